@@ -100,18 +100,20 @@ void BetaAggregateModel::projectsChanged()
 
 QList<BetaAggregateModel::Tile> BetaAggregateModel::tiles() const
 {
-    const auto number = [](const JSONValue &value, std::optional<qint64> fallback) {
-        const std::optional<qint64> n = value.intValue();
+    const auto number = [](std::optional<qint64> n, std::optional<qint64> fallback) {
         return n ? QString::number(*n) : fallback ? QString::number(*fallback) : QStringLiteral("—");
     };
     return {
-        { QStringLiteral("Webapps"), number(m_aggregate["totalProjects"], m_projects.size()),
+        { QStringLiteral("Webapps"), number(m_aggregate["totalProjects"].intValue(), m_projects.size()),
             QStringLiteral("macwindow") },
-        { QStringLiteral("Runs"), number(m_aggregate["totalRuns"], 0), QStringLiteral("play.circle") },
-        { QStringLiteral("Findings"), number(m_aggregate["totalFindings"], 0), QStringLiteral("ladybug") },
-        { QStringLiteral("Critical"), number(m_totals["criticalCount"], 0),
+        { QStringLiteral("Runs"), number(m_aggregate["totalRuns"].intValue(), 0),
+            QStringLiteral("play.circle") },
+        { QStringLiteral("Findings"), number(m_aggregate["totalFindings"].intValue(), 0),
+            QStringLiteral("ladybug") },
+        { QStringLiteral("Critical"), number(m_totals["criticalCount"].intValue(), 0),
             QStringLiteral("exclamationmark.octagon.fill") },
-        { QStringLiteral("Avg reliability"), number(m_aggregate["avgReliabilityScore"], std::nullopt),
+        { QStringLiteral("Avg reliability"),
+            number(BetaTesting::wholeScore(m_aggregate["avgReliabilityScore"].doubleValue()), std::nullopt),
             QStringLiteral("gauge.with.dots.needle.67percent") },
     };
 }

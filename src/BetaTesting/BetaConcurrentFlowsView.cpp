@@ -51,8 +51,8 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     , m_model(new BetaFlowsModel(app, std::move(project), this))
     , m_path(path)
 {
-    m_bannerBox = BetaFlowsGeoViews::bannerBox(
-        m_banner, { 10, 10, 10, 10 }, [model = m_model] { model->clearError(); });
+    m_bannerBox
+        = BetaFlowsGeoViews::bannerBox(m_banner, { 10, 10, 10, 10 }, [model = m_model] { model->retry(); });
 
     m_rows = new BetaFlowsTable(*m_model, this);
     m_table = BetaFlowsGeoViews::idTable(m_rows, this,

@@ -47,6 +47,20 @@ void BetaFindingAIModel::setError(std::optional<QString> text)
     Q_EMIT changed();
 }
 
+void BetaFindingAIModel::retry()
+{
+    if (m_busy)
+        return;
+    setError(std::nullopt);
+    m_retry.run();
+}
+
+void BetaFindingAIModel::fail(const RunnerError &error, QCoro::Task<> (BetaFindingAIModel::*again)())
+{
+    m_error = BetaRequests::aiError(error);
+    m_retry.set([this, again] { return (this->*again)(); });
+}
+
 void BetaFindingAIModel::setBusy(std::optional<QString> busy)
 {
     m_busy = std::move(busy);
@@ -95,7 +109,7 @@ QCoro::Task<> BetaFindingAIModel::analyzeRoot()
         if (reply)
             m_rootCause = *reply;
         else
-            m_error = BetaRequests::aiError(reply.error());
+            fail(reply.error(), &BetaFindingAIModel::analyzeRoot);
     }
     setBusy(std::nullopt);
 }
@@ -116,7 +130,7 @@ QCoro::Task<> BetaFindingAIModel::suggestFix()
         if (reply)
             m_fix = *reply;
         else
-            m_error = BetaRequests::aiError(reply.error());
+            fail(reply.error(), &BetaFindingAIModel::suggestFix);
     }
     setBusy(std::nullopt);
 }
@@ -164,7 +178,7 @@ QCoro::Task<> BetaFindingAIModel::send()
         if (!m_messages.isEmpty())
             m_messages.removeLast();
         m_chatDraft = text;
-        m_error = BetaRequests::aiError(*failure);
+        fail(*failure, &BetaFindingAIModel::send);
     }
     setBusy(std::nullopt);
 }

@@ -6,12 +6,14 @@
 // - `busy` is one slot for the three requests; every request clears it when it ends.
 // - A reply for a finding other than the one shown now is dropped (busy still clears).
 // - A failed send takes its message back into the draft and forgets the session.
-// - `error` is cleared only by dismissing it.
+// - `error` is cleared only by Retry, which asks again for what failed (the chat: the message put
+//   back into the draft) once no request is busy.
 //
 // Main thread only. changed() fires on any change.
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/HttpCall.h"
+#include "TestingKit/RetryAction.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -41,6 +43,7 @@ public:
     const std::optional<QString> &busy() const { return m_busy; }
     const std::optional<QString> &error() const { return m_error; }
     void setError(std::optional<QString> text);
+    void retry(); // the banner's Retry
     const std::optional<QString> &sessionId() const { return m_sessionId; }
     const QList<Message> &messages() const { return m_messages; }
     const QString &chatDraft() const { return m_chatDraft; }
@@ -61,6 +64,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<std::expected<JSONValue, RunnerError>> request(HttpRequest request);
     void setBusy(std::optional<QString> busy);
+    void fail(const RunnerError &error, QCoro::Task<> (BetaFindingAIModel::*again)());
 
     AppModel &m_app;
     BetaFinding m_finding;
@@ -68,6 +72,7 @@ private:
     JSONValue m_fix;
     std::optional<QString> m_busy;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     std::optional<QString> m_sessionId;
     QList<Message> m_messages;
     QString m_chatDraft;

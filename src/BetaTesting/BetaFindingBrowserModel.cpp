@@ -79,9 +79,7 @@ void BetaFindingBrowserModel::setFindings(QList<BetaFinding> findings)
 
 void BetaFindingBrowserModel::remove(const QString &id)
 {
-    QList<BetaFinding> rest = m_table->findings();
-    if (rest.removeIf([&id](const BetaFinding &f) { return f.id == id; }) > 0)
-        m_table->setFindings(std::move(rest));
+    m_table->remove(id);
 }
 
 void BetaFindingBrowserModel::setSelection(std::optional<QString> id)

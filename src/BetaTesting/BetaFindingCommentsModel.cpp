@@ -140,9 +140,10 @@ QCoro::Task<> BetaFindingCommentsModel::post()
         co_return;
     QPointer self(this);
     const QString postedTo = m_findingId;
+    const QString posted = m_draft;
     m_posting = true;
     Q_EMIT changed();
-    const QString text = fullyTrimmed(m_draft);
+    const QString text = fullyTrimmed(posted);
     HttpRequest request = BetaRequests::make("POST", commentSegments(m_findingId),
         JSONValue::object({ { QStringLiteral("userName"), trimmedHorizontally(m_userName) },
             { QStringLiteral("body"), text },
@@ -156,7 +157,9 @@ QCoro::Task<> BetaFindingCommentsModel::post()
         Q_EMIT changed();
         co_return;
     }
-    m_draft.clear();
+    // What was typed while the post was out (for this finding or another) is a new comment.
+    if (m_draft == posted)
+        m_draft.clear();
     m_error.reset();
     const JSONValue stored = (*reply)["comment"];
     if (postedTo != m_findingId) {

@@ -252,7 +252,7 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     tabRow->addWidget(m_tabs);
     tabRow->addStretch(1);
     m_banner = new ErrorBanner(QStringLiteral("Pelorin/BetaFindingPanels"));
-    m_banner->setRetry([model = m_model] { model->setError(std::nullopt); });
+    m_banner->setRetry([model = m_model] { model->retry(); });
     auto *bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(12, 0, 12, 6);
     bannerRow->addWidget(m_banner);

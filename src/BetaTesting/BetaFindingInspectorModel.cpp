@@ -157,6 +157,20 @@ void BetaFindingInspectorModel::setError(std::optional<QString> text)
     Q_EMIT errorChanged();
 }
 
+void BetaFindingInspectorModel::fail(const QString &text, RetryAction::Action again)
+{
+    m_retry.set(std::move(again));
+    setError(text);
+}
+
+void BetaFindingInspectorModel::retry()
+{
+    if (m_busy)
+        return;
+    setError(std::nullopt);
+    m_retry.run();
+}
+
 void BetaFindingInspectorModel::setBusy(std::optional<QString> busy)
 {
     if (busy == m_busy)
@@ -251,10 +265,10 @@ QCoro::Task<> BetaFindingInspectorModel::upvote()
     const BetaFinding *f = finding();
     if (!f)
         return nothing();
-    const qint64 before = f->upvotes;
-    // Concurrent upvotes each take back their own one vote, not a snapshot of the count.
-    Edit edit { [](BetaFinding &x) { ++x.upvotes; },
-        [before](const BetaFinding &x) { return x.upvotes > before; }, [](BetaFinding &x) { --x.upvotes; } };
+    // Until a load replaces the finding only our own votes move the count, so each failed one takes
+    // back its one vote, in whatever order concurrent ones fail.
+    Edit edit { [](BetaFinding &x) { ++x.upvotes; }, [](const BetaFinding &x) { return x.upvotes > 0; },
+        [](BetaFinding &x) { --x.upvotes; } };
     return triage(m_id,
         BetaRequests::make(
             "POST", { findingsSegment(), m_id, QStringLiteral("upvote") }, JSONValue::emptyObject()),
@@ -316,7 +330,7 @@ QCoro::Task<> BetaFindingInspectorModel::setPR(QString text)
     if (!f)
         return nothing();
     if (!trimmed.isEmpty() && !TestingLinks::hasHost(trimmed)) {
-        setError(QStringLiteral("Enter a full pull request URL."));
+        fail(QStringLiteral("Enter a full pull request URL."), {}); // nothing to send again
         return nothing();
     }
     const std::optional<QString> old = f->prLink;
@@ -350,18 +364,22 @@ QCoro::Task<> BetaFindingInspectorModel::triage(QString id, HttpRequest request,
     QPointer self(this);
     QPointer<BetaFindingsModel> findings = m_findings;
     AppModel &app = m_app;
+    const quint64 load = findings ? findings->loads() : 0;
     if (findings)
         findings->update(id, edit.apply);
+    const HttpRequest sent = request;
     const auto reply = co_await BetaRequests::send(app, std::move(request));
     if (reply)
         co_return;
-    if (findings) {
+    // A reload since the edit shows the runner's values, which no longer hold this edit.
+    if (findings && findings->loads() == load) {
         const BetaFinding *now = findings->finding(id);
         if (now && edit.stillOurs(*now))
             findings->update(id, edit.undo);
     }
     if (self)
-        self->setError(BetaRequests::failureText(reply.error()));
+        self->fail(BetaRequests::failureText(reply.error()),
+            [self, id, sent, edit] { return self->triage(id, sent, edit); });
 }
 
 // ---- filing ----
@@ -435,6 +453,7 @@ QCoro::Task<> BetaFindingInspectorModel::filing(QString kind, QString id, HttpRe
     QPointer self(this);
     QPointer<BetaFindingsModel> findings = m_findings;
     setBusy(kind);
+    const HttpRequest sent = request;
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     // The issue number reaches the finding also when the inspector has gone.
     if (reply && kind == u"github" && findings) {
@@ -447,13 +466,15 @@ QCoro::Task<> BetaFindingInspectorModel::filing(QString kind, QString id, HttpRe
         handleFiled(kind, *reply);
     } else {
         const RunnerError &error = reply.error();
+        const auto again = [this, kind, id, sent] { return filing(kind, id, sent); };
         if (kind == u"github" && error.isServer() && error.status() == 400) {
             const QString message = error.message();
-            setError(message.contains(u"githubRepo") || message.contains(u"token")
+            fail(message.contains(u"githubRepo") || message.contains(u"token")
                     ? QStringLiteral("Set a GitHub repository and token in Edit Webapp → Integrations first.")
-                    : message);
+                    : message,
+                again);
         } else {
-            setError(BetaRequests::failureText(error));
+            fail(BetaRequests::failureText(error), again);
         }
     }
     setBusy(std::nullopt);

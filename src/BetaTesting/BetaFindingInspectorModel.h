@@ -6,7 +6,8 @@
 // - Every edit, rollback and issue number goes to the finding of the id the action started for,
 //   looked up when it is written; it is dropped once that finding is gone.
 // - A triage edit shows at once; a failure puts back only the action's own field, and only while
-//   the field still holds what the action wrote (a later success or a reload stays).
+//   the field still holds what the action wrote: a later success stays, and so does a reload, even
+//   one that brings the same value (another user's vote).
 // - Actions are not tied to the inspector: one that ends after it went still writes the finding,
 //   and drops its outcome texts.
 // - The File menu is disabled while a filing runs, and its tracker items until the webapp's keys
@@ -18,6 +19,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
+#include "TestingKit/RetryAction.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -71,6 +73,9 @@ public:
 
     const std::optional<QString> &error() const { return m_error; }
     void setError(std::optional<QString> text);
+    // The banner's Retry: clears the error and sends the failed action again to the finding it was
+    // for (a refused PR link has nothing to send); nothing while a filing runs.
+    void retry();
     TestingToastText &toast() const { return *m_toast; }
     const std::optional<QString> &busy() const { return m_busy; }
 
@@ -124,6 +129,7 @@ private:
     QCoro::Task<> filing(QString kind, QString id, HttpRequest request);
     void handleFiled(const QString &kind, const JSONValue &reply);
     void setBusy(std::optional<QString> busy);
+    void fail(const QString &text, RetryAction::Action again);
     void findingEdited(const QString &id);
     void requestKeys(); // into the cache, off the menu's path
 
@@ -134,6 +140,7 @@ private:
     Tab m_tab = Tab::Details;
     QSet<QString> m_keysAsked;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     TestingToastText *m_toast;
     std::optional<QString> m_busy;
     QString m_assigneeDraft;

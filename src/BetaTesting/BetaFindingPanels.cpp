@@ -420,7 +420,7 @@ BetaFindingAI::BetaFindingAI(AppModel &app, const BetaFinding *finding, QWidget 
     column->setSpacing(14);
 
     m_banner = new ErrorBanner(QStringLiteral("Pelorin/BetaFindingPanels"));
-    m_banner->setRetry([model = m_model] { model->setError(std::nullopt); });
+    m_banner->setRetry([model = m_model] { model->retry(); });
     const auto aiButton = [this](const QString &name, auto action) {
         auto *button = new QPushButton;
         button->setObjectName(name);

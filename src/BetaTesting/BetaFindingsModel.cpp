@@ -41,6 +41,25 @@ void BetaFindingsModel::setFindings(QList<BetaFinding> findings)
 {
     beginResetModel();
     m_all = std::move(findings);
+    ++m_loads;
+    reindex();
+    endResetModel();
+    Q_EMIT findingsReset();
+}
+
+void BetaFindingsModel::remove(const QString &id)
+{
+    if (!m_indexOfId.contains(id))
+        return;
+    beginResetModel();
+    m_all.removeIf([&id](const BetaFinding &f) { return f.id == id; });
+    reindex();
+    endResetModel();
+    Q_EMIT findingsReset();
+}
+
+void BetaFindingsModel::reindex()
+{
     m_indexOfId.clear();
     m_indexOfId.reserve(m_all.size());
     for (int i = 0; i < m_all.size(); ++i) {
@@ -48,8 +67,6 @@ void BetaFindingsModel::setFindings(QList<BetaFinding> findings)
             m_indexOfId.insert(m_all[i].id, i);
     }
     rebuildRows();
-    endResetModel();
-    Q_EMIT findingsReset();
 }
 
 bool BetaFindingsModel::append(BetaFinding finding)

@@ -49,6 +49,11 @@ public:
     // ---- the owner's findings ----
     const QList<BetaFinding> &findings() const { return m_all; }
     void setFindings(QList<BetaFinding> findings);
+    // How many times setFindings() has replaced the list: a finding read before another load may
+    // hold the runner's newer values now.
+    quint64 loads() const { return m_loads; }
+    // Drops every finding of `id`, the others stay as they are (no new load).
+    void remove(const QString &id);
     // Appends a finding whose id is not there yet; false, and nothing changes, for a known id.
     bool append(BetaFinding finding);
     const BetaFinding *finding(const QString &id) const; // nullptr when gone
@@ -86,6 +91,7 @@ private:
     bool keeps(int index) const;
     int insertionRow(int index) const;
     void rebuildRows();
+    void reindex();
     void renumber(int from, int to);
 
     QList<BetaFindingColumn> m_columns;
@@ -96,6 +102,7 @@ private:
     QHash<QString, int> m_indexOfId; // the first index of each id
     QList<int> m_rows; // list indexes, in row order
     QList<int> m_rowOfIndex; // -1 when hidden
+    quint64 m_loads = 0;
 };
 
 } // namespace Pelorin

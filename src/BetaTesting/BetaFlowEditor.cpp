@@ -275,8 +275,8 @@ BetaFlowEditor::BetaFlowEditor(BetaFlowEditorModel &model, QWidget *parent)
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 
-    m_bannerBox = BetaFlowsGeoViews::bannerBox(
-        m_banner, { 20, 0, 20, 0 }, [model = &m_model] { model->clearError(); });
+    m_bannerBox
+        = BetaFlowsGeoViews::bannerBox(m_banner, { 20, 0, 20, 0 }, [model = &m_model] { model->retry(); });
     layout->addWidget(m_bannerBox);
     layout->addLayout(BetaFlowsGeoViews::sheetButtons(
         this, m_model, [model = &m_model] { detach(model->save()); }, m_save));

@@ -97,7 +97,7 @@ public:
     void renameSyncPoint(const QString &id, const QString &name);
 
     bool canSave() const override;
-    QCoro::Task<> save();
+    QCoro::Task<> save() override;
 
 Q_SIGNALS:
     void rowsChanged(); // a user or sync point was added or removed

@@ -21,10 +21,10 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin::BetaFlowsGeoViews {
 
-QWidget *bannerBox(ErrorBanner *&banner, const QMargins &margins, std::function<void()> clear)
+QWidget *bannerBox(ErrorBanner *&banner, const QMargins &margins, std::function<void()> retry)
 {
     banner = new ErrorBanner(u"BetaTesting/BetaFlowsGeoViews"_s);
-    banner->setRetry(std::move(clear));
+    banner->setRetry(std::move(retry));
     auto *box = new QWidget;
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(margins);

@@ -27,8 +27,8 @@ class ErrorBanner;
 
 namespace BetaFlowsGeoViews {
 
-// The banner in a box with `margins`; shown only while there is a message. `clear` is its Retry.
-QWidget *bannerBox(ErrorBanner *&banner, const QMargins &margins, std::function<void()> clear);
+// The banner in a box with `margins`; shown only while there is a message. `retry` is its Retry.
+QWidget *bannerBox(ErrorBanner *&banner, const QMargins &margins, std::function<void()> retry);
 void showError(QWidget *box, ErrorBanner *banner, const std::optional<QString> &error);
 
 struct TableActions

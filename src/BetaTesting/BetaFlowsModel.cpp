@@ -49,13 +49,11 @@ BetaFlowsModel::~BetaFlowsModel() = default;
 
 void BetaFlowsModel::start()
 {
-    if (m_started)
-        return;
-    m_started = true;
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
-    reload();
-    detach(loadRuns());
+    // The runs are what events change; a dropped event may have been one of ours.
+    if (m_events.start(
+            this, m_app.events(), [this] { return loadRuns(); },
+            [this](RunnerEvent event) { return handle(std::move(event)); }))
+        reload();
 }
 
 const BetaFlow *BetaFlowsModel::flow(const QString &id) const
@@ -81,6 +79,12 @@ void BetaFlowsModel::clearError()
         return;
     m_error.reset();
     Q_EMIT changed();
+}
+
+void BetaFlowsModel::retry()
+{
+    clearError();
+    m_retry.run();
 }
 
 QCoro::Task<> BetaFlowsModel::load()
@@ -146,6 +150,7 @@ QCoro::Task<> BetaFlowsModel::run(BetaFlow flow)
     if (!self)
         co_return;
     if (!reply) {
+        m_retry.set([this, flow] { return run(flow); });
         fail(reply.error());
         co_return;
     }
@@ -171,6 +176,7 @@ QCoro::Task<> BetaFlowsModel::remove(BetaFlow flow)
     if (!self)
         co_return;
     if (!reply) {
+        m_retry.set([this, flow] { return remove(flow); });
         fail(reply.error());
         co_return;
     }
@@ -197,21 +203,10 @@ BetaFlowEditorModel *BetaFlowsModel::edit(std::optional<BetaFlow> flow)
         this);
 }
 
-QCoro::Task<> BetaFlowsModel::listen(EventStream::Subscription events, CancellationToken cancel)
+QCoro::Task<> BetaFlowsModel::handle(RunnerEvent event)
 {
-    QPointer self(this);
-    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        // A dropped event may have been one of ours.
-        const bool dropped = events.takeDropped() > 0;
-        if (!dropped
-            && (event->type() != u"beta_test_concurrent_progress" || event->projectId() != m_project.id))
-            continue;
+    if (event.type() == u"beta_test_concurrent_progress" && event.projectId() == m_project.id)
         co_await loadRuns();
-        if (!self)
-            co_return;
-    }
 }
 
 } // namespace Pelorin

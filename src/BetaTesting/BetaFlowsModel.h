@@ -7,7 +7,7 @@
 //   failed flows load keeps the flows; a failed runs load empties the runs, without a message.
 // - The selection changes only by the user and by a started run, never by a load or a delete;
 //   each change loads the selected flow's runs (none selected: no runs).
-// - A failed start or delete sets `error`, which only clearError() clears.
+// - A failed start or delete sets `error`, which only clearError() clears; retry() also does it again.
 // - Ids go into request paths as one segment.
 //
 // Main thread only.
@@ -18,6 +18,8 @@
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
+#include "TestingKit/RetryAction.h"
 
 #include <QObject>
 #include <optional>
@@ -62,6 +64,7 @@ public:
 
     void setSelection(std::optional<QString> id);
     void clearError();
+    void retry(); // the banner's Retry: clears the error and does again what failed
 
     QCoro::Task<> load();
     void reload() { detach(load()); }
@@ -83,7 +86,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadFlows(CancellationToken cancel);
     QCoro::Task<> loadFlowRuns(std::optional<QString> id, CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
+    QCoro::Task<> handle(RunnerEvent event);
     void setRuns(QList<JSONValue> runs);
     void fail(const RunnerError &error);
 
@@ -94,11 +97,11 @@ private:
     std::optional<QString> m_selection;
     QList<JSONValue> m_flowRuns;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     TestingToastText *m_toast;
-    bool m_started = false;
     NewestLoad m_load;
     NewestLoad m_runs;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 } // namespace Pelorin

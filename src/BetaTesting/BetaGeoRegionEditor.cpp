@@ -85,8 +85,8 @@ BetaGeoRegionEditor::BetaGeoRegionEditor(BetaGeoRegionEditorModel &model, QWidge
     body->addWidget(proxy);
     layout->addLayout(body);
 
-    m_bannerBox = BetaFlowsGeoViews::bannerBox(
-        m_banner, { 20, 0, 20, 0 }, [model = &m_model] { model->clearError(); });
+    m_bannerBox
+        = BetaFlowsGeoViews::bannerBox(m_banner, { 20, 0, 20, 0 }, [model = &m_model] { model->retry(); });
     layout->addWidget(m_bannerBox);
     m_issue = textLabel(QString(), 0.85);
     BetaFlowsGeoViews::tintLabel(m_issue, &Theme::secondaryLabel);

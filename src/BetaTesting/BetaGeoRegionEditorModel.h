@@ -46,7 +46,7 @@ public:
     std::optional<QString> issue() const;
     bool canSave() const override { return !isSaving() && !issue(); }
     JSONValue body() const;
-    QCoro::Task<> save();
+    QCoro::Task<> save() override;
 
 private:
     BetaProject m_project;

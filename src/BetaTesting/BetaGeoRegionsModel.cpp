@@ -108,6 +108,12 @@ void BetaGeoRegionsModel::clearError()
     Q_EMIT changed();
 }
 
+void BetaGeoRegionsModel::retry()
+{
+    clearError();
+    m_retry.run();
+}
+
 QCoro::Task<> BetaGeoRegionsModel::load()
 {
     co_await m_load.run([this](CancellationToken cancel) { return loadLists(cancel); });
@@ -183,6 +189,7 @@ QCoro::Task<> BetaGeoRegionsModel::remove(BetaGeoRegion region)
     if (!self)
         co_return;
     if (!reply) {
+        m_retry.set([this, region] { return remove(region); });
         m_error = BetaRequests::failureText(reply.error());
         Q_EMIT changed();
         co_return;

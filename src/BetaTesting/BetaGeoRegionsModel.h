@@ -8,7 +8,7 @@
 // - The newest load, and the newest comparison, wins; one ended by its own cancellation changes
 //   nothing. A failed comparison is no comparison (null), without a message.
 // - The chosen run and the selection change only by the user, never by a load or a delete.
-// - A failed delete sets `error`, which only clearError() clears.
+// - A failed delete sets `error`, which only clearError() clears; retry() also sends it again.
 // - Ids go into request paths as one segment.
 //
 // Main thread only.
@@ -17,6 +17,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/RetryAction.h"
 
 #include <QObject>
 #include <optional>
@@ -63,6 +64,7 @@ public:
     void setSelection(std::optional<QString> id);
     void setCompareRun(std::optional<QString> runId);
     void clearError();
+    void retry(); // the banner's Retry: clears the error and does again what failed
 
     QCoro::Task<> load();
     void reload() { detach(load()); }
@@ -87,6 +89,7 @@ private:
     QList<BetaRun> m_runs;
     LoadState m_state;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     std::optional<QString> m_selection;
     std::optional<QString> m_compareRun;
     JSONValue m_comparison;

@@ -48,8 +48,8 @@ BetaGeoRegionsView::BetaGeoRegionsView(AppModel &app, BetaProject project, QWidg
     : QWidget(parent)
     , m_model(new BetaGeoRegionsModel(app, std::move(project), this))
 {
-    m_bannerBox = BetaFlowsGeoViews::bannerBox(
-        m_banner, { 10, 10, 10, 10 }, [model = m_model] { model->clearError(); });
+    m_bannerBox
+        = BetaFlowsGeoViews::bannerBox(m_banner, { 10, 10, 10, 10 }, [model = m_model] { model->retry(); });
 
     m_rows = new BetaGeoRegionsTable(*m_model, this);
     m_table = BetaFlowsGeoViews::idTable(m_rows, this,

@@ -82,7 +82,7 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
     paneShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
 
     m_banner = new ErrorBanner(source);
-    m_banner->setRetry([this] { m_model->clearError(); });
+    m_banner->setRetry([this] { m_model->retry(); });
     auto *bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(10, 0, 10, 0);
     bannerRow->addWidget(m_banner);

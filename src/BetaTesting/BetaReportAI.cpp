@@ -128,7 +128,7 @@ BetaReportAI::BetaReportAI(AppModel &app, const BetaRun &run, QWidget *parent)
     QPointer<BetaReportAIModel> model(m_model);
     m_banner->setRetry([model] {
         if (model)
-            model->clearError();
+            model->retry();
     });
     // Started from a button, an action runs to its end even if the tab goes meanwhile.
     connect(m_cluster, &QPushButton::clicked, this, [this] { detach(m_model->clusterFindings()); });

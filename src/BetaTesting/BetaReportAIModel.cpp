@@ -70,6 +70,20 @@ void BetaReportAIModel::clearError()
     Q_EMIT changed();
 }
 
+void BetaReportAIModel::retry()
+{
+    if (m_busy)
+        return;
+    clearError();
+    m_retry.run();
+}
+
+void BetaReportAIModel::fail(const RunnerError &error, QCoro::Task<> (BetaReportAIModel::*again)())
+{
+    m_error = BetaRequests::aiError(error);
+    m_retry.set([this, again] { return (this->*again)(); });
+}
+
 void BetaReportAIModel::setBusy(std::optional<QString> busy)
 {
     m_busy = std::move(busy);
@@ -106,7 +120,7 @@ QCoro::Task<> BetaReportAIModel::clusterFindings()
     if (reply)
         m_clusters = clustersOf(*reply);
     else
-        m_error = BetaRequests::aiError(reply.error());
+        fail(reply.error(), &BetaReportAIModel::clusterFindings);
     setBusy(std::nullopt);
 }
 
@@ -123,7 +137,7 @@ QCoro::Task<> BetaReportAIModel::generatePostmortem()
         // A string, number or boolean; anything else removes an earlier postmortem.
         m_postmortem = text.isArray() || text.isObject() ? std::nullopt : text.string();
     } else {
-        m_error = BetaRequests::aiError(reply.error());
+        fail(reply.error(), &BetaReportAIModel::generatePostmortem);
     }
     setBusy(std::nullopt);
 }
@@ -148,7 +162,7 @@ QCoro::Task<> BetaReportAIModel::draftReleaseNotes()
         else
             m_notes = notes.string();
     } else {
-        m_error = BetaRequests::aiError(reply.error());
+        fail(reply.error(), &BetaReportAIModel::draftReleaseNotes);
     }
     setBusy(std::nullopt);
 }

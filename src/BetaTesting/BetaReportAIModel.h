@@ -5,13 +5,16 @@
 // Rules:
 // - One action at a time: `busy` names it ("clusters", "postmortem" or "notes") and every action
 //   button is disabled while it is set. The read-back takes no busy slot and shows no failure.
-// - A failed action keeps what is shown and sets `error` (aiError); only dismissing clears it.
+// - A failed action keeps what is shown and sets `error` (aiError); only Retry clears it, and asks
+//   again once no other action is busy.
 // - Replies of another shape are no failure: no clusters, no text.
 // - Actions run to their end after the tab goes and touch this model only while it lives.
 //
 // Main thread only. `changed` fires after every change.
 #include "BetaTesting/BetaTestingRecords.h"
+#include "Runner/RunnerError.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/RetryAction.h"
 
 #include <QObject>
 #include <optional>
@@ -49,6 +52,8 @@ public:
     const std::optional<QString> &busy() const { return m_busy; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    // The banner's Retry: clears the error and asks again for what failed.
+    void retry();
     // "Explains why the run failed…" for a failed run, else "Summarises what the run found…".
     QString postmortemHint() const;
 
@@ -62,6 +67,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadClusters(CancellationToken cancel);
     void setBusy(std::optional<QString> busy);
+    void fail(const RunnerError &error, QCoro::Task<> (BetaReportAIModel::*again)());
 
     AppModel &m_app;
     BetaRun m_run;
@@ -71,6 +77,7 @@ private:
     QString m_version;
     std::optional<QString> m_busy;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     bool m_started = false;
     TaskRunner m_load;
 };

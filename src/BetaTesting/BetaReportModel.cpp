@@ -8,6 +8,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
 #include "Shared/Both.h"
+#include "Shared/CsvCells.h"
 #include "TestingKit/TestingDownload.h"
 
 #include <QPointer>
@@ -146,8 +147,7 @@ QString BetaReportModel::exportTitle(Export kind)
 
 QString BetaReportModel::exportFileName(Export kind) const
 {
-    // A run id comes from links too: a "/" in it must not pick a folder.
-    const QString prefix = m_runId.left(8).replace(u'/', u'-');
+    const QString prefix = BetaTesting::fileNamePart(m_runId);
     switch (kind) {
     case Export::Markdown:
         return u"beta-test-report-" + prefix + u".md";
@@ -259,8 +259,9 @@ bool BetaReportModel::updateFinding(const QString &id, const std::function<void(
     return m_table->update(id, edit);
 }
 
-void BetaReportModel::fail(const QString &message)
+void BetaReportModel::fail(const QString &message, RetryAction::Action again)
 {
+    m_retry.set(std::move(again));
     if (m_error == message)
         return;
     m_error = message;
@@ -280,6 +281,12 @@ QString BetaReportModel::cutText() const
     const QString cut
         = BetaTesting::findingsCutText(findings().size(), findingsLimit, m_run ? m_run->findingsCount : 0);
     return cut.isEmpty() ? cut : cut + u". The list covers these only.";
+}
+
+void BetaReportModel::retry()
+{
+    clearError();
+    m_retry.run();
 }
 
 // ---- loading ----
@@ -367,6 +374,7 @@ void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, co
 QCoro::Task<> BetaReportModel::exportFile(Export kind)
 {
     QPointer self(this);
+    const auto again = [this, kind] { return exportFile(kind); };
     const QString tail = kind == Export::Markdown ? QStringLiteral("export/markdown")
         : kind == Export::CSV                     ? QStringLiteral("export/csv")
                                                   : QStringLiteral("trace");
@@ -380,18 +388,20 @@ QCoro::Task<> BetaReportModel::exportFile(Export kind)
     if (!bytes) {
         const RunnerError &error = bytes.error();
         if (kind == Export::Trace && error.isServer() && error.status() == 404)
-            fail(QStringLiteral("No Playwright trace was recorded for this run."));
+            fail(QStringLiteral("No Playwright trace was recorded for this run."), again);
         else
-            fail(BetaRequests::failureText(error));
+            fail(BetaRequests::failureText(error), again);
         co_return;
     }
     if (!m_files.save)
         co_return;
-    const std::expected<bool, QString> written = m_files.save(*bytes, name);
+    // Finding titles come from the tested pages: no cell of theirs may run in a spreadsheet.
+    const std::expected<bool, QString> written
+        = m_files.save(kind == Export::CSV ? CsvCells::neutralised(*bytes) : *bytes, name);
     if (!self)
         co_return;
     if (!written)
-        fail(written.error());
+        fail(written.error(), again);
     else if (*written)
         m_toast.show(u"Saved " + name);
 }
@@ -399,6 +409,7 @@ QCoro::Task<> BetaReportModel::exportFile(Export kind)
 QCoro::Task<> BetaReportModel::share()
 {
     QPointer self(this);
+    const auto again = [this] { return share(); };
     HttpRequest request
         = BetaRequests::make("POST", { QStringLiteral("runs"), m_runId, QStringLiteral("share") },
             JSONValue::object({ { QStringLiteral("expiresInHours"), JSONValue(168) } }));
@@ -406,14 +417,14 @@ QCoro::Task<> BetaReportModel::share()
     if (!self)
         co_return;
     if (!reply) {
-        fail(BetaRequests::failureText(reply.error()));
+        fail(BetaRequests::failureText(reply.error()), again);
         co_return;
     }
     std::optional<QString> link = (*reply)["shareUrl"].string();
     if (!link)
         link = (*reply)["token"].string();
     if (!link || link->isEmpty()) {
-        fail(QStringLiteral("The runner sent no share link."));
+        fail(QStringLiteral("The runner sent no share link."), again);
         co_return;
     }
     if (m_files.copyText)

@@ -24,6 +24,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingToastText.h"
 
 #include <QObject>
@@ -118,6 +119,8 @@ public:
 
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    // The banner's Retry: clears the error and does the failed export or share again.
+    void retry();
     TestingToastText &toast() { return m_toast; }
 
     void refresh(); // load(), nobody waiting
@@ -139,7 +142,7 @@ private:
     void applySections(
         const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const QString &projectId);
     void setLoadState(LoadState state);
-    void fail(const QString &message);
+    void fail(const QString &message, RetryAction::Action again);
 
     AppModel &m_app;
     QString m_runId;
@@ -162,6 +165,7 @@ private:
     QList<FindingSort> m_sort { FindingSort {} };
     bool m_showFalsePositives = false;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     TestingToastText m_toast;
     NewestLoad m_load;
 };

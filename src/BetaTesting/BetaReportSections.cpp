@@ -40,7 +40,7 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
     }
     const QString grade = reliability["grade"].string().value_or(QStringLiteral("—"));
     std::optional<QString> score;
-    if (const std::optional<qint64> value = reliability["score"].intValue())
+    if (const std::optional<qint64> value = BetaTesting::wholeScore(reliability["score"].doubleValue()))
         score = u"Score " + QString::number(*value) + u" · last 20 runs";
     return {
         { QStringLiteral("Reliability"), grade, score, QStringLiteral("gauge.with.dots.needle.67percent"),

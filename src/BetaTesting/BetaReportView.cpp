@@ -131,7 +131,7 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
     pickerRow->addStretch(1);
     tabsLayout->addLayout(pickerRow);
     m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaReportView.cpp"));
-    m_banner->setRetry([model = m_model] { model->clearError(); });
+    m_banner->setRetry([model = m_model] { model->retry(); });
     auto *bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(14, 0, 14, 6);
     bannerRow->addWidget(m_banner);

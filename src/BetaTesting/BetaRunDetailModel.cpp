@@ -175,25 +175,20 @@ BetaRunDetailModel::~BetaRunDetailModel() = default;
 
 void BetaRunDetailModel::start()
 {
-    if (m_started)
-        return;
-    m_started = true;
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
-    refresh();
+    // After dropped events, a reload: a missed finding or end comes back with it.
+    m_events.start(
+        this, m_app.events(), [this] { return reload(); },
+        [this](RunnerEvent event) { return handle(std::move(event)); });
 }
 
 void BetaRunDetailModel::pause()
 {
-    if (!m_started)
-        return;
-    m_started = false;
-    m_events.cancel(); // a load under way ends on its own; the next start loads again
+    m_events.stop();
 }
 
 QString BetaRunDetailModel::markdownFileName() const
 {
-    return u"beta-test-report-" + m_runId.left(8) + u".md";
+    return u"beta-test-report-" + BetaTesting::fileNamePart(m_runId) + u".md";
 }
 
 QCoro::Task<> BetaRunDetailModel::exportMarkdown()
@@ -530,23 +525,6 @@ QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
 }
 
 // ---- live events ----
-
-QCoro::Task<> BetaRunDetailModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        if (events.takeDropped() > 0) {
-            co_await reload(); // a missed finding or end comes back with the reload
-            if (!self)
-                co_return;
-        }
-        co_await handle(std::move(*event));
-        if (!self)
-            co_return;
-    }
-}
 
 QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
 {

@@ -25,6 +25,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
 #include "TestingKit/TestingToastText.h"
 
 #include <QImage>
@@ -167,7 +168,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     void takeFrame(const JSONValue &payload);
     void fit(std::optional<QString> base64);
     void fail(Action action, QString text);
@@ -200,12 +200,11 @@ private:
     QString m_review = QStringLiteral("all");
     QString m_search;
     QList<SortRule> m_sortOrder { SortRule {} };
-    bool m_started = false;
     SaveFile m_save;
     TestingToastText *m_toast;
     bool m_sendingCode = false;
     NewestLoad m_load;
-    TaskRunner m_events;
+    PageEvents m_events;
 };
 
 } // namespace Pelorin

@@ -244,13 +244,21 @@ BetaTest BetaRunsModel::duplicate(const BetaTest &test) const
     return copy;
 }
 
+void BetaRunsModel::retryAction()
+{
+    m_actionError.clear();
+    m_retry.run();
+}
+
 QCoro::Task<> BetaRunsModel::act(HttpRequest request, std::optional<QString> deselect)
 {
     QPointer self(this);
+    const HttpRequest sent = request;
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
     if (!reply) {
+        m_retry.set([this, sent, deselect] { return act(sent, deselect); });
         m_actionError.show(QString(), BetaRequests::failureText(reply.error()));
     } else if (deselect && m_selection.contains(*deselect)) {
         QSet<QString> ids = m_selection;

@@ -20,6 +20,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingToastText.h"
 
 #include <QObject>
@@ -81,6 +82,8 @@ public:
     QCoro::Task<> deleteTest(BetaTest test);
 
     ActionErrorSlot &actionError() { return m_actionError; }
+    // The banner's Retry: clears the error and sends the failed action again.
+    void retryAction();
     TestingToastText &toast() { return m_toast; }
 
 Q_SIGNALS:
@@ -103,6 +106,7 @@ private:
     QSet<QString> m_selection;
     std::optional<QString> m_testSelection;
     ActionErrorSlot m_actionError;
+    RetryAction m_retry;
     TestingToastText m_toast;
     bool m_started = false;
     NewestLoad m_load;

@@ -124,7 +124,7 @@ BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QW
     divider->setFrameShadow(QFrame::Plain);
     divider->setForegroundRole(QPalette::Mid);
     m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunsView.cpp"));
-    m_banner->setRetry([this] { m_model->actionError().clear(); });
+    m_banner->setRetry([this] { m_model->retryAction(); });
     auto *bannerBox = new QWidget;
     auto *bannerLayout = new QVBoxLayout(bannerBox);
     bannerLayout->setContentsMargins(10, 10, 10, 10);

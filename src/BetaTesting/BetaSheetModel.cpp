@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaSheetModel.h"
 
 #include "BetaTesting/BetaRequests.h"
+#include "Shared/TaskRunner.h"
 
 #include <QPointer>
 
@@ -18,6 +19,12 @@ void BetaSheetModel::clearError()
         return;
     m_error.reset();
     Q_EMIT changed();
+}
+
+void BetaSheetModel::retry()
+{
+    clearError();
+    detach(save());
 }
 
 void BetaSheetModel::sheetClosed()

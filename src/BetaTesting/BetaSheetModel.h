@@ -2,7 +2,7 @@
 // What the Beta Testing editor sheets share: the busy flag, the message of the last failed save, and
 // the save itself, which asks the sheet to close and then tells its opener. A save is refused while
 // canSave() is false, so one already running refuses a second one; a failure keeps the form and shows its
-// message until clearError(), and a new save does not clear it first.
+// message until clearError() or retry(), and a new save does not clear it first.
 //
 // Main thread only.
 #include "Shared/HttpCall.h"
@@ -27,6 +27,9 @@ public:
     bool isSaving() const { return m_saving; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    // The banner's Retry: clears the error and saves the form as it is now.
+    void retry();
+    virtual QCoro::Task<> save() = 0;
     // The sheet closed: this model goes once no save runs, so a late reply still lands here.
     void sheetClosed();
 

@@ -16,6 +16,7 @@
 #include "BetaTesting/BetaTestRecord.h"
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
+#include "TestingKit/RetryAction.h"
 
 #include <QObject>
 #include <QSet>
@@ -83,6 +84,7 @@ public:
     bool starting() const { return m_starting; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    void retry(); // the banner's Retry: clears the error and does again what failed
     QCoro::Task<> start();
 
 Q_SIGNALS:
@@ -97,6 +99,7 @@ private:
     std::function<void(const QString &)> m_onStart;
     Form m_form;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     bool m_starting = false;
 };
 

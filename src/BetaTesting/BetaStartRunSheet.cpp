@@ -122,7 +122,7 @@ BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
     scroll->setWidget(formBox);
     column->addWidget(scroll, 1);
     column->addWidget(m_banner);
-    m_banner->setRetry([this] { m_model.clearError(); });
+    m_banner->setRetry([this] { m_model.retry(); });
     auto *footer = new QHBoxLayout;
     footer->addStretch();
     auto *cancel = new QPushButton(tr("Cancel"));

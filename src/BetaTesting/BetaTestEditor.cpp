@@ -67,7 +67,7 @@ BetaTestEditor::BetaTestEditor(BetaTestEditorModel &model, QWidget *parent)
     m_stack->addWidget(scenariosTab());
     m_stack->addWidget(configTab());
     m_stack->addWidget(scheduleTab());
-    m_banner->setRetry([model = &m_model] { model->clearError(); });
+    m_banner->setRetry([model = &m_model] { model->retry(); });
     connect(m_save, &QPushButton::clicked, &m_model, [model = &m_model] {
         if (model->canSave())
             detach(model->save());

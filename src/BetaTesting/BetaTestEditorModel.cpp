@@ -163,6 +163,12 @@ void BetaTestEditorModel::clearError()
     Q_EMIT changed();
 }
 
+void BetaTestEditorModel::retry()
+{
+    clearError();
+    m_retry.run();
+}
+
 QCoro::Task<> BetaTestEditorModel::generate()
 {
     if (m_generating)
@@ -177,8 +183,10 @@ QCoro::Task<> BetaTestEditorModel::generate()
         co_return;
     m_generating = false;
     if (!reply) {
+        m_retry.set([this] { return generate(); });
         m_error = BetaRequests::failureText(reply.error());
     } else if (const QStringList found = BetaTestEditing::suggestions(*reply); found.isEmpty()) {
+        m_retry.set([this] { return generate(); });
         m_error = QStringLiteral(
             "The AI didn't suggest any scenarios. Check that an AI provider is configured in Settings.");
     } else {
@@ -206,6 +214,7 @@ QCoro::Task<> BetaTestEditorModel::save()
         co_return;
     m_saving = false;
     if (!reply) {
+        m_retry.set([this] { return save(); });
         m_error = BetaRequests::failureText(reply.error());
         Q_EMIT changed();
         co_return;

@@ -10,6 +10,7 @@
 //
 // Main thread only.
 #include "BetaTesting/BetaTestRecord.h"
+#include "TestingKit/RetryAction.h"
 
 #include <QObject>
 #include <functional>
@@ -64,6 +65,7 @@ public:
     bool isSaving() const { return m_saving; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    void retry(); // the banner's Retry: clears the error and does again what failed
     QCoro::Task<> generate();
     QCoro::Task<> save();
 
@@ -82,6 +84,7 @@ private:
     bool m_generating = false;
     bool m_saving = false;
     std::optional<QString> m_error;
+    RetryAction m_retry;
 };
 
 } // namespace Pelorin

@@ -139,10 +139,8 @@ QString BetaTesting::reliabilityText(std::optional<double> score)
         return QStringLiteral("—");
     if (*score <= 1)
         return Fmt::percent(*score);
-    // Past 2^63 no whole number is left to show.
-    if (!std::isfinite(*score) || *score >= 9.2e18)
-        return QStringLiteral("—");
-    return QString::number(qint64(std::trunc(*score)));
+    const std::optional<qint64> whole = wholeScore(score);
+    return whole ? QString::number(*whole) : QStringLiteral("—");
 }
 
 // ---- model ----
@@ -157,11 +155,10 @@ BetaTestingModel::~BetaTestingModel() = default;
 
 void BetaTestingModel::start()
 {
-    if (m_started)
+    if (!m_events.start(
+            this, m_app.events(), [this] { return reload(); },
+            [this](RunnerEvent event) { return handle(std::move(event)); }))
         return;
-    m_started = true;
-    EventStream::Subscription events = m_app.events().events();
-    m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
     connect(&m_app.deepLinks(), &DeepLinks::changed, this,
         [this](DeepLinks::Target target) { takeDeepLink(int(target)); });
     connect(&m_app.defaults(), &UserDefaults::changed, this, [this](const QString &key) {
@@ -171,7 +168,6 @@ void BetaTestingModel::start()
     for (DeepLinks::Target target :
         { DeepLinks::Target::BetaTestRun, DeepLinks::Target::BetaTestReport, DeepLinks::Target::BetaFinding })
         takeDeepLink(int(target));
-    refresh();
 }
 
 void BetaTestingModel::takeDeepLink(int raw)
@@ -385,6 +381,12 @@ QCoro::Task<> BetaTestingModel::load(CancellationToken cancel)
 
 // ---- actions ----
 
+void BetaTestingModel::retryAction()
+{
+    m_actionError.clear();
+    m_retry.run();
+}
+
 QCoro::Task<> BetaTestingModel::remove(BetaProject project)
 {
     QPointer self(this);
@@ -393,6 +395,7 @@ QCoro::Task<> BetaTestingModel::remove(BetaProject project)
     if (!self)
         co_return;
     if (!reply) {
+        m_retry.set([this, project] { return remove(project); });
         m_actionError.set(ActionError(
             QStringLiteral("Couldn't delete the webapp"), BetaRequests::failureText(reply.error())));
         co_return;
@@ -405,23 +408,6 @@ QCoro::Task<> BetaTestingModel::remove(BetaProject project)
 }
 
 // ---- live events ----
-
-QCoro::Task<> BetaTestingModel::listen(EventStream::Subscription events, CancellationToken cancel)
-{
-    QPointer self(this);
-    while (std::optional<RunnerEvent> event = co_await events.next(cancel)) {
-        if (!self)
-            co_return;
-        if (events.takeDropped() > 0) {
-            co_await reload(); // a missed end would leave stale counts
-            if (!self)
-                co_return;
-        }
-        co_await handle(std::move(*event));
-        if (!self)
-            co_return;
-    }
-}
 
 QCoro::Task<> BetaTestingModel::handle(RunnerEvent event)
 {

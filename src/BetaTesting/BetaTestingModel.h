@@ -20,6 +20,8 @@
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/PageEvents.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingToastText.h"
 
 #include <QObject>
@@ -67,7 +69,7 @@ inline const Setting<QString> setting { "beta.pane", QStringLiteral("Webapps") }
 namespace BetaTesting {
 // The cron presets' label for `cron`, else the cron text itself, else "On".
 QString scheduleText(const std::optional<QString> &cron);
-// A fraction as a percent; a score above 1 as its whole part; "—" without one.
+// A fraction as a percent; a score above 1 as its nearest whole number; "—" without one.
 QString reliabilityText(std::optional<double> score);
 inline const QString unreachableText
     = QStringLiteral("The runner isn't responding. It may be restarting; try again in a moment.");
@@ -115,6 +117,8 @@ public:
     QString subtitle() const; // "1 webapp", "3 webapps"
     TestingToastText &toast() { return m_toast; }
     ActionErrorSlot &actionError() { return m_actionError; }
+    // The banner's Retry: clears the error and does the failed action again.
+    void retryAction();
 
     void openProject(const BetaProject &project);
     // After the editor created a webapp: reload, then show its page when the list holds it.
@@ -140,7 +144,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
-    QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     void takeDeepLink(int target);
     void setLoadState(LoadState state);
 
@@ -153,9 +156,9 @@ private:
     QSet<QString> m_selection;
     TestingToastText m_toast;
     ActionErrorSlot m_actionError;
-    bool m_started = false;
+    RetryAction m_retry;
     NewestLoad m_load;
-    TaskRunner m_events;
+    PageEvents m_events; // after dropped events, a reload: a missed end would leave stale counts
 };
 
 } // namespace Pelorin

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QUrl>
 #include <QUuid>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +92,19 @@ QString BetaAuthTypes::label(BetaAuthType type)
         break;
     }
     return QStringLiteral("Playwright storage state");
+}
+
+QString BetaTesting::fileNamePart(const QString &runId)
+{
+    return runId.left(8).replace(u'/', u'-');
+}
+
+std::optional<qint64> BetaTesting::wholeScore(std::optional<double> score)
+{
+    // Past 2^63 no whole number is left to show; NaN fails both comparisons.
+    if (!score || !(*score > -9.2e18 && *score < 9.2e18))
+        return std::nullopt;
+    return qint64(std::llround(*score));
 }
 
 QDateTime BetaTesting::distantPast()

@@ -83,7 +83,7 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { m_quickRun->click(); });
 
     m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaTestingView.cpp"));
-    m_banner->setRetry([this] { m_model.actionError().set(std::nullopt); });
+    m_banner->setRetry([this] { m_model.retryAction(); });
     connect(&m_model.actionError(), &ActionErrorSlot::changed, this, &BetaWebappsList::sync);
 
     m_rows = new BetaWebappsTableModel(

@@ -87,9 +87,18 @@ QCoro::Task<> BetaTriageQueueModel::load(CancellationToken cancel)
 
 QCoro::Task<> BetaTriageQueueModel::review(int value)
 {
-    if (!selection())
-        co_return;
-    const QString id = *selection();
+    if (selection())
+        co_await reviewOf(*selection(), value);
+}
+
+void BetaTriageQueueModel::retry()
+{
+    clearError();
+    m_retry.run();
+}
+
+QCoro::Task<> BetaTriageQueueModel::reviewOf(QString id, int value)
+{
     const QList<BetaFinding> queue = ordered();
     const auto at
         = std::find_if(queue.cbegin(), queue.cend(), [&id](const BetaFinding &f) { return f.id == id; });
@@ -105,6 +114,7 @@ QCoro::Task<> BetaTriageQueueModel::review(int value)
     m_inReview.remove(id);
     if (!reply) {
         if (!BetaRequests::isCancellation(reply.error())) {
+            m_retry.set([this, id, value] { return reviewOf(id, value); });
             m_error = BetaRequests::failureText(reply.error());
             Q_EMIT changed();
         }

@@ -17,6 +17,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/RetryAction.h"
 
 #include <QObject>
 #include <QSet>
@@ -44,6 +45,8 @@ public:
     bool isLoading() const { return m_load.isRunning(); }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    // The banner's Retry: clears the error and sends the failed review again.
+    void retry();
     int reviewed() const { return m_reviewed; }
     QString emptyTitle() const; // "Inbox zero" once loaded, else "Loading…"
 
@@ -60,11 +63,13 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
+    QCoro::Task<> reviewOf(QString id, int value);
 
     BetaTestingModel &m_page;
     BetaFindingBrowserModel *m_browser;
     LoadState m_state;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     int m_reviewed = 0;
     QSet<QString> m_inReview;
     NewestLoad m_load;

@@ -117,7 +117,7 @@ BetaWebappEditor::BetaWebappEditor(BetaWebappEditorModel &model, FileChooser cho
     m_pages->addWidget(alertsTab());
     m_pages->addWidget(variablesTab());
     m_pages->addWidget(integrationsTab());
-    m_banner->setRetry([model = &m_model] { model->clearError(); });
+    m_banner->setRetry([model = &m_model] { model->retry(); });
     connect(m_save, &QPushButton::clicked, &m_model, [model = &m_model] {
         if (model->canSave())
             detach(model->save());

@@ -313,6 +313,12 @@ void BetaWebappEditorModel::clearError()
     Q_EMIT changed();
 }
 
+void BetaWebappEditorModel::retry()
+{
+    clearError();
+    m_retry.run();
+}
+
 void BetaWebappEditorModel::setSaving(bool saving)
 {
     m_saving = saving;
@@ -348,6 +354,7 @@ QCoro::Task<> BetaWebappEditorModel::save()
     if (!self)
         co_return;
     if (!reply) {
+        m_retry.set([this] { return save(); });
         fail(reply.error());
         co_return;
     }
@@ -365,6 +372,7 @@ QCoro::Task<> BetaWebappEditorModel::save()
         if (!self)
             co_return;
         if (!boardReply) {
+            m_retry.set([this] { return save(); });
             fail(boardReply.error());
             co_return;
         }
@@ -377,6 +385,7 @@ QCoro::Task<> BetaWebappEditorModel::save()
         if (!self)
             co_return;
         if (!written) {
+            m_retry.set([this] { return save(); });
             m_error = BetaKeysText::saveFailed(written.error());
             setSaving(false);
             co_return;
@@ -425,6 +434,7 @@ QCoro::Task<> BetaWebappEditorModel::generateWebhook()
         co_return;
     m_webhookBusy = false;
     if (!reply) {
+        m_retry.set([this] { return generateWebhook(); });
         m_error = BetaRequests::failureText(reply.error());
         Q_EMIT changed();
         co_return;
@@ -432,6 +442,7 @@ QCoro::Task<> BetaWebappEditorModel::generateWebhook()
     // Showing an empty secret would pass a failure off as a secret to copy.
     const std::optional<QString> secret = (*reply)["secret"].string();
     if (!secret || secret->isEmpty()) {
+        m_retry.set([this] { return generateWebhook(); });
         m_error = QStringLiteral("The runner didn't return a webhook secret.");
         Q_EMIT changed();
         co_return;
@@ -455,6 +466,7 @@ QCoro::Task<> BetaWebappEditorModel::revokeWebhook()
         co_return;
     m_webhookBusy = false;
     if (!reply) {
+        m_retry.set([this] { return revokeWebhook(); });
         m_error = BetaRequests::failureText(reply.error());
     } else {
         m_hasWebhook = false;
@@ -474,6 +486,7 @@ QCoro::Task<> BetaWebappEditorModel::loadYAML()
     if (!self)
         co_return;
     if (!text) {
+        m_retry.set([this] { return loadYAML(); });
         m_error = BetaRequests::failureText(text.error());
         Q_EMIT changed();
         co_return;

@@ -15,6 +15,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingTextItem.h"
 
 #include <QObject>
@@ -123,6 +124,7 @@ public:
     bool isSaving() const { return m_saving; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    void retry(); // the banner's Retry: clears the error and does again what failed
     QCoro::Task<> save();
 
 Q_SIGNALS:
@@ -143,6 +145,7 @@ private:
     bool m_loaded = false;
     bool m_saving = false;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     BetaIntegrationKeys m_keys;
     KeysState m_keysState = KeysState::Absent;
     bool m_hasWebhook = false;

@@ -15,6 +15,12 @@ bool PageEvents::start(QObject *owner, EventStream &stream, Reload reload, Handl
     return true;
 }
 
+void PageEvents::stop()
+{
+    m_started = false;
+    m_runner.cancel();
+}
+
 QCoro::Task<> PageEvents::follow(QPointer<QObject> owner, EventStream::Subscription events,
     CancellationToken cancel, Reload reload, Handle handle)
 {

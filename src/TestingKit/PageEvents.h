@@ -19,6 +19,8 @@ public:
 
     // Starts following `stream` and the first load on the first call; true then, false on later calls.
     bool start(QObject *owner, EventStream &stream, Reload reload, Handle handle);
+    // Ends following (a load under way ends on its own); the next start() follows and loads again.
+    void stop();
 
 private:
     static QCoro::Task<> follow(QPointer<QObject> owner, EventStream::Subscription events,

@@ -87,7 +87,7 @@ private Q_SLOTS:
         QTest::newRow("all given") << QByteArray(
             R"({"totalProjects":7,"totalRuns":1234,"totalFindings":56,"avgReliabilityScore":92.6})")
                                    << QByteArray(R"({"criticalCount":"3"})")
-                                   << QStringList({ u"7"_s, u"1234"_s, u"56"_s, u"3"_s, u"92"_s });
+                                   << QStringList({ u"7"_s, u"1234"_s, u"56"_s, u"3"_s, u"93"_s });
         QTest::newRow("none given") << QByteArray("{}") << QByteArray("[]")
                                     << QStringList({ u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"—"_s });
         QTest::newRow("wrong types") << QByteArray(R"({"totalRuns":"many","avgReliabilityScore":null})")

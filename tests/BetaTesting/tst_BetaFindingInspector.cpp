@@ -208,6 +208,73 @@ private Q_SLOTS:
             u"The runner isn't responding. It may be restarting; try again in a moment."_s);
     }
 
+    void failedUpvoteTakesBackOnlyItsOwnVote_data()
+    {
+        QTest::addColumn<QList<int>>("failOrder"); // held upvotes, by start order
+        QTest::addColumn<QByteArray>("reload"); // the finding a reload brings meanwhile, if any
+        QTest::addColumn<bool>("removeOther"); // another finding leaves meanwhile
+        QTest::addColumn<qint64>("upvotes");
+        QTest::newRow("two fail in order") << QList<int> { 0, 1 } << QByteArray() << false << qint64(0);
+        QTest::newRow("two fail newest first") << QList<int> { 1, 0 } << QByteArray() << false << qint64(0);
+        QTest::newRow("another user's vote reloaded")
+            << QList<int> { 0 } << QByteArray(R"({"id":"f/1","upvotes":1})") << false << qint64(1);
+        QTest::newRow("reload with both votes counted")
+            << QList<int> { 0, 1 } << QByteArray(R"({"id":"f/1","upvotes":2})") << false << qint64(2);
+        QTest::newRow("another finding removed") << QList<int> { 0 } << QByteArray() << true << qint64(0);
+    }
+    void failedUpvoteTakesBackOnlyItsOwnVote()
+    {
+        QFETCH(QList<int>, failOrder);
+        QFETCH(QByteArray, reload);
+        QFETCH(bool, removeOther);
+        QFETCH(qint64, upvotes);
+        Inspecting f;
+        f.held.insert(findingKey("POST", "upvote"));
+        std::vector<QCoro::Task<>> votes;
+        for (int i = 0; i < failOrder.size(); ++i) {
+            votes.push_back(f.inspector->upvote());
+            QTRY_COMPARE(f.runner.heldCount(), i + 1);
+        }
+        QCOMPARE(f.shown().upvotes, failOrder.size());
+        if (!reload.isEmpty())
+            f.findings.setFindings({ findingOf(reload) });
+        if (removeOther)
+            f.findings.remove(u"other"_s);
+        for (int held : failOrder) {
+            f.runner.release(held, FakeResponse::json(R"({"error":"vote store down"})", 500));
+            QCoro::waitFor(std::move(votes[held]));
+        }
+        QCOMPARE(f.inspector->error(), u"vote store down"_s);
+        QCOMPARE(f.shown().upvotes, upvotes);
+        QVERIFY(f.findings.isConsistent());
+        QCOMPARE(f.findings.contains(u"other"_s), !removeOther && reload.isEmpty());
+    }
+
+    void retrySendsTheFailedActionAgainToItsFinding()
+    {
+        Inspecting f;
+        f.actions.insert(findingKey("PATCH", "status"), FakeResponse::json(R"({"error":"busy"})", 503));
+        QCoro::waitFor(f.inspector->setStatus(u"fixed"_s));
+        QCOMPARE(f.inspector->error(), u"busy"_s);
+        QCOMPARE(f.shown().workflowStatus, u"open"_s);
+        f.inspector->setFindingId(u"other"_s); // the user has moved on meanwhile
+        f.actions.remove(findingKey("PATCH", "status"));
+        f.inspector->retry();
+        QVERIFY(!f.inspector->error());
+        QTRY_COMPARE(f.count("PATCH", (findingBase + u"status"_s).toUtf8()), 2);
+        QCOMPARE(f.sent((findingBase + u"status"_s).toUtf8())["status"], JSONValue(u"fixed"_s));
+        QCOMPARE(f.shown().workflowStatus, u"fixed"_s);
+        QCOMPARE(f.findings.finding(u"other"_s)->workflowStatus, u"open"_s);
+
+        // A refused link has nothing to send again.
+        f.runner.clearRequests();
+        QCoro::waitFor(f.inspector->setPR(u"not a link"_s));
+        QVERIFY(f.inspector->error());
+        f.inspector->retry();
+        QVERIFY(!f.inspector->error());
+        QCOMPARE(f.runner.requestCount(), 0);
+    }
+
     void draftsAndLabels()
     {
         Inspecting f(R"({"id":"f/1","assigneeId":"Bo","prLink":"not a link","labels":["ui","x","ui"]})");
@@ -586,6 +653,19 @@ private Q_SLOTS:
         f.runner.release(0, FakeResponse::json("{}"));
         QTRY_COMPARE(thread.comments().size(), 3);
         QCOMPARE(f.count("DELETE", (path + u"/u2"_s).toUtf8()), 1);
+
+        // What is typed while a post is out, here or on another finding, outlives its reply.
+        f.actions.insert(u"POST "_s + path, FakeResponse::json(R"({"comment":{"id":"sent","body":"sent"}})"));
+        f.held.insert(u"POST "_s + path);
+        thread.setDraft(u"sent"_s);
+        detach(thread.post());
+        QTRY_COMPARE(f.runner.heldCount(), 2);
+        thread.setFindingId(u"f/2"_s);
+        thread.setDraft(u"for f/2"_s);
+        f.runner.release(1, FakeResponse::json(R"({"comment":{"id":"sent","body":"sent"}})"));
+        QTRY_VERIFY(!thread.posting());
+        QCOMPARE(thread.draft(), u"for f/2"_s);
+        QVERIFY(!thread.error());
 
         // The name is kept for the next thread.
         thread.setUserName(u"Bo"_s);

@@ -158,8 +158,11 @@ private Q_SLOTS:
         QCoro::waitFor(f.view->model().run(BetaFlow::blank()));
         QVERIFY(f.view->banner()->isVisible());
         QCOMPARE(f.view->banner()->message(), BetaTesting::unreachableText);
+        // Retry starts the run again: with the runner still gone it fails again.
         f.view->banner()->retryButton()->click();
         QVERIFY(!f.view->banner()->isVisible());
+        QTRY_VERIFY(f.view->banner()->isVisible());
+        QCOMPARE(f.view->banner()->message(), BetaTesting::unreachableText);
     }
 
     void flowEditorShowsTheInputsOfEachKindAndSavesOnlyWhenAllowed()

@@ -159,8 +159,12 @@ private Q_SLOTS:
         QTest::keyClick(table, Qt::Key_F);
         QTRY_VERIFY(pane->banner()->isVisible());
         QCOMPARE(pane->banner()->message(), u"nope"_s);
+        // Retry sends the failed review of that finding again.
+        f.actions.remove(u"PATCH /api/beta-testing/findings/h2/confirm"_s);
         pane->banner()->retryButton()->click();
         QVERIFY(!pane->banner()->isVisible());
+        QTRY_COMPARE(pane->model().reviewed(), 2);
+        QCOMPARE(f.count("PATCH", "/api/beta-testing/findings/h2/confirm"), 2);
 
         // Picked again, the pane is a new one: counter gone, loaded afresh.
         f.pick<QWidget>(BetaPane::Webapps);
@@ -348,7 +352,7 @@ private Q_SLOTS:
             FakeResponse::json(R"({"grade":"B","details":"<b>Mostly</b> fine"})"));
         auto *pane = f.pick<BetaAggregateView>(BetaPane::Overview);
         QTRY_VERIFY(!pane->model().isLoading());
-        QTRY_COMPARE(pane->tiles().value(4)->valueLabel()->text(), u"87"_s);
+        QTRY_COMPARE(pane->tiles().value(4)->valueLabel()->text(), u"88"_s);
         QCOMPARE(pane->tiles().value(0)->valueLabel()->text(), u"3"_s);
         QList<QPushButton *> names = pane->webappGrid()->findChildren<QPushButton *>();
         QCOMPARE(names.value(0)->text(), u"Docs"_s); // the most critical latest run first

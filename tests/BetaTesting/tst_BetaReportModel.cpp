@@ -247,21 +247,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("reply"); // empty: 404 with an error body
+        QTest::addColumn<QByteArray>("saved"); // what reaches the file
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("error");
         const int md = int(BetaReportModel::Export::Markdown);
         const int trace = int(BetaReportModel::Export::Trace);
-        QTest::newRow("markdown saved") << md << u"export/markdown"_s << QByteArray("# Report")
-                                        << u"Saved beta-test-report-12345678.md"_s << QString();
-        QTest::newRow("csv saved") << int(BetaReportModel::Export::CSV) << u"export/csv"_s
-                                   << QByteArray("a,b") << u"Saved beta-test-findings-12345678.csv"_s
-                                   << QString();
-        QTest::newRow("trace saved") << trace << u"trace"_s << QByteArray("PK")
-                                     << u"Saved trace-12345678.zip"_s << QString();
-        QTest::newRow("no trace recorded") << trace << u"trace"_s << QByteArray() << QString()
+        const QByteArray formula("=HYPERLINK(\"https://x\")");
+        QTest::newRow("markdown saved as sent")
+            << md << u"export/markdown"_s << QByteArray("# Report\n") + formula
+            << QByteArray("# Report\n") + formula << u"Saved beta-test-report-12345678.md"_s << QString();
+        QTest::newRow("csv saved with its formula cells neutralised")
+            << int(BetaReportModel::Export::CSV) << u"export/csv"_s
+            << QByteArray("title,severity\n") + formula + ",high\n\"@SUM(1)\",-2\n"
+            << QByteArray("title,severity\n'") + formula + ",high\n\"'@SUM(1)\",-2\n"
+            << u"Saved beta-test-findings-12345678.csv"_s << QString();
+        QTest::newRow("trace saved as sent") << trace << u"trace"_s << QByteArray("=PK") << QByteArray("=PK")
+                                             << u"Saved trace-12345678.zip"_s << QString();
+        QTest::newRow("no trace recorded") << trace << u"trace"_s << QByteArray() << QByteArray() << QString()
                                            << u"No Playwright trace was recorded for this run."_s;
         QTest::newRow("markdown 404 is the runner's message")
-            << md << u"export/markdown"_s << QByteArray() << QString() << u"Not here"_s;
+            << md << u"export/markdown"_s << QByteArray() << QByteArray() << QString() << u"Not here"_s;
     }
     void exports()
     {
@@ -278,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(f.page->error().value_or(QString()), error);
         QCOMPARE(f.saved.size(), reply.isEmpty() ? 0 : 1);
         if (!reply.isEmpty())
-            QCOMPARE(f.saved.first().first, reply);
+            QTEST(f.saved.first().first, "saved");
     }
 
     void exportOutcomesOfTheSaveAndTheRunner()

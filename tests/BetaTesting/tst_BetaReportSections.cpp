@@ -40,7 +40,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<int>("tint");
         QTest::newRow("grade and score") << QByteArray(R"({"grade":"B","score":87.6})") << u"B"_s
-                                         << u"Score 87 · last 20 runs"_s << int(NamedColor::Mint);
+                                         << u"Score 88 · last 20 runs"_s << int(NamedColor::Mint);
         QTest::newRow("lower-case grade")
             << QByteArray(R"({"grade":"b"})") << u"b"_s << QString() << int(NamedColor::Secondary);
         QTest::newRow("score as text, no grade")

@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(f.view->subtitleLabel()->text(), u"Shop"_s);
         const QStringList texts = f.labelTexts(f.view->tabContent());
         for (const QString &expected :
-            { u"B"_s, u"Score 87 · last 20 runs"_s, u"1 confirmed · 1 false"_s, u"12"_s,
+            { u"B"_s, u"Score 88 · last 20 runs"_s, u"1 confirmed · 1 false"_s, u"12"_s,
                 u"210 interactions"_s, u"12m 34s"_s, u"Browser crashed"_s, u"Regressions"_s, u"JS Error"_s })
             QVERIFY2(texts.contains(expected), qPrintable(expected + u" not in " + texts.join(u" | ")));
         auto *chart = f.view->tabContent()->findChild<StatsChart *>(u"trend"_s);
@@ -214,9 +214,13 @@ private Q_SLOTS:
         QTRY_COMPARE(f.view->contentIndex(), 2);
         QVERIFY(f.view->banner()->isVisibleTo(f.view.get()));
         QCOMPARE(f.view->subtitleLabel()->text(), u"Nightly"_s);
+        // Retry clears the banner and asks for the export again.
+        f.runner.clearRequests();
         f.view->banner()->retryButton()->click();
         QVERIFY(!f.view->model().error());
         QVERIFY(!f.view->banner()->isVisibleTo(f.view.get()));
+        QTRY_COMPARE(f.view->model().error(), u"No CSV"_s);
+        QCOMPARE(f.count("GET", "/api/beta-testing/runs/r1/export/csv"), 1);
     }
 
     void findingsTableKeepsItsSelectionAndSortAcrossTabs()

@@ -416,6 +416,22 @@ private Q_SLOTS:
         QTEST(c.urgent, "urgent");
     }
 
+    void markdownNamePicksNoFolder_data()
+    {
+        QTest::addColumn<QString>("runId");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("uuid") << u"12345678-aaaa-bbbb"_s << u"beta-test-report-12345678.md"_s;
+        QTest::newRow("deep link") << u"../../ev"_s << u"beta-test-report-..-..-ev.md"_s;
+    }
+    void markdownNamePicksNoFolder()
+    {
+        QFETCH(QString, runId);
+        Test::BetaTestingFixture f;
+        f.makeReady();
+        const BetaRunDetailModel page(*f.model, runId);
+        QTEST(page.markdownFileName(), "name");
+    }
+
     void codesArePostedTrimmedAndFailuresExplained()
     {
         RunReady f("twofa_pending");

@@ -253,8 +253,11 @@ private Q_SLOTS:
         f.actions.remove(u"DELETE /api/beta-testing/runs/old"_s);
         QCoro::waitFor(f.view->model().deleteRun(u"old"_s));
         QCOMPARE(f.view->model().selection(), QSet<QString>({ u"live"_s }));
+        // Retry clears the banner and sends the failed delete again.
         f.view->banner()->retryButton()->click();
         QVERIFY(!f.view->model().actionError().value());
+        QTRY_COMPARE(f.count("DELETE", "/api/beta-testing/runs/old"), 3);
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/runs"), 4);
 
         // An id holding a slash stays one segment of the path.
         QCoro::waitFor(f.view->model().stop(u"a/../b"_s));

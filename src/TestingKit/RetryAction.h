@@ -1,0 +1,33 @@
+#pragma once
+// What a page's error banner offers again under "Retry": the load or action that failed, kept by
+// the page model with its error until it runs again or another failure replaces it.
+// Main thread.
+#include "Shared/TaskRunner.h"
+
+#include <QCoroTask>
+#include <functional>
+#include <utility>
+
+namespace Pelorin {
+
+class RetryAction
+{
+public:
+    using Action = std::function<QCoro::Task<>()>;
+
+    void set(Action action) { m_action = std::move(action); }
+    void clear() { m_action = {}; }
+    bool has() const { return bool(m_action); }
+    // Starts the kept action once and forgets it: should it fail again, it keeps itself anew.
+    void run()
+    {
+        Action action = std::exchange(m_action, {});
+        if (action)
+            detach(action());
+    }
+
+private:
+    Action m_action;
+};
+
+} // namespace Pelorin
