@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaRequests.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerEvent.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
@@ -115,7 +116,8 @@ QList<BetaFindingColumn> BetaRunDetail::findingColumns()
                 case Qt::DisplayRole:
                     return f.title;
                 case Qt::ToolTipRole:
-                    return f.description.isEmpty() ? QVariant() : QVariant(f.description);
+                    return f.description.isEmpty() ? QVariant()
+                                                   : QVariant(OutsideText::toolTip(f.description));
                 case TestingRoles::Detail:
                     return f.path();
                 case ReviewRole:

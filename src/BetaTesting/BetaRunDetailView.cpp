@@ -10,6 +10,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Shared/ClockTicker.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TextTrim.h"
 #include "Shared/TitleCase.h"
@@ -245,7 +246,7 @@ void BetaTwoFAPanel::sync()
     if (!prompt)
         return;
     m_screenshot->setPath(prompt->screenshot);
-    m_ask->setText(u"The webapp asked for a " + prompt->codeType + u" code.");
+    m_ask->setText(u"The webapp asked for a " + OutsideText::isolated(prompt->codeType) + u" code.");
     const BetaRunDetail::Countdown countdown = BetaRunDetail::countdown(prompt->since, m_clock.now());
     m_countdown->setText(countdown.text);
     QPalette palette = m_countdown->palette();

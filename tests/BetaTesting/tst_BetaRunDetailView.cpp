@@ -248,7 +248,7 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"beta_test_progress","runId":"r1","status":"twofa_pending"})");
         QTRY_VERIFY(panel->isVisible());
         const auto ask = [panel] { return panel->findChild<QLabel *>(u"ask"_s)->text(); };
-        QCOMPARE(ask(), u"The webapp asked for a verification code."_s);
+        QCOMPARE(ask(), u"The webapp asked for a \u2068verification\u2069 code."_s);
         QCOMPARE(panel->countdownLabel()->text(), u"The run waits 5:00 more, then fails."_s);
         QVERIFY(panel->screenshot()->isHidden());
         QCOMPARE(f.view->focusWidget(), panel->codeField());
@@ -257,7 +257,7 @@ private Q_SLOTS:
         f.pushEvent(
             R"({"type":"beta_test_2fa_required","runId":"r1","codeType":"email","screenshotPath":"shots/2fa.png"})");
         QTRY_VERIFY(panel->screenshot()->isVisible());
-        QCOMPARE(ask(), u"The webapp asked for a email code."_s);
+        QCOMPARE(ask(), u"The webapp asked for a \u2068email\u2069 code."_s);
         QCOMPARE(panel->screenshot()->model().path(), u"shots/2fa.png"_s);
         QCOMPARE(panel->screenshot()->width(), 140);
         QVERIFY(panel->screenshot()->height() <= 90);
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(panel->isVisible()); // the run still waits
         QVERIFY(panel->codeField()->text().isEmpty());
         QVERIFY(panel->screenshot()->isHidden());
-        QCOMPARE(ask(), u"The webapp asked for a verification code."_s);
+        QCOMPARE(ask(), u"The webapp asked for a \u2068verification\u2069 code."_s);
         QCOMPARE(panel->countdownLabel()->text(), u"The run waits 5:00 more, then fails."_s);
         f.clock.advance(1000);
         QTRY_COMPARE(panel->countdownLabel()->text(), u"The run waits 4:59 more, then fails."_s);
@@ -408,6 +408,23 @@ private Q_SLOTS:
         QCOMPARE(noSelection->title(), u"Select a finding"_s);
         QTRY_VERIFY(whole(noSelection));
         Test::saveShots(*empty.view, u"beta-run-empty-"_s + QString::number(size.width()));
+    }
+
+    // What the tested page wrote reaches the screen as the characters it is.
+    void outsideTextStaysText()
+    {
+        RunPage f(runReply("twofa_pending"));
+        f.actions.insert(u"GET /api/beta-testing/runs/r1/findings"_s,
+            FakeResponse::json(
+                R"({"findings":[{"id":"a","title":"T","description":"<img src=x> <b>bold</b>"}]})"));
+        QCoro::waitFor(f.view->model().reload());
+        const QString tip
+            = f.view->table()->model()->index(0, BetaRunDetail::Title).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(u"&lt;img src=x&gt;"_s) && !tip.contains(u"<img"_s), qPrintable(tip));
+        f.pushEvent(R"({"type":"beta_test_2fa_required","runId":"r1","codeType":"<b>sms</b> \u202e"})");
+        QLabel *ask = f.view->twoFAPanel()->findChild<QLabel *>(u"ask"_s);
+        QTRY_COMPARE(ask->text(), u"The webapp asked for a \u2068<b>sms</b> \u202e\u2069 code."_s);
+        QCOMPARE(ask->textFormat(), Qt::PlainText);
     }
 
     void findingsTableTexts()
