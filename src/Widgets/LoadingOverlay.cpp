@@ -36,6 +36,10 @@ LoadingOverlay::LoadingOverlay(Mode mode, std::function<void()> retry, QWidget *
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
 
+    // Named apart from the page's own empty view beside it.
+    failureView(m_failure)->titleLabel()->setObjectName(QStringLiteral("failureTitle"));
+    failureView(m_failure)->messageLabel()->setObjectName(QStringLiteral("failureText"));
+    failureView(m_failure)->actionButton()->setObjectName(QStringLiteral("failureAction"));
     failureView(m_failure)->setAction(tr("Try Again"), [retry = std::move(retry)] {
         if (retry)
             retry();
