@@ -6,6 +6,7 @@
 #include "Shared/JSONValue.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QString>
 #include <QUrl>
 #include <expected>
@@ -19,7 +20,7 @@ struct AppTestFiles
     // True when written, false when the user cancelled; one line when writing failed.
     std::function<std::expected<bool, QString>(const QByteArray &data, const QString &suggestedName)> save;
     // The parsed file (any JSON value), nothing when cancelled; one line for an unreadable file.
-    std::function<std::expected<std::optional<JSONValue>, QString>()> openJSON;
+    std::function<QCoro::Task<std::expected<std::optional<JSONValue>, QString>>()> openJSON;
     // Replaces the clipboard's content with plain text.
     std::function<void(const QString &text)> copyText;
     // Opens a local file with the desktop's default application.

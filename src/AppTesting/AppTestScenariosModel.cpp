@@ -329,7 +329,9 @@ QCoro::Task<> AppTestScenariosModel::importFile()
     QPointer self(this);
     if (!m_files.openJSON)
         co_return;
-    const auto opened = m_files.openJSON();
+    const auto opened = co_await m_files.openJSON();
+    if (!self)
+        co_return;
     if (!opened) {
         fail(opened.error());
         co_return;

@@ -1,10 +1,12 @@
 #include "TestingKit/TestingFiles.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSaveFile>
+#include <QtConcurrentRun>
 
 namespace Pelorin::TestingDownload {
 
@@ -63,24 +65,33 @@ std::expected<bool, QString> save(
     return true;
 }
 
-std::expected<std::optional<JSONValue>, QString> openJSON(QWidget *parent, OpenChooser choose)
+std::expected<JSONValue, QString> readJSON(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(
+            u"Couldn't read \u201C" + QFileInfo(path).fileName() + u"\u201D: " + file.errorString());
+    if (file.size() > maxJSONBytes)
+        return std::unexpected(u"\u201C" + QFileInfo(path).fileName() + u"\u201D is too large to import.");
+    std::optional<JSONValue> value = JSONValue::parse(file.readAll());
+    if (!value)
+        return std::unexpected(u"\u201C" + QFileInfo(path).fileName() + u"\u201D isn't a JSON file.");
+    return std::move(*value);
+}
+
+QCoro::Task<std::expected<std::optional<JSONValue>, QString>> openJSON(QWidget *parent, OpenChooser choose)
 {
     const QStringList filters { QStringLiteral("JSON (*.json)") };
     const std::optional<QString> path
         = choose ? choose(parent, filters) : choosePath(parent, filters, QFileDialog::AcceptOpen);
     if (!path || path->isEmpty())
-        return std::optional<JSONValue>();
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(
-            u"Couldn't read \u201C" + QFileInfo(*path).fileName() + u"\u201D: " + file.errorString());
-    if (file.size() > maxJSONBytes)
-        return std::unexpected(u"\u201C" + QFileInfo(*path).fileName() + u"\u201D is too large to import.");
-    const QByteArray bytes = file.readAll();
-    std::optional<JSONValue> value = JSONValue::parse(bytes);
+        co_return std::optional<JSONValue>();
+    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+    QFuture<std::expected<JSONValue, QString>> read = QtConcurrent::run(readJSON, *path);
+    std::expected<JSONValue, QString> value = co_await read;
     if (!value)
-        return std::unexpected(u"\u201C" + QFileInfo(*path).fileName() + u"\u201D isn't a JSON file.");
-    return value;
+        co_return std::unexpected(value.error());
+    co_return std::optional<JSONValue>(std::move(*value));
 }
 
 } // namespace Pelorin::TestingDownload

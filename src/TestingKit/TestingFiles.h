@@ -1,10 +1,11 @@
 #pragma once
 // Files the testing pages hand to the user and take from them: bytes saved where the user chooses
 // (atomically, replacing a file), and a JSON file opened to import. The panels are modal; tests
-// inject the chooser. Main thread.
+// inject the chooser. Called on the main thread; an opened file is read and parsed on a worker.
 #include "Shared/JSONValue.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <expected>
@@ -26,7 +27,11 @@ QStringList nameFilters(const QString &suggestedName);
 std::expected<bool, QString> save(
     QWidget *parent, const QByteArray &data, const QString &suggestedName, SaveChooser choose = {});
 // The parsed file (any JSON value at the top), nothing when the user cancelled; one line for a
-// file that cannot be read or is not JSON.
-std::expected<std::optional<JSONValue>, QString> openJSON(QWidget *parent, OpenChooser choose = {});
+// file that cannot be read or is not JSON. The file (up to 64 MiB) is read and parsed off the main
+// thread, so the window keeps drawing meanwhile.
+QCoro::Task<std::expected<std::optional<JSONValue>, QString>> openJSON(
+    QWidget *parent, OpenChooser choose = {});
+// The reading and parsing of openJSON(); any thread.
+std::expected<JSONValue, QString> readJSON(const QString &path);
 
 } // namespace Pelorin::TestingDownload

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -235,8 +236,8 @@ private Q_SLOTS:
         const QString number = write(u"n.json"_s, "42");
         const QString text = write(u"t.json"_s, "hello <b>");
         const auto open = [](const QString &path) {
-            return TestingDownload::openJSON(
-                nullptr, [path](QWidget *, const QStringList &) -> std::optional<QString> { return path; });
+            return QCoro::waitFor(TestingDownload::openJSON(
+                nullptr, [path](QWidget *, const QStringList &) -> std::optional<QString> { return path; }));
         };
         const auto value = open(number);
         QVERIFY(value && *value);
@@ -245,9 +246,30 @@ private Q_SLOTS:
         QVERIFY(!bad);
         QCOMPARE(bad.error(), u"“t.json” isn't a JSON file."_s);
         QVERIFY(!open(dir.filePath(u"missing.json"_s)));
-        const auto cancelled = TestingDownload::openJSON(
-            nullptr, [](QWidget *, const QStringList &) -> std::optional<QString> { return std::nullopt; });
+        const auto cancelled = QCoro::waitFor(TestingDownload::openJSON(
+            nullptr, [](QWidget *, const QStringList &) -> std::optional<QString> { return std::nullopt; }));
         QVERIFY(cancelled && !*cancelled);
+    }
+
+    void aLargeImportIsReadOffTheMainThread()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"big.json"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[");
+        const QByteArray row = R"({"name":"Checkout","steps":["open the cart","pay"]},)";
+        for (int i = 0; i < 100'000; ++i)
+            file.write(row);
+        file.write("{}]");
+        file.close();
+        const QString path = file.fileName();
+        QCoro::Task<std::expected<std::optional<JSONValue>, QString>> opening = TestingDownload::openJSON(
+            nullptr, [path](QWidget *, const QStringList &) -> std::optional<QString> { return path; });
+        // Back at once, the reading still to come: the window keeps drawing while it goes on.
+        QVERIFY(!opening.isReady());
+        const auto opened = QCoro::waitFor(opening);
+        QVERIFY(opened && *opened);
+        QCOMPARE((*opened)->elements().size(), 100'001);
     }
 
     void spinnerTimerRunsWhileARowIsBusy()
