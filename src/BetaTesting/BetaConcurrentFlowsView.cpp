@@ -12,6 +12,7 @@
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Badges.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -65,14 +66,12 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     m_table->setObjectName(u"flows"_s);
     testingColumns(m_table, { { 200, 240 }, { 50, 50 }, { 60, 60 } }, BetaFlowsTable::Flow);
 
-    auto *newFlow = new QPushButton(tr("New Flow…"));
-    connect(newFlow, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    auto *noFlows = new EmptyState(u"person.2.wave.2"_s, tr("No Concurrent Flows"),
+        tr("Script several users acting at once — two buyers racing for the last item, an admin editing "
+           "while a user views — and catch race conditions."));
+    noFlows->setAction(tr("New Flow…"), [this] { openEditor(std::nullopt); });
     m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [model = m_model] { model->reload(); },
-        betaMessage(u"person.2.wave.2"_s, tr("No Concurrent Flows"),
-            tr("Script several users acting at once — two buyers racing for the last item, an admin editing "
-               "while a user views — and catch race conditions."),
-            newFlow));
+        LoadingOverlay::Mode::Overlay, [model = m_model] { model->reload(); }, noFlows);
     QWidget *flowsArea = overlaid(m_table, m_overlay);
     flowsArea->setMinimumWidth(300);
 
@@ -80,9 +79,9 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     m_runsPane->setObjectName(u"runsPane"_s);
     m_runsPane->setMinimumWidth(340);
     m_runsPane->insertWidget(SelectAFlow,
-        betaMessage(
+        new EmptyState(
             u"sidebar.right"_s, tr("Select a flow"), tr("Its runs and per-user results appear here.")));
-    m_runsPane->insertWidget(NoRuns, betaMessage(u"play.circle"_s, tr("No runs yet"), QString()));
+    m_runsPane->insertWidget(NoRuns, new EmptyState(u"play.circle"_s, tr("No runs yet")));
     auto *runsBody = new QWidget;
     m_runsList = new QVBoxLayout(runsBody);
     m_runsList->setContentsMargins(12, 6, 12, 6);

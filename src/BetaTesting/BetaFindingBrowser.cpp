@@ -7,6 +7,7 @@
 #include "BetaTesting/BetaViewPieces.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRoles.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -80,20 +81,15 @@ BetaFindingBrowser::BetaFindingBrowser(
     connect(&m_model, &BetaFindingBrowserModel::findingsChanged, this, &BetaFindingBrowser::sync);
     m_table->installEventFilter(this);
 
-    m_emptySymbol = QStringLiteral("checkmark.seal");
-    m_empty = betaMessage(m_emptySymbol, m_emptyTitle, m_emptyText);
+    m_empty = new EmptyState(QStringLiteral("checkmark.seal"), QString());
     m_empty->setObjectName(QStringLiteral("browserEmpty"));
-    m_emptyIcon = m_empty->findChild<QLabel *>();
-    // Without an alignment of its own the text takes the pane's width and wraps to its height there.
-    m_empty->layout()->setAlignment(m_emptyText, Qt::Alignment());
-    m_emptyText->setMaximumWidth(QWIDGETSIZE_MAX);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *tableArea = overlaid(m_table, m_empty);
     tableArea->setMinimumWidth(340);
 
     m_detail = new QStackedWidget;
     m_detail->setMinimumWidth(340);
-    m_noSelection = betaMessage(QStringLiteral("sidebar.right"), tr("Select a finding"), QString());
+    m_noSelection = new EmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"));
     m_noSelection->setObjectName(QStringLiteral("noSelection"));
     m_detail->addWidget(m_noSelection);
 
@@ -113,15 +109,19 @@ BetaFindingBrowser::BetaFindingBrowser(
     syncDetail();
 }
 
+QLabel *BetaFindingBrowser::emptyTitle() const
+{
+    return m_empty->titleLabel();
+}
+
+QLabel *BetaFindingBrowser::emptyText() const
+{
+    return m_empty->messageLabel();
+}
+
 void BetaFindingBrowser::setEmpty(const Empty &empty)
 {
-    m_emptyTitle->setText(empty.title);
-    m_emptyText->setText(empty.description);
-    m_emptyText->setVisible(!empty.description.isEmpty());
-    if (empty.symbol != m_emptySymbol && m_emptyIcon) {
-        m_emptySymbol = empty.symbol;
-        m_emptyIcon->setPixmap(Icons::pixmap(empty.symbol, 40, Theme::secondaryLabel(), devicePixelRatioF()));
-    }
+    m_empty->set(empty.symbol, empty.title, empty.description);
 }
 
 bool BetaFindingBrowser::showsInspector() const

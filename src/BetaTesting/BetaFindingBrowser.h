@@ -17,6 +17,7 @@ namespace Pelorin {
 class AppModel;
 class BetaFindingBrowserModel;
 class BetaFindingInspector;
+class EmptyState;
 
 class BetaFindingBrowser : public QWidget
 {
@@ -37,9 +38,9 @@ public:
     void setEmpty(const Empty &empty);
 
     QTableView *table() const { return m_table; }
-    QWidget *emptyView() const { return m_empty; }
-    QLabel *emptyTitle() const { return m_emptyTitle; }
-    QLabel *emptyText() const { return m_emptyText; }
+    EmptyState *emptyView() const { return m_empty; }
+    QLabel *emptyTitle() const;
+    QLabel *emptyText() const;
     BetaFindingInspector *inspector() const { return m_inspector; }
     bool showsInspector() const;
     // The row menu for `ids`, as the context menu shows it; nothing without a finding.
@@ -57,11 +58,7 @@ private:
     BetaFindingBrowserModel &m_model;
     KeyHandler m_onKey;
     QTableView *m_table = nullptr;
-    QWidget *m_empty = nullptr;
-    QLabel *m_emptyIcon = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyText = nullptr;
-    QString m_emptySymbol;
+    EmptyState *m_empty = nullptr;
     QStackedWidget *m_detail = nullptr;
     QWidget *m_noSelection = nullptr;
     BetaFindingInspector *m_inspector = nullptr;

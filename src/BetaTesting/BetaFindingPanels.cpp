@@ -9,6 +9,7 @@
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -260,7 +261,7 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
     scroll->setWidget(m_thread);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); },
-        betaMessage(QStringLiteral("bubble.left.and.bubble.right"), tr("No comments"),
+        new EmptyState(QStringLiteral("bubble.left.and.bubble.right"), tr("No comments"),
             tr("Discuss the finding with your team.")));
     auto *listBox = overlaid(scroll, m_overlay);
 

@@ -8,6 +8,7 @@
 #include "BetaTesting/BetaViewPieces.h"
 #include "Charts/BucketLabel.h"
 #include "TestingKit/TestingCells.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -67,14 +68,12 @@ BetaGeoRegionsView::BetaGeoRegionsView(AppModel &app, BetaProject project, QWidg
     remove->setContext(Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, &BetaGeoRegionsView::deleteSelected);
 
-    auto *emptyAdd = new QPushButton(tr("Add Region…"));
-    connect(emptyAdd, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    auto *noRegions = new EmptyState(u"globe.europe.africa"_s, tr("No Geo Regions"),
+        tr("Add regions with a proxy, locale and time zone, then start a geo-distributed run to compare "
+           "findings and load times."));
+    noRegions->setAction(tr("Add Region…"), [this] { openEditor(std::nullopt); });
     m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [model = m_model] { model->reload(); },
-        betaMessage(u"globe.europe.africa"_s, tr("No Geo Regions"),
-            tr("Add regions with a proxy, locale and time zone, then start a geo-distributed run to compare "
-               "findings and load times."),
-            emptyAdd));
+        LoadingOverlay::Mode::Overlay, [model = m_model] { model->reload(); }, noRegions);
     QWidget *tableArea = overlaid(m_table, m_overlay);
     tableArea->setMinimumHeight(160);
 

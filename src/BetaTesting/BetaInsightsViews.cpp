@@ -11,6 +11,7 @@
 #include "Charts/StatsCharts.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRoles.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -89,14 +90,10 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
 
     m_browser = new BetaFindingBrowser(page.app(), m_model->browser(),
         [model = m_model](QChar key, bool autoRepeat) { return model->handleKey(key, autoRepeat); });
-    auto *tryAgain = new QPushButton(tr("Try Again"));
-    tryAgain->setObjectName(QStringLiteral("tryAgain"));
-    connect(tryAgain, &QPushButton::clicked, m_model, &BetaTriageQueueModel::refresh);
-    QLabel *failureTitle = nullptr;
-    m_failure
-        = betaMessage(QStringLiteral("exclamationmark.triangle"), failureTitle, m_failureText, tryAgain);
+    m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load the queue"));
+    m_failure->setAction(tr("Try Again"), [model = m_model] { model->refresh(); });
+    m_failure->actionButton()->setObjectName(QStringLiteral("tryAgain"));
     m_failure->setObjectName(QStringLiteral("queueFailure"));
-    failureTitle->setText(tr("Couldn't load the queue"));
     m_failure->setAutoFillBackground(true);
 
     auto *body = overlaid(m_browser, m_failure);
@@ -131,7 +128,7 @@ void BetaTriageQueueView::sync()
     m_banner->setVisible(m_model->error().has_value());
     m_browser->setEmpty({ m_model->emptyTitle(), QStringLiteral("checkmark.seal"),
         tr("Every finding has been confirmed or dismissed.") });
-    m_failureText->setText(m_model->loadState().message);
+    m_failure->setMessage(m_model->loadState().message);
     m_failure->setVisible(m_model->loadState().isFailed() && m_model->findings().isEmpty());
 }
 
@@ -256,7 +253,7 @@ BetaFindingAgeView::BetaFindingAgeView(BetaTestingModel &page, QWidget *parent)
             = m_model->actedOn({ index.siblingAtColumn(0).data(TestingRoles::Id).toString() }))
             m_page.path().push(BetaRoute::run(finding->runId).toVariant());
     });
-    QWidget *empty = betaMessage(QStringLiteral("checkmark.seal"), tr("No open findings"), QString());
+    QWidget *empty = new EmptyState(QStringLiteral("checkmark.seal"), tr("No open findings"));
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); }, empty);
     QWidget *tableArea = overlaid(m_table, m_overlay);
@@ -269,7 +266,7 @@ BetaFindingAgeView::BetaFindingAgeView(BetaTestingModel &page, QWidget *parent)
     reportLayout->addSpacing(8);
     reportLayout->addWidget(separatorLine());
     reportLayout->addWidget(tableArea, 1);
-    m_noWebapps = betaMessage(QStringLiteral("ladybug"), tr("No webapps"), QString());
+    m_noWebapps = new EmptyState(QStringLiteral("ladybug"), tr("No webapps"));
     m_noWebapps->setObjectName(QStringLiteral("noWebapps"));
     m_body = new QStackedWidget;
     m_body->addWidget(m_report);

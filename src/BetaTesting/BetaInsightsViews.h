@@ -13,6 +13,8 @@ class QTableView;
 
 namespace Pelorin {
 
+class EmptyState;
+
 class AppModel;
 class BetaFindingAgeModel;
 class BetaFindingBrowser;
@@ -35,7 +37,7 @@ public:
     QLabel *countLabel() const { return m_count; }
     QLabel *reviewedLabel() const { return m_reviewed; }
     ErrorBanner *banner() const { return m_banner; }
-    QWidget *failureView() const { return m_failure; }
+    EmptyState *failureView() const { return m_failure; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -49,8 +51,7 @@ private:
     RefreshButton *m_refresh = nullptr;
     ErrorBanner *m_banner = nullptr;
     BetaFindingBrowser *m_browser = nullptr;
-    QWidget *m_failure = nullptr;
-    QLabel *m_failureText = nullptr;
+    EmptyState *m_failure = nullptr;
 };
 
 class BetaKnowledgeBaseView : public QWidget

@@ -13,6 +13,7 @@
 #include "TestingKit/TestingRoles.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Badges.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -94,24 +95,9 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
     auto *spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    auto *failurePage = new QWidget;
-    auto *failureLayout = new QVBoxLayout(failurePage);
-    failureLayout->addStretch(1);
-    auto *failureIcon = new QLabel;
-    failureIcon->setPixmap(
-        Icons::get(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel()).pixmap(40, 40));
-    failureLayout->addWidget(failureIcon, 0, Qt::AlignHCenter);
-    auto *failureTitle = textLabel(tr("Couldn't load report"), 1.3, QFont::DemiBold);
-    failureLayout->addWidget(failureTitle, 0, Qt::AlignHCenter);
-    m_failureText = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
-    m_failureText->setWordWrap(true);
-    m_failureText->setAlignment(Qt::AlignCenter);
-    failureLayout->addWidget(m_failureText, 0, Qt::AlignHCenter);
-    auto *retry = new QPushButton(tr("Try Again"));
-    retry->setObjectName(QStringLiteral("tryAgain"));
-    connect(retry, &QPushButton::clicked, m_model, &BetaReportModel::refresh);
-    failureLayout->addWidget(retry, 0, Qt::AlignHCenter);
-    failureLayout->addStretch(1);
+    m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load report"));
+    m_failure->setAction(tr("Try Again"), [model = m_model] { model->refresh(); });
+    m_failure->actionButton()->setObjectName(QStringLiteral("tryAgain"));
 
     auto *tabsPage = new QWidget;
     auto *tabsLayout = new QVBoxLayout(tabsPage);
@@ -156,7 +142,7 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
     tabsLayout->addWidget(m_tabs, 1);
 
     m_content->addWidget(spinnerPage);
-    m_content->addWidget(failurePage);
+    m_content->addWidget(m_failure);
     m_content->addWidget(tabsPage);
 
     auto *layout = new QVBoxLayout(this);
@@ -257,7 +243,7 @@ QWidget *BetaReportView::findingsTab()
         if (!rows.isEmpty() && !m_rowsLeaving)
             m_model->setSelectedFinding(rows.first().data(TestingRoles::Id).toString());
     });
-    m_noFindings = betaMessage(QStringLiteral("checkmark.seal"), tr("No findings"), QString());
+    m_noFindings = new EmptyState(QStringLiteral("checkmark.seal"), tr("No findings"));
     m_noFindings->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *tableArea = overlaid(m_table, m_noFindings);
     tableLayout->addWidget(tableArea, 1);
@@ -268,7 +254,7 @@ QWidget *BetaReportView::findingsTab()
     auto *inspectorLayout = new QVBoxLayout(m_inspector);
     inspectorLayout->setContentsMargins(0, 0, 0, 0);
     m_inspectorStack = new QStackedWidget;
-    m_noSelection = betaMessage(QStringLiteral("sidebar.right"), tr("Select a finding"), QString());
+    m_noSelection = new EmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"));
     m_inspectorStack->addWidget(m_noSelection);
     inspectorLayout->addWidget(m_inspectorStack);
 
@@ -283,12 +269,17 @@ QWidget *BetaReportView::findingsTab()
     return split;
 }
 
+QLabel *BetaReportView::failureText() const
+{
+    return m_failure->messageLabel();
+}
+
 void BetaReportView::sync()
 {
     const LoadState &state = m_model->loadState();
     m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
     m_subtitle->setText(m_model->subtitle());
-    m_failureText->setText(state.message);
+    m_failure->setMessage(state.message);
     m_content->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
     m_banner->setMessage(m_model->error().value_or(QString()));
     m_banner->setVisible(m_model->error().has_value());

@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace Pelorin {
 
+class EmptyState;
+
 class AppModel;
 class BetaReportAI;
 class BetaReportEndpointsTable;
@@ -40,7 +42,7 @@ public:
     SegmentedControl *picker() const { return m_picker; }
     ErrorBanner *banner() const { return m_banner; }
     QLabel *subtitleLabel() const { return m_subtitle; }
-    QLabel *failureText() const { return m_failureText; }
+    QLabel *failureText() const;
     // 0 spinner, 1 failure view, 2 the tabs.
     int contentIndex() const;
     // The shown tab's content, for tests.
@@ -68,7 +70,7 @@ private:
     QToolButton *m_export = nullptr;
     QLabel *m_subtitle = nullptr;
     QStackedWidget *m_content = nullptr;
-    QLabel *m_failureText = nullptr;
+    EmptyState *m_failure = nullptr;
     SegmentedControl *m_picker = nullptr;
     ErrorBanner *m_banner = nullptr;
     QStackedWidget *m_tabs = nullptr;

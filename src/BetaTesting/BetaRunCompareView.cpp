@@ -7,6 +7,7 @@
 #include "Shared/NavPath.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
@@ -90,13 +91,11 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
     connect(m_pickerB, &QComboBox::activated, this,
         [this, chosen](int index) { m_model->setRunB(chosen(m_pickerB, index)); });
 
-    m_choose = betaMessage(QStringLiteral("rectangle.split.2x1"), tr("Choose two runs"),
+    m_choose = new EmptyState(QStringLiteral("rectangle.split.2x1"), tr("Choose two runs"),
         tr("Findings are matched by page, category and title."));
     m_choose->setObjectName(QStringLiteral("chooseTwo"));
-    QLabel *failureTitle = nullptr;
-    m_failure = betaMessage(QStringLiteral("exclamationmark.triangle"), failureTitle, m_failureText);
+    m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load findings"));
     m_failure->setObjectName(QStringLiteral("compareFailure"));
-    failureTitle->setText(tr("Couldn't load findings"));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -163,7 +162,7 @@ void BetaRunCompareView::sync()
         return;
     }
     if (m_model->loadState().isFailed()) {
-        m_failureText->setText(m_model->loadState().message);
+        m_failure->setMessage(m_model->loadState().message);
         m_content->setCurrentWidget(m_failure);
         return;
     }

@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
+class EmptyState;
+
 class AppModel;
 class BetaRunCompareModel;
 class NavPath;
@@ -30,7 +32,7 @@ public:
     QToolButton *swapButton() const { return m_swap; }
     QWidget *content() const; // the view shown under the pickers
     QWidget *chooseView() const { return m_choose; }
-    QWidget *failureView() const { return m_failure; }
+    EmptyState *failureView() const { return m_failure; }
     QWidget *resultsView() const { return m_results; }
 
 protected:
@@ -49,8 +51,7 @@ private:
     QToolButton *m_swap = nullptr;
     QStackedWidget *m_content = nullptr;
     QWidget *m_choose = nullptr;
-    QWidget *m_failure = nullptr;
-    QLabel *m_failureText = nullptr;
+    EmptyState *m_failure = nullptr;
     QWidget *m_results = nullptr;
     QWidget *m_resultsBody = nullptr;
 };

@@ -44,7 +44,7 @@ const QList<BetaColumn> &BetaRunsTableModel::columns()
         { QStringLiteral("Started"), 120, 170, int(RunKey::Started) },
         { QStringLiteral("Test"), 80, 120, -1 },
         { QStringLiteral("Findings"), 90, 120, int(RunKey::Findings) },
-        { QStringLiteral("C / H / M / L"), 100, 120, -1 },
+        { QStringLiteral("C / H / M / L"), 150, 160, -1 }, // four three-digit counts
         { QStringLiteral("Pages"), 50, 50, int(RunKey::Pages) },
         { QStringLiteral("Duration"), 70, 90, int(RunKey::Duration) },
     };

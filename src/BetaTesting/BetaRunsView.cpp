@@ -17,6 +17,7 @@
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -213,15 +214,12 @@ void BetaRunsView::buildRunsTab()
         });
     connect(m_runRows, &QAbstractItemModel::modelReset, this, &BetaRunsView::syncRunSelection);
 
-    auto *startFirst = new QPushButton(tr("Start Beta Test…"));
-    startFirst->setObjectName(QStringLiteral("emptyStart"));
-    connect(startFirst, &QPushButton::clicked, this, [this] { openStart(std::nullopt); });
-    QLabel *emptyTitle = nullptr;
-    QWidget *empty = betaMessage(QStringLiteral("play.circle"), emptyTitle, m_runsEmptyText, startFirst);
-    emptyTitle->setText(tr("No Runs Yet"));
-    m_runsEmptyText->setObjectName(QStringLiteral("runsEmptyText"));
+    m_runsEmpty = new EmptyState(QStringLiteral("play.circle"), tr("No Runs Yet"));
+    m_runsEmpty->setAction(tr("Start Beta Test…"), [this] { openStart(std::nullopt); });
+    m_runsEmpty->actionButton()->setObjectName(QStringLiteral("emptyStart"));
+    m_runsEmpty->messageLabel()->setObjectName(QStringLiteral("runsEmptyText"));
     m_runsOverlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); }, empty);
+        LoadingOverlay::Mode::Overlay, [model = m_model] { model->refresh(); }, m_runsEmpty);
     m_content->addWidget(overlaid(m_runsTable, m_runsOverlay));
 }
 
@@ -263,14 +261,11 @@ void BetaRunsView::buildTestsTab()
                 m_testRows->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
 
-    auto *newTest = new QPushButton(tr("New Test…"));
-    newTest->setObjectName(QStringLiteral("emptyNewTest"));
-    connect(newTest, &QPushButton::clicked, this,
-        [this] { openTestEditor(BetaTest::blank(m_model->project().id)); });
-    m_testsOverlay = new LoadingOverlay(LoadingOverlay::Mode::Overlay, {},
-        betaMessage(QStringLiteral("checklist"), tr("No Named Tests"),
-            tr("A test bundles scenarios, scope, budget and a schedule so you can rerun the same check."),
-            newTest));
+    auto *noTests = new EmptyState(QStringLiteral("checklist"), tr("No Named Tests"),
+        tr("A test bundles scenarios, scope, budget and a schedule so you can rerun the same check."));
+    noTests->setAction(tr("New Test…"), [this] { openTestEditor(BetaTest::blank(m_model->project().id)); });
+    noTests->actionButton()->setObjectName(QStringLiteral("emptyNewTest"));
+    m_testsOverlay = new LoadingOverlay(LoadingOverlay::Mode::Overlay, {}, noTests);
     m_content->addWidget(overlaid(m_testsTable, m_testsOverlay));
 }
 
@@ -338,7 +333,7 @@ void BetaRunsView::sync()
         secondary, QStringLiteral("checklist"), accent });
 
     const QUrl url(project.url, QUrl::StrictMode);
-    m_runsEmptyText->setText(u"Start a beta test to have Pelorin explore "
+    m_runsEmpty->setMessage(u"Start a beta test to have Pelorin explore "
         + (url.isValid() && !url.host().isEmpty() ? url.host(QUrl::FullyEncoded) : project.url)
         + u" and report what breaks.");
     const bool noRuns = m_runRows->rowCount() == 0;

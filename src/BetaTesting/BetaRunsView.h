@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace Pelorin {
 
+class EmptyState;
+
 class AppModel;
 class BetaRunsModel;
 class BetaStartRunSheet;
@@ -109,7 +111,7 @@ private:
     BetaRunsTableModel *m_runRows = nullptr;
     QTableView *m_runsTable = nullptr;
     LoadingOverlay *m_runsOverlay = nullptr;
-    QLabel *m_runsEmptyText = nullptr;
+    EmptyState *m_runsEmpty = nullptr;
     BetaTestsTableModel *m_testRows = nullptr;
     QTableView *m_testsTable = nullptr;
     LoadingOverlay *m_testsOverlay = nullptr;

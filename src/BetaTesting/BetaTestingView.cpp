@@ -16,6 +16,7 @@
 #include "TestingKit/TestingRoles.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -133,12 +134,9 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     connect(m_rows, &QAbstractItemModel::modelReset, this, &BetaWebappsList::syncSelection);
     connect(&m_model, &BetaTestingModel::selectionChanged, this, &BetaWebappsList::sync);
 
-    m_emptyAdd = new QPushButton(tr("Add Webapp…"));
-    m_emptyAdd->setObjectName(QStringLiteral("emptyAdd"));
-    connect(m_emptyAdd, &QPushButton::clicked, this, &BetaWebappsList::addRequested);
-    QWidget *empty = betaMessage(QStringLiteral("ladybug"), m_emptyTitle, m_emptyText, m_emptyAdd);
+    m_empty = new EmptyState(QStringLiteral("ladybug"), QString());
     m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [this] { m_model.refresh(); }, empty);
+        LoadingOverlay::Mode::Overlay, [this] { m_model.refresh(); }, m_empty);
 
     testingListColumn(this, header, { m_banner }, overlaid(m_table, m_overlay));
     new TestingToast(m_model.toast(), this);
@@ -167,12 +165,16 @@ void BetaWebappsList::sync()
 {
     m_subtitle->setText(m_model.subtitle());
     const bool searching = !m_model.search().isEmpty();
-    m_emptyTitle->setText(searching ? tr("No Results") : tr("No Webapps"));
-    m_emptyText->setText(searching
-            ? u"No results for “" + m_model.search() + u"”."
-            : tr("Add a webapp URL and Pelorin's AI tester will explore it like a real "
-                 "user and report bugs."));
-    m_emptyAdd->setVisible(!searching);
+    m_empty->setTitle(searching ? tr("No Results") : tr("No Webapps"));
+    m_empty->setMessage(searching ? u"No results for “" + m_model.search() + u"”."
+                                  : tr("Add a webapp URL and Pelorin's AI tester will explore it like a real "
+                                       "user and report bugs."));
+    if (searching) {
+        m_empty->setAction(QString(), {});
+    } else {
+        m_empty->setAction(tr("Add Webapp…"), [this] { Q_EMIT addRequested(); });
+        m_empty->actionButton()->setObjectName(QStringLiteral("emptyAdd"));
+    }
     const bool empty = m_rows->rowCount() == 0;
     m_overlay->setListState(m_model.loadState(), empty);
     m_table->setAlternatingRowColors(!empty);

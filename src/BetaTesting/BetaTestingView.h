@@ -16,6 +16,8 @@ class QToolButton;
 
 namespace Pelorin {
 
+class EmptyState;
+
 class AppModel;
 class BetaWebappEditor;
 class BetaWebappsTableModel;
@@ -61,9 +63,7 @@ private:
     RefreshButton *m_refresh = nullptr;
     ErrorBanner *m_banner = nullptr;
     QLabel *m_subtitle = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyText = nullptr;
-    QPushButton *m_emptyAdd = nullptr;
+    EmptyState *m_empty = nullptr;
 };
 
 class BetaTestingView : public QWidget

@@ -20,10 +20,6 @@ class ErrorBanner;
 class SegmentedControl;
 
 QToolButton *betaToolButton(const QString &text, const QString &symbol, const QString &name);
-// `title` and `text` receive the labels, which the caller fills; texts stay plain.
-QWidget *betaMessage(const QString &symbol, QLabel *&title, QLabel *&text, QPushButton *button = nullptr);
-QWidget *betaMessage(
-    const QString &symbol, const QString &title, const QString &text, QPushButton *button = nullptr);
 
 // A titled group of form rows, and a scrolling tab page of such groups.
 QGroupBox *betaSection(const QString &title, QFormLayout *&form);

@@ -11,6 +11,7 @@
 #include "JsonFixture.h"
 #include "Shared/NavPath.h"
 #include "TestRegistry.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"

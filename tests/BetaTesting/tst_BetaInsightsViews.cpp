@@ -18,6 +18,7 @@
 #include "TestingKit/TestingRoles.h"
 #include "TextContrast.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"

@@ -11,6 +11,7 @@
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/ChatText.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"

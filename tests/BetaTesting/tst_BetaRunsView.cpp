@@ -13,6 +13,7 @@
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/SegmentedControl.h"

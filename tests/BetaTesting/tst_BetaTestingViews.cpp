@@ -10,6 +10,7 @@
 #include "BetaTestingFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SegmentedControl.h"
