@@ -326,9 +326,15 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
                 : LoadState::failed(BetaRequests::failureText(required.error())));
         co_return;
     }
+    // Without a list the summary would count findings that "No findings" denies.
+    const JSONValue list = required->second["findings"];
+    if (!list.isArray()) {
+        setLoadState(LoadState::failed(QStringLiteral("The runner didn't return the run's findings.")));
+        co_return;
+    }
     m_run = BetaRun::fromJSON(required->first["run"]);
     QList<BetaFinding> findings;
-    for (const JSONValue &element : arrayOf(required->second["findings"]))
+    for (const JSONValue &element : list.elements())
         findings.append(BetaFinding::fromJSON(element));
     m_table->setFindings(std::move(findings));
     setLoadState(LoadState::loaded());

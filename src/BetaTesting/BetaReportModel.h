@@ -6,10 +6,10 @@
 //
 // Rules:
 // - The run and its findings are asked together and both must answer; a failure of either fails
-//   the load (the other is cancelled). Then the nine others go out at once and are written in one
-//   step once all have ended; a failed one leaves its part empty and reaches neither the account
-//   nor the error reports. With an empty webapp id the trend, reliability and page-stability
-//   requests are not sent.
+//   the load (the other is cancelled), and so does a findings reply without a list. Then the nine
+//   others go out at once and are written in one step once all have ended; a failed one leaves its
+//   part empty and reaches neither the account nor the error reports. With an empty webapp id the trend,
+//   reliability and page-stability requests are not sent.
 // - The newest load wins: a superseded one writes nothing. A failed load keeps what is shown; once
 //   a run is shown no load removes it.
 // - Exports and the share link write `toast` on success and `error` on failure, the last to end

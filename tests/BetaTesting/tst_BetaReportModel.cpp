@@ -119,9 +119,15 @@ private Q_SLOTS:
             << u"loaded, run , findings 2, diff set, trend 0, reliability null, pages 1, coverage 1, "
                u"stability 0, "
                "endpoints 1, api 1, webapp -"_s;
+        // A list the summary counts is never shown as "No findings".
+        const QString noList = u"failed: The runner didn't return the run's findings., run -, findings 0, "
+                               "diff null, trend 0, reliability null, pages 0, coverage 0, stability 0, "
+                               "endpoints 0, api 0, webapp -"_s;
         QTest::newRow("findings not an array")
-            << reportFindingsKey << QByteArray(R"({"findings":{"id":"a"}})")
-            << QString(reportEverything).replace(u"findings 2"_s, u"findings 0"_s);
+            << reportFindingsKey << QByteArray(R"({"findings":{"id":"a"}})") << noList;
+        QTest::newRow("findings without their key")
+            << reportFindingsKey << QByteArray(R"({"items":[]})") << noList;
+        QTest::newRow("findings reply not an object") << reportFindingsKey << QByteArray("[]") << noList;
         QTest::newRow("comparison fails") << reportSections[0].first << QByteArray(R"({"error":"x"})")
                                           << QString(reportEverything).replace(u"diff set"_s, u"diff null"_s);
         QTest::newRow("trend is an object") << reportSections[1].first << QByteArray("{}")
@@ -218,12 +224,20 @@ private Q_SLOTS:
         QCOMPARE(f.page->run()->findingsCount, 9);
         QVERIFY(f.page->pages().isEmpty());
 
+        const QString shown = f.described();
         f.actions.insert(reportRunKey, FakeResponse::closeWithoutAnswer());
         QCoro::waitFor(f.page->reload());
         QVERIFY(f.page->loadState().isFailed());
         QCOMPARE(f.page->run()->findingsCount, 9);
         QCOMPARE(f.page->findings().size(), 2);
         QCOMPARE(f.page->subtitle(), u"Shop"_s);
+
+        f.actions.insert(
+            reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","projectId":"w","findingsCount":0}})"));
+        f.actions.insert(reportFindingsKey, FakeResponse::json(R"({"findings":null})"));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.described(), // the run and its findings stay as shown
+            QString(shown).replace(u"loaded"_s, u"failed: The runner didn't return the run's findings."_s));
     }
 
     void theNewestLoadWins()
