@@ -211,8 +211,7 @@ QCoro::Task<> AutoTestingModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     setLoadState(LoadState::loading());
-    const auto reply
-        = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionGet(QString(), cancel));
+    const auto reply = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionList(cancel));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {

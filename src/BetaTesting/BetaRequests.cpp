@@ -1,7 +1,6 @@
 #include "BetaTesting/BetaRequests.h"
 
 #include "AppModel/AppModel.h"
-#include "Shared/UrlPath.h"
 #include "Workflows/WFRunner.h"
 
 namespace Pelorin::BetaRequests {
@@ -9,18 +8,13 @@ namespace Pelorin::BetaRequests {
 HttpRequest make(
     QByteArray method, const QStringList &segments, std::optional<JSONValue> body, CancellationToken cancel)
 {
-    HttpRequest request;
-    request.method = std::move(method);
-    request.path = UrlPath::segments(QStringList { QStringLiteral("beta-testing") } + segments);
-    request.body = std::move(body);
-    request.timeout = timeout;
-    request.cancel = std::move(cancel);
-    return request;
+    return TestingRequests::make({ QStringLiteral("beta-testing") }, std::move(method), segments,
+        std::move(body), timeout, std::move(cancel));
 }
 
 QCoro::Task<std::expected<JSONValue, RunnerError>> send(AppModel &app, HttpRequest request)
 {
-    return WFRunner::send({ app.supervisor(), app.auth() }, std::move(request));
+    return TestingRequests::send({ app.supervisor(), app.auth() }, std::move(request));
 }
 
 QString failureText(const RunnerError &error)

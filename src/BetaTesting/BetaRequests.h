@@ -1,11 +1,10 @@
 #pragma once
-// The runner requests of the Beta Testing pages. Ids go into paths as one segment each, so an id
-// holding "/", ".." or "?" cannot reach another endpoint. Requests are built outside coroutines
-// (GCC 12 miscompiles braced temporaries inside them).
+// The runner requests of the Beta Testing pages: the testing kit's requests under /beta-testing.
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
+#include "TestingKit/TestingRequests.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -19,7 +18,7 @@ class AppModel;
 
 namespace BetaRequests {
 
-inline constexpr std::chrono::seconds timeout { 30 };
+inline constexpr std::chrono::seconds timeout = TestingRequests::timeout;
 
 // <method> /beta-testing/<segments…>.
 HttpRequest make(QByteArray method, const QStringList &segments, std::optional<JSONValue> body = std::nullopt,

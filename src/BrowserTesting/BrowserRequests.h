@@ -1,11 +1,11 @@
 #pragma once
-// The runner requests of the Browser Testing pages. Ids go into paths as one segment each, so an id
-// holding "/" or ".." cannot reach another endpoint. Requests are built outside coroutines (GCC 12
-// miscompiles braced temporaries inside them).
+// The runner requests of the Browser Testing pages: the testing kit's requests under
+// /browser-testing.
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
+#include "TestingKit/TestingRequests.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -19,7 +19,7 @@ class AppModel;
 
 namespace BrowserRequests {
 
-inline constexpr std::chrono::seconds timeout { 30 };
+inline constexpr std::chrono::seconds timeout = TestingRequests::timeout;
 inline constexpr std::chrono::seconds aiTimeout { 600 }; // the runner's AI writes or rewrites a suite
 
 // <method> /browser-testing/<segments…>.

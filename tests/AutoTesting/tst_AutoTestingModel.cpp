@@ -256,6 +256,18 @@ private Q_SLOTS:
         QCOMPARE(model.session()->status, u"analyzing"_s);
     }
 
+    void aSessionWithoutAnIdIsAnErrorNotTheList()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/auto-testing/sessions"_s, R"({"sessions":[{"id":"s1","status":"completed"}]})");
+        f.makeReady();
+        AutoTestSessionModel model(*f.model, QString());
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.loadState().kind, LoadState::Kind::Failed);
+        QVERIFY(!model.session());
+        QCOMPARE(f.sent(), QStringList());
+    }
+
     void openSelectsTheProjectsPage_data()
     {
         QTest::addColumn<QString>("system");

@@ -5,6 +5,7 @@
 #include "TestingKit/NewestLoad.h"
 #include "TestingKit/TestingCharts.h"
 #include "TestingKit/TestingDownload.h"
+#include "TestingKit/TestingRequests.h"
 #include "TestingKit/TestingRules.h"
 #include "TestingKit/TestingToastText.h"
 #include "TestingKit/TestingViewport.h"
@@ -437,6 +438,43 @@ private Q_SLOTS:
         QVERIFY(bytes.error().isUnreachable());
         QCOMPARE(TestingText::failure(bytes.error()),
             u"The runner isn't responding. It may be restarting; try again in a moment."_s);
+    }
+
+    void requestsPutEachIdInOneSegmentAndRefuseAMissingOne_data()
+    {
+        QTest::addColumn<QStringList>("segments");
+        QTest::addColumn<QString>("sent"); // empty: refused, nothing sent
+        QTest::newRow("the collection") << QStringList {} << u"/api/auto-testing/sessions"_s;
+        QTest::newRow("one record") << QStringList { u"s1"_s } << u"/api/auto-testing/sessions/s1"_s;
+        QTest::newRow("an id that climbs")
+            << QStringList { u"../../runs"_s } << u"/api/auto-testing/sessions/..%2F..%2Fruns"_s;
+        QTest::newRow("an empty id, not the collection") << QStringList { QString() } << QString();
+        QTest::newRow("an empty id before an action") << QStringList { QString(), u"stop"_s } << QString();
+    }
+
+    void requestsPutEachIdInOneSegmentAndRefuseAMissingOne()
+    {
+        QFETCH(QStringList, segments);
+        QFETCH(QString, sent);
+        Test::FakeRunnerFixture runner;
+        QVERIFY(runner.start());
+        runner.server.routePrefix(
+            "*", u"/api/auto-testing/"_s, Test::FakeResponse::json(R"({"sessions":[]})"));
+        const HttpRequest request = TestingRequests::make(
+            { u"auto-testing"_s, u"sessions"_s }, "GET", segments, std::nullopt, std::chrono::seconds(5), {});
+        QCOMPARE(request.timeout, std::chrono::milliseconds(5000));
+        const auto reply = kitWait(TestingRequests::send({ *runner.supervisor, runner.auth }, request));
+        QStringList paths;
+        for (const Test::FakeRequest &r : runner.server.requests())
+            if (r.rawPath.startsWith("/api/auto-testing"))
+                paths.append(QString::fromUtf8(r.rawPath));
+        if (sent.isEmpty()) {
+            QVERIFY(!reply);
+            QVERIFY(paths.isEmpty());
+        } else {
+            QVERIFY(reply);
+            QCOMPARE(paths, QStringList { sent });
+        }
     }
 };
 
