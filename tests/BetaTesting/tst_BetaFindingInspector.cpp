@@ -770,10 +770,13 @@ private Q_SLOTS:
         QCoro::waitFor(ai.send());
         QCOMPARE(ai.error(), u"down"_s);
         QVERIFY(!ai.sessionId());
+        // Retry sends the message that was put back into the draft.
         f.actions.insert(u"POST "_s + chat, FakeResponse::json(R"({"reply":"Because."})"));
         f.runner.clearRequests();
-        ai.setChatDraft(u"why?"_s);
-        QCoro::waitFor(ai.send());
+        QCOMPARE(ai.chatDraft(), u"why?"_s);
+        ai.retry();
+        QVERIFY(!ai.error());
+        QTRY_VERIFY(!ai.busy());
         QCOMPARE(f.count("GET", chat.toUtf8()), 1);
         QCOMPARE(Test::json(f.runner.lastRequest().body)["sessionId"], JSONValue(u"s/1"_s));
         QCOMPARE(ai.messages(),

@@ -132,6 +132,19 @@ private Q_SLOTS:
         QCOMPARE(editor.password(), u"s3cret"_s);
         QVERIFY(editor.canSave() && saved == 0);
 
+        // Retry saves the form as it is now.
+        f.actions.remove(createKey);
+        f.held.insert(createKey);
+        editor.edit([](BetaGeoRegion &r) { r.name = u"EU west"_s; });
+        editor.retry();
+        QVERIFY(!editor.error());
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        QCOMPARE(Test::json(f.runner.heldRequest(0).body)["name"], JSONValue(u"EU west"_s));
+        f.runner.release(0, FakeResponse::json(R"({"error":"Bad proxy"})", 400));
+        QTRY_COMPARE(editor.error(), u"Bad proxy"_s);
+        f.held.clear();
+        editor.edit([](BetaGeoRegion &r) { r.name = u"EU"_s; });
+
         f.runner.close();
         QCoro::waitFor(editor.save());
         QCOMPARE(editor.error(), BetaTesting::unreachableText);

@@ -208,6 +208,12 @@ private Q_SLOTS:
             u"POST /api/beta-testing/projects/w%2F1/geo-test"_s, FakeResponse::closeWithoutAnswer());
         QCoro::waitFor(f.start->start());
         QCOMPARE(f.start->error(), BetaTesting::unreachableText);
+        // Retry starts it again: the same failure comes back.
+        f.runner.clearRequests();
+        f.start->retry();
+        QVERIFY(!f.start->error());
+        QTRY_COMPARE(f.start->error(), BetaTesting::unreachableText);
+        QCOMPARE(f.count("POST", "/api/beta-testing/projects/w%2F1/geo-test"), 1);
 
         // A reply without a run id closes the sheet and opens nothing.
         f.actions.insert(

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QLocale>
 #include <QTest>
+#include <QUrl>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -269,6 +270,23 @@ private Q_SLOTS:
         QCOMPARE(f.page.selection(), QSet<QString> { u"pet"_s });
         QCOMPARE(f.page.projects().size(), 3);
         QVERIFY(!f.page.toast().text());
+    }
+
+    void retryDeletesTheSameWebappAgain()
+    {
+        BetaReady f;
+        const BetaProject first = f.page.projects().first();
+        const QByteArray path = "/api/beta-testing/projects/" + QUrl::toPercentEncoding(first.id);
+        const QString key = u"DELETE "_s + QString::fromLatin1(path);
+        f.actions.insert(key, FakeResponse::json(R"({"error":"locked"})", 409));
+        QCoro::waitFor(f.page.remove(first));
+        QCOMPARE(f.page.actionError().value()->message, u"locked"_s);
+        f.actions.remove(key);
+        f.page.setSelection({}); // the table moved on meanwhile
+        f.page.retryAction();
+        QVERIFY(!f.page.actionError().value());
+        QTRY_COMPARE(f.page.toast().text(), u"Deleted "_s + first.name);
+        QCOMPARE(f.count("DELETE", path), 2);
     }
 
     void createdOpensTheNewWebappOnceListed()
