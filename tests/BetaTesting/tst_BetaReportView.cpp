@@ -401,6 +401,21 @@ private Q_SLOTS:
         QVERIFY(!model.postmortem());
         QVERIFY(model.error().has_value()); // a success leaves the banner
 
+        // Retry asks for the clusters again, but not while another action is busy.
+        f.held.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s);
+        detach(model.generatePostmortem());
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        model.retry();
+        QVERIFY(model.error().has_value());
+        f.runner.release(0, FakeResponse::json(R"({"other":1})"));
+        QTRY_VERIFY(!model.busy());
+        f.actions.insert(u"POST /api/beta-testing/ai/cluster-findings/r1"_s,
+            FakeResponse::json(R"({"clusters":[{"label":"Cart"}]})"));
+        model.retry();
+        QVERIFY(!model.error());
+        QTRY_COMPARE(model.clusters().size(), 1);
+        QCOMPARE(f.count("POST", "/api/beta-testing/ai/cluster-findings/r1"), 2);
+
         const auto cluster
             = [](const char *json) { return BetaReportAIModel::cluster(*JSONValue::parse(json)); };
         QCOMPARE(cluster(R"({"confidence":0.82})").confidence, 0.82);

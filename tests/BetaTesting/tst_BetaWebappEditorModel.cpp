@@ -235,6 +235,11 @@ private Q_SLOTS:
         QCoro::waitFor(edit.save());
         QCOMPARE(edit.error(), u"Board not found"_s);
         QVERIFY(!called && !edit.isSaving());
+        // Retry saves again; the board still refuses.
+        edit.retry();
+        QVERIFY(!edit.error());
+        QTRY_COMPARE(edit.error(), u"Board not found"_s);
+        QCOMPARE(f.count("PUT", "/api/beta-testing/projects/w%2F1/github-project-config"), 2);
 
         f.runner.close();
         QCoro::waitFor(edit.save());
