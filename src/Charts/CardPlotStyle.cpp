@@ -45,6 +45,9 @@ bool FittingTickerText::isStale() const
 CardPlot::CardPlot(QWidget *parent)
     : QCustomPlot(parent)
 {
+    // The library stops every mouse event at the plot, the wheel it leaves alone too; the plot
+    // accepts the presses and moves it handles, so only the wheel goes on to the page.
+    setAttribute(Qt::WA_NoMousePropagation, false);
     connect(this, &QCustomPlot::afterLayout, this, [this] {
         for (QCPAxis *axis : { xAxis, yAxis }) {
             const auto ticker = axis ? axis->ticker().dynamicCast<FittingTickerText>() : nullptr;

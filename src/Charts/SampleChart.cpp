@@ -69,7 +69,7 @@ SampleChart::SampleChart(Kind kind, QList<Series> series, const QString &valueLa
 {
     d->kind = kind;
     d->series = std::move(series);
-    d->plot = new QCustomPlot(this);
+    d->plot = new CardPlot(this);
     d->plot->setNoAntialiasingOnDrag(true);
     d->plot->setPlottingHint(QCP::phFastPolylines, true);
     d->plot->setAutoAddPlottableToLegend(kind == Kind::Lines);

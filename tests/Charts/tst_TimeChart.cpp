@@ -3,10 +3,12 @@
 #include "Charts/ChartPalette.h"
 #include "Charts/GroupedBarChart.h"
 #include "Charts/LegendEntry.h"
+#include "Charts/SampleChart.h"
 #include "Charts/StatsCharts.h"
 #include "Charts/TimeChart.h"
 #include "Charts/TimeChartPlot.h"
 #include "TestRegistry.h"
+#include "WheelTurn.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -15,7 +17,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 using namespace Pelorin;
 
@@ -88,6 +89,7 @@ private Q_SLOTS:
         QTest::newRow("time chart") << 0;
         QTest::newRow("stats chart") << 1;
         QTest::newRow("grouped bars") << 2;
+        QTest::newRow("sample chart") << 3;
     }
 
     void wheelOverAChartScrollsItsPage()
@@ -103,8 +105,11 @@ private Q_SLOTS:
             chart = time;
         } else if (kind == 1) {
             chart = new StatsChart;
-        } else {
+        } else if (kind == 2) {
             chart = new GroupedBarChart;
+        } else {
+            chart = new SampleChart(
+                SampleChart::Kind::Area, { { QStringLiteral("Requests") } }, QStringLiteral("req/s"));
         }
         chart->setMinimumHeight(240);
         column->addWidget(chart);
@@ -115,20 +120,7 @@ private Q_SLOTS:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
 
-        QWidget *under = chart->childAt(chart->rect().center());
-        QVERIFY(under);
-        const QPointF local = under->mapFrom(chart, QPointF(chart->rect().center()));
-        QWheelEvent wheel(local, under->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
-            Qt::NoModifier, Qt::NoScrollPhase, false);
-        // Qt hands a wheel event the widget under the pointer leaves unaccepted to its parents, up
-        // to the page's scroll area; a synthesized one stops at its receiver, so the test reads the
-        // chart's answer and then gives the page what Qt would.
-        QApplication::sendEvent(under, &wheel);
-        QVERIFY2(!wheel.isAccepted(), "the wheel stayed in the chart");
-        QWheelEvent onPage(page.viewport()->mapFromGlobal(under->mapToGlobal(local)),
-            under->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
-        QApplication::sendEvent(page.viewport(), &onPage);
+        QVERIFY(Test::turnWheelDown(*chart, chart->rect().center())->inherits("QCustomPlot"));
         QVERIFY(page.verticalScrollBar()->value() > 0);
     }
 

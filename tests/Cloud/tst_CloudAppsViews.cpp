@@ -1,4 +1,5 @@
 #include "AppModel/AppModel.h"
+#include "Charts/TimeChart.h"
 #include "Cloud/AppTable.h"
 #include "Cloud/AppsTableView.h"
 #include "Cloud/CloudAccountParts.h"
@@ -11,6 +12,7 @@
 #include "CloudAppFixture.h"
 #include "PostedEvents.h"
 #include "TestRegistry.h"
+#include "WheelTurn.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/Theme.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -129,6 +132,54 @@ private Q_SLOTS:
         // Back returns to the overview.
         detail->frame()->backButton()->click();
         QTRY_COMPARE(view.stack()->depth(), 0);
+    }
+
+    // The dashboards are mostly charts: a wheel turned over one scrolls the page under the pointer,
+    // on the Overview and on an app's page reached from it.
+    void wheelOverAChartScrollsThePage_data()
+    {
+        QTest::addColumn<bool>("appPage");
+        QTest::newRow("overview") << false;
+        QTest::newRow("app's page") << true;
+    }
+    void wheelOverAChartScrollsThePage()
+    {
+        QFETCH(bool, appPage);
+        CloudAppFixture f;
+        f.cloud.answer(
+            "GET", QStringLiteral("/api/metrics/overview"), FakeCloud::reply(overviewWithApps(3).encode()));
+        CloudAppsView view(f.app(), {});
+        view.resize(960, 619);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(view.table());
+        QWidget *page = &view;
+        if (appPage) {
+            view.table()->activate({ QStringLiteral("app_1") });
+            QTRY_COMPARE(view.stack()->depth(), 1);
+            auto *detail = qobject_cast<CloudAppDetailView *>(view.stack()->page(0));
+            QTRY_VERIFY(detail->model().isLoaded());
+            page = detail;
+        }
+        TimeChart *chart = nullptr;
+        QTRY_VERIFY((chart = page->findChild<TimeChart *>()) && chart->isVisible());
+        Test::handlePosted();
+        QScrollArea *area = nullptr;
+        for (QWidget *w = chart; w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        QVERIFY(area);
+        QScrollBar *bar = area->verticalScrollBar();
+        QWidget *plot = nullptr;
+        for (QWidget *child : chart->findChildren<QWidget *>())
+            plot = !plot && child->inherits("QCustomPlot") ? child : plot;
+        QVERIFY(plot);
+        // The plot's top a little below the view's, with room left to scroll.
+        bar->setValue(std::max(0, plot->mapTo(area->widget(), QPoint()).y() - 40));
+        const int before = bar->value();
+        QVERIFY2(bar->maximum() - before >= 60, "the page has nothing to scroll");
+        const QPoint inPlot(plot->width() / 2, std::min(plot->height() / 2, 60));
+        QCOMPARE(Test::turnWheelDown(*chart, plot->mapTo(chart, inPlot)), plot);
+        QVERIFY(bar->value() > before);
     }
 
     // The pages' first-load failures share one view whose title and message wrap to the page's
