@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -14,10 +13,8 @@ namespace Pelorin {
 
 namespace {
 
-// How far beyond the viewport rows are kept built, in viewport heights.
+// How far beyond the viewport built rows are kept, in viewport heights.
 constexpr double lazyRowsReach = 1.0;
-// What one step may spend building rows that are not in view yet.
-constexpr qint64 lazyRowsBudgetNs = 2'500'000;
 constexpr int lazyRowsEndSlack = 4;
 
 } // namespace
@@ -214,14 +211,9 @@ void LazyRowList::relayout()
     const int guess = estimate();
     m_lastGuess = guess;
     QList<int> tops = offsets(guess);
-    // Rows in view are built now. Those only near it are built in later turns, nearest first, a few
-    // milliseconds' worth a turn: no single step freezes the window for long.
-    QElapsedTimer started;
-    started.start();
-    bool builtInView = false;
-    bool builtNear = false;
-    bool deferred = false;
-    // Measure what is in reach, twice at most: new heights move the window.
+    // Rows in view are built, as a list view paints what it shows; those near it stay built while
+    // they are, so a short scroll back finds them.
+    // Measure what is in view, twice at most: new heights move the window.
     for (int pass = 0; pass < 3; ++pass) {
         const int total = tops.last();
         int top = m_atEnd ? std::max(0, total - viewHeight) : bar->value();
@@ -229,42 +221,22 @@ void LazyRowList::relayout()
             top = tops[anchorRow] + anchorDelta;
         const Reach near = reachAt(top, viewHeight);
         bool measured = false;
-        const auto measureSlot = [&](Slot &slot) {
+        for (qsizetype row = 0; row < m_slots.size(); ++row) {
+            Slot &slot = m_slots[row];
+            if (tops[row + 1] < near.top || tops[row] > near.bottom)
+                continue;
+            if (!slot.widget) {
+                if (tops[row + 1] < top || tops[row] > top + viewHeight)
+                    continue;
+                slot.widget = m_make(int(row), viewport());
+                slot.dirty = true;
+            }
             if (slot.dirty || slot.height < 0) {
                 const int height = measure(slot.widget, width);
                 measured = measured || height != slot.height;
                 slot.height = height;
                 slot.dirty = false;
             }
-        };
-        QList<std::pair<int, int>> waiting; // (distance from the view, row)
-        for (qsizetype row = 0; row < m_slots.size(); ++row) {
-            Slot &slot = m_slots[row];
-            if (tops[row + 1] < near.top || tops[row] > near.bottom)
-                continue;
-            if (!slot.widget) {
-                if (tops[row + 1] < top || tops[row] > top + viewHeight) {
-                    waiting.append({ tops[row + 1] < top ? top - tops[row + 1] : tops[row] - top - viewHeight,
-                        int(row) });
-                    continue;
-                }
-                slot.widget = m_make(int(row), viewport());
-                slot.dirty = true;
-                builtInView = true;
-            }
-            measureSlot(slot);
-        }
-        std::sort(waiting.begin(), waiting.end());
-        for (const auto &[distance, row] : std::as_const(waiting)) {
-            // None in a turn that built rows in view; else one at least, so every turn gets on.
-            if (builtInView || (builtNear && started.nsecsElapsed() > lazyRowsBudgetNs)) {
-                deferred = true;
-                break;
-            }
-            m_slots[row].widget = m_make(row, viewport());
-            m_slots[row].dirty = true;
-            measureSlot(m_slots[row]);
-            builtNear = true;
         }
         if (!measured)
             break;
@@ -303,8 +275,6 @@ void LazyRowList::relayout()
     // due and paint every row just shown a second time: ask now, for the paint that is due.
     if (shownAny)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-    if (deferred)
-        scheduleLayout();
 }
 
 void LazyRowList::scrollPlacedRows(const QList<int> &tops, int top, Reach near, int x, int width)

@@ -1,10 +1,9 @@
 #pragma once
-// A scrolling column of row widgets over an item model that builds widgets only for the rows in and
-// near the viewport, keeps each row's measured height, and drops the widgets that scroll far away,
-// so a transcript of thousands of rows costs what the screen shows. Rows take the column's width
-// (up to a maximum, centred) and their height for that width; an empty row takes no space and no
-// spacing. Rows within a view's height of the viewport are built too, a few milliseconds' worth per
-// turn of the event loop after those in view, so scrolling meets rows already built.
+// A scrolling column of row widgets over an item model that builds widgets only for the rows in
+// the viewport, as a list view paints only those, keeps each row's measured height, and drops the
+// widgets that scroll more than a view's height away, so a transcript of thousands of rows costs
+// what the screen shows. Rows take the column's width (up to a maximum, centred) and their height
+// for that width; an empty row takes no space and no spacing.
 //
 // The column opens at its end and keeps its bottom in view while the user is at the end; scrolled
 // away, the first row in view stays put when rows above it change. A column that does not follow
@@ -40,7 +39,7 @@ public:
     int builtCount() const;
     bool isAtEnd() const { return m_atEnd; }
     void scrollToEnd();
-    // Builds and places every row in reach now rather than over the next turns of the event loop.
+    // Builds and places the rows in view now rather than on the next turn of the event loop.
     void layoutNow();
 
 protected:

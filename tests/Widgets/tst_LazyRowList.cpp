@@ -71,6 +71,47 @@ class tst_LazyRowList : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Only the rows in view are built, also after the turns that follow; a row a short scroll
+    // takes out of view stays built, one a view's height farther goes.
+    void buildsOnlyTheRowsInView()
+    {
+        QStringListModel model(QStringList(400, u"row"_s));
+        LazyRowList list;
+        list.setModel(&model, [](int, QWidget *parent) { return new WidthNotingRow(parent); });
+        list.resize(300, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.layoutNow();
+        const auto built = [&] {
+            QList<int> rows;
+            for (int row = 0; row < model.rowCount(); ++row)
+                if (list.widgetAt(row))
+                    rows << row;
+            return rows;
+        };
+        const auto inView = [&] {
+            QList<int> rows;
+            for (int row : built())
+                if (list.widgetAt(row)->geometry().intersects(list.viewport()->rect()))
+                    rows << row;
+            return rows;
+        };
+        QVERIFY(built().contains(399));
+        QCOMPARE(built(), inView());
+
+        QScrollBar *bar = list.verticalScrollBar();
+        const int lastInView = inView().first();
+        bar->setValue(bar->value() - 60);
+        list.layoutNow();
+        QVERIFY(list.widgetAt(399)); // out of view by less than a view's height
+        QVERIFY(!inView().contains(399));
+        QVERIFY(inView().first() < lastInView);
+        bar->setValue(bar->value() - 3 * list.viewport()->height());
+        list.layoutNow();
+        QVERIFY(!list.widgetAt(399));
+        QCOMPARE(built(), inView());
+    }
+
     void rowGrowingAtTheHeldEndLooksAsRepaintedAndMovesRowsAbove_data()
     {
         QTest::addColumn<bool>("dark");
