@@ -1,10 +1,11 @@
 #include "App/NavRail.h"
 
-#include "App/NavigationStandIns.h"
 #include "AppModel/AppModel.h"
+#include "Charts/DashboardComponents.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionText.h"
+#include "Widgets/Avatar.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
@@ -142,7 +143,7 @@ void RailAccountButton::refresh()
     if (user) {
         const QString emailFirst = displayEmailFirst(user->email, user->name);
         const QString nameFirst = displayEmailFirst(user->name, user->email);
-        setIcon(QIcon(StandIns::avatar(nameFirst, 30, devicePixelRatioF())));
+        setIcon(QIcon(initialsAvatar(nameFirst, 30, devicePixelRatioF())));
         setToolTip(u"Signed in as " + emailFirst);
         setAccessibleName(u"Account, " + nameFirst);
         m_menu->addAction(actionText(emailFirst))->setEnabled(false);
@@ -176,7 +177,7 @@ NavRail::NavRail(AppModel &app, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 50, 6, 14);
     layout->setSpacing(4);
-    QWidget *mark = StandIns::brandMark(28);
+    auto *mark = new BrandMark(28);
     mark->setToolTip(QStringLiteral("Pelorin"));
     layout->addWidget(mark, 0, Qt::AlignHCenter);
     layout->addSpacing(10);

@@ -111,7 +111,11 @@ void RootModel::setSidebarSelection(const std::optional<SidebarSelection> &selec
         m_app.setPinnedDetail(PinnedApp { *id });
         return;
     }
-    m_app.setSelection(std::get<SidebarItem>(selection->value));
+    const SidebarItem item = std::get<SidebarItem>(selection->value);
+    const bool shown = !m_app.pinnedDetail() && shownPage() == item;
+    m_app.setSelection(item);
+    if (shown)
+        Q_EMIT pageRootRequested();
 }
 
 SidebarItem RootModel::shownPage() const

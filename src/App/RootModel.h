@@ -62,7 +62,8 @@ public:
     void selectGroup(NavGroup group);
 
     std::optional<SidebarSelection> sidebarSelection() const;
-    // A row picked in the side panel. An app sets the apps page first, then pins the app.
+    // A row picked in the side panel. An app sets the apps page first, then pins the app; the page
+    // shown already goes back to its root (pageRootRequested).
     void setSidebarSelection(const std::optional<SidebarSelection> &selection);
 
     // The page the detail column shows when nothing is pinned.
@@ -83,6 +84,8 @@ public:
 Q_SIGNALS:
     void navigationChanged(); // selection, pinned detail, peek: the rail and panel redraw
     void sidebarVisibleChanged();
+    // The side panel picked the page shown: its stacks go back to their roots.
+    void pageRootRequested();
 
 private:
     void followPendingRoute();

@@ -46,19 +46,20 @@
 #include "App/CommandPalette.h"
 #include "App/NavRail.h"
 #include "App/NavigationNoticeBar.h"
-#include "App/NavigationStandIns.h"
 #include "App/RootModel.h"
 #include "App/SidebarPanel.h"
 #include "AppModel/AppModel.h"
 #include "PelorinKit/CloudSession.h"
 #include "Widgets/Icons.h"
+#include "Widgets/NavStack.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/RefreshButton.h"
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmapCache>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -215,7 +216,19 @@ RootView::RootView(AppModel &model, QWidget *parent)
     connect(&model, &AppModel::navigationNoticeChanged, this, &RootView::syncNotice);
     connect(&model, &AppModel::agentOpenChanged, this, &RootView::syncAgent);
     connect(m_rail, &NavRail::groupClicked, m_root.get(), &RootModel::selectGroup);
+    connect(m_root.get(), &RootModel::pageRootRequested, this, [this] {
+        for (NavStack *stack : m_detail->findChildren<NavStack *>())
+            stack->popToRoot();
+    });
     connect(&Theme::instance(), &Theme::schemeChanged, this, [this] { update(); });
+
+    // Ctrl+R is the window's, not each Refresh button's: wherever two show (a page beside the agent,
+    // a section with its own), a key of each would be ambiguous, and Qt then only moves the focus.
+    auto *refresh = new QAction(tr("Refresh the current page"), this);
+    refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    refresh->setShortcutContext(Qt::WindowShortcut);
+    connect(refresh, &QAction::triggered, this, &RootView::refreshPage);
+    addAction(refresh);
 
     m_palette = new CommandPaletteOverlay(model, {}, this);
     syncNavigation();
@@ -280,12 +293,10 @@ void RootView::syncDetail()
         m_detailLayout->removeWidget(m_detail);
         m_detail->hide();
         m_detail->deleteLater();
-        // The style and icon pixmaps Qt cached for the page are keyed by its own palettes and
-        // icons, which no later page asks for: they go with it rather than filling the cache.
-        QPixmapCache::clear();
     }
     m_detail = next;
     m_detailLayout->addWidget(m_detail, 1);
+    syncAgentPrompt();
     m_title = pinned ? QString() : RootModel::route(page).title.value_or(QString());
     window()->setWindowTitle(m_title.isEmpty() ? QStringLiteral("Pelorin") : m_title);
 }
@@ -305,66 +316,71 @@ QWidget *RootView::pageFor(SidebarItem item)
     }
     const auto build
         = [item, app = &m_app, exporter = m_exportDiagnostics, sheets = m_sheets]() -> QWidget * {
-        if (item == SidebarItem::Settings)
+        switch (item) {
+        case SidebarItem::Settings:
             return new SettingsView(*app, exporter);
-        if (item == SidebarItem::Workflows)
+        case SidebarItem::Workflows:
             return WorkflowsView::create(*app, *sheets, workflowsPageFactories(*app, *sheets));
-        if (item == SidebarItem::Terminal)
+        case SidebarItem::Terminal:
             return new TerminalPageView(*app, TerminalLaunch::of(*app));
-        if (item == SidebarItem::Runs)
+        case SidebarItem::Runs:
             return RunsHistoryView::make({ app->supervisor(), app->auth() }, app->events(), app->defaults(),
                 { RunDetailView::factory(runDetailDependencies(*app)),
                     [app](const QString &id, const QString &name, auto openRun) {
                         return new WorkflowAnalyticsView(*app, id, name, std::move(openRun));
                     } });
-        if (item == SidebarItem::Analytics)
+        case SidebarItem::Analytics:
             return new RunnerAnalyticsView(
                 *app, [run = RunDetailView::factory(runDetailDependencies(*app))](const QString &runId) {
                     return run(runId, false);
                 });
-        if (item == SidebarItem::Overview)
+        case SidebarItem::Overview:
             return new OverviewView(*app);
-        if (item == SidebarItem::Notifications)
+        case SidebarItem::Notifications:
             return new NotificationHistoryView(*app);
-        if (item == SidebarItem::Commands)
+        case SidebarItem::Commands:
             return new CommandsView(*app);
-        if (item == SidebarItem::RunnerAgent)
+        case SidebarItem::RunnerAgent:
             return new RunnerAgentView(*app);
-        if (item == SidebarItem::BrowserTesting)
+        case SidebarItem::BrowserTesting:
             return new BrowserTestingView(*app);
-        if (item == SidebarItem::BetaTesting)
+        case SidebarItem::BetaTesting:
             return new BetaTestingView(*app);
-        if (item == SidebarItem::AutoTesting)
+        case SidebarItem::AutoTesting:
             return new AutoTestingView(*app);
-        if (item == SidebarItem::Recordings)
+        case SidebarItem::Recordings:
             return new RecordingsView(*app);
-        if (item == SidebarItem::LoadTesting)
+        case SidebarItem::LoadTesting:
             return new LoadTestingView(*app);
-        if (item == SidebarItem::AppTesting)
+        case SidebarItem::AppTesting:
             return new AppTestingView(*app);
-        if (item == SidebarItem::Logs)
+        case SidebarItem::Logs:
             return new RunnerLogsView(*app);
-        if (item == SidebarItem::CloudApps)
+        case SidebarItem::CloudApps:
             return new CloudAppsView(*app, cloudAnalyticsViews(*app));
-        if (item == SidebarItem::Profile)
+        case SidebarItem::Profile:
             return new ProfileView(*app);
-        if (item == SidebarItem::CloudBilling)
+        case SidebarItem::CloudBilling:
             return new BillingView(*app);
-        if (item == SidebarItem::CloudDevelopers)
+        case SidebarItem::CloudDevelopers:
             return new DevelopersView(*app);
-        if (item == SidebarItem::CloudProjects)
+        case SidebarItem::CloudProjects:
             return new CloudProjectsView(*app);
-        if (item == SidebarItem::CloudErrors)
+        case SidebarItem::CloudErrors:
             return new ErrorsView(*app);
-        if (item == SidebarItem::CloudInsights)
+        case SidebarItem::CloudInsights:
             return new InsightsView(*app, cloudPageFactories(*app));
-        if (item == SidebarItem::CloudExplorer)
+        case SidebarItem::CloudExplorer:
             return new ExplorerView(*app, cloudPageFactories(*app));
-        if (item == SidebarItem::CloudCode)
+        case SidebarItem::CloudCode:
             return new CodeView(*app);
-        if (item == SidebarItem::CloudUsers)
+        case SidebarItem::CloudUsers:
             return new UsersView(*app);
-        return StandIns::placeholderPage(SidebarItems::title(item), SidebarItems::symbol(item));
+        case SidebarItem::Docs:
+            break; // built above, with its model
+        }
+        Q_UNREACHABLE();
+        return nullptr;
     };
     if (route.gate == RootModel::Gate::Runner) {
         // The gate builds the page only while the runner runs and the account is signed in.
@@ -399,6 +415,24 @@ QWidget *RootView::pinnedView()
     });
 }
 
+void RootView::refreshPage()
+{
+    // The page's own button is the one highest up on it, in its header; a section's comes lower.
+    RefreshButton *top = nullptr;
+    QPoint topAt;
+    for (RefreshButton *button : m_detail->findChildren<RefreshButton *>()) {
+        if (!button->isVisible())
+            continue;
+        const QPoint at = button->mapTo(m_detail, QPoint());
+        if (!top || std::pair(at.y(), at.x()) < std::pair(topAt.y(), topAt.x())) {
+            top = button;
+            topAt = at;
+        }
+    }
+    if (top)
+        top->click();
+}
+
 void RootView::syncNotice()
 {
     const auto &notice = m_app.navigationNotice();
@@ -414,10 +448,19 @@ void RootView::syncAgent()
     if (open && !m_agent->layout()) {
         auto *layout = new QVBoxLayout(m_agent);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new CloudGate(m_app, new AgentPanel(m_app)));
+        m_agentGate = new CloudGate(m_app, new AgentPanel(m_app));
+        layout->addWidget(m_agentGate);
+        syncAgentPrompt();
     }
     m_agent->setVisible(open);
     m_ask->setToolTip(open ? tr("Hide the Pelorin agent (Ctrl+J)") : tr("Ask Pelorin (Ctrl+J)"));
+}
+
+void RootView::syncAgentPrompt()
+{
+    // A cloud page's gate prompts exactly when the agent's would: the page's then asks alone.
+    if (m_agentGate)
+        m_agentGate->setPromptElsewhere(qobject_cast<CloudGate *>(m_detail) != nullptr);
 }
 
 void RootView::syncSidebarVisible()

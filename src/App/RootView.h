@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace Pelorin {
 
 class AppModel;
+class CloudGate;
 class CommandPaletteOverlay;
 class NavRail;
 class NavigationNoticeBar;
@@ -58,7 +59,10 @@ private:
     void syncNavigation();
     void syncDetail();
     void syncNotice();
+    // Presses the Refresh of the page shown, as Ctrl+R.
+    void refreshPage();
     void syncAgent();
+    void syncAgentPrompt();
     void syncSidebarVisible();
     QWidget *pageFor(SidebarItem item);
     QWidget *pinnedView();
@@ -77,6 +81,7 @@ private:
     QWidget *m_detail = nullptr;
     QString m_detailKey;
     QWidget *m_agent;
+    CloudGate *m_agentGate = nullptr;
     CommandPaletteOverlay *m_palette = nullptr;
     SheetPresenter *m_sheets;
 };

@@ -486,7 +486,7 @@ void SidebarPanel::activateRow(int row)
         m_root.setSidebarSelection(SidebarSelection::app(item->data(AppIdRole).toString()));
         break;
     case RowKind::AllApps:
-        m_app.setSelection(SidebarItem::CloudApps);
+        m_root.setSidebarSelection(SidebarSelection::item(SidebarItem::CloudApps));
         break;
     case RowKind::ApiDocs: {
         QUrl url = m_app.cloud().baseURL();

@@ -158,10 +158,6 @@ AppTestingView::AppTestingView(AppModel &app, QWidget *parent, RoutePage otherPa
               s->setContext(Qt::WidgetWithChildrenShortcut);
               connect(s, &QShortcut::activated, this, std::move(run));
           };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
-        if (m_stack->depth() == 0)
-            m_model->refresh();
-    });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { showEditor(std::nullopt); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] {
         if (m_run->isEnabled())

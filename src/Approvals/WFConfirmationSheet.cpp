@@ -1,12 +1,12 @@
 #include "Approvals/WFConfirmationSheet.h"
 
 #include "Approvals/ApprovalHost.h"
-#include "Approvals/ApprovalStandIns.h"
 #include "Approvals/ApprovalViewKit.h"
 #include "Approvals/WFConfirmationPrompt.h"
 #include "Approvals/WorkflowConfirmationCenter.h"
 #include "PelorinKit/Fmt.h"
 #include "Widgets/ErrorBanner.h"
+#include "Workflows/WFJSONBlock.h"
 #include "Workflows/WorkflowJSON.h"
 
 #include <QCloseEvent>

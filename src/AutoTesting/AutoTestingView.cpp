@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -44,12 +43,6 @@ AutoTestingView::AutoTestingView(AppModel &app, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     new ActionErrorAlert(m_model->actionError(), this);
-    auto *refresh = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    refresh->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QShortcut::activated, this, [this] {
-        if (m_stack->currentIndex() == 0)
-            m_model->refresh();
-    });
     connect(m_model, &AutoTestingModel::formChanged, this, &AutoTestingView::syncForm);
     connect(m_model, &AutoTestingModel::sessionsChanged, this, &AutoTestingView::syncList);
     connect(m_model, &AutoTestingModel::loadStateChanged, this, &AutoTestingView::syncList);

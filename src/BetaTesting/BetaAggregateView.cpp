@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -55,9 +54,6 @@ BetaAggregateView::BetaAggregateView(BetaTestingModel &page, QWidget *parent)
     connect(m_refresh, &QToolButton::clicked, m_model, &BetaAggregateModel::refresh);
     top->addWidget(m_refresh);
     column->addLayout(top);
-    auto *key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    key->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(key, &QShortcut::activated, m_model, &BetaAggregateModel::refresh);
 
     m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaInsightsViews.cpp"));
     m_banner->setRetry([model = m_model] { model->refresh(); });

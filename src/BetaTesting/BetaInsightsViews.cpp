@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTableView>
@@ -43,13 +42,6 @@ QLabel *symbolLabel(const QString &symbol, const QColor &color, QWidget *context
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(symbol, 16, color, context->devicePixelRatioF()));
     return icon;
-}
-
-void paneShortcut(QWidget *pane, QKeySequence keys, std::function<void()> action)
-{
-    auto *key = new QShortcut(keys, pane);
-    key->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(key, &QShortcut::activated, pane, std::move(action));
 }
 
 } // namespace
@@ -80,7 +72,6 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
     m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, m_model, &BetaTriageQueueModel::refresh);
     header->addWidget(m_refresh);
-    paneShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
 
     m_banner = new ErrorBanner(source);
     m_banner->setRetry([this] { m_model->retry(); });

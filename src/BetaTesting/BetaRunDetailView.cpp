@@ -379,7 +379,6 @@ QHBoxLayout *BetaRunDetailView::buildToolbar()
         key->setContext(Qt::WidgetWithChildrenShortcut);
         connect(key, &QShortcut::activated, this, slot);
     };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] {
         if (!m_stop->isHidden())
             m_stop->click();

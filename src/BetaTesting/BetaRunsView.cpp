@@ -96,7 +96,6 @@ BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QW
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { openStart(std::nullopt); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { openWebappEditor(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
 
     // Tiles.
     // The grid lays its tiles over its whole rectangle, so the padding is the box's.

@@ -79,7 +79,6 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
         connect(key, &QShortcut::activated, this, slot);
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { Q_EMIT addRequested(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model.refresh(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { m_quickRun->click(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { m_quickRun->click(); });
 

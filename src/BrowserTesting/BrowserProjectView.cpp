@@ -274,9 +274,6 @@ BrowserProjectView::BrowserProjectView(AppModel &app, QString projectId, NavPath
     grid->addWidget(m_detailLoading, 0, 0);
     new ActionErrorAlert(m_model->actionError(), this);
 
-    auto *refresh = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    refresh->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QShortcut::activated, m_model, &BrowserProjectModel::refresh);
     auto *run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     run->setContext(Qt::WidgetWithChildrenShortcut);
     connect(run, &QShortcut::activated, this, [this] {

@@ -102,7 +102,6 @@ BrowserTestingView::BrowserTestingView(AppModel &app, QWidget *parent)
                 run();
         });
     };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { m_model->refresh(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { showProjectSheet(std::nullopt); });
 
     for (auto signal : { &BrowserTestingModel::projectsChanged, &BrowserTestingModel::activeRunsChanged,

@@ -50,6 +50,7 @@ protected:
 CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_cloud(app.cloud())
+    , m_keyringAvailable(app.keyringAvailable())
     , m_signIn(new GateSpinnerButton(tr("Sign In with Browser")))
     , m_spinner(new BusyIndicator(14, m_signIn))
     , m_cancel(new QPushButton(tr("Cancel")))
@@ -64,12 +65,11 @@ CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
-    auto *description = gateCentredLabel(
+    m_description = gateCentredLabel(
         tr("Usage metrics, users & revenue, production errors and billing for every app you ship."));
-    description->setForegroundRole(QPalette::PlaceholderText);
+    m_description->setForegroundRole(QPalette::PlaceholderText);
     m_keyring->setObjectName(QStringLiteral("cloudKeyringNote"));
     m_keyring->setForegroundRole(QPalette::PlaceholderText);
-    m_keyring->setVisible(!app.keyringAvailable());
     m_error->setObjectName(QStringLiteral("cloudSignInError"));
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -97,7 +97,7 @@ CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
     column->addSpacing(6);
     column->addWidget(title);
     column->addSpacing(6);
-    column->addWidget(description);
+    column->addWidget(m_description);
     column->addWidget(m_keyring);
     column->addWidget(m_error);
     column->addSpacing(10);
@@ -130,16 +130,27 @@ bool CloudSignInView::isSpinning() const
     return !m_spinner->isHidden();
 }
 
+void CloudSignInView::setHeadingOnly(bool headingOnly)
+{
+    if (headingOnly == m_headingOnly)
+        return;
+    m_headingOnly = headingOnly;
+    sync();
+}
+
 void CloudSignInView::sync()
 {
     const bool signingIn = m_cloud.state().kind() == CloudSession::State::Kind::SigningIn;
     m_signIn->setEnabled(!signingIn);
     m_signIn->setText(signingIn ? QString() : tr("Sign In with Browser"));
+    m_signIn->setVisible(!m_headingOnly);
     m_spinner->setVisible(signingIn);
-    m_cancel->setVisible(signingIn);
+    m_cancel->setVisible(signingIn && !m_headingOnly);
+    m_description->setVisible(!m_headingOnly);
+    m_keyring->setVisible(!m_keyringAvailable && !m_headingOnly);
     const auto &error = m_cloud.lastError();
     m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value() && !error->isEmpty());
+    m_error->setVisible(error.has_value() && !error->isEmpty() && !m_headingOnly);
     QPalette palette = m_error->palette();
     palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
     m_error->setPalette(palette);

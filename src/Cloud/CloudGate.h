@@ -35,11 +35,16 @@ public:
     QLabel *errorLabel() const { return m_error; }
     QLabel *keyringNote() const { return m_keyring; }
     bool isSpinning() const;
+    // Only the mark and the heading, for a gate beside another one's whole prompt.
+    void setHeadingOnly(bool headingOnly);
 
 private:
     void sync();
 
     CloudSession &m_cloud;
+    bool m_headingOnly = false;
+    bool m_keyringAvailable;
+    QLabel *m_description = nullptr;
     QPushButton *m_signIn;
     BusyIndicator *m_spinner;
     QPushButton *m_cancel;
@@ -61,6 +66,9 @@ public:
     CloudSignInView *prompt() const { return m_prompt; }
     // Above the view while the signed-in session could not be kept in the keyring.
     ErrorBanner *notKeptBanner() const { return m_notKept; }
+    // Another gate of the window shows the whole prompt (its page beside this agent): this one
+    // shows only the heading, so the window asks once.
+    void setPromptElsewhere(bool elsewhere) { m_prompt->setHeadingOnly(elsewhere); }
 
 private:
     void sync();

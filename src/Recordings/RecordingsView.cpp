@@ -99,10 +99,6 @@ RecordingsView::RecordingsView(AppModel &app, QWidget *parent)
         s->setContext(Qt::WidgetWithChildrenShortcut);
         connect(s, &QShortcut::activated, this, std::move(run));
     };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] {
-        if (m_stack->currentIndex() == 0)
-            m_model->refresh();
-    });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { showStartSheet(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Period), [this] {
         if (m_liveBanner->isVisible() && m_liveBanner->isEnabled())

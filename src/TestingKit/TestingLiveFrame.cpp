@@ -45,7 +45,6 @@ TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &title, Qt::Orie
         key->setContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(key, &QShortcut::activated, page, std::move(run));
     };
-    shortcut(Qt::CTRL | Qt::Key_R, std::move(refresh));
     shortcut(Qt::CTRL | Qt::Key_Period, [button = m_stop] {
         if (button->isVisible())
             button->click(); // does nothing while disabled

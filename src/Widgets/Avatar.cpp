@@ -22,6 +22,35 @@ const QLinearGradient &brandGradient()
     return gradient;
 }
 
+namespace {
+
+// Expects the painter clipped to the circle.
+void paintInitials(QPainter &painter, const QRectF &rect, const QString &initials, QFont font)
+{
+    painter.fillRect(rect, brandGradient());
+    font.setPixelSize(std::max(1, int(rect.width() * 0.4)));
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(rect, Qt::AlignCenter, initials);
+}
+
+} // namespace
+
+QPixmap initialsAvatar(const QString &name, int size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, size, size));
+    painter.setClipPath(circle);
+    paintInitials(painter, QRectF(0, 0, size, size), initials(name), QFont());
+    return pixmap;
+}
+
 Avatar::Avatar(
     const QString &name, int size, const QUrl &imageUrl, QWidget *parent, QNetworkAccessManager *network)
     : QWidget(parent)
@@ -72,13 +101,7 @@ void Avatar::paintEvent(QPaintEvent *)
         painter.drawPixmap((m_size - filled.width()) / 2, (m_size - filled.height()) / 2, filled);
         return;
     }
-    painter.fillRect(rect(), brandGradient());
-    QFont f = font();
-    f.setPixelSize(std::max(1, int(m_size * 0.4)));
-    f.setWeight(QFont::DemiBold);
-    painter.setFont(f);
-    painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, m_initials);
+    paintInitials(painter, QRectF(0, 0, m_size, m_size), m_initials, font());
 }
 
 } // namespace Pelorin

@@ -13,6 +13,10 @@ namespace Pelorin {
 // (QGradient::ObjectMode): paint it over any rectangle.
 const QLinearGradient &brandGradient();
 
+// The initials of `name` on the brand gradient in a circle of `size`, as the avatar draws them, for
+// an icon.
+QPixmap initialsAvatar(const QString &name, int size, qreal devicePixelRatio);
+
 // Initials on the brand gradient, replaced by the picture once it loads. Only http and https
 // addresses are loaded.
 class Avatar : public QWidget

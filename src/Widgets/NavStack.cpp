@@ -19,6 +19,11 @@ NavStack::NavStack(NavPath &path, QWidget *root, Factory factory, QWidget *paren
     sync();
 }
 
+void NavStack::popToRoot()
+{
+    m_path.popToRoot();
+}
+
 void NavStack::sync()
 {
     const QVariantList &routes = m_path.routes();

@@ -26,6 +26,8 @@ public:
     // The page of the route at depth `index` (0 is the first route over the root).
     QWidget *page(int index) const { return widget(index + 1); }
     int depth() const { return count() - 1; }
+    // Back to the root page (the path's routes all go).
+    void popToRoot();
 
 Q_SIGNALS:
     // The page on top changed (after a push, pop or replace).

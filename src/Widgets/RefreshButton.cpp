@@ -3,17 +3,57 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QTransform>
 
 namespace Pelorin {
+
+namespace {
+
+struct FrameKey
+{
+    int angle;
+    QRgb color;
+    qreal ratio;
+    friend bool operator==(const FrameKey &, const FrameKey &) = default;
+    friend size_t qHash(const FrameKey &key, size_t seed = 0) noexcept
+    {
+        return qHashMulti(seed, key.angle, key.color, key.ratio);
+    }
+};
+
+// The arrow turned by `angle`, one icon per angle, colour and pixel ratio for every button: an icon
+// made of a new pixmap at each frame would leave a copy of it in Qt's pixmap cache.
+QIcon turnedIcon(int angle, const QColor &color, qreal ratio)
+{
+    static QHash<FrameKey, QIcon> frames;
+    const FrameKey key { angle, color.rgba(), ratio };
+    if (const auto found = frames.constFind(key); found != frames.cend())
+        return *found;
+    if (frames.size() >= 240)
+        frames.clear();
+    const QPixmap base = Icons::pixmap(QStringLiteral("arrow.clockwise"), 16, color, ratio);
+    QPixmap turned(base.size());
+    turned.setDevicePixelRatio(base.devicePixelRatio());
+    turned.fill(Qt::transparent);
+    QPainter p(&turned);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(8, 8);
+    p.rotate(angle);
+    p.translate(-8, -8);
+    p.drawPixmap(0, 0, base);
+    p.end();
+    return *frames.insert(key, QIcon(turned));
+}
+
+} // namespace
 
 RefreshButton::RefreshButton(QWidget *parent)
     : QToolButton(parent)
 {
     setText(tr("Refresh"));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     setPointer(this);
     refreshLook();
 }
@@ -47,23 +87,10 @@ void RefreshButton::timerEvent(QTimerEvent *)
 
 void RefreshButton::refreshLook()
 {
-    if (m_angle == 0) {
+    if (!m_loading)
         setIcon(Icons::get(QStringLiteral("arrow.clockwise")));
-    } else {
-        const QPixmap base = Icons::pixmap(QStringLiteral("arrow.clockwise"), 16,
-            palette().color(QPalette::ButtonText), devicePixelRatioF());
-        QPixmap turned(base.size());
-        turned.setDevicePixelRatio(base.devicePixelRatio());
-        turned.fill(Qt::transparent);
-        QPainter p(&turned);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.translate(8, 8);
-        p.rotate(m_angle);
-        p.translate(-8, -8);
-        p.drawPixmap(0, 0, base);
-        p.end();
-        setIcon(QIcon(turned));
-    }
+    else
+        setIcon(turnedIcon(m_angle, palette().color(QPalette::ButtonText), devicePixelRatioF()));
     if (m_loading)
         setToolTip(tr("Refreshing…"));
     else if (m_live)

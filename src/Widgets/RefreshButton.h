@@ -1,6 +1,7 @@
 #pragma once
-// "Refresh" with a turning arrow while a load runs; Ctrl+R. It stays enabled while loading: a page
-// that must not start a second load guards that itself.
+// "Refresh" with a turning arrow while a load runs. It stays enabled while loading: a page that must
+// not start a second load guards that itself. Ctrl+R is the window's, which presses the current
+// page's button: a key of each button's own would be ambiguous wherever two show.
 #include <QToolButton>
 
 namespace Pelorin {

@@ -120,23 +120,33 @@ private Q_SLOTS:
             heap.append(heapInUse());
             widgets.append(QApplication::allWidgets().size());
         }
-        // The first visits fill caches that stay (fonts, icons, date formats); the least of five
-        // samples leaves out what is only in flight (socket buffers, a reply being read).
-        const size_t early = *std::min_element(heap.begin() + 10, heap.begin() + 15);
-        const size_t late = *std::min_element(heap.end() - 5, heap.end());
-        qInfo("heap in use: %zu after the first round trip, %zu after 10-15, %zu after 45-50", heap.first(),
-            early, late);
-        QVERIFY2(late < early + margin,
-            qPrintable(
-                QStringLiteral("%1 KiB kept by 35 round trips").arg((qint64(late) - qint64(early)) / 1024)));
+        // The first ten round trips fill caches that stay (fonts, icons, date formats); every one
+        // after them is measured: the least-squares slope of the heap over them is what a round
+        // trip keeps, which what is only in flight (socket buffers, a reply being read) moves little.
+        constexpr qsizetype settled = 10;
+        double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+        const double n = double(heap.size() - settled);
+        for (qsizetype round = settled; round < heap.size(); ++round) {
+            const double x = double(round);
+            const double y = double(heap[round]);
+            sumX += x;
+            sumY += y;
+            sumXX += x * x;
+            sumXY += x * y;
+        }
+        const double kept = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+        qInfo("heap in use: %zu after the first round trip, %zu after %lld; %.1f KiB kept per round trip",
+            heap.first(), heap[settled], qlonglong(settled), kept / 1024);
+        QVERIFY2(
+            kept < keptPerRound, qPrintable(QStringLiteral("%1 KiB kept per round trip").arg(kept / 1024)));
         QVERIFY(widgets.last() <= widgets[10]);
     }
 
 private:
-    // Room for what Qt forgets only on its own half-minute timer (the names of the pixmaps it
-    // dropped, more of them the slower the machine) and for the allocator's per-thread caches.
-    // The pixmaps cached for the pages, kept with every visit, came to twice this.
-    static constexpr size_t margin = 256 * 1024;
+    // What a round trip may keep: some 10 KiB here (Qt forgets the names of the pixmaps it dropped
+    // only on its own half-minute timer; the allocator keeps per-thread caches), with room for a
+    // loaded machine. Pixmaps cached for each visit anew came to 550 KiB.
+    static constexpr double keptPerRound = 16 * 1024;
 };
 
 PELORIN_TEST(tst_PageVisits)

@@ -3,15 +3,24 @@
 #include "App/RootModel.h"
 #include "App/RootView.h"
 #include "App/SidebarPanel.h"
+#include "Cloud/AppsTableView.h"
 #include "Cloud/CloudAnalyticsKit.h"
+#include "Cloud/CloudAppDetailModel.h"
+#include "Cloud/CloudAppDetailView.h"
+#include "Cloud/CloudAppsView.h"
+#include "Cloud/CloudGate.h"
 #include "NavHarness.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
+#include "Widgets/NavStack.h"
 #include "Widgets/Theme.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QPixmapCache>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -418,6 +427,137 @@ private Q_SLOTS:
             named = named || entry->text().startsWith(QStringLiteral("R&&D"));
         }
         QVERIFY(named);
+    }
+
+    // Ctrl+R is the window's and refreshes the page shown: beside the agent, with the focus
+    // nowhere in particular or in the agent's own text field, and on a page opened over the root.
+    void ctrlRRefreshesTheShownPage_data()
+    {
+        QTest::addColumn<bool>("focusInAgent");
+        QTest::addColumn<bool>("appPage");
+        QTest::newRow("overview") << false << false;
+        QTest::newRow("typing to the agent") << true << false;
+        QTest::newRow("an app's page") << false << true;
+    }
+    void ctrlRRefreshesTheShownPage()
+    {
+        QFETCH(bool, focusInAgent);
+        QFETCH(bool, appPage);
+        Test::NavHarness h;
+        const auto view = cloudPageBesideTheAgent(h, SidebarItem::CloudApps, QSize(1280, 820));
+        QVERIFY(view);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        CloudAppsView *page = nullptr;
+        QTRY_VERIFY((page = view->detail()->findChild<CloudAppsView *>()) && page->table());
+        QString path = QStringLiteral("/api/metrics/overview");
+        if (appPage) {
+            page->table()->activate({ QStringLiteral("app_1") });
+            QTRY_COMPARE(page->stack()->depth(), 1);
+            auto *detail = qobject_cast<CloudAppDetailView *>(page->stack()->page(0));
+            QTRY_VERIFY(detail->model().isLoaded());
+            path = QStringLiteral("/api/apps/app_1");
+        }
+        const auto loads = [&] {
+            return std::ranges::count_if(
+                h.cloud.requests(), [&](const Test::FakeRequest &request) { return request.path == path; });
+        };
+        QTRY_VERIFY(loads() > 0);
+        QTRY_VERIFY(h.cloud.requestCount() == h.cloud.requests().size()); // nothing in flight
+        QWidget *target = view.get();
+        if (focusInAgent) {
+            QTRY_VERIFY((target = view->agentColumn()->findChild<QPlainTextEdit *>()) && target->isVisible());
+            target->setFocus();
+            QTRY_VERIFY(target->hasFocus());
+        }
+        const auto before = loads();
+        QTest::keyClick(target, Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(loads(), before + 1);
+    }
+
+    // Picking the page shown in the side panel goes back to its root: an app opened from the
+    // Overview gives way to the Overview, the same page as before.
+    void sidebarPickShowsThePageRoot()
+    {
+        Test::NavHarness h;
+        h.signInToCloud(QStringLiteral("u1"));
+        RootView view(*h.model);
+        view.resize(1280, 820);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        h.model->setSelection(SidebarItem::CloudApps);
+        CloudAppsView *page = nullptr;
+        QTRY_VERIFY((page = view.detail()->findChild<CloudAppsView *>()) && page->table());
+        page->table()->activate({ QStringLiteral("app_1") });
+        QTRY_COMPARE(page->stack()->depth(), 1);
+        QListWidget *list = view.sidebar()->list();
+        const int row = view.sidebar()->rowOfPage(SidebarItem::CloudApps);
+        QVERIFY(row >= 0);
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTRY_COMPARE(page->stack()->depth(), 0);
+        QCOMPARE(view.detail()->findChild<CloudAppsView *>(), page);
+    }
+
+    // When the cloud ends the session, the window asks once to sign in again: beside a cloud page
+    // its gate asks and the agent's shows only the heading; beside a page without one, the agent's.
+    void sessionEndAsksOncePerWindow_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<bool>("agentAsks");
+        QTest::newRow("cloud page") << int(SidebarItem::CloudApps) << false;
+        QTest::newRow("settings") << int(SidebarItem::Settings) << true;
+    }
+    void sessionEndAsksOncePerWindow()
+    {
+        QFETCH(int, item);
+        QFETCH(bool, agentAsks);
+        Test::NavHarness h;
+        const auto view = cloudPageBesideTheAgent(h, SidebarItem(item), QSize(1280, 820));
+        QVERIFY(view);
+        QTRY_VERIFY(view->agentColumn()->isVisible());
+        h.cloud.answerEverything(Test::FakeResponse::empty(401));
+        // What every page does with a reply the cloud refused.
+        const auto me = QCoro::waitFor(h.model->cloud().client().me());
+        QVERIFY(!me);
+        h.model->cloudErrorHandler(me.error());
+        QTRY_VERIFY(!h.model->cloud().user());
+        const QString ended = QStringLiteral("Your session ended. Sign in again.");
+        QTRY_COMPARE(h.model->cloud().lastError(), std::optional(ended));
+        const auto shown = [&](QWidget *in) {
+            QStringList texts;
+            for (QLabel *label : in->findChildren<QLabel *>())
+                if (label->isVisible() && label->text() == ended)
+                    texts.append(label->text());
+            for (QPushButton *button : in->findChildren<QPushButton *>())
+                if (button->isVisible() && button->text() == u"Sign In with Browser")
+                    texts.append(button->text());
+            return texts.size();
+        };
+        QTRY_COMPARE(shown(view.get()), 2); // the message and the button, once
+        QCOMPARE(shown(view->agentColumn()), agentAsks ? 2 : 0);
+        QVERIFY(view->agentColumn()->findChild<CloudSignInView *>()->isVisible());
+    }
+
+    // A page change keeps what Qt cached for the views still on screen: the rail's avatar, the
+    // side panel's icons.
+    void pageChangeKeepsThePixmapsOnScreen()
+    {
+        Test::NavHarness h;
+        RootView view(*h.model);
+        view.resize(1280, 820);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QPixmap shown(16, 16);
+        shown.fill(Qt::red);
+        const QPixmapCache::Key key = QPixmapCache::insert(shown);
+        h.model->setSelection(SidebarItem::Settings);
+        QCOMPARE(view.detailTitle(), QStringLiteral("Settings"));
+        h.model->setSelection(SidebarItem::Overview);
+        QCOMPARE(view.detailTitle(), QStringLiteral("Overview"));
+        QPixmap found;
+        QVERIFY(QPixmapCache::find(key, &found));
+        QCOMPARE(found.cacheKey(), shown.cacheKey());
     }
 
     // A cloud page without a signed-in user offers the sign-in itself, and shows the page after it.

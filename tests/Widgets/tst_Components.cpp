@@ -12,6 +12,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RadioGroup.h"
+#include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/SystemColorScheme.h"
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
@@ -167,6 +169,25 @@ private Q_SLOTS:
                                .arg(startDark ? QStringLiteral("light") : QStringLiteral("dark"))
                                .arg(contrast)));
         }
+    }
+
+    // The turning arrow goes round the same frames: a new icon at each frame would leave a copy of
+    // its pixmap in Qt's pixmap cache for as long as a load runs.
+    void refreshButtonTurnsThroughTheSameFrames()
+    {
+        RefreshButton button;
+        button.show();
+        button.setLoading(true);
+        QList<qint64> frames { button.icon().cacheKey() };
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            if (button.icon().cacheKey() != frames.last())
+                frames.append(button.icon().cacheKey());
+            return frames.size() > 30;
+        }()),
+            20000);
+        QVERIFY(QSet<qint64>(frames.cbegin(), frames.cend()).size() <= 24); // 15 degrees a frame
+        button.setLoading(false);
+        QCOMPARE(button.toolTip(), QStringLiteral("Refresh (Ctrl+R)"));
     }
 
     void badgesShowTheWordAsDesigned()
