@@ -155,6 +155,11 @@ private Q_SLOTS:
         QCoro::waitFor(f.tab->remove(f.tab->regions().first()));
         QCOMPARE(f.tab->error(), u"Region in use"_s);
         QCOMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/geo-regions"), 0);
+        // Retry sends that delete again; the region is still in use.
+        f.tab->retry();
+        QVERIFY(!f.tab->error());
+        QTRY_COMPARE(f.tab->error(), u"Region in use"_s);
+        QCOMPARE(f.count("DELETE", "/api/beta-testing/geo-regions/g%2F1"), 2);
 
         f.actions.remove(u"DELETE /api/beta-testing/geo-regions/g%2F1"_s);
         f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":[{"id":"g2","name":"US East"}]})"));

@@ -191,10 +191,12 @@ private Q_SLOTS:
         QCOMPARE(f.editor->test().testScenarios, QStringList({ u"a"_s, u"b"_s }));
         QCOMPARE(f.editor->test().includePatterns, QStringList({ u"/cart"_s }));
 
+        // Retry saves again: once the runner takes it, the sheet closes.
         f.actions.remove(u"POST "_s + testsPath);
         QSignalSpy closed(f.editor.get(), &BetaTestEditorModel::closeRequested);
-        QCoro::waitFor(f.editor->save());
-        QCOMPARE(closed.size(), 1);
+        f.editor->retry();
+        QVERIFY(!f.editor->error());
+        QTRY_COMPARE(closed.size(), 1);
         QCOMPARE(f.saved, 1);
         const JSONValue body = Test::json(f.sentBody("POST"));
         QCOMPARE(body["name"].string(), u"Checkout"_s);
