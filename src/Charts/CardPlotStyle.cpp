@@ -6,12 +6,12 @@
 
 #include <QFontMetrics>
 
+#include <cmath>
+
 namespace Pelorin {
 
-void FittingTickerText::generate(const QCPRange &range, const QLocale &locale, QChar formatChar,
-    int precision, QVector<double> &ticks, QVector<double> *subTicks, QVector<QString> *tickLabels)
+void FittingLabels::fit(const QVector<double> &ticks, QVector<QString> *tickLabels)
 {
-    QCPAxisTickerText::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
     if (!tickLabels || !m_axis || tickLabels->size() != ticks.size())
         return;
     m_length = length();
@@ -31,15 +31,51 @@ void FittingTickerText::generate(const QCPRange &range, const QLocale &locale, Q
     }
 }
 
-int FittingTickerText::length() const
+int FittingLabels::length() const
 {
     const QCPAxisRect *rect = m_axis->axisRect();
     return m_axis->orientation() == Qt::Horizontal ? rect->width() : rect->height();
 }
 
-bool FittingTickerText::isStale() const
+bool FittingLabels::isStale() const
 {
     return m_axis && m_length >= 0 && m_length != length();
+}
+
+void FittingTickerText::generate(const QCPRange &range, const QLocale &locale, QChar formatChar,
+    int precision, QVector<double> &ticks, QVector<double> *subTicks, QVector<QString> *tickLabels)
+{
+    QCPAxisTickerText::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+    fit(ticks, tickLabels);
+}
+
+void FittingTickerDateTime::generate(const QCPRange &range, const QLocale &locale, QChar formatChar,
+    int precision, QVector<double> &ticks, QVector<double> *subTicks, QVector<QString> *tickLabels)
+{
+    QCPAxisTickerDateTime::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+    fit(ticks, tickLabels);
+}
+
+double FittingTickerDateTime::getTickStep(const QCPRange &range)
+{
+    const double step = QCPAxisTickerDateTime::getTickStep(range);
+    constexpr double day = 24 * 3600;
+    if (!m_wholeDays || step >= day)
+        return step;
+    mDateStrategy = dsUniformTimeInDay; // as the library does for its own steps of a day or more
+    return day;
+}
+
+double niceTickStep(double rough, double least)
+{
+    if (!(rough > least) || !std::isfinite(rough))
+        return least > 0 ? least : 1;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double mantissa : { 1.0, 2.0, 5.0 }) {
+        if (mantissa * power >= rough * (1 - 1e-9))
+            return mantissa * power;
+    }
+    return 10 * power;
 }
 
 CardPlot::CardPlot(QWidget *parent)
@@ -50,7 +86,7 @@ CardPlot::CardPlot(QWidget *parent)
     setAttribute(Qt::WA_NoMousePropagation, false);
     connect(this, &QCustomPlot::afterLayout, this, [this] {
         for (QCPAxis *axis : { xAxis, yAxis }) {
-            const auto ticker = axis ? axis->ticker().dynamicCast<FittingTickerText>() : nullptr;
+            const auto *ticker = axis ? dynamic_cast<const FittingLabels *>(axis->ticker().data()) : nullptr;
             if (ticker && ticker->isStale()) {
                 replot(rpQueuedReplot);
                 return;

@@ -25,21 +25,23 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 };
 
-// Text ticks whose labels give way to the room the axis has: where neighbours would overlap, only
-// every second (third, …) label shows, starting from the first, so a half-width chart or thirty
-// days of bars reads instead of printing labels over each other. The ticks stay.
-class FittingTickerText : public QCPAxisTickerText
+// Tick labels that give way to the room the axis has: where neighbours would overlap, only every
+// second (third, …) label shows, starting from the first, so a half-width chart or thirty days of
+// bars reads instead of printing labels over each other. The ticks stay.
+class FittingLabels
 {
 public:
-    explicit FittingTickerText(QCPAxis *axis)
+    explicit FittingLabels(QCPAxis *axis)
         : m_axis(axis)
     { }
+    virtual ~FittingLabels() = default;
 
-    void generate(const QCPRange &range, const QLocale &locale, QChar formatChar, int precision,
-        QVector<double> &ticks, QVector<double> *subTicks, QVector<QString> *tickLabels) override;
     // The library makes the ticks before it lays the axis out: the labels were chosen for another
     // length than the axis now has. A CardPlot then draws once more.
     bool isStale() const;
+
+protected:
+    void fit(const QVector<double> &ticks, QVector<QString> *tickLabels);
 
 private:
     int length() const;
@@ -47,6 +49,42 @@ private:
     QCPAxis *m_axis;
     int m_length = -1; // of the axis when the labels were chosen
 };
+
+// Text ticks whose labels fit.
+class FittingTickerText : public QCPAxisTickerText, public FittingLabels
+{
+public:
+    explicit FittingTickerText(QCPAxis *axis)
+        : FittingLabels(axis)
+    { }
+
+    void generate(const QCPRange &range, const QLocale &locale, QChar formatChar, int precision,
+        QVector<double> &ticks, QVector<double> *subTicks, QVector<QString> *tickLabels) override;
+};
+
+// Date and time ticks whose labels fit. With `wholeDays` the step is never under a day, so a date
+// label ("Dec 27") never shows twice.
+class FittingTickerDateTime : public QCPAxisTickerDateTime, public FittingLabels
+{
+public:
+    FittingTickerDateTime(QCPAxis *axis, bool wholeDays)
+        : FittingLabels(axis)
+        , m_wholeDays(wholeDays)
+    { }
+
+    void generate(const QCPRange &range, const QLocale &locale, QChar formatChar, int precision,
+        QVector<double> &ticks, QVector<double> *subTicks, QVector<QString> *tickLabels) override;
+
+protected:
+    double getTickStep(const QCPRange &range) override;
+
+private:
+    bool m_wholeDays;
+};
+
+// The step of about `rough` that reads: 1, 2 or 5 times a power of ten, never under `least`
+// (669 becomes 1000, 0.3 becomes 0.5).
+double niceTickStep(double rough, double least = 0);
 
 // Returns the secondary text colour it used, for legends and captions.
 QColor styleCardPlot(QCustomPlot &plot, const QPalette &palette);

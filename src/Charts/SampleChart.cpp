@@ -75,7 +75,7 @@ SampleChart::SampleChart(Kind kind, QList<Series> series, const QString &valueLa
     d->plot->setAutoAddPlottableToLegend(kind == Kind::Lines);
     d->legend.emplace(*d->plot);
     d->plot->yAxis->setLabel(valueLabel);
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    auto ticker = QSharedPointer<FittingTickerDateTime>::create(d->plot->xAxis, false);
     ticker->setDateTimeFormat(QStringLiteral("HH:mm:ss"));
     ticker->setTickCount(3);
     d->plot->xAxis->setTicker(ticker);

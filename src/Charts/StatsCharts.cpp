@@ -178,7 +178,7 @@ void StatsChart::Private::buildStacked(const QColor &secondary)
         top = std::max(top, stacked);
     }
     auto counts = QSharedPointer<QCPAxisTickerFixed>::create();
-    counts->setTickStep(std::max(1.0, std::ceil(top / 4)));
+    counts->setTickStep(niceTickStep(top / 4, 1));
     counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
     plot->yAxis->setTicker(counts);
     plot->yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
@@ -218,7 +218,7 @@ void StatsChart::rebuild()
 
     const bool lines = d->kind == Private::Kind::DayLine || d->kind == Private::Kind::DayLines;
     if (d->kind == Private::Kind::DayBars || lines) {
-        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        auto ticker = QSharedPointer<FittingTickerDateTime>::create(plot.xAxis, true);
         ticker->setDateTimeFormat(QStringLiteral("MMM d"));
         if (d->window.utc)
             ticker->setTimeZone(QTimeZone::utc());
@@ -290,7 +290,7 @@ void StatsChart::rebuild()
         if (d->kind == Private::Kind::DayBars) {
             // Run counts are whole numbers.
             auto counts = QSharedPointer<QCPAxisTickerFixed>::create();
-            counts->setTickStep(std::max(1.0, std::ceil(top / 4)));
+            counts->setTickStep(niceTickStep(top / 4, 1));
             counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
             plot.yAxis->setTicker(counts);
             plot.yAxis->setRange(0, top > 0 ? top * 1.15 : 1);

@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
 
+#include "Charts/CardPlotStyle.h"
 #include <QLabel>
 #include <QTest>
 #include <cmath>
@@ -82,6 +83,43 @@ private Q_SLOTS:
         QVERIFY(dark != light);
         QCOMPARE(chart->seriesColor(0), dark);
         QCOMPARE(chart->seriesColor(2), Theme::color(NamedColor::Red));
+    }
+
+    // A third of the page beside the sidebar in the smallest window: the times never run together.
+    void timeLabelsKeepApartOnANarrowChart()
+    {
+        std::unique_ptr<SampleChart> chart(latencyChart());
+        QList<double> keys;
+        QList<double> values;
+        for (int second = 0; second < 42; ++second) {
+            keys << 1'772'366'400.0 + second;
+            values << second;
+        }
+        chart->setSamples(keys, { values, values, values });
+        chart->resize(200, SampleChart::chartHeight);
+        chart->show();
+        QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+        auto *plot = chart->findChild<QCustomPlot *>();
+        QVERIFY(plot);
+        const auto apart = [plot] {
+            const QFontMetrics metrics(plot->xAxis->tickLabelFont());
+            double previousEnd = -1e9;
+            int shown = 0;
+            const QVector<double> ticks = plot->xAxis->tickVector();
+            const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+            for (qsizetype i = 0; i < ticks.size() && i < labels.size(); ++i) {
+                if (labels[i].isEmpty())
+                    continue;
+                const double width = metrics.horizontalAdvance(labels[i]);
+                const double centre = plot->xAxis->coordToPixel(ticks[i]);
+                if (centre - width / 2 < previousEnd + 4)
+                    return false;
+                previousEnd = centre + width / 2;
+                ++shown;
+            }
+            return shown >= 1;
+        };
+        QTRY_VERIFY(apart());
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "Charts/CardPlotStyle.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -125,6 +126,57 @@ private Q_SLOTS:
         plot->replot();
         QVERIFY(plot->legend->visible());
         QVERIFY(plot->legend->outerRect().top() >= plot->axisRect()->rect().bottom());
+    }
+
+    void niceTickSteps_data()
+    {
+        QTest::addColumn<double>("rough");
+        QTest::addColumn<double>("least");
+        QTest::addColumn<double>("step");
+        QTest::newRow("669 runs a tick: 1000") << 669.0 << 1.0 << 1000.0;
+        QTest::newRow("a power of ten stays") << 2000.0 << 1.0 << 2000.0;
+        QTest::newRow("3 goes to 5") << 3.0 << 1.0 << 5.0;
+        QTest::newRow("12 goes to 20") << 12.0 << 1.0 << 20.0;
+        QTest::newRow("a fraction of a run: 1") << 0.25 << 1.0 << 1.0;
+        QTest::newRow("no runs: 1") << 0.0 << 1.0 << 1.0;
+        QTest::newRow("a fraction where fractions read") << 0.3 << 0.0 << 0.5;
+    }
+
+    void niceTickSteps()
+    {
+        QFETCH(double, rough);
+        QFETCH(double, least);
+        QFETCH(double, step);
+        QCOMPARE(niceTickStep(rough, least), step);
+    }
+
+    // Two days of bars: each date labels once however wide the chart, and the counts' marks are
+    // round numbers.
+    void dayBarsLabelEachDayOnceOnRoundCounts()
+    {
+        StatsChart chart;
+        chart.resize(900, 300);
+        const QDateTime start(QDate(2026, 12, 27), QTime(0, 0), QTimeZone::utc());
+        chart.setDayBars(
+            { { u"Runs"_s, QColor(0, 120, 255), { { start, 2676 }, { start.addDays(1), 1200 } } } },
+            { start, start.addDays(2), true }, u"Runs"_s);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto *plot = chart.findChild<QCustomPlot *>();
+        QVERIFY(plot);
+        const auto shown = [](QCPAxis *axis) {
+            QStringList labels;
+            for (const QString &label : axis->tickVectorLabels())
+                if (!label.isEmpty())
+                    labels << label;
+            return labels;
+        };
+        QTRY_VERIFY(!shown(plot->xAxis).isEmpty());
+        const QStringList days = shown(plot->xAxis);
+        QCOMPARE(QSet<QString>(days.begin(), days.end()).size(), days.size());
+        QVERIFY2(days.contains(u"Dec 27"_s), qPrintable(days.join(u", ")));
+        const QStringList counts = shown(plot->yAxis);
+        QVERIFY2(counts.contains(u"1000"_s) && counts.contains(u"2000"_s), qPrintable(counts.join(u", ")));
     }
 };
 
