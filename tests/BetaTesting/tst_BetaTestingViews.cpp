@@ -136,6 +136,10 @@ private Q_SLOTS:
         QCOMPARE(view.webapps()->overlay()->showing(), LoadingOverlay::Showing::Spinner);
         f.runner.release(0, FakeResponse::json(R"({"projects":[]})"));
         QTRY_COMPARE(view.webapps()->overlay()->showing(), LoadingOverlay::Showing::Empty);
+        view.resize(1280, 820);
+        Test::saveShots(view, u"beta-webapps-empty"_s);
+        view.resize(960, 619);
+        Test::saveShots(view, u"beta-webapps-empty-small"_s);
     }
 
     void editorSheetFollowsTheForm()
