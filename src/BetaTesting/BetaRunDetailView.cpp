@@ -43,13 +43,17 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Pelorin {
 
@@ -72,6 +76,27 @@ void tintLabel(QLabel *label, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+}
+
+// The left pane's first width, which the findings table's columns fit.
+constexpr int leftPaneWidth = 440;
+
+// As wide as any time of day in this locale: morning and evening, each digit as the widest one.
+int timeOfDayWidth(const QFontMetrics &metrics)
+{
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    int width = 0;
+    for (const QTime time : { QTime(11, 0), QTime(23, 0) }) {
+        QString text = QLocale().toString(time, QLocale::ShortFormat);
+        for (QChar &c : text)
+            if (c.isDigit())
+                c = widest;
+        width = std::max(width, metrics.horizontalAdvance(text));
+    }
+    return width;
 }
 
 std::optional<QUrl> liveLink(const JSONValue &info, const char *key)
@@ -535,7 +560,7 @@ QWidget *BetaRunDetailView::buildBody()
     split->addWidget(buildDetail());
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({ 440, 600 });
+    split->setSizes({ leftPaneWidth, 600 });
     return split;
 }
 
@@ -548,8 +573,23 @@ QWidget *BetaRunDetailView::buildFindings()
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new TestingCellDelegate(m_table));
     m_table->setItemDelegateForColumn(BetaRunDetail::Title, new FindingTitleDelegate(m_table));
-    testingColumns(
-        m_table, { { 70, 80 }, { 180, 280 }, { 70, 80 }, { 80, 100 }, { 60, 70 } }, BetaRunDetail::Title);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(BetaRunDetail::Severity, Qt::AscendingOrder);
+    // "Found" holds any time of day and its title whole; "Finding" gives way, down to 120 px, so
+    // the columns fit the pane's first width beside a vertical scroll bar.
+    QList<std::pair<int, int>> widths;
+    for (const BetaFindingColumn &column : m_rows->columns())
+        widths.append({ column.minWidth, column.idealWidth });
+    const int found = std::max(header->sectionSizeHint(BetaRunDetail::Discovered),
+        timeOfDayWidth(m_table->fontMetrics()) + 12); // the cell's padding
+    widths[BetaRunDetail::Discovered] = { found, std::max(found, widths[BetaRunDetail::Discovered].second) };
+    int room = leftPaneWidth - m_table->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < widths.size(); ++column)
+        if (column != BetaRunDetail::Title)
+            room -= widths[column].first;
+    widths[BetaRunDetail::Title].first = std::clamp(room, 120, widths[BetaRunDetail::Title].first);
+    testingColumns(m_table, widths, BetaRunDetail::Title);
     m_table->verticalHeader()->setDefaultSectionSize(
         FindingTitleDelegate(nullptr).sizeHint(QStyleOptionViewItem(), QModelIndex()).height());
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -559,10 +599,7 @@ QWidget *BetaRunDetailView::buildFindings()
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_table->viewport()->mapToGlobal(at));
     });
-    m_table->horizontalHeader()->setSortIndicatorShown(true);
-    m_table->horizontalHeader()->setSortIndicator(BetaRunDetail::Severity, Qt::AscendingOrder);
-    connect(
-        m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, m_rows, &QAbstractItemModel::sort);
+    connect(header, &QHeaderView::sortIndicatorChanged, m_rows, &QAbstractItemModel::sort);
     // The selection is the finding's id: it survives reloads, live findings and re-sorting.
     const auto restoreSelection = [this] {
         const int row = m_model->selection() ? m_rows->rowOf(*m_model->selection()) : -1;

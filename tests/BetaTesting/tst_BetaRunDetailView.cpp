@@ -16,10 +16,13 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
@@ -408,6 +411,62 @@ private Q_SLOTS:
         QCOMPARE(noSelection->title(), u"Select a finding"_s);
         QTRY_VERIFY(whole(noSelection));
         Test::saveShots(*empty.view, u"beta-run-empty-"_s + QString::number(size.width()));
+    }
+
+    // In the left pane's first width the findings table never scrolls sideways, and "Found" shows
+    // its title and the time of day whole, in a 24-hour locale and a 12-hour one, in the largest
+    // window and the smallest.
+    void findingsFitTheLeftPane_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QLocale>("locale");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("1280 × 820, C") << QSize(1280, 820) << QLocale::c();
+        QTest::newRow("960 × 600, C") << QSize(960, 600) << QLocale::c();
+        QTest::newRow("1280 × 820, en_US") << QSize(1280, 820) << us;
+        QTest::newRow("960 × 600, en_US") << QSize(960, 600) << us;
+    }
+    void findingsFitTheLeftPane()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        RunPage f(runReply("completed"));
+        // Enough rows for a vertical scroll bar, each with the longest texts.
+        QStringList rows;
+        for (int i = 0; i < 40; ++i)
+            rows.append(
+                uR"({"id":"f%1","severity":"critical","title":"Checkout button does nothing on the last step",)"
+                uR"("category":"accessibility","workflowStatus":"in-progress","discoveredAt":"2026-12-29T22:58:58Z"})"_s
+                    .arg(i));
+        f.actions.insert(u"GET /api/beta-testing/runs/r1/findings"_s,
+            FakeResponse::json(u"{\"findings\":["_s.toUtf8() + rows.join(u',').toUtf8() + "]}"));
+        f.view->resize(size);
+        QCoro::waitFor(f.view->model().reload());
+        auto *table = f.view->findChild<QTableView *>(u"findings"_s);
+        QTRY_VERIFY(table->isVisible() && table->verticalScrollBar()->isVisible());
+        QCOMPARE(f.view->findChild<QSplitter *>()->sizes().value(0), 440);
+        QHeaderView *header = table->horizontalHeader();
+        QTRY_VERIFY(header->length() >= table->viewport()->width());
+        // Unless the font is so wide that "Finding" would go under 120 px, nothing scrolls sideways.
+        if (header->length() - header->sectionSize(BetaRunDetail::Title) + 120
+            <= table->viewport()->width()) {
+            QCOMPARE(header->length(), table->viewport()->width());
+            QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        }
+        const QString time = table->model()->index(0, BetaRunDetail::Discovered).data().toString();
+        QCOMPARE(time,
+            locale.toString(QDateTime(QDate(2026, 12, 29), QTime(22, 58, 58), Qt::UTC).toLocalTime().time(),
+                QLocale::ShortFormat));
+        const int found = header->sectionSize(BetaRunDetail::Discovered);
+        QVERIFY2(found >= table->fontMetrics().horizontalAdvance(time) + 12,
+            qPrintable(QString::number(found))); // the cell's padding
+        QVERIFY2(
+            found >= header->sectionSizeHint(BetaRunDetail::Discovered), qPrintable(QString::number(found)));
+        Test::saveShots(
+            *f.view, u"beta-run-findings-"_s + QString::number(size.width()) + u'-' + locale.name());
     }
 
     // What the tested page wrote reaches the screen as the characters it is.
