@@ -322,6 +322,10 @@ QCoro::Task<> BrowserProjectModel::fetchRun(QString runId)
     if (!self || !reply)
         co_return;
     const BrowserTestRun run = BrowserTestRun::fromJSON((*reply)["run"]);
+    // A reply without the run (or naming another) would list a run of defaults under a new id,
+    // and every later event of the asked run would fetch and list one more.
+    if (run.id != runId)
+        co_return;
     QList<BrowserTestRun> runs = m_runs;
     const qsizetype at = runIndex(runId);
     if (at >= 0)

@@ -9,9 +9,9 @@
 //   project no longer exists."; a failed suites request keeps the suites. What was shown stays.
 // - Progress events of this project, or of a listed run, merge into the run; a run that finishes,
 //   or one not listed, is fetched, and the fetched run replaces the element with its id when the
-//   reply lands, else goes in front. A "browser_test_suite_generated" event of this project reloads
-//   the suites. Failures in the event loop show nothing. After events were dropped unread, the page
-//   reloads once.
+//   reply lands, else goes in front; a reply whose run is not the one asked for changes nothing. A
+//   "browser_test_suite_generated" event of this project reloads the suites. Failures in the event loop show
+//   nothing. After events were dropped unread, the page reloads once.
 // - Suite replies replace the element with the suite's id; a reply for a suite no longer listed is
 //   dropped; a reply naming no suite reloads the suites. Edits of one suite (activity, scenario
 //   removal) run one after another, each body built from the list when it starts.

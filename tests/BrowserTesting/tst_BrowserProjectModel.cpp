@@ -187,6 +187,40 @@ private Q_SLOTS:
         QCOMPARE(model.tab(), 0);
     }
 
+    void aFetchReplyWithoutTheAskedRunListsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no run member") << QByteArray("{}");
+        QTest::newRow("run is null") << QByteArray(R"({"run":null})");
+        QTest::newRow("run without an id") << QByteArray(R"({"run":{"status":"running"}})");
+        QTest::newRow("another run") << QByteArray(R"({"run":{"id":"r1","status":"running"}})");
+    }
+
+    void aFetchReplyWithoutTheAskedRunListsNothing()
+    {
+        QFETCH(QByteArray, reply);
+        ProjectFixture f;
+        f.reply(u"GET /api/browser-testing/runs/new"_s, reply);
+        f.reply(u"GET /api/browser-testing/runs/r3"_s, reply);
+        BrowserProjectModel model(*f.model, u"p1"_s, f.path);
+        model.start();
+        QTRY_COMPARE(model.loadState(), LoadState::loaded());
+        const QStringList before = projectRunIds(model.runs());
+        // An unlisted run of this project, twice, and a listed run that finishes.
+        f.pushEvent(R"({"type":"browser_test_progress","runId":"new","projectId":"p1"})");
+        f.pushEvent(R"({"type":"browser_test_progress","runId":"new","projectId":"p1"})");
+        f.pushEvent(R"({"type":"browser_test_progress","runId":"r3","status":"stopped"})");
+        // Events are handled in turn, each fetch awaited: once this one's reload is asked for, the
+        // fetches before it have landed.
+        f.pushEvent(R"({"type":"browser_test_suite_generated","projectId":"p1"})");
+        QTRY_COMPARE(f.count(u"GET /api/browser-testing/projects/p1/suites"_s), 2); // the load's, then this
+        QCOMPARE(f.count(u"GET /api/browser-testing/runs/new"_s), 2);
+        QCOMPARE(f.count(u"GET /api/browser-testing/runs/r3"_s), 1);
+        QStringList after = before;
+        after[2] = u"r3:stopped"_s; // the event's merge stays
+        QCOMPARE(projectRunIds(model.runs()), after);
+    }
+
     void aFetchedRunGoesInFrontWhenAReloadDroppedIt()
     {
         ProjectFixture f;
