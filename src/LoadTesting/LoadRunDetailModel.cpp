@@ -96,9 +96,12 @@ LoadRunHeader LoadRunDetailModel::header(const LoadTestRun &run, const QList<Str
 {
     LoadRunHeader header;
     header.status = run.status;
-    if (elapsed && elapsed->total > 0 && run.isActive())
-        header.progress = LoadRunHeader::Progress { std::min(elapsed->now, elapsed->total), elapsed->total,
-            QString::number(elapsed->now) + u"s of " + QString::number(elapsed->total) + u's' };
+    if (elapsed && elapsed->total > 0 && run.isActive()) {
+        // A runner clock behind the run's start reports a negative count: no time has passed yet.
+        const qint64 seconds = std::max<qint64>(elapsed->now, 0);
+        header.progress = LoadRunHeader::Progress { std::min(seconds, elapsed->total), elapsed->total,
+            QString::number(seconds) + u"s of " + QString::number(elapsed->total) + u's' };
+    }
     const QLocale locale;
     if (run.isStress()) {
         LoadRunHeader::Tile requests { QStringLiteral("Requests"),

@@ -35,7 +35,7 @@ struct LoadRunHeader
 {
     struct Progress
     {
-        qint64 value = 0; // the elapsed seconds, at most the total
+        qint64 value = 0; // the elapsed seconds, from 0 to the total
         qint64 total = 0;
         QString caption; // "12s of 60s"
         friend bool operator==(const Progress &, const Progress &) = default;

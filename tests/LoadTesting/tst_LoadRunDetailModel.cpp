@@ -297,6 +297,8 @@ private Q_SLOTS:
         const LoadRunHeader over = LoadRunDetailModel::header(running, {}, Elapsed { 75, 60 }, now);
         QCOMPARE(over.progress, (LoadRunHeader::Progress { 60, 60, u"75s of 60s"_s }));
         QCOMPARE(over.tiles.last().value, u"12.9s"_s);
+        QCOMPARE(LoadRunDetailModel::header(running, {}, Elapsed { -5, 60 }, now).progress,
+            (LoadRunHeader::Progress { 0, 60, u"0s of 60s"_s }));
         QVERIFY(!LoadRunDetailModel::header(running, {}, Elapsed { 5, 0 }, now).progress);
         LoadTestRun done = running;
         done.status = u"completed"_s;
