@@ -8,6 +8,7 @@
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/CommandConfirmation.h"
 #include "Widgets/ConsoleTextView.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -20,8 +21,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -314,18 +315,10 @@ void BrowserRunDetailView::confirmRunInTerminal()
     if (!m_model->run() || !m_model->run()->cliCommand)
         return;
     const QString command = *m_model->run()->cliCommand;
-    auto *box = new QMessageBox(QMessageBox::Question, tr("Run in Terminal"),
-        tr("Run this command in a new terminal tab?"), QMessageBox::NoButton, this);
-    box->setInformativeText(command);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *run = box->addButton(tr("Run"), QMessageBox::AcceptRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
-    QPointer<BrowserRunDetailModel> page(m_model);
-    connect(box, &QMessageBox::buttonClicked, this, [page, run, command](QAbstractButton *clicked) {
-        if (clicked == run && page)
+    auto *box = new CommandConfirmation(
+        tr("Run in Terminal"), tr("Run this command in a new terminal tab?"), command, tr("Run"), this);
+    connect(box, &QDialog::accepted, this, [page = QPointer(m_model), command] {
+        if (page)
             page->runInTerminal(command);
     });
     box->open();

@@ -33,7 +33,7 @@ public:
     ConsoleTextView *console() const { return m_console; }
     QTableView *results() const { return m_results; }
     QPushButton *stopButton() const { return m_frame->stopButton(); }
-    // Asks before handing the command to the Terminal page.
+    // Asks before handing the command to the Terminal page, showing it whole.
     void confirmRunInTerminal();
 
 protected:
