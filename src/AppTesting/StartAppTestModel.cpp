@@ -168,8 +168,13 @@ QCoro::Task<> StartAppTestModel::start()
         Q_EMIT changed();
         co_return;
     }
+    // A reply that names no run is no start the sheet can vouch for: it stays open and says so.
+    const std::optional<QString> runId = TestingStart::runId(*reply);
+    if (!runId)
+        m_error = TestingText::noRunId();
     Q_EMIT changed();
-    Q_EMIT started((*reply)["runId"].string());
+    if (runId)
+        Q_EMIT started(*runId);
 }
 
 } // namespace Pelorin

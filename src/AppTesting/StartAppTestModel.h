@@ -56,8 +56,9 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // The runner took the run: close the sheet, then open this run when there is an id.
-    void started(const std::optional<QString> &runId);
+    // The runner took the run and named it: close the sheet, then open it. A reply naming no run
+    // sets the error instead.
+    void started(const QString &runId);
 
 private:
     QCoro::Task<std::expected<JSONValue, RunnerError>> send(QByteArray method, UrlPath path,

@@ -144,10 +144,10 @@ StartAppTestSheet::StartAppTestSheet(WFRunnerLink runner, const AppTestProject &
         if (m_model->canStart())
             (void)m_model->start();
     });
-    connect(m_model, &StartAppTestModel::started, this, [this, onStart](const std::optional<QString> &runId) {
+    connect(m_model, &StartAppTestModel::started, this, [this, onStart](const QString &runId) {
         accept();
-        if (runId && onStart)
-            onStart(*runId);
+        if (onStart)
+            onStart(runId);
     });
     connect(m_model, &StartAppTestModel::changed, this, &StartAppTestSheet::sync);
     sync();

@@ -2,6 +2,7 @@
 
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
+#include "TestingKit/TestingRules.h"
 
 #include <QPointer>
 
@@ -215,11 +216,15 @@ QCoro::Task<> BetaStartRunModel::start()
         Q_EMIT changed();
         co_return;
     }
+    // A reply that names no run is no start the sheet can vouch for: it stays open and says so.
+    const std::optional<QString> runId = TestingStart::runId(*reply);
+    if (!runId)
+        m_error = TestingText::noRunId();
     Q_EMIT changed();
+    if (!runId)
+        co_return;
     Q_EMIT closeRequested();
-    const std::optional<QString> runId = reply->isObject() ? (*reply)["runId"].string() : std::nullopt;
-    // An empty id names no run page.
-    if (runId && !runId->isEmpty() && m_onStart)
+    if (m_onStart)
         m_onStart(*runId);
 }
 

@@ -11,6 +11,7 @@
 // - A time limit must read as a whole number of minutes whose milliseconds JSON carries exactly
 //   (at most 2^53); otherwise Start is off.
 // - A geo-distributed run names no test; a named test's run carries no objective.
+// - A start reply that names no run keeps the sheet open with the error.
 //
 // Main thread only.
 #include "BetaTesting/BetaTestRecord.h"

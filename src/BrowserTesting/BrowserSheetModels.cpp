@@ -3,6 +3,7 @@
 #include "BrowserTesting/BrowserRequests.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingLinks.h"
+#include "TestingKit/TestingRules.h"
 
 #include <QPointer>
 
@@ -232,13 +233,13 @@ QCoro::Task<> BrowserRunSheetModel::start()
         }
         co_return;
     }
-    const std::optional<QString> runId = (*reply)["runId"].string();
+    const std::optional<QString> runId = TestingStart::runId(*reply);
     if (!runId) {
         // The runner took the start without naming the run: the page shows it once it reloads.
         if (callbacks.reloadPresenter)
             callbacks.reloadPresenter();
         if (self) {
-            setError(tr("The runner didn't return a run ID."));
+            setError(TestingText::noRunId());
             setBusy(false);
         }
         co_return;

@@ -4,6 +4,7 @@
 #include "LoadTesting/LoadTestingModel.h"
 #include "LoadTesting/LoadTestingTables.h"
 #include "PelorinKit/Fmt.h"
+#include "TestingKit/TestingRules.h"
 
 #include <algorithm>
 
@@ -316,11 +317,17 @@ QCoro::Task<> LoadProjectModel::startRun(UrlPath path, JSONValue body, QString f
         co_return;
     if (!reply) {
         m_actionError.show(failureTitle, reply.error().errorDescription());
-    } else if (const std::optional<QString> runId = (*reply)["runId"].string()) {
+    } else if (const std::optional<QString> runId = TestingStart::runId(*reply)) {
         co_await reload(); // the run's page opens with the run listed
         if (!self)
             co_return;
         openRun(*runId);
+    } else {
+        // Nothing to open, which must not pass for a start; a run it did start shows after the reload.
+        m_actionError.show(failureTitle, TestingText::noRunId());
+        co_await reload();
+        if (!self)
+            co_return;
     }
     setStarting(false);
 }

@@ -12,7 +12,7 @@
 //   (and a pytest run's counters) in place, and reloads once the run has finished. After dropped
 //   events the page reloads once.
 // - A started run opens (pushed on the list page's path) after the reload that lists it; a start
-//   without "runId" opens nothing.
+//   reply naming no run opens nothing, shows the start's failure and reloads.
 // - A configuration from the generation sheet is listed first and opened in the editor; a saved one
 //   replaces its entry. A reply that carries no configuration of an id reloads the configurations.
 // - Ids go into request paths as one segment each.

@@ -86,4 +86,17 @@ QString TestingText::failure(const RunnerError &error)
     return error.errorDescription();
 }
 
+QString TestingText::noRunId()
+{
+    return QStringLiteral("The runner didn't return a run ID.");
+}
+
+std::optional<QString> TestingStart::runId(const JSONValue &reply)
+{
+    std::optional<QString> id = reply.isObject() ? reply["runId"].string() : std::nullopt;
+    if (id && id->isEmpty())
+        return std::nullopt;
+    return id;
+}
+
 } // namespace Pelorin

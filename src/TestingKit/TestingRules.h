@@ -1,8 +1,9 @@
 #pragma once
 // The testing pages' shared rules: the health grade, the variables of a form, the cron schedule
-// field and the one failure line. Pure functions; any thread.
+// field, the one failure line and the run a start reply names. Pure functions; any thread.
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
+#include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
 
 #include <QList>
@@ -54,6 +55,14 @@ namespace TestingText {
 // The one line a testing page shows for a failed runner call: a runner without an HTTP answer is
 // "isn't responding"; anything else shows its own description.
 QString failure(const RunnerError &error);
+// What a start sheet shows, staying open, for a reply that names no run.
+QString noRunId(); // "The runner didn't return a run ID."
 } // namespace TestingText
+
+namespace TestingStart {
+// The run a start reply names: the text form of its "runId" when the reply is an object and the
+// text is not empty; nothing otherwise, so no page opens for a run nobody named.
+std::optional<QString> runId(const JSONValue &reply);
+} // namespace TestingStart
 
 } // namespace Pelorin

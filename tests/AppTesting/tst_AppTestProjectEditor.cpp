@@ -482,7 +482,33 @@ private Q_SLOTS:
         QSignalSpy started(&model, &StartAppTestModel::started);
         QCoro::waitFor(model.start());
         QCOMPARE(started.size(), 1);
-        QCOMPARE(started[0][0].value<std::optional<QString>>(), u"new"_s);
+        QCOMPARE(started[0][0].toString(), u"new"_s);
+    }
+
+    void aStartReplyNamingNoRunKeepsTheSheetOpen_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no run id") << QByteArray(R"({"ok":true})");
+        QTest::newRow("an empty run id") << QByteArray(R"({"runId":""})");
+        QTest::newRow("a run id of null") << QByteArray(R"({"runId":null})");
+        QTest::newRow("not an object") << QByteArray(R"(["new"])");
+    }
+
+    void aStartReplyNamingNoRunKeepsTheSheetOpen()
+    {
+        QFETCH(QByteArray, reply);
+        Test::AppTestingFixture f;
+        f.reply(u"POST /api/app-testing/projects/p/runs"_s, reply);
+        f.makeReady();
+        StartAppTestModel model(linkOf(f),
+            AppTestProject::fromJSON(
+                json("{\"id\":\"p\",\"environments\":[{\"name\":\"prod\",\"url\":\"https://a\"}]}")));
+        QSignalSpy started(&model, &StartAppTestModel::started);
+        QCoro::waitFor(model.start());
+        QCOMPARE(f.count(u"POST /api/app-testing/projects/p/runs"_s), 1);
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(model.error(), std::optional(u"The runner didn't return a run ID."_s));
+        QVERIFY(model.canStart());
     }
 };
 

@@ -215,11 +215,16 @@ private Q_SLOTS:
         QTRY_COMPARE(f.start->error(), BetaTesting::unreachableText);
         QCOMPARE(f.count("POST", "/api/beta-testing/projects/w%2F1/geo-test"), 1);
 
-        // A reply without a run id closes the sheet and opens nothing.
-        f.actions.insert(
-            u"POST /api/beta-testing/projects/w%2F1/geo-test"_s, FakeResponse::json(R"({"ok":true})"));
-        QCoro::waitFor(f.start->start());
-        QCOMPARE(closed.size(), 2);
+        // A reply that names no run keeps the sheet open, says so and opens nothing.
+        for (const QByteArray &reply : { QByteArray(R"({"ok":true})"), QByteArray(R"({"runId":""})"),
+                 QByteArray(R"({"runId":null})"), QByteArray(R"(["r9"])") }) {
+            f.actions.insert(u"POST /api/beta-testing/projects/w%2F1/geo-test"_s, FakeResponse::json(reply));
+            f.start->clearError();
+            QCoro::waitFor(f.start->start());
+            QCOMPARE(f.start->error(), std::optional(u"The runner didn't return a run ID."_s));
+            QVERIFY(f.start->canStart());
+        }
+        QCOMPARE(closed.size(), 1);
         QCOMPARE(f.started.size(), 1);
     }
 

@@ -249,14 +249,14 @@ private Q_SLOTS:
             sheetJson(
                 R"({"runner":"playwright","headed":false,"testKind":"smoke-test","updateSnapshots":false})"));
 
-        for (const QByteArray &reply :
-            { QByteArray("{}"), QByteArray(R"({"runId":null})"), QByteArray("[]") }) {
+        for (const QByteArray &reply : { QByteArray("{}"), QByteArray(R"({"runId":null})"),
+                 QByteArray(R"({"runId":""})"), QByteArray("[]") }) {
             f.reply(u"POST /api/browser-testing/projects/p1/runs"_s, reply);
             QCoro::waitFor(form->start());
             QCOMPARE(form->error(), u"The runner didn't return a run ID."_s);
             QVERIFY(form->canStart());
         }
-        QCOMPARE(reloads, 3);
+        QCOMPARE(reloads, 4);
         QCOMPARE(started.size(), 1);
         f.reply(u"POST /api/browser-testing/projects/p1/runs"_s, R"({"error":"Busy"})", 500);
         QCoro::waitFor(form->start());

@@ -213,12 +213,21 @@ private Q_SLOTS:
     {
         ProjectReady f(R"({"runs":[]})");
         const QString run = u"POST /api/load-testing/projects/p%2F1/configs/c1/run"_s;
-        f.actions.insert(run, FakeResponse::json(R"({"ok":true})"));
-        QCoro::waitFor(f.page.runConfig(f.page.configs().first()));
-        QVERIFY(f.path.isEmpty());
-        QVERIFY(!f.page.starting());
-        QCOMPARE(f.runner.requestCount(), 1); // no reload
-        QCOMPARE(Test::json(f.runner.lastRequest().body), Test::json("{}"));
+        // A reply naming no run opens nothing and says so; the reload lists a run it did start.
+        for (const QByteArray &reply : { QByteArray(R"({"ok":true})"), QByteArray(R"({"runId":""})"),
+                 QByteArray(R"({"runId":{}})"), QByteArray("[]") }) {
+            f.actions.insert(run, FakeResponse::json(reply));
+            f.runner.clearRequests();
+            f.page.actionError().clear();
+            QCoro::waitFor(f.page.runConfig(f.page.configs().first()));
+            QVERIFY(f.path.isEmpty());
+            QVERIFY(!f.page.starting());
+            QCOMPARE(Test::json(f.find("POST", run.mid(5).toUtf8()).body), Test::json("{}"));
+            QCOMPARE(f.count("GET", "/api/load-testing/projects/p%2F1/runs"), 1);
+            QVERIFY(f.page.actionError().value());
+            QCOMPARE(f.page.actionError().value()->title, u"Couldn't start the stress test"_s);
+            QCOMPARE(f.page.actionError().value()->message, u"The runner didn't return a run ID."_s);
+        }
 
         f.actions.insert(run, FakeResponse::json(R"({"error":"No endpoints"})", 422));
         QCoro::waitFor(f.page.runConfig(f.page.configs().first()));
