@@ -63,12 +63,15 @@ LoadTestingModel::LoadTestingModel(AppModel &app, QObject *parent)
     , m_app(app)
 { }
 
-LoadTestingModel::~LoadTestingModel() = default;
+LoadTestingModel::~LoadTestingModel()
+{
+    m_lifetime.cancel();
+}
 
 void LoadTestingModel::start()
 {
     if (!m_events.start(
-            this, m_app.events(), [this] { return reload(); },
+            this, m_app.events(), [this] { return resync(); },
             [this](RunnerEvent event) { return handle(std::move(event)); }))
         return;
     connect(&m_app.deepLinks(), &DeepLinks::changed, this, [this](DeepLinks::Target target) {
@@ -241,6 +244,41 @@ QCoro::Task<> LoadTestingModel::load(CancellationToken cancel)
     }
     setProjects(std::move(projects));
     setLoadState(LoadState::loaded());
+}
+
+QCoro::Task<> LoadTestingModel::resync()
+{
+    QPointer self(this);
+    co_await reload();
+    if (!self)
+        co_return;
+    // A lost end event would leave its project marked for good: ask the runner about each mark.
+    const QSet<QString> marked = m_running;
+    for (const QString &projectId : marked) {
+        const bool listed = std::any_of(m_projects.begin(), m_projects.end(),
+            [&](const LoadTestProject &project) { return project.id == projectId; });
+        std::optional<bool> active = listed ? std::nullopt : std::optional(false);
+        if (listed) {
+            UrlPath path
+                = LoadTesting::path({ QStringLiteral("projects"), projectId, QStringLiteral("runs") });
+            QList<HttpQueryItem> query { { QStringLiteral("limit"), QString::number(listLimit) } };
+            const auto reply = co_await LoadTesting::send(m_app, "GET", std::move(path), std::nullopt,
+                std::move(query), LoadTesting::requestTimeout, m_lifetime.token());
+            if (!self)
+                co_return;
+            if (reply) {
+                const JSONValue runs = (*reply)["runs"];
+                const QList<JSONValue> elements = runs.isArray() ? runs.elements() : QList<JSONValue>();
+                active = std::any_of(elements.begin(), elements.end(),
+                    [](const JSONValue &run) { return LoadTestRun::fromJSON(run).isActive(); });
+            }
+        }
+        if (active == false) { // a failed request tells nothing: the mark stays
+            QSet<QString> running = m_running;
+            running.remove(projectId);
+            setRunning(std::move(running));
+        }
+    }
 }
 
 // ---- actions ----

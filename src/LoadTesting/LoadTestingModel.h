@@ -8,7 +8,9 @@
 //   the rows of the last good one.
 // - A progress event with a terminal status takes its project out of `running` and reloads before
 //   the next event is read; any other status puts it in. After dropped events the list reloads
-//   once, so a missed end comes back.
+//   once, then each marked project's runs are read: a project no longer listed, or without an
+//   active run, loses its mark, so a missed end comes back (a missed start comes with the run's
+//   next event).
 // - A pending run in the deep links replaces the stack with that run and is cleared, also when it
 //   is there before the page starts.
 // - Ids go into request paths as one segment each. A working folder opens only when it is an
@@ -120,6 +122,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
+    QCoro::Task<> resync(); // the first load, and the reload after dropped events
     void takeDeepLink();
     void setProjects(QList<LoadTestProject> projects);
     void setLoadState(LoadState state);
@@ -134,6 +137,7 @@ private:
     QSet<QString> m_running;
     ActionErrorSlot m_actionError;
     NavPath m_path;
+    CancellationSource m_lifetime;
     NewestLoad m_load;
     PageEvents m_events;
 };

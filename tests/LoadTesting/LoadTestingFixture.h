@@ -1,9 +1,9 @@
 #pragma once
 // The application model over the fake runner, signed in and connected, with the load-testing
-// routes: the project list from `projects`, a project's runs and configurations from `runs` and
-// `configs`, one run and its samples from `run` and `metrics`, and every other request answered
-// from `actions` ("METHOD rawPath" → reply), else 200 {"ok":true}. A route whose entry in `held`
-// is set waits until the test releases it.
+// routes: the project list from `projects`, a project's runs and configurations from `runs` (or
+// its entry in `projectRuns`) and `configs`, one run and its samples from `run` and `metrics`, and
+// every other request answered from `actions` ("METHOD rawPath" → reply), else 200 {"ok":true}. A
+// route whose entry in `held` is set waits until the test releases it.
 #include "AppFixture.h"
 #include "AppModel/AppModel.h"
 
@@ -19,6 +19,7 @@ struct LoadTestingFixture : AppFixture
     FakeResponse configs = FakeResponse::json(R"({"configs":[]})");
     FakeResponse run = FakeResponse::json(R"({"run":{"id":"r1","status":"running","testMode":"builtin"}})");
     FakeResponse metrics = FakeResponse::json(R"({"metrics":[]})");
+    QHash<QString, FakeResponse> projectRuns; // a project's runs by its id, in place of `runs`
     QHash<QString, FakeResponse> actions;
     QSet<QString> held; // "projects", "runs", "configs", "run", "metrics" or an action key
 
@@ -46,7 +47,7 @@ struct LoadTestingFixture : AppFixture
             if (route == u"projects")
                 return projects;
             if (route == u"runs")
-                return runs;
+                return projectRuns.value(QString::fromUtf8(parts[4]), runs);
             if (route == u"configs")
                 return configs;
             if (route == u"run")

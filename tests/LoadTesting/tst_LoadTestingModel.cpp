@@ -187,6 +187,39 @@ private Q_SLOTS:
         QCOMPARE(f.count("GET", "/api/load-testing/projects"), 2);
     }
 
+    void aLostEndClearsItsMarkOnTheReloadAfterDroppedEvents()
+    {
+        LoadReady f;
+        // api's run has ended, web's still runs, shop's runs cannot be read; gone is no longer listed.
+        f.projectRuns.insert(u"api"_s,
+            FakeResponse::json(
+                R"({"runs":[{"id":"a1","status":"completed"},{"id":"a0","status":"failed"}]})"));
+        f.projectRuns.insert(u"web"_s,
+            FakeResponse::json(
+                R"({"runs":[{"id":"w1","status":"completed"},{"id":"w2","status":"running"}]})"));
+        f.projectRuns.insert(u"shop"_s, FakeResponse::json(R"({"error":"boom"})", 500));
+        for (const char *project : { "api", "web", "shop", "gone" })
+            f.pushEvent(progress(project, "running"));
+        QTRY_COMPARE(f.page.running().size(), 4);
+        QCOMPARE(f.runner.requestCount(), 0); // a load with marks but nothing dropped reads no runs
+
+        f.held.insert(u"projects"_s);
+        f.pushEvent(progress("other", "completed")); // the listener waits for this reload
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        const qint64 before = f.model->events().eventCount();
+        f.pushEvent(progress("api", "completed")); // lost with the oldest
+        for (int i = 0; i < 300; ++i)
+            f.pushEvent(R"({"type":"run_progress","runId":"x"})");
+        QTRY_COMPARE(f.model->events().eventCount(), before + 301);
+        f.held.clear();
+        f.runner.release(0, FakeResponse::json(loadProjects));
+
+        QTRY_COMPARE(f.page.running(), (QSet<QString> { u"web"_s, u"shop"_s }));
+        for (const char *project : { "api", "web", "shop" })
+            QCOMPARE(f.count("GET", "/api/load-testing/projects/" + QByteArray(project) + "/runs"), 1);
+        QCOMPARE(f.count("GET", "/api/load-testing/projects/gone/runs"), 0);
+    }
+
     void newestLoadWinsAndAwaitingReloadAwaitsIt()
     {
         LoadReady f;
