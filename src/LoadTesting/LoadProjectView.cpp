@@ -5,6 +5,7 @@
 #include "LoadTesting/LoadTestingSheets.h"
 #include "LoadTesting/LoadTestingTables.h"
 #include "LoadTesting/LoadTestingViewKit.h"
+#include "TestingKit/TestingRoles.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
@@ -18,7 +19,6 @@
 
 #include <QClipboard>
 #include <QEvent>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,6 +84,28 @@ LoadProjectView::LoadProjectView(
     , m_deps(std::move(dependencies))
     , m_model(new LoadProjectModel(app, std::move(projectId), path, this))
 {
+    buildToolbar();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopPane());
+    column->addWidget(separatorLine());
+    column->addWidget(buildRuns(), 1);
+    m_placeholder = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { m_model->refresh(); });
+    auto *body = new QStackedWidget;
+    body->addWidget(m_placeholder);
+    body->addWidget(content);
+    setBody(body);
+    new ActionErrorAlert(m_model->actionError(), this);
+    connectModel();
+    syncProject();
+    syncRuns();
+    m_model->start();
+}
+
+void LoadProjectView::buildToolbar()
+{
     m_refresh = new RefreshButton;
     connect(m_refresh, &QToolButton::clicked, m_model, &LoadProjectModel::refresh);
     m_runPytest = LoadTestingViews::toolButton(tr("Run pytest"), QStringLiteral("play.fill"));
@@ -96,13 +118,34 @@ LoadProjectView::LoadProjectView(
         header->addWidget(m_runPytest);
         header->addWidget(m_refresh);
     }
+}
 
-    // The top pane.
+QWidget *LoadProjectView::buildTopPane()
+{
     auto *topContent = new QWidget;
     auto *top = new QVBoxLayout(topContent);
     top->setContentsMargins(16, 16, 16, 16);
     top->setSpacing(16);
     top->addWidget(buildHeader());
+    top->addWidget(buildNotice());
+    auto *configsContent = new QWidget;
+    m_configRows = new QVBoxLayout(configsContent);
+    m_configRows->setContentsMargins(0, 0, 0, 0);
+    m_configRows->setSpacing(8);
+    auto *generate = new QPushButton(Icons::get(QStringLiteral("sparkles")), tr("Generate with AI…"));
+    generate->setObjectName(QStringLiteral("generateConfig"));
+    connect(generate, &QPushButton::clicked, this, &LoadProjectView::generateConfig);
+    m_configsCard = new SectionCard(tr("Stress Configs"), configsContent, generate);
+    top->addWidget(m_configsCard);
+    top->addStretch(1);
+    m_top = new LoadFittedScrollArea(120, 420);
+    m_top->setWidget(topContent);
+    topContent->installEventFilter(m_top);
+    return m_top;
+}
+
+QWidget *LoadProjectView::buildNotice()
+{
     m_notice = new QLabel;
     m_notice->setObjectName(QStringLiteral("notice"));
     m_notice->setTextFormat(Qt::PlainText);
@@ -120,29 +163,19 @@ LoadProjectView::LoadProjectView(
     noticeLayout->addWidget(check);
     noticeLayout->addWidget(m_notice, 1);
     noticeRow->setObjectName(QStringLiteral("noticeRow"));
-    top->addWidget(noticeRow);
-    auto *configsContent = new QWidget;
-    m_configRows = new QVBoxLayout(configsContent);
-    m_configRows->setContentsMargins(0, 0, 0, 0);
-    m_configRows->setSpacing(8);
-    auto *generate = new QPushButton(Icons::get(QStringLiteral("sparkles")), tr("Generate with AI…"));
-    generate->setObjectName(QStringLiteral("generateConfig"));
-    connect(generate, &QPushButton::clicked, this, &LoadProjectView::generateConfig);
-    m_configsCard = new SectionCard(tr("Stress Configs"), configsContent, generate);
-    top->addWidget(m_configsCard);
-    top->addStretch(1);
-    m_top = new LoadFittedScrollArea(120, 420);
-    m_top->setWidget(topContent);
-    topContent->installEventFilter(m_top);
+    return noticeRow;
+}
 
-    // The runs.
+QWidget *LoadProjectView::buildRuns()
+{
     m_runRows = new LoadRunTableModel(
-        *m_model, [app = &app] { return app->clock().now(); }, this);
-    m_runs = LoadTestingViews::table(
-        m_runRows, LoadRunTableModel::columns(), m_runRows->sortColumn(), m_model->runSort().order);
+        *m_model, [app = &m_app] { return app->clock().now(); }, this);
+    // The start date takes the room left: it is the row's name, and a wide Duration was empty.
+    m_runs = LoadTestingViews::table(m_runRows, LoadRunTableModel::columns(), m_runRows->sortColumn(),
+        m_model->runSort().order, LoadRunTableModel::Started);
     m_runs->setObjectName(QStringLiteral("runs"));
     connect(m_runs, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        m_model->openRun(index.siblingAtColumn(0).data(LoadTestingRoles::Id).toString());
+        m_model->openRun(index.siblingAtColumn(0).data(TestingRoles::Id).toString());
     });
     connect(m_runs, &QTableView::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu *menu = runMenuFor(LoadTestingViews::menuIds(m_runs, pos), this);
@@ -166,24 +199,11 @@ LoadProjectView::LoadProjectView(
     noRuns->addWidget(play);
     noRuns->addWidget(noRunsTitle);
     noRuns->addWidget(noRunsText);
+    return overlaid(m_runs, m_noRuns);
+}
 
-    auto *content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
-    contentLayout->addWidget(m_top);
-    contentLayout->addWidget(separatorLine());
-    auto *runsArea = new QGridLayout;
-    runsArea->addWidget(m_runs, 0, 0);
-    runsArea->addWidget(m_noRuns, 0, 0);
-    contentLayout->addLayout(runsArea, 1);
-    m_placeholder = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { m_model->refresh(); });
-    auto *body = new QStackedWidget;
-    body->addWidget(m_placeholder);
-    body->addWidget(content);
-    setBody(body);
-    new ActionErrorAlert(m_model->actionError(), this);
-
+void LoadProjectView::connectModel()
+{
     connect(m_model, &LoadProjectModel::projectChanged, this, &LoadProjectView::syncProject);
     connect(m_model, &LoadProjectModel::loadStateChanged, this, &LoadProjectView::syncProject);
     connect(m_model, &LoadProjectModel::runsChanged, this, &LoadProjectView::syncRuns);
@@ -192,9 +212,6 @@ LoadProjectView::LoadProjectView(
     connect(m_model, &LoadProjectModel::pytestBusyChanged, this, &LoadProjectView::rebuildConfigs);
     connect(m_model, &LoadProjectModel::noticeChanged, this, &LoadProjectView::syncProject);
     connect(m_model, &LoadProjectModel::editConfigRequested, this, &LoadProjectView::editConfig);
-    syncProject();
-    syncRuns();
-    m_model->start();
 }
 
 QWidget *LoadProjectView::buildHeader()

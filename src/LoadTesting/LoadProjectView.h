@@ -70,7 +70,12 @@ public:
     void editProject();
 
 private:
+    void buildToolbar();
+    QWidget *buildTopPane();
     QWidget *buildHeader();
+    QWidget *buildNotice();
+    QWidget *buildRuns();
+    void connectModel();
     void syncProject();
     void syncHeader();
     void rebuildConfigs();

@@ -4,6 +4,7 @@
 #include "LoadTesting/LoadTestingModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/RunStatus.h"
+#include "Shared/TitleCase.h"
 
 #include <QLocale>
 #include <cmath>
@@ -62,8 +63,7 @@ void LoadProjectTableModel::rebuild()
 void LoadProjectTableModel::runningDidChange()
 {
     if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(
-            index(0, Project), index(int(m_rows.size()) - 1, Project), { LoadTestingRoles::Spinner });
+        Q_EMIT dataChanged(index(0, Project), index(int(m_rows.size()) - 1, Project), { TestingRoles::Busy });
 }
 
 int LoadProjectTableModel::rowCount(const QModelIndex &parent) const
@@ -94,7 +94,7 @@ QVariant LoadProjectTableModel::data(const QModelIndex &index, int role) const
     const LoadTestProject *project = index.isValid() ? projectAt(index.row()) : nullptr;
     if (!project)
         return {};
-    if (role == LoadTestingRoles::Id)
+    if (role == TestingRoles::Id)
         return project->id;
     const int column = index.column();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
@@ -115,20 +115,24 @@ QVariant LoadProjectTableModel::data(const QModelIndex &index, int role) const
         return {};
     }
     if (column == Project) {
-        if (role == LoadTestingRoles::Spinner)
+        if (role == TestingRoles::Name)
+            return true;
+        if (role == TestingRoles::Busy)
             return m_page.running().contains(project->id);
-        if (role == LoadTestingRoles::Mark)
-            return project->archived ? QStringLiteral("Archived") : QString();
-        if (role == LoadTestingRoles::Detail)
+        if (role == TestingRoles::Archived)
+            return project->archived;
+        if (role == TestingRoles::Detail)
             return project->description.value_or(QString());
     }
-    if (column == Mode && role == LoadTestingRoles::Tint)
+    if (column == Mode && role == TestingRoles::Tint)
         return int(project->testMode == u"builtin" ? NamedColor::Purple : NamedColor::Blue);
-    if (role == LoadTestingRoles::Secondary)
+    if (column == Mode && role == TestingRoles::Capsule)
+        return true;
+    if (role == TestingRoles::Secondary)
         return column == Target || column == Folder || column == LastRun;
-    if (role == LoadTestingRoles::Monospaced)
+    if (role == TestingRoles::Monospaced)
         return column == Target || column == Folder || column == Runs;
-    if (role == LoadTestingRoles::ElideHead)
+    if (role == TestingRoles::ElideHead)
         return column == Folder;
     if (role == Qt::TextAlignmentRole && column == Runs)
         return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -173,7 +177,7 @@ const QList<LoadTestingColumn> &LoadRunTableModel::columns()
 {
     static const QList<LoadTestingColumn> list {
         { QStringLiteral("Started"), 120, 150, true },
-        { QStringLiteral("Status"), 90, 100, false },
+        { QStringLiteral("Status"), 90, 112, false }, // the badge of "Completed" whole
         { QStringLiteral("Kind"), 60, 60, false },
         { QStringLiteral("Result"), 70, 90, false },
         { QStringLiteral("p95"), 60, 60, false },
@@ -241,7 +245,7 @@ QVariant LoadRunTableModel::data(const QModelIndex &index, int role) const
     const LoadTestRun *run = index.isValid() ? runAt(index.row()) : nullptr;
     if (!run)
         return {};
-    if (role == LoadTestingRoles::Id)
+    if (role == TestingRoles::Id)
         return run->id;
     const int column = index.column();
     if (role == Qt::DisplayRole) {
@@ -249,7 +253,7 @@ QVariant LoadRunTableModel::data(const QModelIndex &index, int role) const
         case Started:
             return LoadTesting::dateText(run->startedAt);
         case Status:
-            return run->status;
+            return titleCased(run->status, u'_');
         case Kind:
             return run->kindWord();
         case Result:
@@ -263,13 +267,20 @@ QVariant LoadRunTableModel::data(const QModelIndex &index, int role) const
         }
         return {};
     }
-    if (column == Status && role == LoadTestingRoles::Status)
-        return run->status;
-    if (column == Result && role == LoadTestingRoles::Failing)
-        return run->hasFailures();
-    if (role == LoadTestingRoles::Secondary)
+    if (column == Status) {
+        // The run's status badge: its symbol and word on a capsule of its colour.
+        if (role == TestingRoles::Capsule)
+            return true;
+        if (role == TestingRoles::Tint)
+            return int(RunStatus::color(run->status));
+        if (role == Qt::DecorationRole)
+            return RunStatus::symbol(run->status);
+    }
+    if (column == Result && role == TestingRoles::Tint && run->hasFailures())
+        return int(NamedColor::Red);
+    if (role == TestingRoles::Secondary)
         return column == P95 || column == PeakRps || column == Duration;
-    if (role == LoadTestingRoles::Monospaced)
+    if (role == TestingRoles::Monospaced)
         return column != Status && column != Kind;
     return {};
 }

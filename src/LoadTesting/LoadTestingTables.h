@@ -1,10 +1,11 @@
 #pragma once
 // The item models of the Load Testing tables: the projects of the list page and the runs of a
-// project's page, as data tables of columns, sorted in the model by the page model's sort. A row's
-// spinner (a project with a run in progress, an active run) is a role the delegate paints; an event
-// that changes it redraws the row, nothing polls. Main thread.
+// project's page, as data tables of columns, sorted in the model by the page model's sort; their
+// cells carry the kit's TestingRoles. A project's spinner (a run in progress) is a role the kit's
+// delegate paints; an event that changes it redraws the row, nothing polls. Main thread.
 #include "LoadTesting/LoadTestingRecords.h"
 #include "Shared/NamedColor.h"
+#include "TestingKit/TestingRoles.h"
 
 #include <QAbstractTableModel>
 #include <functional>
@@ -13,21 +14,6 @@ namespace Pelorin {
 
 class LoadTestingModel;
 class LoadProjectModel;
-
-namespace LoadTestingRoles {
-enum : int {
-    Id = Qt::UserRole + 1,
-    Spinner, // bool: paint a small spinner after the text
-    Mark, // text after the first line ("Archived")
-    Detail, // second line (a description)
-    Tint, // NamedColor as int: a capsule or a status colour
-    Status, // a run's status word, for its badge
-    Failing, // bool: the Result in red
-    Secondary, // bool: the secondary text colour
-    Monospaced, // bool
-    ElideHead, // bool: cut the text at its start
-};
-}
 
 // Width of a column in points: its minimum and its ideal; fixed when they are equal.
 struct LoadTestingColumn

@@ -6,6 +6,7 @@
 #include "LoadTesting/LoadTestingSheets.h"
 #include "LoadTesting/LoadTestingTables.h"
 #include "LoadTesting/LoadTestingViewKit.h"
+#include "TestingKit/TestingRoles.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/Icons.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,11 +65,11 @@ LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidg
     m_frame = new PageFrame(tr("Load Testing"), { m_archived, m_refresh, newProject, m_search });
     m_rows = new LoadProjectTableModel(
         *m_model, [app = &app] { return app->clock().now(); }, this);
-    m_table = LoadTestingViews::table(
-        m_rows, LoadProjectTableModel::columns(), m_rows->sortColumn(), m_model->sort().order, m_frame);
+    m_table = LoadTestingViews::table(m_rows, LoadProjectTableModel::columns(), m_rows->sortColumn(),
+        m_model->sort().order, LoadProjectTableModel::Project, m_frame);
     m_table->setObjectName(QStringLiteral("projects"));
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
-        m_model->openProject(index.siblingAtColumn(0).data(LoadTestingRoles::Id).toString());
+        m_model->openProject(index.siblingAtColumn(0).data(TestingRoles::Id).toString());
     });
     connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu *menu = menuFor(LoadTestingViews::menuIds(m_table, pos), this);
@@ -113,19 +113,6 @@ LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidg
     layout->addWidget(m_stack);
     new ActionErrorAlert(m_model->actionError(), this);
 
-    // The spinners of running projects turn while the table shows them.
-    auto *spin = new QTimer(this);
-    spin->setInterval(80);
-    connect(spin, &QTimer::timeout, this, [this] {
-        if (m_table->isVisible())
-            m_table->viewport()->update(QRect(0, 0, m_table->columnWidth(0), m_table->viewport()->height()));
-    });
-    connect(m_model, &LoadTestingModel::runningChanged, spin, [this, spin] {
-        if (m_model->running().isEmpty())
-            spin->stop();
-        else
-            spin->start();
-    });
     connect(m_model, &LoadTestingModel::projectsChanged, this, &LoadTestingView::sync);
     connect(m_model, &LoadTestingModel::loadStateChanged, this, &LoadTestingView::sync);
     connect(m_model, &LoadTestingModel::filterChanged, this, &LoadTestingView::sync);

@@ -1,173 +1,39 @@
 #include "LoadTesting/LoadTestingViewKit.h"
 
-#include "Shared/RunStatus.h"
 #include "TestingKit/TestingCells.h"
-#include "Widgets/Badges.h"
+#include "TestingKit/TestingRoles.h"
 #include "Widgets/Icons.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
-#include <QDateTime>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 
 namespace Pelorin {
 
-namespace {
-
-// The mini spinner of a running row: a three-quarter arc in the secondary colour, turned by the
-// time it is painted at, so a view that repaints the row now and then makes it turn.
-void loadPaintSpinner(QPainter *painter, const QRect &box)
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(Theme::secondaryLabel(), 1.6, Qt::SolidLine, Qt::RoundCap));
-    painter->setBrush(Qt::NoBrush);
-    const int turn = int((QDateTime::currentMSecsSinceEpoch() / 2) % 360);
-    painter->drawArc(QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5), (90 - turn) * 16, -270 * 16);
-    painter->restore();
-}
-
-} // namespace
-
-void LoadTestingDelegate::paint(
-    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
-    const QString text = opt.text;
-    opt.text.clear();
-    QStyle *style = opt.widget ? opt.widget->style() : nullptr;
-    if (style)
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-
-    const bool selected = opt.state & QStyle::State_Selected;
-    const QRect area = opt.rect.adjusted(6, 0, -6, 0);
-    QFont font = opt.font;
-    if (index.data(LoadTestingRoles::Monospaced).toBool())
-        font = Theme::callout(font, true);
-    QColor color
-        = selected ? opt.palette.color(QPalette::HighlightedText) : opt.palette.color(QPalette::Text);
-    if (!selected && index.data(LoadTestingRoles::Secondary).toBool())
-        color = Theme::secondaryLabel();
-    if (!selected && index.data(LoadTestingRoles::Failing).toBool())
-        color = Theme::color(NamedColor::Red);
-
-    painter->save();
-    const QVariant status = index.data(LoadTestingRoles::Status);
-    const QVariant tint = index.data(LoadTestingRoles::Tint);
-    if (status.isValid() || tint.isValid()) {
-        QFont small = opt.font;
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        small.setWeight(QFont::Medium);
-        const int height = QFontMetrics(small).height() + 4;
-        const QPoint topLeft(area.left(), area.center().y() - height / 2);
-        if (status.isValid()) {
-            const QString word = status.toString();
-            paintCapsule(painter, topLeft, height, statusTitle(word), RunStatus::symbol(word),
-                Theme::color(RunStatus::color(word)), small, 0.13);
-        } else {
-            paintCapsule(painter, topLeft, height, text, QString(), Theme::color(NamedColor(tint.toInt())),
-                small, 0.12);
-        }
-        painter->restore();
-        return;
-    }
-
-    const QString detail = index.data(LoadTestingRoles::Detail).toString();
-    const QString mark = index.data(LoadTestingRoles::Mark).toString();
-    const bool spinner = index.data(LoadTestingRoles::Spinner).toBool();
-    const QFontMetrics metrics(font);
-    QRect line = area;
-    if (!detail.isEmpty())
-        line.setHeight(area.height() / 2 + metrics.height() / 4);
-    const Qt::Alignment align
-        = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
-    const bool nameColumn = index.data(LoadTestingRoles::Mark).isValid();
-    QFont first = font;
-    if (nameColumn)
-        first.setWeight(QFont::Medium);
-    painter->setFont(first);
-    painter->setPen(color);
-    const Qt::TextElideMode elide
-        = index.data(LoadTestingRoles::ElideHead).toBool() ? Qt::ElideLeft : Qt::ElideRight;
-    int reserved = spinner ? metrics.height() + 6 : 0;
-    QFont markFont = opt.font;
-    markFont.setPointSizeF(markFont.pointSizeF() * 0.8);
-    if (!mark.isEmpty())
-        reserved += QFontMetrics(markFont).horizontalAdvance(mark) + 6;
-    const QString shown = QFontMetrics(first).elidedText(text, elide, std::max(0, line.width() - reserved));
-    const Qt::Alignment vertical = detail.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom;
-    painter->drawText(line, (align ? align : Qt::AlignLeft) | vertical, shown);
-    int x = line.left() + QFontMetrics(first).horizontalAdvance(shown) + 6;
-    if (!mark.isEmpty()) {
-        painter->setFont(markFont);
-        painter->setPen(selected ? color : Theme::secondaryLabel());
-        painter->drawText(
-            QRect(x, line.top(), line.right() - x, line.height()), Qt::AlignLeft | vertical, mark);
-        x += QFontMetrics(markFont).horizontalAdvance(mark) + 6;
-    }
-    if (spinner) {
-        const int size = metrics.height() - 2;
-        const int y = detail.isEmpty() ? line.center().y() - size / 2 : line.bottom() - size;
-        loadPaintSpinner(painter, QRect(x, y, size, size));
-    }
-    if (!detail.isEmpty()) {
-        QFont caption = opt.font;
-        caption.setPointSizeF(caption.pointSizeF() * 0.85);
-        painter->setFont(caption);
-        painter->setPen(selected ? color : Theme::secondaryLabel());
-        const QRect below(area.left(), line.bottom() + 2, area.width(), area.bottom() - line.bottom() - 2);
-        painter->drawText(below, Qt::AlignLeft | Qt::AlignTop,
-            QFontMetrics(caption).elidedText(detail, Qt::ElideRight, area.width()));
-    }
-    painter->restore();
-}
-
-QSize LoadTestingDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const int line = option.fontMetrics.height();
-    size.setHeight(std::max(size.height(), line * 2 + 10));
-    return size;
-}
-
 namespace LoadTestingViews {
 
 QTableView *table(QAbstractTableModel *model, const QList<LoadTestingColumn> &columns, int sortColumn,
-    Qt::SortOrder order, QWidget *parent)
+    Qt::SortOrder order, int stretch, QWidget *parent)
 {
-    auto *view = new QTableView(parent);
+    QTableView *view = testingTable(parent);
     view->setModel(model);
-    view->setItemDelegate(new LoadTestingDelegate(view));
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setShowGrid(false);
-    view->setWordWrap(false);
-    view->setFrameShape(QFrame::NoFrame);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() * 2 + 10);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setItemDelegate(new TestingCellDelegate(view));
     QHeaderView *header = view->horizontalHeader();
-    header->setHighlightSections(false);
-    header->setSectionsClickable(true);
-    // The last column takes the room left; short of room the others give way toward their minimums.
+    // `stretch` takes the room left; short of room the others give way toward their minimums.
     QList<std::pair<int, int>> widths;
     for (const LoadTestingColumn &column : columns)
         widths.append({ column.minWidth, column.idealWidth });
-    testingColumns(view, widths, int(columns.size()) - 1);
-    for (int i = 0; i + 1 < columns.size(); ++i)
-        if (columns[i].minWidth == columns[i].idealWidth)
+    testingColumns(view, widths, stretch);
+    for (int i = 0; i < columns.size(); ++i)
+        if (i != stretch && columns[i].minWidth == columns[i].idealWidth)
             header->setSectionResizeMode(i, QHeaderView::Fixed);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(sortColumn, order);
@@ -200,7 +66,7 @@ QSet<QString> selectedIds(const QTableView *table)
     if (!table->selectionModel())
         return ids;
     for (const QModelIndex &index : table->selectionModel()->selectedRows())
-        ids.insert(index.data(LoadTestingRoles::Id).toString());
+        ids.insert(index.data(TestingRoles::Id).toString());
     return ids;
 }
 
@@ -211,7 +77,7 @@ QSet<QString> menuIds(const QTableView *table, const QPoint &pos)
         return {};
     if (table->selectionModel() && table->selectionModel()->isRowSelected(under.row(), under.parent()))
         return selectedIds(table);
-    return { under.siblingAtColumn(0).data(LoadTestingRoles::Id).toString() };
+    return { under.siblingAtColumn(0).data(TestingRoles::Id).toString() };
 }
 
 QLabel *errorLine()
@@ -273,5 +139,3 @@ QLabel *sheetTitle(const QString &text)
 } // namespace LoadTestingViews
 
 } // namespace Pelorin
-
-#include "moc_LoadTestingViewKit.cpp"

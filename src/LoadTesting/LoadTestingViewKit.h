@@ -1,10 +1,9 @@
 #pragma once
-// The pieces the Load Testing views share: the one delegate of their tables (texts by role, the
-// project's mark and second line, capsules, status badges and the spinners of running rows), a
-// table set up from a column table, the back bar of a pushed page and the sheets' shared frame.
+// The pieces the Load Testing views share: a table of the kit's cells set up from a column table,
+// the sheets' shared frame and the toolbar buttons.
 #include "LoadTesting/LoadTestingTables.h"
 
-#include <QStyledItemDelegate>
+#include <QSet>
 
 class QDialog;
 class QHBoxLayout;
@@ -16,22 +15,13 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
-class LoadTestingDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(
-        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-};
-
 namespace LoadTestingViews {
 
-// A table over `model` with its columns' widths, sorted by clicks on the sortable headers (the
-// model sorts), several rows selectable, alternating rows while it has rows.
+// A table over `model` painted by the kit's delegate, with its columns' widths (`stretch` takes the
+// room left), sorted by clicks on the sortable headers (the model sorts), several rows selectable,
+// alternating rows while it has rows.
 QTableView *table(QAbstractTableModel *model, const QList<LoadTestingColumn> &columns, int sortColumn,
-    Qt::SortOrder order, QWidget *parent = nullptr);
+    Qt::SortOrder order, int stretch, QWidget *parent = nullptr);
 // The ids of the selected rows.
 QSet<QString> selectedIds(const QTableView *table);
 // The ids a context menu at `pos` acts on: the selection when the row under `pos` is selected, else

@@ -23,7 +23,7 @@ namespace Pelorin {
 
 namespace {
 
-constexpr int cellSpinner = 12;
+constexpr int cellSpinnerSize = 12;
 
 QColor cellTint(const QModelIndex &index, const QStyleOptionViewItem &option)
 {
@@ -32,7 +32,19 @@ QColor cellTint(const QModelIndex &index, const QStyleOptionViewItem &option)
         return Theme::color(NamedColor(tint.toInt()));
     if (index.data(TestingRoles::Faint).toBool())
         return Theme::tertiaryLabel();
+    if (index.data(TestingRoles::Secondary).toBool())
+        return Theme::secondaryLabel();
     return option.palette.color(QPalette::Text);
+}
+
+// A three-quarter arc from `left`, centred on its y, turned to `angle`.
+void cellSpinner(QPainter *painter, QPoint left, const QColor &color, int angle)
+{
+    const QRectF arc(
+        left.x() + 1, left.y() - cellSpinnerSize / 2.0 + 1, cellSpinnerSize - 2, cellSpinnerSize - 2);
+    painter->setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawArc(arc, -angle * 16, 270 * 16);
 }
 
 } // namespace
@@ -108,59 +120,79 @@ void TestingCellDelegate::paint(
     const QColor tint = cellTint(index, opt);
     const bool selected = opt.state.testFlag(QStyle::State_Selected);
     const QColor ink = selected ? opt.palette.color(QPalette::HighlightedText) : tint;
+    const bool capsule = index.data(TestingRoles::Capsule).toBool();
+    const bool name = index.data(TestingRoles::Name).toBool();
+    const bool busy = index.data(TestingRoles::Busy).toBool();
     if (index.data(TestingRoles::Pinned).toBool()) {
         const QRect pin(area.left(), area.center().y() - 6, 12, 12);
         Icons::get(QStringLiteral("pin.fill"), Theme::color(NamedColor::Orange)).paint(painter, pin);
         area.setLeft(pin.right() + 6);
     }
-    if (!symbol.isEmpty()) {
+    if (!symbol.isEmpty() && !capsule) {
         const QRect mark(area.left(), area.center().y() - 7, 14, 14);
         Icons::get(symbol, Theme::secondaryLabel()).paint(painter, mark);
         area.setLeft(mark.right() + 6);
     }
-    if (index.data(TestingRoles::Busy).toBool()) {
-        const QRectF arc(
-            area.left() + 1, area.center().y() - cellSpinner / 2.0 + 1, cellSpinner - 2, cellSpinner - 2);
-        painter->setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter->drawArc(arc, -m_angle * 16, 270 * 16);
-        area.setLeft(area.left() + cellSpinner + 6);
+    if (busy && !name) {
+        cellSpinner(painter, QPoint(area.left(), area.center().y()), ink, m_angle);
+        area.setLeft(area.left() + cellSpinnerSize + 6);
     }
     QFont font = opt.font;
+    if (index.data(TestingRoles::Monospaced).toBool())
+        font = Theme::callout(font, true);
+    const Qt::TextElideMode elide
+        = index.data(TestingRoles::ElideHead).toBool() ? Qt::ElideLeft : Qt::ElideRight;
     const QString detail = index.data(TestingRoles::Detail).toString();
     const bool archived = index.data(TestingRoles::Archived).toBool();
-    if (index.data(TestingRoles::Capsule).toBool()) {
+    if (capsule) {
         QFont small = font;
         small.setPointSizeF(font.pointSizeF() * 0.85);
         small.setWeight(QFont::Medium);
         const QFontMetrics metrics(small);
-        const int width = std::min(metrics.horizontalAdvance(text) + 14, area.width());
+        const int icon = symbol.isEmpty() ? 0 : metrics.height() - 2;
+        const int width
+            = std::min(metrics.horizontalAdvance(text) + 14 + (icon ? icon + 4 : 0), area.width());
         const QRect pill(
             area.left(), area.center().y() - metrics.height() / 2 - 2, width, metrics.height() + 4);
         QPainterPath path;
         path.addRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
         // On the selection's colour a tinted word can vanish: the selection's text colour instead.
         painter->fillPath(path, Theme::withAlpha(selected ? ink : tint, selected ? 0.22 : 0.13));
+        QRect inside = pill.adjusted(7, 0, -7, 0);
+        if (icon) {
+            Icons::get(symbol, selected ? ink : tint)
+                .paint(painter, QRect(inside.left(), pill.center().y() - icon / 2, icon, icon));
+            inside.setLeft(inside.left() + icon + 4);
+        }
         painter->setFont(small);
         painter->setPen(selected ? ink : tint);
-        painter->drawText(pill, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, pill.width() - 8));
-    } else if (!detail.isEmpty() || archived) {
+        painter->drawText(inside, (icon ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
+            metrics.elidedText(text, Qt::ElideRight, inside.width() + 6));
+    } else if (name || !detail.isEmpty() || archived) {
         font.setWeight(QFont::Medium);
         QFont small = opt.font;
         small.setPointSizeF(opt.font.pointSizeF() * 0.85);
         const QFontMetrics top(font), bottom(small);
         const int height = top.height() + (detail.isEmpty() ? 0 : bottom.height() + 1);
         int y = area.center().y() - height / 2;
+        const QString mark = archived ? tr("Archived") : QString();
+        const int markRoom = archived ? bottom.horizontalAdvance(mark) + 6 : 0;
+        const int spinnerRoom = busy && name ? cellSpinnerSize + 6 : 0;
         painter->setFont(font);
         painter->setPen(ink);
-        QString name = top.elidedText(text, Qt::ElideRight, area.width() - (archived ? 60 : 0));
+        const QString shown = top.elidedText(text, elide, std::max(0, area.width() - markRoom - spinnerRoom));
         painter->drawText(
-            QRect(area.left(), y, area.width(), top.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+            QRect(area.left(), y, area.width(), top.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        int x = area.left() + top.horizontalAdvance(shown) + 6;
         if (archived) {
             painter->setFont(small);
             painter->setPen(selected ? ink : Theme::secondaryLabel());
-            painter->drawText(QRect(area.left() + top.horizontalAdvance(name) + 6, y, 60, top.height()),
-                Qt::AlignLeft | Qt::AlignVCenter, tr("Archived"));
+            painter->drawText(QRect(x, y, markRoom, top.height()), Qt::AlignLeft | Qt::AlignVCenter, mark);
+            x += markRoom;
         }
+        if (busy && name)
+            cellSpinner(
+                painter, QPoint(x, y + top.height() / 2), selected ? ink : Theme::secondaryLabel(), m_angle);
         if (!detail.isEmpty()) {
             painter->setFont(small);
             painter->setPen(selected ? ink : Theme::secondaryLabel());
@@ -170,8 +202,10 @@ void TestingCellDelegate::paint(
     } else {
         painter->setFont(font);
         painter->setPen(ink);
-        QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width());
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        const QString shown = QFontMetrics(font).elidedText(text, elide, area.width());
+        const Qt::Alignment align
+            = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+        painter->drawText(area, (align ? align : Qt::AlignLeft) | Qt::AlignVCenter, shown);
         if (index.data(TestingRoles::Sparkle).toBool()) {
             const int x = area.left() + QFontMetrics(font).horizontalAdvance(shown) + 4;
             Icons::get(QStringLiteral("sparkles"), Theme::color(NamedColor::Purple))

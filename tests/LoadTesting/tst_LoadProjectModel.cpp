@@ -304,7 +304,8 @@ private Q_SLOTS:
         QCOMPARE(table.runAt(0)->id, u"f"_s);
         QCOMPARE(table.index(0, LoadRunTableModel::Duration).data().toString(), u"2m 5s"_s);
         QCOMPARE(table.index(0, LoadRunTableModel::Result).data().toString(), u"8/10"_s);
-        QVERIFY(table.index(0, LoadRunTableModel::Result).data(LoadTestingRoles::Failing).toBool());
+        QCOMPARE(
+            table.index(0, LoadRunTableModel::Result).data(TestingRoles::Tint).toInt(), int(NamedColor::Red));
         QCOMPARE(table.index(0, LoadRunTableModel::Kind).data().toString(), u"pytest"_s);
         QCOMPARE(f.page.menuRun({ u"e"_s, u"s1"_s })->id, u"s1"_s); // first in stored order
     }

@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(table.index(1, LoadProjectTableModel::Target).data().toString(),
             u"https://Staging.example.com"_s);
         QCOMPARE(table.index(0, LoadProjectTableModel::Target).data().toString(), u"—"_s);
-        QCOMPARE(table.index(1, LoadProjectTableModel::Mode).data(LoadTestingRoles::Tint).toInt(),
+        QCOMPARE(table.index(1, LoadProjectTableModel::Mode).data(TestingRoles::Tint).toInt(),
             int(NamedColor::Purple));
         table.sort(LoadProjectTableModel::Runs, Qt::AscendingOrder);
         QCOMPARE(table.projectAt(0)->id, u"api"_s);
@@ -131,7 +131,7 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"stress_test_progress","runId":"r","projectId":"shop","status":"Completed"})");
         QTRY_VERIFY(f.page.running().contains(u"shop"_s)); // another letter case is not finished
         QVERIFY(!redrawn.isEmpty());
-        QVERIFY(table.index(table.rowOf(u"shop"_s), 0).data(LoadTestingRoles::Spinner).toBool());
+        QVERIFY(table.index(table.rowOf(u"shop"_s), 0).data(TestingRoles::Busy).toBool());
         QVERIFY(!f.page.canDelete(*f.page.menuProject({ u"shop"_s })));
         QCOMPARE(f.runner.requestCount(), 0); // running events do not reload
     }

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page.tableModel()->rowCount(), 2);
         QCOMPARE(page.frame()->subtitleLabel()->text(), u"2 projects"_s);
         f.pushEvent(R"({"type":"stress_test_progress","projectId":"api","runId":"live","status":"running"})");
-        QTRY_VERIFY(page.tableModel()->index(0, 0).data(LoadTestingRoles::Spinner).toBool());
+        QTRY_VERIFY(page.tableModel()->index(0, 0).data(TestingRoles::Busy).toBool());
         shoot(page, u"load-list"_s);
         // Beside the sidebar in the smallest window: every column in sight, the name no narrower than
         // its minimum.
