@@ -10,6 +10,7 @@
 #include "Widgets/Cards.h"
 #include "Widgets/CommandConfirmation.h"
 #include "Widgets/ConsoleTextView.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -160,6 +161,10 @@ QWidget *BrowserRunDetailView::buildTop()
     auto *layout = new QVBoxLayout(top);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(12);
+    m_loadError = new ErrorBanner(QStringLiteral("BrowserTesting/BrowserRunDetailView.cpp"));
+    m_loadError->setRetry([this] { m_model->refresh(); });
+    m_loadError->hide();
+    layout->addWidget(m_loadError);
     layout->addLayout(statusRow);
     layout->addWidget(tiles);
     layout->addWidget(m_cliRow);
@@ -232,6 +237,10 @@ void BrowserRunDetailView::sync()
     m_frame->stopButton()->setEnabled(!m_model->stopping());
     if (!run)
         return;
+    // A failed reload keeps what was shown and says so above it.
+    const LoadState &state = m_model->loadState();
+    m_loadError->setMessage(state.message);
+    m_loadError->setVisible(state.isFailed());
     delete m_status->layout()->takeAt(0);
     qDeleteAll(m_status->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     m_status->layout()->addWidget(makeStatusBadge(run->status));

@@ -2,8 +2,9 @@
 // The page of one Browser Testing run: the status and exit code, four tiles, the command line with
 // Copy and Run in Terminal (after showing the whole command with Run and Cancel), the live console,
 // and the results table beside the selected result or the run's screenshots; Stop (Ctrl+.) while the
-// run is in progress and Refresh (Ctrl+R). It owns its model, which starts when the page is first
-// shown; the console is handed the output at most once per turn.
+// run is in progress and Refresh (Ctrl+R); a failed reload shows its error with Retry above the
+// run it keeps. It owns its model, which starts when the page is first shown; the console is handed
+// the output at most once per turn.
 #include "BrowserTesting/BrowserRunDetailModel.h"
 #include "TestingKit/TestingLiveFrame.h"
 
@@ -21,6 +22,7 @@ namespace Pelorin {
 class AppModel;
 class BrowserResultsTable;
 class ConsoleTextView;
+class ErrorBanner;
 class StatTile;
 
 class BrowserRunDetailView : public QWidget
@@ -33,6 +35,7 @@ public:
     ConsoleTextView *console() const { return m_console; }
     QTableView *results() const { return m_results; }
     QPushButton *stopButton() const { return m_frame->stopButton(); }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the shown run
     // Asks before handing the command to the Terminal page, showing it whole.
     void confirmRunInTerminal();
 
@@ -50,6 +53,7 @@ private:
     BrowserRunDetailModel *m_model;
     BrowserResultsTable *m_resultRows;
     std::unique_ptr<TestingLiveFrame> m_frame;
+    ErrorBanner *m_loadError = nullptr;
     QWidget *m_status = nullptr;
     QLabel *m_exitCode = nullptr;
     QList<StatTile *> m_tiles;

@@ -1,8 +1,9 @@
 #pragma once
 // The page of one load-testing project: a top pane (the header with its folder, Edit…, the banner
 // of a run in progress and four tiles; the last notice; the stress configurations) whose height
-// follows its content within 120 to 420, and the project's runs below. Opens runs on the Load
-// Testing page's stack. A thin view over LoadProjectModel, which it owns and starts when it is made.
+// follows its content within 120 to 420, and the project's runs below; a failed reload shows its
+// error with Retry above them. Opens runs on the Load Testing page's stack. A thin view over
+// LoadProjectModel, which it owns and starts when it is made.
 #include "LoadTesting/LoadProjectModel.h"
 #include "TestingKit/TestingLinks.h"
 #include "Widgets/PageFrame.h"
@@ -18,6 +19,7 @@ class QVBoxLayout;
 namespace Pelorin {
 
 class AppModel;
+class ErrorBanner;
 class LoadingOverlay;
 class LoadRunTableModel;
 class RefreshButton;
@@ -63,6 +65,7 @@ public:
     LoadRunTableModel *runsModel() const { return m_runRows; }
     QLabel *notice() const { return m_notice; }
     QWidget *noRuns() const { return m_noRuns; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the shown project
     QMenu *runMenuFor(const QSet<QString> &ids, QWidget *parent);
     QMenu *configMenuFor(const LoadTestConfig &config, QWidget *parent);
     void editConfig(const LoadTestConfig &config);
@@ -87,6 +90,7 @@ private:
     RefreshButton *m_refresh = nullptr;
     QToolButton *m_runPytest = nullptr;
     LoadingOverlay *m_placeholder = nullptr;
+    ErrorBanner *m_loadError = nullptr;
     LoadFittedScrollArea *m_top = nullptr;
     QPushButton *m_folder = nullptr;
     QWidget *m_banner = nullptr;

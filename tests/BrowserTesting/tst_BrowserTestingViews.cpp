@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 #include "Widgets/CommandConfirmation.h"
 #include "Widgets/ConsoleTextView.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/Theme.h"
@@ -146,6 +147,33 @@ private Q_SLOTS:
         QTRY_VERIFY(view.console()->toPlainText().contains(u"FAIL cart <b>not bold</b>"_s));
         view.results()->selectRow(1);
         Test::savePageShots(view, u"browser-run"_s);
+    }
+
+    void aFailedRefreshKeepsTheRunAndItsRetryLoadsAgain()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/runs/r1"_s, viewRun);
+        f.reply(u"GET /api/browser-testing/runs/r1/results"_s, R"({"results":[]})");
+        f.makeReady();
+        BrowserRunDetailView view(*f.model, u"r1"_s);
+        view.show();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QVERIFY(!view.loadError()->isVisible());
+
+        f.reply(u"GET /api/browser-testing/runs/r1"_s, R"({"error":"Database is locked"})", 500);
+        view.model().refresh();
+        QTRY_VERIFY(view.loadError()->isVisible());
+        QCOMPARE(view.loadError()->message(), u"Database is locked"_s);
+        QVERIFY(view.console()->isVisible()); // the run stays
+        QTRY_VERIFY(view.console()->toPlainText().contains(u"FAIL cart"_s));
+
+        f.reply(u"GET /api/browser-testing/runs/r1"_s, viewRun);
+        f.runner.clearRequests();
+        QVERIFY(view.loadError()->retryButton()->isVisible());
+        view.loadError()->retryButton()->click();
+        QTRY_VERIFY(!view.loadError()->isVisible());
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QCOMPARE(f.count(u"GET /api/browser-testing/runs/r1"_s), 1);
     }
 
     void runInTerminalShowsTheWholeCommandAsWrittenBeforeItRuns()

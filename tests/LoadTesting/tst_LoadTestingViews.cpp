@@ -10,6 +10,7 @@
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConsoleTextView.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/Theme.h"
@@ -207,6 +208,31 @@ private Q_SLOTS:
         const auto enabled = page.configsCard()->findChildren<QPushButton *>(u"run"_s);
         QVERIFY(enabled[0]->isEnabled());
         QVERIFY(!enabled[1]->isEnabled()); // no endpoints
+    }
+
+    void aFailedRefreshKeepsTheProjectAndItsRetryLoadsAgain()
+    {
+        ViewsReady f;
+        NavPath path;
+        LoadProjectView page(*f.model, u"api"_s, path);
+        page.resize(1280, 820);
+        page.show();
+        QTRY_COMPARE(page.model().loadState(), LoadState::loaded());
+        QVERIFY(!page.loadError()->isVisible());
+
+        f.runs = FakeResponse::json(R"({"error":"Database is locked"})", 500);
+        page.model().refresh();
+        QTRY_VERIFY(page.loadError()->isVisible());
+        QCOMPARE(page.loadError()->message(), u"Database is locked"_s);
+        QVERIFY(page.runsTable()->isVisible());
+        QCOMPARE(page.runsModel()->rowCount(), 4); // the rows stay
+
+        f.runs = FakeResponse::json(viewRuns);
+        f.runner.clearRequests();
+        page.loadError()->retryButton()->click();
+        QTRY_VERIFY(!page.loadError()->isVisible());
+        QTRY_COMPARE(page.model().loadState(), LoadState::loaded());
+        QCOMPARE(f.count("GET", "/api/load-testing/projects/api/runs"), 1);
     }
 
     void projectModesDecideTheSections()
