@@ -10,6 +10,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -45,26 +46,6 @@ QCoro::Task<> projectReload(QPointer<BrowserProjectModel> page)
 std::function<QColor()> projectTint(NamedColor color)
 {
     return [color] { return Theme::color(color); };
-}
-
-// An empty-content panel: a symbol, a title, a text and one button.
-QWidget *projectEmpty(const QString &symbol, const QString &title, const QString &text, QPushButton *button)
-{
-    auto *panel = new QWidget;
-    auto *layout = new QVBoxLayout(panel);
-    layout->addStretch(1);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(32, 32));
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(textLabel(title, 1.3, QFont::DemiBold), 0, Qt::AlignHCenter);
-    auto *body = textLabel(text, 1.0, QFont::Normal, Theme::secondaryLabel());
-    body->setWordWrap(true);
-    body->setAlignment(Qt::AlignCenter);
-    body->setMaximumWidth(420);
-    layout->addWidget(body, 0, Qt::AlignHCenter);
-    layout->addWidget(button, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return panel;
 }
 
 QLabel *projectCaption(const QString &text, const QColor &color, bool mono = false)
@@ -371,10 +352,10 @@ QWidget *BrowserProjectView::buildRuns()
             m_model->openRun(run->id);
     });
     connect(m_runs, &QTableView::customContextMenuRequested, this, &BrowserProjectView::runMenu);
-    auto *start = new QPushButton(tr("Run…"));
-    connect(start, &QPushButton::clicked, this, [this] { showRunSheet(m_runSuite); });
-    m_noRuns = projectEmpty(QStringLiteral("play.circle"), tr("No Runs Yet"),
-        tr("Start a smoke test, a visual check or a full regression."), start);
+    auto *noRuns = new EmptyState(QStringLiteral("play.circle"), tr("No Runs Yet"),
+        tr("Start a smoke test, a visual check or a full regression."));
+    noRuns->setAction(tr("Run…"), [this] { showRunSheet(m_runSuite); });
+    m_noRuns = noRuns;
     return overlaid(m_runs, m_noRuns);
 }
 
@@ -389,11 +370,10 @@ QWidget *BrowserProjectView::buildSuites()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list);
-    auto *generate = new QPushButton(tr("Generate with AI…"));
-    connect(generate, &QPushButton::clicked, this, &BrowserProjectView::showGenerateSheet);
-    m_noSuites = projectEmpty(QStringLiteral("sparkles"), tr("No AI Suites"),
-        tr("Let AI scan the app, read the repository or a diff, and write smoke or regression scenarios."),
-        generate);
+    auto *noSuites = new EmptyState(QStringLiteral("sparkles"), tr("No AI Suites"),
+        tr("Let AI scan the app, read the repository or a diff, and write smoke or regression scenarios."));
+    noSuites->setAction(tr("Generate with AI…"), [this] { showGenerateSheet(); });
+    m_noSuites = noSuites;
     return overlaid(scroll, m_noSuites);
 }
 

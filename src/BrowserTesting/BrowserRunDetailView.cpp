@@ -10,6 +10,7 @@
 #include "Widgets/Cards.h"
 #include "Widgets/CommandConfirmation.h"
 #include "Widgets/ConsoleTextView.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -199,20 +200,7 @@ QWidget *BrowserRunDetailView::buildResults()
             &BrowserRunDetailView::syncSide, Qt::UniqueConnection);
     });
 
-    m_noResults = new QWidget;
-    auto *emptyLayout = new QVBoxLayout(m_noResults);
-    emptyLayout->addStretch(1);
-    auto *icon = new QLabel;
-    icon->setPixmap(
-        Icons::get(QStringLiteral("list.bullet.rectangle"), Theme::secondaryLabel()).pixmap(28, 28));
-    emptyLayout->addWidget(icon, 0, Qt::AlignHCenter);
-    m_noResultsTitle = textLabel(QString(), 1.1, QFont::DemiBold);
-    emptyLayout->addWidget(m_noResultsTitle, 0, Qt::AlignHCenter);
-    m_noResultsText = textLabel(QString(), 0.95, QFont::Normal, Theme::secondaryLabel());
-    m_noResultsText->setWordWrap(true);
-    m_noResultsText->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(m_noResultsText, 0, Qt::AlignHCenter);
-    emptyLayout->addStretch(1);
+    m_noResults = new EmptyState(QStringLiteral("list.bullet.rectangle"), QString());
     auto *tableArea = overlaid(m_results, m_noResults);
 
     m_side = new QScrollArea;
@@ -265,8 +253,8 @@ void BrowserRunDetailView::sync()
     m_outputSpinner->setVisible(active);
     m_console->setEmptyText(m_model->emptyOutputText());
     m_noResults->setVisible(m_model->results().isEmpty());
-    m_noResultsTitle->setText(m_model->emptyResultsTitle());
-    m_noResultsText->setText(m_model->emptyResultsText());
+    m_noResults->setTitle(m_model->emptyResultsTitle());
+    m_noResults->setMessage(m_model->emptyResultsText());
     m_results->setAlternatingRowColors(!m_model->results().isEmpty());
     syncOutput();
     syncSide();

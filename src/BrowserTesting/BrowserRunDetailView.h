@@ -22,6 +22,7 @@ namespace Pelorin {
 class AppModel;
 class BrowserResultsTable;
 class ConsoleTextView;
+class EmptyState;
 class ErrorBanner;
 class StatTile;
 
@@ -63,9 +64,7 @@ private:
     QWidget *m_outputSpinner = nullptr;
     ConsoleTextView *m_console = nullptr;
     QTableView *m_results = nullptr;
-    QWidget *m_noResults = nullptr;
-    QLabel *m_noResultsTitle = nullptr;
-    QLabel *m_noResultsText = nullptr;
+    EmptyState *m_noResults = nullptr;
     QScrollArea *m_side = nullptr;
     QString m_sideKey;
     bool m_outputQueued = false;

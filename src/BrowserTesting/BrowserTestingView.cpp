@@ -8,6 +8,7 @@
 #include "TestingKit/TestingCells.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -218,25 +219,9 @@ QWidget *BrowserTestingView::buildList()
             &BrowserTestingView::sync, Qt::UniqueConnection);
     });
 
-    auto *empty = new QWidget;
-    auto *emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addStretch(1);
-    auto *emptyIcon = new QLabel;
-    emptyIcon->setPixmap(Icons::get(QStringLiteral("safari"), Theme::secondaryLabel()).pixmap(36, 36));
-    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    m_emptyTitle = textLabel(QString(), 1.3, QFont::DemiBold);
-    emptyLayout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    m_emptyText = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
-    m_emptyText->setWordWrap(true);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setMaximumWidth(440);
-    emptyLayout->addWidget(m_emptyText, 0, Qt::AlignHCenter);
-    m_emptyButton = new QPushButton(tr("New Project…"));
-    connect(m_emptyButton, &QPushButton::clicked, this, [this] { showProjectSheet(std::nullopt); });
-    emptyLayout->addWidget(m_emptyButton, 0, Qt::AlignHCenter);
-    emptyLayout->addStretch(1);
+    m_empty = new EmptyState(QStringLiteral("safari"), QString());
     m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
+        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
 
     auto *list = new QWidget;
     testingListColumn(list, header, { m_noticeBar }, overlaid(m_table, m_overlay));
@@ -266,12 +251,15 @@ void BrowserTestingView::sync()
 {
     m_subtitle->setText(m_model->subtitle());
     const bool searching = !m_model->search().isEmpty();
-    m_emptyTitle->setText(searching ? tr("No Matches") : tr("No Browser Testing Projects"));
-    m_emptyText->setText(searching
+    m_empty->setTitle(searching ? tr("No Matches") : tr("No Browser Testing Projects"));
+    m_empty->setMessage(searching
             ? tr("No project matches “") + m_model->search() + tr("”.")
             : tr("Run smoke tests, visual checks and full regressions against a web app with "
                  "Claude Code or Playwright, or let AI write a suite for you."));
-    m_emptyButton->setVisible(!searching);
+    if (searching)
+        m_empty->setAction(QString(), {});
+    else
+        m_empty->setAction(tr("New Project…"), [this] { showProjectSheet(std::nullopt); });
     const bool empty = m_rows->rowCount() == 0;
     m_overlay->setListState(m_model->loadState(), empty);
     m_table->setAlternatingRowColors(!empty);

@@ -18,6 +18,7 @@ namespace Pelorin {
 
 class AppModel;
 class BrowserProjectTable;
+class EmptyState;
 class LoadingOverlay;
 class NavStack;
 class RefreshButton;
@@ -64,9 +65,7 @@ private:
     QLabel *m_noticeText = nullptr;
     QTableView *m_table = nullptr;
     LoadingOverlay *m_overlay = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyText = nullptr;
-    QPushButton *m_emptyButton = nullptr;
+    EmptyState *m_empty = nullptr;
 };
 
 } // namespace Pelorin

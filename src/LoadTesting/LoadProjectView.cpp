@@ -9,6 +9,7 @@
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -188,23 +189,10 @@ QWidget *LoadProjectView::buildRuns()
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_runs->viewport()->mapToGlobal(pos));
     });
-    m_noRuns = new QWidget;
+    m_noRuns = new EmptyState(QStringLiteral("play.circle"), tr("No Runs Yet"),
+        tr("Run the pytest suite or a stress config to see results here."));
     m_noRuns->setObjectName(QStringLiteral("noRuns"));
     m_noRuns->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *noRuns = new QVBoxLayout(m_noRuns);
-    noRuns->setAlignment(Qt::AlignCenter);
-    auto *play = new QLabel;
-    play->setPixmap(
-        Icons::pixmap(QStringLiteral("play.circle"), 32, Theme::secondaryLabel(), devicePixelRatioF()));
-    play->setAlignment(Qt::AlignCenter);
-    QLabel *noRunsTitle = textLabel(tr("No Runs Yet"), 1.2, QFont::DemiBold);
-    noRunsTitle->setAlignment(Qt::AlignCenter);
-    QLabel *noRunsText = textLabel(tr("Run the pytest suite or a stress config to see results here."), 1.0,
-        QFont::Normal, Theme::secondaryLabel());
-    noRunsText->setAlignment(Qt::AlignCenter);
-    noRuns->addWidget(play);
-    noRuns->addWidget(noRunsTitle);
-    noRuns->addWidget(noRunsText);
     return overlaid(m_runs, m_noRuns);
 }
 

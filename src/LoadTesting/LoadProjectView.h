@@ -6,6 +6,7 @@
 // LoadProjectModel, which it owns and starts when it is made.
 #include "LoadTesting/LoadProjectModel.h"
 #include "TestingKit/TestingLinks.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/PageFrame.h"
 
 #include <QScrollArea>
@@ -101,7 +102,7 @@ private:
     QVBoxLayout *m_configRows = nullptr;
     QTableView *m_runs = nullptr;
     LoadRunTableModel *m_runRows = nullptr;
-    QWidget *m_noRuns = nullptr;
+    EmptyState *m_noRuns = nullptr;
 };
 
 } // namespace Pelorin

@@ -9,6 +9,7 @@
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -77,31 +78,9 @@ LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidg
         menu->popup(m_table->viewport()->mapToGlobal(pos));
     });
 
-    auto *empty = new QWidget;
-    auto *emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->setAlignment(Qt::AlignCenter);
-    auto *symbol = new QLabel;
-    symbol->setPixmap(Icons::pixmap(QStringLiteral("gauge.with.dots.needle.67percent"), 40,
-        Theme::secondaryLabel(), devicePixelRatioF()));
-    symbol->setAlignment(Qt::AlignCenter);
-    m_emptyTitle = textLabel(QString(), 1.3, QFont::DemiBold);
-    m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
-    m_emptyTitle->setAlignment(Qt::AlignCenter);
-    m_emptyText = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
-    m_emptyText->setTextFormat(Qt::PlainText);
-    m_emptyText->setObjectName(QStringLiteral("emptyText"));
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setWordWrap(true);
-    auto *emptyNew = new QPushButton(tr("New Project…"));
-    emptyNew->setObjectName(QStringLiteral("emptyNewProject"));
-    connect(emptyNew, &QPushButton::clicked, this, [this] { openSheet(std::nullopt); });
-    m_emptyNew = emptyNew;
-    emptyLayout->addWidget(symbol);
-    emptyLayout->addWidget(m_emptyTitle);
-    emptyLayout->addWidget(m_emptyText);
-    emptyLayout->addWidget(emptyNew, 0, Qt::AlignCenter);
+    m_empty = new EmptyState(QStringLiteral("gauge.with.dots.needle.67percent"), QString());
     m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
+        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
 
     auto *body = overlaid(m_table, m_overlay);
     m_frame->setBody(body);
@@ -140,9 +119,12 @@ void LoadTestingView::sync()
 {
     m_frame->setSubtitle(m_model->subtitle());
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
-    m_emptyTitle->setText(m_model->emptyTitle());
-    m_emptyText->setText(m_model->emptyDescription());
-    m_emptyNew->setVisible(m_model->offersNewProject());
+    m_empty->setTitle(m_model->emptyTitle());
+    m_empty->setMessage(m_model->emptyDescription());
+    if (m_model->offersNewProject())
+        m_empty->setAction(tr("New Project…"), [this] { openSheet(std::nullopt); });
+    else
+        m_empty->setAction(QString(), {});
     m_overlay->setState(m_model->loadState(), m_rows->rowCount() == 0);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, m_rows->rowCount() > 0);
 }

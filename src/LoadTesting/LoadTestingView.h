@@ -16,6 +16,7 @@ class QToolButton;
 namespace Pelorin {
 
 class AppModel;
+class EmptyState;
 class LoadingOverlay;
 class LoadProjectTableModel;
 class NavStack;
@@ -39,6 +40,7 @@ public:
     QTableView *table() const { return m_table; }
     LoadProjectTableModel *tableModel() const { return m_rows; }
     LoadingOverlay *overlay() const { return m_overlay; }
+    EmptyState *emptyState() const { return m_empty; } // what the overlay shows of an empty list
     QLineEdit *searchField() const { return m_search; }
     QToolButton *archivedToggle() const { return m_archived; }
     // The row menu for `ids`, as the context menu shows it (empty without a project).
@@ -61,9 +63,7 @@ private:
     QLineEdit *m_search = nullptr;
     QToolButton *m_archived = nullptr;
     RefreshButton *m_refresh = nullptr;
-    QWidget *m_emptyNew = nullptr;
-    QLabel *m_emptyTitle = nullptr;
-    QLabel *m_emptyText = nullptr;
+    EmptyState *m_empty = nullptr;
 };
 
 } // namespace Pelorin

@@ -10,6 +10,7 @@
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConsoleTextView.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
@@ -145,8 +146,8 @@ private Q_SLOTS:
         QTRY_COMPARE(page.tableModel()->rowCount(), 3);
         page.searchField()->setText(u"zzz"_s);
         QTRY_COMPARE(page.overlay()->showing(), LoadingOverlay::Showing::Empty);
-        QCOMPARE(page.findChild<QLabel *>(u"emptyTitle"_s)->text(), u"No Matches"_s);
-        QVERIFY(!page.findChild<QPushButton *>(u"emptyNewProject"_s)->isVisible());
+        QCOMPARE(page.emptyState()->title(), u"No Matches"_s);
+        QVERIFY(!page.emptyState()->actionButton()->isVisible());
 
         page.model().openProject(u"api"_s);
         QTRY_VERIFY(qobject_cast<LoadProjectView *>(page.stack()->currentWidget()));
