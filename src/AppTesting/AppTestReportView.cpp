@@ -21,8 +21,6 @@
 #include "Widgets/TileGrid.h"
 
 #include <QAbstractListModel>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -277,7 +275,7 @@ AppTestReportView *AppTestReportView::make(
     files.save = [host](const QByteArray &data, const QString &name) {
         return TestingDownload::save(host->data(), data, name);
     };
-    files.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    files.copyText = TestingDownload::copyText;
     auto *model = new AppTestReportModel(
         { app.supervisor(), app.auth() }, app.clock(), runId, title, std::move(files));
     auto *view = new AppTestReportView(model, path);

@@ -6,9 +6,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,7 +112,7 @@ AppTestFiles appTestDesktopFiles(std::shared_ptr<QPointer<QWidget>> host)
     files.save = [host](const QByteArray &data, const QString &name) {
         return TestingDownload::save(host->data(), data, name);
     };
-    files.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    files.copyText = TestingDownload::copyText;
     files.openFile = [](const QUrl &file) { QDesktopServices::openUrl(file); };
     return files;
 }

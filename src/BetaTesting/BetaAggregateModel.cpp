@@ -9,6 +9,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
 #include "Shared/Both.h"
+#include "TestingKit/TestingSort.h"
 
 #include <QPointer>
 #include <memory>
@@ -59,7 +60,7 @@ QCoro::Task<> worker(RunnerClient client, QStringList ids, std::shared_ptr<qsize
         if (replies[0])
             entry.reliability = *replies[0];
         if (replies[1])
-            entry.latest = BetaAggregateModel::latestOf(BetaInsights::runsIn(*replies[1]));
+            entry.latest = TestingSort::latest(BetaInsights::runsIn(*replies[1]), &BetaRun::startedSortKey);
     }
 }
 
@@ -145,17 +146,6 @@ QString BetaAggregateModel::grade(const QString &projectId) const
 QString BetaAggregateModel::gradeDetails(const QString &projectId) const
 {
     return m_reliability.value(projectId)["details"].string().value_or(QString());
-}
-
-std::optional<BetaRun> BetaAggregateModel::latestOf(const QList<BetaRun> &runs)
-{
-    if (runs.isEmpty())
-        return std::nullopt;
-    const BetaRun *candidate = &runs.first();
-    for (const BetaRun &run : runs)
-        if (run.startedSortKey() > candidate->startedSortKey())
-            candidate = &run;
-    return *candidate;
 }
 
 QCoro::Task<> BetaAggregateModel::reload()

@@ -53,9 +53,6 @@ public:
     std::optional<BetaRun> latest(const QString &projectId) const;
     QString grade(const QString &projectId) const; // "—" without one
     QString gradeDetails(const QString &projectId) const;
-    // The latest of a runs reply: the first run with the latest start, a run without one counting
-    // as the distant past.
-    static std::optional<BetaRun> latestOf(const QList<BetaRun> &runs);
 
     QCoro::Task<> reload(); // the newest load, awaited to its end
     void refresh();

@@ -1,5 +1,7 @@
 #include "BetaTesting/BetaInsights.h"
 
+#include "TestingKit/TestingSort.h"
+
 #include <algorithm>
 
 namespace Pelorin {
@@ -53,12 +55,7 @@ int compare(const BetaFinding &a, const BetaFinding &b, SortRule::Key key)
 
 bool before(const BetaFinding &a, const BetaFinding &b, const QList<SortRule> &rules)
 {
-    for (const SortRule &rule : rules) {
-        const int order = compare(a, b, rule.key);
-        if (order != 0)
-            return rule.order == Qt::AscendingOrder ? order < 0 : order > 0;
-    }
-    return false;
+    return TestingSort::before(rules, [&](auto key) { return compare(a, b, key); });
 }
 
 QList<BetaFinding> sorted(QList<BetaFinding> findings, const QList<SortRule> &rules)

@@ -10,6 +10,7 @@
 #include "Shared/Both.h"
 #include "Shared/CsvCells.h"
 #include "TestingKit/TestingDownload.h"
+#include "TestingKit/TestingSort.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -171,12 +172,7 @@ BetaReportModel::BetaReportModel(
 {
     m_table->setFilter([this](const BetaFinding &f) { return m_showFalsePositives || f.confirmed != -1; });
     m_table->setLess([this](const BetaFinding &a, const BetaFinding &b) {
-        for (const FindingSort &rule : m_sort) {
-            const int c = compareFindings(rule.key, a, b);
-            if (c != 0)
-                return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
-        }
-        return false;
+        return TestingSort::before(m_sort, [&](auto key) { return compareFindings(key, a, b); });
     });
     connect(m_table, &BetaFindingsModel::findingChanged, this, &BetaReportModel::findingsChanged);
     connect(m_table, &BetaFindingsModel::sortRequested, this,

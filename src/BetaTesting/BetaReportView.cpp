@@ -25,8 +25,6 @@
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -66,7 +64,7 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
                 return false;
             return TestingDownload::save(self, data, name);
         };
-        files.copyText = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+        files.copyText = TestingDownload::copyText;
     }
     m_model = new BetaReportModel(app, std::move(runId), std::move(title), std::move(files), this);
     m_pageRows = new BetaReportPagesTable(*m_model, this);

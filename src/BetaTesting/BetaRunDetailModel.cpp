@@ -10,6 +10,7 @@
 #include "Shared/UrlPath.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRoles.h"
+#include "TestingKit/TestingSort.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -369,12 +370,7 @@ bool BetaRunDetailModel::less(const BetaFinding &a, const BetaFinding &b) const
         }
         return order(a.upvoteSortKey(), b.upvoteSortKey());
     };
-    for (const SortRule &rule : m_sortOrder) {
-        const int c = compare(rule.key, a, b);
-        if (c != 0)
-            return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
-    }
-    return false;
+    return TestingSort::before(m_sortOrder, [&](auto key) { return compare(key, a, b); });
 }
 
 QList<BetaFinding> BetaRunDetailModel::visible() const

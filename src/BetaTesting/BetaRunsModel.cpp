@@ -5,6 +5,7 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/RunStatus.h"
+#include "TestingKit/TestingSort.h"
 
 #include <QPointer>
 
@@ -31,13 +32,7 @@ void BetaRunsModel::start()
 
 std::optional<BetaRun> BetaRunsModel::latest() const
 {
-    if (m_runs.isEmpty())
-        return std::nullopt;
-    const BetaRun *candidate = &m_runs.first();
-    for (const BetaRun &run : m_runs)
-        if (run.startedSortKey() > candidate->startedSortKey())
-            candidate = &run;
-    return *candidate;
+    return TestingSort::latest(m_runs, &BetaRun::startedSortKey);
 }
 
 QCoro::Task<> BetaRunsModel::reload()
@@ -172,12 +167,7 @@ QList<BetaRun> BetaRunsModel::sortedRuns() const
     };
     QList<BetaRun> rows = m_runs;
     std::stable_sort(rows.begin(), rows.end(), [&](const BetaRun &a, const BetaRun &b) {
-        for (const RunSortRule &rule : m_runSort) {
-            const int c = compare(a, b, rule.key);
-            if (c != 0)
-                return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
-        }
-        return false;
+        return TestingSort::before(m_runSort, [&](auto key) { return compare(a, b, key); });
     });
     return rows;
 }

@@ -6,6 +6,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerEvent.h"
 #include "TestingKit/TestingRules.h"
+#include "TestingKit/TestingSort.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -279,12 +280,7 @@ QList<BetaProject> BetaTestingModel::visible() const
         return x < y ? -1 : y < x ? 1 : 0;
     };
     std::stable_sort(rows.begin(), rows.end(), [&](const BetaProject &a, const BetaProject &b) {
-        for (const SortRule &rule : m_sortOrder) {
-            const int c = compare(rule.key, a, b);
-            if (c != 0)
-                return rule.order == Qt::AscendingOrder ? c < 0 : c > 0;
-        }
-        return false;
+        return TestingSort::before(m_sortOrder, [&](auto key) { return compare(key, a, b); });
     });
     return rows;
 }

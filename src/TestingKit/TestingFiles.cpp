@@ -1,9 +1,11 @@
 #include "TestingKit/TestingFiles.h"
 
+#include <QClipboard>
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QSaveFile>
 #include <QtConcurrentRun>
@@ -63,6 +65,11 @@ std::expected<bool, QString> save(
     if (auto written = writeWhole(*path, data); !written)
         return std::unexpected(written.error());
     return true;
+}
+
+void copyText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
 }
 
 std::expected<JSONValue, QString> readJSON(const QString &path)

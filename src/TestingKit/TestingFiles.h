@@ -31,6 +31,8 @@ std::expected<bool, QString> save(
 // thread, so the window keeps drawing meanwhile.
 QCoro::Task<std::expected<std::optional<JSONValue>, QString>> openJSON(
     QWidget *parent, OpenChooser choose = {});
+// Replaces the clipboard's content with plain text.
+void copyText(const QString &text);
 // The reading and parsing of openJSON(); any thread.
 std::expected<JSONValue, QString> readJSON(const QString &path);
 

@@ -7,6 +7,7 @@
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRequests.h"
 #include "TestingKit/TestingRules.h"
+#include "TestingKit/TestingSort.h"
 #include "TestingKit/TestingToastText.h"
 #include "TestingKit/TestingViewport.h"
 
@@ -475,6 +476,46 @@ private Q_SLOTS:
             QVERIFY(reply);
             QCOMPARE(paths, QStringList { sent });
         }
+    }
+
+    void sortRulesDecideInTurnAndLatestKeepsTheFirstOfEquals()
+    {
+        struct Row
+        {
+            QString name;
+            int score = 0;
+            int started = 0;
+        };
+        enum class Key { Name, Score };
+        struct Rule
+        {
+            Key key;
+            Qt::SortOrder order;
+        };
+        const auto compare = [](Key key, const Row &a, const Row &b) {
+            return key == Key::Name ? TestingSort::threeWay(a.name, b.name)
+                                    : TestingSort::threeWay(a.score, b.score);
+        };
+        QList<Row> rows { { u"b"_s, 1, 5 }, { u"a"_s, 1, 9 }, { u"c"_s, 2, 9 }, { u"a"_s, 3, 1 } };
+        const auto sorted = [&](const QList<Rule> &rules) {
+            QList<Row> out = rows;
+            std::stable_sort(out.begin(), out.end(), [&](const Row &a, const Row &b) {
+                return TestingSort::before(rules, [&](Key key) { return compare(key, a, b); });
+            });
+            QStringList names;
+            for (const Row &row : out)
+                names << row.name + QString::number(row.score);
+            return names.join(u' ');
+        };
+        QCOMPARE(sorted({ { Key::Score, Qt::DescendingOrder }, { Key::Name, Qt::AscendingOrder } }),
+            u"a3 c2 a1 b1"_s);
+        QCOMPARE(sorted({ { Key::Name, Qt::AscendingOrder }, { Key::Score, Qt::DescendingOrder } }),
+            u"a3 a1 b1 c2"_s);
+        QCOMPARE(sorted({}), u"b1 a1 c2 a3"_s); // no rule: the order stays
+        const std::optional<Row> newest = TestingSort::latest(rows, &Row::started);
+        QVERIFY(newest);
+        QCOMPARE(newest->name + QString::number(newest->score), u"a1"_s); // the first of the two at 9
+        QVERIFY(!TestingSort::latest(QList<Row>(), &Row::started));
     }
 };
 
