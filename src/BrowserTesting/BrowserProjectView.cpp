@@ -11,6 +11,7 @@
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -234,6 +235,10 @@ BrowserProjectView::BrowserProjectView(AppModel &app, QString projectId, NavPath
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
     content->addWidget(buildHeader());
+    m_loadError = new ErrorBanner(QStringLiteral("BrowserTesting/BrowserProjectView.cpp"));
+    m_loadError->setRetry([this] { m_model->refresh(); });
+    m_loadError->hide();
+    content->addWidget(m_loadError);
     m_tabs = new SegmentedControl;
     connect(m_tabs, &ChoiceButtons::activated, m_model, &BrowserProjectModel::setTab);
     auto *tabRow = new QHBoxLayout;
@@ -383,6 +388,9 @@ void BrowserProjectView::syncHeader()
     m_detailLoading->setState(m_model->loadState(), true);
     m_detailLoading->setVisible(!project);
     m_content->setVisible(project.has_value());
+    // Once the project shows, a failed reload keeps it and says so under its header.
+    m_loadError->setMessage(m_model->loadState().message);
+    m_loadError->setVisible(project && m_model->loadState().isFailed());
     m_title->setText(m_model->title());
     m_subtitle->setText(m_model->subtitle());
     const BrowserProjectModel::Figures figures = m_model->figures();

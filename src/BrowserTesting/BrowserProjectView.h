@@ -20,6 +20,7 @@ namespace Pelorin {
 
 class AppModel;
 class BrowserRunsTable;
+class ErrorBanner;
 class LoadingOverlay;
 class SegmentedControl;
 class StatTile;
@@ -56,6 +57,7 @@ public:
 
     BrowserProjectModel &model() const { return *m_model; }
     QTableView *runsTable() const { return m_runs; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the shown project
     QList<BrowserSuiteCard *> cards() const;
 
     void showRunSheet(std::optional<QString> suiteId);
@@ -80,6 +82,7 @@ private:
     BrowserProjectModel *m_model;
     BrowserRunsTable *m_runRows;
     LoadingOverlay *m_detailLoading = nullptr;
+    ErrorBanner *m_loadError = nullptr;
     QWidget *m_content = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;

@@ -9,6 +9,7 @@
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -224,7 +225,10 @@ QWidget *BrowserTestingView::buildList()
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
 
     auto *list = new QWidget;
-    testingListColumn(list, header, { m_noticeBar }, overlaid(m_table, m_overlay));
+    m_loadError = new ErrorBanner(QStringLiteral("BrowserTesting/BrowserTestingView.cpp"));
+    m_loadError->setRetry([this] { m_model->refresh(); });
+    m_loadError->hide();
+    testingListColumn(list, header, { m_noticeBar, m_loadError }, overlaid(m_table, m_overlay));
     return list;
 }
 
@@ -262,6 +266,9 @@ void BrowserTestingView::sync()
         m_empty->setAction(tr("New Project…"), [this] { showProjectSheet(std::nullopt); });
     const bool empty = m_rows->rowCount() == 0;
     m_overlay->setListState(m_model->loadState(), empty);
+    // With rows on screen the overlay stays out of the way: a failed reload says so above them.
+    m_loadError->setMessage(m_model->loadState().message);
+    m_loadError->setVisible(!empty && m_model->loadState().isFailed());
     m_table->setAlternatingRowColors(!empty);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
     m_noticeBar->setVisible(m_model->notice().has_value());

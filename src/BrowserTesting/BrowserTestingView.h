@@ -19,6 +19,7 @@ namespace Pelorin {
 class AppModel;
 class BrowserProjectTable;
 class EmptyState;
+class ErrorBanner;
 class LoadingOverlay;
 class NavStack;
 class RefreshButton;
@@ -34,6 +35,7 @@ public:
     QTableView *table() const { return m_table; }
     NavStack *stack() const { return m_stack; }
     LoadingOverlay *overlay() const { return m_overlay; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed rows
     QLabel *notice() const { return m_noticeText; }
 
     // The row menu for a set of ids, as shown; nullptr when no project matches.
@@ -66,6 +68,7 @@ private:
     QTableView *m_table = nullptr;
     LoadingOverlay *m_overlay = nullptr;
     EmptyState *m_empty = nullptr;
+    ErrorBanner *m_loadError = nullptr;
 };
 
 } // namespace Pelorin

@@ -10,6 +10,7 @@
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -82,7 +83,15 @@ LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidg
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
 
-    auto *body = overlaid(m_table, m_overlay);
+    m_loadError = new ErrorBanner(QStringLiteral("LoadTesting/LoadTestingView.cpp"));
+    m_loadError->setRetry([this] { m_model->refresh(); });
+    m_loadError->hide();
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_loadError);
+    column->addWidget(overlaid(m_table, m_overlay), 1);
     m_frame->setBody(body);
 
     m_stack
@@ -127,6 +136,9 @@ void LoadTestingView::sync()
         m_empty->setAction(QString(), {});
     m_overlay->setState(m_model->loadState(), m_rows->rowCount() == 0);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, m_rows->rowCount() > 0);
+    // With rows on screen the overlay shows nothing: a failed reload says so above them.
+    m_loadError->setMessage(m_model->loadState().message);
+    m_loadError->setVisible(m_rows->rowCount() > 0 && m_model->loadState().isFailed());
 }
 
 QMenu *LoadTestingView::menuFor(const QSet<QString> &ids, QWidget *parent)

@@ -17,6 +17,7 @@ namespace Pelorin {
 
 class AppModel;
 class EmptyState;
+class ErrorBanner;
 class LoadingOverlay;
 class LoadProjectTableModel;
 class NavStack;
@@ -41,6 +42,7 @@ public:
     LoadProjectTableModel *tableModel() const { return m_rows; }
     LoadingOverlay *overlay() const { return m_overlay; }
     EmptyState *emptyState() const { return m_empty; } // what the overlay shows of an empty list
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed rows
     QLineEdit *searchField() const { return m_search; }
     QToolButton *archivedToggle() const { return m_archived; }
     // The row menu for `ids`, as the context menu shows it (empty without a project).
@@ -64,6 +66,7 @@ private:
     QToolButton *m_archived = nullptr;
     RefreshButton *m_refresh = nullptr;
     EmptyState *m_empty = nullptr;
+    ErrorBanner *m_loadError = nullptr;
 };
 
 } // namespace Pelorin

@@ -149,6 +149,43 @@ private Q_SLOTS:
         Test::savePageShots(view, u"browser-run"_s);
     }
 
+    void aFailedRefreshKeepsTheListAndTheProjectAndRetryLoadsAgain()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/projects"_s, viewProjects);
+        f.reply(u"GET /api/browser-testing/active"_s, R"({"activeRunIds":[]})");
+        f.reply(u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":[]})");
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[]})");
+        f.makeReady();
+        BrowserTestingView list(*f.model);
+        list.show();
+        QTRY_COMPARE(list.rows()->rowCount(), 2);
+        NavPath path;
+        BrowserProjectView project(*f.model, u"p1"_s, path);
+        project.show();
+        QTRY_COMPARE(project.model().loadState(), LoadState::loaded());
+        QVERIFY(!list.loadError()->isVisible());
+        QVERIFY(!project.loadError()->isVisible());
+
+        f.reply(u"GET /api/browser-testing/projects"_s, R"({"error":"Database is locked"})", 500);
+        list.model().refresh();
+        project.model().refresh();
+        QTRY_VERIFY(list.loadError()->isVisible());
+        QTRY_VERIFY(project.loadError()->isVisible());
+        QCOMPARE(list.loadError()->message(), u"Database is locked"_s);
+        QCOMPARE(project.loadError()->message(), u"Database is locked"_s);
+        QCOMPARE(list.rows()->rowCount(), 2); // what was shown stays
+        QVERIFY(project.runsTable()->isVisible());
+
+        f.reply(u"GET /api/browser-testing/projects"_s, viewProjects);
+        list.loadError()->retryButton()->click();
+        project.loadError()->retryButton()->click();
+        QTRY_COMPARE(list.model().loadState(), LoadState::loaded());
+        QTRY_COMPARE(project.model().loadState(), LoadState::loaded());
+        QVERIFY(!list.loadError()->isVisible());
+        QVERIFY(!project.loadError()->isVisible());
+    }
+
     void aFailedRefreshKeepsTheRunAndItsRetryLoadsAgain()
     {
         Test::BrowserFixture f;

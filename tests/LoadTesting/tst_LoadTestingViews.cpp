@@ -211,6 +211,27 @@ private Q_SLOTS:
         QVERIFY(!enabled[1]->isEnabled()); // no endpoints
     }
 
+    void aFailedRefreshKeepsTheListAndItsRetryLoadsAgain()
+    {
+        ViewsReady f;
+        LoadTestingView page(*f.model);
+        page.resize(1280, 820);
+        page.show();
+        QTRY_COMPARE(page.tableModel()->rowCount(), 2);
+        QVERIFY(!page.loadError()->isVisible());
+        f.projects = FakeResponse::json(R"({"error":"Database is locked"})", 500);
+        page.model().refresh();
+        QTRY_VERIFY(page.loadError()->isVisible());
+        QCOMPARE(page.loadError()->message(), u"Database is locked"_s);
+        QCOMPARE(page.tableModel()->rowCount(), 2); // the rows stay
+        f.projects = FakeResponse::json(viewProjects);
+        f.runner.clearRequests();
+        page.loadError()->retryButton()->click();
+        QTRY_COMPARE(page.model().loadState(), LoadState::loaded());
+        QVERIFY(!page.loadError()->isVisible());
+        QCOMPARE(f.count("GET", "/api/load-testing/projects"), 1);
+    }
+
     void aFailedRefreshKeepsTheProjectAndItsRetryLoadsAgain()
     {
         ViewsReady f;
