@@ -10,6 +10,7 @@
 #include "RunDetail/RunVariablesPane.h"
 #include "Shared/NavPath.h"
 #include "Shared/RunStatus.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -161,28 +162,12 @@ QWidget *RunDetailView::buildTopBar()
 
 QWidget *RunDetailView::buildFailure()
 {
-    auto *failure = new QWidget;
-    auto *column = new QVBoxLayout(failure);
-    column->setSpacing(8);
-    column->addStretch(1);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle"), 40,
-        QColor(palette().color(QPalette::PlaceholderText)), devicePixelRatioF()));
-    auto *title = new QLabel(tr("Couldn't load run"));
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
-    m_failureText = RunDetailKit::secondary();
-    m_failureText->setWordWrap(true);
-    m_failureText->setAlignment(Qt::AlignCenter);
-    m_tryAgain = new QPushButton(tr("Try Again"));
+    m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load run"));
+    m_failure->setAction(tr("Try Again"), [this] { m_model->startReload(); });
+    m_failureText = m_failure->messageLabel();
+    m_tryAgain = m_failure->actionButton();
     setPointer(m_tryAgain);
-    connect(m_tryAgain, &QPushButton::clicked, this, [this] { m_model->startReload(); });
-    for (QWidget *w : std::initializer_list<QWidget *> { icon, title, m_failureText, m_tryAgain })
-        column->addWidget(w, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return failure;
+    return m_failure;
 }
 
 void RunDetailView::showEvent(QShowEvent *event)
@@ -217,7 +202,7 @@ void RunDetailView::sync()
         m_header->sync();
         syncPane();
     } else if (state.isFailed()) {
-        m_failureText->setText(state.message);
+        m_failure->setMessage(state.message);
         m_pages->setCurrentIndex(FailurePage);
     } else {
         m_pages->setCurrentIndex(SpinnerPage);

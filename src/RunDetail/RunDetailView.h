@@ -25,6 +25,7 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
+class EmptyState;
 class NavPath;
 class NavStack;
 class RefreshButton;
@@ -79,6 +80,7 @@ private:
     RunDetailActionsBar *m_toolbarActions = nullptr;
     RefreshButton *m_refresh = nullptr;
     QStackedWidget *m_pages = nullptr;
+    EmptyState *m_failure = nullptr;
     QLabel *m_failureText = nullptr;
     QPushButton *m_tryAgain = nullptr;
     RunDetailHeader *m_header = nullptr;

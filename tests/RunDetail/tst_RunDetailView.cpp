@@ -13,6 +13,8 @@
 #include <QMenu>
 
 #include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -110,10 +112,21 @@ void tst_RunDetailView::firstLoadFailureOffersTryAgain()
 {
     Test::RunDetailFixture f;
     QVERIFY(f.start());
-    f.runner.server.route("GET", "/api/runs/r1", FakeResponse::json(R"({"error":"no such run"})", 404));
+    const QString reason
+        = QStringLiteral("No run has this id on this runner: it may have been deleted, or the "
+                         "link names a run of another computer. Check the link and try again.");
+    f.runner.server.route("GET", "/api/runs/r1",
+        FakeResponse::json(QJsonDocument(QJsonObject { { QStringLiteral("error"), reason } }).toJson(), 404));
     auto view = detailView(f, false);
     QTRY_COMPARE(view->pages()->currentIndex(), 1);
-    QCOMPARE(view->failureText()->text(), QStringLiteral("no such run"));
+    QCOMPARE(view->failureText()->text(), reason);
+    // The whole reason shows, in a narrow window too.
+    for (const int width : { 1000, 420 }) {
+        view->resize(width, 600);
+        QLabel *text = view->failureText();
+        QTRY_VERIFY2(text->isVisible() && text->height() >= text->heightForWidth(text->width()),
+            qPrintable(QStringLiteral("%1 px at %2").arg(text->height()).arg(text->width())));
+    }
     f.route(Test::detailRun(QStringLiteral("completed")));
     QTest::mouseClick(view->tryAgainButton(), Qt::LeftButton);
     QTRY_COMPARE(view->pages()->currentIndex(), 2);
