@@ -63,6 +63,10 @@ LoadRunDetailView::LoadRunDetailView(AppModel &app, QString runId, QWidget *pare
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
+    m_loadError = new ErrorBanner(QStringLiteral("LoadTesting/LoadRunDetailView.cpp"));
+    m_loadError->setRetry([this] { m_model->refresh(); });
+    m_loadError->hide();
+    column->addWidget(m_loadError);
 
     // Header: the status row, then the tiles.
     auto *header = new QWidget;
@@ -230,6 +234,9 @@ void LoadRunDetailView::syncRun()
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
     if (!m_model->run())
         return;
+    // A failed reload keeps the run and says so above it.
+    m_loadError->setMessage(m_model->loadState().message);
+    m_loadError->setVisible(m_model->loadState().isFailed());
     m_chartRow->setVisible(m_model->showsCharts());
     m_outputSpinner->setVisible(m_model->isActive());
     m_console->setFixedHeight(m_model->consoleHeight());

@@ -39,6 +39,7 @@ public:
     QWidget *chartRow() const { return m_chartRow; }
     ConsoleTextView *console() const { return m_console; }
     LoadingOverlay *placeholder() const { return m_placeholder; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the shown run
 
 private:
     void buildCharts();
@@ -64,7 +65,8 @@ private:
     QList<SampleChart *> m_charts;
     BusyIndicator *m_outputSpinner = nullptr;
     ConsoleTextView *m_console = nullptr;
-    ErrorBanner *m_error = nullptr;
+    ErrorBanner *m_error = nullptr; // the run's own error
+    ErrorBanner *m_loadError = nullptr;
     bool m_headerQueued = false;
 };
 

@@ -257,6 +257,26 @@ private Q_SLOTS:
         QCOMPARE(f.count("GET", "/api/load-testing/projects/api/runs"), 1);
     }
 
+    void aFailedRefreshKeepsTheRunAndItsRetryLoadsAgain()
+    {
+        ViewsReady f;
+        LoadRunDetailView page(*f.model, u"r1"_s);
+        page.show();
+        QTRY_COMPARE(page.model().loadState(), LoadState::loaded());
+        QVERIFY(!page.loadError()->isVisible());
+        f.run = FakeResponse::json(R"({"error":"Database is locked"})", 500);
+        page.model().refresh();
+        QTRY_VERIFY(page.loadError()->isVisible());
+        QCOMPARE(page.loadError()->message(), u"Database is locked"_s);
+        QVERIFY(page.console()->isVisible()); // the run stays
+        f.run = FakeResponse::json(R"({"run":{"id":"r1","status":"running","testMode":"builtin"}})");
+        f.runner.clearRequests();
+        page.loadError()->retryButton()->click();
+        QTRY_COMPARE(page.model().loadState(), LoadState::loaded());
+        QVERIFY(!page.loadError()->isVisible());
+        QCOMPARE(f.count("GET", "/api/load-testing/runs/r1"), 1);
+    }
+
     void projectModesDecideTheSections()
     {
         ViewsReady f;
