@@ -2,6 +2,7 @@
 
 #include "PelorinKit/AgentMarkdown.h"
 #include "Shared/LocalTools.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ChatPieces.h"
 #include "Widgets/Icons.h"
 #include "Widgets/InlineText.h"
@@ -594,7 +595,7 @@ void AgentMessageRow::fillChip(QWidget *box, const AgentToolPart &tool) const
             Theme::color(bad ? NamedColor::Red : NamedColor::Green), ratio));
     const QString summary = AgentViews::chipSummary(tool);
     text->setText(summary);
-    text->setToolTip(summary);
+    text->setToolTip(OutsideText::toolTip(summary));
 }
 
 QWidget *AgentMessageRow::approvalCard(const AgentToolPart &tool)

@@ -11,7 +11,6 @@
 #include "Widgets/LazyRowList.h"
 #include "Widgets/Theme.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -199,7 +198,7 @@ void AgentPanel::openLink(const QString &href)
         m_app.navigate(href);
         break;
     case AgentLinks::Target::Browser:
-        QDesktopServices::openUrl(QUrl(href));
+        m_app.openInBrowser(QUrl(href));
         break;
     case AgentLinks::Target::Nothing:
         break;

@@ -1,6 +1,7 @@
 #include "Analytics/AnalyticsWorkflowTableModel.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 
 namespace Pelorin {
 
@@ -58,7 +59,7 @@ QVariant AnalyticsWorkflowTableModel::data(const QModelIndex &index, int role) c
         return row.name;
     case Qt::ToolTipRole:
         return Column(index.column()) == Column::Workflow
-            ? QVariant(AnalyticsWorkflowsText::capitalized(row.health))
+            ? QVariant(OutsideText::toolTip(AnalyticsWorkflowsText::capitalized(row.health)))
             : QVariant();
     case Qt::TextAlignmentRole:
         return Column(index.column()) == Column::Workflow ? QVariant()

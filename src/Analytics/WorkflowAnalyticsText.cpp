@@ -2,6 +2,7 @@
 
 #include "Analytics/AnalyticsWorkflowsText.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/WFStepCatalog.h"
 
@@ -32,7 +33,7 @@ QString subtitle(AnalyticsPeriod period, qint64 liveRuns)
 QString emptyDescription(const QString &workflowName, AnalyticsPeriod period)
 {
     return QObject::tr("\u201c%1\u201d hasn't run in the last %2.")
-        .arg(workflowName, AnalyticsPeriods::label(period));
+        .arg(OutsideText::isolated(workflowName), AnalyticsPeriods::label(period));
 }
 
 QList<Tile> kpis(

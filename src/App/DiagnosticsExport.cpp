@@ -6,6 +6,7 @@
 #include "Platform/FileReveal.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/Log.h"
+#include "Widgets/PlainMessageBox.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <memory>
+
 namespace Pelorin {
 
 namespace {
@@ -26,9 +29,13 @@ void fail(const QString &reason, const DiagnosticsExportHooks &hooks, QWidget *p
     Log::app().error(u"Diagnostics export failed: " % reason);
     if (hooks.showError)
         hooks.showError(reason);
-    else
-        QMessageBox::critical(parent, QStringLiteral("Export Diagnostics"),
-            u"The diagnostics report couldn't be saved.\n\n" % reason);
+    else {
+        // The reason is the system's or the runner's words: plain text.
+        const std::unique_ptr<QMessageBox> box(plainMessageBox(parent, QMessageBox::Critical,
+            QStringLiteral("The diagnostics report couldn't be saved."), reason));
+        box->setWindowTitle(QStringLiteral("Export Diagnostics"));
+        box->exec();
+    }
 }
 
 } // namespace

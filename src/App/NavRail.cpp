@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Charts/DashboardComponents.h"
 #include "PelorinKit/CloudSession.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionText.h"
 #include "Widgets/Avatar.h"
@@ -144,7 +145,7 @@ void RailAccountButton::refresh()
         const QString emailFirst = displayEmailFirst(user->email, user->name);
         const QString nameFirst = displayEmailFirst(user->name, user->email);
         setIcon(QIcon(initialsAvatar(nameFirst, 30, devicePixelRatioF())));
-        setToolTip(u"Signed in as " + emailFirst);
+        setToolTip(OutsideText::toolTip(QString(u"Signed in as " + OutsideText::isolated(emailFirst))));
         setAccessibleName(u"Account, " + nameFirst);
         m_menu->addAction(actionText(emailFirst))->setEnabled(false);
         m_menu->addSeparator();

@@ -18,13 +18,13 @@
 #include "Shared/Log.h"
 #include "Shared/TaskRunner.h"
 #include "Update/AppUpdater.h"
+#include "Widgets/PlainMessageBox.h"
 #include "Widgets/SystemColorScheme.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditor/WFEditorDrafts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -82,16 +82,19 @@ PelorinApp::PelorinApp(std::unique_ptr<AppModel> model, Options options)
         *m_model, [this] { openMainWindow(); }, m_trayAvailable, this);
     connect(m_label, &MenuBarLabel::clicked, this, &PelorinApp::showPanel);
 
-    connect(&m_model->updater(), &AppUpdater::checkFinished, this, [](const UpdateCheckResult &result) {
+    connect(&m_model->updater(), &AppUpdater::checkFinished, this, [this](const UpdateCheckResult &result) {
         if (!result.userInitiated && result.outcome != UpdateCheckResult::Outcome::Available)
             return;
         switch (result.outcome) {
-        case UpdateCheckResult::Outcome::Available:
-            if (QMessageBox::information(nullptr, QStringLiteral("Software Update"),
-                    u"Pelorin " % result.version % u" is available.", QMessageBox::Open | QMessageBox::Close)
-                == QMessageBox::Open)
-                QDesktopServices::openUrl(result.page);
+        case UpdateCheckResult::Outcome::Available: {
+            // The version and the page come from the feed: plain text, and only a web page opens.
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Software Update"),
+                u"Pelorin " % result.version % u" is available.", QMessageBox::Open | QMessageBox::Close);
+            box.setTextFormat(Qt::PlainText);
+            if (box.exec() == QMessageBox::Open)
+                m_model->openInBrowser(result.page);
             break;
+        }
         case UpdateCheckResult::Outcome::UpToDate:
             QMessageBox::information(nullptr, QStringLiteral("Software Update"),
                 u"You're up to date. Pelorin " % AppInfo::version() % u" is the newest version.");
@@ -406,7 +409,8 @@ PelorinApp::QuitReply PelorinApp::requestQuit(QuitSource source)
     } else {
         QMessageBox alert(
             QMessageBox::Warning, QStringLiteral("Pelorin"), prompt.message, QMessageBox::NoButton, m_main);
-        alert.setInformativeText(prompt.informative);
+        alert.setTextFormat(Qt::PlainText);
+        setPlainInformativeText(&alert, prompt.informative);
         QList<QAbstractButton *> buttons;
         for (qsizetype i = 0; i < prompt.buttons.size(); ++i) {
             const auto role = prompt.outcomes[i] == QuitPrompt::Outcome::Quit ? QMessageBox::DestructiveRole

@@ -6,6 +6,7 @@
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerStatusColor.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ActionText.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Icons.h"
@@ -160,7 +161,7 @@ void SidebarAppSwitcher::refresh()
     const auto current = SidebarText::currentApp(m_app.navApps(), pinnedId);
     m_title = SidebarText::switcherTitle(current);
     m_swatch = current ? swatchColor(current->color) : QColor();
-    setToolTip(SidebarText::switcherTooltip(current));
+    setToolTip(OutsideText::toolTip(SidebarText::switcherTooltip(current)));
     setAccessibleName(u"App: " + m_title);
     QMenu *m = menu();
     m->clear();
@@ -304,7 +305,7 @@ void SidebarFooter::refresh()
         m_accountTitle->setText(SidebarText::accountTitle(credits));
         m_who = SidebarText::accountSubtitle(user->email, user->name);
         elideAccount();
-        m_account->setToolTip(m_who);
+        m_account->setToolTip(OutsideText::toolTip(m_who));
         m_balance->setVisible(credits);
         if (credits)
             m_balance->setText(SidebarText::balance(balance->balance));
@@ -314,7 +315,7 @@ void SidebarFooter::refresh()
     m_runnerTitle->setText(SidebarText::runnerTitle(s.phase()));
     m_runnerSubtitle->setText(
         SidebarText::runnerSubtitle(s.phase(), s.ownership(), port, m_app.runningJobs()));
-    m_runner->setToolTip(SidebarText::runnerTooltip(s.executableDescription(), port));
+    m_runner->setToolTip(OutsideText::toolTip(SidebarText::runnerTooltip(s.executableDescription(), port)));
     m_dot->update();
 }
 
@@ -435,7 +436,7 @@ void SidebarPanel::refresh()
             row->setData(AppIdRole, entry.id);
             row->setData(SwatchRole, entry.color);
             row->setData(LiveRole, SidebarText::isLive(entry.lastSeenAt, now));
-            row->setToolTip(entry.name);
+            row->setToolTip(OutsideText::toolTip(entry.name));
             if (selection == SidebarSelection::app(entry.id))
                 selected = row;
         }

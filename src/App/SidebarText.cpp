@@ -1,5 +1,7 @@
 #include "App/SidebarText.h"
 
+#include "Shared/OutsideText.h"
+
 #include <QLocale>
 
 namespace Pelorin::SidebarText {
@@ -33,7 +35,8 @@ QString switcherTitle(const std::optional<MonitoredApp> &current)
 
 QString switcherTooltip(const std::optional<MonitoredApp> &current)
 {
-    return current ? u"Showing " + current->name + u" · switch app" : QStringLiteral("Switch app");
+    return current ? u"Showing " + OutsideText::isolated(current->name) + u" · switch app"
+                   : QStringLiteral("Switch app");
 }
 
 QString switcherEntry(const MonitoredApp &app, const QDateTime &now)

@@ -1,12 +1,15 @@
 #include "AppModel/QuitPrompt.h"
 
+#include "Shared/OutsideText.h"
+
 namespace Pelorin {
 
 QuitPrompt QuitPrompt::build(const QStringList &titles, bool canSave)
 {
     QuitPrompt prompt;
     if (titles.size() == 1)
-        prompt.message = u"Save changes to \u201c" % titles.first() % u"\u201d before quitting?";
+        prompt.message
+            = u"Save changes to \u201c" % OutsideText::isolated(titles.first()) % u"\u201d before quitting?";
     else
         prompt.message = u"You have unsaved changes in " % QString::number(titles.size()) % u" workflows.";
 
@@ -14,7 +17,7 @@ QuitPrompt QuitPrompt::build(const QStringList &titles, bool canSave)
     if (titles.size() >= 2) {
         QStringList quoted;
         for (const auto &title : titles.mid(0, 5))
-            quoted.append(u"\u201c" % title % u"\u201d");
+            quoted.append(u"\u201c" % OutsideText::isolated(title) % u"\u201d");
         prompt.informative += u' ' % quoted.join(u", ");
         if (titles.size() >= 6)
             prompt.informative += u"\u2026";

@@ -2,6 +2,7 @@
 
 #include "AppTesting/AppTestCoverageRows.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/SegmentedControl.h"
@@ -66,7 +67,7 @@ QWidget *routeRow(const AppTestCoverage::Route &route)
     detail->setMinimumWidth(40);
     detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    detail->setToolTip(detail->text());
+    detail->setToolTip(OutsideText::toolTip(detail->text()));
     layout->addWidget(symbol);
     layout->addWidget(path);
     layout->addWidget(detail, 1);

@@ -3,6 +3,7 @@
 #include "AppTesting/AppTestRunTables.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
@@ -625,7 +626,7 @@ AppTestResultDetail::AppTestResultDetail(RunnerSupervisor &supervisor, const App
             url->setTextInteractionFlags(Qt::TextSelectableByMouse);
             url->setMinimumWidth(40);
             url->setText(QFontMetrics(mono).elidedText(error.url, Qt::ElideMiddle, 520));
-            url->setToolTip(error.url);
+            url->setToolTip(OutsideText::toolTip(error.url));
             line->addWidget(url, 1);
             lines->addLayout(line);
         }

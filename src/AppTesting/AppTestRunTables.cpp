@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestRunsModel.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 
 #include <algorithm>
@@ -280,7 +281,7 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
                                        : QVariant();
     case Qt::ToolTipRole:
         if (index.column() == StatusColumn && run.notes && !run.notes->isEmpty())
-            return *run.notes;
+            return OutsideText::toolTip(*run.notes);
         return {};
     case Qt::DisplayRole:
         switch (index.column()) {

@@ -16,6 +16,7 @@ namespace {
 QMessageBox *alert(QWidget *window, const QString &title, const QString &text, std::function<void()> clear)
 {
     auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, window);
+    box->setTextFormat(Qt::PlainText); // the notice names what the runner asked for
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, box, [clear = std::move(clear)] { clear(); });

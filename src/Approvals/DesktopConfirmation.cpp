@@ -1,5 +1,7 @@
 #include "Approvals/DesktopConfirmation.h"
 
+#include "Shared/OutsideText.h"
+
 #include <QTextBoundaryFinder>
 
 namespace Pelorin {
@@ -36,7 +38,7 @@ QString clipped(const QString &text)
 
 QString quoted(const QString &text)
 {
-    return u'“' + text + u'”';
+    return u'“' + OutsideText::isolated(text) + u'”';
 }
 
 std::optional<QString> genericDetail(const DesktopConfirmation &c)
@@ -298,8 +300,7 @@ QStringList DesktopConfirmation::macroSteps() const
         step.ruleName.clear();
         step.createdAt = now;
         if (const auto payload = step.payloadText()) {
-            QString line
-                = step.action + QStringLiteral(" “") + visibleWhitespace(payload->text).remove(u'\n') + u'”';
+            QString line = step.action + u' ' + quoted(visibleWhitespace(payload->text).remove(u'\n'));
             if (step.pressesEnter())
                 line += QStringLiteral(" ↵");
             lines.append(line);

@@ -1,6 +1,7 @@
 #include "Approvals/WFPendingConfirmation.h"
 
 #include "Approvals/DesktopConfirmation.h"
+#include "Shared/OutsideText.h"
 
 #include <QCryptographicHash>
 #include <cmath>
@@ -185,7 +186,7 @@ QString WFPendingConfirmation::actionSummary() const
             label = candidate["label"].string();
     }
     if (label)
-        return TextShape::capitalized(kind) + QStringLiteral(" “") + *label + u'”';
+        return TextShape::capitalized(kind) + QStringLiteral(" “") + OutsideText::isolated(*label) + u'”';
     return description.value_or(TextShape::capitalized(kind));
 }
 

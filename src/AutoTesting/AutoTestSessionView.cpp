@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AutoTesting/AutoTestLogStore.h"
 #include "AutoTesting/AutoTestingTables.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Badges.h"
@@ -306,7 +307,7 @@ void AutoTestSessionView::sync()
         secondary.setColor(QPalette::WindowText, Theme::secondaryLabel());
         system->setPalette(secondary);
         for (ElidedLabel *text : { name, system }) {
-            text->setToolTip(text->text());
+            text->setToolTip(OutsideText::toolTip(text->text()));
             texts->addWidget(text);
         }
         line->addLayout(texts, 1);

@@ -5,6 +5,7 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/Clock.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingRules.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
@@ -151,9 +152,7 @@ void BetaAggregateView::rebuildGrid()
         grid->addWidget(name, row, 0);
         const QString grade = m_model->grade(project.id);
         QLabel *gradeLabel = textLabel(grade, 1.0, QFont::Bold, Theme::color(TestingGrade::color(grade)));
-        // The runner's words, never markup: a tooltip would read "<b>" as rich text.
-        const QString details = m_model->gradeDetails(project.id);
-        gradeLabel->setToolTip(details.isEmpty() ? QString() : u"<qt>" + details.toHtmlEscaped() + u"</qt>");
+        gradeLabel->setToolTip(OutsideText::toolTip(m_model->gradeDetails(project.id)));
         grid->addWidget(gradeLabel, row, 1);
         const std::optional<BetaRun> latest = m_model->latest(project.id);
         if (latest)

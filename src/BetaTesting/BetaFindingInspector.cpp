@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaFindingInspectorModel.h"
 #include "BetaTesting/BetaFindingPanels.h"
 #include "BetaTesting/BetaFindingsModel.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/TestingLinks.h"
 #include "TestingKit/TestingToast.h"
@@ -390,7 +391,7 @@ void BetaFindingInspector::sync()
         remove->setIconSize(QSize(8, 8));
         remove->setAutoRaise(true);
         remove->setCursor(Qt::PointingHandCursor);
-        remove->setToolTip(u"Remove " + label);
+        remove->setToolTip(OutsideText::toolTip(QString(u"Remove " + OutsideText::isolated(label))));
         connect(
             remove, &QToolButton::clicked, m_model, [model = m_model, label] { model->removeLabel(label); });
         row->addWidget(text);

@@ -6,6 +6,7 @@
 #include "BetaTesting/BetaViewPieces.h"
 #include "Charts/DashboardComponents.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
@@ -212,7 +213,7 @@ void BetaFindingDetails::rebuild()
             method->setWordWrap(false);
             QLabel *url = selectable(e.url, 0.85, {}, true);
             url->setWordWrap(false);
-            url->setToolTip(e.url);
+            url->setToolTip(OutsideText::toolTip(e.url));
             url->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             auto *row = new QWidget;
             row->setObjectName(QStringLiteral("networkError"));

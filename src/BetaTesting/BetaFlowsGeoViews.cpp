@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaFlowsGeoViews.h"
 
 #include "BetaTesting/BetaSheetModel.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/ConfirmDialog.h"
@@ -112,7 +113,7 @@ void openSheet(QDialog *sheet, BetaSheetModel &editing)
 
 void askDelete(QWidget *parent, const QString &name, const QString &action, std::function<void()> remove)
 {
-    askDestructive(parent, u"Delete “"_s + name + u"”?", QString(), action,
+    askDestructive(parent, u"Delete “"_s + OutsideText::isolated(name) + u"”?", QString(), action,
         [remove = std::move(remove)](bool confirmed) {
             if (confirmed)
                 remove();

@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaReportTables.h"
 
 #include "BetaTesting/BetaReportModel.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingRoles.h"
 
 #include <QFont>
@@ -101,7 +102,7 @@ QVariant BetaReportPagesTable::data(const QModelIndex &index, int role) const
         if (role == TestingRoles::Detail)
             return p->path;
         if (role == Qt::ToolTipRole)
-            return p->url;
+            return OutsideText::toolTip(p->url);
         break;
     case Coverage:
         if (role == CoverageRole && p->coverage)
@@ -184,8 +185,10 @@ QVariant BetaReportEndpointsTable::data(const QModelIndex &index, int role) cons
             return e.method;
         break;
     case Pattern:
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        if (role == Qt::DisplayRole)
             return e.urlPattern;
+        if (role == Qt::ToolTipRole)
+            return OutsideText::toolTip(e.urlPattern);
         break;
     case Auth:
         if (role == Qt::DecorationRole && e.authRequired)

@@ -11,6 +11,7 @@
 #include "BetaTesting/BetaWebappEditor.h"
 #include "Shared/ClockTicker.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRoles.h"
@@ -482,8 +483,9 @@ void BetaRunsView::askDeleteRun(const BetaRun &run)
 
 void BetaRunsView::askDeleteTest(const BetaTest &test)
 {
-    askDestructive(this, u"Delete the test “" + test.name + u"”?", tr("Past runs of this test are kept."),
-        tr("Delete Test"), [model = QPointer(m_model), test](bool confirmed) {
+    askDestructive(this, u"Delete the test “" + OutsideText::isolated(test.name) + u"”?",
+        tr("Past runs of this test are kept."), tr("Delete Test"),
+        [model = QPointer(m_model), test](bool confirmed) {
             if (confirmed && model)
                 detach(model->deleteTest(test));
         });

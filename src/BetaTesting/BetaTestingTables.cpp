@@ -2,6 +2,7 @@
 
 #include "BetaTesting/BetaTestingModel.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TitleCase.h"
 #include "TestingKit/TestingRoles.h"
@@ -126,7 +127,7 @@ QVariant BetaWebappsTableModel::data(const QModelIndex &index, int role) const
         break;
     }
     if (role == Qt::ToolTipRole && column == Webapp)
-        return p->url;
+        return OutsideText::toolTip(p->url);
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include "BetaTesting/BetaViewPieces.h"
 #include "BetaTesting/BetaWebappEditor.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRoles.h"
 #include "TestingKit/TestingToast.h"
@@ -223,7 +224,7 @@ QMenu *BetaWebappsList::menuFor(const QSet<QString> &ids, QWidget *parent)
 
 void BetaWebappsList::askDelete(const BetaProject &project)
 {
-    askDestructive(this, u"Delete “" + project.name + u"”?",
+    askDestructive(this, u"Delete “" + OutsideText::isolated(project.name) + u"”?",
         u"Removes " + QString::number(project.totalRuns)
             + u" runs, all findings, saved credentials and tests. It can't be undone.",
         tr("Delete Webapp and Runs"), [page = QPointer(&m_model), project](bool confirmed) {

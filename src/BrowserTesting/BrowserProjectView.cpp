@@ -4,6 +4,7 @@
 #include "BrowserTesting/BrowserSheets.h"
 #include "BrowserTesting/BrowserTestingTables.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TitleCase.h"
 #include "TestingKit/TestingCells.h"
 #include "Widgets/ActionErrorAlert.h"
@@ -581,8 +582,8 @@ void BrowserProjectView::showEditSheet()
 void BrowserProjectView::confirmDeleteSuite(const BrowserTestSuite &suite)
 {
     QPointer<BrowserProjectModel> page(m_model);
-    askDestructive(this, tr("Delete suite “") + suite.name + tr("”?"), QString(), tr("Delete"),
-        [page, suite](bool confirmed) {
+    askDestructive(this, tr("Delete suite “") + OutsideText::isolated(suite.name) + tr("”?"), QString(),
+        tr("Delete"), [page, suite](bool confirmed) {
             if (confirmed && page)
                 detach(page->deleteSuite(suite));
         });

@@ -5,6 +5,7 @@
 #include "BrowserTesting/BrowserRunDetailView.h"
 #include "BrowserTesting/BrowserSheets.h"
 #include "BrowserTesting/BrowserTestingTables.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingCells.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
@@ -380,7 +381,7 @@ void BrowserTestingView::showGenerateSheet(const BrowserTestProject &project)
 void BrowserTestingView::confirmDelete(const BrowserTestProject &project)
 {
     QPointer<BrowserTestingModel> page(m_model);
-    askDestructive(this, tr("Delete “") + project.name + tr("”?"),
+    askDestructive(this, tr("Delete “") + OutsideText::isolated(project.name) + tr("”?"),
         tr("Its runs, results and AI suites are deleted too."), tr("Delete"),
         [page, project](bool confirmed) {
             if (confirmed && page)

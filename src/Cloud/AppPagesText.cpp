@@ -2,6 +2,7 @@
 
 #include "Cloud/AppTable.h"
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 
 #include <cmath>
 
@@ -111,7 +112,7 @@ QVariant TopPagesModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         switch (Column(index.column())) {
         case Page:
-            return row.displayPath();
+            return OutsideText::toolTip(row.displayPath());
         case SignedIn:
             return row.signedInShare ? PLFormat::compact(row.signedInUsers) + u" signed-in users"
                                      : QStringLiteral("No tracked views (no visitor id)");

@@ -1,6 +1,7 @@
 #include "Cloud/AppTable.h"
 
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 
 #include <QLocale>
 
@@ -227,7 +228,7 @@ QVariant AppTableModel::data(const QModelIndex &index, int role) const
         return display(row, column);
     case Qt::ToolTipRole:
         if (column == App && !row.isTotals())
-            return row.name;
+            return OutsideText::toolTip(row.name);
         if (column == Requests && row.isBrowserOnly())
             return browserOnlyTip;
         if (column == Open && !row.isTotals())

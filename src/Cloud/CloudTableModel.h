@@ -5,6 +5,7 @@
 // ignores the click. Without a sort column the rows show in the reply's order. New rows keep the
 // sort. Main thread only.
 #include "Shared/NamedColor.h"
+#include "Shared/OutsideText.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -97,7 +98,7 @@ public:
         case Qt::DisplayRole:
             return column.text ? column.text(row) : QString();
         case Qt::ToolTipRole:
-            return column.toolTip ? QVariant(column.toolTip(row)) : QVariant();
+            return column.toolTip ? QVariant(OutsideText::toolTip(column.toolTip(row))) : QVariant();
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(column.alignment);
         case cloudColorRole:

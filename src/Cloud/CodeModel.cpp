@@ -3,6 +3,7 @@
 #include "Cloud/CloudCall.h"
 #include "Cloud/CodeText.h"
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 
 namespace Pelorin {
 
@@ -17,7 +18,8 @@ QList<CloudColumn<CodeRepo>> codeRepoColumns()
             .less = [](const CodeRepo &a,
                         const CodeRepo &b) { return a.fullName.localeAwareCompare(b.fullName) < 0; },
             .toolTip = [](const CodeRepo &r) -> QString {
-                return r.isPrivate ? r.fullName + QStringLiteral(" · Private") : r.fullName;
+                return r.isPrivate ? OutsideText::isolated(r.fullName) + QStringLiteral(" · Private")
+                                   : r.fullName;
             },
             .dot = [](const CodeRepo &r) { return r.color; },
             .width = 280 },

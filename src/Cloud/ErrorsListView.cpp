@@ -10,6 +10,7 @@
 #include "Cloud/ErrorDetailView.h"
 #include "Cloud/ErrorsText.h"
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
@@ -249,7 +250,7 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     first->addStretch(1);
     lines->addLayout(first);
     QLabel *message = textLabel(group.message);
-    message->setToolTip(group.message);
+    message->setToolTip(OutsideText::toolTip(group.message));
     message->setMinimumWidth(80);
     message->setText(
         message->fontMetrics().elidedText(group.message.section(u'\n', 0, 0), Qt::ElideRight, 600));
@@ -264,7 +265,7 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     small.setPointSizeF(small.pointSizeF() * 0.85);
     metaText->setFont(small);
     tintLabel(metaText, NamedColor::Secondary);
-    metaText->setToolTip(metaText->text());
+    metaText->setToolTip(OutsideText::toolTip(metaText->text()));
     meta->addWidget(metaText, 1);
     lines->addLayout(meta);
     layout->addWidget(text, 1);

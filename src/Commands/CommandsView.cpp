@@ -6,6 +6,7 @@
 #include "Commands/CommandListModel.h"
 #include "Commands/CommandRow.h"
 #include "Commands/CommandsModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/Icons.h"
@@ -286,8 +287,8 @@ void CommandsView::syncDeleting()
     }
     if (m_deleteDialog)
         return;
-    m_deleteDialog = askDestructive(
-        this, tr("Delete “") + held->name + tr("”?"), QString(), tr("Delete"), [this](bool confirmed) {
+    m_deleteDialog = askDestructive(this, tr("Delete “") + OutsideText::isolated(held->name) + tr("”?"),
+        QString(), tr("Delete"), [this](bool confirmed) {
             if (confirmed)
                 m_model->confirmDelete();
             else

@@ -5,6 +5,7 @@
 #include "LoadTesting/LoadTestingSheets.h"
 #include "LoadTesting/LoadTestingTables.h"
 #include "LoadTesting/LoadTestingViewKit.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
@@ -399,8 +400,8 @@ QMenu *LoadProjectView::configMenuFor(const LoadTestConfig &config, QWidget *par
             [model = m_model, config] { detach(model->generatePytest(config)); });
     menu->addSeparator();
     menu->addAction(tr("Delete…"), this, [this, config] {
-        askDestructive(this, u"Delete “" + config.name + u"”?", QString(), tr("Delete"),
-            [model = QPointer(m_model), config](bool confirmed) {
+        askDestructive(this, u"Delete “" + OutsideText::isolated(config.name) + u"”?", QString(),
+            tr("Delete"), [model = QPointer(m_model), config](bool confirmed) {
                 if (confirmed && model)
                     detach(model->deleteConfig(config));
             });

@@ -3,6 +3,7 @@
 #include "LoadTesting/LoadProjectModel.h"
 #include "LoadTesting/LoadTestingModel.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TitleCase.h"
 
@@ -97,7 +98,11 @@ QVariant LoadProjectTableModel::data(const QModelIndex &index, int role) const
     if (role == TestingRoles::Id)
         return project->id;
     const int column = index.column();
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+    if (role == Qt::ToolTipRole) {
+        const QString text = data(index, Qt::DisplayRole).toString();
+        return text.isEmpty() ? QVariant() : QVariant(OutsideText::toolTip(text));
+    }
+    if (role == Qt::DisplayRole) {
         switch (column) {
         case Project:
             return project->name;

@@ -6,6 +6,7 @@
 #include "LoadTesting/LoadTestingSheets.h"
 #include "LoadTesting/LoadTestingTables.h"
 #include "LoadTesting/LoadTestingViewKit.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
@@ -173,7 +174,7 @@ void LoadTestingView::openSheet(std::optional<LoadTestProject> project)
 
 void LoadTestingView::askDelete(const LoadTestProject &project)
 {
-    askDestructive(this, u"Delete “" + project.name + u"”?",
+    askDestructive(this, u"Delete “" + OutsideText::isolated(project.name) + u"”?",
         tr("Its runs, metrics and stress configs are deleted. Files in the working folder are kept."),
         tr("Delete"), [model = QPointer(m_model), project](bool confirmed) {
             if (confirmed && model)

@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/OutsideText.h"
 #include "Shared/ReleaseInSlices.h"
 #include "Shared/UrlPath.h"
 
@@ -304,7 +305,8 @@ QList<RunnerLogsModel::MenuItem> RunnerLogsModel::menu(const QList<AgentLogEntry
     const QString count = QString::number(picked.size());
     items.append({ MenuItem::Kind::Copy, one ? tr("Copy Message") : tr("Copy %1 Messages").arg(count) });
     if (one) {
-        items.append({ MenuItem::Kind::ShowOnly, tr("Show Only “%1”").arg(picked.first().source) });
+        items.append({ MenuItem::Kind::ShowOnly,
+            tr("Show Only “%1”").arg(OutsideText::isolated(picked.first().source)) });
         if (picked.first().sessionId)
             items.append({ MenuItem::Kind::CopySession, tr("Copy Session ID") });
     }
@@ -315,12 +317,14 @@ QList<RunnerLogsModel::MenuItem> RunnerLogsModel::menu(const QList<AgentLogEntry
 
 QString RunnerLogsModel::clearItemLabel() const
 {
-    return m_source.isEmpty() ? tr("Clear All Logs…") : tr("Clear “%1” Logs…").arg(m_source);
+    return m_source.isEmpty() ? tr("Clear All Logs…")
+                              : tr("Clear “%1” Logs…").arg(OutsideText::isolated(m_source));
 }
 
 QString RunnerLogsModel::clearTitle() const
 {
-    return m_source.isEmpty() ? tr("Clear all logs?") : tr("Clear logs from “%1”?").arg(m_source);
+    return m_source.isEmpty() ? tr("Clear all logs?")
+                              : tr("Clear logs from “%1”?").arg(OutsideText::isolated(m_source));
 }
 
 QString RunnerLogsModel::clearMessage() const

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Recordings/RecordingImages.h"
+#include "Shared/OutsideText.h"
 
 #include <QLocale>
 
@@ -126,7 +127,7 @@ QVariant RecordingTableModel::data(const QModelIndex &index, int role) const
         if (column == Favorite)
             return s.isFavorite ? QStringLiteral("Remove from favourites")
                                 : QStringLiteral("Add to favourites");
-        return column == Name ? s.displayName() : QVariant();
+        return column == Name ? QVariant(OutsideText::toolTip(s.displayName())) : QVariant();
     case Qt::TextAlignmentRole:
         return column == Events || column == Frames ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                     : QVariant();

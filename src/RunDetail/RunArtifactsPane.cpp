@@ -2,6 +2,7 @@
 
 #include "RunDetail/RunDetailModel.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
@@ -221,7 +222,7 @@ void RunArtifactsPane::rebuild()
             name->setFont(mono);
             const QString shown = RunArtifacts::displayPath(path, m_page.runId());
             name->setText(QFontMetrics(mono).elidedText(shown, Qt::ElideMiddle, 520));
-            name->setToolTip(shown);
+            name->setToolTip(OutsideText::toolTip(shown));
             QPushButton *open = artifactsLink(tr("Open"));
             QPushButton *reveal = artifactsLink(tr("Reveal"));
             open->setObjectName(QStringLiteral("open"));

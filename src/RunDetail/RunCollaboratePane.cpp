@@ -3,6 +3,7 @@
 #include "PelorinKit/Fmt.h"
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
@@ -215,7 +216,7 @@ void RunCollaboratePane::syncTags()
         for (const RunTagItem &tag : candidates.mid(0, RunCollaborate::quickAddLimit)) {
             auto *button = new QToolButton;
             button->setAutoRaise(true);
-            button->setToolTip(tag.name);
+            button->setToolTip(OutsideText::toolTip(tag.name));
             auto *pill = new WFTagPill(u"+ " + tag.name, TagColor::fromHex(tag.colorHex), {}, button);
             pill->setAttribute(Qt::WA_TransparentForMouseEvents);
             button->setFixedSize(pill->sizeHint());
@@ -320,7 +321,7 @@ void RunCollaboratePane::syncShare()
     url->setTextFormat(Qt::PlainText);
     url->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     url->setText(url->fontMetrics().elidedText(share->url, Qt::ElideMiddle, 420));
-    url->setToolTip(share->url);
+    url->setToolTip(OutsideText::toolTip(share->url));
     url->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *copyLink = new QPushButton(tr("Copy Link"));
     auto *copyToken = new QPushButton(tr("Copy Token"));

@@ -3,6 +3,7 @@
 #include "RunDetail/RunDetailModel.h"
 
 #include "RunDetail/RunDetailRequests.h"
+#include "Shared/OutsideText.h"
 #include "Workflows/WorkflowLibrary.h"
 
 #include <QPointer>
@@ -155,8 +156,8 @@ QCoro::Task<> RunDetailModel::rerun()
         co_return;
     }
     if (!*definition) {
-        setMessage(RunDetailMessage {
-            u"No stored definition for “" + run.workflowName + u"”. Import its JSON to run it again.",
+        setMessage(RunDetailMessage { u"No stored definition for “" + OutsideText::isolated(run.workflowName)
+                + u"”. Import its JSON to run it again.",
             true });
         setBusy(false);
         co_return;

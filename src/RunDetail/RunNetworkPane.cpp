@@ -3,6 +3,7 @@
 #include "PelorinKit/Fmt.h"
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
@@ -128,7 +129,7 @@ void RunNetworkPane::sync()
                 = networkCell(RunNetwork::statusText(request.status), request.status, request.id);
             status->setForeground(Theme::color(RunNetwork::statusColor(request.status)));
             QStandardItem *url = networkCell(request.url, request.url, request.id);
-            url->setToolTip(request.url);
+            url->setToolTip(OutsideText::toolTip(request.url));
             m_items->appendRow(
                 { index, networkCell(QString::number(request.step + 1), request.step, request.id), method,
                     status, url, networkCell(Fmt::duration(request.latency), request.latency, request.id) });

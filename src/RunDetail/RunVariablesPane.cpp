@@ -2,6 +2,7 @@
 
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Workflows/WorkflowJSON.h"
 
@@ -76,7 +77,7 @@ void RunVariablesPane::sync()
             name->setFont(bold);
             auto *value = new QStandardItem(wfInline(row.value));
             value->setFont(mono);
-            value->setToolTip(wfPrettyText(row.value));
+            value->setToolTip(OutsideText::toolTip(wfPrettyText(row.value)));
             auto *step = new QStandardItem(RunVariables::stepText(row.step));
             auto *source = new QStandardItem(row.source);
             source->setForeground(palette().color(QPalette::PlaceholderText));

@@ -1,6 +1,7 @@
 #include "RunnerAgent/RunnerAgentPageModel.h"
 
 #include "Runner/RunnerAgentStore.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QClipboard>
@@ -133,7 +134,7 @@ void RunnerAgentPageModel::cancelDelete()
 
 QString RunnerAgentPageModel::deleteTitle(const RunnerConversation &conversation)
 {
-    return u"Delete “"_s + conversation.displayTitle() + u"”?"_s;
+    return u"Delete “"_s + OutsideText::isolated(conversation.displayTitle()) + u"”?"_s;
 }
 
 void RunnerAgentPageModel::copyId(const QString &id)

@@ -1,6 +1,7 @@
 #include "RunnerAgent/RunnerMessageRow.h"
 
 #include "RunnerAgent/RunnerChatText.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ChatPieces.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
@@ -108,7 +109,7 @@ void RunnerMessageRow::rebuild()
         m_toolCallName->setFont(Theme::callout(font(), true));
         row->addWidget(m_toolCallName);
         row->addStretch();
-        m_toolCall->setToolTip(RunnerChat::argumentsTooltip(m_message.toolCall->args));
+        m_toolCall->setToolTip(OutsideText::toolTip(RunnerChat::argumentsTooltip(m_message.toolCall->args)));
         column->addWidget(m_toolCall);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "RunnerAgent/RunnerChatText.h"
 #include "Shared/LocalTools.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
@@ -111,7 +112,7 @@ void RunnerToolCard::fill()
     // One line: the header keeps its height whatever the error says.
     const QString subtitle = m_error ? *head.error : u"Completed"_s;
     m_subtitle->setText(subtitle.section(u'\n', 0, 0));
-    m_subtitle->setToolTip(subtitle);
+    m_subtitle->setToolTip(OutsideText::toolTip(subtitle));
     m_openItem = RunnerChat::openTarget(m_message);
     if (m_open && m_openItem) {
         m_open->setText(u"Open "_s + SidebarItems::title(*m_openItem));

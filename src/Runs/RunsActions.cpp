@@ -5,6 +5,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/WorkflowLibrary.h"
 
@@ -59,8 +60,9 @@ QList<RunsMenuItem> RunsHistoryModel::rowMenu(const QSet<QString> &forIds)
                               self->startRerun(run);
                       } });
         items.append({ QStringLiteral("Runs.ShowRuns"),
-            tr("Show Runs of “") + QString(run.workflowName).replace(u'\n', u' ') + tr("”"), true, false,
-            [self, run] {
+            tr("Show Runs of “") + OutsideText::isolated(QString(run.workflowName).replace(u'\n', u' '))
+                + tr("”"),
+            true, false, [self, run] {
                 if (!self)
                     return;
                 RunsQuery query;
@@ -204,7 +206,8 @@ QCoro::Task<> RunsHistoryModel::rerun(WorkflowRun run)
         co_return;
     }
     if (!*definition) {
-        setMessage(RunsMessage { QStringLiteral("No stored definition for “") + run.workflowName
+        setMessage(RunsMessage { QStringLiteral("No stored definition for “")
+                + OutsideText::isolated(run.workflowName)
                 + QStringLiteral("”. Import its JSON to run it again."),
             true });
         co_return;

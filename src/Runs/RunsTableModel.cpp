@@ -1,6 +1,7 @@
 #include "Runs/RunsTableModel.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 
 #include <QLocale>
@@ -145,7 +146,7 @@ QVariant RunsTableModel::data(const QModelIndex &index, int role) const
         if (index.column() == Started && run.startedAt)
             return Fmt::relative(run.startedAt, m_now());
         if (index.column() == Error && run.error)
-            return *run.error;
+            return OutsideText::toolTip(*run.error);
         if (index.column() == Workflow && run.resumedFromCheckpoint)
             return tr("Resumed");
     }

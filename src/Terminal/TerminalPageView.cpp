@@ -1,5 +1,6 @@
 #include "Terminal/TerminalPageView.h"
 
+#include "AppModel/AppModel.h"
 #include "Terminal/TerminalEnvInfo.h"
 #include "Terminal/TerminalHost.h"
 #include "Terminal/TerminalLaunch.h"
@@ -14,7 +15,6 @@
 #include "Widgets/Theme.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -324,7 +324,7 @@ TerminalView *TerminalPageView::viewFor(TerminalSession *session)
         view = new TerminalView(session->screen(), this);
         view->hide();
         connect(view, &TerminalView::linkActivated, this,
-            [](const QUrl &url) { QDesktopServices::openUrl(url); });
+            [this](const QUrl &url) { m_model->app().openInBrowser(url); });
     }
     return view;
 }
@@ -430,7 +430,7 @@ void TerminalPageView::syncClaude()
     }
     QAction *guide = menu->addAction(tr("Installation Guide"), this, [this] {
         if (const auto url = m_model->installGuide())
-            QDesktopServices::openUrl(*url);
+            m_model->app().openInBrowser(*url);
     });
     guide->setEnabled(m_model->installGuide().has_value());
 }

@@ -1,5 +1,6 @@
 #include "Terminal/TerminalTabButton.h"
 
+#include "Shared/OutsideText.h"
 #include "Terminal/TerminalSession.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
@@ -101,7 +102,7 @@ void TerminalTabButton::sync()
         return;
     const QString title = m_session->title();
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, 160));
-    m_title->setToolTip(title);
+    m_title->setToolTip(OutsideText::toolTip(title));
     m_dot->update();
 }
 

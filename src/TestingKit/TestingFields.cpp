@@ -1,6 +1,7 @@
 #include "TestingKit/TestingFields.h"
 
 #include "Charts/DashboardComponents.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingRules.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
@@ -278,7 +279,7 @@ TestingWebhookSecretView::TestingWebhookSecretView(const QString &secret, const 
               value->setFont(fieldsMono(0.9));
               value->setTextInteractionFlags(Qt::TextSelectableByMouse);
               value->setText(elide ? value->fontMetrics().elidedText(text, Qt::ElideMiddle, 360) : text);
-              value->setToolTip(elide ? text : QString());
+              value->setToolTip(elide ? OutsideText::toolTip(text) : QString());
               grid->addWidget(value, row, 1);
               setPointer(copy);
               grid->addWidget(copy, row, 2);

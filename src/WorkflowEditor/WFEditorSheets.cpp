@@ -1,5 +1,7 @@
 #include "WFEditorSheets.h"
 
+#include "Shared/OutsideText.h"
+#include "Widgets/PlainMessageBox.h"
 #include "Widgets/SheetPresenter.h"
 
 #include <QPushButton>
@@ -62,7 +64,7 @@ QMessageBox *WFEditorSheets::messageBox(const Question &question, QWidget *paren
     auto *box = new QMessageBox(question.icon, question.title, question.text, QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
     if (!question.informative.isEmpty())
-        box->setInformativeText(question.informative);
+        setPlainInformativeText(box, question.informative);
     for (qsizetype i = 0; i < question.answers.size(); ++i) {
         const Answer &answer = question.answers.at(i);
         QPushButton *button = answer.title.isEmpty() ? box->addButton(QMessageBox::Cancel)
@@ -85,7 +87,8 @@ WFEditorSheets::Question wfDeleteScheduleQuestion(const QString &workflowName, s
 {
     WFEditorSheets::Question question;
     question.title = QStringLiteral("Delete Schedule");
-    question.text = QStringLiteral("Delete the schedule for “") + workflowName + QStringLiteral("”?");
+    question.text = QStringLiteral("Delete the schedule for “") + OutsideText::isolated(workflowName)
+        + QStringLiteral("”?");
     question.answers = { { QString(), QMessageBox::RejectRole, {} },
         { QStringLiteral("Delete"), QMessageBox::DestructiveRole, std::move(remove) } };
     return question;

@@ -1,5 +1,6 @@
 #include "WorkflowEditorModel.h"
 
+#include "Shared/OutsideText.h"
 #include "WFEditorDrafts.h"
 #include "WFJSONEditorModel.h"
 #include "Workflows/WorkflowJSON.h"
@@ -126,7 +127,7 @@ QString WorkflowEditorModel::conflictTitle() const
         return {};
     if (m_conflict->kind == WorkflowLibrary::SaveError::Kind::IdInUse)
         return QStringLiteral("Another workflow uses this id");
-    return QStringLiteral("“") + title() + QStringLiteral("” changed on disk");
+    return QStringLiteral("“") + OutsideText::isolated(title()) + QStringLiteral("” changed on disk");
 }
 
 QString WorkflowEditorModel::conflictMessage() const
@@ -134,7 +135,7 @@ QString WorkflowEditorModel::conflictMessage() const
     if (!m_conflict)
         return {};
     if (m_conflict->kind == WorkflowLibrary::SaveError::Kind::IdInUse)
-        return QStringLiteral("Saving would overwrite “") + m_conflict->name
+        return QStringLiteral("Saving would overwrite “") + OutsideText::isolated(m_conflict->name)
             + QStringLiteral("”, which already uses the id ") + m_conflict->id
             + QStringLiteral(". Change the id in Settings or JSON to keep both.");
     if (m_conflict->current)

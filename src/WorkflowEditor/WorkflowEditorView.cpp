@@ -1,5 +1,6 @@
 #include "WorkflowEditorView.h"
 
+#include "Shared/OutsideText.h"
 #include "WFAddStepMenu.h"
 #include "WFHistoryPane.h"
 #include "WFInputsEditor.h"
@@ -152,7 +153,7 @@ void WFElidedLabel::changeEvent(QEvent *event)
 
 void WFElidedLabel::syncToolTip()
 {
-    const QString tip = shownText() == m_text ? QString() : m_text;
+    const QString tip = shownText() == m_text ? QString() : OutsideText::toolTip(m_text);
     if (toolTip() != tip)
         setToolTip(tip);
 }
@@ -702,7 +703,8 @@ void WorkflowEditorView::askToClose()
         if (!model)
             return question;
         question.title = QStringLiteral("Save changes");
-        question.text = QStringLiteral("Save changes to “") + model->title() + QStringLiteral("”?");
+        question.text = QStringLiteral("Save changes to “") + OutsideText::isolated(model->title())
+            + QStringLiteral("”?");
         question.informative = model->closeMessage();
         question.answers = {
             { QStringLiteral("Save"), QMessageBox::AcceptRole,

@@ -5,6 +5,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/ISODate.h"
+#include "Shared/OutsideText.h"
 
 #include <QLocale>
 
@@ -217,7 +218,8 @@ QCoro::Task<> RunsTagSheetModel::apply()
     }
     const qsizetype n = m_runIds.size();
     const QString summary = QStringLiteral("Tagged ") + QString::number(n) + QStringLiteral(" run")
-        + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" “") + tagName + QStringLiteral("”.");
+        + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" “") + OutsideText::isolated(tagName)
+        + QStringLiteral("”.");
     if (m_onDone)
         m_onDone(summary);
     if (!self)

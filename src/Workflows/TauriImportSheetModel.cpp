@@ -1,5 +1,6 @@
 #include "TauriImportSheetModel.h"
 
+#include "Shared/OutsideText.h"
 #include "TauriWorkflowImporter.h"
 #include "WFStepTree.h"
 #include "WorkflowJSON.h"
@@ -39,7 +40,7 @@ QString firstCharacters(const QString &text, qsizetype count)
 
 QString importQuoted(const QString &name)
 {
-    return u'\u201c' + name + u'\u201d';
+    return u'\u201c' + OutsideText::isolated(name) + u'\u201d';
 }
 
 // Incoming tags first, then the old ones it lacks; the old project when the document has none.

@@ -1,5 +1,6 @@
 #include "WFValidator.h"
 
+#include "Shared/OutsideText.h"
 #include "WFStepCatalog.h"
 #include "WorkflowJSON.h"
 #include "WorkflowLibrary.h"
@@ -25,7 +26,7 @@ namespace {
 
 QString quoted(const QString &text)
 {
-    return u"“" + text + u"”";
+    return u"“" + OutsideText::isolated(text) + u"”";
 }
 
 // The rules of a kind, prepared once per catalog kind so that checking thousands of steps

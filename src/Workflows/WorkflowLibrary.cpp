@@ -5,6 +5,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/OutsideText.h"
 #include "WFFiles.h"
 #include "WorkflowJSON.h"
 #include "WorkflowText.h"
@@ -324,7 +325,8 @@ QString WorkflowLibrary::SaveError::errorDescription() const
     case Kind::ChangedOnDisk:
         return QStringLiteral("This workflow changed on disk since you opened it.");
     case Kind::IdInUse:
-        return QStringLiteral("The id \u201c%1\u201d already belongs to \u201c%2\u201d.").arg(id, name);
+        return QStringLiteral("The id \u201c%1\u201d already belongs to \u201c%2\u201d.")
+            .arg(OutsideText::isolated(id), OutsideText::isolated(name));
     case Kind::File:
         break;
     }

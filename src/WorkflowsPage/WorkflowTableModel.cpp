@@ -1,6 +1,7 @@
 #include "WorkflowTableModel.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 
 namespace Pelorin {
 
@@ -105,7 +106,7 @@ QVariant WorkflowTableModel::data(const QModelIndex &index, int role) const
     if (role == IdRole)
         return workflow.id;
     if (role == Qt::ToolTipRole && index.column() == RunColumn)
-        return tr("Run %1").arg(workflow.name);
+        return OutsideText::toolTip(tr("Run %1").arg(OutsideText::isolated(workflow.name)));
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

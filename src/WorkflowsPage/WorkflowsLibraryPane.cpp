@@ -1,5 +1,6 @@
 #include "WorkflowsLibraryPane.h"
 
+#include "Shared/OutsideText.h"
 #include "WorkflowsPageModel.h"
 #include "WorkflowsTableView.h"
 
@@ -290,7 +291,7 @@ QWidget *WorkflowsLibraryPane::header()
     connect(m_schedules, &QToolButton::clicked, this, [this] { m_model.openSchedules(); });
     m_folder = toolbarButton(tr("Show Library in File Manager"), QStringLiteral("folder"), {});
     m_folder->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_folder->setToolTip(m_folder->text());
+    m_folder->setToolTip(OutsideText::toolTip(m_folder->text()));
     connect(m_folder, &QToolButton::clicked, this, [this] { m_actions.showLibraryFolder(); });
     m_refresh = new RefreshButton;
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_model.reload(); });
@@ -449,7 +450,7 @@ void WorkflowsLibraryPane::syncProjectMenu()
     menu->clear();
     menu->addAction(tr("New Project\u2026"), this, [this] { m_model.newProject(); });
     if (const std::optional<WFProject> project = m_model.filteredProject()) {
-        const QString quoted = u'\u201c' + project->name + u'\u201d';
+        const QString quoted = u'\u201c' + OutsideText::isolated(project->name) + u'\u201d';
         menu->addAction(
             tr("Rename %1\u2026").arg(quoted), this, [this, p = *project] { m_model.renameProject(p); });
         menu->addAction(tr("Delete %1\u2026").arg(quoted), this,

@@ -1,6 +1,7 @@
 // The page's operations that change the library, call the runner or write files.
 #include "WorkflowsPageModel.h"
 
+#include "Shared/OutsideText.h"
 #include "Workflows/WFRunner.h"
 #include "Workflows/WorkflowJSON.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 QString actionsQuoted(const QString &name)
 {
-    return u'\u201c' + name + u'\u201d';
+    return u'\u201c' + OutsideText::isolated(name) + u'\u201d';
 }
 
 QString plural(qsizetype count, const QString &one, const QString &many)

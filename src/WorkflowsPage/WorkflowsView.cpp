@@ -1,6 +1,7 @@
 #include "WorkflowsView.h"
 
 #include "AppWorkflowsHost.h"
+#include "Shared/OutsideText.h"
 #include "WFTagSheet.h"
 #include "WorkflowGenerateSheet.h"
 #include "WorkflowRowMenu.h"
@@ -442,7 +443,9 @@ QDialog *WorkflowsView::deleteProjectConfirmation(QWidget *parent, const WFProje
 {
     auto *box = new QMessageBox(parent);
     box->setIcon(QMessageBox::Warning);
-    box->setText(tr("Delete the project %1?").arg(u'\u201c' + project.name + u'\u201d'));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(
+        tr("Delete the project %1?").arg(u'\u201c' + OutsideText::isolated(project.name) + u'\u201d'));
     box->setInformativeText(
         tr("Workflows in it move to No Project. The runner refuses to delete a project that still has app or "
            "beta tests."));
@@ -460,6 +463,7 @@ QDialog *WorkflowsView::trashConfirmation(QWidget *parent, const QList<WorkflowI
 {
     auto *box = new QMessageBox(parent);
     box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
     box->setText(WorkflowsPageModel::trashTitle(items));
     box->setInformativeText(tr("The JSON files go to the Trash, so you can put them back. Run history and "
                                "schedules stay in the runner."));

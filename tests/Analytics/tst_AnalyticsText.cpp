@@ -318,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(subtitle(AnalyticsPeriod::Month, 0), u"Analytics · last 30 days"_s);
         QCOMPARE(subtitle(AnalyticsPeriod::Week, 2), u"Analytics · last 7 days · 2 running"_s);
         QCOMPARE(emptyDescription(u"Nightly"_s, AnalyticsPeriod::Quarter),
-            u"\u201cNightly\u201d hasn't run in the last 90 days."_s);
+            u"\u201c\u2068Nightly\u2069\u201d hasn't run in the last 90 days."_s);
         const auto bars
             = durationBars(textList(R"([{"bucketEnd":1000,"count":2},{"bucketEnd":1040,"count":1},{}])"));
         QCOMPARE(bars.size(), 2);

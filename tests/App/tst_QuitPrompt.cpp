@@ -73,21 +73,25 @@ private Q_SLOTS:
         const QStringList noSave { QStringLiteral("Cancel"), QStringLiteral("Quit Without Saving") };
         QTest::newRow("one editor that can save: no list, no note")
             << QStringList { QStringLiteral("Deploy") } << true
-            << QStringLiteral("Save changes to “Deploy” before quitting?") << lost << all;
+            << QStringLiteral("Save changes to “\u2068Deploy\u2069” before quitting?") << lost << all;
         QTest::newRow("three editors, none open: titles listed, no Save")
             << QStringList { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") } << false
             << QStringLiteral("You have unsaved changes in 3 workflows.")
-            << lost + QStringLiteral(" “A”, “B”, “C”") << noSave;
+            << lost + QStringLiteral(" “\u2068A\u2069”, “\u2068B\u2069”, “\u2068C\u2069”") << noSave;
         QTest::newRow("seven editors: five titles then an ellipsis")
             << QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                    QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7") }
             << false << QStringLiteral("You have unsaved changes in 7 workflows.")
-            << lost + QStringLiteral(" “1”, “2”, “3”, “4”, “5”…") << noSave;
+            << lost
+                + QStringLiteral(
+                    " “\u20681\u2069”, “\u20682\u2069”, “\u20683\u2069”, “\u20684\u2069”, “\u20685\u2069”…")
+            << noSave;
         QTest::newRow("two editors with Save: the note about the open one")
             << QStringList { QStringLiteral("A"), QStringLiteral("B") } << true
             << QStringLiteral("You have unsaved changes in 2 workflows.")
             << lost
-                + QStringLiteral(" “A”, “B”\n\nSave saves the workflow that's open; open the others from the "
+                + QStringLiteral(" “\u2068A\u2069”, “\u2068B\u2069”\n\nSave saves the workflow that's open; "
+                                 "open the others from the "
                                  "library to save them.")
             << all;
     }
@@ -123,11 +127,11 @@ private Q_SLOTS:
         QTest::newRow("the open editor, Save: written, then quits")
             << "Deploy:open"
             << "Save"
-            << "Save changes to “Deploy” before quitting?" << all << true << "Deploy";
+            << "Save changes to “\u2068Deploy\u2069” before quitting?" << all << true << "Deploy";
         QTest::newRow("the open editor's save refused: stays")
             << "taken:open"
             << "Save"
-            << "Save changes to “taken” before quitting?" << all << false << QString();
+            << "Save changes to “\u2068taken\u2069” before quitting?" << all << false << QString();
         QTest::newRow("a left editor and the open one, Cancel: stays, drafts kept")
             << "Alpha:left,Beta:open"
             << "Cancel"
@@ -135,11 +139,11 @@ private Q_SLOTS:
         QTest::newRow("a left editor only: no Save; Quit Without Saving quits")
             << "Alpha:left"
             << "Quit Without Saving"
-            << "Save changes to “Alpha” before quitting?" << noSave << true << QString();
+            << "Save changes to “\u2068Alpha\u2069” before quitting?" << noSave << true << QString();
         QTest::newRow("unapplied JSON of a left editor counts")
             << "Gamma:json,Clean:clean"
             << "Cancel"
-            << "Save changes to “Gamma” before quitting?" << noSave << false << QString();
+            << "Save changes to “\u2068Gamma\u2069” before quitting?" << noSave << false << QString();
     }
     void quitOverEditorDrafts()
     {

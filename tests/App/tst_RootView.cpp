@@ -10,6 +10,7 @@
 #include "Cloud/CloudAppsView.h"
 #include "Cloud/CloudGate.h"
 #include "NavHarness.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/NavStack.h"
@@ -331,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(account->toolTip(), QStringLiteral("Not signed in to Pelorin Cloud"));
         QCOMPARE(account->accessibleName(), QStringLiteral("Account, signed out"));
         h.signInToCloud(QStringLiteral("u1"));
-        QCOMPARE(account->toolTip(), QStringLiteral("Signed in as Account"));
+        QCOMPARE(account->toolTip(), OutsideText::toolTip(u"Signed in as \u2068Account\u2069"));
         QCOMPARE(account->accessibleName(), QStringLiteral("Account, Account"));
         QStringList texts;
         for (QAction *a : account->accountMenu()->actions())
@@ -380,7 +381,7 @@ private Q_SLOTS:
                 && email->text().endsWith(QStringLiteral(".com")),
             qPrintable(email->text()));
         QVERIFY(email->fontMetrics().horizontalAdvance(email->text()) <= email->contentsRect().width());
-        QCOMPARE(footer->accountRow()->toolTip(), address);
+        QCOMPARE(footer->accountRow()->toolTip(), OutsideText::toolTip(address));
     }
 
     void appSectionHoldsEightApps_data()

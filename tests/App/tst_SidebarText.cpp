@@ -1,4 +1,5 @@
 #include "App/SidebarText.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -36,7 +37,8 @@ private Q_SLOTS:
         a.lastSeenAt = now.addSecs(-10);
         const auto current = SidebarText::currentApp({ a }, QStringLiteral("a1"));
         QCOMPARE(SidebarText::switcherTitle(current), QStringLiteral("Shop"));
-        QCOMPARE(SidebarText::switcherTooltip(current), QStringLiteral("Showing Shop · switch app"));
+        QCOMPARE(
+            SidebarText::switcherTooltip(current), QStringLiteral("Showing \u2068Shop\u2069 · switch app"));
         QCOMPARE(SidebarText::switcherEntry(a, now), QStringLiteral("Shop  ●"));
         const auto missing = SidebarText::currentApp({ a }, QStringLiteral("zz"));
         QCOMPARE(SidebarText::switcherTitle(missing), QStringLiteral("All apps"));

@@ -83,11 +83,13 @@ private Q_SLOTS:
         QTest::newRow("type 120 characters whole")
             << (QByteArray(R"({"token":"t","action":"type","params":{"text":")") + t120.toUtf8() + "\"}}")
             << "Type text"
-            << "keyboard" << Text(u'“' + t120 + u'”') << Text(u"Text to type|"_qs + t120) << true;
+            << "keyboard" << Text(u"“\u2068"_qs + t120 + u"\u2069”"_qs) << Text(u"Text to type|"_qs + t120)
+            << true;
         QTest::newRow("type 121 characters clipped")
             << (QByteArray(R"({"token":"t","action":"type","params":{"text":")") + t120.toUtf8() + "y\"}}")
             << "Type text"
-            << "keyboard" << Text(u'“' + t120 + u"…”"_qs) << Text(u"Text to type|"_qs + t120 + u'y') << true;
+            << "keyboard" << Text(u"“\u2068"_qs + t120 + u"…\u2069”"_qs)
+            << Text(u"Text to type|"_qs + t120 + u'y') << true;
         QTest::newRow("keys list") << QByteArray(
             R"({"token":"t","action":"key-press","params":{"keys":["cmd","shift",4]}})")
                                    << "Press keys"
@@ -103,7 +105,7 @@ private Q_SLOTS:
             << QByteArray(
                    R"({"token":"t","action":"run-macro","params":{"name":"Deploy","steps":[{},{},{}]}})")
             << "Run a macro"
-            << "list.bullet.rectangle" << Text(u"“Deploy” · 3 steps"_qs) << Text() << true;
+            << "list.bullet.rectangle" << Text(u"“\u2068Deploy\u2069” · 3 steps"_qs) << Text() << true;
         QTest::newRow("macro with one step")
             << QByteArray(R"({"token":"t","action":"run-macro","params":{"steps":[{}]}})") << "Run a macro"
             << "list.bullet.rectangle" << Text(u"1 step"_qs) << Text() << true;
@@ -121,7 +123,7 @@ private Q_SLOTS:
         QTest::newRow("terminal keystrokes")
             << QByteArray(R"({"token":"t","action":"terminal","params":{"text":"ls"}})")
             << "Run in a terminal"
-            << "terminal" << Text(u"“ls”"_qs) << Text(u"Keystrokes|ls"_qs) << true;
+            << "terminal" << Text(u"“\u2068ls\u2069”"_qs) << Text(u"Keystrokes|ls"_qs) << true;
         QTest::newRow("clipboard read")
             << QByteArray(R"({"token":"t","action":"clipboard","params":{}})") << "Use the clipboard"
             << "doc.on.clipboard" << Text(u"Read what's on the clipboard"_qs) << Text() << true;
@@ -169,7 +171,8 @@ private Q_SLOTS:
             {"action":"screenshot"},
             {}]}})");
         QCOMPARE(c.macroSteps(),
-            QStringList({ u"type “ls -la↵” ↵"_qs, u"click at (1, 2)"_qs, u"screenshot"_qs, u"step"_qs }));
+            QStringList(
+                { u"type “\u2068ls -la↵\u2069” ↵"_qs, u"click at (1, 2)"_qs, u"screenshot"_qs, u"step"_qs }));
         QVERIFY(desktop(R"({"token":"t","action":"type","params":{"steps":[{}]}})").macroSteps().isEmpty());
     }
 
@@ -261,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(item.id(), u"r1:2:9f2c"_qs);
         QCOMPARE(item.description, Text(u"Save the invoice"_qs));
         QCOMPARE(item.risks, QStringList { u"a"_qs });
-        QCOMPARE(item.actionSummary(), u"Click “Save”"_qs);
+        QCOMPARE(item.actionSummary(), u"Click “\u2068Save\u2069”"_qs);
         QCOMPARE(item.timeout, 30.0);
         QCOMPARE(item.since, now);
 
@@ -275,7 +278,7 @@ private Q_SLOTS:
 
         item.target = json(R"({"label":"Submit"})");
         item.plan = json(R"({"next_action":{"type":"type_text"}})");
-        QCOMPARE(item.actionSummary(), u"Type Text “Submit”"_qs);
+        QCOMPARE(item.actionSummary(), u"Type Text “\u2068Submit\u2069”"_qs);
         item.target = JSONValue();
         item.description.reset();
         item.plan = json(R"({"next_action":{"type":"navigate"}})");

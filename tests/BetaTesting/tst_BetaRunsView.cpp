@@ -339,7 +339,7 @@ private Q_SLOTS:
         f.view->deleteSelectedTest();
         QMessageBox *box = f.view->findChild<QMessageBox *>();
         QVERIFY(box);
-        QCOMPARE(box->text(), u"Delete the test “Search”?"_s);
+        QCOMPARE(box->text(), u"Delete the test “\u2068Search\u2069”?"_s);
         QCOMPARE(box->informativeText(), u"Past runs of this test are kept."_s);
         delete box;
 

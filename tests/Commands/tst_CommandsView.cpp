@@ -129,7 +129,7 @@ private Q_SLOTS:
         menu.reset(view.buildMenu(view.model().commands().at(1), &view));
         viewAction(menu.get(), u"Delete…"_s)->trigger();
         QTRY_VERIFY(view.deleteDialog());
-        QCOMPARE(view.deleteDialog()->text(), u"Delete “Audit dependencies”?"_s);
+        QCOMPARE(view.deleteDialog()->text(), u"Delete “\u2068Audit dependencies\u2069”?"_s);
         QAbstractButton *confirm = nullptr;
         for (QAbstractButton *button : view.deleteDialog()->buttons())
             if (button->text() == u"Delete")

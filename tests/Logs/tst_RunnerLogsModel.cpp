@@ -350,7 +350,7 @@ private Q_SLOTS:
             JSONValue::parse(R"({"id":"b","source":"cmd","sessionId":"s"})").value());
         QCOMPARE(RunnerLogsModel::menu({ lone }),
             (QList<Item> { { Item::Kind::Copy, u"Copy Message"_s },
-                { Item::Kind::ShowOnly, u"Show Only “cmd”"_s }, { Item::Kind::Divider, {} },
+                { Item::Kind::ShowOnly, u"Show Only “\u2068cmd\u2069”"_s }, { Item::Kind::Divider, {} },
                 { Item::Kind::Delete, u"Delete Entry"_s } }));
         QCOMPARE(RunnerLogsModel::menu({ withSession })[2],
             (Item { Item::Kind::CopySession, u"Copy Session ID"_s }));
@@ -404,7 +404,7 @@ private Q_SLOTS:
                                     << u"Clear all logs?"_s << u"This permanently deletes the entries."_s;
         QTest::newRow("level and source")
             << u"error"_s << u"agent"_s << QByteArray(R"({"source":"agent","level":"error"})")
-            << u"Clear “agent” Logs…"_s << u"Clear logs from “agent”?"_s
+            << u"Clear “\u2068agent\u2069” Logs…"_s << u"Clear logs from “\u2068agent\u2069”?"_s
             << u"Only error entries are deleted."_s;
     }
     void clearingSendsOnlyLevelAndSource()

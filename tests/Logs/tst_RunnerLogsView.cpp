@@ -170,12 +170,12 @@ private Q_SLOTS:
             u"2026-01-01T10:00:00Z [info] beta: one\n2026-01-01T09:00:00Z [fatal] agent: four"_s);
         menu = view.buildMenu({ u"d"_s }, &view);
         QCOMPARE(menuTitles(menu),
-            (QStringList { u"Copy Message"_s, u"Show Only “agent”"_s, u"Copy Session ID"_s, QString(),
-                u"Delete Entry"_s }));
+            (QStringList { u"Copy Message"_s, u"Show Only “\u2068agent\u2069”"_s, u"Copy Session ID"_s,
+                QString(), u"Delete Entry"_s }));
         menu->actions()[1]->trigger();
         QCOMPARE(view.model().source(), u"agent"_s);
         QCOMPARE(view.sourcePicker()->currentText(), u"agent"_s);
-        QCOMPARE(view.clearAction()->text(), u"Clear “agent” Logs…"_s);
+        QCOMPARE(view.clearAction()->text(), u"Clear “\u2068agent\u2069” Logs…"_s);
         QVERIFY(view.buildMenu({ u"nope"_s }, &view)->isEmpty());
     }
 

@@ -577,7 +577,9 @@ void tst_RunDetailModel::runAgain()
     QTRY_VERIFY(!model.busy());
     QCOMPARE(model.message(),
         (RunDetailMessage {
-            QStringLiteral("No stored definition for “Checkout”. Import its JSON to run it again."), true }));
+            QStringLiteral(
+                "No stored definition for “\u2068Checkout\u2069”. Import its JSON to run it again."),
+            true }));
     QCOMPARE(f.requestsTo(QStringLiteral("/api/runs")), 0);
 
     stored = Test::json(R"({"id":"wf-1","name":"Checkout","projectId":"p","steps":[]})");

@@ -8,6 +8,7 @@
 #include "RunnerAgent/RunnerMessageRow.h"
 #include "RunnerAgent/RunnerTranscriptModel.h"
 #include "ScreenPaints.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatText.h"
@@ -383,7 +384,7 @@ private Q_SLOTS:
         page.list()->setFocus();
         QTest::keyClick(page.list(), Qt::Key_Delete);
         QTRY_VERIFY(page.deleteDialog());
-        QCOMPARE(page.deleteDialog()->text(), u"Delete “Morning checks”?"_s);
+        QCOMPARE(page.deleteDialog()->text(), u"Delete “\u2068Morning checks\u2069”?"_s);
         for (QAbstractButton *button : page.deleteDialog()->buttons())
             if (button->text() == u"Delete"_s)
                 button->click();
@@ -810,7 +811,7 @@ private Q_SLOTS:
                     break;
                 case 1: {
                     QCOMPARE(shown->toolCallLine()->toolTip(),
-                        RunnerChat::argumentsTooltip(message.toolCall->args));
+                        OutsideText::toolTip(RunnerChat::argumentsTooltip(message.toolCall->args)));
                     const QList<QLabel *> labels = shown->toolCallLine()->findChildren<QLabel *>();
                     QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
                         [&](const QLabel *label) { return label->text() == message.toolCall->tool; }));

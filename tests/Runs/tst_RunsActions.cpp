@@ -62,7 +62,7 @@ void tst_RunsActions::rowMenuByStatusAndCount_data()
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QStringList>("menu");
     const QStringList page { "a:completed", "b:failed", "c:stopped", "d:running", "e:pending", "f:weird" };
-    const QString showRuns = QStringLiteral("Show Runs of “Flow %1”");
+    const QString showRuns = QStringLiteral("Show Runs of “\u2068Flow %1\u2069”");
     QTest::newRow("nothing") << page << QStringList {} << QStringList {};
     QTest::newRow("not on the page") << page << QStringList { "x", "y" } << QStringList {};
     QTest::newRow("completed") << page << QStringList { "a" }
@@ -229,7 +229,8 @@ void tst_RunsActions::runAgainSendsTheStoredDefinition()
     none.workflowName = QStringLiteral("Ghost");
     f.model->startRerun(none);
     QTRY_VERIFY(f.model->message().has_value());
-    QCOMPARE(f.model->message()->text, "No stored definition for “Ghost”. Import its JSON to run it again.");
+    QCOMPARE(f.model->message()->text,
+        "No stored definition for “\u2068Ghost\u2069”. Import its JSON to run it again.");
     QVERIFY(paths(f.runner.server, "POST").isEmpty());
 
     WorkflowRun down;

@@ -219,7 +219,7 @@ void tst_RunsSheets::tagWithAnExistingTag()
     QCOMPARE(model.newName(), QString());
     QVERIFY(model.canApply());
     model.startApply();
-    QTRY_COMPARE(done, QStringList { "Tagged 1 run “build”." });
+    QTRY_COMPARE(done, QStringList { "Tagged 1 run “\u2068build\u2069”." });
     const FakeRequest tagging = runner.server.lastRequest();
     QCOMPARE(tagging.rawPath, "/api/runs/a%2F1/tags");
     QCOMPARE(Test::json(tagging.body)["tagId"].string(), "t1");
@@ -233,7 +233,7 @@ void tst_RunsSheets::tagWithAnExistingTag()
     const qsizetype before = runner.server.requestCount();
     none.startApply();
     QTRY_COMPARE(done.size(), 2);
-    QCOMPARE(done.last(), "Tagged 0 runs “”.");
+    QCOMPARE(done.last(), "Tagged 0 runs “\u2068\u2069”.");
     QCOMPARE(runner.server.requestCount(), before);
 }
 
@@ -271,7 +271,7 @@ void tst_RunsSheets::tagWithANewTagAndRetryAfterAFailure()
     QCOMPARE(model.picked(), "new-tag");
     secondFails = false;
     model.startApply();
-    QTRY_COMPARE(done, QStringList { "Tagged 3 runs “nightly”." });
+    QTRY_COMPARE(done, QStringList { "Tagged 3 runs “\u2068nightly\u2069”." });
     QCOMPARE(requestsTo(runner.server, "POST", "/api/tags").size(), 1);
 }
 
@@ -331,7 +331,7 @@ void tst_RunsSheets::tagSheetByClicks()
     QPointer<QDialog> open(sheet);
     QTest::mouseClick(sheet->applyButton(), Qt::LeftButton);
     QTRY_VERIFY(!open);
-    QCOMPARE(f.model->message()->text, "Tagged 2 runs “build”.");
+    QCOMPARE(f.model->message()->text, "Tagged 2 runs “\u2068build\u2069”.");
     QVERIFY(!f.model->tagging());
 }
 

@@ -102,8 +102,9 @@ private Q_SLOTS:
         }
         AIContentFilter named;
         named.name = u"N"_s;
-        QCOMPARE(AIFiltersModel::deleteTitle(AIContentFilter()), u"Delete filter \u201c\u201d?"_s);
-        QCOMPARE(AIFiltersModel::deleteTitle(named), u"Delete filter \u201cN\u201d?"_s);
+        QCOMPARE(
+            AIFiltersModel::deleteTitle(AIContentFilter()), u"Delete filter \u201c\u2068\u2069\u201d?"_s);
+        QCOMPARE(AIFiltersModel::deleteTitle(named), u"Delete filter \u201c\u2068N\u2069\u201d?"_s);
     }
 
     void matching_data()

@@ -163,7 +163,8 @@ private Q_SLOTS:
             QTRY_VERIFY(!a.sent("POST").isEmpty() && a.sent("POST").last().rawPath.endsWith("/duplicate"));
             QCOMPARE(a.sent("POST").last().rawPath, (u"/api"_s + base + u"/a%2F..%2Fb/duplicate"_s).toUtf8());
             QCOMPARE(a.sent("POST").last().body, QByteArray("{}"));
-            QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Duplicated \u201cx\u201d."_s));
+            QTRY_COMPARE(
+                tab.model().state().notice(), std::optional(u"Duplicated \u201c\u2068x\u2069\u201d."_s));
         }
         tab.model().remove(tab.model().templates().at(0));
         QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Template deleted."_s));

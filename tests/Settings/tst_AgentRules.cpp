@@ -324,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(pane.model().state().error(), std::optional(u"boom"_s));
 
         QCOMPARE(AgentRulesModel::deleteTitle(pane.model().rules().at(0)),
-            u"Delete rule \u201cPasswords\u201d?"_s);
+            u"Delete rule \u201c\u2068Passwords\u2069\u201d?"_s);
         pane.model().remove(pane.model().rules().at(0));
         QTRY_COMPARE(pane.model().state().notice(), std::optional(u"Rule deleted."_s));
         QCOMPARE(a.sent("DELETE").last().rawPath, QByteArray("/api/agent-rules/rules/r1"));

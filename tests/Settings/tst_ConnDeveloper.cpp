@@ -4,6 +4,7 @@
 #include "Settings/Connect/ConnTokensView.h"
 #include "Settings/Connect/DeveloperPane.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
 
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.list()->actionRect(1).center());
         auto *dialog = view.findChild<QMessageBox *>(u"revokeDialog"_s);
         QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), u"Revoke Deploy?"_s);
+        QCOMPARE(dialog->windowTitle(), u"Revoke \u2068Deploy\u2069?"_s);
     }
 
     void paneRemembersTheTabByTitle()

@@ -6,6 +6,7 @@
 #include "Settings/Connect/ConnWebhookLogView.h"
 #include "Settings/Connect/DeveloperPane.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
@@ -319,12 +320,12 @@ private Q_SLOTS:
         QCOMPARE(cell(0, M::Direction, Qt::ToolTipRole).toString(), QString());
         QVERIFY(cell(1, M::When).toString().contains(u"2026"_s));
         QCOMPARE(cell(1, M::Direction, M::SymbolRole).toString(), u"arrow.down.left"_s);
-        QCOMPARE(cell(1, M::Direction, Qt::ToolTipRole).toString(), u"inbound"_s);
+        QCOMPARE(cell(1, M::Direction, Qt::ToolTipRole).toString(), OutsideText::toolTip(u"inbound"_s));
         QCOMPARE(cell(1, M::Status).toString(), u"204"_s);
         QCOMPARE(cell(1, M::Status, M::ToneRole).toInt(), int(M::Tone::Green));
         QCOMPARE(cell(1, M::Latency).toString(), u"1.5s"_s);
         QCOMPARE(cell(2, M::Status, M::ToneRole).toInt(), int(M::Tone::Red));
-        QCOMPARE(cell(2, M::Direction, Qt::ToolTipRole).toString(), u"outbound"_s);
+        QCOMPARE(cell(2, M::Direction, Qt::ToolTipRole).toString(), OutsideText::toolTip(u"outbound"_s));
         QCOMPARE(cell(3, M::Status).toString(), u"error"_s);
         QCOMPARE(M::requestLine(model.events().at(1)), u"PUT /hooks/x"_s);
         QCOMPARE(M::requestLine(model.events().at(0)), u"POST "_s);

@@ -10,6 +10,7 @@
 #include "Settings/Connect/SecretsPane.h"
 #include "SettingsFixture.h"
 #include "Shared/Log.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QLabel>
@@ -269,7 +270,7 @@ private Q_SLOTS:
         pane.show();
         QTRY_COMPARE(pane.table()->topLevelItemCount(), 4);
         QCOMPARE(pane.table()->topLevelItem(1)->text(2), u"1 workflow"_s);
-        QCOMPARE(pane.table()->topLevelItem(1)->toolTip(2), u"w1"_s);
+        QCOMPARE(pane.table()->topLevelItem(1)->toolTip(2), OutsideText::toolTip(u"w1"_s));
         QCOMPARE(pane.table()->topLevelItem(0)->text(3), u"Never"_s);
         QCOMPARE(pane.table()->findItems(u"OLD_TOKEN"_s, Qt::MatchExactly).value(0)->text(3), u"Expired"_s);
         Test::saveShotBothSchemes(pane, u"secrets-pane"_s);
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(pane.table()->topLevelItemCount(), 1);
         QTest::keyClick(pane.table(), Qt::Key_Delete);
         QVERIFY(pane.openSheet());
-        QCOMPARE(pane.openSheet()->windowTitle(), u"Delete DB_PASSWORD?"_s);
+        QCOMPARE(pane.openSheet()->windowTitle(), u"Delete \u2068DB_PASSWORD\u2069?"_s);
         // Return in the question keeps the secret, as in every other delete question.
         auto *question = qobject_cast<QMessageBox *>(pane.openSheet());
         QVERIFY(question);

@@ -9,6 +9,7 @@
 #include "Settings/Masked.h"
 #include "Settings/System/SysStringListEditor.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/LoadingOverlay.h"
 
@@ -374,7 +375,7 @@ private Q_SLOTS:
         // What the caller supplies stays as it is; one click removes every copy.
         items.assign({ u"Beta"_s, u"alpha"_s, u"Beta"_s });
         QCOMPARE(editor.removeButtons().size(), 3);
-        QCOMPARE(editor.removeButtons().at(0)->toolTip(), u"Remove Beta"_s);
+        QCOMPARE(editor.removeButtons().at(0)->toolTip(), OutsideText::toolTip(u"Remove \u2068Beta\u2069"_s));
         editor.removeButtons().at(2)->click();
         QCOMPARE(items.value, QStringList({ u"alpha"_s }));
         QTRY_COMPARE(editor.removeButtons().size(), 1);

@@ -486,7 +486,7 @@ private Q_SLOTS:
         menu.reset(tab.rowMenu(tab.model().environments().at(0)));
         QVERIFY(!menu->actions().last()->isEnabled()); // the last one cannot be deleted
         QCOMPARE(AIEnvironmentsModel::deleteTitle(tab.model().environments().at(0)),
-            u"Delete \u201cEnvironment\u201d?"_s);
+            u"Delete \u201c\u2068Environment\u2069\u201d?"_s);
     }
 
     void paneOpensTheStoredTab_data()

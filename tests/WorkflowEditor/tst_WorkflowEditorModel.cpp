@@ -615,7 +615,7 @@ void tst_WorkflowEditorModel::saveConflicts()
         QStringLiteral("wf1.json"), R"({"id":"wf1","name":"Theirs","version":1,"steps":[]})");
     QVERIFY(!QCoro::waitFor(editor.save(false)));
     QVERIFY(editor.conflict() && editor.conflict()->current);
-    QCOMPARE(editor.conflictTitle(), QStringLiteral("“Flow” changed on disk"));
+    QCOMPARE(editor.conflictTitle(), QStringLiteral("“\u2068Flow\u2069” changed on disk"));
     QVERIFY(editor.conflictMessage().startsWith(u"Someone (the agent"));
     editor.reloadFromDisk(*editor.conflict()->current);
     editor.clearConflict();
@@ -647,8 +647,9 @@ void tst_WorkflowEditorModel::saveConflicts()
     QVERIFY(!QCoro::waitFor(editor.save(false)));
     QCOMPARE(editor.conflictTitle(), QStringLiteral("Another workflow uses this id"));
     QCOMPARE(editor.conflictMessage(),
-        QStringLiteral("Saving would overwrite “Other”, which already uses the id other. Change the id in "
-                       "Settings or JSON to keep both."));
+        QStringLiteral(
+            "Saving would overwrite “\u2068Other\u2069”, which already uses the id other. Change the id in "
+            "Settings or JSON to keep both."));
 }
 
 void tst_WorkflowEditorModel::editDuringSaveSurvives()

@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 #include "PostedEvents.h"
 #include "ScreenPaints.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
@@ -249,7 +250,7 @@ void tst_WorkflowEditorView::longTitleKeepsTheWindowWidth()
     QCOMPARE(host.window.width(), 1280);
     QCOMPARE(title->text(), name);
     QVERIFY(title->shownText().contains(u'…'));
-    QCOMPARE(title->toolTip(), name);
+    QCOMPARE(title->toolTip(), OutsideText::toolTip(name));
     model.setSelection({ QStringLiteral("0") });
     model.duplicateSelected();
     QTRY_VERIFY(model.issuesCurrent());
@@ -258,7 +259,7 @@ void tst_WorkflowEditorView::longTitleKeepsTheWindowWidth()
     QCOMPARE(title->text(), name + QStringLiteral(" — Edited"));
     QVERIFY(title->shownText().endsWith(QStringLiteral(" — Edited")));
     QVERIFY(title->fontMetrics().horizontalAdvance(title->shownText()) <= title->width());
-    QCOMPARE(title->toolTip(), title->text());
+    QCOMPARE(title->toolTip(), OutsideText::toolTip(title->text()));
     // A short name is shown whole, without a tooltip.
     model.setDocument(QStringLiteral("Rename"), std::nullopt,
         wfSetting(model.doc(), QStringLiteral("name"), JSONValue(QStringLiteral("Short"))));
@@ -329,7 +330,7 @@ void tst_WorkflowEditorView::closeConfirmation()
     model.back();
     const Test::AlertSeen seen = Test::answerSheet(host.sheets->current(), QStringLiteral("Cancel"));
     QVERIFY(seen.answered);
-    QCOMPARE(seen.text, QStringLiteral("Save changes to “Checkout smoke test”?"));
+    QCOMPARE(seen.text, QStringLiteral("Save changes to “\u2068Checkout smoke test\u2069”?"));
     QCOMPARE(seen.informative, QStringLiteral("Your edits aren't saved to the library yet."));
     QCOMPARE(seen.buttons, (QStringList { "Cancel", "Don't Save", "Save" }));
     QCOMPARE(seen.modality, Qt::WindowModal);
@@ -406,7 +407,7 @@ void tst_WorkflowEditorView::tabQuestionsAreSheets_data()
                             << "Revert"
                             << "POST /api/workflows/demo/revert/3";
     QTest::newRow("delete schedule") << int(WFEditorTab::Schedule) << "Delete Schedule"
-                                     << "Delete the schedule for “Checkout smoke test”?"
+                                     << "Delete the schedule for “\u2068Checkout smoke test\u2069”?"
                                      << "Delete"
                                      << "DELETE /api/workflow-schedules/demo";
 }
@@ -681,7 +682,7 @@ void tst_WorkflowEditorView::conflictDialog()
     QCOMPARE(seen.buttons, buttons);
     QCOMPARE(seen.text,
         conflict == u"idInUse" ? QStringLiteral("Another workflow uses this id")
-                               : QStringLiteral("“Mine” changed on disk"));
+                               : QStringLiteral("“\u2068Mine\u2069” changed on disk"));
     QCOMPARE(seen.modality, Qt::WindowModal);
     QTRY_VERIFY(!model.saving());
     QTRY_COMPARE(model.dirty(), dirty);

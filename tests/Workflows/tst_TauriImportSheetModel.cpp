@@ -142,20 +142,21 @@ void tst_TauriImportSheetModel::runImport_data()
     QTest::addColumn<int>("puts");
     const QByteArray oldX = R"({"id":"x","name":"Old","projectId":"p1","steps":[],"tags":["y","x"]})";
     QTest::newRow("skip") << int(Conflict::Skip)
-                          << QStringList { "Skipped \u201cReport\u201d (already in the library)",
-                                 "Skipped \u201cRunner one\u201d (already on the runner)",
-                                 "Imported \u201cNew\u201d" }
+                          << QStringList { "Skipped \u201c\u2068Report\u2069\u201d (already in the library)",
+                                 "Skipped \u201c\u2068Runner one\u2069\u201d (already on the runner)",
+                                 "Imported \u201c\u2068New\u2069\u201d" }
                           << oldX << 1;
     QTest::newRow("replace merges tags and project")
         << int(Conflict::Replace)
-        << QStringList { "Imported \u201cReport\u201d", "Imported \u201cRunner one\u201d",
-               "Imported \u201cNew\u201d" }
+        << QStringList { "Imported \u201c\u2068Report\u2069\u201d",
+               "Imported \u201c\u2068Runner one\u2069\u201d", "Imported \u201c\u2068New\u2069\u201d" }
         << QByteArray(
                R"({"id":"x","name":"Report","projectId":"p1","steps":[{"type":"wait"}],"tags":["x","y"],"version":1})")
         << 3;
     QTest::newRow("keep both") << int(Conflict::Copy)
-                               << QStringList { "Imported \u201cReport\u201d",
-                                      "Imported \u201cRunner one\u201d", "Imported \u201cNew\u201d" }
+                               << QStringList { "Imported \u201c\u2068Report\u2069\u201d",
+                                      "Imported \u201c\u2068Runner one\u2069\u201d",
+                                      "Imported \u201c\u2068New\u2069\u201d" }
                                << oldX << 3;
 }
 
@@ -226,8 +227,8 @@ void tst_TauriImportSheetModel::pickedFilesAndFailedSaves()
     blocker.close();
     QCoro::waitFor(sheet->runImport());
     QCOMPARE(sheet->results().size(), 3);
-    QVERIFY(sheet->results()[0].startsWith("Couldn't import \u201cG1\u201d: The folder "));
-    QVERIFY(sheet->results()[1].startsWith("Couldn't import \u201cUntitled workflow\u201d: "));
+    QVERIFY(sheet->results()[0].startsWith("Couldn't import \u201c\u2068G1\u2069\u201d: The folder "));
+    QVERIFY(sheet->results()[1].startsWith("Couldn't import \u201c\u2068Untitled workflow\u2069\u201d: "));
     QCOMPARE(sheet->results()[2], "Skipped (not workflows): notes.txt");
     QCOMPARE(done, QList<int> { 0 });
     QVERIFY(f.defaults->get(tauriWorkflowImportDone));

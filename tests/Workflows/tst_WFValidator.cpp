@@ -66,10 +66,10 @@ private Q_SLOTS:
             << named("{}") << QStringList { "error|-|-|Add at least one step." };
         QTest::newRow("unknown type: only that, but its dependencies are checked")
             << named(R"([{"type":"nope","stepId":"bad id","dependsOn":["x"]}])")
-            << QStringList { "error|0|-|Unknown step type “nope”.",
-                   "warning|0|dependsOn|Depends on unknown step ID “x”." };
+            << QStringList { "error|0|-|Unknown step type “\u2068nope\u2069”.",
+                   "warning|0|dependsOn|Depends on unknown step ID “\u2068x\u2069”." };
         QTest::newRow("a step that is not an object")
-            << named("[5]") << QStringList { "error|0|-|Unknown step type “”." };
+            << named("[5]") << QStringList { "error|0|-|Unknown step type “\u2068\u2069”." };
         QTest::newRow("required: 0 and false are set; blank text, [] and {} are not") << named(
             R"([{"type":"moveMouse","x":0,"y":" \n"},{"type":"press","keys":[]},)"
             R"({"type":"browserFill","fields":{}},{"type":"aiVerify","condition":"c","failOnMismatch":false}])")
@@ -90,7 +90,9 @@ private Q_SLOTS:
             R"([{"type":"click","button":1},{"type":"click","button":["left"]},{"type":"click","button":"left"}])")
                                                                                     << QStringList {
                                                                                            "error|0|button|"
-                                                                                           "Click: “1” isn't "
+                                                                                           "Click: "
+                                                                                           "“\u20681\u2069” "
+                                                                                           "isn't "
                                                                                            "a valid button."
                                                                                        };
         QTest::newRow("whole numbers and bounds")
@@ -109,19 +111,24 @@ private Q_SLOTS:
                      R"({"type":"ifCondition","condition":"c","thenSteps":[)"
                      R"({"type":"wait","ms":1,"stepId":"s1","dependsOn":["s1","later"]}]},)"
                      R"({"type":"wait","ms":1,"stepId":"later"}])")
-            << QStringList { "error|1/thenSteps:0|stepId|Step ID “s1” is also used by step 1." };
+            << QStringList { "error|1/thenSteps:0|stepId|Step ID “\u2068s1\u2069” is also used by step 1." };
         QTest::newRow("an invalid step id is never declared")
             << named(R"([{"type":"wait","ms":1,"stepId":"a b","dependsOn":["a b"]}])")
-            << QStringList { "error|0|stepId|Step ID “a b” may only contain letters, digits, - and _.",
-                   "warning|0|dependsOn|Depends on unknown step ID “a b”." };
+            << QStringList {
+                   "error|0|stepId|Step ID “\u2068a b\u2069” may only contain letters, digits, - and _.",
+                   "warning|0|dependsOn|Depends on unknown step ID “\u2068a b\u2069”."
+               };
         QTest::newRow("inputs: repeats, numbers, missing names") << named(wait,
             R"(,"inputs":[{"name":"a"},{"name":"a"},{"name":"a"},{"name":7},{"name":7},"x",{"name":[]}])")
                                                                  << QStringList {
-                                                                        "error|-|inputs|Input “a” is "
+                                                                        "error|-|inputs|Input "
+                                                                        "“\u2068a\u2069” is "
                                                                         "declared twice.",
-                                                                        "error|-|inputs|Input “a” is "
+                                                                        "error|-|inputs|Input "
+                                                                        "“\u2068a\u2069” is "
                                                                         "declared twice.",
-                                                                        "error|-|inputs|Input “7” is "
+                                                                        "error|-|inputs|Input "
+                                                                        "“\u20687\u2069” is "
                                                                         "declared twice.",
                                                                         "error|-|inputs|An input has no "
                                                                         "name.",
@@ -143,9 +150,10 @@ private Q_SLOTS:
                    "error|1|ms|Browser Wait: a duration is required when waiting for a timeout.",
                    "error|2|-|Wait For: set text, a selector or a duration.",
                    "error|3|-|Browser Select: set a value, label or index.",
-                   "error|9|selectorType|Browser Click: “5” isn't a valid selector type.",
+                   "error|9|selectorType|Browser Click: “\u20685\u2069” isn't a valid selector type.",
                    "warning|5|-|Parallel: add at least two branches.",
-                   "warning|6|selector|“.a1” looks like a minified class name; it may break on the next "
+                   "warning|6|selector|“\u2068.a1\u2069” looks like a minified class name; it may break on "
+                   "the next "
                    "deploy."
                };
         QTest::newRow("errors, then warnings, then info, each in document order")

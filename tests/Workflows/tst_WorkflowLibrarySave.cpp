@@ -156,11 +156,12 @@ void tst_WorkflowLibrarySave::conflicts_data()
     QTest::newRow("gone") << true << "abc" << true << "gone" << false << QByteArray("abc") << changed << "";
     QTest::newRow("unstamped, none on disk")
         << true << "new" << false << "same" << false << QByteArray("new") << saved << "";
-    QTest::newRow("registry id") << true << "other" << false << "same" << false << QByteArray("reg") << inUse
-                                 << "The id \u201creg\u201d already belongs to \u201cRegistry flow\u201d.";
+    QTest::newRow("registry id")
+        << true << "other" << false << "same" << false << QByteArray("reg") << inUse
+        << "The id \u201c\u2068reg\u2069\u201d already belongs to \u201c\u2068Registry flow\u2069\u201d.";
     QTest::newRow("file id, not listed")
         << true << "" << false << "same" << false << QByteArray("abc") << inUse
-        << "The id \u201cabc\u201d already belongs to \u201cabc\u201d.";
+        << "The id \u201c\u2068abc\u2069\u201d already belongs to \u201c\u2068abc\u2069\u201d.";
     QTest::newRow("case differs") << false << "" << false << "same" << false << QByteArray("ABC") << saved
                                   << "";
 }

@@ -1,4 +1,5 @@
 #include "RunnerFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/FlowLayout.h"
 #include "Workflows/TauriImportSheet.h"
@@ -117,7 +118,7 @@ void tst_WorkflowViews::tagEditorScript()
     grab(editor, "tag-editor");
     const QList<WFTagPill *> pills = editor.findChildren<WFTagPill *>();
     QCOMPARE(pills.size(), 3);
-    QCOMPARE(pills[0]->removeButton()->toolTip(), "Remove a");
+    QCOMPARE(pills[0]->removeButton()->toolTip(), OutsideText::toolTip(u"Remove \u2068a\u2069"));
     QTest::mouseClick(pills[0]->removeButton(), Qt::LeftButton);
     QTRY_COMPARE(editor.tags(), QStringList { "b" });
     QCOMPARE(changes.last().first().toStringList(), QStringList { "b" });

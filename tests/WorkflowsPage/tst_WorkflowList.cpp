@@ -1,3 +1,4 @@
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "WorkflowsPage/WorkflowList.h"
 #include "WorkflowsPage/WorkflowTableModel.h"
@@ -142,7 +143,7 @@ private Q_SLOTS:
             table.index(0, WorkflowTableModel::ProjectColumn).data().toString(), QStringLiteral("\u2014"));
         QCOMPARE(table.index(0, WorkflowTableModel::StepsColumn).data().toString(), QStringLiteral("\u2014"));
         QCOMPARE(table.index(0, WorkflowTableModel::RunColumn).data(Qt::ToolTipRole).toString(),
-            QStringLiteral("Run Caf\u0065\u0301 check"));
+            OutsideText::toolTip(QStringLiteral("Run \u2068Caf\u0065\u0301 check\u2069")));
         table.setRows({});
         QCOMPARE(table.rowCount(), 0);
     }

@@ -149,10 +149,11 @@ private Q_SLOTS:
         QTest::newRow("array reply") << "w1" << FakeResponse::json(R"(["r1"])") << ""
                                      << "";
         QTest::newRow("server error") << "w1" << FakeResponse::json(R"({"error":"busy"})", 503) << ""
-                                      << QStringLiteral("Couldn't start \u201cw1\u201d: ");
+                                      << QStringLiteral("Couldn't start \u201c\u2068w1\u2069\u201d: ");
         QTest::newRow("no stored definition")
             << "reg" << FakeResponse::json(R"({"runId":"r1"})") << ""
-            << QStringLiteral("The runner has no stored definition for \u201creg\u201d. Import its JSON file "
+            << QStringLiteral("The runner has no stored definition for \u201c\u2068reg\u2069\u201d. Import "
+                              "its JSON file "
                               "to run it.");
     }
     void runOutcomes()
@@ -211,7 +212,8 @@ private Q_SLOTS:
         QVERIFY(page.show());
         page.model.start(page.item("w1"));
         QTRY_VERIFY(page.message().has_value());
-        QVERIFY(page.message()->text.startsWith(QStringLiteral("Couldn't start \u201cw1\u201d: ")));
+        QVERIFY(
+            page.message()->text.startsWith(QStringLiteral("Couldn't start \u201c\u2068w1\u2069\u201d: ")));
         QCOMPARE(page.host.fake.auth.state().kind, RunnerAuth::State::Kind::NeedsLogin);
     }
 
@@ -289,8 +291,8 @@ private Q_SLOTS:
             << FakeResponse::json("{}") << "" << QStringList { "a", "c", "other", "loose" };
         QTest::newRow("409 names the project")
             << FakeResponse::json(R"({"error":"Conflict"})", 409)
-            << QStringLiteral(
-                   "\u201cOps\u201d still has app or beta testing projects. Move or delete them first.")
+            << QStringLiteral("\u201c\u2068Ops\u2069\u201d still has app or beta testing projects. Move or "
+                              "delete them first.")
             << QStringList { "loose" };
         QTest::newRow("other errors show their text")
             << FakeResponse::json(R"({"error":"Broken"})", 500) << "Broken" << QStringList { "loose" };
@@ -431,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(WorkflowsPageModel::proposedExportName(named({ "a", "b" }), day),
             "pelorin-workflows-2026-12-15.zip");
         QCOMPARE(WorkflowsPageModel::trashTitle(named({ "Nightly" })),
-            QStringLiteral("Move \u201cNightly\u201d to the Trash?"));
+            QStringLiteral("Move \u201c\u2068Nightly\u2069\u201d to the Trash?"));
         QCOMPARE(WorkflowsPageModel::trashTitle(named({ "a", "b" })),
             QStringLiteral("Move 2 workflows to the Trash?"));
 
@@ -470,7 +472,7 @@ private Q_SLOTS:
         QCOMPARE(page.model.selection().size(), 1);
         const QString copy = *page.model.selection().begin();
         QCOMPARE(page.model.library().item(copy)->name, QStringLiteral("nightly (copy)"));
-        QCOMPARE(page.message()->text, QStringLiteral("Duplicated \u201cnightly\u201d."));
+        QCOMPARE(page.message()->text, QStringLiteral("Duplicated \u201c\u2068nightly\u2069\u201d."));
     }
 
     void trashGoesOnAfterAFailure()

@@ -134,8 +134,8 @@ private Q_SLOTS:
         w.pane().projectMenuButton()->menu()->aboutToShow();
         QCOMPARE(w.menuTexts(w.pane().projectMenuButton()->menu()),
             (QStringList { QStringLiteral("New Project\u2026"),
-                QStringLiteral("Rename \u201cOps\u201d\u2026"),
-                QStringLiteral("Delete \u201cOps\u201d\u2026") }));
+                QStringLiteral("Rename \u201c\u2068Ops\u2069\u201d\u2026"),
+                QStringLiteral("Delete \u201c\u2068Ops\u2069\u201d\u2026") }));
         Q_EMIT picker->activated(1); // No Project
         QCOMPARE(w.rows(), QStringList { "beta" });
         QCOMPARE(w.menuTexts(w.pane().projectMenuButton()->menu()),
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(w.model().confirmTrash().size(), 1);
         QTRY_VERIFY(qobject_cast<QMessageBox *>(w.sheets.current()));
         QCOMPARE(qobject_cast<QMessageBox *>(w.sheets.current())->text(),
-            QStringLiteral("Move \u201cbeta\u201d to the Trash?"));
+            QStringLiteral("Move \u201c\u2068beta\u2069\u201d to the Trash?"));
         // step: Analytics pushes its route; Edit Tags opens the sheet
         w.action(one, "Analytics")->trigger();
         QCOMPARE(w.model().path().top().value<WorkflowRoute>(), WorkflowRoute::analytics("alpha", "alpha"));
@@ -382,7 +382,8 @@ private Q_SLOTS:
                 R"({"schedules":[{"workflowId":"wf_01","cronExpr":"0 9 * * *","enabled":true},{"workflowId":"wf_04","cronExpr":"0 9 * * *","enabled":false}]})"));
         QVERIFY(w.show());
         w.model().setTauriFound(4);
-        w.model().setMessage(PageMessage { QStringLiteral("Duplicated \u201cDaily report\u201d."), false });
+        w.model().setMessage(
+            PageMessage { QStringLiteral("Duplicated \u201c\u2068Daily report\u2069\u201d."), false });
         w.model().setSelection({ "wf_05" });
         Test::handlePosted();
         const QDir out(QString::fromLocal8Bit(folder));

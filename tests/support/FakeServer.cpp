@@ -382,7 +382,8 @@ void FakeServer::process(Connection *connection)
         request.body = socket->read(head->bodyBytes);
         m_requests.append(request);
         Q_EMIT requestReceived();
-        answer(connection, request, findHandler(request)(request));
+        FakeResponse response = findHandler(request)(request);
+        answer(connection, request, m_answerFilter ? m_answerFilter(request, std::move(response)) : response);
     }
 }
 

@@ -126,6 +126,11 @@ public:
     void routePrefix(const QByteArray &method, const QString &rawPrefix, FakeResponse response);
     void setFallback(Handler handler);
     void clearRoutes();
+    // Every answer a route gives passes through `filter` first (a test that rewrites every reply).
+    void setAnswerFilter(std::function<FakeResponse(const FakeRequest &, FakeResponse)> filter)
+    {
+        m_answerFilter = std::move(filter);
+    }
 
     // Every request received, HTTP and WebSocket upgrade, in arrival order.
     QList<FakeRequest> requests() const { return m_requests; }
@@ -211,6 +216,7 @@ private:
     QList<QPointer<Connection>> m_streams;
     QList<Route> m_routes;
     Handler m_fallback;
+    std::function<FakeResponse(const FakeRequest &, FakeResponse)> m_answerFilter;
     QList<FakeRequest> m_requests;
     QList<Connection *> m_connections;
     int m_connectionCount = 0;

@@ -3,6 +3,7 @@
 #include "Panes/PaneStyle.h"
 #include "PelorinKit/PLFormat.h"
 #include "Settings/AI/AIShared.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
@@ -32,7 +33,7 @@ AIEnvironmentSwatch::AIEnvironmentSwatch(QString color, QWidget *parent)
     , m_color(std::move(color))
 {
     setAccessibleName(m_color);
-    setToolTip(m_color);
+    setToolTip(OutsideText::toolTip(m_color));
     setFixedSize(16, 16);
     setPointer(this);
 }

@@ -1,6 +1,7 @@
 #include "Settings/AI/AIEnvironmentsModel.h"
 
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -33,7 +34,7 @@ QString AIEnvironmentsModel::countText(qsizetype count)
 
 QString AIEnvironmentsModel::deleteTitle(const AIEnvironment &env)
 {
-    return u"Delete \u201c"_s + env.name + u"\u201d?"_s;
+    return u"Delete \u201c"_s + OutsideText::isolated(env.name) + u"\u201d?"_s;
 }
 
 std::optional<JSONValue> AIEnvironmentsModel::mergedList(

@@ -1,6 +1,7 @@
 #include "Settings/AI/AIFiltersModel.h"
 
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -52,7 +53,7 @@ void AIFiltersModel::setSample(const QString &text)
 
 QString AIFiltersModel::deleteTitle(const AIContentFilter &filter)
 {
-    return u"Delete filter \u201c"_s + filter.name + u"\u201d?"_s;
+    return u"Delete filter \u201c"_s + OutsideText::isolated(filter.name) + u"\u201d?"_s;
 }
 
 QCoro::Task<> AIFiltersModel::load(CancellationToken cancel)

@@ -7,6 +7,7 @@
 #include "Settings/AI/AIModelRegistry.h"
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIShared.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
@@ -79,10 +80,11 @@ void AIModelRegistryTab::openSheet()
 void AIModelRegistryTab::confirmRemove(const AICustomModel &item)
 {
     QPointer<AIModelRegistryModel> model(m_model);
-    aiConfirmDelete(this, tr("Remove %1?").arg(item.nickname), tr("This can't be undone."), [model, item] {
-        if (model)
-            model->remove(item);
-    });
+    aiConfirmDelete(this, tr("Remove %1?").arg(OutsideText::isolated(item.nickname)),
+        tr("This can't be undone."), [model, item] {
+            if (model)
+                model->remove(item);
+        });
 }
 
 void AIModelRegistryTab::rebuild()

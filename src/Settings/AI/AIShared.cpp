@@ -2,6 +2,7 @@
 
 #include "Panes/PaneBinding.h"
 #include "Widgets/Layout.h"
+#include "Widgets/PlainMessageBox.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -71,7 +72,7 @@ QMessageBox *aiConfirmDelete(
     box->setWindowTitle(title);
     box->setText(title);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(message);
+    setPlainInformativeText(box, message);
     QPushButton *remove = box->addButton(QObject::tr("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("delete"));
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);

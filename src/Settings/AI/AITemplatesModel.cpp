@@ -1,6 +1,7 @@
 #include "Settings/AI/AITemplatesModel.h"
 
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QLocale>
@@ -111,8 +112,8 @@ QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draf
 
 void AITemplatesModel::duplicate(const AIPromptTemplate &item)
 {
-    detach(actionTask(u"dup"_s, u"Duplicated \u201c"_s + item.name + u"\u201d."_s, "POST",
-        path({ item.id, u"duplicate"_s }), JSONValue::object({})));
+    detach(actionTask(u"dup"_s, u"Duplicated \u201c"_s + OutsideText::isolated(item.name) + u"\u201d."_s,
+        "POST", path({ item.id, u"duplicate"_s }), JSONValue::object({})));
 }
 
 void AITemplatesModel::remove(const AIPromptTemplate &item)

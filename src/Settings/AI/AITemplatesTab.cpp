@@ -6,6 +6,7 @@
 #include "Settings/AI/AIShared.h"
 #include "Settings/AI/AITemplateEditor.h"
 #include "Settings/AI/AITemplatesModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
@@ -93,7 +94,7 @@ public:
         case Qt::AccessibleTextRole:
             return item.name;
         case Qt::ToolTipRole:
-            return item.description.isEmpty() ? QVariant() : QVariant(item.description);
+            return item.description.isEmpty() ? QVariant() : QVariant(OutsideText::toolTip(item.description));
         case VersionRole:
             return QStringLiteral("v%1").arg(item.version);
         case DescriptionRole:
@@ -302,8 +303,8 @@ void AITemplatesTab::openEditor(const AIPromptTemplate &draft, bool isNew)
 void AITemplatesTab::confirmDelete(const AIPromptTemplate &item)
 {
     QPointer<AITemplatesModel> model(m_model);
-    aiConfirmDelete(
-        this, tr("Delete \u201c%1\u201d?").arg(item.name), tr("This can't be undone."), [model, item] {
+    aiConfirmDelete(this, tr("Delete \u201c%1\u201d?").arg(OutsideText::isolated(item.name)),
+        tr("This can't be undone."), [model, item] {
             if (model)
                 model->remove(item);
         });

@@ -1,6 +1,7 @@
 #include "Settings/AI/AgentRulesModel.h"
 
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/OutsideText.h"
 
 #include <QPointer>
 
@@ -39,7 +40,7 @@ QList<AIAgentRule> AgentRulesModel::rules(AIAgentRule::Category category) const
 
 QString AgentRulesModel::deleteTitle(const AIAgentRule &rule)
 {
-    return u"Delete rule \u201c"_s + rule.name + u"\u201d?"_s;
+    return u"Delete rule \u201c"_s + OutsideText::isolated(rule.name) + u"\u201d?"_s;
 }
 
 QCoro::Task<> AgentRulesModel::load(CancellationToken cancel)

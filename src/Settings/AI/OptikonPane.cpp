@@ -8,6 +8,7 @@
 #include "Panes/RunnerPane.h"
 #include "Settings/AI/AIModelPicker.h"
 #include "Settings/AI/OptikonPaneModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
@@ -215,10 +216,10 @@ QWidget *OptikonPane::rowControl(const QString &name, bool downloaded)
     case OptikonControl::Kind::Retry: {
         auto *retry = new QPushButton(tr("Retry"));
         retry->setObjectName(QStringLiteral("retry"));
-        retry->setToolTip(control.error.value_or(QString()));
+        retry->setToolTip(OutsideText::toolTip(control.error.value_or(QString())));
         connect(retry, &QPushButton::clicked, model, [model, name] { model->pull(name); });
         auto *mark = PaneStyle::symbolLabel(QStringLiteral("xmark.octagon.fill"), NamedColor::Red);
-        mark->setToolTip(control.error.value_or(tr("Download failed")));
+        mark->setToolTip(OutsideText::toolTip(control.error.value_or(tr("Download failed"))));
         return Row { spacing(6), retry, mark }.emerge();
     }
     case OptikonControl::Kind::Serving: {

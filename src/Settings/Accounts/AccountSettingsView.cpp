@@ -12,6 +12,7 @@
 #include "Widgets/Avatar.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/Layout.h"
+#include "Widgets/PlainMessageBox.h"
 #include "Widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -257,7 +258,7 @@ void AccountSettingsView::syncDialogs()
         m_alert = new QMessageBox(
             QMessageBox::Warning, tr("Couldn't revoke"), tr("Couldn't revoke"), QMessageBox::Ok, this);
         m_alert->setTextFormat(Qt::PlainText);
-        m_alert->setInformativeText(*error);
+        setPlainInformativeText(m_alert, *error);
         m_alert->setWindowModality(Qt::WindowModal);
         m_alert->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_alert, &QMessageBox::finished, this, [this] {
@@ -266,7 +267,7 @@ void AccountSettingsView::syncDialogs()
         });
         m_alert->open();
     } else if (error && m_alert) {
-        m_alert->setInformativeText(*error);
+        setPlainInformativeText(m_alert, *error);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Settings/Connect/ConnGitHubOAuthModel.h"
 #include "Settings/Connect/ConnGitHubReposModel.h"
 #include "Settings/Connect/ConnGitHubTokenModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -513,7 +514,7 @@ void ConnGitHubReposTab::rebuild()
     for (const JSONValue &delivery : tab.log()) {
         auto *row = new QWidget;
         auto *status = PaneStyle::plainLabel(delivery["status"].string().value_or(QString()));
-        status->setToolTip(delivery["error"].string().value_or(QString()));
+        status->setToolTip(OutsideText::toolTip(delivery["error"].string().value_or(QString())));
         connTint(status,
             ConnGitHubReposModel::deliveryFailed(delivery) ? Theme::color(NamedColor::Red)
                                                            : Theme::secondaryLabel());

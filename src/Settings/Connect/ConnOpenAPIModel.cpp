@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/OutsideText.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -214,7 +215,7 @@ QVariant ConnOpenAPIModel::data(const QModelIndex &index, int role) const
     case ToneRole:
         return int(tone(op.method));
     case Qt::ToolTipRole:
-        return op.summary.isEmpty() ? QVariant() : QVariant(op.summary);
+        return op.summary.isEmpty() ? QVariant() : QVariant(OutsideText::toolTip(op.summary));
     default:
         return {};
     }

@@ -4,6 +4,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/Clock.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QLocale>
@@ -155,7 +156,8 @@ QString ConnTokensModel::title(const JSONValue &token)
 
 QString ConnTokensModel::dialogTitle(const JSONValue &token)
 {
-    return u"Revoke "_s + token["name"].string().value_or(u"token"_s) + u"?"_s;
+    const std::optional<QString> name = token["name"].string();
+    return u"Revoke "_s + (name ? OutsideText::isolated(*name) : u"token"_s) + u"?"_s;
 }
 
 QString ConnTokensModel::detail(const JSONValue &token, const QDateTime &now)

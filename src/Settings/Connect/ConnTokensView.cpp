@@ -107,6 +107,7 @@ void ConnTokensView::confirmRevoke(const JSONValue &token)
     auto *box = new QMessageBox(QMessageBox::Warning, ConnTokensModel::dialogTitle(token),
         tr("Anything using it stops working immediately."), QMessageBox::Cancel, this);
     box->setObjectName(u"revokeDialog"_s);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     QPushButton *revoke = box->addButton(tr("Revoke"), QMessageBox::DestructiveRole);

@@ -5,6 +5,7 @@
 #include "Settings/AI/AIRunnerCall.h"
 #include "Settings/System/SysRunner.h"
 #include "Settings/System/SysText.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
 
@@ -223,7 +224,7 @@ QVariant ConnWebhookLogModel::data(const QModelIndex &index, int role) const
     if (role == SymbolRole && column == Direction)
         return inbound ? u"arrow.down.left"_s : u"arrow.up.right"_s;
     if (role == Qt::ToolTipRole && column == Direction)
-        return record["direction"].string().value_or(QString());
+        return OutsideText::toolTip(record["direction"].string().value_or(QString()));
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {

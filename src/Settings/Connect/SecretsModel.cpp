@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Settings/System/SysRunner.h"
+#include "Shared/OutsideText.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -72,7 +73,8 @@ SecretsModel::Expiry SecretsModel::expiry(const ConnSecret &secret, const QDateT
 
 QString SecretsModel::deleteTitle(const std::optional<ConnSecret> &secret)
 {
-    return QStringLiteral("Delete ") + (secret ? secret->name : QStringLiteral("secret")) + u'?';
+    return QStringLiteral("Delete ")
+        + (secret ? OutsideText::isolated(secret->name) : QStringLiteral("secret")) + u'?';
 }
 
 QString SecretsModel::deleteMessage(const ConnSecret &secret) const

@@ -8,9 +8,11 @@
 #include "Settings/Connect/ConnSecretAuditSheet.h"
 #include "Settings/Connect/ConnSecretEditor.h"
 #include "Settings/Connect/SecretsModel.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
+#include "Widgets/PlainMessageBox.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
@@ -177,13 +179,13 @@ void SecretsPane::refresh()
             0, described ? secret.name + u'\n' + secret.description->section(u'\n', 0, 0) : secret.name);
         item->setFont(0, mono);
         if (described)
-            item->setToolTip(0, *secret.description);
+            item->setToolTip(0, OutsideText::toolTip(*secret.description));
         item->setText(1, SecretsModel::scopeText(secret.scope));
         item->setForeground(1, secondary);
         const QStringList workflows = m_model->workflows(secret.name);
         item->setText(2, SecretsModel::usageText(workflows.size()));
         item->setForeground(2, workflows.isEmpty() ? tertiary : secondary);
-        item->setToolTip(2, workflows.join(QStringLiteral(", ")));
+        item->setToolTip(2, OutsideText::toolTip(workflows.join(QStringLiteral(", "))));
         switch (SecretsModel::expiry(secret, now)) {
         case SecretsModel::Expiry::Never:
             item->setText(3, tr("Never"));
@@ -282,7 +284,7 @@ void SecretsPane::confirmDelete(const ConnSecret &secret)
     auto *dialog = new QMessageBox(QMessageBox::Warning, SecretsModel::deleteTitle(secret),
         SecretsModel::deleteTitle(secret), QMessageBox::Cancel, this);
     dialog->setTextFormat(Qt::PlainText);
-    dialog->setInformativeText(m_model->deleteMessage(secret));
+    setPlainInformativeText(dialog, m_model->deleteMessage(secret));
     QPushButton *confirm = dialog->addButton(tr("Delete"), QMessageBox::DestructiveRole);
     dialog->setDefaultButton(QMessageBox::Cancel);
     SecretsModel *model = m_model;

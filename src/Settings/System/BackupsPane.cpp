@@ -12,6 +12,7 @@
 #include "Settings/System/SysProgressRow.h"
 #include "Settings/System/SysText.h"
 #include "Settings/System/SysWidgets.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PageHeader.h"
@@ -189,7 +190,7 @@ void BackupsPane::refresh()
     const QString dir = model.settings().backupDir;
     m_folder->setText(dir.isEmpty() ? QStringLiteral("—") : dir);
     m_folder->setCursorPosition(0);
-    m_folder->setToolTip(dir);
+    m_folder->setToolTip(OutsideText::toolTip(dir));
     m_openFolder->setVisible(!model.saved().backupDir.isEmpty());
     const auto problem = model.dirProblem();
     m_problem->setText(problem.value_or(QString()));

@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "Settings/System/SysStringList.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
@@ -94,7 +95,7 @@ void SysStringListEditor::rebuildRows()
         auto *remove = new QPushButton;
         remove->setObjectName(QStringLiteral("remove"));
         remove->setIcon(Icons::get(QStringLiteral("minus.circle.fill"), Theme::secondaryLabel()));
-        remove->setToolTip(tr("Remove ") + entry);
+        remove->setToolTip(OutsideText::toolTip(QString(tr("Remove ") + OutsideText::isolated(entry))));
         makePlainPointerButton(remove);
         connect(remove, &QPushButton::clicked, this,
             [this, entry] { m_items.set(SysStringList::removing(m_items.get(), entry)); });

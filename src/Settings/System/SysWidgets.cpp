@@ -1,6 +1,7 @@
 #include "Settings/System/SysWidgets.h"
 
 #include "Panes/PaneStyle.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
@@ -41,7 +42,7 @@ void sysShowPath(QLineEdit *field, const QString &path, const QString &empty)
 {
     field->setText(path.isEmpty() ? empty : path);
     field->setCursorPosition(0);
-    field->setToolTip(path);
+    field->setToolTip(OutsideText::toolTip(path));
 }
 
 QLabel *sysTinted(QLabel *label, NamedColor tint)
