@@ -204,14 +204,14 @@ QCoro::Task<> BetaRunDetailModel::exportMarkdown()
     if (!self)
         co_return;
     if (!bytes) {
-        fail(Action::ExportMarkdown, BetaRequests::failureText(bytes.error()));
+        fail(BetaRequests::failureText(bytes.error()), [this] { return exportMarkdown(); });
         co_return;
     }
     if (!m_save)
         co_return;
     const std::expected<bool, QString> written = m_save(*bytes, markdownFileName());
     if (!written)
-        fail(Action::ExportMarkdown, written.error());
+        fail(written.error(), [this] { return exportMarkdown(); });
     else if (*written)
         m_toast->show(QStringLiteral("Report saved"));
 }
@@ -244,30 +244,30 @@ void BetaRunDetailModel::clearTwoFA()
 
 void BetaRunDetailModel::setActionError(std::optional<QString> text)
 {
-    if (m_actionError == text && !m_failedAction)
+    if (m_actionError == text && !m_retry.has() && !m_codeFailed)
         return;
     m_actionError = std::move(text);
-    m_failedAction.reset();
+    m_retry.clear();
+    m_codeFailed = false;
     Q_EMIT actionErrorChanged();
 }
 
-void BetaRunDetailModel::fail(Action action, QString text)
+// `again` is empty for a code's failure.
+void BetaRunDetailModel::fail(QString text, RetryAction::Action again)
 {
     m_actionError = std::move(text);
-    m_failedAction = action;
+    m_codeFailed = !again;
+    m_retry.set(std::move(again));
     Q_EMIT actionErrorChanged();
 }
 
 void BetaRunDetailModel::retry()
 {
-    const std::optional<Action> action = m_failedAction;
-    if (action == Action::SendCode)
+    if (m_codeFailed)
         return;
+    RetryAction again = std::exchange(m_retry, {});
     setActionError(std::nullopt);
-    if (action == Action::Stop)
-        detach(stop());
-    else if (action == Action::ExportMarkdown)
-        detach(exportMarkdown());
+    again.run();
 }
 
 QString BetaRunDetailModel::cutText() const
@@ -285,7 +285,7 @@ void BetaRunDetailModel::followWaiting()
         Q_EMIT twoFAChanged();
     } else if (!waits) {
         clearTwoFA();
-        if (m_failedAction == Action::SendCode)
+        if (m_codeFailed)
             setActionError(std::nullopt);
     }
 }
@@ -481,7 +481,7 @@ QCoro::Task<> BetaRunDetailModel::stop()
     if (!self)
         co_return;
     if (!reply)
-        fail(Action::Stop, BetaRequests::failureText(reply.error()));
+        fail(BetaRequests::failureText(reply.error()), [this] { return stop(); });
     co_await reload();
 }
 
@@ -503,16 +503,16 @@ QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
     m_sendingCode = false;
     if (!reply) {
         const RunnerError &error = reply.error();
-        fail(Action::SendCode,
-            error.kind() == RunnerError::Kind::Server && error.status() == 404
+        fail(error.kind() == RunnerError::Kind::Server && error.status() == 404
                 ? QStringLiteral(
                     "The run is no longer waiting for a code. It may have timed out after 5 minutes; "
                     "start it again.")
-                : BetaRequests::failureText(error));
+                : BetaRequests::failureText(error),
+            {});
         Q_EMIT twoFAChanged();
         co_return false;
     }
-    if (m_failedAction == Action::SendCode)
+    if (m_codeFailed)
         setActionError(std::nullopt);
     // A run that still waits after the code was taken gets a fresh prompt, counted from now.
     m_twoFA.reset();

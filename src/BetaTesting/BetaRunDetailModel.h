@@ -26,6 +26,7 @@
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
 #include "TestingKit/PageEvents.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingToastText.h"
 
 #include <QImage>
@@ -94,8 +95,6 @@ public:
         friend bool operator==(const SortRule &, const SortRule &) = default;
     };
     static constexpr qsizetype findingsLimit = 1000;
-    // The page's actions whose failure the action banner shows and whose Retry runs them again.
-    enum class Action { Stop, ExportMarkdown, SendCode };
 
     BetaRunDetailModel(AppModel &app, QString runId, std::optional<QString> selection = std::nullopt,
         QObject *parent = nullptr);
@@ -128,9 +127,9 @@ public:
     const JSONValue &liveInfo() const { return m_liveInfo; }
     const std::optional<QString> &actionError() const { return m_actionError; }
     void setActionError(std::optional<QString> text);
-    // The action whose failure actionError() tells; nothing once the banner is dismissed.
-    const std::optional<Action> &failedAction() const { return m_failedAction; }
-    // Runs the failed Stop or export again; a code is sent again by its panel, which holds it.
+    // actionError() tells a code's failure: its panel, which holds the code, sends it again.
+    bool codeFailed() const { return m_codeFailed; }
+    // Runs the failed Stop or export again; nothing once the banner is dismissed.
     void retry();
     QString cutText() const;
 
@@ -170,7 +169,7 @@ private:
     QCoro::Task<> load(CancellationToken cancel);
     void takeFrame(const JSONValue &payload);
     void fit(std::optional<QString> base64);
-    void fail(Action action, QString text);
+    void fail(QString text, RetryAction::Action again);
     void followWaiting();
     void followFilter();
     void setLoadState(LoadState state);
@@ -194,7 +193,8 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_newestFrame = std::make_shared<std::atomic<quint64>>(0);
     JSONValue m_liveInfo;
     std::optional<QString> m_actionError;
-    std::optional<Action> m_failedAction;
+    RetryAction m_retry;
+    bool m_codeFailed = false;
     qsizetype m_loadedCount = 0; // findings the last load got, before live ones
     QString m_severity = QStringLiteral("all");
     QString m_review = QStringLiteral("all");

@@ -438,7 +438,7 @@ QWidget *BetaRunDetailView::buildHeader()
     m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunDetailView.cpp"));
     m_banner->setObjectName(QStringLiteral("actionError"));
     m_banner->setRetry([this] {
-        if (m_model->failedAction() == BetaRunDetailModel::Action::SendCode)
+        if (m_model->codeFailed())
             m_twoFA->submit();
         else
             m_model->retry();

@@ -240,7 +240,7 @@ private Q_SLOTS:
         f.actions.insert(post, FakeResponse::json(R"({"error":"The code was not accepted."})", 400));
         QVERIFY(!QCoro::waitFor(f.page->sendCode(u"1"_s)));
         QCOMPARE(f.page->actionError(), u"The code was not accepted."_s);
-        QCOMPARE(f.page->failedAction(), BetaRunDetailModel::Action::SendCode);
+        QVERIFY(f.page->codeFailed());
         if (accepted) {
             f.actions.insert(post, FakeResponse::json("{}"));
             QVERIFY(QCoro::waitFor(f.page->sendCode(u"2"_s)));
@@ -248,7 +248,7 @@ private Q_SLOTS:
             f.pushEvent(runEvent("beta_test_progress", R"({"status":"running"})"));
         }
         QTRY_COMPARE(f.page->actionError(), std::nullopt);
-        QCOMPARE(f.page->failedAction(), std::nullopt);
+        QVERIFY(!f.page->codeFailed());
     }
 
     void otherFailuresStayWhenTheRunMovesOn()
