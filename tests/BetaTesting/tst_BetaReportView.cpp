@@ -319,11 +319,9 @@ private Q_SLOTS:
         QVERIFY(ai);
         QTRY_COMPARE(ai->model().clusters().size(), 2);
         QCOMPARE(ai->clusterButton()->text(), u"Re-cluster"_s);
-        const QStringList texts = f.labelTexts(ai->clusterList());
-        QVERIFY(texts.contains(u"Cart state"_s));
-        QVERIFY(texts.contains(u"1 findings  82%"_s));
-        QVERIFY(texts.contains(u"Cluster"_s));
-        QVERIFY(texts.contains(u"0 findings"_s));
+        // Rows added to the shown list show a turn after the reply that built them.
+        for (const QString &text : { u"Cart state"_s, u"1 findings  82%"_s, u"Cluster"_s, u"0 findings"_s })
+            QTRY_VERIFY2(f.labelTexts(ai->clusterList()).contains(text), qPrintable(text));
         QVERIFY(f.labelTexts(ai).contains(u"Explains why the run failed and what to change."_s));
 
         f.held.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s);
