@@ -7,6 +7,7 @@
 #include "LoadTesting/LoadTestingTables.h"
 #include "LoadTesting/LoadTestingView.h"
 #include "LoadTestingFixture.h"
+#include "ScreenPaints.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConsoleTextView.h"
@@ -151,6 +152,23 @@ private Q_SLOTS:
 
         page.model().openProject(u"api"_s);
         QTRY_VERIFY(qobject_cast<LoadProjectView *>(page.stack()->currentWidget()));
+    }
+
+    void aRunningProjectsSpinnerTurnsUntilItsRunEnds()
+    {
+        ViewsReady f;
+        LoadTestingView page(*f.model);
+        page.resize(1280, 820);
+        page.show();
+        QTRY_COMPARE(page.tableModel()->rowCount(), 2);
+        Test::EventCounter paints(QEvent::Paint);
+        page.table()->viewport()->installEventFilter(&paints);
+        f.pushEvent(R"({"type":"stress_test_progress","projectId":"api","runId":"live","status":"running"})");
+        // The table's one delegate turns it: the viewport keeps repainting with nothing else changing.
+        QTRY_VERIFY(paints.count >= 5);
+        f.pushEvent(
+            R"({"type":"stress_test_progress","projectId":"api","runId":"live","status":"completed"})");
+        QTRY_VERIFY(!page.tableModel()->index(0, 0).data(TestingRoles::Busy).toBool());
     }
 
     void pendingRunOpensItsPageOverTheList()
