@@ -105,17 +105,25 @@ void RootModel::setSidebarSelection(const std::optional<SidebarSelection> &selec
 {
     if (!selection)
         return;
-    if (const auto *id = std::get_if<QString>(&selection->value)) {
-        // Assigning the page clears the pinned detail, so the app is pinned after it.
-        m_app.setSelection(SidebarItem::CloudApps);
-        m_app.setPinnedDetail(PinnedApp { *id });
-        return;
-    }
-    const SidebarItem item = std::get<SidebarItem>(selection->value);
-    const bool shown = !m_app.pinnedDetail() && shownPage() == item;
-    m_app.setSelection(item);
-    if (shown)
-        Q_EMIT pageRootRequested();
+    QPointer self(this);
+    const bool left = m_app.leavePage([self, target = *selection] {
+        if (!self)
+            return;
+        AppModel &app = self->m_app;
+        if (const auto *id = std::get_if<QString>(&target.value)) {
+            // Assigning the page clears the pinned detail, so the app is pinned after it.
+            app.setSelection(SidebarItem::CloudApps);
+            app.setPinnedDetail(PinnedApp { *id });
+            return;
+        }
+        const SidebarItem item = std::get<SidebarItem>(target.value);
+        const bool shown = !app.pinnedDetail() && self->shownPage() == item;
+        app.setSelection(item);
+        if (shown)
+            Q_EMIT self->pageRootRequested();
+    });
+    if (!left)
+        Q_EMIT navigationChanged(); // the panel shows the page still shown while the page asks
 }
 
 SidebarItem RootModel::shownPage() const

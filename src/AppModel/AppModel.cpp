@@ -303,6 +303,20 @@ void AppModel::setSelection(std::optional<SidebarItem> item)
     m_deepLinks->clearAll();
 }
 
+void AppModel::setLeaveQuestion(QObject *owner, LeaveQuestion ask)
+{
+    m_leaveOwner = owner;
+    m_leaveQuestion = std::move(ask);
+}
+
+bool AppModel::leavePage(const std::function<void()> &leave)
+{
+    if (m_leaveOwner && m_leaveQuestion && m_leaveQuestion(leave))
+        return false;
+    leave();
+    return true;
+}
+
 void AppModel::setPinnedDetail(std::optional<PinnedDetail> detail)
 {
     if (assignIfChanged(m_pinnedDetail, std::move(detail)))

@@ -25,9 +25,11 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -151,6 +153,13 @@ public:
     // Every assignment, also of the page already shown, clears the pinned detail, the notice, the
     // deep-link targets and cancels a running probe.
     void setSelection(std::optional<SidebarItem> item);
+    // A page with unsaved edits asks before the window leaves it: ask(leave) returns false when
+    // nothing would be lost, else opens its question and calls leave() once the user agrees. One
+    // page at a time (the last set); the question goes with its owner.
+    using LeaveQuestion = std::function<bool(std::function<void()> leave)>;
+    void setLeaveQuestion(QObject *owner, LeaveQuestion ask);
+    // Runs leave() now and returns true, or returns false and leaves it to the page's question.
+    bool leavePage(const std::function<void()> &leave);
     const std::optional<PinnedDetail> &pinnedDetail() const { return m_pinnedDetail; }
     void setPinnedDetail(std::optional<PinnedDetail> detail);
     const std::optional<QString> &navigationNotice() const { return m_navigationNotice; }
@@ -281,6 +290,8 @@ private:
     qint64 m_unreadNotifications = 0;
     bool m_paletteOpen = false;
     std::optional<SidebarItem> m_selection = SidebarItem::Overview;
+    QPointer<QObject> m_leaveOwner;
+    LeaveQuestion m_leaveQuestion;
     std::optional<PinnedDetail> m_pinnedDetail;
     std::optional<QString> m_navigationNotice;
     bool m_agentOpen = false;

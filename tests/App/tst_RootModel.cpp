@@ -6,6 +6,7 @@
 #include "PelorinKit/AgentChatStore.h"
 #include "TestRegistry.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Pelorin;
@@ -85,6 +86,35 @@ private Q_SLOTS:
         root.setSidebarSelection(SidebarSelection::item(SidebarItem::Logs));
         QVERIFY(!h.model->pinnedDetail());
         QCOMPARE(root.sidebarSelection(), SidebarSelection::item(SidebarItem::Logs));
+    }
+
+    void aPageThatAsksHoldsTheSidebarSelectionUntilTheAnswer()
+    {
+        Test::NavHarness h;
+        RootModel root(*h.model, h.clock);
+        h.model->setSelection(SidebarItem::AppTesting);
+        auto owner = std::make_unique<QObject>();
+        std::function<void()> held;
+        h.model->setLeaveQuestion(owner.get(), [&](std::function<void()> leave) {
+            held = std::move(leave);
+            return true;
+        });
+        QSignalSpy redraws(&root, &RootModel::navigationChanged);
+        root.setSidebarSelection(SidebarSelection::app(QStringLiteral("a1")));
+        QCOMPARE(h.model->selection(), SidebarItem::AppTesting);
+        QVERIFY(!h.model->pinnedDetail());
+        QCOMPARE(redraws.count(), 1); // the panel puts the shown page's row back
+        QVERIFY(held);
+        held(); // "Discard Changes"
+        QCOMPARE(h.model->selection(), SidebarItem::CloudApps);
+        QCOMPARE(h.model->pinnedDetail(), PinnedDetail(PinnedApp { QStringLiteral("a1") }));
+
+        // The question goes with the page that asked.
+        owner.reset();
+        held = nullptr;
+        root.setSidebarSelection(SidebarSelection::item(SidebarItem::Logs));
+        QVERIFY(!held);
+        QCOMPARE(h.model->selection(), SidebarItem::Logs);
     }
 
     void railPeeksAndNavigationEndsThePeek()
