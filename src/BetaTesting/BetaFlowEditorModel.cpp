@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaFlowEditorModel.h"
 
 #include "BetaTesting/BetaRequests.h"
+#include "Shared/TextTrim.h"
 
 #include <QSet>
 
@@ -44,7 +45,7 @@ namespace {
 // Spaces and tabs only: a name of line breaks still counts as typed.
 bool flowNameBlank(const QString &text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' ' || c == u'\t'; });
+    return trimmedHorizontally(text).isEmpty();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
+#include "Shared/TextTrim.h"
 
 #include <QPointer>
 
@@ -21,13 +22,7 @@ BetaKnowledgeBaseModel::~BetaKnowledgeBaseModel() = default;
 
 QString BetaKnowledgeBaseModel::trimmed(const QString &text)
 {
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype start = 0, end = text.size();
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
+    return trimmedHorizontally(text);
 }
 
 void BetaKnowledgeBaseModel::setQuery(const QString &query)

@@ -3,23 +3,13 @@
 #include "AppModel/AppModel.h"
 #include "LoadTesting/LoadTestingModel.h"
 #include "LoadTesting/LoadTestingRunner.h"
+#include "Shared/TextTrim.h"
 #include "TestingKit/TestingLinks.h"
 
 #include <QPointer>
 #include <algorithm>
 
 namespace Pelorin {
-
-QString LoadTesting::trimBlanks(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && (text[from] == u' ' || text[from] == u'\t'))
-        ++from;
-    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t'))
-        --to;
-    return text.mid(from, to - from);
-}
 
 namespace {
 
@@ -92,7 +82,7 @@ QString LoadProjectSheetModel::chooserStart() const
 
 bool LoadProjectSheetModel::valid() const
 {
-    if (LoadTesting::trimBlanks(name).isEmpty() || workingDir.isEmpty() || !EnvVars::isValid(env))
+    if (trimmedHorizontally(name).isEmpty() || workingDir.isEmpty() || !EnvVars::isValid(env))
         return false;
     return testMode == LoadTestMode::Pytest || TestingLinks::hasHost(targetUrl);
 }
@@ -100,7 +90,7 @@ bool LoadProjectSheetModel::valid() const
 JSONValue LoadProjectSheetModel::body() const
 {
     return JSONValue::object({
-        { QStringLiteral("name"), JSONValue(LoadTesting::trimBlanks(name)) },
+        { QStringLiteral("name"), JSONValue(trimmedHorizontally(name)) },
         { QStringLiteral("description"), JSONValue(description) },
         { QStringLiteral("workingDir"), JSONValue(workingDir) },
         { QStringLiteral("testMode"), JSONValue(LoadTestModes::rawValue(testMode)) },
@@ -215,7 +205,7 @@ JSONValue StressConfigSheetModel::body() const
     }
     QList<EnvVarRow> trimmed = headers;
     for (EnvVarRow &row : trimmed)
-        row.key = LoadTesting::trimBlanks(row.key);
+        row.key = trimmedHorizontally(row.key);
     return JSONValue::object({
         { QStringLiteral("name"), JSONValue(name) },
         { QStringLiteral("targetUrl"), JSONValue(targetUrl) },

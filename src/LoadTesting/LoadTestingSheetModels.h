@@ -18,11 +18,6 @@ namespace Pelorin {
 
 class AppModel;
 
-namespace LoadTesting {
-// Spaces and tabs off both ends; line breaks stay.
-QString trimBlanks(const QString &text);
-} // namespace LoadTesting
-
 class LoadProjectSheetModel : public QObject
 {
     Q_OBJECT

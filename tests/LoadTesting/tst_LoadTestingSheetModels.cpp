@@ -52,6 +52,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << QString() << pytest << QString() << QString() << false;
         QTest::newRow("name and folder") << u"API"_s << u"api"_s << pytest << QString() << QString() << true;
         QTest::newRow("blank name") << u" \t "_s << u"api"_s << pytest << QString() << QString() << false;
+        QTest::newRow("name of no-break spaces")
+            << u"\u00a0\u2003"_s << u"api"_s << pytest << QString() << QString() << false;
         QTest::newRow("folder of spaces") << u"API"_s << u"   "_s << pytest << QString() << QString() << true;
         QTest::newRow("pytest takes any target")
             << u"API"_s << u"api"_s << pytest << u"::nope"_s << QString() << true;
