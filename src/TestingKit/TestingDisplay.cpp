@@ -3,6 +3,7 @@
 #include "Charts/SparklineShape.h"
 #include "Widgets/Theme.h"
 
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -122,13 +123,24 @@ void TestingGauge::paint(QPainter &painter, const QRectF &box, std::optional<dou
         // Qt counts sixteenths of a degree, counter-clockwise from three o'clock: start at twelve.
         painter.drawArc(ring, 90 * 16, -int(std::lround(clamped * 360 * 16)));
     }
-    QFont bold = font;
-    bold.setWeight(QFont::DemiBold);
-    bold.setPixelSize(std::max(8, int(side * 0.36)));
-    painter.setFont(bold);
+    painter.setFont(textFont(side, text, font));
     painter.setPen(tint);
     painter.drawText(box, Qt::AlignCenter, text);
     painter.restore();
+}
+
+QFont TestingGauge::textFont(double side, const QString &text, const QFont &font)
+{
+    QFont bold = font;
+    bold.setWeight(QFont::DemiBold);
+    // A long text ("100%") shrinks to stay inside the ring rather than spill over it.
+    const double room = (side - 2 * std::max(2.0, side / 9)) * 0.9;
+    for (int pixels = std::max(8, int(side * 0.36)); pixels >= minTextPixels; --pixels) {
+        bold.setPixelSize(pixels);
+        if (QFontMetricsF(bold).horizontalAdvance(text) <= room)
+            break;
+    }
+    return bold;
 }
 
 void TestingGauge::paintEvent(QPaintEvent *)

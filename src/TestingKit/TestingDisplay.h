@@ -45,6 +45,10 @@ public:
     void setValue(std::optional<double> fraction, const QString &text, const QColor &tint);
     static void paint(QPainter &painter, const QRectF &box, std::optional<double> fraction,
         const QString &text, const QColor &tint, const QFont &font);
+    // The text's font in a ring `side` pixels across: as large as fits inside it, down to
+    // minTextPixels.
+    static constexpr int minTextPixels = 6;
+    static QFont textFont(double side, const QString &text, const QFont &font);
 
     QSize sizeHint() const override { return { m_diameter, m_diameter }; }
 

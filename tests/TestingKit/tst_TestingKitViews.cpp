@@ -18,6 +18,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,28 @@ private Q_SLOTS:
         picker.toggles().first()->click();
         QCOMPARE(picker.selection().size(), 2);
         QCOMPARE(picker.selection().last().name, u"desktop"_s);
+    }
+
+    void aGaugesTextStaysInsideItsRing_data()
+    {
+        QTest::addColumn<double>("side");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("table cell, 100%") << 28.0 << u"100%"_s;
+        QTest::newRow("table cell, 67%") << 28.0 << u"67%"_s;
+        QTest::newRow("table cell, a grade") << 28.0 << u"A"_s;
+        QTest::newRow("large ring, 100%") << 120.0 << u"100%"_s;
+    }
+    void aGaugesTextStaysInsideItsRing()
+    {
+        QFETCH(double, side);
+        QFETCH(QString, text);
+        const QFont font = TestingGauge::textFont(side, text, QApplication::font());
+        const double ringInside = side - 2 * std::max(2.0, side / 9);
+        QVERIFY(font.pixelSize() == TestingGauge::minTextPixels
+            || QFontMetricsF(font).horizontalAdvance(text) <= ringInside);
+        // Short texts keep the full size.
+        if (text.size() == 1)
+            QCOMPARE(font.pixelSize(), std::max(8, int(side * 0.36)));
     }
 
     void pickerWithTenStillToggles()
