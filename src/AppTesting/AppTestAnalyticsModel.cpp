@@ -80,15 +80,24 @@ AppTestAnalyticsModel::~AppTestAnalyticsModel()
 
 void AppTestAnalyticsModel::clearError()
 {
+    m_retry.clear();
     if (!m_error)
         return;
     m_error.reset();
     Q_EMIT errorChanged();
 }
 
-void AppTestAnalyticsModel::fail(const QString &message)
+void AppTestAnalyticsModel::retry()
+{
+    RetryAction again = m_retry;
+    clearError();
+    again.run();
+}
+
+void AppTestAnalyticsModel::fail(const QString &message, RetryAction::Action again)
 {
     m_error = message;
+    m_retry.set(std::move(again));
     Q_EMIT errorChanged();
 }
 
@@ -207,7 +216,7 @@ QCoro::Task<> AppTestAnalyticsModel::loadSummary()
         if (!outcome) {
             m_state = AppTestRequests::failedLoad(outcome.error());
             if (m_state.isFailed())
-                fail(m_state.message);
+                fail(m_state.message, [this] { return refreshAll(); });
             Q_EMIT loadStateChanged();
             co_return;
         }
@@ -248,7 +257,8 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
     m_flakiness = flakinessOf(outcomes[2] ? *outcomes[2] : none);
     Q_EMIT changed();
     if (std::ranges::none_of(outcomes, [](const auto &outcome) { return outcome.has_value(); }))
-        fail(QStringLiteral("Couldn't load analytics for this project. Check that the runner is running."));
+        fail(QStringLiteral("Couldn't load analytics for this project. Check that the runner is running."),
+            [this] { return refreshAll(); });
 }
 
 QCoro::Task<> AppTestAnalyticsModel::loadCoverage()
@@ -273,8 +283,9 @@ QCoro::Task<> AppTestAnalyticsModel::exportCSV()
     const auto bytes = co_await TestingDownload::data(m_runner, analyticsPath(QStringLiteral("export")));
     if (!self)
         co_return;
+    const auto again = [this] { return exportCSV(); };
     if (!bytes) {
-        fail(TestingText::failure(bytes.error()));
+        fail(TestingText::failure(bytes.error()), again);
         co_return;
     }
     if (!m_files.save)
@@ -284,7 +295,7 @@ QCoro::Task<> AppTestAnalyticsModel::exportCSV()
     if (!self)
         co_return;
     if (!written)
-        fail(written.error());
+        fail(written.error(), again);
     else if (*written)
         m_toast.show(QStringLiteral("CSV saved"));
 }

@@ -11,7 +11,7 @@
 //   is still the selected one; choosing another cancels them. One or two failing leave their parts
 //   empty; all three failing set the banner.
 // - The export is the runner's CSV with every formula-like cell neutralised.
-// - No load clears the banner; only its Retry does.
+// - No load clears the banner; only its Retry does, doing the failed load (a refresh) or export again.
 // - Ids go into request paths as one segment each.
 //
 // Main thread only. `changed` fires after every change of what the page shows.
@@ -22,6 +22,7 @@
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/AppTestStats.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingCharts.h"
 #include "TestingKit/TestingToastText.h"
 #include "Workflows/WFRunner.h"
@@ -73,6 +74,7 @@ public:
     const LoadState &loadState() const { return m_state; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    void retry(); // the failed load (a refresh) or export again
     TestingToastText &toast() { return m_toast; }
 
     // The non-archived project tested last (the first of a tie, no date the earliest); none.
@@ -97,7 +99,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> refreshAll();
-    void fail(const QString &message);
+    void fail(const QString &message, RetryAction::Action again);
 
     WFRunnerLink m_runner;
     std::optional<QString> m_initialProjectId;
@@ -113,6 +115,7 @@ private:
     LoadState m_coverageState;
     LoadState m_state;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     TestingToastText m_toast;
     quint64 m_coverageGeneration = 0;
     bool m_started = false;

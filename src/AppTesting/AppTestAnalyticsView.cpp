@@ -123,7 +123,7 @@ AppTestAnalyticsView::AppTestAnalyticsView(AppTestAnalyticsModel *model, NavPath
     QScrollArea *scroll = scrollingColumn(column, 16);
     scroll->widget()->setMaximumWidth(1200);
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_banner->setRetry([this] { m_model->clearError(); });
+    m_banner->setRetry([this] { m_model->retry(); });
     m_banner->hide();
     column->addWidget(m_banner);
 

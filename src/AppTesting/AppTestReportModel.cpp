@@ -38,12 +38,18 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> fetchResults(
     if (!bytes)
         co_return std::unexpected(bytes.error());
     // Named, not awaited as a temporary: see Gcc12Coroutines.h.
-    QFuture<void> decoded = QtConcurrent::run([out, body = std::move(*bytes)] {
-        const JSONValue reply = JSONValue::parse(body).value_or(JSONValue());
-        for (const JSONValue &element : reply["results"].elements())
+    QFuture<bool> decoded = QtConcurrent::run([out, body = std::move(*bytes)] {
+        const std::optional<JSONValue> reply = JSONValue::parse(body);
+        if (!reply)
+            return false;
+        for (const JSONValue &element : (*reply)["results"].elements())
             out->append(AppTestResult::fromJSON(element));
+        return true;
     });
-    co_await decoded;
+    const bool readable = co_await decoded;
+    if (!readable) // an empty report would read as a run without results
+        co_return std::unexpected(
+            RunnerError::server(500, QStringLiteral("The runner's results couldn't be read.")));
     co_return JSONValue();
 }
 
@@ -66,15 +72,24 @@ AppTestReportModel::~AppTestReportModel()
 
 void AppTestReportModel::clearActionError()
 {
+    m_retry.clear();
     if (!m_actionError)
         return;
     m_actionError.reset();
     Q_EMIT actionErrorChanged();
 }
 
-void AppTestReportModel::failAction(const QString &message)
+void AppTestReportModel::retryAction()
+{
+    RetryAction again = m_retry;
+    clearActionError();
+    again.run();
+}
+
+void AppTestReportModel::failAction(const QString &message, RetryAction::Action again)
 {
     m_actionError = message;
+    m_retry.set(std::move(again));
     Q_EMIT actionErrorChanged();
 }
 
@@ -231,10 +246,11 @@ QCoro::Task<> AppTestReportModel::loadCoverage(QString projectId)
 
 // ---- exports ----
 
-void AppTestReportModel::saved(const std::expected<bool, QString> &written, const QString &toast)
+void AppTestReportModel::saved(
+    const std::expected<bool, QString> &written, const QString &toast, RetryAction::Action again)
 {
     if (!written)
-        failAction(written.error());
+        failAction(written.error(), std::move(again));
     else if (*written)
         m_toast.show(toast);
 }
@@ -246,18 +262,20 @@ QCoro::Task<> AppTestReportModel::exportMarkdown()
     const auto bytes = co_await TestingDownload::data(m_runner, std::move(path));
     if (!self)
         co_return;
+    const auto again = [this] { return exportMarkdown(); };
     if (!bytes) {
-        failAction(TestingText::failure(bytes.error()));
+        failAction(TestingText::failure(bytes.error()), again);
         co_return;
     }
     if (m_files.save)
-        saved(m_files.save(*bytes, markdownFileName()), QStringLiteral("Report saved"));
+        saved(m_files.save(*bytes, markdownFileName()), QStringLiteral("Report saved"), again);
 }
 
 void AppTestReportModel::exportCSV()
 {
     if (m_files.save)
-        saved(m_files.save(resultsCSV(m_results), csvFileName()), QStringLiteral("CSV saved"));
+        saved(m_files.save(resultsCSV(m_results), csvFileName()), QStringLiteral("CSV saved"),
+            RetryAction::now([this] { exportCSV(); }));
 }
 
 QCoro::Task<> AppTestReportModel::share()
@@ -267,8 +285,9 @@ QCoro::Task<> AppTestReportModel::share()
     const auto reply = co_await AppTestRequests::get(m_runner, std::move(path), {});
     if (!self)
         co_return;
-    if (const std::optional<QString> failure = appTestCopyShareToken(reply, m_files, m_toast))
-        failAction(*failure);
+    if (const std::optional<QString> failure = appTestCopyShareToken(reply, m_files, m_toast)) {
+        failAction(*failure, [this] { return share(); });
+    }
 }
 
 } // namespace Pelorin

@@ -24,6 +24,7 @@
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/AppTestStats.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingToastText.h"
 #include "Workflows/WFRunner.h"
 
@@ -58,6 +59,7 @@ public:
     const LoadState &coverageState() const { return m_coverageState; }
     const std::optional<QString> &actionError() const { return m_actionError; }
     void clearActionError();
+    void retryAction(); // the failed export or share again
     TestingToastText &toast() { return m_toast; }
 
     // Derived from the shown run and results.
@@ -84,8 +86,8 @@ Q_SIGNALS:
 private:
     UrlPath runPath(const QStringList &tail = {}) const;
     void setLoadState(LoadState state);
-    void failAction(const QString &message);
-    void saved(const std::expected<bool, QString> &written, const QString &toast);
+    void failAction(const QString &message, RetryAction::Action again);
+    void saved(const std::expected<bool, QString> &written, const QString &toast, RetryAction::Action again);
 
     WFRunnerLink m_runner;
     QString m_runId;
@@ -98,6 +100,7 @@ private:
     std::optional<AppTestCoverage> m_coverage;
     LoadState m_coverageState;
     std::optional<QString> m_actionError;
+    RetryAction m_retry;
     TestingToastText m_toast;
     quint64 m_generation = 0;
     quint64 m_coverageGeneration = 0;

@@ -139,7 +139,8 @@ QWidget *runContent(const AppTestRun &run)
     form->setHorizontalSpacing(12);
     int row = 0;
     const auto add = [&](const QString &label, QWidget *value) {
-        form->addWidget(plain(label, true), row, 0, Qt::AlignLeft | Qt::AlignTop);
+        // One line: a wrapping label would give up its width to the value and show a sliver.
+        form->addWidget(plain(label, true, 1), row, 0, Qt::AlignLeft | Qt::AlignTop);
         form->addWidget(value, row++, 1, Qt::AlignLeft | Qt::AlignTop);
     };
     add(QObject::tr("Status"), makeStatusBadge(run.status));
@@ -341,7 +342,7 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
     auto *reportColumn = new QVBoxLayout(reportPage);
     reportColumn->setContentsMargins(0, 0, 0, 0);
     reportColumn->setSpacing(0);
-    m_banner->setRetry([this] { m_model->clearActionError(); });
+    m_banner->setRetry([this] { m_model->retryAction(); });
     auto *bannerBox = new QWidget;
     auto *bannerLayout = new QVBoxLayout(bannerBox);
     bannerLayout->setContentsMargins(20, 12, 20, 0);

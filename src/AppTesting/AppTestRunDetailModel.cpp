@@ -110,19 +110,34 @@ void AppTestRunDetailModel::setStatusFilter(const QString &filter)
         return;
     m_statusFilter = filter;
     Q_EMIT statusFilterChanged();
+    // The detail follows the list: a result the filter hides leaves it for the first one shown.
+    const AppTestResult *selected = selectedResult();
+    if (selected && !keeps(m_statusFilter, *selected)) {
+        const QList<AppTestResult> shown = filteredResults();
+        setSelection(shown.isEmpty() ? std::nullopt : std::optional(shown.first().id));
+    }
 }
 
 void AppTestRunDetailModel::clearActionError()
 {
+    m_retry.clear();
     if (!m_actionError)
         return;
     m_actionError.reset();
     Q_EMIT actionErrorChanged();
 }
 
-void AppTestRunDetailModel::failAction(const QString &message)
+void AppTestRunDetailModel::retryAction()
+{
+    RetryAction again = m_retry;
+    clearActionError();
+    again.run();
+}
+
+void AppTestRunDetailModel::failAction(const QString &message, RetryAction::Action again)
 {
     m_actionError = message;
+    m_retry.set(std::move(again));
     Q_EMIT actionErrorChanged();
 }
 
@@ -473,24 +488,26 @@ void AppTestRunDetailModel::push(const AppTestRoute &route)
 QCoro::Task<> AppTestRunDetailModel::stop()
 {
     QPointer self(this);
+    const auto again = [this] { return stop(); };
     QStringList tail { QStringLiteral("stop") };
     const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply)
-        failAction(TestingText::failure(reply.error()));
+        failAction(TestingText::failure(reply.error()), again);
     co_await load();
 }
 
 QCoro::Task<> AppTestRunDetailModel::rerunFailed()
 {
     QPointer self(this);
+    const auto again = [this] { return rerunFailed(); };
     QStringList tail { QStringLiteral("rerun-failed") };
     const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;
     if (!reply) {
-        failAction(TestingText::failure(reply.error()));
+        failAction(TestingText::failure(reply.error()), again);
         co_return;
     }
     if (const std::optional<QString> id = (*reply)["runId"].string())
@@ -500,19 +517,20 @@ QCoro::Task<> AppTestRunDetailModel::rerunFailed()
 QCoro::Task<> AppTestRunDetailModel::exportMarkdown()
 {
     QPointer self(this);
+    const auto again = [this] { return exportMarkdown(); };
     UrlPath path = runPath({ QStringLiteral("report"), QStringLiteral("markdown") });
     const auto bytes = co_await TestingDownload::data({ m_app.supervisor(), m_app.auth() }, std::move(path));
     if (!self)
         co_return;
     if (!bytes) {
-        failAction(TestingText::failure(bytes.error()));
+        failAction(TestingText::failure(bytes.error()), again);
         co_return;
     }
     if (!m_files.save)
         co_return;
     const std::expected<bool, QString> written = m_files.save(*bytes, markdownFileName());
     if (!written)
-        failAction(written.error());
+        failAction(written.error(), again);
     else if (*written)
         m_toast.show(QStringLiteral("Report saved"));
 }
@@ -520,24 +538,26 @@ QCoro::Task<> AppTestRunDetailModel::exportMarkdown()
 QCoro::Task<> AppTestRunDetailModel::share()
 {
     QPointer self(this);
+    const auto again = [this] { return share(); };
     QStringList tail { QStringLiteral("report"), QStringLiteral("share-token") };
     const auto reply = co_await send("GET", std::move(tail));
     if (!self)
         co_return;
     if (const std::optional<QString> failure = appTestCopyShareToken(reply, m_files, m_toast))
-        failAction(*failure);
+        failAction(*failure, again);
 }
 
 QCoro::Task<> AppTestRunDetailModel::workflowYAML(QString projectId)
 {
     QPointer self(this);
+    const auto again = [this, projectId] { return workflowYAML(projectId); };
     UrlPath path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects"), projectId,
         QStringLiteral("github-actions-yaml") });
     const auto text = co_await TestingDownload::text({ m_app.supervisor(), m_app.auth() }, std::move(path));
     if (!self)
         co_return;
     if (!text) {
-        failAction(TestingText::failure(text.error()));
+        failAction(TestingText::failure(text.error()), again);
         co_return;
     }
     m_textSheet = TestingTextItem { QUuid::createUuid(), QStringLiteral("GitHub Actions workflow"), *text,
@@ -550,13 +570,14 @@ QCoro::Task<> AppTestRunDetailModel::playwright(AppTestResult result)
     if (!m_run)
         co_return;
     QPointer self(this);
+    const auto again = [this, result] { return playwright(result); };
     UrlPath path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects"),
         m_run->projectId, QStringLiteral("playwright-script"), result.id });
     const auto text = co_await TestingDownload::text({ m_app.supervisor(), m_app.auth() }, std::move(path));
     if (!self)
         co_return;
     if (!text) {
-        failAction(TestingText::failure(text.error()));
+        failAction(TestingText::failure(text.error()), again);
         co_return;
     }
     m_textSheet = TestingTextItem { QUuid::createUuid(), u"Playwright script \u2014 " + result.scenarioName,
@@ -567,6 +588,7 @@ QCoro::Task<> AppTestRunDetailModel::playwright(AppTestResult result)
 QCoro::Task<> AppTestRunDetailModel::explain(AppTestResult result)
 {
     QPointer self(this);
+    const auto again = [this, result] { return explain(result); };
     const QString id = result.id;
     setExplaining(id, true);
     QStringList tail { QStringLiteral("results"), id, QStringLiteral("explain") };
@@ -575,7 +597,7 @@ QCoro::Task<> AppTestRunDetailModel::explain(AppTestResult result)
         co_return;
     if (!reply) {
         setExplaining(id, false);
-        failAction(TestingText::failure(reply.error()));
+        failAction(TestingText::failure(reply.error()), again);
         co_return;
     }
     m_toast.show(QStringLiteral("Asked the AI to explain this failure"));
@@ -591,13 +613,14 @@ QCoro::Task<> AppTestRunDetailModel::explain(AppTestResult result)
     }
     if (m_explaining.contains(id)) {
         setExplaining(id, false);
-        failAction(detailNoExplanation);
+        failAction(detailNoExplanation, again);
     }
 }
 
 QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
 {
     QPointer self(this);
+    const auto again = [this, result] { return createIssue(result); };
     QStringList tail { QStringLiteral("results"), result.id, QStringLiteral("create-github-issue") };
     const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
@@ -605,10 +628,12 @@ QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
     if (!reply) {
         const RunnerError &error = reply.error();
         if (error.isServer() && error.status() == 400 && error.message().contains(u"token"))
-            failAction(QStringLiteral(
-                "Add a GitHub token to this project (Edit Project \u2192 General) to create issues."));
+            failAction(
+                QStringLiteral(
+                    "Add a GitHub token to this project (Edit Project \u2192 General) to create issues."),
+                again);
         else
-            failAction(TestingText::failure(error));
+            failAction(TestingText::failure(error), again);
         co_return;
     }
     const std::optional<QString> text = (*reply)["issueUrl"].string();

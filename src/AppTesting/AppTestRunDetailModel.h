@@ -9,6 +9,7 @@
 //   one) and applies both only when both arrived; then, while the project is unknown, the project
 //   list. Loads may overlap; the newest started wins. A failed load keeps everything shown.
 // - A load chooses the selection only while there is none: the first result in the list's order.
+//   A filter that hides the selected result selects the first one it shows (none when it shows none).
 // - Events of this run only: a step replaces its "scenario-step" entry; a progress merges into the
 //   run and, for "completed", "failed" or "stopped", reloads before the next event; a result
 //   replaces its id's entry in place or is appended; a confidence or explanation event reloads.
@@ -28,6 +29,7 @@
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/PageEvents.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingTextItem.h"
 #include "TestingKit/TestingToastText.h"
 #include "Workflows/WFRunner.h"
@@ -88,6 +90,7 @@ public:
     void setStatusFilter(const QString &filter);
     const std::optional<QString> &actionError() const { return m_actionError; }
     void clearActionError();
+    void retryAction(); // the failed action again
     TestingToastText &toast() { return m_toast; }
     const std::optional<TestingTextItem> &textSheet() const { return m_textSheet; }
     void clearTextSheet();
@@ -171,7 +174,7 @@ private:
         QByteArray method, QStringList tail, std::optional<JSONValue> body = std::nullopt);
     UrlPath runPath(const QStringList &tail = {}) const;
     void setLoadState(LoadState state);
-    void failAction(const QString &message);
+    void failAction(const QString &message, RetryAction::Action again);
     void setExplaining(const QString &id, bool on);
     void putLiveStep(LiveStep step);
     void putResult(AppTestResult result);
@@ -191,6 +194,7 @@ private:
     AppTestResultSort m_sort;
     QString m_statusFilter = QStringLiteral("all");
     std::optional<QString> m_actionError;
+    RetryAction m_retry;
     TestingToastText m_toast;
     std::optional<TestingTextItem> m_textSheet;
     QSet<QString> m_explaining;

@@ -199,7 +199,7 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     runColumn->setContentsMargins(0, 0, 0, 0);
     runColumn->setSpacing(0);
     runColumn->addWidget(m_header);
-    m_banner->setRetry([this] { m_model->clearActionError(); });
+    m_banner->setRetry([this] { m_model->retryAction(); });
     m_banner->hide();
     runColumn->addWidget(m_banner);
     runColumn->addWidget(runDivider());

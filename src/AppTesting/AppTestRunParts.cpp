@@ -398,17 +398,34 @@ AppTestResultDetail::AppTestResultDetail(RunnerSupervisor &supervisor, const App
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    QVBoxLayout *layout;
-    QWidget *content = partColumn(16, layout);
-    layout->setContentsMargins(16, 16, 16, 16);
-    const bool passed = result.status == u"passed";
-    const auto card = [&](const QString &title, QWidget *body, QWidget *trailing = nullptr) {
-        m_cards.append(title);
-        layout->addWidget(new SectionCard(title, body, trailing));
-    };
+    QWidget *content = partColumn(16, m_column);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    addHeader(result, actions);
+    if (result.status != u"passed" || result.aiExplanation)
+        addAnalysis(result, explaining, actions.explain);
+    addSteps(result);
+    if (!result.perf.isEmpty())
+        addPerformance(result);
+    if (video)
+        addVideo(supervisor, *video, actions.openVideo);
+    addScreenshots(supervisor, result);
+    if (!result.consoleErrors.isEmpty() || !result.networkErrors.isEmpty())
+        addConsole(result);
+    m_column->addStretch(1);
+    setWidget(content);
+}
 
-    // Header: the facts, a flexible space, the buttons. Each side wraps in a narrow pane, so the
-    // pane never scrolls sideways for it.
+void AppTestResultDetail::addCard(const QString &title, QWidget *body, QWidget *trailing)
+{
+    m_cards.append(title);
+    m_column->addWidget(new SectionCard(title, body, trailing));
+}
+
+// The facts, a flexible space, the buttons, then the name, description and error. Each side wraps
+// in a narrow pane, so the pane never scrolls sideways for it.
+void AppTestResultDetail::addHeader(const AppTestResult &result, const AppTestResultActions &actions)
+{
+    const bool passed = result.status == u"passed";
     auto *facts = new QWidget;
     auto *factsFlow = new FlowLayout(facts, Flow::Style { .spacing = 6 });
     factsFlow->setContentsMargins(0, 0, 0, 0);
@@ -454,192 +471,194 @@ AppTestResultDetail::AppTestResultDetail(RunnerSupervisor &supervisor, const App
     row->addWidget(facts, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(buttons, 0, Qt::AlignVCenter);
-    layout->addLayout(row);
+    m_column->addLayout(row);
     auto *name = partText(result.scenarioName, false, true);
     QFont titleFont = name->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setWeight(QFont::DemiBold);
     name->setFont(titleFont);
-    layout->addWidget(name);
+    m_column->addWidget(name);
     if (result.scenarioDescription)
-        layout->addWidget(partText(*result.scenarioDescription, true, true));
+        m_column->addWidget(partText(*result.scenarioDescription, true, true));
     if (result.errorMessage && !result.errorMessage->isEmpty()) {
         auto *banner = new ErrorBanner(QStringLiteral("AppTesting/AppTestRunParts.cpp"));
         banner->setMessage(*result.errorMessage);
         banner->setRetry({});
-        layout->addWidget(banner);
+        m_column->addWidget(banner);
     }
+}
 
-    // AI analysis.
-    if (!passed || result.aiExplanation) {
-        QVBoxLayout *ai;
-        QWidget *aiBox = partColumn(8, ai);
-        QWidget *trailing = nullptr;
-        if (!passed) {
-            m_explain = new QPushButton;
-            if (explaining) {
-                m_explain->setText(tr("Explaining\u2026"));
-                auto *spinner = new BusyIndicator(12, m_explain);
-                spinner->move(4, 6);
-            } else {
-                m_explain->setIcon(Icons::get(QStringLiteral("sparkles")));
-                m_explain->setText(result.aiExplanation ? tr("Explain Again") : tr("Explain"));
-            }
-            m_explain->setEnabled(!explaining);
-            connect(m_explain, &QPushButton::clicked, this, [run = actions.explain] {
-                if (run)
-                    run();
-            });
-            trailing = m_explain;
+void AppTestResultDetail::addAnalysis(
+    const AppTestResult &result, bool explaining, const std::function<void()> &explain)
+{
+    const bool passed = result.status == u"passed";
+    QVBoxLayout *ai;
+    QWidget *aiBox = partColumn(8, ai);
+    QWidget *trailing = nullptr;
+    if (!passed) {
+        m_explain = new QPushButton;
+        if (explaining) {
+            m_explain->setText(tr("Explaining\u2026"));
+            auto *spinner = new BusyIndicator(12, m_explain);
+            spinner->move(4, 6);
+        } else {
+            m_explain->setIcon(Icons::get(QStringLiteral("sparkles")));
+            m_explain->setText(result.aiExplanation ? tr("Explain Again") : tr("Explain"));
         }
-        if (result.aiExplanation)
-            ai->addWidget(partText(*result.aiExplanation, false, true));
-        else
-            ai->addWidget(
-                partText(explaining ? tr("The AI is reading the failing step, error and screenshot\u2026")
-                                    : tr("Ask the AI why this scenario failed and how to fix it."),
-                    true));
-        if (result.aiSuggestedFix) {
-            auto *heading = partLine(tr("Suggested fix"));
-            QFont bold = heading->font();
-            bold.setWeight(QFont::DemiBold);
-            heading->setFont(bold);
-            ai->addWidget(heading);
-            auto *fix = partText(*result.aiSuggestedFix, false, true);
-            fix->setFont(partMono());
-            ai->addWidget(fix);
-        }
-        if (result.aiConfidence) {
-            QString line = tr("Confidence ")
-                + Fmt::percent(AppTestRunDetailModel::confidenceFraction(*result.aiConfidence));
-            if (result.aiReliabilityNote)
-                line += u" \u00B7 " + *result.aiReliabilityNote;
-            auto *confidence = partText(line, true);
-            confidence->setFont(partSmaller(confidence->font()));
-            ai->addWidget(confidence);
-        }
-        card(tr("AI analysis"), aiBox, trailing);
+        m_explain->setEnabled(!explaining);
+        connect(m_explain, &QPushButton::clicked, this, [run = explain] {
+            if (run)
+                run();
+        });
+        trailing = m_explain;
     }
-
-    // Steps.
-    {
-        QVBoxLayout *steps;
-        QWidget *stepsBox = partColumn(8, steps);
-        if (result.steps.isEmpty())
-            steps->addWidget(partText(tr("No steps recorded."), true));
-        const qint64 lastId = result.steps.isEmpty() ? -1 : result.steps.last().id;
-        for (const AppTestStepResult &step : result.steps) {
-            auto *line = new QHBoxLayout;
-            line->setSpacing(8);
-            line->addWidget(
-                partSymbol(RunStatus::symbol(step.status), Theme::color(RunStatus::color(step.status))), 0,
-                Qt::AlignTop);
-            QVBoxLayout *lines;
-            QWidget *linesBox = partColumn(2, lines);
-            lines->addWidget(
-                partText(step.description.isEmpty() ? step.action : step.description, false, true));
-            auto *action = partLine(step.action, true);
-            action->setFont(partMono(0.85));
-            lines->addWidget(action);
-            if (step.errorMessage) {
-                auto *error = partText(*step.errorMessage, false, true);
-                error->setFont(partSmaller(error->font()));
-                partTint(error, Theme::color(NamedColor::Red));
-                lines->addWidget(error);
-            }
-            line->addWidget(linesBox, 1);
-            steps->addLayout(line);
-            if (step.id != lastId)
-                steps->addWidget(partDivider());
-        }
-        card(tr("Steps"), stepsBox);
+    if (result.aiExplanation)
+        ai->addWidget(partText(*result.aiExplanation, false, true));
+    else
+        ai->addWidget(
+            partText(explaining ? tr("The AI is reading the failing step, error and screenshot\u2026")
+                                : tr("Ask the AI why this scenario failed and how to fix it."),
+                true));
+    if (result.aiSuggestedFix) {
+        auto *heading = partLine(tr("Suggested fix"));
+        QFont bold = heading->font();
+        bold.setWeight(QFont::DemiBold);
+        heading->setFont(bold);
+        ai->addWidget(heading);
+        auto *fix = partText(*result.aiSuggestedFix, false, true);
+        fix->setFont(partMono());
+        ai->addWidget(fix);
     }
+    if (result.aiConfidence) {
+        QString line = tr("Confidence ")
+            + Fmt::percent(AppTestRunDetailModel::confidenceFraction(*result.aiConfidence));
+        if (result.aiReliabilityNote)
+            line += u" \u00B7 " + *result.aiReliabilityNote;
+        auto *confidence = partText(line, true);
+        confidence->setFont(partSmaller(confidence->font()));
+        ai->addWidget(confidence);
+    }
+    addCard(tr("AI analysis"), aiBox, trailing);
+}
 
-    // Performance.
-    if (!result.perf.isEmpty()) {
+void AppTestResultDetail::addSteps(const AppTestResult &result)
+{
+    QVBoxLayout *steps;
+    QWidget *stepsBox = partColumn(8, steps);
+    if (result.steps.isEmpty())
+        steps->addWidget(partText(tr("No steps recorded."), true));
+    const qint64 lastId = result.steps.isEmpty() ? -1 : result.steps.last().id;
+    for (const AppTestStepResult &step : result.steps) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(
+            partSymbol(RunStatus::symbol(step.status), Theme::color(RunStatus::color(step.status))), 0,
+            Qt::AlignTop);
+        QVBoxLayout *lines;
+        QWidget *linesBox = partColumn(2, lines);
+        lines->addWidget(partText(step.description.isEmpty() ? step.action : step.description, false, true));
+        auto *action = partLine(step.action, true);
+        action->setFont(partMono(0.85));
+        lines->addWidget(action);
+        if (step.errorMessage) {
+            auto *error = partText(*step.errorMessage, false, true);
+            error->setFont(partSmaller(error->font()));
+            partTint(error, Theme::color(NamedColor::Red));
+            lines->addWidget(error);
+        }
+        line->addWidget(linesBox, 1);
+        steps->addLayout(line);
+        if (step.id != lastId)
+            steps->addWidget(partDivider());
+    }
+    addCard(tr("Steps"), stepsBox);
+}
+
+void AppTestResultDetail::addPerformance(const AppTestResult &result)
+{
+    auto *box = new QWidget;
+    auto *metrics = new QHBoxLayout(box);
+    metrics->setContentsMargins(0, 0, 0, 0);
+    metrics->setSpacing(18);
+    for (const AppTestMetric &metric : result.perf) {
+        QVBoxLayout *pair;
+        QWidget *pairBox = partColumn(2, pair);
+        auto *label = partLine(metric.label, true);
+        label->setFont(partSmaller(label->font()));
+        pair->addWidget(label);
+        auto *value = partLine(Fmt::duration(metric.value));
+        value->setFont(partMono());
+        pair->addWidget(value);
+        metrics->addWidget(pairBox);
+    }
+    metrics->addStretch(1);
+    addCard(tr("Performance"), box);
+}
+
+void AppTestResultDetail::addVideo(
+    RunnerSupervisor &supervisor, const QString &video, const std::function<void(const QString &)> &open)
+{
+    if (const std::optional<QUrl> url = supervisor.endpoint().artifactURL(video)) {
         auto *box = new QWidget;
-        auto *metrics = new QHBoxLayout(box);
-        metrics->setContentsMargins(0, 0, 0, 0);
-        metrics->setSpacing(18);
-        for (const AppTestMetric &metric : result.perf) {
-            QVBoxLayout *pair;
-            QWidget *pairBox = partColumn(2, pair);
-            auto *label = partLine(metric.label, true);
-            label->setFont(partSmaller(label->font()));
-            pair->addWidget(label);
-            auto *value = partLine(Fmt::duration(metric.value));
-            value->setFont(partMono());
-            pair->addWidget(value);
-            metrics->addWidget(pairBox);
-        }
-        metrics->addStretch(1);
-        card(tr("Performance"), box);
+        auto *line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(partSymbol(QStringLiteral("film"), Theme::secondaryLabel()));
+        auto *file = partLine(url->fileName());
+        file->setFont(partMono());
+        line->addWidget(file, 1);
+        m_video = new QPushButton(tr("Open"));
+        connect(m_video, &QPushButton::clicked, this, [run = open, path = video] {
+            if (run)
+                run(path);
+        });
+        line->addWidget(m_video);
+        addCard(tr("Video"), box);
     }
+}
 
-    // Video.
-    if (video) {
-        if (const std::optional<QUrl> url = supervisor.endpoint().artifactURL(video)) {
-            auto *box = new QWidget;
-            auto *line = new QHBoxLayout(box);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->addWidget(partSymbol(QStringLiteral("film"), Theme::secondaryLabel()));
-            auto *file = partLine(url->fileName());
-            file->setFont(partMono());
-            line->addWidget(file, 1);
-            m_video = new QPushButton(tr("Open"));
-            connect(m_video, &QPushButton::clicked, this, [run = actions.openVideo, path = *video] {
-                if (run)
-                    run(path);
-            });
-            line->addWidget(m_video);
-            card(tr("Video"), box);
-        }
-    }
-
-    // Screenshots.
+void AppTestResultDetail::addScreenshots(RunnerSupervisor &supervisor, const AppTestResult &result)
+{
     const QStringList shots = AppTestRunDetailModel::screenshots(result);
     if (!shots.isEmpty()) {
         QVBoxLayout *images;
         QWidget *imagesBox = partColumn(10, images);
         for (const QString &path : shots)
             images->addWidget(new ArtifactImage(supervisor, path, 420));
-        card(tr("Screenshots (%1)").arg(shots.size()), imagesBox);
+        addCard(tr("Screenshots (%1)").arg(shots.size()), imagesBox);
     }
+}
 
-    // Console and network.
-    if (!result.consoleErrors.isEmpty() || !result.networkErrors.isEmpty()) {
-        QVBoxLayout *lines;
-        QWidget *box = partColumn(4, lines);
-        const QFont mono = partMono(0.85);
-        for (const AppTestNetworkError &error : result.networkErrors.first(
-                 std::min(result.networkErrors.size(), AppTestRunDetailModel::maxListedErrors))) {
-            auto *line = new QHBoxLayout;
-            auto *status = partLine(QString::number(error.status));
-            status->setFont(partMono());
-            partTint(status, Theme::color(error.status >= 500 ? NamedColor::Red : NamedColor::Orange));
-            line->addWidget(status);
-            auto *method = partLine(error.method);
-            method->setFont(mono);
-            line->addWidget(method);
-            auto *url = partLine(error.url);
-            url->setFont(mono);
-            url->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            url->setMinimumWidth(40);
-            url->setText(QFontMetrics(mono).elidedText(error.url, Qt::ElideMiddle, 520));
-            url->setToolTip(OutsideText::toolTip(error.url));
-            line->addWidget(url, 1);
-            lines->addLayout(line);
-        }
-        for (const QString &message : result.consoleErrors.first(
-                 std::min(result.consoleErrors.size(), AppTestRunDetailModel::maxListedErrors))) {
-            auto *line = partText(message, false, true);
-            line->setFont(mono);
-            lines->addWidget(line);
-        }
-        card(tr("Console & network"), box);
+void AppTestResultDetail::addConsole(const AppTestResult &result)
+{
+    QVBoxLayout *lines;
+    QWidget *box = partColumn(4, lines);
+    const QFont mono = partMono(0.85);
+    for (const AppTestNetworkError &error : result.networkErrors.first(
+             std::min(result.networkErrors.size(), AppTestRunDetailModel::maxListedErrors))) {
+        auto *line = new QHBoxLayout;
+        auto *status = partLine(QString::number(error.status));
+        status->setFont(partMono());
+        partTint(status, Theme::color(error.status >= 500 ? NamedColor::Red : NamedColor::Orange));
+        line->addWidget(status);
+        auto *method = partLine(error.method);
+        method->setFont(mono);
+        line->addWidget(method);
+        auto *url = partLine(error.url);
+        url->setFont(mono);
+        url->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        url->setMinimumWidth(40);
+        url->setText(QFontMetrics(mono).elidedText(error.url, Qt::ElideMiddle, 520));
+        url->setToolTip(OutsideText::toolTip(error.url));
+        line->addWidget(url, 1);
+        lines->addLayout(line);
     }
-    layout->addStretch(1);
-    setWidget(content);
+    for (const QString &message : result.consoleErrors.first(
+             std::min(result.consoleErrors.size(), AppTestRunDetailModel::maxListedErrors))) {
+        auto *line = partText(message, false, true);
+        line->setFont(mono);
+        lines->addWidget(line);
+    }
+    addCard(tr("Console & network"), box);
 }
 
 // ---- notes ----

@@ -14,6 +14,7 @@ class QListView;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace Pelorin {
 
@@ -99,6 +100,17 @@ public:
     QPushButton *videoButton() const { return m_video; }
 
 private:
+    void addCard(const QString &title, QWidget *body, QWidget *trailing = nullptr);
+    void addHeader(const AppTestResult &result, const AppTestResultActions &actions);
+    void addAnalysis(const AppTestResult &result, bool explaining, const std::function<void()> &explain);
+    void addSteps(const AppTestResult &result);
+    void addPerformance(const AppTestResult &result);
+    void addVideo(
+        RunnerSupervisor &supervisor, const QString &video, const std::function<void(const QString &)> &open);
+    void addScreenshots(RunnerSupervisor &supervisor, const AppTestResult &result);
+    void addConsole(const AppTestResult &result);
+
+    QVBoxLayout *m_column = nullptr;
     QStringList m_cards;
     QPushButton *m_explain = nullptr;
     QPushButton *m_issue = nullptr;

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestRunsModel.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/NamedColor.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 
@@ -257,6 +258,19 @@ int AppTestRunsTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+// A running run counts the scenarios it has finished: 1 passed of 12 planned is 100 %, not 8 %.
+std::optional<double> shownPassRate(const AppTestRun &run, bool active)
+{
+    const qint64 over = active ? run.scenariosPassed + run.scenariosFailed : run.scenariosTotal;
+    if (over < 1)
+        return std::nullopt;
+    return double(run.scenariosPassed) / double(over);
+}
+
+} // namespace
+
 QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
@@ -277,8 +291,15 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
     case FailedRole:
         return run.scenariosFailed >= 1 ? QVariant(run.scenariosFailed) : QVariant();
     case PassRateRole:
-        return run.scenariosTotal >= 1 ? QVariant(double(run.scenariosPassed) / double(run.scenariosTotal))
-                                       : QVariant();
+        return shownPassRate(run, active)
+            .transform([](double rate) { return QVariant(rate); })
+            .value_or(QVariant());
+    case PassRateTintRole: {
+        const std::optional<double> rate = shownPassRate(run, active);
+        if (active || !rate)
+            return {};
+        return int(*rate >= 0.9 ? NamedColor::Green : *rate >= 0.6 ? NamedColor::Orange : NamedColor::Red);
+    }
     case Qt::ToolTipRole:
         if (index.column() == StatusColumn && run.notes && !run.notes->isEmpty())
             return OutsideText::toolTip(*run.notes);
@@ -294,9 +315,7 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
         case ScenariosColumn:
             return QString(QString::number(run.scenariosPassed) + u'/' + QString::number(run.scenariosTotal));
         case PassRateColumn:
-            return run.scenariosTotal >= 1
-                ? Fmt::percent(double(run.scenariosPassed) / double(run.scenariosTotal))
-                : QStringLiteral("\u2014");
+            return Fmt::percent(shownPassRate(run, active));
         case DurationColumn: {
             const QDateTime now = m_page.app().clock().now();
             if (!active)

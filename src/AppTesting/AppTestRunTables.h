@@ -87,7 +87,8 @@ public:
         NotesRole, // the notes, when not empty
         PhaseRole, // an active run's phase detail
         FailedRole, // failed scenarios, when 1 or more
-        PassRateRole, // passed over total, without scenarios nothing
+        PassRateRole, // passed over total (a running run: over those finished); none without any
+        PassRateTintRole, // its NamedColor's integer; none (neutral) while the run goes on
     };
 
     AppTestRunsTableModel(AppTestRunsModel &page, QObject *parent = nullptr);

@@ -60,15 +60,24 @@ void AppTestRunsModel::setSort(Sort sort)
 
 void AppTestRunsModel::clearActionError()
 {
+    m_retry.clear();
     if (!m_actionError)
         return;
     m_actionError.reset();
     Q_EMIT actionErrorChanged();
 }
 
-void AppTestRunsModel::failAction(const RunnerError &error)
+void AppTestRunsModel::retryAction()
+{
+    RetryAction again = m_retry;
+    clearActionError();
+    again.run();
+}
+
+void AppTestRunsModel::failAction(const RunnerError &error, RetryAction::Action again)
 {
     m_actionError = TestingText::failure(error);
+    m_retry.set(std::move(again));
     Q_EMIT actionErrorChanged();
 }
 
@@ -324,7 +333,7 @@ QCoro::Task<> AppTestRunsModel::remove(QString runId)
         selection.remove(runId);
         setSelection(selection);
     } else {
-        failAction(reply.error());
+        failAction(reply.error(), [this, runId] { return remove(runId); });
     }
     co_await load();
 }
@@ -333,11 +342,11 @@ QCoro::Task<> AppTestRunsModel::cleanup(JSONValue body)
 {
     QPointer self(this);
     QStringList segments { QStringLiteral("projects"), m_project.id, QStringLiteral("cleanup-runs") };
-    const auto reply = co_await send("POST", std::move(segments), std::move(body));
+    const auto reply = co_await send("POST", std::move(segments), body);
     if (!self)
         co_return;
     if (!reply) {
-        failAction(reply.error());
+        failAction(reply.error(), [this, body] { return cleanup(body); });
         co_return;
     }
     m_toast.show(u"Deleted " + QString::number((*reply)["deleted"].intValue().value_or(0)) + u" runs");
@@ -352,7 +361,7 @@ QCoro::Task<> AppTestRunsModel::toggle(QString action)
     if (!self)
         co_return;
     if (!reply) {
-        failAction(reply.error());
+        failAction(reply.error(), [this, action] { return toggle(action); });
         co_return;
     }
     co_await reloadProject();
@@ -366,7 +375,7 @@ QCoro::Task<> AppTestRunsModel::stop(QString runId)
     if (!self)
         co_return;
     if (!reply)
-        failAction(reply.error());
+        failAction(reply.error(), [this, runId] { return stop(runId); });
     co_await load();
 }
 
@@ -378,7 +387,7 @@ QCoro::Task<> AppTestRunsModel::rerunFailed(QString runId)
     if (!self)
         co_return;
     if (!reply) {
-        failAction(reply.error());
+        failAction(reply.error(), [this, runId] { return rerunFailed(runId); });
         co_return;
     }
     if (const std::optional<QString> id = (*reply)["runId"].string())

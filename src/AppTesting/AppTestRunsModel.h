@@ -22,6 +22,7 @@
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/PageEvents.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingToastText.h"
 #include "Workflows/WFRunner.h"
 
@@ -67,6 +68,7 @@ public:
     void setSort(Sort sort);
     const std::optional<QString> &actionError() const { return m_actionError; }
     void clearActionError();
+    void retryAction(); // the failed action again
     TestingToastText &toast() { return m_toast; }
 
     // Derived, computed at every call.
@@ -121,7 +123,7 @@ private:
     QCoro::Task<std::expected<JSONValue, RunnerError>> send(
         QByteArray method, QStringList segments, std::optional<JSONValue> body = std::nullopt);
     void setLoadState(LoadState state);
-    void failAction(const RunnerError &error);
+    void failAction(const RunnerError &error, RetryAction::Action again);
     void push(const AppTestRoute &route);
 
     AppModel &m_app;
@@ -132,6 +134,7 @@ private:
     QSet<QString> m_selection;
     Sort m_sort;
     std::optional<QString> m_actionError;
+    RetryAction m_retry;
     TestingToastText m_toast;
     quint64 m_generation = 0;
     CancellationSource m_lifetime;

@@ -92,17 +92,29 @@ public:
             break;
         }
         case RunRows::ScenariosColumn: {
+            const QVariant failed = index.data(RunRows::FailedRole);
+            const QString failedText = failed.isValid()
+                ? QString::number(failed.toLongLong()) + QStringLiteral(" failed")
+                : QString();
+            const int countWidth = QFontMetrics(mono).horizontalAdvance(text);
+            // In a narrow column the failed count goes under the count instead of being cut.
+            const bool stacked = !failedText.isEmpty()
+                && countWidth + 6 + QFontMetrics(small).horizontalAdvance(failedText) > box.width();
+            const int lineHeight = QFontMetrics(mono).height();
+            const QRect countBox
+                = stacked ? QRect(box.left(), box.center().y() - lineHeight, box.width(), lineHeight) : box;
             painter->setFont(mono);
             painter->setPen(ink);
-            painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
-            const QVariant failed = index.data(RunRows::FailedRole);
-            if (failed.isValid()) {
-                const int x = box.left() + QFontMetrics(mono).horizontalAdvance(text) + 6;
+            painter->drawText(countBox, Qt::AlignLeft | Qt::AlignVCenter, text);
+            if (!failedText.isEmpty()) {
                 painter->setFont(small);
                 painter->setPen(selected ? ink : Theme::color(NamedColor::Red));
-                painter->drawText(QRect(x, box.top(), box.right() - x, box.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter,
-                    QString::number(failed.toLongLong()) + QStringLiteral(" failed"));
+                const QRect failedBox = stacked
+                    ? QRect(box.left(), box.center().y() + 1, box.width(), QFontMetrics(small).height())
+                    : QRect(
+                        box.left() + countWidth + 6, box.top(), box.width() - countWidth - 6, box.height());
+                painter->drawText(failedBox, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(small).elidedText(failedText, Qt::ElideRight, failedBox.width()));
             }
             break;
         }
@@ -114,9 +126,7 @@ public:
                 break;
             }
             const double value = rate.toDouble();
-            const NamedColor tint = value >= 0.9 ? NamedColor::Green
-                : value >= 0.6                   ? NamedColor::Orange
-                                                 : NamedColor::Red;
+            const QVariant tint = index.data(RunRows::PassRateTintRole);
             const int labelWidth = QFontMetrics(mono).horizontalAdvance(QStringLiteral("100%")) + 4;
             const QRectF track(
                 box.left(), box.center().y() - 3, std::max(10, box.width() - labelWidth - 6), 6);
@@ -127,7 +137,8 @@ public:
             QPainterPath fill;
             fill.addRoundedRect(
                 QRectF(track.left(), track.top(), track.width() * std::clamp(value, 0.0, 1.0), 6), 3, 3);
-            painter->fillPath(fill, Theme::color(tint));
+            painter->fillPath(
+                fill, tint.isValid() ? Theme::color(NamedColor(tint.toInt())) : Theme::secondaryLabel());
             painter->setFont(mono);
             painter->setPen(ink);
             painter->drawText(QRect(int(track.right()) + 6, box.top(), labelWidth, box.height()),
@@ -244,7 +255,7 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     line->setFrameShape(QFrame::HLine);
     line->setForegroundRole(QPalette::Mid);
     column->addWidget(line);
-    m_banner->setRetry([this] { m_model->clearActionError(); });
+    m_banner->setRetry([this] { m_model->retryAction(); });
     m_banner->hide();
     column->addWidget(m_banner);
 

@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestScenariosModel.h"
 
 #include "AppTesting/AppTestRequests.h"
+#include "Shared/TextTrim.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
 
@@ -11,17 +12,6 @@
 namespace Pelorin {
 
 namespace {
-
-QString trimmedName(const QString &name)
-{
-    qsizetype from = 0;
-    qsizetype to = name.size();
-    while (from < to && (name.at(from) == u' ' || name.at(from) == u'\t'))
-        ++from;
-    while (to > from && (name.at(to - 1) == u' ' || name.at(to - 1) == u'\t'))
-        --to;
-    return name.mid(from, to - from);
-}
 
 void setFlag(AppTestSavedScenario &scenario, AppTestScenariosModel::Flag flag, bool value)
 {
@@ -85,15 +75,24 @@ AppTestScenariosModel::~AppTestScenariosModel()
 
 void AppTestScenariosModel::clearError()
 {
+    m_retry.clear();
     if (!m_error)
         return;
     m_error.reset();
     Q_EMIT errorChanged();
 }
 
-void AppTestScenariosModel::fail(const QString &message)
+void AppTestScenariosModel::retry()
+{
+    RetryAction again = m_retry;
+    clearError();
+    again.run();
+}
+
+void AppTestScenariosModel::fail(const QString &message, RetryAction::Action again)
 {
     m_error = message;
+    m_retry.set(std::move(again));
     Q_EMIT errorChanged();
 }
 
@@ -232,18 +231,22 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestScenariosModel::send(
 
 void AppTestScenariosModel::refresh()
 {
-    m_refresh.start([this](CancellationToken) { return load(); });
+    detach(load());
 }
 
 QCoro::Task<> AppTestScenariosModel::load()
 {
+    co_await m_load.run([this](CancellationToken cancel) { return fetch(std::move(cancel)); });
+}
+
+QCoro::Task<> AppTestScenariosModel::fetch(CancellationToken cancel)
+{
     QPointer self(this);
-    const quint64 generation = ++m_generation;
     setLoadState(LoadState::loading());
     HttpRequest request { .path = path() };
-    request.cancel = m_lifetime.token();
+    request.cancel = cancel;
     const auto reply = co_await WFRunner::send(m_runner, std::move(request));
-    if (!self || generation != m_generation)
+    if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
         setLoadState(AppTestRequests::failedLoad(reply.error()));
@@ -283,7 +286,8 @@ QCoro::Task<> AppTestScenariosModel::sendFlags(QString id)
             co_return;
         m_flags[id].removeFirst();
         if (!reply) {
-            fail(TestingText::failure(reply.error()));
+            fail(TestingText::failure(reply.error()),
+                RetryAction::now([this, id, change] { patch(id, change.first, change.second); }));
             continue;
         }
         const std::optional<AppTestSavedScenario> stored = storedOf(*reply);
@@ -311,7 +315,7 @@ QCoro::Task<> AppTestScenariosModel::remove(AppTestSavedScenario scenario)
     if (!self)
         co_return;
     if (!reply) {
-        fail(TestingText::failure(reply.error()));
+        fail(TestingText::failure(reply.error()), [this, scenario] { return remove(scenario); });
         co_return;
     }
     m_scenarios.removeIf([&](const AppTestSavedScenario &s) { return s.id == scenario.id; });
@@ -333,7 +337,7 @@ QCoro::Task<> AppTestScenariosModel::importFile()
     if (!self)
         co_return;
     if (!opened) {
-        fail(opened.error());
+        fail(opened.error(), [this] { return importFile(); });
         co_return;
     }
     if (!*opened)
@@ -342,7 +346,8 @@ QCoro::Task<> AppTestScenariosModel::importFile()
     const QList<JSONValue> elements
         = document.isArray() ? document.elements() : document["scenarios"].elements();
     if (elements.isEmpty()) {
-        fail(QStringLiteral("That file has no scenarios. Expected {\"scenarios\": [...]} or an array."));
+        fail(QStringLiteral("That file has no scenarios. Expected {\"scenarios\": [...]} or an array."),
+            [this] { return importFile(); });
         co_return;
     }
     QList<JSONValue> accepted;
@@ -357,7 +362,7 @@ QCoro::Task<> AppTestScenariosModel::importFile()
     if (!self)
         co_return;
     if (!reply) {
-        fail(TestingText::failure(reply.error()));
+        fail(TestingText::failure(reply.error()), [this] { return importFile(); });
         co_return;
     }
     const qint64 count = (*reply)["imported"].intValue().value_or(sent);
@@ -390,7 +395,7 @@ QCoro::Task<> AppTestScenariosModel::exportFile()
     if (!self)
         co_return;
     if (!reply) {
-        fail(TestingText::failure(reply.error()));
+        fail(TestingText::failure(reply.error()), [this] { return exportFile(); });
         co_return;
     }
     if (!m_files.save)
@@ -399,7 +404,7 @@ QCoro::Task<> AppTestScenariosModel::exportFile()
     if (!self)
         co_return;
     if (!written)
-        fail(written.error());
+        fail(written.error(), [this] { return exportFile(); });
     else if (*written)
         m_toast.show(QStringLiteral("Exported"));
 }
@@ -421,7 +426,7 @@ bool AppTestScenariosModel::isCleanCopy() const
 
 bool AppTestScenariosModel::canSave() const
 {
-    return m_draft && !m_saving && isDirty() && !trimmedName(m_draft->name).isEmpty();
+    return m_draft && !m_saving && isDirty() && !trimmedHorizontally(m_draft->name).isEmpty();
 }
 
 QString AppTestScenariosModel::saveTitle() const
@@ -431,11 +436,16 @@ QString AppTestScenariosModel::saveTitle() const
 
 void AppTestScenariosModel::setDraft(const AppTestSavedScenario &draft)
 {
-    replaceDraft(draft);
+    if (m_draft == draft)
+        return;
+    m_draft = draft;
+    Q_EMIT draftChanged();
 }
 
 void AppTestScenariosModel::replaceDraft(std::optional<AppTestSavedScenario> draft)
 {
+    // Another draft even when equal: a save of the one before must not take it over.
+    ++m_draftKey;
     if (m_draft == draft)
         return;
     m_draft = std::move(draft);
@@ -511,6 +521,7 @@ QCoro::Task<> AppTestScenariosModel::save()
     if (!m_draft || m_saving)
         co_return;
     const AppTestSavedScenario sent = *m_draft;
+    const quint64 sentKey = m_draftKey;
     m_saving = true;
     Q_EMIT savingChanged();
     UrlPath target = sent.id.isEmpty() ? path() : path({ sent.id });
@@ -521,7 +532,7 @@ QCoro::Task<> AppTestScenariosModel::save()
     m_saving = false;
     Q_EMIT savingChanged();
     if (!reply) {
-        fail(TestingText::failure(reply.error()));
+        fail(TestingText::failure(reply.error()), [this] { return save(); });
         co_return;
     }
     m_toast.show(QStringLiteral("Scenario saved"));
@@ -530,15 +541,22 @@ QCoro::Task<> AppTestScenariosModel::save()
         co_await load();
         co_return;
     }
-    const bool current = m_draft == sent;
     const auto it = std::ranges::find_if(m_scenarios, [&](const auto &s) { return s.id == stored->id; });
     if (it == m_scenarios.end())
         m_scenarios.append(*stored);
     else
         *it = *stored;
     Q_EMIT scenariosChanged();
-    if (current) {
+    if (!m_draft || m_draftKey != sentKey)
+        co_return;
+    if (*m_draft == sent) {
         replaceDraft(*stored);
+        setSelection(stored->id);
+    } else if (m_draft->id.isEmpty()) {
+        // Edited while it was being created: the edits stay, and the next save updates the stored one.
+        AppTestSavedScenario edited = *m_draft;
+        edited.id = stored->id;
+        setDraft(edited);
         setSelection(stored->id);
     }
 }

@@ -11,9 +11,13 @@
 //   scenario reloads the list.
 // - A selection change away from a dirty draft is held in pendingSelection (the question "Discard
 //   unsaved changes?"); the selection stays on the old row until the user discards.
-// - A save reply replaces the draft and selection only while the draft is still the one sent;
-//   otherwise only the list changes. A reply without a "scenario" object holding an "id" reloads
-//   the list and keeps the draft.
+// - Each draft the model puts in place (a row, New Scenario, Duplicate, a reload's copy) is a draft
+//   of its own; the form's edits (setDraft) keep it the same draft. A save reply replaces the draft
+//   and selection only while the draft is still the one sent, unedited; a new draft edited while
+//   its Create was on its way keeps its edits and takes the stored id, so the next save updates
+//   that scenario. Otherwise only the list changes. A reply without a "scenario" object holding an
+//   "id" reloads the list and keeps the draft.
+// - A failed action's Retry does it again (a save: the draft as it is then).
 // - Ids go into request paths as one segment each.
 // - Actions run to their end after the page goes and touch this model only while it lives.
 //
@@ -26,6 +30,8 @@
 #include "Shared/UrlPath.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/AppTestScenarios.h"
+#include "TestingKit/NewestLoad.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingToastText.h"
 #include "Workflows/WFRunner.h"
 
@@ -59,6 +65,7 @@ public:
     const LoadState &loadState() const { return m_state; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    void retry(); // the failed action again
     TestingToastText &toast() { return m_toast; }
 
     // Filters and sort.
@@ -83,7 +90,7 @@ public:
 
     // Loading and the list actions.
     void refresh(); // load(), in its own task
-    QCoro::Task<> load();
+    QCoro::Task<> load(); // returns once the newest load has ended
     void patch(const QString &id, Flag flag, bool value); // queued after the scenario's earlier ones
     QCoro::Task<> remove(AppTestSavedScenario scenario);
     QCoro::Task<> importFile();
@@ -123,6 +130,7 @@ Q_SIGNALS:
     void savingChanged();
 
 private:
+    QCoro::Task<> fetch(CancellationToken cancel);
     QCoro::Task<std::expected<JSONValue, RunnerError>> send(
         QByteArray method, UrlPath path, std::optional<JSONValue> body = std::nullopt);
     QCoro::Task<> sendFlags(QString id);
@@ -131,7 +139,7 @@ private:
     void replaceDraft(std::optional<AppTestSavedScenario> draft);
     void setSelection(std::optional<QString> id);
     void setLoadState(LoadState state);
-    void fail(const QString &message);
+    void fail(const QString &message, RetryAction::Action again);
 
     WFRunnerLink m_runner;
     AppTestProject m_project;
@@ -145,14 +153,15 @@ private:
     QString m_tag;
     std::optional<QString> m_selection;
     std::optional<AppTestSavedScenario> m_draft;
+    quint64 m_draftKey = 0; // which draft m_draft is; the form's edits keep it
     std::optional<std::optional<QString>> m_pendingSelection;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     bool m_saving = false;
     QHash<QString, QList<std::pair<Flag, bool>>> m_flags; // queued per scenario, first in flight
     TestingToastText m_toast;
-    quint64 m_generation = 0;
     CancellationSource m_lifetime;
-    TaskRunner m_refresh;
+    NewestLoad m_load;
 };
 
 } // namespace Pelorin

@@ -77,6 +77,9 @@ AppTestScenariosView *AppTestScenariosView::make(AppModel &app, const AppTestPro
     auto *view = new AppTestScenariosView(model, path);
     model->setParent(view);
     *host = view;
+    app.setLeaveQuestion(view, [view = QPointer(view)](std::function<void()> leave) {
+        return view && view->askBeforeLeaving(leave);
+    });
     return view;
 }
 
@@ -113,7 +116,10 @@ AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath
     m_frame = new PageFrame(tr("Scenarios"), { m_search, m_archived, m_files, m_refresh, add });
     m_frame->setSubtitle(m_model->project().name);
     m_frame->setBackVisible(true);
-    connect(m_frame, &PageFrame::backRequested, this, [&path] { path.pop(); });
+    connect(m_frame, &PageFrame::backRequested, this, [this, &path] {
+        if (!askBeforeLeaving([&path] { path.pop(); }))
+            path.pop();
+    });
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -123,7 +129,7 @@ AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath
     auto *bannerLayout = new QVBoxLayout(bannerBox);
     bannerLayout->setContentsMargins(10, 10, 10, 10);
     bannerLayout->addWidget(m_banner);
-    m_banner->setRetry([this] { m_model->clearError(); });
+    m_banner->setRetry([this] { m_model->retry(); });
     bannerBox->hide();
     column->addWidget(bannerBox);
     auto *split = new QSplitter(Qt::Horizontal);
@@ -468,6 +474,23 @@ void AppTestScenariosView::askDiscard()
             else
                 m_model->keepChanges();
         });
+}
+
+bool AppTestScenariosView::askBeforeLeaving(const std::function<void()> &leave)
+{
+    if (m_leaving || !m_model->isDirty())
+        return false;
+    if (m_question)
+        return true; // one question at a time; the page stays
+    m_question = askDestructive(this, tr("Discard unsaved changes?"), QString(), tr("Discard Changes"),
+        [this, leave](bool confirmed) {
+            m_question = nullptr;
+            if (!confirmed)
+                return;
+            m_leaving = true; // the page goes; nothing more to ask
+            leave();
+        });
+    return true;
 }
 
 } // namespace Pelorin

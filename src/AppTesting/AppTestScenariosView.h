@@ -5,6 +5,7 @@
 // with its "Unsaved changes" footer, Revert and Save or Create. It loads each time it comes on
 // screen. Ctrl+N new scenario and Ctrl+S save, while the focus is in the page.
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -62,6 +63,10 @@ public:
     QStringList menuTitles(int row);
     void fillMenu(QMenu &menu, int row);
     void confirmDelete();
+    // Leaving the page (back, another page of the window) with unsaved edits asks "Discard unsaved
+    // changes?" first: true when it asked (leave() runs on "Discard Changes"), false when nothing
+    // would be lost and the caller leaves at once.
+    bool askBeforeLeaving(const std::function<void()> &leave);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -100,6 +105,7 @@ private:
     QPushButton *m_revert = nullptr;
     QPushButton *m_save = nullptr;
     QMessageBox *m_question = nullptr;
+    bool m_leaving = false;
 };
 
 } // namespace Pelorin

@@ -111,15 +111,24 @@ void AppTestingModel::setShowArchived(bool show)
 
 void AppTestingModel::clearActionError()
 {
+    m_retry.clear();
     if (!m_actionError)
         return;
     m_actionError.reset();
     Q_EMIT actionErrorChanged();
 }
 
-void AppTestingModel::failAction(const RunnerError &error)
+void AppTestingModel::retryAction()
+{
+    RetryAction again = m_retry;
+    clearActionError();
+    again.run();
+}
+
+void AppTestingModel::failAction(const RunnerError &error, RetryAction::Action again)
 {
     m_actionError = TestingText::failure(error);
+    m_retry.set(std::move(again));
     Q_EMIT actionErrorChanged();
 }
 
@@ -234,16 +243,20 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestingModel::send(
 
 void AppTestingModel::refresh()
 {
-    m_refresh.start([this](CancellationToken) { return load(); });
+    detach(load());
 }
 
 QCoro::Task<> AppTestingModel::load()
 {
+    co_await m_load.run([this](CancellationToken cancel) { return fetch(std::move(cancel)); });
+}
+
+QCoro::Task<> AppTestingModel::fetch(CancellationToken cancel)
+{
     QPointer self(this);
-    const quint64 generation = ++m_generation;
     setLoadState(LoadState::loading());
-    const auto reply = co_await send("GET", projectsPath(), std::nullopt, m_lifetime.token());
-    if (!self || generation != m_generation)
+    const auto reply = co_await send("GET", projectsPath(), std::nullopt, cancel);
+    if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
         setLoadState(AppTestRequests::failedLoad(reply.error()));
@@ -257,10 +270,10 @@ QCoro::Task<> AppTestingModel::load()
         Q_EMIT projectsChanged();
     }
     setLoadState(LoadState::loaded());
-    co_await loadSparklines();
+    co_await loadSparklines(std::move(cancel));
 }
 
-QCoro::Task<> AppTestingModel::loadSparklines()
+QCoro::Task<> AppTestingModel::loadSparklines(CancellationToken cancel)
 {
     QPointer self(this);
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
@@ -282,8 +295,9 @@ QCoro::Task<> AppTestingModel::loadSparklines()
     }
     if (calls.empty())
         co_return;
-    const auto outcomes = co_await allOf(std::move(calls), m_lifetime.token());
-    if (!self)
+    const auto outcomes = co_await allOf(std::move(calls), cancel);
+    // A newer load's trends are the ones to show.
+    if (!self || cancel.isCancelled())
         co_return;
     QHash<QString, QList<double>> merged = m_sparklines;
     for (qsizetype i = 0; i < ids.size(); ++i)
@@ -356,7 +370,7 @@ QCoro::Task<> AppTestingModel::remove(AppTestProject project)
     if (!self)
         co_return;
     if (!reply) {
-        failAction(reply.error());
+        failAction(reply.error(), [this, project] { return remove(project); });
         co_return;
     }
     QSet<QString> selection = m_selection;
@@ -375,7 +389,7 @@ QCoro::Task<> AppTestingModel::toggle(AppTestProject project, QString action)
     if (!self)
         co_return;
     if (!reply) {
-        failAction(reply.error());
+        failAction(reply.error(), [this, project, action] { return toggle(project, action); });
         co_return;
     }
     co_await load();

@@ -5,8 +5,9 @@
 // project actions (delete, pin, archive).
 //
 // Rules:
-// - Loads may overlap; the newest started wins: an older reply applies nothing. A failed load keeps
-//   the projects shown and fails the state with the one failure line (TestingText::failure).
+// - Loads may overlap; the newest started wins: starting one cancels the older, whose reply (and
+//   trends) apply nothing. A failed load keeps the projects shown and fails the state with the one
+//   failure line (TestingText::failure).
 // - An "app_test_progress" event whose status ends a run ("completed", "failed", "stopped")
 //   reloads, and the next event waits for that reload. After events were dropped unread, the page
 //   reloads once.
@@ -14,7 +15,8 @@
 //   description), the chosen sort (stable), then pinned first.
 // - Trends: the first 40 projects (runner order) with two runs or more that are not archived, all
 //   asked at once; fetched entries replace theirs, the others stay. A failed trend is empty.
-// - Pin and archive send one request, then reload; nothing changes locally first.
+// - Pin and archive send one request, then reload; nothing changes locally first. A failed action's
+//   Retry sends it again.
 // - A pending run deep link replaces the path with that run; a report link with the run, then its
 //   report. Ids go into request paths as one segment.
 // - Actions run to their end after the page goes and touch this model only while it lives.
@@ -29,6 +31,8 @@
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
+#include "TestingKit/NewestLoad.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingToastText.h"
 
 #include <QHash>
@@ -75,6 +79,7 @@ public:
     void setShowArchived(bool show);
     const std::optional<QString> &actionError() const { return m_actionError; }
     void clearActionError();
+    void retryAction(); // the failed delete, pin or archive again
     TestingToastText &toast() { return m_toast; }
     NavPath &path() { return m_path; }
 
@@ -90,8 +95,7 @@ public:
 
     // Loads.
     void refresh(); // load(), in its own task
-    QCoro::Task<> load();
-    QCoro::Task<> loadSparklines();
+    QCoro::Task<> load(); // returns once the newest load has ended
 
     // Actions.
     QCoro::Task<> remove(AppTestProject project);
@@ -116,11 +120,13 @@ Q_SIGNALS:
     void actionErrorChanged();
 
 private:
+    QCoro::Task<> fetch(CancellationToken cancel);
+    QCoro::Task<> loadSparklines(CancellationToken cancel);
     QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     QCoro::Task<std::expected<JSONValue, RunnerError>> send(QByteArray method, UrlPath path,
         std::optional<JSONValue> body = std::nullopt, CancellationToken cancel = {});
     void consumeDeepLink(int target);
-    void failAction(const RunnerError &error);
+    void failAction(const RunnerError &error, RetryAction::Action again);
     void setLoadState(LoadState state);
 
     AppModel &m_app;
@@ -132,12 +138,12 @@ private:
     QString m_search;
     bool m_showArchived = false;
     std::optional<QString> m_actionError;
+    RetryAction m_retry;
     TestingToastText m_toast;
     NavPath m_path;
-    quint64 m_generation = 0;
     bool m_started = false;
     CancellationSource m_lifetime;
-    TaskRunner m_refresh;
+    NewestLoad m_load;
     TaskRunner m_events;
 };
 

@@ -167,29 +167,31 @@ AppTestingView::AppTestingView(AppModel &app, QWidget *parent, RoutePage otherPa
         m_model->push(AppTestRoute::analytics(
             m_model->selectedProject().transform([](const auto &p) { return p.id; })));
     });
+    // Through the window's leave question, as the back chevron: a page with unsaved edits asks first.
     shortcut(
-        QKeySequence(Qt::ALT | Qt::Key_Left), [this] { m_model->path().pop(); }, this);
+        QKeySequence(Qt::ALT | Qt::Key_Left), [this] { m_app.leavePage([this] { m_model->path().pop(); }); },
+        this);
 
     connect(m_model, &AppTestingModel::projectsChanged, this, [this] {
         syncHeader();
         syncOverlay();
+        syncBanner();
     });
     connect(m_model, &AppTestingModel::filtersChanged, this, [this] {
         syncHeader();
         syncOverlay();
+        syncBanner();
     });
     connect(m_model, &AppTestingModel::loadStateChanged, this, [this] {
         m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
         syncOverlay();
+        syncBanner();
     });
     connect(m_model, &AppTestingModel::selectionChanged, this, [this] {
         syncSelectionFromModel();
         syncHeader();
     });
-    connect(m_model, &AppTestingModel::actionErrorChanged, this, [this] {
-        m_banner->setVisible(m_model->actionError().has_value());
-        m_banner->setMessage(m_model->actionError().value_or(QString()));
-    });
+    connect(m_model, &AppTestingModel::actionErrorChanged, this, &AppTestingView::syncBanner);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &AppTestingView::syncSelectionFromModel);
     syncHeader();
     syncOverlay();
@@ -204,6 +206,35 @@ void AppTestingView::showEvent(QShowEvent *event)
 }
 
 QWidget *AppTestingView::buildRoot()
+{
+    m_frame = buildHeader();
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_banner = new ErrorBanner(QStringLiteral("AppTesting/AppTestingView.cpp"));
+    m_banner->setRetry([this] {
+        if (m_model->actionError())
+            m_model->retryAction();
+        else
+            m_model->refresh();
+    });
+    m_banner->hide();
+    column->addWidget(m_banner);
+    buildTable();
+    m_empty = buildEmptyView();
+    m_overlay = new LoadingOverlay(
+        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
+    auto *grid = new QGridLayout;
+    grid->addWidget(m_table, 0, 0);
+    grid->addWidget(m_overlay, 0, 0);
+    column->addLayout(grid, 1);
+    m_frame->setBody(body);
+    return m_frame;
+}
+
+// The title with the filter field and the toolbar.
+PageFrame *AppTestingView::buildHeader()
 {
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Filter projects"));
@@ -232,17 +263,11 @@ QWidget *AppTestingView::buildRoot()
     });
     auto *add = appTestToolButton(tr("New Project"), QStringLiteral("plus"), QString());
     connect(add, &QToolButton::clicked, this, [this] { showEditor(std::nullopt); });
-    m_frame = new PageFrame(tr("App Testing"), { m_search, m_archived, analytics, m_refresh, m_run, add });
+    return new PageFrame(tr("App Testing"), { m_search, m_archived, analytics, m_refresh, m_run, add });
+}
 
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_banner = new ErrorBanner(QStringLiteral("AppTesting/AppTestingView.cpp"));
-    m_banner->setRetry([this] { m_model->clearActionError(); });
-    m_banner->hide();
-    column->addWidget(m_banner);
-
+void AppTestingView::buildTable()
+{
     m_table = new QTableView;
     m_table->setModel(m_rows);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -269,6 +294,13 @@ QWidget *AppTestingView::buildRoot()
         Rows::ProjectColumn);
     header->setSectionResizeMode(Rows::TrendColumn, QHeaderView::Fixed);
     header->setSectionResizeMode(Rows::RunsColumn, QHeaderView::Fixed);
+    connectTable();
+}
+
+// Sorting, selection, the row menu and the keys of the table.
+void AppTestingView::connectTable()
+{
+    QHeaderView *header = m_table->horizontalHeader();
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
         if (!Rows::isSortable(section)) {
             // Back to the sort in effect: these columns do not sort.
@@ -304,8 +336,13 @@ QWidget *AppTestingView::buildRoot()
             if (const auto project = m_model->selectedProject())
                 m_model->open(*project);
         }));
-    m_empty = new QWidget;
-    auto *emptyColumn = new QVBoxLayout(m_empty);
+}
+
+// The icon, title, text and button that syncOverlay() fills for the empty list.
+QWidget *AppTestingView::buildEmptyView()
+{
+    auto *empty = new QWidget;
+    auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setAlignment(Qt::AlignCenter);
     auto *emptyIcon = new QLabel;
     emptyIcon->setObjectName(QStringLiteral("emptyIcon"));
@@ -337,14 +374,7 @@ QWidget *AppTestingView::buildRoot()
     emptyColumn->addWidget(emptyTitle);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(emptyButton, 0, Qt::AlignHCenter);
-    m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
-    column->addLayout(grid, 1);
-    m_frame->setBody(body);
-    return m_frame;
+    return empty;
 }
 
 QWidget *AppTestingView::pageFor(const QVariant &value)
@@ -414,6 +444,18 @@ void AppTestingView::syncOverlay()
     icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(40, 40));
     text->setVisible(!text->text().isEmpty());
     m_overlay->setListState(m_model->loadState(), visible.isEmpty());
+}
+
+void AppTestingView::syncBanner()
+{
+    // A failed reload with rows on screen is said here; over an empty list the overlay says it.
+    const LoadState &state = m_model->loadState();
+    const bool reloadFailed = state.kind == LoadState::Kind::Failed && !m_model->visible().isEmpty();
+    const std::optional<QString> message = m_model->actionError() ? m_model->actionError()
+        : reloadFailed                                            ? std::optional(state.message)
+                                                                  : std::nullopt;
+    m_banner->setMessage(message.value_or(QString()));
+    m_banner->setVisible(message.has_value());
 }
 
 void AppTestingView::syncSelectionFromModel()

@@ -61,9 +61,14 @@ protected:
 
 private:
     QWidget *buildRoot();
+    PageFrame *buildHeader();
+    void buildTable();
+    void connectTable();
+    QWidget *buildEmptyView();
     QWidget *pageFor(const QVariant &route);
     void syncHeader();
     void syncOverlay();
+    void syncBanner();
     void syncSelectionFromModel();
     void syncSelectionToModel();
 

@@ -2,6 +2,7 @@
 
 #include "AppTesting/AppTestScenarioRows.h"
 #include "AppTesting/AppTestScenariosModel.h"
+#include "Shared/TextTrim.h"
 #include "TestingKit/TestingFields.h"
 #include "Widgets/Icons.h"
 #include "Widgets/SegmentedControl.h"
@@ -46,12 +47,6 @@ QFont caption(const QFont &base)
     QFont font = base;
     font.setPointSizeF(base.pointSizeF() * 0.85);
     return font;
-}
-
-// Horizontal white space only: a line break inside a tag stays.
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 void setTextIfChanged(QLineEdit *field, const QString &text)
@@ -216,6 +211,9 @@ StepInspector::StepInspector(AppTestStepsModel &steps, QWidget *parent)
     }
     m_action->setModel(catalogue);
     m_action->setCursor(Qt::PointingHandCursor);
+    // The longest action's title would set the pane's least width and push the fields past its edge.
+    m_action->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_action->setMinimumContentsLength(10);
     m_description->setPlaceholderText(tr("What this step does"));
     m_selector->setPlaceholderText(QStringLiteral("button[type=submit] or text=Pay"));
     m_selector->setFont(monospaced());
@@ -364,6 +362,7 @@ StepListEditor::StepListEditor(AppTestStepsModel &steps, QWidget *parent)
     inspectorScroll->setWidget(m_inspector);
     inspectorScroll->setWidgetResizable(true);
     inspectorScroll->setFrameShape(QFrame::NoFrame);
+    inspectorScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the fields take its width
     m_right->addWidget(unavailableView(QStringLiteral("cursorarrow.click"), tr("Select a step")));
     m_right->addWidget(inspectorScroll);
     m_right->setMinimumWidth(260);
@@ -580,14 +579,10 @@ QStringList ScenarioEditor::tagsOf(const QString &text)
 {
     QStringList tags;
     for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
-        qsizetype from = 0;
-        qsizetype to = piece.size();
-        while (from < to && isHorizontalSpace(piece.at(from)))
-            ++from;
-        while (to > from && isHorizontalSpace(piece.at(to - 1)))
-            --to;
-        if (to > from)
-            tags.append(piece.mid(from, to - from));
+        // Horizontal white space only: a line break inside a tag stays.
+        const QString tag = trimmedHorizontally(piece);
+        if (!tag.isEmpty())
+            tags.append(tag);
     }
     return tags;
 }

@@ -16,6 +16,11 @@ public:
     using Action = std::function<QCoro::Task<>()>;
 
     void set(Action action) { m_action = std::move(action); }
+    // The action of work done at once, with no request to await (a queued edit, a file save).
+    static Action now(std::function<void()> work)
+    {
+        return [work = std::move(work)] { return done(work); };
+    }
     void clear() { m_action = {}; }
     bool has() const { return bool(m_action); }
     // Starts the kept action once and forgets it: should it fail again, it keeps itself anew.
@@ -27,6 +32,12 @@ public:
     }
 
 private:
+    static QCoro::Task<> done(std::function<void()> work)
+    {
+        work();
+        co_return;
+    }
+
     Action m_action;
 };
 

@@ -114,6 +114,21 @@ private Q_SLOTS:
         QCOMPARE(report->run()->status, u"passed"_s);
     }
 
+    void resultsThatAreNotJSONFailTheLoad()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runKey, R"({"run":{"id":"r1","status":"passed","scenariosTotal":2}})");
+        f.reply(resultsKey, R"({"results":[{"id":"1","status":"passed"}]})");
+        f.makeReady();
+        Report report(f);
+        QCoro::waitFor(report->load());
+        QCOMPARE(report->results().size(), 1);
+        f.reply(resultsKey, "<html>Bad Gateway</html>");
+        QCoro::waitFor(report->load());
+        QCOMPARE(report->loadState(), LoadState::failed(u"The runner's results couldn't be read."_s));
+        QCOMPARE(report->results().size(), 1); // what was shown stays
+    }
+
     void theNewestStartedLoadWins()
     {
         Test::AppTestingFixture f;

@@ -309,6 +309,27 @@ private Q_SLOTS:
         QCOMPARE(text ? text->title + (text->text ? u": " + *text->text : QString()) : QString(), empty);
     }
 
+    void theSelectionFollowsTheFilter()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"failed"}})",
+            R"({"results":[{"id":"a","status":"passed"},{"id":"b","status":"failed"},{"id":"c","status":"error"}]})");
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load());
+        d->setSelection(u"a"_s);
+        d->setStatusFilter(u"failing"_s); // hides a
+        QCOMPARE(d->selection(), std::optional(d.filteredIds().first()));
+        QVERIFY(d->selectedResult() && d->selectedResult()->status != u"passed");
+        d->setSelection(u"c"_s);
+        d->setStatusFilter(u"all"_s); // c still shown: kept
+        QCOMPARE(d->selection(), std::optional<QString>(u"c"_s));
+        d->setStatusFilter(u"passed"_s);
+        QCOMPARE(d->selection(), std::optional<QString>(u"a"_s));
+        d->setStatusFilter(u"skipped"_s); // shows nothing
+        QVERIFY(!d->selection() && !d->selectedResult());
+    }
+
     void theTableFollowsLiveResultsInPlace()
     {
         Test::AppTestingFixture f;

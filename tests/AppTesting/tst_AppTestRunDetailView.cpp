@@ -339,8 +339,9 @@ private Q_SLOTS:
         QTRY_COMPARE(f.count(u"GET /api/app-testing/projects/p1/runs"_s), 1);
     }
 
-    void theBannerButtonOnlyDismisses()
+    void theBannersRetryStopsAgain()
     {
+        const QString stopKey = u"POST /api/app-testing/runs/r1/stop"_s;
         Test::AppTestingFixture f;
         answer(f, R"({"status":"running"})");
         f.makeReady();
@@ -350,10 +351,12 @@ private Q_SLOTS:
         QTRY_VERIFY(page->banner()->isVisibleTo(page.view));
         QTRY_COMPARE(f.count(pageRunKey), 2); // the stop's reload
         QTRY_COMPARE(page->model().loadState(), LoadState::loaded());
-        const int sent = int(f.sent().size());
+        f.reply(stopKey, "{}");
         page->banner()->retryButton()->click();
         QVERIFY(!page->banner()->isVisibleTo(page.view));
-        QCOMPARE(f.sent().size(), sent);
+        QTRY_COMPARE(f.count(stopKey), 2);
+        QTRY_COMPARE(f.count(pageRunKey), 3);
+        QVERIFY(!page->banner()->isVisibleTo(page.view));
     }
 };
 

@@ -303,6 +303,48 @@ private Q_SLOTS:
         QCOMPARE(AppTestRoute::fromVariant(path.top()), AppTestRoute::run(u"a"_s, u"Shop"_s));
     }
 
+    void passRateCells_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tint"); // -1: neutral
+        const int green = int(NamedColor::Green), orange = int(NamedColor::Orange),
+                  red = int(NamedColor::Red);
+        QTest::newRow("running, 1 of 12 planned, 1 passed: of those finished, neutral")
+            << QByteArray(R"("status":"running","scenariosPassed":1,"scenariosTotal":12)") << u"100%"_s << -1;
+        QTest::newRow("running, 1 passed and 1 failed")
+            << QByteArray(R"("status":"running","scenariosPassed":1,"scenariosFailed":1,"scenariosTotal":12)")
+            << u"50%"_s << -1;
+        QTest::newRow("running, none finished")
+            << QByteArray(R"("status":"running","scenariosTotal":12)") << u"\u2014"_s << -1;
+        QTest::newRow("finished, 1 of 12")
+            << QByteArray(R"("status":"failed","scenariosPassed":1,"scenariosFailed":11,"scenariosTotal":12)")
+            << u"8%"_s << red;
+        QTest::newRow("finished, 2 of 3 rounds up")
+            << QByteArray(R"("status":"failed","scenariosPassed":2,"scenariosFailed":1,"scenariosTotal":3)")
+            << u"67%"_s << orange;
+        QTest::newRow("finished, all passed")
+            << QByteArray(R"("status":"completed","scenariosPassed":4,"scenariosTotal":4)") << u"100%"_s
+            << green;
+    }
+    void passRateCells()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QString, text);
+        QFETCH(int, tint);
+        Test::AppTestingFixture f;
+        f.reply(runsKey, R"({"runs":[{"id":"r",)" + run + "}]}");
+        f.makeReady();
+        RunsPage page(f);
+        AppTestRunsTableModel rows(page.model);
+        QCoro::waitFor(page.model.load());
+        QTRY_COMPARE(rows.rowCount(), 1);
+        const QModelIndex cell = rows.index(0, AppTestRunsTableModel::PassRateColumn);
+        QCOMPARE(cell.data().toString(), text);
+        const QVariant shownTint = cell.data(AppTestRunsTableModel::PassRateTintRole);
+        QCOMPARE(shownTint.isValid() ? shownTint.toInt() : -1, tint);
+    }
+
     void onlyActiveDurationsMoveWithTheClock()
     {
         Test::AppTestingFixture f;

@@ -359,6 +359,70 @@ private Q_SLOTS:
         QVERIFY(!library->isDirty() && !library->saving());
     }
 
+    void aNameOfBlanksCannotBeSaved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("savable");
+        QTest::newRow("spaces and tabs") << u" \t "_s << false;
+        QTest::newRow("no-break spaces") << u"\u00a0\u00a0"_s << false;
+        QTest::newRow("em and thin spaces") << u"\u2003\u2009"_s << false;
+        QTest::newRow("a letter among them") << u"\u00a0x\u2003"_s << true;
+        QTest::newRow("a line break counts") << u"\n"_s << true;
+    }
+    void aNameOfBlanksCannotBeSaved()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, savable);
+        Test::AppTestingFixture f;
+        f.reply(listKey, R"({"scenarios":[]})");
+        f.makeReady();
+        Library library(f);
+        library.loaded();
+        library->newScenario();
+        AppTestSavedScenario draft = *library->draft();
+        draft.name = name;
+        library->setDraft(draft);
+        QCOMPARE(library->canSave(), savable);
+        if (savable)
+            QVERIFY(!draft.json()["name"].string().value_or(QString()).isEmpty());
+    }
+
+    void aNewDraftEditedWhileItsCreateIsOnItsWayUpdatesTheStoredOneNext()
+    {
+        Test::AppTestingFixture f;
+        const QString post = u"POST /api/app-testing/projects/p1/scenarios"_s;
+        const QString put = u"PUT /api/app-testing/projects/p1/scenarios/n"_s;
+        f.reply(listKey, R"({"scenarios":[]})");
+        f.held.insert(post);
+        f.reply(put, R"({"scenario":{"id":"n","name":"New one, edited"}})");
+        f.makeReady();
+        Library library(f);
+        library.loaded();
+        library->newScenario();
+        AppTestSavedScenario draft = *library->draft();
+        draft.name = u"New one"_s;
+        library->setDraft(draft);
+        detach(library->save());
+        QTRY_VERIFY(f.isHeld(post));
+        draft.name = u"New one, edited"_s; // typed while the Create is on its way
+        library->setDraft(draft);
+        QVERIFY(f.release(post, R"({"scenario":{"id":"n","name":"New one"}})"));
+        QTRY_VERIFY(!library->saving());
+
+        QCOMPARE(namesOf(library->scenarios()), QStringList({ u"New one"_s }));
+        QCOMPARE(library->draft()->id, u"n"_s);
+        QCOMPARE(library->draft()->name, u"New one, edited"_s);
+        QCOMPARE(library->selection(), std::optional<QString>(u"n"_s));
+        QVERIFY(library->isDirty() && library->canSave() && library->canRevert());
+        QCOMPARE(library->saveTitle(), u"Save"_s);
+
+        QCoro::waitFor(library->save());
+        QCOMPARE(f.count(post), 1);
+        QCOMPARE(f.count(put), 1);
+        QCOMPARE(namesOf(library->scenarios()), QStringList({ u"New one, edited"_s }));
+        QVERIFY(!library->isDirty());
+    }
+
     void aSaveReplyLeavesADraftStartedMeanwhile()
     {
         Test::AppTestingFixture f;
@@ -418,6 +482,12 @@ private Q_SLOTS:
         QCOMPARE(library->error(), std::optional<QString>(u"Name taken"_s));
         QCOMPARE(library->draft()->name, u"B"_s);
         QVERIFY(library->isDirty() && !library->saving() && !library->toast().text());
+        // Retry saves the draft again.
+        f.reply(u"PUT /api/app-testing/projects/p1/scenarios/a"_s, R"({"scenario":{"id":"a","name":"B"}})");
+        library->retry();
+        QVERIFY(!library->error());
+        QTRY_COMPARE(library->scenarios().first().name, u"B"_s);
+        QVERIFY(!library->isDirty());
         f.runner.close();
         QCoro::waitFor(library->save());
         QCOMPARE(library->error(), std::optional(unreachable));

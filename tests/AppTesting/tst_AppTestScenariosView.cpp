@@ -9,6 +9,7 @@
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageFrame.h"
 #include "Widgets/SegmentedControl.h"
 
 #include <QAbstractItemModelTester>
@@ -19,6 +20,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -540,6 +542,75 @@ private Q_SLOTS:
         view->question()->reject();
         QTRY_VERIFY(!view->question());
         QCOMPARE(f.count(u"DELETE /api/app-testing/projects/p1/scenarios/s1"_s), 0);
+    }
+
+    void leavingWithUnsavedEditsAsksFirst_data()
+    {
+        QTest::addColumn<int>("way"); // 0 the back chevron, 1 Alt+Left, 2 another page of the window
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("discard");
+        for (const auto &[way, name] : { std::pair(0, "back chevron"), { 1, "Alt+Left" }, { 2, "window" } }) {
+            QTest::addRow("%s, no edits: leaves at once", name) << way << false << false;
+            QTest::addRow("%s, edits kept: stays", name) << way << true << false;
+            QTest::addRow("%s, edits discarded: leaves", name) << way << true << true;
+        }
+    }
+    void leavingWithUnsavedEditsAsksFirst()
+    {
+        QFETCH(int, way);
+        QFETCH(bool, edited);
+        QFETCH(bool, discard);
+        Test::AppTestingFixture f;
+        f.reply(u"GET /api/app-testing/projects"_s, R"({"projects":[]})");
+        f.reply(libraryKey, R"({"scenarios":[{"id":"s1","name":"Checkout"}]})");
+        f.makeReady();
+        AppTestingView page(*f.model);
+        page.resize(1280, 820);
+        page.show();
+        page.model().push(AppTestRoute::scenarios(webShop()));
+        QPointer<AppTestScenariosView> view;
+        QTRY_VERIFY((view = page.findChild<AppTestScenariosView *>()) && view->isVisible());
+        QTRY_COMPARE(view->rows()->rowCount(), 1);
+        clickTableRow(view->table(), 0);
+        QTRY_COMPARE(view->model().draft()->id, u"s1"_s);
+        if (edited)
+            QTest::keyClicks(view->editor()->nameField(), u" 2"_s);
+        view->table()->setFocus();
+        QTRY_VERIFY(view->table()->hasFocus());
+
+        bool windowLeft = false;
+        const auto leave = [&] {
+            if (way == 0)
+                view->findChild<PageFrame *>()->backButton()->click();
+            else if (way == 1)
+                QTest::keyClick(view->table(), Qt::Key_Left, Qt::AltModifier);
+            else
+                f.model->leavePage([&] { windowLeft = true; });
+        };
+        const auto left = [&] { return way == 2 ? windowLeft : page.model().path().isEmpty(); };
+        leave();
+        if (!edited) {
+            QVERIFY(left());
+            QVERIFY(!view || !view->question());
+            return;
+        }
+        QTRY_VERIFY(view->question());
+        QCOMPARE(view->question()->text(), u"Discard unsaved changes?"_s);
+        QVERIFY(!left());
+        leave(); // a second try while it asks opens no second question
+        QCOMPARE(view->findChildren<QMessageBox *>().size(), 1);
+        if (!discard) {
+            view->question()->reject();
+            QTRY_VERIFY(!view->question());
+            QVERIFY(!left());
+            QCOMPARE(view->model().draft()->name, u"Checkout 2"_s);
+            return;
+        }
+        for (QAbstractButton *button : view->question()->buttons()) {
+            if (button->text() == u"Discard Changes")
+                button->click();
+        }
+        QTRY_VERIFY(left());
     }
 
     // Inside the App Testing page, whose own Ctrl+N makes a project: the page's shortcuts win.

@@ -124,6 +124,25 @@ private Q_SLOTS:
         QCOMPARE(idsOf(model.projects()), QStringList { u"new"_s });
     }
 
+    void aNewerLoadDropsTheOlderLoadsTrends()
+    {
+        const QString trendKey = u"GET /api/app-testing/analytics/sparklines/a"_s;
+        Test::AppTestingFixture f;
+        f.reply(projectsKey, R"({"projects":[{"id":"a","totalRuns":2}]})");
+        f.held.insert(trendKey);
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        model.start();
+        QTRY_VERIFY(f.isHeld(trendKey));
+        model.refresh();
+        QTRY_COMPARE(f.runner.heldCount(), 2);
+        QTRY_VERIFY(!f.runner.isHeldOpen(0)); // the older load's trend request is cancelled
+        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"sparkline":[{"passRate":0.5}]})")));
+        QTRY_COMPARE(model.sparklines().value(u"a"_s), QList<double> { 0.5 });
+        QVERIFY(f.runner.release(0, Test::FakeResponse::json(R"({"sparkline":[{"passRate":0.1}]})")));
+        QCOMPARE(model.sparklines().value(u"a"_s), QList<double> { 0.5 });
+    }
+
     void finishedRunsReload_data()
     {
         QTest::addColumn<QByteArray>("event");

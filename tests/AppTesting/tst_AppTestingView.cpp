@@ -163,8 +163,40 @@ private Q_SLOTS:
         QCoro::waitFor(view.model().toggle(view.model().projects()[0], u"archive"_s));
         QVERIFY(view.banner()->isVisible());
         QCOMPARE(view.banner()->message(), u"Archive refused"_s);
+        // Retry does the archive again: refused once more, then accepted.
         view.banner()->retryButton()->click();
+        QTRY_COMPARE(f.count(u"POST /api/app-testing/projects/a/archive"_s), 2);
+        QTRY_VERIFY(view.banner()->isVisible());
+        QCOMPARE(view.banner()->message(), u"Archive refused"_s);
+        f.reply(u"POST /api/app-testing/projects/a/archive"_s, "{}");
+        view.banner()->retryButton()->click();
+        QTRY_COMPARE(f.count(u"POST /api/app-testing/projects/a/archive"_s), 3);
+        QTRY_VERIFY(!view.banner()->isVisible());
+    }
+
+    void aFailedReloadWithRowsOnScreenShowsTheBannerAndRetryReloads()
+    {
+        Test::AppTestingFixture f;
+        f.reply(viewProjectsKey, viewProjectsReply);
+        f.makeReady();
+        AppTestingView view(*f.model);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_COMPARE(view.rows()->rowCount(), 2);
         QVERIFY(!view.banner()->isVisible());
+        f.reply(viewProjectsKey, R"({"error":"Database locked"})", 503);
+        view.model().refresh();
+        QTRY_VERIFY(view.banner()->isVisible());
+        QCOMPARE(view.banner()->message(), u"Database locked"_s);
+        QCOMPARE(view.rows()->rowCount(), 2);
+        QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Nothing);
+
+        f.reply(viewProjectsKey, viewProjectsReply);
+        view.banner()->retryButton()->click();
+        QTRY_COMPARE(f.count(viewProjectsKey), 3);
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QVERIFY(!view.banner()->isVisible());
+        QCOMPARE(view.rows()->rowCount(), 2);
     }
 };
 

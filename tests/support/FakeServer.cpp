@@ -472,6 +472,14 @@ FakeRequest FakeServer::heldRequest(int index) const
     return index >= 0 && index < m_held.size() ? m_held.at(index).request : FakeRequest {};
 }
 
+bool FakeServer::isHeldOpen(int index) const
+{
+    if (index < 0 || index >= m_held.size())
+        return false;
+    const Held &held = m_held.at(index);
+    return !held.released && held.connection && m_connections.contains(held.connection.data());
+}
+
 bool FakeServer::release(int index, const FakeResponse &response)
 {
     if (index < 0 || index >= m_held.size() || m_held.at(index).released)

@@ -145,6 +145,8 @@ public:
     // cancelled it) is skipped. False when `index` names no held request or it was released before.
     int heldCount() const { return int(m_held.size()); }
     FakeRequest heldRequest(int index) const;
+    // Whether the client still waits for held request `index` (false once it cancelled it).
+    bool isHeldOpen(int index) const;
     bool release(int index, const FakeResponse &response);
 
     // Answers given with FakeResponse::streamed(), numbered from 0 in arrival order. pushChunk() sends
