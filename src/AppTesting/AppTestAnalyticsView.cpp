@@ -12,6 +12,7 @@
 #include "TestingKit/TestingRules.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/PageFrame.h"

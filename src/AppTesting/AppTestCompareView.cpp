@@ -8,6 +8,7 @@
 #include "Shared/NavPath.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
@@ -100,7 +101,6 @@ AppTestCompareView::AppTestCompareView(AppTestCompareModel *model, NavPath &path
     , m_model(model)
     , m_path(path)
     , m_stack(new QStackedWidget)
-    , m_failureText(nullptr)
 {
     auto *frame = new PageFrame(tr("Compare Runs"), {});
     frame->setBackVisible(true);
@@ -109,12 +109,9 @@ AppTestCompareView::AppTestCompareView(AppTestCompareModel *model, NavPath &path
     auto *spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    QWidget *failurePage = unavailableView(
-        QStringLiteral("exclamationmark.triangle"), tr("Couldn't compare runs"), QStringLiteral(" "));
-    m_failureText = failurePage->findChildren<QLabel *>().value(2);
-    auto *retry = new QPushButton(tr("Try Again"));
-    connect(retry, &QPushButton::clicked, m_model, &AppTestCompareModel::refresh);
-    static_cast<QVBoxLayout *>(failurePage->layout())->addWidget(retry, 0, Qt::AlignHCenter);
+    m_failure = unavailableView(QStringLiteral("exclamationmark.triangle"), tr("Couldn't compare runs"));
+    m_failure->setAction(tr("Try Again"), [this] { m_model->refresh(); });
+    QWidget *failurePage = m_failure;
     QScrollArea *scroll = scrollingColumn(m_column, 16);
     m_stack->addWidget(spinnerPage);
     m_stack->addWidget(failurePage);
@@ -203,7 +200,7 @@ void AppTestCompareView::sync()
 {
     const LoadState &state = m_model->loadState();
     if (state.isFailed()) {
-        m_failureText->setText(state.message);
+        m_failure->setMessage(state.message);
         m_stack->setCurrentIndex(1);
         return;
     }

@@ -13,6 +13,7 @@ namespace Pelorin {
 
 class AppModel;
 class AppTestCompareModel;
+class EmptyState;
 class NavPath;
 struct AppTestRun;
 
@@ -27,7 +28,7 @@ public:
     AppTestCompareModel &model() const { return *m_model; }
     // 0 spinner, 1 failure view, 2 the comparison.
     int showing() const;
-    QLabel *failureText() const { return m_failureText; }
+    EmptyState *failureView() const { return m_failure; }
 
     // A run's card: the label, its status and pass rate, its start; a click opens run `id`.
     QWidget *runCard(const QString &label, const AppTestRun &run, const QString &id);
@@ -44,7 +45,7 @@ private:
     AppTestCompareModel *m_model;
     NavPath &m_path;
     QStackedWidget *m_stack;
-    QLabel *m_failureText;
+    EmptyState *m_failure = nullptr;
     QVBoxLayout *m_column;
     QWidget *m_content = nullptr;
 };

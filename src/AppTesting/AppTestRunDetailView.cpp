@@ -11,6 +11,7 @@
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -143,12 +144,12 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     , m_refresh(new RefreshButton)
     , m_more(appTestToolButton(tr("More"), QStringLiteral("ellipsis.circle"), QString()))
     , m_stack(new QStackedWidget)
-    , m_failure(new AppTestEmptyState)
+    , m_failure(new EmptyState)
     , m_header(new AppTestRunHeader([app = &model->app()](const QUrl &url) { app->openInBrowser(url); }))
     , m_banner(new ErrorBanner(QStringLiteral("AppTesting/AppTestRunDetailView.cpp")))
     , m_filter(new ResultFilterBar)
     , m_table(new QTableView)
-    , m_tableEmpty(new AppTestEmptyState)
+    , m_tableEmpty(new EmptyState)
 {
     model->setParent(this);
     m_liveModel = new AppTestLiveStepsModel(*model, this);
@@ -190,9 +191,7 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     auto *spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    m_failure->button()->setText(tr("Try Again"));
-    m_failure->button()->show();
-    connect(m_failure->button(), &QPushButton::clicked, this, [this] { m_model->refresh(); });
+    m_failure->setAction(tr("Try Again"), [this] { m_model->refresh(); });
 
     auto *runPage = new QWidget;
     auto *runColumn = new QVBoxLayout(runPage);
@@ -366,7 +365,7 @@ void AppTestRunDetailView::syncState()
 {
     const LoadState &state = m_model->loadState();
     m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
-    m_failure->set(tr("Couldn't load run"), QStringLiteral("exclamationmark.triangle"), state.message);
+    m_failure->set(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load run"), state.message);
     m_stack->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
 }
 
@@ -423,7 +422,7 @@ void AppTestRunDetailView::syncFilter()
     m_tableEmpty->setVisible(empty.has_value());
     m_table->setAlternatingRowColors(!m_model->results().isEmpty());
     if (empty)
-        m_tableEmpty->set(empty->title, empty->symbol, empty->text);
+        m_tableEmpty->set(empty->symbol, empty->title, empty->text.value_or(QString()));
 }
 
 void AppTestRunDetailView::syncDetail()
@@ -478,8 +477,8 @@ void AppTestRunDetailView::rebuildDetail()
         column->addStretch(1);
         m_detail = scroll;
     } else {
-        auto *empty = new AppTestEmptyState;
-        empty->set(tr("Select a scenario"), QStringLiteral("sidebar.right"),
+        auto *empty = new EmptyState;
+        empty->set(QStringLiteral("sidebar.right"), tr("Select a scenario"),
             tr("Steps, errors, AI explanations and screenshots appear here."));
         m_detail = empty;
     }

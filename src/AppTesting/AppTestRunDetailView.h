@@ -20,7 +20,7 @@ namespace Pelorin {
 
 class AppModel;
 class AppTestDryRunPreview;
-class AppTestEmptyState;
+class EmptyState;
 class AppTestLiveStepsList;
 class AppTestLiveStepsModel;
 class AppTestResultDetail;
@@ -56,8 +56,8 @@ public:
     AppTestRunHeader *header() const { return m_header; }
     AppTestLiveStepsList *liveSteps() const { return m_live; }
     AppTestDryRunPreview *dryRun() const { return m_dryRun; }
-    AppTestEmptyState *failureView() const { return m_failure; }
-    AppTestEmptyState *tableEmpty() const { return m_tableEmpty; }
+    EmptyState *failureView() const { return m_failure; }
+    EmptyState *tableEmpty() const { return m_tableEmpty; }
     ErrorBanner *banner() const { return m_banner; }
     // The detail pane's content: a result's detail, the analysis card, or the empty state; rebuilt
     // on the turn after what it shows changed.
@@ -95,7 +95,7 @@ private:
     RefreshButton *m_refresh;
     QToolButton *m_more;
     QStackedWidget *m_stack;
-    AppTestEmptyState *m_failure;
+    EmptyState *m_failure;
     AppTestRunHeader *m_header;
     ErrorBanner *m_banner;
     AppTestLiveStepsModel *m_liveModel;
@@ -106,7 +106,7 @@ private:
     SegmentedControl *m_filter;
     QTableView *m_table;
     AppTestResultsTableModel *m_rows;
-    AppTestEmptyState *m_tableEmpty;
+    EmptyState *m_tableEmpty;
     QVBoxLayout *m_detailColumn;
     QWidget *m_detail = nullptr;
     QFrame *m_notesPopup = nullptr;

@@ -182,49 +182,6 @@ private:
 
 } // namespace
 
-// ---- empty state ----
-
-AppTestEmptyState::AppTestEmptyState(QWidget *parent)
-    : QWidget(parent)
-    , m_icon(new QLabel)
-    , m_title(partLine(QString()))
-    , m_text(partText(QString(), true))
-    , m_button(new QPushButton)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(m_icon, 0, Qt::AlignHCenter);
-    QFont font = m_title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.25);
-    font.setWeight(QFont::DemiBold);
-    m_title->setFont(font);
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    m_text->setAlignment(Qt::AlignCenter);
-    m_text->setMaximumWidth(420);
-    layout->addWidget(m_text, 0, Qt::AlignHCenter);
-    layout->addWidget(m_button, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    m_button->hide();
-}
-
-void AppTestEmptyState::set(const QString &title, const QString &symbol, const std::optional<QString> &text)
-{
-    m_icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(40, 40));
-    m_title->setText(title);
-    m_text->setText(text.value_or(QString()));
-    m_text->setVisible(text && !text->isEmpty());
-}
-
-QString AppTestEmptyState::title() const
-{
-    return m_title->text();
-}
-
-QString AppTestEmptyState::text() const
-{
-    return m_text->isVisibleTo(this) ? m_text->text() : QString();
-}
-
 // ---- header ----
 
 AppTestRunHeader::AppTestRunHeader(std::function<void(const QUrl &)> openLink, QWidget *parent)

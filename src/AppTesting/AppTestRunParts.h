@@ -22,24 +22,6 @@ class AppTestLiveStepsModel;
 class RunnerSupervisor;
 class StatTile;
 
-// A symbol over a title and an optional description, centred, with an optional button.
-class AppTestEmptyState : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit AppTestEmptyState(QWidget *parent = nullptr);
-    void set(const QString &title, const QString &symbol, const std::optional<QString> &text);
-    QString title() const;
-    QString text() const;
-    QPushButton *button() const { return m_button; }
-
-private:
-    QLabel *m_icon;
-    QLabel *m_title;
-    QLabel *m_text;
-    QPushButton *m_button;
-};
-
 class AppTestRunHeader : public QWidget
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "TestingKit/TestingRoles.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -263,13 +264,11 @@ QWidget *AppTestScenariosView::buildLibrary()
     auto *none = unavailableView(QStringLiteral("list.bullet.rectangle"), tr("No Saved Scenarios"),
         tr("Saved scenarios run alongside the ones Pelorin generates. Build one step by step or import "
            "JSON."));
-    auto *newButton = new QPushButton(tr("New Scenario"));
-    connect(newButton, &QPushButton::clicked, m_model, &AppTestScenariosModel::newScenario);
-    static_cast<QVBoxLayout *>(none->layout())->addWidget(newButton, 0, Qt::AlignHCenter);
+    none->setAction(tr("New Scenario"), [this] { m_model->newScenario(); });
     m_empty->addWidget(none);
     auto *noResults = unavailableView(
         QStringLiteral("magnifyingglass"), QString(), tr("Check the spelling or try a new search."));
-    m_noResults = noResults->findChildren<QLabel *>().value(1);
+    m_noResults = noResults->titleLabel();
     m_empty->addWidget(noResults);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);

@@ -16,6 +16,7 @@
 #include "TestingKit/TestingDisplay.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -222,7 +223,7 @@ QWidget *AppTestingView::buildRoot()
     m_banner->hide();
     column->addWidget(m_banner);
     buildTable();
-    m_empty = buildEmptyView();
+    m_empty = new EmptyState; // syncOverlay() fills it
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
     auto *grid = new QGridLayout;
@@ -338,45 +339,6 @@ void AppTestingView::connectTable()
         }));
 }
 
-// The icon, title, text and button that syncOverlay() fills for the empty list.
-QWidget *AppTestingView::buildEmptyView()
-{
-    auto *empty = new QWidget;
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->setAlignment(Qt::AlignCenter);
-    auto *emptyIcon = new QLabel;
-    emptyIcon->setObjectName(QStringLiteral("emptyIcon"));
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    auto *emptyTitle = new QLabel;
-    emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyTitle->setTextFormat(Qt::PlainText);
-    QFont titleFont = emptyTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    emptyTitle->setFont(titleFont);
-    auto *emptyText = new QLabel;
-    emptyText->setObjectName(QStringLiteral("emptyText"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setWordWrap(true);
-    emptyText->setTextFormat(Qt::PlainText);
-    emptyText->setMaximumWidth(420);
-    emptyText->setForegroundRole(QPalette::PlaceholderText);
-    auto *emptyButton = new QPushButton;
-    emptyButton->setObjectName(QStringLiteral("emptyButton"));
-    connect(emptyButton, &QPushButton::clicked, this, [this] {
-        if (!m_model->projects().isEmpty())
-            m_model->setShowArchived(true);
-        else
-            showEditor(std::nullopt);
-    });
-    emptyColumn->addWidget(emptyIcon);
-    emptyColumn->addWidget(emptyTitle);
-    emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(emptyButton, 0, Qt::AlignHCenter);
-    return empty;
-}
-
 QWidget *AppTestingView::pageFor(const QVariant &value)
 {
     const std::optional<AppTestRoute> route = AppTestRoute::fromVariant(value);
@@ -416,33 +378,20 @@ void AppTestingView::syncOverlay()
 {
     const QList<AppTestProject> visible = m_model->visible();
     m_table->setAlternatingRowColors(!visible.isEmpty());
-    auto *icon = m_empty->findChild<QLabel *>(QStringLiteral("emptyIcon"));
-    auto *title = m_empty->findChild<QLabel *>(QStringLiteral("emptyTitle"));
-    auto *text = m_empty->findChild<QLabel *>(QStringLiteral("emptyText"));
-    auto *button = m_empty->findChild<QPushButton *>(QStringLiteral("emptyButton"));
-    QString symbol;
     if (!m_model->search().isEmpty()) {
-        symbol = QStringLiteral("magnifyingglass");
-        title->setText(tr("No Results for \u201C%1\u201D").arg(m_model->search()));
-        text->setText(tr("Check the spelling or try a new search."));
-        button->hide();
+        m_empty->set(QStringLiteral("magnifyingglass"),
+            tr("No Results for \u201C%1\u201D").arg(m_model->search()),
+            tr("Check the spelling or try a new search."));
+        m_empty->setAction(QString(), {});
     } else if (!m_model->projects().isEmpty()) {
-        symbol = QStringLiteral("archivebox");
-        title->setText(tr("All Projects Archived"));
-        text->clear();
-        button->setText(tr("Show Archived"));
-        button->show();
+        m_empty->set(QStringLiteral("archivebox"), tr("All Projects Archived"));
+        m_empty->setAction(tr("Show Archived"), [this] { m_model->setShowArchived(true); });
     } else {
-        symbol = QStringLiteral("checklist");
-        title->setText(tr("No App Testing Projects"));
-        text->setText(
+        m_empty->set(QStringLiteral("checklist"), tr("No App Testing Projects"),
             tr("Connect a GitHub repository and an environment URL. Pelorin reads the code, generates "
                "scenarios and runs them in a real browser."));
-        button->setText(tr("New Project\u2026"));
-        button->show();
+        m_empty->setAction(tr("New Project\u2026"), [this] { showEditor(std::nullopt); });
     }
-    icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(40, 40));
-    text->setVisible(!text->text().isEmpty());
     m_overlay->setListState(m_model->loadState(), visible.isEmpty());
 }
 

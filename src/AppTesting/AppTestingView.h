@@ -19,6 +19,7 @@ namespace Pelorin {
 
 class AppModel;
 class AppTestProjectsTableModel;
+class EmptyState;
 class ErrorBanner;
 class LoadingOverlay;
 class NavStack;
@@ -64,7 +65,6 @@ private:
     PageFrame *buildHeader();
     void buildTable();
     void connectTable();
-    QWidget *buildEmptyView();
     QWidget *pageFor(const QVariant &route);
     void syncHeader();
     void syncOverlay();
@@ -79,7 +79,7 @@ private:
     PageFrame *m_frame = nullptr;
     QTableView *m_table = nullptr;
     LoadingOverlay *m_overlay = nullptr;
-    QWidget *m_empty = nullptr;
+    EmptyState *m_empty = nullptr;
     ErrorBanner *m_banner = nullptr;
     QLineEdit *m_search = nullptr;
     QToolButton *m_archived = nullptr;

@@ -4,6 +4,7 @@
 #include "AppTesting/AppTestScenariosModel.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingFields.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -151,34 +152,9 @@ void GrowingTextEdit::setTextIfChanged(const QString &text)
     fit(); // also while the caller blocks textChanged
 }
 
-QWidget *unavailableView(const QString &symbol, const QString &title, const QString &description)
+EmptyState *unavailableView(const QString &symbol, const QString &title, const QString &description)
 {
-    auto *view = new QWidget;
-    auto *column = new QVBoxLayout(view);
-    column->setAlignment(Qt::AlignCenter);
-    column->setSpacing(6);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(36, 36));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
-    auto *heading = new QLabel(title);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setAlignment(Qt::AlignCenter);
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    column->addWidget(heading);
-    if (!description.isEmpty()) {
-        auto *line = new QLabel(description);
-        line->setTextFormat(Qt::PlainText);
-        line->setWordWrap(true);
-        line->setAlignment(Qt::AlignCenter);
-        line->setMaximumWidth(360);
-        line->setForegroundRole(QPalette::PlaceholderText);
-        column->addWidget(line, 0, Qt::AlignHCenter);
-    }
-    return view;
+    return new EmptyState(symbol, title, description);
 }
 
 // ---- the step inspector ----

@@ -22,6 +22,7 @@ class QToolButton;
 namespace Pelorin {
 
 class AppTestScenariosModel;
+class EmptyState;
 class AppTestStepsModel;
 class SegmentedControl;
 
@@ -45,7 +46,7 @@ private:
 };
 
 // A content-unavailable placeholder: a large symbol, a title and an optional line.
-QWidget *unavailableView(const QString &symbol, const QString &title, const QString &description = {});
+EmptyState *unavailableView(const QString &symbol, const QString &title, const QString &description = {});
 
 class StepInspector : public QWidget
 {

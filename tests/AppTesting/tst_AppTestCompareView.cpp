@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -134,7 +135,7 @@ private Q_SLOTS:
             AppTestCompareView::make(*f.model, u"p1"_s, u"a/1"_s, u"b"_s, path));
         view->show();
         QTRY_COMPARE(view->showing(), 1);
-        QCOMPARE(view->failureText()->text(), u"Run not found"_s);
+        QCOMPARE(view->failureView()->message(), u"Run not found"_s);
         f.held.insert(compareKey);
         QPushButton *retry = nullptr;
         for (QPushButton *button : view->findChildren<QPushButton *>()) {

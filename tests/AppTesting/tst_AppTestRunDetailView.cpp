@@ -8,6 +8,7 @@
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/PageFrame.h"
@@ -81,10 +82,10 @@ private Q_SLOTS:
         RunPage page(f);
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Failure);
         QCOMPARE(page->failureView()->title(), u"Couldn't load run"_s);
-        QCOMPARE(page->failureView()->text(), u"Not Found"_s);
+        QCOMPARE(page->failureView()->message(), u"Not Found"_s);
         QCOMPARE(page->frame()->titleLabel()->text(), u"App Test Run"_s);
         answer(f, R"({"id":"r1","projectId":"p1","status":"completed"})");
-        page->failureView()->button()->click();
+        page->failureView()->actionButton()->click();
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
         QTRY_COMPARE(page->frame()->titleLabel()->text(), u"Shop"_s);
         QCOMPARE(page->frame()->subtitleLabel()->text(), u"\u2014 \u00B7 \u2014"_s);
@@ -196,8 +197,8 @@ private Q_SLOTS:
         f.makeReady();
         RunPage page(f);
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
-        AppTestEmptyState *empty = nullptr;
-        QTRY_VERIFY((empty = qobject_cast<AppTestEmptyState *>(page->detailPane())));
+        EmptyState *empty = nullptr;
+        QTRY_VERIFY((empty = qobject_cast<EmptyState *>(page->detailPane())));
         QCOMPARE(empty->title(), u"Select a scenario"_s);
         QCOMPARE(page->tableEmpty()->title(), u"Waiting for results"_s);
         QCOMPARE(page->moreTitles(),

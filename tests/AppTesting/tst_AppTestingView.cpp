@@ -137,7 +137,7 @@ private Q_SLOTS:
         view.searchField()->setText(u"zzz"_s);
         QCOMPARE(title(), u"No Results for “zzz”"_s);
         view.searchField()->clear();
-        view.findChild<QPushButton *>(u"emptyButton"_s)->click();
+        view.findChild<QPushButton *>(u"emptyAction"_s)->click();
         QTRY_COMPARE(view.rows()->rowCount(), 1);
         QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Nothing);
 
