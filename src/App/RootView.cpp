@@ -295,6 +295,7 @@ void RootView::syncDetail()
         m_detail->deleteLater();
     }
     m_detail = next;
+    RefreshButton::setKeyArea(m_detail);
     m_detailLayout->addWidget(m_detail, 1);
     syncAgentPrompt();
     m_title = pinned ? QString() : RootModel::route(page).title.value_or(QString());
@@ -417,20 +418,8 @@ QWidget *RootView::pinnedView()
 
 void RootView::refreshPage()
 {
-    // The page's own button is the one highest up on it, in its header; a section's comes lower.
-    RefreshButton *top = nullptr;
-    QPoint topAt;
-    for (RefreshButton *button : m_detail->findChildren<RefreshButton *>()) {
-        if (!button->isVisible())
-            continue;
-        const QPoint at = button->mapTo(m_detail, QPoint());
-        if (!top || std::pair(at.y(), at.x()) < std::pair(topAt.y(), topAt.x())) {
-            top = button;
-            topAt = at;
-        }
-    }
-    if (top)
-        top->click();
+    if (RefreshButton *button = RefreshButton::keyTarget(m_detail))
+        button->click();
 }
 
 void RootView::syncNotice()

@@ -59,7 +59,6 @@ void AutoTestingView::showEvent(QShowEvent *event)
 QWidget *AutoTestingView::buildList()
 {
     m_refresh = new RefreshButton;
-    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, m_model, &AutoTestingModel::refresh);
     QHBoxLayout *header = pageHeader(tr("Auto Testing"), m_subtitle, { m_refresh });
 

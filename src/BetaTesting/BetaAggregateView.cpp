@@ -51,7 +51,6 @@ BetaAggregateView::BetaAggregateView(BetaTestingModel &page, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->addStretch(1);
     m_refresh = new RefreshButton;
-    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, m_model, &BetaAggregateModel::refresh);
     top->addWidget(m_refresh);
     column->addLayout(top);

@@ -69,7 +69,6 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
     header->addWidget(textLabel(tr("C confirm · F false positive · J/K next/previous"), 0.85, QFont::Normal,
         Theme::secondaryLabel()));
     m_refresh = new RefreshButton;
-    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, m_model, &BetaTriageQueueModel::refresh);
     header->addWidget(m_refresh);
 

@@ -391,7 +391,6 @@ QHBoxLayout *BetaRunDetailView::buildToolbar()
     m_report = betaToolButton(tr("Report"), QStringLiteral("doc.richtext"), QStringLiteral("report"));
     connect(m_report, &QToolButton::clicked, this, &BetaRunDetailView::openReport);
     m_refresh = new RefreshButton;
-    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, m_model, &BetaRunDetailModel::refresh);
     m_more = betaToolButton(tr("More"), QStringLiteral("ellipsis.circle"), QStringLiteral("more"));
     connect(m_more, &QToolButton::clicked, this, [this] {

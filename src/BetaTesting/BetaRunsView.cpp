@@ -79,7 +79,6 @@ BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QW
         menu->popup(m_webapp->mapToGlobal(QPoint(0, m_webapp->height())));
     });
     m_refresh = new RefreshButton;
-    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, m_model, &BetaRunsModel::refresh);
     QToolButton *start
         = betaToolButton(tr("Start Beta Test"), QStringLiteral("play.fill"), QStringLiteral("startBetaTest"));

@@ -59,7 +59,6 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     m_search->setFixedWidth(200);
     connect(m_search, &QLineEdit::textChanged, &m_model, &BetaTestingModel::setSearch);
     m_refresh = new RefreshButton;
-    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, &m_model, &BetaTestingModel::refresh);
     m_quickRun = betaToolButton(tr("Quick Run"), QStringLiteral("play.fill"), QStringLiteral("quickRun"));
     m_quickRun->setToolTip(tr("Start a run on the selected webapp (Ctrl+Return)"));

@@ -290,7 +290,6 @@ void BrowserProjectView::showEvent(QShowEvent *event)
 QWidget *BrowserProjectView::buildHeader()
 {
     auto *refresh = new RefreshButton;
-    refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(refresh, &QToolButton::clicked, m_model, &BrowserProjectModel::refresh);
     m_generate = new QPushButton(Icons::get(QStringLiteral("sparkles")), tr("Generate with AI"));
     m_generate->setToolTip(tr("Write a test suite with AI"));

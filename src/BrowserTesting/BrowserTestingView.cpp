@@ -140,7 +140,6 @@ QWidget *BrowserTestingView::buildList()
             showRunSheet(*p);
     });
     m_refresh = new RefreshButton;
-    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, m_model, &BrowserTestingModel::refresh);
     auto *add = new QPushButton(Icons::get(QStringLiteral("plus")), tr("New Project"));
     add->setToolTip(tr("New Project (Ctrl+N)"));

@@ -234,7 +234,6 @@ void RunnerLogsView::buildToolbar()
     m_moreButton->setMenu(m_more);
 
     m_refresh = new RefreshButton;
-    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_model->reload()); });
 }
 

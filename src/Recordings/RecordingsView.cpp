@@ -173,7 +173,6 @@ QWidget *RecordingsView::buildList()
     m_tagButton->setToolTip(tr("Filter by tag"));
     m_tagButton->setMenu(new QMenu(m_tagButton));
     m_refresh = new RefreshButton;
-    m_refresh->setToolTip(tr("Refresh (Ctrl+R)"));
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_model->refresh(); });
     m_new = new QPushButton(Icons::get(QStringLiteral("record.circle")), tr("New Recording"));
     connect(m_new, &QPushButton::clicked, this, &RecordingsView::showStartSheet);

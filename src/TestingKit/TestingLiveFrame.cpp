@@ -26,7 +26,6 @@ TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &title, Qt::Orie
     panes->setChildrenCollapsible(false);
     m_content = panes;
     auto *refreshButton = new RefreshButton;
-    refreshButton->setToolTip(QObject::tr("Refresh (Ctrl+R)"));
     QObject::connect(refreshButton, &QToolButton::clicked, page, refresh);
     m_stop = new QPushButton(Icons::get(QStringLiteral("stop.fill")), QObject::tr("Stop"));
     m_stop->setToolTip(QObject::tr("Stop (Ctrl+.)"));

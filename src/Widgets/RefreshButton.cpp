@@ -3,6 +3,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QPainter>
 #include <QTransform>
@@ -10,6 +11,8 @@
 namespace Pelorin {
 
 namespace {
+
+constexpr char keyAreaProperty[] = "pelorinRefreshKeyArea";
 
 struct FrameKey
 {
@@ -79,6 +82,46 @@ void RefreshButton::setLive(bool live)
     refreshLook();
 }
 
+void RefreshButton::setKeyArea(QWidget *area)
+{
+    area->setProperty(keyAreaProperty, true);
+}
+
+RefreshButton *RefreshButton::keyTarget(QWidget *area)
+{
+    RefreshButton *top = nullptr;
+    QPoint topAt;
+    for (RefreshButton *button : area->findChildren<RefreshButton *>()) {
+        if (!button->isVisible() || button->window() != area->window())
+            continue; // a sheet's are out of the key's reach
+        const QPoint at = button->mapTo(area, QPoint());
+        if (!top || std::pair(at.y(), at.x()) < std::pair(topAt.y(), topAt.x())) {
+            top = button;
+            topAt = at;
+        }
+    }
+    return top;
+}
+
+bool RefreshButton::isKeyTarget() const
+{
+    for (QWidget *area = parentWidget(); area; area = area->parentWidget()) {
+        if (area->property(keyAreaProperty).toBool())
+            return keyTarget(area) == this;
+        if (area->isWindow())
+            break;
+    }
+    return false;
+}
+
+bool RefreshButton::event(QEvent *event)
+{
+    // Which button the key presses changes with what shows, so the tooltip is worked out when asked.
+    if (event->type() == QEvent::ToolTip)
+        refreshLook();
+    return QToolButton::event(event);
+}
+
 void RefreshButton::timerEvent(QTimerEvent *)
 {
     m_angle = (m_angle + 15) % 360;
@@ -91,12 +134,14 @@ void RefreshButton::refreshLook()
         setIcon(Icons::get(QStringLiteral("arrow.clockwise")));
     else
         setIcon(turnedIcon(m_angle, palette().color(QPalette::ButtonText), devicePixelRatioF()));
+    const bool key = isKeyTarget();
     if (m_loading)
         setToolTip(tr("Refreshing…"));
     else if (m_live)
-        setToolTip(tr("Refresh (Ctrl+R) · live, refreshes every minute"));
+        setToolTip(key ? tr("Refresh (Ctrl+R) · live, refreshes every minute")
+                       : tr("Refresh · live, refreshes every minute"));
     else
-        setToolTip(tr("Refresh (Ctrl+R)"));
+        setToolTip(key ? tr("Refresh (Ctrl+R)") : tr("Refresh"));
     setAccessibleDescription(m_loading ? tr("Refreshing") : QString());
 }
 

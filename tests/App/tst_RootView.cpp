@@ -14,8 +14,11 @@
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/NavStack.h"
+#include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -474,6 +477,36 @@ private Q_SLOTS:
         const auto before = loads();
         QTest::keyClick(target, Qt::Key_R, Qt::ControlModifier);
         QTRY_COMPARE(loads(), before + 1);
+    }
+
+    // Only the Refresh the key presses names it: an app's page's own, not the one of the issues
+    // list its sheet shows over it.
+    void onlyThePagesRefreshNamesTheKey()
+    {
+        Test::NavHarness h;
+        const auto view = cloudPageBesideTheAgent(h, SidebarItem::CloudApps, QSize(1280, 820));
+        QVERIFY(view);
+        CloudAppsView *page = nullptr;
+        QTRY_VERIFY((page = view->detail()->findChild<CloudAppsView *>()) && page->table());
+        page->table()->activate({ QStringLiteral("app_1") });
+        QTRY_COMPARE(page->stack()->depth(), 1);
+        auto *detail = qobject_cast<CloudAppDetailView *>(page->stack()->page(0));
+        QTRY_VERIFY(detail->model().isLoaded());
+        const auto hovered = [](RefreshButton *button) {
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(button, &help);
+            return button->toolTip();
+        };
+        auto *own = detail->findChild<RefreshButton *>();
+        QTRY_VERIFY(own->isVisible() && !own->isLoading());
+        QCOMPARE(hovered(own), QStringLiteral("Refresh (Ctrl+R) · live, refreshes every minute"));
+        detail->showIssues();
+        QDialog *sheet = nullptr;
+        QTRY_VERIFY((sheet = detail->findChild<QDialog *>()) && sheet->isVisible());
+        RefreshButton *list = nullptr;
+        QTRY_VERIFY((list = sheet->findChild<RefreshButton *>()) && list->isVisible() && !list->isLoading());
+        QCOMPARE(hovered(list), QStringLiteral("Refresh · live, refreshes every minute"));
+        QCOMPARE(hovered(own), QStringLiteral("Refresh (Ctrl+R) · live, refreshes every minute"));
     }
 
     // Picking the page shown in the side panel goes back to its root: an app opened from the

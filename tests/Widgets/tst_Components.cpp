@@ -20,6 +20,7 @@
 
 #include "Workflows/WFStepCatalog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDBusVariant>
 #include <QDialog>
@@ -34,6 +35,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Pelorin;
 
@@ -187,7 +189,49 @@ private Q_SLOTS:
             20000);
         QVERIFY(QSet<qint64>(frames.cbegin(), frames.cend()).size() <= 24); // 15 degrees a frame
         button.setLoading(false);
-        QCOMPARE(button.toolTip(), QStringLiteral("Refresh (Ctrl+R)"));
+        QCOMPARE(button.toolTip(), QStringLiteral("Refresh"));
+    }
+
+    // Ctrl+R presses the button highest up in its key area, and only that one's tooltip names the
+    // key: not a section's lower down, one beside the area, or one in a sheet over it. With the
+    // page's button hidden, the section's is the one the key presses.
+    void refreshKeyIsNamedByTheButtonItPresses()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *area = new QWidget;
+        RefreshButton::setKeyArea(area);
+        auto *areaLayout = new QVBoxLayout(area);
+        auto *page = new RefreshButton;
+        auto *section = new RefreshButton;
+        section->setLive(true);
+        areaLayout->addWidget(page);
+        areaLayout->addWidget(section);
+        auto *beside = new RefreshButton;
+        layout->addWidget(beside);
+        layout->addWidget(area);
+        auto *sheet = new QDialog(section);
+        auto *inSheet = new RefreshButton(sheet);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        const auto hovered = [](RefreshButton *button) {
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(button, &help);
+            return button->toolTip();
+        };
+        QCOMPARE(RefreshButton::keyTarget(area), page);
+        QCOMPARE(hovered(page), QStringLiteral("Refresh (Ctrl+R)"));
+        QCOMPARE(hovered(section), QStringLiteral("Refresh · live, refreshes every minute"));
+        QCOMPARE(hovered(beside), QStringLiteral("Refresh"));
+        QCOMPARE(hovered(inSheet), QStringLiteral("Refresh"));
+        page->hide();
+        QCOMPARE(RefreshButton::keyTarget(area), section);
+        QCOMPARE(hovered(section), QStringLiteral("Refresh (Ctrl+R) · live, refreshes every minute"));
+        QCOMPARE(hovered(inSheet), QStringLiteral("Refresh"));
+        section->hide();
+        QCOMPARE(RefreshButton::keyTarget(area), nullptr);
     }
 
     void badgesShowTheWordAsDesigned()
