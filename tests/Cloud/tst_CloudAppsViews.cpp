@@ -220,10 +220,12 @@ private Q_SLOTS:
                 message = label;
         }
         QVERIFY(message);
+        // The labels take their width first and their wrapped height in a later layout pass: the
+        // check may come in between, so it waits for both.
         QTRY_VERIFY(message->width() > page->width() * 3 / 4); // the page's width, not a column
-        QVERIFY2(message->height() >= message->heightForWidth(message->width()), "the message is cut");
+        QTRY_VERIFY2(message->height() >= message->heightForWidth(message->width()), "the message is cut");
         QVERIFY(message->height() > message->fontMetrics().height() * 3 / 2); // wrapped, not cut
-        QVERIFY(failure->titleLabel()->height()
+        QTRY_VERIFY(failure->titleLabel()->height()
             >= failure->titleLabel()->heightForWidth(failure->titleLabel()->width()));
     }
 
