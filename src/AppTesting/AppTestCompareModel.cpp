@@ -16,9 +16,7 @@ AppTestCompareModel::AppTestCompareModel(
 { }
 
 AppTestCompareModel::~AppTestCompareModel()
-{
-    m_lifetime.cancel();
-}
+{ }
 
 std::optional<double> AppTestCompareModel::passRate(const AppTestRun &run)
 {
@@ -29,22 +27,26 @@ std::optional<double> AppTestCompareModel::passRate(const AppTestRun &run)
 
 void AppTestCompareModel::refresh()
 {
-    m_loads.start([this](CancellationToken) { return load(); });
+    detach(load());
 }
 
 QCoro::Task<> AppTestCompareModel::load()
 {
+    co_await m_load.run([this](CancellationToken cancel) { return fetch(std::move(cancel)); });
+}
+
+QCoro::Task<> AppTestCompareModel::fetch(CancellationToken cancel)
+{
     QPointer self(this);
-    const quint64 generation = ++m_generation;
     m_state = LoadState::loading();
     Q_EMIT changed();
     // The ids travel as query items, so an id holding "/" or "&" stays one value.
     HttpRequest request { .path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("runs"),
                               QStringLiteral("compare") }),
         .query = { { QStringLiteral("runA"), m_runA }, { QStringLiteral("runB"), m_runB } } };
-    request.cancel = m_lifetime.token();
+    request.cancel = cancel;
     const auto reply = co_await WFRunner::send(m_runner, std::move(request));
-    if (!self || generation != m_generation)
+    if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
         m_state = AppTestRequests::failedLoad(reply.error());

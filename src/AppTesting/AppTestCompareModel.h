@@ -6,6 +6,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
+#include "TestingKit/NewestLoad.h"
 #include "Workflows/WFRunner.h"
 
 #include <QObject>
@@ -36,21 +37,21 @@ public:
     static std::optional<double> passRate(const AppTestRun &run);
 
     void refresh(); // load(), in its own task
-    QCoro::Task<> load();
+    QCoro::Task<> load(); // returns once the newest load has ended
 
 Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<> fetch(CancellationToken cancel);
+
     WFRunnerLink m_runner;
     QString m_projectId;
     QString m_runA;
     QString m_runB;
     JSONValue m_json;
     LoadState m_state;
-    quint64 m_generation = 0;
-    CancellationSource m_lifetime;
-    TaskRunner m_loads;
+    NewestLoad m_load;
 };
 
 } // namespace Pelorin

@@ -184,13 +184,17 @@ UrlPath AppTestReportModel::runPath(const QStringList &tail) const
 
 void AppTestReportModel::refresh()
 {
-    m_refresh.start([this](CancellationToken) { return load(); });
+    detach(load());
 }
 
 QCoro::Task<> AppTestReportModel::load()
 {
+    co_await m_load.run([this](CancellationToken cancel) { return fetch(std::move(cancel)); });
+}
+
+QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
+{
     QPointer self(this);
-    const quint64 generation = ++m_generation;
     setLoadState(LoadState::loading());
     const WFRunnerLink runner = m_runner;
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
@@ -199,8 +203,8 @@ QCoro::Task<> AppTestReportModel::load()
     auto results = std::make_shared<QList<AppTestResult>>();
     calls.push_back([runner, path = runPath({ QStringLiteral("results") }), results](
                         CancellationToken cancel) { return fetchResults(runner, path, cancel, results); });
-    auto outcomes = co_await allOf(std::move(calls), m_lifetime.token(), 1);
-    if (!self || generation != m_generation)
+    auto outcomes = co_await allOf(std::move(calls), cancel, 1);
+    if (!self || cancel.isCancelled())
         co_return;
     for (const auto &outcome : outcomes) {
         if (!outcome) {
@@ -215,8 +219,8 @@ QCoro::Task<> AppTestReportModel::load()
 
     UrlPath trendPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
         QStringLiteral("sparklines"), m_run->projectId });
-    const auto trend = co_await AppTestRequests::get(runner, std::move(trendPath), m_lifetime.token());
-    if (!self || generation != m_generation || !trend)
+    const auto trend = co_await AppTestRequests::get(runner, std::move(trendPath), cancel);
+    if (!self || cancel.isCancelled() || !trend)
         co_return;
     QList<double> values;
     for (const JSONValue &point : (*trend)["sparkline"].elements()) {

@@ -24,6 +24,7 @@
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/AppTestStats.h"
+#include "TestingKit/NewestLoad.h"
 #include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingToastText.h"
 #include "Workflows/WFRunner.h"
@@ -71,7 +72,7 @@ public:
     QString csvFileName() const;
 
     void refresh(); // load(), in its own task
-    QCoro::Task<> load();
+    QCoro::Task<> load(); // returns once the newest load has ended
     QCoro::Task<> loadCoverage(QString projectId);
     QCoro::Task<> exportMarkdown();
     void exportCSV();
@@ -84,6 +85,7 @@ Q_SIGNALS:
     void actionErrorChanged();
 
 private:
+    QCoro::Task<> fetch(CancellationToken cancel);
     UrlPath runPath(const QStringList &tail = {}) const;
     void setLoadState(LoadState state);
     void failAction(const QString &message, RetryAction::Action again);
@@ -102,10 +104,9 @@ private:
     std::optional<QString> m_actionError;
     RetryAction m_retry;
     TestingToastText m_toast;
-    quint64 m_generation = 0;
     quint64 m_coverageGeneration = 0;
     CancellationSource m_lifetime;
-    TaskRunner m_refresh;
+    NewestLoad m_load;
 };
 
 } // namespace Pelorin

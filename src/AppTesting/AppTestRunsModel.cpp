@@ -31,9 +31,7 @@ AppTestRunsModel::AppTestRunsModel(AppModel &app, NavPath &path, AppTestProject 
 { }
 
 AppTestRunsModel::~AppTestRunsModel()
-{
-    m_lifetime.cancel();
-}
+{ }
 
 void AppTestRunsModel::start()
 {
@@ -239,20 +237,24 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestRunsModel::send(
 
 void AppTestRunsModel::refresh()
 {
-    m_refresh.start([this](CancellationToken) { return load(); });
+    detach(load());
 }
 
 QCoro::Task<> AppTestRunsModel::load()
 {
+    co_await m_load.run([this](CancellationToken cancel) { return fetch(std::move(cancel)); });
+}
+
+QCoro::Task<> AppTestRunsModel::fetch(CancellationToken cancel)
+{
     QPointer self(this);
-    const quint64 generation = ++m_generation;
     setLoadState(LoadState::loading());
     HttpRequest request { .path = UrlPath::segments({ QStringLiteral("app-testing"),
                               QStringLiteral("projects"), m_project.id, QStringLiteral("runs") }),
         .query = { { QStringLiteral("limit"), QString::number(runLimit) } } };
-    request.cancel = m_lifetime.token();
+    request.cancel = cancel;
     const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
-    if (!self || generation != m_generation)
+    if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
         setLoadState(AppTestRequests::failedLoad(reply.error()));

@@ -21,6 +21,7 @@
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
+#include "TestingKit/NewestLoad.h"
 #include "TestingKit/PageEvents.h"
 #include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingToastText.h"
@@ -90,7 +91,7 @@ public:
 
     // Loads.
     void refresh(); // load(), in its own task
-    QCoro::Task<> load();
+    QCoro::Task<> load(); // returns once the newest load has ended
     QCoro::Task<> reloadProject();
 
     // Actions.
@@ -120,6 +121,7 @@ Q_SIGNALS:
     void actionErrorChanged();
 
 private:
+    QCoro::Task<> fetch(CancellationToken cancel);
     QCoro::Task<std::expected<JSONValue, RunnerError>> send(
         QByteArray method, QStringList segments, std::optional<JSONValue> body = std::nullopt);
     void setLoadState(LoadState state);
@@ -136,9 +138,7 @@ private:
     std::optional<QString> m_actionError;
     RetryAction m_retry;
     TestingToastText m_toast;
-    quint64 m_generation = 0;
-    CancellationSource m_lifetime;
-    TaskRunner m_refresh;
+    NewestLoad m_load;
     PageEvents m_events;
 };
 

@@ -67,9 +67,7 @@ AppTestScenariosModel::AppTestScenariosModel(
 { }
 
 AppTestScenariosModel::~AppTestScenariosModel()
-{
-    m_lifetime.cancel();
-}
+{ }
 
 // ---- state ----
 

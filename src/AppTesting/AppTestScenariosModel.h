@@ -160,7 +160,6 @@ private:
     bool m_saving = false;
     QHash<QString, QList<std::pair<Flag, bool>>> m_flags; // queued per scenario, first in flight
     TestingToastText m_toast;
-    CancellationSource m_lifetime;
     NewestLoad m_load;
 };
 

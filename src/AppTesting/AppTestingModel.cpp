@@ -57,9 +57,7 @@ AppTestingModel::AppTestingModel(AppModel &app, QObject *parent)
 { }
 
 AppTestingModel::~AppTestingModel()
-{
-    m_lifetime.cancel();
-}
+{ }
 
 void AppTestingModel::start()
 {

@@ -142,7 +142,6 @@ private:
     TestingToastText m_toast;
     NavPath m_path;
     bool m_started = false;
-    CancellationSource m_lifetime;
     NewestLoad m_load;
     TaskRunner m_events;
 };
