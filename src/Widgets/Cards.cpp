@@ -120,8 +120,9 @@ void StatTile::setContent(Content content)
     m_value->setText(m_content.value);
     // A single space keeps the detail line's height, so all tiles of a grid stay equal.
     m_detail->setText(m_content.detail.value_or(QStringLiteral(" ")));
-    setToolTip(OutsideText::toolTip(
-        m_content.detail ? m_content.title + u" \u2014 " + *m_content.detail : m_content.title));
+    setToolTip(OutsideText::toolTip(m_content.detail
+            ? m_content.title + u" \u2014 " + OutsideText::isolated(*m_content.detail)
+            : m_content.title));
     setAccessibleName(m_content.title + u' ' + m_content.value);
     restyle();
 }
