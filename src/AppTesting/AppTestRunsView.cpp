@@ -15,6 +15,7 @@
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -191,7 +192,7 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     , m_noEnvironment(new ErrorBanner(QStringLiteral("AppTesting/AppTestRunsView.cpp")))
     , m_banner(new ErrorBanner(QStringLiteral("AppTesting/AppTestRunsView.cpp")))
     , m_table(new QTableView)
-    , m_empty(new QWidget)
+    , m_empty(new EmptyState)
 {
     model->setParent(this);
     m_rows = new AppTestRunsTableModel(*model, this);
@@ -306,31 +307,9 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
                 m_model->openRun(run->id);
         }));
 
-    auto *emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->setAlignment(Qt::AlignCenter);
-    auto *emptyIcon = new QLabel;
-    emptyIcon->setPixmap(Icons::get(QStringLiteral("play.circle"), Theme::secondaryLabel()).pixmap(40, 40));
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    auto *emptyTitle = new QLabel(tr("No Runs Yet"));
-    QFont titleFont = emptyTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    emptyTitle->setFont(titleFont);
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    auto *emptyText = new QLabel;
-    emptyText->setObjectName(QStringLiteral("emptyText"));
-    emptyText->setTextFormat(Qt::PlainText);
-    emptyText->setWordWrap(true);
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setMaximumWidth(420);
-    emptyText->setForegroundRole(QPalette::PlaceholderText);
-    auto *emptyButton = new QPushButton(tr("Run Tests\u2026"));
-    emptyButton->setObjectName(QStringLiteral("emptyButton"));
-    connect(emptyButton, &QPushButton::clicked, this, &AppTestRunsView::showStart);
-    emptyColumn->addWidget(emptyIcon);
-    emptyColumn->addWidget(emptyTitle);
-    emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(emptyButton, 0, Qt::AlignHCenter);
+    m_empty->setSymbol(QStringLiteral("play.circle"));
+    m_empty->setTitle(tr("No Runs Yet"));
+    m_empty->setAction(tr("Run Tests\u2026"), [this] { showStart(); });
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
     auto *tableGrid = new QGridLayout;
@@ -385,10 +364,9 @@ void AppTestRunsView::syncProject()
     const bool hasEnvironment = !project.environments.isEmpty();
     m_run->setEnabled(hasEnvironment);
     m_run->setToolTip(hasEnvironment ? tr("Start a new test run (Ctrl+N)") : tr("Add an environment first"));
-    m_empty->findChild<QPushButton *>(QStringLiteral("emptyButton"))->setEnabled(hasEnvironment);
-    m_empty->findChild<QLabel *>(QStringLiteral("emptyText"))
-        ->setText(
-            tr("Start a run to analyze %1 and test it against an environment.").arg(project.githubRepo));
+    m_empty->actionButton()->setEnabled(hasEnvironment);
+    m_empty->setMessage(
+        tr("Start a run to analyze %1 and test it against an environment.").arg(project.githubRepo));
     syncHeader();
 }
 

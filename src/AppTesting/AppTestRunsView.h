@@ -19,6 +19,7 @@ namespace Pelorin {
 class AppModel;
 class AppTestRunsTableModel;
 class ClockTicker;
+class EmptyState;
 class ErrorBanner;
 class LoadingOverlay;
 class PageFrame;
@@ -42,7 +43,7 @@ public:
     LoadingOverlay *overlay() const { return m_overlay; }
     ErrorBanner *banner() const { return m_banner; }
     ErrorBanner *environmentBanner() const { return m_noEnvironment; }
-    QWidget *emptyView() const { return m_empty; }
+    EmptyState *emptyView() const { return m_empty; }
     // The tiles' values and details, in order: "Runs: 3 (Scheduled 0 9 * * *)".
     QStringList tileTexts() const;
     bool showsTrend() const;
@@ -86,7 +87,7 @@ private:
     QTableView *m_table;
     AppTestRunsTableModel *m_rows;
     LoadingOverlay *m_overlay;
-    QWidget *m_empty;
+    EmptyState *m_empty;
     ClockTicker *m_ticker;
     bool m_syncingSelection = false;
 };

@@ -4,6 +4,7 @@
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
