@@ -39,15 +39,13 @@ int compare(const BetaFinding &a, const BetaFinding &b, SortRule::Key key)
 {
     switch (key) {
     case SortRule::Key::Severity:
-        return a.severityRank() - b.severityRank();
+        return TestingSort::threeWay(a.severityRank(), b.severityRank());
     case SortRule::Key::Title:
         return a.title.compare(b.title);
     case SortRule::Key::Status:
         return a.workflowStatus.compare(b.workflowStatus);
-    case SortRule::Key::Discovered: {
-        const QDateTime x = a.discoveredSortKey(), y = b.discoveredSortKey();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
+    case SortRule::Key::Discovered:
+        return TestingSort::threeWay(a.discoveredSortKey(), b.discoveredSortKey());
     }
     return 0;
 }

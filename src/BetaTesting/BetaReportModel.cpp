@@ -79,10 +79,9 @@ std::vector<CallMaker<JSONValue, RunnerError>> sectionCalls(
 
 int compareFindings(BetaReportModel::FindingKey key, const BetaFinding &a, const BetaFinding &b)
 {
-    const auto order = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
     switch (key) {
     case BetaReportModel::FindingKey::Severity:
-        return order(a.severityRank(), b.severityRank());
+        return TestingSort::threeWay(a.severityRank(), b.severityRank());
     case BetaReportModel::FindingKey::Title:
         return QString::compare(a.title, b.title);
     case BetaReportModel::FindingKey::Status:
@@ -90,7 +89,7 @@ int compareFindings(BetaReportModel::FindingKey key, const BetaFinding &a, const
     case BetaReportModel::FindingKey::Votes:
         break;
     }
-    return order(a.upvoteSortKey(), b.upvoteSortKey());
+    return TestingSort::threeWay(a.upvoteSortKey(), b.upvoteSortKey());
 }
 
 } // namespace

@@ -353,22 +353,21 @@ bool BetaRunDetailModel::keeps(const BetaFinding &f) const
 bool BetaRunDetailModel::less(const BetaFinding &a, const BetaFinding &b) const
 {
     const auto compare = [](SortKey key, const BetaFinding &a, const BetaFinding &b) -> int {
-        const auto order = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
         switch (key) {
         case SortKey::Severity:
-            return order(a.severityRank(), b.severityRank());
+            return TestingSort::threeWay(a.severityRank(), b.severityRank());
         case SortKey::Title:
             return QString::compare(a.title, b.title);
         case SortKey::Category:
             return QString::compare(a.category, b.category);
         case SortKey::Discovered:
-            return order(a.discoveredSortKey(), b.discoveredSortKey());
+            return TestingSort::threeWay(a.discoveredSortKey(), b.discoveredSortKey());
         case SortKey::Status:
             return QString::compare(a.workflowStatus, b.workflowStatus);
         case SortKey::Upvotes:
             break;
         }
-        return order(a.upvoteSortKey(), b.upvoteSortKey());
+        return TestingSort::threeWay(a.upvoteSortKey(), b.upvoteSortKey());
     };
     return TestingSort::before(m_sortOrder, [&](auto key) { return compare(key, a, b); });
 }

@@ -150,18 +150,17 @@ QList<BetaRun> BetaRunsModel::sortedRuns() const
 {
     const QDateTime now = m_app.clock().now();
     const auto compare = [&now](const BetaRun &a, const BetaRun &b, RunSortKey key) -> int {
-        const auto three = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
         switch (key) {
         case RunSortKey::Status:
             return QString::compare(a.status, b.status);
         case RunSortKey::Started:
-            return three(a.startedSortKey(), b.startedSortKey());
+            return TestingSort::threeWay(a.startedSortKey(), b.startedSortKey());
         case RunSortKey::Findings:
-            return three(a.findingsCount, b.findingsCount);
+            return TestingSort::threeWay(a.findingsCount, b.findingsCount);
         case RunSortKey::Pages:
-            return three(a.pagesVisited, b.pagesVisited);
+            return TestingSort::threeWay(a.pagesVisited, b.pagesVisited);
         case RunSortKey::Duration:
-            return three(a.effectiveDurationMs(now), b.effectiveDurationMs(now));
+            return TestingSort::threeWay(a.effectiveDurationMs(now), b.effectiveDurationMs(now));
         }
         return 0;
     };

@@ -272,12 +272,11 @@ QList<BetaProject> BetaTestingModel::visible() const
         case SortKey::Url:
             return QString::compare(a.url, b.url);
         case SortKey::Runs:
-            return a.totalRuns < b.totalRuns ? -1 : a.totalRuns > b.totalRuns ? 1 : 0;
+            return TestingSort::threeWay(a.totalRuns, b.totalRuns);
         case SortKey::LastTested:
             break;
         }
-        const QDateTime x = a.lastTestedSortKey(), y = b.lastTestedSortKey();
-        return x < y ? -1 : y < x ? 1 : 0;
+        return TestingSort::threeWay(a.lastTestedSortKey(), b.lastTestedSortKey());
     };
     std::stable_sort(rows.begin(), rows.end(), [&](const BetaProject &a, const BetaProject &b) {
         return TestingSort::before(m_sortOrder, [&](auto key) { return compare(key, a, b); });
