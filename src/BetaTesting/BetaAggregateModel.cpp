@@ -26,17 +26,12 @@ struct Entry
     std::optional<BetaRun> latest;
 };
 
-// Per-webapp calls go to one client and are not handed to the account or the reports: their
-// failures only blank a row.
-QCoro::Task<Reply> sendOn(RunnerClient client, HttpRequest request)
-{
-    co_return co_await client.send(std::move(request));
-}
-
 CallMaker<JSONValue, RunnerError> call(const RunnerClient &client, QStringList segments)
 {
+    // Quiet: a failed per-webapp call only blanks its row.
     return [client, segments](CancellationToken cancel) {
-        return sendOn(client, BetaRequests::make("GET", segments, std::nullopt, cancel));
+        return TestingRequests::sendQuietly(
+            client, BetaRequests::make("GET", segments, std::nullopt, cancel));
     };
 }
 

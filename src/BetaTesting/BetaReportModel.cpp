@@ -26,17 +26,6 @@ QList<JSONValue> arrayOf(const JSONValue &value)
     return value.isArray() ? value.elements() : QList<JSONValue>();
 }
 
-// The optional requests fail quietly: no sign-out, no error report.
-QCoro::Task<ReportReply> sendQuietly(RunnerClient client, HttpRequest request)
-{
-    co_return co_await client.send(std::move(request));
-}
-
-QCoro::Task<ReportReply> notSent()
-{
-    co_return std::unexpected(RunnerError::unreachable(QStringLiteral("not sent")));
-}
-
 HttpRequest reportGet(const QStringList &segments, CancellationToken cancel,
     const std::optional<std::pair<QString, QString>> &query = std::nullopt)
 {
@@ -46,34 +35,31 @@ HttpRequest reportGet(const QStringList &segments, CancellationToken cancel,
     return request;
 }
 
-// The nine optional requests, in the order their replies are written.
+// The nine optional requests, in the order their replies are written. They fail quietly (no
+// sign-out, no error report); one naming a webapp the run lacks is not sent.
 std::vector<CallMaker<JSONValue, RunnerError>> sectionCalls(
     const RunnerClient &client, const QString &runId, const QString &projectId)
 {
-    // An empty webapp id would name another endpoint ("projects//page-stability").
-    const auto call = [&client, &projectId](QStringList segments, bool needsProject,
-                          std::optional<std::pair<QString, QString>> query = std::nullopt) {
-        return CallMaker<JSONValue, RunnerError>(
-            [client, segments, needsProject, projectId, query](CancellationToken token) {
-                if (needsProject && projectId.isEmpty())
-                    return notSent();
-                return sendQuietly(client, reportGet(segments, std::move(token), query));
-            });
-    };
+    const auto call
+        = [&client](QStringList segments, std::optional<std::pair<QString, QString>> query = std::nullopt) {
+              return CallMaker<JSONValue, RunnerError>([client, segments, query](CancellationToken token) {
+                  return TestingRequests::sendQuietly(client, reportGet(segments, std::move(token), query));
+              });
+          };
     const QString runs = QStringLiteral("runs");
     const QString analytics = QStringLiteral("analytics");
     const QString projects = QStringLiteral("projects");
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
-    calls.push_back(call({ runs, runId, QStringLiteral("compare") }, false));
-    calls.push_back(call({ analytics, QStringLiteral("trend"), projectId }, true,
+    calls.push_back(call({ runs, runId, QStringLiteral("compare") }));
+    calls.push_back(call({ analytics, QStringLiteral("trend"), projectId },
         std::pair { QStringLiteral("runs"), QString::number(BetaReportModel::trendRuns) }));
-    calls.push_back(call({ analytics, QStringLiteral("reliability"), projectId }, true));
-    calls.push_back(call({ runs, runId, QStringLiteral("pages") }, false));
-    calls.push_back(call({ analytics, QStringLiteral("coverage"), runId }, false));
-    calls.push_back(call({ projects, projectId, QStringLiteral("page-stability") }, true));
-    calls.push_back(call({ runs, runId, QStringLiteral("api-endpoints") }, false));
-    calls.push_back(call({ runs, runId, QStringLiteral("api-security-findings") }, false));
-    calls.push_back(call({ projects }, false));
+    calls.push_back(call({ analytics, QStringLiteral("reliability"), projectId }));
+    calls.push_back(call({ runs, runId, QStringLiteral("pages") }));
+    calls.push_back(call({ analytics, QStringLiteral("coverage"), runId }));
+    calls.push_back(call({ projects, projectId, QStringLiteral("page-stability") }));
+    calls.push_back(call({ runs, runId, QStringLiteral("api-endpoints") }));
+    calls.push_back(call({ runs, runId, QStringLiteral("api-security-findings") }));
+    calls.push_back(call({ projects }));
     return calls;
 }
 

@@ -38,4 +38,11 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, Htt
     return WFRunner::send(runner, std::move(request));
 }
 
+QCoro::Task<std::expected<JSONValue, RunnerError>> sendQuietly(RunnerClient client, HttpRequest request)
+{
+    if (request.path.isEmpty())
+        co_return co_await refused();
+    co_return co_await client.send(std::move(request));
+}
+
 } // namespace Pelorin::TestingRequests

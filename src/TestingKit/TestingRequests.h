@@ -5,6 +5,7 @@
 // page does not have) makes a request that send() refuses without sending, where it would name the
 // collection above it. Requests are built outside coroutines (GCC 12 miscompiles braced temporaries
 // inside them).
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/HttpCall.h"
@@ -28,5 +29,8 @@ HttpRequest make(const QStringList &prefix, QByteArray method, const QStringList
 // the error reports before it is returned; a refused request fails as an unreachable runner
 // would, on a later turn.
 QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request);
+// The same request on `client`, its failure handed to no one: for optional calls whose failure
+// only leaves part of a page blank. Refused as send() refuses.
+QCoro::Task<std::expected<JSONValue, RunnerError>> sendQuietly(RunnerClient client, HttpRequest request);
 
 } // namespace Pelorin::TestingRequests

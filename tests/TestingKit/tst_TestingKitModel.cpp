@@ -465,17 +465,41 @@ private Q_SLOTS:
             { u"auto-testing"_s, u"sessions"_s }, "GET", segments, std::nullopt, std::chrono::seconds(5), {});
         QCOMPARE(request.timeout, std::chrono::milliseconds(5000));
         const auto reply = kitWait(TestingRequests::send({ *runner.supervisor, runner.auth }, request));
+        // The quiet sender keeps the same rule.
+        const auto quiet = kitWait(
+            TestingRequests::sendQuietly(runner.auth.client(runner.supervisor->endpoint()), request));
         QStringList paths;
         for (const Test::FakeRequest &r : runner.server.requests())
             if (r.rawPath.startsWith("/api/auto-testing"))
                 paths.append(QString::fromUtf8(r.rawPath));
         if (sent.isEmpty()) {
-            QVERIFY(!reply);
+            // Refused here, not answered by whatever the runner has at a shorter path.
+            QVERIFY(!reply && reply.error().isUnreachable());
+            QVERIFY(!quiet && quiet.error().isUnreachable());
             QVERIFY(paths.isEmpty());
         } else {
             QVERIFY(reply);
-            QCOMPARE(paths, QStringList { sent });
+            QVERIFY(quiet);
+            QCOMPARE(paths, QStringList(2, sent));
         }
+    }
+
+    void aRefusedTokenSignsOutThroughSendButNotThroughTheQuietSender()
+    {
+        Test::FakeRunnerFixture runner;
+        QVERIFY(runner.start());
+        runner.server.routePrefix(
+            "*", u"/api/auto-testing/"_s, Test::FakeResponse::json(R"({"error":"no"})", 401));
+        const HttpRequest request = TestingRequests::make(
+            { u"auto-testing"_s }, "GET", { u"sessions"_s }, std::nullopt, TestingRequests::timeout, {});
+        const auto quiet = kitWait(
+            TestingRequests::sendQuietly(runner.auth.client(runner.supervisor->endpoint()), request));
+        QVERIFY(!quiet);
+        QVERIFY(quiet.error().isUnauthorized());
+        QVERIFY(runner.auth.state().isSignedIn());
+        const auto loud = kitWait(TestingRequests::send({ *runner.supervisor, runner.auth }, request));
+        QVERIFY(!loud);
+        QVERIFY(!runner.auth.state().isSignedIn());
     }
 
     void sortRulesDecideInTurnAndLatestKeepsTheFirstOfEquals()
