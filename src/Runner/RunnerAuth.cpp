@@ -57,14 +57,18 @@ QCoro::Task<> RunnerAuth::loadStoredTokens()
     const auto keychain = m_keychain;
     const quint64 session = m_sessionGeneration;
     const quint64 device = m_deviceGeneration;
-    auto readSession = keychain->read(QString::fromLatin1(sessionAccount));
+    auto readSession = keychain->lookup(QString::fromLatin1(sessionAccount));
     auto readDevice = keychain->read(QString::fromLatin1(deviceAccount));
-    const auto token = co_await std::move(readSession);
+    const auto stored = co_await std::move(readSession);
     const auto deviceToken = co_await std::move(readDevice);
     if (!self)
         co_return;
+    const auto token = stored ? *stored : std::nullopt;
     if (token && m_sessionGeneration == session)
         m_tokenBox->setValue(token);
+    // An unreadable keyring will not keep the next sign-in either; a sign-in in between knows better.
+    if (!stored && m_sessionGeneration == session)
+        publish(m_keyringRefusal, std::optional(stored.error().userMessage()));
     if (deviceToken && m_deviceGeneration == device)
         setHasTrustedDevice(true);
     m_loaded = true;

@@ -128,6 +128,10 @@ public:
     Clock &clock() const { return *m_deps.clock; }
     UserDefaults &defaults() const { return *m_defaults; }
     bool keyringAvailable() const { return !m_deps.keyringAvailable || m_deps.keyringAvailable(); }
+    // Why the keyring will not keep a session (KeychainError::userMessage()): it refused the last
+    // session written, or the stored session could not be read at launch. None once a session is
+    // kept. It outlives a sign-out, so the form can say it before the next sign-in.
+    const std::optional<QString> &keyringRefusal() const { return m_keyringRefusal; }
 
     // --- account model ---
     // Derives the state from the runner. Never fails; a failure is kept in lastError().
@@ -215,6 +219,7 @@ private:
 
     State m_state;
     std::optional<QString> m_lastError;
+    std::optional<QString> m_keyringRefusal;
     bool m_busy = false;
     std::optional<QString> m_pendingRecoveryKey;
     bool m_onboardingActive = false;

@@ -80,9 +80,10 @@ QCoro::Task<RunnerAuth::Outcome> RunnerAuth::accept(JSONValue answer, std::optio
         device = co_await std::move(*wroteDevice);
     if (!self)
         co_return Outcome {};
-    // A failed write keeps the session for this launch only.
+    // A failed write keeps the session for this launch only, and the user is told so.
     if (!session)
         Log::runner().error(u"Keychain write session failed: "_s + Log::describe(session.error()));
+    publish(m_keyringRefusal, session ? std::nullopt : std::optional(session.error().userMessage()));
     if (device && !*device)
         Log::runner().error(u"Keychain write device failed: "_s + Log::describe(device->error()));
     if (device) {

@@ -4,6 +4,7 @@
 #include "RunnerAccount/RunnerDownView.h"
 #include "RunnerAccount/RunnerSignInView.h"
 #include "RunnerAccount/SignInFormModel.h"
+#include "Widgets/ErrorBanner.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -35,13 +36,30 @@ RunnerGate::RunnerGate(AppModel &model, PageFactory page, QWidget *parent)
     , m_model(model)
     , m_page(std::move(page))
     , m_layout(new QVBoxLayout(this))
+    , m_notKept(new ErrorBanner(QStringLiteral("RunnerAccount/RunnerGate.cpp")))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_notKept->setObjectName(QStringLiteral("runnerSignInNotKept"));
+    m_notKept->hide();
+    m_layout->addWidget(m_notKept);
     connect(&model.supervisor(), &RunnerSupervisor::phaseChanged, this, &RunnerGate::update);
     connect(&model.auth(), &RunnerAuth::stateChanged, this, &RunnerGate::update);
+    connect(&model.auth(), &RunnerAuth::changed, this, &RunnerGate::syncNotKept);
     m_presentation = RunnerGateModel::presentation(model.supervisor().phase(), model.auth().state());
     m_shown = build(m_presentation);
-    m_layout->addWidget(m_shown);
+    m_layout->addWidget(m_shown, 1);
+    syncNotKept();
+}
+
+void RunnerGate::syncNotKept()
+{
+    // Before sign-in the form says it itself.
+    const auto &refusal = m_model.auth().keyringRefusal();
+    const bool notKept = m_presentation == RunnerGateModel::Presentation::Page && refusal;
+    if (notKept)
+        m_notKept->setMessage(*refusal);
+    m_notKept->setVisible(notKept);
 }
 
 void RunnerGate::update()
@@ -52,8 +70,9 @@ void RunnerGate::update()
     m_presentation = next;
     delete m_shown.data();
     m_shown = build(next);
-    m_layout->addWidget(m_shown);
+    m_layout->addWidget(m_shown, 1);
     m_shown->show();
+    syncNotKept();
 }
 
 QWidget *RunnerGate::build(RunnerGateModel::Presentation presentation)

@@ -52,7 +52,7 @@ SignInFormModel &SignInFormModel::of(RunnerAuth &auth, RunnerSupervisor &supervi
 void SignInFormModel::accountChanged()
 {
     // Told once: the user signed in with the note on the form.
-    if (m_auth.state().isSignedIn() && keyringNote())
+    if (m_auth.state().isSignedIn() && noKeyringNoteDue())
         m_auth.defaults().set(RunnerAccountSettings::noKeyringNoticeShown, true);
     // The countdown redraws once a second for as long as the limit holds.
     if (m_auth.rateLimitedUntil() && !m_tick.isRunning())
@@ -183,11 +183,17 @@ QString SignInFormModel::noKeyringText()
     return keyringMissingNote();
 }
 
+bool SignInFormModel::noKeyringNoteDue() const
+{
+    return !m_auth.keyringAvailable() && !m_auth.defaults().get(RunnerAccountSettings::noKeyringNoticeShown);
+}
+
 std::optional<QString> SignInFormModel::keyringNote() const
 {
-    if (m_auth.keyringAvailable() || m_auth.defaults().get(RunnerAccountSettings::noKeyringNoticeShown))
-        return std::nullopt;
-    return noKeyringText();
+    // A keyring that refused is said every time: its note is news, the missing one is said once.
+    if (noKeyringNoteDue())
+        return noKeyringText();
+    return m_auth.keyringRefusal();
 }
 
 std::optional<QString> SignInFormModel::unmetRule() const

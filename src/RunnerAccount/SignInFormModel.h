@@ -50,7 +50,8 @@ public:
     std::optional<QString> unmetRule() const;
     bool resetLinkShown() const { return m_auth.state().kind == RunnerAuth::State::Kind::NeedsLogin; }
     bool backShown() const { return mode() == Mode::TwoFactor; }
-    // Where no keyring keeps the session, said on the form until the first sign-in after it.
+    // Where no keyring keeps the session, said on the form until the first sign-in after it; where
+    // the keyring refused the session or its reading, said until a sign-in it keeps.
     std::optional<QString> keyringNote() const;
     static QString noKeyringText();
     // The rate-limit countdown while limited, else the last error; nothing: no line.
@@ -78,6 +79,7 @@ private:
     QCoro::Task<> tick(CancellationToken cancel);
     void assign(QString &field, const QString &text);
     void accountChanged();
+    bool noKeyringNoteDue() const;
 
     RunnerAuth &m_auth;
     RunnerSupervisor &m_supervisor;

@@ -157,6 +157,35 @@ private Q_SLOTS:
         QVERIFY(!log.first().contains(QStringLiteral("\"s\"")));
         f.store->available = true;
         QCOMPARE(f.item("session"), std::nullopt);
+        // Said to the user until a sign-in the keyring keeps.
+        QCOMPARE(auth.keyringRefusal(), KeychainError(KeychainError::Kind::Unavailable).userMessage());
+        auth.setState(RunnerAuth::State::needsLogin());
+        QVERIFY(auth.keyringRefusal());
+        QCoro::waitFor(auth.login(QStringLiteral("pw"), f.endpoint()));
+        QCOMPARE(f.item("session"), QStringLiteral("s"));
+        QCOMPARE(auth.keyringRefusal(), std::nullopt);
+    }
+
+    // A keyring that cannot be read at launch will not keep a sign-in either; one that can says
+    // nothing, also when it holds no session.
+    void anUnreadableKeyringIsKnownBeforeSignIn_data()
+    {
+        QTest::addColumn<bool>("available");
+        QTest::newRow("unreadable") << false;
+        QTest::newRow("readable, empty") << true;
+    }
+    void anUnreadableKeyringIsKnownBeforeSignIn()
+    {
+        QFETCH(bool, available);
+        AccountFixture f;
+        f.store->available = available;
+        f.runner.route("GET", "/api/auth/status", FakeResponse::json(R"({"hasUser":true})"));
+        auto &auth = f.make();
+        QCoro::waitFor(auth.refresh(f.endpoint())); // after the stored session is read
+        QCOMPARE(auth.state(), RunnerAuth::State::needsLogin());
+        QCOMPARE(auth.keyringRefusal().has_value(), !available);
+        if (!available)
+            QCOMPARE(auth.keyringRefusal(), KeychainError(KeychainError::Kind::Unavailable).userMessage());
     }
 
     // ---- the rate limit ----

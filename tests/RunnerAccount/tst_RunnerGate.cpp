@@ -2,8 +2,10 @@
 #include "RunnerAccount/RunnerDownView.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "RunnerAccount/RunnerSignInView.h"
+#include "Shared/InMemoryKeychain.h"
 #include "Shared/TaskRunner.h"
 #include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -177,6 +179,49 @@ private Q_SLOTS:
         QVERIFY(!gate.findChild<QLabel *>(QStringLiteral("page")));
         f.auth().setState(State::signedIn(QStringLiteral("Ada")));
         QCOMPARE(built, 2);
+    }
+
+    // A sign-in the keyring refuses works for this launch and says so above the page; signed out,
+    // the form says it before the next sign-in; a sign-in the keyring keeps ends both.
+    void aSessionTheKeyringRefusedIsTold()
+    {
+        auto store = std::make_shared<InMemoryKeychain::Store>();
+        Test::AppFixture f([&](AppModel::Dependencies &deps) {
+            deps.runnerKeychain
+                = std::make_shared<InMemoryKeychain>(QString::fromLatin1(RunnerAuth::keychainService), store);
+        });
+        f.runner.route("GET", "/api/auth/status", Test::FakeResponse::json("{\"hasUser\":true}"));
+        f.runner.route(
+            "POST", "/api/auth/login", Test::FakeResponse::json("{\"token\":\"s\",\"name\":\"Ada\"}"));
+        RunnerGate gate(
+            *f.model, [](QWidget *parent) { return new QLabel(QStringLiteral("the page"), parent); });
+        gate.resize(700, 640);
+        gate.show();
+        f.startRunner();
+        QTRY_COMPARE(gate.presentation(), Presentation::SignIn);
+        const auto note = [&] { return gate.shown()->findChild<QLabel *>(QStringLiteral("keyringNote")); };
+        QVERIFY(!note()->isVisible());
+        const QString refused = KeychainError(KeychainError::Kind::Unavailable).userMessage();
+
+        store->available = false;
+        QCoro::waitFor(f.auth().login(QStringLiteral("pw"), f.endpoint()));
+        QCOMPARE(gate.presentation(), Presentation::Page);
+        QVERIFY(gate.notKeptBanner()->isVisible());
+        QCOMPARE(gate.notKeptBanner()->message(), refused);
+        Test::saveShot(gate, QStringLiteral("gate-not-kept"));
+
+        f.auth().handle(RunnerError::unauthorized());
+        QCOMPARE(gate.presentation(), Presentation::SignIn);
+        QVERIFY(!gate.notKeptBanner()->isVisible());
+        QVERIFY(note()->isVisible());
+        QCOMPARE(note()->text(), refused);
+
+        store->available = true;
+        QCoro::waitFor(f.auth().login(QStringLiteral("pw"), f.endpoint()));
+        QCOMPARE(gate.presentation(), Presentation::Page);
+        QVERIFY(!gate.notKeptBanner()->isVisible());
+        f.auth().handle(RunnerError::unauthorized());
+        QVERIFY(!note()->isVisible());
     }
 };
 

@@ -45,6 +45,31 @@ private Q_SLOTS:
         QVERIFY(!model.runnerAccountName());
     }
 
+    // Signed in, a session the keyring refused is said in place of "stored in your keyring".
+    void runnerSessionTheKeyringRefusedIsSaid()
+    {
+        auto store = std::make_shared<InMemoryKeychain::Store>();
+        AppModel::Dependencies deps;
+        deps.runnerKeychain
+            = std::make_shared<InMemoryKeychain>(QString::fromLatin1(RunnerAuth::keychainService), store);
+        SettingsFixture f(SettingsFixture::Runner::Attached, std::move(deps));
+        f.runner.route("POST", "/api/auth/login", FakeResponse::json(R"({"token":"s","name":"Ada"})"));
+        AccountSettingsView view(*f.model);
+        view.show();
+        auto *notKept = view.findChild<QLabel *>(QStringLiteral("runnerNotKept"));
+        QVERIFY(notKept);
+
+        store->available = false;
+        QCoro::waitFor(f.model->auth().login(QStringLiteral("pw"), RunnerEndpoint(f.port)));
+        QVERIFY(f.model->auth().state().isSignedIn());
+        QVERIFY(notKept->isVisible());
+        QCOMPARE(notKept->text(), KeychainError(KeychainError::Kind::Unavailable).userMessage());
+
+        store->available = true;
+        QCoro::waitFor(f.model->auth().login(QStringLiteral("pw"), RunnerEndpoint(f.port)));
+        QVERIFY(!notKept->isVisible());
+    }
+
     void devicesLoadAndRevokeAfterConfirmation()
     {
         FakeCloud cloud;

@@ -16,6 +16,7 @@ AccountSettingsModel::AccountSettingsModel(AppModel &app, QObject *parent)
     , m_app(app)
 {
     connect(&app.auth(), &RunnerAuth::stateChanged, this, &AccountSettingsModel::changed);
+    connect(&app.auth(), &RunnerAuth::changed, this, &AccountSettingsModel::changed);
     connect(&app.supervisor(), &RunnerSupervisor::phaseChanged, this, &AccountSettingsModel::changed);
     connect(&app.cloud(), &CloudSession::stateChanged, this, [this] {
         restartIfUserChanged();
@@ -33,6 +34,13 @@ std::optional<QString> AccountSettingsModel::runnerAccountName() const
     if (state.isSignedIn())
         return state.value;
     return std::nullopt;
+}
+
+std::optional<QString> AccountSettingsModel::runnerNotKept() const
+{
+    if (!m_app.auth().state().isSignedIn())
+        return std::nullopt;
+    return m_app.auth().keyringRefusal();
 }
 
 QString AccountSettingsModel::runnerAccountText() const

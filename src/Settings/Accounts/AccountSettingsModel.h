@@ -35,6 +35,8 @@ public:
     // The local runner account section: its one line, or the signed-in name.
     std::optional<QString> runnerAccountName() const;
     QString runnerAccountText() const;
+    // Signed in, but the keyring did not keep the session: why, for the user.
+    std::optional<QString> runnerNotKept() const;
 
     const std::optional<CloudUser::SignInMethod> &signInMethod() const { return m_signInMethod; }
     DevicesContent devicesContent() const;

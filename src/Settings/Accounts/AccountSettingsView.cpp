@@ -54,6 +54,9 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     , m_runnerName(PaneStyle::valueLabel(QStringLiteral("runnerName")))
     , m_runnerSignedIn(new QWidget)
     , m_runnerLine(PaneStyle::secondaryLabel(QString()))
+    , m_runnerKept(PaneStyle::captionLabel(
+          tr("The session token is stored in your keyring (service ai.pelorin.runner).")))
+    , m_runnerNotKept(accountsRedCallout(QStringLiteral("runnerNotKept")))
     , m_signedOutCard(new QWidget)
     , m_cloudError(accountsRedCallout(QStringLiteral("cloudError")))
     , m_cloudKeyringNote(PaneStyle::captionLabel(keyringMissingNote()))
@@ -97,10 +100,10 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
 
     auto *signOutRunner = new QPushButton(tr("Sign Out of Runner"));
     signOutRunner->setObjectName(QStringLiteral("runnerSignOut"));
-    auto *keyringNote = PaneStyle::captionLabel(
-        tr("The session token is stored in your keyring (service ai.pelorin.runner)."));
-    Form { tr("Signed in as"), m_runnerName, br, keyringNote, br, Row { signOutRunner, Stretch() } }.attachTo(
-        m_runnerSignedIn);
+    Form {
+        tr("Signed in as"), m_runnerName, br, m_runnerKept, br, m_runnerNotKept, br,
+        Row { signOutRunner, Stretch() }
+    }.attachTo(m_runnerSignedIn);
     auto *runnerFooter = PaneStyle::captionLabel(
         tr("Protects the automation runner on this computer. It never leaves your machine."));
 
@@ -158,6 +161,10 @@ void AccountSettingsView::update()
     m_runnerName->setText(name.value_or(QString()));
     m_runnerLine->setVisible(!name);
     m_runnerLine->setText(m_model->runnerAccountText());
+    const auto notKept = m_model->runnerNotKept();
+    m_runnerNotKept->setText(notKept.value_or(QString()));
+    m_runnerNotKept->setVisible(notKept.has_value());
+    m_runnerKept->setVisible(!notKept); // the caption that says the keyring holds it
 
     const CloudSession &cloud = m_app.cloud();
     const bool signingIn = cloud.state().kind() == CloudSession::State::Kind::SigningIn;

@@ -45,6 +45,8 @@ private:
     QLabel *m_runnerName;
     QWidget *m_runnerSignedIn;
     QLabel *m_runnerLine;
+    QLabel *m_runnerKept;
+    QLabel *m_runnerNotKept; // signed in, but the keyring did not keep the session
     QWidget *m_signedOutCard;
     QLabel *m_cloudError;
     QLabel *m_cloudKeyringNote;
