@@ -170,41 +170,42 @@ QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now)
 }
 
 AnalyticsData assemble(
-    const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, std::optional<JSONValue> roi)
+    const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const AnalyticsData &kept)
 {
     const QList<AnalyticsRequest> requests = table(AnalyticsPeriod::Month, QDateTime::fromMSecsSinceEpoch(0));
-    const auto whole = [&](int i) -> std::optional<JSONValue> {
-        if (std::size_t(i) >= outcomes.size() || !outcomes[i])
-            return std::nullopt;
-        return *outcomes[i];
+    const auto failed = [&](int i) { return std::size_t(i) >= outcomes.size() || !outcomes[i]; };
+    const auto whole = [&](int i, const std::optional<JSONValue> &last) -> std::optional<JSONValue> {
+        return failed(i) ? last : std::optional(*outcomes[i]);
     };
-    const auto member = [&](int i) -> QList<JSONValue> {
-        const std::optional<JSONValue> reply = whole(i);
-        if (!reply || !reply->isObject())
+    const auto member = [&](int i, const QList<JSONValue> &last) -> QList<JSONValue> {
+        if (failed(i))
+            return last;
+        const JSONValue &reply = *outcomes[i];
+        if (!reply.isObject())
             return {};
-        const JSONValue list = (*reply)[requests.at(i).member];
+        const JSONValue list = reply[requests.at(i).member];
         return list.isArray() ? list.elements() : QList<JSONValue>();
     };
     AnalyticsData data;
-    data.stats = whole(0);
-    data.previous = whole(1);
-    data.timeseries = member(2);
-    data.heatmap = member(3);
-    data.anomalies = member(4);
-    data.proactive = member(5);
-    data.flakiness = member(6);
-    data.percentiles = whole(7);
-    data.histogram = member(8);
-    data.dormant = member(9);
-    data.topFailed = member(10);
-    data.correlated = member(11);
-    data.stepBreakdown = member(12);
-    data.intervention = whole(13);
-    data.quality = member(14);
-    data.workflows = member(15);
-    data.health = member(16);
-    data.productivity = whole(17);
-    data.roi = std::move(roi);
+    data.stats = whole(0, kept.stats);
+    data.previous = whole(1, kept.previous);
+    data.timeseries = member(2, kept.timeseries);
+    data.heatmap = member(3, kept.heatmap);
+    data.anomalies = member(4, kept.anomalies);
+    data.proactive = member(5, kept.proactive);
+    data.flakiness = member(6, kept.flakiness);
+    data.percentiles = whole(7, kept.percentiles);
+    data.histogram = member(8, kept.histogram);
+    data.dormant = member(9, kept.dormant);
+    data.topFailed = member(10, kept.topFailed);
+    data.correlated = member(11, kept.correlated);
+    data.stepBreakdown = member(12, kept.stepBreakdown);
+    data.intervention = whole(13, kept.intervention);
+    data.quality = member(14, kept.quality);
+    data.workflows = member(15, kept.workflows);
+    data.health = member(16, kept.health);
+    data.productivity = whole(17, kept.productivity);
+    data.roi = kept.roi;
     return data;
 }
 

@@ -91,9 +91,10 @@ QString millis(const QDateTime &instant);
 QList<HttpQueryItem> window(AnalyticsPeriod period, const QDateTime &now);
 // The eighteen requests of a load, in the record's field order (roi excluded).
 QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now);
-// The record from the eighteen outcomes in table order; `roi` is carried over.
+// The record from the eighteen outcomes in table order. A failed request keeps its field of `kept`
+// (the last record of the same window, or an empty one); `roi` is kept's.
 AnalyticsData assemble(
-    const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, std::optional<JSONValue> roi);
+    const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const AnalyticsData &kept);
 // "/insights/roi"'s query: the rate without decimals.
 QList<HttpQueryItem> roiQuery(double hourlyRate);
 // The export's query, keys in order: format, from, to.

@@ -107,7 +107,13 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
         setRunningLoads(m_runningLoads - 1);
         co_return;
     }
-    setData(AnalyticsRequests::assemble(outcomes, m_data.roi));
+    // A request that failed keeps what this window showed; another window's figures never stay.
+    AnalyticsData kept;
+    if (m_dataPeriod == period)
+        kept = m_data;
+    kept.roi = m_data.roi;
+    m_dataPeriod = period;
+    setData(AnalyticsRequests::assemble(outcomes, kept));
     setError(std::nullopt);
     co_await loadROI();
     if (!self)
@@ -123,15 +129,20 @@ QCoro::Task<> RunnerAnalyticsModel::loadROI()
 QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
 {
     QPointer self(this);
+    const double rate = hourlyRate();
     HttpRequest request = AnalyticsRequests::get(
-        UrlPath(QStringLiteral("/insights/roi")), AnalyticsRequests::roiQuery(hourlyRate()), cancel);
+        UrlPath(QStringLiteral("/insights/roi")), AnalyticsRequests::roiQuery(rate), cancel);
     const AnalyticsReply reply = co_await WFRunner::send(link(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
+    // A failed reload keeps the last figures, unless they were worked out at another rate.
     if (!reply && WFRunner::isCancellation(reply.error()))
+        co_return;
+    if (!reply && m_roiRate == rate)
         co_return;
     AnalyticsData data = m_data;
     data.roi = reply ? std::optional<JSONValue>(*reply) : std::nullopt;
+    m_roiRate = reply ? std::optional(rate) : std::nullopt;
     setData(std::move(data));
 }
 

@@ -102,6 +102,8 @@ private:
 
     AnalyticsTab m_tab;
     AnalyticsData m_data;
+    std::optional<AnalyticsPeriod> m_dataPeriod; // the window of m_data
+    std::optional<double> m_roiRate; // the hourly rate of m_data.roi
     int m_runningLoads = 0;
     std::optional<QString> m_error;
     NavPath m_path;

@@ -166,6 +166,8 @@ public:
     void setNavigationNotice(std::optional<QString> notice);
     bool agentOpen() const { return m_agentOpen; }
     void setAgentOpen(bool open); // always stored in the defaults
+    // The signed-in cloud user's apps and balance for the rail; a failed reload keeps the last
+    // good ones of that user.
     const QList<MonitoredApp> &navApps() const { return m_navApps; }
     const std::optional<CreditBalance> &navBalance() const { return m_navBalance; }
     const std::optional<BillingCheckoutBaseline> &billingCheckout() const { return m_billingCheckout; }
@@ -297,6 +299,7 @@ private:
     bool m_agentOpen = false;
     QList<MonitoredApp> m_navApps;
     std::optional<CreditBalance> m_navBalance;
+    std::optional<QString> m_navUser; // whose apps and balance the two above are
     std::optional<BillingCheckoutBaseline> m_billingCheckout;
     std::optional<QString> m_billingCancelledSubscription;
     qint64 m_cloudVersion = 0;

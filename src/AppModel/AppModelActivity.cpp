@@ -109,16 +109,17 @@ QCoro::Task<> AppModel::activityPass()
     // window.
     if (clearActivityUnlessReady(*this))
         co_return;
-    // A failed request is neither logged nor reported. It leaves its list empty, except the
-    // workflow runs': the approval queue keeps only items of listed runs, so one failed poll
-    // while the runner stays ready keeps the last known list.
+    // A failed request is neither logged nor reported, and keeps the last known list while the
+    // runner stays ready (the approval queue keeps only items of listed workflow runs).
     const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) {
-        return reply ? (*reply)["activeRuns"].stringArray() : QStringList();
+        return (*reply)["activeRuns"].stringArray();
     };
     if (workflowReply)
         setActiveWorkflowRuns(runs(workflowReply));
-    setActiveAppTestRuns(runs(appTestReply));
-    setActiveBetaTestRuns(runs(betaTestReply));
+    if (appTestReply)
+        setActiveAppTestRuns(runs(appTestReply));
+    if (betaTestReply)
+        setActiveBetaTestRuns(runs(betaTestReply));
 
     const QDateTime now = m_deps.clock->now();
     if (!m_lastUnreadRefresh.isValid()

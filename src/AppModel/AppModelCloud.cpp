@@ -6,6 +6,7 @@
 #include "PelorinKit/CloudSession.h"
 #include "Runner/ErrorReporting.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/AssignIfChanged.h"
 #include "Shared/Log.h"
 
 #include <QPointer>
@@ -47,6 +48,7 @@ QCoro::Task<> AppModel::refreshCloudNav()
 {
     const auto user = m_cloud->user();
     if (!user) {
+        m_navUser.reset();
         if (!m_navApps.isEmpty() || m_navBalance) {
             m_navApps.clear();
             m_navBalance.reset();
@@ -67,20 +69,15 @@ QCoro::Task<> AppModel::refreshCloudNav()
     const auto now = m_cloud->user();
     if (!now || now->id != userId)
         co_return; // a late answer for another user is never shown
+    // A failed reload keeps what was shown, but never another user's.
+    const bool sameUser = std::exchange(m_navUser, userId) == userId;
     bool changed = false;
-    const std::optional<CreditBalance> newBalance = balance ? std::optional(*balance) : std::nullopt;
-    if (m_navBalance != newBalance) {
-        m_navBalance = newBalance;
-        changed = true;
-    }
-    if (appList) {
-        if (m_navApps != *appList) {
-            m_navApps = *appList;
-            changed = true;
-        }
-    } else {
+    if (balance || !sameUser)
+        changed |= assignIfChanged(m_navBalance, balance ? std::optional(*balance) : std::nullopt);
+    if (appList || !sameUser)
+        changed |= assignIfChanged(m_navApps, appList ? *appList : QList<MonitoredApp>());
+    if (!appList)
         m_cloud->handle(appList.error());
-    }
     if (changed)
         Q_EMIT navChanged();
 }

@@ -124,7 +124,7 @@ QCoro::Task<> BetaFlowsModel::loadFlowRuns(std::optional<QString> id, Cancellati
 {
     QPointer self(this);
     if (!id) {
-        setRuns({});
+        setRuns(std::nullopt, {});
         co_return;
     }
     HttpRequest request
@@ -132,12 +132,20 @@ QCoro::Task<> BetaFlowsModel::loadFlowRuns(std::optional<QString> id, Cancellati
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    const JSONValue list = reply ? (*reply)["runs"] : JSONValue();
-    setRuns(BetaFlow::sortedRuns(list.isArray() ? list.elements() : QList<JSONValue>()));
+    applyRuns(*id, reply);
 }
 
-void BetaFlowsModel::setRuns(QList<JSONValue> runs)
+void BetaFlowsModel::applyRuns(const QString &flowId, const std::expected<JSONValue, RunnerError> &reply)
 {
+    if (!reply && m_flowRunsOf == flowId)
+        return; // a failed reload keeps the flow's runs
+    const JSONValue list = reply ? (*reply)["runs"] : JSONValue();
+    setRuns(flowId, BetaFlow::sortedRuns(list.isArray() ? list.elements() : QList<JSONValue>()));
+}
+
+void BetaFlowsModel::setRuns(std::optional<QString> flowId, QList<JSONValue> runs)
+{
+    m_flowRunsOf = std::move(flowId);
     m_flowRuns = std::move(runs);
     Q_EMIT runsChanged();
 }

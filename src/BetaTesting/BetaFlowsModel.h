@@ -87,7 +87,8 @@ private:
     QCoro::Task<> loadFlows(CancellationToken cancel);
     QCoro::Task<> loadFlowRuns(std::optional<QString> id, CancellationToken cancel);
     QCoro::Task<> handle(RunnerEvent event);
-    void setRuns(QList<JSONValue> runs);
+    void applyRuns(const QString &flowId, const std::expected<JSONValue, RunnerError> &reply);
+    void setRuns(std::optional<QString> flowId, QList<JSONValue> runs);
     void fail(const RunnerError &error);
 
     AppModel &m_app;
@@ -96,6 +97,7 @@ private:
     LoadState m_state;
     std::optional<QString> m_selection;
     QList<JSONValue> m_flowRuns;
+    std::optional<QString> m_flowRunsOf; // the flow whose runs m_flowRuns are
     std::optional<QString> m_error;
     RetryAction m_retry;
     TestingToastText *m_toast;

@@ -72,7 +72,9 @@ QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
     const auto appList = co_await std::move(apps);
     if (!self || cancel.isCancelled())
         co_return;
-    m_apps = appList ? *appList : QList<MonitoredApp>();
+    if (!appList)
+        co_return; // the last good list stays; the tokens' banner says what failed
+    m_apps = *appList;
     Q_EMIT appsChanged();
 }
 

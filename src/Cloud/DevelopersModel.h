@@ -4,8 +4,8 @@
 // action alert.
 //
 // Rules:
-// - A load asks for the tokens and the apps at once; the apps failing counts as no apps, silently.
-//   Loads end with the model.
+// - A load asks for the tokens and the apps at once; the apps failing keeps the last good list
+//   (none before the first), silently. Loads end with the model.
 // - Creating and revoking run to their end when the page goes (the store lives until they do).
 // - A new token's secret stays in the store's newToken, through reloads, until dismissSecret().
 // - A failed create or revoke fills the action alert; load failures stay in the store's error.

@@ -154,6 +154,35 @@ private Q_SLOTS:
         QCOMPARE(model.data().workflows.size(), 1);
     }
 
+    // A reload whose requests fail keeps what the window showed, the ROI too at the same rate; another
+    // rate or window never shows the old figures.
+    void aFailedReloadKeepsTheWindowsFigures()
+    {
+        Test::AnalyticsFixture f;
+        f.makeReady();
+        RunnerAnalyticsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QVERIFY(model.data().percentiles.has_value());
+        QCOMPARE(model.data().histogram.size(), 1);
+        QVERIFY(model.data().roi.has_value());
+
+        for (const QString &path :
+            { u"/api/stats/percentiles"_s, u"/api/stats/histogram"_s, u"/api/insights/roi"_s })
+            f.replies.remove(path);
+        QCoro::waitFor(model.load());
+        QVERIFY(!model.error().has_value());
+        QVERIFY(model.data().percentiles.has_value());
+        QCOMPARE(model.data().histogram.size(), 1);
+        QVERIFY(model.data().roi.has_value());
+
+        model.setHourlyRate(model.hourlyRate() + 10);
+        QTRY_VERIFY(!model.data().roi.has_value());
+        model.setPeriod(AnalyticsPeriod::Week);
+        QCoro::waitFor(model.load());
+        QVERIFY(!model.data().percentiles.has_value());
+        QVERIFY(model.data().histogram.isEmpty());
+    }
+
     // The newest load wins: a period change cancels the load of the old window, which applies nothing.
     void periodChangeDropsTheOlderLoad()
     {
@@ -262,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), panels);
     }
 
-    void roiFollowsTheRateAndItsFailureClearsOnlyRoi()
+    void roiFollowsTheRateAndItsFailureKeepsTheFigures()
     {
         Test::AnalyticsFixture f;
         f.makeReady();
@@ -270,13 +299,16 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         // A rate stored anywhere (here straight into the defaults) asks for the figures again.
         const qsizetype asked = f.sent(u"/api/insights/roi"_s).size();
+        f.replies[u"/api/insights/roi"_s] = R"({"estimatedHoursSaved":7})";
         f.defaults->set(analyticsHourlyRateSetting, 62.4);
-        QTRY_COMPARE(f.sent(u"/api/insights/roi"_s).size(), asked + 1);
+        QTRY_COMPARE(model.data().roi.value_or(JSONValue())["estimatedHoursSaved"].intValue(), 7);
+        QCOMPARE(f.sent(u"/api/insights/roi"_s).size(), asked + 1);
         QCOMPARE(f.sent(u"/api/insights/roi"_s).last().queryValue(u"hourlyRate"_s), u"62"_s);
         QVERIFY(model.data().roi.has_value());
         f.replies.remove(u"/api/insights/roi"_s);
         QCoro::waitFor(model.loadROI());
-        QVERIFY(!model.data().roi.has_value());
+        QCOMPARE(f.sent(u"/api/insights/roi"_s).size(), asked + 2);
+        QVERIFY(model.data().roi.has_value()); // of this rate still
         QVERIFY(model.data().stats.has_value());
         QVERIFY(!model.error().has_value());
     }

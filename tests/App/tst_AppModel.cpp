@@ -336,6 +336,27 @@ private Q_SLOTS:
         QVERIFY(h.windows.calls.isEmpty());
     }
 
+    // A failed poll keeps each list while the runner stays ready.
+    void aFailedActivityPollKeepsTheLists()
+    {
+        Harness h;
+        const QStringList paths { "/api/active", "/api/app-testing/active", "/api/beta-testing/active" };
+        for (const QString &path : paths)
+            h.runner.route("GET", path, Test::FakeResponse::json(R"({"activeRuns":["r1"]})"));
+        auto &m = h.ready();
+        const auto all = [&] {
+            return QList { m.activeWorkflowRuns(), m.activeAppTestRuns(), m.activeBetaTestRuns() };
+        };
+        const QList<QStringList> listed(3, QStringList { "r1" });
+        QVERIFY(h.runUntil([&] { return all() == listed; }));
+        for (const QString &path : paths)
+            h.runner.route("GET", path, Test::FakeResponse::json("{}", 500));
+        h.runner.clearRequests();
+        // The second poll starts once the first has answered.
+        QVERIFY(h.runUntil([&] { return h.paths().count(paths.last()) >= 2; }));
+        QCOMPARE(all(), listed);
+    }
+
     void activityListsFollowTheRunner()
     {
         Harness h;
@@ -782,6 +803,33 @@ private Q_SLOTS:
         for (const auto &request : h.cloud.requests())
             QCOMPARE(request.header("Authorization"), QByteArray("Bearer pl_pat_secret"));
         QVERIFY(!m.navApps().isEmpty());
+    }
+
+    // A failed reload of the rail keeps the user's apps and balance; another user's never show.
+    void aFailedRailReloadKeepsTheLastGoodValues()
+    {
+        Harness h;
+        auto &m = h.make();
+        h.signInToCloud(QStringLiteral("A"));
+        QCoro::waitFor(m.refreshCloudNav());
+        const auto apps = m.navApps();
+        const auto balance = m.navBalance();
+        QVERIFY(!apps.isEmpty());
+        QVERIFY(balance);
+
+        h.cloud.answer(
+            "GET", QStringLiteral("/api/apps"), Test::FakeCloud::errorReply(500, QStringLiteral("x")));
+        h.cloud.answer("GET", QStringLiteral("/api/billing/balance"),
+            Test::FakeCloud::errorReply(503, QStringLiteral("x")));
+        QCoro::waitFor(m.refreshCloudNav());
+        QCOMPARE(m.navApps(), apps);
+        QCOMPARE(m.navBalance(), balance);
+
+        QCoro::waitFor(m.cloud().signOut()); // the rail is not told
+        h.signInToCloud(QStringLiteral("B"));
+        QCoro::waitFor(m.refreshCloudNav());
+        QVERIFY(m.navApps().isEmpty());
+        QCOMPARE(m.navBalance(), std::nullopt);
     }
 
     void cloudSignOutLeavesAMarkerThatWaitsForTheRunner()

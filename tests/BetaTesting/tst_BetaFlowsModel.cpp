@@ -98,12 +98,19 @@ private Q_SLOTS:
         QVERIFY(!failed.runId);
         QCOMPARE(BetaFlowRun::fromJSON(f.tab->flowRuns()[1]).runId, u"r1"_s);
 
-        // A failed runs load empties the list without a message; no selection, no runs.
+        // A failed reload keeps the flow's runs, without a message; another flow's never stay.
         f.actions.insert(flowRunsA, FakeResponse::json(R"({"error":"x"})", 500));
         QCoro::waitFor(f.tab->loadRuns());
-        QVERIFY(f.tab->flowRuns().isEmpty() && !f.tab->error());
+        QCOMPARE(f.runStatuses(), QStringList({ u"failed"_s, u"completed"_s, u"running"_s }));
+        QVERIFY(!f.tab->error());
+        f.actions.insert(flowRunsB, FakeResponse::json(R"({"error":"x"})", 500));
         f.tab->setSelection(u"f2"_s);
-        QTRY_COMPARE(f.tab->flowRuns().size(), 1);
+        QTRY_VERIFY(f.tab->flowRuns().isEmpty());
+        QVERIFY(!f.tab->error());
+        // No selection, no runs.
+        f.actions.insert(flowRunsB, FakeResponse::json(R"({"runs":[{"status":"passed"}]})"));
+        QCoro::waitFor(f.tab->loadRuns());
+        QCOMPARE(f.tab->flowRuns().size(), 1);
         f.tab->setSelection(std::nullopt);
         QTRY_VERIFY(f.tab->flowRuns().isEmpty());
     }

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Pelorin;
@@ -281,22 +282,37 @@ private Q_SLOTS:
         QCOMPARE(h.requestsTo("DELETE", u"/api/tokens/"_s + token.id).size(), 1);
     }
 
+    // A failed first load names no app; a failed reload keeps the apps it had.
     void appsNameTheTexts_data()
     {
-        QTest::addColumn<bool>("appsFail");
-        QTest::newRow("apps") << false;
-        QTest::newRow("apps fail") << true;
+        QTest::addColumn<bool>("firstFails");
+        QTest::addColumn<bool>("reloadFails");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("apps") << false << false << true;
+        QTest::newRow("apps fail") << true << true << false;
+        QTest::newRow("a failed reload keeps the apps") << false << true << true;
+        QTest::newRow("a reload after a failure names them") << true << false << true;
     }
     void appsNameTheTexts()
     {
-        QFETCH(bool, appsFail);
+        QFETCH(bool, firstFails);
+        QFETCH(bool, reloadFails);
+        QFETCH(bool, named);
         Test::CloudAccountHarness h;
-        if (appsFail)
-            h.cloud.answer("GET", u"/api/apps"_s, Test::FakeCloud::errorReply(500, u"x"_s));
+        const auto apps = [&](bool fail) {
+            h.cloud.answer("GET", u"/api/apps"_s,
+                fail ? Test::FakeCloud::errorReply(500, u"x"_s)
+                     : Test::FakeCloud::reply(Test::FakeCloud::sampleApps().encode()));
+        };
         DevelopersModel model(*h.model);
+        apps(firstFails);
+        QCoro::waitFor(model.load());
+        apps(reloadFails);
+        QSignalSpy changed(&model, &DevelopersModel::appsChanged);
         QCoro::waitFor(model.load());
         const QString first = Test::FakeCloud::sampleApps().apps.first().name;
-        QCOMPARE(model.appName(), appsFail ? u"my app"_s : first);
+        QCOMPARE(model.appName(), named ? first : u"my app"_s);
+        QCOMPARE(changed.isEmpty(), reloadFails);
         QVERIFY(!model.tokens().error());
     }
 

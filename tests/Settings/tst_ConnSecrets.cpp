@@ -219,6 +219,16 @@ private Q_SLOTS:
         QCOMPARE(model.secrets().size(), 3);
         QVERIFY(model.usage().isEmpty());
         QVERIFY(!model.state().error());
+
+        // A usage known once is kept by a reload that cannot read it: "unused" is never a guess.
+        f.runner.route("GET", u"/api/secrets/usage"_s,
+            FakeResponse::json(R"({"usage":[{"secretName":"DB_PASSWORD","workflowIds":["w1"]}]})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.usage().size(), 1);
+        f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"error":"boom"})", 500));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.usage().size(), 1);
+        QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets/usage"_s), 3);
     }
 
     // Saves send the draft's body, reload, and give a failure's text to the editor, not the banner.

@@ -103,7 +103,9 @@ QCoro::Task<PaneResult> SecretsModel::fetch(RunnerClient client, CancellationTok
     if (!replies[0])
         co_return std::unexpected(PaneError(replies[0].error()));
     applyList(*replies[0]);
-    applyUsage(replies[1] ? std::optional<JSONValue>(*replies[1]) : std::nullopt);
+    // A failed usage request keeps the last known usage: "unused" must never be a guess.
+    if (replies[1])
+        applyUsage(*replies[1]);
     co_return PaneResult();
 }
 
