@@ -22,6 +22,9 @@
 #include <QtConcurrentMap>
 #include <QtConcurrentRun>
 #include <algorithm>
+#include <chrono>
+
+#include <sys/stat.h>
 
 namespace Pelorin {
 
@@ -68,7 +71,54 @@ QFuture<void> readFolderInto(std::shared_ptr<QList<WorkflowItem>> out, QString p
         [out = std::move(out), path = std::move(path)] { *out = WorkflowLibrary::readFolder(path); });
 }
 
+// The folder's change time in nanoseconds; nothing when it cannot be read (no folder yet).
+std::optional<qint64> folderChangedNs(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// File systems stamp changes with a coarse clock (a tick, up to a few seconds on some): a folder
+// changed this shortly before it was listed may change again without its time moving.
+constexpr qint64 changeTimeGrainNs = 2'000'000'000;
+
 } // namespace
+
+WorkflowLibrary::Listing WorkflowLibrary::listingBefore(const QString &path)
+{
+    Listing listing;
+    listing.changedNs = folderChangedNs(path);
+    listing.takenNs = nowNs();
+    return listing;
+}
+
+bool WorkflowLibrary::Listing::isCurrent() const
+{
+    return changedNs && *changedNs < takenNs - changeTimeGrainNs && folderChangedNs(folder()) == changedNs;
+}
+
+QCoro::Task<WorkflowLibrary::Listing> WorkflowLibrary::listFolder()
+{
+    const QString path = folder();
+    QDir().mkpath(path);
+    Listing listing = listingBefore(path);
+    const auto items = std::make_shared<QList<WorkflowItem>>();
+    co_await readFolderInto(items, path);
+    for (const WorkflowItem &item : std::as_const(*items)) {
+        if (item.fileURL)
+            listing.files.insert(item.id, *item.fileURL);
+    }
+    co_return listing;
+}
 
 struct WorkflowLibrary::PreparedSave
 {
@@ -185,6 +235,8 @@ QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
     // would otherwise hold the main thread for the whole read. The thread touches nothing but its
     // result.
     const auto fileItems = std::make_shared<QList<WorkflowItem>>();
+    QDir().mkpath(folder()); // so that the time taken before the read is the folder's own
+    Listing listing = listingBefore(folder());
     QFuture<void> filesRead = readFolderInto(fileItems, folder());
     auto definitionsTask = fetch(runner, "/workflow-definitions");
     auto projectsTask = fetch(runner, "/projects");
@@ -196,12 +248,18 @@ QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
     auto schedules = co_await std::move(schedulesTask);
     if (!self || serial != m_loadSerial)
         co_return; // a newer load has started; its result is the one to show
-    applyLoad(std::move(*fileItems), definitions, projects, schedules, itemsSerial != m_itemsSerial);
+    applyLoad(std::move(*fileItems), std::move(listing), definitions, projects, schedules,
+        itemsSerial != m_itemsSerial);
 }
 
-void WorkflowLibrary::applyLoad(QList<WorkflowItem> fileItems, const Reply &definitions,
+void WorkflowLibrary::applyLoad(QList<WorkflowItem> fileItems, Listing listing, const Reply &definitions,
     const Reply &projects, const Reply &schedules, bool keepItems)
 {
+    for (const WorkflowItem &item : std::as_const(fileItems)) {
+        if (item.fileURL)
+            listing.files.insert(item.id, *item.fileURL);
+    }
+    m_listing = std::move(listing);
     QList<WorkflowItem> merged = std::move(fileItems);
     std::optional<QString> warning;
     if (!definitions) {
@@ -230,7 +288,6 @@ void WorkflowLibrary::applyLoad(QList<WorkflowItem> fileItems, const Reply &defi
             item.scheduleEnabled = schedule->enabled;
         }
     }
-    m_filesListed = true;
     setItems(merged);
     setWarning(warning);
     if (merged.isEmpty() && warning)
@@ -400,14 +457,16 @@ std::optional<WorkflowLibrary::FileStamp> stampHolding(const QUrl &url, const QS
 
 } // namespace
 
-std::optional<std::optional<QUrl>> WorkflowLibrary::indexedFile(const QString &workflowId) const
+std::optional<std::optional<QUrl>> WorkflowLibrary::indexedFile(const QString &workflowId, bool checked) const
 {
-    if (!m_filesListed)
+    if (!m_listing)
         return std::nullopt;
-    for (const WorkflowItem &item : m_items) {
-        if (item.id == workflowId)
-            return item.fileURL;
-    }
+    const auto file = m_listing->files.constFind(workflowId);
+    if (file != m_listing->files.cend())
+        return std::optional(*file);
+    // "Not listed" holds only while the folder is as listed: a file may have arrived since.
+    if (checked && !m_listing->isCurrent())
+        return std::nullopt;
     return std::optional<QUrl>();
 }
 
@@ -534,6 +593,8 @@ std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> Workflo
 void WorkflowLibrary::applySaved(const QUrl &url, const JSONValue &document)
 {
     WorkflowItem item = WorkflowItem::fromFile(url, document);
+    if (m_listing)
+        m_listing->files.insert(item.id, url);
     QList<WorkflowItem> items = m_items;
     const auto entry
         = std::find_if(items.begin(), items.end(), [&](const WorkflowItem &i) { return i.id == item.id; });
@@ -551,6 +612,16 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
     JSONValue document, std::optional<QString> label, std::optional<SaveOrigin> origin, bool force,
     WFRunnerLink runner)
 {
+    // The listing is a hint: where it cannot tell about this id, the folder is listed again, on a
+    // pool thread, so that a file that arrived since the load is found before a new one is chosen.
+    document = normalized(document);
+    if (!indexedFile(document["id"].string().value_or(QString()), true)) {
+        QPointer<WorkflowLibrary> guard(this);
+        Listing listing = co_await listFolder();
+        if (!guard)
+            co_return std::unexpected(SaveError::file(QStringLiteral("The library was closed.")));
+        m_listing = std::move(listing);
+    }
     std::expected<PreparedSave, SaveError> prepared = checkAndWrite(document, origin, force);
     if (!prepared)
         co_return std::unexpected(prepared.error());

@@ -12,6 +12,7 @@
 #include "WFRunner.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -111,7 +112,9 @@ public:
     // then records a version on the runner (not for a document without steps). With an origin and
     // not forced, a file changed since the origin's stamp, or an id that belongs to another
     // workflow, refuses the save before anything is written. A runner failure is not an error: the
-    // result's note tells it. The checks and the write run in one stretch, without suspension.
+    // result's note tells it. The checks and the write run in one stretch, without suspension; where
+    // the newest listing cannot tell about the id (none yet, or the folder changed since), the folder
+    // is listed again on a pool thread first.
     QCoro::Task<std::expected<SaveResult, SaveError>> save(JSONValue document, std::optional<QString> label,
         std::optional<SaveOrigin> origin, bool force, WFRunnerLink runner);
 
@@ -186,11 +189,25 @@ Q_SIGNALS:
 
 private:
     struct PreparedSave;
+    // What a folder listing found: each workflow's file (the first by name), and the folder's
+    // change time before it was read, in nanoseconds, with the time it was read.
+    struct Listing
+    {
+        QHash<QString, QUrl> files;
+        std::optional<qint64> changedNs;
+        qint64 takenNs = 0;
+        // Whether the folder is still as listed: unchanged since, and not changed so shortly
+        // before the listing that a later change could carry the same time.
+        bool isCurrent() const;
+    };
+    static Listing listingBefore(const QString &path);
+    static QCoro::Task<Listing> listFolder();
     // write(), giving the stamp of the bytes written; with `index`, its files stand for the folder's.
     static std::expected<FileStamp, QString> writeStamped(
         const JSONValue &document, const WorkflowLibrary *index = nullptr);
-    // The file the last load listed for the workflow; nothing when no load listed the folder yet.
-    std::optional<std::optional<QUrl>> indexedFile(const QString &workflowId) const;
+    // The file the newest listing found for the workflow, or none; nothing when no folder was
+    // listed yet. `checked`: also nothing where it found none and the folder may have changed since.
+    std::optional<std::optional<QUrl>> indexedFile(const QString &workflowId, bool checked = false) const;
     std::expected<PreparedSave, SaveError> checkAndWrite(
         const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force) const;
     static HttpRequest historyRequest(const QString &id);
@@ -203,8 +220,8 @@ private:
     static QCoro::Task<std::expected<JSONValue, RunnerError>> fetch(WFRunnerLink runner, UrlPath path);
     static HttpRequest listRequest(UrlPath path);
     using Reply = std::expected<JSONValue, RunnerError>;
-    void applyLoad(QList<WorkflowItem> fileItems, const Reply &definitions, const Reply &projects,
-        const Reply &schedules, bool keepItems);
+    void applyLoad(QList<WorkflowItem> fileItems, Listing listing, const Reply &definitions,
+        const Reply &projects, const Reply &schedules, bool keepItems);
     void applySchedules(const JSONValue &reply);
 
     QList<WorkflowItem> m_items;
@@ -214,7 +231,8 @@ private:
     std::optional<QString> m_warning;
     quint64 m_loadSerial = 0; // the newest load
     quint64 m_itemsSerial = 0; // bumped by every change of items outside a load
-    bool m_filesListed = false; // a load read the folder: the items' files are the folder's
+    // The newest listing of the folder: a hint, the folder decides where it can no longer tell.
+    std::optional<Listing> m_listing;
 };
 
 } // namespace Pelorin

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void conflicts();
     void listedLibraryChecksTheFileItListed_data();
     void listedLibraryChecksTheFileItListed();
+    void aFileThatArrivedSinceTheLoadHoldsItsId_data();
+    void aFileThatArrivedSinceTheLoadHoldsItsId();
     void savesFileAndRecordsVersion();
     void savesWithoutRunner();
     void stampIsOfTheBytesWritten();
@@ -272,6 +274,41 @@ void tst_WorkflowLibrarySave::listedLibraryChecksTheFileItListed()
     QCOMPARE(result->url.toLocalFile(), libraryPath(writtenTo));
     QCOMPARE((*JSONValue::parse(contents(writtenTo)))["name"].string(), "Saved");
     QCOMPARE(contents("other.json"), workflow("other"));
+}
+
+// The listing is a hint: a file that arrived since the load (another program, a pull) is found
+// before a save chooses a new file, so the library never holds two files with one id.
+void tst_WorkflowLibrarySave::aFileThatArrivedSinceTheLoadHoldsItsId_data()
+{
+    QTest::addColumn<bool>("fromEditor"); // a new workflow of the editor, else an import (no origin)
+    QTest::newRow("the editor's new workflow is refused: the id is in use") << true;
+    QTest::newRow("an import writes into the file that holds the id") << false;
+}
+
+void tst_WorkflowLibrarySave::aFileThatArrivedSinceTheLoadHoldsItsId()
+{
+    QFETCH(bool, fromEditor);
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    runner.server.routePrefix("PUT", "/api/workflows/", FakeResponse::json("{\"version\":2}"));
+    put("other.json", workflow("other"));
+    WorkflowLibrary library;
+    QCoro::waitFor(library.load(runner.link()));
+    QVERIFY(!library.item("fresh"));
+    put("arrived.json", workflow("fresh", "Elsewhere"));
+    const std::optional<Origin> origin = fromEditor ? std::optional(Origin {}) : std::nullopt;
+    const auto result = QCoro::waitFor(
+        library.save(json(workflow("fresh", "Saved")), std::nullopt, origin, false, runner.link()));
+    QCOMPARE(QDir(WorkflowLibrary::folder()).entryList(QDir::Files).size(), 2); // no second file
+    if (fromEditor) {
+        QVERIFY(!result);
+        QCOMPARE(result.error().kind, Kind::IdInUse);
+        QCOMPARE(contents("arrived.json"), workflow("fresh", "Elsewhere"));
+        return;
+    }
+    QVERIFY2(result, qPrintable(result ? QString() : result.error().errorDescription()));
+    QCOMPARE(result->url.toLocalFile(), libraryPath("arrived.json"));
+    QCOMPARE((*JSONValue::parse(contents("arrived.json")))["name"].string(), "Saved");
 }
 
 void tst_WorkflowLibrarySave::savesFileAndRecordsVersion()
