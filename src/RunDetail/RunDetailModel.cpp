@@ -7,13 +7,13 @@
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Both.h"
 #include "Shared/ReleaseInSlices.h"
+#include "Workflows/RecordHash.h"
 #include "Workflows/WFStepCatalog.h"
 #include "Workflows/WorkflowEvents.h"
 
 #include <QCoroFuture>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QUuid>
 #include <QtConcurrentRun>
 #include <algorithm>
 
@@ -37,24 +37,17 @@ JSONValue detailParse(const QByteArray &bytes)
     return JSONValue::parse(bytes).value_or(JSONValue());
 }
 
-// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", upper-case, written straight into one string: a burst
-// names thousands of rows.
-QString detailEventId(const QUuid &uuid)
+// The row of an event, named by its own "id", else by what it says (type, step, time and payload):
+// the row of a load's answer and the same event received live must have one identity, and the
+// runner's events list and its live events share nothing else.
+WorkflowEventRow detailEventRow(const JSONValue &event, const std::optional<QString> &type)
 {
-    const quint8 bytes[16] = { quint8(uuid.data1 >> 24), quint8(uuid.data1 >> 16), quint8(uuid.data1 >> 8),
-        quint8(uuid.data1), quint8(uuid.data2 >> 8), quint8(uuid.data2), quint8(uuid.data3 >> 8),
-        quint8(uuid.data3), uuid.data4[0], uuid.data4[1], uuid.data4[2], uuid.data4[3], uuid.data4[4],
-        uuid.data4[5], uuid.data4[6], uuid.data4[7] };
-    QString out(36, Qt::Uninitialized);
-    QChar *at = out.data();
-    constexpr char16_t digits[] = u"0123456789ABCDEF";
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            *at++ = u'-';
-        *at++ = digits[bytes[i] >> 4];
-        *at++ = digits[bytes[i] & 0xF];
+    WorkflowEventRow row = WorkflowEventRow::fromJSON(event, QString(), type);
+    if (row.id.isEmpty()) {
+        const size_t hash = Internal::hashFields(0, row.type, row.stepIndex, row.at, event["payload"]);
+        row.id = u'c' + QString::number(quint64(hash), 36);
     }
-    return out;
+    return row;
 }
 
 // The step event types as texts that live as long as the program: thousands of rows share one of
@@ -102,9 +95,14 @@ struct RunDetailModel::Snapshot
         }
         if (const JSONValue events = detailParse(eventsBytes)["events"]; events.isArray()) {
             out.events.reserve(events.count());
-            qsizetype position = 0;
-            for (const JSONValue &element : events.elements())
-                out.events.append(WorkflowEventRow::fromJSON(element, u'e' + QString::number(position++)));
+            // Rows that say the same are told apart by their turn, so each row of the answer has its own.
+            QHash<QString, int> seen;
+            for (const JSONValue &element : events.elements()) {
+                WorkflowEventRow row = detailEventRow(element, element["type"].string());
+                if (const int earlier = seen[row.id]++)
+                    row.id += u'#' + QString::number(earlier + 1);
+                out.events.append(std::move(row));
+            }
         }
         return out;
     }
@@ -417,7 +415,11 @@ QCoro::Task<> RunDetailModel::loadCheckpoint(CancellationToken cancel)
     auto reply = co_await RunDetailRequests::send(m_deps.runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    setCheckpoint(reply ? std::optional<JSONValue>(*reply) : std::nullopt);
+    // The runner saying it has none ends it; any other failure keeps the one shown.
+    if (reply)
+        setCheckpoint(*reply);
+    else if (reply.error().isServer() && reply.error().status() == 404)
+        setCheckpoint(std::nullopt);
 }
 
 // --- live updates --------------------------------------------------------------------------------
@@ -452,7 +454,7 @@ bool RunDetailModel::accept(const RunnerEvent &event)
         return false;
     // The event's type was read with it ("unknown" stands for a missing one).
     const QString &type = detailStepType(event.type());
-    WorkflowEventRow row = WorkflowEventRow::fromJSON(event.payload(), detailEventId(event.id()),
+    WorkflowEventRow row = detailEventRow(event.payload(),
         type != u"unknown" ? std::optional<QString>(type) : event.payload()["type"].string());
     // The row has read the step's index and the payload's step type already; it keeps its payload
     // as text, the event still holds it parsed.

@@ -75,8 +75,9 @@ void tst_RunDetailModel::loadReadsRunStepsEventsAndArtifacts()
     QCOMPARE(model.artifacts(), (QStringList { "runs/r1/a.png", "runs/r1/b.txt", "runs/r1/7" }));
     QCOMPARE(stepList(model.steps()), QStringLiteral("0:completed 1:running"));
     QCOMPARE(model.events().size(), 2);
-    QCOMPARE(model.events().at(0).id, QStringLiteral("e0"));
-    QCOMPARE(model.events().at(1).id, QStringLiteral("e1"));
+    // Rows without an id of their own are named by what they say, each its own.
+    QVERIFY(!model.events().at(0).id.isEmpty());
+    QVERIFY(model.events().at(0).id != model.events().at(1).id);
     QVERIFY(!model.checkpoint()); // a running run asks for none
     QCOMPARE(f.requestsTo(QStringLiteral("/api/execution-engine/checkpoints/r1")), 0);
     for (const FakeRequest &request : f.runner.server.requests()) {
@@ -185,10 +186,15 @@ void tst_RunDetailModel::checkpointByStatus_data()
     QTest::addColumn<int>("checkpointStatus");
     QTest::addColumn<int>("requests");
     QTest::addColumn<bool>("hasCheckpoint");
-    QTest::newRow("failed") << "failed" << 200 << 1 << true;
-    QTest::newRow("stopped") << "stopped" << 200 << 1 << true;
-    QTest::newRow("completed asks for none") << "completed" << 200 << 0 << false;
-    QTest::newRow("no checkpoint on the runner") << "failed" << 404 << 1 << false;
+    QTest::addColumn<int>("reloadStatus"); // 0: no reload
+    QTest::addColumn<bool>("keptByReload");
+    QTest::newRow("failed") << "failed" << 200 << 1 << true << 0 << true;
+    QTest::newRow("stopped") << "stopped" << 200 << 1 << true << 0 << true;
+    QTest::newRow("completed asks for none") << "completed" << 200 << 0 << false << 0 << false;
+    QTest::newRow("no checkpoint on the runner") << "failed" << 404 << 1 << false << 0 << false;
+    QTest::newRow("a failed reload keeps it") << "failed" << 200 << 1 << true << 500 << true;
+    QTest::newRow("a reload the runner has none for drops it")
+        << "failed" << 200 << 1 << true << 404 << false;
 }
 
 void tst_RunDetailModel::checkpointByStatus()
@@ -197,6 +203,8 @@ void tst_RunDetailModel::checkpointByStatus()
     QFETCH(int, checkpointStatus);
     QFETCH(int, requests);
     QFETCH(bool, hasCheckpoint);
+    QFETCH(int, reloadStatus);
+    QFETCH(bool, keptByReload);
     Test::RunDetailFixture f;
     QVERIFY(f.start(status));
     f.runner.server.route("GET", "/api/execution-engine/checkpoints/r1",
@@ -206,6 +214,13 @@ void tst_RunDetailModel::checkpointByStatus()
     QCOMPARE(f.requestsTo(QStringLiteral("/api/execution-engine/checkpoints/r1")), requests);
     QCOMPARE(model.checkpoint().has_value(), hasCheckpoint);
     QVERIFY(!model.message());
+    if (!reloadStatus)
+        return;
+    f.runner.server.route(
+        "GET", "/api/execution-engine/checkpoints/r1", FakeResponse::json(R"({"error":"x"})", reloadStatus));
+    QVERIFY(f.load());
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/execution-engine/checkpoints/r1")), requests + 1);
+    QCOMPARE(model.checkpoint().has_value(), keptByReload);
 }
 
 void tst_RunDetailModel::liveEvents_data()
@@ -324,17 +339,25 @@ void tst_RunDetailModel::streamEventsUpdateAndRunEventsReload()
 }
 
 // A reload answers with what the runner had when it was asked: what came live meanwhile stays, and
-// an event it already holds is not shown again when the queue hands it over after it.
+// an event it already holds is not shown again when the queue hands it over after it, whether the
+// runner names its events or not.
 void tst_RunDetailModel::liveStepsAndEventsOutliveAReload_data()
 {
     QTest::addColumn<bool>("fromStream"); // the reload follows a run event, not a refresh
-    QTest::newRow("refresh while events arrive") << false;
-    QTest::newRow("run event, then events queued behind its reload") << true;
+    QTest::addColumn<bool>("named"); // the events carry an "id"
+    QTest::newRow("refresh while events arrive") << false << true;
+    QTest::newRow("run event, then events queued behind its reload") << true << true;
+    QTest::newRow("refresh, events without ids") << false << false;
+    QTest::newRow("run event, events without ids") << true << false;
 }
 
 void tst_RunDetailModel::liveStepsAndEventsOutliveAReload()
 {
     QFETCH(bool, fromStream);
+    QFETCH(bool, named);
+    const auto id = [named](const char *name) {
+        return named ? QStringLiteral(R"("id":"%1",)").arg(QLatin1StringView(name)) : QString();
+    };
     Test::RunDetailFixture f;
     QVERIFY(f.start());
     RunDetailModel &model = f.make();
@@ -352,21 +375,32 @@ void tst_RunDetailModel::liveStepsAndEventsOutliveAReload()
     else
         model.startReload();
     QTRY_COMPARE(f.runner.server.heldCount(), 1);
-    f.push(
-        R"({"type":"step_started","runId":"r1","id":"e-known","stepIndex":1,"payload":{"stepType":"wait"}})");
-    f.push(
-        R"({"type":"step_started","runId":"r1","id":"e-new","stepIndex":2,"payload":{"stepType":"click"}})");
+    f.push(QStringLiteral(
+        R"({"type":"step_started","runId":"r1",%1"stepIndex":1,"payload":{"stepType":"wait"}})")
+               .arg(id("e-known")));
+    f.push(QStringLiteral(
+        R"({"type":"step_started","runId":"r1",%1"stepIndex":2,"payload":{"stepType":"click"}})")
+               .arg(id("e-new")));
     if (!fromStream)
         QTRY_COMPARE(model.steps().size(), 3);
     QVERIFY(f.runner.server.release(0,
-        FakeResponse::json(R"({"events":[{"type":"run_started","id":"e-start"},)"
-                           R"({"type":"step_started","id":"e-known","stepIndex":1}]})")));
-    QTRY_VERIFY(!model.events().isEmpty() && model.events().at(0).id == u"e-start"
-        && model.events().last().id == u"e-new");
-    QStringList ids;
-    for (const WorkflowEventRow &row : model.events())
-        ids.append(row.id);
-    QCOMPARE(ids, (QStringList { u"e-start"_s, u"e-known"_s, u"e-new"_s }));
+        FakeResponse::json(
+            QStringLiteral(R"({"events":[{%1"type":"run_started"},)"
+                           R"({%2"type":"step_started","stepIndex":1,"payload":{"stepType":"wait"}}]})")
+                .arg(id("e-start"), id("e-known"))
+                .toUtf8())));
+    const auto rows = [&] {
+        QStringList shown;
+        for (const WorkflowEventRow &row : model.events())
+            shown.append(row.type + u':' + (row.stepIndex ? QString::number(*row.stepIndex) : u"-"_s));
+        return shown;
+    };
+    QTRY_COMPARE(rows(), (QStringList { u"run_started:-"_s, u"step_started:1"_s, u"step_started:2"_s }));
+    if (named) {
+        QCOMPARE(model.events().at(0).id, u"e-start"_s);
+        QCOMPARE(model.events().at(1).id, u"e-known"_s);
+        QCOMPARE(model.events().at(2).id, u"e-new"_s);
+    }
     QCOMPARE(stepList(model.steps()), u"0:completed 1:completed 2:running"_s);
     QVERIFY(model.isConsistent());
 }
@@ -413,13 +447,15 @@ void tst_RunDetailModel::liveRowsGiveWayPastTheLimit()
     QStringList ids;
     for (const WorkflowEventRow &row : model.events())
         ids.append(row.id);
-    QCOMPARE(ids, (QStringList { "e0", "e1", "live3", "live4" }));
+    QCOMPARE(ids.mid(2), (QStringList { "live3", "live4" }));
+    QCOMPARE(model.events().at(0).type, u"run_started"_s); // the loaded rows stay
 
-    // A row without an id of its own is named by its event, upper-case and without braces.
-    const RunnerEvent unnamed = detailEvent(R"({"type":"log","runId":"r1"})");
-    model.accept(unnamed);
-    QCOMPARE(model.events().last().id, unnamed.id().toString(QUuid::WithoutBraces).toUpper());
-    QCOMPARE(model.events().last().id.size(), 36);
+    // A row without an id of its own is named by what it says: two that differ, differently.
+    model.accept(detailEvent(R"({"type":"log","runId":"r1","payload":{"message":"a"}})"));
+    const QString first = model.events().last().id;
+    model.accept(detailEvent(R"({"type":"log","runId":"r1","payload":{"message":"b"}})"));
+    QVERIFY(!first.isEmpty());
+    QVERIFY(model.events().last().id != first);
 }
 
 void tst_RunDetailModel::manyStepsOutOfOrderStayConsistent()
