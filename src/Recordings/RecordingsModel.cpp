@@ -98,6 +98,7 @@ void RecordingsModel::setTag(const QString &tag)
 
 void RecordingsModel::filtersDidChange()
 {
+    ++m_filtersSerial;
     Q_EMIT filtersChanged();
     if (m_started) {
         const bool wait = !m_search.isEmpty();
@@ -308,6 +309,7 @@ QCoro::Task<> RecordingsModel::load()
 {
     QPointer self(this);
     const quint64 generation = ++m_generation;
+    const quint64 filters = m_filtersSerial;
     setLoadState(LoadState::loading());
     QList<HttpQueryItem> items = query();
     const auto reply
@@ -329,6 +331,7 @@ QCoro::Task<> RecordingsModel::load()
     for (const RecordingSession &session : std::as_const(sessions))
         if (m_selection.contains(session.id))
             kept.insert(session.id);
+    m_listFilters = filters;
     setSessions(std::move(sessions));
     setTotal(total);
     setSelection(kept);
@@ -338,8 +341,11 @@ QCoro::Task<> RecordingsModel::load()
 QCoro::Task<> RecordingsModel::loadMore()
 {
     QPointer self(this);
+    // The next page is of the list shown: none while that list is of filters changed since.
+    const quint64 filters = m_filtersSerial;
+    if (m_listFilters != filters)
+        co_return;
     const quint64 generation = m_generation;
-    const std::tuple asked { m_search, m_filter, m_tag };
     QList<HttpQueryItem> items = query();
     for (HttpQueryItem &item : items)
         if (item.name == u"page")
@@ -347,7 +353,7 @@ QCoro::Task<> RecordingsModel::loadMore()
     const auto reply
         = co_await send("GET", UrlPath(QStringLiteral("/recordings")), std::nullopt, std::move(items));
     // A page belongs to the list it was asked for: a filter changed or a list loaded since drops it.
-    if (!self || !reply || generation != m_generation || asked != std::tuple { m_search, m_filter, m_tag })
+    if (!self || !reply || generation != m_generation || filters != m_filtersSerial)
         co_return;
     QSet<QString> listed;
     for (const RecordingSession &session : std::as_const(m_sessions))

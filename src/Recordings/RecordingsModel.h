@@ -8,7 +8,9 @@
 // - A change of search, filter or tag reloads page 1: at once, or 250 ms after the last change
 //   while a search is typed. Loads may overlap; a reply is applied only when no newer load has
 //   applied its own. A failed load keeps the rows and shows the failure.
-// - Load More asks for the page after the rows loaded and drops sessions already listed.
+// - Load More asks for the page after the rows loaded and drops sessions already listed. It does
+//   nothing while the list shown is of filters changed since, and its page is dropped when they
+//   change, or a list is loaded, before it answers.
 // - A session is live while its status is exactly "recording" or "paused"; the page follows the
 //   first live session in list order. Live sessions are never put up for deletion.
 // - A reply that should carry the changed session but has no "session" object with an "id"
@@ -175,6 +177,8 @@ private:
     NavPath m_path;
     quint64 m_generation = 0;
     quint64 m_applied = 0;
+    quint64 m_filtersSerial = 0; // bumped by every change of search, filter or tag
+    quint64 m_listFilters = 0; // m_filtersSerial when the list shown was asked for
     bool m_started = false;
     CancellationSource m_lifetime;
     TaskRunner m_keyed;

@@ -212,6 +212,47 @@ private Q_SLOTS:
         QCOMPARE(page.total(), 1);
     }
 
+    // A Load More started after a filter change, before the new list answered, would count its page
+    // from the old list: it is dropped, whichever answer comes first.
+    void loadMoreBeforeTheNewListAnswersIsDropped()
+    {
+        Test::RecordingsFixture f;
+        f.list = sessionsOf(0, 200);
+        f.makeReady();
+        RecordingsModel page(*f.model);
+        page.start();
+        QTRY_COMPARE(page.loadState(), LoadState::loaded());
+        bool holdStopped = true;
+        f.runner.route("GET", u"/api/recordings"_s, [&](const Test::FakeRequest &request) {
+            if (request.queryValue(u"filter"_s) != u"stopped")
+                return Test::FakeResponse::json(f.list);
+            if (holdStopped)
+                return Test::FakeResponse::held();
+            return Test::FakeResponse::json(R"({"sessions":[{"id":"t201","status":"stopped"}],"total":202})");
+        });
+        page.setFilter(u"stopped"_s);
+        QTRY_COMPARE(f.runner.heldCount(), 1); // the new list
+        bool done = false;
+        auto moreLater = [&]() -> QCoro::Task<> {
+            co_await page.loadMore();
+            done = true;
+        };
+        auto more = moreLater();
+        // The new list answers first, then the page, if one was asked for.
+        QVERIFY(f.runner.release(
+            0, Test::FakeResponse::json(R"({"sessions":[{"id":"t1","status":"stopped"}],"total":202})")));
+        QTRY_COMPARE(recordingIds(page.sessions()), QStringList { u"t1"_s });
+        if (f.runner.heldCount() == 2) // released ones stay counted
+            QVERIFY(f.runner.release(1, Test::FakeResponse::json(sessionsOf(200, 1))));
+        QTRY_VERIFY(done);
+        QCOMPARE(recordingIds(page.sessions()), QStringList { u"t1"_s });
+
+        // The list of the new filter takes Load More again.
+        holdStopped = false;
+        QCoro::waitFor(page.loadMore());
+        QCOMPARE(recordingIds(page.sessions()), (QStringList { u"t1"_s, u"t201"_s }));
+    }
+
     void storageTextAndFailures()
     {
         Test::RecordingsFixture f;
