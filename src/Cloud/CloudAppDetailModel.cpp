@@ -199,10 +199,18 @@ void CloudAppDetailModel::rotate()
 
 QCoro::Task<> CloudAppDetailModel::runRotate(QPointer<CloudAppDetailModel> self, AppModel *app, QString appId)
 {
+    // The key is the asking user's: a change of user before the answer drops it.
+    const QString asker = app->cloud().user() ? app->cloud().user()->id : QString();
     CloudClient client = app->cloud().client();
     auto key = co_await client.rotateIngestKey(appId);
     const std::optional<QString> message
         = key ? std::nullopt : std::optional(app->cloudErrorHandler(key.error()));
+    const auto user = app->cloud().user();
+    if (key && (!user || user->id != asker)) {
+        if (self)
+            self->end();
+        co_return;
+    }
     if (!self) {
         // The old key no longer works: the new one must reach the user on the app's next page.
         if (key)

@@ -264,14 +264,19 @@ QWidget *CloudAppDetailView::buildSettings()
     m_settingsColumn->addWidget(m_keyBlock);
     m_settingsColumn->addWidget(separatorLine());
 
-    auto *prompts = new QVBoxLayout;
+    // After a rotation the new key's snippets carry the prompt, with the key: this one goes.
+    m_prompts = new QWidget;
+    m_prompts->setObjectName(QStringLiteral("prompts"));
+    auto *prompts = new QVBoxLayout(m_prompts);
+    prompts->setContentsMargins(0, 0, 0, 0);
     prompts->setSpacing(6);
     prompts->addWidget(calloutLabel(
         QStringLiteral("Integrate with an AI assistant (it reads the key from PELORIN_INGEST_KEY).")));
     prompts->addWidget(
         new AIPromptButtons(m_app, m_app.cloud().baseURL(), m_model->record()->name, std::nullopt, false));
-    m_settingsColumn->addLayout(prompts);
-    m_settingsColumn->addWidget(separatorLine());
+    prompts->addSpacing(14 - 6);
+    prompts->addWidget(separatorLine());
+    m_settingsColumn->addWidget(m_prompts);
 
     m_sample = new QPushButton(QStringLiteral("Generate Sample Data"));
     m_sample->setObjectName(QStringLiteral("sample"));
@@ -319,6 +324,7 @@ void CloudAppDetailView::syncSettings()
         delete m_settingsColumn->replaceWidget(m_keyBlock, block); // the old block's item is ours to free
         m_keyBlock->deleteLater();
         m_keyBlock = block;
+        m_prompts->hide();
         // They lived in the block that goes.
         m_keyText = nullptr;
         m_rotate = nullptr;

@@ -76,6 +76,7 @@ private:
     QWidget *m_header = nullptr;
     QWidget *m_charts = nullptr;
     QWidget *m_keyBlock = nullptr;
+    QWidget *m_prompts = nullptr; // the prompt without a key, and its rule
     QVBoxLayout *m_settingsColumn = nullptr;
     QLabel *m_keyText = nullptr;
     QPushButton *m_rotate = nullptr;

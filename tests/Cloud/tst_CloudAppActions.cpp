@@ -87,7 +87,30 @@ private Q_SLOTS:
         QTRY_COMPARE(open.newKey(), std::optional(rotated));
         QVERIFY(changed.size() >= 1);
 
-        // Another cloud user never sees it.
+        // Another cloud user never sees it: not when the user changes before the answer, on a
+        // page gone or open, nor after.
+        const auto switchUser = [&](const QString &id) {
+            CloudUser user = FakeCloud::sampleMe().user;
+            user.id = id;
+            QCoro::waitFor(f.app().cloud().signOut());
+            QCoro::waitFor(f.keychain->write(QStringLiteral("pl_pat_other"), CloudSession::tokenAccount));
+            QCoro::waitFor(
+                f.keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
+            QCoro::waitFor(f.app().cloud().restore());
+            QCOMPARE(f.app().cloud().user()->id, id);
+        };
+        QVERIFY(rotateThenLeave());
+        CloudAppDetailModel stillOpen(f.app(), appId);
+        stillOpen.rotate();
+        QTRY_COMPARE(f.cloud.heldCount(), held + 1);
+        switchUser(QStringLiteral("someone-else"));
+        QVERIFY(answer()); // the page that went, first
+        QVERIFY(f.cloud.release(held++, FakeCloud::reply(FakeCloud::sampleIngestKey().encode())));
+        QTRY_COMPARE(stillOpen.busy(), CloudAppDetailModel::Busy::None);
+        QCOMPARE(stillOpen.newKey(), std::nullopt);
+        QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::nullopt);
+        QCOMPARE(kept.size(), 2);
+
         QVERIFY(rotateThenLeave());
         QVERIFY(answer());
         QTRY_COMPARE(kept.size(), 3);

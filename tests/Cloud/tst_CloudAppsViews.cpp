@@ -338,6 +338,11 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(view.findChild<QWidget *>(QStringLiteral("newKey")));
         QVERIFY(!view.rotateButton());
+        // One prompt row shows: the new key's, which carries the key.
+        int prompts = 0;
+        for (const QPushButton *button : view.findChildren<QPushButton *>())
+            prompts += button->isVisibleTo(&view) && button->text().contains(u"Copy AI integration prompt");
+        QCOMPARE(prompts, 1);
         saveShot(view, QStringLiteral("cloud-app-rotated"));
     }
 };
