@@ -8,6 +8,7 @@
 #include "Settings/Connect/ConnStatusPill.h"
 #include "SettingsFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/Theme.h"
 
 #include <QClipboard>
 #include <QCoroTask>
@@ -239,6 +240,16 @@ private Q_SLOTS:
         QVERIFY(sheet.isVisible());
         QVERIFY(sheet.saveErrorLabel()->isVisible());
         QCOMPARE(sheet.saveErrorLabel()->text(), u"Couldn't save the file: No space left on device"_s);
+        // In the error colour, in either scheme.
+        const bool dark = Theme::isDark();
+        const auto drawnIn = [&] {
+            const QLabel *label = sheet.saveErrorLabel();
+            return label->palette().color(label->foregroundRole());
+        };
+        QCOMPARE(drawnIn(), Theme::color(NamedColor::Red));
+        Theme::apply(!dark);
+        QCOMPARE(drawnIn(), Theme::color(NamedColor::Red));
+        Theme::apply(dark);
         QCOMPARE(doneCalls, 0);
         outcome = std::optional<QString>();
         sheet.saveButton()->click();

@@ -46,7 +46,7 @@ ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, 
     , m_copy(new QPushButton(tr("Copy")))
     , m_save(new QPushButton(tr("Save…")))
     , m_doneButton(new QPushButton(tr("Done")))
-    , m_saveError(PaneStyle::secondaryLabel(QString()))
+    , m_saveError(PaneStyle::plainLabel(QString()))
 {
     setWindowTitle(m_reveal.title);
 
@@ -92,9 +92,14 @@ ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, 
     connect(m_save, &QPushButton::clicked, this, &ConnRevealSheet::save);
     m_saveError->setObjectName(QStringLiteral("saveError"));
     m_saveError->setWordWrap(true);
-    QPalette red = m_saveError->palette();
-    red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
-    m_saveError->setPalette(red);
+    // In the error colour of the scheme shown, not the secondary grey.
+    const auto tint = [label = m_saveError] {
+        QPalette red = label->palette();
+        red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
+        label->setPalette(red);
+    };
+    tint();
+    connect(&Theme::instance(), &Theme::schemeChanged, m_saveError, tint);
     m_saveError->hide();
     connect(m_doneButton, &QPushButton::clicked, this, &ConnRevealSheet::finish);
 
