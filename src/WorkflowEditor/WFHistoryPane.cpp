@@ -1,6 +1,8 @@
 #include "WFHistoryPane.h"
 
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
 #include "Workflows/WorkflowJSON.h"
@@ -94,8 +96,10 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(split);
 
+    // Both sides fit the editor of the smallest window (about 650 px): at 320 and 360 the detail
+    // side ran past the window's edge and its text was cut.
     auto *left = new QWidget(split);
-    left->setMinimumWidth(320);
+    left->setMinimumWidth(280);
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     m_table = new QTableWidget(0, 4, left);
@@ -111,16 +115,15 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets
     m_table->setColumnWidth(1, 160);
     m_table->setColumnWidth(3, 50);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    leftColumn->addWidget(m_table);
-    m_overlay = new QWidget(m_table);
-    auto *overlayColumn = new QVBoxLayout(m_overlay);
-    m_overlayText = new QLabel(m_overlay);
-    m_overlayText->setAlignment(Qt::AlignCenter);
-    m_overlayText->setWordWrap(true);
-    overlayColumn->addWidget(m_overlayText);
+    m_empty = new EmptyState(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("No Versions Yet"),
+        QStringLiteral("Each save records a version in the runner, so you can compare and roll back."));
+    m_empty->setObjectName(QStringLiteral("noVersions"));
+    m_overlay = new LoadingOverlay(
+        LoadingOverlay::Mode::Overlay, [this] { detach(m_model->load()); }, m_empty);
+    leftColumn->addWidget(overlaid(m_table, m_overlay));
 
     auto *right = new QWidget(split);
-    right->setMinimumWidth(360);
+    right->setMinimumWidth(320);
     auto *rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     m_detail = new QWidget(right);
@@ -143,14 +146,10 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets
     detailColumn->addWidget(m_error);
     m_diff = new WFLineDiffView(m_detail);
     detailColumn->addWidget(m_diff, 1);
-    m_placeholder = new QWidget(right);
-    auto *placeholderColumn = new QVBoxLayout(m_placeholder);
-    auto *ph = new QLabel(
-        QStringLiteral("Select a Version\n\nSee what changed between a saved version and the editor."),
-        m_placeholder);
-    ph->setAlignment(Qt::AlignCenter);
-    ph->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
-    placeholderColumn->addWidget(ph);
+    m_placeholder
+        = new EmptyState(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Select a Version"),
+            QStringLiteral("See what changed between a saved version and the editor."), right);
+    m_placeholder->setObjectName(QStringLiteral("noSelection"));
     rightColumn->addWidget(m_detail);
     rightColumn->addWidget(m_placeholder);
     split->setStretchFactor(1, 1);
@@ -225,19 +224,7 @@ void WFHistoryPane::sync()
         if (m_model->selection() == v.id)
             m_table->selectRow(i);
     }
-    const LoadState state = m_model->state();
-    const bool empty = versions.isEmpty();
-    QString overlay;
-    if (empty && state.kind == LoadState::Kind::Loading)
-        overlay = QStringLiteral("Loading…");
-    else if (empty && state.isFailed())
-        overlay = QStringLiteral("Couldn't load\n\n") + state.message;
-    else if (empty && state.kind == LoadState::Kind::Loaded)
-        overlay = QStringLiteral("No Versions Yet\n\nEach save records a version in the runner, so you can "
-                                 "compare and roll back.");
-    m_overlayText->setText(overlay);
-    m_overlay->setVisible(!overlay.isEmpty());
-    m_overlay->setGeometry(m_table->rect());
+    m_overlay->setListState(m_model->state(), versions.isEmpty());
     syncDetail();
 }
 

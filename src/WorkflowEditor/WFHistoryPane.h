@@ -17,7 +17,9 @@ class QTableWidget;
 namespace Pelorin {
 
 class WorkflowEditorModel;
+class EmptyState;
 class ErrorBanner;
+class LoadingOverlay;
 class SheetPresenter;
 
 // Rows of a line diff; the diff is computed off the main thread.
@@ -53,10 +55,10 @@ private:
     WFEditorSheets m_sheets;
     WFHistoryModel *m_model;
     QTableWidget *m_table;
-    QWidget *m_overlay;
-    QLabel *m_overlayText;
+    EmptyState *m_empty;
+    LoadingOverlay *m_overlay;
     QWidget *m_detail;
-    QWidget *m_placeholder;
+    EmptyState *m_placeholder;
     QLabel *m_detailTitle;
     QPushButton *m_revert;
     ErrorBanner *m_error;

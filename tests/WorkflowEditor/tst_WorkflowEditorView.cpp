@@ -4,6 +4,7 @@
 #include "ScreenPaints.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
@@ -39,6 +40,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoGroup>
@@ -135,6 +137,7 @@ private Q_SLOTS:
     void longTitleKeepsTheWindowWidth();
     void subtitleDrawsItsUnderscores();
     void everyTabAsksTheSameWidth();
+    void historyWithoutVersionsSaysSoWhole();
     void undoGroupFollowsTheEditorOnScreen();
     void minimisingKeepsTheEditorOnScreen();
     void closeConfirmation();
@@ -267,6 +270,50 @@ void tst_WorkflowEditorView::longTitleKeepsTheWindowWidth()
     QCOMPARE(title->shownText(), QStringLiteral("Short — Edited"));
     QVERIFY(title->toolTip().isEmpty());
     QCOMPARE(host.window.width(), 1280);
+}
+
+// A workflow without versions says so in the History tab, every line of it inside the list, at the
+// editor's width in the smallest window too.
+void tst_WorkflowEditorView::historyWithoutVersionsSaysSoWhole()
+{
+    ViewHost host(R"({"id":"demo","name":"Daily report","steps":[{"type":"wait","ms":1}]})");
+    host.f.runner.server.routePrefix("GET", "/api/workflows/", FakeResponse::json(R"({"history":[]})"));
+    host.window.resize(650, 560);
+    host.view->model().setTab(WFEditorTab::History);
+    WFHistoryPane *pane = nullptr;
+    QTRY_VERIFY((pane = host.view->findChild<WFHistoryPane *>())
+        && pane->model().state().kind == LoadState::Kind::Loaded);
+    auto *empty = pane->findChild<EmptyState *>(QStringLiteral("noVersions"));
+    auto *noSelection = pane->findChild<EmptyState *>(QStringLiteral("noSelection"));
+    QVERIFY(empty && noSelection);
+    QTRY_VERIFY(empty->isVisible());
+    QVERIFY(noSelection->isVisible());
+    Test::handlePosted();
+    viewGrab(host.window, QStringLiteral("history-empty"));
+    QCOMPARE(empty->title(), QStringLiteral("No Versions Yet"));
+    QCOMPARE(empty->message(),
+        QStringLiteral("Each save records a version in the runner, so you can compare and roll back."));
+    QCOMPARE(noSelection->title(), QStringLiteral("Select a Version"));
+    // Each message has the lines it needs, inside its own side of the tab.
+    const QTableWidget *table = pane->findChild<QTableWidget *>();
+    const QRect list(table->mapTo(pane, QPoint(0, 0)), table->size());
+    const QRect detail(list.right() + 1, 0, pane->width() - list.right() - 1, pane->height());
+    for (const auto &[state, side] : { std::pair { empty, list }, std::pair { noSelection, detail } }) {
+        const QLabel *message = state->messageLabel();
+        const QRect box(message->mapTo(pane, QPoint(0, 0)), message->size());
+        QVERIFY2(message->height() >= message->heightForWidth(message->width()) && side.contains(box),
+            qPrintable(QStringLiteral("%1: %2,%3 %4x%5 (needs %6 high) in %7,%8 %9x%10")
+                           .arg(message->text())
+                           .arg(box.x())
+                           .arg(box.y())
+                           .arg(box.width())
+                           .arg(box.height())
+                           .arg(message->heightForWidth(message->width()))
+                           .arg(side.x())
+                           .arg(side.y())
+                           .arg(side.width())
+                           .arg(side.height())));
+    }
 }
 
 // The editor's minimum width is the same on every tab, so changing tabs never moves the window's
