@@ -112,6 +112,8 @@ ConsoleTextView::ConsoleTextView(QWidget *parent)
     setFont(mono);
     setViewportMargins(6, 8, 6, 8);
     showAll(QString());
+    // The text colour is set on the palette, which a scheme change would otherwise leave behind.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, [this] { setTextColor(m_showsEmpty); });
 }
 
 void ConsoleTextView::setEmptyText(const QString &text)

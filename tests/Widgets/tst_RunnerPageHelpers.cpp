@@ -5,6 +5,7 @@
 #include "Widgets/ConsoleTextView.h"
 #include "Widgets/EnvVarsEditor.h"
 #include "Widgets/InfoRow.h"
+#include "Widgets/Theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -232,6 +233,23 @@ private Q_SLOTS:
         // A cut that does not match what it was given shows the whole text again.
         console.setText(QStringLiteral("fresh"), 3);
         QCOMPARE(console.toPlainText(), QStringLiteral("fresh"));
+    }
+
+    void consoleTextFollowsTheScheme()
+    {
+        Theme::apply(false);
+        ConsoleTextView console;
+        console.setEmptyText(QStringLiteral("No output"));
+        QCOMPARE(console.palette().color(QPalette::Text), Theme::secondaryLabel());
+        for (const bool dark : { true, false }) {
+            Theme::apply(dark);
+            QCOMPARE(console.palette().color(QPalette::Text), Theme::secondaryLabel());
+        }
+        console.setText(QStringLiteral("ok login"));
+        for (const bool dark : { true, false }) {
+            Theme::apply(dark);
+            QCOMPARE(console.palette().color(QPalette::Text), Theme::primaryLabel());
+        }
     }
 
     void infoRowKeepsAtMostThreeLines()
