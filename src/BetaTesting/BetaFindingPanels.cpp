@@ -197,7 +197,8 @@ void BetaFindingDetails::rebuild()
         QList<QWidget *> items;
         for (const BetaAxeViolation &v : f.axeViolations) {
             QLabel *rule = selectable(v.id, 0.95, {}, true);
-            QLabel *text = selectable(v.description + u" · " + QString::number(v.nodes) + u" elements", 0.85,
+            QLabel *text = selectable(
+                OutsideText::isolated(v.description) + u" · " + QString::number(v.nodes) + u" elements", 0.85,
                 Theme::secondaryLabel());
             items.append(pair(makeSeverityBadge(impactSeverity(v.impact)), rows({ rule, text }, 2)));
         }

@@ -1,6 +1,7 @@
 #include "BrowserTesting/BrowserSheetModels.h"
 
 #include "BrowserTesting/BrowserRequests.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingLinks.h"
 #include "TestingKit/TestingRules.h"
@@ -254,8 +255,8 @@ QCoro::Task<> BrowserRunSheetModel::start()
 
 QString BrowserRunSheetModel::suiteLabel(const BrowserTestSuite &suite)
 {
-    return suite.name + u" · " + QString::number(suite.scenarios.size()) + u" scenarios · v"
-        + QString::number(suite.version);
+    return OutsideText::isolated(suite.name) + u" · " + QString::number(suite.scenarios.size())
+        + u" scenarios · v" + QString::number(suite.version);
 }
 
 // ---- generate ----

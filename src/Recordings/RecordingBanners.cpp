@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Recordings/RecordingTableModel.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
@@ -126,7 +127,8 @@ void RecordingLiveBanner::sync()
     const QString symbol = paused ? QStringLiteral("pause.circle.fill") : QStringLiteral("record.circle");
     const QColor tint = Theme::color(paused ? NamedColor::Orange : NamedColor::Red);
     m_symbol->setPixmap(Icons::pixmap(symbol, 24, tint, devicePixelRatioF()));
-    m_title->setText((paused ? tr("Paused — ") : tr("Recording — ")) + m_session->displayName());
+    m_title->setText(
+        (paused ? tr("Paused — ") : tr("Recording — ")) + OutsideText::isolated(m_session->displayName()));
     m_counters->setText(
         countersText(*m_session, m_model.liveStats(m_session->id), m_model.app().clock().now()));
     m_pause->setText(paused ? tr("Resume") : tr("Pause"));

@@ -1,4 +1,5 @@
 #include "Recordings/RecordingRecords.h"
+#include "Shared/OutsideText.h"
 
 #include <QUuid>
 #include <cmath>
@@ -164,12 +165,10 @@ QString RecordingEvent::detail(bool redactKeys) const
         return (modifiers + QStringList { keyText }).join(u'+');
     }
     if (type == u"window_change" || type == u"screen_change") {
-        QStringList parts;
-        if (app)
-            parts.append(*app);
-        if (window)
-            parts.append(*window);
-        return parts.join(QStringLiteral(" — "));
+        // Two names side by side: each isolated, so neither one's direction marks reorder the other.
+        if (app && window)
+            return OutsideText::isolated(*app) + QStringLiteral(" — ") + OutsideText::isolated(*window);
+        return app ? *app : window.value_or(QString());
     }
     return {};
 }

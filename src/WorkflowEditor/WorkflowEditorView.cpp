@@ -106,7 +106,17 @@ void WFElidedLabel::setText(const QString &text, const QString &roomFor)
 
 QString WFElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(m_text, Qt::ElideMiddle, contentsRect().width());
+    QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, contentsRect().width());
+    // A cut that takes an isolated name's end would leave its direction marks open over the rest:
+    // the isolates it took are closed where the cut begins.
+    const qsizetype open = shown.count(u'\u2068') - shown.count(u'\u2069');
+    if (open > 0) {
+        qsizetype cut = 0;
+        while (cut < shown.size() && cut < m_text.size() && shown[cut] == m_text[cut])
+            ++cut;
+        shown.insert(cut, QString(open, u'\u2069'));
+    }
+    return shown;
 }
 
 QSize WFElidedLabel::sizeHint() const
@@ -387,7 +397,7 @@ void WorkflowEditorView::syncState()
         if (shown.loadError)
             m_loadError->setText(*shown.loadError);
         // Room for " — Edited" from the start: the first edit does not move the tabs.
-        const QString edited = shown.title + QStringLiteral(" — Edited");
+        const QString edited = OutsideText::isolated(shown.title) + QStringLiteral(" — Edited");
         m_title->setText(shown.dirty ? edited : shown.title, edited);
         m_subtitle->setText(shown.subtitle);
         const bool steps = shown.tab == WFEditorTab::Steps;

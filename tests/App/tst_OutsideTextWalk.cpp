@@ -94,6 +94,9 @@ const QHash<QString, QByteArray> &runnerReplies()
         { u"GET /api/active"_s, "{\"activeRuns\":[]}" },
         { u"GET /api/app-testing/active"_s, "{\"activeRuns\":[]}" },
         { u"GET /api/beta-testing/active"_s, "{\"activeRuns\":[]}" },
+        { u"GET /api/recordings"_s,
+            "{\"sessions\":[{\"id\":\"live\",\"name\":\"Demo\",\"status\":\"recording\",\"startedAt\":"
+            "\"2026-01-01T00:00:00Z\"}],\"total\":1}" },
         { u"GET /api/notifications"_s,
             "{\"notifications\":[{\"id\":\"n1\",\"title\":\"Run done\",\"body\":\"Flow "
             "finished\",\"createdAt\":\"2026-01-01T00:00:00Z\"}]}" },
@@ -378,11 +381,17 @@ private Q_SLOTS:
             inspector.widgetTree(&view, where);
         }
         // Parts the sites above show once their data is in: a project's runs with their notes, the
-        // agent's tool call with its arguments, a result's network errors, a route's coverage.
+        // agent's tool call with its arguments, the live recording's banner, a result's network errors, a
+        // route's coverage.
         f.model->setSelection(SidebarItem::RunnerAgent);
         dropLeftPages();
         where = u"agent conversation"_s;
         QTRY_VERIFY2(holds(view.detail(), u"failed runs"_s), qPrintable(where));
+        inspector.widgetTree(&view, where);
+        f.model->setSelection(SidebarItem::Recordings);
+        dropLeftPages();
+        where = u"live recording banner"_s;
+        QTRY_VERIFY2(holds(view.detail(), u"Recording — "_s), qPrintable(where));
         inspector.widgetTree(&view, where);
         f.model->setSelection(SidebarItem::AppTesting);
         dropLeftPages();
@@ -433,7 +442,8 @@ private Q_SLOTS:
 private:
     static QSet<SidebarItem> pagesWithOutsideText()
     {
-        return { SidebarItem::AppTesting, SidebarItem::LoadTesting, SidebarItem::RunnerAgent };
+        return { SidebarItem::AppTesting, SidebarItem::LoadTesting, SidebarItem::RunnerAgent,
+            SidebarItem::Recordings };
     }
 };
 

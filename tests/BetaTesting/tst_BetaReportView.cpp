@@ -8,6 +8,7 @@
 #include "BetaTestingFixture.h"
 #include "Charts/StatsCharts.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/ChatText.h"
@@ -240,8 +241,10 @@ private Q_SLOTS:
         };
         QCOMPARE(column(0), (QStringList { u"Critical"_s, u"High"_s, u"Warning"_s }));
         QCOMPARE(column(2), (QStringList { u"In progress"_s, u"Open"_s, u"Won't fix"_s }));
-        QCOMPARE(table->model()->index(1, 1).data(TestingRoles::Detail).toString(), u"/cart · Confirmed"_s);
-        QCOMPARE(table->model()->index(2, 1).data(TestingRoles::Detail).toString(), u"/ · Unreviewed"_s);
+        QCOMPARE(table->model()->index(1, 1).data(TestingRoles::Detail).toString(),
+            OutsideText::isolated(u"/cart") + u" · Confirmed"_s);
+        QCOMPARE(table->model()->index(2, 1).data(TestingRoles::Detail).toString(),
+            OutsideText::isolated(u"/") + u" · Unreviewed"_s);
         QCOMPARE(f.labelTexts(f.view->inspectorPane()), QStringList { u"Select a finding"_s });
 
         table->selectRow(1);

@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 #include "BrowserTesting/BrowserSheetModels.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QSignalSpy>
@@ -202,7 +203,8 @@ private Q_SLOTS:
         QVERIFY(!plain->useSuite);
         QCOMPARE(plain->suiteId, u"s1"_s);
         QCOMPARE(plain->runner, BrowserRunnerKind::Playwright);
-        QCOMPARE(BrowserRunSheetModel::suiteLabel(plain->suites()[0]), u"Login · 2 scenarios · v2"_s);
+        QCOMPARE(BrowserRunSheetModel::suiteLabel(plain->suites()[0]),
+            OutsideText::isolated(u"Login") + u" · 2 scenarios · v2"_s);
         QVERIFY(!opened(u"off"_s)->useSuite); // an inactive suite is ignored
         auto chosen = opened(u"s2"_s);
         QVERIFY(chosen->useSuite);

@@ -1,4 +1,5 @@
 #include "Recordings/RecordingRecords.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -135,9 +136,10 @@ private Q_SLOTS:
         QTest::newRow("modifier, no key")
             << QByteArray(R"({"type":"keyboard","data":{"modifiers":["cmd"]}})") << u"cmd+"_s << u"cmd+•••"_s;
         QTest::newRow("no key at all") << QByteArray(R"({"type":"keyboard"})") << QString() << u"•••"_s;
-        QTest::newRow("window") << QByteArray(
-            R"({"type":"window_change","data":{"app":"Finder","window":"Downloads"}})")
-                                << u"Finder — Downloads"_s << u"Finder — Downloads"_s;
+        QTest::newRow("window")
+            << QByteArray(R"({"type":"window_change","data":{"app":"Finder","window":"Downloads"}})")
+            << OutsideText::isolated(u"Finder") + u" — "_s + OutsideText::isolated(u"Downloads")
+            << OutsideText::isolated(u"Finder") + u" — "_s + OutsideText::isolated(u"Downloads");
         QTest::newRow("app only") << QByteArray(R"({"type":"screen_change","data":{"app":"Finder"}})")
                                   << u"Finder"_s << u"Finder"_s;
         QTest::newRow("unknown type")

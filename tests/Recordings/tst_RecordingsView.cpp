@@ -8,6 +8,7 @@
 #include "Recordings/RecordingViewerView.h"
 #include "Recordings/RecordingsView.h"
 #include "RecordingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(rows.index(live, RecordingTableModel::Frames).data().toString(), u"3"_s);
         RecordingLiveBanner *banner = f.view->liveBanner();
         QVERIFY(banner->isVisible());
-        QCOMPARE(banner->title()->text(), u"Recording — Demo"_s);
+        QCOMPARE(banner->title()->text(), u"Recording — "_s + OutsideText::isolated(u"Demo"));
         QCOMPARE(banner->counters()->text(), u"2:00    41 events    3 frames"_s);
         f.clock.advance(1000); // the page timer moves the clock without events
         QCOMPARE(banner->counters()->text(), u"2:01    41 events    3 frames"_s);

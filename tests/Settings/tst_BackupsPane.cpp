@@ -5,6 +5,7 @@
 #include "Settings/System/BackupsPane.h"
 #include "Settings/System/SysText.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "Shared/StandardizedPath.h"
 #include "TestRegistry.h"
 
@@ -137,7 +138,8 @@ private Q_SLOTS:
 
     void fileTextSaturatesAndNamesJoinAsOneSegment()
     {
-        QCOMPARE(SysText::backupFileText(u"a.db"_s, std::nullopt), u"a.db · —"_s);
+        QCOMPARE(
+            SysText::backupFileText(u"a.db"_s, std::nullopt), OutsideText::isolated(u"a.db") + u" · —"_s);
         QVERIFY(SysText::backupFileText(u"a.db"_s, 1e30).contains(u"EB"_s));
         Test::SettingsFixture f;
         BackupsModel model(*f.model);

@@ -12,6 +12,7 @@
 #include "Settings/Connect/ConnStatusPill.h"
 #include "SettingsFixture.h"
 #include "Shared/Log.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
@@ -425,11 +426,12 @@ private Q_SLOTS:
             QByteArray(R"({"type":"app-testing","triggerOnPush":true})"));
 
         const JSONValue push = model->log().at(0);
-        QCOMPARE(ConnGitHubReposModel::deliveryTitle(push), u"push · owner/repo"_s);
+        QCOMPARE(ConnGitHubReposModel::deliveryTitle(push),
+            OutsideText::isolated(u"push") + u" · "_s + OutsideText::isolated(u"owner/repo"));
         QVERIFY(ConnGitHubReposModel::deliveryDetail(push).endsWith(u" · 2 run(s) started"_s));
         QVERIFY(!ConnGitHubReposModel::deliveryFailed(push));
-        QCOMPARE(
-            ConnGitHubReposModel::deliveryTitle(model->log().at(1)), u"pull_request.opened · owner/repo"_s);
+        QCOMPARE(ConnGitHubReposModel::deliveryTitle(model->log().at(1)),
+            OutsideText::isolated(u"pull_request.opened") + u" · "_s + OutsideText::isolated(u"owner/repo"));
         QCOMPARE(ConnGitHubReposModel::deliveryDetail(model->log().at(1)), u"—"_s);
         QVERIFY(ConnGitHubReposModel::deliveryFailed(model->log().at(1)));
     }

@@ -135,6 +135,7 @@ class tst_WorkflowEditorView : public QObject
 private Q_SLOTS:
     void toolbarFollowsTheState();
     void longTitleKeepsTheWindowWidth();
+    void elidedTitleKeepsItsNameIsolated();
     void subtitleDrawsItsUnderscores();
     void everyTabAsksTheSameWidth();
     void historyWithoutVersionsSaysSoWhole();
@@ -207,7 +208,7 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("1 Issues"));
     QCoreApplication::processEvents();
     QCOMPARE(clean.view->issuesButton()->geometry(), issuesAt);
-    QCOMPARE(clean.view->windowTitleText(), QStringLiteral("C — Edited"));
+    QCOMPARE(clean.view->windowTitleText(), OutsideText::isolated(u"C") + QStringLiteral(" — Edited"));
     QCOMPARE(tabs->geometry(), tabsAt);
     clean.view->model().undoStack()->undo();
     QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("Validate"));
@@ -222,6 +223,29 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
 
 // The subtitle names the workflow's id as written: its underscores are drawn, not cut off below
 // the line.
+// However narrow the title, a name's isolate that the cut reaches is closed before our text: a
+// right-to-left override in the name never reverses " — Edited".
+void tst_WorkflowEditorView::elidedTitleKeepsItsNameIsolated()
+{
+    WFElidedLabel title;
+    const QString text
+        = OutsideText::isolated(u"Nightly \u202Echeckout of every storefront") + QStringLiteral(" — Edited");
+    title.setText(text);
+    const int full = title.fontMetrics().horizontalAdvance(text);
+    for (int width = 1; width <= full + 1; width += std::max(1, title.fontMetrics().averageCharWidth() / 2)) {
+        title.resize(width, title.sizeHint().height());
+        const QString shown = title.shownText();
+        int depth = 0;
+        for (const QChar c : shown) {
+            depth += c == u'\u2068' ? 1 : c == u'\u2069' ? -1 : 0;
+            QVERIFY2(depth >= 0, qPrintable(shown));
+        }
+        QVERIFY2(depth == 0, qPrintable(QStringLiteral("at %1: %2").arg(width).arg(shown)));
+    }
+    title.resize(full + title.fontMetrics().averageCharWidth(), title.sizeHint().height());
+    QCOMPARE(title.shownText(), text);
+}
+
 void tst_WorkflowEditorView::subtitleDrawsItsUnderscores()
 {
     ViewHost host(R"({"id":"wf_invoice_sync","name":"Invoice sync","steps":[{"type":"wait","ms":1}]})");
@@ -259,7 +283,7 @@ void tst_WorkflowEditorView::longTitleKeepsTheWindowWidth()
     QTRY_VERIFY(model.issuesCurrent());
     QCoreApplication::processEvents();
     QCOMPARE(host.window.width(), 1280);
-    QCOMPARE(title->text(), name + QStringLiteral(" — Edited"));
+    QCOMPARE(title->text(), OutsideText::isolated(name) + QStringLiteral(" — Edited"));
     QVERIFY(title->shownText().endsWith(QStringLiteral(" — Edited")));
     QVERIFY(title->fontMetrics().horizontalAdvance(title->shownText()) <= title->width());
     QCOMPARE(title->toolTip(), OutsideText::toolTip(title->text()));
@@ -267,7 +291,7 @@ void tst_WorkflowEditorView::longTitleKeepsTheWindowWidth()
     model.setDocument(QStringLiteral("Rename"), std::nullopt,
         wfSetting(model.doc(), QStringLiteral("name"), JSONValue(QStringLiteral("Short"))));
     QCoreApplication::processEvents();
-    QCOMPARE(title->shownText(), QStringLiteral("Short — Edited"));
+    QCOMPARE(title->shownText(), OutsideText::isolated(u"Short") + QStringLiteral(" — Edited"));
     QVERIFY(title->toolTip().isEmpty());
     QCOMPARE(host.window.width(), 1280);
 }

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Panes/PaneState.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QLocale>
@@ -157,7 +158,8 @@ QString ConnGitHubReposModel::deliveryTitle(const JSONValue &delivery)
     QString title = delivery["eventType"].string().value_or(QStringLiteral("event"));
     if (const auto action = delivery["action"].string())
         title += u'.' + *action;
-    return title + u" · " + delivery["repoFullName"].string().value_or(QStringLiteral("—"));
+    return OutsideText::isolated(title) + u" · "
+        + OutsideText::isolated(delivery["repoFullName"].string().value_or(QStringLiteral("—")));
 }
 
 QString ConnGitHubReposModel::deliveryDetail(const JSONValue &delivery)

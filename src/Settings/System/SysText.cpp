@@ -2,6 +2,7 @@
 
 #include "PelorinKit/PLFormat.h"
 #include "Shared/JSONValue.h"
+#include "Shared/OutsideText.h"
 #include "Shared/StandardizedPath.h"
 
 #include <QLocale>
@@ -27,7 +28,7 @@ QString relative(const QDateTime &date, const QDateTime &now)
 
 QString backupFileText(const QString &filename, std::optional<double> size)
 {
-    return filename + QStringLiteral(" · ")
+    return OutsideText::isolated(filename) + QStringLiteral(" · ")
         + (size ? Fmt::byteCount(saturatingInt64(*size)) : QStringLiteral("—"));
 }
 
