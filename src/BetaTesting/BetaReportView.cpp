@@ -226,10 +226,16 @@ QWidget *BetaReportView::findingsTab()
     });
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new TestingCellDelegate(m_table));
-    testingColumns(m_table, { { 80, 80 }, { 160, 240 }, { 80, 80 }, { 45, 45 } }, 1);
     QHeaderView *header = m_table->horizontalHeader();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(0, Qt::AscendingOrder);
+    // Each title whole beside its sort mark, whatever the font ("Votes" lost its first letter).
+    QList<std::pair<int, int>> widths { { 80, 80 }, { 160, 240 }, { 80, 80 }, { 45, 45 } };
+    for (int column = 0; column < widths.size(); ++column) {
+        widths[column].first = std::max(widths[column].first, header->sectionSizeHint(column));
+        widths[column].second = std::max(widths[column].second, widths[column].first);
+    }
+    testingColumns(m_table, widths, 1);
     connect(header, &QHeaderView::sortIndicatorChanged, &m_model->findingsModel(), &QAbstractItemModel::sort);
     connect(&m_model->findingsModel(), &QAbstractItemModel::modelReset, this, &BetaReportView::syncSelection);
     for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })

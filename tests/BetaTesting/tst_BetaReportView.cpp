@@ -233,6 +233,14 @@ private Q_SLOTS:
         QTableView *table = f.view->findingsTable();
         QAbstractItemModelTester tester(
             table->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // Every title whole beside its sort mark.
+        for (const int width : { 1280, 960 }) {
+            f.view->resize(width, 620);
+            QHeaderView *header = table->horizontalHeader();
+            for (int c = 0; c < header->count(); ++c)
+                QTRY_VERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                    qPrintable(table->model()->headerData(c, Qt::Horizontal).toString()));
+        }
         const auto column = [table](int c) {
             QStringList texts;
             for (int row = 0; row < table->model()->rowCount(); ++row)
