@@ -6,6 +6,7 @@
 #include "AutoTesting/AutoTestingRequests.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingLinks.h"
+#include "TestingKit/TestingRules.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -267,13 +268,21 @@ QCoro::Task<> AutoTestingModel::startSession()
         setStarting(false, reply.error().errorDescription());
         co_return;
     }
-    setUrl(QString());
-    setToken(QString());
+    // The runner may have taken a start it didn't name: the list shows it once reloaded, and the
+    // form keeps what was typed and says so.
+    const std::optional<QString> id = TestingStart::runId(*reply, u"sessionId");
+    if (id) {
+        setUrl(QString());
+        setToken(QString());
+    }
     co_await reload();
     if (!self)
         co_return;
-    if (const std::optional<QString> id = (*reply)["sessionId"].string())
-        open(*id);
+    if (!id) {
+        setStarting(false, TestingText::noRunId());
+        co_return;
+    }
+    open(*id);
     setStarting(false, std::nullopt);
 }
 

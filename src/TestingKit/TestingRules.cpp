@@ -91,9 +91,9 @@ QString TestingText::noRunId()
     return QStringLiteral("The runner didn't return a run ID.");
 }
 
-std::optional<QString> TestingStart::runId(const JSONValue &reply)
+std::optional<QString> TestingStart::runId(const JSONValue &reply, QStringView field)
 {
-    std::optional<QString> id = reply.isObject() ? reply["runId"].string() : std::nullopt;
+    std::optional<QString> id = reply.isObject() ? reply[field].string() : std::nullopt;
     if (id && id->isEmpty())
         return std::nullopt;
     return id;

@@ -60,9 +60,10 @@ QString noRunId(); // "The runner didn't return a run ID."
 } // namespace TestingText
 
 namespace TestingStart {
-// The run a start reply names: the text form of its "runId" when the reply is an object and the
-// text is not empty; nothing otherwise, so no page opens for a run nobody named.
-std::optional<QString> runId(const JSONValue &reply);
+// The run a start reply names: the text form of its "runId" (or the field given, as "sessionId")
+// when the reply is an object and the text is not empty; nothing otherwise, so no page opens for a
+// run nobody named.
+std::optional<QString> runId(const JSONValue &reply, QStringView field = u"runId");
 } // namespace TestingStart
 
 } // namespace Pelorin

@@ -95,11 +95,19 @@ private Q_SLOTS:
         QCOMPARE(f.sent(),
             (QStringList { u"POST /api/auto-testing/sessions"_s, u"GET /api/auto-testing/sessions"_s }));
 
+        // A reply that names no session opens nothing and keeps what was typed, saying why.
         model.path().setRoutes({});
-        f.reply(u"POST /api/auto-testing/sessions"_s, "{}");
-        model.setUrl(u"https://app.test"_s);
-        QCoro::waitFor(model.startSession());
-        QVERIFY(model.path().isEmpty());
+        for (const QByteArray &unnamed : { "{}"_ba, R"({"sessionId":""})"_ba, "[]"_ba }) {
+            f.reply(u"POST /api/auto-testing/sessions"_s, unnamed);
+            model.setUrl(u"github.com/o/r"_s);
+            model.setToken(u"tok"_s);
+            QCoro::waitFor(model.startSession());
+            QVERIFY2(model.path().isEmpty(), unnamed.constData());
+            QCOMPARE(model.startError(), u"The runner didn't return a run ID."_s);
+            QCOMPARE(model.url(), u"github.com/o/r"_s);
+            QCOMPARE(model.token(), u"tok"_s);
+            QVERIFY(!model.starting());
+        }
         f.reply(u"POST /api/auto-testing/sessions"_s, R"({"error":"Repository not found"})", 422);
         model.setUrl(u"github.com/o/r"_s);
         model.setToken(u"tok"_s);
