@@ -6,6 +6,7 @@
 #include "BrowserTesting/BrowserTestingTables.h"
 #include "BrowserTesting/BrowserTestingView.h"
 #include "TestRegistry.h"
+#include "TextContrast.h"
 #include "Widgets/CommandConfirmation.h"
 #include "Widgets/ConsoleTextView.h"
 #include "Widgets/ErrorBanner.h"
@@ -13,10 +14,12 @@
 #include "Widgets/NavStack.h"
 #include "Widgets/Theme.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -147,6 +150,39 @@ private Q_SLOTS:
         QTRY_VERIFY(view.console()->toPlainText().contains(u"FAIL cart <b>not bold</b>"_s));
         view.results()->selectRow(1);
         Test::savePageShots(view, u"browser-run"_s);
+    }
+
+    void theConsoleFollowsASchemeSwitchedWhileItIsOpen_data()
+    {
+        QTest::addColumn<bool>("darkFirst");
+        QTest::newRow("light to dark") << false;
+        QTest::newRow("dark to light") << true;
+    }
+    void theConsoleFollowsASchemeSwitchedWhileItIsOpen()
+    {
+        QFETCH(bool, darkFirst);
+        Theme::apply(darkFirst);
+        const auto light = qScopeGuard([] { Theme::apply(false); });
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/runs/r1"_s, viewRun);
+        f.reply(u"GET /api/browser-testing/runs/r1/results"_s, R"({"results":[]})");
+        f.makeReady();
+        BrowserRunDetailView view(*f.model, u"r1"_s);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        ConsoleTextView *console = view.console();
+        QTRY_VERIFY(console->toPlainText().contains(u"FAIL cart"_s));
+
+        Theme::apply(!darkFirst);
+        // The new palette reaches the widgets through the window's events.
+        QTRY_COMPARE(console->viewport()->palette().color(QPalette::Base),
+            QApplication::palette().color(QPalette::Base));
+        QColor background;
+        const int contrast
+            = Test::widgetContrast(console->viewport(), &view, view.grab().toImage(), &background);
+        QCOMPARE(background.lightness() < 128, !darkFirst);
+        QVERIFY2(contrast >= 40, qPrintable(u"text against background: %1"_s.arg(contrast)));
     }
 
     void aFailedRefreshKeepsTheListAndTheProjectAndRetryLoadsAgain()

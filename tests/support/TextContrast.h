@@ -50,18 +50,29 @@ inline QColor drawnOver(const QColor &color, const QColor &background)
         float(color.blueF() * a + background.blueF() * (1 - a)));
 }
 
-// The weakest contrast of `label` as drawn in `grab` (a grab of `window`).
-inline int labelContrast(const QLabel *label, const QWidget *window, const QImage &grab)
+// The strongest pixel of `widget`, as drawn in `grab` (a grab of `window`), against its commonest
+// one (the background); the background is handed back through `background` when asked for.
+inline int widgetContrast(
+    const QWidget *widget, const QWidget *window, const QImage &grab, QColor *background = nullptr)
 {
     const qreal ratio = grab.devicePixelRatio();
-    const QRect area(label->mapTo(window, QPoint(0, 0)) * ratio, label->size() * ratio);
+    const QRect area(widget->mapTo(window, QPoint(0, 0)) * ratio, widget->size() * ratio);
     const QImage image = grab.copy(area);
-    const QColor background = commonestColor(image);
+    const QColor commonest = commonestColor(image);
+    if (background)
+        *background = commonest;
     int strongest = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            strongest = std::max(strongest, greyDistance(image.pixelColor(x, y), background));
-    int weakest = strongest;
+            strongest = std::max(strongest, greyDistance(image.pixelColor(x, y), commonest));
+    return strongest;
+}
+
+// The weakest contrast of `label` as drawn in `grab` (a grab of `window`).
+inline int labelContrast(const QLabel *label, const QWidget *window, const QImage &grab)
+{
+    QColor background;
+    int weakest = widgetContrast(label, window, grab, &background);
     const bool rich = label->textFormat() == Qt::RichText
         || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
     if (rich) {
