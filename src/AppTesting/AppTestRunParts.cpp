@@ -11,6 +11,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
@@ -47,6 +48,17 @@ QLabel *partLine(const QString &value, bool secondary = false)
 {
     QLabel *label = partText(value, secondary);
     label->setWordWrap(false);
+    return label;
+}
+
+// A one-line outside text that ends in an ellipsis when short of room, so a long one never widens
+// its card past the pane; the whole text is its tooltip.
+QLabel *partElided(const QString &value, bool secondary = false)
+{
+    auto *label = new ElidedLabel(value);
+    label->setToolTip(OutsideText::toolTip(value));
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
@@ -514,7 +526,7 @@ void AppTestResultDetail::addSteps(const AppTestResult &result)
         QVBoxLayout *lines;
         QWidget *linesBox = partColumn(2, lines);
         lines->addWidget(partText(step.description.isEmpty() ? step.action : step.description, false, true));
-        auto *action = partLine(step.action, true);
+        auto *action = partElided(step.action, true);
         action->setFont(partMono(0.85));
         lines->addWidget(action);
         if (step.errorMessage) {
@@ -534,9 +546,8 @@ void AppTestResultDetail::addSteps(const AppTestResult &result)
 void AppTestResultDetail::addPerformance(const AppTestResult &result)
 {
     auto *box = new QWidget;
-    auto *metrics = new QHBoxLayout(box);
+    auto *metrics = new FlowLayout(box, Flow::Style { .spacing = 18, .align = Flow::RowAlign::Top });
     metrics->setContentsMargins(0, 0, 0, 0);
-    metrics->setSpacing(18);
     for (const AppTestMetric &metric : result.perf) {
         QVBoxLayout *pair;
         QWidget *pairBox = partColumn(2, pair);
@@ -548,7 +559,6 @@ void AppTestResultDetail::addPerformance(const AppTestResult &result)
         pair->addWidget(value);
         metrics->addWidget(pairBox);
     }
-    metrics->addStretch(1);
     addCard(tr("Performance"), box);
 }
 
@@ -560,7 +570,7 @@ void AppTestResultDetail::addVideo(
         auto *line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(partSymbol(QStringLiteral("film"), Theme::secondaryLabel()));
-        auto *file = partLine(url->fileName());
+        auto *file = partElided(url->fileName());
         file->setFont(partMono());
         line->addWidget(file, 1);
         m_video = new QPushButton(tr("Open"));

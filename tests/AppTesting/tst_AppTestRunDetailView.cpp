@@ -145,11 +145,13 @@ private Q_SLOTS:
     {
         Test::AppTestingFixture f;
         answer(f, R"({"status":"completed","repoAnalysis":"Routes live under app/.",
-            "videoPaths":{"Checkout":"runs/r1/checkout.webm"}})",
+            "videoPaths":{"Checkout":"runs/r1/checkout-scenario-recording-with-a-long-file-name.webm"}})",
             R"([{"id":"a","scenarioName":"Checkout","status":"failed","flakyCount":2,"retryCount":1,
                  "errorMessage":"Button not found","screenshotPath":"runs/r1/a.png",
-                 "steps":[{"action":"click","status":"failed","screenshotPath":"runs/r1/a.png"}],
-                 "performanceMetrics":{"ttfb":120,"lcp":900},"aiConfidence":87,"aiExplanation":"It moved."},
+                 "steps":[{"action":"click button[data-test=checkout-submit-primary-button-for-guests]",
+                           "description":"Submit","status":"failed","screenshotPath":"runs/r1/a.png"}],
+                 "performanceMetrics":{"ttfb":120,"fcp":300,"lcp":900,"domContentLoaded":1200},
+                 "aiConfidence":87,"aiExplanation":"It moved."},
                 {"id":"b","scenarioName":"Login","status":"passed","viewport":"mobile"}])");
         f.makeReady();
         RunPage page(f);
@@ -162,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(detail->explainButton()->text(), u"Explain Again"_s);
         QVERIFY(labels(detail).contains(u"Confidence 87%"_s));
         QVERIFY(labels(detail).contains(u"1 retries"_s));
-        // Beside the list in the smallest window: the header wraps, the pane never scrolls sideways.
+        // Beside the list in the smallest window: the header wraps, and neither a long step, the
+        // metrics nor a long video name makes the pane scroll sideways.
         page->resize(730, 570);
         QTRY_VERIFY(detail->viewport()->width() < 400);
         QTRY_COMPARE(detail->horizontalScrollBar()->maximum(), 0);
