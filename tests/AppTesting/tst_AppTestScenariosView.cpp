@@ -444,7 +444,6 @@ private Q_SLOTS:
         view->resize(1280, 820);
         view->show();
         QTRY_COMPARE(view->rows()->rowCount(), 2);
-        Test::saveShot(*view, u"tmp-scenarios"_s);
         QVERIFY(view->filterBar()->isVisibleTo(view.get()));
         QCOMPARE(view->suitePicker()->count(), 2);
         QCOMPARE(view->rows()->idAt(0), u"s1"_s);
