@@ -10,11 +10,24 @@ namespace BetaInsights {
 
 QList<BetaFinding> findingsIn(const JSONValue &reply)
 {
-    QList<BetaFinding> findings;
+    return runFindingsIn(reply).value_or(QList<BetaFinding>());
+}
+
+std::optional<QList<BetaFinding>> runFindingsIn(const JSONValue &reply)
+{
     const JSONValue list = reply["findings"];
-    for (const JSONValue &element : list.isArray() ? list.elements() : QList<JSONValue>())
+    if (!list.isArray())
+        return std::nullopt;
+    QList<BetaFinding> findings;
+    findings.reserve(list.count());
+    for (const JSONValue &element : list.elements())
         findings.append(BetaFinding::fromJSON(element));
     return findings;
+}
+
+QString missingRunFindingsText()
+{
+    return QStringLiteral("The runner didn't return the run's findings.");
 }
 
 QList<BetaRun> runsIn(const JSONValue &reply)

@@ -10,6 +10,10 @@ namespace BetaInsights {
 // The reply's "findings" (or "runs") array read record by record; nothing when it is not one.
 QList<BetaFinding> findingsIn(const JSONValue &reply);
 QList<BetaRun> runsIn(const JSONValue &reply);
+// A run's findings reply, which the run's pages fail on with missingRunFindingsText() when it holds
+// no list: read as none, every finding of the other side would look fixed or the counts be denied.
+std::optional<QList<BetaFinding>> runFindingsIn(const JSONValue &reply);
+QString missingRunFindingsText();
 // The first webapp of `projects` with `id`.
 const BetaProject *projectOf(const QList<BetaProject> &projects, const QString &id);
 

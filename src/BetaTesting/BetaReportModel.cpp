@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaReportModel.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaReportTables.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Runner/RunnerAuth.h"
@@ -308,16 +309,13 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
         co_return;
     }
     // Without a list the summary would count findings that "No findings" denies.
-    const JSONValue list = required->second["findings"];
-    if (!list.isArray()) {
-        setLoadState(LoadState::failed(QStringLiteral("The runner didn't return the run's findings.")));
+    std::optional<QList<BetaFinding>> findings = BetaInsights::runFindingsIn(required->second);
+    if (!findings) {
+        setLoadState(LoadState::failed(BetaInsights::missingRunFindingsText()));
         co_return;
     }
     m_run = BetaRun::fromJSON(required->first["run"]);
-    QList<BetaFinding> findings;
-    for (const JSONValue &element : list.elements())
-        findings.append(BetaFinding::fromJSON(element));
-    m_table->setFindings(std::move(findings));
+    m_table->setFindings(std::move(*findings));
     setLoadState(LoadState::loaded());
     Q_EMIT runChanged();
     Q_EMIT findingsChanged();

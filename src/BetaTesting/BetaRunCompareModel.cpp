@@ -208,12 +208,19 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
     const auto replies = co_await both(callA, callB, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (replies) {
-        m_a = BetaInsights::findingsIn(replies->first);
-        m_b = BetaInsights::findingsIn(replies->second);
+    if (!replies) {
+        m_state = LoadState::failed(BetaRequests::failureText(replies.error()));
+        Q_EMIT changed();
+        co_return;
+    }
+    auto listA = BetaInsights::runFindingsIn(replies->first);
+    auto listB = BetaInsights::runFindingsIn(replies->second);
+    if (listA && listB) {
+        m_a = std::move(*listA);
+        m_b = std::move(*listB);
         m_state = LoadState::loaded();
     } else {
-        m_state = LoadState::failed(BetaRequests::failureText(replies.error()));
+        m_state = LoadState::failed(BetaInsights::missingRunFindingsText());
     }
     Q_EMIT changed();
 }

@@ -7,7 +7,8 @@
 // - A side the route gives is never replaced; a missing B is the newest finished run, a missing A
 //   the newest finished run that started before B.
 // - The findings load for the current pair whenever a side changes; the newest load wins and a
-//   cancelled one changes nothing. Either failing fails the load and keeps the earlier lists.
+//   cancelled one changes nothing. Either failing, or either reply holding no list, fails the load
+//   and keeps the earlier lists.
 // - appeared() loads the runs and the findings again; disappeared() cancels both.
 //
 // Main thread only. changed() fires after every change.

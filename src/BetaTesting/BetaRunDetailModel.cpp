@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaRunDetailModel.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerEvent.h"
@@ -412,9 +413,9 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         co_return;
     }
     // Without a list the run's tiles would count findings that "No findings" denies.
-    const JSONValue list = (*findingsReply)["findings"];
-    if (!list.isArray()) {
-        setLoadState(LoadState::failed(QStringLiteral("The runner didn't return the run's findings.")));
+    std::optional<QList<BetaFinding>> findings = BetaInsights::runFindingsIn(*findingsReply);
+    if (!findings) {
+        setLoadState(LoadState::failed(BetaInsights::missingRunFindingsText()));
         co_return;
     }
     BetaRun run = BetaRun::fromJSON((*runReply)["run"]);
@@ -423,12 +424,8 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         Q_EMIT runChanged();
     }
     followWaiting();
-    QList<BetaFinding> findings;
-    findings.reserve(list.count());
-    for (const JSONValue &element : list.elements())
-        findings.append(BetaFinding::fromJSON(element));
-    m_loadedCount = findings.size();
-    m_table->setFindings(std::move(findings));
+    m_loadedCount = findings->size();
+    m_table->setFindings(std::move(*findings));
     if (!m_selection) {
         const QList<BetaFinding> shown = visible();
         if (!shown.isEmpty())

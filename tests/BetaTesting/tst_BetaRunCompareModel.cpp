@@ -182,33 +182,49 @@ private Q_SLOTS:
     void failuresNameTheirSideAndKeepTheLists_data()
     {
         QTest::addColumn<int>("statusA");
+        QTest::addColumn<QByteArray>("bodyA");
         QTest::addColumn<int>("statusB");
+        QTest::addColumn<QByteArray>("bodyB");
         QTest::addColumn<QString>("message");
-        QTest::newRow("A fails") << 500 << 200 << u"A broke"_s;
-        QTest::newRow("B fails") << 200 << 500 << u"B broke"_s;
-        QTest::newRow("both fail: A's message") << 500 << 500 << u"A broke"_s;
+        const QByteArray empty = R"({"findings":[]})";
+        const QString noList = u"The runner didn't return the run's findings."_s;
+        QTest::newRow("A fails") << 500 << QByteArray(R"({"error":"A broke"})") << 200 << empty
+                                 << u"A broke"_s;
+        QTest::newRow("B fails") << 200 << empty << 500 << QByteArray(R"({"error":"B broke"})")
+                                 << u"B broke"_s;
+        QTest::newRow("both fail: A's message") << 500 << QByteArray(R"({"error":"A broke"})") << 500
+                                                << QByteArray(R"({"error":"B broke"})") << u"A broke"_s;
+        // Read as no findings, everything of the other side would show as fixed or new.
+        QTest::newRow("B without a list") << 200 << empty << 200 << QByteArray("{}") << noList;
+        QTest::newRow("A's list not an array")
+            << 200 << QByteArray(R"({"findings":{"id":"x"}})") << 200 << empty << noList;
+        QTest::newRow("B's reply an array") << 200 << empty << 200 << QByteArray(R"([{"id":"x"}])") << noList;
     }
     void failuresNameTheirSideAndKeepTheLists()
     {
         QFETCH(int, statusA);
+        QFETCH(QByteArray, bodyA);
         QFETCH(int, statusB);
+        QFETCH(QByteArray, bodyB);
         QFETCH(QString, message);
         CompareReady f(Opt(u"r1"_s), Opt(u"r3"_s));
         f.actions.insert(compareFindingsKey(u"r1"_s), FakeResponse::json(R"({"findings":[{"id":"kept"}]})"));
+        f.actions.insert(
+            compareFindingsKey(u"r3"_s), FakeResponse::json(R"({"findings":[{"id":"kept b"}]})"));
         f.appear();
         QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
-        f.actions.insert(compareFindingsKey(u"r1"_s),
-            FakeResponse::json(statusA == 200 ? R"({"findings":[]})" : R"({"error":"A broke"})", statusA));
-        f.actions.insert(compareFindingsKey(u"r3"_s),
-            FakeResponse::json(statusB == 200 ? R"({"findings":[]})" : R"({"error":"B broke"})", statusB));
+        f.actions.insert(compareFindingsKey(u"r1"_s), FakeResponse::json(bodyA, statusA));
+        f.actions.insert(compareFindingsKey(u"r3"_s), FakeResponse::json(bodyB, statusB));
         QCoro::waitFor(f.pane->reloadFindings());
         QCOMPARE(f.pane->loadState(), LoadState::failed(message));
         QCOMPARE(Test::findingIds(f.pane->a()), QStringList({ u"kept"_s }));
+        QCOMPARE(Test::findingIds(f.pane->b()), QStringList({ u"kept b"_s }));
     }
 
     void aSupersededLoadWritesNothing()
     {
         CompareReady f(Opt(u"r1"_s), Opt(u"r3"_s));
+        f.actions.insert(compareFindingsKey(u"r3"_s), FakeResponse::json(R"({"findings":[]})"));
         f.held.insert(compareFindingsKey(u"r1"_s));
         f.appear();
         QTRY_COMPARE(f.runner.heldCount(), 1);
