@@ -5,6 +5,7 @@
 #include "AppTesting/AppTestScenariosModel.h"
 #include "AppTesting/ScenarioEditor.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingFiles.h"
 #include "TestingKit/TestingRoles.h"
@@ -452,7 +453,7 @@ void AppTestScenariosView::askDelete(const AppTestSavedScenario &scenario)
 {
     if (m_question)
         return;
-    m_question = askDestructive(this, tr("Delete \u201C%1\u201D?").arg(scenario.name),
+    m_question = askDestructive(this, tr("Delete \u201C%1\u201D?").arg(OutsideText::isolated(scenario.name)),
         tr("Past run results keep their copy of the scenario."), tr("Delete Scenario"),
         [this, scenario](bool confirmed) {
             m_question = nullptr;

@@ -12,6 +12,7 @@
 #include "AppTesting/AppTestViewKit.h"
 #include "AppTesting/StartAppTestSheet.h"
 #include "Charts/DashboardComponents.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingDisplay.h"
 #include "TestingKit/TestingToast.h"
@@ -486,7 +487,7 @@ void AppTestingView::showStart(const AppTestProject &project)
 void AppTestingView::confirmDelete(const AppTestProject &project)
 {
     QPointer<AppTestingModel> model(m_model);
-    askDestructive(this, tr("Delete \u201C%1\u201D?").arg(project.name),
+    askDestructive(this, tr("Delete \u201C%1\u201D?").arg(OutsideText::isolated(project.name)),
         tr("This removes %1 runs, their screenshots and videos, saved scenarios and the stored GitHub token. "
            "It "
            "can't be undone.")

@@ -2,6 +2,7 @@
 
 #include "BetaTesting/BetaRecordReading.h"
 #include "BetaTesting/BetaTestingRecords.h"
+#include "Shared/OutsideText.h"
 
 #include <algorithm>
 
@@ -143,8 +144,9 @@ BetaFlow::ResultLine BetaFlow::userResultLine(const JSONValue &result)
         if (failures++ == 0)
             firstError = step["error"].string();
     }
-    QString line = text(result, "userId", u"user"_s) + u": " + QString::number(steps.size() - failures) + u'/'
-        + QString::number(steps.size()) + u" actions ok";
+    const std::optional<QString> user = result["userId"].string();
+    QString line = (user ? OutsideText::isolated(*user) : u"user"_s) + u": "
+        + QString::number(steps.size() - failures) + u'/' + QString::number(steps.size()) + u" actions ok";
     if (firstError)
         line += u" — " + *firstError;
     return { line, failures > 0 };

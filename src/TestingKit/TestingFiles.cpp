@@ -1,5 +1,7 @@
 #include "TestingKit/TestingFiles.h"
 
+#include "Shared/OutsideText.h"
+
 #include <QClipboard>
 #include <QCoroFuture>
 #include <QFile>
@@ -76,10 +78,11 @@ std::expected<JSONValue, QString> readJSON(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(
-            u"Couldn't read \u201C" + QFileInfo(path).fileName() + u"\u201D: " + file.errorString());
+        return std::unexpected(u"Couldn't read \u201C" + OutsideText::isolated(QFileInfo(path).fileName())
+            + u"\u201D: " + file.errorString());
     if (file.size() > maxJSONBytes)
-        return std::unexpected(u"\u201C" + QFileInfo(path).fileName() + u"\u201D is too large to import.");
+        return std::unexpected(u"\u201C" + OutsideText::isolated(QFileInfo(path).fileName())
+            + u"\u201D is too large to import.");
     std::optional<JSONValue> value = JSONValue::parse(file.readAll());
     if (!value)
         return std::unexpected(u"\u201C" + QFileInfo(path).fileName() + u"\u201D isn't a JSON file.");

@@ -6,6 +6,7 @@
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/LoadingOverlay.h"
@@ -537,7 +538,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->model().selection());
         QTest::keyClick(view->table(), Qt::Key_Delete);
         QTRY_VERIFY(view->question());
-        QCOMPARE(view->question()->text(), u"Delete \u201C\u201D?"_s);
+        QCOMPARE(view->question()->text(), u"Delete \u201C"_s + OutsideText::isolated(u"") + u"\u201D?"_s);
         view->question()->reject();
         QTRY_VERIFY(!view->question());
         QCOMPARE(f.count(u"DELETE /api/app-testing/projects/p1/scenarios/s1"_s), 0);

@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaFlow.h"
 #include "BetaTesting/BetaGeoRegion.h"
 #include "JsonFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -166,19 +167,21 @@ private Q_SLOTS:
         QTest::newRow("first error shown")
             << QByteArray(R"({"userId":"u2","actions":[{"success":true},{"success":"no","error":"Timeout"},
                 {"success":false,"error":"later"}]})")
-            << u"u2: 1/3 actions ok — Timeout"_s << true;
+            << OutsideText::isolated(u"u2") + u": 1/3 actions ok — Timeout"_s << true;
         QTest::newRow("yes, YES and 0")
             << QByteArray(R"({"userId":"u1","actions":[{"success":true},{"success":"YES"},{"success":0}]})")
-            << u"u1: 2/3 actions ok"_s << true;
-        QTest::newRow("missing, null and non-object succeed") << QByteArray(
-            R"({"userId":"u1","actions":[{},{"success":null},5,{"success":[]},{"success":-2}]})")
-                                                              << u"u1: 5/5 actions ok"_s << false;
+            << OutsideText::isolated(u"u1") + u": 2/3 actions ok"_s << true;
+        QTest::newRow("missing, null and non-object succeed")
+            << QByteArray(
+                   R"({"userId":"u1","actions":[{},{"success":null},5,{"success":[]},{"success":-2}]})")
+            << OutsideText::isolated(u"u1") + u": 5/5 actions ok"_s << false;
         QTest::newRow("only a later failure has an error")
             << QByteArray(R"({"userId":"u1","actions":[{"success":false},{"success":"nope","error":"x"}]})")
-            << u"u1: 0/2 actions ok"_s << true;
+            << OutsideText::isolated(u"u1") + u": 0/2 actions ok"_s << true;
         QTest::newRow("negative zero fails") << QByteArray(R"({"userId":"u1","actions":[{"success":-0.0}]})")
-                                             << u"u1: 0/1 actions ok"_s << true;
-        QTest::newRow("no actions") << QByteArray(R"({"userId":"u1"})") << u"u1: 0/0 actions ok"_s << false;
+                                             << OutsideText::isolated(u"u1") + u": 0/1 actions ok"_s << true;
+        QTest::newRow("no actions") << QByteArray(R"({"userId":"u1"})")
+                                    << OutsideText::isolated(u"u1") + u": 0/0 actions ok"_s << false;
         QTest::newRow("no user") << QByteArray(R"({"userId":null,"actions":{}})") << u"user: 0/0 actions ok"_s
                                  << false;
         QTest::newRow("not an object") << QByteArray("[1,2]") << u"user: 0/0 actions ok"_s << false;

@@ -10,6 +10,7 @@
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
@@ -131,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(f.view->runButton()->isEnabled());
         QWidget *first = f.view->runRows().first();
         QCOMPARE(labelTexts(first, u"userResult"_s),
-            QStringList({ u"u1: 1/1 actions ok"_s, u"u2: 0/1 actions ok — Sold out"_s }));
+            QStringList({ OutsideText::isolated(u"u1") + u": 1/1 actions ok"_s,
+                OutsideText::isolated(u"u2") + u": 0/1 actions ok — Sold out"_s }));
         const QList<QLabel *> lines = first->findChildren<QLabel *>(u"userResult"_s);
         QCOMPARE(lines[1]->palette().color(QPalette::WindowText), Theme::color(NamedColor::Red));
         QVERIFY(lines[0]->palette().color(QPalette::WindowText) != Theme::color(NamedColor::Red));

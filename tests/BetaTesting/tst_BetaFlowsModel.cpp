@@ -3,6 +3,7 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingToastText.h"
 
@@ -94,7 +95,7 @@ private Q_SLOTS:
         f.tab->setSelection(u"f/1"_s);
         QTRY_COMPARE(f.runStatuses(), QStringList({ u"failed"_s, u"completed"_s, u"running"_s }));
         const BetaFlowRun failed = BetaFlowRun::fromJSON(f.tab->flowRuns().first());
-        QCOMPARE(failed.users.value(0).text, u"u1: 0/1 actions ok — Sold out"_s);
+        QCOMPARE(failed.users.value(0).text, OutsideText::isolated(u"u1") + u": 0/1 actions ok — Sold out"_s);
         QVERIFY(!failed.runId);
         QCOMPARE(BetaFlowRun::fromJSON(f.tab->flowRuns()[1]).runId, u"r1"_s);
 

@@ -460,13 +460,13 @@ private Q_SLOTS:
         ConnSecretEditor editor(ConnSecretDraft::of(listed),
             [&](ConnSecretDraft draft) { return secretsSaved(std::nullopt, &sent, std::move(draft)); });
         editor.show();
-        QCOMPARE(editor.header()->text(), u"Edit OLD"_s);
+        QCOMPARE(editor.header()->text(), u"Edit "_s + OutsideText::isolated(u"OLD"));
         editor.nameField()->selectAll();
         QTest::keyClick(editor.nameField(), Qt::Key_Backspace);
         QTest::keyClicks(editor.nameField(), name);
         QCOMPARE(editor.nameHint()->isVisible(), hint);
         QCOMPARE(editor.saveButton()->isEnabled(), valid); // an update may keep the stored value
-        QCOMPARE(editor.header()->text(), u"Edit "_s + name);
+        QCOMPARE(editor.header()->text(), u"Edit "_s + OutsideText::isolated(name));
         editor.saveButton()->click();
         QTRY_COMPARE(sent.size(), valid ? 1 : 0);
         if (valid) {

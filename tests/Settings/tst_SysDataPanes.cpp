@@ -7,6 +7,7 @@
 #include "Settings/System/StorageModel.h"
 #include "Settings/System/StoragePane.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
@@ -346,7 +347,8 @@ private Q_SLOTS:
         for (const QString &name : { u"a.log"_s, u"../logs/b.log"_s, u".."_s }) {
             QVERIFY(!model.revealPath(name));
             QCOMPARE(model.state().error(),
-                name + u" isn't on this computer (the runner may be running elsewhere)."_s);
+                OutsideText::isolated(name)
+                    + u" isn't on this computer (the runner may be running elsewhere)."_s);
         }
 
         f.runner.route(

@@ -3,6 +3,7 @@
 #include "Panes/PaneStyle.h"
 #include "Panes/SecretField.h"
 #include "Settings/Connect/ConnSheetSave.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -147,7 +148,7 @@ void ConnSecretEditor::setValue(const QString &value)
 
 void ConnSecretEditor::refresh()
 {
-    m_header->setText(m_draft.id ? tr("Edit %1").arg(m_draft.name) : tr("New secret"));
+    m_header->setText(m_draft.id ? tr("Edit %1").arg(OutsideText::isolated(m_draft.name)) : tr("New secret"));
     m_hint->setVisible(!m_draft.name.isEmpty() && !m_draft.nameValid());
     m_dateRow->setVisible(m_draft.expires);
     m_error->setVisible(!m_error->text().isEmpty());

@@ -8,6 +8,7 @@
 #include "Settings/Connect/ConnPluginConfigSheet.h"
 #include "Settings/Connect/PluginsModel.h"
 #include "Settings/System/SysWidgets.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PageFrame.h"
@@ -57,7 +58,7 @@ QCoro::Task<> pluginsExport(QPointer<PluginsPane> pane, PluginsModel *model, QSt
     if (!saved)
         model->state().setError(saved.error());
     else if (*saved)
-        model->state().flash(PluginsPane::tr("Saved %1's workflow.").arg(name));
+        model->state().flash(PluginsPane::tr("Saved %1's workflow.").arg(OutsideText::isolated(name)));
 }
 
 QCoro::Task<> pluginsRestart(AppModel *app)

@@ -4,6 +4,7 @@
 #include "Settings/System/SysRunner.h"
 #include "Shared/AllOf.h"
 #include "Shared/Clock.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QDir>
@@ -92,7 +93,8 @@ std::optional<QString> LogsModel::revealPath(const QString &name)
     const QString path = QDir(*dir).filePath(name);
     if (plain && QFileInfo::exists(path))
         return path;
-    m_state->setError(tr("%1 isn't on this computer (the runner may be running elsewhere).").arg(name));
+    m_state->setError(tr("%1 isn't on this computer (the runner may be running elsewhere).")
+                          .arg(OutsideText::isolated(name)));
     return std::nullopt;
 }
 
