@@ -77,7 +77,7 @@ private Q_SLOTS:
         CloudAppsView view(f.app(), {});
         view.resize(1200, 900);
         view.show();
-        QTRY_VERIFY(view.table());
+        QTRY_VERIFY(view.table() && view.table()->isVisible());
         QCOMPARE(view.table()->height(), 34 + 30 * 15);
         QCOMPARE(view.table()->verticalScrollBarPolicy(),
             scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -93,7 +93,8 @@ private Q_SLOTS:
         CloudAppsView view(f.app(), {});
         view.resize(1200, 900);
         view.show();
-        QTRY_VERIFY(view.table());
+        // Built with the first overview, the table shows with the rest of the page a turn later.
+        QTRY_VERIFY(view.table() && view.table()->isVisible());
         QCOMPARE(view.frame()->subtitleLabel()->text(),
             QStringLiteral(u"Aggregated across 3 apps \u00B7 past 24 hours"));
         saveShot(*view.table(), QStringLiteral("cloud-apps-table"));
@@ -152,7 +153,7 @@ private Q_SLOTS:
         view.resize(960, 619);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(view.table());
+        QTRY_VERIFY(view.table() && view.table()->isVisible());
         QWidget *page = &view;
         if (appPage) {
             view.table()->activate({ QStringLiteral("app_1") });
