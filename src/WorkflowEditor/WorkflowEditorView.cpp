@@ -10,6 +10,7 @@
 #include "WFStepOutline.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/SheetPresenter.h"
@@ -276,7 +277,7 @@ QWidget *WorkflowEditorView::buildToolbar()
     auto *back = editorToolButton(QStringLiteral("Workflows"), QStringLiteral("chevron.backward"), bar);
     back->setToolTip(QStringLiteral("Back to the workflow library"));
     connect(back, &QPushButton::clicked, this, [this] { m_model->back(); });
-    row->addWidget(back);
+    row->addWidget(back, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     m_title = new WFElidedLabel(bar);
@@ -290,7 +291,6 @@ QWidget *WorkflowEditorView::buildToolbar()
     m_subtitle->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
-    row->addLayout(titles, 1);
     m_tabs = new SegmentedControl(bar);
     QStringList titlesOfTabs;
     for (WFEditorTab tab : WFEditorTabs::all())
@@ -303,25 +303,23 @@ QWidget *WorkflowEditorView::buildToolbar()
     m_addStep = new WFAddStepMenu(
         QStringLiteral("Add Step"), [this](const QString &type) { m_model->insertAfterSelection(type); },
         bar);
-    row->addWidget(m_addStep);
     m_issues = editorToolButton(QStringLiteral("Validate"), QStringLiteral("checkmark.seal"), bar);
     m_issues->setToolTip(QStringLiteral("Show problems and run the runner's schema check"));
     connect(
         m_issues, &QPushButton::clicked, this, [this] { m_model->setShowIssues(!m_model->showIssues()); });
-    row->addWidget(m_issues);
     m_run = editorToolButton(QStringLiteral("Run"), QStringLiteral("play.fill"), bar);
     m_run->setToolTip(QStringLiteral("Run this version of the workflow (Ctrl+Return)"));
     connect(m_run, &QPushButton::clicked, this, [this] { m_model->startRun(); });
-    row->addWidget(m_run);
     m_save = editorToolButton(QStringLiteral("Save"), QStringLiteral("square.and.arrow.down"), bar);
     m_save->setToolTip(QStringLiteral("Save to the library and record a version (Ctrl+S)"));
     connect(m_save, &QPushButton::clicked, this, [this] { detach(m_model->save(false)); });
-    row->addWidget(m_save);
     m_inspectorToggle = editorToolButton(QStringLiteral("Inspector"), QStringLiteral("sidebar.right"), bar);
     m_inspectorToggle->setToolTip(QStringLiteral("Show or hide the step inspector (Ctrl+Alt+I)"));
     connect(m_inspectorToggle, &QPushButton::clicked, this,
         [this] { m_model->setShowInspector(!m_model->showInspector()); });
-    row->addWidget(m_inspectorToggle);
+    // The actions beside the titles while both fit on one line, else on rows of their own under
+    // them: at the smallest window the name and its subtitle are read whole.
+    row->addLayout(headerRow(titles, { m_addStep, m_issues, m_run, m_save, m_inspectorToggle }), 1);
     // Add Step and Inspector belong to the Steps tab; elsewhere their room stays, so the toolbar
     // (and the window's sidebar) keeps its width when the tab changes.
     for (QWidget *stepsOnly : std::initializer_list<QWidget *> { m_addStep, m_inspectorToggle }) {

@@ -102,6 +102,7 @@ public:
     QString bannerTexts() const; // the strips shown, one a line (tests)
     QString windowTitleText() const;
     WFElidedLabel *titleLabel() const { return m_title; }
+    WFElidedLabel *subtitleLabel() const { return m_subtitle; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void toolbarFollowsTheState();
     void longTitleKeepsTheWindowWidth();
     void elidedTitleKeepsItsNameIsolated();
+    void titlesWholeAtTheSmallestWindow();
     void subtitleDrawsItsUnderscores();
     void everyTabAsksTheSameWidth();
     void historyWithoutVersionsSaysSoWhole();
@@ -294,6 +295,40 @@ void tst_WorkflowEditorView::longTitleKeepsTheWindowWidth()
     QCOMPARE(title->shownText(), OutsideText::isolated(u"Short") + QStringLiteral(" — Edited"));
     QVERIFY(title->toolTip().isEmpty());
     QCOMPARE(host.window.width(), 1280);
+}
+
+// At the smallest window's editor width the toolbar's actions go under the titles: the name, edited
+// or not, and the subtitle are shown whole, and every action stays inside the toolbar.
+void tst_WorkflowEditorView::titlesWholeAtTheSmallestWindow()
+{
+    ViewHost host(R"({"id":"daily_report","name":"Daily report","steps":[{"type":"wait","ms":1},
+        {"type":"wait","ms":2}]})");
+    host.window.resize(650, 600);
+    WFElidedLabel *title = host.view->titleLabel();
+    WFElidedLabel *subtitle = host.view->subtitleLabel();
+    QTRY_COMPARE(host.window.width(), 650);
+    const auto whole = [&] {
+        Test::handlePosted();
+        viewGrab(host.window, QStringLiteral("toolbar-narrow"));
+        for (WFElidedLabel *label : { title, subtitle })
+            QVERIFY2(label->shownText() == label->text(), qPrintable(label->shownText()));
+        const QRect bar(QPoint(0, 0), title->parentWidget()->size());
+        for (QWidget *action : { host.view->addStepMenu(), static_cast<QWidget *>(host.view->issuesButton()),
+                 static_cast<QWidget *>(host.view->runButton()),
+                 static_cast<QWidget *>(host.view->saveButton()),
+                 static_cast<QWidget *>(host.view->inspectorButton()) })
+            QVERIFY(action->isVisible()
+                && bar.contains(QRect(action->mapTo(title->parentWidget(), QPoint(0, 0)), action->size())));
+    };
+    whole();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(title->text(), QStringLiteral("Daily report"));
+    QCOMPARE(subtitle->text(), QStringLiteral("2 steps · daily_report"));
+    host.view->model().setStep(WFStepPath::top(1), json(R"({"type":"wait","ms":3})"));
+    QTRY_COMPARE(
+        title->text(), OutsideText::isolated(QStringLiteral("Daily report")) + QStringLiteral(" — Edited"));
+    whole();
 }
 
 // A workflow without versions says so in the History tab, every line of it inside the list, at the
