@@ -2,8 +2,16 @@
 
 #include <QCoroSignal>
 #include <QTimer>
+#include <utility>
 
 namespace Pelorin {
+
+void NewestLoadSettle::wake()
+{
+    for (const std::coroutine_handle<> waiter : std::exchange(parked, {}))
+        QMetaObject::invokeMethod(
+            this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
 
 NewestLoad::NewestLoad()
     : m_settle(std::make_shared<Settle>())
@@ -14,7 +22,7 @@ NewestLoad::~NewestLoad()
     m_settle->alive = false;
     m_settle->running = false;
     // Waiters resume on a later turn, once their owner is gone and their guards say so.
-    QTimer::singleShot(0, m_settle.get(), [settle = m_settle] { Q_EMIT settle->ended(); });
+    m_settle->wake();
 }
 
 void NewestLoad::cancel()
@@ -22,7 +30,7 @@ void NewestLoad::cancel()
     ++m_settle->generation; // the cancelled load, ending later, changes nothing
     m_settle->running = false;
     m_runner.cancel();
-    Q_EMIT m_settle->ended();
+    m_settle->wake();
 }
 
 QCoro::Task<> NewestLoad::tracked(QCoro::Task<> load, std::shared_ptr<Settle> settle, quint64 generation)
@@ -30,14 +38,21 @@ QCoro::Task<> NewestLoad::tracked(QCoro::Task<> load, std::shared_ptr<Settle> se
     co_await std::move(load);
     if (settle->alive && settle->generation == generation) {
         settle->running = false;
-        Q_EMIT settle->ended();
+        settle->wake();
     }
 }
 
 QCoro::Task<> NewestLoad::waitForNewest(std::shared_ptr<Settle> settle)
 {
+    struct Parked
+    {
+        Settle *settle;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { settle->parked.push_back(waiter); }
+        void await_resume() const noexcept { }
+    };
     while (settle->alive && settle->running)
-        co_await qCoro(settle.get(), &Settle::ended);
+        co_await Parked { settle.get() };
 }
 
 KeyedTurns::KeyedTurns()
