@@ -2,16 +2,8 @@
 
 #include <QCoroSignal>
 #include <QTimer>
-#include <utility>
 
 namespace Pelorin {
-
-void NewestLoadSettle::wake()
-{
-    for (const std::coroutine_handle<> waiter : std::exchange(parked, {}))
-        QMetaObject::invokeMethod(
-            this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-}
 
 NewestLoad::NewestLoad()
     : m_settle(std::make_shared<Settle>())
@@ -22,7 +14,7 @@ NewestLoad::~NewestLoad()
     m_settle->alive = false;
     m_settle->running = false;
     // Waiters resume on a later turn, once their owner is gone and their guards say so.
-    m_settle->wake();
+    QTimer::singleShot(0, m_settle.get(), [settle = m_settle] { Q_EMIT settle->ended(); });
 }
 
 void NewestLoad::cancel()
@@ -30,7 +22,7 @@ void NewestLoad::cancel()
     ++m_settle->generation; // the cancelled load, ending later, changes nothing
     m_settle->running = false;
     m_runner.cancel();
-    m_settle->wake();
+    Q_EMIT m_settle->ended();
 }
 
 QCoro::Task<> NewestLoad::tracked(QCoro::Task<> load, std::shared_ptr<Settle> settle, quint64 generation)
@@ -38,21 +30,14 @@ QCoro::Task<> NewestLoad::tracked(QCoro::Task<> load, std::shared_ptr<Settle> se
     co_await std::move(load);
     if (settle->alive && settle->generation == generation) {
         settle->running = false;
-        settle->wake();
+        Q_EMIT settle->ended();
     }
 }
 
 QCoro::Task<> NewestLoad::waitForNewest(std::shared_ptr<Settle> settle)
 {
-    struct Parked
-    {
-        Settle *settle;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiter) { settle->parked.push_back(waiter); }
-        void await_resume() const noexcept { }
-    };
     while (settle->alive && settle->running)
-        co_await Parked { settle.get() };
+        co_await qCoro(settle.get(), &Settle::ended);
 }
 
 KeyedTurns::KeyedTurns()

@@ -7,10 +7,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <coroutine>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace Pelorin {
 
@@ -22,10 +20,8 @@ public:
     quint64 generation = 0;
     bool running = false;
     bool alive = true;
-    // Each parked waiter is resumed once, on a later turn, however often wake() runs meanwhile
-    // (a waiter woken twice by one signal would be resumed again after its frame was freed).
-    std::vector<std::coroutine_handle<>> parked;
-    void wake();
+Q_SIGNALS:
+    void ended();
 };
 
 // A page's loads. Starting one cancels the one running, so the newest started wins, and awaiting
