@@ -22,7 +22,6 @@
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/AppTestStats.h"
-#include "TestingKit/NewestLoad.h"
 #include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingCharts.h"
 #include "TestingKit/TestingToastText.h"
@@ -100,7 +99,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> refreshAll();
-    QCoro::Task<> fetchCoverage(QString projectId, CancellationToken cancel);
     void fail(const QString &message, RetryAction::Action again);
 
     WFRunnerLink m_runner;
@@ -119,7 +117,7 @@ private:
     std::optional<QString> m_error;
     RetryAction m_retry;
     TestingToastText m_toast;
-    NewestLoad m_coverageLoad;
+    quint64 m_coverageGeneration = 0;
     bool m_started = false;
     CancellationSource m_lifetime;
     TaskRunner m_summaryTask;
