@@ -1,9 +1,15 @@
 #include "TestingKit/NewestLoad.h"
 
-#include <QCoroSignal>
-#include <QTimer>
+#include <utility>
 
 namespace Pelorin {
+
+void ParkedWaiters::wake()
+{
+    for (const std::coroutine_handle<> waiter : std::exchange(m_parked, {}))
+        QMetaObject::invokeMethod(
+            this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
 
 NewestLoad::NewestLoad()
     : m_settle(std::make_shared<Settle>())
@@ -14,7 +20,7 @@ NewestLoad::~NewestLoad()
     m_settle->alive = false;
     m_settle->running = false;
     // Waiters resume on a later turn, once their owner is gone and their guards say so.
-    QTimer::singleShot(0, m_settle.get(), [settle = m_settle] { Q_EMIT settle->ended(); });
+    m_settle->wake();
 }
 
 void NewestLoad::cancel()
@@ -22,7 +28,7 @@ void NewestLoad::cancel()
     ++m_settle->generation; // the cancelled load, ending later, changes nothing
     m_settle->running = false;
     m_runner.cancel();
-    Q_EMIT m_settle->ended();
+    m_settle->wake();
 }
 
 QCoro::Task<> NewestLoad::tracked(QCoro::Task<> load, std::shared_ptr<Settle> settle, quint64 generation)
@@ -30,14 +36,14 @@ QCoro::Task<> NewestLoad::tracked(QCoro::Task<> load, std::shared_ptr<Settle> se
     co_await std::move(load);
     if (settle->alive && settle->generation == generation) {
         settle->running = false;
-        Q_EMIT settle->ended();
+        settle->wake();
     }
 }
 
 QCoro::Task<> NewestLoad::waitForNewest(std::shared_ptr<Settle> settle)
 {
     while (settle->alive && settle->running)
-        co_await qCoro(settle.get(), &Settle::ended);
+        co_await settle->park();
 }
 
 KeyedTurns::KeyedTurns()
@@ -48,7 +54,7 @@ KeyedTurns::~KeyedTurns()
 {
     m_state->alive = false;
     // Waiters resume on a later turn, once their owner is gone.
-    QTimer::singleShot(0, m_state.get(), [state = m_state] { Q_EMIT state->released(); });
+    m_state->wake();
 }
 
 QCoro::Task<bool> KeyedTurns::take(QString key)
@@ -59,7 +65,7 @@ QCoro::Task<bool> KeyedTurns::take(QString key)
 QCoro::Task<bool> KeyedTurns::take(std::shared_ptr<KeyedTurnsState> state, QString key)
 {
     while (state->alive && state->busy.contains(key))
-        co_await qCoro(state.get(), &KeyedTurnsState::released);
+        co_await state->park();
     if (!state->alive)
         co_return false;
     state->busy.insert(key);
@@ -69,7 +75,7 @@ QCoro::Task<bool> KeyedTurns::take(std::shared_ptr<KeyedTurnsState> state, QStri
 void KeyedTurns::giveBack(const QString &key)
 {
     if (m_state->busy.remove(key))
-        Q_EMIT m_state->released();
+        m_state->wake();
 }
 
 } // namespace Pelorin

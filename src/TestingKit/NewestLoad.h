@@ -7,21 +7,41 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <coroutine>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Pelorin {
 
+// Coroutines parked until a wake(). Each is resumed once, on a later turn, however often wake()
+// runs meanwhile: a waiter woken twice by one signal would be resumed again after its frame was freed.
+class ParkedWaiters : public QObject
+{
+    Q_OBJECT
+public:
+    struct Park
+    {
+        ParkedWaiters *waiters;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { waiters->m_parked.push_back(waiter); }
+        void await_resume() const noexcept { }
+    };
+    Park park() { return Park { this }; }
+    void wake();
+
+private:
+    std::vector<std::coroutine_handle<>> m_parked;
+};
+
 // What the waiters of a NewestLoad share with it; it outlives its owner while someone waits.
-class NewestLoadSettle : public QObject
+class NewestLoadSettle : public ParkedWaiters
 {
     Q_OBJECT
 public:
     quint64 generation = 0;
     bool running = false;
     bool alive = true;
-Q_SIGNALS:
-    void ended();
 };
 
 // A page's loads. Starting one cancels the one running, so the newest started wins, and awaiting
@@ -61,14 +81,12 @@ private:
 };
 
 // What the waiters of a KeyedTurns share with it; it outlives its owner while someone waits.
-class KeyedTurnsState : public QObject
+class KeyedTurnsState : public ParkedWaiters
 {
     Q_OBJECT
 public:
     QSet<QString> busy;
     bool alive = true;
-Q_SIGNALS:
-    void released();
 };
 
 // Work under one key (a suite's edits) runs one piece after another: take() waits until the piece

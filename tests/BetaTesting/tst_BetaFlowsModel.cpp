@@ -116,6 +116,23 @@ private Q_SLOTS:
         QTRY_VERIFY(f.tab->flowRuns().isEmpty());
     }
 
+    void clearingASelectionAndSettingItAgainShowsTheNewestRuns()
+    {
+        FlowsReady f;
+        f.held.insert(flowRunsA);
+        f.tab->setSelection(u"f/1"_s);
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        f.tab->setSelection(std::nullopt); // cleared while the runs are on their way...
+        f.tab->setSelection(u"f2"_s); // ...and set again at once
+        QTRY_COMPARE(f.runStatuses(), QStringList({ u"passed"_s }));
+        f.runner.release(0, FakeResponse::json(R"({"runs":[{"status":"stale"}]})"));
+        f.tab->setSelection(std::nullopt);
+        f.tab->setSelection(u"f2"_s);
+        QCoro::waitFor(f.tab->loadRuns());
+        QCOMPARE(f.tab->selection(), u"f2"_s);
+        QCOMPARE(f.runStatuses(), QStringList({ u"passed"_s }));
+    }
+
     void startingARunSelectsItsFlowAndShowsItsRuns()
     {
         FlowsReady f;

@@ -57,6 +57,17 @@ QCoro::Task<> awaitLoad(NewestLoad *load, LoadGate *gate, bool *cancelled, bool 
     *done = true;
 }
 
+QCoro::Task<> finishedLoad(CancellationToken)
+{
+    co_return; // a load with nothing to fetch (a cleared selection) ends before run() returns
+}
+
+QCoro::Task<> awaitFinishedLoad(NewestLoad *load, bool *done)
+{
+    co_await load->run([](CancellationToken cancel) { return finishedLoad(cancel); });
+    *done = true;
+}
+
 QCoro::Task<> takeTurn(KeyedTurns *turns, QString key, int *result)
 {
     *result = co_await turns->take(std::move(key)) ? 1 : 0;
@@ -398,6 +409,46 @@ private Q_SLOTS:
         QVERIFY(!load.isRunning());
     }
 
+    // A waiter parked while its load runs is woken more than once in one turn (a cancel, a clear
+    // whose load ends at once, a new start): it must resume once, and the wake-ups that find it
+    // gone must touch nothing.
+    void newestLoadSurvivesStartsBackToBack_data()
+    {
+        QTest::addColumn<bool>("cancelFirst");
+        QTest::addColumn<int>("finishedStarts");
+        QTest::newRow("cancel, then a start that ends at once") << true << 1;
+        QTest::newRow("two starts that end at once") << false << 2;
+        QTest::newRow("cancel, then two starts that end at once") << true << 2;
+    }
+
+    void newestLoadSurvivesStartsBackToBack()
+    {
+        QFETCH(bool, cancelFirst);
+        QFETCH(int, finishedStarts);
+        NewestLoad load;
+        LoadGate firstGate, secondGate, lastGate;
+        bool firstCancelled = false, secondCancelled = false, lastCancelled = false;
+        bool firstDone = false, secondDone = false, lastDone = false;
+        detach(awaitLoad(&load, &firstGate, &firstCancelled, &firstDone));
+        detach(awaitLoad(&load, &secondGate, &secondCancelled, &secondDone));
+        QTRY_VERIFY(firstCancelled); // the first waiter now waits for the newest load
+        if (cancelFirst)
+            load.cancel();
+        const auto finishedDone = std::make_unique<bool[]>(finishedStarts);
+        for (int i = 0; i < finishedStarts; ++i) {
+            detach(awaitFinishedLoad(&load, &finishedDone[i]));
+            QVERIFY(finishedDone[i]);
+        }
+        detach(awaitLoad(&load, &lastGate, &lastCancelled, &lastDone));
+        QVERIFY(load.isRunning());
+        QTRY_VERIFY(secondCancelled);
+        QVERIFY(!lastDone);
+        lastGate.open();
+        QTRY_VERIFY(firstDone && secondDone && lastDone);
+        QVERIFY(!lastCancelled);
+        QVERIFY(!load.isRunning());
+    }
+
     void destroyingTheOwnerReleasesEveryWaiter()
     {
         auto load = std::make_unique<NewestLoad>();
@@ -426,6 +477,27 @@ private Q_SLOTS:
         detach(takeTurn(turns.get(), u"s1"_s, &late));
         turns.reset(); // the page closed while an edit waited
         QTRY_COMPARE(late, 0);
+    }
+
+    // Two keys given back in one turn wake a waiter twice; it must resume once.
+    void keyedTurnsGivenBackTogetherResumeAWaiterOnce()
+    {
+        KeyedTurns turns;
+        int a = -1, b = -1, waiting = -1, after = -1;
+        detach(takeTurn(&turns, u"a"_s, &a));
+        detach(takeTurn(&turns, u"b"_s, &b));
+        QTRY_VERIFY(a == 1 && b == 1);
+        detach(takeTurn(&turns, u"a"_s, &waiting));
+        turns.giveBack(u"b"_s);
+        turns.giveBack(u"a"_s);
+        QTRY_COMPARE(waiting, 1);
+        // The key is the waiter's now: a later taker waits behind it.
+        detach(takeTurn(&turns, u"a"_s, &after));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(after, -1);
+        turns.giveBack(u"a"_s);
+        QTRY_COMPARE(after, 1);
     }
 
     void downloadOfAGoneRunnerIsUnreachable()
