@@ -240,7 +240,7 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
     const QString project = *m_projectId;
     m_coverage.reset();
     m_coverageState = LoadState::idle();
-    ++m_coverageGeneration;
+    m_coverageLoad.cancel();
     Q_EMIT coverageChanged();
     const WFRunnerLink runner = m_runner;
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
@@ -263,15 +263,22 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
 
 QCoro::Task<> AppTestAnalyticsModel::loadCoverage()
 {
-    QPointer self(this);
     if (!m_projectId)
         co_return;
-    const quint64 generation = ++m_coverageGeneration;
+    // Named: GCC 12 destroys a capturing temporary inside co_await twice.
+    const auto fetch = [this, project = *m_projectId](
+                           CancellationToken cancel) { return fetchCoverage(project, std::move(cancel)); };
+    co_await m_coverageLoad.run(fetch);
+}
+
+QCoro::Task<> AppTestAnalyticsModel::fetchCoverage(QString projectId, CancellationToken cancel)
+{
+    QPointer self(this);
     m_coverageState = LoadState::loading();
     Q_EMIT coverageChanged();
     const auto reply = co_await AppTestRequests::get(
-        m_runner, analyticsPath(QStringLiteral("coverage"), *m_projectId), m_lifetime.token());
-    if (!self || generation != m_coverageGeneration)
+        m_runner, analyticsPath(QStringLiteral("coverage"), projectId), cancel);
+    if (!self || cancel.isCancelled())
         co_return;
     AppTestCoverageRows::take(reply, m_coverage, m_coverageState);
     Q_EMIT coverageChanged();

@@ -22,6 +22,7 @@
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/AppTestStats.h"
+#include "TestingKit/NewestLoad.h"
 #include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingCharts.h"
 #include "TestingKit/TestingToastText.h"
@@ -99,6 +100,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> refreshAll();
+    QCoro::Task<> fetchCoverage(QString projectId, CancellationToken cancel);
     void fail(const QString &message, RetryAction::Action again);
 
     WFRunnerLink m_runner;
@@ -117,7 +119,7 @@ private:
     std::optional<QString> m_error;
     RetryAction m_retry;
     TestingToastText m_toast;
-    quint64 m_coverageGeneration = 0;
+    NewestLoad m_coverageLoad;
     bool m_started = false;
     CancellationSource m_lifetime;
     TaskRunner m_summaryTask;

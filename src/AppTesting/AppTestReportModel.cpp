@@ -235,14 +235,21 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
 
 QCoro::Task<> AppTestReportModel::loadCoverage(QString projectId)
 {
+    // Named: GCC 12 destroys a capturing temporary inside co_await twice.
+    const auto fetch
+        = [this, projectId](CancellationToken cancel) { return fetchCoverage(projectId, std::move(cancel)); };
+    co_await m_coverageLoad.run(fetch);
+}
+
+QCoro::Task<> AppTestReportModel::fetchCoverage(QString projectId, CancellationToken cancel)
+{
     QPointer self(this);
-    const quint64 generation = ++m_coverageGeneration;
     m_coverageState = LoadState::loading();
     Q_EMIT coverageChanged();
     UrlPath path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
         QStringLiteral("coverage"), projectId });
-    const auto reply = co_await AppTestRequests::get(m_runner, std::move(path), m_lifetime.token());
-    if (!self || generation != m_coverageGeneration)
+    const auto reply = co_await AppTestRequests::get(m_runner, std::move(path), cancel);
+    if (!self || cancel.isCancelled())
         co_return;
     AppTestCoverageRows::take(reply, m_coverage, m_coverageState);
     Q_EMIT coverageChanged();

@@ -86,6 +86,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetch(CancellationToken cancel);
+    QCoro::Task<> fetchCoverage(QString projectId, CancellationToken cancel);
     UrlPath runPath(const QStringList &tail = {}) const;
     void setLoadState(LoadState state);
     void failAction(const QString &message, RetryAction::Action again);
@@ -104,9 +105,9 @@ private:
     std::optional<QString> m_actionError;
     RetryAction m_retry;
     TestingToastText m_toast;
-    quint64 m_coverageGeneration = 0;
     CancellationSource m_lifetime;
     NewestLoad m_load;
+    NewestLoad m_coverageLoad;
 };
 
 } // namespace Pelorin
