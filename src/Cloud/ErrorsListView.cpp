@@ -118,6 +118,11 @@ ErrorsListView::ErrorsListView(
     }
     m_frame = m_browser ? new PageFrame(m_model->title(), { m_range, m_refresh, m_browser })
                         : new PageFrame(m_model->title(), { m_range, m_refresh });
+    // The pickers outlive the cards that show them: a response rebuilds the card, a reset removes it.
+    m_filters = new QWidget(this);
+    m_filters->hide();
+    auto *filterRow = new QHBoxLayout(m_filters);
+    filterRow->setContentsMargins(0, 0, 0, 0);
     m_status = new QComboBox;
     for (const auto &[text, status] : errorsStatusOptions())
         m_status->addItem(text);
@@ -137,6 +142,8 @@ ErrorsListView::ErrorsListView(
     connect(m_sort, &QComboBox::activated, m_model, [this](int index) {
         m_model->store().setSort(allCases<ErrorSort>().value(index, ErrorSort::Events));
     });
+    for (QComboBox *picker : { m_status, m_environment, m_sort })
+        filterRow->addWidget(picker);
 
     m_body = cloudPageBody(tr("Couldn't load errors"), QStringLiteral("Cloud/ErrorsListView.cpp"),
         [model = m_model] { model->reload().refresh(); });
@@ -177,6 +184,8 @@ void ErrorsListView::sync()
 void ErrorsListView::rebuild()
 {
     const auto &response = m_model->store().response();
+    m_filters->hide();
+    m_filters->setParent(this);
     for (QWidget *old : { m_tiles, m_card }) {
         if (old) {
             m_body.column->removeWidget(old);
@@ -209,12 +218,8 @@ void ErrorsListView::rebuild()
                 rows->addWidget(separatorLine());
             rows->addWidget(row(response->groups.at(i)));
         }
-        auto *filters = new QWidget;
-        auto *filterRow = new QHBoxLayout(filters);
-        filterRow->setContentsMargins(0, 0, 0, 0);
-        for (QComboBox *picker : { m_status, m_environment, m_sort })
-            filterRow->addWidget(picker);
-        m_card = new SectionCard(tr("Issues"), m_rows, filters);
+        m_card = new SectionCard(tr("Issues"), m_rows, m_filters);
+        m_filters->show();
         m_body.column->insertWidget(1, m_tiles);
         m_body.column->insertWidget(2, m_card);
     }

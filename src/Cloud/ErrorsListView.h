@@ -60,6 +60,7 @@ private:
     OpenIssue m_openIssue;
     PageFrame *m_frame;
     SegmentedControl *m_range;
+    QWidget *m_filters;
     QComboBox *m_status;
     QComboBox *m_environment;
     QComboBox *m_sort;

@@ -12,9 +12,11 @@
 #include "TestRegistry.h"
 #include "Widgets/NavStack.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimeZone>
@@ -255,6 +257,29 @@ private Q_SLOTS:
         QTRY_VERIFY(page.list()->rows() && page.list()->rows()->findChild<QLabel *>(u"emptyText"_s));
         QCOMPARE(
             page.list()->rows()->findChild<QLabel *>(u"emptyText"_s)->text(), u"No open issues — nice."_s);
+    }
+
+    // The filters live in the card, which a reset removes and the next response builds again.
+    void filtersOutliveTheCardThatShowsThem()
+    {
+        CloudInsightsFixture f;
+        ErrorsListView view(f.app(), std::nullopt, {});
+        view.resize(1000, 700);
+        view.show();
+        QTRY_VERIFY(view.rows());
+        const QPointer<QComboBox> status = view.statusPicker();
+        QVERIFY(status->isVisible());
+
+        view.model().store().reset();
+        Test::handlePosted();
+        QVERIFY(status);
+        QVERIFY(!status->isVisible());
+        view.model().store().setSort(ErrorSort::Recent); // the view syncs every picker
+
+        view.model().reload().refresh();
+        QTRY_VERIFY(view.rows());
+        QVERIFY(status && status->isVisible());
+        QCOMPARE(view.sortPicker()->currentIndex(), int(allCases<ErrorSort>().indexOf(ErrorSort::Recent)));
     }
 
 private:
