@@ -27,16 +27,10 @@ QString toolTip(QStringView text)
         const QChar c = shown[i];
         switch (c.unicode()) {
         case u'<':
-            html += u"&lt;"_s;
-            break;
         case u'>':
-            html += u"&gt;"_s;
-            break;
         case u'&':
-            html += u"&amp;"_s;
-            break;
         case u'"':
-            html += u"&quot;"_s;
+            html += QString(c).toHtmlEscaped();
             break;
         case u'\r':
             if (i + 1 < shown.size() && shown[i + 1] == u'\n')

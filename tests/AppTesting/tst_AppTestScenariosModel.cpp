@@ -71,6 +71,15 @@ struct Library
         QCoro::waitFor(model->load());
         QCOMPARE(model->loadState(), LoadState::loaded());
     }
+    // Starts a new scenario named as given: the draft as the model now holds it.
+    AppTestSavedScenario newDraft(const QString &name)
+    {
+        model->newScenario();
+        AppTestSavedScenario draft = *model->draft();
+        draft.name = name;
+        model->setDraft(draft);
+        return draft;
+    }
     void importing(const QByteArray &bytes)
     {
         openPath = dir.filePath(u"in.json"_s);
@@ -345,10 +354,7 @@ private Q_SLOTS:
         f.makeReady();
         Library library(f);
         library.loaded();
-        library->newScenario();
-        AppTestSavedScenario draft = *library->draft();
-        draft.name = u"  New one"_s;
-        library->setDraft(draft);
+        library.newDraft(u"  New one"_s);
         QCoro::waitFor(library->save());
         QCOMPARE(f.lastBody(u"POST /api/app-testing/projects/p1/scenarios"_s)["name"], JSONValue("New one"));
         QCOMPARE(namesOf(library->scenarios()), QStringList({ u"A"_s, u"New one"_s }));
@@ -378,10 +384,7 @@ private Q_SLOTS:
         f.makeReady();
         Library library(f);
         library.loaded();
-        library->newScenario();
-        AppTestSavedScenario draft = *library->draft();
-        draft.name = name;
-        library->setDraft(draft);
+        const AppTestSavedScenario draft = library.newDraft(name);
         QCOMPARE(library->canSave(), savable);
         if (savable)
             QVERIFY(!draft.json()["name"].string().value_or(QString()).isEmpty());
@@ -398,10 +401,7 @@ private Q_SLOTS:
         f.makeReady();
         Library library(f);
         library.loaded();
-        library->newScenario();
-        AppTestSavedScenario draft = *library->draft();
-        draft.name = u"New one"_s;
-        library->setDraft(draft);
+        AppTestSavedScenario draft = library.newDraft(u"New one"_s);
         detach(library->save());
         QTRY_VERIFY(f.isHeld(post));
         draft.name = u"New one, edited"_s; // typed while the Create is on its way
@@ -455,10 +455,7 @@ private Q_SLOTS:
         f.makeReady();
         Library library(f);
         library.loaded();
-        library->newScenario();
-        AppTestSavedScenario draft = *library->draft();
-        draft.name = u"Mine"_s;
-        library->setDraft(draft);
+        const AppTestSavedScenario draft = library.newDraft(u"Mine"_s);
         f.reply(listKey, R"({"scenarios":[{"id":"s","name":"Mine"}]})");
         QCoro::waitFor(library->save());
         QCOMPARE(f.count(listKey), 2);
