@@ -340,13 +340,19 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestRunDetailModel::send(
 
 void AppTestRunDetailModel::refresh()
 {
-    m_refresh.start([this](CancellationToken) { return load(); });
+    detach(load());
 }
 
 QCoro::Task<> AppTestRunDetailModel::load()
 {
+    // Named: GCC 12 destroys a capturing temporary inside co_await twice.
+    const auto make = [this](CancellationToken cancel) { return fetch(std::move(cancel)); };
+    co_await m_load.run(make);
+}
+
+QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
+{
     QPointer self(this);
-    const quint64 generation = ++m_generation;
     setLoadState(LoadState::loading());
     const WFRunnerLink runner { m_app.supervisor(), m_app.auth() };
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
@@ -354,8 +360,8 @@ QCoro::Task<> AppTestRunDetailModel::load()
                         CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
     calls.push_back([runner, path = runPath({ QStringLiteral("results") })](
                         CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
-    auto outcomes = co_await allOf(std::move(calls), m_lifetime.token(), 1);
-    if (!self || generation != m_generation)
+    auto outcomes = co_await allOf(std::move(calls), cancel, 1);
+    if (!self || cancel.isCancelled())
         co_return;
     for (const auto &outcome : outcomes) {
         if (!outcome) {
@@ -372,7 +378,7 @@ QCoro::Task<> AppTestRunDetailModel::load()
                 decoded->second.append(AppTestResult::fromJSON(element));
         });
     co_await decoding;
-    if (!self || generation != m_generation)
+    if (!self || cancel.isCancelled())
         co_return;
     m_run = std::move(decoded->first);
     m_results = std::move(decoded->second);
@@ -399,8 +405,8 @@ QCoro::Task<> AppTestRunDetailModel::load()
         co_return;
     const QString projectId = m_run->projectId;
     UrlPath projectsPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") });
-    const auto projects = co_await AppTestRequests::get(runner, std::move(projectsPath), m_lifetime.token());
-    if (!self || generation != m_generation || !projects || m_project)
+    const auto projects = co_await AppTestRequests::get(runner, std::move(projectsPath), cancel);
+    if (!self || cancel.isCancelled() || !projects || m_project)
         co_return;
     for (const JSONValue &element : (*projects)["projects"].elements()) {
         AppTestProject project = AppTestProject::fromJSON(element);

@@ -7,7 +7,8 @@
 // Rules:
 // - A load asks for the run and its results together (a failed run request cancels the results
 //   one) and applies both only when both arrived; then, while the project is unknown, the project
-//   list. Loads may overlap; the newest started wins. A failed load keeps everything shown.
+//   list. A newer load cancels the one under way, so the newest started wins, and awaiting load()
+//   ends once the newest has ended. A failed load keeps everything shown.
 // - A load chooses the selection only while there is none: the first result in the list's order.
 //   A filter that hides the selected result selects the first one it shows (none when it shows none).
 // - Events of this run only: a step replaces its "scenario-step" entry; a progress merges into the
@@ -28,6 +29,7 @@
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
+#include "TestingKit/NewestLoad.h"
 #include "TestingKit/PageEvents.h"
 #include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingTextItem.h"
@@ -170,6 +172,7 @@ Q_SIGNALS:
     void explainingChanged();
 
 private:
+    QCoro::Task<> fetch(CancellationToken cancel);
     QCoro::Task<std::expected<JSONValue, RunnerError>> send(
         QByteArray method, QStringList tail, std::optional<JSONValue> body = std::nullopt);
     UrlPath runPath(const QStringList &tail = {}) const;
@@ -198,10 +201,9 @@ private:
     TestingToastText m_toast;
     std::optional<TestingTextItem> m_textSheet;
     QSet<QString> m_explaining;
-    quint64 m_generation = 0;
     CancellationSource m_lifetime;
-    TaskRunner m_refresh;
     PageEvents m_events;
+    NewestLoad m_load;
 };
 
 // The run notes editor's state: the text against the run's notes, the 65,536-character limit

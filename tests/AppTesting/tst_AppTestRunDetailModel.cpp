@@ -160,6 +160,69 @@ private Q_SLOTS:
         QCOMPARE(d->run()->status, u"completed"_s);
     }
 
+    void anOlderLoadAnsweringLastChangesNothing()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[{"id":"a"}]})");
+        f.held.insert(detailRunKey);
+        f.makeReady();
+        DetailPage d(f);
+        QList<LoadState> states;
+        connect(d.model.get(), &AppTestRunDetailModel::loadStateChanged, this,
+            [&] { states.append(d->loadState()); });
+        auto older = d->load();
+        QTRY_VERIFY(f.isHeld(detailRunKey));
+        auto newer = d->load();
+        QTRY_COMPARE(f.runner.heldCount(), 2);
+        // Held requests are numbered in arrival order: the newer load's run answers first.
+        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"run":{"id":"r1","status":"completed"}})")));
+        QCoro::waitFor(std::move(newer));
+        QVERIFY(f.runner.release(0, Test::FakeResponse::json(R"({"run":{"id":"r1","status":"failed"}})")));
+        QCoro::waitFor(std::move(older));
+        QCOMPARE(d->run()->status, u"completed"_s);
+        QCOMPARE(d.ids(), QStringList { "a" });
+        // Loading throughout: the older load's end shows neither a failure nor a finished load.
+        QCOMPARE(states, (QList<LoadState> { LoadState::loading(), LoadState::loaded() }));
+    }
+
+    void aCallerAwaitingASupersededLoadResumesOnceTheNewestApplied()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[]})");
+        f.reply(u"POST /api/app-testing/runs/r1/stop"_s, "{}");
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load());
+        f.held.insert(detailRunKey);
+        auto stopping = d->stop();
+        QTRY_VERIFY(f.isHeld(detailRunKey)); // the stop's reload waits
+        d->refresh(); // and a newer load starts meanwhile
+        QTRY_COMPARE(f.runner.heldCount(), 2);
+        QTRY_VERIFY(!f.runner.isHeldOpen(0)); // the superseded request was given up
+        QVERIFY(!stopping.isReady());
+        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"run":{"id":"r1","status":"stopped"}})")));
+        QTRY_VERIFY(stopping.isReady());
+        QCOMPARE(d->run()->status, u"stopped"_s);
+        QCOMPARE(d->loadState(), LoadState::loaded());
+        QVERIFY(!d->actionError());
+    }
+
+    void aCallerAwaitingALoadResumesWhenThePageGoes()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[]})");
+        f.reply(u"POST /api/app-testing/runs/r1/stop"_s, "{}");
+        f.held.insert(detailRunKey);
+        f.makeReady();
+        DetailPage d(f);
+        auto loading = d->load();
+        auto stopping = d->stop();
+        QTRY_COMPARE(f.runner.heldCount(), 2); // the load's run, then the stop's reload
+        d.model.reset();
+        QTRY_VERIFY(loading.isReady());
+        QTRY_VERIFY(stopping.isReady());
+    }
+
     void eventsOfTheRunUpdateItLive()
     {
         Test::AppTestingFixture f;
