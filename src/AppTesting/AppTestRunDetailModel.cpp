@@ -8,6 +8,7 @@
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
+#include "TestingKit/TestingSort.h"
 
 #include <QCoroFuture>
 #include <QLocale>
@@ -41,15 +42,11 @@ int AppTestResultSort::compare(const AppTestResult &a, const AppTestResult &b) c
 {
     switch (column) {
     case Column::Status:
-        return a.statusRank() < b.statusRank() ? -1 : a.statusRank() > b.statusRank() ? 1 : 0;
-    case Column::Scenario: {
-        const int c = a.scenarioName.localeAwareCompare(b.scenarioName);
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
+        return TestingSort::threeWay(a.statusRank(), b.statusRank());
+    case Column::Scenario:
+        return TestingSort::threeWay(a.scenarioName.localeAwareCompare(b.scenarioName), 0);
     case Column::Time:
-        return a.durationSortKey() < b.durationSortKey() ? -1
-            : a.durationSortKey() > b.durationSortKey()  ? 1
-                                                         : 0;
+        return TestingSort::threeWay(a.durationSortKey(), b.durationSortKey());
     }
     return 0;
 }

@@ -26,7 +26,6 @@
 #include "Widgets/TileGrid.h"
 
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -310,12 +309,8 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     m_empty->setSymbol(QStringLiteral("play.circle"));
     m_empty->setTitle(tr("No Runs Yet"));
     m_empty->setAction(tr("Run Tests\u2026"), [this] { showStart(); });
-    m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
-    auto *tableGrid = new QGridLayout;
-    tableGrid->addWidget(m_table, 0, 0);
-    tableGrid->addWidget(m_overlay, 0, 0);
-    column->addLayout(tableGrid, 1);
+    m_overlay = appTestOverlaidTable(
+        column, m_table, [this] { m_model->refresh(); }, m_empty);
     m_frame->setBody(body);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

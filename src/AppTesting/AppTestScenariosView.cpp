@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestScenarioRows.h"
 #include "AppTesting/AppTestScenariosModel.h"
+#include "AppTesting/AppTestViewKit.h"
 #include "AppTesting/ScenarioEditor.h"
 #include "Shared/NavPath.h"
 #include "Shared/OutsideText.h"
@@ -21,7 +22,6 @@
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -271,12 +271,8 @@ QWidget *AppTestScenariosView::buildLibrary()
         QStringLiteral("magnifyingglass"), QString(), tr("Check the spelling or try a new search."));
     m_noResults = noResults->titleLabel();
     m_empty->addWidget(noResults);
-    m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
-    column->addLayout(grid, 1);
+    m_overlay = appTestOverlaidTable(
+        column, m_table, [this] { m_model->refresh(); }, m_empty);
     return library;
 }
 

@@ -4,9 +4,12 @@
 #include "TestingKit/TestingFiles.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Icons.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
+#include <QBoxLayout>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +28,17 @@ QToolButton *appTestToolButton(const QString &text, const QString &symbol, const
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+LoadingOverlay *appTestOverlaidTable(
+    QBoxLayout *column, QWidget *table, std::function<void()> retry, QWidget *empty)
+{
+    auto *overlay = new LoadingOverlay(LoadingOverlay::Mode::Overlay, std::move(retry), empty);
+    auto *grid = new QGridLayout;
+    grid->addWidget(table, 0, 0);
+    grid->addWidget(overlay, 0, 0);
+    column->addLayout(grid, 1);
+    return overlay;
 }
 
 QRect paintStatusCapsule(

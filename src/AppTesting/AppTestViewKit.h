@@ -1,6 +1,6 @@
 #pragma once
-// What the App Testing pages' views share: a toolbar button, and the panels, clipboard and file
-// opener a page model is given.
+// What the App Testing pages' views share: a toolbar button, a table under its loading overlay, and
+// the panels, clipboard and file opener a page model is given.
 #include "AppTesting/AppTestFiles.h"
 
 #include <QFont>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QMenu;
 class QPainter;
 class QPoint;
@@ -20,8 +21,15 @@ class QWidget;
 
 namespace Pelorin {
 
+class LoadingOverlay;
+
 // Text beside its symbol, flat, with the pointing hand.
 QToolButton *appTestToolButton(const QString &text, const QString &symbol, const QString &help);
+
+// `table` with its loading overlay laid over it, taking the rest of `column`: the overlay's Try Again
+// calls `retry`, and it shows `empty` after an empty load. The overlay.
+LoadingOverlay *appTestOverlaidTable(
+    QBoxLayout *column, QWidget *table, std::function<void()> retry, QWidget *empty);
 
 // A status word on its tinted capsule at the left of `box`, centred on its height, in a smaller
 // `font`; the capsule's rectangle.

@@ -28,7 +28,6 @@
 #include "Widgets/Theme.h"
 
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -225,12 +224,8 @@ QWidget *AppTestingView::buildRoot()
     column->addWidget(m_banner);
     buildTable();
     m_empty = new EmptyState; // syncOverlay() fills it
-    m_overlay = new LoadingOverlay(
-        LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
-    column->addLayout(grid, 1);
+    m_overlay = appTestOverlaidTable(
+        column, m_table, [this] { m_model->refresh(); }, m_empty);
     m_frame->setBody(body);
     return m_frame;
 }

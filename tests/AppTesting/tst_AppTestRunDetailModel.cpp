@@ -372,6 +372,37 @@ private Q_SLOTS:
         QCOMPARE(text ? text->title + (text->text ? u": " + *text->text : QString()) : QString(), empty);
     }
 
+    void theResultsSortByOneColumnEitherWayTiesInReplyOrder()
+    {
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","status":"completed"}})",
+            R"({"results":[{"id":"r0","status":"passed","scenarioName":"b","durationMs":30},
+                {"id":"r1","status":"failed","scenarioName":"c"},
+                {"id":"r2","status":"failed","scenarioName":"a","durationMs":30},
+                {"id":"r3","status":"skipped","scenarioName":"b","durationMs":10}]})");
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load());
+        using Column = AppTestResultSort::Column;
+        const struct
+        {
+            Column column;
+            Qt::SortOrder order;
+            QStringList ids;
+        } cases[] = {
+            { Column::Status, Qt::AscendingOrder, { "r1", "r2", "r3", "r0" } },
+            { Column::Status, Qt::DescendingOrder, { "r0", "r3", "r1", "r2" } },
+            { Column::Scenario, Qt::AscendingOrder, { "r2", "r0", "r3", "r1" } },
+            { Column::Scenario, Qt::DescendingOrder, { "r1", "r0", "r3", "r2" } },
+            { Column::Time, Qt::AscendingOrder, { "r1", "r3", "r0", "r2" } }, // no duration counts as 0
+            { Column::Time, Qt::DescendingOrder, { "r0", "r2", "r3", "r1" } },
+        };
+        for (const auto &c : cases) {
+            d->setSort({ c.column, c.order });
+            QCOMPARE(d.filteredIds(), c.ids);
+        }
+    }
+
     void theSelectionFollowsTheFilter()
     {
         Test::AppTestingFixture f;
