@@ -79,12 +79,28 @@ struct ReplyAwaiter
     }
 };
 
+AwaitedReplies &replyCounts()
+{
+    static AwaitedReplies counts;
+    return counts;
+}
+
+// Counts the reply handed back when the wait ends, or when its frame goes without resuming.
+struct CountedWait
+{
+    CountedWait() { ++replyCounts().awaited; }
+    ~CountedWait() { ++replyCounts().handedBack; }
+    CountedWait(const CountedWait &) = delete;
+    CountedWait &operator=(const CountedWait &) = delete;
+};
+
 } // namespace
 
 QCoro::Task<> awaitReply(QNetworkReply *reply, CancellationToken token)
 {
     if (!reply)
         co_return;
+    const CountedWait counted;
     QPointer<QNetworkReply> guard(reply);
     auto registration = token.onCancel([guard] {
         if (guard && !guard->isFinished())
@@ -96,6 +112,11 @@ QCoro::Task<> awaitReply(QNetworkReply *reply, CancellationToken token)
 bool wasCancelled(const QNetworkReply *reply, const CancellationToken &token)
 {
     return token.isCancelled() && reply && reply->error() == QNetworkReply::OperationCanceledError;
+}
+
+AwaitedReplies awaitedReplies()
+{
+    return replyCounts();
 }
 
 } // namespace Pelorin

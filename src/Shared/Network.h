@@ -31,4 +31,14 @@ QCoro::Task<> awaitReply(QNetworkReply *reply, CancellationToken token = {});
 // True when `reply` ended because `token` was cancelled.
 bool wasCancelled(const QNetworkReply *reply, const CancellationToken &token);
 
+// How many replies awaitReply() has been given since launch, and how many of those it has handed
+// back to their callers. Tests wait on them for every request in flight to be answered and handled.
+struct AwaitedReplies
+{
+    quint64 awaited = 0;
+    quint64 handedBack = 0;
+    quint64 inFlight() const { return awaited - handedBack; }
+};
+AwaitedReplies awaitedReplies();
+
 } // namespace Pelorin

@@ -11,6 +11,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerEvent.h"
 #include "Runner/RunnerSupervisor.h"
+#include "SettleRequests.h"
 #include "Shared/InMemoryKeychain.h"
 #include "TestRegistry.h"
 
@@ -112,9 +113,16 @@ struct Harness
         return m;
     }
 
+    // Moves the clock a tenth of a second at a time until `done`, at most `maxVirtualMs` in all,
+    // letting every request answer before each check.
     bool runUntil(const std::function<bool()> &done, qint64 maxVirtualMs = 10000)
     {
-        return clock.runUntil(done, maxVirtualMs);
+        for (qint64 t = 0;; t += 100) {
+            settle();
+            if (done() || t >= maxVirtualMs)
+                return done();
+            clock.advance(100);
+        }
     }
 
     // Moves the clock in steps, letting requests answer in between: for the tests that show which
@@ -123,17 +131,16 @@ struct Harness
     {
         for (qint64 t = 0; t < ms; t += 500) {
             clock.advance(500);
-            for (int i = 0; i < 10; ++i)
-                QTest::qWait(2);
+            settle();
         }
     }
 
-    // Lets requests in flight finish without moving the clock: a window of real time in which the
-    // tests show that nothing more is sent or changed.
+    // Lets every request in flight answer, and its answer be handled, without moving the clock: the
+    // tests then show that nothing more is sent or changed.
     void settle()
     {
-        for (int i = 0; i < 40; ++i)
-            QTest::qWait(5);
+        if (!Test::settleRequests({ &runner, &cloud.server() }))
+            QFAIL("a request to the runner or the cloud is still unanswered");
     }
 
     QStringList paths(const QByteArray &method = "GET") const
@@ -483,7 +490,7 @@ private Q_SLOTS:
             run = QStringLiteral("w%1").arg(i);
             m.handle(runnerEvent(R"({"type":"run_step_progress","runId":"w"})"));
             h.clock.advance(20);
-            QTest::qWait(2); // the passes asked meanwhile answer: the test counts how few there are
+            h.settle(); // the passes asked meanwhile answer: the test counts how few there are
             if (i == 0) // the first event of a quiet spell asks at once: the clock stands still here
                 QTRY_VERIFY_WITH_TIMEOUT(h.paths().contains(QStringLiteral("/api/active")), 10000);
         }

@@ -8,6 +8,7 @@
 #include "Runner/EventStream.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
+#include "SettleRequests.h"
 
 #include <QPointer>
 #include <QTest>
@@ -86,12 +87,12 @@ public:
             n += r.method == method && r.rawPath == rawPath;
         return n;
     }
-    // Lets requests answer while the clock stands still: a window of real time in which the tests
-    // show that nothing more is sent or changed.
-    void settle(int turns = 30)
+    // Lets every request in flight answer, and its answer be handled, while the clock stands still:
+    // the tests then show that nothing more is sent or changed.
+    void settle()
     {
-        for (int i = 0; i < turns; ++i)
-            QTest::qWait(2);
+        if (!settleRequests({ &runner }))
+            QFAIL("a request to the runner is still unanswered");
     }
 
     RunnerClient runnerClient() const override

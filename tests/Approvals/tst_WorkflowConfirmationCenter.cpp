@@ -25,7 +25,7 @@ class tst_WorkflowConfirmationCenter : public QObject
         QCoro::Task<> task = markDone(center.handle(Test::event(event)), &done);
         for (int i = 0; i < 200 && !done; ++i) {
             f.time.advance(50);
-            (void)QTest::qWaitFor([&done] { return done; }, 2);
+            f.settle();
         }
         QVERIFY(done);
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         const auto shown = [&] { return ids(center) == QStringList { u"r1:4:h4"_qs }; };
         for (int i = 0; i < 400 && !shown(); ++i) {
             f.time.advance(50);
-            (void)QTest::qWaitFor(shown, 2);
+            f.settle();
         }
         QVERIFY(shown());
         QCOMPARE(f.alerts.size(), 2);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 #include <utility>
 
 namespace Pelorin::Test {
@@ -201,6 +202,7 @@ struct FakeServer::Connection : QObject
     QTcpSocket *socket = nullptr;
     int id = 0;
     bool busy = false; // an answer is pending (or never comes)
+    bool keptWaiting = false; // never answered, or held until the test releases it
 };
 
 FakeServer::FakeServer(QObject *parent)
@@ -390,6 +392,8 @@ void FakeServer::process(Connection *connection)
 void FakeServer::answer(Connection *connection, const FakeRequest &request, const FakeResponse &response)
 {
     connection->busy = true;
+    connection->keptWaiting
+        = response.kind == FakeResponse::Kind::Never || response.kind == FakeResponse::Kind::Held;
     if (response.kind == FakeResponse::Kind::Never)
         return;
     if (response.kind == FakeResponse::Kind::Held) {
@@ -489,6 +493,12 @@ bool FakeServer::release(int index, const FakeResponse &response)
     if (held.connection && m_connections.contains(held.connection.data()))
         answer(held.connection, held.request, response);
     return true;
+}
+
+int FakeServer::keptWaiting() const
+{
+    return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
+        [](const Connection *connection) { return connection->keptWaiting; }));
 }
 
 void FakeServer::finishAnswer(Connection *connection, bool closeAfter)

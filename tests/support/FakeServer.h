@@ -148,6 +148,9 @@ public:
     // Whether the client still waits for held request `index` (false once it cancelled it).
     bool isHeldOpen(int index) const;
     bool release(int index, const FakeResponse &response);
+    // Requests it keeps unanswered on purpose (neverAnswer(), held() and not yet released) whose
+    // client is still connected: those a wait for every answer must not wait for.
+    int keptWaiting() const;
 
     // Answers given with FakeResponse::streamed(), numbered from 0 in arrival order. pushChunk() sends
     // bytes as one chunk; endStream() ends the body properly; dropStream() cuts the connection
