@@ -111,8 +111,9 @@ private Q_SLOTS:
         f.time.advance(5000);
         QCOMPARE(center.pending().size(), 1);
         QVERIFY(!center.notice());
-        // A second answer while the first is in flight sends nothing.
-        QCoro::Task<> second = center.resolve(center.pending().first(), true);
+        // A second answer while the first is in flight sends nothing. A deny: an allow of an expired
+        // request would stop at the expiry and send nothing either way.
+        QCoro::Task<> second = center.resolve(center.pending().first(), false);
         f.settle();
         QCOMPARE(f.posts().size(), 1);
     }
