@@ -118,31 +118,43 @@ bool RefreshButton::event(QEvent *event)
 {
     // Which button the key presses changes with what shows, so the tooltip is worked out when asked.
     if (event->type() == QEvent::ToolTip)
-        refreshLook();
+        refreshTexts();
     return QToolButton::event(event);
 }
 
 void RefreshButton::timerEvent(QTimerEvent *)
 {
     m_angle = (m_angle + 15) % 360;
-    refreshLook();
+    refreshIcon(); // a frame turns the arrow only: the texts change with the state
 }
 
 void RefreshButton::refreshLook()
+{
+    refreshIcon();
+    refreshTexts();
+}
+
+void RefreshButton::refreshIcon()
 {
     if (!m_loading)
         setIcon(Icons::get(QStringLiteral("arrow.clockwise")));
     else
         setIcon(turnedIcon(m_angle, palette().color(QPalette::ButtonText), devicePixelRatioF()));
-    const bool key = isKeyTarget();
-    if (m_loading)
+}
+
+void RefreshButton::refreshTexts()
+{
+    setAccessibleDescription(m_loading ? tr("Refreshing") : QString());
+    if (m_loading) {
         setToolTip(tr("Refreshing…"));
-    else if (m_live)
+        return;
+    }
+    const bool key = isKeyTarget();
+    if (m_live)
         setToolTip(key ? tr("Refresh (Ctrl+R) · live, refreshes every minute")
                        : tr("Refresh · live, refreshes every minute"));
     else
         setToolTip(key ? tr("Refresh (Ctrl+R)") : tr("Refresh"));
-    setAccessibleDescription(m_loading ? tr("Refreshing") : QString());
 }
 
 } // namespace Pelorin

@@ -29,6 +29,8 @@ protected:
 
 private:
     void refreshLook();
+    void refreshIcon();
+    void refreshTexts();
 
     bool m_loading = false;
     bool m_live = false;
