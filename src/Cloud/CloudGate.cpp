@@ -8,6 +8,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
+#include "Widgets/RetireView.h"
 #include "Widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -198,9 +199,7 @@ void CloudGate::sync()
             m_content = m_factory(this);
             m_stack->addWidget(m_content);
         } else if (!signedIn && m_content) {
-            m_stack->removeWidget(m_content);
-            m_content->hide();
-            m_content->deleteLater();
+            retireView(m_content); // the session may have ended inside the page's own call
             m_content = nullptr;
         }
     }

@@ -5,6 +5,7 @@
 #include "RunnerAccount/RunnerSignInView.h"
 #include "RunnerAccount/SignInFormModel.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/RetireView.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -68,7 +69,8 @@ void RunnerGate::update()
     if (next == m_presentation && m_shown)
         return; // each view follows its own values
     m_presentation = next;
-    delete m_shown.data();
+    // The change may come from inside the page (a load that the runner refused signed out).
+    retireView(m_shown);
     m_shown = build(next);
     m_layout->addWidget(m_shown, 1);
     m_shown->show();

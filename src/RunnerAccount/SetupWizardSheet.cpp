@@ -5,8 +5,9 @@
 #include "RunnerAccount/RecoveryKeyPanel.h"
 #include "RunnerAccount/SetupAIProviderStep.h"
 #include "RunnerAccount/SetupGitHubStep.h"
-
 #include "Widgets/PageHeader.h"
+#include "Widgets/RetireView.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,7 +126,7 @@ void SetupWizardSheet::update()
     if (m_shown == m_model.step() && m_content && m_model.step() != SetupWizardModel::Step::Done)
         return;
     m_shown = m_model.step();
-    delete m_content.data();
+    retireView(m_content); // a step's own button moves the wizard on
     m_content = build(m_model.step());
     m_body->addWidget(m_content);
     m_content->show(); // at once, not on the layout's next turn

@@ -6,6 +6,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/RetireView.h"
 #include "Widgets/Theme.h"
 
 #include <QFrame>
@@ -145,7 +146,8 @@ void SettingsView::showPane()
     if (m_paneView && pane == m_shown)
         return;
     m_shown = pane;
-    delete m_paneView.data();
+    // A pane may open another itself (a link to the pane that holds a setting).
+    retireView(m_paneView);
     m_paneView = createSettingsPane(pane, m_model, m_exportDiagnostics, this);
     m_detail->addWidget(m_paneView, 1);
     m_paneView->show();

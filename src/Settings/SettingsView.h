@@ -2,7 +2,8 @@
 // The settings window's content, also the main window's Settings page: a 210-pixel sidebar with
 // the search field and the grouped pane list ("No matches" over it when nothing passes), a divider,
 // and the selected pane. The selected pane is the user default `settingsTab`, so every settings
-// view on screen follows it at once; a pane is built when selected and the previous one deleted.
+// view on screen follows it at once; a pane is built when selected, and the previous one hides at
+// once and is deleted on the next turn.
 #include "Settings/DiagnosticsExporter.h"
 #include "Settings/SettingsPane.h"
 

@@ -173,10 +173,12 @@ private Q_SLOTS:
 
         f.auth().setState(State::signedIn(QStringLiteral("Ada")));
         QCOMPARE(built, 1);
-        QVERIFY(gate.findChild<QLabel *>(QStringLiteral("page")));
+        QPointer<QLabel> page = gate.findChild<QLabel *>(QStringLiteral("page"));
+        QVERIFY(page);
         f.auth().handle(RunnerError::unauthorized());
         QCOMPARE(gate.presentation(), Presentation::SignIn);
-        QVERIFY(!gate.findChild<QLabel *>(QStringLiteral("page")));
+        QVERIFY(page && page->isHidden()); // it goes on the next turn
+        QTRY_VERIFY(!page);
         f.auth().setState(State::signedIn(QStringLiteral("Ada")));
         QCOMPARE(built, 2);
     }

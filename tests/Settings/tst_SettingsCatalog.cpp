@@ -146,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(f.defaults->get(AppSettings::settingsTab), u"health"_s);
         QCOMPARE(window.shownPane(), SettingsPane::Health);
         QCOMPARE(page.shownPane(), SettingsPane::Health);
-        QVERIFY(!generalView); // the previous pane is gone
+        QVERIFY(generalView->isHidden()); // the previous pane goes on the next turn
+        QTRY_VERIFY(!generalView);
         QCOMPARE(page.paneList()->currentItem()->text(), u"Disk & Health"_s);
         QWidget *shown = window.currentPaneView();
         QVERIFY(qobject_cast<HealthPane *>(shown) || shown->findChild<HealthPane *>());
@@ -160,7 +161,7 @@ private Q_SLOTS:
         QPointer<QWidget> mcp = window.currentPaneView();
         f.defaults->set(AppSettings::settingsTab, u"general"_s);
         f.defaults->set(AppSettings::settingsTab, u"mcp"_s);
-        QVERIFY(!mcp);
+        QTRY_VERIFY(!mcp);
         QVERIFY(window.currentPaneView());
     }
 
