@@ -5,6 +5,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/NextTurn.h"
 #include "Shared/OutsideText.h"
 #include "WFFiles.h"
 #include "WorkflowJSON.h"
@@ -23,6 +24,9 @@
 #include <QtConcurrentRun>
 #include <algorithm>
 #include <chrono>
+#include <coroutine>
+#include <deque>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -43,42 +47,9 @@ QString fileNameKey(const QString &name)
     return name.toLower();
 }
 
-// One library file's item. The file is opened once: its time comes from the open file, in UTC,
-// which spares a second look-up by path and a time zone conversion per file.
-std::optional<WorkflowItem> readItem(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
-    const std::optional<JSONValue> json = JSONValue::parse(file.readAll());
-    if (!json || !json->isObject() || (*json)["steps"].isNull())
-        return std::nullopt;
-    return WorkflowItem::fromFile(QUrl::fromLocalFile(path), *json, modified);
-}
-
-// The pool that parses a folder's files. Not the global one: the folder is read on a global-pool
-// thread, and waiting there for more of the global pool's work never ends when that pool has a
-// single thread (a one-core machine) or all its threads are reading folders.
-Q_GLOBAL_STATIC(QThreadPool, libraryFilePool)
-
-// The folder's items, read on a pool thread into `out`. The list is handed over through `out`
-// rather than as the future's result: a result stays shared with the future's store, so the first
-// change on the main thread would copy all of it.
-QFuture<void> readFolderInto(std::shared_ptr<QList<WorkflowItem>> out, QString path)
-{
-    return QtConcurrent::run(
-        [out = std::move(out), path = std::move(path)] { *out = WorkflowLibrary::readFolder(path); });
-}
-
-// The folder's change time in nanoseconds; nothing when it cannot be read (no folder yet).
-std::optional<qint64> folderChangedNs(const QString &path)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-}
+// File systems stamp changes with a coarse clock (a tick, up to a few seconds on some): a file
+// changed this shortly before it was listed may change again without its time or size moving.
+constexpr qint64 changeTimeGrainNs = 2'000'000'000;
 
 qint64 nowNs()
 {
@@ -87,37 +58,216 @@ qint64 nowNs()
         .count();
 }
 
-// File systems stamp changes with a coarse clock (a tick, up to a few seconds on some): a folder
-// changed this shortly before it was listed may change again without its time moving.
-constexpr qint64 changeTimeGrainNs = 2'000'000'000;
+qint64 changedNsOf(const struct stat &info)
+{
+    return qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+}
+
+// The names of the folder's JSON files, in code point order. Regular files only: opening a pipe
+// or a device named like a workflow would wait for ever.
+QStringList jsonFileNames(const QDir &dir)
+{
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                    [](const QString &name) { return !name.endsWith(u".json", Qt::CaseInsensitive); }),
+        names.end());
+    std::sort(
+        names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    return names;
+}
+
+// The pool that parses a folder's files. Not the global one: the folder is read on a global-pool
+// thread, and waiting there for more of the global pool's work never ends when that pool has a
+// single thread (a one-core machine) or all its threads are reading folders.
+Q_GLOBAL_STATIC(QThreadPool, libraryFilePool)
+
+// Saves that choose a library file take turns, across libraries: each lists the folder and
+// writes its file in its turn, so the next one lists what it wrote. A waiting save resumes on a
+// later turn of the event loop. The turn is held from the end of the wait until release() or the
+// end of its holder. Main thread only.
+//
+//   FileChoiceTurn turn;
+//   FileChoiceTurn::Wait wait = turn.wait(); // named (GCC 12); QCoro copies what it awaits
+//   co_await wait;
+class FileChoiceTurn
+{
+public:
+    struct Wait
+    {
+        FileChoiceTurn *turn;
+        bool await_ready() const
+        {
+            if (queue().busy)
+                return false;
+            queue().busy = true;
+            return true;
+        }
+        void await_suspend(std::coroutine_handle<> handle) const { queue().waiting.push_back(handle); }
+        void await_resume() const { turn->m_held = true; }
+    };
+
+    FileChoiceTurn() = default;
+    FileChoiceTurn(const FileChoiceTurn &) = delete;
+    FileChoiceTurn &operator=(const FileChoiceTurn &) = delete;
+    ~FileChoiceTurn() { release(); }
+
+    Wait wait() { return Wait { this }; }
+
+    // Hands the turn to the next waiting save. Safe to call repeatedly.
+    void release()
+    {
+        if (!std::exchange(m_held, false))
+            return;
+        Queue &q = queue();
+        if (q.waiting.empty()) {
+            q.busy = false;
+            return;
+        }
+        const std::coroutine_handle<> next = q.waiting.front();
+        q.waiting.pop_front();
+        runOnNextTurn([next] { next.resume(); });
+    }
+
+private:
+    struct Queue
+    {
+        bool busy = false; // a save holds the turn, or it was handed to one that resumes soon
+        std::deque<std::coroutine_handle<>> waiting;
+    };
+    static Queue &queue()
+    {
+        static Queue state;
+        return state;
+    }
+    bool m_held = false;
+};
 
 } // namespace
 
-WorkflowLibrary::Listing WorkflowLibrary::listingBefore(const QString &path)
+// One library file: its item, when it holds a workflow, and its state. The file is opened once:
+// its state and time come from the open file, in UTC, which spares a second look-up by path and a
+// time zone conversion per file.
+struct WorkflowLibrary::FileRead
 {
+    std::optional<WorkflowItem> item;
+    std::optional<FileState> state;
+
+    static FileRead of(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        FileRead read;
+        struct stat info;
+        if (::fstat(file.handle(), &info) == 0)
+            read.state = FileState { changedNsOf(info), qint64(info.st_size) };
+        const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+        const std::optional<JSONValue> json = JSONValue::parse(file.readAll());
+        if (json && json->isObject() && !(*json)["steps"].isNull())
+            read.item = WorkflowItem::fromFile(QUrl::fromLocalFile(path), *json, modified);
+        return read;
+    }
+
+    // The files' reads in the order of `names`, on the library's pool.
+    static QList<FileRead> all(const QDir &dir, const QStringList &names)
+    {
+        const std::function<FileRead(const QString &)> readOne
+            = [&dir](const QString &name) { return of(dir.filePath(name)); };
+        return QtConcurrent::blockingMapped(libraryFilePool(), names, readOne);
+    }
+};
+
+void WorkflowLibrary::Listing::hold(const QString &name, const QString &id)
+{
+    files.insert(name, ListedFile { id, std::nullopt });
+    workflows.insert(id, QUrl::fromLocalFile(QDir(path).filePath(name)));
+}
+
+void WorkflowLibrary::Listing::index()
+{
+    workflows.clear();
+    const QDir dir(path);
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        if (file->id && !workflows.contains(*file->id))
+            workflows.insert(*file->id, QUrl::fromLocalFile(dir.filePath(file.key())));
+    }
+}
+
+WorkflowLibrary::FolderRead WorkflowLibrary::readListed(const QString &path)
+{
+    QDir().mkpath(path);
+    const QDir dir(path);
+    FolderRead out;
+    out.listing.path = path;
+    out.listing.takenNs = nowNs();
+    const QStringList names = jsonFileNames(dir);
+    QList<FileRead> read = FileRead::all(dir, names);
+    out.items.reserve(read.size());
+    QSet<QString> seen;
+    seen.reserve(read.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        std::optional<WorkflowItem> &item = read[i].item;
+        out.listing.files.insert(
+            names[i], ListedFile { item ? std::optional(item->id) : std::nullopt, read[i].state });
+        if (!item || seen.contains(item->id))
+            continue;
+        seen.insert(item->id);
+        out.items.append(std::move(*item));
+    }
+    out.listing.index();
+    return out;
+}
+
+WorkflowLibrary::Listing WorkflowLibrary::relisted(const QString &path, const Listing &previous)
+{
+    QDir().mkpath(path);
+    const QDir dir(path);
     Listing listing;
-    listing.changedNs = folderChangedNs(path);
+    listing.path = path;
     listing.takenNs = nowNs();
+    const bool comparable = previous.path == path;
+    QStringList changed;
+    for (const QString &name : jsonFileNames(dir)) {
+        const auto before = comparable ? previous.files.constFind(name) : previous.files.cend();
+        struct stat info;
+        if (before != previous.files.cend() && before->state
+            && before->state->changedNs < previous.takenNs - changeTimeGrainNs
+            && ::stat(QFile::encodeName(dir.filePath(name)).constData(), &info) == 0
+            && FileState { changedNsOf(info), qint64(info.st_size) } == *before->state) {
+            listing.files.insert(name, *before);
+        } else {
+            changed.append(name);
+        }
+    }
+    const QList<FileRead> read = FileRead::all(dir, changed);
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        listing.files.insert(changed[i],
+            ListedFile { read[i].item ? std::optional(read[i].item->id) : std::nullopt, read[i].state });
+    }
+    listing.index();
     return listing;
 }
 
-bool WorkflowLibrary::Listing::isCurrent() const
+namespace {
+
+// The folder's read, done on a pool thread into `out`. The result is handed over through `out`
+// rather than as the future's result: a result stays shared with the future's store, so the first
+// change on the main thread would copy all of it.
+template<typename T, typename F> QFuture<void> runInto(std::shared_ptr<T> out, F read)
 {
-    return changedNs && *changedNs < takenNs - changeTimeGrainNs && folderChangedNs(folder()) == changedNs;
+    return QtConcurrent::run([out = std::move(out), read = std::move(read)] { *out = read(); });
 }
 
-QCoro::Task<WorkflowLibrary::Listing> WorkflowLibrary::listFolder()
+} // namespace
+
+QCoro::Task<WorkflowLibrary::Listing> WorkflowLibrary::relistFolder(Listing previous)
 {
-    const QString path = folder();
-    QDir().mkpath(path);
-    Listing listing = listingBefore(path);
-    const auto items = std::make_shared<QList<WorkflowItem>>();
-    co_await readFolderInto(items, path);
-    for (const WorkflowItem &item : std::as_const(*items)) {
-        if (item.fileURL)
-            listing.files.insert(item.id, *item.fileURL);
-    }
-    co_return listing;
+    const auto listing = std::make_shared<Listing>();
+    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+    QFuture<void> read = runInto(
+        listing, [path = folder(), previous = std::move(previous)] { return relisted(path, previous); });
+    co_await read;
+    co_return std::move(*listing);
 }
 
 struct WorkflowLibrary::PreparedSave
@@ -234,10 +384,8 @@ QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
     // The folder is read and parsed on a pool thread while the runner answers: a large library
     // would otherwise hold the main thread for the whole read. The thread touches nothing but its
     // result.
-    const auto fileItems = std::make_shared<QList<WorkflowItem>>();
-    QDir().mkpath(folder()); // so that the time taken before the read is the folder's own
-    Listing listing = listingBefore(folder());
-    QFuture<void> filesRead = readFolderInto(fileItems, folder());
+    const auto files = std::make_shared<FolderRead>();
+    QFuture<void> filesRead = runInto(files, [path = folder()] { return readListed(path); });
     auto definitionsTask = fetch(runner, "/workflow-definitions");
     auto projectsTask = fetch(runner, "/projects");
     auto schedulesTask = fetch(runner, "/workflow-schedules");
@@ -248,19 +396,14 @@ QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
     auto schedules = co_await std::move(schedulesTask);
     if (!self || serial != m_loadSerial)
         co_return; // a newer load has started; its result is the one to show
-    applyLoad(std::move(*fileItems), std::move(listing), definitions, projects, schedules,
-        itemsSerial != m_itemsSerial);
+    applyLoad(std::move(*files), definitions, projects, schedules, itemsSerial != m_itemsSerial);
 }
 
-void WorkflowLibrary::applyLoad(QList<WorkflowItem> fileItems, Listing listing, const Reply &definitions,
-    const Reply &projects, const Reply &schedules, bool keepItems)
+void WorkflowLibrary::applyLoad(
+    FolderRead read, const Reply &definitions, const Reply &projects, const Reply &schedules, bool keepItems)
 {
-    for (const WorkflowItem &item : std::as_const(fileItems)) {
-        if (item.fileURL)
-            listing.files.insert(item.id, *item.fileURL);
-    }
-    m_listing = std::move(listing);
-    QList<WorkflowItem> merged = std::move(fileItems);
+    m_listing = std::move(read.listing);
+    QList<WorkflowItem> merged = std::move(read.items);
     std::optional<QString> warning;
     if (!definitions) {
         warning = WFRunner::message(definitions.error());
@@ -402,30 +545,7 @@ QList<WorkflowItem> WorkflowLibrary::readFiles()
 
 QList<WorkflowItem> WorkflowLibrary::readFolder(const QString &path)
 {
-    QDir().mkpath(path);
-    QDir dir(path);
-    // Regular files only: opening a pipe or a device named like a workflow would wait for ever.
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                    [](const QString &name) { return !name.endsWith(u".json", Qt::CaseInsensitive); }),
-        names.end());
-    std::sort(
-        names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
-    // Files are read and parsed on their own pool's threads, then kept in name order.
-    const std::function<std::optional<WorkflowItem>(const QString &)> readOne
-        = [&dir](const QString &name) { return readItem(dir.filePath(name)); };
-    QList<std::optional<WorkflowItem>> read = QtConcurrent::blockingMapped(libraryFilePool(), names, readOne);
-    QList<WorkflowItem> items;
-    items.reserve(read.size());
-    QSet<QString> seen;
-    seen.reserve(read.size());
-    for (std::optional<WorkflowItem> &item : read) {
-        if (!item || seen.contains(item->id))
-            continue;
-        seen.insert(item->id);
-        items.append(std::move(*item));
-    }
-    return items;
+    return readListed(path).items;
 }
 
 std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stamp(const QUrl &url)
@@ -457,26 +577,23 @@ std::optional<WorkflowLibrary::FileStamp> stampHolding(const QUrl &url, const QS
 
 } // namespace
 
-std::optional<std::optional<QUrl>> WorkflowLibrary::indexedFile(const QString &workflowId, bool checked) const
+WorkflowLibrary::IndexedFile WorkflowLibrary::indexedFile(const QString &workflowId) const
 {
-    if (!m_listing)
-        return std::nullopt;
-    const auto file = m_listing->files.constFind(workflowId);
-    if (file != m_listing->files.cend())
-        return std::optional(*file);
-    // "Not listed" holds only while the folder is as listed: a file may have arrived since.
-    if (checked && !m_listing->isCurrent())
-        return std::nullopt;
-    return std::optional<QUrl>();
+    if (!m_listing || m_listing->path != folder())
+        return {};
+    const auto file = m_listing->workflows.constFind(workflowId);
+    if (file == m_listing->workflows.cend())
+        return { IndexedFile::Kind::None, {} };
+    return { IndexedFile::Kind::Listed, *file };
 }
 
 std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stampOf(const QString &workflowId) const
 {
-    const std::optional<std::optional<QUrl>> file = indexedFile(workflowId);
-    if (file && !*file)
+    const IndexedFile file = indexedFile(workflowId);
+    if (file.kind == IndexedFile::Kind::None)
         return std::nullopt;
-    if (file) {
-        if (std::optional<FileStamp> found = stampHolding(**file, workflowId))
+    if (file.kind == IndexedFile::Kind::Listed) {
+        if (std::optional<FileStamp> found = stampHolding(file.url, workflowId))
             return found;
     }
     // Not listed yet, or the file changed its id or went since: the folder decides.
@@ -501,7 +618,7 @@ std::expected<QUrl, QString> WorkflowLibrary::write(const JSONValue &document)
 }
 
 std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped(
-    const JSONValue &document, const WorkflowLibrary *index)
+    const JSONValue &document, WorkflowLibrary *index)
 {
     const QString text = wfPrettyText(document);
     if (text.isEmpty())
@@ -512,13 +629,13 @@ std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped
     const std::optional<QString> given = document["id"].string();
     const QString id = given ? *given : wfNewID(QStringLiteral("wf"));
 
-    // The file that holds the id: the one the last load listed while it still holds it, else the
-    // folder's first by name.
+    // The file that holds the id: the one the listing names while it still holds it, else the
+    // folder's first by name; a listing that names none is trusted.
     QString target;
-    const std::optional<std::optional<QUrl>> listed = index ? index->indexedFile(id) : std::nullopt;
-    if (listed && *listed && stampHolding(**listed, id)) {
-        target = (*listed)->toLocalFile();
-    } else if (!listed || *listed) {
+    const IndexedFile listed = index ? index->indexedFile(id) : IndexedFile {};
+    if (listed.kind == IndexedFile::Kind::Listed && stampHolding(listed.url, id)) {
+        target = listed.url.toLocalFile();
+    } else if (listed.kind != IndexedFile::Kind::None) {
         for (const WorkflowItem &item : readFiles()) {
             if (item.id == id) {
                 if (item.fileURL)
@@ -544,6 +661,8 @@ std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped
         }
         target = dir.filePath(name);
     }
+    if (listed.kind != IndexedFile::Kind::Unknown)
+        index->m_listing->hold(QFileInfo(target).fileName(), id);
 
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
@@ -556,7 +675,7 @@ std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped
 }
 
 std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> WorkflowLibrary::checkAndWrite(
-    const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force) const
+    const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force)
 {
     static const QSet<QString> review { QStringLiteral("requiresReview") };
     const JSONValue fileDocument = wfRemovingKeys(normalized(document), review);
@@ -593,8 +712,6 @@ std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> Workflo
 void WorkflowLibrary::applySaved(const QUrl &url, const JSONValue &document)
 {
     WorkflowItem item = WorkflowItem::fromFile(url, document);
-    if (m_listing)
-        m_listing->files.insert(item.id, url);
     QList<WorkflowItem> items = m_items;
     const auto entry
         = std::find_if(items.begin(), items.end(), [&](const WorkflowItem &i) { return i.id == item.id; });
@@ -612,17 +729,25 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
     JSONValue document, std::optional<QString> label, std::optional<SaveOrigin> origin, bool force,
     WFRunnerLink runner)
 {
-    // The listing is a hint: where it cannot tell about this id, the folder is listed again, on a
-    // pool thread, so that a file that arrived since the load is found before a new one is chosen.
+    // The listing is a hint: where it holds no file for this id, the folder is listed again, on a
+    // pool thread, so that a file that arrived or took the id since is found before a new one is
+    // chosen. One save at a time lists and writes, so the next one lists what this one wrote.
     document = normalized(document);
-    if (!indexedFile(document["id"].string().value_or(QString()), true)) {
-        QPointer<WorkflowLibrary> guard(this);
-        Listing listing = co_await listFolder();
+    QPointer<WorkflowLibrary> guard(this);
+    FileChoiceTurn turn;
+    FileChoiceTurn::Wait wait = turn.wait();
+    co_await wait;
+    if (!guard)
+        co_return std::unexpected(SaveError::file(QStringLiteral("The library was closed.")));
+    if (indexedFile(document["id"].string().value_or(QString())).kind != IndexedFile::Kind::Listed) {
+        Listing previous = m_listing.value_or(Listing {});
+        Listing listing = co_await relistFolder(std::move(previous));
         if (!guard)
             co_return std::unexpected(SaveError::file(QStringLiteral("The library was closed.")));
         m_listing = std::move(listing);
     }
     std::expected<PreparedSave, SaveError> prepared = checkAndWrite(document, origin, force);
+    turn.release();
     if (!prepared)
         co_return std::unexpected(prepared.error());
     const PreparedSave saved = *prepared;

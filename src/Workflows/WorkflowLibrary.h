@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -112,9 +113,11 @@ public:
     // then records a version on the runner (not for a document without steps). With an origin and
     // not forced, a file changed since the origin's stamp, or an id that belongs to another
     // workflow, refuses the save before anything is written. A runner failure is not an error: the
-    // result's note tells it. The checks and the write run in one stretch, without suspension; where
-    // the newest listing cannot tell about the id (none yet, or the folder changed since), the folder
-    // is listed again on a pool thread first.
+    // result's note tells it. Saves take turns, across libraries, to choose and write their file:
+    // where the newest listing holds no file for the id, the folder is listed again on a pool
+    // thread (each file whose change time or size differs from the listing is read), then the
+    // checks and the write run in one stretch, without suspension, and the chosen file enters the
+    // listing before it is written.
     QCoro::Task<std::expected<SaveResult, SaveError>> save(JSONValue document, std::optional<QString> label,
         std::optional<SaveOrigin> origin, bool force, WFRunnerLink runner);
 
@@ -189,27 +192,61 @@ Q_SIGNALS:
 
 private:
     struct PreparedSave;
-    // What a folder listing found: each workflow's file (the first by name), and the folder's
-    // change time before it was read, in nanoseconds, with the time it was read.
+    // How a file looked when a listing read it: its status change time in nanoseconds and its size.
+    struct FileState
+    {
+        qint64 changedNs = 0;
+        qint64 size = 0;
+        friend bool operator==(const FileState &, const FileState &) = default;
+    };
+    // One JSON file of a listing: the workflow it holds (none for a file the library skips) and
+    // its state when read; no state for a file a save chose, which the next listing reads again.
+    struct ListedFile
+    {
+        std::optional<QString> id;
+        std::optional<FileState> state;
+    };
+    // What a listing of the folder at `path` found: its JSON files by name, each workflow's file
+    // (the first by name), and when it was taken, in nanoseconds.
     struct Listing
     {
-        QHash<QString, QUrl> files;
-        std::optional<qint64> changedNs;
+        QString path;
+        QMap<QString, ListedFile> files;
+        QHash<QString, QUrl> workflows;
         qint64 takenNs = 0;
-        // Whether the folder is still as listed: unchanged since, and not changed so shortly
-        // before the listing that a later change could carry the same time.
-        bool isCurrent() const;
+        // Records the file `name` as chosen for the workflow `id`, to be read again next time.
+        void hold(const QString &name, const QString &id);
+        // Fills `workflows` from `files`.
+        void index();
     };
-    static Listing listingBefore(const QString &path);
-    static QCoro::Task<Listing> listFolder();
-    // write(), giving the stamp of the bytes written; with `index`, its files stand for the folder's.
+    struct FileRead;
+    struct FolderRead
+    {
+        QList<WorkflowItem> items;
+        Listing listing;
+    };
+    // The folder's workflows, and its listing; any thread.
+    static FolderRead readListed(const QString &path);
+    // The folder's listing again, reading only the files that `previous` does not show as they
+    // are: new ones, and those whose state differs or changed too shortly before `previous` was
+    // taken to tell; any thread.
+    static Listing relisted(const QString &path, const Listing &previous);
+    static QCoro::Task<Listing> relistFolder(Listing previous);
+    // write(), giving the stamp of the bytes written; with `index`, its listing stands for the
+    // folder's, and it holds the chosen file before the file is written.
     static std::expected<FileStamp, QString> writeStamped(
-        const JSONValue &document, const WorkflowLibrary *index = nullptr);
-    // The file the newest listing found for the workflow, or none; nothing when no folder was
-    // listed yet. `checked`: also nothing where it found none and the folder may have changed since.
-    std::optional<std::optional<QUrl>> indexedFile(const QString &workflowId, bool checked = false) const;
+        const JSONValue &document, WorkflowLibrary *index = nullptr);
+    // Where the newest listing puts a workflow: in a file, in none, or unknown when no folder was
+    // listed yet.
+    struct IndexedFile
+    {
+        enum class Kind { Unknown, None, Listed };
+        Kind kind = Kind::Unknown;
+        QUrl url; // Listed
+    };
+    IndexedFile indexedFile(const QString &workflowId) const;
     std::expected<PreparedSave, SaveError> checkAndWrite(
-        const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force) const;
+        const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force);
     static HttpRequest historyRequest(const QString &id);
     static JSONValue changed(const JSONValue &document, const QList<JSONValue::Member> &members);
     QCoro::Task<std::expected<void, QString>> rewrite(
@@ -220,8 +257,8 @@ private:
     static QCoro::Task<std::expected<JSONValue, RunnerError>> fetch(WFRunnerLink runner, UrlPath path);
     static HttpRequest listRequest(UrlPath path);
     using Reply = std::expected<JSONValue, RunnerError>;
-    void applyLoad(QList<WorkflowItem> fileItems, Listing listing, const Reply &definitions,
-        const Reply &projects, const Reply &schedules, bool keepItems);
+    void applyLoad(FolderRead read, const Reply &definitions, const Reply &projects, const Reply &schedules,
+        bool keepItems);
     void applySchedules(const JSONValue &reply);
 
     QList<WorkflowItem> m_items;

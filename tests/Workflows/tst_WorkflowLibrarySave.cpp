@@ -16,6 +16,9 @@
 
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace Pelorin;
 using Pelorin::Test::Files;
 using Test::FakeResponse;
@@ -67,6 +70,8 @@ private Q_SLOTS:
     void listedLibraryChecksTheFileItListed();
     void aFileThatArrivedSinceTheLoadHoldsItsId_data();
     void aFileThatArrivedSinceTheLoadHoldsItsId();
+    void savesOfOneNewIdStartedTogetherWriteOneFile_data();
+    void savesOfOneNewIdStartedTogetherWriteOneFile();
     void savesFileAndRecordsVersion();
     void savesWithoutRunner();
     void stampIsOfTheBytesWritten();
@@ -276,39 +281,93 @@ void tst_WorkflowLibrarySave::listedLibraryChecksTheFileItListed()
     QCOMPARE(contents("other.json"), workflow("other"));
 }
 
-// The listing is a hint: a file that arrived since the load (another program, a pull) is found
-// before a save chooses a new file, so the library never holds two files with one id.
+// The listing is a hint: a file that arrived since the load (another program, a pull), or one
+// edited in place to hold the id (which leaves the folder's time as it was), is found before a
+// save chooses a new file, so the library never holds two files with one id.
 void tst_WorkflowLibrarySave::aFileThatArrivedSinceTheLoadHoldsItsId_data()
 {
     QTest::addColumn<bool>("fromEditor"); // a new workflow of the editor, else an import (no origin)
-    QTest::newRow("the editor's new workflow is refused: the id is in use") << true;
-    QTest::newRow("an import writes into the file that holds the id") << false;
+    QTest::addColumn<bool>("inPlace"); // an existing file was edited to hold the id, else a new one
+    QTest::newRow("arrived: the editor's new workflow is refused, the id is in use") << true << false;
+    QTest::newRow("arrived: an import writes into the file that holds the id") << false << false;
+    QTest::newRow("edited in place: the editor's new workflow is refused") << true << true;
+    QTest::newRow("edited in place: an import writes into that file") << false << true;
 }
 
 void tst_WorkflowLibrarySave::aFileThatArrivedSinceTheLoadHoldsItsId()
 {
     QFETCH(bool, fromEditor);
+    QFETCH(bool, inPlace);
     Test::RunnerFixture runner;
     QVERIFY(runner.start());
     runner.server.routePrefix("PUT", "/api/workflows/", FakeResponse::json("{\"version\":2}"));
     put("other.json", workflow("other"));
+    if (inPlace)
+        put("later.json", workflow("before"));
+    // The folder last changed long ago, as in a library at rest.
+    const timespec past[2] = { { 1'000'000'000, 0 }, { 1'000'000'000, 0 } };
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(WorkflowLibrary::folder()).constData(), past, 0), 0);
     WorkflowLibrary library;
     QCoro::waitFor(library.load(runner.link()));
     QVERIFY(!library.item("fresh"));
-    put("arrived.json", workflow("fresh", "Elsewhere"));
+    const QString holder = inPlace ? "later.json" : "arrived.json";
+    put(holder, workflow("fresh", "Elsewhere"));
+    if (inPlace)
+        QCOMPARE(QFileInfo(WorkflowLibrary::folder()).lastModified().toSecsSinceEpoch(), 1'000'000'000);
     const std::optional<Origin> origin = fromEditor ? std::optional(Origin {}) : std::nullopt;
     const auto result = QCoro::waitFor(
         library.save(json(workflow("fresh", "Saved")), std::nullopt, origin, false, runner.link()));
-    QCOMPARE(QDir(WorkflowLibrary::folder()).entryList(QDir::Files).size(), 2); // no second file
+    QCOMPARE(QDir(WorkflowLibrary::folder()).entryList(QDir::Files), (QStringList { holder, "other.json" }));
     if (fromEditor) {
         QVERIFY(!result);
         QCOMPARE(result.error().kind, Kind::IdInUse);
-        QCOMPARE(contents("arrived.json"), workflow("fresh", "Elsewhere"));
+        QCOMPARE(contents(holder), workflow("fresh", "Elsewhere"));
         return;
     }
     QVERIFY2(result, qPrintable(result ? QString() : result.error().errorDescription()));
-    QCOMPARE(result->url.toLocalFile(), libraryPath("arrived.json"));
-    QCOMPARE((*JSONValue::parse(contents("arrived.json")))["name"].string(), "Saved");
+    QCOMPARE(result->url.toLocalFile(), libraryPath(holder));
+    QCOMPARE((*JSONValue::parse(contents(holder)))["name"].string(), "Saved");
+}
+
+// Two saves of one new id started together, from one library or two: the second chooses its file
+// after the first wrote its own, while the runner still records the first's version, and writes
+// into it.
+void tst_WorkflowLibrarySave::savesOfOneNewIdStartedTogetherWriteOneFile_data()
+{
+    QTest::addColumn<bool>("twoLibraries");
+    QTest::newRow("one library") << false;
+    QTest::newRow("two libraries") << true;
+}
+
+void tst_WorkflowLibrarySave::savesOfOneNewIdStartedTogetherWriteOneFile()
+{
+    QFETCH(bool, twoLibraries);
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    runner.server.routePrefix("PUT", "/api/workflows/", FakeResponse::held());
+    put("other.json", workflow("other"));
+    WorkflowLibrary library;
+    WorkflowLibrary other;
+    QCoro::waitFor(library.load(runner.link()));
+    QCoro::waitFor(other.load(runner.link()));
+    auto first
+        = library.save(json(workflow("twin", "First")), std::nullopt, std::nullopt, false, runner.link());
+    auto second
+        = (twoLibraries ? other : library)
+              .save(json(workflow("twin", "Second")), std::nullopt, std::nullopt, false, runner.link());
+    QTRY_COMPARE(runner.server.heldCount(), 2);
+    QCOMPARE(
+        QDir(WorkflowLibrary::folder()).entryList(QDir::Files), (QStringList { "other.json", "twin.json" }));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(runner.server.release(i, FakeResponse::json("{\"version\":2}")));
+    const auto firstSaved = QCoro::waitFor(std::move(first));
+    const auto secondSaved = QCoro::waitFor(std::move(second));
+    QVERIFY(firstSaved && secondSaved);
+    QCOMPARE(firstSaved->url.toLocalFile(), libraryPath("twin.json"));
+    QCOMPARE(secondSaved->url, firstSaved->url);
+    QCOMPARE(
+        QDir(WorkflowLibrary::folder()).entryList(QDir::Files), (QStringList { "other.json", "twin.json" }));
+    QCOMPARE((*JSONValue::parse(contents("twin.json")))["name"].string(), "Second");
 }
 
 void tst_WorkflowLibrarySave::savesFileAndRecordsVersion()
