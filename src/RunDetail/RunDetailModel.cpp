@@ -7,7 +7,6 @@
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Both.h"
 #include "Shared/ReleaseInSlices.h"
-#include "Workflows/RecordHash.h"
 #include "Workflows/WFStepCatalog.h"
 #include "Workflows/WorkflowEvents.h"
 
@@ -37,16 +36,30 @@ JSONValue detailParse(const QByteArray &bytes)
     return JSONValue::parse(bytes).value_or(JSONValue());
 }
 
-// The row of an event, named by its own "id", else by what it says (type, step, time and payload):
-// the row of a load's answer and the same event received live must have one identity, and the
-// runner's events list and its live events share nothing else.
+// The identity of an event without an "id": all it says, in any member order, but its run, which
+// the runner's list of a run's events need not repeat and its live events carry.
+size_t detailEventIdentity(const JSONValue &event)
+{
+    if (!event.isObject())
+        return qHash(event);
+    size_t sum = 0;
+    qsizetype members = 0;
+    for (const JSONValue::Member &member : event.members()) {
+        if (member.first == u"runId")
+            continue;
+        sum += qHashMulti(0, member.first, member.second);
+        ++members;
+    }
+    return qHashMulti(0, members, sum);
+}
+
+// The row of an event, named by its own "id", else by its identity: the row of a load's answer
+// and the same event received live must have one identity.
 WorkflowEventRow detailEventRow(const JSONValue &event, const std::optional<QString> &type)
 {
     WorkflowEventRow row = WorkflowEventRow::fromJSON(event, QString(), type);
-    if (row.id.isEmpty()) {
-        const size_t hash = Internal::hashFields(0, row.type, row.stepIndex, row.at, event["payload"]);
-        row.id = u'c' + QString::number(quint64(hash), 36);
-    }
+    if (row.id.isEmpty())
+        row.id = u'c' + QString::number(quint64(detailEventIdentity(event)), 36);
     return row;
 }
 
@@ -72,6 +85,7 @@ struct RunDetailModel::Snapshot
     QStringList artifacts;
     QList<RunStepItem> steps;
     QList<WorkflowEventRow> events;
+    QHash<QString, int> identities; // how many of the events have each identity
 
     static Snapshot decode(const QString &runId, const QByteArray &runBytes, const QByteArray &timelineBytes,
         const QByteArray &eventsBytes)
@@ -96,10 +110,9 @@ struct RunDetailModel::Snapshot
         if (const JSONValue events = detailParse(eventsBytes)["events"]; events.isArray()) {
             out.events.reserve(events.count());
             // Rows that say the same are told apart by their turn, so each row of the answer has its own.
-            QHash<QString, int> seen;
             for (const JSONValue &element : events.elements()) {
                 WorkflowEventRow row = detailEventRow(element, element["type"].string());
-                if (const int earlier = seen[row.id]++)
+                if (const int earlier = out.identities[row.id]++)
                     row.id += u'#' + QString::number(earlier + 1);
                 out.events.append(std::move(row));
             }
@@ -354,21 +367,20 @@ void RunDetailModel::apply(Snapshot snapshot)
     if (assignIfChanged(m_artifacts, std::move(snapshot.artifacts)))
         Q_EMIT artifactsChanged();
     // The events of the answer, and what came live during the load that the answer does not hold:
-    // its rows follow the answer's, its steps stay as the events left them.
-    m_loadedIds.clear();
-    m_loadedIds.reserve(snapshot.events.size());
-    for (const WorkflowEventRow &row : std::as_const(snapshot.events))
-        m_loadedIds.insert(row.id);
+    // its rows follow the answer's, its steps stay as the events left them. Each event of the
+    // answer matches one live copy, once: one shown since the last load, or one still to come.
+    const QHash<QString, int> answered = snapshot.identities;
+    m_loadedCopies = std::move(snapshot.identities);
     const qsizetype live = std::min(m_sinceLoad.rows, m_events.size() - m_loadedEvents);
     const qsizetype loaded = snapshot.events.size();
-    for (qsizetype row = m_events.size() - live; row < m_events.size(); ++row) {
-        if (!m_loadedIds.contains(m_events.at(row).id))
+    for (qsizetype row = m_loadedEvents; row < m_events.size(); ++row) {
+        if (!takeLoadedCopy(m_events.at(row).id) && row >= m_events.size() - live)
             snapshot.events.append(m_events.at(row));
     }
     QList<RunStepItem> liveSteps;
     QSet<qint64> kept;
     for (const auto &[id, index] : std::as_const(m_sinceLoad.steps)) {
-        if (m_loadedIds.contains(id) || kept.contains(index))
+        if (answered.contains(id) || kept.contains(index))
             continue;
         if (const int row = findStep(index); row >= 0) {
             kept.insert(index);
@@ -448,6 +460,16 @@ QCoro::Task<> RunDetailModel::listen(CancellationToken cancel)
     }
 }
 
+bool RunDetailModel::takeLoadedCopy(const QString &id)
+{
+    const auto copies = m_loadedCopies.find(id);
+    if (copies == m_loadedCopies.end())
+        return false;
+    if (--*copies == 0)
+        m_loadedCopies.erase(copies);
+    return true;
+}
+
 bool RunDetailModel::accept(const RunnerEvent &event)
 {
     if (!event.runId() || *event.runId() != m_runId)
@@ -459,7 +481,7 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     // The row has read the step's index and the payload's step type already; it keeps its payload
     // as text, the event still holds it parsed.
     // An event the last load's answer holds already (queued while it loaded) is shown by it.
-    if (!m_loadedIds.isEmpty() && m_loadedIds.contains(row.id))
+    if (takeLoadedCopy(row.id))
         return false;
     const std::optional<qint64> index = row.stepIndex;
     std::optional<QString> stepType = row.stepType;

@@ -11,6 +11,9 @@
 //
 // Live updates: listen() follows the event stream for this run: every event of the run adds a row,
 // step events update their step in place, "run_" events reload (awaited before the next event).
+// An event that the answer of a load holds already shows once: each of the answer's events matches
+// one live copy, once (one shown since the load before, one that came while it loaded, or one
+// still queued behind it). An event without an "id" is known by all it says but its run.
 // When the subscription had to drop events in a burst, the page reloads once after it. Live rows are
 // capped at eventRowLimit: past it the oldest live rows give way, the rows of the last load stay.
 //
@@ -219,8 +222,10 @@ private:
     };
     SinceLoad m_sinceLoad;
     quint64 m_loadGeneration = 0;
-    // The ids of the last load's events.
-    QSet<QString> m_loadedIds;
+    // Each identity among the last load's events, with how many of its events no live copy has
+    // matched yet.
+    QHash<QString, int> m_loadedCopies;
+    bool takeLoadedCopy(const QString &id);
 
     TaskRunner m_load;
     TaskRunner m_listen;

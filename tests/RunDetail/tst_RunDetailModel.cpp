@@ -52,6 +52,10 @@ private Q_SLOTS:
     void liveStepsAndEventsOutliveAReload_data();
     void liveStepsAndEventsOutliveAReload();
     void liveRowsGiveWayPastTheLimit();
+    void everyLiveEventShowsAfterAReload_data();
+    void everyLiveEventShowsAfterAReload();
+    void anEventWithoutAnIdIsKnownByAllItSays_data();
+    void anEventWithoutAnIdIsKnownByAllItSays();
     void manyStepsOutOfOrderStayConsistent();
     void headerLabels();
     void stopReplies_data();
@@ -456,6 +460,112 @@ void tst_RunDetailModel::liveRowsGiveWayPastTheLimit()
     model.accept(detailEvent(R"({"type":"log","runId":"r1","payload":{"message":"b"}})"));
     QVERIFY(!first.isEmpty());
     QVERIFY(model.events().last().id != first);
+}
+
+// A loaded event matches one live copy, once: the same event again after the load (a log said twice
+// in one second) shows, and so does a queued event that differs from a loaded one in any member.
+void tst_RunDetailModel::everyLiveEventShowsAfterAReload_data()
+{
+    QTest::addColumn<bool>("fromStream"); // the reload follows a run event, not a refresh
+    QTest::addColumn<QString>("before"); // arrives live before the reload
+    QTest::addColumn<QString>("during"); // arrives live while the events are read
+    QTest::addColumn<QString>("after"); // arrives live once the reload is shown
+    QTest::addColumn<QStringList>("levels"); // of the rows after the loaded run_started and step_started
+    const QString waiting
+        = uR"({"type":"log","runId":"r1","level":"info","timestamp":"2026-01-01T12:00:01Z",)"
+          uR"("payload":{"message":"Waiting…"}})"_s;
+    const QString failing = QString(waiting).replace(u"\"info\""_s, u"\"error\""_s);
+    for (const bool fromStream : { false, true }) {
+        const char *how = fromStream ? "run event" : "refresh";
+        QTest::addRow("%s: shown before, then again", how)
+            << fromStream << waiting << QString() << waiting << QStringList { u"info"_s, u"info"_s };
+        QTest::addRow("%s: a copy while it loads, then again", how)
+            << fromStream << QString() << waiting << waiting << QStringList { u"info"_s, u"info"_s };
+        QTest::addRow("%s: another level while it loads", how)
+            << fromStream << QString() << failing << QString() << QStringList { u"info"_s, u"error"_s };
+    }
+}
+
+void tst_RunDetailModel::everyLiveEventShowsAfterAReload()
+{
+    QFETCH(bool, fromStream);
+    QFETCH(QString, before);
+    QFETCH(QString, during);
+    QFETCH(QString, after);
+    QFETCH(QStringList, levels);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    model.start();
+    QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
+    QTRY_COMPARE(f.stream->subscriberCount(), 1);
+    const auto shownLevels = [&model] {
+        QStringList out;
+        for (qsizetype i = 2; i < model.events().size(); ++i)
+            out.append(model.events().at(i).level);
+        return out;
+    };
+    if (!before.isEmpty()) {
+        f.push(before);
+        QTRY_COMPARE(model.events().size(), 3);
+    }
+    // The runner's list holds the log once, without the run's id.
+    f.runner.server.route("GET", "/api/runs/r1/events", FakeResponse::held());
+    QSignalSpy loads(&model, &RunDetailModel::loadStarted);
+    QSignalSpy applied(&model, &RunDetailModel::eventsReset);
+    if (fromStream)
+        f.push(R"({"type":"run_resumed","runId":"r1"})");
+    else
+        model.startReload();
+    QTRY_COMPARE(f.runner.server.heldCount(), 1);
+    if (!during.isEmpty()) {
+        f.push(during);
+        if (!fromStream) // shown at once; a run event's reload holds it back until it ends
+            QTRY_COMPARE(model.events().size(), 3 + (before.isEmpty() ? 0 : 1));
+    }
+    QVERIFY(f.runner.server.release(0,
+        FakeResponse::json(R"({"events":[{"type":"run_started"},{"type":"step_started","stepIndex":0},)"
+                           R"({"type":"log","level":"info","timestamp":"2026-01-01T12:00:01Z",)"
+                           R"("payload":{"message":"Waiting…"}}]})")));
+    QTRY_COMPARE(applied.count(), 1);
+    if (!after.isEmpty())
+        f.push(after);
+    QTRY_COMPARE(shownLevels(), levels);
+    QCOMPARE(loads.count(), 1);
+    QVERIFY(model.isConsistent());
+}
+
+// Two live events without an "id" that differ in any member are two rows with two identities;
+// the same event with its members in another order is one.
+void tst_RunDetailModel::anEventWithoutAnIdIsKnownByAllItSays_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<bool>("same");
+    const QByteArray log = R"({"type":"log","runId":"r1","stepIndex":1,"timestamp":"2026-01-01T12:00:01Z")";
+    QTest::newRow("level") << log + R"(,"level":"info"})" << log + R"(,"level":"warn"})" << false;
+    QTest::newRow("error") << log + R"(,"error":"a"})" << log + R"(,"error":"b"})" << false;
+    QTest::newRow("a run event's status")
+        << QByteArray(R"({"type":"run_progress","runId":"r1","status":"running"})")
+        << QByteArray(R"({"type":"run_progress","runId":"r1","status":"paused"})") << false;
+    QTest::newRow("members in another order")
+        << QByteArray(R"({"type":"log","runId":"r1","level":"warn","payload":{"a":1,"b":2}})")
+        << QByteArray(R"({"payload":{"b":2,"a":1},"level":"warn","runId":"r1","type":"log"})") << true;
+}
+
+void tst_RunDetailModel::anEventWithoutAnIdIsKnownByAllItSays()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, same);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    model.accept(detailEvent(first));
+    model.accept(detailEvent(second));
+    QCOMPARE(model.events().size(), 4);
+    QCOMPARE(model.events().at(2).id == model.events().at(3).id, same);
 }
 
 void tst_RunDetailModel::manyStepsOutOfOrderStayConsistent()
