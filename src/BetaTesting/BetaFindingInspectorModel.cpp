@@ -275,20 +275,27 @@ QCoro::Task<> BetaFindingInspectorModel::upvote()
         std::move(edit));
 }
 
+namespace {
+
+// An edit that sets one member of the finding to `value`.
+template<typename T> BetaFindingsModel::FieldEdit fieldEdit(QString field, T BetaFinding::*member, T value)
+{
+    return { std::move(field), [member, value](BetaFinding &x) { x.*member = value; },
+        [member](const BetaFinding &from, BetaFinding &to) { to.*member = from.*member; } };
+}
+
+} // namespace
+
 QCoro::Task<> BetaFindingInspectorModel::confirm(qint64 value)
 {
     const BetaFinding *f = finding();
     if (!f)
         return nothing();
-    const qint64 old = f->confirmed;
-    const qint64 next = old == value ? 0 : value;
-    Edit edit { [next](BetaFinding &x) { x.confirmed = next; },
-        [next](const BetaFinding &x) { return x.confirmed == next; },
-        [old](BetaFinding &x) { x.confirmed = old; } };
-    return triage(m_id,
+    const qint64 next = f->confirmed == value ? 0 : value;
+    return edit(m_id,
         BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("confirm") },
             JSONValue::object({ { QStringLiteral("confirmed"), JSONValue(next) } })),
-        std::move(edit));
+        fieldEdit(QStringLiteral("confirmed"), &BetaFinding::confirmed, next));
 }
 
 QCoro::Task<> BetaFindingInspectorModel::setStatus(QString status)
@@ -296,14 +303,10 @@ QCoro::Task<> BetaFindingInspectorModel::setStatus(QString status)
     const BetaFinding *f = finding();
     if (!f || f->workflowStatus == status)
         return nothing();
-    const QString old = f->workflowStatus;
-    Edit edit { [status](BetaFinding &x) { x.workflowStatus = status; },
-        [status](const BetaFinding &x) { return x.workflowStatus == status; },
-        [old](BetaFinding &x) { x.workflowStatus = old; } };
-    return triage(m_id,
+    return edit(m_id,
         BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("status") },
             JSONValue::object({ { QStringLiteral("status"), JSONValue(status) } })),
-        std::move(edit));
+        fieldEdit(QStringLiteral("status"), &BetaFinding::workflowStatus, status));
 }
 
 QCoro::Task<> BetaFindingInspectorModel::assign(QString text)
@@ -312,15 +315,11 @@ QCoro::Task<> BetaFindingInspectorModel::assign(QString text)
     const QString trimmed = trimmedHorizontally(text);
     if (!f || trimmed == f->assigneeId.value_or(QString()))
         return nothing();
-    const std::optional<QString> old = f->assigneeId;
     const std::optional<QString> next = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-    Edit edit { [next](BetaFinding &x) { x.assigneeId = next; },
-        [next](const BetaFinding &x) { return x.assigneeId == next; },
-        [old](BetaFinding &x) { x.assigneeId = old; } };
-    return triage(m_id,
+    return edit(m_id,
         BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("assign") },
             JSONValue::object({ { QStringLiteral("assigneeId"), next ? JSONValue(*next) : JSONValue() } })),
-        std::move(edit));
+        fieldEdit(QStringLiteral("assignee"), &BetaFinding::assigneeId, next));
 }
 
 QCoro::Task<> BetaFindingInspectorModel::setPR(QString text)
@@ -333,15 +332,11 @@ QCoro::Task<> BetaFindingInspectorModel::setPR(QString text)
         fail(QStringLiteral("Enter a full pull request URL."), {}); // nothing to send again
         return nothing();
     }
-    const std::optional<QString> old = f->prLink;
     const std::optional<QString> next = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-    Edit edit { [next](BetaFinding &x) { x.prLink = next; },
-        [next](const BetaFinding &x) { return x.prLink == next; },
-        [old](BetaFinding &x) { x.prLink = old; } };
-    return triage(m_id,
+    return edit(m_id,
         BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("pr-link") },
             JSONValue::object({ { QStringLiteral("prLink"), next ? JSONValue(*next) : JSONValue() } })),
-        std::move(edit));
+        fieldEdit(QStringLiteral("prLink"), &BetaFinding::prLink, next));
 }
 
 QCoro::Task<> BetaFindingInspectorModel::setLabels(QStringList labels)
@@ -349,14 +344,28 @@ QCoro::Task<> BetaFindingInspectorModel::setLabels(QStringList labels)
     const BetaFinding *f = finding();
     if (!f)
         return nothing();
-    const QStringList old = f->labels;
-    Edit edit { [labels](BetaFinding &x) { x.labels = labels; },
-        [labels](const BetaFinding &x) { return x.labels == labels; },
-        [old](BetaFinding &x) { x.labels = old; } };
-    return triage(m_id,
+    return edit(m_id,
         BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("labels") },
             JSONValue::object({ { QStringLiteral("labels"), JSONValue::strings(labels) } })),
-        std::move(edit));
+        fieldEdit(QStringLiteral("labels"), &BetaFinding::labels, labels));
+}
+
+QCoro::Task<> BetaFindingInspectorModel::edit(
+    QString id, HttpRequest request, BetaFindingsModel::FieldEdit change)
+{
+    QPointer self(this);
+    QPointer<BetaFindingsModel> findings = m_findings;
+    AppModel &app = m_app;
+    const quint64 serial = findings ? findings->beginEdit(id, change) : 0;
+    const HttpRequest sent = request;
+    const auto reply = co_await BetaRequests::send(app, std::move(request));
+    if (findings)
+        findings->endEdit(id, change.field, serial, reply.has_value());
+    if (reply)
+        co_return;
+    if (self)
+        self->fail(BetaRequests::failureText(reply.error()),
+            [self, id, sent, change] { return self->edit(id, sent, change); });
 }
 
 QCoro::Task<> BetaFindingInspectorModel::triage(QString id, HttpRequest request, Edit edit)

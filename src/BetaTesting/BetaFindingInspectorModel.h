@@ -5,9 +5,11 @@
 // Rules:
 // - Every edit, rollback and issue number goes to the finding of the id the action started for,
 //   looked up when it is written; it is dropped once that finding is gone.
-// - A triage edit shows at once; a failure puts back only the action's own field, and only while
-//   the field still holds what the action wrote: a later success stays, and so does a reload, even
-//   one that brings the same value (another user's vote).
+// - A triage edit shows at once. A failed review, status, assignee, pull request link or labels
+//   edit goes back to the runner's last confirmed value of its field, under the edits of it still
+//   on their way (BetaFindingsModel's rule). A failed vote takes back its one vote, while the count
+//   still holds it. A reload since the edit stays, even one that brings the same value (another
+//   user's vote).
 // - Actions are not tied to the inspector: one that ends after it went still writes the finding,
 //   and drops its outcome texts.
 // - The File menu is disabled while a filing runs, and its tracker items until the webapp's keys
@@ -15,6 +17,7 @@
 // - `error` stays until dismissed or replaced; a success never clears it.
 //
 // Main thread only. Signals fire on change.
+#include "BetaTesting/BetaFindingsModel.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/HttpCall.h"
@@ -31,7 +34,6 @@
 namespace Pelorin {
 
 class AppModel;
-class BetaFindingsModel;
 class TestingToastText;
 
 class BetaFindingInspectorModel : public QObject
@@ -119,6 +121,7 @@ Q_SIGNALS:
     void fileMenuChanged();
 
 private:
+    // A vote: each takes back its own one.
     struct Edit
     {
         std::function<void(BetaFinding &)> apply;
@@ -126,6 +129,7 @@ private:
         std::function<void(BetaFinding &)> undo;
     };
     QCoro::Task<> triage(QString id, HttpRequest request, Edit edit);
+    QCoro::Task<> edit(QString id, HttpRequest request, BetaFindingsModel::FieldEdit change);
     QCoro::Task<> filing(QString kind, QString id, HttpRequest request);
     void handleFiled(const QString &kind, const JSONValue &reply);
     void setBusy(std::optional<QString> busy);

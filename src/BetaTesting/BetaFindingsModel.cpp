@@ -42,6 +42,7 @@ void BetaFindingsModel::setFindings(QList<BetaFinding> findings)
     beginResetModel();
     m_all = std::move(findings);
     ++m_loads;
+    m_fieldEdits.clear();
     reindex();
     endResetModel();
     Q_EMIT findingsReset();
@@ -53,6 +54,8 @@ void BetaFindingsModel::remove(const QString &id)
         return;
     beginResetModel();
     m_all.removeIf([&id](const BetaFinding &f) { return f.id == id; });
+    for (auto edits = m_fieldEdits.begin(); edits != m_fieldEdits.end();)
+        edits = edits.key().first == id ? m_fieldEdits.erase(edits) : std::next(edits);
     reindex();
     endResetModel();
     Q_EMIT findingsReset();
@@ -93,6 +96,46 @@ const BetaFinding *BetaFindingsModel::finding(const QString &id) const
 {
     const auto it = m_indexOfId.constFind(id);
     return it == m_indexOfId.constEnd() ? nullptr : &m_all[*it];
+}
+
+quint64 BetaFindingsModel::beginEdit(const QString &id, const FieldEdit &edit)
+{
+    const BetaFinding *now = finding(id);
+    if (!now)
+        return 0;
+    auto edits = m_fieldEdits.find({ id, edit.field });
+    if (edits == m_fieldEdits.end())
+        edits = m_fieldEdits.insert({ id, edit.field }, FieldEdits { *now, 0, edit.copy, {} });
+    const quint64 serial = ++m_editSerial;
+    edits->pending.insert(serial, edit.apply);
+    showEdits(id, *edits);
+    return serial;
+}
+
+void BetaFindingsModel::endEdit(const QString &id, const QString &field, quint64 serial, bool succeeded)
+{
+    const auto edits = m_fieldEdits.find({ id, field });
+    if (edits == m_fieldEdits.end() || !edits->pending.contains(serial))
+        return;
+    const std::function<void(BetaFinding &)> apply = edits->pending.take(serial);
+    if (succeeded && serial > edits->confirmedSerial) {
+        apply(edits->confirmed);
+        edits->confirmedSerial = serial;
+    }
+    const FieldEdits now = *edits;
+    if (edits->pending.isEmpty())
+        m_fieldEdits.erase(edits);
+    showEdits(id, now);
+}
+
+void BetaFindingsModel::showEdits(const QString &id, const FieldEdits &edits)
+{
+    BetaFinding shown = edits.confirmed;
+    for (auto edit = edits.pending.cbegin(); edit != edits.pending.cend(); ++edit) {
+        if (edit.key() > edits.confirmedSerial)
+            edit.value()(shown);
+    }
+    update(id, [&shown, copy = edits.copy](BetaFinding &finding) { copy(shown, finding); });
 }
 
 bool BetaFindingsModel::update(const QString &id, const std::function<void(BetaFinding &)> &edit)

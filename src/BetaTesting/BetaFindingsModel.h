@@ -9,11 +9,18 @@
 // - Rows are in the order of `less`, ties in list order (a stable sort). An edit or an appended
 //   finding moves or inserts its one row; setFindings() and refilter() rebuild all of them.
 // - The header's sort clicks only ask: sortRequested() tells the owner, who owns the order.
+// - A field with edits on their way to the runner shows the runner's last confirmed value with
+//   those edits on top, in the order they were sent: the newest one shows. An edit that fails
+//   drops out; one that succeeds becomes the confirmed value, unless one sent after it succeeded
+//   first. A load, or the finding's going, confirms anew: an edit sent before it changes nothing
+//   when it ends.
 //
 // Main thread.
 #include "BetaTesting/BetaTestingRecords.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QMap>
 #include <functional>
 
 namespace Pelorin {
@@ -61,6 +68,18 @@ public:
     // Edits the finding of `id` in place; the id itself cannot change. False when it is gone.
     bool update(const QString &id, const std::function<void(BetaFinding &)> &edit);
 
+    // ---- edits of one field on their way to the runner ----
+    struct FieldEdit
+    {
+        QString field; // which field: edits of one field share their confirmed value
+        std::function<void(BetaFinding &)> apply; // sets the field to the edit's value
+        std::function<void(const BetaFinding &from, BetaFinding &to)> copy; // the field only
+    };
+    // Shows the edit on the finding of `id` and gives its number; 0 when the finding is gone.
+    quint64 beginEdit(const QString &id, const FieldEdit &edit);
+    // How the runner answered edit `serial` of `field`; nothing for an edit a load overtook.
+    void endEdit(const QString &id, const QString &field, quint64 serial, bool succeeded);
+
     // ---- the rows ----
     void setFilter(Filter filter); // nothing: every finding
     void setLess(Less less); // nothing: list order
@@ -93,6 +112,14 @@ private:
     void rebuildRows();
     void reindex();
     void renumber(int from, int to);
+    struct FieldEdits
+    {
+        BetaFinding confirmed; // the field holds the runner's last confirmed value
+        quint64 confirmedSerial = 0; // of the edit that set it; 0: from the finding shown
+        std::function<void(const BetaFinding &, BetaFinding &)> copy;
+        QMap<quint64, std::function<void(BetaFinding &)>> pending; // by serial: the order sent
+    };
+    void showEdits(const QString &id, const FieldEdits &edits);
 
     QList<BetaFindingColumn> m_columns;
     std::function<QDateTime()> m_now;
@@ -103,6 +130,8 @@ private:
     QList<int> m_rows; // list indexes, in row order
     QList<int> m_rowOfIndex; // -1 when hidden
     quint64 m_loads = 0;
+    QHash<std::pair<QString, QString>, FieldEdits> m_fieldEdits; // by finding id and field
+    quint64 m_editSerial = 0;
 };
 
 } // namespace Pelorin

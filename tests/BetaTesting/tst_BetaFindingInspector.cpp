@@ -250,6 +250,81 @@ private Q_SLOTS:
         QCOMPARE(f.findings.contains(u"other"_s), !removeOther && reload.isEmpty());
     }
 
+    // Two edits of one field on their way, answered in any order: a failure leaves what the runner
+    // last confirmed of the field (with an edit still on its way on top), never a value it never held.
+    void failedEditGoesBackToTheRunnersLastConfirmedValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QList<int>>("answered"); // the edits (0: first sent), in the order answered
+        QTest::addColumn<QList<bool>>("succeeds"); // how each of those is answered
+        QTest::addColumn<int>("shows"); // what the field ends on: 0 as before both, else edit n's value
+        const struct
+        {
+            const char *name;
+            QList<int> answered;
+            QList<bool> succeeds;
+            int shows;
+        } answers[] = {
+            { "both fail in the order sent", { 0, 1 }, { false, false }, 0 },
+            { "both fail, newest first", { 1, 0 }, { false, false }, 0 },
+            { "the first succeeds, the second fails", { 0, 1 }, { true, false }, 1 },
+            { "the second fails, the first then succeeds", { 1, 0 }, { false, true }, 1 },
+            { "the second succeeds first, the first fails", { 1, 0 }, { true, false }, 2 },
+            { "the second succeeds first, the first succeeds", { 1, 0 }, { true, true }, 2 },
+        };
+        for (const auto &a : answers)
+            QTest::addRow("status: %s", a.name) << u"status"_s << a.answered << a.succeeds << a.shows;
+        for (const char *field : { "confirm", "assign", "pr-link", "labels" })
+            QTest::addRow("%s: %s", field, answers[0].name)
+                << QString::fromLatin1(field) << answers[0].answered << answers[0].succeeds
+                << answers[0].shows;
+    }
+    void failedEditGoesBackToTheRunnersLastConfirmedValue()
+    {
+        QFETCH(QString, field);
+        QFETCH(QList<int>, answered);
+        QFETCH(QList<bool>, succeeds);
+        QFETCH(int, shows);
+        Inspecting f;
+        BetaFindingInspectorModel &inspector = *f.inspector;
+        // Edit n (1 or 2) of the field, and the field as text.
+        const std::map<QString, std::function<QCoro::Task<>(int)>> edits {
+            { u"status"_s, [&](int n) { return inspector.setStatus(n == 1 ? u"fixed"_s : u"wontfix"_s); } },
+            { u"confirm"_s, [&](int n) { return inspector.confirm(n == 1 ? 1 : -1); } },
+            { u"assign"_s, [&](int n) { return inspector.assign(n == 1 ? u"Ann"_s : u"Bo"_s); } },
+            { u"pr-link"_s, [&](int n) { return inspector.setPR(u"https://example.com/pull/%1"_s.arg(n)); } },
+            { u"labels"_s,
+                [&](int n) {
+                    return inspector.setLabels(
+                        n == 1 ? QStringList { u"a"_s } : QStringList { u"a"_s, u"b"_s });
+                } },
+        };
+        const auto value = [&f] {
+            const BetaFinding &x = f.shown();
+            return QStringList { x.workflowStatus, QString::number(x.confirmed),
+                x.assigneeId.value_or(u"-"_s), x.prLink.value_or(u"-"_s), x.labels.join(u'+') };
+        };
+        f.held.insert(findingKey("PATCH", field.toLatin1().constData()));
+        QList<QStringList> values { value() };
+        std::vector<QCoro::Task<>> sent;
+        for (int n = 1; n <= 2; ++n) {
+            sent.push_back(edits.at(field)(n));
+            QTRY_COMPARE(f.runner.heldCount(), n);
+            values.append(value());
+            QVERIFY(values.last() != values.at(n - 1)); // each edit shows at once
+        }
+        for (qsizetype i = 0; i < answered.size(); ++i) {
+            f.runner.release(answered[i],
+                succeeds[i] ? FakeResponse::json(R"({"ok":true})")
+                            : FakeResponse::json(R"({"error":"no"})", 500));
+            QCoro::waitFor(std::move(sent[answered[i]]));
+        }
+        QCOMPARE(value(), values.at(shows));
+        QCOMPARE(f.findings.finding(u"other"_s)->workflowStatus, u"open"_s);
+        QVERIFY(f.findings.isConsistent());
+        QCOMPARE(f.inspector->error().has_value(), succeeds.contains(false));
+    }
+
     void retrySendsTheFailedActionAgainToItsFinding()
     {
         Inspecting f;
