@@ -532,8 +532,9 @@ QCoro::Task<std::optional<QString>> ProfileModel::deleteAccount(QString password
     if (!self)
         co_return std::nullopt;
     if (deleted) {
-        m_app.auth().accountDeleted();
-        m_app.setSelection(SidebarItem::Overview);
+        AppModel &app = m_app; // the sign-out may take this page with it
+        app.auth().accountDeleted();
+        app.setSelection(SidebarItem::Overview);
         co_return std::nullopt;
     }
     if (deleted.error().isUnauthorized()) {

@@ -162,7 +162,8 @@ QCoro::Task<> CloudAppDetailModel::loadRecord(CancellationToken cancel)
         setError(std::nullopt);
         Q_EMIT contentChanged();
     }
-    endLoad(id);
+    if (self)
+        endLoad(id);
 }
 
 QCoro::Task<> CloudAppDetailModel::loadPages(CancellationToken cancel)

@@ -88,7 +88,8 @@ QCoro::Task<> CloudAppsModel::load(CancellationToken cancel)
         setError(std::nullopt);
         Q_EMIT overviewChanged();
     }
-    endLoad(id);
+    if (self)
+        endLoad(id);
 }
 
 } // namespace Pelorin

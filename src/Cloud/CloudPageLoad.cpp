@@ -3,6 +3,8 @@
 #include "AppModel/AppModel.h"
 #include "PelorinKit/CloudSession.h"
 
+#include <QPointer>
+
 namespace Pelorin {
 
 MetricRange effectiveRange(const QString &raw)
@@ -94,7 +96,11 @@ void CloudPageLoad::fail(const CloudError &error, const CancellationToken &cance
 {
     if (isCancellation(error, cancel))
         return;
-    setError(m_app.cloudErrorHandler(error));
+    // A 401 ends the session, and the page may be going with it.
+    const QPointer self(this);
+    const QString text = m_app.cloudErrorHandler(error);
+    if (self)
+        setError(text);
 }
 
 } // namespace Pelorin

@@ -59,6 +59,8 @@ QCoro::Task<> ExplorerModel::loadNames(CancellationToken cancel)
         Q_EMIT namesChanged();
     } else if (!reply && !reply.error().isCancellation() && !cancel.isCancelled()) {
         m_app.cloud().handle(reply.error());
+        if (!self)
+            co_return;
     }
     if (generation == m_namesGeneration)
         setLoading(false);

@@ -307,6 +307,8 @@ QCoro::Task<> CommandsModel::load()
             m_outcome = LoadState::loaded();
         } else {
             handleRunnerFailure(auth, reply.error());
+            if (!self)
+                co_return;
             m_outcome = LoadState::failed(reply.error().errorDescription());
         }
     }

@@ -407,7 +407,8 @@ QCoro::Task<> RunnerLogsModel::loadPage(CancellationToken cancel)
             co_return;
         }
         fail(reply.error(), cancel);
-        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        if (self) // a refused session signs out, and the page may be going with it
+            setLoadState(LoadState::failed(reply.error().errorDescription()));
         co_return;
     }
     AgentLogList entries = logsFromReply(*reply);

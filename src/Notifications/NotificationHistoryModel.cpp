@@ -335,7 +335,8 @@ QCoro::Task<> NotificationHistoryModel::refresh()
         if (isCancellation(reply.error()))
             co_return;
         handleRunnerFailure(m_app.auth(), reply.error());
-        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        if (self)
+            setLoadState(LoadState::failed(reply.error().errorDescription()));
         co_return;
     }
     const QDateTime now = m_app.clock().now();
@@ -373,6 +374,8 @@ QCoro::Task<> NotificationHistoryModel::failed(RunnerError error)
 {
     QPointer self(this);
     handleRunnerFailure(m_app.auth(), error);
+    if (!self)
+        co_return;
     setActionError(error.errorDescription());
     co_await refresh();
     if (!self)

@@ -27,8 +27,11 @@ QCoro::Task<std::optional<QUrl>> BillingStore::checkout(
     std::optional<QUrl> result;
     if (address && *address)
         result = **address;
-    else if (const auto text = message(address, handle))
+    else if (const auto text = message(address, handle)) {
+        if (!*guard)
+            co_return std::nullopt;
         setError(text);
+    }
     assign(m_busyTierId, std::optional<QString>(), &BillingStore::busyTierIdChanged);
     co_return result;
 }

@@ -128,7 +128,8 @@ QCoro::Task<> EndUsersStore::runMore(
         applyPage(std::move(**page), false);
         setError(std::nullopt);
     } else if (page && !page->error().isCancellation()) {
-        setError(handle(page->error()));
+        if (!failWith(page->error(), handle))
+            co_return;
     }
     assign(m_isLoadingMore, false, &EndUsersStore::isLoadingMoreChanged);
 }

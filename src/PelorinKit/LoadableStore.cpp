@@ -62,6 +62,16 @@ void LoadableStore::setError(std::optional<QString> error)
     assign(m_error, std::move(error), &LoadableStore::errorChanged);
 }
 
+bool LoadableStore::failWith(const CloudError &error, const Handler &handle)
+{
+    const std::shared_ptr<const bool> guard = m_alive;
+    const QString text = handle(error);
+    if (!*guard)
+        return false;
+    setError(text);
+    return true;
+}
+
 void LoadableStore::countIn()
 {
     Q_ASSERT(m_inFlight < std::numeric_limits<qint64>::max());

@@ -112,6 +112,10 @@ protected:
     }
 
     void setError(std::optional<QString> error);
+    // The store's error becomes the handler's text for `error`. The handler may end the session (a
+    // 401), and what owns the store may go with it: false when the store was gone by then, and then
+    // nothing was set.
+    bool failWith(const CloudError &error, const Handler &handle);
     void countIn();
     void countOut();
 
@@ -194,7 +198,8 @@ QCoro::Task<> LoadableStore::runLoad(
         apply(std::move(**result));
         setError(std::nullopt);
     } else if (result && !result->error().isCancellation()) {
-        setError(handle(result->error()));
+        if (!failWith(result->error(), handle))
+            co_return;
     }
     countOut();
 }

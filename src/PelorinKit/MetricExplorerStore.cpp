@@ -135,7 +135,7 @@ QCoro::Task<> MetricExplorerStore::runNames(CloudAPI &api, Handler handle, Cance
         co_return;
     if (!*names) {
         if (!names->error().isCancellation())
-            setError(handle(names->error()));
+            failWith(names->error(), handle);
         co_return;
     }
     const QList<MetricName> catalogue = std::move(**names);

@@ -68,6 +68,8 @@ QCoro::Task<std::optional<QString>> TokensStore::revoke(
     if (!*guard)
         co_return std::nullopt;
     const std::optional<QString> result = message(revoked, handle);
+    if (!*guard)
+        co_return result;
     const bool succeeded = revoked && *revoked;
     if (succeeded && m_tokens) {
         QList<ApiToken> tokens = *m_tokens;

@@ -182,6 +182,8 @@ QCoro::Task<> SetupAIProviderModel::load(CancellationToken cancel)
         m_loadError.reset();
     } else {
         handleRunnerFailure(m_auth, reply.error());
+        if (!self)
+            co_return;
         m_existing = JSONValue();
         // Nothing stored yet is not a failure: the defaults apply.
         const bool missing = reply.error().isServer() && reply.error().status() == 404;
@@ -209,7 +211,8 @@ QCoro::Task<> SetupAIProviderModel::test(CancellationToken cancel)
         setTest(PaneTestResult::ok(connectedText(*reply)));
     } else {
         handleRunnerFailure(m_auth, reply.error());
-        setTest(PaneTestResult::failed(reply.error().errorDescription()));
+        if (self)
+            setTest(PaneTestResult::failed(reply.error().errorDescription()));
     }
 }
 
@@ -255,6 +258,8 @@ QCoro::Task<> SetupAIProviderModel::store(CancellationToken cancel)
         co_return;
     }
     handleRunnerFailure(m_auth, reply.error());
+    if (!self)
+        co_return;
     m_error = reply.error().errorDescription();
     m_saving = false;
     Q_EMIT changed();

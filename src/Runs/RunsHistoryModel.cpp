@@ -277,7 +277,7 @@ QCoro::Task<> RunsHistoryModel::load(CancellationToken cancel)
         if (auth)
             auth->handle(reply.error());
         ErrorReporting::reportRunner(reply.error());
-        if (WFRunner::isCancellation(reply.error()) || cancel.isCancelled())
+        if (!self || WFRunner::isCancellation(reply.error()) || cancel.isCancelled())
             co_return;
         fail(reply.error());
         co_return;

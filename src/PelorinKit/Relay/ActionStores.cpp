@@ -104,8 +104,8 @@ QCoro::Task<> PromptAnswerStore::answer(
             setPhase(Phase::of(Phase::Kind::Unavailable));
         else if (actionIsServer(error, 410))
             setPhase(Phase::of(Phase::Kind::Expired));
-        else
-            setPhase(Phase::failed(handle(error)));
+        else if (const QString text = handle(error); *alive)
+            setPhase(Phase::failed(text));
         co_return;
     }
     setTicket(*ticket, prompt.id);
@@ -127,10 +127,10 @@ QCoro::Task<> PromptAnswerStore::follow(
         // The answer reached the relay: a failed check keeps the ticket, so trying again follows it.
         if (outcome.error().isCancellation() || cancel.isCancelled())
             setPhase(Phase::of(Phase::Kind::Idle));
-        else
+        else if (const QString text = handle(outcome.error()); *alive)
             setPhase(
                 Phase::failed(u"Your answer reached Pelorin Cloud, but checking on your computer failed: "_s
-                    + handle(outcome.error()) + u" Tap Check Again."_s));
+                    + text + u" Tap Check Again."_s));
         co_return;
     }
     switch (outcome->kind) {
@@ -262,8 +262,8 @@ QCoro::Task<> RunnerCommandStore::send(RunnerCall call, std::optional<QString> a
         setPhase(Phase::failed(error.text()));
     else if (actionIsServer(error, 404))
         setPhase(Phase::failed(u"That computer isn't connected anymore."_s));
-    else
-        setPhase(Phase::failed(handle(error)));
+    else if (const QString text = handle(error); *alive)
+        setPhase(Phase::failed(text));
 }
 
 // ---- Catalogue ------------------------------------------------------------------------------------
@@ -347,8 +347,12 @@ QCoro::Task<> RunnerCatalogStore::load(
             failure = projects.error();
         }
     }
-    if (failure && !failure->isCancellation() && !cancel.isCancelled())
-        setError(handle(*failure));
+    if (failure && !failure->isCancellation() && !cancel.isCancelled()) {
+        const QString text = handle(*failure);
+        if (!*alive)
+            co_return;
+        setError(text);
+    }
     if (m_generation.value(kind) == generation)
         setLoading(kind, false);
 }

@@ -122,7 +122,8 @@ QCoro::Task<> FindingsStore::loadMore(RunnerAPI &api, Handler handle, Cancellati
         setFindings(std::move(rows));
         assign(m_nextCursor, (*page)->nextCursor, &FindingsStore::nextCursorChanged);
     } else if (page && !*page && !(*page).error().isCancellation()) {
-        setError(handle((*page).error()));
+        if (!failWith((*page).error(), handle))
+            co_return;
     }
     assign(m_isLoadingMore, false, &FindingsStore::isLoadingMoreChanged);
 }

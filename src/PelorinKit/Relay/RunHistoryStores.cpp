@@ -76,7 +76,8 @@ QCoro::Task<> RunHistoryStore::loadMore(RunnerAPI &api, Handler handle, Cancella
         setRuns(std::move(runs));
         setNextCursor((*page)->nextCursor);
     } else if (page && !*page && !(*page).error().isCancellation()) {
-        setError(handle((*page).error()));
+        if (!failWith((*page).error(), handle))
+            co_return;
     }
     setLoadingMore(false);
 }

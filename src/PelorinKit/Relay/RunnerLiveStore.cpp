@@ -139,7 +139,7 @@ void RunnerLiveStore::applyAgents(
 {
     if (!result) {
         if (!result.error().isCancellation())
-            setError(handle(result.error()));
+            failWith(result.error(), handle);
         return;
     }
     QList<RunnerAgent> agents = *result;
@@ -172,13 +172,14 @@ QCoro::Task<> RunnerLiveStore::load(RunnerAPI &api, Handler handle, Cancellation
     if (live && *live && !cancel.isCancelled())
         apply(**live);
     else if (live && !*live && !(*live).error().isCancellation() && !cancel.isCancelled())
-        setError(handle((*live).error()));
+        failWith((*live).error(), handle);
     auto computers = co_await std::move(agents);
     if (!*guard)
         co_return;
     if (computers && !cancel.isCancelled())
         applyAgents(*computers, handle);
-    countOut();
+    if (*guard)
+        countOut();
 }
 
 QCoro::Task<> RunnerLiveStore::loadAgents(RunnerAPI &api, Handler handle, CancellationToken cancel)
@@ -219,8 +220,8 @@ QCoro::Task<bool> RunnerLiveStore::poll(RunnerAPI *api, Handler handle, int poll
             co_return false;
         if (live && *live)
             apply(**live);
-        else if (live && !(*live).error().isCancellation())
-            setError(handle((*live).error()));
+        else if (live && !(*live).error().isCancellation() && !failWith((*live).error(), handle))
+            co_return false;
     }
     co_return true;
 }
@@ -267,7 +268,8 @@ QCoro::Task<> RunnerLiveStore::follow(RunnerAPI &api, Handler handle, Cancellati
             if (failure->isCancellation())
                 break;
             if (failure->kind() == CloudError::Kind::Unauthorized) {
-                setError(handle(*failure));
+                if (!failWith(*failure, handle))
+                    co_return;
                 break;
             }
         } else if (delivered) {

@@ -133,6 +133,8 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
     if (isCancellation(reply.error()))
         co_return;
     handleRunnerFailure(m_app.auth(), reply.error());
+    if (!self)
+        co_return;
     if (reply.error().isServer() && reply.error().status() == 404) {
         setStatus(std::nullopt);
         m_unsupported = true;
@@ -202,6 +204,8 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
     }
     if (!isCancellation(reply.error())) {
         handleRunnerFailure(m_app.auth(), reply.error());
+        if (!self)
+            co_return;
         setError(linkFailureText(reply.error()));
     }
     setBusy(false);
@@ -227,6 +231,8 @@ QCoro::Task<> CloudSyncSectionModel::syncNow()
         co_return;
     }
     handleRunnerFailure(m_app.auth(), reply.error());
+    if (!self)
+        co_return;
     if (reply.error().isServer() && reply.error().status() == 409) {
         setError(tr("Cloud sync isn't connected."));
         co_await refresh();

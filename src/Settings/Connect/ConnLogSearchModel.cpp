@@ -141,7 +141,8 @@ QCoro::Task<std::optional<QByteArray>> ConnLogSearchModel::fetchExport()
         co_return std::nullopt;
     if (!bytes) {
         sysReport(m_app, bytes.error());
-        m_state->setError(PaneState::message(PaneError(bytes.error())));
+        if (self)
+            m_state->setError(PaneState::message(PaneError(bytes.error())));
         co_return std::nullopt;
     }
     co_return std::move(*bytes);

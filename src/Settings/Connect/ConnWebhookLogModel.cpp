@@ -158,6 +158,8 @@ QCoro::Task<> ConnWebhookLogModel::sendTest()
         // A runner that echoes the secret in its error must not carry it further.
         const RunnerError error = sysScrubbed(reply.error(), { typedSecret });
         sysReport(m_app, error);
+        if (!self)
+            co_return;
         setResult(PaneTestResult::failed(PaneState::message(PaneError(error))));
     }
     auto reload = load();

@@ -55,6 +55,8 @@ QCoro::Task<> AboutModel::loadVersion(CancellationToken cancel)
             version = (*reply)["version"].string();
     } else if (!isCancellation(reply.error())) {
         handleRunnerFailure(m_model.auth(), reply.error());
+        if (!self)
+            co_return;
     }
     if (version != m_runnerVersion) {
         m_runnerVersion = version;
@@ -114,6 +116,8 @@ QCoro::Task<> AboutModel::check(CancellationToken cancel)
         m_release = ReleaseCheck::fromJSON(*reply);
     } else {
         handleRunnerFailure(m_model.auth(), reply.error());
+        if (!self)
+            co_return;
         // A runner without the route answers with its routing text, which tells the user nothing.
         const bool unsupported = reply.error().isServer() && reply.error().status() == 404;
         m_release = ReleaseCheck::failed(unsupported ? unsupportedCheck() : reply.error().errorDescription());

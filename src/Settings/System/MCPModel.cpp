@@ -204,6 +204,8 @@ QCoro::Task<> MCPModel::refreshOptikon()
         m_optikonError.reset();
     } else {
         sysReport(m_app, reply.error());
+        if (!self)
+            co_return;
         m_optikonError = reply.error().errorDescription();
     }
     Q_EMIT changed();

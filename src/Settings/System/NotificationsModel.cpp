@@ -398,6 +398,8 @@ QCoro::Task<> NotificationsModel::testTask(QString channel)
         m_tests.insert(channel, PaneTestResult::ok(text));
     } else {
         sysReport(m_app, reply.error());
+        if (!self)
+            co_return;
         m_tests.insert(channel, PaneTestResult::failed(PaneState::message(PaneError(reply.error()))));
     }
     Q_EMIT changed();
