@@ -25,6 +25,7 @@ void AnalyticsWindowModel::start()
     EventStream::Subscription events = m_app.events().events();
     m_events.start(
         [this, &events](CancellationToken cancel) { return followEvents(std::move(events), cancel); });
+    connect(&m_app.events(), &EventStream::resumed, this, &AnalyticsWindowModel::refresh);
     refresh();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What both analytics pages' models share: the application model, the stored analytics window
 // ("analytics.period", one for every analytics page, followed wherever it changes: a change
-// reloads), and the start of the first load with the page's event listener.
+// reloads), and the start of the first load with the page's event listener; the event stream
+// connected again refreshes, since the events of the time between never came.
 // Main thread only. periodChanged() fires only on change.
 #include "Analytics/AnalyticsData.h"
 #include "Runner/EventStream.h"

@@ -4,6 +4,7 @@
 #include "AppModel/RunsNavigation.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/AllOf.h"
+#include "Shared/RunStatus.h"
 
 #include <QPointer>
 #include <QTimeZone>
@@ -53,6 +54,23 @@ QCoro::Task<> WorkflowAnalyticsModel::load()
 {
     const AnalyticsPeriod period = this->period();
     return m_load.start([this, period](CancellationToken cancel) { return runLoad(period, cancel); });
+}
+
+QCoro::Task<> WorkflowAnalyticsModel::resync()
+{
+    QPointer self(this);
+    co_await load();
+    if (!self || m_state != LoadState::loaded())
+        co_return;
+    qint64 live = m_liveRuns;
+    for (const WorkflowRun &run : std::as_const(m_runs)) {
+        if (!m_liveIds.contains(run.id) || RunStatus::isActive(run.status))
+            continue;
+        m_liveIds.remove(run.id);
+        m_endedIds.insert(run.id);
+        live = std::max<qint64>(0, live - 1);
+    }
+    setLiveRuns(live);
 }
 
 QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, CancellationToken cancel)

@@ -12,7 +12,9 @@
 // - Run events count only when their payload's "workflowId" is this workflow. "run_started" adds a
 //   running run; any other "run_*" ends one (never below 0) and reloads, waiting for the reload
 //   before the next event. A run id ends once: "run_complete" and "run_completed" of the same
-//   run count as one end.
+//   run count as one end. A resync (Refresh, a period change, the event stream connected again)
+//   loads, then ends each counted run that the loaded runs show finished: its end event may have
+//   been lost.
 // - The AI summary runs one request at a time; a period change keeps the answer.
 //
 // Main thread only. Signals fire only on change.
@@ -58,7 +60,8 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> loadAI();
-    void refresh() override { detach(load()); }
+    QCoro::Task<> resync();
+    void refresh() override { detach(resync()); }
     void analyze() { detach(loadAI()); }
     // The Runs page, filtered to this workflow.
     void showAll();

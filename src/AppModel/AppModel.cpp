@@ -202,6 +202,12 @@ void AppModel::installHooks()
         if (self)
             self->handle(event);
     });
+    // Runs that started or ended, and notifications that came, while the stream was down: read
+    // back now, not at the next poll.
+    connect(m_events.get(), &EventStream::resumed, this, [this] {
+        detach(refreshActivity());
+        refreshUnreadSoon();
+    });
 }
 
 void AppModel::launch()

@@ -67,6 +67,7 @@ void AppTestingModel::start()
     refresh();
     EventStream::Subscription events = m_app.events().events();
     m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    connect(&m_app.events(), &EventStream::resumed, this, &AppTestingModel::refresh);
     connect(&m_app.deepLinks(), &DeepLinks::changed, this,
         [this](DeepLinks::Target target) { consumeDeepLink(int(target)); });
     consumeDeepLink(int(DeepLinks::Target::AppTestRun));

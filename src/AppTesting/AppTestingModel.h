@@ -9,8 +9,8 @@
 //   trends) apply nothing. A failed load keeps the projects shown and fails the state with the one
 //   failure line (TestingText::failure).
 // - An "app_test_progress" event whose status ends a run ("completed", "failed", "stopped")
-//   reloads, and the next event waits for that reload. After events were dropped unread, the page
-//   reloads once.
+//   reloads, and the next event waits for that reload. After events were dropped unread, and when
+//   the stream is connected again, the page reloads once.
 // - Rows: archived ones only while shown, the search matched in name or repository (not the
 //   description), the chosen sort (stable), then pinned first.
 // - Trends: the first 40 projects (runner order) with two runs or more that are not archived, all

@@ -83,6 +83,11 @@ void WorkflowConfirmationCenter::start(ApprovalHost &host)
     host.watchReadiness(m_observer->context(), m_observer->trigger());
     host.watchActiveWorkflowRuns(m_observer->context(), m_observer->trigger());
     m_observer->track();
+    // A request made while the stream was down came with no event.
+    connect(&host.events(), &EventStream::resumed, this, [this] {
+        if (m_host->isRunnerReady())
+            detach(recoverAll());
+    });
 }
 
 QCoro::Task<> WorkflowConfirmationCenter::listen(CancellationToken cancel)

@@ -2,10 +2,11 @@
 // The one queue of AI steps of workflow runs that wait for a person's decision. Checks each new
 // request with the runner before queuing it, keeps at most one item per run and step (a newer plan
 // replaces the older), decides which item the approval sheet presents, remembers the items put off,
-// announces new items, and rebuilds the queue whenever the runner becomes ready or the active
-// workflow runs change. It also sends the answers: the in-flight answer belongs to the center, keyed
-// by the item's id, so a sheet shown again for the same item cannot answer twice, and an item no
-// longer queued gets no answer at all. Nothing here approves on its own: time-outs only inform.
+// announces new items, and rebuilds the queue whenever the runner becomes ready, the active
+// workflow runs change or the event stream is connected again. It also sends the answers: the in-flight
+// answer belongs to the center, keyed by the item's id, so a sheet shown again for the same item cannot
+// answer twice, and an item no longer queued gets no answer at all. Nothing here approves on its own:
+// time-outs only inform.
 //
 // Main thread. Owned by the application model; start() runs once. Setters notify only on change.
 #include "Approvals/PlanCheck.h"

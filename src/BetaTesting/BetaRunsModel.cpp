@@ -27,6 +27,7 @@ void BetaRunsModel::start()
     m_started = true;
     EventStream::Subscription events = m_app.events().events();
     m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    connect(&m_app.events(), &EventStream::resumed, this, &BetaRunsModel::refresh);
     refresh();
 }
 

@@ -5,7 +5,8 @@
 // Rules:
 // - The newest load started wins; a failed load keeps both lists as they were.
 // - A progress event of a listed run is merged into it; one of an unknown run, or with a terminal
-//   status, first merges the events already waiting, then reloads once. Dropped events reload once.
+//   status, first merges the events already waiting, then reloads once. Dropped events, and the
+//   stream connected again, reload once.
 // - Actions (stop, delete) reload afterwards, after a failure too, and never edit the lists in
 //   place; their failure is the page's one banner line. They run on after the page goes.
 // - A comparison needs two different runs that are both listed.

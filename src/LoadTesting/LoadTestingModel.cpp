@@ -218,7 +218,7 @@ QCoro::Task<> LoadTestingModel::reload()
 
 void LoadTestingModel::refresh()
 {
-    detach(reload());
+    detach(resync());
 }
 
 QCoro::Task<> LoadTestingModel::load(CancellationToken cancel)

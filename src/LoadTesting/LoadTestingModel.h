@@ -7,10 +7,10 @@
 // - The newest load started wins; whoever awaits a reload awaits the newest. A failed load keeps
 //   the rows of the last good one.
 // - A progress event with a terminal status takes its project out of `running` and reloads before
-//   the next event is read; any other status puts it in. After dropped events the list reloads
-//   once, then each marked project's runs are read: a project no longer listed, or without an
-//   active run, loses its mark, so a missed end comes back (a missed start comes with the run's
-//   next event).
+//   the next event is read; any other status puts it in. After dropped events, when the stream is
+//   connected again and on Refresh, the list resyncs: it reloads once, then each marked project's
+//   runs are read: a project no longer listed, or without an active run, loses its mark, so a
+//   missed end comes back (a missed start comes with the run's next event).
 // - A pending run in the deep links replaces the stack with that run and is cleared, also when it
 //   is there before the page starts.
 // - Ids go into request paths as one segment each. A working folder opens only when it is an
@@ -107,7 +107,7 @@ public:
     void openRun(const QString &id);
 
     QCoro::Task<> reload(); // the newest load, awaited to its end
-    void refresh(); // reload, nobody waiting
+    void refresh(); // resync, nobody waiting
     QCoro::Task<> setArchived(LoadTestProject project, bool archived);
     QCoro::Task<> remove(LoadTestProject project);
 
@@ -122,7 +122,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load(CancellationToken cancel);
-    QCoro::Task<> resync(); // the first load, and the reload after dropped events
+    QCoro::Task<> resync(); // the reload that also asks the runner about each mark
     void takeDeepLink();
     void setProjects(QList<LoadTestProject> projects);
     void setLoadState(LoadState state);

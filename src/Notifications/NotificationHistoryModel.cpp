@@ -94,6 +94,7 @@ void NotificationHistoryModel::start()
     EventStream::Subscription events = m_app.events().events();
     m_events.start(
         [this, &events](CancellationToken cancel) { return followEvents(std::move(events), cancel); });
+    connect(&m_app.events(), &EventStream::resumed, this, [this] { detach(refresh()); });
 }
 
 QCoro::Task<> NotificationHistoryModel::followEvents(

@@ -7,8 +7,9 @@
 // - Every action changes the list at once and only then asks the runner; the replies are not
 //   read. A refused request shows actionError() and reloads the list, which puts back whatever the
 //   runner kept. After every local change the application's unread count follows the list.
-// - Loads may overlap (the page's first load, a "notification" event, the refresh button, an
-//   action's reload); a reply is applied only when no newer load has applied its own.
+// - Loads may overlap (the page's first load, a "notification" event, the event stream connected
+//   again, the refresh button, an action's reload); a reply is applied only when no newer load has
+//   applied its own.
 // - An id goes into a request path as one segment; an empty id is never sent (it would address
 //   the whole collection).
 // - Actions run to their end after the page goes; they touch this model only while it lives.

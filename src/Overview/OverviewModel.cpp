@@ -126,6 +126,7 @@ void OverviewModel::start()
     m_events.start(
         [this, &events](CancellationToken cancel) { return followEvents(std::move(events), cancel); });
     m_poll.start([this](CancellationToken cancel) { return poll(cancel); });
+    connect(&m_app.events(), &EventStream::resumed, this, &OverviewModel::refresh);
 }
 
 RunnerClient OverviewModel::client() const

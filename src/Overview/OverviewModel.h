@@ -2,6 +2,7 @@
 // The state of the runner dashboard and everything that keeps it current: the full load of recent
 // runs, failures, projects, last-hour statistics and anomalies; the running workflow runs, re-read
 // by a poll (5 s while anything runs, else 30 s) and kept live by step events; the stop of a run.
+// The stream connected again starts a full load: what its events would have said is read back.
 //
 // Rules:
 // - Loads may overlap (first load, run events, the refresh button); each takes a generation, and a

@@ -46,6 +46,10 @@ void RecordingViewerModel::start()
     EventStream::Subscription events = m_app.events().events();
     m_listener.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
     m_load.start([this](CancellationToken) { return loadAll(); });
+    connect(&m_app.events(), &EventStream::resumed, this, [this] {
+        if (isLive())
+            m_load.start([this](CancellationToken) { return loadAll(); });
+    });
 }
 
 void RecordingViewerModel::setLiveStats(std::optional<RecordingsModel::LiveStats> stats)

@@ -11,6 +11,8 @@
 // - Live frames are appended once per index (a set of the listed indexes), never sorted again.
 // - One events page (1,000) at a time; a second request while one runs is dropped.
 // - A position is a place in frames(); a frame index is the runner's number of a frame.
+// - The stream connected again while the session is live loads it all again: its frames and its
+//   stop may have come meanwhile.
 // - Destroying the model cancels its loads, its listener, playback and the cache's downloads.
 //
 // Main thread only. Time comes from the application's clock.

@@ -60,6 +60,7 @@ void RecordingsModel::start()
     m_storageLoad.start([this](CancellationToken) { return loadStorage(); });
     EventStream::Subscription events = m_app.events().events();
     m_events.start([this, &events](CancellationToken cancel) { return listen(std::move(events), cancel); });
+    connect(&m_app.events(), &EventStream::resumed, this, &RecordingsModel::refresh);
 }
 
 // ---- state ----

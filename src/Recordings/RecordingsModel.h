@@ -2,7 +2,8 @@
 // The Recordings page's state and everything that changes it: the runner's sessions 200 at a
 // time, filtered on the runner by search, status and tag; the disk use; the live counters of the
 // sessions being recorded, kept by the runner's "recording_*" events; the screen-capture warning;
-// and the actions that start, pause, resume, stop, rename, tag, favourite, delete and clean up.
+// and the actions that start, pause, resume, stop, rename, tag, favourite, delete and clean up. The
+// stream connected again reloads the list and the disk use: a stop sent meanwhile came to nobody.
 //
 // Rules:
 // - A change of search, filter or tag reloads page 1: at once, or 250 ms after the last change

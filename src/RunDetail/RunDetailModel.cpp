@@ -189,6 +189,7 @@ void RunDetailModel::start()
     startReload();
     if (!m_listen.isRunning())
         m_listen.start([this](CancellationToken cancel) { return listen(cancel); });
+    connect(&m_deps.events, &EventStream::resumed, this, &RunDetailModel::startReload, Qt::UniqueConnection);
 }
 
 // --- state ---------------------------------------------------------------------------------------

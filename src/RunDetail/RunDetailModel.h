@@ -14,7 +14,8 @@
 // An event that the answer of a load holds already shows once: each of the answer's events matches
 // one live copy, once (one shown since the load before, one that came while it loaded, or one
 // still queued behind it). An event without an "id" is known by all it says but its run.
-// When the subscription had to drop events in a burst, the page reloads once after it. Live rows are
+// When the subscription had to drop events in a burst, the page reloads once after it; so it does
+// each time the stream is connected again, the events between never came. Live rows are
 // capped at eventRowLimit: past it the oldest live rows give way, the rows of the last load stay.
 //
 // Steps: upsertStep() finds a step by binary search over the rows' indexes once the list is sorted by

@@ -350,6 +350,11 @@ QCoro::Task<> EventStream::run(CancellationToken token)
         if (open && socket->sendTextMessage(subscribeFrame) == subscribeFrame.size()) {
             setState(State::connected);
             m_backoff.reset();
+            if (std::exchange(m_wasConnected, true)) {
+                Q_EMIT resumed();
+                if (!self || token.isCancelled())
+                    co_return;
+            }
             co_await receive(events, token);
             if (!self || token.isCancelled())
                 co_return;

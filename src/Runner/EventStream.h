@@ -9,8 +9,9 @@
 // eventReceived() signal. A frame the stream cannot read is dropped silently.
 //
 // recent(), eventCount(), onEvent and the subscribers survive every disconnect, reconnect and
-// endpoint change; nothing clears them. Main thread only. The stream keeps no error: failures show
-// only as state changes.
+// endpoint change; nothing clears them. Events the runner sent while the stream was not connected
+// are lost: resumed() says when it is connected again, so whoever keeps live state reads it afresh.
+// Main thread only. The stream keeps no error: failures show only as state changes.
 #include "Runner/EventSubscription.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerEvent.h"
@@ -94,6 +95,10 @@ Q_SIGNALS:
     void recentChanged();
     // For simple reactors; emitted after the subscribers have been handed the event.
     void eventReceived(const Pelorin::RunnerEvent &event);
+    // The stream is connected again after it was connected before (a dropped socket, a runner that
+    // restarted, another endpoint, a disconnect() and connect()), after stateChanged(): events of
+    // the time between were missed. Not emitted on the first connection.
+    void resumed();
 
 private:
     QCoro::Task<> run(CancellationToken token);
@@ -108,6 +113,7 @@ private:
     Clock &m_clock;
     RandomSource &m_random;
     State m_state = State::disconnected;
+    bool m_wasConnected = false;
     qint64 m_eventCount = 0;
     QList<RunnerEvent> m_recent;
     std::shared_ptr<const std::function<void(const RunnerEvent &)>> m_onEvent;

@@ -165,6 +165,12 @@ void RunnerAgentStore::startListening()
         return;
     m_listening = true;
     detach(listen());
+    // Messages of a turn that went on while the stream was down came with no event.
+    connect(&m_events, &EventStream::resumed, this, [this] {
+        detach(loadConversations());
+        if (m_selection && m_messages.contains(*m_selection))
+            detach(loadMessages(*m_selection));
+    });
 }
 
 QCoro::Task<> RunnerAgentStore::listen()

@@ -73,7 +73,8 @@ public:
     void setDraft(const QString &id, const QString &text);
     std::optional<QString> error(const QString &id) const;
 
-    // Starts following the agent's events; later calls do nothing.
+    // Starts following the agent's events, and reloading the list and the selected transcript each
+    // time the stream is connected again; later calls do nothing.
     void startListening();
     QCoro::Task<> loadConversations();
     QCoro::Task<> loadMessages(QString id);

@@ -82,6 +82,7 @@ void RunsHistoryModel::start()
         startLoad();
     m_workflowsLoad.start([this](CancellationToken cancel) { return loadWorkflows(cancel); });
     m_listen.start([this](CancellationToken cancel) { return listen(cancel); });
+    connect(&m_deps.events, &EventStream::resumed, this, &RunsHistoryModel::reload, Qt::UniqueConnection);
     m_searchPause.start(
         [this, text = m_searchText](CancellationToken cancel) { return searchPauseTask(text, cancel); });
 }

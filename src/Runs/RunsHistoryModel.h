@@ -6,7 +6,8 @@
 //
 // The list reloads whenever the query (by ==) or the reload tick changes: the running load is
 // cancelled and a new one starts; a reply is applied only when its task was not cancelled and the
-// query still equals the one it was sent with. Actions started from a menu or a sheet run in tasks
+// query still equals the one it was sent with. The stream connected again reloads too: a run that
+// ended meanwhile sent its event to nobody. Actions started from a menu or a sheet run in tasks
 // that belong to this model: they outlive the menu or sheet and end with the page.
 //
 // Main thread only. Signals fire only on real changes.

@@ -11,6 +11,7 @@ bool PageEvents::start(QObject *owner, EventStream &stream, Reload reload, Handl
     m_runner.start([&](CancellationToken cancel) {
         return follow(owner, std::move(events), std::move(cancel), reload, std::move(handle));
     });
+    m_resumed = QObject::connect(&stream, &EventStream::resumed, owner, [reload] { detach(reload()); });
     detach(reload());
     return true;
 }
@@ -18,6 +19,7 @@ bool PageEvents::start(QObject *owner, EventStream &stream, Reload reload, Handl
 void PageEvents::stop()
 {
     m_started = false;
+    QObject::disconnect(m_resumed);
     m_runner.cancel();
 }
 

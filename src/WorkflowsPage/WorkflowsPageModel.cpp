@@ -44,6 +44,10 @@ WorkflowsPageModel::WorkflowsPageModel(WorkflowsHost &host, QObject *parent)
     connect(&m_library, &WorkflowLibrary::warningChanged, this, &WorkflowsPageModel::libraryStateChanged);
     m_host.watchActiveWorkflowRuns(this, [this] { Q_EMIT subtitleChanged(); });
     m_host.watchPendingWorkflowRun(this, [this] { consumeDeepLink(); });
+    connect(&m_host.events(), &EventStream::resumed, this, [this] {
+        if (m_onScreen)
+            reload();
+    });
 }
 
 WorkflowsPageModel::~WorkflowsPageModel() = default;

@@ -9,7 +9,8 @@
 // count of the previous desktop app's workflows (a pool thread; the count lands only while the model
 // lives), and the live reloads for runner events of type "workflow_*", "run_started" and
 // "run_complete", one reload at a time (events that wait meanwhile give one further reload
-// together). A run deep link replaces the whole path with that run.
+// together), and a reload each time the stream is connected again. A run deep link replaces the
+// whole path with that run.
 //
 // Actions started by the user (run, duplicate, export, tags, projects, create) are not tied to the
 // page's appearance; each checks the model is alive after every wait. Signals fire only on change.

@@ -151,6 +151,39 @@ private Q_SLOTS:
         QCOMPARE(loads(), 4);
     }
 
+    // An end event lost to a dropped socket, or otherwise: connected again, and on Refresh, the
+    // page stops counting a run that its runs show finished; one still running stays counted.
+    void aLostEndStopsCountingWhenTheStreamIsBackAndOnRefresh_data()
+    {
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("socket dropped around the end") << true;
+        QTest::newRow("refresh") << false;
+    }
+    void aLostEndStopsCountingWhenTheStreamIsBackAndOnRefresh()
+    {
+        QFETCH(bool, reconnect);
+        Test::AnalyticsFixture f;
+        workflowRoutes(f);
+        f.makeReady();
+        WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
+        model.start();
+        QTRY_COMPARE(model.state(), LoadState::loaded());
+        f.pushEvent(R"({"type":"run_started","runId":"a","workflowId":"w1"})");
+        f.pushEvent(R"({"type":"run_started","runId":"b","workflowId":"w1"})");
+        QTRY_COMPARE(model.liveRuns(), 2);
+        f.replies[u"/api/runs"_s]
+            = R"({"runs":[{"id":"a","status":"completed"},{"id":"b","status":"running"}]})";
+        if (reconnect)
+            f.dropEvents([&] { f.pushEvent(R"({"type":"run_completed","runId":"a","workflowId":"w1"})"); });
+        else
+            model.refresh();
+        QTRY_COMPARE(model.liveRuns(), 1);
+        // The end that comes late counts for nothing more.
+        f.pushEvent(R"({"type":"run_completed","runId":"a","workflowId":"w1"})");
+        f.pushEvent(R"({"type":"run_started","runId":"c","workflowId":"w1"})");
+        QTRY_COMPARE(model.liveRuns(), 2);
+    }
+
     void aiSummaryRequestAndFailure()
     {
         Test::AnalyticsFixture f;

@@ -180,6 +180,19 @@ private Q_SLOTS:
         QTRY_COMPARE(f.count("GET", "/api/load-testing/projects/p%2F1/configs"), 3);
     }
 
+    void aRunThatEndedWhileTheSocketWasDownIsNoLongerInProgress()
+    {
+        ProjectReady f;
+        QCOMPARE(f.page.active()->id, u"live"_s);
+        f.dropEvents([&] {
+            f.runs = FakeResponse::json(
+                QByteArray(runList).replace(R"("status":"running")", R"("status":"completed")"));
+            f.pushEvent(progressEvent("stress_test_progress", "live", R"("status":"completed")"));
+        });
+        QTRY_VERIFY(!f.page.active());
+        QCOMPARE(f.count("GET", "/api/load-testing/projects/p%2F1/runs"), 1);
+    }
+
     void eventsOfOtherProjectsOrWithoutRunChangeNothing()
     {
         ProjectReady f;

@@ -220,6 +220,32 @@ private Q_SLOTS:
         QCOMPARE(f.count("GET", "/api/load-testing/projects/gone/runs"), 0);
     }
 
+    // A run's end event is lost, to a dropped socket or otherwise: connected again, and on Refresh,
+    // the list asks the runner about each mark, and only the run that still runs keeps its spinner.
+    void aLostEndClearsItsMarkWhenTheStreamIsBackAndOnRefresh_data()
+    {
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("socket dropped around the end") << true;
+        QTest::newRow("refresh") << false;
+    }
+    void aLostEndClearsItsMarkWhenTheStreamIsBackAndOnRefresh()
+    {
+        QFETCH(bool, reconnect);
+        LoadReady f;
+        f.pushEvent(progress("api", "running"));
+        f.pushEvent(progress("shop", "running"));
+        QTRY_COMPARE(f.page.running().size(), 2);
+        f.projectRuns.insert(u"shop"_s, FakeResponse::json(R"({"runs":[{"id":"s1","status":"running"}]})"));
+        f.projectRuns.insert(u"api"_s, FakeResponse::json(R"({"runs":[{"id":"a1","status":"completed"}]})"));
+        if (reconnect)
+            f.dropEvents([&] { f.pushEvent(progress("api", "completed")); }); // heard by nobody
+        else
+            f.page.refresh();
+        QTRY_COMPARE(f.page.running(), QSet<QString> { u"shop"_s });
+        QCOMPARE(f.count("GET", "/api/load-testing/projects"), 1);
+        QCOMPARE(f.count("GET", "/api/load-testing/projects/api/runs"), 1);
+    }
+
     void newestLoadWinsAndAwaitingReloadAwaitsIt()
     {
         LoadReady f;

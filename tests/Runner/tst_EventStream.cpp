@@ -596,6 +596,40 @@ private Q_SLOTS:
         QCOMPARE(f.stream.subscriberCount(), 1);
     }
 
+    // Whoever keeps live state learns of every gap in the events: a dropped socket, a refused
+    // attempt in between, a new endpoint; never of the first connection.
+    void resumedFollowsEachConnectionAfterTheFirst()
+    {
+        Fixture f(1.0);
+        QStringList log;
+        QObject::connect(&f.stream, &EventStream::stateChanged, &f.stream, [&](EventStream::State state) {
+            if (state == EventStream::State::connected)
+                log.append(QStringLiteral("connected"));
+        });
+        QObject::connect(
+            &f.stream, &EventStream::resumed, &f.stream, [&] { log.append(QStringLiteral("resumed")); });
+        QVERIFY(f.connectAndSubscribe());
+        QCOMPARE(log, QStringList { QStringLiteral("connected") });
+
+        f.server.setWebSocketMode(Test::FakeServer::WebSocketMode::Refuse);
+        f.server.abortClients();
+        QCOMPARE(f.backoffWait(), 500);
+        f.clock.advance(500);
+        QCOMPARE(f.backoffWait(), 1000); // refused: no connection, nothing said
+        f.server.setWebSocketMode(Test::FakeServer::WebSocketMode::Accept);
+        f.clock.advance(1000);
+        QTRY_COMPARE(log.size(), 3);
+        QCOMPARE(log.mid(1), (QStringList { QStringLiteral("connected"), QStringLiteral("resumed") }));
+
+        Test::FakeServer moved;
+        moved.acceptWebSockets();
+        QVERIFY(moved.listen());
+        f.stream.connect(RunnerEndpoint(moved.port()));
+        QTRY_COMPARE(log.size(), 5);
+        QCOMPARE(log.last(), QStringLiteral("resumed"));
+        QCOMPARE(f.stream.state(), EventStream::State::connected);
+    }
+
     void aSilentServerKeepsTheConnectionWithoutTimersOrRetries()
     {
         Fixture f;

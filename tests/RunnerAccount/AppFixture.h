@@ -88,6 +88,19 @@ struct AppFixture
         return n;
     }
 
+    // The event socket drops; `meanwhile` runs while the stream is down (what the runner sends then
+    // reaches nobody); then the stream connects again after its wait.
+    void dropEvents(const std::function<void()> &meanwhile = {})
+    {
+        runner.abortClients();
+        QTRY_VERIFY(model->events().state() != EventStream::State::connected);
+        if (meanwhile)
+            meanwhile();
+        QVERIFY(clock.runUntil(
+            [this] { return model->events().state() == EventStream::State::connected; }, 2'000, 250));
+        QTRY_COMPARE(runner.connectedClients(), 1);
+    }
+
     // `event` pushed to the page as the runner's event socket sends it.
     void pushEvent(const QByteArray &event)
     {
