@@ -12,6 +12,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <dlfcn.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -82,18 +83,6 @@ std::unique_ptr<Job, DeleteLater> makeJob(const QString &service, const QString 
     return job;
 }
 
-// Starts the job and waits for it. Some backends finish inside start(), before anyone could
-// await the signal, hence the flag.
-QCoro::Task<QKeychain::Error> run(QKeychain::Job *job)
-{
-    auto done = std::make_shared<bool>(false);
-    QObject::connect(job, &QKeychain::Job::finished, job, [done] { *done = true; });
-    job->start();
-    if (!*done)
-        co_await qCoro(job, &QKeychain::Job::finished);
-    co_return job->error();
-}
-
 KeychainError toKeychainError(QKeychain::Error error)
 {
     switch (error) {
@@ -108,10 +97,64 @@ KeychainError toKeychainError(QKeychain::Error error)
     }
 }
 
+bool reachedNoStore(QKeychain::Error error)
+{
+    return error != QKeychain::NoError && error != QKeychain::EntryNotFound
+        && toKeychainError(error).kind() == KeychainError::Kind::Unavailable;
+}
+
+// qtkeychain's libsecret backend goes through libsecret's one shared connection to the Secret
+// Service, with the session it opened there. A store that stopped leaves that session dead, and
+// every later job fails on it, also once the store runs again: the connection goes after a job
+// that reached no store, and the next job opens a new one. Nothing to drop while qtkeychain has not
+// loaded libsecret (another backend, or no job yet).
+void forgetSecretServiceConnection()
+{
+    void *libsecret = dlopen("libsecret-1.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!libsecret)
+        return;
+    using Disconnect = void (*)();
+    if (const auto disconnect = reinterpret_cast<Disconnect>(dlsym(libsecret, "secret_service_disconnect")))
+        disconnect();
+    dlclose(libsecret);
+}
+
+// Starts the job and waits for it. Some backends finish inside start(), before anyone could
+// await the signal, hence the flag.
+QCoro::Task<QKeychain::Error> run(QKeychain::Job *job)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(job, &QKeychain::Job::finished, job, [done] { *done = true; });
+    job->start();
+    if (!*done)
+        co_await qCoro(job, &QKeychain::Job::finished);
+    const QKeychain::Error error = job->error();
+    if (reachedNoStore(error))
+        forgetSecretServiceConnection();
+    co_return error;
+}
+
+// A job made by `make`, run, and made and run once more on a new connection when it reached no
+// store: the store may have restarted since the connection was opened. The job that ran last.
+template<typename Job>
+QCoro::Task<std::unique_ptr<Job, DeleteLater>> runAfresh(
+    std::function<std::unique_ptr<Job, DeleteLater>()> make)
+{
+    auto job = make();
+    const QKeychain::Error first = co_await run(job.get());
+    if (!reachedNoStore(first))
+        co_return job;
+    job = make();
+    co_await run(job.get());
+    co_return job;
+}
+
 QCoro::Task<std::expected<std::optional<QString>, KeychainError>> readItem(QString service, QString account)
 {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
-    const auto error = co_await run(job.get());
+    const std::function<std::unique_ptr<QKeychain::ReadPasswordJob, DeleteLater>()> make
+        = [service, account] { return makeJob<QKeychain::ReadPasswordJob>(service, account); };
+    const auto job = co_await runAfresh(make);
+    const auto error = job->error();
     if (error == QKeychain::EntryNotFound)
         co_return std::optional<QString>();
     if (error != QKeychain::NoError) {
@@ -127,8 +170,10 @@ QCoro::Task<std::expected<std::optional<QString>, KeychainError>> readItem(QStri
 
 QCoro::Task<std::expected<void, KeychainError>> removeItem(QString service, QString account)
 {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(service, account);
-    const auto error = co_await run(job.get());
+    const std::function<std::unique_ptr<QKeychain::DeletePasswordJob, DeleteLater>()> make
+        = [service, account] { return makeJob<QKeychain::DeletePasswordJob>(service, account); };
+    const auto job = co_await runAfresh(make);
+    const auto error = job->error();
     if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
         co_return {};
     Log::auth().error(u"Keychain delete "_s + account + u" failed: error "_s + QString::number(error));
@@ -139,9 +184,14 @@ QCoro::Task<std::expected<void, KeychainError>> writeItem(QString service, QStri
 {
     // Delete first, so that a failed write never leaves an older value behind to be read later.
     co_await removeItem(service, account);
-    auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
-    job->setTextData(value);
-    const auto error = co_await run(job.get());
+    const std::function<std::unique_ptr<QKeychain::WritePasswordJob, DeleteLater>()> make
+        = [service, value, account] {
+              auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
+              job->setTextData(value);
+              return job;
+          };
+    const auto job = co_await runAfresh(make);
+    const auto error = job->error();
     if (error != QKeychain::NoError) {
         Log::auth().fault(u"Keychain write "_s + account + u" failed: error "_s + QString::number(error));
         co_return std::unexpected(toKeychainError(error));

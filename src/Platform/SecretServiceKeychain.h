@@ -3,7 +3,9 @@
 // Plasma), through qtkeychain. Items are (service, account) pairs of the given service.
 //
 // Never falls back to plain-text storage: when no secret store is reachable, reads give nothing
-// and writes fail with KeychainError::Kind::Unavailable; nothing is written anywhere else.
+// and writes fail with KeychainError::Kind::Unavailable; nothing is written anywhere else. Nothing
+// opened on a store that went away is used again: a store that stops and starts again is reached
+// by the next operation, which is tried once more on a new connection when the first reaches none.
 // Main thread only. Operations complete in the order they were started (qtkeychain runs its jobs
 // one at a time).
 #include "Shared/Keychain.h"

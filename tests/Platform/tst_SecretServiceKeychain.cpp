@@ -7,11 +7,14 @@
 #include "TestRegistry.h"
 
 #include <QCoroTask>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <qt6keychain/keychain.h>
 
 using namespace Pelorin;
@@ -51,6 +54,114 @@ QStringList filesUnder(const QString &folder)
         files << it.next();
     return files;
 }
+
+// A session bus of its own with nothing to activate, and gnome-keyring on it as the Secret
+// Service, unlocked, which the test stops and starts again; its keyrings live in a folder of its own.
+class PrivateKeyring
+{
+public:
+    PrivateKeyring()
+    {
+        m_environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &name : { u"HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CACHE_HOME"_s,
+                 u"XDG_RUNTIME_DIR"_s })
+            m_environment.insert(name, m_home.path());
+    }
+    ~PrivateKeyring()
+    {
+        stop();
+        QDBusConnection::disconnectFromBus(m_watch.name());
+        m_bus.kill();
+        m_bus.waitForFinished();
+    }
+
+    const QProcessEnvironment &environment() const { return m_environment; }
+
+    bool startBus()
+    {
+        const QString config = m_config.filePath(u"bus.conf"_s);
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                   "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        file.close();
+        m_bus.start(u"dbus-daemon"_s, { u"--config-file="_s + config, u"--print-address"_s, u"--nofork"_s });
+        if (!m_bus.waitForReadyRead(10000))
+            return false;
+        const QString address = QString::fromUtf8(m_bus.readLine().trimmed());
+        m_environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
+        m_watch = QDBusConnection::connectToBus(address, QUuid::createUuid().toString());
+        return m_watch.isConnected();
+    }
+
+    // Until the Secret Service's name has an owner on the bus.
+    bool start()
+    {
+        m_daemon.setProcessEnvironment(m_environment);
+        m_daemon.start(
+            u"gnome-keyring-daemon"_s, { u"--foreground"_s, u"--unlock"_s, u"--components=secrets"_s });
+        if (!m_daemon.waitForStarted(10000))
+            return false;
+        m_daemon.write("testpass");
+        m_daemon.closeWriteChannel();
+        return QTest::qWaitFor([this] { return serviceOwned(); }, 20000);
+    }
+
+    // Until the name has no owner left.
+    bool stop()
+    {
+        if (m_daemon.state() == QProcess::NotRunning)
+            return true;
+        m_daemon.terminate();
+        return m_daemon.waitForFinished(10000) && QTest::qWaitFor([this] { return !serviceOwned(); }, 10000);
+    }
+
+private:
+    bool serviceOwned() const
+    {
+        return m_watch.interface()
+            && m_watch.interface()->isServiceRegistered(u"org.freedesktop.secrets"_s).value();
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_config;
+    QProcessEnvironment m_environment;
+    QProcess m_bus;
+    QProcess m_daemon;
+    QDBusConnection m_watch { QString() };
+};
+
+// A peer process that keeps one keychain for its life and answers one line per step.
+class KeychainPeer
+{
+public:
+    explicit KeychainPeer(const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.start(Test::testPath("PELORIN_PLATFORM_PEER"), { u"--keychain-steps"_s, testService });
+    }
+    ~KeychainPeer()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    // What the peer said to `step`: "write=ok", "read=<value>", …; empty when it said nothing.
+    QByteArray ask(const QByteArray &step)
+    {
+        m_process.write(step + '\n');
+        if (!QTest::qWaitFor([this] { return m_process.canReadLine(); }, 60000))
+            return {};
+        return m_process.readLine().trimmed();
+    }
+
+private:
+    QProcess m_process;
+};
 
 } // namespace
 
@@ -182,6 +293,32 @@ private Q_SLOTS:
 
         SecretServiceKeychain keychain(testService);
         QCOMPARE(QCoro::waitFor(keychain.read(u"user"_s)), std::nullopt);
+    }
+
+    // The keychain of a running program over a store that stops and starts again: what it opened on
+    // the stopped store is not used again, so the next read and write reach the new one.
+    void aStoreThatComesBackIsReachedAgain_data()
+    {
+        QTest::addColumn<bool>("writeWhileStopped");
+        QTest::newRow("a write refused while it was stopped") << true;
+        QTest::newRow("stopped and started between two writes") << false;
+    }
+
+    void aStoreThatComesBackIsReachedAgain()
+    {
+        QFETCH(bool, writeWhileStopped);
+        PrivateKeyring keyring;
+        QVERIFY(keyring.startBus());
+        QVERIFY(keyring.start());
+        KeychainPeer peer(keyring.environment());
+        QCOMPARE(peer.ask("write first"), QByteArray("write=ok"));
+
+        QVERIFY(keyring.stop());
+        if (writeWhileStopped)
+            QCOMPARE(peer.ask("write lost"), QByteArray("write=unavailable"));
+        QVERIFY(keyring.start());
+        QCOMPARE(peer.ask("write second"), QByteArray("write=ok"));
+        QCOMPARE(peer.ask("read"), QByteArray("read=second"));
     }
 
     void withoutSecretServiceReadsGiveNothingAndWritesFail_data()
