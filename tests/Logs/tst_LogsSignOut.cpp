@@ -1,7 +1,7 @@
 #include "AlertScript.h"
-#include "App/RootView.h"
 #include "Logs/RunnerLogsView.h"
 #include "LogsFixture.h"
+#include "RunnerAccount/RunnerGate.h"
 #include "RunnerAccount/RunnerSignInView.h"
 #include "TestRegistry.h"
 #include "Widgets/LoadingOverlay.h"
@@ -50,14 +50,14 @@ private Q_SLOTS:
         };
         f.pageStatus = reload == Reload::Open ? 401 : reload == Reload::TryAgain ? 500 : 200;
         f.makeReady();
-        RootView root(*f.model);
-        root.resize(1100, 720);
-        root.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&root));
-        f.model->setSelection(SidebarItem::Logs);
+        // The page over its gate, as the shell builds it.
+        RunnerGate gate(*f.model, [&f](QWidget *parent) { return new RunnerLogsView(*f.model, parent); });
+        gate.resize(1100, 720);
+        gate.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gate));
 
-        QPointer<RunnerLogsView> logs;
-        QTRY_VERIFY((logs = root.detail()->findChild<RunnerLogsView *>()));
+        QPointer<RunnerLogsView> logs = qobject_cast<RunnerLogsView *>(gate.shown());
+        QVERIFY(logs);
         if (reload != Reload::Open) {
             if (reload == Reload::TryAgain)
                 QTRY_COMPARE(logs->overlay()->showing(), LoadingOverlay::Showing::Failure);
@@ -87,8 +87,7 @@ private Q_SLOTS:
         }
 
         QTRY_COMPARE(f.auth().state().kind, RunnerAuth::State::Kind::NeedsLogin);
-        RunnerSignInView *form = nullptr;
-        QTRY_VERIFY((form = root.detail()->findChild<RunnerSignInView *>()) && form->isVisible());
+        QTRY_VERIFY(qobject_cast<RunnerSignInView *>(gate.shown()) && gate.shown()->isVisible());
         QTRY_VERIFY(!logs);
     }
 };
