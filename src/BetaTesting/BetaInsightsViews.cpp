@@ -62,6 +62,9 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
     m_count->setObjectName(QStringLiteral("toReview"));
     countRow->addWidget(m_count);
     header->addLayout(countRow);
+    m_cut = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_cut->setObjectName(QStringLiteral("queueCut"));
+    header->addWidget(m_cut);
     m_reviewed = textLabel(QString(), 1.0, QFont::Normal, Theme::secondaryLabel());
     m_reviewed->setObjectName(QStringLiteral("reviewed"));
     header->addWidget(m_reviewed);
@@ -111,6 +114,8 @@ void BetaTriageQueueView::showEvent(QShowEvent *event)
 void BetaTriageQueueView::sync()
 {
     m_count->setText(QString::number(m_model->findings().size()) + tr(" to review"));
+    m_cut->setText(m_model->cutText());
+    m_cut->setVisible(!m_cut->text().isEmpty());
     m_reviewed->setText(QString::number(m_model->reviewed()) + tr(" reviewed this session"));
     m_reviewed->setVisible(m_model->reviewed() > 0);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);

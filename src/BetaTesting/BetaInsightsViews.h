@@ -36,6 +36,7 @@ public:
     BetaFindingBrowser *browser() const { return m_browser; }
     QLabel *countLabel() const { return m_count; }
     QLabel *reviewedLabel() const { return m_reviewed; }
+    QLabel *cutLabel() const { return m_cut; }
     ErrorBanner *banner() const { return m_banner; }
     EmptyState *failureView() const { return m_failure; }
 
@@ -48,6 +49,7 @@ private:
     BetaTriageQueueModel *m_model;
     QLabel *m_count = nullptr;
     QLabel *m_reviewed = nullptr;
+    QLabel *m_cut = nullptr;
     RefreshButton *m_refresh = nullptr;
     ErrorBanner *m_banner = nullptr;
     BetaFindingBrowser *m_browser = nullptr;

@@ -258,11 +258,30 @@ void BetaReportModel::clearError()
     Q_EMIT errorChanged();
 }
 
+namespace {
+
+QString reportCutText(const BetaReportModel &report, const char16_t *what)
+{
+    const QString cut = BetaTesting::findingsCutText(report.findings().size(), BetaReportModel::findingsLimit,
+        report.run() ? report.run()->findingsCount : 0);
+    return cut.isEmpty() ? cut : cut + QStringView(what);
+}
+
+} // namespace
+
 QString BetaReportModel::cutText() const
 {
-    const QString cut
-        = BetaTesting::findingsCutText(findings().size(), findingsLimit, m_run ? m_run->findingsCount : 0);
-    return cut.isEmpty() ? cut : cut + u". The list covers these only.";
+    return reportCutText(*this, u". The list covers these only.");
+}
+
+QString BetaReportModel::breakdownCutText() const
+{
+    return reportCutText(*this, u". The breakdown counts these only.");
+}
+
+bool BetaReportModel::findingsCut() const
+{
+    return !cutText().isEmpty();
 }
 
 void BetaReportModel::retry()

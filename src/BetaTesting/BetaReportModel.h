@@ -112,6 +112,9 @@ public:
     // "Showing the first 1,000 of 3,000 findings. The list covers these only." when the findings
     // limit cut the list; empty otherwise.
     QString cutText() const;
+    // The same for the Summary's breakdown: "… The breakdown counts these only."
+    QString breakdownCutText() const;
+    bool findingsCut() const;
     // The selected finding in the whole list, shown or not; nothing when gone.
     const BetaFinding *selectedFindingRecord() const;
     // Edits the finding of `id` in place; false when it is gone.

@@ -4,6 +4,7 @@
 #include "TestingKit/TestingRules.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ qint64 countOf(const JSONValue &list)
 } // namespace
 
 QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings, const JSONValue &reliability,
-    const QDateTime &now)
+    const QDateTime &now, bool cut)
 {
     qint64 confirmed = 0;
     qint64 falsePositives = 0;
@@ -46,7 +47,8 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
         { QStringLiteral("Reliability"), grade, score, QStringLiteral("gauge.with.dots.needle.67percent"),
             TestingGrade::color(grade) },
         { QStringLiteral("Findings"), QString::number(run.findingsCount),
-            QString::number(confirmed) + u" confirmed · " + QString::number(falsePositives) + u" false",
+            QString::number(confirmed) + u" confirmed · " + QString::number(falsePositives) + u" false"
+                + (cut ? u" in the first " + QLocale().toString(qint64(findings.size())) : QString()),
             QStringLiteral("ladybug"), NamedColor::Orange },
         { QStringLiteral("Critical"), QString::number(run.criticalCount), std::nullopt,
             QStringLiteral("exclamationmark.octagon.fill"), NamedColor::Red },

@@ -25,9 +25,10 @@ struct Tile
     NamedColor tint = NamedColor::Accent;
     friend bool operator==(const Tile &, const Tile &) = default;
 };
-// Reliability, Findings, Critical, High, Pages, Duration.
+// Reliability, Findings, Critical, High, Pages, Duration. The counts come from the run; the reviews
+// from `findings`, which with `cut` are only the first of more (the detail then says so).
 QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings, const JSONValue &reliability,
-    const QDateTime &now);
+    const QDateTime &now, bool cut = false);
 
 struct DiffSummary
 {

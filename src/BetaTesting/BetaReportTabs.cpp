@@ -84,7 +84,7 @@ QWidget *tiles(const BetaReportModel &report, const BetaRun &run, const QDateTim
     auto *box = new QWidget;
     auto *grid = new TileGridLayout(130, 12, box);
     for (const BetaReport::Tile &tile :
-        BetaReport::summaryTiles(run, report.findings(), report.reliability(), now)) {
+        BetaReport::summaryTiles(run, report.findings(), report.reliability(), now, report.findingsCut())) {
         const NamedColor color = tile.tint;
         grid->addWidget(new StatTile({ tile.title, tile.value, tile.detail, {}, tile.symbol,
             [color] { return Theme::color(color); } }));
@@ -174,6 +174,12 @@ QWidget *categories(const BetaReportModel &report)
         line->addWidget(bar, 1);
         line->addWidget(count);
         layout->addLayout(line);
+    }
+    if (const QString cut = report.breakdownCutText(); !cut.isEmpty()) {
+        QLabel *note = scaled(cut, 0.85);
+        note->setObjectName(QStringLiteral("breakdownCut"));
+        note->setForegroundRole(QPalette::PlaceholderText);
+        layout->addWidget(note);
     }
     return new SectionCard(QObject::tr("Category breakdown"), box);
 }

@@ -51,6 +51,13 @@ QString BetaTriageQueueModel::emptyTitle() const
                                                    : QStringLiteral("Loading…");
 }
 
+QString BetaTriageQueueModel::cutText() const
+{
+    // The queue's reply gives no total: a full page is all there is to go by.
+    const QString cut = BetaTesting::findingsCutText(m_loadedCount, limit, 0);
+    return cut.isEmpty() ? cut : cut + u". Refresh after reviewing them for the rest.";
+}
+
 QCoro::Task<> BetaTriageQueueModel::reload()
 {
     co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
@@ -75,7 +82,9 @@ QCoro::Task<> BetaTriageQueueModel::load(CancellationToken cancel)
     if (!reply) {
         m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
     } else {
-        m_browser->setFindings(BetaInsights::findingsIn(*reply));
+        QList<BetaFinding> findings = BetaInsights::findingsIn(*reply);
+        m_loadedCount = findings.size();
+        m_browser->setFindings(std::move(findings));
         if (!m_browser->selected()) {
             const QList<BetaFinding> queue = ordered();
             setSelection(queue.isEmpty() ? std::nullopt : std::optional(queue.first().id));

@@ -5,6 +5,8 @@
 //
 // Rules:
 // - The newest load wins; a failed load keeps the list and the selection.
+// - A load that got `limit` findings got the queue's first only: cutText() says so until a load
+//   gets fewer.
 // - A review removes its finding on success and selects the finding now at its place in queue
 //   order; a failed one sets the error, which stays until clearError().
 // - Held keys: auto-repeated c and f do nothing, and a finding whose review is on its way is not
@@ -48,6 +50,9 @@ public:
     // The banner's Retry: clears the error and sends the failed review again.
     void retry();
     int reviewed() const { return m_reviewed; }
+    // "Showing the first 500 findings. Refresh after reviewing them for the rest." while the
+    // newest load was cut at `limit`; empty otherwise.
+    QString cutText() const;
     QString emptyTitle() const; // "Inbox zero" once loaded, else "Loading…"
 
     QCoro::Task<> reload(); // the newest load, awaited to its end
@@ -71,6 +76,7 @@ private:
     std::optional<QString> m_error;
     RetryAction m_retry;
     int m_reviewed = 0;
+    qsizetype m_loadedCount = 0; // findings the newest load got
     QSet<QString> m_inReview;
     NewestLoad m_load;
     CancellationSource m_reviews;

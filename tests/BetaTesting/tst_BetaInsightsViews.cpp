@@ -134,6 +134,7 @@ private Q_SLOTS:
         BetaTriageQueueView *pane = f.triage();
         BetaFindingBrowser *browser = pane->browser();
         QCOMPARE(pane->countLabel()->text(), u"4 to review"_s);
+        QVERIFY(!pane->cutLabel()->isVisible()); // the whole queue
         QVERIFY(!pane->reviewedLabel()->isVisible());
         QCOMPARE(pane->model().selection(), std::optional(u"c1"_s));
         QTRY_VERIFY(browser->showsInspector());

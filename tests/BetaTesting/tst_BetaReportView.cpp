@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -149,6 +150,37 @@ private Q_SLOTS:
         QVERIFY(route);
         QCOMPARE(*route, BetaRoute::compare(u"w"_s, u"r0"_s, u"r1"_s));
         Test::saveShot(*f.view, u"beta-report-summary"_s);
+    }
+
+    // A run of 3,000 findings loads the first 1,000: the tiles give the run's counts, and what
+    // only the loaded findings count (the reviews, the categories) says so.
+    void summaryOfACutListSaysWhatItCounts()
+    {
+        ReportPage f;
+        QByteArray list = "[";
+        for (int i = 0; i < BetaReportModel::findingsLimit; ++i)
+            list += (i ? ",{\"id\":\"f" : "{\"id\":\"f") + QByteArray::number(i) + "\",\"category\":\"c"
+                + QByteArray::number(i % 10) + "\",\"confirmed\":" + (i < 3 ? "1" : "0") + "}";
+        f.actions.insert(
+            viewBase + u"runs/r1/findings"_s, FakeResponse::json("{\"findings\":" + list + "]}"));
+        f.actions.insert(viewBase + u"runs/r1"_s,
+            FakeResponse::json(R"({"run":{"id":"r1","projectId":"w","status":"completed","findingsCount":3000,
+              "criticalCount":40}})"));
+        f.loaded();
+        const QLocale locale;
+        const QStringList texts = f.labelTexts(f.view->tabContent());
+        const QStringList expectedTexts { u"3000"_s, u"40"_s,
+            u"3 confirmed · 0 false in the first "_s + locale.toString(1000),
+            u"Showing the first "_s + locale.toString(1000) + u" of "_s + locale.toString(3000)
+                + u" findings. The breakdown counts these only."_s };
+        for (const QString &expected : expectedTexts)
+            QVERIFY2(texts.contains(expected), qPrintable(expected + u" not in " + texts.join(u" | ")));
+
+        // A run that holds no more than it loaded says nothing of the kind.
+        ReportPage whole;
+        whole.loaded();
+        QVERIFY(!whole.view->tabContent()->findChild<QLabel *>(u"breakdownCut"_s));
+        QVERIFY(whole.labelTexts(whole.view->tabContent()).contains(u"1 confirmed · 1 false"_s));
     }
 
     // Shots of the Summary and of the Findings tab with the inspector, light and dark, at the

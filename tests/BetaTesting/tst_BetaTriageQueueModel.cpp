@@ -5,6 +5,7 @@
 #include "BetaTestingFixture.h"
 #include "TestRegistry.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace Pelorin;
@@ -81,6 +82,25 @@ private Q_SLOTS:
         QCOMPARE(f.pane->loadState(), LoadState::failed(u"queue broke"_s));
         QCOMPARE(f.pane->findings().size(), 2);
         QCOMPARE(f.selected(), u"m"_s);
+    }
+
+    // The queue's reply gives no total: a full page says the list is cut, and keeps saying so
+    // while its findings are reviewed, until a load gets fewer.
+    void aFullQueueSaysTheListIsCut()
+    {
+        QByteArray list = "[";
+        for (int i = 0; i < BetaTriageQueueModel::limit; ++i)
+            list += (i ? ",{\"id\":\"q" : "{\"id\":\"q") + QByteArray::number(i) + "\"}";
+        QueueReady f("{\"findings\":" + list + "]}");
+        const QString cut = u"Showing the first "_s + QLocale().toString(BetaTriageQueueModel::limit)
+            + u" findings. Refresh after reviewing them for the rest."_s;
+        QCOMPARE(f.pane->cutText(), cut);
+        QCoro::waitFor(f.pane->review(1));
+        QCOMPARE(f.pane->findings().size(), BetaTriageQueueModel::limit - 1);
+        QCOMPARE(f.pane->cutText(), cut);
+        f.actions.insert(queueKey, FakeResponse::json(queue));
+        QCoro::waitFor(f.pane->reload());
+        QCOMPARE(f.pane->cutText(), QString());
     }
 
     void malformedRepliesAreAnEmptyQueue_data()
