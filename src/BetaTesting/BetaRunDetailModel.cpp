@@ -510,8 +510,10 @@ QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
     }
     if (m_codeFailed)
         setActionError(std::nullopt);
-    // A run that still waits after the code was taken gets a fresh prompt, counted from now.
-    m_twoFA.reset();
+    // A run that still waits after the code was taken gets a fresh prompt, counted from now, with
+    // what the runner last said of it (the code's type, the page's screenshot).
+    if (m_twoFA)
+        m_twoFA->since = m_app.clock().now();
     followWaiting();
     Q_EMIT twoFAChanged();
     m_toast->show(QStringLiteral("Code sent — the run will resume"));

@@ -215,6 +215,7 @@ private Q_SLOTS:
         QCOMPARE(f.page->twoFA()->since, seen);
     }
 
+    // The fresh prompt keeps what the runner last said of it until its next event.
     void acceptedCodeWhileTheRunStillWaitsGivesAFreshPrompt()
     {
         RunReady f("twofa_pending");
@@ -222,7 +223,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.page->twoFA()->codeType, u"sms"_s);
         f.clock.advance(200000);
         QVERIFY(QCoro::waitFor(f.page->sendCode(u"1"_s)));
-        QCOMPARE(f.page->twoFA(), (BetaTwoFAPrompt { u"verification"_s, std::nullopt, f.clock.now() }));
+        QCOMPARE(f.page->twoFA(), (BetaTwoFAPrompt { u"sms"_s, u"a.png"_s, f.clock.now() }));
     }
 
     // A code's failure is about the code: it goes when one is taken or the run stops waiting.

@@ -240,7 +240,7 @@ private Q_SLOTS:
 
     // The panel comes with an empty field that has the keyboard focus, the asking page's screenshot
     // when there is one, and Submit as its default button; a code taken while the run still waits
-    // leaves a fresh prompt that counts down.
+    // leaves a fresh prompt that counts down, with the runner's code type and screenshot.
     void codePanelAsksWithTheScreenshotAndTakesTheFocus()
     {
         RunPage f;
@@ -273,8 +273,10 @@ private Q_SLOTS:
         QTRY_COMPARE(f.view->model().toast().text(), u"Code sent — the run will resume"_s);
         QVERIFY(panel->isVisible()); // the run still waits
         QVERIFY(panel->codeField()->text().isEmpty());
-        QVERIFY(panel->screenshot()->isHidden());
-        QCOMPARE(ask(), u"The webapp asked for a \u2068verification\u2069 code."_s);
+        // What the runner last said of the prompt stays until its next event.
+        QVERIFY(panel->screenshot()->isVisible());
+        QCOMPARE(panel->screenshot()->model().path(), u"shots/2fa.png"_s);
+        QCOMPARE(ask(), u"The webapp asked for a \u2068email\u2069 code."_s);
         QCOMPARE(panel->countdownLabel()->text(), u"The run waits 5:00 more, then fails."_s);
         f.clock.advance(1000);
         QTRY_COMPARE(panel->countdownLabel()->text(), u"The run waits 4:59 more, then fails."_s);
