@@ -11,6 +11,7 @@
 #include "Workflows/WorkflowEvents.h"
 
 #include <QCoroFuture>
+#include <QLocale>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QtConcurrentRun>
@@ -292,6 +293,14 @@ void RunDetailModel::syncApproval()
         Q_EMIT confirmationsChanged();
 }
 
+QString RunDetailModel::eventsCutText() const
+{
+    if (m_loadedEvents < eventsLimit)
+        return {};
+    return u"Older events are left out: the page loads the newest " + QLocale().toString(eventsLimit)
+        + u" stored events.";
+}
+
 // --- loading -------------------------------------------------------------------------------------
 
 QCoro::Task<> RunDetailModel::reload()
@@ -329,7 +338,7 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
     const auto getRun = get({}, { { QStringLiteral("artifactsLimit"), QStringLiteral("500") } });
     const auto getTimeline = get({ QStringLiteral("timeline") }, {});
     const auto getEvents
-        = get({ QStringLiteral("events") }, { { QStringLiteral("limit"), QStringLiteral("2000") } });
+        = get({ QStringLiteral("events") }, { { QStringLiteral("limit"), QString::number(eventsLimit) } });
     auto replies = co_await both(
         getRun,
         [&getTimeline, &getEvents](CancellationToken token) { return both(getTimeline, getEvents, token); },

@@ -105,6 +105,11 @@ public:
         return m_steps;
     }
     const LargeList<WorkflowEventRow> &events() const { return m_events; }
+    // A load asks for at most this many of the run's stored events.
+    static constexpr qsizetype eventsLimit = 2000;
+    // "Older events are left out: the page loads the newest 2,000 stored events." when the last
+    // load got eventsLimit of them; empty otherwise.
+    QString eventsCutText() const;
     const QStringList &artifacts() const { return m_artifacts; }
     const std::optional<JSONValue> &checkpoint() const { return m_checkpoint; }
     const LoadState &state() const { return m_state; }

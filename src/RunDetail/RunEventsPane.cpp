@@ -63,6 +63,7 @@ RunEventsPane::RunEventsPane(RunDetailModel &page, QWidget *parent)
     , m_level(new QComboBox)
     , m_search(new QLineEdit)
     , m_count(RunDetailKit::secondary({}, true))
+    , m_cut(RunDetailKit::secondary({}, true))
     , m_table(new QTableView)
     , m_placeholder(nullptr)
     , m_payloadBox(new QWidget)
@@ -89,6 +90,9 @@ RunEventsPane::RunEventsPane(RunDetailModel &page, QWidget *parent)
     bar->addStretch(1);
     bar->addWidget(m_count);
     topColumn->addLayout(bar);
+    m_cut->setObjectName(QStringLiteral("eventsCut"));
+    m_cut->setContentsMargins(8, 0, 8, 8);
+    topColumn->addWidget(m_cut);
 
     m_table->setModel(&m_filter);
     m_table->setItemDelegate(new EventsCellDelegate(m_table));
@@ -176,6 +180,8 @@ void RunEventsPane::select(const QString &id)
 void RunEventsPane::syncCount()
 {
     m_count->setText(RunEvents::countText(m_filter.rowCount(), m_source.rowCount()));
+    m_cut->setText(m_page.eventsCutText());
+    m_cut->setVisible(!m_cut->text().isEmpty());
 }
 
 void RunEventsPane::syncPlaceholder()

@@ -25,6 +25,7 @@ public:
     QComboBox *levelPicker() const { return m_level; }
     QLineEdit *searchField() const { return m_search; }
     QLabel *countLabel() const { return m_count; }
+    QLabel *cutLabel() const { return m_cut; }
     QTableView *table() const { return m_table; }
     QWidget *placeholder() const { return m_placeholder; }
     QWidget *payloadBox() const { return m_payloadBox; }
@@ -45,6 +46,7 @@ private:
     QComboBox *m_level;
     QLineEdit *m_search;
     QLabel *m_count;
+    QLabel *m_cut;
     QTableView *m_table;
     QWidget *m_placeholder;
     QWidget *m_payloadBox;

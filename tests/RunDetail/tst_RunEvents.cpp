@@ -10,11 +10,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void visible();
     void paneCountsPlaceholderAndPayload();
     void liveRowsArriveOncePerTurn();
+    void aLoadAtTheLimitSaysOlderEventsAreLeftOut();
     void liveRowDetailShowsItsPayload_data();
     void liveRowDetailShowsItsPayload();
 };
@@ -152,6 +155,40 @@ void tst_RunEvents::liveRowsArriveOncePerTurn()
     QTRY_COMPARE(pane.source().rowCount(), 52);
     QCOMPARE(inserted.count(), 1);
     QTRY_COMPARE(pane.countLabel()->text(), QStringLiteral("52 of 52"));
+}
+
+// The page asks for the newest 2,000 stored events: an answer that holds that many says the older
+// ones are left out, live rows on top or not; one that holds fewer says nothing.
+void tst_RunEvents::aLoadAtTheLimitSaysOlderEventsAreLeftOut()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    const auto answer = [&f](qsizetype n) {
+        QByteArray events = "[";
+        for (qsizetype i = 0; i < n; ++i)
+            events += (i ? ",{\"id\":\"e" : "{\"id\":\"e") + QByteArray::number(i) + "\",\"type\":\"log\"}";
+        f.runner.server.route(
+            "GET", "/api/runs/r1/events", Test::FakeResponse::json("{\"events\":" + events + "]}"));
+    };
+    answer(RunDetailModel::eventsLimit);
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunEventsPane pane(model);
+    pane.resize(900, 600);
+    pane.show();
+    const QString cut = u"Older events are left out: the page loads the newest "_s
+        + QLocale().toString(RunDetailModel::eventsLimit) + u" stored events."_s;
+    QCOMPARE(model.eventsCutText(), cut);
+    QCOMPARE(pane.cutLabel()->text(), cut);
+    QVERIFY(pane.cutLabel()->isVisible());
+    model.accept(RunnerEvent::fromPayload(Test::json(R"({"type":"log","runId":"r1","id":"live"})"), {}));
+    QTRY_COMPARE(pane.countLabel()->text(), u"2001 of 2001"_s);
+    QVERIFY(pane.cutLabel()->isVisible());
+
+    answer(RunDetailModel::eventsLimit - 1);
+    QVERIFY(f.load());
+    QVERIFY(model.eventsCutText().isEmpty());
+    QTRY_VERIFY(!pane.cutLabel()->isVisible());
 }
 
 void tst_RunEvents::liveRowDetailShowsItsPayload_data()
