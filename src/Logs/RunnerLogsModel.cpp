@@ -565,6 +565,15 @@ void RunnerLogsModel::merge(const QList<RunnerEvent> &events)
 
 // ---- actions ----
 
+QString RunnerLogsModel::keptEntryName(const AgentLogEntry &entry)
+{
+    const QString line = entry.message.section(u'\n', 0, 0).trimmed();
+    if (line.isEmpty())
+        return AgentLogText::isoTime(entry.createdAt);
+    constexpr qsizetype room = 60;
+    return line.size() > room ? line.left(room - 1) + u'\u2026' : line;
+}
+
 QCoro::Task<> RunnerLogsModel::deleteEntries(QList<AgentLogEntry> entries)
 {
     QPointer self(this);
@@ -572,23 +581,33 @@ QCoro::Task<> RunnerLogsModel::deleteEntries(QList<AgentLogEntry> entries)
     const RunnerClient runner = client();
     const CancellationToken untilDone; // the deletes run to their end after the page goes
     QSet<QString> gone;
+    QList<KeptItem> kept;
     for (const AgentLogEntry &entry : entries) {
-        if (entry.id.isEmpty())
-            continue; // DELETE /agent-logs/ would name the whole log
+        if (entry.id.isEmpty()) { // DELETE /agent-logs/ would name the whole log
+            kept.append({ keptEntryName(entry), tr("the runner gave it no id.") });
+            continue;
+        }
         const auto reply = co_await runner.send(logsDeleteRequest(entry.id, untilDone));
         if (reply || (reply.error().isServer() && reply.error().status() == 404)) {
             gone.insert(entry.id);
             continue;
         }
         handleRunnerFailure(auth, reply.error());
+        kept.append({ keptEntryName(entry), reply.error().errorDescription() });
     }
-    if (!self || gone.isEmpty())
+    if (!self)
         co_return;
-    // Entries the runner kept stay listed and counted.
-    const qsizetype loaded = std::count_if(
-        entries.begin(), entries.end(), [&](const AgentLogEntry &e) { return gone.contains(e.id); });
-    removeIds(gone);
-    setTotal(std::max<qint64>(0, m_total - loaded));
+    // Entries the runner kept stay listed and counted, and the alert names them.
+    if (!gone.isEmpty()) {
+        const qsizetype loaded = std::count_if(
+            entries.begin(), entries.end(), [&](const AgentLogEntry &e) { return gone.contains(e.id); });
+        removeIds(gone);
+        setTotal(std::max<qint64>(0, m_total - loaded));
+    }
+    if (!kept.isEmpty())
+        m_actionError.show(kept.size() == 1 ? tr("Couldn't delete a log entry")
+                                            : tr("Couldn't delete %1 log entries").arg(kept.size()),
+            keptItemsText(kept));
 }
 
 QCoro::Task<> RunnerLogsModel::clear()

@@ -117,7 +117,11 @@ public:
     QCoro::Task<> loadMore();
     QCoro::Task<> loadSources();
     QCoro::Task<> refreshHead();
+    // Deletes each entry; those the runner keeps stay listed and counted, and the action alert
+    // names each with its reason.
     QCoro::Task<> deleteEntries(QList<AgentLogEntry> entries);
+    // An entry as that alert names it: its message's first line, cut short, else its time.
+    static QString keptEntryName(const AgentLogEntry &entry);
     QCoro::Task<> clear();
     // Refresh: load(), then loadSources().
     QCoro::Task<> reload();

@@ -549,7 +549,10 @@ void RecordingsModel::toggleFavorite(const RecordingSession &session)
 QCoro::Task<> RecordingsModel::remove(QSet<QString> ids)
 {
     QPointer self(this);
-    QStringList failures;
+    QHash<QString, QString> names;
+    for (const RecordingSession &session : std::as_const(m_sessions))
+        names.insert(session.id, session.displayName());
+    QList<KeptItem> failures;
     for (const QString &id : std::as_const(ids)) {
         if (id.isEmpty())
             continue; // DELETE /recordings/ would name the whole collection
@@ -557,7 +560,7 @@ QCoro::Task<> RecordingsModel::remove(QSet<QString> ids)
         if (!self)
             co_return;
         if (!reply)
-            failures.append(reply.error().errorDescription());
+            failures.append({ names.value(id, id), reply.error().errorDescription() });
     }
     QSet<QString> selection = m_selection;
     selection.subtract(ids);
@@ -570,7 +573,7 @@ QCoro::Task<> RecordingsModel::remove(QSet<QString> ids)
         co_return;
     const QString what = failures.size() == 1 ? QStringLiteral("a recording")
                                               : QString::number(failures.size()) + u" recordings";
-    m_actionError.show(u"Couldn't delete " + what, failures.first());
+    m_actionError.show(u"Couldn't delete " + what, keptItemsText(failures));
 }
 
 QCoro::Task<> RecordingsModel::cleanup()

@@ -5,9 +5,12 @@
 // A page model keeps one ActionErrorSlot; the alert shows while it holds a value and empties it
 // when the user closes the alert. Main thread.
 #include "AssignIfChanged.h"
+#include "OutsideText.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
@@ -49,5 +52,20 @@ Q_SIGNALS:
 private:
     std::optional<ActionError> m_value;
 };
+
+// The message of a removal that left some items in place: one line per item that stayed,
+// "“name” stayed: reason", the name isolated as outside text.
+struct KeptItem
+{
+    QString name;
+    QString reason;
+};
+inline QString keptItemsText(const QList<KeptItem> &kept)
+{
+    QStringList lines;
+    for (const KeptItem &item : kept)
+        lines.append(u"\u201c" + OutsideText::isolated(item.name) + u"\u201d stayed: " + item.reason);
+    return lines.join(u'\n');
+}
 
 } // namespace Pelorin

@@ -383,13 +383,28 @@ private Q_SLOTS:
         QCOMPARE(logIds(model), (QStringList { u"e3"_s, u"e6"_s }));
         QCOMPARE(model.total(), 2);
         QCOMPARE(model.selection(), (QSet<QString> { u"e3"_s, u"e6"_s }));
-        QVERIFY(!model.actionError().value());
+        // The alert names the entry that stayed, and why.
+        QVERIFY(model.actionError().value());
+        QCOMPARE(model.actionError().value()->title, u"Couldn't delete a log entry"_s);
+        const QString why = model.actionError().value()->message;
+        QVERIFY2(why.startsWith(u"\u201c\u2068line 3\u2069\u201d stayed: "_s) && !why.contains(u'\n'),
+            qPrintable(why));
 
-        // An id that would address the whole log is never sent.
+        // An id that would address the whole log is never sent; the entry stays, and says why.
         AgentLogEntry blank = model.logs().front();
         blank.id.clear();
-        QCoro::waitFor(model.deleteEntries({ blank }));
+        AgentLogEntry failing = model.logs().back();
+        failing.id = u"e3"_s;
+        failing.message = QString(100, u'x') + u"\nmore"_s;
+        QCoro::waitFor(model.deleteEntries({ blank, failing }));
         QCOMPARE(f.sent("DELETE", "/api/agent-logs/").size(), 0);
+        QCOMPARE(model.actionError().value()->title, u"Couldn't delete 2 log entries"_s);
+        const QStringList lines = model.actionError().value()->message.split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], u"\u201c\u2068line 3\u2069\u201d stayed: the runner gave it no id."_s);
+        QVERIFY2(
+            lines[1].startsWith(u"\u201c\u2068"_s + QString(59, u'x') + u"\u2026\u2069\u201d stayed: "_s),
+            qPrintable(lines[1]));
     }
 
     void clearingSendsOnlyLevelAndSource_data()

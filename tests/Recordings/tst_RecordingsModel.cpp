@@ -457,8 +457,11 @@ private Q_SLOTS:
         QCOMPARE(f.listRequests().size(), 1);
         QCOMPARE(f.count("GET", "/api/recordings/storage-usage"), 1);
         QCOMPARE(f.page.actionError().value() ? f.page.actionError().value()->title : QString(), title);
+        // One line per recording that stayed, with its reason.
         if (!failing.isEmpty())
-            QVERIFY(f.page.actionError().value()->message.startsWith(u"Busy "_s));
+            QCOMPARE(f.page.actionError().value()->message.split(u'\n').size(), failing.size());
+        for (const QString &id : failing)
+            QVERIFY(f.page.actionError().value()->message.contains(u" stayed: Busy "_s + id));
     }
 
     void cleanupReportsWhenNothingWasDeleted_data()
