@@ -157,6 +157,12 @@ qsizetype AppTestRunsModel::activeCount() const
     return std::count_if(m_runs.begin(), m_runs.end(), [](const AppTestRun &r) { return !runsFinished(r); });
 }
 
+qint64 AppTestRunsModel::runsCount() const
+{
+    const qint64 listed = m_runs.size();
+    return listed >= runLimit ? std::max(listed, m_project.totalRuns) : listed;
+}
+
 std::optional<QString> AppTestRunsModel::scheduleDetail() const
 {
     if (!m_project.scheduleEnabled)

@@ -78,6 +78,9 @@ public:
     static std::optional<double> passRate(const QList<AppTestRun> &runs); // of the ten newest counted
     static QList<double> trend(const QList<AppTestRun> &runs); // the thirty newest counted, oldest first
     qsizetype activeCount() const;
+    // The "Runs" tile: the runs listed, or the project's own count once the list was cut at
+    // runLimit and the runner counts more.
+    qint64 runsCount() const;
     std::optional<QString> scheduleDetail() const; // "Scheduled <cron>" for a scheduled project
     // The finished run started last before `run` (the first listed among equals).
     std::optional<AppTestRun> previousRun(const AppTestRun &run) const;

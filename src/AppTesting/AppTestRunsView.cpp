@@ -369,7 +369,7 @@ void AppTestRunsView::syncHeader()
 {
     const AppTestProject &project = m_model->project();
     const QList<AppTestRun> &runs = m_model->runs();
-    m_runsTile->setContent({ tr("Runs"), QString::number(runs.size()), m_model->scheduleDetail(), {},
+    m_runsTile->setContent({ tr("Runs"), QString::number(m_model->runsCount()), m_model->scheduleDetail(), {},
         QStringLiteral("number"), {} });
     m_activeTile->setContent({ tr("Active"), QString::number(m_model->activeCount()), std::nullopt, {},
         QStringLiteral("bolt.fill"), runsTint(NamedColor::Orange) });

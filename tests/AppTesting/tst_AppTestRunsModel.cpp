@@ -98,6 +98,35 @@ private Q_SLOTS:
         QVERIFY(page.ids().isEmpty());
     }
 
+    // The list holds the newest 200 runs: past them the "Runs" tile gives the runner's count.
+    void theRunsCountIsTheRunnersOnceTheListIsCut_data()
+    {
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<qint64>("totalRuns");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("cut, the runner counts more")
+            << AppTestRunsModel::runLimit << qint64(350) << qint64(350);
+        QTest::newRow("cut, the runner's count stale")
+            << AppTestRunsModel::runLimit << qint64(150) << qint64(AppTestRunsModel::runLimit);
+        QTest::newRow("whole list") << 3 << qint64(350) << qint64(3);
+    }
+    void theRunsCountIsTheRunnersOnceTheListIsCut()
+    {
+        QFETCH(int, listed);
+        QFETCH(qint64, totalRuns);
+        QByteArray runs = "{\"runs\":[";
+        for (int i = 0; i < listed; ++i)
+            runs += (i ? ",{\"id\":\"r" : "{\"id\":\"r") + QByteArray::number(i)
+                + "\",\"status\":\"completed\"}";
+        Test::AppTestingFixture f;
+        f.reply(runsKey, runs + "]}");
+        f.makeReady();
+        RunsPage page(f, runsProject(",\"totalRuns\":" + QByteArray::number(totalRuns)));
+        QCoro::waitFor(page.model.load());
+        QCOMPARE(page.model.runs().size(), listed);
+        QTEST(page.model.runsCount(), "count");
+    }
+
     void progressEventsPatchOrReload()
     {
         Test::AppTestingFixture f;
