@@ -155,6 +155,14 @@ void RecordingsModel::setLoadState(LoadState state)
     Q_EMIT loadStateChanged();
 }
 
+void RecordingsModel::setLoadMoreError(std::optional<QString> error)
+{
+    if (m_loadMoreError == error)
+        return;
+    m_loadMoreError = std::move(error);
+    Q_EMIT loadMoreErrorChanged();
+}
+
 void RecordingsModel::setBusy(bool busy)
 {
     if (m_busy == busy)
@@ -312,6 +320,7 @@ QCoro::Task<> RecordingsModel::load()
     const quint64 generation = ++m_generation;
     const quint64 filters = m_filtersSerial;
     setLoadState(LoadState::loading());
+    setLoadMoreError(std::nullopt); // the page it failed to add is of the list this replaces
     QList<HttpQueryItem> items = query();
     const auto reply
         = co_await send("GET", UrlPath(QStringLiteral("/recordings")), std::nullopt, std::move(items));
@@ -347,6 +356,7 @@ QCoro::Task<> RecordingsModel::loadMore()
     if (m_listFilters != filters)
         co_return;
     const quint64 generation = m_generation;
+    setLoadMoreError(std::nullopt);
     QList<HttpQueryItem> items = query();
     for (HttpQueryItem &item : items)
         if (item.name == u"page")
@@ -354,8 +364,13 @@ QCoro::Task<> RecordingsModel::loadMore()
     const auto reply
         = co_await send("GET", UrlPath(QStringLiteral("/recordings")), std::nullopt, std::move(items));
     // A page belongs to the list it was asked for: a filter changed or a list loaded since drops it.
-    if (!self || !reply || generation != m_generation || filters != m_filtersSerial)
+    if (!self || generation != m_generation || filters != m_filtersSerial)
         co_return;
+    if (!reply) {
+        if (!WFRunner::isCancellation(reply.error()))
+            setLoadMoreError(u"Couldn't load more recordings. " + reply.error().errorDescription());
+        co_return;
+    }
     QSet<QString> listed;
     for (const RecordingSession &session : std::as_const(m_sessions))
         listed.insert(session.id);
@@ -393,6 +408,23 @@ QCoro::Task<> RecordingsModel::loadAll()
 void RecordingsModel::refresh()
 {
     m_storageLoad.start([this](CancellationToken) { return loadAll(); });
+}
+
+std::optional<QString> RecordingsModel::listError() const
+{
+    if (m_loadMoreError)
+        return m_loadMoreError;
+    if (!m_sessions.isEmpty() && m_state.isFailed())
+        return m_state.message;
+    return std::nullopt;
+}
+
+void RecordingsModel::retryList()
+{
+    if (m_loadMoreError)
+        detach(loadMore());
+    else
+        refresh();
 }
 
 // ---- live events ----

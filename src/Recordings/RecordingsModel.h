@@ -11,7 +11,8 @@
 //   applied its own. A failed load keeps the rows and shows the failure.
 // - Load More asks for the page after the rows loaded and drops sessions already listed. It does
 //   nothing while the list shown is of filters changed since, and its page is dropped when they
-//   change, or a list is loaded, before it answers.
+//   change, or a list is loaded, before it answers. Its failure keeps the rows and is the list's
+//   error until Load More runs again or a list load starts.
 // - A session is live while its status is exactly "recording" or "paused"; the page follows the
 //   first live session in list order. Live sessions are never put up for deletion.
 // - A reply that should carry the changed session but has no "session" object with an "id"
@@ -106,6 +107,9 @@ public:
     QString subtitle() const; // "1 recording", "3 recordings"
     std::optional<QString> storageText() const; // "1.2 MB on disk · 4 sessions"
     qint64 remaining() const; // sessions the runner has beyond those loaded
+    // What the banner over the rows says: the last Load More's failure, else a failed reload's
+    // while rows are listed; nothing otherwise.
+    std::optional<QString> listError() const;
     // Counts shown for a session: the larger of the stored and the live one.
     qint64 shownEvents(const RecordingSession &session) const;
     qint64 shownFrames(const RecordingSession &session) const;
@@ -119,6 +123,7 @@ public:
     QCoro::Task<> loadStorage();
     QCoro::Task<> loadAll(); // load, then the disk use
     void refresh(); // loadAll, the newest press wins
+    void retryList(); // the banner's Retry: Load More again after its failure, else refresh
 
     // Actions. startRecording returns the failure's description, nothing on success.
     QCoro::Task<std::optional<QString>> startRecording(QString name, QString mode, JSONValue settings);
@@ -137,6 +142,7 @@ public:
     QCoro::Task<> handle(RunnerEvent event);
 
 Q_SIGNALS:
+    void loadMoreErrorChanged();
     void sessionsChanged();
     void totalChanged();
     void loadStateChanged();
@@ -157,6 +163,7 @@ private:
     void setSessions(QList<RecordingSession> sessions);
     void setTotal(qint64 total);
     void setLoadState(LoadState state);
+    void setLoadMoreError(std::optional<QString> error);
     void setBusy(bool busy);
     void setLive(QHash<QString, LiveStats> live);
     void setStorage(std::optional<Storage> storage);
@@ -166,6 +173,7 @@ private:
     QList<RecordingSession> m_sessions;
     qint64 m_total = 0;
     LoadState m_state;
+    std::optional<QString> m_loadMoreError;
     QSet<QString> m_selection;
     QString m_search;
     QString m_filter = QStringLiteral("all");

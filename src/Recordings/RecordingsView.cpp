@@ -11,6 +11,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Shared/ClockTicker.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -110,14 +111,17 @@ RecordingsView::RecordingsView(AppModel &app, QWidget *parent)
     connect(m_model, &RecordingsModel::sessionsChanged, this, [this] {
         syncFooter();
         syncOverlay();
+        syncListError();
         syncBanners();
         syncTags();
         syncSelectionFromModel();
     });
     connect(m_model, &RecordingsModel::loadStateChanged, this, [this] {
         syncOverlay();
+        syncListError();
         m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
     });
+    connect(m_model, &RecordingsModel::loadMoreErrorChanged, this, &RecordingsView::syncListError);
     connect(m_model, &RecordingsModel::storageChanged, this, &RecordingsView::syncFooter);
     connect(m_model, &RecordingsModel::totalChanged, this, &RecordingsView::syncFooter);
     connect(m_model, &RecordingsModel::liveChanged, this, [this] {
@@ -188,6 +192,9 @@ QWidget *RecordingsView::buildList()
                 PlatformPermissions::Permission::ScreenRecording);
         };
     m_permissionBanner = new RecordingPermissionBanner(*m_model, std::move(openSettings));
+    m_listError = new ErrorBanner(QStringLiteral("Recordings/RecordingsView.cpp"));
+    m_listError->setRetry([this] { m_model->retryList(); });
+    m_listError->hide();
 
     m_table = new QTableView;
     m_table->setModel(m_proxy);
@@ -277,6 +284,7 @@ QWidget *RecordingsView::buildList()
     column->addLayout(header);
     column->addWidget(m_liveBanner);
     column->addWidget(m_permissionBanner);
+    column->addWidget(m_listError);
     column->addWidget(tablePane, 1);
     column->addWidget(footer);
     return page;
@@ -317,6 +325,13 @@ void RecordingsView::syncOverlay()
     m_emptyButton->setVisible(!filtered);
     m_table->setAlternatingRowColors(!m_model->sessions().isEmpty());
     m_overlay->setListState(m_model->loadState(), m_model->sessions().isEmpty());
+}
+
+void RecordingsView::syncListError()
+{
+    const std::optional<QString> error = m_model->listError();
+    m_listError->setMessage(error.value_or(QString()));
+    m_listError->setVisible(error.has_value());
 }
 
 void RecordingsView::syncBanners()

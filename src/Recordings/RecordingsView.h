@@ -23,6 +23,7 @@ class QToolButton;
 namespace Pelorin {
 
 class AppModel;
+class ErrorBanner;
 class LoadingOverlay;
 class RecordingLiveBanner;
 class RecordingPermissionBanner;
@@ -49,6 +50,7 @@ public:
     QLabel *subtitle() const { return m_subtitle; }
     QLabel *storageLabel() const { return m_storage; }
     QPushButton *loadMoreButton() const { return m_loadMore; }
+    ErrorBanner *listError() const { return m_listError; }
     QPushButton *newButton() const { return m_new; }
     QToolButton *tagButton() const { return m_tagButton; }
     QLabel *emptyTitle() const { return m_emptyTitle; }
@@ -77,6 +79,7 @@ private:
     void syncFooter();
     void syncOverlay();
     void syncBanners();
+    void syncListError();
     void syncTags();
     void syncSelectionFromModel();
     void syncSelectionToModel();
@@ -98,6 +101,7 @@ private:
     QPushButton *m_new;
     RecordingLiveBanner *m_liveBanner;
     RecordingPermissionBanner *m_permissionBanner;
+    ErrorBanner *m_listError;
     QTableView *m_table;
     LoadingOverlay *m_overlay;
     QLabel *m_emptyTitle;

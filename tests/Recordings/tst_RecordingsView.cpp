@@ -10,6 +10,7 @@
 #include "RecordingsFixture.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
@@ -136,6 +137,45 @@ private Q_SLOTS:
             Test::saveShot(*f.view, u"recordings-dark"_s);
             Theme::apply(false);
         }
+    }
+
+    // A Load More or a refresh that fails keeps the rows and says so over them, and Retry asks
+    // again for what failed: the page after the rows, or the list.
+    void aFailedLoadMoreOrRefreshKeepsTheRowsAndSaysSo()
+    {
+        ViewReady f;
+        ErrorBanner *banner = f.view->listError();
+        QVERIFY(!banner->isVisible());
+        const auto rows = [&] { return f.view->tableModel()->rowCount(); };
+        f.listStatus = 500;
+        f.view->loadMoreButton()->click();
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(banner->message(), u"Couldn't load more recordings. List broke"_s);
+        QCOMPARE(rows(), 3);
+        QVERIFY(f.view->loadMoreButton()->isVisible());
+
+        f.listStatus = 200;
+        f.list = QByteArray(viewList).replace(R"({"id":"paused","status":"paused"})",
+            R"({"id":"paused","status":"paused"},{"id":"more","status":"stopped"})");
+        f.runner.clearRequests();
+        banner->retryButton()->click();
+        QTRY_COMPARE(rows(), 4);
+        QVERIFY(!banner->isVisible());
+        QCOMPARE(f.listRequests().size(), 1);
+        QCOMPARE(f.count("GET", "/api/recordings/storage-usage"), 0); // Load More again, not a reload
+
+        f.listStatus = 500;
+        f.view->model().refresh();
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(banner->message(), u"List broke"_s);
+        QCOMPARE(rows(), 4);
+        f.listStatus = 200;
+        f.runner.clearRequests();
+        banner->retryButton()->click();
+        QTRY_COMPARE(f.view->model().loadState(), LoadState::loaded());
+        QVERIFY(!banner->isVisible());
+        QCOMPARE(f.listRequests().size(), 1);
+        QCOMPARE(f.listRequests().first().queryValue(u"page"_s), u"1"_s);
     }
 
     // The page beside the sidebar in the smallest window is about 640 wide: the Recording column
