@@ -10,6 +10,7 @@
 #include "Widgets/Theme.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QPointer>
 
 #include <QMenu>
@@ -20,6 +21,7 @@ namespace Pelorin {
 
 MainWindow::MainWindow(AppModel &model, const PelorinCommands &commands, QWidget *parent)
     : QMainWindow(parent)
+    , m_model(model)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Pelorin"));
@@ -52,6 +54,19 @@ MainWindow::MainWindow(AppModel &model, const PelorinCommands &commands, QWidget
     content->setMinimumSize(minimumContentSize);
     setCentralWidget(content);
     resize(defaultSize);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QPointer self(this);
+    if (m_model.askBeforeLeaving([self] {
+            if (self)
+                self->close();
+        })) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 SettingsWindow::SettingsWindow(AppModel &model, const PelorinCommands &commands, QWidget *parent)

@@ -1,6 +1,7 @@
 #pragma once
 // The main window ("main"): the root view under the application's menu bar. Built on demand and
-// deleted when closed; at most one exists (PelorinApp keeps it).
+// deleted when closed; at most one exists (PelorinApp keeps it). Closing it takes the page on screen
+// with it, so a page with unsaved edits asks first (AppModel::askBeforeLeaving).
 #include <QMainWindow>
 
 namespace Pelorin {
@@ -16,6 +17,12 @@ public:
     static constexpr QSize defaultSize { 1280, 820 };
 
     MainWindow(AppModel &model, const PelorinCommands &commands, QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    AppModel &m_model;
 };
 
 // The settings window: the settings view under the same menu bar. Built on demand, deleted when

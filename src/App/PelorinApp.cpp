@@ -394,6 +394,16 @@ PelorinApp::QuitReply PelorinApp::requestQuit(QuitSource source)
         exitNow();
         return QuitReply::Now;
     }
+    // The page on screen asks about its own edits first; once the user lets them go, the quit
+    // goes on from here (without asking again).
+    if (source != QuitSource::Signal) {
+        QPointer self(this);
+        if (m_model->askBeforeLeaving([self, source] {
+                if (self)
+                    self->requestQuit(source);
+            }))
+            return QuitReply::Cancel;
+    }
     const QStringList titles = WFEditorDrafts::unsavedTitles();
     if (titles.isEmpty() || source == QuitSource::Signal) {
         beginShutdown();

@@ -6,7 +6,9 @@
 // Quitting: Ctrl+Q, the tray's Quit, SIGTERM/SIGINT and the session's end all reach requestQuit().
 // The answer is Now (exit at once), Cancel, or Later: the managed runner is stopped and the event
 // stream disconnected first, then the application exits. While that runs, a further request exits
-// at once after killing a managed runner's process group, so no runner outlives us unowned.
+// at once after killing a managed runner's process group, so no runner outlives us unowned. But for
+// a signal, the page on screen first asks about its own unsaved edits (Cancel while it asks; the quit
+// goes on once the user lets them go), then the unsaved-workflow alert asks.
 #include "App/PelorinCommands.h"
 #include "AppModel/AppModel.h"
 #include "AppModel/AppServices.h"

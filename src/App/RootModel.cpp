@@ -106,22 +106,23 @@ void RootModel::setSidebarSelection(const std::optional<SidebarSelection> &selec
     if (!selection)
         return;
     QPointer self(this);
-    const bool left = m_app.leavePage([self, target = *selection] {
-        if (!self)
-            return;
-        AppModel &app = self->m_app;
-        if (const auto *id = std::get_if<QString>(&target.value)) {
-            // Assigning the page clears the pinned detail, so the app is pinned after it.
-            app.setSelection(SidebarItem::CloudApps);
-            app.setPinnedDetail(PinnedApp { *id });
-            return;
+    bool left = false;
+    if (const auto *id = std::get_if<QString>(&selection->value)) {
+        // Assigning the page clears the pinned detail, so the app is pinned after it.
+        left = m_app.setSelection(
+            SidebarItem::CloudApps, [app = &m_app, id = *id] { app->setPinnedDetail(PinnedApp { id }); });
+    } else {
+        const SidebarItem item = std::get<SidebarItem>(selection->value);
+        const bool shown = !m_app.pinnedDetail() && shownPage() == item;
+        std::function<void()> toRoot;
+        if (shown) {
+            toRoot = [self] {
+                if (self)
+                    Q_EMIT self->pageRootRequested();
+            };
         }
-        const SidebarItem item = std::get<SidebarItem>(target.value);
-        const bool shown = !app.pinnedDetail() && self->shownPage() == item;
-        app.setSelection(item);
-        if (shown)
-            Q_EMIT self->pageRootRequested();
-    });
+        left = m_app.setSelection(item, std::move(toRoot));
+    }
     if (!left)
         Q_EMIT navigationChanged(); // the panel shows the page still shown while the page asks
 }
@@ -173,19 +174,16 @@ void RootModel::followPendingRoute()
     // The page first: assigning it clears every target, so the one set after it survives.
     using K = NotificationRoute::Kind;
     using T = DeepLinks::Target;
+    const auto open = [this, id = route->runId](SidebarItem page, T target) {
+        m_app.setSelection(page, [links = &m_app.deepLinks(), target, id] { links->setId(target, id); });
+    };
     switch (route->kind) {
     case K::AppTest:
-        m_app.setSelection(SidebarItem::AppTesting);
-        m_app.deepLinks().setId(T::AppTestRun, route->runId);
-        break;
+        return open(SidebarItem::AppTesting, T::AppTestRun);
     case K::BetaTest:
-        m_app.setSelection(SidebarItem::BetaTesting);
-        m_app.deepLinks().setId(T::BetaTestRun, route->runId);
-        break;
+        return open(SidebarItem::BetaTesting, T::BetaTestRun);
     case K::Workflow:
-        m_app.setSelection(SidebarItem::Workflows);
-        m_app.deepLinks().setId(T::WorkflowRun, route->runId);
-        break;
+        return open(SidebarItem::Workflows, T::WorkflowRun);
     }
 }
 

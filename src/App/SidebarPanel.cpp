@@ -172,8 +172,7 @@ void SidebarAppSwitcher::refresh()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const MonitoredApp &entry : m_app.navApps()) {
         m->addAction(actionText(SidebarText::switcherEntry(entry, now)), this, [app, id = entry.id] {
-            app->setSelection(SidebarItem::CloudApps);
-            app->setPinnedDetail(PinnedApp { id });
+            app->setSelection(SidebarItem::CloudApps, [app, id] { app->setPinnedDetail(PinnedApp { id }); });
         });
     }
     m->addSeparator();

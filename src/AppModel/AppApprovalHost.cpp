@@ -54,8 +54,9 @@ void AppApprovalHost::confirmationArrived(
 
 void AppApprovalHost::openRun(const QString &runId)
 {
-    RunsNavigation::shared().setPending(RunsNavigation::Request { .runId = runId });
-    m_model.setSelection(SidebarItem::Runs);
+    // Only once the page shown lets go: a request left behind would open the run on a later visit.
+    m_model.setSelection(SidebarItem::Runs,
+        [runId] { RunsNavigation::shared().setPending(RunsNavigation::Request { .runId = runId }); });
 }
 
 } // namespace Pelorin

@@ -189,7 +189,7 @@ void AppModel::installHooks()
 
     if (const auto section = m_defaults->get(AppSettings::initialSection)) {
         if (const auto item = SidebarItems::fromRawValue(*section))
-            setSelection(item);
+            applySelection(item);
     }
 
     std::shared_ptr<SessionTokenBox> tokens = m_auth->tokenBox();
@@ -299,7 +299,26 @@ void AppModel::setPaletteOpen(bool open)
         Q_EMIT paletteOpenChanged();
 }
 
-void AppModel::setSelection(std::optional<SidebarItem> item)
+bool AppModel::setSelection(std::optional<SidebarItem> item, std::function<void()> then)
+{
+    const auto shown = [](std::optional<SidebarItem> page) { return page.value_or(SidebarItem::Overview); };
+    const bool replaces = m_pinnedDetail.has_value() || shown(m_selection) != shown(item) || bool(then);
+    QPointer self(this);
+    const auto change = [self, item, then = std::move(then)] {
+        if (!self)
+            return;
+        self->applySelection(item);
+        if (then)
+            then();
+    };
+    if (!replaces) {
+        change();
+        return true;
+    }
+    return leavePage(change);
+}
+
+void AppModel::applySelection(std::optional<SidebarItem> item)
 {
     if (assignIfChanged(m_selection, item))
         Q_EMIT selectionChanged();
@@ -315,9 +334,25 @@ void AppModel::setLeaveQuestion(QObject *owner, LeaveQuestion ask)
     m_leaveQuestion = std::move(ask);
 }
 
+bool AppModel::askBeforeLeaving(std::function<void()> leave)
+{
+    if (m_leaveAgreed || !m_leaveOwner || !m_leaveQuestion)
+        return false;
+    QPointer self(this);
+    return m_leaveQuestion([self, leave = std::move(leave)] {
+        if (!self)
+            return;
+        // What leave() does (select a page, close the window, quit) goes on without asking again.
+        self->m_leaveAgreed = true;
+        leave();
+        if (self)
+            self->m_leaveAgreed = false;
+    });
+}
+
 bool AppModel::leavePage(const std::function<void()> &leave)
 {
-    if (m_leaveOwner && m_leaveQuestion && m_leaveQuestion(leave))
+    if (askBeforeLeaving(leave))
         return false;
     leave();
     return true;

@@ -150,14 +150,22 @@ public:
     bool paletteOpen() const { return m_paletteOpen; }
     void setPaletteOpen(bool open);
     std::optional<SidebarItem> selection() const { return m_selection; }
-    // Every assignment, also of the page already shown, clears the pinned detail, the notice, the
-    // deep-link targets and cancels a running probe.
-    void setSelection(std::optional<SidebarItem> item);
+    // The one way to another page. A change that replaces the page on screen (another page, the
+    // pinned detail going, or a `then` that opens something on it) goes through leavePage: it
+    // happens at once (true) or once the user agrees to lose the page's edits (false), never when
+    // the user stays. Every change, also to the page already shown, clears the pinned detail, the
+    // notice and the deep-link targets and cancels a running probe; `then` runs right after it (a
+    // pinned detail, a target for the page).
+    bool setSelection(std::optional<SidebarItem> item, std::function<void()> then = {});
     // A page with unsaved edits asks before the window leaves it: ask(leave) returns false when
     // nothing would be lost, else opens its question and calls leave() once the user agrees. One
     // page at a time (the last set); the question goes with its owner.
     using LeaveQuestion = std::function<bool(std::function<void()> leave)>;
     void setLeaveQuestion(QObject *owner, LeaveQuestion ask);
+    // Whether the page asks: true when it opened its question (leave() runs once the user agrees),
+    // false when nothing would be lost (leave() is not called). While an agreed leave() runs,
+    // nothing asks again.
+    bool askBeforeLeaving(std::function<void()> leave);
     // Runs leave() now and returns true, or returns false and leaves it to the page's question.
     bool leavePage(const std::function<void()> &leave);
     const std::optional<PinnedDetail> &pinnedDetail() const { return m_pinnedDetail; }
@@ -266,7 +274,8 @@ private:
     QCoro::Task<> probeFinding(
         QString findingId, std::optional<SidebarItem> started, bool signedIn, CancellationToken cancel);
     QCoro::Task<std::optional<QString>> localRunMissing(RunKind kind, QString id, CancellationToken cancel);
-    void selectForNavigation(SidebarItem item);
+    void applySelection(std::optional<SidebarItem> item);
+    void selectForNavigation(SidebarItem item, std::function<void()> then = {});
 
     Dependencies m_deps;
     QHash<QString, std::shared_ptr<Keychain>> m_keychains;
@@ -294,6 +303,7 @@ private:
     std::optional<SidebarItem> m_selection = SidebarItem::Overview;
     QPointer<QObject> m_leaveOwner;
     LeaveQuestion m_leaveQuestion;
+    bool m_leaveAgreed = false; // an agreed leave() runs
     std::optional<PinnedDetail> m_pinnedDetail;
     std::optional<QString> m_navigationNotice;
     bool m_agentOpen = false;

@@ -96,33 +96,37 @@ void AppModel::open(const QUrl &url)
     }
 }
 
-void AppModel::selectForNavigation(SidebarItem item)
+void AppModel::selectForNavigation(SidebarItem item, std::function<void()> then)
 {
     m_navigation.cancel();
     RunsNavigation::shared().setPending(std::nullopt);
-    setSelection(item);
+    setSelection(item, std::move(then));
 }
 
 void AppModel::navigate(const QString &href)
 {
     const AgentRoute route = AgentRoute::fromHref(href);
     using K = AgentRoute::Kind;
-    const auto select = [this](SidebarItem item) { selectForNavigation(item); };
+    // What opens on the page comes after the page, inside the one change its leave question allows.
+    const auto select = [this](SidebarItem item, std::function<void()> then = {}) {
+        selectForNavigation(item, std::move(then));
+    };
+    const auto pin = [this](PinnedDetail detail) -> std::function<void()> {
+        return [this, detail] { setPinnedDetail(detail); };
+    };
     switch (route.kind) {
     case K::Apps:
-        select(SidebarItem::CloudApps);
         if (route.id)
-            setPinnedDetail(PinnedDetail(PinnedApp { *route.id }));
-        return;
+            return select(SidebarItem::CloudApps, pin(PinnedApp { *route.id }));
+        return select(SidebarItem::CloudApps);
     case K::Insights:
         return select(SidebarItem::CloudInsights);
     case K::Users:
         return select(SidebarItem::CloudUsers);
     case K::Errors:
-        select(SidebarItem::CloudErrors);
         if (route.id)
-            setPinnedDetail(PinnedDetail(PinnedError { route.id->toLongLong() }));
-        return;
+            return select(SidebarItem::CloudErrors, pin(PinnedError { route.id->toLongLong() }));
+        return select(SidebarItem::CloudErrors);
     case K::Explorer:
         return select(SidebarItem::CloudExplorer);
     case K::Projects:
@@ -139,16 +143,18 @@ void AppModel::navigate(const QString &href)
         return select(SidebarItem::Runs);
     case K::Run:
     case K::Report:
-        select(kindInfo(*route.runKind).page);
-        return openLocalRun(*route.runKind, *route.id, route.kind == K::Report);
+        return select(kindInfo(*route.runKind).page,
+            [this, kind = *route.runKind, id = *route.id, report = route.kind == K::Report] {
+                openLocalRun(kind, id, report);
+            });
     case K::Findings:
         return select(SidebarItem::BetaTesting);
     case K::Finding:
-        select(SidebarItem::BetaTesting);
-        return openLocalFinding(*route.id);
+        return select(SidebarItem::BetaTesting, [this, id = *route.id] { openLocalFinding(id); });
     case K::Macs:
         m_navigation.cancel();
         RunsNavigation::shared().setPending(std::nullopt);
+        // Read by the Settings page as it is built.
         m_defaults->set(AppSettings::settingsTab, QStringLiteral("accounts"));
         setSelection(SidebarItem::Settings);
         return;

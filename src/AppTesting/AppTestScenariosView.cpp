@@ -474,7 +474,7 @@ void AppTestScenariosView::askDiscard()
 
 bool AppTestScenariosView::askBeforeLeaving(const std::function<void()> &leave)
 {
-    if (m_leaving || !m_model->isDirty())
+    if (!m_model->isDirty())
         return false;
     if (m_question)
         return true; // one question at a time; the page stays
@@ -483,7 +483,9 @@ bool AppTestScenariosView::askBeforeLeaving(const std::function<void()> &leave)
             m_question = nullptr;
             if (!confirmed)
                 return;
-            m_leaving = true; // the page goes; nothing more to ask
+            // The edits go first: where leave() keeps the page (a run link that finds no run), it
+            // shows the stored scenario and asks nothing more.
+            m_model->revert();
             leave();
         });
     return true;

@@ -63,9 +63,10 @@ public:
     QStringList menuTitles(int row);
     void fillMenu(QMenu &menu, int row);
     void confirmDelete();
-    // Leaving the page (back, another page of the window) with unsaved edits asks "Discard unsaved
-    // changes?" first: true when it asked (leave() runs on "Discard Changes"), false when nothing
-    // would be lost and the caller leaves at once.
+    // Leaving the page (back, any way of the window to another page, closing it, quitting) with
+    // unsaved edits asks "Discard unsaved changes?" first: true when it asked ("Discard Changes"
+    // drops the edits, then runs leave()), false when nothing would be lost and the caller leaves
+    // at once.
     bool askBeforeLeaving(const std::function<void()> &leave);
 
 protected:
@@ -105,7 +106,6 @@ private:
     QPushButton *m_revert = nullptr;
     QPushButton *m_save = nullptr;
     QMessageBox *m_question = nullptr;
-    bool m_leaving = false;
 };
 
 } // namespace Pelorin
