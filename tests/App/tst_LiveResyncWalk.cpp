@@ -23,7 +23,7 @@ namespace {
 
 // Enough for the pages below to list a row each and open it; every other route answers an empty
 // object.
-const QHash<QString, QByteArray> &runnerReplies()
+const QHash<QString, QByteArray> &resyncReplies()
 {
     static const QHash<QString, QByteArray> replies {
         { u"/api/auth/status"_s, R"({"hasUser":true})" },
@@ -54,7 +54,7 @@ QSet<QByteArray> askedPaths(const Test::FakeServer &runner)
     return paths;
 }
 
-void dropLeftPages()
+void deleteLeftPages()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -87,7 +87,7 @@ private Q_SLOTS:
             deps.openBrowser = [](const QUrl &) { return true; };
         });
         f.runner.routePrefix("*", u"/api/"_s, [](const Test::FakeRequest &request) {
-            return Test::FakeResponse::json(runnerReplies().value(QString::fromUtf8(request.rawPath), "{}"));
+            return Test::FakeResponse::json(resyncReplies().value(QString::fromUtf8(request.rawPath), "{}"));
         });
         f.signInConnected();
         QVERIFY(Test::settleRequests({ &f.runner }));
@@ -181,10 +181,10 @@ private Q_SLOTS:
         for (const Place &place : places) {
             // Another page first, so that each place is built afresh.
             f.model->setSelection(SidebarItem::Settings);
-            dropLeftPages();
+            deleteLeftPages();
             QVERIFY(Test::settleRequests({ &f.runner }));
             f.model->setSelection(place.item);
-            dropLeftPages();
+            deleteLeftPages();
             if (place.open) {
                 QVERIFY(Test::settleRequests({ &f.runner }));
                 f.runner.clearRequests();

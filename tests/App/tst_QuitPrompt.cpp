@@ -1,4 +1,5 @@
 #include "AlertScript.h"
+#include "App/MainWindow.h"
 #include "AppModel/QuitPrompt.h"
 #include "ShellHarness.h"
 #include "TestRegistry.h"
