@@ -8,7 +8,17 @@
 // The column opens at its end and keeps its bottom in view while the user is at the end; scrolled
 // away, the first row in view stays put when rows above it change. A column that does not follow
 // its end (a report) opens at its start and always holds its first row in view. Main thread.
+//
+// The keyboard reaches every row, built or not: Tab and Shift+Tab go through the focusable widgets
+// of one row, then on to the next row's, building it; a row with none takes focus itself. Home and
+// End go to the first and the last row, Page Up and Page Down a view's height, and a row that takes
+// focus (by key, click or program) is built and scrolled into view. The row holding the focus is
+// framed in the style's focus look and stays built while it holds it. Tabbing into the list lands on the
+// first row in view (Shift+Tab: the last), and out of the first or last row leaves the list. An accessible
+// client sees a list of one item per row of the model, built or not.
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 
@@ -42,10 +52,33 @@ public:
     // Builds and places the rows in view now rather than on the next turn of the event loop.
     void layoutNow();
 
+    int rowCount() const { return int(m_slots.size()); }
+    // The row whose widget holds the keyboard focus or contains the widget that does; -1: none.
+    int focusedRow() const;
+    // The row `widget` is or lies in; -1 when it is not in a row.
+    int rowOf(const QWidget *widget) const;
+    // Builds the row, scrolls it into view and gives focus to its first focusable widget (its last
+    // for Qt::BacktabFocusReason), or to the row itself when it has none.
+    void focusRow(int row, Qt::FocusReason reason = Qt::OtherFocusReason);
+    // Builds the row and scrolls the view as little as shows it whole, or as much of it as fits
+    // from `part` (in the row's coordinates) when it is taller than the view.
+    void scrollToRow(int row, const QRect &part = {});
+    // The row's accessible name: its widget's when it has one, else the model's accessible text or
+    // display text.
+    QString rowText(int row) const;
+    // The row's rectangle in the viewport, estimated for a row not built.
+    QRect rowRect(int row) const;
+    // The accessible item of a row; null out of range. Kept until the rows change.
+    QAccessibleInterface *accessibleRow(int row) const;
+
 protected:
     bool viewportEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Slot
@@ -63,6 +96,21 @@ private:
         int bottom = 0;
     };
     Reach reachAt(int top, int viewHeight) const;
+    QList<int> rowTops(int guess) const;
+    QWidget *build(int row);
+    void placeInTabOrder(int row);
+    bool holdsFocus(const Slot &slot) const;
+    void setViewTop(int top);
+    // Home, End, Page Up and Page Down; false for other keys.
+    bool moveByKey(int key);
+    void pageBy(int direction);
+    // Focus to the widget before (or after) the list in the tab order, outside it.
+    bool leave(bool next);
+    void focusRowInView(Qt::FocusReason reason);
+    void focusChanged(QWidget *old, QWidget *now);
+    void rowsChanged();
+    void clearAccessibleRows();
+    void updateFrame();
     void scrollPlacedRows(const QList<int> &tops, int top, Reach near, int x, int width);
     void scheduleLayout();
     void relayout();
@@ -87,6 +135,12 @@ private:
     bool m_scheduled = false;
     bool m_inLayout = false;
     bool m_remeasure = false;
+    // The row framed as focused, and its rectangle as framed.
+    QPointer<QWidget> m_framed;
+    QRect m_framedRect;
+    // Where the focus was before its last move, as far as this list heard.
+    QPointer<QWidget> m_lastFocus;
+    mutable QHash<int, QAccessible::Id> m_accessibleRows;
 };
 
 } // namespace Pelorin

@@ -3,8 +3,12 @@
 #include "Widgets/ChatText.h"
 #include "Widgets/LazyRowList.h"
 
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -13,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -61,6 +66,83 @@ protected:
     {
         widths << event->size().width();
         QWidget::resizeEvent(event);
+    }
+};
+
+// A row of `buttons` push buttons under its text (none: the row has nothing to focus), 40 pixels
+// tall at least.
+QWidget *keyRow(const QString &text, int buttons, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new QLabel(text));
+    for (int i = 0; i < buttons; ++i)
+        column->addWidget(new QPushButton(text + u" button "_s + QString::number(i)));
+    row->setMinimumHeight(40);
+    return row;
+}
+
+// A line before the list, the list, a line after it: the places Tab leaves the list for.
+struct KeyWindow
+{
+    QWidget window;
+    QLineEdit *before = new QLineEdit(&window);
+    LazyRowList *list = new LazyRowList(&window);
+    QLineEdit *after = new QLineEdit(&window);
+    QStringListModel model;
+
+    KeyWindow(int rows, int buttons, bool followsEnd)
+    {
+        QStringList texts;
+        for (int row = 0; row < rows; ++row)
+            texts << u"row %1"_s.arg(row);
+        model.setStringList(texts);
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(before);
+        column->addWidget(list, 1);
+        column->addWidget(after);
+        list->setFollowsEnd(followsEnd);
+        list->setModel(&model, [this, buttons](int row, QWidget *parent) {
+            return keyRow(model.index(row).data().toString(), buttons, parent);
+        });
+        window.resize(320, 420);
+    }
+
+    bool show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        list->layoutNow();
+        return true;
+    }
+
+    QWidget *focus() const { return QApplication::focusWidget(); }
+    int row() const { return list->focusedRow(); }
+    // The focus widget lies wholly in the list's view.
+    bool focusInView() const
+    {
+        QWidget *widget = focus();
+        const QRect at(widget->mapTo(list->viewport(), QPoint(0, 0)), widget->size());
+        return list->viewport()->rect().contains(at);
+    }
+    QString where() const
+    {
+        const QWidget *widget = focus();
+        const QRect at
+            = widget ? QRect(widget->mapTo(list->viewport(), QPoint(0, 0)), widget->size()) : QRect();
+        return u"focus on %1 in row %2 at %3,%4 %5x%6 of a view %7 high, scrolled %8 of %9"_s
+            .arg(widget ? widget->metaObject()->className() : "nothing")
+            .arg(row())
+            .arg(at.x())
+            .arg(at.y())
+            .arg(at.width())
+            .arg(at.height())
+            .arg(list->viewport()->height())
+            .arg(list->verticalScrollBar()->value())
+            .arg(list->verticalScrollBar()->maximum());
     }
 };
 
@@ -274,6 +356,205 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         for (WidthNotingRow *row : inView())
             QCOMPARE(row->paints, 1);
+    }
+
+    // Tab goes through every stop of every row, in order, building the rows below the view as it
+    // comes to them and showing each; Shift+Tab goes back the same way; out of the last or first
+    // row it leaves the list for what follows or precedes it. A row without a stop takes the focus
+    // itself.
+    void tabAndShiftTabReachEveryRow_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<bool>("followsEnd");
+        QTest::newRow("two buttons a row, from the start") << 2 << false;
+        QTest::newRow("rows without a stop, from the start") << 0 << false;
+        QTest::newRow("one button a row, opened at the end") << 1 << true;
+    }
+
+    void tabAndShiftTabReachEveryRow()
+    {
+        QFETCH(int, buttons);
+        QFETCH(bool, followsEnd);
+        constexpr int rows = 60;
+        KeyWindow w(rows, buttons, followsEnd);
+        QVERIFY(w.show());
+        QVERIFY(w.list->builtCount() < rows / 2);
+        const int stops = std::max(buttons, 1);
+
+        // In from the line before: the first row in view.
+        w.before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w.before, Qt::Key_Tab);
+        const int first = w.row();
+        QVERIFY2(first >= 0, qPrintable(w.where()));
+        QVERIFY(w.focusInView());
+        w.list->focusRow(0);
+        QCOMPARE(w.row(), 0);
+        QVERIFY(w.focusInView());
+
+        QList<int> visited { 0 };
+        for (int step = 1; step < rows * stops; ++step) {
+            QTest::keyClick(w.focus(), Qt::Key_Tab);
+            QVERIFY2(w.row() >= 0, qPrintable(u"step %1: %2"_s.arg(step).arg(w.where())));
+            QVERIFY2(w.focusInView(), qPrintable(u"step %1: %2"_s.arg(step).arg(w.where())));
+            visited << w.row();
+        }
+        QList<int> expected;
+        for (int row = 0; row < rows; ++row)
+            for (int stop = 0; stop < stops; ++stop)
+                expected << row;
+        QCOMPARE(visited, expected);
+        if (buttons > 0)
+            QCOMPARE(w.focus(), w.list->widgetAt(rows - 1)->findChildren<QPushButton *>().last());
+        QVERIFY(w.list->builtCount() < rows / 2); // rows left behind went
+        QTest::keyClick(w.focus(), Qt::Key_Tab);
+        QCOMPARE(w.focus(), w.after);
+
+        QTest::keyClick(w.after, Qt::Key_Backtab);
+        QCOMPARE(w.row(), rows - 1);
+        for (int step = rows * stops - 2; step >= 0; --step) {
+            QTest::keyClick(w.focus(), Qt::Key_Backtab);
+            QVERIFY2(w.focusInView(), qPrintable(u"back to step %1: %2"_s.arg(step).arg(w.where())));
+            QCOMPARE(w.row(), expected[step]);
+        }
+        QTest::keyClick(w.focus(), Qt::Key_Backtab);
+        QCOMPARE(w.focus(), w.before);
+    }
+
+    // Home and End go to the first and last row, Page Down and Page Up a view's height at a time
+    // until the last or first row; also from a text row that takes Home and End for itself.
+    void homeEndAndPageKeysMoveThroughTheRows()
+    {
+        constexpr int rows = 80;
+        KeyWindow w(rows, 1, false);
+        QVERIFY(w.show());
+        w.list->focusRow(3);
+        QTest::keyClick(w.focus(), Qt::Key_End);
+        QCOMPARE(w.row(), rows - 1);
+        QVERIFY2(w.focusInView(), qPrintable(w.where()));
+        QTest::keyClick(w.focus(), Qt::Key_Home);
+        QCOMPARE(w.row(), 0);
+        QVERIFY(w.focusInView());
+        QCOMPARE(w.list->verticalScrollBar()->value(), 0);
+
+        QList<int> down { 0 };
+        while (down.last() != rows - 1 && down.size() < rows) {
+            QTest::keyClick(w.focus(), Qt::Key_PageDown);
+            QVERIFY2(w.focusInView(), qPrintable(w.where()));
+            down << w.row();
+        }
+        QCOMPARE(down.last(), rows - 1);
+        QVERIFY(std::is_sorted(down.cbegin(), down.cend()));
+        // A page moves several rows, not one.
+        QVERIFY2(down.size() < rows / 3, qPrintable(QString::number(down.size())));
+        QList<int> up { rows - 1 };
+        while (up.last() != 0 && up.size() < rows) {
+            QTest::keyClick(w.focus(), Qt::Key_PageUp);
+            QVERIFY2(w.focusInView(), qPrintable(w.where()));
+            up << w.row();
+        }
+        QCOMPARE(up.last(), 0);
+
+        // A selectable text takes Home and End itself; here they still move between rows. A reply
+        // taller than the view keeps the focus while Page Down shows it a page at a time.
+        QStringList lines(50, u"a line of text"_s);
+        lines[1] = QStringList(80, u"a line of a long reply"_s).join(u'\n');
+        QStringListModel texts(lines);
+        LazyRowList list;
+        list.setFollowsEnd(false);
+        list.setModel(&texts, [&](int row, QWidget *parent) {
+            return lazyRowText(texts.index(row).data().toString(), parent);
+        });
+        list.resize(300, 300);
+        list.show();
+        QApplication::setActiveWindow(&list);
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        list.focusRow(0);
+        QVERIFY(qobject_cast<ChatText *>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QCOMPARE(list.focusedRow(), 49);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QCOMPARE(list.focusedRow(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(list.focusedRow(), 1);
+        QVERIFY(list.widgetAt(1)->height() > 3 * list.viewport()->height());
+        QList<int> tops;
+        while (list.focusedRow() == 1 && tops.size() < 20) {
+            tops << list.widgetAt(1)->y();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        }
+        QCOMPARE(list.focusedRow(), 2);
+        QVERIFY2(tops.size() >= 3, qPrintable(QString::number(tops.size())));
+        QVERIFY(std::is_sorted(tops.crbegin(), tops.crend())); // the reply moved up a page each time
+    }
+
+    // A row that takes the focus any other way (a click, the program) comes into view; the row
+    // holding the focus stays built when the view scrolls far from it, and one removed while it
+    // holds the focus hands it to the list, which moves nowhere.
+    void rowTakingFocusComesIntoViewAndStaysBuilt()
+    {
+        KeyWindow w(80, 1, false);
+        QVERIFY(w.show());
+        // Rows a short scroll back leaves below the view stay built.
+        w.list->verticalScrollBar()->setValue(w.list->viewport()->height() / 2);
+        w.list->layoutNow();
+        w.list->verticalScrollBar()->setValue(0);
+        w.list->layoutNow();
+        int below = -1;
+        for (int row = 0; row < 80 && below < 0; ++row)
+            if (QWidget *widget = w.list->widgetAt(row);
+                widget && widget->y() >= w.list->viewport()->height())
+                below = row;
+        QVERIFY(below > 0);
+        w.list->widgetAt(below)->findChild<QPushButton *>()->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(w.row(), below);
+        QVERIFY(w.focusInView());
+
+        QPointer<QWidget> held = w.list->widgetAt(below);
+        QScrollBar *bar = w.list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        w.list->layoutNow();
+        QVERIFY(held);
+        QCOMPARE(w.list->widgetAt(below), held.data());
+        QCOMPARE(w.row(), below);
+
+        // Out of view above: what is in view moves up by the row at most, toward no other row.
+        const int value = bar->value();
+        const int removed = held->height() + 12;
+        w.model.removeRows(below, 1);
+        w.list->layoutNow();
+        QCOMPARE(w.focus(), w.list);
+        QVERIFY2(bar->value() >= value - removed, qPrintable(u"%1 -> %2"_s.arg(value).arg(bar->value())));
+    }
+
+    // An accessible client sees one item per row, built or not, named by the model's text until
+    // its row is built; the count follows the model, and the focused row says so.
+    void accessibleClientLearnsEveryRow()
+    {
+        KeyWindow w(120, 1, false);
+        QVERIFY(w.show());
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w.list);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 120);
+        QAccessibleInterface *last = list->child(119);
+        QVERIFY(last);
+        QCOMPARE(last->role(), QAccessible::ListItem);
+        QCOMPARE(last->text(QAccessible::Name), u"row 119"_s);
+        QVERIFY(last->state().offscreen);
+        QCOMPARE(last->parent(), list);
+        QCOMPARE(list->indexOfChild(last), 119);
+
+        w.model.insertRows(0, 5);
+        QCOMPARE(list->childCount(), 125);
+        QCOMPARE(list->child(124)->text(QAccessible::Name), u"row 119"_s);
+        // The client asks for an item's focus: its row is built, shown and focused.
+        QAccessibleInterface *item = list->child(110);
+        item->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QCOMPARE(w.row(), 110);
+        QVERIFY(w.focusInView());
+        QVERIFY(list->child(110)->state().focused);
+        QCOMPARE(list->focusChild(), list->child(110));
+        QCOMPARE(list->child(110)->childCount(), 1);
     }
 
     // A text written on in place at the held end (more words on its last line, a word that no
