@@ -4,13 +4,34 @@
 #include "BetaTesting/BetaRequests.h"
 #include "Shared/Both.h"
 
+#include <QCoroFuture>
 #include <QPointer>
 #include <QSet>
+#include <QtConcurrentRun>
 #include <algorithm>
 
 namespace Pelorin {
 
 namespace {
+
+// Replies holding this many findings together are read and split on a pool thread: a thousand a
+// side took the window a good part of a frame.
+constexpr qsizetype compareOffThreadFindings = 200;
+
+struct CompareLists
+{
+    std::optional<QList<BetaFinding>> a;
+    std::optional<QList<BetaFinding>> b;
+    BetaRunCompareModel::Split split;
+};
+
+CompareLists compareRead(const JSONValue &a, const JSONValue &b)
+{
+    CompareLists lists { BetaInsights::runFindingsIn(a), BetaInsights::runFindingsIn(b), {} };
+    if (lists.a && lists.b)
+        lists.split = BetaRunCompareModel::split(*lists.a, *lists.b);
+    return lists;
+}
 
 QDateTime distantFuture()
 {
@@ -213,11 +234,20 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
         Q_EMIT changed();
         co_return;
     }
-    auto listA = BetaInsights::runFindingsIn(replies->first);
-    auto listB = BetaInsights::runFindingsIn(replies->second);
-    if (listA && listB) {
-        m_a = std::move(*listA);
-        m_b = std::move(*listB);
+    const qsizetype findings = replies->first["findings"].count() + replies->second["findings"].count();
+    CompareLists lists;
+    if (findings >= compareOffThreadFindings) {
+        QFuture<CompareLists> reading = QtConcurrent::run(compareRead, replies->first, replies->second);
+        lists = co_await reading;
+        if (!self || cancel.isCancelled())
+            co_return;
+    } else {
+        lists = compareRead(replies->first, replies->second);
+    }
+    if (lists.a && lists.b) {
+        m_a = std::move(*lists.a);
+        m_b = std::move(*lists.b);
+        m_split = std::move(lists.split);
         m_state = LoadState::loaded();
     } else {
         m_state = LoadState::failed(BetaInsights::missingRunFindingsText());

@@ -10,6 +10,7 @@
 //   cancelled one changes nothing. Either failing, or either reply holding no list, fails the load
 //   and keeps the earlier lists.
 // - appeared() loads the runs and the findings again; disappeared() cancels both.
+// - Large replies are read and split on a pool thread; split() is worked out once per load.
 //
 // Main thread only. changed() fires after every change.
 #include "BetaTesting/BetaTestingRecords.h"
@@ -56,7 +57,7 @@ public:
     void swap();
     const QList<BetaFinding> &a() const { return m_a; }
     const QList<BetaFinding> &b() const { return m_b; }
-    Split split() const { return split(m_a, m_b); }
+    const Split &split() const { return m_split; } // of a() and b()
     // Which side the findings limit cut, by the runs' own counts, and that the split covers only what
     // was loaded; empty when neither was cut.
     QString cutText() const;
@@ -82,6 +83,7 @@ private:
     QList<BetaRun> m_runs;
     QList<BetaFinding> m_a;
     QList<BetaFinding> m_b;
+    Split m_split;
     LoadState m_state;
     NewestLoad m_loadRuns;
     NewestLoad m_loadFindings;

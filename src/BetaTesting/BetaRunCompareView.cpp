@@ -5,6 +5,7 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaViewPieces.h"
 #include "Shared/NavPath.h"
+#include "Shared/RunStatus.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -14,15 +15,19 @@
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
+#include <QListView>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSpacerItem>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,7 +53,236 @@ QWidget *countTile(const QString &title, int count, NamedColor color)
     return box;
 }
 
+// Space above and below a row's line, as the rows of a card are spaced.
+constexpr int compareRowPadding = 4;
+
+// The severity capsule of a row, as makeSeverityBadge draws it.
+QFont compareBadgeFont(const QFont &body)
+{
+    QFont font = body;
+    font.setPointSizeF(body.pointSizeF() * 0.85);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont compareCaptionFont(const QFont &body)
+{
+    QFont font = body;
+    font.setPointSizeF(body.pointSizeF() * 0.85);
+    return font;
+}
+
 } // namespace
+
+// The findings of one card, sorted by severity (stably), as rows a list view shows.
+class CompareFindingRows : public QAbstractListModel
+{
+public:
+    enum Role { SeverityRole = Qt::UserRole + 1, PathRole, RunIdRole, IdRole };
+
+    explicit CompareFindingRows(QObject *parent)
+        : QAbstractListModel(parent)
+    { }
+
+    // Sorted by index, so the model's list is shared rather than copied.
+    void setFindings(const QList<BetaFinding> &findings)
+    {
+        beginResetModel();
+        m_findings = findings;
+        QList<int> ranks(findings.size());
+        m_order.resize(findings.size());
+        for (qsizetype i = 0; i < findings.size(); ++i) {
+            ranks[i] = findings[i].severityRank();
+            m_order[i] = int(i);
+        }
+        std::stable_sort(
+            m_order.begin(), m_order.end(), [&ranks](int a, int b) { return ranks[a] < ranks[b]; });
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_order.size());
+    }
+
+    // The page is read from the URL when a row asks, as it is painted: the rows on screen.
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_order.size())
+            return {};
+        const BetaFinding &finding = m_findings[m_order[index.row()]];
+        switch (role) {
+        case Qt::DisplayRole:
+            return finding.title;
+        case Qt::AccessibleTextRole:
+            return QString(capitalised(finding.severity) + u", " + finding.title + u", " + finding.path());
+        case SeverityRole:
+            return finding.severity;
+        case PathRole:
+            return finding.path();
+        case RunIdRole:
+            return finding.runId;
+        case IdRole:
+            return finding.id;
+        default:
+            return {};
+        }
+    }
+
+private:
+    QList<BetaFinding> m_findings;
+    QList<int> m_order; // of m_findings, by severity
+};
+
+namespace {
+
+// A row: the severity capsule, the title on one line, and the page at the right in the caption
+// size; the pointing hand over it and the style's focus frame on the current row while the list
+// has the focus. Colours are read at paint time, so a new scheme only repaints.
+class CompareFindingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QRect line = option.rect.adjusted(0, compareRowPadding, 0, -compareRowPadding);
+        const QFont badgeFont = compareBadgeFont(option.font);
+        const QString severity = capitalised(index.data(CompareFindingRows::SeverityRole).toString());
+        const int badgeHeight = QFontMetrics(badgeFont).height() + 4;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QColor tint
+            = Theme::color(RunStatus::color(index.data(CompareFindingRows::SeverityRole).toString()));
+        const int badge = paintCapsule(painter, QPoint(line.left(), line.center().y() - badgeHeight / 2 + 1),
+            badgeHeight, severity, {}, tint, badgeFont, 0.14);
+        const QFont caption = compareCaptionFont(option.font);
+        const QFontMetrics captionMetrics(caption);
+        const int textLeft = line.left() + badge + 6;
+        const int room = std::max(0, line.right() - textLeft);
+        // The page keeps its width up to half the room; the title takes the rest, ending in "…".
+        const QString path = index.data(CompareFindingRows::PathRole).toString();
+        const int pathWidth = std::min(captionMetrics.horizontalAdvance(path), room / 2);
+        painter->setFont(caption);
+        painter->setPen(Theme::secondaryLabel());
+        const QRect pathBox(line.right() + 1 - pathWidth, line.top(), pathWidth, line.height());
+        painter->drawText(pathBox, Qt::AlignVCenter | Qt::AlignRight,
+            captionMetrics.elidedText(path, Qt::ElideRight, pathWidth));
+        const QFontMetrics metrics(option.font);
+        const int titleWidth = std::max(0, room - pathWidth - 6);
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(QRect(textLeft, line.top(), titleWidth, line.height()),
+            Qt::AlignVCenter | Qt::AlignLeft,
+            metrics.elidedText(index.data().toString(), Qt::ElideRight, titleWidth));
+        painter->restore();
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = option.rect.adjusted(-2, 1, 2, -1);
+            focus.state |= QStyle::State_KeyboardFocusChange;
+            focus.backgroundColor = option.palette.color(QPalette::Window);
+            QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        const int badge = QFontMetrics(compareBadgeFont(option.font)).height() + 4;
+        const int text = QFontMetrics(option.font).height();
+        return { 200, std::max(badge, text) + 2 * compareRowPadding };
+    }
+};
+
+} // namespace
+
+// The rows of one card: as tall as all its rows (the page scrolls, not the card), painted only
+// where they show. A click or Return, Enter or Space on the current row opens it; the arrows,
+// Home, End and the page keys move through the rows, and the page scrolls the current one into view.
+class CompareFindingList : public QListView
+{
+    Q_OBJECT
+public:
+    CompareFindingList(QScrollArea *page, QWidget *parent = nullptr)
+        : QListView(parent)
+        , m_page(page)
+    {
+        setObjectName(QStringLiteral("findings"));
+        setFrameShape(QFrame::NoFrame);
+        setUniformItemSizes(true);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+        setItemDelegate(new CompareFindingDelegate(this));
+        navRowPointer(this);
+        connect(this, &QListView::clicked, this, &CompareFindingList::opened);
+    }
+
+    void fit()
+    {
+        const int rows = model() ? model()->rowCount() : 0;
+        setFixedHeight(rows ? rows * sizeHintForRow(0) : 0);
+    }
+
+Q_SIGNALS:
+    void opened(const QModelIndex &index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            && currentIndex().isValid() && event->modifiers() == Qt::NoModifier) {
+            Q_EMIT opened(currentIndex());
+            event->accept();
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        // Its own view is as tall as the card: a page is the page's view.
+        if ((action == MovePageUp || action == MovePageDown) && model() && model()->rowCount() > 0) {
+            const int step = std::max(1, m_page->viewport()->height() / std::max(1, sizeHintForRow(0)) - 1);
+            const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+            const int to
+                = std::clamp(row + (action == MovePageDown ? step : -step), 0, model()->rowCount() - 1);
+            return model()->index(to, 0);
+        }
+        return QListView::moveCursor(action, modifiers);
+    }
+
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QListView::currentChanged(current, previous);
+        showCurrent();
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QListView::focusInEvent(event);
+        if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
+            setCurrentIndex(model()->index(0, 0));
+        showCurrent();
+    }
+
+private:
+    void showCurrent()
+    {
+        if (!hasFocus() || !currentIndex().isValid() || !m_page->widget())
+            return;
+        const QRect row = visualRect(currentIndex());
+        const QPoint at = viewport()->mapTo(m_page->widget(), row.center());
+        m_page->ensureVisible(at.x(), at.y(), 0, row.height() / 2 + compareRowPadding);
+    }
+
+    QScrollArea *m_page;
+};
 
 BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::optional<QString> runA,
     std::optional<QString> runB, NavPath &path, QWidget *parent)
@@ -115,9 +349,8 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
     setWindowTitle(tr("Compare Runs"));
 
     connect(m_model, &BetaRunCompareModel::changed, this, &BetaRunCompareView::sync);
-    // The rows' colours are fixed when they are made (the plain buttons' style sheet holds the
-    // palette of their time): a new scheme builds them again.
-    connect(&Theme::instance(), &Theme::schemeChanged, this, &BetaRunCompareView::sync);
+    // The counts' colours are set, not read at paint time; the rows read theirs when painted.
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &BetaRunCompareView::syncColors);
     sync();
 }
 
@@ -166,74 +399,122 @@ void BetaRunCompareView::sync()
         m_content->setCurrentWidget(m_failure);
         return;
     }
-    const BetaRunCompareModel::Split split = m_model->split();
+    if (!m_resultsBody)
+        buildResults();
+    syncColors();
+    const BetaRunCompareModel::Split &split = m_model->split();
+    const QString cut = m_model->cutText();
+    m_cutNotice->setText(cut);
+    m_cutNotice->setVisible(!cut.isEmpty());
+    const std::pair<Card *, const QList<BetaFinding> *> cards[] = { { &m_cards[0], &split.added },
+        { &m_cards[1], &split.fixed }, { &m_cards[2], &split.persisting } };
+    const QString titles[]
+        = { tr("New in the later run"), tr("Fixed since the earlier run"), tr("Still present") };
+    for (int i = 0; i < 3; ++i) {
+        Card &card = *cards[i].first;
+        const QList<BetaFinding> &findings = *cards[i].second;
+        card.card->setTitle(titles[i] + u" (" + QString::number(findings.size()) + u')');
+        card.none->setVisible(findings.isEmpty());
+        card.list->setVisible(!findings.isEmpty());
+        // The model tells of every change of its state: the rows go again only when the split did.
+        if (card.shown.isSharedWith(findings) && card.shown.size() == findings.size())
+            continue;
+        card.shown = findings;
+        card.rows->setFindings(findings);
+        card.list->fit();
+    }
+    m_content->setCurrentWidget(m_results);
+}
+
+void BetaRunCompareView::syncColors()
+{
+    if (!m_resultsBody)
+        return;
+    const BetaRunCompareModel::Split &split = m_model->split();
+    const std::tuple<QLabel *, qsizetype, NamedColor> counts[] = {
+        { m_newCount, split.added.size(), NamedColor::Orange },
+        { m_fixedCount, split.fixed.size(), NamedColor::Green },
+        { m_persistingCount, split.persisting.size(), NamedColor::Secondary },
+    };
+    for (const auto &[label, count, color] : counts) {
+        label->setText(QString::number(count));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, count > 0 ? Theme::color(color) : Theme::secondaryLabel());
+        label->setPalette(palette);
+    }
+    for (QLabel *label : std::as_const(m_secondaryTexts)) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+        label->setPalette(palette);
+    }
+}
+
+void BetaRunCompareView::buildResults()
+{
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
     auto *counts = new QHBoxLayout;
     counts->setSpacing(24);
-    counts->addWidget(countTile(tr("New"), int(split.added.size()), NamedColor::Orange));
-    counts->addWidget(countTile(tr("Fixed"), int(split.fixed.size()), NamedColor::Green));
-    counts->addWidget(countTile(tr("Persisting"), int(split.persisting.size()), NamedColor::Secondary));
+    counts->addWidget(countTile(tr("New"), 0, NamedColor::Orange));
+    counts->addWidget(countTile(tr("Fixed"), 0, NamedColor::Green));
+    counts->addWidget(countTile(tr("Persisting"), 0, NamedColor::Secondary));
     counts->addStretch(1);
     column->addLayout(counts);
-    if (const QString cut = m_model->cutText(); !cut.isEmpty()) {
-        QLabel *notice = textLabel(cut, 0.85, QFont::Normal, Theme::secondaryLabel());
-        notice->setObjectName(QStringLiteral("cutNotice"));
-        notice->setTextFormat(Qt::PlainText);
-        notice->setWordWrap(true);
-        column->addWidget(notice);
+    m_newCount = body->findChild<QLabel *>(tr("New"));
+    m_fixedCount = body->findChild<QLabel *>(tr("Fixed"));
+    m_persistingCount = body->findChild<QLabel *>(tr("Persisting"));
+    for (QLabel *label : body->findChildren<QLabel *>()) {
+        if (label != m_newCount && label != m_fixedCount && label != m_persistingCount)
+            m_secondaryTexts.append(label);
     }
+    m_cutNotice = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
+    m_secondaryTexts.append(m_cutNotice);
+    m_cutNotice->setObjectName(QStringLiteral("cutNotice"));
+    m_cutNotice->setTextFormat(Qt::PlainText);
+    m_cutNotice->setWordWrap(true);
+    column->addWidget(m_cutNotice);
+    auto *scroll = static_cast<QScrollArea *>(m_results);
+    const auto card = [this, scroll](Card &card) {
+        auto *content = new QWidget;
+        auto *rows = new QVBoxLayout(content);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        // Wide by wish, so the two cards of a row share it evenly.
+        rows->addSpacerItem(new QSpacerItem(2000, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        card.none = textLabel(tr("None"), 1.0, QFont::Normal, Theme::secondaryLabel());
+        m_secondaryTexts.append(card.none);
+        rows->addWidget(card.none);
+        card.rows = new CompareFindingRows(this);
+        card.list = new CompareFindingList(scroll);
+        card.list->setModel(card.rows);
+        connect(card.list, &CompareFindingList::opened, this, [this](const QModelIndex &index) {
+            m_path.push(BetaRoute::run(index.data(CompareFindingRows::RunIdRole).toString()).toVariant());
+        });
+        rows->addWidget(card.list);
+        card.card = new SectionCard(QString(), content);
+        return card.card;
+    };
     auto *pair = new QWidget;
     auto *row = new AdaptiveRowLayout(760, 16, pair);
-    row->addWidget(
-        card(tr("New in the later run") + u" (" + QString::number(split.added.size()) + u')', split.added));
-    row->addWidget(card(
-        tr("Fixed since the earlier run") + u" (" + QString::number(split.fixed.size()) + u')', split.fixed));
+    row->addWidget(card(m_cards[0]));
+    row->addWidget(card(m_cards[1]));
     column->addWidget(pair);
-    column->addWidget(card(
-        tr("Still present") + u" (" + QString::number(split.persisting.size()) + u')', split.persisting));
+    column->addWidget(card(m_cards[2]));
     column->addStretch(1);
-    static_cast<QScrollArea *>(m_results)->setWidget(body); // deletes the previous body
+    scroll->setWidget(body);
     m_resultsBody = body;
-    m_content->setCurrentWidget(m_results);
 }
 
-QWidget *BetaRunCompareView::card(const QString &title, QList<BetaFinding> findings)
+QList<QListView *> BetaRunCompareView::findingLists() const
 {
-    auto *content = new QWidget;
-    auto *rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
-    // Wide by wish, so the two cards of a row share it evenly.
-    rows->addSpacerItem(new QSpacerItem(2000, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    if (findings.isEmpty())
-        rows->addWidget(textLabel(tr("None"), 1.0, QFont::Normal, Theme::secondaryLabel()));
-    std::stable_sort(findings.begin(), findings.end(),
-        [](const BetaFinding &a, const BetaFinding &b) { return a.severityRank() < b.severityRank(); });
-    for (const BetaFinding &finding : findings) {
-        auto *button = new QPushButton;
-        button->setObjectName(QStringLiteral("finding"));
-        button->setProperty("findingId", finding.id);
-        makePlainPointerButton(button);
-        auto *line = new QHBoxLayout(button);
-        line->setContentsMargins(0, 2, 0, 2);
-        line->addWidget(makeSeverityBadge(finding.severity));
-        QLabel *name = textLabel(finding.title);
-        name->setTextFormat(Qt::PlainText);
-        line->addWidget(name, 1);
-        QLabel *page = textLabel(finding.path(), 0.85, QFont::Normal, Theme::secondaryLabel());
-        page->setTextFormat(Qt::PlainText);
-        line->addWidget(page);
-        button->setMinimumHeight(line->sizeHint().height());
-        connect(button, &QPushButton::clicked, this,
-            [this, runId = finding.runId] { m_path.push(BetaRoute::run(runId).toVariant()); });
-        rows->addWidget(button);
-    }
-    return new SectionCard(title, content);
+    if (!m_resultsBody)
+        return {};
+    return { m_cards[0].list, m_cards[1].list, m_cards[2].list };
 }
 
 } // namespace Pelorin
 
+#include "BetaRunCompareView.moc"
 #include "moc_BetaRunCompareView.cpp"

@@ -1,19 +1,27 @@
 #pragma once
 // The run comparison page of the compare route: a Before and an After run of one webapp and their
 // findings split into new, fixed and still present. A thin view over BetaRunCompareModel, which it
-// owns: each time the page comes on screen it loads again, and leaving it cancels the loads.
+// owns: each time the page comes on screen it loads again, and leaving it cancels the loads. Each
+// card lists its findings in a list view over a small model, painted by a delegate, so a thousand
+// findings cost the rows on screen and a new scheme only repaints them.
+#include "BetaTesting/BetaTestingRecords.h"
+
 #include <QWidget>
 #include <optional>
 
 class QComboBox;
 class QLabel;
+class QListView;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
 namespace Pelorin {
 
+class CompareFindingList;
+class CompareFindingRows;
 class EmptyState;
+class SectionCard;
 
 class AppModel;
 class BetaRunCompareModel;
@@ -34,6 +42,8 @@ public:
     QWidget *chooseView() const { return m_choose; }
     EmptyState *failureView() const { return m_failure; }
     QWidget *resultsView() const { return m_results; }
+    // The lists of the new, fixed and persisting findings; empty before results were shown.
+    QList<QListView *> findingLists() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -42,7 +52,17 @@ protected:
 private:
     void sync();
     void syncPickers();
-    QWidget *card(const QString &title, QList<struct BetaFinding> findings);
+    void syncColors();
+    void buildResults();
+
+    struct Card
+    {
+        SectionCard *card = nullptr;
+        QLabel *none = nullptr;
+        CompareFindingRows *rows = nullptr;
+        CompareFindingList *list = nullptr;
+        QList<BetaFinding> shown; // the model's list the rows show
+    };
 
     BetaRunCompareModel *m_model;
     NavPath &m_path;
@@ -54,6 +74,12 @@ private:
     EmptyState *m_failure = nullptr;
     QWidget *m_results = nullptr;
     QWidget *m_resultsBody = nullptr;
+    QLabel *m_newCount = nullptr;
+    QLabel *m_fixedCount = nullptr;
+    QLabel *m_persistingCount = nullptr;
+    QLabel *m_cutNotice = nullptr;
+    Card m_cards[3];
+    QList<QLabel *> m_secondaryTexts; // in the secondary colour of the scheme of the moment
 };
 
 } // namespace Pelorin

@@ -67,17 +67,22 @@ SectionCard::SectionCard(const QString &title, QWidget *content, QWidget *traili
 {
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     layout->setSpacing(12);
-    auto *titleLabel = new QLabel(title);
-    titleLabel->setFont(scaled(font(), 1.0, QFont::DemiBold));
-    titleLabel->setWordWrap(true);
+    m_title = new QLabel(title);
+    m_title->setFont(scaled(font(), 1.0, QFont::DemiBold));
+    m_title->setWordWrap(true);
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(titleLabel, 1);
+    header->addWidget(m_title, 1);
     if (trailing)
         header->addWidget(trailing);
     layout->addLayout(header);
     if (content)
         layout->addWidget(content);
+}
+
+void SectionCard::setTitle(const QString &title)
+{
+    m_title->setText(title);
 }
 
 StatTile::StatTile(Content content, QWidget *parent)

@@ -44,6 +44,10 @@ class SectionCard : public CardFrame
 public:
     SectionCard(
         const QString &title, QWidget *content, QWidget *trailing = nullptr, QWidget *parent = nullptr);
+    void setTitle(const QString &title);
+
+private:
+    QLabel *m_title;
 };
 
 class StatTile : public CardFrame

@@ -33,6 +33,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -376,9 +377,10 @@ private Q_SLOTS:
           {"id":"a","status":"completed","startedAt":"2025-12-01T00:00:00Z","findingsCount":2},
           {"id":"b","status":"completed","startedAt":"2025-12-02T00:00:00Z","findingsCount":1}]})"));
         f.actions.insert(u"GET /api/beta-testing/runs/a/findings"_s, FakeResponse::json(R"({"findings":[
-          {"id":"fa","title":"Gone bug","runId":"a"},{"id":"pa","title":"Stays","runId":"a"}]})"));
+          {"id":"fa","title":"Gone bug of the basket that empties itself","runId":"a"},
+          {"id":"pa","title":"Stays on the checkout page after paying","runId":"a"}]})"));
         f.actions.insert(u"GET /api/beta-testing/runs/b/findings"_s, FakeResponse::json(R"({"findings":[
-          {"id":"pb","title":"Stays","runId":"b","severity":"high"}]})"));
+          {"id":"pb","title":"Stays on the checkout page after paying","runId":"b","severity":"high"}]})"));
         f.view->model().path().push(BetaRoute::compare(u"shop"_s).toVariant());
         auto *page = f.view->findChild<BetaRunCompareView *>();
         QVERIFY(page);
@@ -392,22 +394,56 @@ private Q_SLOTS:
         QCOMPARE(page->resultsView()->findChild<QLabel *>(u"New"_s)->text(), u"0"_s);
         QCOMPARE(page->resultsView()->findChild<QLabel *>(u"Persisting"_s)->text(), u"1"_s);
         f.shots(u"beta-compare"_s);
+        const QList<QListView *> lists = page->findingLists();
+        QCOMPARE(lists.size(), 3);
+        QVERIFY(!lists[0]->isVisibleTo(page)); // no new finding: "None" instead
+        QCOMPARE(lists[1]->model()->rowCount(), 1);
+        QCOMPARE(
+            lists[2]->model()->index(0, 0).data().toString(), u"Stays on the checkout page after paying"_s);
         // The rows follow a scheme chosen after they were made: every text stays readable, the
-        // findings' titles as main text.
+        // findings' titles (painted, not labels) as main text.
+        const auto titleContrast = [&](QListView *list) {
+            const QImage window = f.view->grab().toImage();
+            const QRect row = list->visualRect(list->model()->index(0, 0));
+            const QRect title(
+                list->viewport()->mapTo(f.view.get(), row.topLeft() + QPoint(row.width() / 5, 0)),
+                QSize(row.width() / 4, row.height()));
+            const QImage part = window.copy(
+                QRect(title.topLeft() * window.devicePixelRatio(), title.size() * window.devicePixelRatio()));
+            const QColor background = Test::commonestColor(part);
+            int strongest = 0;
+            for (int y = 0; y < part.height(); ++y)
+                for (int x = 0; x < part.width(); ++x)
+                    strongest = std::max(strongest, Test::greyDistance(part.pixelColor(x, y), background));
+            return strongest;
+        };
         Theme::apply(true);
         QCoreApplication::processEvents();
         const QStringList low = Test::lowContrastTexts(*f.view);
-        const QStringList dim = Test::lowContrastTexts(*f.view, 100);
+        const int fixedTitle = titleContrast(lists[1]);
+        const int stillTitle = titleContrast(lists[2]);
         Theme::apply(false);
         QVERIFY2(low.isEmpty(), qPrintable(low.join(u", "_s)));
-        for (const QString &title : { u"Gone bug"_s, u"Stays"_s })
-            QVERIFY2(dim.filter(title).isEmpty(), qPrintable(dim.join(u", "_s)));
-        // A fixed row opens run A.
-        for (QPushButton *row : page->resultsView()->findChildren<QPushButton *>(u"finding"_s))
-            if (row->property("findingId") == u"fa"_s)
-                row->click();
+        QVERIFY2(
+            fixedTitle >= 100 && stillTitle >= 100, qPrintable(u"%1 %2"_s.arg(fixedTitle).arg(stillTitle)));
+        // A click on a fixed row opens run A; Return on the current still-present row opens run B.
+        QTest::mouseClick(lists[1]->viewport(), Qt::LeftButton, {},
+            lists[1]->visualRect(lists[1]->model()->index(0, 0)).center());
         QTRY_COMPARE(f.routes().last(), BetaRoute::run(u"a"_s).toVariant());
         f.view->model().path().pop();
+        lists[2]->setFocus(Qt::TabFocusReason);
+        QCOMPARE(lists[2]->currentIndex().row(), 0);
+        QTest::keyClick(lists[2], Qt::Key_Return);
+        QTRY_COMPARE(f.routes().last(), BetaRoute::run(u"b"_s).toVariant());
+        f.view->model().path().pop();
+        // A new scheme repaints the rows where they are: the keyboard's place in them stays.
+        lists[2]->setFocus(Qt::TabFocusReason);
+        Theme::apply(true);
+        QCoreApplication::processEvents();
+        const bool kept = page->findingLists().value(2) == lists[2] && lists[2]->hasFocus()
+            && lists[2]->currentIndex().row() == 0;
+        Theme::apply(false);
+        QVERIFY(kept);
 
         Q_EMIT page->pickerA()->activated(0); // "Choose…"
         QCOMPARE(page->content(), page->chooseView());
