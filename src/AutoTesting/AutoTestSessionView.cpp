@@ -9,6 +9,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/EndFollower.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -213,14 +214,22 @@ QWidget *AutoTestSessionView::buildActivity()
     m_activity->setUniformItemSizes(false);
     m_activity->setResizeMode(QListView::Adjust);
     m_activity->setWordWrap(true);
-    // New lines keep the list at its end while the user is there.
-    connect(m_lines, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
-        QScrollBar *bar = m_activity->verticalScrollBar();
-        m_activity->setProperty("atEnd", bar->value() >= bar->maximum() - 2);
+    // New lines keep the list at its end while the user is there, once their wrapped rows are laid
+    // out; elsewhere it stays put.
+    auto *follower = new EndFollower(m_activity);
+    connect(m_lines, &QAbstractItemModel::rowsInserted, this, &AutoTestSessionView::syncActivity);
+    // The oldest line dropped at the store's limit would move what the user reads: the line the
+    // user scrolled to the top stays there. (The store has dropped the line when the list hears of
+    // it, so the place is taken when the user scrolls, not when the line goes.)
+    connect(m_activity->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_topLine = m_activity->indexAt(QPoint(1, 1));
+        m_topLineY = m_activity->visualRect(m_topLine).y();
     });
-    connect(m_lines, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (m_activity->property("atEnd").toBool())
-            m_activity->scrollToBottom();
+    connect(m_lines, &QAbstractItemModel::rowsRemoved, this, [this, follower] {
+        if (!follower->isAtEnd() && m_topLine.isValid()) {
+            QScrollBar *bar = m_activity->verticalScrollBar();
+            bar->setValue(bar->value() + m_activity->visualRect(m_topLine).y() - m_topLineY);
+        }
         syncActivity();
     });
     m_noActivity
@@ -232,7 +241,6 @@ QWidget *AutoTestSessionView::buildActivity()
     layout->addLayout(headerRow);
     layout->addWidget(separatorLine());
     layout->addWidget(area, 1);
-    m_activity->scrollToBottom();
     return panel;
 }
 

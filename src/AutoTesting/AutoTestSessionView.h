@@ -6,6 +6,7 @@
 #include "AutoTesting/AutoTestSessionModel.h"
 #include "TestingKit/TestingLiveFrame.h"
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 #include <memory>
 
@@ -50,6 +51,9 @@ private:
     QVBoxLayout *m_projects = nullptr;
     ErrorBanner *m_error = nullptr;
     QListView *m_activity = nullptr;
+    // The line at the top of the view while older lines are dropped, and where it was.
+    QPersistentModelIndex m_topLine;
+    int m_topLineY = 0;
     QLabel *m_count = nullptr;
     EmptyState *m_noActivity = nullptr;
 };

@@ -112,6 +112,57 @@ private Q_SLOTS:
         view.resize(1280, 820);
         Test::savePageShots(view, u"auto-session"_s);
     }
+
+    // Lines that wrap are laid out after they arrive: at the end the log follows each new line
+    // once it is laid out, however many come; scrolled up it stays where the user put it, also
+    // when the store drops its oldest lines; back at the end it follows again.
+    void activityFollowsNewLinesOnlyAtItsEnd()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/auto-testing/sessions/s1"_s,
+            R"({"session":{"id":"s1","inputUrl":"https:\/\/shop.test","status":"scanning"}})");
+        f.makeReady();
+        AutoTestLogStore &store = AutoTestLogStore::of(*f.model);
+        int serial = 0;
+        const auto add = [&](int count) {
+            for (int i = 0; i < count; ++i, ++serial) {
+                // Every third line wraps over several lines of the pane.
+                const QString message = u"Line %1 "_s.arg(serial)
+                    + (serial % 3 ? QString()
+                                  : u"visited a page and found nothing wrong there "_s.repeated(6));
+                store.append(JSONValue::object({ { u"sessionId"_s, u"s1"_s }, { u"message"_s, message } }));
+            }
+        };
+        add(700);
+        AutoTestSessionView view(*f.model, u"s1"_s);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_VERIFY(view.model().session().has_value());
+        QListView *list = view.activity();
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        for (int step = 0; step < 30; ++step) {
+            add(1);
+            QTRY_VERIFY2(bar->value() == bar->maximum() && bar->maximum() > 0,
+                qPrintable(u"line %1: %2 of %3"_s.arg(step).arg(bar->value()).arg(bar->maximum())));
+        }
+        const auto firstInView = [&] { return list->indexAt(QPoint(20, 2)).data().toString(); };
+        // Up, as a user scrolls: new lines, and then the oldest dropped at the store's limit, leave
+        // the same line at the top.
+        bar->setValue(bar->maximum() / 2);
+        QCoreApplication::processEvents();
+        const QString shown = firstInView();
+        QVERIFY(!shown.isEmpty());
+        add(int(AutoTestLogStore::capacity) - serial + 40);
+        QCOMPARE(list->model()->rowCount(), int(AutoTestLogStore::capacity));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(firstInView(), shown);
+        QVERIFY(bar->value() < bar->maximum());
+        bar->setValue(bar->maximum());
+        add(3);
+        QTRY_VERIFY(bar->value() == bar->maximum());
+    }
 };
 
 PELORIN_TEST(tst_AutoTestingViews)
