@@ -2,10 +2,12 @@
 
 #include "Logs/AgentLogTableModel.h"
 #include "Logs/RunnerLogsModel.h"
+#include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
+#include "Widgets/WrappedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,30 +23,18 @@ namespace {
 constexpr int logBadgeHorizontalPadding = 5;
 constexpr int logBadgeVerticalPadding = 1;
 
-// The metadata's box: a rounded fill of the quaternary colour at 40 %.
-class LogMetaLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::withAlpha(Theme::quaternaryFill(), 0.4));
-        painter.drawRoundedRect(QRectF(rect()), 6, 6);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-};
-
-// Without a colour the label keeps the palette's text colour, so it follows a scheme change.
+// Without a colour the label keeps the palette's text colour, so it follows a scheme change. One
+// line, ending in an ellipsis when the header is short of room.
 QLabel *logDetailLabel(const QString &text, const QFont &font, const QColor &color = {})
 {
-    QLabel *label = textLabel(text, 1.0, QFont::Normal, color);
+    auto *label = new ElidedLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
+    if (color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
     return label;
 }
 
@@ -95,9 +85,10 @@ QSize LogLevelBadge::badgeSize(const QFont &body, const QString &level)
         metrics.height() + 2 * logBadgeVerticalPadding };
 }
 
-void LogLevelBadge::paint(QPainter *painter, QPoint at, const QFont &body, const QString &level)
+void LogLevelBadge::paint(
+    QPainter *painter, QPoint at, const QFont &body, const QString &level, const QColor &shown)
 {
-    const QColor tint = color(level);
+    const QColor tint = shown.isValid() ? shown : color(level);
     const QRect box(at, badgeSize(body, level));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -146,8 +137,10 @@ void AgentLogCellDelegate::paint(
     case AgentLogTableModel::Level: {
         const QString level = index.data(AgentLogTableModel::LevelRole).toString();
         const QSize size = LogLevelBadge::badgeSize(opt.font, level);
-        LogLevelBadge::paint(
-            painter, QPoint(box.left(), box.center().y() - size.height() / 2 + 1), opt.font, level);
+        // On a selected row in the selection's text colour, as the message is.
+        const bool selected = opt.state & QStyle::State_Selected;
+        LogLevelBadge::paint(painter, QPoint(box.left(), box.center().y() - size.height() / 2 + 1), opt.font,
+            level, selected ? colors.primary : QColor());
         break;
     }
     default: {
@@ -199,8 +192,11 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
     if (entry.sessionId) {
         QFont caption = Theme::callout(font(), true);
         caption.setPointSizeF(font().pointSizeF() * 0.85);
+        // Selectable, so not elided: short of room it is cut at the header's end.
         QLabel *session
-            = logDetailLabel(tr("session %1").arg(*entry.sessionId), caption, Theme::tertiaryLabel());
+            = textLabel(tr("session %1").arg(*entry.sessionId), 1.0, QFont::Normal, Theme::tertiaryLabel());
+        session->setFont(caption);
+        session->setMinimumWidth(1);
         session->setTextInteractionFlags(Qt::TextSelectableByMouse);
         session->setObjectName(QStringLiteral("session"));
         header->addWidget(session);
@@ -213,24 +209,23 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
     header->addWidget(m_copy);
     column->addLayout(header);
 
-    m_message = logDetailLabel(entry.message, Theme::callout(font()));
-    m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_message = new WrappedText(entry.message);
+    m_message->setFont(Theme::callout(font()));
     m_message->setObjectName(QStringLiteral("message"));
     column->addWidget(m_message);
 
     if (entry.hasMeta()) {
         QFont caption = Theme::callout(font(), true);
         caption.setPointSizeF(font().pointSizeF() * 0.85);
-        m_meta = new LogMetaLabel(AgentLogText::metaText(entry.meta));
-        m_meta->setTextFormat(Qt::PlainText);
+        // On a rounded fill of the quaternary colour at 40 %.
+        auto *box = new TintedPanel([] { return Theme::withAlpha(Theme::quaternaryFill(), 0.4); }, 6);
+        auto *inset = new QVBoxLayout(box);
+        inset->setContentsMargins(8, 8, 8, 8);
+        m_meta = new WrappedText(AgentLogText::metaText(entry.meta));
         m_meta->setFont(caption);
-        m_meta->setMargin(8);
-        m_meta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        m_meta->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_meta->setObjectName(QStringLiteral("meta"));
-        m_meta->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        column->addWidget(m_meta);
+        inset->addWidget(m_meta);
+        column->addWidget(box);
     }
     column->addStretch(1);
 }

@@ -2,6 +2,7 @@
 // The agent log page's pieces: the level badge (a widget, and the same look painted in table
 // cells), the table's cell delegate, and the detail pane of one entry.
 #include "Logs/AgentLogEntry.h"
+#include "Widgets/WrappedText.h"
 
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -25,8 +26,9 @@ public:
     static QColor color(const QString &level);
     static QFont badgeFont(const QFont &body);
     static QSize badgeSize(const QFont &body, const QString &level);
-    // Painted with its top-left at `at`.
-    static void paint(QPainter *painter, QPoint at, const QFont &body, const QString &level);
+    // Painted with its top-left at `at`, in the level's colour or in `tint` when one is given.
+    static void paint(
+        QPainter *painter, QPoint at, const QFont &body, const QString &level, const QColor &tint = {});
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -48,20 +50,22 @@ public:
 };
 
 // One entry: its badge, source, date, session and Copy; the message, selectable and wrapped; the
-// metadata as indented JSON when there is any.
+// metadata as indented JSON when there is any. Nothing in it asks for more width than the pane has:
+// the source and the session end in an ellipsis, and the message and the metadata wrap, inside a
+// word wider than the pane too.
 class AgentLogDetail : public QWidget
 {
     Q_OBJECT
 public:
     explicit AgentLogDetail(const AgentLogEntry &entry, QWidget *parent = nullptr);
     QPushButton *copyButton() const { return m_copy; }
-    QLabel *messageLabel() const { return m_message; }
-    QLabel *metaLabel() const { return m_meta; } // null without metadata
+    WrappedText *messageLabel() const { return m_message; }
+    WrappedText *metaLabel() const { return m_meta; } // null without metadata
 
 private:
     QPushButton *m_copy;
-    QLabel *m_message;
-    QLabel *m_meta = nullptr;
+    WrappedText *m_message;
+    WrappedText *m_meta = nullptr;
 };
 
 } // namespace Pelorin

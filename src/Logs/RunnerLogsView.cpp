@@ -10,6 +10,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/RowTableView.h"
 #include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 
@@ -128,6 +129,9 @@ RunnerLogsView::RunnerLogsView(AppModel &app, QWidget *parent)
     new ActionErrorAlert(m_model->actionError(), this);
 
     connect(m_model, &RunnerLogsModel::logsReset, this, [this] {
+        // The rows of new filters start at the top (the newest), not where the old ones were left.
+        if (std::exchange(m_filtered, false))
+            m_table->scrollToTop();
         syncHeader();
         syncOverlay();
         syncSelectionFromModel();
@@ -157,7 +161,11 @@ RunnerLogsView::RunnerLogsView(AppModel &app, QWidget *parent)
     connect(m_model, &RunnerLogsModel::loadingMoreChanged, this,
         [this] { m_loadingMoreBar->setVisible(m_model->loadingMore()); });
     connect(m_model, &RunnerLogsModel::sourcesChanged, this, &RunnerLogsView::syncSources);
-    connect(m_model, &RunnerLogsModel::filtersChanged, this, &RunnerLogsView::syncFilters);
+    connect(m_model, &RunnerLogsModel::filtersChanged, this, [this] {
+        m_filtered = true;
+        m_table->scrollToTop();
+        syncFilters();
+    });
     connect(m_model, &RunnerLogsModel::liveChanged, this, &RunnerLogsView::syncLive);
     connect(m_model, &RunnerLogsModel::selectionChanged, this, [this] {
         syncSelectionFromModel();
@@ -239,7 +247,7 @@ void RunnerLogsView::buildToolbar()
 
 QWidget *RunnerLogsView::buildTable()
 {
-    m_table = new QTableView;
+    m_table = new RowTableView;
     m_table->setModel(m_rows);
     m_table->setItemDelegate(new AgentLogCellDelegate(m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -99,6 +99,7 @@ private:
     QString m_detailId;
     bool m_syncingSelection = false;
     bool m_pagingQueued = false;
+    bool m_filtered = false; // the filters changed since the rows were last replaced
 };
 
 } // namespace Pelorin

@@ -4,6 +4,7 @@
 #include "Logs/RunnerLogsView.h"
 #include "LogsFixture.h"
 #include "TestRegistry.h"
+#include "TextContrast.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/TableColumns.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -276,6 +278,111 @@ private Q_SLOTS:
         QTRY_COMPARE(view.table()->model()->rowCount(), 700);
         QCOMPARE(view.subtitle()->text(), u"700 entries"_s);
         QVERIFY(view.loadingMoreBar()->isHidden());
+    }
+
+    // Home and End go to the first and the last row as Page Up and Page Down go a page; rows of
+    // new filters start at the top (the newest), not where the old rows were left.
+    void theKeysReachEveryRowAndNewFiltersStartAtTheTop()
+    {
+        LogsFixture f;
+        f.page = [](const FakeRequest &request) {
+            const bool warn = request.queryValue(u"level"_s) == u"warn";
+            return LogsFixture::reply(LogsFixture::entries(300, warn ? u"w"_s : u"e"_s), 300);
+        };
+        f.makeReady();
+        RunnerLogsView view(*f.model);
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTableView *table = view.table();
+        QTRY_COMPARE(table->model()->rowCount(), 300);
+        table->setFocus();
+        table->selectRow(10);
+        const auto rowShown = [&](int row) {
+            const int y = table->rowViewportPosition(row);
+            return y >= 0 && y + table->rowHeight(row) <= table->viewport()->height();
+        };
+        QTest::keyClick(table, Qt::Key_End);
+        QCOMPARE(table->currentIndex().row(), 299);
+        QVERIFY(rowShown(299));
+        QCOMPARE(view.model().selection(), QSet<QString> { u"e300"_s });
+        QTest::keyClick(table, Qt::Key_Home);
+        QCOMPARE(table->currentIndex().row(), 0);
+        QVERIFY(rowShown(0));
+        QTest::keyClick(table, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(view.model().selection().size(), 300);
+        QTest::keyClick(table, Qt::Key_PageUp);
+        QVERIFY(table->currentIndex().row() < 299);
+
+        QTest::keyClick(table, Qt::Key_End);
+        QVERIFY(table->verticalScrollBar()->value() > 0);
+        view.levelPicker()->setCurrentIndex(view.levelPicker()->findData(u"warn"_s));
+        Q_EMIT view.levelPicker()->activated(view.levelPicker()->currentIndex());
+        QTRY_COMPARE(view.model().logs().front().id, u"w1"_s);
+        QCOMPARE(table->verticalScrollBar()->value(), 0);
+        QVERIFY(rowShown(0));
+    }
+
+    // The level's badge on a selected row takes the selection's text colour, as the message does,
+    // so an INFO badge stays readable on the selection.
+    void aSelectedRowsBadgeStandsOutOfTheSelection()
+    {
+        LogsFixture f;
+        f.page = [](const FakeRequest &) { return logsMixed; };
+        f.makeReady();
+        RunnerLogsView view(*f.model);
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTableView *table = view.table();
+        QTRY_COMPARE(table->model()->rowCount(), 5);
+        const int info = 1; // "a", info
+        QCOMPARE(static_cast<AgentLogTableModel *>(table->model())->entry(info).level, u"info"_s);
+        table->setFocus();
+        table->selectRow(info);
+        QCoreApplication::processEvents();
+        const QRect cell = table->visualRect(table->model()->index(info, AgentLogTableModel::Level));
+        const QImage shot = table->viewport()->grab(cell).toImage();
+        const QColor background = Test::commonestColor(shot);
+        int strongest = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                strongest = std::max(strongest, Test::greyDistance(shot.pixelColor(x, y), background));
+        QVERIFY2(strongest >= 100, qPrintable(QString::number(strongest)));
+    }
+
+    // A long unbroken value (a 3,000-character token, a 20 kB line of metadata) wraps inside the
+    // detail pane, anywhere in a word wider than the pane: the pane never scrolls sideways.
+    void aLongUnbrokenValueWrapsInTheDetail()
+    {
+        const QString token = u"tok_"_s + QString(2996, u'x');
+        const QString line = QString(20000, u'y');
+        LogsFixture f;
+        f.page = [&](const FakeRequest &) {
+            const QList<JSONValue> logs { JSONValue::object({ { u"id"_s, u"t"_s }, { u"level"_s, u"info"_s },
+                { u"source"_s, u"agent"_s }, { u"message"_s, QString(u"token " + token + u" ends") },
+                { u"meta"_s, JSONValue::object({ { u"line"_s, line } }) } }) };
+            return LogsFixture::reply(JSONValue::array(logs).serialize().value_or(QByteArray()), 1);
+        };
+        f.makeReady();
+        RunnerLogsView view(*f.model);
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(view.table()->model()->rowCount(), 1);
+        view.table()->selectRow(0);
+        QTRY_VERIFY(view.detail());
+        auto *pane = qobject_cast<QScrollArea *>(view.detail()->parentWidget()->parentWidget());
+        QVERIFY(pane);
+        QTRY_VERIFY(view.detail()->width() > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(pane->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(view.detail()->width() <= pane->viewport()->width());
+        QCOMPARE(view.detail()->messageLabel()->text(), QString(u"token " + token + u" ends"));
+        const int lineHeight = view.detail()->messageLabel()->fontMetrics().lineSpacing();
+        QVERIFY(view.detail()->messageLabel()->height() > 10 * lineHeight); // the token on many lines
+        QVERIFY(view.detail()->metaLabel()->text().contains(line));
+        QVERIFY(view.detail()->metaLabel()->height() > 50 * lineHeight);
     }
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+// Read-only plain text the user can select, wrapped onto as many lines as it needs at the width it
+// is given: at word boundaries, and anywhere inside a word wider than that width, so a long token
+// or a line without spaces never widens its pane. As tall as its lines; no scroll bars of its own.
+#include "Widgets/ChatText.h"
+
+namespace Pelorin {
+
+class WrappedText : public ChatText
+{
+    Q_OBJECT
+public:
+    explicit WrappedText(const QString &text = {}, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    // The whole text, as given.
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+} // namespace Pelorin
