@@ -175,8 +175,7 @@ QCoro::Task<> ProfileModel::renameTask(QString name)
         co_return;
     m_savedName = name;
     m_name = name;
-    if (m_app.auth().state().isSignedIn())
-        m_app.auth().setState(RunnerAuth::State::signedIn(name));
+    m_app.auth().rename(name);
     Q_EMIT changed();
 }
 

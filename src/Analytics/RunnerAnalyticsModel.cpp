@@ -81,6 +81,7 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
 {
     QPointer self(this);
     setRunningLoads(m_runningLoads + 1);
+    const KeptFor owner = m_app.auth().keptFor(AnalyticsPeriods::rawValue(period));
     const QDateTime now = m_app.clock().now();
     HttpRequest gate = AnalyticsRequests::get(
         UrlPath(QStringLiteral("/stats")), AnalyticsRequests::window(period, now), cancel);
@@ -88,8 +89,14 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
     if (!self)
         co_return;
     if (!gateReply) {
-        if (!cancel.isCancelled() && !WFRunner::isCancellation(gateReply.error()))
+        if (!cancel.isCancelled() && !WFRunner::isCancellation(gateReply.error())) {
+            // The figures shown stay beside the message while they are this window's and this
+            // account's.
+            AnalyticsData kept = keptFor(owner);
+            m_dataFor = owner;
+            setData(std::move(kept));
             setError(gateReply.error().errorDescription());
+        }
         setRunningLoads(m_runningLoads - 1);
         co_return;
     }
@@ -107,12 +114,9 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
         setRunningLoads(m_runningLoads - 1);
         co_return;
     }
-    // A request that failed keeps what this window showed; another window's figures never stay.
-    AnalyticsData kept;
-    if (m_dataPeriod == period)
-        kept = m_data;
-    kept.roi = m_data.roi;
-    m_dataPeriod = period;
+    // A request that failed keeps what this window showed this account.
+    const AnalyticsData kept = keptFor(owner);
+    m_dataFor = owner;
     setData(AnalyticsRequests::assemble(outcomes, kept));
     setError(std::nullopt);
     co_await loadROI();
@@ -129,21 +133,29 @@ QCoro::Task<> RunnerAnalyticsModel::loadROI()
 QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
 {
     QPointer self(this);
-    const double rate = hourlyRate();
-    HttpRequest request = AnalyticsRequests::get(
-        UrlPath(QStringLiteral("/insights/roi")), AnalyticsRequests::roiQuery(rate), cancel);
+    const QList<HttpQueryItem> query = AnalyticsRequests::roiQuery(hourlyRate());
+    const KeptFor owner = m_app.auth().keptFor(query.first().value);
+    HttpRequest request = AnalyticsRequests::get(UrlPath(QStringLiteral("/insights/roi")), query, cancel);
     const AnalyticsReply reply = co_await WFRunner::send(link(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    // A failed reload keeps the last figures, unless they were worked out at another rate.
     if (!reply && WFRunner::isCancellation(reply.error()))
         co_return;
-    if (!reply && m_roiRate == rate)
+    // A failed reload keeps the last figures, unless another rate or account had them.
+    if (!reply && m_roiFor == owner)
         co_return;
+    m_roiFor = owner;
     AnalyticsData data = m_data;
     data.roi = reply ? std::optional<JSONValue>(*reply) : std::nullopt;
-    m_roiRate = reply ? std::optional(rate) : std::nullopt;
     setData(std::move(data));
+}
+
+AnalyticsData RunnerAnalyticsModel::keptFor(const KeptFor &owner) const
+{
+    AnalyticsData kept = m_dataFor == owner ? m_data : AnalyticsData();
+    // The ROI figures follow the rate and the account, not the window.
+    kept.roi = m_roiFor.account == owner.account ? m_data.roi : std::nullopt;
+    return kept;
 }
 
 QCoro::Task<> RunnerAnalyticsModel::exportRuns(bool csv)

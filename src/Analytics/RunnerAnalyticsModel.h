@@ -7,11 +7,14 @@
 //   then the ROI figures. The newest load wins: starting one (period change, refresh, retry, run
 //   event) cancels the one running, and a load applies only while its period is still selected.
 //   A cancelled load changes nothing. Only a gate failure sets error(); a failed statistics
-//   request leaves its field empty.
+//   request keeps its field as the last load of the same window and runner account read it;
+//   another window's or account's figures never stay. A gate failure keeps that window's and
+//   account's figures beside the error.
 // - Run events ("run_*" except "run_started") reload at most once per 10 s on the application's
 //   clock, measured from the last event-started reload; suppressed events are dropped.
-// - The newest ROI request wins; its failure (not a cancellation) clears the ROI figures. A change
-//   of the stored hourly rate, wherever it is made, asks for them again.
+// - The newest ROI request wins; its failure (not a cancellation) keeps the ROI figures of the same
+//   rate and account, and clears any others. A change of the stored hourly rate, wherever
+//   it is made, asks for them again.
 // - The period is shared with every workflow's analytics page through the stored setting: a
 //   change made there reloads this page too.
 //
@@ -19,6 +22,7 @@
 #include "Analytics/AnalyticsWindowModel.h"
 #include "Runner/EventStream.h"
 #include "Shared/Cancellation.h"
+#include "Shared/KeptFor.h"
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/WFRunner.h"
@@ -96,14 +100,16 @@ private:
     QCoro::Task<> runROI(CancellationToken cancel);
     QCoro::Task<> followEvents(EventStream::Subscription events, CancellationToken cancel) override;
     void settingChanged(const QString &key) override;
+    // What a load for `owner` keeps of m_data where its requests fail.
+    AnalyticsData keptFor(const KeptFor &owner) const;
     void setData(AnalyticsData data);
     void setError(std::optional<QString> error);
     void setRunningLoads(int count);
 
     AnalyticsTab m_tab;
     AnalyticsData m_data;
-    std::optional<AnalyticsPeriod> m_dataPeriod; // the window of m_data
-    std::optional<double> m_roiRate; // the hourly rate of m_data.roi
+    KeptFor m_dataFor; // the account and window of m_data's statistics
+    KeptFor m_roiFor; // the account and hourly rate of m_data.roi
     int m_runningLoads = 0;
     std::optional<QString> m_error;
     NavPath m_path;

@@ -77,6 +77,7 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
 {
     QPointer self(this);
     setState(LoadState::loading());
+    const KeptFor owner = m_app.auth().keptFor(AnalyticsPeriods::rawValue(period));
     const QDateTime from = m_app.clock().now().addSecs(-AnalyticsPeriods::seconds(period));
     const QDateTime to = m_app.clock().now();
     const HttpQueryItem fromItem { QStringLiteral("from"), AnalyticsRequests::millis(from) };
@@ -104,10 +105,22 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
     if (!self || cancel.isCancelled())
         co_return;
     if (!outcomes[0]) {
-        if (!WFRunner::isCancellation(outcomes[0].error()))
-            setState(LoadState::failed(outcomes[0].error().errorDescription()));
+        if (WFRunner::isCancellation(outcomes[0].error()))
+            co_return;
+        // The figures of another window or account never stay.
+        if (std::exchange(m_dataFor, owner) != owner) {
+            m_stats.reset();
+            m_health.reset();
+            m_steps.clear();
+            m_distribution.clear();
+            m_correlation.clear();
+            m_runs.clear();
+            Q_EMIT dataChanged();
+        }
+        setState(LoadState::failed(outcomes[0].error().errorDescription()));
         co_return;
     }
+    m_dataFor = owner;
     m_stats = workflowEntry(outcomes[0], m_workflowId);
     m_health = workflowEntry(outcomes[1], m_workflowId);
     m_steps = workflowMember(outcomes[2], "steps");

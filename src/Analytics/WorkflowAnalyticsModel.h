@@ -6,7 +6,8 @@
 // Rules:
 // - A load sends six requests at once; the workflow statistics are required: when they fail, the
 //   others are cancelled and the load records the failure (not a cancellation), keeping every
-//   field of earlier loads. The others failing leave their field empty.
+//   field of earlier loads of the same window and runner account; another window's or account's
+//   go. The others failing leave their field empty.
 // - The newest load wins: a new one (period change, refresh, retry, run end) cancels the running
 //   one, and a cancelled load assigns nothing.
 // - Run events count only when their payload's "workflowId" is this workflow. "run_started" adds a
@@ -20,6 +21,7 @@
 // Main thread only. Signals fire only on change.
 #include "Analytics/AnalyticsWindowModel.h"
 #include "Runner/EventStream.h"
+#include "Shared/KeptFor.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/RunRecords.h"
@@ -89,6 +91,7 @@ private:
     QList<JSONValue> m_distribution;
     QList<JSONValue> m_correlation;
     QList<WorkflowRun> m_runs;
+    KeptFor m_dataFor; // the runner account and window of the fields above
     std::optional<JSONValue> m_ai;
     bool m_aiLoading = false;
     LoadState m_state;

@@ -180,6 +180,8 @@ void AppModel::installHooks()
         cloud->handle(error);
         return error.userMessage();
     };
+    connect(m_auth.get(), &RunnerAuth::stateChanged, this, &AppModel::dropOtherAccounts);
+    connect(m_cloud.get(), &CloudSession::stateChanged, this, &AppModel::dropOtherAccounts);
     QPointer self(this);
     m_agent->pathname = [self] { return self ? self->webPath() : QStringLiteral("/apps"); };
     m_agent->onNavigate = [self](const QString &href) {
@@ -265,6 +267,27 @@ QCoro::Task<> AppModel::afterHealthy(RunnerEndpoint endpoint)
     if (!self)
         co_return;
     co_await disconnectCloudSyncIfPending();
+}
+
+void AppModel::dropOtherAccounts()
+{
+    if (const KeptFor runner = m_auth->keptFor(); m_activityFor != runner) {
+        m_activityFor = runner;
+        setActiveWorkflowRuns({});
+        setActiveAppTestRuns({});
+        setActiveBetaTestRuns({});
+        setUnreadNotifications(0);
+        m_lastUnreadRefresh = QDateTime(); // the next pass reads the new account's count
+    }
+    if (const KeptFor cloud = m_cloud->keptFor(); m_navFor != cloud) {
+        m_navFor = cloud;
+        m_cloudNav.cancel();
+        if (!m_navApps.isEmpty() || m_navBalance) {
+            m_navApps.clear();
+            m_navBalance.reset();
+            Q_EMIT navChanged();
+        }
+    }
 }
 
 // ---- observed members ----

@@ -20,6 +20,7 @@
 #include "Runner/RunnerError.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/Clock.h"
+#include "Shared/KeptFor.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
 
@@ -138,7 +139,9 @@ public:
     // Opens the main window; installed by the tray label and, when none is set, the main window.
     std::function<void()> openMainWindow;
 
-    // Observed state.
+    // Observed state. The runs in progress and the unread count are the signed-in runner account's,
+    // the rail's apps and balance the cloud user's: a change of either account drops them at once,
+    // and a failed reload keeps them for the same account only.
     const QStringList &activeWorkflowRuns() const { return m_activeWorkflowRuns; }
     const QStringList &activeAppTestRuns() const { return m_activeAppTestRuns; }
     const QStringList &activeBetaTestRuns() const { return m_activeBetaTestRuns; }
@@ -174,8 +177,7 @@ public:
     void setNavigationNotice(std::optional<QString> notice);
     bool agentOpen() const { return m_agentOpen; }
     void setAgentOpen(bool open); // always stored in the defaults
-    // The signed-in cloud user's apps and balance for the rail; a failed reload keeps the last
-    // good ones of that user.
+    // The signed-in cloud user's apps and balance for the rail.
     const QList<MonitoredApp> &navApps() const { return m_navApps; }
     const std::optional<CreditBalance> &navBalance() const { return m_navBalance; }
     const std::optional<BillingCheckoutBaseline> &billingCheckout() const { return m_billingCheckout; }
@@ -252,6 +254,7 @@ private:
     void onHealthy(const RunnerEndpoint &endpoint);
     QCoro::Task<> afterHealthy(RunnerEndpoint endpoint);
     void onCloudSessionEnded(const QString &userId);
+    void dropOtherAccounts(); // what was read for an account that is no longer signed in
     QCoro::Task<> activityPoll(CancellationToken cancel);
     QCoro::Task<> activityPass();
     QCoro::Task<> unreadPass();
@@ -299,6 +302,7 @@ private:
     QStringList m_activeAppTestRuns;
     QStringList m_activeBetaTestRuns;
     qint64 m_unreadNotifications = 0;
+    KeptFor m_activityFor; // whose runs in progress and unread count the members above are
     bool m_paletteOpen = false;
     std::optional<SidebarItem> m_selection = SidebarItem::Overview;
     QPointer<QObject> m_leaveOwner;
@@ -309,7 +313,7 @@ private:
     bool m_agentOpen = false;
     QList<MonitoredApp> m_navApps;
     std::optional<CreditBalance> m_navBalance;
-    std::optional<QString> m_navUser; // whose apps and balance the two above are
+    KeptFor m_navFor; // whose apps and balance the two above are
     std::optional<BillingCheckoutBaseline> m_billingCheckout;
     std::optional<QString> m_billingCancelledSubscription;
     qint64 m_cloudVersion = 0;

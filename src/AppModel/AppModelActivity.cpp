@@ -96,6 +96,7 @@ QCoro::Task<> AppModel::activityPass()
     if (clearActivityUnlessReady(*this))
         co_return;
     QPointer self(this);
+    const KeptFor owner = m_auth->keptFor();
     // The three requests are in flight together.
     auto workflows = runnerCall(QStringLiteral("GET"), path("active"));
     auto appTests = runnerCall(QStringLiteral("GET"), path("app-testing", "active"));
@@ -107,10 +108,11 @@ QCoro::Task<> AppModel::activityPass()
         co_return;
     // Answers that land after the runner stopped being ready would show its runs to a signed-out
     // window.
-    if (clearActivityUnlessReady(*this))
+    if (clearActivityUnlessReady(*this) || m_auth->keptFor() != owner)
         co_return;
     // A failed request is neither logged nor reported, and keeps the last known list while the
-    // runner stays ready (the approval queue keeps only items of listed workflow runs).
+    // runner stays ready for the same account (the approval queue keeps only items of listed
+    // workflow runs); another account's lists went when it left.
     const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) {
         return (*reply)["activeRuns"].stringArray();
     };
@@ -134,6 +136,7 @@ QCoro::Task<> AppModel::unreadPass()
         co_return;
     }
     QPointer self(this);
+    const KeptFor owner = m_auth->keptFor();
     // Set before the request: a failed request also counts for the spacing.
     m_lastUnreadRefresh = m_deps.clock->now();
     const auto reply = co_await runnerCall(QStringLiteral("GET"), path("notifications"));
@@ -143,7 +146,7 @@ QCoro::Task<> AppModel::unreadPass()
         setUnreadNotifications(0);
         co_return;
     }
-    if (!reply)
+    if (!reply || m_auth->keptFor() != owner)
         co_return;
     setUnreadNotifications((*reply)["unreadCount"].intValue().value_or(0));
 }

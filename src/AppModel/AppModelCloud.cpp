@@ -46,19 +46,12 @@ UrlPath cloudConnectPath()
 
 QCoro::Task<> AppModel::refreshCloudNav()
 {
-    const auto user = m_cloud->user();
-    if (!user) {
-        m_navUser.reset();
-        if (!m_navApps.isEmpty() || m_navBalance) {
-            m_navApps.clear();
-            m_navBalance.reset();
-            Q_EMIT navChanged();
-        }
+    dropOtherAccounts();
+    if (!m_cloud->user())
         co_return;
-    }
     m_cloudNav = CancellationSource(); // an older load applies nothing
     const CancellationToken cancel = m_cloudNav.token();
-    const QString userId = user->id;
+    const KeptFor owner = m_cloud->keptFor();
     CloudClient client = m_cloud->client();
     QPointer self(this);
     auto apps = client.apps(cancel); // runs while the balance is awaited
@@ -66,16 +59,14 @@ QCoro::Task<> AppModel::refreshCloudNav()
     const auto appList = co_await std::move(apps);
     if (!self || cancel.isCancelled())
         co_return;
-    const auto now = m_cloud->user();
-    if (!now || now->id != userId)
+    if (m_cloud->keptFor() != owner)
         co_return; // a late answer for another user is never shown
-    // A failed reload keeps what was shown, but never another user's.
-    const bool sameUser = std::exchange(m_navUser, userId) == userId;
+    // A failed reload keeps what was shown: this user's, since another's went when they left.
     bool changed = false;
-    if (balance || !sameUser)
-        changed |= assignIfChanged(m_navBalance, balance ? std::optional(*balance) : std::nullopt);
-    if (appList || !sameUser)
-        changed |= assignIfChanged(m_navApps, appList ? *appList : QList<MonitoredApp>());
+    if (balance)
+        changed |= assignIfChanged(m_navBalance, std::optional(*balance));
+    if (appList)
+        changed |= assignIfChanged(m_navApps, *appList);
     if (!appList)
         m_cloud->handle(appList.error());
     if (changed)

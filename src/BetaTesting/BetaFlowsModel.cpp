@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaFlowEditorModel.h"
 #include "BetaTesting/BetaRequests.h"
+#include "Runner/RunnerAuth.h"
 #include "Runner/RunnerEvent.h"
 #include "TestingKit/TestingToastText.h"
 
@@ -97,11 +98,14 @@ QCoro::Task<> BetaFlowsModel::loadFlows(CancellationToken cancel)
     QPointer self(this);
     m_state = LoadState::loading();
     Q_EMIT changed();
+    const KeptFor owner = m_app.auth().keptFor();
     HttpRequest request = BetaRequests::make(
         "GET", { u"projects"_s, m_project.id, u"concurrent-flows"_s }, std::nullopt, cancel);
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
+    if (std::exchange(m_flowsFor, owner) != owner)
+        m_flows.clear();
     if (!reply) {
         m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
     } else {
@@ -124,28 +128,29 @@ QCoro::Task<> BetaFlowsModel::loadFlowRuns(std::optional<QString> id, Cancellati
 {
     QPointer self(this);
     if (!id) {
-        setRuns(std::nullopt, {});
+        setRuns({}, {});
         co_return;
     }
+    const KeptFor owner = m_app.auth().keptFor(*id);
     HttpRequest request
         = BetaRequests::make("GET", { u"concurrent-flows"_s, *id, u"runs"_s }, std::nullopt, cancel);
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    applyRuns(*id, reply);
+    applyRuns(owner, reply);
 }
 
-void BetaFlowsModel::applyRuns(const QString &flowId, const std::expected<JSONValue, RunnerError> &reply)
+void BetaFlowsModel::applyRuns(const KeptFor &owner, const std::expected<JSONValue, RunnerError> &reply)
 {
-    if (!reply && m_flowRunsOf == flowId)
+    if (!reply && m_flowRunsFor == owner)
         return; // a failed reload keeps the flow's runs
     const JSONValue list = reply ? (*reply)["runs"] : JSONValue();
-    setRuns(flowId, BetaFlow::sortedRuns(list.isArray() ? list.elements() : QList<JSONValue>()));
+    setRuns(owner, BetaFlow::sortedRuns(list.isArray() ? list.elements() : QList<JSONValue>()));
 }
 
-void BetaFlowsModel::setRuns(std::optional<QString> flowId, QList<JSONValue> runs)
+void BetaFlowsModel::setRuns(KeptFor owner, QList<JSONValue> runs)
 {
-    m_flowRunsOf = std::move(flowId);
+    m_flowRunsFor = std::move(owner);
     m_flowRuns = std::move(runs);
     Q_EMIT runsChanged();
 }

@@ -4,7 +4,8 @@
 //
 // Rules:
 // - The newest load of each list wins; a load ended by its own cancellation changes nothing. A
-//   failed flows load keeps the flows; a failed runs load empties the runs, without a message.
+//   failed flows load keeps the flows, and a failed runs load the flow's runs, without a message;
+//   both only for the runner account they were read for (another account's go).
 // - The selection changes only by the user and by a started run, never by a load or a delete;
 //   each change loads the selected flow's runs (none selected: no runs).
 // - A failed start or delete sets `error`, which only clearError() clears; retry() also does it again.
@@ -15,6 +16,7 @@
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerError.h"
+#include "Shared/KeptFor.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
@@ -87,17 +89,18 @@ private:
     QCoro::Task<> loadFlows(CancellationToken cancel);
     QCoro::Task<> loadFlowRuns(std::optional<QString> id, CancellationToken cancel);
     QCoro::Task<> handle(RunnerEvent event);
-    void applyRuns(const QString &flowId, const std::expected<JSONValue, RunnerError> &reply);
-    void setRuns(std::optional<QString> flowId, QList<JSONValue> runs);
+    void applyRuns(const KeptFor &owner, const std::expected<JSONValue, RunnerError> &reply);
+    void setRuns(KeptFor owner, QList<JSONValue> runs);
     void fail(const RunnerError &error);
 
     AppModel &m_app;
     BetaProject m_project;
     QList<BetaFlow> m_flows;
+    KeptFor m_flowsFor; // whose flows m_flows are
     LoadState m_state;
     std::optional<QString> m_selection;
     QList<JSONValue> m_flowRuns;
-    std::optional<QString> m_flowRunsOf; // the flow whose runs m_flowRuns are
+    KeptFor m_flowRunsFor; // the account and flow whose runs m_flowRuns are
     std::optional<QString> m_error;
     RetryAction m_retry;
     TestingToastText *m_toast;

@@ -64,6 +64,15 @@ QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     const std::shared_ptr<TokensStore> store = m_tokens;
+    // Another user's tokens, new secret and apps never stay, not even through a failed load.
+    const KeptFor owner = m_app.cloud().keptFor();
+    if (std::exchange(m_loadedFor, owner) != owner) {
+        store->reset();
+        if (!m_apps.isEmpty()) {
+            m_apps.clear();
+            Q_EMIT appsChanged();
+        }
+    }
     CloudClient tokensClient = m_app.cloud().client();
     CloudClient appsClient = m_app.cloud().client();
     QCoro::Task<> tokens = store->load(tokensClient, cloudAccountHandler(m_app), cancel);
@@ -72,7 +81,7 @@ QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
     const auto appList = co_await std::move(apps);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!appList)
+    if (!appList || m_app.cloud().keptFor() != owner)
         co_return; // the last good list stays; the tokens' banner says what failed
     m_apps = *appList;
     Q_EMIT appsChanged();

@@ -5,7 +5,8 @@
 //
 // Rules:
 // - A load asks for the tokens and the apps at once; the apps failing keeps the last good list
-//   (none before the first), silently. Loads end with the model.
+//   (none before the first), silently. A load for another cloud user than the last one's first
+//   forgets the tokens, the new token's secret and the apps. Loads end with the model.
 // - Creating and revoking run to their end when the page goes (the store lives until they do).
 // - A new token's secret stays in the store's newToken, through reloads, until dismissSecret().
 // - A failed create or revoke fills the action alert; load failures stay in the store's error.
@@ -14,6 +15,7 @@
 #include "PelorinKit/MonitoredApp.h"
 #include "Shared/ActionError.h"
 #include "Shared/Cancellation.h"
+#include "Shared/KeptFor.h"
 #include "Shared/TaskRunner.h"
 
 #include <QObject>
@@ -74,6 +76,7 @@ private:
     AppModel &m_app;
     std::shared_ptr<TokensStore> m_tokens;
     QList<MonitoredApp> m_apps;
+    KeptFor m_loadedFor; // whose tokens and apps are shown
     bool m_creating = false;
     bool m_started = false;
     ActionErrorSlot m_actionError;

@@ -79,13 +79,21 @@ void PaneState::report(const PaneError &error)
 QCoro::Task<> PaneState::load(Operation operation, CancellationToken cancel)
 {
     QPointer self(this);
-    if (m_phase.kind != LoadState::Kind::Loaded)
+    const KeptFor owner = m_model.auth().keptFor();
+    const bool sameContent = m_phase.kind == LoadState::Kind::Loaded && m_loadedFor == owner;
+    if (!sameContent) {
+        if (m_phase.kind == LoadState::Kind::Loaded) {
+            setError(std::nullopt); // the banners spoke to the other account
+            setNotice(std::nullopt);
+        }
         setPhase(LoadState::loading());
+    }
     QCoro::Task<PaneResult> pending = operation(client(), cancel);
     const PaneResult result = co_await std::move(pending);
     if (!self)
         co_return;
     if (result) {
+        m_loadedFor = owner;
         setPhase(LoadState::loaded());
         co_return;
     }

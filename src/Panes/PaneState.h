@@ -11,6 +11,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
+#include "Shared/KeptFor.h"
 #include "Shared/LoadState.h"
 
 #include <QCoroTask>
@@ -73,9 +74,10 @@ public:
     const QSet<QString> &busy() const { return m_busy; }
     bool isBusy(const QString &id) const { return m_busy.contains(id); }
 
-    // Loads the pane's data. A loaded pane keeps its content while it reloads; a failed reload
-    // sets the error banner instead of the phase. A load ended by the cancellation of `cancel`
-    // goes back to idle from loading and shows nothing.
+    // Loads the pane's data. A loaded pane keeps its content while it reloads for the same runner
+    // account; a failed reload then sets the error banner instead of the phase. Content loaded for
+    // another account never shows: the pane loads afresh, and its failure fails the phase. A load
+    // ended by the cancellation of `cancel` goes back to idle from loading and shows nothing.
     QCoro::Task<> load(Operation operation, CancellationToken cancel = {});
     // Runs one action under `id` in busy; true when it completed. `success` is flashed then.
     QCoro::Task<bool> run(QString id, std::optional<QString> success, Operation operation);
@@ -103,6 +105,7 @@ private:
 
     AppModel &m_model;
     LoadState m_phase;
+    KeptFor m_loadedFor; // whose content the loaded phase shows
     std::optional<QString> m_error;
     std::optional<QString> m_notice;
     QSet<QString> m_busy;

@@ -24,6 +24,7 @@
 #include "PelorinKit/CloudUser.h"
 #include "PelorinKit/Relay/RunnerClient.h"
 #include "Shared/Cancellation.h"
+#include "Shared/KeptFor.h"
 #include "Shared/Keychain.h"
 #include "Shared/Log.h"
 #include "Shared/TaskRunner.h"
@@ -80,6 +81,12 @@ public:
     const State &state() const noexcept { return m_state; }
     const std::optional<QString> &lastError() const noexcept { return m_lastError; }
     std::optional<CloudUser> user() const { return m_state.user(); }
+    // Whose data the cloud serves now: the signed-in user (nobody while signed out), and `scope`
+    // (an app, a range) within that user's data.
+    KeptFor keptFor(QString scope = {}) const
+    {
+        return { m_state.user() ? m_state.user()->id : QString(), std::move(scope) };
+    }
     QUrl baseURL() const { return m_baseURL; }
     const std::shared_ptr<TokenBox> &tokenBox() const noexcept { return m_tokenBox; }
     CloudClient client() const;

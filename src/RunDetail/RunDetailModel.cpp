@@ -3,6 +3,7 @@
 #include "Approvals/WorkflowConfirmationCenter.h"
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/EventStream.h"
+#include "Runner/RunnerAuth.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Both.h"
@@ -431,16 +432,19 @@ QCoro::Task<> RunDetailModel::loadCheckpoint(CancellationToken cancel)
         setCheckpoint(std::nullopt);
         co_return;
     }
+    const KeptFor owner = m_deps.runner.auth.keptFor();
     HttpRequest request { .path
         = UrlPath::segments({ QStringLiteral("execution-engine"), QStringLiteral("checkpoints"), m_runId }),
         .cancel = cancel };
     auto reply = co_await RunDetailRequests::send(m_deps.runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    // The runner saying it has none ends it; any other failure keeps the one shown.
+    // The runner saying it has none ends it; any other failure keeps the one shown, unless another
+    // account read it.
+    const bool sameAccount = std::exchange(m_checkpointFor, owner) == owner;
     if (reply)
         setCheckpoint(*reply);
-    else if (reply.error().isServer() && reply.error().status() == 404)
+    else if ((reply.error().isServer() && reply.error().status() == 404) || !sameAccount)
         setCheckpoint(std::nullopt);
 }
 

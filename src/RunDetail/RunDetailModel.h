@@ -28,6 +28,7 @@
 #include "AppModel/RunsNavigation.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
+#include "Shared/KeptFor.h"
 #include "Shared/LargeList.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
@@ -212,6 +213,7 @@ private:
     qsizetype m_loadedEvents = 0; // rows of the last load, at the front
     QStringList m_artifacts;
     std::optional<JSONValue> m_checkpoint;
+    KeptFor m_checkpointFor; // the account whose checkpoint read m_checkpoint last took
     LoadState m_state;
     RunDetailTab m_tab = RunDetailTab::Timeline;
     std::optional<RunDetailMessage> m_message;

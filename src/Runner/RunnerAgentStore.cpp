@@ -67,9 +67,41 @@ RunnerAgentStore::RunnerAgentStore(
     , m_supervisor(supervisor)
     , m_events(events)
     , m_clock(clock)
-{ }
+    , m_keptFor(auth.keptFor())
+{
+    connect(&auth, &RunnerAuth::stateChanged, this, [this] {
+        if (m_auth.keptFor() != m_keptFor)
+            forgetAccount();
+    });
+}
 
 RunnerAgentStore::~RunnerAgentStore() = default;
+
+void RunnerAgentStore::forgetAccount()
+{
+    m_keptFor = m_auth.keptFor();
+    // Answers to the other account's loads apply nothing.
+    ++m_listGeneration;
+    for (quint64 &generation : m_messageGenerations)
+        ++generation;
+    QSet<QString> ids;
+    for (const RunnerConversation &conversation : std::as_const(m_conversations))
+        ids.insert(conversation.id);
+    for (const QString &id : m_messages.keys())
+        ids.insert(id);
+    m_messages.clear();
+    m_loadingMessages.clear();
+    m_streaming.clear();
+    m_progress.clear();
+    m_drafts.clear();
+    m_errors.clear();
+    setConversations({});
+    setListState(LoadState::idle());
+    setSelection(std::nullopt);
+    setPendingLoad(std::nullopt);
+    for (const QString &id : std::as_const(ids))
+        Q_EMIT conversationChanged(id);
+}
 
 void RunnerAgentStore::setSelection(const std::optional<QString> &id)
 {

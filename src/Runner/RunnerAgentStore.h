@@ -8,7 +8,8 @@
 // operations below and the events. A change of selection to another id sets pendingLoad, which the
 // page clears and loads. Every failed call goes to the account first, then to the error report;
 // create, rename and remove hand theirs back, the others keep theirs as text (listState, errors).
-// An older load's reply never replaces a newer one's.
+// An older load's reply never replaces a newer one's. Everything read, typed or running for one
+// runner account goes when another signs in (or nobody is): the next account starts empty.
 //
 // Signals: one per list property; streamChanged(id) for the running turn's streamed text alone (it
 // arrives many times a second), conversationChanged(id) for any other per-conversation state.
@@ -16,6 +17,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
+#include "Shared/KeptFor.h"
 #include "Shared/LoadState.h"
 
 #include <QHash>
@@ -108,12 +110,14 @@ private:
     void setListState(LoadState state);
     void setMessages(const QString &id, QList<RunnerAgentMessage> messages);
     void setError(const QString &id, std::optional<QString> text);
+    void forgetAccount();
 
     RunnerAuth &m_auth;
     RunnerSupervisor &m_supervisor;
     EventStream &m_events;
     Clock &m_clock;
     CancellationSource m_alive;
+    KeptFor m_keptFor; // whose conversations the store holds
 
     QList<RunnerConversation> m_conversations;
     LoadState m_listState;

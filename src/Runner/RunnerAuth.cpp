@@ -79,8 +79,21 @@ QCoro::Task<> RunnerAuth::loadStoredTokens()
 
 void RunnerAuth::setState(State state)
 {
+    if (state.isSignedIn() && state != m_state)
+        ++m_account;
     if (assignIfChanged(m_state, std::move(state)))
         Q_EMIT stateChanged();
+}
+
+void RunnerAuth::rename(QString name)
+{
+    if (m_state.isSignedIn() && assignIfChanged(m_state.value, std::move(name)))
+        Q_EMIT stateChanged();
+}
+
+KeptFor RunnerAuth::keptFor(QString scope) const
+{
+    return { m_state.isSignedIn() ? QString::number(m_account) : QString(), std::move(scope) };
 }
 
 void RunnerAuth::setLastError(std::optional<QString> text)
@@ -187,7 +200,12 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
         if (!reply) {
             failure = reply.error();
         } else if (reply->isObject() && flag((*reply)["valid"])) {
-            setState(State::signedIn(nonEmptyText((*reply)["name"]).value_or(u"You"_s)));
+            // The session signed in already: the same account, whatever its name is now.
+            QString name = nonEmptyText((*reply)["name"]).value_or(u"You"_s);
+            if (m_state.isSignedIn())
+                rename(std::move(name));
+            else
+                setState(State::signedIn(std::move(name)));
             co_return;
         } else if (m_tokenBox->value() == token) {
             // A sign-in made while the runner answered keeps its own token.

@@ -20,6 +20,7 @@
 #include "Runner/RunnerClient.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Clock.h"
+#include "Shared/KeptFor.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TokenBox.h"
 #include "Shared/UserDefaults.h"
@@ -94,8 +95,14 @@ public:
 
     // --- published state ---
     State state() const { return m_state; }
-    // Used by the form's Back button, and by tests.
+    // Used by the form's Back button, and by tests. Signing in, also as the name signed in before
+    // a sign-out, or to another name starts another account (keptFor()).
     void setState(State state);
+    // The signed-in account's new name: the same account, so what was kept for it stays.
+    void rename(QString name);
+    // Whose data the runner serves now: the account of this sign-in (nobody while signed out), and
+    // `scope` within it.
+    KeptFor keptFor(QString scope = {}) const;
     const std::optional<QString> &lastError() const { return m_lastError; }
     void setLastError(std::optional<QString> text);
     bool busy() const { return m_busy; }
@@ -218,6 +225,7 @@ private:
     UserDefaults *m_defaults = nullptr;
 
     State m_state;
+    quint64 m_account = 0; // raised by every sign-in
     std::optional<QString> m_lastError;
     std::optional<QString> m_keyringRefusal;
     bool m_busy = false;

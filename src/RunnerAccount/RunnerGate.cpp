@@ -48,6 +48,7 @@ RunnerGate::RunnerGate(AppModel &model, PageFactory page, QWidget *parent)
     connect(&model.auth(), &RunnerAuth::stateChanged, this, &RunnerGate::update);
     connect(&model.auth(), &RunnerAuth::changed, this, &RunnerGate::syncNotKept);
     m_presentation = RunnerGateModel::presentation(model.supervisor().phase(), model.auth().state());
+    m_account = model.auth().keptFor().account;
     m_shown = build(m_presentation);
     m_layout->addWidget(m_shown, 1);
     syncNotKept();
@@ -66,9 +67,12 @@ void RunnerGate::syncNotKept()
 void RunnerGate::update()
 {
     const auto next = RunnerGateModel::presentation(m_model.supervisor().phase(), m_model.auth().state());
-    if (next == m_presentation && m_shown)
+    // A page is built for one account: another account's sign-in builds it afresh.
+    const QString account = m_model.auth().keptFor().account;
+    if (next == m_presentation && m_shown && account == m_account)
         return; // each view follows its own values
     m_presentation = next;
+    m_account = account;
     // The change may come from inside the page (a load that the runner refused signed out).
     retireView(m_shown);
     m_shown = build(next);

@@ -1,7 +1,8 @@
 #pragma once
 // Wraps a runner-backed page: the page is built only while the runner runs and the account is
 // signed in; otherwise the gate shows the runner-down view, "Connecting to runner…" or the sign-in
-// form. The page is dropped when the gate leaves it and built anew when it comes back. Above the
+// form. The page is dropped when the gate leaves it and built anew when it comes back, or when
+// another account signs in (a page and what it keeps belong to one account). Above the
 // page, a banner says when the keyring did not keep the session (it lasts this launch only).
 #include "RunnerAccount/RunnerGateModel.h"
 
@@ -37,6 +38,7 @@ private:
     ErrorBanner *m_notKept = nullptr;
     QPointer<QWidget> m_shown;
     RunnerGateModel::Presentation m_presentation = RunnerGateModel::Presentation::RunnerDown;
+    QString m_account; // whose page m_shown is
 };
 
 } // namespace Pelorin

@@ -1,6 +1,7 @@
 // Every way out of a page with unsaved edits asks the page's own question first: Cancel stays with
 // the edits, "Discard Changes" goes where the user asked. The page: App Testing's scenarios with a
 // scenario renamed in its editor, in the main window of a running shell.
+#include "App/CommandPalette.h"
 #include "App/MainWindow.h"
 #include "App/MenuBarContent.h"
 #include "App/NavRail.h"

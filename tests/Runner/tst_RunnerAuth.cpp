@@ -135,6 +135,38 @@ private Q_SLOTS:
         QVERIFY(auth.hasTrustedDevice());
     }
 
+    // Whose data the runner serves: one account per sign-in, the same one through a rename and a
+    // check of the session (whatever name it answers), another after a sign-out, even by that name.
+    void eachSignInIsAnAccountOfItsOwn()
+    {
+        Test::AccountFixture f;
+        f.runner.route(
+            "GET", "/api/auth/validate", FakeResponse::json(R"({"valid":true,"name":"Ada Lovelace"})"));
+        auto &auth = f.make();
+        QCOMPARE(auth.keptFor(), KeptFor());
+        auth.tokenBox()->setValue(QStringLiteral("ada"));
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        const KeptFor ada = auth.keptFor(QStringLiteral("30d"));
+        QVERIFY(!ada.account.isEmpty());
+        QCOMPARE(ada.scope, QStringLiteral("30d"));
+
+        QCoro::waitFor(auth.refresh(f.endpoint()));
+        QCOMPARE(auth.state(), RunnerAuth::State::signedIn(QStringLiteral("Ada Lovelace")));
+        auth.rename(QStringLiteral("Ada"));
+        QCOMPARE(auth.keptFor(QStringLiteral("30d")), ada);
+        QVERIFY(auth.keptFor() != ada); // another scope
+
+        auth.handle(RunnerError::unauthorized());
+        QCOMPARE(auth.keptFor().account, QString());
+        auth.rename(QStringLiteral("Bob")); // signed out: no name to change
+        QCOMPARE(auth.state().kind, RunnerAuth::State::Kind::NeedsLogin);
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        const KeptFor again = auth.keptFor(QStringLiteral("30d"));
+        QVERIFY(!again.account.isEmpty() && again != ada);
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Bob")));
+        QVERIFY(auth.keptFor(QStringLiteral("30d")) != again);
+    }
+
     void aSessionEndedBeforeTheStoredOneIsReadStaysEnded()
     {
         Test::AccountFixture f;

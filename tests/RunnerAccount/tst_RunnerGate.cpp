@@ -148,7 +148,8 @@ private Q_SLOTS:
         Test::saveShot(view, QStringLiteral("gate-runner-not-found"));
     }
 
-    // The page is built only while the runner runs and the account is signed in, and anew after.
+    // The page is built only while the runner runs and the account is signed in, and anew after, or
+    // for another account.
     void gateBuildsThePageOnlyWhenReady()
     {
         Test::AppFixture f;
@@ -181,6 +182,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!page);
         f.auth().setState(State::signedIn(QStringLiteral("Ada")));
         QCOMPARE(built, 2);
+        // A page belongs to one account: a rename keeps it, another account builds it afresh.
+        f.auth().rename(QStringLiteral("Ada Lovelace"));
+        QCOMPARE(built, 2);
+        f.auth().setState(State::signedIn(QStringLiteral("Bob")));
+        QCOMPARE(built, 3);
     }
 
     // A sign-in the keyring refuses works for this launch and says so above the page; signed out,

@@ -147,15 +147,19 @@ private Q_SLOTS:
         QVERIFY(pane.content->isVisible());
     }
 
-    // The runner going away shows the runner-down view; when it is back the earlier content shows
-    // at once and reloads in place.
+    // The runner going away shows the runner-down view; when it is back with the same session the
+    // earlier content shows at once and reloads in place. Another sign-in never shows it: the pane
+    // loads afresh, and a failure then fails the pane.
     void runnerComingBackReloadsInPlace()
     {
         Test::AppFixture f;
         f.runner.route("GET", u"/api/auth/status"_s, Test::FakeResponse::json("{\"hasUser\":true}"));
+        f.runner.route(
+            "GET", u"/api/auth/validate"_s, Test::FakeResponse::json(R"({"valid":true,"name":"Ada"})"));
         f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::json("{}"));
         f.startRunner();
         QTRY_COMPARE(f.auth().state(), State::needsLogin());
+        f.auth().tokenBox()->setValue(u"ada-token"_s);
         f.auth().setState(State::signedIn(u"Ada"_s));
         auto pane = std::make_unique<PaneHarness>(*f.model);
         pane->gate.show();
@@ -166,13 +170,24 @@ private Q_SLOTS:
         QCOMPARE(pane->gate.presentation(), Presentation::RunnerDown);
         f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::held());
         f.startRunner();
-        QTRY_COMPARE(f.auth().state(), State::needsLogin());
-        f.auth().setState(State::signedIn(u"Ada"_s));
         QTRY_COMPARE(settingsLoads(f.runner), 2);
+        QCOMPARE(f.auth().state(), State::signedIn(u"Ada"_s));
         QCOMPARE(pane->gate.presentation(), Presentation::Content); // earlier values while reloading
         QCOMPARE(pane->state.phase(), LoadState::loaded());
         pane.reset(); // closing the pane mid-load cancels the load
         QCoreApplication::processEvents();
+
+        f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::json("{}"));
+        pane = std::make_unique<PaneHarness>(*f.model);
+        pane->gate.show();
+        QTRY_COMPARE(pane->gate.presentation(), Presentation::Content);
+        f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::json(R"({"error":"down"})", 500));
+        f.auth().handle(RunnerError::unauthorized());
+        QCOMPARE(pane->gate.presentation(), Presentation::SignedOut);
+        f.auth().setState(State::signedIn(u"Bob"_s));
+        QCOMPARE(pane->gate.presentation(), Presentation::Spinner);
+        QTRY_COMPARE(pane->gate.presentation(), Presentation::LoadFailed);
+        QVERIFY(!pane->state.error()); // no banner over the other account's content
     }
 };
 

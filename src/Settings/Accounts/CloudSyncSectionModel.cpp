@@ -117,12 +117,16 @@ CloudSyncSectionModel::Details CloudSyncSectionModel::details(const JSONValue &s
 QCoro::Task<> CloudSyncSectionModel::refresh()
 {
     QPointer self(this);
+    // The link's status is the runner account's, as the cloud user sees it.
+    const auto user = m_app.cloud().user();
+    const KeptFor owner = m_app.auth().keptFor(user ? user->id : QString());
     const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
     HttpRequest request = cloudSyncRequest("GET", "/cloud/connect");
     auto reply = co_await client.send(std::move(request));
     if (!self)
         co_return;
     if (reply) {
+        m_statusFor = owner;
         setStatus(std::move(*reply));
         if (m_unsupported) {
             m_unsupported = false;
@@ -132,6 +136,9 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
     }
     if (isCancellation(reply.error()))
         co_return;
+    // A failed read keeps the last status for the same accounts only.
+    if (std::exchange(m_statusFor, owner) != owner)
+        setStatus(std::nullopt);
     handleRunnerFailure(m_app.auth(), reply.error());
     if (!self)
         co_return;

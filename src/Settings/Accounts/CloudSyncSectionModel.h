@@ -10,6 +10,7 @@
 // Main thread only; changed() follows every change of status, busy, error or unsupported.
 #include "Shared/Cancellation.h"
 #include "Shared/JSONValue.h"
+#include "Shared/KeptFor.h"
 #include "Shared/NamedColor.h"
 #include "Shared/TaskRunner.h"
 
@@ -88,6 +89,7 @@ private:
 
     AppModel &m_app;
     std::optional<JSONValue> m_status;
+    KeptFor m_statusFor; // the runner account and cloud user of m_status
     bool m_busy = false;
     std::optional<QString> m_error;
     bool m_unsupported = false;

@@ -1,6 +1,7 @@
 #include "Settings/Connect/SecretsModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
 #include "Settings/System/SysRunner.h"
 #include "Shared/OutsideText.h"
 
@@ -95,6 +96,7 @@ QCoro::Task<> SecretsModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> SecretsModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
+    const KeptFor owner = m_app.auth().keptFor();
     const QStringList paths { QStringLiteral("/secrets"), QStringLiteral("/secrets/usage") };
     auto all = sysGetAll(std::move(client), paths, cancel, 1);
     std::vector<SysReply> replies = co_await std::move(all);
@@ -103,9 +105,11 @@ QCoro::Task<PaneResult> SecretsModel::fetch(RunnerClient client, CancellationTok
     if (!replies[0])
         co_return std::unexpected(PaneError(replies[0].error()));
     applyList(*replies[0]);
-    // A failed usage request keeps the last known usage: "unused" must never be a guess.
-    if (replies[1])
-        applyUsage(*replies[1]);
+    // A failed usage request keeps the last known usage of this account ("unused" must never be a
+    // guess), never another account's.
+    if (replies[1] || m_usageFor != owner)
+        applyUsage(replies[1] ? std::optional(*replies[1]) : std::nullopt);
+    m_usageFor = owner;
     co_return PaneResult();
 }
 

@@ -4,6 +4,7 @@
 // the runner; nothing here keeps one. Main thread.
 #include "Panes/PaneState.h"
 #include "Settings/Connect/ConnSecret.h"
+#include "Shared/KeptFor.h"
 
 #include <QHash>
 #include <QList>
@@ -77,6 +78,7 @@ private:
     PaneState *m_state;
     QList<ConnSecret> m_secrets;
     QHash<QString, QStringList> m_usage;
+    KeptFor m_usageFor; // whose usage m_usage is
     QString m_filter;
 };
 
