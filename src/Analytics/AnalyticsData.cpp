@@ -1,6 +1,8 @@
 #include "Analytics/AnalyticsData.h"
 
 #include <QMap>
+#include <QObject>
+#include <array>
 
 namespace Pelorin {
 
@@ -169,6 +171,20 @@ QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now)
     };
 }
 
+namespace {
+// Which of the record's nineteen fields hold a figure, in field order.
+std::array<bool, 19> holdsFigure(const AnalyticsData &data)
+{
+    return { data.stats.has_value(), data.previous.has_value(), !data.timeseries.isEmpty(),
+        !data.heatmap.isEmpty(), !data.anomalies.isEmpty(), !data.proactive.isEmpty(),
+        !data.flakiness.isEmpty(), data.percentiles.has_value(), !data.histogram.isEmpty(),
+        !data.dormant.isEmpty(), !data.topFailed.isEmpty(), !data.correlated.isEmpty(),
+        !data.stepBreakdown.isEmpty(), data.intervention.has_value(), !data.quality.isEmpty(),
+        !data.workflows.isEmpty(), !data.health.isEmpty(), data.productivity.has_value(),
+        data.roi.has_value() };
+}
+} // namespace
+
 AnalyticsData assemble(
     const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const AnalyticsData &kept)
 {
@@ -187,6 +203,14 @@ AnalyticsData assemble(
         return list.isArray() ? list.elements() : QList<JSONValue>();
     };
     AnalyticsData data;
+    const QStringList &names = figureNames();
+    const std::array<bool, 19> held = holdsFigure(kept);
+    for (int i = 0; i < 18; ++i) {
+        if (failed(i) && held[i])
+            data.stale.append(names.at(i));
+    }
+    if (kept.stale.contains(names.last()))
+        data.stale.append(names.last());
     data.stats = whole(0, kept.stats);
     data.previous = whole(1, kept.previous);
     data.timeseries = member(2, kept.timeseries);
@@ -207,6 +231,29 @@ AnalyticsData assemble(
     data.productivity = whole(17, kept.productivity);
     data.roi = kept.roi;
     return data;
+}
+
+const QStringList &figureNames()
+{
+    static const QStringList names { QObject::tr("Run totals"), QObject::tr("Previous period"),
+        QObject::tr("Run volume and success rate"), QObject::tr("When runs happen"), QObject::tr("Anomalies"),
+        QObject::tr("Insights"), QObject::tr("Flakiness by step type"), QObject::tr("p50 / p95"),
+        QObject::tr("Duration histogram"), QObject::tr("Dormant workflows"), QObject::tr("Most failures"),
+        QObject::tr("Failing together"), QObject::tr("Time by step type"), QObject::tr("Human intervention"),
+        QObject::tr("Quality trend"), QObject::tr("Workflows"), QObject::tr("Workflow health"),
+        QObject::tr("Productivity"), QObject::tr("ROI") };
+    return names;
+}
+
+QStringList shownFigures(const AnalyticsData &data)
+{
+    const std::array<bool, 19> held = holdsFigure(data);
+    QStringList shown;
+    for (qsizetype i = 0; i < figureNames().size(); ++i) {
+        if (held[i])
+            shown.append(figureNames().at(i));
+    }
+    return shown;
 }
 
 QList<HttpQueryItem> roiQuery(double hourlyRate)

@@ -69,6 +69,9 @@ struct AnalyticsData
     QList<JSONValue> health;
     std::optional<JSONValue> productivity;
     std::optional<JSONValue> roi;
+    // The names (AnalyticsRequests::figureNames) of the figures shown as an earlier load read them,
+    // because their last request failed; in field order.
+    QStringList stale;
 
     friend bool operator==(const AnalyticsData &, const AnalyticsData &) = default;
 };
@@ -92,9 +95,14 @@ QList<HttpQueryItem> window(AnalyticsPeriod period, const QDateTime &now);
 // The eighteen requests of a load, in the record's field order (roi excluded).
 QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now);
 // The record from the eighteen outcomes in table order. A failed request keeps its field of `kept`
-// (the last record of the same window, or an empty one); `roi` is kept's.
+// (the last record of the same window and account, or an empty one), which is then stale when it
+// holds a figure; `roi` and whether it is stale are kept's.
 AnalyticsData assemble(
     const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const AnalyticsData &kept);
+// What the page calls each of the record's nineteen fields, in field order ("ROI" last).
+const QStringList &figureNames();
+// The names of the fields of `data` that hold a figure, in field order.
+QStringList shownFigures(const AnalyticsData &data);
 // "/insights/roi"'s query: the rate without decimals.
 QList<HttpQueryItem> roiQuery(double hourlyRate);
 // The export's query, keys in order: format, from, to.

@@ -90,9 +90,10 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
         co_return;
     if (!gateReply) {
         if (!cancel.isCancelled() && !WFRunner::isCancellation(gateReply.error())) {
-            // The figures shown stay beside the message while they are this window's and this
-            // account's.
+            // The figures shown stay beside the message, all of them stale, while they are this
+            // window's and this account's.
             AnalyticsData kept = keptFor(owner);
+            kept.stale = AnalyticsRequests::shownFigures(kept);
             m_dataFor = owner;
             setData(std::move(kept));
             setError(gateReply.error().errorDescription());
@@ -114,7 +115,7 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
         setRunningLoads(m_runningLoads - 1);
         co_return;
     }
-    // A request that failed keeps what this window showed this account.
+    // A failed request keeps its figure of this window and account, which is then stale.
     const AnalyticsData kept = keptFor(owner);
     m_dataFor = owner;
     setData(AnalyticsRequests::assemble(outcomes, kept));
@@ -141,20 +142,31 @@ QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
         co_return;
     if (!reply && WFRunner::isCancellation(reply.error()))
         co_return;
-    // A failed reload keeps the last figures, unless another rate or account had them.
-    if (!reply && m_roiFor == owner)
-        co_return;
-    m_roiFor = owner;
+    // A failed reload keeps the last figures, stale, unless another rate or account had them.
+    const QString roi = AnalyticsRequests::figureNames().last();
     AnalyticsData data = m_data;
-    data.roi = reply ? std::optional<JSONValue>(*reply) : std::nullopt;
+    data.stale.removeAll(roi);
+    if (reply) {
+        data.roi = *reply;
+    } else if (m_roiFor == owner && data.roi) {
+        data.stale.append(roi);
+    } else {
+        data.roi.reset();
+    }
+    m_roiFor = owner;
     setData(std::move(data));
 }
 
 AnalyticsData RunnerAnalyticsModel::keptFor(const KeptFor &owner) const
 {
     AnalyticsData kept = m_dataFor == owner ? m_data : AnalyticsData();
-    // The ROI figures follow the rate and the account, not the window.
-    kept.roi = m_roiFor.account == owner.account ? m_data.roi : std::nullopt;
+    // The ROI figures, stale or not, follow the rate and the account, not the window.
+    const QString roi = AnalyticsRequests::figureNames().last();
+    const bool roiKept = m_roiFor.account == owner.account && m_data.roi;
+    kept.roi = roiKept ? m_data.roi : std::nullopt;
+    kept.stale.removeAll(roi);
+    if (roiKept && m_data.stale.contains(roi))
+        kept.stale.append(roi);
     return kept;
 }
 

@@ -7,6 +7,7 @@
 #include "Analytics/AnalyticsWorkflowsTab.h"
 #include "Analytics/WorkflowAnalyticsView.h"
 #include "AppModel/AppModel.h"
+#include "Charts/StaleFigures.h"
 #include "Panes/SaveWithPanel.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -175,8 +176,16 @@ void RunnerAnalyticsView::syncState()
     AnalyticsViewKit::showPeriod(m_period, m_model->period());
     m_refresh->setLoading(m_model->loading());
     m_busy->setVisible(m_model->loading() && m_model->awaitingFirstData());
-    m_banner->setVisible(m_model->error().has_value());
-    m_banner->setMessage(m_model->error().value_or(QString()));
+    // The error of the last load, and which figures are stale, in one line each.
+    const AnalyticsData &data = m_model->data();
+    QStringList lines;
+    if (m_model->error())
+        lines.append(*m_model->error());
+    if (const QString stale = StaleFigures::text(data.stale, AnalyticsRequests::shownFigures(data).size());
+        !stale.isEmpty())
+        lines.append(stale);
+    m_banner->setVisible(!lines.isEmpty());
+    m_banner->setMessage(lines.join(u'\n'));
 }
 
 } // namespace Pelorin

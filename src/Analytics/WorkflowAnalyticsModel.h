@@ -6,8 +6,8 @@
 // Rules:
 // - A load sends six requests at once; the workflow statistics are required: when they fail, the
 //   others are cancelled and the load records the failure (not a cancellation), keeping every
-//   field of earlier loads of the same window and runner account; another window's or account's
-//   go. The others failing leave their field empty.
+//   field of earlier loads of the same window and runner account (the page then says they are
+//   stale); another window's or account's go. The others failing leave their field empty.
 // - The newest load wins: a new one (period change, refresh, retry, run end) cancels the running
 //   one, and a cancelled load assigns nothing.
 // - Run events count only when their payload's "workflowId" is this workflow. "run_started" adds a

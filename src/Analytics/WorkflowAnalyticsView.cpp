@@ -3,6 +3,7 @@
 #include "Analytics/AnalyticsViewKit.h"
 #include "Analytics/WorkflowAnalyticsText.h"
 #include "AppModel/AppModel.h"
+#include "Charts/StaleFigures.h"
 #include "Charts/StatsCharts.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
@@ -118,9 +119,12 @@ void WorkflowAnalyticsView::syncHeader()
     m_subtitle->setText(WorkflowAnalyticsText::subtitle(m_model->period(), m_model->liveRuns()));
     AnalyticsViewKit::showPeriod(m_period, m_model->period());
     m_refresh->setLoading(m_model->state().kind == LoadState::Kind::Loading);
-    const bool failed = m_model->state().isFailed() && !m_model->stats();
+    // A failed reload keeps the earlier load's figures on screen, and says so.
+    const bool failed = m_model->state().isFailed();
     m_banner->setVisible(failed);
-    m_banner->setMessage(failed ? m_model->state().message : QString());
+    m_banner->setMessage(!failed ? QString()
+            : m_model->stats()   ? m_model->state().message + u'\n' + StaleFigures::all()
+                                 : m_model->state().message);
 }
 
 void WorkflowAnalyticsView::rebuild()

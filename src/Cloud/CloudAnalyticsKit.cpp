@@ -8,6 +8,7 @@
 
 #include "Charts/ChartCard.h"
 #include "Charts/ChartPalette.h"
+#include "Charts/StaleFigures.h"
 #include "Charts/TimeChart.h"
 #include "Shared/NavPath.h"
 #include "Widgets/Cards.h"
@@ -336,7 +337,8 @@ CloudPageBody cloudPageBody(const QString &failureTitle, const QString &source, 
 
 void CloudPageBody::show(bool hasData, const std::optional<QString> &error) const
 {
-    banner->setMessage(error.value_or(QString()));
+    // Over the figures of an earlier load, the failure says they are stale.
+    banner->setMessage(error && hasData ? StaleFigures::afterError(*error) : error.value_or(QString()));
     banner->setVisible(error.has_value());
     unavailable->setMessage(error.value_or(QString()));
     if (hasData)

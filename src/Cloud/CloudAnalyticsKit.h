@@ -128,7 +128,8 @@ struct CloudPageBody
     QWidget *content;
     QVBoxLayout *column;
     ErrorBanner *banner;
-    // The content with data (the banner shows `error` over it), else the failure, else the spinner.
+    // The content with data (the banner shows `error` over it, and that what shows is from an
+    // earlier load), else the failure, else the spinner.
     void show(bool hasData, const std::optional<QString> &error) const;
 };
 CloudPageBody cloudPageBody(

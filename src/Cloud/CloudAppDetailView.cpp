@@ -6,6 +6,7 @@
 #include "Charts/DashboardComponents.h"
 #include "Charts/KPIRow.h"
 #include "Charts/OverviewCharts.h"
+#include "Charts/StaleFigures.h"
 #include "Cloud/AppSheets.h"
 #include "Cloud/AppTable.h"
 #include "Cloud/CloudAnalyticsKit.h"
@@ -152,7 +153,7 @@ void CloudAppDetailView::syncState()
     m_states->setCurrentWidget(m_loaded);
     m_banner->setVisible(error.has_value());
     if (error)
-        m_banner->setMessage(*error);
+        m_banner->setMessage(StaleFigures::afterError(*error));
 }
 
 void CloudAppDetailView::syncContent()

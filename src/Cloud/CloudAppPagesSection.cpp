@@ -1,6 +1,7 @@
 #include "Cloud/CloudAppPagesSection.h"
 
 #include "Charts/ChartCard.h"
+#include "Charts/StaleFigures.h"
 #include "Charts/TimeChart.h"
 #include "Charts/TrendViews.h"
 #include "Cloud/AppPagesText.h"
@@ -265,7 +266,7 @@ void CloudAppPagesSection::sync()
         m_states->setCurrentWidget(m_loaded);
         m_banner->setVisible(error.has_value());
         if (error)
-            m_banner->setMessage(*error);
+            m_banner->setMessage(StaleFigures::afterError(*error));
     } else if (error) {
         m_states->setCurrentWidget(m_failure);
         m_failure->setMessage(u"Couldn't load page analytics: " + *error);

@@ -5,6 +5,7 @@
 #include "Charts/AutoRefreshAdapter.h"
 #include "Charts/KPIRow.h"
 #include "Charts/OverviewCharts.h"
+#include "Charts/StaleFigures.h"
 #include "Cloud/AppSheets.h"
 #include "Cloud/AppsTableView.h"
 #include "Cloud/CloudAnalyticsKit.h"
@@ -205,7 +206,7 @@ void CloudAppsView::syncContent()
     m_content->setCurrentWidget(m_loaded);
     m_banner->setVisible(error.has_value());
     if (error)
-        m_banner->setMessage(*error);
+        m_banner->setMessage(StaleFigures::afterError(*error));
     if (m_noMatch) {
         m_noMatch->setVisible(m_model->nothingMatches());
         m_noMatch->setText(noMatchText(m_model->filter()));

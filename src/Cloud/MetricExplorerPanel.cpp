@@ -1,6 +1,7 @@
 #include "Cloud/MetricExplorerPanel.h"
 
 #include "Charts/ChartPalette.h"
+#include "Charts/StaleFigures.h"
 #include "Charts/TimeChart.h"
 #include "Cloud/CloudAnalyticsKit.h"
 #include "PelorinKit/PLFormat.h"
@@ -238,7 +239,7 @@ void MetricExplorerPanel::syncContent()
         m_message->setPalette(red);
         m_states->setCurrentIndex(0);
     } else if (store.result()) {
-        m_banner->setMessage(store.errorText());
+        m_banner->setMessage(store.error() ? StaleFigures::afterError(*store.error()) : QString());
         m_banner->setVisible(store.error().has_value());
         if (m_chartStale)
             m_chart->setInputs(chartInputs(*m_model, m_host.onDrill));

@@ -141,6 +141,42 @@ private Q_SLOTS:
         QTRY_VERIFY(view.banner()->isHidden());
     }
 
+    // Figures an earlier load read are said to be stale: by name when some requests failed, all of
+    // them under the error when the refresh failed as a whole, on the workflow page too.
+    void staleFiguresAreSaid()
+    {
+        Test::AnalyticsFixture f;
+        viewRoutes(f);
+        f.makeReady();
+        const QHash<QString, QByteArray> good = f.replies;
+        RunnerAnalyticsView view(*f.model, {});
+        view.show();
+        QTRY_VERIFY(!view.model().loading());
+        QVERIFY(view.banner()->isHidden());
+
+        f.replies.remove(u"/api/stats/percentiles"_s);
+        f.replies.remove(u"/api/insights/roi"_s);
+        QCoro::waitFor(view.model().load());
+        QTRY_VERIFY(!view.banner()->isHidden());
+        QCOMPARE(view.banner()->message(),
+            u"Not refreshed: p50 / p95 and ROI. These show figures from an earlier load."_s);
+        f.replies.remove(u"/api/stats"_s);
+        QCoro::waitFor(view.model().load());
+        QCOMPARE(view.banner()->message(), u"broken\nThe figures shown are from an earlier load."_s);
+        f.replies = good;
+        QTest::mouseClick(view.banner()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(view.banner()->isHidden());
+
+        WorkflowAnalyticsView page(*f.model, u"w2"_s, u"Checkout"_s, {});
+        page.show();
+        QTRY_COMPARE(page.model().state(), LoadState::loaded());
+        QVERIFY(page.banner()->isHidden());
+        f.replies.remove(u"/api/stats/workflows"_s);
+        QCoro::waitFor(page.model().load());
+        QTRY_VERIFY(!page.banner()->isHidden());
+        QCOMPARE(page.banner()->message(), u"broken\nThe figures shown are from an earlier load."_s);
+    }
+
     // Workflows tab → a workflow's analytics → one of its runs, and back twice.
     void workflowsTabOpensAWorkflowThenARun()
     {

@@ -111,7 +111,10 @@ private Q_SLOTS:
             f.replies[u"/api/stats"_s] = reply;
         QCoro::waitFor(model.load());
         QCOMPARE(model.error().value_or(QString()), error);
-        QVERIFY(model.data() == loaded);
+        AnalyticsData shown = model.data();
+        QCOMPARE(shown.stale, AnalyticsRequests::shownFigures(loaded));
+        shown.stale.clear();
+        QVERIFY(shown == loaded);
         QCOMPARE(f.statsRequests(), 1);
         QVERIFY(!model.loading());
         QCOMPARE(f.auth().state().kind == RunnerAuth::State::Kind::SignedIn, !signedOut);
@@ -181,6 +184,41 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QVERIFY(!model.data().percentiles.has_value());
         QVERIFY(model.data().histogram.isEmpty());
+    }
+
+    // What a failed request left as an earlier load read it is named stale until a request reads it
+    // again; a failed gate leaves every figure shown stale beside its error.
+    void keptFiguresAreNamedStale()
+    {
+        Test::AnalyticsFixture f;
+        f.makeReady();
+        RunnerAnalyticsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QVERIFY(model.data().stale.isEmpty());
+
+        const QHash<QString, QByteArray> good = f.replies;
+        for (const QString &path :
+            { u"/api/stats/percentiles"_s, u"/api/stats/histogram"_s, u"/api/stats/dormant"_s })
+            f.replies.remove(path);
+        f.replies[u"/api/insights/roi"_s] = R"({"error":"down"})"; // a 200 that is read as it came
+        QCoro::waitFor(model.load());
+        // The dormant list was empty: nothing of it is kept, so nothing is stale.
+        QCOMPARE(model.data().stale, QStringList({ u"p50 / p95"_s, u"Duration histogram"_s }));
+        f.replies.remove(u"/api/insights/roi"_s);
+        QCoro::waitFor(model.loadROI());
+        QCOMPARE(model.data().stale, QStringList({ u"p50 / p95"_s, u"Duration histogram"_s, u"ROI"_s }));
+
+        f.replies = good;
+        f.replies.remove(u"/api/stats"_s);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.error(), std::optional(u"broken"_s));
+        QCOMPARE(model.data().stale, AnalyticsRequests::shownFigures(model.data()));
+        QVERIFY(model.data().stale.contains(u"Run totals"_s));
+
+        f.replies = good;
+        QCoro::waitFor(model.load());
+        QVERIFY(!model.error());
+        QVERIFY(model.data().stale.isEmpty());
     }
 
     // The newest load wins: a period change cancels the load of the old window, which applies nothing.

@@ -13,6 +13,7 @@
 #include "PostedEvents.h"
 #include "TestRegistry.h"
 #include "WheelTurn.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/Theme.h"
@@ -228,6 +229,37 @@ private Q_SLOTS:
         QVERIFY(message->height() > message->fontMetrics().height() * 3 / 2); // wrapped, not cut
         QTRY_VERIFY(failure->titleLabel()->height()
             >= failure->titleLabel()->heightForWidth(failure->titleLabel()->width()));
+    }
+
+    // A refresh that fails over figures an earlier load read says so under its error: on the
+    // overview page and on every page of the cloud analytics kit.
+    void aFailedRefreshSaysTheFiguresAreStale()
+    {
+        const QString stale = QStringLiteral("\nThe figures shown are from an earlier load.");
+        CloudAppFixture f;
+        CloudAppsView page(f.app(), CloudAnalyticsViews {});
+        page.show();
+        QTRY_VERIFY(page.model().overview());
+        const auto shownBanner = [&page]() -> ErrorBanner * {
+            for (ErrorBanner *banner : page.findChildren<ErrorBanner *>())
+                if (banner->isVisible())
+                    return banner;
+            return nullptr;
+        };
+        QVERIFY(!shownBanner());
+        f.cloud.answer("GET", QStringLiteral("/api/metrics/overview"),
+            FakeCloud::errorReply(503, QStringLiteral("down")));
+        page.model().refresh();
+        QTRY_VERIFY(page.model().error() && shownBanner());
+        QCOMPARE(shownBanner()->message(), *page.model().error() + stale);
+
+        const CloudPageBody body
+            = cloudPageBody(QStringLiteral("Couldn't load"), QStringLiteral("Cloud/Test.cpp"), [] {});
+        const std::unique_ptr<QWidget> owner(body.states);
+        body.show(true, QStringLiteral("down"));
+        QCOMPARE(body.banner->message(), QStringLiteral("down") + stale);
+        body.show(false, QStringLiteral("down"));
+        QCOMPARE(body.unavailable->message(), QStringLiteral("down"));
     }
 
     void emptyOverviewOffersTheFirstApp()

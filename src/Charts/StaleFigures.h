@@ -1,0 +1,19 @@
+#pragma once
+// What a figure page says when some of the figures it shows are not fresh: a refresh failed for
+// them and they are the ones an earlier load read. Every figure page says it in these words, under
+// or in place of its error line. Pure functions.
+#include <QString>
+#include <QStringList>
+
+namespace Pelorin::StaleFigures {
+
+// "The figures shown are from an earlier load." when `stale` holds all `shown` figures (a
+// page whose refresh failed as a whole), else "Not refreshed: p50 / p95 and ROI. These show figures
+// from an earlier load."; empty when nothing is stale.
+QString text(const QStringList &stale, qsizetype shown);
+// The sentence for a page whose figures all come from an earlier load.
+QString all();
+// A failed refresh's line over figures an earlier load read: `error`, then all() below it.
+QString afterError(const QString &error);
+
+} // namespace Pelorin::StaleFigures
