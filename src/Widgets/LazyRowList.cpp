@@ -33,14 +33,14 @@ bool takesTabFocus(const QWidget *widget, const QWidget *within)
         && !widget->focusProxy() && widget->isVisibleTo(within);
 }
 
-// The widgets of a row Tab stops at, in tab order; the row itself when it has none. Widgets made
-// after the row follow it in the chain, so the walk from the row meets them in their order.
+// The widgets of a row Tab stops at, in the order the row made them (as Qt's tab chain has them);
+// the row itself when it has none. Read from the row's own tree: the window's chain is long.
 QList<QWidget *> rowTargets(QWidget *row)
 {
     QList<QWidget *> targets;
-    for (QWidget *next = row->nextInFocusChain(); next && next != row; next = next->nextInFocusChain()) {
-        if (row->isAncestorOf(next) && takesTabFocus(next, row))
-            targets.append(next);
+    for (QWidget *widget : row->findChildren<QWidget *>()) {
+        if (takesTabFocus(widget, row))
+            targets.append(widget);
     }
     if (targets.isEmpty())
         targets.append(row);
