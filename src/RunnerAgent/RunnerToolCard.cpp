@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -169,13 +168,16 @@ QString RunnerToolCard::subtitle() const
 
 void RunnerToolCard::paintEvent(QPaintEvent *)
 {
+    // The hairline border as the ring between two fills: stroking a half-pixel pen around a rounded
+    // path costs several times the fills, on every paint of every card in view.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 10, 10);
-    p.fillPath(path, Theme::secondaryBackground());
-    p.setPen(QPen(Theme::withAlpha(Theme::separator(), 0.7), 0.5));
-    p.drawPath(path);
+    p.setPen(Qt::NoPen);
+    const QRectF outer = QRectF(rect());
+    p.setBrush(Theme::withAlpha(Theme::separator(), 0.7));
+    p.drawRoundedRect(outer, 10.25, 10.25);
+    p.setBrush(Theme::secondaryBackground());
+    p.drawRoundedRect(outer.adjusted(0.5, 0.5, -0.5, -0.5), 9.75, 9.75);
 }
 
 } // namespace Pelorin

@@ -279,7 +279,9 @@ void LazyRowList::drop(Slot &slot)
         if (holdsFocus(slot))
             setFocus(Qt::OtherFocusReason);
         widget->hide();
-        // Later: the widget may be the one whose click brought us here.
+        // Out of the viewport at once, so scrolling and painting it never look at the rows gone;
+        // deleted later: the widget may be the one whose click brought us here.
+        widget->setParent(nullptr);
         widget->deleteLater();
     }
     slot.widget = nullptr;
