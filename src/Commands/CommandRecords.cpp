@@ -14,14 +14,10 @@ QString commandText(const JSONValue &json, const char *key, const QString &fallb
     return json[key].string().value_or(fallback);
 }
 
-// The whole text as a floating-point number, no surrounding blanks.
+// The whole text as a finite decimal number, no surrounding blanks.
 std::optional<double> commandNumber(const QString &text)
 {
-    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    return numericText(text);
 }
 
 bool commandTruthy(const QString &text)

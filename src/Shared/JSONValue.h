@@ -144,8 +144,9 @@ qint64 saturatingInt64(double value) noexcept;
 // are written as integers (3.0 -> "3", -0.0 -> "0").
 QString numberToText(double value);
 
-// True when the whole text is one number as strtod reads it in the C locale (no leading or trailing
-// whitespace, not empty).
+// The number when the whole text is one finite decimal number: an optional sign, digits with an
+// optional fraction and exponent (no whitespace, not empty). The hexadecimal, infinity and NaN forms
+// strtod also reads, and a number too large for a double, are none.
 std::optional<double> numericText(QStringView text);
 
 } // namespace Pelorin

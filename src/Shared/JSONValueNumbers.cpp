@@ -155,7 +155,49 @@ int numberChars(double value, char *buf) noexcept
     return int(std::to_chars(buf, end, value, std::chars_format::fixed).ptr - buf);
 }
 
+// Whether `text` is all one decimal number: an optional sign, digits with an optional fraction
+// (at least one digit in all) and an optional exponent. Not the hexadecimal, infinity or NaN forms.
+bool isDecimal(std::string_view text)
+{
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
 std::optional<double> numericUtf8(std::string_view text)
+{
+    // Text from outside is a number only as a finite decimal: "nan" would make a record unequal to
+    // itself and break every sort that compares with "<".
+    if (!isDecimal(text))
+        return std::nullopt;
+    const std::optional<double> value = decimalUtf8(text);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> decimalUtf8(std::string_view text)
 {
     if (text.empty() || isCSpace(static_cast<unsigned char>(text.front())))
         return std::nullopt;

@@ -826,7 +826,7 @@ private:
             out = negative ? -value : value;
             return true;
         }
-        const std::optional<double> value = Internal::numericUtf8(std::string_view(start, size_t(p - start)));
+        const std::optional<double> value = Internal::decimalUtf8(std::string_view(start, size_t(p - start)));
         if (!value)
             return false;
         out = *value;

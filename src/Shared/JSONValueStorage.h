@@ -289,7 +289,10 @@ template<typename Out> void appendUtf8(Out &out, QStringView text)
 }
 // Shortest round-trip text of a double, into buf (at least 32 bytes); returns the length.
 int numberChars(double value, char *buf) noexcept;
+// The number of a numeric text from outside: a finite decimal, whole (see numericText).
 std::optional<double> numericUtf8(std::string_view text);
+// The whole text as strtod reads it in the C locale, for a JSON number already read as one.
+std::optional<double> decimalUtf8(std::string_view text);
 std::optional<QDateTime> isoDateUtf8(std::string_view text);
 
 // Builds one Storage. Containers first reserve their block of child nodes, then each child is

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -51,8 +52,10 @@ std::optional<std::pair<qsizetype, QString>> jsonEditorBeyondLimits(const QByteA
             qsizetype end = i;
             while (end < utf8.size() && QByteArrayView("0123456789+-.eE").contains(utf8.at(end)))
                 ++end;
-            const auto number = numericText(QString::fromLatin1(utf8.sliced(i, end - i)));
-            if (number && !std::isfinite(*number))
+            // A well-formed number that is no numeric text is beyond the double range.
+            static const QRegularExpression decimal(QStringLiteral(R"(^-?\d+(\.\d+)?([eE][+-]?\d+)?$)"));
+            const QString number = QString::fromLatin1(utf8.sliced(i, end - i));
+            if (!numericText(number) && decimal.match(number).hasMatch())
                 return std::pair(i, QStringLiteral("number out of range"));
             i = end - 1;
         }

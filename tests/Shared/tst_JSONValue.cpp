@@ -185,9 +185,18 @@ private Q_SLOTS:
         QTest::newRow("decimal text") << JSONValue("-12.5e1") << QVariant(-125.0);
         QTest::newRow("plus sign") << JSONValue("+5") << QVariant(5.0);
         QTest::newRow("bare fraction") << JSONValue(".5") << QVariant(0.5);
-        QTest::newRow("hexadecimal") << JSONValue("0x1p4") << QVariant(16.0);
-        QTest::newRow("infinity word")
-            << JSONValue("-Infinity") << QVariant(-std::numeric_limits<double>::infinity());
+        QTest::newRow("trailing point") << JSONValue("5.") << QVariant(5.0);
+        QTest::newRow("underflow is zero") << JSONValue("1e-400") << QVariant(0.0);
+        // Text from outside is a finite decimal, or no number.
+        QTest::newRow("hexadecimal") << JSONValue("0x1p4") << QVariant();
+        QTest::newRow("hexadecimal integer") << JSONValue("0x10") << QVariant();
+        QTest::newRow("infinity word") << JSONValue("-Infinity") << QVariant();
+        QTest::newRow("inf") << JSONValue("inf") << QVariant();
+        QTest::newRow("nan") << JSONValue("nan") << QVariant();
+        QTest::newRow("nan with payload") << JSONValue("NAN(123)") << QVariant();
+        QTest::newRow("beyond the double range") << JSONValue("1e400") << QVariant();
+        QTest::newRow("a point alone") << JSONValue(".") << QVariant();
+        QTest::newRow("sign alone") << JSONValue("-") << QVariant();
         QTest::newRow("leading space") << JSONValue(" 1") << QVariant();
         QTest::newRow("trailing space") << JSONValue("1 ") << QVariant();
         QTest::newRow("trailing newline") << JSONValue("1\n") << QVariant();
@@ -209,11 +218,15 @@ private Q_SLOTS:
             QCOMPARE(*result, expected.toDouble());
     }
 
-    void nanTextIsNumeric()
+    // A runner's "nan" reads as no number everywhere it could: no value unequal to itself reaches
+    // a record or a sort.
+    void nanTextIsNoNumber()
     {
-        QVERIFY(std::isnan(JSONValue("nan").doubleValue().value()));
-        QVERIFY(std::isnan(numericText(u"NAN(123)").value()));
+        QVERIFY(!numericText(u"nan"));
+        QVERIFY(!numericText(u"0x1p4"));
         QVERIFY(!JSONValue("nan").intValue());
+        QVERIFY(!JSONValue("nan").date());
+        QCOMPARE(JSONValue("1700000000").date(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
     }
 
     void intAccessor_data()

@@ -257,7 +257,9 @@ private Q_SLOTS:
         QTest::newRow("2 h 1 min") << QByteArray(R"({"durationMs":7260000})")
                                    << std::optional<QString>("2h 1m");
         QTest::newRow("negative") << QByteArray(R"({"durationMs":-5})") << std::optional<QString>("—");
-        QTest::newRow("infinite") << QByteArray(R"({"durationMs":"inf"})") << std::optional<QString>("—");
+        QTest::newRow("infinite") << QByteArray(R"({"durationMs":1e400})") << std::optional<QString>("—");
+        QTest::newRow("inf as text is no number")
+            << QByteArray(R"({"durationMs":"inf"})") << std::optional<QString>();
         QTest::newRow("nothing") << QByteArray(R"({"other":1})") << std::optional<QString>();
         QTest::newRow("payload not an object") << QByteArray(R"("text")") << std::optional<QString>();
     }
