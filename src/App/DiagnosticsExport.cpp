@@ -8,6 +8,7 @@
 #include "Shared/Log.h"
 #include "Widgets/PlainMessageBox.h"
 
+#include <QCoroFuture>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QtConcurrentRun>
 
 #include <memory>
 
@@ -45,7 +47,13 @@ QCoro::Task<> exportDiagnostics(AppModel &model, QWidget *parent, DiagnosticsExp
     const QString appendix = Diagnostics::runnerAppendix(model.supervisor().logs().exportText());
     const auto user = model.cloud().user();
     const std::optional<QString> userID = user ? std::optional<QString>(user->id) : std::nullopt;
-    const auto written = Diagnostics::reportFile(userID, {}, appendix);
+    QPointer guard(parent);
+    // Reading the log and crash reports and redacting them all takes a while on a long launch.
+    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+    QFuture<std::expected<QString, QString>> writing
+        = QtConcurrent::run([userID, appendix] { return Diagnostics::reportFile(userID, {}, appendix); });
+    const std::expected<QString, QString> written = co_await writing;
+    parent = guard;
     if (!written) {
         fail(written.error(), hooks, parent);
         co_return;

@@ -21,7 +21,8 @@ struct DiagnosticsExportHooks
     std::function<void(const QString &path)> reveal;
 };
 
-// Main thread; returns when the user has finished with the dialog or the alert.
+// Main thread; the report is written on a worker thread. Returns when the user has finished with the
+// dialog or the alert; `parent` may go meanwhile.
 QCoro::Task<> exportDiagnostics(AppModel &model, QWidget *parent, DiagnosticsExportHooks hooks = {});
 
 } // namespace Pelorin

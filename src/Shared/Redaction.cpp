@@ -19,11 +19,8 @@ struct Rule
     bool key = false; // a key form: whole words only, so it may start right after an e-mail domain
 };
 
+// Private key blocks come first, from redactPrivateKeys().
 constexpr Rule rules[] = {
-    // A private key in PEM or PGP armour, whole; a block cut short loses everything up to the cut,
-    // its armour headers ("Version: …") included.
-    { uR"re(-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY(?: BLOCK)?-----(?:[\s\S]*?-----END (?:[A-Z0-9]+ )*PRIVATE KEY(?: BLOCK)?-----|(?:\r?\n[A-Za-z][A-Za-z-]*: [^\r\n]*)*[A-Za-z0-9+/=\\\r\n]*))re",
-        u"[redacted-private-key]" },
     { uR"re((?i)(bearer\s+)[A-Za-z0-9._~+/=-]+)re", u"$1[redacted]" },
     // A double-quoted value after a key word; runs before the unquoted rule so the quotes stay.
     { uR"re((?i)((?:token|secret|password|api[_-]?key|ingest[_-]?key|authorization)["']?\s*[:=]\s*)"[^"]*")re",
@@ -36,9 +33,11 @@ constexpr Rule rules[] = {
     { uR"re((?i)\bsk-(?:ant-)?[A-Za-z0-9_-]{12,})re", u"[redacted-key]", true },
     // Tokens of services a workflow commonly talks to: GitHub, Slack, Google API keys and
     // Telegram bots (alone or in the bot API's address).
-    { uR"re(\b(?:gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,}))re", u"[redacted-key]" },
-    { uR"re(\b(?:xox[abposre]|xapp)-[A-Za-z0-9-]{10,})re", u"[redacted-key]" },
-    { uR"re(\bAIza[0-9A-Za-z_-]{30,})re", u"[redacted-key]" },
+    // Their prefixes are rare enough to count after a word character too ("token%3Dxoxb-…",
+    // "SLACK_xoxb-…").
+    { uR"re((?:gh[pousr]_[A-Za-z0-9]{20,}|github_pat_[A-Za-z0-9_]{20,}))re", u"[redacted-key]" },
+    { uR"re((?:xox[abposre]|xapp)-[A-Za-z0-9-]{10,})re", u"[redacted-key]" },
+    { uR"re(AIza[0-9A-Za-z_-]{30,})re", u"[redacted-key]" },
     { uR"re((?:\b|(?<=bot))[0-9]{6,12}:[A-Za-z0-9_-]{30,})re", u"[redacted-key]" },
     // Webhook addresses carry their secret in the path.
     { uR"re((?i)(hooks\.slack\.com/(?:services|workflows|triggers)/)[A-Za-z0-9/_-]+)re", u"$1[redacted]" },
@@ -161,11 +160,80 @@ QString redactEmails(const QString &text)
     return result;
 }
 
+bool isArmourLabelCharacter(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ';
+}
+
+// The end of "-----<kind> <label>-----" at `at`, where the label is "PRIVATE KEY" or "PRIVATE KEY
+// BLOCK" after words of capitals and digits each followed by one space; -1 when it is no such
+// line. Reads at most the label's run of characters.
+qsizetype privateArmourEnd(QStringView text, qsizetype at, QStringView kind)
+{
+    qsizetype p = at + 5 + kind.size() + 1;
+    const qsizetype labelStart = p;
+    while (p < text.size() && isArmourLabelCharacter(text[p]))
+        ++p;
+    if (!text.sliced(p).startsWith(u"-----"))
+        return -1;
+    QStringView label = text.sliced(labelStart, p - labelStart);
+    if (label.endsWith(u" BLOCK"))
+        label.chop(6);
+    if (!label.endsWith(u"PRIVATE KEY"))
+        return -1;
+    label.chop(11);
+    // What is left is empty or words each followed by one space.
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label[i] == u' ' && (i == 0 || label[i - 1] == u' '))
+            return -1;
+    }
+    if (!label.isEmpty() && !label.endsWith(u' '))
+        return -1;
+    return p + 5;
+}
+
+// Every private key in PEM or PGP armour, from its BEGIN line to its END line, becomes
+// "[redacted-private-key]". A block without an END was cut short, and its lines may carry any
+// prefix or have their newlines escaped, so it is removed to the end of the text: no key byte is
+// left behind. Each character is read a bounded number of times, however many BEGIN lines there are.
+QString redactPrivateKeys(const QString &text)
+{
+    const QStringView view(text);
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype from = 0;;) {
+        const qsizetype begin = text.indexOf(u"-----BEGIN ", from);
+        if (begin < 0)
+            break;
+        const qsizetype beginEnd = privateArmourEnd(view, begin, u"BEGIN");
+        if (beginEnd < 0) {
+            from = begin + 1;
+            continue;
+        }
+        qsizetype blockEnd = text.size();
+        for (qsizetype end = text.indexOf(u"-----END ", beginEnd); end >= 0;
+             end = text.indexOf(u"-----END ", end + 1)) {
+            if (const qsizetype endEnd = privateArmourEnd(view, end, u"END"); endEnd >= 0) {
+                blockEnd = endEnd;
+                break;
+            }
+        }
+        result += view.sliced(copied, begin - copied);
+        result += u"[redacted-private-key]";
+        copied = from = blockEnd;
+    }
+    if (copied == 0)
+        return text;
+    result += view.sliced(copied);
+    return result;
+}
+
 // One application of every rule. Its output can still hold something a rule matches: a
 // replacement ends a word, so a key glued to what it replaced now starts one.
 QString redactOnce(const QString &text)
 {
-    icu::UnicodeString current(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+    const QString keysOut = redactPrivateKeys(text);
+    icu::UnicodeString current(reinterpret_cast<const char16_t *>(keysOut.utf16()), int32_t(keysOut.size()));
     for (const CompiledRule &rule : compiledRules()) {
         UErrorCode status = U_ZERO_ERROR;
         icu::UnicodeString replaced;

@@ -11,8 +11,16 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QThreadPool>
 
 namespace Pelorin {
+
+namespace {
+
+// Past this a message is redacted and logged on a worker thread.
+constexpr qsizetype largeText = 16 * 1024;
+
+} // namespace
 
 ErrorBanner::ErrorBanner(QString source, QWidget *parent)
     : QWidget(parent)
@@ -78,9 +86,17 @@ void ErrorBanner::showEvent(QShowEvent *event)
 void ErrorBanner::log() const
 {
     // Pages show the banner and then fill it: the message is logged when it comes.
-    if (m_text->text().isEmpty())
+    const QString text = m_text->text();
+    if (text.isEmpty())
         return;
-    Log::ui().error(u"Error shown on " + sourceName(m_source) + u": " + Diagnostics::redact(m_text->text()));
+    const auto write = [text, prefix = QString(u"Error shown on " + sourceName(m_source) + u": ")] {
+        Log::ui().error(prefix + Diagnostics::redact(text));
+    };
+    // Redaction reads the whole text: a long one would hold up the window.
+    if (text.size() > largeText)
+        QThreadPool::globalInstance()->start(write);
+    else
+        write();
 }
 
 void ErrorBanner::paintEvent(QPaintEvent *)

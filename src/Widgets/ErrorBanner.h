@@ -2,7 +2,7 @@
 // The one-line failure of a page's load: a warning symbol, the message (selectable, up to three
 // lines) and an optional Retry, on an orange tint. Each time it comes on screen with a message, and
 // each time its message changes while on screen, it logs "Error shown on <file>: <redacted
-// message>" (ui, error).
+// message>" (ui, error); a long message is redacted and logged from a worker thread, a moment later.
 #include <QWidget>
 #include <functional>
 

@@ -1,6 +1,7 @@
 #include "Shared/Redaction.h"
 #include "TestRegistry.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Pelorin;
@@ -95,9 +96,31 @@ private Q_SLOTS:
             << "[redacted-key] then [redacted-key] ok";
         QTest::newRow("PGP public parts and Slack look-alikes stay")
             << "-----BEGIN PGP PUBLIC KEY BLOCK----- -----BEGIN PGP SIGNATURE----- xoxe-1 xapp-1-A01 "
-               "myxapp-1234567890abc xoxz-1234567890ab"
+               "xoxz-1234567890ab"
             << "-----BEGIN PGP PUBLIC KEY BLOCK----- -----BEGIN PGP SIGNATURE----- xoxe-1 xapp-1-A01 "
-               "myxapp-1234567890abc xoxz-1234567890ab";
+               "xoxz-1234567890ab";
+        QTest::newRow("Slack, GitHub and Google keys right after a word character")
+            << "token%3Dxoxe-1-My0xLTEyMzQ1Njc4OTAx&x SLACK_xoxb-1234567890-abcdef myxapp-1234567890abc "
+               "GH_TOKEN_ghp_AbCdEfGhIjKlMnOpQrStUvWxYz0123456789 x%3Dgithub_pat_11ABCDEFG0123456789_abc "
+               "key%3DAIzaSyA1bCdEfGhIjKlMnOpQrStUvWxYz012345"
+            << "token%3D[redacted-key]&x SLACK_[redacted-key] my[redacted-key] GH_TOKEN_[redacted-key] "
+               "x%3D[redacted-key] key%3D[redacted-key]";
+        QTest::newRow("indented private key cut short")
+            << "config:\n  key: |\n    -----BEGIN RSA PRIVATE KEY-----\n    MIIEpAIBAAKCAQEA3Tz2\n    mQ+/ab"
+            << "config:\n  key: |\n    [redacted-private-key]";
+        QTest::newRow("private key in log lines, whole")
+            << "[runner] -----BEGIN OPENSSH PRIVATE KEY-----\n[runner] b3BlbnNzaC1rZXk\n"
+               "[runner] -----END OPENSSH PRIVATE KEY-----\n[runner] done"
+            << "[runner] [redacted-private-key]\n[runner] done";
+        QTest::newRow("private key with escaped newlines, cut short after its headers")
+            << "{\"output\":\"-----BEGIN PGP PRIVATE KEY BLOCK-----\\nVersion: 1\\n\\nlQOYBGF0ZXN0\\nAQgA"
+            << "{\"output\":\"[redacted-private-key]";
+        QTest::newRow("an END of another kind does not end the block")
+            << "-----BEGIN EC PRIVATE KEY-----\nMHcCAQEE\n-----END CERTIFICATE-----\nMHcCAQEE"
+            << "[redacted-private-key]";
+        QTest::newRow("a BEGIN that is no private key stays")
+            << "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE----- -----BEGIN  PRIVATE KEY-----"
+            << "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE----- -----BEGIN  PRIVATE KEY-----";
         QTest::newRow("public key and short look-alikes stay")
             << "-----BEGIN PUBLIC KEY----- ghp_short xoxb-1 AIzaShort 12:ab"
             << "-----BEGIN PUBLIC KEY----- ghp_short xoxb-1 AIzaShort 12:ab";
@@ -159,6 +182,59 @@ private Q_SLOTS:
         const QString blob(400'000, u'a');
         QCOMPARE(Diagnostics::redact(blob + u"@mail.example.com tail"), QStringLiteral("[email] tail"));
         QCOMPARE(Diagnostics::redact(blob + u" done"), QString(blob + u" done"));
+    }
+
+    // Private key blocks in random shapes: their lines behind a prefix, their newlines escaped,
+    // with or without their END, cut anywhere. No key byte survives, the text before the block
+    // (and after a whole one) does, and redacting again changes nothing.
+    void noKeyByteSurvivesAnyShape()
+    {
+        const QStringList kinds = { u"RSA PRIVATE KEY"_s, u"PRIVATE KEY"_s, u"ENCRYPTED PRIVATE KEY"_s,
+            u"OPENSSH PRIVATE KEY"_s, u"EC PRIVATE KEY"_s, u"PGP PRIVATE KEY BLOCK"_s };
+        const QStringList prefixes = { QString(), u"  "_s, u"\t"_s, u"> "_s, u"[runner] "_s,
+            u"12:00:01.250 ERROR [runner] "_s, u"# "_s };
+        const QStringList newlines = { u"\n"_s, u"\r\n"_s, u"\\n"_s, u"\\r\\n"_s, u"\r"_s };
+        const QString base64 = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"_s;
+        QRandomGenerator random(76);
+        for (int round = 0; round < 3000; ++round) {
+            const QString kind = kinds[random.bounded(int(kinds.size()))];
+            const QString prefix = prefixes[random.bounded(int(prefixes.size()))];
+            const QString newline = newlines[random.bounded(int(newlines.size()))];
+            QStringList body;
+            for (int line = 1 + random.bounded(6); line > 0; --line) {
+                QString text;
+                for (int i = 4 + random.bounded(60); i > 0; --i)
+                    text += base64[random.bounded(int(base64.size()))];
+                body.append(text);
+            }
+            QString block = u"-----BEGIN "_s + kind + u"-----"_s;
+            if (kind.startsWith(u"PGP"))
+                block += newline + prefix + u"Version: Keys 1.0"_s + newline + prefix;
+            for (const QString &line : std::as_const(body))
+                block += newline + prefix + line;
+            const bool whole = random.bounded(2) == 0;
+            const QString before = u"before: "_s + prefix;
+            const QString after = newline + u"after"_s;
+            QString input = before;
+            if (whole) {
+                input += block + newline + prefix + u"-----END "_s + kind + u"-----"_s + after;
+            } else {
+                const qsizetype beginLine = block.indexOf(u"-----", 5) + 5;
+                input += block.first(beginLine + random.bounded(int(block.size() - beginLine) + 1));
+            }
+            const QString once = Diagnostics::redact(input);
+            const QString where = u"\n"_s + input + u"\ngives\n"_s + once;
+            for (const QString &line : std::as_const(body)) {
+                for (qsizetype at = 0; at + 6 <= line.size(); ++at) {
+                    const QString window = line.sliced(at, 6);
+                    if (input.contains(window) && once.contains(window))
+                        QFAIL(qPrintable(u"a key byte survives"_s + where));
+                }
+            }
+            QVERIFY2(
+                once == before + u"[redacted-private-key]" + (whole ? after : QString()), qPrintable(where));
+            QCOMPARE(Diagnostics::redact(once), once);
+        }
     }
 
     void redactKeepsTextAroundNonAsciiCharacters()

@@ -284,6 +284,23 @@ private Q_SLOTS:
             QCOMPARE(buttons[i]->x(), buttons[i - 1]->geometry().right() + 1);
     }
 
+    // A message as long as a runner's dump is redacted and logged from a worker thread: the line
+    // comes, whole and without its secret, while the window goes on.
+    void errorBannerLogsALongMessageRedacted()
+    {
+        QWidget host;
+        auto *banner = new ErrorBanner(QStringLiteral("Logs/LogsView.cpp"), &host);
+        const QString secret = QStringLiteral("ghp_AbCdEfGhIjKlMnOpQrStUvWxYz0123456789");
+        banner->setMessage(QStringLiteral("long failure ") + QString(200'000, u'x') + u" token=" + secret
+            + QStringLiteral("\n-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBgkq"));
+        host.show();
+        QTRY_COMPARE(bannerLines(QStringLiteral("Error shown on LogsView.cpp: long failure")), 1);
+        for (const Log::Entry &e : Log::recentEntries()) {
+            QVERIFY(!e.message.contains(secret));
+            QVERIFY(!e.message.contains(u"MIIEvQIBADANBgkq"));
+        }
+    }
+
     void errorBannerLogsOncePerShowingOrChange()
     {
         QWidget host;
