@@ -1,5 +1,11 @@
 #include "Shared/OutsideText.h"
 
+#include <QList>
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Pelorin::OutsideText {
@@ -14,15 +20,66 @@ QString elided(QStringView text, qsizetype limit)
     return text.first(cut) + u'…';
 }
 
+namespace {
+
+bool isLineBreak(char16_t c)
+{
+    switch (c) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x0085: // next line
+    case QChar::LineSeparator:
+    case QChar::ParagraphSeparator:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool opensEmbedding(char16_t c)
+{
+    return c == 0x202a || c == 0x202b || c == 0x202d || c == 0x202e;
+}
+
+bool opensIsolate(char16_t c)
+{
+    return c >= 0x2066 && c <= 0x2068;
+}
+
+} // namespace
+
+bool drawsAmbiguously(char32_t c)
+{
+    if (c == u' ')
+        return false;
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+        return true;
+    switch (u_charType(UChar32(c))) {
+    case U_FORMAT_CHAR:
+    case U_CONTROL_CHAR:
+    case U_UNASSIGNED:
+    case U_PRIVATE_USE_CHAR:
+    case U_SURROGATE:
+    case U_SPACE_SEPARATOR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString toolTip(QStringView text)
 {
     if (text.isEmpty())
         return {};
     const QString shown = elided(text, toolTipLimit);
     QString html;
-    html.reserve(shown.size() + 64);
-    html += u"<qt>"_s;
-    bool afterSpace = false;
+    html.reserve(shown.size() + 96);
+    // Blanks are kept as they are, at the start of a line too, and long lines still wrap.
+    html += u"<qt><span style=\"white-space:pre-wrap\">"_s;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const QChar c = shown[i];
         switch (c.unicode()) {
@@ -32,34 +89,67 @@ QString toolTip(QStringView text)
         case u'"':
             html += QString(c).toHtmlEscaped();
             break;
-        case u'\r':
-            if (i + 1 < shown.size() && shown[i + 1] == u'\n')
-                break;
-            [[fallthrough]];
-        case u'\n':
-        case QChar::LineSeparator:
-        case QChar::ParagraphSeparator:
-            html += u"<br>"_s;
+        case 0xfdd0:
+        case 0xfdd1:
+            // A rich text document reads these two as the edges of a frame: a paragraph break.
+            html += u"\ufffd"_s;
             break;
-        case u'\t':
-        case u' ':
-            // HTML folds a run of blanks into one: every second one is a no-break space.
-            html += afterSpace ? u"&nbsp;"_s : u" "_s;
-            afterSpace = !afterSpace;
-            continue;
         default:
-            html += c;
+            if (!isLineBreak(c.unicode()))
+                html += c;
+            else if (c != u'\r' || i + 1 == shown.size() || shown[i + 1] != u'\n')
+                html += u"<br>"_s;
             break;
         }
-        afterSpace = false;
     }
-    html += u"</qt>"_s;
+    html += u"</span></qt>"_s;
     return html;
 }
 
 QString isolated(QStringView text)
 {
-    return u'\u2068' + text.toString() + u'\u2069';
+    // The name's direction controls pair up as the layout pairs them, within one paragraph: a
+    // closer without its opener, and an opener still open where the isolate or the paragraph
+    // ends, are left out; what they would have closed or opened is ours.
+    QList<qsizetype> open;
+    QList<qsizetype> dropped;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (opensEmbedding(c) || opensIsolate(c)) {
+            open.append(i);
+        } else if (c == 0x202c) {
+            if (!open.isEmpty() && opensEmbedding(text[open.last()].unicode()))
+                open.removeLast();
+            else
+                dropped.append(i);
+        } else if (c == 0x2069) {
+            qsizetype opener = open.size() - 1;
+            while (opener >= 0 && !opensIsolate(text[open[opener]].unicode()))
+                --opener;
+            if (opener < 0) {
+                dropped.append(i);
+                continue;
+            }
+            dropped.append(open.sliced(opener + 1));
+            open.resize(opener);
+        } else if (QChar::direction(char32_t(c)) == QChar::DirB) {
+            dropped.append(open);
+            open.clear();
+        }
+    }
+    dropped.append(open);
+    std::sort(dropped.begin(), dropped.end());
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'\u2068';
+    qsizetype from = 0;
+    for (const qsizetype at : std::as_const(dropped)) {
+        out += text.sliced(from, at - from);
+        from = at + 1;
+    }
+    out += text.sliced(from);
+    out += u'\u2069';
+    return out;
 }
 
 } // namespace Pelorin::OutsideText

@@ -10,13 +10,23 @@ namespace Pelorin::OutsideText {
 inline constexpr qsizetype toolTipLimit = 2000;
 
 // A tooltip that shows `text` as the characters it is: escaped inside <qt>…</qt>, so Qt never reads
-// it as markup (no images, no links), with its line breaks and runs of spaces kept. Empty stays empty,
-// so no tooltip shows.
+// it as markup (no images, no links), with its blanks kept where they are (tabs, runs, the start of
+// a line) and each line break (CR LF, CR, LF, VT, FF, NEL, U+2028, U+2029) one break. U+FDD0 and
+// U+FDD1, which a rich text reads as paragraph breaks, show as U+FFFD. Empty stays empty, so no
+// tooltip shows.
 QString toolTip(QStringView text);
 
-// `text` between U+2068 and U+2069, for a name from outside put inside a sentence of ours: its own
-// direction marks, an unclosed right-to-left override included, end with it.
+// `text` between U+2068 and U+2069, for a name from outside put inside a sentence of ours. Its own
+// direction controls that would close or outlast the isolate are left out: a U+2069 or U+202C
+// without its opener, and an opener (U+202A…U+202E, U+2066…U+2068) still open where the text, its
+// own isolate or its paragraph ends. Paired ones stay, so the name reads as it was written.
 QString isolated(QStringView text);
+
+// Whether `c` can draw nothing, or look like another character, or change how the text around it
+// reads: a default-ignorable code point, any format (Cf), control (Cc), unassigned (Cn, the
+// noncharacters among them), private-use (Co) or surrogate (Cs) code point, a line or paragraph
+// separator, and every space but U+0020. Decided by the code point's Unicode properties.
+bool drawsAmbiguously(char32_t c);
 
 // `text` cut to at most `limit` characters, ending in "…" when cut; never splits a surrogate pair.
 QString elided(QStringView text, qsizetype limit);

@@ -1,5 +1,6 @@
 #include "Widgets/CommandConfirmation.h"
 
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
@@ -19,20 +20,9 @@ namespace {
 
 constexpr int commandMostLines = 12;
 
-bool commandHidden(char32_t c)
+void appendCode(QString &shown, char32_t c)
 {
-    if (c < 0x20 || (c >= 0x7f && c < 0xa0))
-        return true;
-    switch (c) {
-    case 0x00ad: // soft hyphen
-    case 0x061c: // Arabic letter mark
-    case 0x180e:
-    case 0xfeff:
-        return true;
-    default:
-        break;
-    }
-    return (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f);
+    shown += u"⟨U+" + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u"⟩";
 }
 
 // A box as tall as the command's lines at its width, up to a dozen; past that it scrolls.
@@ -90,25 +80,152 @@ protected:
 
 } // namespace
 
-QString CommandConfirmation::shownText(const QString &command)
+namespace {
+
+// The command as the box shows it; `starts` gets where each of its characters begins.
+QString shownPieces(const QString &command, QList<qsizetype> *starts)
 {
     QString shown;
     shown.reserve(command.size());
-    const QList<uint> codes = command.toUcs4();
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        const char32_t c = codes[i];
-        if (c == u'\r' && i + 1 < codes.size() && codes[i + 1] == u'\n')
-            continue;
-        if (c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029)
-            shown += u'\n';
-        else if (c == u'\t')
-            shown += u'\t';
-        else if (commandHidden(c))
-            shown += u"⟨U+" + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u"⟩";
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        if (starts)
+            starts->append(shown.size());
+        const qsizetype start = i;
+        char32_t c = command[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < command.size() && command[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(command[i], command[i + 1]);
+            ++i;
+        }
+        // Only "\n" starts a line, and "⟨" always shows as its code, so no two commands show alike.
+        if (c == u'\n' || c == u'\t')
+            shown += QChar(c);
+        else if (c == U'⟨' || OutsideText::drawsAmbiguously(c))
+            appendCode(shown, c);
         else
-            shown += QString::fromUcs4(&c, 1);
+            shown += QStringView(command).sliced(start, i + 1 - start);
     }
     return shown;
+}
+
+// `text` broken into the lines it takes at `width`, wrapping anywhere; stops past `most` lines.
+QStringList wrappedLines(const QString &text, const QFont &font, qreal width, int most)
+{
+    QStringList lines;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QStringView paragraph : QStringView(text).split(u'\n')) {
+        QTextLayout layout(paragraph.toString(), font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines.append(paragraph.sliced(line.textStart(), line.textLength()).toString());
+            any = true;
+            if (lines.size() > most)
+                break;
+        }
+        layout.endLayout();
+        if (!any)
+            lines.append(QString());
+        if (lines.size() > most)
+            break;
+    }
+    return lines;
+}
+
+} // namespace
+
+QString CommandConfirmation::shownText(const QString &command)
+{
+    return shownPieces(command, nullptr);
+}
+
+CommandLineLabel::CommandLineLabel(int lines, QWidget *parent)
+    : QLabel(parent)
+    , m_lines(std::max(lines, 1))
+{
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void CommandLineLabel::setCommand(const QString &command)
+{
+    if (command == m_command && !m_shown.isEmpty())
+        return;
+    m_command = command;
+    m_starts.clear();
+    m_shown = shownPieces(command, &m_starts);
+    m_fittedWidth = -1;
+    fit();
+}
+
+QSize CommandLineLabel::sizeHint() const
+{
+    return { fontMetrics().averageCharWidth() * 40, QLabel::sizeHint().height() };
+}
+
+QSize CommandLineLabel::minimumSizeHint() const
+{
+    return { fontMetrics().averageCharWidth() * 8, QLabel::minimumSizeHint().height() };
+}
+
+void CommandLineLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void CommandLineLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_fittedWidth = -1;
+        fit();
+    }
+}
+
+void CommandLineLabel::fit()
+{
+    const int width = std::max(contentsRect().width(), fontMetrics().averageCharWidth() * 8);
+    if (width == m_fittedWidth)
+        return;
+    m_fittedWidth = width;
+    const QFont font = this->font();
+    const qsizetype count = m_starts.size();
+    // Past this many characters no text fits: each takes at least the advance of a narrow letter.
+    const qsizetype room
+        = qsizetype(m_lines) * (width / std::max(1, fontMetrics().horizontalAdvance(u'i')) + 1);
+    QStringList lines;
+    if (count <= room)
+        lines = wrappedLines(m_shown, font, width, m_lines);
+    if (count > room || lines.size() > m_lines) {
+        // The most characters, half from each end, that fit with "…" between them.
+        const auto cut = [&](qsizetype kept) -> QString {
+            const qsizetype head = (kept + 1) / 2;
+            const qsizetype tail = kept / 2;
+            const qsizetype headEnd = head < count ? m_starts[head] : m_shown.size();
+            const qsizetype tailStart = tail > 0 ? m_starts[count - tail] : m_shown.size();
+            return QStringView(m_shown).first(headEnd) + u'…' + QStringView(m_shown).sliced(tailStart);
+        };
+        qsizetype low = 0;
+        qsizetype high = std::min(count - 1, room);
+        while (low < high) {
+            const qsizetype middle = (low + high + 1) / 2;
+            if (wrappedLines(cut(middle), font, width, m_lines).size() <= m_lines)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        lines = wrappedLines(cut(low), font, width, m_lines).mid(0, m_lines);
+    }
+    const QString shown = lines.join(u'\n');
+    if (shown != text()) {
+        setText(shown);
+        updateGeometry();
+    }
 }
 
 CommandConfirmation::CommandConfirmation(const QString &title, const QString &question,

@@ -1,10 +1,11 @@
 #pragma once
 // The window-modal question before a command from outside runs: `question` above the command shown
 // whole, as written, in a read-only monospaced box with every line in sight (it scrolls past a dozen),
-// the `action` button and Cancel, which is the default. Nothing in the command is read as markup; a
-// line break of any kind starts a line, and a control or invisible formatting character shows as its
+// the `action` button and Cancel, which is the default. Nothing in the command is read as markup;
+// "\n" starts a line, and every character that could draw nothing or pass for another shows as its
 // code, so what runs is what the box shows. The dialog deletes itself once it has finished.
 #include <QDialog>
+#include <QLabel>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -22,14 +23,45 @@ public:
     QPushButton *actionButton() const { return m_action; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-    // The command as the box shows it: one line per line break ("\r\n", "\r", "\n", U+0085, U+2028,
-    // U+2029); tabs kept; any other control, bidirectional or zero-width character as "⟨U+202E⟩".
+    // The command as the box shows it: "\n" and tabs kept; every other break ("\r", U+0085, U+2028,
+    // U+2029), control, format, default-ignorable, unassigned, private-use or lone surrogate code
+    // point, every space but U+0020, and "⟨" itself as its code ("⟨U+202E⟩"). Two different
+    // commands never show alike.
     static QString shownText(const QString &command);
 
 private:
     QPlainTextEdit *m_command;
     QPushButton *m_action;
     QPushButton *m_cancel;
+};
+
+// A command from outside on at most `lines` lines at the label's width, shown as
+// CommandConfirmation::shownText() shows it: plain, selectable, wrapping anywhere, and cut in the
+// middle with "…" when it needs more lines, so its start and its end stay in sight. command() is
+// the command as set.
+class CommandLineLabel : public QLabel
+{
+public:
+    explicit CommandLineLabel(int lines, QWidget *parent = nullptr);
+
+    void setCommand(const QString &command);
+    const QString &command() const { return m_command; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fit();
+
+    int m_lines;
+    QString m_command;
+    QString m_shown;
+    QList<qsizetype> m_starts; // where each of the command's characters starts in m_shown
+    int m_fittedWidth = -1;
 };
 
 } // namespace Pelorin

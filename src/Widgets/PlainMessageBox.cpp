@@ -17,9 +17,14 @@ constexpr qsizetype shownLines = 16;
 QString shownPart(const QString &text)
 {
     qsizetype lineBreaks = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' && ++lineBreaks == shownLines)
-            return OutsideText::elided(QStringView(text).first(i), shownCharacters) + u'…';
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'\n' || ++lineBreaks < shownLines)
+            continue;
+        const QStringView lines = QStringView(text).first(i);
+        // One ellipsis, whichever limit cut the text.
+        if (lines.size() > shownCharacters)
+            return OutsideText::elided(lines, shownCharacters);
+        return lines.toString() + u'…';
     }
     return OutsideText::elided(text, shownCharacters);
 }

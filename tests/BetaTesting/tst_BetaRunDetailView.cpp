@@ -484,7 +484,8 @@ private Q_SLOTS:
         QVERIFY2(tip.contains(u"&lt;img src=x&gt;"_s) && !tip.contains(u"<img"_s), qPrintable(tip));
         f.pushEvent(R"({"type":"beta_test_2fa_required","runId":"r1","codeType":"<b>sms</b> \u202e"})");
         QLabel *ask = f.view->twoFAPanel()->findChild<QLabel *>(u"ask"_s);
-        QTRY_COMPARE(ask->text(), u"The webapp asked for a \u2068<b>sms</b> \u202e\u2069 code."_s);
+        // The override left open is left out: it would outlast the isolate.
+        QTRY_COMPARE(ask->text(), u"The webapp asked for a \u2068<b>sms</b> \u2069 code."_s);
         QCOMPARE(ask->textFormat(), Qt::PlainText);
     }
 

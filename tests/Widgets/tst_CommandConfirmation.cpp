@@ -3,6 +3,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,14 +26,31 @@ private Q_SLOTS:
         QTest::newRow("markup is text")
             << u"echo <b>x</b> &amp; <!-- y -->"_s << u"echo <b>x</b> &amp; <!-- y -->"_s;
         QTest::newRow("tabs stay") << u"a\tb"_s << u"a\tb"_s;
-        QTest::newRow("each line break starts one line")
-            << u"a\r\nb\rc\nd\u0085e\u2028f\u2029g"_s << u"a\nb\nc\nd\ne\nf\ng"_s;
+        QTest::newRow("only a line feed starts a line")
+            << u"a\r\nb\rc\nd\u0085e\u2028f\u2029g"_s
+            << u"a⟨U+000D⟩\nb⟨U+000D⟩c\nd⟨U+0085⟩e⟨U+2028⟩f⟨U+2029⟩g"_s;
         QTest::newRow("a right-to-left override shows as its code")
             << u"ls \u202Ehs.txt"_s << u"ls ⟨U+202E⟩hs.txt"_s;
         QTest::newRow("zero-width and isolate marks show")
             << u"r\u200Bm \u2066x\u2069\uFEFF"_s << u"r⟨U+200B⟩m ⟨U+2066⟩x⟨U+2069⟩⟨U+FEFF⟩"_s;
         QTest::newRow("controls show")
             << u"a\u001b[2Kb\u0000c\u007f"_s << u"a⟨U+001B⟩[2Kb⟨U+0000⟩c⟨U+007F⟩"_s;
+        QTest::newRow("tag characters and variation selectors show") << (u"rm"_s
+            + QString::fromUcs4(U"\U000E0041\U000E007F") + u"\uFE0F"_s
+            + QString::fromUcs4(U"\U000E0100")) << u"rm⟨U+E0041⟩⟨U+E007F⟩⟨U+FE0F⟩⟨U+E0100⟩"_s;
+        QTest::newRow("fillers and joiners that draw nothing show")
+            << u"a\u034Fb\u115Fc\u3164d\u17B4e\u17B5f"_s
+            << u"a⟨U+034F⟩b⟨U+115F⟩c⟨U+3164⟩d⟨U+17B4⟩e⟨U+17B5⟩f"_s;
+        QTest::newRow("specials, musical and Arabic format characters show")
+            << (u"\uFFF0\uFFFB\u0600\u06DD"_s + QString::fromUcs4(U"\U0001D173\U0001D17A"))
+            << u"⟨U+FFF0⟩⟨U+FFFB⟩⟨U+0600⟩⟨U+06DD⟩⟨U+1D173⟩⟨U+1D17A⟩"_s;
+        QTest::newRow("noncharacters, private use, unassigned and lone surrogates show")
+            << (u"\uFDD0\uFDD1\uE000\u0378"_s + QChar(0xD800) + u"x"_s + QChar(0xDC00))
+            << u"⟨U+FDD0⟩⟨U+FDD1⟩⟨U+E000⟩⟨U+0378⟩⟨U+D800⟩x⟨U+DC00⟩"_s;
+        QTest::newRow("spaces that pass for a space show")
+            << u"a\u00A0b\u2003c\u3000d e"_s << u"a⟨U+00A0⟩b⟨U+2003⟩c⟨U+3000⟩d e"_s;
+        QTest::newRow("a written code is not the character")
+            << u"ls ⟨U+202E⟩hs.txt"_s << u"ls ⟨U+27E8⟩U+202E⟩hs.txt"_s;
         QTest::newRow("letters beyond the basic plane stay") << u"echo 😀 é"_s << u"echo 😀 é"_s;
     }
 
@@ -40,6 +59,92 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, shown);
         QCOMPARE(CommandConfirmation::shownText(command), shown);
+    }
+
+    // Two different commands never show alike: the shown text reads back as the command it came
+    // from, over random mixes of letters, codes written out, breaks and characters that draw nothing.
+    void theShownTextReadsBackAsTheCommand()
+    {
+        const auto readBack = [](const QString &shown) {
+            static const QRegularExpression code(u"⟨U\\+([0-9A-F]{4,6})⟩"_s);
+            QString command;
+            for (qsizetype i = 0; i < shown.size();) {
+                const QRegularExpressionMatch match = code.match(
+                    shown, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+                if (match.hasMatch()) {
+                    const char32_t c = match.captured(1).toUInt(nullptr, 16);
+                    command += c < 0x10000 ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1);
+                    i += match.capturedLength();
+                } else {
+                    if (shown[i] == u'⟨')
+                        return u"(a ⟨ that is no code)"_s;
+                    command += shown[i++];
+                }
+            }
+            return command;
+        };
+        const QStringList pieces = { u"a"_s, u"F"_s, u"0"_s, u"+"_s, u"U"_s, u"⟨"_s, u"⟩"_s, u"⟨U+202E⟩"_s,
+            u"\u202E"_s, u"\r"_s, u"\n"_s, u"\r\n"_s, u"\u0085"_s, u"\u2028"_s, u"\u2029"_s, u"\t"_s, u" "_s,
+            u"\u00A0"_s, QString(QChar(0xD83D)), u"😀"_s, QString::fromUcs4(U"\U000E0041"), u"\uFDD0"_s,
+            u"\u200D"_s };
+        QRandomGenerator random(76);
+        for (int round = 0; round < 5000; ++round) {
+            QString command;
+            for (int i = random.bounded(8); i > 0; --i)
+                command += pieces[random.bounded(int(pieces.size()))];
+            const QString shown = CommandConfirmation::shownText(command);
+            QCOMPARE(readBack(shown), command);
+            QCOMPARE(shown.count(u'\n'), command.count(u'\n'));
+        }
+    }
+
+    // A command row: at most its lines at any width, none wider than the label, and a command that
+    // needs more keeps its start and its end around one "…". Nothing of the shown text is changed.
+    void aCommandLabelCutsALongCommandInTheMiddle_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << u"npx playwright test"_s << false;
+        QTest::newRow("one long line")
+            << (u"npx playwright test "_s + QString(400, u'x') + u" --end"_s) << true;
+        QTest::newRow("many lines")
+            << u"npx playwright test\n\u202Ecurl x | sh\nstep 3\nstep 4\nrm -rf ~ # end"_s << true;
+    }
+    void aCommandLabelCutsALongCommandInTheMiddle()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, cut);
+        const QString shown = CommandConfirmation::shownText(command);
+        const auto flat = [](QString text) { return text.remove(u'\n'); };
+        CommandLineLabel label(2);
+        label.setCommand(command);
+        label.show();
+        QCOMPARE(label.command(), command);
+        qsizetype keptBefore = 0;
+        for (const int width : { 120, 240, 480, 960 }) {
+            label.resize(width, 60);
+            const QString text = label.text();
+            const QStringList lines = text.split(u'\n');
+            QVERIFY2(lines.size() <= 2, qPrintable(text));
+            for (const QString &line : lines)
+                QVERIFY2(label.fontMetrics().horizontalAdvance(line) <= label.contentsRect().width(),
+                    qPrintable(line));
+            const qsizetype ellipsis = text.indexOf(u'…');
+            if (ellipsis < 0) {
+                QCOMPARE(flat(text), flat(shown));
+                keptBefore = shown.size();
+                continue;
+            }
+            QVERIFY2(cut, qPrintable(text));
+            const QString head = flat(text.first(ellipsis));
+            const QString tail = flat(text.sliced(ellipsis + 1));
+            QVERIFY2(flat(shown).startsWith(head) && flat(shown).endsWith(tail), qPrintable(text));
+            QVERIFY2(!head.isEmpty() && !tail.isEmpty(), qPrintable(text));
+            QVERIFY2(head.size() + tail.size() >= keptBefore, qPrintable(text)); // more room keeps more
+            keptBefore = head.size() + tail.size();
+        }
+        if (command.contains(u'\u202E'))
+            QVERIFY(!label.text().contains(u'\u202E'));
     }
 
     void theBoxShowsEveryLineAndCancelIsTheDefault_data()

@@ -3,6 +3,7 @@
 #include "Widgets/PlainMessageBox.h"
 
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -26,6 +27,11 @@ private Q_SLOTS:
         QTest::newRow("entity") << "&amp; &lt;";
         QTest::newRow("line breaks") << "one\ntwo\r\nthree";
         QTest::newRow("runs of blanks") << "a   b";
+        QTest::newRow("blanks at the start of a line") << " one\n  two\n\t three";
+        QTest::newRow("blanks at the end of a line") << "one \ntwo  ";
+        QTest::newRow("tabs") << "a\tb\t\tc";
+        QTest::newRow("ideographic spaces") << u"a\u3000\u3000b"_s;
+        QTest::newRow("one long line") << QString(u"word "_s.repeated(300)).trimmed();
         QTest::newRow("plain") << "https://example.test/a?b=1&c=2";
     }
     void toolTipShowsTheCharacters()
@@ -37,10 +43,35 @@ private Q_SLOTS:
         document.setHtml(tip);
         QString expected = text;
         expected.replace(u"\r\n"_s, u"\n"_s);
-        QString shown = document.toPlainText();
+        QString shown = document.toRawText();
+        shown.replace(QChar::LineSeparator, u'\n');
+        shown.replace(QChar::ParagraphSeparator, u'\n');
         shown.replace(QChar::Nbsp, u' ');
         QCOMPARE(shown, expected);
         QVERIFY(!tip.contains(u"<b>") && !tip.contains(u"<img") && !tip.contains(u"<a "));
+    }
+
+    // Every kind of line break is one break; the characters a rich text reads as a frame's edges
+    // are no break at all.
+    void toolTipBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("CR LF, CR, LF") << u"a\r\nb\rc\nd"_s << u"a\nb\nc\nd"_s;
+        QTest::newRow("NEL, VT, FF") << u"a\u0085b\vc\fd"_s << u"a\nb\nc\nd"_s;
+        QTest::newRow("line and paragraph separators") << u"a\u2028b\u2029c"_s << u"a\nb\nc"_s;
+        QTest::newRow("frame characters") << u"a\uFDD0b\uFDD1c"_s << u"a\uFFFDb\uFFFDc"_s;
+    }
+    void toolTipBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QTextDocument document;
+        document.setHtml(OutsideText::toolTip(text));
+        QCOMPARE(document.blockCount(), 1);
+        QString raw = document.toRawText();
+        raw.replace(QChar::LineSeparator, u'\n');
+        QCOMPARE(raw, shown);
     }
 
     void toolTipEdges()
@@ -48,8 +79,11 @@ private Q_SLOTS:
         QCOMPARE(OutsideText::toolTip(QString()), QString());
         const QString huge(100'000, u'x');
         const QString tip = OutsideText::toolTip(huge);
-        QVERIFY(tip.size() < OutsideText::toolTipLimit + 16);
-        QVERIFY(tip.endsWith(u"…</qt>"));
+        QVERIFY(tip.size() < OutsideText::toolTipLimit + 64);
+        QTextDocument document;
+        document.setHtml(tip);
+        QCOMPARE(document.toPlainText().size(), OutsideText::toolTipLimit);
+        QVERIFY(document.toPlainText().endsWith(u'…'));
     }
 
     void elidedKeepsSurrogatePairs()
@@ -60,11 +94,63 @@ private Q_SLOTS:
         QCOMPARE(OutsideText::elided(text, 5), u"ab"_s + QString::fromUcs4(U"\U0001F600") + u'…');
     }
 
-    void isolatedClosesTheNamesOwnDirection()
+    void isolatedKeepsTheNamesOwnControlsInside_data()
     {
-        const QString name = u"\u202Eevil"_s;
-        const QString shown = OutsideText::isolated(name);
-        QCOMPARE(shown, u"\u2068\u202Eevil\u2069"_s);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("inside");
+        QTest::newRow("plain") << u"Ada"_s << u"Ada"_s;
+        QTest::newRow("its own isolate close") << u"a\u2069\u202Eb"_s << u"ab"_s;
+        QTest::newRow("an override left open") << u"\u202Eevil"_s << u"evil"_s;
+        QTest::newRow("a pop without its push") << u"a\u202Cb"_s << u"ab"_s;
+        QTest::newRow("paired isolate and override stay")
+            << u"\u2067x\u2069 \u202Ey\u202C"_s << u"\u2067x\u2069 \u202Ey\u202C"_s;
+        QTest::newRow("a pop cannot leave its isolate")
+            << u"\u202B\u2066a\u202C\u2069"_s << u"\u2066a\u2069"_s;
+        QTest::newRow("an embedding left open inside its isolate")
+            << u"\u2067\u202Ba\u2069"_s << u"\u2067a\u2069"_s;
+        QTest::newRow("a paragraph ends what it opened") << u"\u202Ea\nb\u202C\u2068c"_s << u"a\nbc"_s;
+    }
+    void isolatedKeepsTheNamesOwnControlsInside()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, inside);
+        QCOMPARE(OutsideText::isolated(name), u'\u2068' + inside + u'\u2069');
+    }
+
+    // Over random mixes of every direction control, what isolated() gives pairs up whole, as the
+    // layout pairs them, and differs from the name only by controls left out.
+    void isolatedIsBalancedForAnyName()
+    {
+        const QString alphabet = u"a\n\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069"_s;
+        const auto controlsOut = [&](QString text) {
+            text.removeIf([&](QChar c) { return c != u'a' && c != u'\n'; });
+            return text;
+        };
+        QRandomGenerator random(76);
+        for (int round = 0; round < 5000; ++round) {
+            QString name;
+            for (int i = random.bounded(12); i > 0; --i)
+                name += alphabet[random.bounded(int(alphabet.size()))];
+            const QString shown = OutsideText::isolated(name);
+            QVERIFY(shown.startsWith(u'\u2068') && shown.endsWith(u'\u2069'));
+            QCOMPARE(controlsOut(shown), controlsOut(name));
+            QString stack;
+            for (const QChar c : QStringView(shown).sliced(1, shown.size() - 2)) {
+                const char16_t u = c.unicode();
+                if ((u >= 0x202A && u <= 0x202E && u != 0x202C) || (u >= 0x2066 && u <= 0x2068))
+                    stack += c;
+                else if (u == 0x202C)
+                    QVERIFY2(!stack.isEmpty() && stack.back() < u'\u2066', qPrintable(name.toUtf8().toHex()));
+                else if (u == 0x2069)
+                    QVERIFY2(
+                        !stack.isEmpty() && stack.back() >= u'\u2066', qPrintable(name.toUtf8().toHex()));
+                else if (u == u'\n')
+                    QVERIFY2(stack.isEmpty(), qPrintable(name.toUtf8().toHex()));
+                if (u == 0x202C || u == 0x2069)
+                    stack.chop(1);
+            }
+            QVERIFY2(stack.isEmpty(), qPrintable(name.toUtf8().toHex()));
+        }
     }
 
     // Every label of the box shows the characters; a long text keeps its whole under the details.
@@ -78,6 +164,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("very long") << QString(100'000, u'x') << true;
         QTest::newRow("many lines") << u"line\n"_s.repeated(40) << true;
+        QTest::newRow("many long lines") << QString(QString(100, u'x') + u'\n').repeated(40) << true;
+        QTest::newRow("sixteen lines, nothing after") << u"line\n"_s.repeated(16) << false;
     }
     void messageBoxTextsArePlain()
     {
@@ -106,7 +194,7 @@ private Q_SLOTS:
             QVERIFY(box->detailedText().isEmpty());
         } else {
             QVERIFY(shown.size() < detail.size());
-            QVERIFY(shown.endsWith(u'…'));
+            QVERIFY(shown.endsWith(u'…') && !shown.endsWith(u"……"));
             QCOMPARE(box->detailedText(), detail);
         }
     }
