@@ -38,6 +38,7 @@ QFrame *agentDivider()
 QLabel *agentSecondary(const QString &text)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
     label->setPalette(palette);

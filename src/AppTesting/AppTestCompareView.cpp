@@ -10,6 +10,7 @@
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/Theme.h"
@@ -67,13 +68,6 @@ public:
     using SectionCard::SectionCard;
     QSize sizeHint() const override { return { 2000, SectionCard::sizeHint().height() }; }
 };
-
-QLabel *plainLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QLabel *captionLabel(const QString &text)
 {

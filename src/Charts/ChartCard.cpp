@@ -19,6 +19,7 @@ ChartCard::ChartCard(
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *titleLabel = new QLabel(title, this);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     QFont headline = titleLabel->font();
     headline.setBold(true);
@@ -26,6 +27,7 @@ ChartCard::ChartCard(
     titles->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
         auto *subtitleLabel = new QLabel(subtitle, this);
+        subtitleLabel->setTextFormat(Qt::PlainText);
         subtitleLabel->setObjectName(QStringLiteral("cardSubtitle"));
         QFont caption = subtitleLabel->font();
         caption.setPointSizeF(caption.pointSizeF() * 0.85);

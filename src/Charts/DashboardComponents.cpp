@@ -3,6 +3,7 @@
 #include "ChartPalette.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -60,7 +61,7 @@ AppDot::AppDot(const QString &name, const QString &color, QWidget *parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(9 + 6, 0, 0, 0);
-    row->addWidget(new QLabel(name, this));
+    row->addWidget(plainLabel(name, this));
 }
 
 void AppDot::paintEvent(QPaintEvent *)
@@ -144,6 +145,7 @@ CodeBlock::CodeBlock(const QString &code, const QString &title, QWidget *parent)
     column->setSpacing(4);
     if (!title.isEmpty()) {
         auto *caption = new QLabel(title, this);
+        caption->setTextFormat(Qt::PlainText);
         caption->setObjectName(QStringLiteral("codeTitle"));
         caption->setFont(scaled(caption->font(), 0.85, QFont::Medium));
         caption->setForegroundRole(QPalette::PlaceholderText);

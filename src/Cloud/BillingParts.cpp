@@ -176,6 +176,7 @@ TierCard::TierCard(const BillingTier &tier, const QString &suffix, const QString
     auto *priceRow = new QHBoxLayout;
     priceRow->setSpacing(2);
     auto *price = new QLabel(PLFormat::money(tier.price, tier.currency));
+    price->setTextFormat(Qt::PlainText);
     price->setObjectName(u"price"_s);
     QFont priceFont = price->font();
     priceFont.setPointSizeF(priceFont.pointSizeF() * 1.4);

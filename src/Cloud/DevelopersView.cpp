@@ -258,8 +258,10 @@ QWidget *DevelopersView::limitsCard()
     for (const auto &[label, value] : DeveloperSnippets::limits()) {
         auto *row = new QHBoxLayout;
         auto *name = new QLabel(label);
+        name->setTextFormat(Qt::PlainText);
         name->setForegroundRole(QPalette::PlaceholderText);
         auto *amount = new QLabel(value);
+        amount->setTextFormat(Qt::PlainText);
         row->addWidget(name);
         row->addStretch(1);
         row->addWidget(amount);

@@ -105,6 +105,7 @@ CommandEditorSheet::CommandEditorSheet(
     setFixedSize(640, 720);
 
     auto *title = new QLabel(m_model->target().title());
+    title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     titleFont.setWeight(QFont::DemiBold);

@@ -6,6 +6,7 @@
 //   PaneStyle::attachForm(this, Column { Group { tr("Status"), Form { tr("Mode"), m_mode } },
 //                                        Group { tr("Launch"), Form { … } } });
 #include "Shared/NamedColor.h"
+#include "Widgets/Labels.h"
 
 #include <QWidget>
 
@@ -18,7 +19,7 @@ class Layout;
 namespace Pelorin::PaneStyle {
 
 // A label that never interprets markup: runner and cloud texts are shown as they came.
-QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
+using Pelorin::plainLabel;
 QLabel *secondaryLabel(const QString &text, QWidget *parent = nullptr);
 QLabel *captionLabel(const QString &text, QWidget *parent = nullptr);
 QLabel *symbolLabel(const QString &symbol, NamedColor tint, int size = 16, QWidget *parent = nullptr);

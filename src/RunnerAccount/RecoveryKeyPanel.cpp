@@ -34,11 +34,13 @@ RecoveryKeyPanel::RecoveryKeyPanel(RecoveryKeyPanelModel &model, std::function<v
     column->addWidget(heading);
 
     auto *message = new QLabel(model.message(), this);
+    message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     message->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(message);
 
     auto *key = new QLabel(model.key(), this);
+    key->setTextFormat(Qt::PlainText);
     key->setObjectName(u"key"_s);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(mono.pointSizeF() * 1.4);

@@ -34,6 +34,7 @@ RunnerDownView::RunnerDownView(AppModel &model, QWidget *parent)
     m_symbol->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(m_symbol, 0, Qt::AlignHCenter);
     m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(u"title"_s);
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
@@ -41,6 +42,7 @@ RunnerDownView::RunnerDownView(AppModel &model, QWidget *parent)
     m_title->setFont(titleFont);
     layout->addWidget(m_title, 0, Qt::AlignHCenter);
     m_description = new QLabel(this);
+    m_description->setTextFormat(Qt::PlainText);
     m_description->setObjectName(u"description"_s);
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignHCenter);
@@ -48,10 +50,12 @@ RunnerDownView::RunnerDownView(AppModel &model, QWidget *parent)
     m_description->setFixedWidth(520);
     layout->addWidget(m_description, 0, Qt::AlignHCenter);
     m_retry = new QLabel(this);
+    m_retry->setTextFormat(Qt::PlainText);
     m_retry->setObjectName(u"retry"_s);
     m_retry->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(m_retry, 0, Qt::AlignHCenter);
     m_lastExit = new QLabel(this);
+    m_lastExit->setTextFormat(Qt::PlainText);
     m_lastExit->setObjectName(u"lastExit"_s);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(mono.pointSizeF() * 0.85);

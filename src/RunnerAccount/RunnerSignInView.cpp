@@ -55,6 +55,7 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     auto *heading = new QVBoxLayout;
     heading->setSpacing(4);
     m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(u"title"_s);
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
@@ -62,6 +63,7 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     m_title->setFont(titleFont);
     m_title->setAlignment(Qt::AlignHCenter);
     m_subtitle = new QLabel(this);
+    m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setObjectName(u"subtitle"_s);
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_subtitle->setAlignment(Qt::AlignHCenter);
@@ -86,6 +88,7 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     m_form->addRow(m_trust);
     m_form->addRow(m_trustDetail);
     m_requirement = new QLabel(group);
+    m_requirement->setTextFormat(Qt::PlainText);
     m_requirement->setObjectName(u"requirement"_s);
     m_requirement->setForegroundRole(QPalette::PlaceholderText);
     m_requirement->setWordWrap(true);
@@ -93,6 +96,7 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     column->addWidget(group, 0, Qt::AlignHCenter);
 
     m_keyring = new QLabel(this);
+    m_keyring->setTextFormat(Qt::PlainText);
     m_keyring->setObjectName(u"keyringNote"_s);
     m_keyring->setForegroundRole(QPalette::PlaceholderText);
     m_keyring->setWordWrap(true);
@@ -100,6 +104,7 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     column->addWidget(m_keyring, 0, Qt::AlignHCenter);
 
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setObjectName(u"status"_s);
     m_status->setStyleSheet(u"color: #c62828;"_s);
     m_status->setWordWrap(true);
@@ -139,6 +144,7 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     m_gitHubButton->setMinimumHeight(34);
     gitHub->addWidget(m_gitHubButton);
     m_gitHubCaption = new QLabel(m_gitHub);
+    m_gitHubCaption->setTextFormat(Qt::PlainText);
     m_gitHubCaption->setForegroundRole(QPalette::PlaceholderText);
     m_gitHubCaption->setWordWrap(true);
     gitHub->addWidget(m_gitHubCaption);

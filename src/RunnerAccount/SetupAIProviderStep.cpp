@@ -50,6 +50,7 @@ SetupAIProviderStep::SetupAIProviderStep(
     footer->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(footer);
     m_error = new QLabel(this);
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setObjectName(u"error"_s);
     m_error->setStyleSheet(u"color: #c62828;"_s);
     m_error->setWordWrap(true);

@@ -68,10 +68,12 @@ SetupGitHubStep::SetupGitHubStep(
     m_connect->setMaximumWidth(260);
     column->addWidget(m_connect);
     m_caption = new QLabel(this);
+    m_caption->setTextFormat(Qt::PlainText);
     m_caption->setWordWrap(true);
     m_caption->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_caption);
     m_error = new QLabel(this);
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setObjectName(u"error"_s);
     m_error->setStyleSheet(u"color: #c62828;"_s);
     m_error->setWordWrap(true);

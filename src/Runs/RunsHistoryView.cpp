@@ -47,6 +47,7 @@ namespace {
 QLabel *historySecondary(const QString &text = {})
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     const auto tint = [label] {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
@@ -71,6 +72,7 @@ QWidget *runsUnavailableView(const QString &title, const QString &symbol, const 
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), view->devicePixelRatioF()));
     auto *heading = new QLabel(title);
+    heading->setTextFormat(Qt::PlainText);
     QFont font = heading->font();
     font.setPointSizeF(font.pointSizeF() * 1.3);
     font.setWeight(QFont::DemiBold);

@@ -151,6 +151,7 @@ RunsKanbanBoard::RunsKanbanBoard(
         const NamedColor tint = column.tint;
         auto *dot = new StatusDot([tint] { return Theme::color(tint); }, 8);
         auto *title = new QLabel(column.title);
+        title->setTextFormat(Qt::PlainText);
         QFont bold = title->font();
         bold.setWeight(QFont::DemiBold);
         title->setFont(bold);

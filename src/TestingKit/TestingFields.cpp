@@ -4,6 +4,7 @@
 #include "Shared/OutsideText.h"
 #include "TestingKit/TestingRules.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
@@ -273,7 +274,7 @@ TestingWebhookSecretView::TestingWebhookSecretView(const QString &secret, const 
     grid->setHorizontalSpacing(8);
     const auto addRow
         = [&](int row, const QString &label, const QString &text, QPushButton *copy, bool elide) {
-              grid->addWidget(new QLabel(label), row, 0);
+              grid->addWidget(plainLabel(label), row, 0);
               auto *value = new QLabel;
               value->setTextFormat(Qt::PlainText);
               value->setFont(fieldsMono(0.9));

@@ -68,6 +68,7 @@ SectionCard::SectionCard(const QString &title, QWidget *content, QWidget *traili
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     layout->setSpacing(12);
     m_title = new QLabel(title);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(scaled(font(), 1.0, QFont::DemiBold));
     m_title->setWordWrap(true);
     auto *header = new QHBoxLayout;

@@ -27,6 +27,13 @@ QSize WrappingLabel::sizeHint() const
     return { width, heightForWidth(width) };
 }
 
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 QLabel *textLabel(const QString &text, double scale, QFont::Weight weight, const QColor &color)
 {
     auto *label = new QLabel(text);

@@ -9,6 +9,9 @@ class QString;
 
 namespace Pelorin {
 
+// A label that shows `text` as the characters it is, never as markup: for any text from data.
+QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
+
 // A plain-text label in the body font scaled by `scale`, of `weight`, in `color` when one is given.
 QLabel *textLabel(
     const QString &text, double scale = 1.0, QFont::Weight weight = QFont::Normal, const QColor &color = {});

@@ -1,5 +1,7 @@
 #include "Widgets/Layout.h"
 
+#include "Widgets/Labels.h"
+
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -78,7 +80,7 @@ QWidget *asWidget(const Item &item)
     if (const auto *w = std::get_if<QWidget *>(&item.value()))
         return *w;
     if (const auto *text = std::get_if<QString>(&item.value()))
-        return new QLabel(*text);
+        return plainLabel(*text);
     if (const auto *a = std::get_if<Aligned>(&item.value()))
         return a->widget;
     return nullptr;
@@ -96,7 +98,7 @@ void addToBox(QBoxLayout *box, const Item &item)
             else if constexpr (std::is_same_v<T, QLayout *>)
                 box->addLayout(v);
             else if constexpr (std::is_same_v<T, QString>)
-                box->addWidget(new QLabel(v));
+                box->addWidget(plainLabel(v));
             else if constexpr (std::is_same_v<T, Stretch>)
                 box->addStretch(v.factor);
             else if constexpr (std::is_same_v<T, Space>)

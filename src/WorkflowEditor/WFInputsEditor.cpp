@@ -67,6 +67,7 @@ void WFInputsEditor::rebuild()
         auto *column = new QVBoxLayout(group);
         auto *header = new QHBoxLayout;
         auto *title = new QLabel(group);
+        title->setTextFormat(Qt::PlainText);
         QFont f = title->font();
         f.setWeight(QFont::DemiBold);
         title->setFont(f);

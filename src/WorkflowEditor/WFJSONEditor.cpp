@@ -41,6 +41,7 @@ WFJSONEditor::WFJSONEditor(WorkflowEditorModel &editor, QWidget *parent)
     bar->setContentsMargins(10, 10, 10, 10);
     bar->setSpacing(10);
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
     m_revert = new QPushButton(QStringLiteral("Revert"), this);
     m_format = new QPushButton(QStringLiteral("Format"), this);

@@ -3,6 +3,7 @@
 #include "WFFormParts.h"
 #include "WFStepFormRules.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
@@ -91,6 +92,7 @@ WFStepForm::WFStepForm(WorkflowEditorModel &editor, WFStepPath path, QWidget *pa
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = new QLabel(this);
+    title->setTextFormat(Qt::PlainText);
     QFont headline = title->font();
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);
@@ -276,7 +278,7 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
     case FieldType::Text:
     case FieldType::StringList: {
         auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(label, box));
+        row->addWidget(plainLabel(label, box));
         auto *edit = new QLineEdit(box);
         edit->setPlaceholderText(field.placeholder.value_or(QString()));
         row->addWidget(edit, 1);
@@ -367,7 +369,7 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
     }
     case FieldType::Multiline:
     case FieldType::Code: {
-        column->addWidget(new QLabel(label, box));
+        column->addWidget(plainLabel(label, box));
         auto *edit = new QPlainTextEdit(box);
         const bool code = field.kind.type == FieldType::Code;
         if (code)
@@ -396,7 +398,7 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
     }
     case FieldType::Choice: {
         auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(label, box));
+        row->addWidget(plainLabel(label, box));
         auto *combo = new QComboBox(box);
         row->addWidget(combo, 1);
         connect(combo, &QComboBox::activated, this, [this, combo, field, current](int index) {
@@ -418,7 +420,7 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
         break;
     }
     case FieldType::StringMap: {
-        column->addWidget(new QLabel(label, box));
+        column->addWidget(plainLabel(label, box));
         auto *map = new WFKeyValueEditor(
             field.key == u"fields" ? QStringLiteral("Selector") : QStringLiteral("Name"),
             [this, field, current](
@@ -473,7 +475,7 @@ QWidget *WFStepForm::nestedSection()
     for (const QString &key : kind->slots) {
         auto *row = new QHBoxLayout;
         const QString slotLabel = WFStepCatalog::slotLabel(key);
-        row->addWidget(new QLabel(slotLabel, group));
+        row->addWidget(plainLabel(slotLabel, group));
         auto *count = formSecondary(QString(), group, false);
         auto *remove = new QPushButton(QStringLiteral("Remove"), group);
         remove->setFlat(true);

@@ -46,6 +46,7 @@ namespace {
 QLabel *editorStripLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setFont(Theme::callout(label->font()));
@@ -197,6 +198,7 @@ WorkflowEditorView::WorkflowEditorView(WorkflowLibrary &library, WFRunnerLink ru
     f.setWeight(QFont::DemiBold);
     failedTitle->setFont(f);
     m_loadError = new QLabel(failed);
+    m_loadError->setTextFormat(Qt::PlainText);
     m_loadError->setWordWrap(true);
     m_loadError->setAlignment(Qt::AlignCenter);
     auto *retry = new QPushButton(QStringLiteral("Try Again"), failed);
@@ -584,11 +586,13 @@ public:
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         auto *message = new QLabel(issue.message, this);
+        message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         message->setFixedWidth(width - 40);
         texts->addWidget(message);
         if (issue.path) {
             auto *step = new QLabel(QStringLiteral("Step ") + issue.path->label(), this);
+            step->setTextFormat(Qt::PlainText);
             QFont caption = step->font();
             caption.setPointSizeF(caption.pointSizeF() * 0.85);
             step->setFont(caption);
@@ -617,6 +621,7 @@ WFIssuesPopover::WFIssuesPopover(WorkflowEditorModel &model, QWidget *parent)
     column->setSpacing(10);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Problems"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont headline = title->font();
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);

@@ -32,11 +32,13 @@ WorkflowSchedulesView::WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerL
     auto *header = new QVBoxLayout;
     header->setContentsMargins(14, 10, 14, 10);
     auto *title = new QLabel(QStringLiteral("Schedules"), this);
+    title->setTextFormat(Qt::PlainText);
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.2);
     f.setWeight(QFont::DemiBold);
     title->setFont(f);
     m_subtitle = new QLabel(this);
+    m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
     header->addWidget(title);
     header->addWidget(m_subtitle);

@@ -30,6 +30,7 @@ namespace {
 QLabel *sheetHeading(const QString &text)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(pageTitleFont(label->font()));
     return label;
 }

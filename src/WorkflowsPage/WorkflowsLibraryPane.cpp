@@ -63,12 +63,14 @@ QWidget *unavailable(const QString &symbol, const QString &title, const QString 
     auto *icon = new QLabel;
     icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), page->devicePixelRatioF()));
     auto *heading = new QLabel(title);
+    heading->setTextFormat(Qt::PlainText);
     heading->setObjectName(QStringLiteral("title"));
     QFont font = heading->font();
     font.setPointSizeF(font.pointSizeF() * 1.3);
     font.setWeight(QFont::DemiBold);
     heading->setFont(font);
     auto *text = new QLabel(description);
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setMaximumWidth(420);

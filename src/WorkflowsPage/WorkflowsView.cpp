@@ -52,6 +52,7 @@ QWidget *viewPlaceholder(const QString &title)
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     auto *label = new QLabel(title);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 1.3);
     font.setWeight(QFont::DemiBold);
@@ -150,6 +151,7 @@ QWidget *WorkflowsView::pushed(QWidget *page, const QString &title)
     bar->setContentsMargins(8, 4, 8, 4);
     bar->addWidget(back);
     auto *label = new QLabel(title);
+    label->setTextFormat(Qt::PlainText);
     label->setForegroundRole(QPalette::PlaceholderText);
     bar->addWidget(label);
     bar->addStretch();

@@ -153,6 +153,7 @@ QWidget *IntegrationsPane::zapierSection()
     column->setContentsMargins(0, 0, 0, 0);
     if (auto address = m_model->webhookAddress()) {
         auto *value = new QLabel(*address);
+        value->setTextFormat(Qt::PlainText);
         value->setObjectName(QStringLiteral("webhookUrl"));
         value->setFont(PaneStyle::monospaced(0.85));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -175,6 +176,7 @@ QWidget *IntegrationsPane::zapierSection()
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setAutoRaise(true);
         auto *steps = new QLabel(m_model->setupSteps().join(u'\n'));
+        steps->setTextFormat(Qt::PlainText);
         steps->setObjectName(QStringLiteral("setupSteps"));
         steps->setWordWrap(true);
         steps->setTextInteractionFlags(Qt::TextSelectableByMouse);
