@@ -4,6 +4,7 @@
 #include "AppModel/DeepLinks.h"
 #include "BrowserTesting/BrowserRequests.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -181,7 +182,11 @@ void BrowserRunDetailModel::setStopping(bool stopping)
 
 QString BrowserRunDetailModel::title() const
 {
-    return m_run ? m_run->kindLabel() + tr(" run") : tr("Run");
+    if (!m_run)
+        return tr("Run");
+    // A kind the client does not know is the runner's text inside our sentence.
+    const bool known = m_run->suiteId || browserTestKind(m_run->testKind);
+    return (known ? m_run->kindLabel() : OutsideText::isolated(m_run->kindLabel())) + tr(" run");
 }
 
 QString BrowserRunDetailModel::subtitle() const
@@ -191,7 +196,8 @@ QString BrowserRunDetailModel::subtitle() const
     const QString started = m_run->startedAt
         ? QLocale().toString(m_run->startedAt->toLocalTime(), QLocale::ShortFormat)
         : QStringLiteral("—");
-    return BrowserLabels::runner(m_run->runner) + u" · " + started;
+    const QString runner = BrowserLabels::runner(m_run->runner);
+    return (browserRunnerKind(m_run->runner) ? runner : OutsideText::isolated(runner)) + u" · " + started;
 }
 
 QString BrowserRunDetailModel::passedValue() const

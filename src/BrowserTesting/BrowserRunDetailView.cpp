@@ -128,8 +128,9 @@ QWidget *BrowserRunDetailView::buildTop()
     cli->setSpacing(8);
     auto *icon = new QLabel;
     icon->setPixmap(Icons::get(QStringLiteral("terminal"), Theme::secondaryLabel()).pixmap(16, 16));
-    m_cliText = runSelectable(QString(), Theme::callout(font(), true));
-    m_cliText->setMaximumHeight(QFontMetrics(m_cliText->font()).lineSpacing() * 2 + 4);
+    m_cliText = new CommandLineLabel(2);
+    m_cliText->setObjectName(QStringLiteral("cliCommand"));
+    m_cliText->setFont(Theme::callout(font(), true));
     auto *copy = new QPushButton(tr("Copy"));
     connect(copy, &QPushButton::clicked, this, [this] {
         if (m_model->run())
@@ -249,7 +250,7 @@ void BrowserRunDetailView::sync()
         run->headed ? tr("Headed") : tr("Headless"), {}, {}, {} });
     const bool hasCli = run->cliCommand && !run->cliCommand->isEmpty();
     m_cliRow->setVisible(hasCli);
-    m_cliText->setText(run->cliCommand.value_or(QString()));
+    m_cliText->setCommand(run->cliCommand.value_or(QString()));
     m_outputSpinner->setVisible(active);
     m_console->setEmptyText(m_model->emptyOutputText());
     m_noResults->setVisible(m_model->results().isEmpty());

@@ -21,6 +21,7 @@ namespace Pelorin {
 
 class AppModel;
 class BrowserResultsTable;
+class CommandLineLabel;
 class ConsoleTextView;
 class EmptyState;
 class ErrorBanner;
@@ -59,7 +60,7 @@ private:
     QLabel *m_exitCode = nullptr;
     QList<StatTile *> m_tiles;
     QWidget *m_cliRow = nullptr;
-    QLabel *m_cliText = nullptr;
+    CommandLineLabel *m_cliText = nullptr;
     QLabel *m_outputTitle = nullptr;
     QWidget *m_outputSpinner = nullptr;
     ConsoleTextView *m_console = nullptr;

@@ -2,6 +2,7 @@
 
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 
 #include <QLocale>
 
@@ -50,7 +51,7 @@ QString rowMeta(const ErrorGroup &group, const QDateTime &now)
 {
     QString text;
     if (group.culprit)
-        text = QStringLiteral("· ") + *group.culprit + u' ';
+        text = QStringLiteral("· ") + OutsideText::isolated(*group.culprit) + u' ';
     return text + QStringLiteral("· last ") + PLFormat::relative(group.lastSeenAt, now)
         + QStringLiteral(" · first ") + PLFormat::relative(group.firstSeenAt, now);
 }

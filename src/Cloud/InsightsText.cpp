@@ -2,6 +2,7 @@
 
 #include "PelorinKit/PLFormat.h"
 #include "Shared/JSONValue.h"
+#include "Shared/OutsideText.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -80,7 +81,7 @@ QList<Figure> engagement(const Insights &insights)
         { QStringLiteral("Lifetime revenue"), usd(t.lifetimeRevenue) },
     };
     for (const SignInProviderStat &provider : insights.signInProviders.value_or(QList<SignInProviderStat>()))
-        figures.append({ QStringLiteral("Signed in with ") + provider.name,
+        figures.append({ QStringLiteral("Signed in with ") + OutsideText::isolated(provider.name),
             PLFormat::compact(double(provider.forOtherApps)) + QStringLiteral(" of ")
                 + PLFormat::compact(double(provider.newAccounts)) + QStringLiteral(" new") });
     return figures;

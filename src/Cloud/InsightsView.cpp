@@ -13,6 +13,7 @@
 #include "PelorinKit/CloudSession.h"
 #include "PelorinKit/PLFormat.h"
 #include "PelorinKit/UnitEconomicsTiles.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
@@ -45,6 +46,17 @@ namespace {
 
 constexpr std::chrono::seconds insightsAutoRefresh { 60 };
 
+// Names from outside in a list of ours: each one's direction ends with it.
+QString insightsNames(const QStringList &names)
+{
+    if (names.size() == 1)
+        return names.first();
+    QStringList isolated;
+    for (const QString &name : names)
+        isolated.append(OutsideText::isolated(name));
+    return isolated.join(QStringLiteral(", "));
+}
+
 QList<CloudColumn<TopSpender>> insightsSpenderColumns()
 {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -52,12 +64,15 @@ QList<CloudColumn<TopSpender>> insightsSpenderColumns()
         { .title = QStringLiteral("Person"),
             .text =
                 [](const TopSpender &s) {
-                    return s.name && s.email ? s.displayName() + u'\n' + *s.email : s.displayName();
+                    // A cell's lines are one paragraph to the layout: each line's direction ends with it.
+                    return s.name && s.email
+                        ? OutsideText::isolated(s.displayName()) + u'\n' + OutsideText::isolated(*s.email)
+                        : s.displayName();
                 },
             .width = 0 },
         { .title = QStringLiteral("Apps"),
-            .text = [](const TopSpender &s) { return s.apps.join(QStringLiteral(", ")); },
-            .toolTip = [](const TopSpender &s) { return s.apps.join(QStringLiteral(", ")); },
+            .text = [](const TopSpender &s) { return insightsNames(s.apps); },
+            .toolTip = [](const TopSpender &s) { return insightsNames(s.apps); },
             .color = [](const TopSpender &) { return std::optional(NamedColor::Secondary); },
             .width = 0 },
         { .title = QStringLiteral("Orders"),

@@ -3,6 +3,7 @@
 #include "Cloud/CloudCall.h"
 #include "Cloud/ErrorsText.h"
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -17,7 +18,11 @@ QList<CloudColumn<EndUser>> usersColumns()
     const auto secondary = [](const EndUser &) { return std::optional(NamedColor::Secondary); };
     return {
         { .title = QStringLiteral("User"),
-            .text = [](const EndUser &u) -> QString { return u.displayName() + u'\n' + u.secondaryLine(); },
+            // A cell's lines are one paragraph to the layout: each line's direction ends with it.
+            .text = [](const EndUser &u) -> QString {
+                return OutsideText::isolated(u.displayName()) + u'\n'
+                    + OutsideText::isolated(u.secondaryLine());
+            },
             .less = [](const EndUser &a,
                         const EndUser &b) { return a.displayName().localeAwareCompare(b.displayName()) < 0; },
             .width = 260 },

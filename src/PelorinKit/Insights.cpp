@@ -1,6 +1,7 @@
 #include "PelorinKit/Insights.h"
 
 #include "PelorinKit/DayKeys.h"
+#include "Shared/OutsideText.h"
 
 #include <cmath>
 
@@ -120,7 +121,7 @@ QString Insights::signInExclusionNote() const
 {
     QStringList names;
     for (const SignInProviderStat &provider : signInProviders.value_or(QList<SignInProviderStat>()))
-        names.append(provider.name);
+        names.append(OutsideText::isolated(provider.name));
     if (names.isEmpty())
         return {};
     return QStringLiteral(" \u00B7 excludes sign-in apps (") + names.join(QStringLiteral(", "))

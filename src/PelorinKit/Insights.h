@@ -215,7 +215,8 @@ struct Insights
     QList<QDateTime> chartDates() const;
     // The series folded to chart buckets: sums per app, and the rounded mean of active users.
     InsightSeries chartSeries() const;
-    // " · excludes sign-in apps (A, B)", or empty when there are no sign-in provider apps.
+    // " · excludes sign-in apps (A, B)", each name isolated, or empty when there are no sign-in
+    // provider apps.
     QString signInExclusionNote() const;
 
     PELORIN_JSON_RECORD(Insights)

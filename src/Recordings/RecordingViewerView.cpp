@@ -8,6 +8,7 @@
 #include "Recordings/SaveWorkflowModel.h"
 #include "Recordings/SaveWorkflowSheet.h"
 #include "Recordings/SuggestionCard.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Icons.h"
@@ -754,7 +755,8 @@ void RecordingViewerView::syncNotes()
         QString line = tr("Frame %1").arg(note.frameIndex);
         if (note.timestamp)
             line += u" · " + locale.toString(note.timestamp->toLocalTime().time(), QLocale::LongFormat);
-        m_notes->addItem(note.text + u'\n' + line);
+        // An item's lines are one paragraph to the layout: the note's direction ends with it.
+        m_notes->addItem(OutsideText::isolated(note.text) + u'\n' + line);
     }
     m_notesEmpty->setVisible(m_model->annotations().isEmpty());
 }

@@ -30,8 +30,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Every text the fake runner and the fake cloud send is wrapped in these: markup, an image, a link
-// to a local file, a comment that would hide what follows, and a right-to-left override.
-const QString markHead = u"<b>B</b><img src=\"x\">\u202E"_s;
+// to a local file, a comment that would hide what follows; a close of an isolate and a pop that
+// would end ours, a right-to-left override left open, and tag characters, which draw nothing.
+const QString markVisible = u"<b>B</b><img src=\"x\">"_s;
+const QString markHead
+    = markVisible + u"\u2069\u202C\u202E"_s + QString::fromUcs4(U"\U000E0041\U000E0042", 2);
 const QString markTail = u"<a href=\"file:///etc\">l</a><!--"_s;
 constexpr QChar isolateOpen = u'\u2068';
 constexpr QChar isolateClose = u'\u2069';
@@ -45,7 +48,7 @@ bool keepsItsValue(const QString &key, const QString &value)
         u"at|"
         "date|.*Date|.*[cC]ron|timezone|tz|format|direction|currency|interval|plan|level|tier|viewports?|"
         "browserEngine|framework|symbol|icon|color|colour|tint|trend|period|range|granularity|navigate|"
-        "event|provider|source|trigger|outcome|result|grade|verdict|metric|unit|environment|env)$"_s);
+        "event|provider|source|trigger|outcome|result|grade|verdict|metric|unit|environment|env|.*Kind)$"_s);
     static const QRegularExpression time(u"^\\d{4}-\\d\\d-\\d\\d"_s);
     return value.isEmpty() || parsed.match(key).hasMatch() || time.match(value).hasMatch();
 }
@@ -130,6 +133,16 @@ const QHash<QString, QByteArray> &runnerReplies()
             "load\",\"targetUrl\":\"https://shop.example\",\"workingDir\":\"/home/ada/"
             "load\",\"testMode\":\"ui\",\"totalRuns\":3,\"description\":\"Peak "
             "hour\",\"lastRunAt\":\"2026-01-01T00:00:00Z\"}]}" },
+        { u"GET /api/browser-testing/projects"_s,
+            "{\"projects\":[{\"id\":\"p1\",\"name\":\"Shop\",\"appUrl\":\"https://shop.example\"}]}" },
+        { u"GET /api/browser-testing/active"_s, "{\"activeRunIds\":[]}" },
+        { u"GET /api/browser-testing/runs/r1"_s,
+            "{\"run\":{\"id\":\"r1\",\"projectId\":\"p1\",\"status\":\"failed\",\"testKind\":\"smoke-"
+            "test\",\"runner\":\"playwright\",\"exitCode\":1,\"output\":\"FAIL cart\",\"cliCommand\":"
+            "\"npx playwright test --project=chromium\",\"startedAt\":\"2026-01-01T00:00:00Z\"}}" },
+        { u"GET /api/browser-testing/runs/r1/results"_s,
+            "{\"results\":[{\"id\":\"t1\",\"testName\":\"Cart\",\"status\":\"failed\","
+            "\"errorMessage\":\"Timed out\"}]}" },
         { u"GET /api/agent/conversations"_s,
             "{\"conversations\":[{\"id\":\"c1\",\"title\":\"Morning checks\"}]}" },
         { u"GET /api/agent/conversations/c1"_s,
@@ -142,12 +155,46 @@ const QHash<QString, QByteArray> &runnerReplies()
     return replies;
 }
 
-// The faults found in what a window shows: a marked text read as markup, or a marked text inside
-// a sentence of ours without isolates around it.
+// Whether `inside`, the text between an isolate's open and close, has its direction controls
+// paired up as the layout pairs them, so nothing in it closes the isolate or outlasts it.
+bool balanced(QStringView inside)
+{
+    QString open;
+    for (const QChar c : inside) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202E && u != 0x202C) || (u >= 0x2066 && u <= 0x2068))
+            open += c;
+        else if (u == 0x202C && (open.isEmpty() || open.back() >= u'\u2066'))
+            return false;
+        else if (u == 0x2069 && (open.isEmpty() || open.back() < u'\u2066'))
+            return false;
+        else if ((u == 0x202C || u == 0x2069))
+            open.chop(1);
+        else if (QChar::direction(char32_t(u)) == QChar::DirB && !open.isEmpty())
+            return false;
+    }
+    return open.isEmpty();
+}
+
+bool holdsLoneSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// The faults found in what a window shows: a marked text read as markup, a marked text inside a
+// sentence of ours without isolates around it or with isolates it can escape, or a marked text
+// cut through a character. Counts the places that showed a marked text.
 class Inspector
 {
 public:
     QStringList faults;
+    QSet<QString> places;
 
     void widgetTree(QWidget *root, const QString &where)
     {
@@ -160,7 +207,7 @@ public:
                 toolTip(widget->toolTip(), where + u" tooltip of " + describe(widget));
             if (auto *view = qobject_cast<QAbstractItemView *>(widget);
                 view && view->model() && !qobject_cast<QHeaderView *>(view))
-                itemTips(view->model(), QModelIndex(), where + u" view " + describe(view), 0);
+                items(view->model(), QModelIndex(), where + u" view " + describe(view), 0);
         }
     }
 
@@ -168,6 +215,8 @@ private:
     static QString describe(QWidget *widget)
     {
         QString name = QString::fromLatin1(widget->metaObject()->className());
+        if (!widget->objectName().isEmpty())
+            name += u" \"" + widget->objectName() + u'"';
         for (QObject *up = widget->parent(); up && name.size() < 200; up = up->parent())
             name += u" < " + QString::fromLatin1(up->metaObject()->className());
         return name;
@@ -176,11 +225,12 @@ private:
     void label(QLabel *label, const QString &where)
     {
         const QString text = label->text();
-        if (!text.contains(markHead) && !text.contains(u"&lt;b&gt;B&lt;/b&gt;"))
+        if (!text.contains(markVisible) && !text.contains(u"&lt;b&gt;B&lt;/b&gt;"))
             return;
         const bool rich = label->textFormat() == Qt::RichText
             || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
         const QString at = where + u" label " + describe(label);
+        places.insert(at);
         if (rich && holdsRawMarks(text))
             faults.append(at + u" shows outside text as markup: " + text.left(160));
         isolated(rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text, at);
@@ -194,36 +244,51 @@ private:
 
     void toolTip(const QString &tip, const QString &where)
     {
+        if (!holdsRawMarks(tip) && !tip.contains(u"&lt;b&gt;B&lt;/b&gt;"))
+            return;
+        places.insert(where);
         if (holdsRawMarks(tip) && Qt::mightBeRichText(tip))
             faults.append(where + u" shows outside text as markup: " + tip.left(160));
         else if (tip.contains(u"&lt;b&gt;B&lt;/b&gt;"))
             isolated(QTextDocumentFragment::fromHtml(tip).toPlainText(), where);
+        else
+            isolated(tip, where);
     }
 
-    void itemTips(QAbstractItemModel *model, const QModelIndex &parent, const QString &where, int depth)
+    // A row's tooltips, and its texts: a cell's lines are one paragraph to the layout, so a marked
+    // text with anything beside it needs its isolates there too.
+    void items(QAbstractItemModel *model, const QModelIndex &parent, const QString &where, int depth)
     {
         const int rows = std::min(model->rowCount(parent), 40);
         const int columns = std::min(model->columnCount(parent), 20);
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
                 const QModelIndex index = model->index(row, column, parent);
+                const QString at
+                    = where + u" row " + QString::number(row) + u" column " + QString::number(column);
                 const QString tip = index.data(Qt::ToolTipRole).toString();
                 if (!tip.isEmpty())
-                    toolTip(
-                        tip, where + u" row " + QString::number(row) + u" column " + QString::number(column));
+                    toolTip(tip, at);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (text.contains(markVisible)) {
+                    places.insert(at + u" text");
+                    isolated(text, at + u" text");
+                }
                 if (column == 0 && depth < 2 && model->hasChildren(index))
-                    itemTips(model, index, where, depth + 1);
+                    items(model, index, where, depth + 1);
             }
         }
     }
 
-    // Every marked text is alone, or inside isolates; one cut short by an ellipsis is checked at
-    // the start only.
+    // Every marked text is alone, or inside isolates it cannot escape; one cut short by an ellipsis
+    // is checked at the start only. No text is cut through a character.
     void isolated(const QString &text, const QString &where)
     {
-        for (qsizetype at = text.indexOf(markHead); at >= 0; at = text.indexOf(markHead, at + 1)) {
-            const qsizetype next = text.indexOf(markHead, at + markHead.size());
-            qsizetype end = text.indexOf(markTail, at + markHead.size());
+        if (holdsLoneSurrogate(text))
+            faults.append(where + u" cuts a character in two: " + text.left(160));
+        for (qsizetype at = text.indexOf(markVisible); at >= 0; at = text.indexOf(markVisible, at + 1)) {
+            const qsizetype next = text.indexOf(markVisible, at + markVisible.size());
+            qsizetype end = text.indexOf(markTail, at + markVisible.size());
             if (end >= 0 && next >= 0 && end > next)
                 end = -1;
             if (end >= 0)
@@ -231,9 +296,13 @@ private:
             const bool opened = at > 0 && text.at(at - 1) == isolateOpen;
             const bool closed = end >= 0 && end < text.size() && text.at(end) == isolateClose;
             const bool alone = at == 0 && (end < 0 || end == text.size());
-            if (!alone && !(opened && (closed || end < 0)))
+            if (alone)
+                continue;
+            if (!(opened && (closed || end < 0)))
                 faults.append(
                     where + u" puts outside text in a sentence without isolates: " + text.left(160));
+            else if (closed && !balanced(QStringView(text).sliced(at, end - at)))
+                faults.append(where + u" puts outside text in isolates it can escape: " + text.left(160));
         }
     }
 };
@@ -243,7 +312,7 @@ private:
 bool showsMarks(QWidget *root)
 {
     for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisible() && label->text().contains(u"B</b>"))
+        if (label->isVisible() && label->text().contains(markVisible))
             return true;
     }
     for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
@@ -252,7 +321,7 @@ bool showsMarks(QWidget *root)
             continue;
         for (int row = 0; row < std::min(model->rowCount(), 5); ++row)
             for (int column = 0; column < std::min(model->columnCount(), 8); ++column)
-                if (model->index(row, column).data().toString().contains(u"B</b>"))
+                if (model->index(row, column).data().toString().contains(markVisible))
                     return true;
     }
     return false;
@@ -400,6 +469,23 @@ private Q_SLOTS:
         QVERIFY(openFirstRow(view.detail()));
         QTRY_VERIFY2(holds(view.detail(), u"Flaky login"_s), qPrintable(where));
         inspector.widgetTree(&view, where);
+        // An error's detail, opened from the Errors list.
+        f.model->setSelection(SidebarItem::CloudErrors);
+        dropLeftPages();
+        where = u"error detail"_s;
+        QWidget *issue = nullptr;
+        QTRY_VERIFY2((issue = view.detail()->findChild<QWidget *>(u"issueRow"_s)), qPrintable(where));
+        QTRY_VERIFY2(issue->isVisible(), qPrintable(where));
+        QTest::mouseClick(issue, Qt::LeftButton, {}, QPoint(4, 4));
+        const auto detailShown = [&] {
+            for (QWidget *widget : view.detail()->findChildren<QWidget *>())
+                if (widget->isVisible()
+                    && QByteArrayView(widget->metaObject()->className()).endsWith("ErrorDetailView"))
+                    return showsMarks(widget);
+            return false;
+        };
+        QTRY_VERIFY2(detailShown(), qPrintable(where));
+        inspector.widgetTree(&view, where);
         // The run pages and reports the testing pages open, each over a page that shows its list.
         const std::pair<SidebarItem, DeepLinks::Target> runs[] = {
             { SidebarItem::AppTesting, DeepLinks::Target::AppTestRun },
@@ -419,6 +505,16 @@ private Q_SLOTS:
             QTRY_VERIFY2(showsMarks(view.detail()), qPrintable(where));
             if (target == DeepLinks::Target::AppTestRun)
                 QTRY_VERIFY2(holds(view.detail(), u"api/login"_s), qPrintable(where));
+            if (target == DeepLinks::Target::BrowserTestRun) {
+                // The command row shows what the command holds: no control takes effect or hides.
+                QLabel *command = nullptr;
+                QTRY_VERIFY2(
+                    (command = view.detail()->findChild<QLabel *>(u"cliCommand"_s)) && command->isVisible(),
+                    qPrintable(where));
+                QVERIFY2(command->text().contains(u"⟨U+202E⟩"), qPrintable(command->text()));
+                QVERIFY2(!command->text().contains(u'\u202E') && !command->text().contains(QChar(0xDB40)),
+                    qPrintable(command->text()));
+            }
             if (target == DeepLinks::Target::AppTestReport) {
                 // The report builds the rows in view only: its coverage is the last.
                 QPushButton *analyze = nullptr;
@@ -434,6 +530,7 @@ private Q_SLOTS:
         }
 
         closer.stop();
+        qInfo("Outside text checked in %lld places", qlonglong(inspector.places.size()));
         inspector.faults.removeDuplicates();
         if (!inspector.faults.isEmpty())
             QFAIL(qPrintable(inspector.faults.join(u"\n")));
@@ -443,7 +540,8 @@ private:
     static QSet<SidebarItem> pagesWithOutsideText()
     {
         return { SidebarItem::AppTesting, SidebarItem::LoadTesting, SidebarItem::RunnerAgent,
-            SidebarItem::Recordings };
+            SidebarItem::Recordings, SidebarItem::BrowserTesting, SidebarItem::CloudApps,
+            SidebarItem::CloudInsights, SidebarItem::CloudUsers, SidebarItem::CloudErrors };
     }
 };
 

@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(InsightsText::stickiness(12, 40), u"30%"_s);
         QCOMPARE(InsightsText::stickiness(12, 0), u"—"_s);
         Insights insights = FakeCloud::sampleInsights();
-        QCOMPARE(InsightsText::engagement(insights).last().label, u"Signed in with Shop"_s);
+        QCOMPARE(InsightsText::engagement(insights).last().label, u"Signed in with \u2068Shop\u2069"_s);
         QCOMPARE(InsightsText::engagement(insights).last().value, u"1 of 4 new"_s);
         insights.signInProviders.reset();
         QCOMPARE(InsightsText::engagement(insights).last().label, u"Lifetime revenue"_s);

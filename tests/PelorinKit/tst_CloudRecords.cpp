@@ -939,7 +939,8 @@ private Q_SLOTS:
         QCOMPARE(insights.signInExclusionNote(), QString());
         insights.signInProviders = QList { SignInProviderStat { QStringLiteral("a"), QStringLiteral("A") },
             SignInProviderStat { QStringLiteral("b"), QStringLiteral("B") } };
-        QCOMPARE(insights.signInExclusionNote(), QStringLiteral(" \u00B7 excludes sign-in apps (A, B)"));
+        QCOMPARE(insights.signInExclusionNote(),
+            QStringLiteral(" \u00B7 excludes sign-in apps (\u2068A\u2069, \u2068B\u2069)"));
 
         InsightTotals totals;
         QVERIFY(!totals.stickiness());

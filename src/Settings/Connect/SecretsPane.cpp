@@ -175,8 +175,10 @@ void SecretsPane::refresh()
         auto *item = new QTreeWidgetItem(m_table);
         item->setData(0, secretsIdRole, secret.id);
         const bool described = secret.description && !secret.description->isEmpty();
-        item->setText(
-            0, described ? secret.name + u'\n' + secret.description->section(u'\n', 0, 0) : secret.name);
+        item->setText(0,
+            described ? OutsideText::isolated(secret.name) + u'\n'
+                    + OutsideText::isolated(secret.description->section(u'\n', 0, 0))
+                      : secret.name);
         item->setFont(0, mono);
         if (described)
             item->setToolTip(0, OutsideText::toolTip(*secret.description));
