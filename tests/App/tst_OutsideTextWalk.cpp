@@ -4,6 +4,7 @@
 #include "AppModel/DeepLinks.h"
 #include "FakeCloud.h"
 #include "PelorinKit/CloudSession.h"
+#include "PelorinKit/Insights.h"
 #include "Shared/InMemoryKeychain.h"
 #include "TestRegistry.h"
 
@@ -404,6 +405,11 @@ private Q_SLOTS:
             deps.openExternal = [](const QUrl &) {};
             deps.openBrowser = [](const QUrl &) { return true; };
         });
+        // A top spender with a name shows it above the e-mail in one cell; two apps make a list.
+        Insights insights = Test::FakeCloud::sampleInsights();
+        insights.topSpenders.first().name = u"Ada"_s;
+        insights.topSpenders.first().apps = { u"Shop"_s, u"Docs"_s };
+        cloud.answer("GET", u"/api/v1/insights"_s, Test::FakeCloud::reply(insights.encode()));
         f.runner.setAnswerFilter(markedAnswer);
         cloud.server().setAnswerFilter(markedAnswer);
         f.runner.routePrefix("*", u"/api/"_s, [](const Test::FakeRequest &request) {
