@@ -23,7 +23,7 @@ struct ApiToken
     std::optional<QDateTime> lastUsedAt;
 
     PELORIN_JSON_RECORD(ApiToken)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &ApiToken::id),
         field("name", &ApiToken::name),
         field("kind", &ApiToken::kind),
@@ -44,7 +44,7 @@ struct TokensResponse
     QList<ApiToken> tokens;
 
     PELORIN_JSON_RECORD(TokensResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("tokens", &TokensResponse::tokens),
     };
 };
@@ -55,7 +55,7 @@ struct CreateTokenResponse
     ApiToken apiToken;
 
     PELORIN_JSON_RECORD(CreateTokenResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("token", &CreateTokenResponse::token),
         field("apiToken", &CreateTokenResponse::apiToken),
     };

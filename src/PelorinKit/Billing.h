@@ -28,7 +28,7 @@ struct BillingTier
     bool isRecurring() const;
 
     PELORIN_JSON_RECORD(BillingTier)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &BillingTier::id),
         field("name", &BillingTier::name),
         field("credits", &BillingTier::credits),
@@ -51,7 +51,7 @@ struct BillingSubscription
     bool cancelAtPeriodEnd = false;
 
     PELORIN_JSON_RECORD(BillingSubscription)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &BillingSubscription::id),
         field("status", &BillingSubscription::status),
         field("tierId", &BillingSubscription::tierId),
@@ -71,7 +71,7 @@ struct BillingTransaction
     QDateTime createdAt;
 
     PELORIN_JSON_RECORD(BillingTransaction)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &BillingTransaction::id),
         field("type", &BillingTransaction::type),
         field("amount", &BillingTransaction::amount),
@@ -95,7 +95,7 @@ struct BillingSummary
     QList<BillingTier> packs() const;
 
     PELORIN_JSON_RECORD(BillingSummary)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("enabled", &BillingSummary::enabled),
         field("balance", &BillingSummary::balance),
         field("creditTypeName", &BillingSummary::creditTypeName),
@@ -112,7 +112,7 @@ struct CreditBalance
     QString creditTypeName;
 
     PELORIN_JSON_RECORD(CreditBalance)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("enabled", &CreditBalance::enabled),
         field("balance", &CreditBalance::balance),
         field("creditTypeName", &CreditBalance::creditTypeName),
@@ -124,7 +124,7 @@ struct URLResponse
     QString url;
 
     PELORIN_JSON_RECORD(URLResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("url", &URLResponse::url),
     };
 };

@@ -21,7 +21,7 @@ struct CloudProject
     QDateTime updatedAt;
 
     PELORIN_JSON_RECORD(CloudProject)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &CloudProject::id),
         field("name", &CloudProject::name),
         field("description", &CloudProject::description),
@@ -35,7 +35,7 @@ struct ProjectsResponse
     QList<CloudProject> projects;
 
     PELORIN_JSON_RECORD(ProjectsResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("projects", &ProjectsResponse::projects),
     };
 };
@@ -45,7 +45,7 @@ struct ProjectResponse
     CloudProject project;
 
     PELORIN_JSON_RECORD(ProjectResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("project", &ProjectResponse::project),
     };
 };
@@ -58,7 +58,7 @@ struct CreateProjectRequest
     std::optional<QString> description;
 
     PELORIN_JSON_RECORD(CreateProjectRequest)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("name", &CreateProjectRequest::name),
         field("description", &CreateProjectRequest::description),
     };
@@ -76,7 +76,7 @@ struct AppTestSuite
     QDateTime createdAt;
 
     PELORIN_JSON_RECORD(AppTestSuite)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &AppTestSuite::id),
         field("name", &AppTestSuite::name),
         field("description", &AppTestSuite::description),
@@ -93,7 +93,7 @@ struct AppTestSuitesResponse
     QList<AppTestSuite> projects;
 
     PELORIN_JSON_RECORD(AppTestSuitesResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("projects", &AppTestSuitesResponse::projects),
     };
 };

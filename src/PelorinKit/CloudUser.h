@@ -34,7 +34,7 @@ struct CloudUser
     std::optional<SignInMethod> signInMethod() const;
 
     PELORIN_JSON_RECORD(CloudUser)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &CloudUser::id),
         field("name", &CloudUser::name),
         field("email", &CloudUser::email),
@@ -52,7 +52,7 @@ struct MeResponse
         double balance = 0;
 
         PELORIN_JSON_RECORD(Billing)
-        static constexpr std::tuple fields {
+        static constexpr FieldTable fields {
             field("enabled", &Billing::enabled),
             field("balance", &Billing::balance),
         };
@@ -62,7 +62,7 @@ struct MeResponse
     Billing billing;
 
     PELORIN_JSON_RECORD(MeResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("user", &MeResponse::user),
         field("billing", &MeResponse::billing),
     };
@@ -74,7 +74,7 @@ struct NativeTokenResponse
     CloudUser user;
 
     PELORIN_JSON_RECORD(NativeTokenResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("token", &NativeTokenResponse::token),
         field("user", &NativeTokenResponse::user),
     };

@@ -32,7 +32,7 @@ struct CodeInstallation
     bool suspended = false;
 
     PELORIN_JSON_RECORD(CodeInstallation)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &CodeInstallation::id),
         field("account", &CodeInstallation::account),
         field("type", &CodeInstallation::type),
@@ -59,7 +59,7 @@ struct CodeTotals
     double netLines() const { return additions - deletions; }
 
     PELORIN_JSON_RECORD(CodeTotals)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("commits", &CodeTotals::commits),
         field("prevCommits", &CodeTotals::prevCommits),
         field("botCommits", &CodeTotals::botCommits),
@@ -83,7 +83,7 @@ struct CodeRepoSeries
     QList<double> values; // commits per day key
 
     PELORIN_JSON_RECORD(CodeRepoSeries)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("repoId", &CodeRepoSeries::repoId),
         field("name", &CodeRepoSeries::name),
         field("color", &CodeRepoSeries::color),
@@ -98,7 +98,7 @@ struct CodeSeries
     QList<double> deletions;
 
     PELORIN_JSON_RECORD(CodeSeries)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("commitsByRepo", &CodeSeries::commitsByRepo),
         field("additions", &CodeSeries::additions),
         field("deletions", &CodeSeries::deletions),
@@ -122,7 +122,7 @@ struct CodeRepo
     std::optional<QString> syncError;
 
     PELORIN_JSON_RECORD(CodeRepo)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &CodeRepo::id),
         field("fullName", &CodeRepo::fullName),
         field("htmlUrl", &CodeRepo::htmlUrl, Wire::Address {}),
@@ -163,7 +163,7 @@ struct CodeStats
     static CodeStats preview(InsightRange range, const QDateTime &now);
 
     PELORIN_JSON_RECORD(CodeStats)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("range", &CodeStats::range),
         field("days", &CodeStats::days),
         field("connected", &CodeStats::connected),

@@ -43,7 +43,7 @@ struct EndUser
     QString secondaryLine() const;
 
     PELORIN_JSON_RECORD(EndUser)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &EndUser::id),
         field("appId", &EndUser::appId),
         field("appName", &EndUser::appName),
@@ -66,7 +66,7 @@ struct EndUsersResponse
     std::optional<bool> hasMore;
 
     PELORIN_JSON_RECORD(EndUsersResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("users", &EndUsersResponse::users),
         field("total", &EndUsersResponse::total),
         field("hasMore", &EndUsersResponse::hasMore),

@@ -50,7 +50,7 @@ struct ErrorSummary
     double last24h = 0;
 
     PELORIN_JSON_RECORD(ErrorSummary)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("openIssues", &ErrorSummary::openIssues),
         field("newIssues", &ErrorSummary::newIssues),
         field("events", &ErrorSummary::events),
@@ -82,7 +82,7 @@ struct ErrorGroup
     ErrorStatus errorStatus() const { return errorStatusFromText(status); }
 
     PELORIN_JSON_RECORD(ErrorGroup)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &ErrorGroup::id),
         field("appId", &ErrorGroup::appId),
         field("appName", &ErrorGroup::appName),
@@ -110,7 +110,7 @@ struct ErrorGroupsResponse
     QList<ErrorGroup> groups;
 
     PELORIN_JSON_RECORD(ErrorGroupsResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("range", &ErrorGroupsResponse::range),
         field("summary", &ErrorGroupsResponse::summary),
         field("groups", &ErrorGroupsResponse::groups),
@@ -134,7 +134,7 @@ struct ErrorGroupRow
     ErrorStatus errorStatus() const { return errorStatusFromText(status); }
 
     PELORIN_JSON_RECORD(ErrorGroupRow)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &ErrorGroupRow::id),
         field("appId", &ErrorGroupRow::appId),
         field("fingerprint", &ErrorGroupRow::fingerprint),
@@ -161,7 +161,7 @@ struct ErrorEvent
     std::optional<QString> release;
 
     PELORIN_JSON_RECORD(ErrorEvent)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &ErrorEvent::id),
         field("groupId", &ErrorEvent::groupId),
         field("ts", &ErrorEvent::ts),
@@ -189,7 +189,7 @@ struct ErrorGroupDetail
     QStringList releases() const;
 
     PELORIN_JSON_RECORD(ErrorGroupDetail)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("g", &ErrorGroupDetail::g),
         field("appName", &ErrorGroupDetail::appName),
         field("appColor", &ErrorGroupDetail::appColor),
@@ -204,7 +204,7 @@ struct ErrorStatusUpdate
     QString status;
 
     PELORIN_JSON_RECORD(ErrorStatusUpdate)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &ErrorStatusUpdate::id),
         field("status", &ErrorStatusUpdate::status),
     };

@@ -56,7 +56,7 @@ struct InsightTotals
     std::optional<double> stickiness() const;
 
     PELORIN_JSON_RECORD(InsightTotals)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("totalUsers", &InsightTotals::totalUsers),
         field("uniquePeople", &InsightTotals::uniquePeople),
         field("newUsers", &InsightTotals::newUsers),
@@ -86,7 +86,7 @@ struct AppDailySeries
     double total() const;
 
     PELORIN_JSON_RECORD(AppDailySeries)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("appId", &AppDailySeries::appId),
         field("name", &AppDailySeries::name),
         field("color", &AppDailySeries::color),
@@ -101,7 +101,7 @@ struct InsightSeries
     QList<AppDailySeries> revenueByApp;
 
     PELORIN_JSON_RECORD(InsightSeries)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("newUsersByApp", &InsightSeries::newUsersByApp),
         field("activeUsers", &InsightSeries::activeUsers),
         field("revenueByApp", &InsightSeries::revenueByApp),
@@ -129,7 +129,7 @@ struct InsightApp
     std::optional<UnitEconomics> economics;
 
     PELORIN_JSON_RECORD(InsightApp)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &InsightApp::id),
         field("name", &InsightApp::name),
         field("color", &InsightApp::color),
@@ -164,7 +164,7 @@ struct TopSpender
     QString displayName() const;
 
     PELORIN_JSON_RECORD(TopSpender)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("personKey", &TopSpender::personKey),
         field("email", &TopSpender::email),
         field("name", &TopSpender::name),
@@ -183,7 +183,7 @@ struct SignInProviderStat
     qint64 forOtherApps = 0;
 
     PELORIN_JSON_RECORD(SignInProviderStat)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("appId", &SignInProviderStat::appId),
         field("name", &SignInProviderStat::name),
         field("newAccounts", &SignInProviderStat::newAccounts),
@@ -220,7 +220,7 @@ struct Insights
     QString signInExclusionNote() const;
 
     PELORIN_JSON_RECORD(Insights)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("range", &Insights::range),
         field("days", &Insights::days),
         field("totals", &Insights::totals),

@@ -29,7 +29,7 @@ struct MetricPoint
     std::optional<double> v; // absent when the bucket holds no value
 
     PELORIN_JSON_RECORD(MetricPoint)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("t", &MetricPoint::t),
         field("v", &MetricPoint::v),
     };
@@ -43,7 +43,7 @@ struct MetricSeries
     QList<MetricPoint> points;
 
     PELORIN_JSON_RECORD(MetricSeries)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("key", &MetricSeries::key),
         field("label", &MetricSeries::label),
         field("color", &MetricSeries::color),
@@ -60,7 +60,7 @@ struct MetricQueryResult
     QList<MetricSeries> series;
 
     PELORIN_JSON_RECORD(MetricQueryResult)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("metric", &MetricQueryResult::metric),
         field("agg", &MetricQueryResult::agg),
         field("groupBy", &MetricQueryResult::groupBy),
@@ -76,7 +76,7 @@ struct MetricName
     qint64 apps = 0;
 
     PELORIN_JSON_RECORD(MetricName)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("name", &MetricName::name),
         field("type", &MetricName::type),
         field("apps", &MetricName::apps),
@@ -89,7 +89,7 @@ struct MetricNamesResponse
     std::optional<QStringList> tagKeys;
 
     PELORIN_JSON_RECORD(MetricNamesResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("metrics", &MetricNamesResponse::metrics),
         field("tagKeys", &MetricNamesResponse::tagKeys),
     };

@@ -39,7 +39,7 @@ struct MonitoredApp
     std::optional<QDateTime> lastSeenAt;
 
     PELORIN_JSON_RECORD(MonitoredApp)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &MonitoredApp::id),
         field("name", &MonitoredApp::name),
         field("slug", &MonitoredApp::slug),
@@ -58,7 +58,7 @@ struct AppsResponse
     QList<MonitoredApp> apps;
 
     PELORIN_JSON_RECORD(AppsResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("apps", &AppsResponse::apps),
     };
 };
@@ -68,7 +68,7 @@ struct AppResponse
     MonitoredApp app;
 
     PELORIN_JSON_RECORD(AppResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("app", &AppResponse::app),
     };
 };
@@ -81,7 +81,7 @@ struct CreateAppRequest
     std::optional<QString> color;
 
     PELORIN_JSON_RECORD(CreateAppRequest)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("name", &CreateAppRequest::name),
         field("environment", &CreateAppRequest::environment),
         field("url", &CreateAppRequest::url),
@@ -95,7 +95,7 @@ struct CreateAppResponse
     QString ingestKey; // secret: shown once, never logged
 
     PELORIN_JSON_RECORD(CreateAppResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("app", &CreateAppResponse::app),
         field("ingestKey", &CreateAppResponse::ingestKey),
     };
@@ -129,7 +129,7 @@ struct IngestKeyResponse
     QString ingestKey; // secret: shown once, never logged
 
     PELORIN_JSON_RECORD(IngestKeyResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("ingestKey", &IngestKeyResponse::ingestKey),
     };
 };
@@ -139,7 +139,7 @@ struct SampleDataResponse
     qint64 inserted = 0;
 
     PELORIN_JSON_RECORD(SampleDataResponse)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("inserted", &SampleDataResponse::inserted),
     };
 };

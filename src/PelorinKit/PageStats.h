@@ -40,7 +40,7 @@ struct PageTotals
     double pages = 0;
 
     PELORIN_JSON_RECORD(PageTotals)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("views", &PageTotals::views),
         field("prevViews", &PageTotals::prevViews),
         field("signedInViews", &PageTotals::signedInViews),
@@ -70,7 +70,7 @@ struct PageSeries
     QList<double> signedInUsers;
 
     PELORIN_JSON_RECORD(PageSeries)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("signedInViews", &PageSeries::signedInViews),
         field("anonymousViews", &PageSeries::anonymousViews),
         field("untrackedViews", &PageSeries::untrackedViews),
@@ -91,7 +91,7 @@ struct PagePlatformStat
     QString label() const;
 
     PELORIN_JSON_RECORD(PagePlatformStat)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("platform", &PagePlatformStat::platform),
         field("views", &PagePlatformStat::views),
         field("signedInViews", &PagePlatformStat::signedInViews),
@@ -109,7 +109,7 @@ struct PagePlatformViews
     QString label() const;
 
     PELORIN_JSON_RECORD(PagePlatformViews)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("platform", &PagePlatformViews::platform),
         field("views", &PagePlatformViews::views),
     };
@@ -138,7 +138,7 @@ struct PageRow
     std::optional<QString> platformSummary() const;
 
     PELORIN_JSON_RECORD(PageRow)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("appId", &PageRow::appId),
         field("appName", &PageRow::appName),
         field("appColor", &PageRow::appColor),
@@ -189,7 +189,7 @@ struct PageStats
         const std::optional<QString> &appColor, const QDateTime &now);
 
     PELORIN_JSON_RECORD(PageStats)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("range", &PageStats::range),
         field("appId", &PageStats::appId),
         field("days", &PageStats::days),

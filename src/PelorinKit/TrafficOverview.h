@@ -41,7 +41,7 @@ struct MetricTotals
     std::optional<qint64> appsReporting;
 
     PELORIN_JSON_RECORD(MetricTotals)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("requests", &MetricTotals::requests),
         field("errors", &MetricTotals::errors),
         field("errorRate", &MetricTotals::errorRate),
@@ -60,7 +60,7 @@ struct AppBucketValues
     std::optional<double> p95LatencyMs;
 
     PELORIN_JSON_RECORD(AppBucketValues)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("requests", &AppBucketValues::requests),
         field("errors", &AppBucketValues::errors),
         field("p95LatencyMs", &AppBucketValues::p95LatencyMs),
@@ -77,7 +77,7 @@ struct TimeseriesBucket
     double errors() const;
 
     PELORIN_JSON_RECORD(TimeseriesBucket)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("t", &TimeseriesBucket::t),
         field("byApp", &TimeseriesBucket::byApp),
     };
@@ -105,7 +105,7 @@ struct AppSummary
     bool hasBrowserData() const;
 
     PELORIN_JSON_RECORD(AppSummary)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &AppSummary::id),
         field("name", &AppSummary::name),
         field("color", &AppSummary::color),
@@ -134,7 +134,7 @@ struct MetricsOverview
     QList<AppSummary> apps;
 
     PELORIN_JSON_RECORD(MetricsOverview)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("range", &MetricsOverview::range),
         field("bucketSeconds", &MetricsOverview::bucketSeconds),
         field("from", &MetricsOverview::from),

@@ -27,7 +27,7 @@ struct UnitEconomics
     QMap<QString, QString> missing;
 
     PELORIN_JSON_RECORD(UnitEconomics)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("mrr", &UnitEconomics::mrr),
         field("subscribers", &UnitEconomics::subscribers),
         field("customerChurn", &UnitEconomics::customerChurn),

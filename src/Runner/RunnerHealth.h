@@ -15,7 +15,7 @@ struct RunnerHealth
     QString database = QStringLiteral("unknown");
     std::optional<QDateTime> timestamp;
 
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("status", &RunnerHealth::status),
         field("activeRuns", &RunnerHealth::activeRuns),
         field("database", &RunnerHealth::database, Wire::InObject { "status" }),
@@ -23,12 +23,9 @@ struct RunnerHealth
     };
 
     // Lenient: every missing or unreadable member keeps its default above.
-    static RunnerHealth fromJSON(const JSONValue &json)
-    {
-        return *JSONDecoder::decode<RunnerHealth>(json, JSONDecoder::Mode::Lenient);
-    }
+    static RunnerHealth fromJSON(const JSONValue &json);
 
-    friend bool operator==(const RunnerHealth &a, const RunnerHealth &b) { return JSONRecord::equal(a, b); }
+    friend bool operator==(const RunnerHealth &a, const RunnerHealth &b);
 };
 
 } // namespace Pelorin

@@ -84,7 +84,7 @@ template<WireEnumeration E> QList<E> allCases()
 
 class JSONDecoder;
 
-// A record with a field table: `static constexpr std::tuple fields{field("id", &T::id), ...}`.
+// A record with a field table: `static constexpr FieldTable fields{field("id", &T::id), ...}`.
 template<class T>
 concept TableRecord = requires
 {
@@ -343,9 +343,8 @@ template<class T> bool JSONDecoder::readRecord(T &out)
         return false;
     T result {};
     if constexpr (TableRecord<T>) {
-        std::apply(
-            [&](const auto &...field) { (readMember(field.key, result.*field.member, field.form), ...); },
-            T::fields);
+        T::fields.apply(
+            [&](const auto &...field) { (readMember(field.key, result.*field.member, field.form), ...); });
     } else {
         result = T::decode(*this);
     }

@@ -75,9 +75,8 @@ public:
     template<TableRecord T> static JSONValue table(const T &record)
     {
         JSONEncoder encoder;
-        std::apply(
-            [&](const auto &...field) { (encoder.field(field.key, record.*field.member, field.form), ...); },
-            T::fields);
+        T::fields.apply(
+            [&](const auto &...field) { (encoder.field(field.key, record.*field.member, field.form), ...); });
         return encoder.object();
     }
 

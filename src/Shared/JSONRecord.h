@@ -10,12 +10,17 @@
 //       QDateTime createdAt;
 //
 //       PELORIN_JSON_RECORD(CloudProject)
-//       static constexpr std::tuple fields {
+//       static constexpr FieldTable fields {
 //           field("id", &CloudProject::id),
 //           field("description", &CloudProject::description),
 //           field("createdAt", &CloudProject::createdAt),
 //       };
 //   };
+//
+// The macros' functions are templates, instantiated only where they are called, and FieldTable is a
+// bare list of the fields: a file that only includes a header of records pays nothing for decoding,
+// encoding or hashing them (eager functions and a std::tuple's constructors cost seconds of compile
+// time in every file that includes a header of a dozen records).
 //
 // A member of type std::optional is an optional key (missing or null decodes as absent; absent is left
 // out when encoding); any other member is a required key. Records with rules a table cannot state keep
@@ -27,10 +32,11 @@
 
 #include <QHash>
 
+#include <cstddef>
 #include <expected>
 #include <optional>
-#include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace Pelorin {
 
@@ -46,6 +52,34 @@ constexpr JSONField<Record, Member, Form> field(const char *key, Member Record::
 {
     return { key, member, form };
 }
+
+namespace Internal {
+template<std::size_t Index, class Field> struct FieldSlot
+{
+    Field field;
+};
+template<class Indices, class... Fields> struct FieldSlots;
+template<std::size_t... Index, class... Fields>
+struct FieldSlots<std::index_sequence<Index...>, Fields...> : FieldSlot<Index, Fields>...
+{
+    constexpr FieldSlots(Fields... fields)
+        : FieldSlot<Index, Fields> { fields }...
+    { }
+
+    template<class Visit> constexpr decltype(auto) apply(Visit &&visit) const
+    {
+        return visit(static_cast<const FieldSlot<Index, Fields> &>(*this).field...);
+    }
+};
+} // namespace Internal
+
+// A record's fields in table order; apply(visit) calls visit(field...) with all of them.
+template<class... Fields>
+struct FieldTable : Internal::FieldSlots<std::index_sequence_for<Fields...>, Fields...>
+{
+    using Internal::FieldSlots<std::index_sequence_for<Fields...>, Fields...>::FieldSlots;
+};
+template<class... Fields> FieldTable(Fields...) -> FieldTable<Fields...>;
 
 // A wire form other than the one a member's type implies is a small constexpr struct with
 //   template<class T> bool decode(JSONDecoder &decoder, T &out) const;  // out changes only on success
@@ -123,14 +157,14 @@ namespace JSONRecord {
 
 template<TableRecord T> bool equal(const T &a, const T &b)
 {
-    return std::apply(
-        [&](const auto &...field) { return ((a.*field.member == b.*field.member) && ...); }, T::fields);
+    return T::fields.apply(
+        [&](const auto &...field) { return ((a.*field.member == b.*field.member) && ...); });
 }
 
 template<TableRecord T> size_t hash(const T &record, size_t seed)
 {
     Internal::RecordHasher hasher(seed);
-    std::apply([&](const auto &...field) { (hasher.add(record.*field.member), ...); }, T::fields);
+    T::fields.apply([&](const auto &...field) { (hasher.add(record.*field.member), ...); });
     return hasher.result();
 }
 
@@ -141,15 +175,20 @@ template<TableRecord T> size_t hash(const T &record, size_t seed)
 // Gives a record with a field table what the rest of the code calls on it: a strict decode from a
 // JSONValue, and == and qHash over the fields of the table. For records that are only read.
 #define PELORIN_JSON_READ_RECORD(Type)                                                                       \
-    static std::expected<Type, ::Pelorin::DecodingError> decode(const ::Pelorin::JSONValue &value)           \
+    template<class Self = Type>                                                                              \
+    static std::expected<Self, ::Pelorin::DecodingError> decode(const ::Pelorin::JSONValue &value)           \
     {                                                                                                        \
-        return ::Pelorin::JSONDecoder::decode<Type>(value);                                                  \
+        return ::Pelorin::JSONDecoder::decode<Self>(value);                                                  \
     }                                                                                                        \
-    friend bool operator==(const Type &a, const Type &b)                                                     \
+    template<class Self>                                                                                     \
+    requires std::is_same_v<Self, Type>                                                                      \
+    friend bool operator==(const Self &a, const Self &b)                                                     \
     {                                                                                                        \
         return ::Pelorin::JSONRecord::equal(a, b);                                                           \
     }                                                                                                        \
-    friend size_t qHash(const Type &record, size_t seed = 0)                                                 \
+    template<class Self>                                                                                     \
+    requires std::is_same_v<Self, Type>                                                                      \
+    friend size_t qHash(const Self &record, size_t seed = 0)                                                 \
     {                                                                                                        \
         return ::Pelorin::JSONRecord::hash(record, seed);                                                    \
     }
@@ -157,7 +196,7 @@ template<TableRecord T> size_t hash(const T &record, size_t seed)
 // The same, with encode() for records that are also written.
 #define PELORIN_JSON_RECORD(Type)                                                                            \
     PELORIN_JSON_READ_RECORD(Type)                                                                           \
-    ::Pelorin::JSONValue encode() const                                                                      \
+    template<class Self = Type>::Pelorin::JSONValue encode() const                                           \
     {                                                                                                        \
-        return ::Pelorin::JSONEncoder::table(*this);                                                         \
+        return ::Pelorin::JSONEncoder::table(static_cast<const Self &>(*this));                              \
     }

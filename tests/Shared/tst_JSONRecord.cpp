@@ -24,7 +24,7 @@ struct Probe
     QString state = QStringLiteral("unknown");
 
     PELORIN_JSON_RECORD(Probe)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("name", &Probe::name),
         field("count", &Probe::count),
         field("on", &Probe::on),

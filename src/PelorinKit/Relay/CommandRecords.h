@@ -54,7 +54,7 @@ struct RunnerJobTicket
     std::optional<QString> action;
 
     PELORIN_RELAY_RECORD(RunnerJobTicket)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("jobId", &RunnerJobTicket::jobId),
         field("agentId", &RunnerJobTicket::agentId),
         field("action", &RunnerJobTicket::action),

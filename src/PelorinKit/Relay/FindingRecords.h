@@ -102,7 +102,7 @@ struct FindingComment
     std::optional<QDateTime> createdAt;
 
     PELORIN_RELAY_RECORD(FindingComment)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &FindingComment::id),
         field("findingId", &FindingComment::findingId, Lenient {}),
         field("userId", &FindingComment::userId, Lenient {}),

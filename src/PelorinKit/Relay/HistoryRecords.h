@@ -107,7 +107,7 @@ struct RunArtifact
     std::optional<qint64> height;
 
     PELORIN_RELAY_RECORD(RunArtifact)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &RunArtifact::artifactId),
         field("subjectKind", &RunArtifact::subjectKind, Lenient {}),
         field("subjectId", &RunArtifact::subjectId, Lenient {}),

@@ -61,7 +61,7 @@ struct LiveRun
     static constexpr std::chrono::seconds staleAfter { 45 };
 
     PELORIN_RELAY_RECORD(LiveRun)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("runKind", &LiveRun::runKind),
         field("runId", &LiveRun::runId),
         field("agentId", &LiveRun::agentId, Lenient {}),
@@ -112,7 +112,7 @@ struct RunPrompt
     std::optional<QString> status;
 
     PELORIN_RELAY_RECORD(RunPrompt)
-    static constexpr std::tuple fields {
+    static constexpr FieldTable fields {
         field("id", &RunPrompt::id),
         field("agentId", &RunPrompt::agentId, Lenient {}),
         field("kind", &RunPrompt::kind),

@@ -169,8 +169,10 @@ struct LossyArray
 #define PELORIN_RELAY_RECORD(Type) PELORIN_JSON_READ_RECORD(Type)
 
 // A relay record with its own reading rules: `static Type decode(JSONDecoder &)` beside this.
+// A template like the record macros' functions, so that only a file that decodes pays for it.
 #define PELORIN_RELAY_DECODE(Type)                                                                           \
-    static std::expected<Type, ::Pelorin::DecodingError> decode(const ::Pelorin::JSONValue &value)           \
+    template<class Self = Type>                                                                              \
+    static std::expected<Self, ::Pelorin::DecodingError> decode(const ::Pelorin::JSONValue &value)           \
     {                                                                                                        \
-        return ::Pelorin::JSONDecoder::decode<Type>(value);                                                  \
+        return ::Pelorin::JSONDecoder::decode<Self>(value);                                                  \
     }

@@ -79,7 +79,7 @@ struct RelayRegistration
     QString id;
 
     PELORIN_RELAY_RECORD(RelayRegistration)
-    static constexpr std::tuple fields { field("id", &RelayRegistration::id) };
+    static constexpr FieldTable fields { field("id", &RelayRegistration::id) };
 };
 
 } // namespace
