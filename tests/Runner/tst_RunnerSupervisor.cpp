@@ -150,6 +150,21 @@ struct Harness
         return sleeping(); // the last probe has been answered
     }
 
+    // The same until `done`, at most `maxMs` of clock time: for probes that are answered or refused
+    // at once, never for a runner that is still on its way up.
+    bool probeUntil(const std::function<bool()> &done, qint64 maxMs)
+    {
+        const qint64 limit = clock.monotonicMs() + maxMs;
+        while (!done()) {
+            if (clock.monotonicMs() > limit
+                || !QTest::qWaitFor([&] { return done() || clock.pendingTimers() > 0; }, 10000))
+                return done();
+            if (!done())
+                clock.advance(clock.nextTimerIn());
+        }
+        return true;
+    }
+
     // The fake runner listens on the default port unless told otherwise.
     void runner(const QString &mode, bool onDefaultPort = true)
     {
@@ -379,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
         runner.reset();
         // One failure changes nothing; the second forgets the runner.
-        QVERIFY(h.runUntil([&] { return s.ownership() == Ownership::None; }, 20'000));
+        QVERIFY(h.probeUntil([&] { return s.ownership() == Ownership::None; }, 20'000));
         QVERIFY(h.logged(QStringLiteral("Lost attached runner on port %1").arg(h.defaultPort)));
         QVERIFY(!s.health());
         if (attachOnly) {
@@ -398,7 +413,7 @@ private Q_SLOTS:
         Test::FakeServer again;
         again.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
         QVERIFY(again.listen(quint16(h.defaultPort)));
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }, 1500));
+        QVERIFY(h.probeUntil([&] { return h.kind() == Kind::Running; }, 1500));
         QCOMPARE(s.ownership(), Ownership::Attached);
     }
 
@@ -614,11 +629,14 @@ private Q_SLOTS:
         finish(s.start());
         // With the random source at the top of its range the delays are 1, 2, 4, 8, 16, 30, 30.
         const QList<double> expected { 1, 2, 4, 8, 16, 30, 30 };
+        qint64 delay = 0;
         for (int attempt = 1; attempt <= expected.size(); ++attempt) {
-            QVERIFY2(h.runUntil([&] { return s.restartCount() == attempt && h.kind() == Kind::Restarting; },
-                         40'000, 250),
+            // The clock stands still while a runner starts and exits, then moves to its restart.
+            h.clock.advance(delay);
+            QVERIFY2(QTest::qWaitFor(
+                         [&] { return s.restartCount() == attempt && h.kind() == Kind::Restarting; }, 15000),
                 qPrintable(QString::number(attempt)));
-            const qint64 delay = h.restartingSince.msecsTo(s.phase().restartAt());
+            delay = h.restartingSince.msecsTo(s.phase().restartAt());
             QCOMPARE(delay, qint64(expected[attempt - 1] * 1000));
         }
         QCOMPARE(h.exitReports.size(), expected.size());
@@ -640,7 +658,7 @@ private Q_SLOTS:
         s.boot();
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Starting && s.pid(); }));
         const auto pid = *s.pid();
-        QVERIFY(h.runUntil([&] { return !h.watchdogReports.isEmpty(); }, 130'000, 1000));
+        QVERIFY(h.probeUntil([&] { return !h.watchdogReports.isEmpty(); }, 130'000));
         QVERIFY(h.clock.monotonicMs() >= 120'000); // the timer may start at 0 on a fast spawn
         QVERIFY(h.logged(QStringLiteral("Runner did not become healthy within 120s; restarting")));
         QCOMPARE(h.watchdogReports.first().first, QStringLiteral("startup timeout"));
@@ -659,9 +677,10 @@ private Q_SLOTS:
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
         const auto pid = *s.pid();
         ::kill(pid_t(pid), SIGUSR1); // keeps running, stops answering
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Unhealthy; }, 30'000, 500));
+        QTRY_VERIFY(s.logs().exportText().contains(QStringLiteral("stopped answering")));
+        QVERIFY(h.probeUntil([&] { return h.kind() == Kind::Unhealthy; }, 30'000));
         QVERIFY(h.logged(QStringLiteral("Health check failing (3x)")));
-        QVERIFY(h.runUntil([&] { return !h.watchdogReports.isEmpty(); }, 60'000, 500));
+        QVERIFY(h.probeUntil([&] { return !h.watchdogReports.isEmpty(); }, 60'000));
         QVERIFY(h.logged(QStringLiteral("Runner unresponsive for ~1 minute; restarting")));
         QCOMPARE(h.watchdogReports.first().first, QStringLiteral("unresponsive"));
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Restarting; }, 5000));
