@@ -25,6 +25,7 @@
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/KeyedTurns.h"
 #include "TestingKit/NewestLoad.h"
 #include "TestingKit/PageEvents.h"
 

@@ -4,13 +4,6 @@
 
 namespace Pelorin {
 
-void ParkedWaiters::wake()
-{
-    for (const std::coroutine_handle<> waiter : std::exchange(m_parked, {}))
-        QMetaObject::invokeMethod(
-            this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-}
-
 NewestLoad::NewestLoad()
     : m_settle(std::make_shared<Settle>())
 { }
@@ -44,38 +37,6 @@ QCoro::Task<> NewestLoad::waitForNewest(std::shared_ptr<Settle> settle)
 {
     while (settle->alive && settle->running)
         co_await settle->park();
-}
-
-KeyedTurns::KeyedTurns()
-    : m_state(std::make_shared<KeyedTurnsState>())
-{ }
-
-KeyedTurns::~KeyedTurns()
-{
-    m_state->alive = false;
-    // Waiters resume on a later turn, once their owner is gone.
-    m_state->wake();
-}
-
-QCoro::Task<bool> KeyedTurns::take(QString key)
-{
-    return take(m_state, std::move(key));
-}
-
-QCoro::Task<bool> KeyedTurns::take(std::shared_ptr<KeyedTurnsState> state, QString key)
-{
-    while (state->alive && state->busy.contains(key))
-        co_await state->park();
-    if (!state->alive)
-        co_return false;
-    state->busy.insert(key);
-    co_return true;
-}
-
-void KeyedTurns::giveBack(const QString &key)
-{
-    if (m_state->busy.remove(key))
-        m_state->wake();
 }
 
 } // namespace Pelorin

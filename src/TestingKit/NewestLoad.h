@@ -1,38 +1,15 @@
 #pragma once
-// The runner of a testing page's loads, so every page reloads the same way, and its queue of edits.
+// The runner of a testing page's loads, so every page reloads the same way.
 #include "Shared/Cancellation.h"
 #include "Shared/TaskRunner.h"
+#include "TestingKit/ParkedWaiters.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QSet>
-#include <QString>
-#include <coroutine>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace Pelorin {
-
-// Coroutines parked until a wake(). Each is resumed once, on a later turn, however often wake()
-// runs meanwhile: a waiter woken twice by one signal would be resumed again after its frame was freed.
-class ParkedWaiters : public QObject
-{
-    Q_OBJECT
-public:
-    struct Park
-    {
-        ParkedWaiters *waiters;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiter) { waiters->m_parked.push_back(waiter); }
-        void await_resume() const noexcept { }
-    };
-    Park park() { return Park { this }; }
-    void wake();
-
-private:
-    std::vector<std::coroutine_handle<>> m_parked;
-};
 
 // What the waiters of a NewestLoad share with it; it outlives its owner while someone waits.
 class NewestLoadSettle : public ParkedWaiters
@@ -78,36 +55,6 @@ private:
 
     std::shared_ptr<Settle> m_settle;
     TaskRunner m_runner;
-};
-
-// What the waiters of a KeyedTurns share with it; it outlives its owner while someone waits.
-class KeyedTurnsState : public ParkedWaiters
-{
-    Q_OBJECT
-public:
-    QSet<QString> busy;
-    bool alive = true;
-};
-
-// Work under one key (a suite's edits) runs one piece after another: take() waits until the piece
-// before it has given the key back. Destroying the owner releases whoever waits, on a later turn,
-// and their take() returns false. Main thread.
-class KeyedTurns
-{
-public:
-    KeyedTurns();
-    ~KeyedTurns();
-    KeyedTurns(const KeyedTurns &) = delete;
-    KeyedTurns &operator=(const KeyedTurns &) = delete;
-
-    // True once the key is this caller's; false when the owner went away meanwhile.
-    QCoro::Task<bool> take(QString key);
-    void giveBack(const QString &key);
-
-private:
-    static QCoro::Task<bool> take(std::shared_ptr<KeyedTurnsState> state, QString key);
-
-    std::shared_ptr<KeyedTurnsState> m_state;
 };
 
 } // namespace Pelorin

@@ -2,6 +2,7 @@
 #include "JsonFixture.h"
 #include "ManualClock.h"
 #include "TestRegistry.h"
+#include "TestingKit/KeyedTurns.h"
 #include "TestingKit/NewestLoad.h"
 #include "TestingKit/TestingCharts.h"
 #include "TestingKit/TestingDownload.h"
