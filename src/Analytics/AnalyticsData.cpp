@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QObject>
 #include <array>
+#include <variant>
 
 namespace Pelorin {
 
@@ -134,125 +135,181 @@ QList<HttpQueryItem> window(AnalyticsPeriod period, const QDateTime &now)
     return { { QStringLiteral("from"), millis(from) }, { QStringLiteral("to"), millis(now) } };
 }
 
-QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now)
+namespace {
+
+// What a request's query is made of: the window of the load.
+struct LoadWindow
 {
-    const QDateTime from = now.addSecs(-AnalyticsPeriods::seconds(period));
-    const QList<HttpQueryItem> current = window(period, now);
-    const QList<HttpQueryItem> previous = window(period, from);
-    const QList<HttpQueryItem> series { { QStringLiteral("end"), millis(now) },
-        { QStringLiteral("granularity"), QStringLiteral("day") }, { QStringLiteral("start"), millis(from) } };
-    const QList<HttpQueryItem> week { { QStringLiteral("endDate"), analyticsDate(now) },
-        { QStringLiteral("startDate"), analyticsDate(now.addSecs(-604'800)) } };
-    const auto one = [](const char *name, const QString &value) {
-        return QList<HttpQueryItem> { { QString::fromLatin1(name), value } };
-    };
-    return {
-        { QStringLiteral("/stats"), current, {} },
-        { QStringLiteral("/stats"), previous, {} },
-        { QStringLiteral("/stats/timeseries"), series, QStringLiteral("points") },
-        { QStringLiteral("/stats/weekly-heatmap"), {}, QStringLiteral("cells") },
-        { QStringLiteral("/stats/anomalies"), one("sigma", QStringLiteral("2")),
-            QStringLiteral("anomalies") },
-        { QStringLiteral("/insights/proactive"), {}, QStringLiteral("cards") },
-        { QStringLiteral("/stats/flakiness"), {}, QStringLiteral("scores") },
-        { QStringLiteral("/stats/percentiles"), {}, {} },
-        { QStringLiteral("/stats/histogram"), {}, QStringLiteral("buckets") },
-        { QStringLiteral("/stats/dormant"), one("days", QStringLiteral("30")), QStringLiteral("workflows") },
-        { QStringLiteral("/stats/top-failed"), one("limit", QStringLiteral("10")),
-            QStringLiteral("workflows") },
-        { QStringLiteral("/stats/correlated-failures"), {}, QStringLiteral("correlations") },
-        { QStringLiteral("/stats/step-breakdown"), {}, QStringLiteral("breakdown") },
-        { QStringLiteral("/stats/intervention-rate"), {}, {} },
-        { QStringLiteral("/stats/quality-trend"),
-            one("days", QString::number(AnalyticsPeriods::days(period))), QStringLiteral("points") },
-        { QStringLiteral("/stats/workflows"), current, QStringLiteral("workflows") },
-        { QStringLiteral("/stats/health"), current, QStringLiteral("workflows") },
-        { QStringLiteral("/insights/productivity"), week, {} },
-    };
+    AnalyticsPeriod period;
+    QDateTime now;
+    QDateTime from;
+};
+using QueryOf = QList<HttpQueryItem> (*)(const LoadWindow &);
+
+QList<HttpQueryItem> noQuery(const LoadWindow &)
+{
+    return {};
 }
 
-namespace {
-// Which of the record's nineteen fields hold a figure, in field order.
-std::array<bool, 19> holdsFigure(const AnalyticsData &data)
+QList<HttpQueryItem> currentWindow(const LoadWindow &load)
 {
-    return { data.stats.has_value(), data.previous.has_value(), !data.timeseries.isEmpty(),
-        !data.heatmap.isEmpty(), !data.anomalies.isEmpty(), !data.proactive.isEmpty(),
-        !data.flakiness.isEmpty(), data.percentiles.has_value(), !data.histogram.isEmpty(),
-        !data.dormant.isEmpty(), !data.topFailed.isEmpty(), !data.correlated.isEmpty(),
-        !data.stepBreakdown.isEmpty(), data.intervention.has_value(), !data.quality.isEmpty(),
-        !data.workflows.isEmpty(), !data.health.isEmpty(), data.productivity.has_value(),
-        data.roi.has_value() };
+    return window(load.period, load.now);
 }
+
+QList<HttpQueryItem> one(const char *name, const QString &value)
+{
+    return { { QString::fromLatin1(name), value } };
+}
+
+// A field that holds the whole reply.
+struct WholeReply
+{
+    std::optional<JSONValue> AnalyticsData::*field;
+};
+// A field that holds the list under one member of the reply.
+struct ReplyMember
+{
+    QList<JSONValue> AnalyticsData::*field;
+    const char *member;
+};
+
+// One request of a load, the record's field it fills, and what the page calls that figure.
+struct FieldRequest
+{
+    const char *path;
+    QueryOf query;
+    std::variant<WholeReply, ReplyMember> fills;
+    const char *figure;
+};
+
+// The eighteen requests of a load, in the record's field order (roi, loaded on its own, excluded).
+const std::array<FieldRequest, 18> &fieldRequests()
+{
+    static const std::array<FieldRequest, 18> requests { {
+        { "/stats", currentWindow, WholeReply { &AnalyticsData::stats }, QT_TR_NOOP("Run totals") },
+        { "/stats", [](const LoadWindow &w) { return window(w.period, w.from); },
+            WholeReply { &AnalyticsData::previous }, QT_TR_NOOP("Previous period") },
+        { "/stats/timeseries",
+            [](const LoadWindow &w) {
+                return QList<HttpQueryItem> { { QStringLiteral("end"), millis(w.now) },
+                    { QStringLiteral("granularity"), QStringLiteral("day") },
+                    { QStringLiteral("start"), millis(w.from) } };
+            },
+            ReplyMember { &AnalyticsData::timeseries, "points" }, QT_TR_NOOP("Run volume and success rate") },
+        { "/stats/weekly-heatmap", noQuery, ReplyMember { &AnalyticsData::heatmap, "cells" },
+            QT_TR_NOOP("When runs happen") },
+        { "/stats/anomalies", [](const LoadWindow &) { return one("sigma", QStringLiteral("2")); },
+            ReplyMember { &AnalyticsData::anomalies, "anomalies" }, QT_TR_NOOP("Anomalies") },
+        { "/insights/proactive", noQuery, ReplyMember { &AnalyticsData::proactive, "cards" },
+            QT_TR_NOOP("Insights") },
+        { "/stats/flakiness", noQuery, ReplyMember { &AnalyticsData::flakiness, "scores" },
+            QT_TR_NOOP("Flakiness by step type") },
+        { "/stats/percentiles", noQuery, WholeReply { &AnalyticsData::percentiles },
+            QT_TR_NOOP("p50 / p95") },
+        { "/stats/histogram", noQuery, ReplyMember { &AnalyticsData::histogram, "buckets" },
+            QT_TR_NOOP("Duration histogram") },
+        { "/stats/dormant", [](const LoadWindow &) { return one("days", QStringLiteral("30")); },
+            ReplyMember { &AnalyticsData::dormant, "workflows" }, QT_TR_NOOP("Dormant workflows") },
+        { "/stats/top-failed", [](const LoadWindow &) { return one("limit", QStringLiteral("10")); },
+            ReplyMember { &AnalyticsData::topFailed, "workflows" }, QT_TR_NOOP("Most failures") },
+        { "/stats/correlated-failures", noQuery, ReplyMember { &AnalyticsData::correlated, "correlations" },
+            QT_TR_NOOP("Failing together") },
+        { "/stats/step-breakdown", noQuery, ReplyMember { &AnalyticsData::stepBreakdown, "breakdown" },
+            QT_TR_NOOP("Time by step type") },
+        { "/stats/intervention-rate", noQuery, WholeReply { &AnalyticsData::intervention },
+            QT_TR_NOOP("Human intervention") },
+        { "/stats/quality-trend",
+            [](const LoadWindow &w) {
+                return one("days", QString::number(AnalyticsPeriods::days(w.period)));
+            },
+            ReplyMember { &AnalyticsData::quality, "points" }, QT_TR_NOOP("Quality trend") },
+        { "/stats/workflows", currentWindow, ReplyMember { &AnalyticsData::workflows, "workflows" },
+            QT_TR_NOOP("Workflows") },
+        { "/stats/health", currentWindow, ReplyMember { &AnalyticsData::health, "workflows" },
+            QT_TR_NOOP("Workflow health") },
+        { "/insights/productivity",
+            [](const LoadWindow &w) {
+                return QList<HttpQueryItem> { { QStringLiteral("endDate"), analyticsDate(w.now) },
+                    { QStringLiteral("startDate"), analyticsDate(w.now.addSecs(-604'800)) } };
+            },
+            WholeReply { &AnalyticsData::productivity }, QT_TR_NOOP("Productivity") },
+    } };
+    return requests;
+}
+
+bool holdsFigure(const AnalyticsData &data, const FieldRequest &request)
+{
+    if (const auto *whole = std::get_if<WholeReply>(&request.fills))
+        return (data.*whole->field).has_value();
+    return !(data.*std::get<ReplyMember>(request.fills).field).isEmpty();
+}
+
+QList<JSONValue> memberList(const JSONValue &reply, const char *member)
+{
+    if (!reply.isObject())
+        return {};
+    const JSONValue list = reply[QString::fromLatin1(member)];
+    return list.isArray() ? list.elements() : QList<JSONValue>();
+}
+
 } // namespace
+
+QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now)
+{
+    const LoadWindow load { period, now, now.addSecs(-AnalyticsPeriods::seconds(period)) };
+    QList<AnalyticsRequest> requests;
+    for (const FieldRequest &request : fieldRequests()) {
+        const auto *member = std::get_if<ReplyMember>(&request.fills);
+        requests.append({ QString::fromLatin1(request.path), request.query(load),
+            member ? QString::fromLatin1(member->member) : QString() });
+    }
+    return requests;
+}
 
 AnalyticsData assemble(
     const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const AnalyticsData &kept)
 {
-    const QList<AnalyticsRequest> requests = table(AnalyticsPeriod::Month, QDateTime::fromMSecsSinceEpoch(0));
-    const auto failed = [&](int i) { return std::size_t(i) >= outcomes.size() || !outcomes[i]; };
-    const auto whole = [&](int i, const std::optional<JSONValue> &last) -> std::optional<JSONValue> {
-        return failed(i) ? last : std::optional(*outcomes[i]);
-    };
-    const auto member = [&](int i, const QList<JSONValue> &last) -> QList<JSONValue> {
-        if (failed(i))
-            return last;
-        const JSONValue &reply = *outcomes[i];
-        if (!reply.isObject())
-            return {};
-        const JSONValue list = reply[requests.at(i).member];
-        return list.isArray() ? list.elements() : QList<JSONValue>();
-    };
     AnalyticsData data;
-    const QStringList &names = figureNames();
-    const std::array<bool, 19> held = holdsFigure(kept);
-    for (int i = 0; i < 18; ++i) {
-        if (failed(i) && held[i])
-            data.stale.append(names.at(i));
+    for (std::size_t i = 0; i < fieldRequests().size(); ++i) {
+        const FieldRequest &request = fieldRequests()[i];
+        const bool failed = i >= outcomes.size() || !outcomes[i];
+        if (const auto *whole = std::get_if<WholeReply>(&request.fills)) {
+            data.*whole->field = failed ? kept.*whole->field : std::optional(*outcomes[i]);
+        } else {
+            const ReplyMember &member = std::get<ReplyMember>(request.fills);
+            data.*member.field = failed ? kept.*member.field : memberList(*outcomes[i], member.member);
+        }
+        if (failed && holdsFigure(kept, request))
+            data.stale.append(QObject::tr(request.figure));
     }
-    if (kept.stale.contains(names.last()))
-        data.stale.append(names.last());
-    data.stats = whole(0, kept.stats);
-    data.previous = whole(1, kept.previous);
-    data.timeseries = member(2, kept.timeseries);
-    data.heatmap = member(3, kept.heatmap);
-    data.anomalies = member(4, kept.anomalies);
-    data.proactive = member(5, kept.proactive);
-    data.flakiness = member(6, kept.flakiness);
-    data.percentiles = whole(7, kept.percentiles);
-    data.histogram = member(8, kept.histogram);
-    data.dormant = member(9, kept.dormant);
-    data.topFailed = member(10, kept.topFailed);
-    data.correlated = member(11, kept.correlated);
-    data.stepBreakdown = member(12, kept.stepBreakdown);
-    data.intervention = whole(13, kept.intervention);
-    data.quality = member(14, kept.quality);
-    data.workflows = member(15, kept.workflows);
-    data.health = member(16, kept.health);
-    data.productivity = whole(17, kept.productivity);
+    const QString roi = figureNames().last();
+    if (kept.stale.contains(roi))
+        data.stale.append(roi);
     data.roi = kept.roi;
     return data;
 }
 
 const QStringList &figureNames()
 {
-    static const QStringList names { QObject::tr("Run totals"), QObject::tr("Previous period"),
-        QObject::tr("Run volume and success rate"), QObject::tr("When runs happen"), QObject::tr("Anomalies"),
-        QObject::tr("Insights"), QObject::tr("Flakiness by step type"), QObject::tr("p50 / p95"),
-        QObject::tr("Duration histogram"), QObject::tr("Dormant workflows"), QObject::tr("Most failures"),
-        QObject::tr("Failing together"), QObject::tr("Time by step type"), QObject::tr("Human intervention"),
-        QObject::tr("Quality trend"), QObject::tr("Workflows"), QObject::tr("Workflow health"),
-        QObject::tr("Productivity"), QObject::tr("ROI") };
+    static const QStringList names = [] {
+        QStringList names;
+        for (const FieldRequest &request : fieldRequests())
+            names.append(QObject::tr(request.figure));
+        names.append(QObject::tr("ROI"));
+        return names;
+    }();
     return names;
 }
 
 QStringList shownFigures(const AnalyticsData &data)
 {
-    const std::array<bool, 19> held = holdsFigure(data);
     QStringList shown;
-    for (qsizetype i = 0; i < figureNames().size(); ++i) {
-        if (held[i])
-            shown.append(figureNames().at(i));
+    for (const FieldRequest &request : fieldRequests()) {
+        if (holdsFigure(data, request))
+            shown.append(QObject::tr(request.figure));
     }
+    if (data.roi)
+        shown.append(figureNames().last());
     return shown;
 }
 

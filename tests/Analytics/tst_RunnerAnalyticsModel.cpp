@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -219,6 +220,80 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QVERIFY(!model.error());
         QVERIFY(model.data().stale.isEmpty());
+    }
+
+    // Each request's reply lands in its own field, and its failure names that field's figure stale.
+    void everyRequestFillsItsOwnField()
+    {
+        using Field = std::function<std::optional<JSONValue>(const AnalyticsData &)>;
+        const auto whole = [](std::optional<JSONValue> AnalyticsData::*field) -> Field {
+            return [field](const AnalyticsData &data) { return data.*field; };
+        };
+        const auto first = [](QList<JSONValue> AnalyticsData::*field) -> Field {
+            return [field](const AnalyticsData &data) {
+                return (data.*field).isEmpty() ? std::nullopt : std::optional((data.*field).first());
+            };
+        };
+        struct Row
+        {
+            QString path;
+            QByteArray member; // empty: the field holds the whole reply
+            QString figure;
+            Field field;
+        };
+        const QList<Row> rows {
+            { u"/api/stats"_s, {}, u"Run totals"_s, whole(&AnalyticsData::stats) },
+            { u"/api/stats"_s, {}, u"Previous period"_s, whole(&AnalyticsData::previous) },
+            { u"/api/stats/timeseries"_s, "points", u"Run volume and success rate"_s,
+                first(&AnalyticsData::timeseries) },
+            { u"/api/stats/weekly-heatmap"_s, "cells", u"When runs happen"_s,
+                first(&AnalyticsData::heatmap) },
+            { u"/api/stats/anomalies"_s, "anomalies", u"Anomalies"_s, first(&AnalyticsData::anomalies) },
+            { u"/api/insights/proactive"_s, "cards", u"Insights"_s, first(&AnalyticsData::proactive) },
+            { u"/api/stats/flakiness"_s, "scores", u"Flakiness by step type"_s,
+                first(&AnalyticsData::flakiness) },
+            { u"/api/stats/percentiles"_s, {}, u"p50 / p95"_s, whole(&AnalyticsData::percentiles) },
+            { u"/api/stats/histogram"_s, "buckets", u"Duration histogram"_s,
+                first(&AnalyticsData::histogram) },
+            { u"/api/stats/dormant"_s, "workflows", u"Dormant workflows"_s, first(&AnalyticsData::dormant) },
+            { u"/api/stats/top-failed"_s, "workflows", u"Most failures"_s, first(&AnalyticsData::topFailed) },
+            { u"/api/stats/correlated-failures"_s, "correlations", u"Failing together"_s,
+                first(&AnalyticsData::correlated) },
+            { u"/api/stats/step-breakdown"_s, "breakdown", u"Time by step type"_s,
+                first(&AnalyticsData::stepBreakdown) },
+            { u"/api/stats/intervention-rate"_s, {}, u"Human intervention"_s,
+                whole(&AnalyticsData::intervention) },
+            { u"/api/stats/quality-trend"_s, "points", u"Quality trend"_s, first(&AnalyticsData::quality) },
+            { u"/api/stats/workflows"_s, "workflows", u"Workflows"_s, first(&AnalyticsData::workflows) },
+            { u"/api/stats/health"_s, "workflows", u"Workflow health"_s, first(&AnalyticsData::health) },
+            { u"/api/insights/productivity"_s, {}, u"Productivity"_s, whole(&AnalyticsData::productivity) },
+        };
+        Test::AnalyticsFixture f;
+        for (const Row &row : rows) {
+            // Plain literals: the meta-object compiler misreads unbalanced braces inside raw strings.
+            const QByteArray tag = "{\"from\":\"" + row.path.toUtf8() + "\"}";
+            f.replies[row.path] = row.member.isEmpty() ? tag : "{\"" + row.member + "\":[" + tag + "]}";
+        }
+        f.makeReady();
+        RunnerAnalyticsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        for (const Row &row : rows) {
+            const std::optional<JSONValue> value = row.field(model.data());
+            QVERIFY2(value && (*value)[u"from"_s].string() == row.path, qPrintable(row.figure));
+        }
+        QCOMPARE(AnalyticsRequests::figureNames().first(rows.size()), [&] {
+            QStringList names;
+            for (const Row &row : rows)
+                names.append(row.figure);
+            return names;
+        }());
+        for (const Row &row : rows.mid(2)) { // "/api/stats" is also the gate: its failure fails the load
+            const QByteArray reply = f.replies.take(row.path);
+            QCoro::waitFor(model.load());
+            QCOMPARE(model.data().stale, QStringList { row.figure });
+            QVERIFY2(row.field(model.data()).has_value(), qPrintable(row.figure));
+            f.replies[row.path] = reply;
+        }
     }
 
     // The newest load wins: a period change cancels the load of the old window, which applies nothing.
