@@ -9,7 +9,7 @@
 namespace Pelorin {
 
 namespace {
-// Built outside the coroutines: GCC 12 miscompiles braced lists inside them.
+// Built outside the coroutines: see Gcc12Coroutines.h.
 UrlPath path(const char *a, const char *b = nullptr)
 {
     QStringList segments { QString::fromLatin1(a) };

@@ -36,7 +36,7 @@ std::optional<QString> accountId(const JSONValue &reply)
     return account["id"].string();
 }
 
-// Built outside the coroutines: GCC 12 miscompiles braced lists inside them.
+// Built outside the coroutines: see Gcc12Coroutines.h.
 UrlPath cloudConnectPath()
 {
     return UrlPath::segments(QStringList { QStringLiteral("cloud"), QStringLiteral("connect") });

@@ -265,7 +265,7 @@ QCoro::Task<> AppTestAnalyticsModel::loadCoverage()
 {
     if (!m_projectId)
         co_return;
-    // Named: GCC 12 destroys a capturing temporary inside co_await twice.
+    // Named: see Gcc12Coroutines.h.
     const auto fetch = [this, project = *m_projectId](
                            CancellationToken cancel) { return fetchCoverage(project, std::move(cancel)); };
     co_await m_coverageLoad.run(fetch);

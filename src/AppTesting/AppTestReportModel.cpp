@@ -37,7 +37,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> fetchResults(
     auto bytes = co_await WFRunner::sendRaw(runner, std::move(request));
     if (!bytes)
         co_return std::unexpected(bytes.error());
-    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+    // Named: see Gcc12Coroutines.h.
     QFuture<bool> decoded = QtConcurrent::run([out, body = std::move(*bytes)] {
         const std::optional<JSONValue> reply = JSONValue::parse(body);
         if (!reply)
@@ -235,7 +235,7 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
 
 QCoro::Task<> AppTestReportModel::loadCoverage(QString projectId)
 {
-    // Named: GCC 12 destroys a capturing temporary inside co_await twice.
+    // Named: see Gcc12Coroutines.h.
     const auto fetch
         = [this, projectId](CancellationToken cancel) { return fetchCoverage(projectId, std::move(cancel)); };
     co_await m_coverageLoad.run(fetch);

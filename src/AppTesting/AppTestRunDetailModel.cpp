@@ -342,7 +342,7 @@ void AppTestRunDetailModel::refresh()
 
 QCoro::Task<> AppTestRunDetailModel::load()
 {
-    // Named: GCC 12 destroys a capturing temporary inside co_await twice.
+    // Named: see Gcc12Coroutines.h.
     const auto make = [this](CancellationToken cancel) { return fetch(std::move(cancel)); };
     co_await m_load.run(make);
 }

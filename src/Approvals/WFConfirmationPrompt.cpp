@@ -108,7 +108,7 @@ QCoro::Task<> WFConfirmationPrompt::answer(bool approved)
         co_return;
     QPointer self(this);
     // The task belongs to the center: it completes even when the sheet closes meanwhile.
-    // Named first: see Gcc12Coroutines.h.
+    // Named: see Gcc12Coroutines.h.
     QString reason = approved ? QString() : m_reason;
     QCoro::Task<std::optional<QString>> sent = m_center->answer(m_confirmation, approved, std::move(reason));
     const std::optional<QString> error = co_await std::move(sent);

@@ -15,7 +15,7 @@ namespace Pelorin {
 
 namespace {
 
-// Built outside the coroutine: GCC 12 mishandles braced temporaries inside one.
+// Built outside the coroutine: see Gcc12Coroutines.h.
 HttpRequest flowRunRequest(const QString &flowId)
 {
     const JSONValue config = JSONValue::object({ { u"liveViewMode"_s, JSONValue(u"off"_s) } });

@@ -20,7 +20,7 @@ QList<JSONValue> regionElements(const JSONValue &json)
     return json.isArray() ? json.elements() : QList<JSONValue>();
 }
 
-// Built outside the coroutine: GCC 12 mishandles braced temporaries inside one.
+// Built outside the coroutine: see Gcc12Coroutines.h.
 HttpRequest geoComparisonRequest(const QString &runId, const QString &projectId, CancellationToken cancel)
 {
     HttpRequest request = BetaRequests::make(

@@ -60,7 +60,7 @@ QCoro::Task<> BetaKnowledgeBaseModel::search()
     const QString text = trimmed(m_query);
     if (text.isEmpty())
         co_return;
-    // Named first: a capturing temporary inside co_await is destroyed twice by GCC 12.
+    // Named: see Gcc12Coroutines.h.
     const auto make
         = [this, text, id = m_projectId](CancellationToken cancel) { return run(text, id, cancel); };
     co_await m_search.run(make);

@@ -24,7 +24,7 @@ bool editorEmptyText(const QString &text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
-// Built outside the coroutine: GCC 12 miscompiles braced temporaries inside them.
+// Built outside the coroutine: see Gcc12Coroutines.h.
 HttpRequest editorRequest(QByteArray method, UrlPath path, JSONValue body)
 {
     HttpRequest request;

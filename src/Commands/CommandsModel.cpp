@@ -34,7 +34,7 @@ QList<RunnerCommand> commandsOf(const QByteArray &body)
     return commands;
 }
 
-// Built outside the coroutines: GCC 12 miscompiles braced temporaries inside them.
+// Built outside the coroutines: see Gcc12Coroutines.h.
 HttpRequest commandsGet(const char *path, int limit, CancellationToken cancel)
 {
     HttpRequest request;

@@ -19,7 +19,7 @@ namespace Pelorin {
 
 namespace {
 
-// Built outside the coroutines: GCC 12 miscompiles braced temporaries inside them.
+// Built outside the coroutines: see Gcc12Coroutines.h.
 HttpRequest logsRequest(QByteArray method, UrlPath path, CancellationToken cancel)
 {
     HttpRequest request;

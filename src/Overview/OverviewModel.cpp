@@ -20,7 +20,7 @@ namespace {
 
 using Reply = std::expected<JSONValue, RunnerError>;
 
-// Built outside the coroutines: GCC 12 miscompiles braced temporaries inside them.
+// Built outside the coroutines: see Gcc12Coroutines.h.
 HttpRequest overviewGet(UrlPath path, QList<HttpQueryItem> query, CancellationToken cancel)
 {
     HttpRequest request;

@@ -17,7 +17,7 @@ QCoro::Task<std::optional<QUrl>> BillingStore::checkout(
 {
     const auto guard = alive();
     assign(m_busyTierId, std::optional<QString>(tierId), &BillingStore::busyTierIdChanged);
-    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    // Named: see Gcc12Coroutines.h.
     const auto addressCall
         = [&api, tierId](CancellationToken token) { return api.checkoutURL(tierId, std::move(token)); };
     auto addressTask = call(addressCall, cancel);

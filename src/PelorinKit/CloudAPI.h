@@ -6,9 +6,8 @@
 // callers need) or a CloudError; a cancelled call fails with a transport error whose
 // isCancellation() is true. The cancellation token is always the last parameter.
 //
-// Inside a coroutine, pass request records as named values, not braced temporaries:
-// `co_await api.createProject({name, {}})` is miscompiled by GCC 12 (the temporary is destroyed
-// twice); `CreateProjectRequest request{name, {}}; co_await api.createProject(request);` is fine.
+// Inside a coroutine, pass request records as named values (see Gcc12Coroutines.h):
+// `CreateProjectRequest request { name, {} }; co_await api.createProject(request);`.
 #include "PelorinKit/AgentStreaming.h"
 #include "PelorinKit/ApiToken.h"
 #include "PelorinKit/Billing.h"

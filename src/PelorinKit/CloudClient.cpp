@@ -198,7 +198,7 @@ CloudTask<NativeTokenResponse> CloudClient::exchangeNativeCode(
 
 CloudTask<void> CloudClient::revokeToken(CancellationToken cancel) const
 {
-    // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
+    // Named: see Gcc12Coroutines.h.
     Call call { "POST", "/api/native/revoke" };
     auto reply = co_await send<EmptyOK>(std::move(call), std::move(cancel));
     if (!reply)

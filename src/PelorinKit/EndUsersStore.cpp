@@ -119,7 +119,7 @@ QCoro::Task<> EndUsersStore::runMore(
     auto make = [&api, key, offset](CancellationToken token) {
         return api.endUsers(key.appId, searchText(key.query), key.sort, pageSize, offset, std::move(token));
     };
-    // Named: GCC 12 destroys the moved-in lambda of a call made inside a co_await twice.
+    // Named: see Gcc12Coroutines.h.
     auto fetching = fetch(m_more, std::move(make), std::move(cancel));
     auto page = co_await fetching;
     if (!*guard)

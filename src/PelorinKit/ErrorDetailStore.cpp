@@ -31,7 +31,7 @@ QCoro::Task<std::optional<QString>> ErrorDetailStore::changeAndRefetch(
     ErrorStatus status, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
-    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    // Named: see Gcc12Coroutines.h.
     const auto changedCall = [&api, id = m_id, status](CancellationToken token) {
         return api.setErrorStatus(id, status, std::move(token));
     };

@@ -86,7 +86,7 @@ QCoro::Task<std::optional<QString>> ErrorsStore::setStatus(
     qint64 id, ErrorStatus status, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
-    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    // Named: see Gcc12Coroutines.h.
     const auto changedCall = [&api, id, status](CancellationToken token) {
         return api.setErrorStatus(id, status, std::move(token));
     };

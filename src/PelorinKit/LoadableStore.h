@@ -189,7 +189,7 @@ QCoro::Task<> LoadableStore::runLoad(
 {
     const std::shared_ptr<const bool> guard = m_alive;
     countIn();
-    // Named: GCC 12 destroys the moved-in lambda of a call made inside a co_await twice.
+    // Named: see Gcc12Coroutines.h.
     auto fetching = fetch(slot, std::move(make), std::move(cancel));
     auto result = co_await fetching;
     if (!*guard)

@@ -168,7 +168,7 @@ QCoro::Task<> MetricExplorerStore::loadTagKeys(CloudAPI &api, CancellationToken 
 QCoro::Task<> MetricExplorerStore::runTagKeys(CloudAPI &api, QString metric, CancellationToken cancel)
 {
     const auto guard = alive();
-    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    // Named: see Gcc12Coroutines.h.
     const auto keysCall
         = [&api, metric](CancellationToken token) { return api.metricTagKeys(metric, std::move(token)); };
     auto keysTask = fetch(m_tags, keysCall, std::move(cancel));

@@ -37,7 +37,7 @@ QCoro::Task<std::optional<QString>> ProjectsStore::create(
 {
     const auto guard = alive();
     CreateProjectRequest request { name, description };
-    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    // Named: see Gcc12Coroutines.h.
     const auto createdCall
         = [&api, request](CancellationToken token) { return api.createProject(request, std::move(token)); };
     auto createdTask = call(createdCall, cancel);
@@ -55,7 +55,7 @@ QCoro::Task<std::optional<QString>> ProjectsStore::remove(
     QString id, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
-    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    // Named: see Gcc12Coroutines.h.
     const auto deletedCall
         = [&api, id](CancellationToken token) { return api.deleteProject(id, std::move(token)); };
     auto deletedTask = call(deletedCall, cancel);

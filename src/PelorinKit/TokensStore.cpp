@@ -40,7 +40,7 @@ QCoro::Task<std::optional<QString>> TokensStore::create(
     QString name, CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
-    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice.
+    // Named: see Gcc12Coroutines.h.
     const auto createdCall
         = [&api, name](CancellationToken token) { return api.createToken(name, std::move(token)); };
     auto createdTask = call(createdCall, cancel);
@@ -61,7 +61,7 @@ QCoro::Task<std::optional<QString>> TokensStore::revoke(
 {
     const auto guard = alive();
     assign(m_busyId, std::optional<QString>(id), &TokensStore::busyIdChanged);
-    // Named: GCC 12 destroys a capturing lambda made inside a co_await twice, and with it the id.
+    // Named: see Gcc12Coroutines.h.
     const auto revoke = [&api, id](CancellationToken token) { return api.revokeToken(id, std::move(token)); };
     auto revoking = call(revoke, cancel);
     auto revoked = co_await revoking;

@@ -38,7 +38,7 @@ QCoro::Task<std::optional<QImage>> RecordingFrameCache::image(QString session, q
 {
     if (auto it = m_entries.find(index); it != m_entries.end()) {
         it->used = ++m_useCounter;
-        // A named copy: GCC 12 moves a member named in co_return, which would empty the entry.
+        // A named copy for co_return: see Gcc12Coroutines.h.
         std::optional<QImage> hit = it->image;
         co_return hit;
     }
@@ -50,7 +50,7 @@ QCoro::Task<std::optional<QImage>> RecordingFrameCache::image(QString session, q
     }
     if (!load->done)
         co_await qCoro(load.get(), &Load::finished);
-    // A named copy: GCC 12 moves a member named in co_return; every waiter must get the image.
+    // A named copy for co_return (see Gcc12Coroutines.h): every waiter must get the image.
     std::optional<QImage> result = load->result;
     co_return result;
 }

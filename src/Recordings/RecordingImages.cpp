@@ -21,7 +21,7 @@ namespace {
 QCoro::Task<QImage> recordingImagesOnPool(std::function<QImage()> work, int priority)
 {
     auto result = std::make_shared<QImage>();
-    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+    // Named: see Gcc12Coroutines.h.
     QFuture<void> running = QtConcurrent::task([result, work = std::move(work)] { *result = work(); })
                                 .withPriority(priority)
                                 .spawn();

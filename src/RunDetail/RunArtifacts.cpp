@@ -146,7 +146,7 @@ QCoro::Task<> RunThumbnails::fetch(QString path, QUrl url, CancellationToken can
     if (reply)
         reply->deleteLater();
     auto decoded = std::make_shared<QImage>();
-    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+    // Named: see Gcc12Coroutines.h.
     QFuture<void> decoding = QtConcurrent::run([decoded, bytes = std::move(bytes)] {
         QBuffer buffer;
         buffer.setData(bytes);

@@ -358,7 +358,7 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
         if (cancel.isCancelled())
             co_return;
         auto snapshot = std::make_shared<Snapshot>();
-        // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+        // Named: see Gcc12Coroutines.h.
         QFuture<void> decoded = QtConcurrent::run(
             [snapshot, runId, run = std::move(replies->first), timeline = std::move(replies->second.first),
                 events = std::move(replies->second.second)] {

@@ -330,7 +330,7 @@ void EventStream::setState(State state)
 QCoro::Task<> EventStream::run(CancellationToken token)
 {
     QPointer self(this);
-    ResumeOnNextTurn start; // connect() returns at once; awaiters are named (GCC 12, see AsyncQueue)
+    ResumeOnNextTurn start; // connect() returns at once; named: see Gcc12Coroutines.h
     co_await start;
     if (!self)
         co_return;

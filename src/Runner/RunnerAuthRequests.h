@@ -1,6 +1,6 @@
 #pragma once
 // The account requests of RunnerAuth and the lenient reading of their answers. Requests and bodies
-// are built here, outside the coroutines: GCC 12 miscompiles braced lists inside them.
+// are built here, outside the coroutines: see Gcc12Coroutines.h.
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
 

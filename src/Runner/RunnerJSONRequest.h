@@ -1,6 +1,6 @@
 #pragma once
 // A runner request at a fixed path: GET without a body, POST with one. Built outside coroutines:
-// GCC 12 miscompiles braced lists inside them.
+// see Gcc12Coroutines.h.
 #include "Shared/Cancellation.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"

@@ -1,11 +1,21 @@
 #pragma once
-// Workarounds for GCC 12's coroutine support, in one place so they can go with the compiler.
+// GCC 12's coroutine faults and how this code works around each, explained once here: a site says
+// only which workaround it is ("named: see Gcc12Coroutines.h"), so all of them can go with the compiler.
 //
-// Known faults of GCC 12 that the code works around where they bite:
-// - a braced temporary inside `co_await` (an awaiter, a request record) is destroyed twice: name
-//   it first (`Request request {...}; co_await client.send(request);`);
-// - a capturing lambda that is itself a coroutine loses its captures when it returns: start
-//   member or free coroutines, passing what they need as parameters.
+// - Named, not a temporary: a temporary inside a `co_await` expression (a braced record or awaiter,
+//   a capturing lambda or a token handed to a call, a future, a task) is destroyed twice. Name it
+//   first and await the name: `Request request {...}; auto sent = client.send(request); co_await sent;`.
+// - Built outside the coroutine: braced lists inside a coroutine (a request's path segments, its
+//   query, a JSON body) are miscompiled. Plain functions build requests and bodies; the coroutine
+//   calls them.
+// - Awaited one by one: `co_await` inside a braced list is mishandled; await each into a named value.
+// - A named copy for co_return: `co_return` of a member moves from the member, and of a conditional
+//   expression goes wrong. Copy or compute into a local and return that.
+// - Behind a pointer: a record passed by value into a coroutine is copied into its frame wrongly;
+//   pass a `std::shared_ptr<const T>`.
+// - No coroutine lambdas: a capturing lambda that is itself a coroutine loses its captures when it
+//   returns. Start member or free coroutines, passing what they need as parameters.
+// - The nullptr comparison below, for tasks whose result holds a JSONValue.
 #ifndef Q_MOC_RUN // moc cannot parse the standard library's concepts
 #include <coroutine>
 #include <cstddef>

@@ -14,7 +14,7 @@ namespace Pelorin {
 
 void runOnNextTurn(std::function<void()> job);
 
-// Awaitable form, named (GCC 12): `ResumeOnNextTurn turn; co_await turn;`
+// Awaitable form, awaited by name (see Gcc12Coroutines.h): `ResumeOnNextTurn turn; co_await turn;`
 struct ResumeOnNextTurn
 {
     bool await_ready() const noexcept { return false; }

@@ -96,7 +96,7 @@ QCoro::Task<std::expected<std::optional<JSONValue>, QString>> openJSON(QWidget *
         = choose ? choose(parent, filters) : choosePath(parent, filters, QFileDialog::AcceptOpen);
     if (!path || path->isEmpty())
         co_return std::optional<JSONValue>();
-    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+    // Named: see Gcc12Coroutines.h.
     QFuture<std::expected<JSONValue, QString>> read = QtConcurrent::run(readJSON, *path);
     std::expected<JSONValue, QString> value = co_await read;
     if (!value)

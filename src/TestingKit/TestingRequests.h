@@ -3,8 +3,7 @@
 // use, authenticated, each family with its own prefix and time-out. Each id goes into the path as one
 // segment, so an id holding "/", ".." or "?" cannot reach another endpoint; an empty one (an id the
 // page does not have) makes a request that send() refuses without sending, where it would name the
-// collection above it. Requests are built outside coroutines (GCC 12 miscompiles braced temporaries
-// inside them).
+// collection above it. Requests are built outside coroutines: see Gcc12Coroutines.h.
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"

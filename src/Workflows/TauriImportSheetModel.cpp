@@ -61,7 +61,7 @@ JSONValue mergedWithExisting(JSONValue document, const JSONValue &existing)
     return document;
 }
 
-// Lines and edits are built outside the run's coroutine: GCC 12 mishandles temporaries there.
+// Lines and edits are built outside the run's coroutine: see Gcc12Coroutines.h.
 QString skippedLine(const QString &name, bool exists)
 {
     return QStringLiteral("Skipped ") + importQuoted(name) + QStringLiteral(" (already ")

@@ -87,7 +87,7 @@ Q_GLOBAL_STATIC(QThreadPool, libraryFilePool)
 // end of its holder. Main thread only.
 //
 //   FileChoiceTurn turn;
-//   FileChoiceTurn::Wait wait = turn.wait(); // named (GCC 12); QCoro copies what it awaits
+//   FileChoiceTurn::Wait wait = turn.wait(); // named: see Gcc12Coroutines.h; QCoro copies what it awaits
 //   co_await wait;
 class FileChoiceTurn
 {
@@ -263,7 +263,7 @@ template<typename T, typename F> QFuture<void> runInto(std::shared_ptr<T> out, F
 QCoro::Task<WorkflowLibrary::Listing> WorkflowLibrary::relistFolder(Listing previous)
 {
     const auto listing = std::make_shared<Listing>();
-    // Named, not awaited as a temporary: see Gcc12Coroutines.h.
+    // Named: see Gcc12Coroutines.h.
     QFuture<void> read = runInto(
         listing, [path = folder(), previous = std::move(previous)] { return relisted(path, previous); });
     co_await read;
@@ -389,7 +389,7 @@ QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
     auto definitionsTask = fetch(runner, "/workflow-definitions");
     auto projectsTask = fetch(runner, "/projects");
     auto schedulesTask = fetch(runner, "/workflow-schedules");
-    // Awaited one by one into named values: GCC 12 mishandles co_await inside a braced list.
+    // Awaited one by one: see Gcc12Coroutines.h.
     co_await filesRead;
     auto definitions = co_await std::move(definitionsTask);
     auto projects = co_await std::move(projectsTask);

@@ -18,8 +18,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Query = QList<std::pair<QString, QString>>;
-// What a call handed back, as JSON. Not std::expected<JSONValue, ...>: as a task's result type it
-// trips GCC 12 (JSONValue converts from nullptr, which the task's own nullptr check then tries).
+// What a call handed back, as JSON. Not std::expected<JSONValue, ...> as a task's result type:
+// see Gcc12Coroutines.h.
 struct Outcome
 {
     JSONValue value;

@@ -48,7 +48,7 @@ template<class T> CloudTask<T> relayScripted(RelayScript<T> &script, Cancellatio
     if (!script.hold) {
         if (script.replies.isEmpty())
             co_return std::unexpected(CloudError::server(500, u"unscripted"_s));
-        // Named first: GCC 12 mishandles a conditional expression in co_return.
+        // A named copy for co_return: see Gcc12Coroutines.h.
         std::expected<T, CloudError> reply = script.replies.first();
         if (script.replies.size() > 1)
             script.replies.removeFirst();

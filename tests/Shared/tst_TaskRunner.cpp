@@ -34,7 +34,7 @@ QCoro::Task<> startAgainWhenCancelled(
     TaskRunner &runner, CancellationToken token, QStringList &log, QString name)
 {
     CancellationToken::Registration registration;
-    UntilCancelled cancelled { token, &registration }; // named: GCC 12 destroys a braced temporary twice
+    UntilCancelled cancelled { token, &registration }; // named: see Gcc12Coroutines.h
     co_await cancelled;
     log.append(name + QStringLiteral(":cancelled"));
     if (name.size() == 1)

@@ -48,7 +48,7 @@ void SuspendingKeychain::release()
 QCoro::Task<std::expected<std::optional<QString>, KeychainError>> SuspendingKeychain::lookup(QString account)
 {
     InMemoryKeychain memory(service(), m_store);
-    LaterTurn turn { m_state }; // named: GCC 12 destroys a braced temporary awaiter twice
+    LaterTurn turn { m_state }; // named: see Gcc12Coroutines.h
     co_await turn;
     co_return co_await memory.lookup(std::move(account));
 }

@@ -103,7 +103,7 @@ QCoro::Task<> FindingsStore::loadMore(RunnerAPI &api, Handler handle, Cancellati
     assign(m_isLoadingMore, true, &FindingsStore::isLoadingMoreChanged);
     const FindingQuery query = m_query;
     const std::optional<QString> cursor = m_nextCursor;
-    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    // Named: see Gcc12Coroutines.h.
     auto make = [&api, query, cursor](CancellationToken token) {
         return api.runnerFindings(query, cursor, pageSize, std::move(token));
     };
@@ -177,7 +177,7 @@ QCoro::Task<std::optional<QString>> FindingsStore::queueTriage(QString id,
         m_confirmedRow.insert(id, *listed);
     const qint64 token = ++m_triageToken;
     AsyncQueue<std::optional<QString>> answer(1);
-    // Named, not braced: GCC 12 destroys a braced temporary in a coroutine twice.
+    // Named: see Gcc12Coroutines.h.
     PendingTriage entry;
     entry.token = token;
     entry.patch = *patch;
@@ -234,7 +234,7 @@ QCoro::Task<std::optional<QString>> FindingsStore::sendTriage(QString id, const 
     // The version when the change is sent: one queued behind another goes against its answer.
     patch.expectedVersion = sentAgainst.version;
     RunnerAPI *api = pending.api;
-    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    // Named: see Gcc12Coroutines.h.
     auto make = [api, id, patch](
                     CancellationToken token) { return api->updateFinding(id, patch, std::move(token)); };
     auto reply = co_await call(std::move(make), pending.cancel);
@@ -364,7 +364,7 @@ QCoro::Task<std::optional<QString>> FindingDetailStore::queueTriage(
     std::shared_ptr<const FindingTriagePatch> patch, RunnerAPI *api, Handler handle, CancellationToken cancel)
 {
     AsyncQueue<std::optional<QString>> answer(1);
-    PendingTriage entry; // named: see FindingsStore::triage
+    PendingTriage entry; // named: see Gcc12Coroutines.h
     entry.patch = *patch;
     entry.api = api;
     entry.handle = std::move(handle);
@@ -405,7 +405,7 @@ QCoro::Task<std::optional<QString>> FindingDetailStore::sendTriage(const Pending
     patch.expectedVersion = before.version;
     RunnerAPI *api = pending.api;
     const QString id = before.id;
-    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    // Named: see Gcc12Coroutines.h.
     auto make = [api, id, patch](
                     CancellationToken token) { return api->updateFinding(id, patch, std::move(token)); };
     auto reply = co_await call(std::move(make), pending.cancel);
@@ -440,7 +440,7 @@ QCoro::Task<std::optional<QString>> FindingDetailStore::addComment(
     const auto guard = alive();
     countSaving(+1);
     const QString id = m_finding.id;
-    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    // Named: see Gcc12Coroutines.h.
     auto make = [&api, id, body](
                     CancellationToken token) { return api.addFindingComment(id, body, std::move(token)); };
     auto reply = co_await call(std::move(make), cancel);

@@ -64,7 +64,7 @@ private:
         AsyncQueue<std::optional<QString>>::Writer answer;
     };
 
-    // The patch travels behind a pointer: GCC 12 copies a by-value record into a coroutine frame wrongly.
+    // The patch travels behind a pointer: see Gcc12Coroutines.h.
     QCoro::Task<std::optional<QString>> queueTriage(QString id,
         std::shared_ptr<const FindingTriagePatch> patch, RunnerAPI *api, Handler handle,
         CancellationToken cancel);

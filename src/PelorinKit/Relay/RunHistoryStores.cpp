@@ -57,7 +57,7 @@ QCoro::Task<> RunHistoryStore::loadMore(RunnerAPI &api, Handler handle, Cancella
     setLoadingMore(true);
     const std::optional<RunKind> kind = m_kind;
     const std::optional<QString> cursor = m_nextCursor;
-    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    // Named: see Gcc12Coroutines.h.
     auto make = [&api, kind, cursor](CancellationToken token) {
         return api.runnerRuns(kind, std::nullopt, cursor, pageSize, std::move(token));
     };

@@ -8,7 +8,7 @@
 // unchanged; a cancelled call fails with a transport error whose isCancellation() is true. Nothing is
 // retried, cached or logged here. The implementation must outlive the calls made on it. Main thread.
 //
-// Pass request records to a call as named values, never braced temporaries (GCC 12).
+// Pass request records to a call as named values: see Gcc12Coroutines.h.
 #include "PelorinKit/CloudAPI.h"
 #include "PelorinKit/Relay/CatalogRecords.h"
 #include "PelorinKit/Relay/CommandRecords.h"

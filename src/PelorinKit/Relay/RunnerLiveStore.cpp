@@ -164,7 +164,7 @@ QCoro::Task<> RunnerLiveStore::load(RunnerAPI &api, Handler handle, Cancellation
     // The computers load beside the snapshot and apply after it.
     auto makeAgents = [&api](CancellationToken token) { return api.runnerAgents(std::move(token)); };
     auto agents = call(std::move(makeAgents), cancel);
-    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    // Named: see Gcc12Coroutines.h.
     auto make = [&api](CancellationToken token) { return api.runnerLive(std::move(token)); };
     auto live = co_await call(std::move(make), cancel);
     if (!*guard)
@@ -185,7 +185,7 @@ QCoro::Task<> RunnerLiveStore::load(RunnerAPI &api, Handler handle, Cancellation
 QCoro::Task<> RunnerLiveStore::loadAgents(RunnerAPI &api, Handler handle, CancellationToken cancel)
 {
     const auto guard = alive();
-    // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+    // Named: see Gcc12Coroutines.h.
     auto make = [&api](CancellationToken token) { return api.runnerAgents(std::move(token)); };
     auto computers = co_await call(std::move(make), cancel);
     if (!*guard || !computers || cancel.isCancelled())
@@ -213,7 +213,7 @@ QCoro::Task<bool> RunnerLiveStore::poll(RunnerAPI *api, Handler handle, int poll
         const bool slept = co_await m_clock.sleep(pollInterval, cancel);
         if (!*guard || !slept || cancel.isCancelled())
             co_return false;
-        // Named, not a temporary inside co_await: GCC 12 destroys those twice.
+        // Named: see Gcc12Coroutines.h.
         auto make = [api](CancellationToken token) { return api->runnerLive(std::move(token)); };
         auto live = co_await call(std::move(make), cancel);
         if (!*guard || cancel.isCancelled())

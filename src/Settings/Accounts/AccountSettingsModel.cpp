@@ -148,7 +148,7 @@ void AccountSettingsModel::confirmRevoke(const std::shared_ptr<AccountSettingsMo
 QCoro::Task<> AccountSettingsModel::revokeKeepingAlive(
     std::shared_ptr<AccountSettingsModel> model, QString id)
 {
-    QCoro::Task<> revoking = model->revoke(std::move(id)); // outside the co_await, as below
+    QCoro::Task<> revoking = model->revoke(std::move(id)); // named: see Gcc12Coroutines.h
     co_await revoking;
 }
 
@@ -159,8 +159,7 @@ QCoro::Task<> AccountSettingsModel::revoke(QString id)
     AppModel *app = &m_app;
     TokensStore::Handler handle
         = [app](const CloudError &failure) { return app->cloudErrorHandler(failure); };
-    // Started outside the co_await: GCC 12 destroys an argument temporary made inside it twice, and
-    // the id's text is shared with the list's own row.
+    // Named: see Gcc12Coroutines.h.
     QCoro::Task<std::optional<QString>> revoking = m_tokens.revoke(id, client, std::move(handle));
     auto error = co_await revoking;
     if (!self)
