@@ -423,8 +423,8 @@ TimeChartPlot::TimeChartPlot(TimeChartModel &model, QWidget *parent)
     layout->addWidget(d->plot);
     auto &plot = *d->plot;
     plot.setNoAntialiasingOnDrag(true);
-    // Lines drawn a segment at a time: the stroker's joins over a whole week of buckets were most of
-    // a dashboard's replot.
+    // Lines drawn a segment at a time: joining a whole week of buckets into one stroke would cost
+    // most of a dashboard's replot.
     plot.setPlottingHint(QCP::phFastPolylines, true);
     plot.setAttribute(Qt::WA_Hover);
     plot.setMouseTracking(true);

@@ -178,7 +178,7 @@ QWidget *LoadProjectView::buildRuns()
 {
     m_runRows = new LoadRunTableModel(
         *m_model, [app = &m_app] { return app->clock().now(); }, this);
-    // The start date takes the room left: it is the row's name, and a wide Duration was empty.
+    // The start date takes the room left: it is the row's name, and a wide Duration would stand empty.
     m_runs = LoadTestingViews::table(m_runRows, LoadRunTableModel::columns(), m_runRows->sortColumn(),
         m_model->runSort().order, LoadRunTableModel::Started);
     m_runs->setObjectName(QStringLiteral("runs"));

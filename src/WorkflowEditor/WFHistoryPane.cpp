@@ -96,8 +96,8 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(split);
 
-    // Both sides fit the editor of the smallest window (about 650 px): at 320 and 360 the detail
-    // side ran past the window's edge and its text was cut.
+    // Both sides fit the editor of the smallest window (about 650 px): wider minimums would push
+    // the detail side past the window's edge and cut its text.
     auto *left = new QWidget(split);
     left->setMinimumWidth(280);
     auto *leftColumn = new QVBoxLayout(left);

@@ -173,8 +173,8 @@ private Q_SLOTS:
         QCOMPARE(records(dataHome), QStringList());
         QTRY_VERIFY_WITH_TIMEOUT(ended(runner), 10000);
     }
-    // Whatever dialog or sheet is open, a quit request ends the process; it used to wait for a
-    // sheet that refuses to close (the recovery key's) and ignore every later request.
+    // Whatever dialog or sheet is open, a quit request ends the process: a sheet that refuses to
+    // close (the recovery key's) must neither hold it up nor make it deaf to later requests.
     void signalQuitsFromEveryModalState_data()
     {
         QTest::addColumn<QString>("dialog");
