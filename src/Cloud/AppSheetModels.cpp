@@ -19,18 +19,6 @@ QString hexString(const QColor &color)
     return QString::asprintf("#%02x%02x%02x", byte(rgb.redF()), byte(rgb.greenF()), byte(rgb.blueF()));
 }
 
-QString trimBlanks(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // ---- Create -------------------------------------------------------------------------------------
 
 CreateAppSheetModel::CreateAppSheetModel(AppModel &app, QObject *parent)
@@ -41,9 +29,9 @@ CreateAppSheetModel::CreateAppSheetModel(AppModel &app, QObject *parent)
 CreateAppRequest CreateAppSheetModel::request() const
 {
     CreateAppRequest request;
-    request.name = trimBlanks(name);
+    request.name = trimmedHorizontally(name);
     request.environment = environment;
-    const QString address = trimBlanks(url);
+    const QString address = trimmedHorizontally(url);
     if (!address.isEmpty())
         request.url = address;
     return request;
@@ -153,10 +141,10 @@ UpdateAppRequest EditAppSheetModel::request() const
 {
     UpdateAppRequest request;
     if (name != m_stored.name)
-        request.name = trimBlanks(name);
+        request.name = trimmedHorizontally(name);
     if (environment != m_stored.environment)
         request.environment = environment;
-    const QString address = trimBlanks(url);
+    const QString address = trimmedHorizontally(url);
     if (address != m_stored.url.value_or(QString())) {
         if (address.isEmpty())
             request.url = UpdateAppRequest::Cleared {};

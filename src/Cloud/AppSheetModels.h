@@ -15,6 +15,7 @@
 // Requests run to their end when the sheet goes; they touch a model only while it lives.
 // Main thread only; signals fire only on change.
 #include "PelorinKit/MonitoredApp.h"
+#include "Shared/TextTrim.h"
 
 #include <QColor>
 #include <QObject>
@@ -28,8 +29,6 @@ class AppModel;
 // "#rrggbb" in lower case, each sRGB component × 255 rounded half away from zero; "#000000" for a
 // colour that has no sRGB form.
 QString hexString(const QColor &color);
-// Spaces (any Unicode space separator) and tabs off both ends; line breaks stay.
-QString trimBlanks(const QString &text);
 
 class CreateAppSheetModel : public QObject
 {
@@ -41,7 +40,7 @@ public:
     AppEnvironment environment = AppEnvironment::Production;
     QString url;
 
-    bool canCreate() const { return !m_saving && !trimBlanks(name).isEmpty(); }
+    bool canCreate() const { return !m_saving && !trimmedHorizontally(name).isEmpty(); }
     bool saving() const { return m_saving; }
     bool seeding() const { return m_seeding; }
     // Cancel, Escape and closing are refused while "Create app" waits for its answer.
@@ -94,7 +93,7 @@ public:
     // A swatch or the colour well; the colour is then sent when its hex text differs.
     void pickColor(const QColor &color);
 
-    bool canSave() const { return !m_saving && !trimBlanks(name).isEmpty(); }
+    bool canSave() const { return !m_saving && !trimmedHorizontally(name).isEmpty(); }
     bool saving() const { return m_saving; }
     const std::optional<QString> &error() const { return m_error; }
     UpdateAppRequest request() const;

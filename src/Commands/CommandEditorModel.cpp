@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
 
 #include <QPointer>
@@ -12,11 +13,6 @@
 namespace Pelorin {
 
 namespace {
-
-bool editorBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
 
 // Blanks and line breaks both.
 bool editorEmptyText(const QString &text)
@@ -125,7 +121,7 @@ bool CommandEditorModel::slugValid(const QString &slug)
 
 bool CommandEditorModel::valid() const
 {
-    if (trimBlanks(m_name).isEmpty() || editorEmptyText(m_instruction) || !slugValid())
+    if (trimmedHorizontally(m_name).isEmpty() || editorEmptyText(m_instruction) || !slugValid())
         return false;
     if (m_loops && m_condition.isEmpty())
         return false;
@@ -133,22 +129,11 @@ bool CommandEditorModel::valid() const
         [](const RunnerCommand::Parameter &p) { return p.name.isEmpty(); });
 }
 
-QString CommandEditorModel::trimBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && editorBlank(text[start]))
-        ++start;
-    while (end > start && editorBlank(text[end - 1]))
-        --end;
-    return text.sliced(start, end - start);
-}
-
 QStringList CommandEditorModel::splitTags(const QString &text)
 {
     QStringList tags;
     for (const QString &piece : text.split(u',')) {
-        const QString tag = trimBlanks(piece);
+        const QString tag = trimmedHorizontally(piece);
         if (!tag.isEmpty())
             tags.append(tag);
     }
@@ -174,7 +159,7 @@ JSONValue CommandEditorModel::body() const
     for (const RunnerCommand::Parameter &p : m_parameters)
         parameters.append(p.json());
     QList<JSONValue::Member> members {
-        { QStringLiteral("name"), trimBlanks(m_name) },
+        { QStringLiteral("name"), trimmedHorizontally(m_name) },
         { QStringLiteral("description"), m_description },
         { QStringLiteral("instruction"), m_instruction },
         { QStringLiteral("category"), m_category },

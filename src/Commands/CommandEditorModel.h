@@ -102,8 +102,6 @@ public:
     JSONValue body() const;
     // The tags field split at commas, each trimmed of blanks, empty pieces dropped.
     static QStringList splitTags(const QString &text);
-    // Without tabs and space separators at both ends (line breaks stay).
-    static QString trimBlanks(const QString &text);
 
     QCoro::Task<> save();
 

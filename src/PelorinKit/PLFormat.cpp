@@ -1,5 +1,6 @@
 #include "PLFormat.h"
 #include "Shared/HexDigit.h"
+#include "Shared/TextTrim.h"
 
 #include <QLocale>
 
@@ -88,11 +89,6 @@ Offset largestUnit(const QDateTime &now, const QDateTime &date)
     if (seconds >= 60)
         return { sign * double(seconds / 60), UDAT_REL_UNIT_MINUTE };
     return { seconds == 0 ? 0.0 : sign * double(seconds), UDAT_REL_UNIT_SECOND };
-}
-
-bool isSpaceSeparatorOrTab(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -194,10 +190,7 @@ QString relative(const std::optional<QDateTime> &date, const QDateTime &now, Rel
 
 std::optional<RGB> hexRGB(QStringView text)
 {
-    while (!text.isEmpty() && isSpaceSeparatorOrTab(text.front()))
-        text = text.mid(1);
-    while (!text.isEmpty() && isSpaceSeparatorOrTab(text.back()))
-        text.chop(1);
+    text = trimmedHorizontallyView(text);
     if (text.startsWith(u'#'))
         text = text.mid(1);
     if (text.size() != 6)

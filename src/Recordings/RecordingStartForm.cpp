@@ -1,6 +1,7 @@
 #include "Recordings/RecordingStartForm.h"
 
 #include "Recordings/RecordingsModel.h"
+#include "Shared/TextTrim.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -62,7 +63,7 @@ QCoro::Task<> RecordingStartForm::start()
     QPointer self(this);
     m_starting = true;
     Q_EMIT changed();
-    QString trimmed = RecordingsModel::trimBlanks(name);
+    QString trimmed = trimmedHorizontally(name);
     JSONValue body = settings();
     QCoro::Task<std::optional<QString>> starting = m_start(std::move(trimmed), mode, std::move(body));
     const std::optional<QString> error = co_await starting;

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
 #include "Workflows/WFRunner.h"
 
@@ -21,11 +22,6 @@ UrlPath recordingPath(const QString &id, const QString &action = {})
     if (!action.isEmpty())
         segments.append(action);
     return UrlPath::segments(segments);
-}
-
-bool recordingBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -538,22 +534,11 @@ QCoro::Task<> RecordingsModel::update(RecordingSession session, JSONValue fields
     setSessions(std::move(sessions));
 }
 
-QString RecordingsModel::trimBlanks(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && recordingBlank(text[first]))
-        ++first;
-    while (last > first && recordingBlank(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
-}
-
 QStringList RecordingsModel::tagList(const QString &text)
 {
     QStringList tags;
     for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
-        const QString tag = trimBlanks(piece);
+        const QString tag = trimmedHorizontally(piece);
         if (!tag.isEmpty())
             tags.append(tag);
     }
@@ -564,7 +549,7 @@ QStringList RecordingsModel::tagList(const QString &text)
 
 void RecordingsModel::rename(const RecordingSession &session, const QString &name)
 {
-    detach(update(session, JSONValue::object({ { QStringLiteral("name"), trimBlanks(name) } })));
+    detach(update(session, JSONValue::object({ { QStringLiteral("name"), trimmedHorizontally(name) } })));
 }
 
 void RecordingsModel::setTags(const RecordingSession &session, const QString &text)

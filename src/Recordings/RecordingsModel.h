@@ -136,7 +136,6 @@ public:
     void toggleFavorite(const RecordingSession &session);
     // "b, a,,a , " -> ["a", "b"]: split at commas, blanks trimmed, empties and repeats dropped, sorted.
     static QStringList tagList(const QString &text);
-    static QString trimBlanks(const QString &text); // tabs and spaces, not line breaks
 
     // One runner event; those not about recordings, or not of their shape, change nothing.
     QCoro::Task<> handle(RunnerEvent event);

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
 #include "Workflows/WFRunner.h"
 #include "Workflows/WorkflowLibrary.h"
@@ -14,11 +15,6 @@
 namespace Pelorin {
 
 namespace {
-
-bool saveIsBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
 
 HttpRequest saveValidateRequest(JSONValue document)
 {
@@ -78,7 +74,7 @@ void SaveWorkflowModel::setDescription(const QString &description)
 
 bool SaveWorkflowModel::canSave() const
 {
-    return !m_saving && !trimBlanks(m_name).isEmpty();
+    return !m_saving && !trimmedHorizontally(m_name).isEmpty();
 }
 
 QString SaveWorkflowModel::savedToText()
@@ -88,17 +84,6 @@ QString SaveWorkflowModel::savedToText()
     if (folder == home || folder.startsWith(home + u'/'))
         return u'~' + folder.mid(home.size());
     return folder;
-}
-
-QString SaveWorkflowModel::trimBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && saveIsBlank(text[start]))
-        ++start;
-    while (end > start && saveIsBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QString SaveWorkflowModel::firstCharacters(const QString &text, int count)
@@ -131,7 +116,7 @@ JSONValue SaveWorkflowModel::document(
 {
     return JSONValue::object({
         { QStringLiteral("id"), id },
-        { QStringLiteral("name"), firstCharacters(trimBlanks(name), nameLimit) },
+        { QStringLiteral("name"), firstCharacters(trimmedHorizontally(name), nameLimit) },
         { QStringLiteral("description"), firstCharacters(description, descriptionLimit) },
         { QStringLiteral("version"), 1 },
         { QStringLiteral("steps"), JSONValue::array(steps) },

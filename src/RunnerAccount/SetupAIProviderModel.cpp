@@ -121,11 +121,6 @@ bool SetupAIProviderModel::saveEnabled() const
     return !m_saving && (isOllama() || !trimmedHorizontally(m_apiKey).isEmpty());
 }
 
-QString SetupAIProviderModel::trimmedHorizontally(const QString &text)
-{
-    return Pelorin::trimmedHorizontally(text);
-}
-
 JSONValue SetupAIProviderModel::saveBody(const JSONValue &existing, const QString &providerId,
     const QString &model, const QString &apiKey, const QString &baseURL)
 {

@@ -60,8 +60,6 @@ public:
     QCoro::Task<> runTest();
     QCoro::Task<> save();
 
-    // Spaces, tabs and other space separators at both ends; line breaks stay.
-    static QString trimmedHorizontally(const QString &text);
     // The POST /config/ai body for `existing` (null when nothing is stored).
     static JSONValue saveBody(const JSONValue &existing, const QString &providerId, const QString &model,
         const QString &apiKey, const QString &baseURL);

@@ -1,5 +1,7 @@
 #include "Settings/SettingsPane.h"
 
+#include "Shared/TextTrim.h"
+
 #include <array>
 
 namespace Pelorin::SettingsCatalog {
@@ -55,11 +57,6 @@ constexpr std::array<Entry, 25> entries { {
 const Entry &entry(SettingsPane pane)
 {
     return entries[size_t(pane)];
-}
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -166,13 +163,7 @@ QList<SettingsPane> panes(SettingsGroup group)
 
 QString trimmedQuery(const QString &query)
 {
-    qsizetype begin = 0;
-    qsizetype end = query.size();
-    while (begin < end && isHorizontalSpace(query.at(begin)))
-        ++begin;
-    while (end > begin && isHorizontalSpace(query.at(end - 1)))
-        --end;
-    return query.mid(begin, end - begin);
+    return trimmedHorizontally(query);
 }
 
 bool matches(SettingsPane pane, const QString &trimmed)

@@ -1,5 +1,7 @@
 #include "Shared/MarkdownBlocks.h"
 
+#include "Shared/TextTrim.h"
+
 #include <QRegularExpression>
 
 #include <optional>
@@ -9,22 +11,6 @@ using namespace Qt::StringLiterals;
 namespace Pelorin::MarkdownBlocks {
 
 namespace {
-
-bool isMarkdownSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QStringView markdownTrimmed(QStringView line)
-{
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isMarkdownSpace(line[start]))
-        ++start;
-    while (end > start && isMarkdownSpace(line[end - 1]))
-        --end;
-    return line.sliced(start, end - start);
-}
 
 // A cloud list line's item: after "- ", "* " or digits and ". ".
 std::optional<QString> cloudListItem(QStringView line)
@@ -73,7 +59,7 @@ private:
 
     void readCloud(QStringView line)
     {
-        const QStringView trimmed = markdownTrimmed(line);
+        const QStringView trimmed = trimmedHorizontallyView(line);
         if (std::optional<QString> item = cloudListItem(trimmed)) {
             m_list.append(std::move(*item));
             return;
@@ -93,7 +79,7 @@ private:
     void readDesktop(QStringView line)
     {
         static const QRegularExpression numbered(u"^\\d+[.)]\\s"_s);
-        const QStringView trimmed = markdownTrimmed(line);
+        const QStringView trimmed = trimmedHorizontallyView(line);
         if (trimmed.startsWith(u"```")) {
             if (m_fence) {
                 m_result.append(Block { Block::Kind::Code, m_fence->join(u'\n'), {} });
@@ -111,8 +97,8 @@ private:
             qsizetype marks = 0;
             while (marks < trimmed.size() && trimmed[marks] == u'#')
                 ++marks;
-            m_result.append(
-                Block { Block::Kind::Heading, markdownTrimmed(trimmed.sliced(marks)).toString(), {} });
+            m_result.append(Block {
+                Block::Kind::Heading, trimmedHorizontallyView(trimmed.sliced(marks)).toString(), {} });
         } else if (trimmed.startsWith(u"- ") || trimmed.startsWith(u"* ") || trimmed.startsWith(u"\u2022 ")) {
             flush();
             m_result.append(Block { Block::Kind::ListItem, trimmed.sliced(2).toString(), {} });

@@ -11,7 +11,8 @@ inline bool isHorizontalSpace(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-inline QString trimmedHorizontally(QStringView text)
+// The part of `text` inside its horizontal white space, without a copy.
+inline QStringView trimmedHorizontallyView(QStringView text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -19,7 +20,12 @@ inline QString trimmedHorizontally(QStringView text)
         ++start;
     while (end > start && isHorizontalSpace(text[end - 1]))
         --end;
-    return text.sliced(start, end - start).toString();
+    return text.sliced(start, end - start);
+}
+
+inline QString trimmedHorizontally(QStringView text)
+{
+    return trimmedHorizontallyView(text).toString();
 }
 
 inline QString fullyTrimmed(QStringView text)

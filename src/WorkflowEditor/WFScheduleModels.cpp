@@ -3,6 +3,7 @@
 #include "WFPaneRunner.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/TextTrim.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -72,21 +73,7 @@ std::optional<WFCronPreset> matching(const QString &cron)
 
 } // namespace WFCronPresets
 
-namespace {
-
-QString scheduleTrim(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
+namespace { } // namespace
 
 // ---- the Schedule tab ----
 
@@ -207,7 +194,7 @@ QCoro::Task<> WFScheduleEditorModel::loadPreview()
 QCoro::Task<> WFScheduleEditorModel::previewRequest(CancellationToken cancel)
 {
     QPointer self(this);
-    const QString trimmed = scheduleTrim(m_cron);
+    const QString trimmed = trimmedHorizontally(m_cron);
     if (trimmed.split(u' ', Qt::SkipEmptyParts).size() < 5) {
         m_preview.clear();
         m_previewError = u"A cron expression has five fields: minute hour day month weekday."_s;
@@ -259,7 +246,7 @@ QCoro::Task<> WFScheduleEditorModel::save()
 {
     const JSONValue body = JSONValue::object({ { u"workflowName"_s, JSONValue(m_inputs.workflowName) },
         { u"workflowJson"_s, WorkflowLibrary::runnerPayload(m_inputs.savedDoc) },
-        { u"cronExpr"_s, JSONValue(scheduleTrim(m_cron)) }, { u"timezone"_s, JSONValue(m_timezone) },
+        { u"cronExpr"_s, JSONValue(trimmedHorizontally(m_cron)) }, { u"timezone"_s, JSONValue(m_timezone) },
         { u"enabled"_s, JSONValue(m_enabled) } });
     return change(QByteArray("PUT"), schedulePath(), body, u"Schedule saved."_s, false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Text rules shared by the workflow document's normalisation and its validation.
+#include "Shared/TextTrim.h"
+
 #include <QString>
 
 namespace Pelorin::Internal {
@@ -7,11 +9,7 @@ namespace Pelorin::Internal {
 // True when nothing is left after trimming spaces and tabs (line breaks are not trimmed).
 inline bool isBlankLine(QStringView text)
 {
-    for (QChar c : text) {
-        if (c != u'\t' && c.category() != QChar::Separator_Space)
-            return false;
-    }
-    return true;
+    return trimmedHorizontallyView(text).isEmpty();
 }
 
 // True for a non-empty text of ASCII letters, digits, "_" and "-" only: the form of workflow and

@@ -428,7 +428,6 @@ private Q_SLOTS:
         QCOMPARE(RecordingsModel::tagList(u"b, a,,a , "_s), (QStringList { u"a"_s, u"b"_s }));
         QCOMPARE(RecordingsModel::tagList(u"  "_s), QStringList {});
         QCOMPARE(RecordingsModel::tagList(u"b,B,\u3000a\t"_s), (QStringList { u"B"_s, u"a"_s, u"b"_s }));
-        QCOMPARE(RecordingsModel::trimBlanks(u"\n x \n"_s), u"\n x \n"_s); // line breaks stay
     }
 
     void deleteGoesOnAfterFailuresAndCountsThem_data()

@@ -73,7 +73,6 @@ private Q_SLOTS:
         const QString longName = QString(250, u'a');
         QCOMPARE(SaveWorkflowModel::slug(longName).size(), 40);
         QCOMPARE(SaveWorkflowModel::slug(u"-- a_b --"_s), u"a-b"_s);
-        QCOMPARE(SaveWorkflowModel::trimBlanks(u"\t a \n\u00a0"_s), u"a \n"_s);
         // Characters as users see them: a flag is one.
         QCOMPARE(SaveWorkflowModel::firstCharacters(u"🇫🇷🇩🇪x"_s, 1), u"🇫🇷"_s);
 

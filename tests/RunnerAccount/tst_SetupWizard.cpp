@@ -445,8 +445,6 @@ private Q_SLOTS:
         QCOMPARE(ai.keyPrompt(), QStringLiteral("Paste your API key"));
         ai.setProviderIndex(3);
         QVERIFY(ai.isOllama() && ai.saveEnabled() && !ai.testEnabled());
-        QCOMPARE(SetupAIProviderModel::trimmedHorizontally(u"\t a b \n"_s), u"a b \n"_s);
-        QCOMPARE(SetupAIProviderModel::trimmedHorizontally(u"\u00A0 k \u2003"_s), u"k"_s);
     }
 };
 

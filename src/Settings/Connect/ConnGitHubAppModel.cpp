@@ -1,6 +1,7 @@
 #include "Settings/Connect/ConnGitHubAppModel.h"
 
 #include "Settings/Connect/ConnMask.h"
+#include "Shared/TextTrim.h"
 
 #include <QFile>
 #include <QPointer>
@@ -72,7 +73,7 @@ QString ConnGitHubAppModel::storedInstallation() const
 
 bool ConnGitHubAppModel::canVerify() const
 {
-    return !busy() && !ConnGitHub::trimmedBlanks(m_appId).isEmpty() && pemValid();
+    return !busy() && !trimmedHorizontally(m_appId).isEmpty() && pemValid();
 }
 
 qint64 ConnGitHubAppModel::installationId(const JSONValue &installation)
@@ -136,10 +137,10 @@ QCoro::Task<> ConnGitHubAppModel::configure()
     setBusy(true);
     setResult(PaneTestResult::testing());
     QList<JSONValue::Member> body {
-        { QStringLiteral("appId"), ConnGitHub::trimmedBlanks(m_appId) },
+        { QStringLiteral("appId"), trimmedHorizontally(m_appId) },
         { QStringLiteral("privateKey"), m_privateKey },
     };
-    if (const QString slug = ConnGitHub::trimmedBlanks(m_appSlug); !slug.isEmpty())
+    if (const QString slug = trimmedHorizontally(m_appSlug); !slug.isEmpty())
         body.append({ QStringLiteral("appSlug"), slug });
     if (!m_webhookSecret.isEmpty())
         body.append({ QStringLiteral("webhookSecret"), m_webhookSecret });

@@ -5,6 +5,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Settings/Connect/ConnMask.h"
 #include "Shared/Clock.h"
+#include "Shared/TextTrim.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -80,7 +81,7 @@ std::optional<QString> ConnGitHubOAuthModel::portWarning() const
 
 bool ConnGitHubOAuthModel::canSave() const
 {
-    return !busy() && !ConnGitHub::trimmedBlanks(m_clientId).isEmpty()
+    return !busy() && !trimmedHorizontally(m_clientId).isEmpty()
         && (!m_clientSecret.isEmpty() || secretStored());
 }
 
@@ -124,7 +125,7 @@ QCoro::Task<> ConnGitHubOAuthModel::saveCredentials()
     QPointer self(this);
     setBusy(true);
     setResult(std::nullopt);
-    QList<JSONValue::Member> body { { QStringLiteral("clientId"), ConnGitHub::trimmedBlanks(m_clientId) } };
+    QList<JSONValue::Member> body { { QStringLiteral("clientId"), trimmedHorizontally(m_clientId) } };
     if (!m_clientSecret.isEmpty())
         body.append({ QStringLiteral("clientSecret"), m_clientSecret });
     auto savedCall

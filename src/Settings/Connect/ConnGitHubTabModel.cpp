@@ -5,16 +5,10 @@
 #include "Runner/ErrorReporting.h"
 #include "Runner/RunnerAuth.h"
 #include "Settings/Connect/ConnTasks.h"
-#include "Shared/TextTrim.h"
 
 #include <QPointer>
 
 namespace Pelorin {
-
-QString ConnGitHub::trimmedBlanks(const QString &text)
-{
-    return trimmedHorizontally(text);
-}
 
 ConnGitHubTabModel::ConnGitHubTabModel(AppModel &app, JSONValue github, Reload reload, QObject *parent)
     : QObject(parent)

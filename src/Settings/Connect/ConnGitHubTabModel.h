@@ -66,8 +66,6 @@ namespace ConnGitHub {
 inline constexpr auto site = "https://github.com";
 // The runner's OAuth callback port: GitHub redirects there whatever port the runner uses.
 inline constexpr int callbackPort = 3847;
-// Text trimmed of spaces and tabs at both ends (line breaks stay).
-QString trimmedBlanks(const QString &text);
 } // namespace ConnGitHub
 
 } // namespace Pelorin

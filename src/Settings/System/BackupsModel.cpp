@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Shared/StandardizedPath.h"
 #include "Shared/TaskRunner.h"
+#include "Shared/TextTrim.h"
 
 #include <QDir>
 #include <QPointer>
@@ -72,14 +73,7 @@ std::optional<QString> BackupsModel::dirProblem(const QString &backupDir, const 
 
 bool BackupsModel::confirms(const QString &typed)
 {
-    qsizetype begin = 0;
-    qsizetype end = typed.size();
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (begin < end && blank(typed.at(begin)))
-        ++begin;
-    while (end > begin && blank(typed.at(end - 1)))
-        --end;
-    return QStringView(typed).sliced(begin, end - begin) == u"RESTORE";
+    return trimmedHorizontallyView(typed) == u"RESTORE";
 }
 
 std::optional<QString> BackupsModel::backupPath(const SysBackup &backup) const
