@@ -9,8 +9,9 @@
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStyleOptionButton>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <optional>
 
 namespace Pelorin {
@@ -150,8 +151,61 @@ private:
     QIcon m_none;
 };
 
+// One palette for each look the controls are drawn in. Fusion keeps what it draws of a control
+// (a button's bevel, a combo box, a scroll bar) in Qt's pixmap cache under the palette's identity,
+// and a palette a widget sets for itself (or a style sheet sets for it) is a new one each time the
+// widget is made: every visit to a page left entries for its controls in the cache, up to its
+// limit, though they looked the same. Equal palettes are drawn under the first one seen instead;
+// the few dozen looks drawn last are kept.
+QPalette sharedPalette(const QPalette &palette)
+{
+    static QList<QPalette> seen; // the latest drawn first
+    auto found = std::ranges::find_if(seen, [&](const QPalette &p) { return p.isCopyOf(palette); });
+    if (found == seen.end())
+        found = std::ranges::find(seen, palette);
+    if (found == seen.end()) {
+        seen.prepend(palette);
+        if (seen.size() > 64)
+            seen.removeLast();
+    } else if (found != seen.begin()) {
+        seen.move(found - seen.begin(), 0);
+    }
+    // Equal palettes may be drawn in different states: the colour group is the caller's.
+    QPalette shared = seen.first();
+    shared.setCurrentColorGroup(palette.currentColorGroup());
+    return shared;
+}
+
+// `draw` with `option`, or with a copy of it under the shared palette when its type is one Fusion
+// draws from the cache; a type not named here is drawn as it is.
+template<typename Draw> void drawShared(const QStyleOption *option, Draw draw)
+{
+    const QPalette shared = sharedPalette(option->palette);
+    if (shared.isCopyOf(option->palette))
+        return draw(option);
+    const auto as = [&]<typename T>(T *) {
+        const auto *typed = qstyleoption_cast<const T *>(option);
+        if (!typed || typed->type != T::Type)
+            return false;
+        T copy(*typed);
+        copy.palette = shared;
+        draw(&copy);
+        return true;
+    };
+    if (as((QStyleOptionButton *)nullptr) || as((QStyleOptionToolButton *)nullptr)
+        || as((QStyleOptionComboBox *)nullptr) || as((QStyleOptionSpinBox *)nullptr)
+        || as((QStyleOptionSlider *)nullptr) || as((QStyleOptionProgressBar *)nullptr)
+        || as((QStyleOptionTab *)nullptr) || as((QStyleOptionFrame *)nullptr)
+        || as((QStyleOptionHeader *)nullptr) || as((QStyleOptionMenuItem *)nullptr)
+        || as((QStyleOptionGroupBox *)nullptr) || as((QStyleOptionFocusRect *)nullptr)
+        || as((QStyleOptionTabWidgetFrame *)nullptr) || as((QStyleOption *)nullptr))
+        return;
+    draw(option);
+}
+
 // Fusion, with check box and radio frames that show on a dark card: Fusion draws them one step
-// darker than the window and filled with the base colour, which a dark card hides.
+// darker than the window and filled with the base colour, which a dark card hides. Controls are
+// drawn under shared palettes (sharedPalette).
 class PelorinStyle : public QProxyStyle
 {
 public:
@@ -176,10 +230,29 @@ public:
             // The frame is the window colour darkened by 140 %: this gives the tertiary text colour.
             visible.palette.setColor(QPalette::Window, dark().secondary);
             visible.palette.setColor(QPalette::Base, dark().card.lighter(125));
+            visible.palette = sharedPalette(visible.palette);
             QProxyStyle::drawPrimitive(element, &visible, painter, widget);
             return;
         }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        drawShared(option, [&](const QStyleOption *shared) {
+            QProxyStyle::drawPrimitive(element, shared, painter, widget);
+        });
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        drawShared(option,
+            [&](const QStyleOption *shared) { QProxyStyle::drawControl(element, shared, painter, widget); });
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        drawShared(option, [&](const QStyleOption *shared) {
+            QProxyStyle::drawComplexControl(
+                control, static_cast<const QStyleOptionComplex *>(shared), painter, widget);
+        });
     }
 };
 

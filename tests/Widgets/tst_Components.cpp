@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDBusVariant>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
@@ -110,6 +112,50 @@ private Q_SLOTS:
             QVERIFY(!ours.isNull());
             QCOMPARE(ours.pixmap(QSize(16, 16)).toImage(), reference.pixmap(QSize(16, 16)).toImage());
             QCOMPARE(QIcon(ours).pixmap(QSize(32, 32)).toImage(), reference.pixmap(QSize(32, 32)).toImage());
+        }
+    }
+
+    // Controls whose palettes are equal but each their own are drawn under one palette, so Qt's
+    // pixmap cache keeps one drawing of them: each is still drawn in its own state's colours, as
+    // Fusion draws it, whichever of them was drawn first.
+    void controlsUnderEqualPalettesDrawAsTheirOwn()
+    {
+        Theme::apply(Theme::isDark());
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        const auto tinted = [] {
+            QPalette palette = qApp->palette();
+            palette.setColor(QPalette::Button, QColor(0x33, 0x66, 0x99));
+            return palette;
+        };
+        const QList<std::pair<const char *, std::function<QWidget *()>>> controls {
+            { "button", [] { return new QPushButton(QStringLiteral("Run again")); } },
+            { "combo box",
+                [] {
+                    auto *combo = new QComboBox;
+                    combo->addItem(QStringLiteral("Nightly"));
+                    return combo;
+                } },
+            { "spin box", [] { return new QSpinBox; } },
+        };
+        for (const auto &[name, make] : controls) {
+            for (const bool firstEnabled : { true, false }) {
+                // One drawn first in the other state, then one in this state, then the reference.
+                const auto draw = [&](bool enabled, QStyle *style) {
+                    std::unique_ptr<QWidget> widget(make());
+                    if (style)
+                        widget->setStyle(style);
+                    widget->setPalette(tinted());
+                    widget->setEnabled(enabled);
+                    widget->resize(120, 32);
+                    return widget->grab().toImage();
+                };
+                draw(firstEnabled, nullptr);
+                const QImage ours = draw(!firstEnabled, nullptr);
+                const QImage reference = draw(!firstEnabled, fusion.get());
+                QVERIFY2(ours == reference,
+                    qPrintable(QStringLiteral("%1, %2").arg(
+                        QLatin1String(name), firstEnabled ? u"disabled"_qs : u"enabled"_qs)));
+            }
         }
     }
 
