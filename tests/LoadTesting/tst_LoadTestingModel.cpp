@@ -4,6 +4,7 @@
 #include "LoadTesting/LoadTestingModel.h"
 #include "LoadTesting/LoadTestingTables.h"
 #include "LoadTestingFixture.h"
+#include "SettleRequests.h"
 #include "TestRegistry.h"
 
 #include <QAbstractItemModelTester>
@@ -214,7 +215,10 @@ private Q_SLOTS:
         f.held.clear();
         f.runner.release(0, FakeResponse::json(loadProjects));
 
-        QTRY_COMPARE(f.page.running(), (QSet<QString> { u"web"_s, u"shop"_s }));
+        // The marks are read one after another, in no set order: the marks left are known once every
+        // read is answered, not when the two lost ones are gone (a read may not have been sent yet).
+        QVERIFY(Test::settleRequests({ &f.runner }));
+        QCOMPARE(f.page.running(), (QSet<QString> { u"web"_s, u"shop"_s }));
         for (const char *project : { "api", "web", "shop" })
             QCOMPARE(f.count("GET", "/api/load-testing/projects/" + QByteArray(project) + "/runs"), 1);
         QCOMPARE(f.count("GET", "/api/load-testing/projects/gone/runs"), 0);
