@@ -634,8 +634,9 @@ private Q_SLOTS:
             if (step % 4 == 0)
                 more += u"\n\n"_s;
             QVERIFY(stream(more));
-            // One pass paints the window: once the row has painted what it gained, all has.
-            QTRY_VERIFY(!paints.painted.value(live).isEmpty());
+            // One pass paints the window: once the row has painted what it gained at its new size, all
+            // has.
+            QTRY_VERIFY(paints.paintedAtItsSize(live));
             QVERIFY(chat.list()->isAtEnd());
             for (QWidget *widget : std::as_const(kept)) {
                 if (!widget)

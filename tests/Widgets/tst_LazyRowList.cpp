@@ -252,8 +252,9 @@ private Q_SLOTS:
             texts[last] += u"\nline %1 of the growing reply, long enough to wrap at this width"_s.arg(step);
             model.setData(model.index(last), texts[last]);
             QTRY_VERIFY(growing->height() > before);
-            // One pass paints the whole window: once the growing row has painted, all has.
-            QTRY_VERIFY(!paints.painted.value(growing->viewport()).isEmpty());
+            // One pass paints the whole window: once the growing row has painted at its new height, all
+            // has.
+            QTRY_VERIFY(paints.paintedAtItsSize(growing->viewport()));
             QVERIFY(list.isAtEnd());
             QCOMPARE(growing->geometry().bottom(), list.viewport()->height() - 16 - 1);
             // The rows above moved as pixels; one cut by the top edge may paint the strip it shows.

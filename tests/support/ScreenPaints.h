@@ -16,11 +16,22 @@ namespace Pelorin::Test {
 struct PaintRecorder : QObject
 {
     QHash<QObject *, QRegion> painted;
+    QHash<QObject *, QSize> paintedSize; // the size a widget had at its last paint
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             painted[watched] += static_cast<QPaintEvent *>(event)->region();
+            if (auto *widget = qobject_cast<QWidget *>(watched))
+                paintedSize[watched] = widget->size();
+        }
         return false;
+    }
+    // `widget` painted since the last reset at the size it has now. A paint that came due before
+    // the layout that resized it (its own text changed, then its row grew) is not the last one:
+    // what the growth uncovered is painted on a later pass.
+    bool paintedAtItsSize(QWidget *widget) const
+    {
+        return !painted.value(widget).isEmpty() && paintedSize.value(widget) == widget->size();
     }
 };
 
