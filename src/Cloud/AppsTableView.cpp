@@ -5,6 +5,7 @@
 #include "Cloud/AppTable.h"
 #include "Cloud/CloudAppsModel.h"
 #include "Widgets/Icons.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/TableHeight.h"
 #include "Widgets/Theme.h"
 
@@ -19,7 +20,13 @@ namespace Pelorin {
 
 namespace {
 
-constexpr int appsColumnWidths[] = { 240, 120, 95, 80, 85, 90, 110, 120, 28 };
+// Minimum and ideal width of each column; the trend and the open button keep theirs.
+const QList<std::pair<int, int>> &appsColumnWidths()
+{
+    static const QList<std::pair<int, int>> widths { { 180, 240 }, { 100, 120 }, { 80, 95 }, { 60, 80 },
+        { 70, 85 }, { 70, 90 }, { 80, 110 }, { 120, 120 }, { 28, 28 } };
+    return widths;
+}
 
 class AppsCellDelegate : public QStyledItemDelegate
 {
@@ -99,7 +106,9 @@ public:
                     .paint(painter, option.rect.adjusted(6, 7, -6, -7));
             break;
         default:
-            painter->drawText(cell, int(index.data(Qt::TextAlignmentRole).toInt()), text);
+            // A column given way to its minimum ends its text in an ellipsis ("30 minutes…").
+            painter->drawText(cell, int(index.data(Qt::TextAlignmentRole).toInt()),
+                painter->fontMetrics().elidedText(text, Qt::ElideRight, cell.width()));
             break;
         }
         painter->restore();
@@ -193,12 +202,10 @@ AppsTableView::AppsTableView(AppModel &app, CloudAppsModel &model, QWidget *pare
     horizontalHeader()->setFixedHeight(34);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
-    for (int column = 0; column < AppTableModel::ColumnCount; ++column)
-        setColumnWidth(column, appsColumnWidths[column]);
-    horizontalHeader()->setSectionResizeMode(AppTableModel::App, QHeaderView::Stretch);
+    setHorizontalScrollMode(ScrollPerPixel);
+    fitTableColumns(this, appsColumnWidths(), AppTableModel::App);
     horizontalHeader()->setSectionResizeMode(AppTableModel::Trend, QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(AppTableModel::Open, QHeaderView::Fixed);
-    horizontalHeader()->setMinimumSectionSize(28);
     horizontalHeader()->setSortIndicator(AppTableModel::Requests, Qt::DescendingOrder);
     // The trend and the open button do not sort: a click there keeps the order and its indicator.
     connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder) {

@@ -16,6 +16,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
@@ -129,11 +130,8 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
     m_activity->setModel(m_sorted);
     styleAccountTable(m_activity, 26);
     m_activity->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_activity->horizontalHeader()->setSectionResizeMode(
-        TransactionsModel::Description, QHeaderView::Stretch);
-    m_activity->setColumnWidth(TransactionsModel::Date, 160);
-    m_activity->setColumnWidth(TransactionsModel::Credits, 100);
-    m_activity->horizontalHeader()->setMinimumSectionSize(80);
+    m_activity->horizontalHeader()->setStretchLastSection(false);
+    fitTableColumns(m_activity, { { 130, 160 }, { 160, 160 }, { 80, 100 } }, TransactionsModel::Description);
     m_activity->setSortingEnabled(true);
     m_activity->sortByColumn(TransactionsModel::Date, Qt::DescendingOrder);
     m_activity->setMinimumHeight(220);

@@ -36,7 +36,10 @@ void styleAccountTable(QTableView *table, int rowHeight)
     table->setShowGrid(false);
     table->setWordWrap(false);
     table->setFrameShape(QFrame::NoFrame);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Narrower than its columns (beside the agent, at the window's minimum), the table scrolls
+    // sideways rather than cutting its last columns off.
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 void fixAccountColumn(QTableView *table, int column, int width)
@@ -47,9 +50,8 @@ void fixAccountColumn(QTableView *table, int column, int width)
 
 void fitAccountTable(QTableView *table, qsizetype rows, int rowHeight, int cap)
 {
-    table->setVerticalScrollBarPolicy(rows > cap ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    table->setFixedHeight(
-        cappedTableHeight(int(rows), cap, rowHeight, accountHeaderHeight, table->frameWidth()));
+    setTableHeight(table,
+        cappedTableHeight(int(rows), cap, rowHeight, accountHeaderHeight, table->frameWidth()), rows > cap);
 }
 
 void attachAccountMenu(QTableView *table, std::function<QMenu *(const QPoint &)> menuAt)

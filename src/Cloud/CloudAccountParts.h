@@ -70,11 +70,13 @@ void attachAccountMenu(QTableView *table, std::function<QMenu *(const QPoint &)>
 // A plain-text label in the placeholder colour, wrapping, its font scaled by `scale`.
 QLabel *accountSecondaryText(const QString &text, double scale = 1.0);
 
-// No grid, no selection, no editing, left-aligned headers, rows `rowHeight` high.
+// No grid, no selection, no editing, left-aligned headers, rows `rowHeight` high; sideways
+// scrolling when the columns are wider than the table.
 void styleAccountTable(QTableView *table, int rowHeight);
 void fixAccountColumn(QTableView *table, int column, int width);
 // Up to `cap` rows the table is exactly as tall as its rows and the page scrolls instead; above
-// that it keeps `cap` rows' height and scrolls itself. The header is 32 points.
+// that it keeps `cap` rows' height and scrolls itself. The header is 32 points; a sideways scroll
+// bar comes on top while it shows.
 void fitAccountTable(QTableView *table, qsizetype rows, int rowHeight, int cap);
 
 // A page's body: a spinner until the first load, the failure view ("Couldn't load …", the error

@@ -28,7 +28,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -168,22 +167,6 @@ QTableView *cloudTable(QAbstractItemModel *model, const QList<int> &widths, bool
         stretching.append(0);
     shareTableColumns(view, stretching);
     return view;
-}
-
-void setTableHeight(QTableView *view, int height, bool scrolls)
-{
-    // A sideways scroll bar takes its height from the rows, so the table grows by it while shown.
-    static constexpr char base[] = "pelorinTableHeight";
-    QScrollBar *sideways = view->horizontalScrollBar();
-    const auto fit = [view, sideways] {
-        const int rows = view->property(base).toInt();
-        view->setFixedHeight(rows + (sideways->maximum() > 0 ? sideways->sizeHint().height() : 0));
-    };
-    if (!view->property(base).isValid())
-        QObject::connect(sideways, &QScrollBar::rangeChanged, view, fit);
-    view->setProperty(base, height);
-    fit();
-    view->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 QWidget *cloudTiles(const QList<InsightsText::Tile> &tiles)

@@ -70,9 +70,6 @@ QTableView *cloudTable(CloudTableModel<Row> *model, bool sortable, QWidget *pare
         indicator = std::pair(sort->column, sort->order);
     return cloudTable(static_cast<QAbstractItemModel *>(model), widths, sortable, indicator, parent);
 }
-// Fixes the table's height (plus a sideways scroll bar's while one shows); its own scrolling is
-// off unless `scrolls`.
-void setTableHeight(QTableView *view, int height, bool scrolls);
 
 // Statistic tiles at least 170 wide, 12 apart.
 QWidget *cloudTiles(const QList<InsightsText::Tile> &tiles);

@@ -12,6 +12,7 @@
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/TableHeight.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
@@ -197,11 +198,10 @@ CloudAppPagesSection::CloudAppPagesSection(
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(30);
     m_table->horizontalHeader()->setFixedHeight(34);
-    m_table->horizontalHeader()->setSectionResizeMode(TopPagesModel::Page, QHeaderView::Stretch);
-    m_table->setColumnWidth(TopPagesModel::Views, 110);
-    m_table->setColumnWidth(TopPagesModel::Visitors, 70);
-    m_table->setColumnWidth(TopPagesModel::SignedIn, 80);
-    m_table->setColumnWidth(TopPagesModel::Platforms, 140);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    fitTableColumns(
+        m_table, { { 200, 320 }, { 90, 110 }, { 70, 70 }, { 80, 80 }, { 80, 140 } }, TopPagesModel::Page);
     m_table->horizontalHeader()->setSortIndicator(TopPagesModel::Views, Qt::DescendingOrder);
     connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column) {
         // "Signed in" and "Platforms" do not sort: their click keeps the indicator where it was.

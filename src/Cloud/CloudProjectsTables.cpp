@@ -4,6 +4,7 @@
 #include "PelorinKit/PLFormat.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
@@ -147,7 +148,7 @@ ProjectsTable::ProjectsTable(std::function<void(const CloudProject &)> remove, Q
     setModel(m_model);
     setItemDelegateForColumn(ProjectsTableModel::Project, new ProjectCellDelegate(this));
     styleAccountTable(this, rowHeight);
-    horizontalHeader()->setSectionResizeMode(ProjectsTableModel::Project, QHeaderView::Stretch);
+    shareTableColumns(this, { ProjectsTableModel::Project });
     fixAccountColumn(this, ProjectsTableModel::Updated, 120);
     fixAccountColumn(this, ProjectsTableModel::Trash, 28);
     attachAccountMenu(this, [this](const QPoint &point) { return menuAt(point); });
@@ -192,8 +193,7 @@ SuitesTable::SuitesTable(QWidget *parent)
     setObjectName(u"suitesTable"_s);
     setModel(m_model);
     styleAccountTable(this, rowHeight);
-    horizontalHeader()->setSectionResizeMode(SuitesTableModel::Suite, QHeaderView::Stretch);
-    horizontalHeader()->setSectionResizeMode(SuitesTableModel::Repository, QHeaderView::Stretch);
+    shareTableColumns(this, { SuitesTableModel::Suite, SuitesTableModel::Repository });
     fixAccountColumn(this, SuitesTableModel::Runs, 60);
     fixAccountColumn(this, SuitesTableModel::LastTested, 120);
     setSuites({});

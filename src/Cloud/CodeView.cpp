@@ -11,6 +11,7 @@
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/TableHeight.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 

@@ -9,6 +9,7 @@
 #include "Widgets/Cards.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
+#include "Widgets/TableHeight.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 

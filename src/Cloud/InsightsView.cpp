@@ -24,6 +24,7 @@
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/TableHeight.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 

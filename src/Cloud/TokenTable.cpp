@@ -4,6 +4,7 @@
 #include "Cloud/CloudAccountParts.h"
 #include "PelorinKit/PLFormat.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
@@ -71,7 +72,8 @@ TokenTable::TokenTable(QList<ApiToken> tokens, std::optional<QString> busyId,
     setObjectName(u"tokenTable"_s);
     setModel(m_model);
     styleAccountTable(this, rowHeight);
-    horizontalHeader()->setSectionResizeMode(TokenTableModel::Name, QHeaderView::Stretch);
+    // The name takes the room left, never less than a readable width.
+    shareTableColumns(this, { TokenTableModel::Name });
     fixAccountColumn(this, TokenTableModel::Created, 110);
     fixAccountColumn(this, TokenTableModel::LastUsed, 110);
     fixAccountColumn(this, TokenTableModel::Prefix, 130);

@@ -3,6 +3,7 @@
 #include "Shared/NavPath.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/Icons.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 
 #include <QAbstractItemView>
@@ -16,8 +17,6 @@
 #include <QTableView>
 #include <QTimerEvent>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace Pelorin {
 
@@ -239,91 +238,9 @@ QTableView *testingTable(QWidget *parent)
     return table;
 }
 
-namespace {
-
-// Keeps a table's columns between their minimum and ideal widths as its viewport resizes: with
-// room, each at its ideal and the stretch column taking the rest; short of room, the others give
-// way in proportion before the stretch column (the row's name, mostly) goes under its minimum;
-// past every minimum, the table scrolls. A width the user drags becomes that column's ideal.
-class ColumnFit : public QObject
-{
-public:
-    ColumnFit(QTableView *table, const QList<std::pair<int, int>> &widths, int stretch)
-        : QObject(table->horizontalHeader())
-        , m_table(table)
-        , m_widths(widths)
-        , m_stretch(stretch)
-    {
-        QHeaderView *header = table->horizontalHeader();
-        header->setSectionResizeMode(QHeaderView::Interactive);
-        int smallest = 1000;
-        for (const auto &[minimum, ideal] : m_widths)
-            smallest = std::min(smallest, minimum);
-        header->setMinimumSectionSize(smallest);
-        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-            if (!m_applying && column != m_stretch && column < int(m_widths.size()))
-                m_widths[column].second = std::max(m_widths[column].first, size);
-        });
-        table->viewport()->installEventFilter(this);
-        apply();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            apply();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void apply()
-    {
-        QHeaderView *header = m_table->horizontalHeader();
-        int others = 0;
-        int slack = 0;
-        for (int column = 0; column < int(m_widths.size()); ++column) {
-            if (column == m_stretch || header->isSectionHidden(column))
-                continue;
-            others += m_widths[column].second;
-            slack += m_widths[column].second - m_widths[column].first;
-        }
-        const int room = m_table->viewport()->width();
-        const int stretchMinimum = m_stretch < int(m_widths.size()) ? m_widths[m_stretch].first : 0;
-        const int deficit = stretchMinimum + others - room;
-        const double give = deficit <= 0 ? 0.0 : slack > 0 ? std::min(1.0, double(deficit) / slack) : 1.0;
-        m_applying = true;
-        int used = 0;
-        for (int column = 0; column < int(m_widths.size()); ++column) {
-            if (column == m_stretch)
-                continue;
-            const auto [minimum, ideal] = m_widths[column];
-            // Rounded up, so what they give covers the shortfall and nothing spills past the edge.
-            const int width = std::max(minimum, ideal - int(std::ceil((ideal - minimum) * give)));
-            header->resizeSection(column, width);
-            if (!header->isSectionHidden(column))
-                used += width;
-        }
-        if (deficit <= 0) {
-            header->setSectionResizeMode(m_stretch, QHeaderView::Stretch);
-        } else {
-            header->setSectionResizeMode(m_stretch, QHeaderView::Interactive);
-            header->resizeSection(m_stretch, std::max(stretchMinimum, room - used));
-        }
-        m_applying = false;
-    }
-
-    QTableView *m_table;
-    QList<std::pair<int, int>> m_widths;
-    int m_stretch;
-    bool m_applying = false;
-};
-
-} // namespace
-
 void testingColumns(QTableView *table, const QList<std::pair<int, int>> &widths, int stretch)
 {
-    new ColumnFit(table, widths, stretch);
+    fitTableColumns(table, widths, stretch);
 }
 
 void testingListColumn(QWidget *page, QLayout *header, std::initializer_list<QWidget *> bars, QWidget *body)

@@ -3,6 +3,8 @@
 // past that the table scrolls sideways instead of cutting the main column to a sliver.
 #include <QList>
 
+#include <utility>
+
 class QTableView;
 
 namespace Pelorin {
@@ -15,5 +17,17 @@ int readableColumnWidth(const QTableView *view, int column);
 // take what is left, each at least readableColumnWidth plus `besidesText` (what a cell draws
 // beside its text, such as a thumbnail). Their resize mode becomes Fixed.
 void shareTableColumns(QTableView *view, QList<int> stretching, int besidesText = 0);
+
+// The width `view`'s header needs to show the title of `column` whole, with the sort arrow while
+// the column is the sorted one; 0 for a column without a title.
+int columnTitleWidth(const QTableView *view, int column);
+
+// Keeps `view`'s columns between their minimum and ideal widths (`widths`, one pair per column) as
+// its viewport resizes: with room, each at its ideal and `stretch` taking the rest; short of room,
+// the others give way toward their minimums, in proportion, before `stretch` goes under its own;
+// past every minimum the table scrolls sideways. A width the user drags becomes that column's
+// ideal. Neither width is taken under the column's title (columnTitleWidth). Columns keep the
+// interactive resize mode; a fixed column has its minimum as its ideal.
+void fitTableColumns(QTableView *view, const QList<std::pair<int, int>> &widths, int stretch);
 
 } // namespace Pelorin

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <algorithm>
@@ -23,13 +24,30 @@ int fittedTableHeight(const QTableView *view, int rows, int cap)
         rows, cap, view->verticalHeader()->defaultSectionSize(), header, view->frameWidth());
 }
 
+void setTableHeight(QTableView *view, int height, bool scrolls)
+{
+    static constexpr char rowsHeight[] = "pelorinTableHeight";
+    QScrollBar *sideways = view->horizontalScrollBar();
+    const auto fit = [view, sideways] {
+        const int rows = view->property(rowsHeight).toInt();
+        const bool shown = view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+            || (view->horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded
+                && sideways->maximum() > sideways->minimum());
+        view->setFixedHeight(rows + (shown ? sideways->sizeHint().height() : 0));
+    };
+    if (!view->property(rowsHeight).isValid())
+        QObject::connect(sideways, &QScrollBar::rangeChanged, view, fit);
+    view->setProperty(rowsHeight, height);
+    fit();
+    view->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
 namespace {
 
 void fitTable(QTableView *view, int cap)
 {
     const int rows = view->model() ? view->model()->rowCount() : 0;
-    view->setFixedHeight(fittedTableHeight(view, rows, cap));
-    view->setVerticalScrollBarPolicy(rows > cap ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setTableHeight(view, fittedTableHeight(view, rows, cap), rows > cap);
 }
 
 void followModel(QTableView *view, int cap)

@@ -2,6 +2,7 @@
 #include "Charts/TimeChart.h"
 #include "Cloud/AppTable.h"
 #include "Cloud/AppsTableView.h"
+#include "Cloud/BillingView.h"
 #include "Cloud/CloudAccountParts.h"
 #include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudAppDetailModel.h"
@@ -16,6 +17,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/PageFrame.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -275,6 +278,87 @@ private Q_SLOTS:
         QVERIFY(!view.findChild<QWidget *>(QStringLiteral("allApps"))->isVisible());
         QCOMPARE(view.frame()->subtitleLabel()->text(),
             QStringLiteral(u"Aggregated across 0 apps \u00B7 past 24 hours"));
+    }
+
+    // The cloud's tables with a minimum and an ideal width per column: short of room the other
+    // columns give way toward their minimums before the main one goes under its own, and no title
+    // is cut; only past every minimum does the table scroll sideways, its height then holding the
+    // scroll bar under the last row.
+    void tablesGiveWayBeforeTheirMainColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("every column at its ideal") << 1400;
+        QTest::newRow("the others give way") << 800;
+        QTest::newRow("past every minimum") << 400;
+    }
+    void tablesGiveWayBeforeTheirMainColumn()
+    {
+        QFETCH(int, width);
+        CloudAppFixture f;
+        f.cloud.answer(
+            "GET", QStringLiteral("/api/metrics/overview"), FakeCloud::reply(overviewWithApps(3).encode()));
+        CloudAppsView apps(f.app(), {});
+        apps.show();
+        QTRY_VERIFY(apps.table() && apps.table()->isVisible());
+        PageStatsStore store(QStringLiteral("app_1"));
+        CloudAppPagesSection pages(store, [] {});
+        pages.show();
+        CloudClient client = f.app().cloud().client();
+        QCoro::waitFor(store.load(client, [](const CloudError &error) { return error.userMessage(); }));
+        BillingView billing(f.app());
+        billing.show();
+        QTRY_VERIFY(billing.activityTable()->isVisible());
+
+        struct Place
+        {
+            const char *name;
+            QTableView *table;
+            QList<std::pair<int, int>> widths; // minimum, ideal
+            int main;
+        };
+        const QList<Place> places {
+            { "apps", apps.table(),
+                { { 180, 240 }, { 100, 120 }, { 80, 95 }, { 60, 80 }, { 70, 85 }, { 70, 90 }, { 80, 110 },
+                    { 120, 120 }, { 28, 28 } },
+                AppTableModel::App },
+            { "top pages", pages.table(), { { 200, 320 }, { 90, 110 }, { 70, 70 }, { 80, 80 }, { 80, 140 } },
+                0 },
+            { "credit activity", billing.activityTable(), { { 130, 160 }, { 160, 160 }, { 80, 100 } }, 1 },
+        };
+        for (const Place &place : places) {
+            QTableView *table = place.table;
+            table->setFixedWidth(width);
+            QHeaderView *header = table->horizontalHeader();
+            int room = 0;
+            QTRY_VERIFY2(
+                (room = table->viewport()->width()) <= width && header->length() >= room, place.name);
+            // No width under the column's title either.
+            const auto widthsOf = [&](int column) {
+                const int title = columnTitleWidth(table, column);
+                return std::pair(std::max(place.widths.at(column).first, title),
+                    std::max(place.widths.at(column).second, title));
+            };
+            int ideals = widthsOf(place.main).first;
+            for (int column = 0; column < place.widths.size(); ++column)
+                ideals += column == place.main ? 0 : widthsOf(column).second;
+            bool allAtMinimum = true;
+            for (int column = 0; column < place.widths.size(); ++column) {
+                const auto [minimum, ideal] = widthsOf(column);
+                const int size = header->sectionSize(column);
+                const QString where = QString::fromUtf8(place.name) + u" column " + QString::number(column);
+                QVERIFY2(
+                    size >= minimum, qPrintable(where + u" under its minimum: " + QString::number(size)));
+                if (ideals <= room && column != place.main)
+                    QVERIFY2(size == ideal, qPrintable(where + u" gave way with room to spare"));
+                allAtMinimum = allAtMinimum && size == minimum;
+            }
+            if (header->length() > room) {
+                QVERIFY2(allAtMinimum, place.name);
+                const QModelIndex last = table->model()->index(table->model()->rowCount() - 1, 0);
+                QTRY_VERIFY2(table->horizontalScrollBar()->isVisible(), place.name);
+                QTRY_VERIFY2(table->visualRect(last).bottom() < table->viewport()->height(), place.name);
+            }
+        }
     }
 
     void topPagesTableCapsAtTwelveRows_data()

@@ -8,6 +8,7 @@
 #include "Cloud/UsersListView.h"
 #include "CloudInsightsFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/TableHeight.h"
 
 #include <QAbstractItemModelTester>
 #include <QDialog>

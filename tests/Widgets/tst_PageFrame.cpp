@@ -245,6 +245,36 @@ private Q_SLOTS:
         model.removeRows(0, 4);
         QCOMPARE(view.height(), two - 2 * row);
     }
+
+    // A table that scrolls sideways grows by its scroll bar, so the bar never covers its last row;
+    // with room again it gives the bar's height back.
+    void aKeptHeightHoldsTheSidewaysScrollBar()
+    {
+        QStandardItemModel model(3, 4);
+        QWidget window;
+        auto *view = new QTableView(&window);
+        view->setModel(&model);
+        for (int column = 0; column < 4; ++column)
+            view->setColumnWidth(column, 200);
+        keepTableHeight(view, 15);
+        view->resize(900, view->height());
+        window.resize(1000, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        const int rows = view->height();
+        view->resize(300, view->height());
+        QTRY_VERIFY(view->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(view->visualRect(model.index(2, 0)).bottom() < view->viewport()->height());
+        QVERIFY(view->height() > rows);
+        view->resize(900, view->height());
+        QTRY_COMPARE(view->height(), rows);
+        // More rows keep the bar's share.
+        view->resize(300, view->height());
+        QTRY_VERIFY(view->height() > rows);
+        model.appendRow(new QStandardItem(QStringLiteral("d")));
+        QTRY_VERIFY(view->visualRect(model.index(3, 0)).bottom() < view->viewport()->height());
+    }
 };
 
 PELORIN_TEST(tst_PageFrame)
