@@ -58,7 +58,8 @@ QList<Tile> kpis(
             Fmt::percent(member(stats, "successRate").doubleValue().value_or(0) / 100), std::nullopt,
             QStringLiteral("checkmark.circle"), NamedColor::Green },
         { QObject::tr("Avg duration"), Fmt::duration(member(stats, "avgDurationMs").doubleValue()),
-            QObject::tr("Last run %1").arg(Fmt::relative(member(stats, "lastRunAt").date(), now)),
+            QObject::tr("Last run %1")
+                .arg(Fmt::relative(member(stats, "lastRunAt").date(), now, PLFormat::RelativeWords::Counted)),
             QStringLiteral("timer"), NamedColor::Accent },
     };
 }

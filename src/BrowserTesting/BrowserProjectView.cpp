@@ -416,7 +416,8 @@ void BrowserProjectView::syncHeader()
     const auto secondary = [] { return Theme::secondaryLabel(); };
     StatTile::Content runsTile { tr("Runs"), QString::number(figures.runs), std::nullopt, secondary, {}, {} };
     if (!runs.isEmpty())
-        runsTile.detail = tr("Last ") + Fmt::relative(runs.first().startedAt, m_app.clock().now());
+        runsTile.detail = tr("Last ")
+            + Fmt::relative(runs.first().startedAt, m_app.clock().now(), PLFormat::RelativeWords::Counted);
     StatTile::Content rate { tr("Pass rate"), QStringLiteral("—"), std::nullopt, secondary, {}, {} };
     if (figures.totalTests >= 1) {
         rate.value = Fmt::percent(double(figures.passedTests) / double(figures.totalTests));

@@ -254,11 +254,11 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
         first->addWidget(new Pill(*pill, Theme::secondaryLabel()));
     first->addStretch(1);
     lines->addLayout(first);
-    QLabel *message = textLabel(group.message);
+    // Its first line, ending in an ellipsis at the row's width.
+    auto *message = new ElidedLabel(group.message.section(u'\n', 0, 0));
+    message->setObjectName(QStringLiteral("issueMessage"));
     message->setToolTip(OutsideText::toolTip(group.message));
     message->setMinimumWidth(80);
-    message->setText(
-        message->fontMetrics().elidedText(group.message.section(u'\n', 0, 0), Qt::ElideRight, 600));
     lines->addWidget(message);
     auto *meta = new QHBoxLayout;
     meta->setSpacing(4);

@@ -52,8 +52,12 @@ QString rowMeta(const ErrorGroup &group, const QDateTime &now)
     QString text;
     if (group.culprit)
         text = QStringLiteral("· ") + OutsideText::isolated(*group.culprit) + u' ';
-    return text + QStringLiteral("· last ") + PLFormat::relative(group.lastSeenAt, now)
-        + QStringLiteral(" · first ") + PLFormat::relative(group.firstSeenAt, now);
+    // Counted after "last" and "first": never "first last week".
+    const auto when = [&now](const std::optional<QDateTime> &date) {
+        return PLFormat::relative(date, now, PLFormat::RelativeStyle::Long, PLFormat::RelativeWords::Counted);
+    };
+    return text + QStringLiteral("· last ") + when(group.lastSeenAt) + QStringLiteral(" · first ")
+        + when(group.firstSeenAt);
 }
 
 QUrl webUrl(std::optional<qint64> id)

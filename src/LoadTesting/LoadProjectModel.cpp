@@ -169,7 +169,8 @@ LoadProjectTiles LoadProjectModel::tiles(const QDateTime &now) const
     if (m_project) {
         tiles.runs = QString::number(m_project->totalRuns);
         if (m_project->lastRunAt)
-            tiles.runsDetail = u"Last " + Fmt::relative(m_project->lastRunAt, now);
+            tiles.runsDetail
+                = u"Last " + Fmt::relative(m_project->lastRunAt, now, PLFormat::RelativeWords::Counted);
     }
     qint64 failed = 0;
     std::optional<double> peak;

@@ -14,13 +14,13 @@ const QString dash = QStringLiteral("\u2014");
 
 } // namespace
 
-QString relative(const std::optional<QDateTime> &date, const QDateTime &now)
+QString relative(const std::optional<QDateTime> &date, const QDateTime &now, PLFormat::RelativeWords words)
 {
     if (!date || !date->isValid())
         return dash;
     if (std::abs(now.msecsTo(*date)) < 45'000)
         return QStringLiteral("just now");
-    return PLFormat::relative(date, now, PLFormat::RelativeStyle::Short);
+    return PLFormat::relative(date, now, PLFormat::RelativeStyle::Short, words);
 }
 
 QString percent(std::optional<double> fraction)

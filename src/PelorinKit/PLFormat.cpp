@@ -171,7 +171,8 @@ QString money(double amount, QStringView currency)
     return code.isEmpty() ? number : number + u' ' + code;
 }
 
-QString relative(const std::optional<QDateTime> &date, const QDateTime &now, RelativeStyle style)
+QString relative(
+    const std::optional<QDateTime> &date, const QDateTime &now, RelativeStyle style, RelativeWords words)
 {
     if (!date || !date->isValid() || !now.isValid())
         return QStringLiteral("never");
@@ -181,8 +182,12 @@ QString relative(const std::optional<QDateTime> &date, const QDateTime &now, Rel
         style == RelativeStyle::Short ? UDAT_STYLE_SHORT : UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
         status);
     icu::UnicodeString text;
-    if (U_SUCCESS(status))
+    if (U_SUCCESS(status) && words == RelativeWords::Counted) {
+        // The sign of a zero says which way: -0 reads "0 seconds ago", not "in 0 seconds".
+        formatter.formatNumeric(offset.value == 0 ? -0.0 : offset.value, offset.unit, text, status);
+    } else if (U_SUCCESS(status)) {
         formatter.format(offset.value, offset.unit, text, status);
+    }
     return U_SUCCESS(status) ? toQString(text) : QString();
 }
 

@@ -28,10 +28,13 @@ QString credits(double amount);
 QString money(double amount, QStringView currency);
 // "never" without a date; else the date relative to `now` in words ("5 minutes ago", "yesterday",
 // "in 2 hours"), in the largest calendar unit that is not zero. The short style abbreviates the
-// units ("5 min. ago").
+// units ("5 min. ago"). Counted words never name the day or the week ("1 day ago", "1 week ago",
+// "0 seconds ago"), for a date that follows words of a sentence: "first 1 week ago", where the
+// named words read "first last week".
 enum class RelativeStyle { Long, Short };
+enum class RelativeWords { Named, Counted };
 QString relative(const std::optional<QDateTime> &date, const QDateTime &now = QDateTime::currentDateTimeUtc(),
-    RelativeStyle style = RelativeStyle::Long);
+    RelativeStyle style = RelativeStyle::Long, RelativeWords words = RelativeWords::Named);
 
 } // namespace PLFormat
 

@@ -10,6 +10,7 @@
 #include "CloudInsightsFixture.h"
 #include "PostedEvents.h"
 #include "TestRegistry.h"
+#include "Widgets/Labels.h"
 #include "Widgets/NavStack.h"
 
 #include <QComboBox>
@@ -77,6 +78,11 @@ private Q_SLOTS:
         QCOMPARE(ErrorsText::statusPill(u"weird"_s), std::nullopt);
         group.culprit.reset();
         QVERIFY(ErrorsText::rowMeta(group).startsWith(u"· last "_s));
+        // Its dates follow "last" and "first": counted, never "first last week".
+        const QDateTime now(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC);
+        group.lastSeenAt = now.addDays(-1);
+        group.firstSeenAt = now.addDays(-8);
+        QCOMPARE(ErrorsText::rowMeta(group, now), u"· last 1 day ago · first 1 week ago"_s);
         QCOMPARE(ErrorsText::webUrl(42).path().section(u'/', -2), u"errors/42"_s);
     }
 
@@ -230,6 +236,31 @@ private Q_SLOTS:
         view.browserButton()->click();
         QCOMPARE(f.opened.size(), 1);
         QVERIFY(f.opened.first().path().endsWith(u"/errors/42"_s));
+    }
+
+    // An issue's message ends in an ellipsis at the width its row has (beside the agent, at the
+    // window's minimum), never cut mid-word at a fixed width.
+    void issueMessageElidesToItsRow()
+    {
+        CloudInsightsFixture f;
+        ErrorGroupsResponse reply = FakeCloud::sampleErrorGroups();
+        const QString line = u"Cannot read properties of undefined (reading 'lineItems') while rendering the "
+                             u"checkout summary for a returning customer"_s;
+        reply.groups[0].message = line + u"\n    at LineItems (summary.tsx:12:3)"_s;
+        f.cloud.answer("GET", u"/api/v1/errors"_s, FakeCloud::reply(reply.encode()));
+        ErrorsView page(f.app());
+        page.resize(1400, 800);
+        page.show();
+        ElidedLabel *message = nullptr;
+        QTRY_VERIFY((message = page.findChild<ElidedLabel *>(u"issueMessage"_s)) && message->isVisible());
+        QCOMPARE(message->text(), line);
+        for (const int width : { 1400, 700 }) {
+            page.resize(width, 800);
+            QTRY_VERIFY2(message->fontMetrics().horizontalAdvance(message->shownText())
+                    <= message->contentsRect().width(),
+                qPrintable(QString::number(width)));
+        }
+        QVERIFY(message->shownText().endsWith(u'…'));
     }
 
     void errorsPageListsGroupsAndOpensOne()

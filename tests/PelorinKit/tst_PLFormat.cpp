@@ -170,6 +170,27 @@ private Q_SLOTS:
         QCOMPARE(PLFormat::relative(now.addSecs(offsetSeconds), now), expected);
     }
 
+    // After words of a sentence ("first …") a date is a count: the named words read "first last week".
+    void countedRelativeNeverNamesTheDay_data()
+    {
+        QTest::addColumn<qint64>("offsetSeconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("same moment") << qint64(0) << "0 seconds ago";
+        QTest::newRow("a day ago") << qint64(-24 * 3600) << "1 day ago";
+        QTest::newRow("a day ahead") << qint64(24 * 3600) << "in 1 day";
+        QTest::newRow("a week ago") << qint64(-8 * 24 * 3600) << "1 week ago";
+        QTest::newRow("minutes stay counted") << qint64(-5 * 60) << "5 minutes ago";
+    }
+    void countedRelativeNeverNamesTheDay()
+    {
+        QFETCH(qint64, offsetSeconds);
+        QFETCH(QString, expected);
+        const QDateTime now(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC);
+        QCOMPARE(PLFormat::relative(now.addSecs(offsetSeconds), now, PLFormat::RelativeStyle::Long,
+                     PLFormat::RelativeWords::Counted),
+            expected);
+    }
+
     void relativeWithoutADateIsNever()
     {
         QCOMPARE(PLFormat::relative(std::nullopt), QStringLiteral("never"));

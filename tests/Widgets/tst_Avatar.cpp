@@ -32,6 +32,13 @@ private Q_SLOTS:
                                << "?";
         QTest::newRow("only separators") << " . @"
                                          << "?";
+        // A name from outside may carry markup or punctuation: the initials are its letters.
+        QTest::newRow("markup gives no initial") << "Dana <Lee>"
+                                                 << "DL";
+        QTest::newRow("a piece without letters is skipped") << "( Ada ) — Lovelace"
+                                                            << "AL";
+        QTest::newRow("a letter outside the basic plane stays whole") << "\U0001D49Cda Lovelace"
+                                                                      << "\U0001D49CL";
     }
     void initials()
     {

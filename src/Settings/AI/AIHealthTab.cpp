@@ -63,7 +63,8 @@ void AIHealthTab::rebuild()
         PaneStyle::useTabularDigits(calls);
         calls->setAlignment(Qt::AlignRight);
         auto *last = PaneStyle::captionLabel(health.lastCallAt
-                ? tr("Last call %1").arg(Fmt::relative(health.lastCallAt, now))
+                ? tr("Last call %1")
+                      .arg(Fmt::relative(health.lastCallAt, now, PLFormat::RelativeWords::Counted))
                 : tr("No calls yet"));
         last->setAlignment(Qt::AlignRight);
         Row { spacing(8), dot, PaneStyle::plainLabel(health.name()), status, Stretch(),
