@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
@@ -167,12 +168,21 @@ CodeBlock::CodeBlock(const QString &code, const QString &title, QWidget *parent)
     scroll->setObjectName(QStringLiteral("codeScroll"));
     scroll->setWidget(text);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A line wider than the box scrolls sideways under a scroll bar of its own: no trackpad
+    // gesture or hidden indicator tells a desktop user that more of the line is there.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The box's tint shows through the scroll area and its text.
     scroll->viewport()->setAutoFillBackground(false);
     text->setAutoFillBackground(false);
-    scroll->setFixedHeight(text->sizeHint().height());
+    // As tall as the code, and the scroll bar while it shows, so no line hides under it.
+    QScrollBar *sideways = scroll->horizontalScrollBar();
+    const auto fitHeight = [scroll, text, sideways] {
+        const bool shown = sideways->maximum() > sideways->minimum();
+        scroll->setFixedHeight(text->sizeHint().height() + (shown ? sideways->sizeHint().height() : 0));
+    };
+    connect(sideways, &QScrollBar::rangeChanged, scroll, fitHeight);
+    fitHeight();
     row->addWidget(scroll, 1, Qt::AlignTop);
     auto *copy = new CopyButton(code, QString(), box);
     copy->setToolTip(tr("Copy"));

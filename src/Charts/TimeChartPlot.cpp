@@ -670,6 +670,9 @@ bool TimeChartPlot::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::Leave:
+    // The wheel scrolls the page, so the chart moves from under a pointer that stays put, and
+    // no Leave follows: the callout goes, and the next move shows it where the pointer is.
+    case QEvent::Wheel:
         d->model.setHover(std::nullopt);
         break;
     case QEvent::MouseButtonRelease: {

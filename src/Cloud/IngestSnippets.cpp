@@ -5,6 +5,7 @@
 #include "Cloud/AIPromptModel.h"
 #include "Cloud/CloudViewKit.h"
 #include "PelorinKit/DeveloperSnippets.h"
+#include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
@@ -43,17 +44,18 @@ AIPromptButtons::AIPromptButtons(AppModel &app, const QUrl &origin, const QStrin
     m_error->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
     tintLabel(m_error, NamedColor::Red);
 
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(m_prompt);
-    row->addWidget(m_docs);
-    row->addWidget(m_link);
-    row->addStretch();
+    // The buttons wrap onto a second row in a narrow card (beside the agent, at the window's
+    // minimum) rather than holding the page wider than the window.
+    auto *row = new QWidget;
+    auto *flow = new FlowLayout(row, Flow::Style { .spacing = 8, .align = Flow::RowAlign::Centre });
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(m_prompt);
+    flow->addWidget(m_docs);
+    flow->addWidget(m_link);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addLayout(row);
+    column->addWidget(row);
     column->addWidget(m_error);
 
     connect(m_docs, &QPushButton::clicked, m_model, [this] { m_model->copyWithDocs(); });

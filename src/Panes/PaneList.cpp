@@ -237,8 +237,10 @@ public:
         int y = top + lineHeight;
         for (const QString &line : row.lines) {
             y += lineSpacing;
-            painter->drawText(QRect(left, y, width, captionMetrics.height()), Qt::AlignLeft,
-                captionMetrics.elidedText(line, Qt::ElideRight, width));
+            // Unclipped: an underscore sits below the font's descent in some fonts, and a rect of
+            // the font's height would cut it off ("plg pdf tools").
+            painter->drawText(QRect(left, y, width, captionMetrics.height()),
+                Qt::AlignLeft | Qt::TextDontClip, captionMetrics.elidedText(line, Qt::ElideRight, width));
             y += captionMetrics.height();
         }
         painter->restore();

@@ -107,8 +107,10 @@ StatTile::StatTile(Content content, QWidget *parent)
     layout->addStretch(1);
     m_title->setFont(scaled(font(), 0.92, QFont::Normal));
     m_detail->setFont(scaled(font(), 0.85, QFont::Normal));
-    // A narrow tile (beside the agent, at the window's minimum) puts its title on two lines.
+    // A narrow tile (beside the agent, at the window's minimum) puts its title and its detail on
+    // two lines rather than cutting them.
     m_title->setWordWrap(true);
+    m_detail->setWordWrap(true);
     m_title->setMinimumWidth(0);
     m_value->setMinimumWidth(0);
     m_detail->setMinimumWidth(0);

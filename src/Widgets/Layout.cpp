@@ -61,8 +61,8 @@ QWidget *Layout::emerge() const
 
 namespace {
 
-// Settings items apply to the layout; true when `item` was one.
-bool applySetting(QLayout *layout, const Item &item)
+// Settings items apply to the layout; true when `item` was one. `ownMargins` records a Margins item.
+bool applySetting(QLayout *layout, const Item &item, bool &ownMargins)
 {
     if (const auto *s = std::get_if<Spacing>(&item.value())) {
         layout->setSpacing(s->value);
@@ -70,6 +70,7 @@ bool applySetting(QLayout *layout, const Item &item)
     }
     if (const auto *m = std::get_if<Margins>(&item.value())) {
         layout->setContentsMargins(m->value);
+        ownMargins = true;
         return true;
     }
     return false;
@@ -86,9 +87,9 @@ QWidget *asWidget(const Item &item)
     return nullptr;
 }
 
-void addToBox(QBoxLayout *box, const Item &item)
+void addToBox(QBoxLayout *box, const Item &item, bool &ownMargins)
 {
-    if (applySetting(box, item))
+    if (applySetting(box, item, ownMargins))
         return;
     std::visit(
         [box](const auto &v) {
@@ -109,12 +110,12 @@ void addToBox(QBoxLayout *box, const Item &item)
         item.value());
 }
 
-QBoxLayout *box(QBoxLayout::Direction direction, std::initializer_list<Item> items)
+QBoxLayout *box(QBoxLayout::Direction direction, std::initializer_list<Item> items, bool &ownMargins)
 {
     auto *layout = new QBoxLayout(direction);
     layout->setContentsMargins(0, 0, 0, 0);
     for (const Item &item : items)
-        addToBox(layout, item);
+        addToBox(layout, item, ownMargins);
     return layout;
 }
 
@@ -122,12 +123,12 @@ QBoxLayout *box(QBoxLayout::Direction direction, std::initializer_list<Item> ite
 
 Column::Column(std::initializer_list<Item> items)
 {
-    m_layout = box(QBoxLayout::TopToBottom, items);
+    m_layout = box(QBoxLayout::TopToBottom, items, m_ownMargins);
 }
 
 Row::Row(std::initializer_list<Item> items)
 {
-    m_layout = box(QBoxLayout::LeftToRight, items);
+    m_layout = box(QBoxLayout::LeftToRight, items, m_ownMargins);
 }
 
 Form::Form(std::initializer_list<Item> items)
@@ -152,15 +153,16 @@ Form::Form(std::initializer_list<Item> items)
             form->addRow(label, asWidget(*fields.front()));
         } else {
             auto *row = new QHBoxLayout;
+            bool rowMargins = false;
             for (const Item *field : fields)
-                addToBox(row, *field);
+                addToBox(row, *field, rowMargins);
             form->addRow(label, row);
         }
         first = nullptr;
         fields.clear();
     };
     for (const Item &item : items) {
-        if (applySetting(form, item))
+        if (applySetting(form, item, m_ownMargins))
             continue;
         if (std::holds_alternative<Break>(item.value()))
             flush();
@@ -179,7 +181,7 @@ Grid::Grid(std::initializer_list<Item> items)
     int row = 0;
     int column = 0;
     for (const Item &item : items) {
-        if (applySetting(grid, item))
+        if (applySetting(grid, item, m_ownMargins))
             continue;
         if (std::holds_alternative<Break>(item.value())) {
             ++row;
@@ -199,6 +201,10 @@ Grid::Grid(std::initializer_list<Item> items)
 Group::Group(const QString &title, const Layout &content)
 {
     auto *box = new QGroupBox(title);
+    // A Column or Row starts without margins, which inside a frame put the text and the buttons
+    // against its lines: the style's margins keep them clear of it, as a plain Qt layout would.
+    if (!content.hasOwnMargins())
+        content.layout()->unsetContentsMargins();
     content.attachTo(box);
     m_widget = box;
 }

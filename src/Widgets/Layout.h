@@ -101,8 +101,12 @@ public:
     // A new plain widget holding the layout.
     QWidget *emerge() const;
 
+    // Whether a Margins item set the layout's margins.
+    bool hasOwnMargins() const { return m_ownMargins; }
+
 protected:
     QLayout *m_layout = nullptr;
+    bool m_ownMargins = false;
 };
 
 // Vertical box; margins 0 unless a Margins item says otherwise.
@@ -132,7 +136,8 @@ public:
     Grid(std::initializer_list<Item> items);
 };
 
-// A titled box around a layout.
+// A titled box around a layout, its content inset by the style's margins inside the frame unless a
+// Margins item of the content says otherwise.
 class Group
 {
 public:

@@ -2,7 +2,10 @@
 
 #include "Shared/OutsideText.h"
 
+#include <QGridLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +32,44 @@ QString shownPart(const QString &text)
     return OutsideText::elided(text, shownCharacters);
 }
 
+// About this many characters to a line of the informative text before it wraps.
+constexpr int lineCharacters = 60;
+
+// Qt makes a box as wide as its main text and wraps the informative text at that width: a short
+// question over a sentence of detail took three lines or more in a narrow box. A spacer under the
+// informative text widens the box to that text on one line, up to lineCharacters, where it wraps.
+// The box builds its layout anew on some changes of its texts: the spacer is found or added again.
+void suitWidthToText(QMessageBox *box, QLabel *informative, const QString &shown)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    const int index = grid ? grid->indexOf(informative) : -1;
+    if (index < 0)
+        return;
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    const QFontMetrics metrics(informative->font());
+    int longest = 0;
+    for (const QString &line : shown.split(u'\n'))
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    // A little more than the text: the label's layout wraps a line as wide as it, to the pixel.
+    const int width
+        = std::min(longest + 2 * metrics.averageCharWidth(), lineCharacters * metrics.averageCharWidth());
+    QSpacerItem *spacer = nullptr;
+    for (int i = 0; i < grid->count() && !spacer; ++i) {
+        if (grid->itemAt(i)->spacerItem() && grid->itemAt(i)->spacerItem()->sizeHint().height() == 0)
+            spacer = grid->itemAt(i)->spacerItem();
+    }
+    if (!spacer) {
+        spacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        grid->addItem(spacer, grid->rowCount(), column, 1, columnSpan);
+    }
+    spacer->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid->invalidate();
+}
+
 } // namespace
 
 void setPlainInformativeText(QMessageBox *box, const QString &text)
@@ -46,6 +87,8 @@ void setPlainInformativeText(QMessageBox *box, const QString &text)
         found = found || informative;
         label->setOpenExternalLinks(false);
         label->setTextFormat(Qt::PlainText);
+        if (informative && !shown.isEmpty())
+            suitWidthToText(box, label, shown);
     }
     // Should a Qt release name its label otherwise, the text is still never read as markup.
     if (!found && !shown.isEmpty())

@@ -126,7 +126,10 @@ QSize AdaptiveRowLayout::minimumSize() const
     int width = 0;
     for (QLayoutItem *item : m_items)
         width = std::max(width, item->minimumSize().width());
-    return { width, heightForWidth(std::max(width, 1)) };
+    // The height side by side, as the tile grid's: the stacked height held a page's column that
+    // tall at every width, and a page of wide cards then scrolled far past its last one. A narrow
+    // row gets its stacked height through heightForWidth.
+    return { width, heightForWidth(std::max(width, m_threshold)) };
 }
 
 int AdaptiveRowLayout::heightForWidth(int width) const

@@ -9,7 +9,9 @@
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,6 +66,12 @@ private Q_SLOTS:
         QTest::keyClicks(h.view->newPasswordField(), u"abcdefgh"_s);
         QCOMPARE(h.view->ruleLabel()->text(), u"Mix at least 3 of: uppercase, lowercase, number, symbol."_s);
         QVERIFY(!h.view->changePasswordButton()->isEnabled());
+        // Each section's content keeps clear of its frame.
+        for (QGroupBox *box : h.view->findChildren<QGroupBox *>()) {
+            const QMargins margins = box->layout()->contentsMargins();
+            QVERIFY2(
+                margins.left() > 0 && margins.right() > 0 && margins.bottom() > 0, qPrintable(box->title()));
+        }
         saveShot(*h.view, u"profile"_s);
         Theme::apply(true);
         QCoreApplication::processEvents();

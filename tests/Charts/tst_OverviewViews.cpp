@@ -1,3 +1,4 @@
+#include "Charts/DashboardComponents.h"
 #include "Charts/KPIRow.h"
 #include "Charts/OverviewCharts.h"
 #include "Charts/TimeChart.h"
@@ -9,10 +10,13 @@
 #include "Widgets/Theme.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -136,6 +140,29 @@ private Q_SLOTS:
             QCOMPARE(chart->emptyText()->text(), QStringLiteral("No data in this range"));
             QVERIFY(!chart->plot()->isVisible());
         }
+    }
+
+    // A code line wider than the block scrolls sideways under a scroll bar of its own, and the
+    // block grows by the bar, so no line hides under it; with room the bar goes.
+    void aLongCodeLineScrollsSideways()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *block
+            = new CodeBlock(u"curl -X POST https://cloud.example.com/api/v1/ingest -H \"Authorization: "
+                            u"Bearer $PELORIN_INGEST_KEY\" -d '{}'\nsecond line"_s);
+        column->addWidget(block);
+        column->addStretch(1);
+        window.resize(260, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *scroll = block->findChild<QScrollArea *>(u"codeScroll"_s);
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(scroll->viewport()->height() >= scroll->widget()->height());
+        window.resize(1600, 300);
+        QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QTRY_COMPARE(scroll->viewport()->height(), scroll->widget()->height());
     }
 
     void trendViews()

@@ -124,6 +124,34 @@ private Q_SLOTS:
         QVERIFY(page.verticalScrollBar()->value() > 0);
     }
 
+    // The wheel scrolls the chart away from under a pointer that stays put, and no Leave comes: its
+    // callout goes with the wheel, and the next move brings it back where the pointer is.
+    void wheelHidesTheCallout()
+    {
+        QScrollArea page;
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *chart = new TimeChart;
+        chart->setInputs(sample(ChartKind::Line));
+        chart->setMinimumHeight(240);
+        column->addWidget(chart);
+        column->addSpacing(2000);
+        page.setWidget(content);
+        page.setWidgetResizable(true);
+        page.resize(640, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QWidget *surface = chart->plot()->surface();
+        const QPoint middle = surface->rect().center();
+        QTest::mouseMove(surface, middle);
+        QTRY_VERIFY(chart->plot()->calloutShown());
+        Test::turnWheelDown(*surface, middle);
+        QVERIFY(page.verticalScrollBar()->value() > 0);
+        QVERIFY(!chart->plot()->calloutShown());
+        QTest::mouseMove(surface, middle + QPoint(1, 0));
+        QTRY_VERIFY(chart->plot()->calloutShown());
+    }
+
     // Thirty days of bars on a narrow card: every n-th date shows, none printed over another, and
     // all of them once the card is wide enough; the labels follow a resize.
     void axisLabelsGiveWayToTheRoom()

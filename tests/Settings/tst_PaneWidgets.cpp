@@ -2,6 +2,7 @@
 #include "Panes/IntField.h"
 #include "Panes/PaneActions.h"
 #include "Panes/PaneBanners.h"
+#include "Panes/PaneList.h"
 #include "Panes/PaneState.h"
 #include "Panes/PaneTestResultLabel.h"
 #include "Panes/SaveWithPanel.h"
@@ -77,6 +78,20 @@ class tst_PaneWidgets : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A row's caption is drawn whole: its underscores, which some fonts put below their descent,
+    // show ("from plg_pdf_tools", never "from plg pdf tools").
+    void listCaptionsKeepTheirUnderscores()
+    {
+        const auto drawn = [](const QString &caption) {
+            PaneList list;
+            list.setRows({ PaneListRow { .title = u"pdf_fill"_s, .lines = { caption } } });
+            list.resize(400, list.sizeHintForRow(0) + 2);
+            list.show();
+            return list.grab().toImage();
+        };
+        QVERIFY(drawn(u"from plg_pdf_tools"_s) != drawn(u"from plg pdf tools"_s));
+    }
+
     void maskedIsSet_data()
     {
         QTest::addColumn<QString>("value");

@@ -6,7 +6,9 @@
 #include "SettingsFixture.h"
 #include "TestRegistry.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -127,6 +129,33 @@ private Q_SLOTS:
             QCOMPARE(view.shownPane(), pane);
             QVERIFY2(view.currentPaneView(), qPrintable(SettingsCatalog::rawValue(pane)));
         }
+    }
+
+    // Every pane's group boxes keep their content clear of the frame: no text or button against
+    // its lines.
+    void everyPaneKeepsItsGroupsContentOffTheFrame()
+    {
+        Test::AppFixture f;
+        f.runner.route("GET", u"/api/auth/status"_s, Test::FakeResponse::json(R"({"hasUser":true})"));
+        f.signInConnected();
+        SettingsView view(*f.model, noExport);
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        int boxes = 0;
+        for (SettingsPane pane : SettingsCatalog::allPanes()) {
+            view.viewModel().select(pane);
+            QCoreApplication::processEvents();
+            for (QGroupBox *box : view.currentPaneView()->findChildren<QGroupBox *>()) {
+                if (!box->layout())
+                    continue;
+                ++boxes;
+                const QMargins margins = box->layout()->contentsMargins();
+                QVERIFY2(margins.left() > 0 && margins.right() > 0 && margins.bottom() > 0,
+                    qPrintable(SettingsCatalog::rawValue(pane) + u": "_s + box->title()));
+            }
+        }
+        QVERIFY(boxes > 20);
     }
 
     void twoViewsFollowTheStoredPaneTogether()

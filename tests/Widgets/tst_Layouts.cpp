@@ -1,11 +1,15 @@
 #include "TestRegistry.h"
 #include "Widgets/FlowArrange.h"
 #include "Widgets/Layout.h"
+#include "Widgets/PageFrame.h"
 #include "Widgets/TileGrid.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
@@ -128,6 +132,97 @@ private Q_SLOTS:
         QCOMPARE(row->heightForWidth(759), 30 + 40 + 16);
         QCOMPARE(row->heightForWidth(760), 40);
         QCOMPARE(row->sizeHint(), QSize(760, 40));
+    }
+
+    // A page's scrolling column of wide cards ends at its last card: neither layout holds the column
+    // to the height its cards would take stacked.
+    void aScrollingColumnEndsAtItsLastCard_data()
+    {
+        QTest::addColumn<bool>("adaptive");
+        QTest::newRow("tile grid") << false;
+        QTest::newRow("adaptive row") << true;
+    }
+    void aScrollingColumnEndsAtItsLastCard()
+    {
+        QFETCH(bool, adaptive);
+        QWidget window;
+        auto *outer = new QVBoxLayout(&window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout *column = nullptr;
+        QScrollArea *scroll = scrollingColumn(column, 16);
+        outer->addWidget(scroll);
+        auto *cards = new QWidget;
+        QLayout *layout = adaptive ? static_cast<QLayout *>(new AdaptiveRowLayout(760, 16, cards))
+                                   : new TileGridLayout(100, 10, cards);
+        for (int i = 0; i < 4; ++i)
+            layout->addWidget(new Fixed(50, 300));
+        column->addWidget(cards);
+        auto *last = new Fixed(50, 40);
+        column->addWidget(last);
+        column->addStretch(1);
+        window.resize(1000, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(cards->height(), 300); // side by side
+        QTRY_COMPARE(
+            scroll->widget()->height(), last->geometry().bottom() + 1 + column->contentsMargins().bottom());
+        // Narrow, the cards stack and the column grows to hold them.
+        window.resize(250, 300);
+        QTRY_VERIFY(cards->height() >= 2 * 300);
+        QTRY_COMPARE(
+            scroll->widget()->height(), last->geometry().bottom() + 1 + column->contentsMargins().bottom());
+    }
+
+    // A group's content keeps clear of its frame whatever layout it is, unless it sets its own margins.
+    void groupContentKeepsClearOfTheFrame_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("inset");
+        QTest::newRow("column") << 0 << true;
+        QTest::newRow("row") << 1 << true;
+        QTest::newRow("form") << 2 << true;
+        QTest::newRow("grid") << 3 << true;
+        QTest::newRow("column with its own margins") << 4 << false;
+    }
+    void groupContentKeepsClearOfTheFrame()
+    {
+        using namespace Layouting;
+        QFETCH(int, kind);
+        QFETCH(bool, inset);
+        QWidget pane;
+        auto *button = new QPushButton(QStringLiteral("Sign In"));
+        const auto group = [&]() -> Group {
+            switch (kind) {
+            case 0:
+                return Group { QStringLiteral("Cloud"), Column { button } };
+            case 1:
+                return Group { QStringLiteral("Cloud"), Row { button } };
+            case 2:
+                return Group { QStringLiteral("Cloud"), Form { button } };
+            case 3:
+                return Group { QStringLiteral("Cloud"), Grid { button } };
+            default:
+                return Group { QStringLiteral("Cloud"), Column { button, margins(0) } };
+            }
+        }();
+        Column { group }.attachTo(&pane);
+        pane.resize(300, 200);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        auto *box = qobject_cast<QGroupBox *>(group.widget());
+        QVERIFY(box);
+        const QRect inside = box->contentsRect();
+        const QRect drawn = button->geometry();
+        QVERIFY(inside.contains(drawn));
+        const QMargins gap(drawn.left() - inside.left(), drawn.top() - inside.top(),
+            inside.right() - drawn.right(), inside.bottom() - drawn.bottom());
+        if (inset) {
+            QVERIFY2(gap.left() > 0 && gap.right() > 0 && gap.bottom() > 0,
+                qPrintable(QStringLiteral("%1 %2 %3").arg(gap.left()).arg(gap.right()).arg(gap.bottom())));
+        } else {
+            QCOMPARE(gap.left(), 0);
+            QCOMPARE(gap.right(), 0);
+        }
     }
 
     void builderReadsLikeTheScreen()

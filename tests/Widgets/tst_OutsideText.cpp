@@ -1,8 +1,12 @@
+#include "Shared/ActionError.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "Widgets/ActionErrorAlert.h"
+#include "Widgets/ConfirmDialog.h"
 #include "Widgets/PlainMessageBox.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextDocument>
@@ -197,6 +201,50 @@ private Q_SLOTS:
             QVERIFY(shown.endsWith(u'…') && !shown.endsWith(u"……"));
             QCOMPARE(box->detailedText(), detail);
         }
+    }
+
+    // A question or an alert is as wide as its detail needs: a sentence under a short title reads
+    // on one line, where the box took the title's width and wrapped it onto three.
+    void messageBoxesSuitTheirWidthToTheText_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("a destructive question") << 0;
+        QTest::newRow("an action's error alert") << 1;
+        QTest::newRow("a plain box") << 2;
+    }
+    void messageBoxesSuitTheirWidthToTheText()
+    {
+        QFETCH(int, kind);
+        const QString title = u"Revoke CI?"_s;
+        const QString detail = u"Apps and scripts using this token stop working at once."_s;
+        QWidget page;
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ActionErrorSlot slot;
+        QPointer<QMessageBox> box;
+        if (kind == 0) {
+            box = askDestructive(&page, title, detail, u"Revoke"_s, [](bool) {});
+        } else if (kind == 1) {
+            auto *alert = new ActionErrorAlert(slot, &page);
+            slot.show(title, detail);
+            box = alert->box();
+        } else {
+            box = plainMessageBox(&page, QMessageBox::Warning, title, detail);
+            box->open();
+        }
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QLabel *informative = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
+        QVERIFY(informative);
+        QTRY_VERIFY(informative->height() > 0);
+        // The lines its text takes at the width it has (the icon beside it may make it taller).
+        const QMargins margins = informative->contentsMargins();
+        const int lines
+            = (informative->heightForWidth(informative->width()) - margins.top() - margins.bottom())
+            / informative->fontMetrics().lineSpacing();
+        QVERIFY2(lines == 1, qPrintable(u"lines: "_s + QString::number(lines)));
+        box->close();
     }
 };
 

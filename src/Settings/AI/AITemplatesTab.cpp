@@ -192,8 +192,9 @@ public:
             y += templateLineSpacing;
             painter->setFont(font);
             painter->setPen(color);
-            painter->drawText(QRect(rect.left(), y, rect.width(), metrics.height()), Qt::AlignLeft,
-                metrics.elidedText(text, Qt::ElideRight, rect.width()));
+            // Unclipped, so an underscore below the font's descent still shows.
+            painter->drawText(QRect(rect.left(), y, rect.width(), metrics.height()),
+                Qt::AlignLeft | Qt::TextDontClip, metrics.elidedText(text, Qt::ElideRight, rect.width()));
             y += metrics.height();
         };
         if (const QString description = index.data(DescriptionRole).toString(); !description.isEmpty())
