@@ -72,7 +72,7 @@ public:
 
 } // namespace
 
-AgentPanel::AgentPanel(AppModel &app, QWidget *parent)
+AgentPanel::AgentPanel(AppModel &app, Gate gate, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
     , m_store(app.agent())
@@ -84,15 +84,20 @@ AgentPanel::AgentPanel(AppModel &app, QWidget *parent)
     column->addWidget(buildHeader());
     column->addWidget(agentDivider());
 
-    m_list = new LazyRowList(this);
+    auto *conversation = new QWidget;
+    auto *body = new QVBoxLayout(conversation);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_list = new LazyRowList(conversation);
     m_list->setContentMargins(14);
     m_list->setSpacing(14);
     m_list->setModel(
         m_transcript.get(), [this](int row, QWidget *parent) { return makeRow(row, parent); },
         [this](QWidget *widget, int row) { return updateRow(widget, row); });
-    column->addWidget(m_list, 1);
-    column->addWidget(agentDivider());
-    column->addWidget(buildComposer());
+    body->addWidget(m_list, 1);
+    body->addWidget(agentDivider());
+    body->addWidget(buildComposer());
+    column->addWidget(gate ? gate(conversation) : conversation, 1);
 
     connect(&m_store, &AgentChatStore::messageInserted, this, &AgentPanel::syncStatus);
     connect(&m_store, &AgentChatStore::messagesReset, this, &AgentPanel::syncStatus);

@@ -1,9 +1,12 @@
 #pragma once
 // The cloud agent's side panel: header, the conversation, the composer. A thin view over the
 // application model's one AgentChatStore; it keeps no chat state of its own. Hiding it stops a
-// running reply (what arrived stays, marked stopped). The root view puts it behind the cloud gate.
+// running reply (what arrived stays, marked stopped). The root view puts the conversation and the
+// composer behind the cloud gate; the header, with its close button, stays over whatever the gate
+// shows.
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -21,7 +24,10 @@ class AgentPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AgentPanel(AppModel &app, QWidget *parent = nullptr);
+    // Wraps the conversation and the composer (the gate); none shows them as they are.
+    using Gate = std::function<QWidget *(QWidget *conversation)>;
+
+    explicit AgentPanel(AppModel &app, Gate gate = {}, QWidget *parent = nullptr);
     ~AgentPanel() override;
 
     LazyRowList *list() const { return m_list; }

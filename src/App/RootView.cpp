@@ -437,8 +437,12 @@ void RootView::syncAgent()
     if (open && !m_agent->layout()) {
         auto *layout = new QVBoxLayout(m_agent);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_agentGate = new CloudGate(m_app, new AgentPanel(m_app));
-        layout->addWidget(m_agentGate);
+        // Signed out, the gate stands where the conversation was, under the panel's own header
+        // and its close button.
+        layout->addWidget(new AgentPanel(m_app, [this](QWidget *conversation) {
+            m_agentGate = new CloudGate(m_app, conversation);
+            return m_agentGate;
+        }));
         syncAgentPrompt();
     }
     m_agent->setVisible(open);

@@ -47,6 +47,8 @@ void BillingModel::start()
 void BillingModel::refresh()
 {
     detach(load(m_lifetime.token()));
+    // The sidebar shows the balance too: one refresh brings both.
+    detach(m_app.refreshCloudNav());
 }
 
 void BillingModel::dismissNotice()

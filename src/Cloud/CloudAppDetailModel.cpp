@@ -57,6 +57,7 @@ CloudAppDetailModel::CloudAppDetailModel(AppModel &app, QString appId, QObject *
     , m_appId(std::move(appId))
     , m_pages(m_appId)
 {
+    setRefreshesSidebar(true);
     RotatedIngestKeys &rotated = RotatedIngestKeys::of(app);
     m_newKey = rotated.take(m_appId);
     // A rotation started from an earlier page of this app may answer while this one is open.
@@ -78,7 +79,8 @@ QString CloudAppDetailModel::subtitle(const QDateTime &now) const
     if (!m_record)
         return {};
     return label(m_record->environment) + u" \u00B7 last data "
-        + PLFormat::relative(m_record->lastSeenAt, now);
+        + PLFormat::relative(
+            m_record->lastSeenAt, now, PLFormat::RelativeStyle::Long, PLFormat::RelativeWords::Counted);
 }
 
 std::optional<QUrl> CloudAppDetailModel::siteURL() const

@@ -11,7 +11,9 @@ namespace Pelorin {
 
 CloudAppsModel::CloudAppsModel(AppModel &app, QObject *parent)
     : CloudPageLoad(app, parent)
-{ }
+{
+    setRefreshesSidebar(true);
+}
 
 QString CloudAppsModel::subtitle() const
 {

@@ -55,7 +55,7 @@ CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
     , m_signIn(new GateSpinnerButton(tr("Sign In with Browser")))
     , m_spinner(new BusyIndicator(14, m_signIn))
     , m_cancel(new QPushButton(tr("Cancel")))
-    , m_keyring(gateCentredLabel(keyringMissingNote()))
+    , m_keyring(ErrorBanner::note(keyringMissingNote()))
     , m_error(gateCentredLabel(QString()))
 {
     setObjectName(QStringLiteral("cloudSignIn"));
@@ -70,7 +70,6 @@ CloudSignInView::CloudSignInView(AppModel &app, QWidget *parent)
         tr("Usage metrics, users & revenue, production errors and billing for every app you ship."));
     m_description->setForegroundRole(QPalette::PlaceholderText);
     m_keyring->setObjectName(QStringLiteral("cloudKeyringNote"));
-    m_keyring->setForegroundRole(QPalette::PlaceholderText);
     m_error->setObjectName(QStringLiteral("cloudSignInError"));
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

@@ -21,7 +21,8 @@ class CloudSession;
 class ErrorBanner;
 
 // The centred prompt: the mark, "Sign in to Pelorin Cloud", the description, the keyring note when
-// no secret store can keep the sign-in, the last attempt's error in red, and "Sign In with Browser"
+// no secret store can keep the sign-in (a warning, as the banner that says it after signing in),
+// the last attempt's error in red, and "Sign In with Browser"
 // (a spinner and disabled while any sign-in runs, with a "Cancel" beside it, since a browser cannot
 // tell us the user gave up).
 class CloudSignInView : public QWidget
@@ -33,7 +34,7 @@ public:
     QPushButton *signInButton() const { return m_signIn; }
     QPushButton *cancelButton() const { return m_cancel; }
     QLabel *errorLabel() const { return m_error; }
-    QLabel *keyringNote() const { return m_keyring; }
+    ErrorBanner *keyringNote() const { return m_keyring; }
     bool isSpinning() const;
     // Only the mark and the heading, for a gate beside another one's whole prompt.
     void setHeadingOnly(bool headingOnly);
@@ -48,7 +49,7 @@ private:
     QPushButton *m_signIn;
     BusyIndicator *m_spinner;
     QPushButton *m_cancel;
-    QLabel *m_keyring;
+    ErrorBanner *m_keyring;
     QLabel *m_error;
 };
 

@@ -56,6 +56,8 @@ void CloudPageLoad::refresh()
     ++m_tick;
     Q_EMIT tickChanged();
     sync();
+    if (m_refreshesSidebar)
+        detach(m_app.refreshCloudNav());
 }
 
 void CloudPageLoad::sync()

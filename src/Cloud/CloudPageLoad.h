@@ -53,7 +53,8 @@ public:
 
     // The page came on screen: the first load starts. Later calls change nothing.
     void start();
-    // Reload: the Refresh button, Retry, Try Again and the periodic refresh.
+    // Reload: the Refresh button, Retry, Try Again and the periodic refresh. A page that lists what
+    // the sidebar lists reloads the sidebar's apps and balance with it.
     void refresh();
 
 Q_SIGNALS:
@@ -70,6 +71,8 @@ protected:
     quint64 beginLoad();
     void endLoad(quint64 id);
     void setError(std::optional<QString> error);
+    // The page shows the sidebar's apps (their names, colours): its refresh reloads them too.
+    void setRefreshesSidebar(bool refreshes) { m_refreshesSidebar = refreshes; }
     // A failure of a load or an action: silent when cancelled, else handled and shown.
     void fail(const CloudError &error, const CancellationToken &cancel = {});
 
@@ -80,6 +83,7 @@ private:
     TaskRunner m_task;
     QString m_key;
     bool m_started = false;
+    bool m_refreshesSidebar = false;
     qint64 m_tick = 0;
     quint64 m_loadID = 0;
     bool m_loading = false;

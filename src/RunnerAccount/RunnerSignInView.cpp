@@ -3,6 +3,7 @@
 #include "Charts/DashboardComponents.h"
 #include "RunnerAccount/AccountStandIns.h"
 #include "RunnerAccount/SignInFormModel.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Pointer.h"
 
 #include <QCheckBox>
@@ -95,11 +96,9 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     m_form->addRow(QString(), m_requirement);
     column->addWidget(group, 0, Qt::AlignHCenter);
 
-    m_keyring = new QLabel(this);
-    m_keyring->setTextFormat(Qt::PlainText);
+    // A warning, as the banner that says it once signed in.
+    m_keyring = ErrorBanner::note(QString(), this);
     m_keyring->setObjectName(u"keyringNote"_s);
-    m_keyring->setForegroundRole(QPalette::PlaceholderText);
-    m_keyring->setWordWrap(true);
     m_keyring->setFixedWidth(columnWidth);
     column->addWidget(m_keyring, 0, Qt::AlignHCenter);
 
@@ -239,7 +238,7 @@ void RunnerSignInView::update()
     }
 
     const auto keyring = m_model.keyringNote();
-    m_keyring->setText(keyring.value_or(QString()));
+    m_keyring->setMessage(keyring.value_or(QString()));
     m_keyring->setVisible(bool(keyring));
     m_keyring->setMinimumHeight(keyring ? m_keyring->heightForWidth(columnWidth) : 0);
 

@@ -13,6 +13,7 @@ class QTimer;
 
 namespace Pelorin {
 
+class ErrorBanner;
 class SignInFormModel;
 
 class RunnerSignInView : public QWidget
@@ -35,7 +36,7 @@ private:
     QLineEdit *m_code = nullptr;
     QLineEdit *m_recoveryKey = nullptr;
     QCheckBox *m_trust = nullptr;
-    QLabel *m_keyring = nullptr; // no keyring: signed in for this launch only
+    ErrorBanner *m_keyring = nullptr; // no keyring: signed in for this launch only
     QLabel *m_requirement = nullptr; // why the primary button is disabled
     QLabel *m_trustDetail = nullptr;
     QLabel *m_status = nullptr;

@@ -48,6 +48,14 @@ ErrorBanner::ErrorBanner(QString source, QWidget *parent)
     row->addWidget(m_retry, 0, Qt::AlignVCenter);
 }
 
+ErrorBanner *ErrorBanner::note(const QString &message, QWidget *parent)
+{
+    auto *banner = new ErrorBanner(QString(), parent);
+    banner->m_logged = false;
+    banner->setMessage(message);
+    return banner;
+}
+
 QString ErrorBanner::sourceName(const QString &source)
 {
     const QStringList parts = source.split(u'/', Qt::SkipEmptyParts);
@@ -87,7 +95,7 @@ void ErrorBanner::log() const
 {
     // Pages show the banner and then fill it: the message is logged when it comes.
     const QString text = m_text->text();
-    if (text.isEmpty())
+    if (!m_logged || text.isEmpty())
         return;
     const auto write = [text, prefix = QString(u"Error shown on " + sourceName(m_source) + u": ")] {
         Log::ui().error(prefix + Diagnostics::redact(text));

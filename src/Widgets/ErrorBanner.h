@@ -17,6 +17,8 @@ class ErrorBanner : public QWidget
 public:
     // `source` names the calling page's source file, "Module/File.cpp"; its last part is logged.
     ErrorBanner(QString source, QWidget *parent = nullptr);
+    // The banner's look for a standing warning that is no failure (no keyring, say): never logged.
+    static ErrorBanner *note(const QString &message, QWidget *parent = nullptr);
 
     void setMessage(const QString &message);
     QString message() const;
@@ -35,6 +37,7 @@ private:
     void log() const;
 
     QString m_source;
+    bool m_logged = true;
     QLabel *m_icon;
     QLabel *m_text;
     QPushButton *m_retry;

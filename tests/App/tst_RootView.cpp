@@ -10,6 +10,7 @@
 #include "Cloud/CloudAppsView.h"
 #include "Cloud/CloudGate.h"
 #include "NavHarness.h"
+#include "PelorinKit/Billing.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
@@ -17,6 +18,7 @@
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -122,6 +124,78 @@ private Q_SLOTS:
             drawn = drawn || accentIn(y);
         QVERIFY(drawn);
         QVERIFY2(!accentIn(0), "the badge is cut at the top");
+    }
+
+    // A 401 on a cloud page signs out: the agent panel beside it keeps its header, and its close
+    // button still hides it.
+    void agentPanelKeepsItsHeaderWhenSignedOut()
+    {
+        Test::NavHarness h;
+        auto view = cloudPageBesideTheAgent(h, SidebarItem::CloudApps, QSize(1280, 800));
+        QVERIFY(view);
+        QWidget *agent = view->agentColumn();
+        const auto close = [agent]() -> QToolButton * {
+            for (QToolButton *button : agent->findChildren<QToolButton *>())
+                if (button->accessibleName() == QStringLiteral("Close"))
+                    return button;
+            return nullptr;
+        };
+        QTRY_VERIFY(close() && close()->isVisible());
+        QTRY_VERIFY(RefreshButton::keyTarget(view.get()));
+        h.cloud.answerEverything(Test::FakeResponse::empty(401));
+        RefreshButton::keyTarget(view.get())->click();
+        QTRY_VERIFY(!h.model->cloud().user());
+        QVERIFY(agent->findChild<CloudSignInView *>()->isVisible());
+        QVERIFY(close() && close()->isVisible());
+        close()->click();
+        QVERIFY(!h.model->agentOpen());
+    }
+
+    // A refresh of a page that shows what the sidebar lists (the apps' names, the balance) reloads
+    // the sidebar too: after one Ctrl+R both show what the cloud says now.
+    void oneRefreshUpdatesThePageAndTheSidebar_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("overview") << 0;
+        QTest::newRow("an app's page") << 1;
+        QTest::newRow("billing") << 2;
+    }
+    void oneRefreshUpdatesThePageAndTheSidebar()
+    {
+        QFETCH(int, page);
+        Test::NavHarness h;
+        h.signInToCloud(
+            QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
+        RootView view(*h.model);
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.rootModel().appeared();
+        if (page == 0)
+            h.model->setSelection(SidebarItem::CloudApps);
+        else if (page == 1)
+            h.model->setSelection(SidebarItem::CloudApps,
+                [&h] { h.model->setPinnedDetail(PinnedApp { QStringLiteral("app_1") }); });
+        else
+            h.model->setSelection(SidebarItem::CloudBilling);
+        QTRY_VERIFY(!h.model->navApps().isEmpty() && h.model->navBalance());
+        QTRY_VERIFY(RefreshButton::keyTarget(&view));
+
+        AppsResponse apps = Test::FakeCloud::sampleApps();
+        apps.apps[0].name = QStringLiteral("Shop renamed");
+        h.cloud.answer("GET", QStringLiteral("/api/apps"), Test::FakeCloud::reply(apps.encode()));
+        CreditBalance balance = Test::FakeCloud::sampleBalance();
+        balance.balance = 5;
+        h.cloud.answer(
+            "GET", QStringLiteral("/api/billing/balance"), Test::FakeCloud::reply(balance.encode()));
+        QAction *refresh = nullptr;
+        for (QAction *action : view.actions())
+            if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_R))
+                refresh = action;
+        QVERIFY(refresh);
+        refresh->trigger();
+        QTRY_COMPARE(h.model->navApps().first().name, QStringLiteral("Shop renamed"));
+        QTRY_COMPARE(h.model->navBalance()->balance, 5.0);
     }
 
     // The agent panel shows its texts whole, and a window of the first size keeps the side panel

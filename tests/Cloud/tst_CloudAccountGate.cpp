@@ -121,7 +121,7 @@ private Q_SLOTS:
         gate.resize(800, 600);
         gate.show();
         QVERIFY(gate.prompt()->keyringNote()->isVisible());
-        QCOMPARE(gate.prompt()->keyringNote()->text(), keyringMissingNote());
+        QCOMPARE(gate.prompt()->keyringNote()->message(), keyringMissingNote());
         QVERIFY(!gate.notKeptBanner()->isVisible());
         Test::cloudAccountShot(gate, u"signin-no-keyring"_s);
 

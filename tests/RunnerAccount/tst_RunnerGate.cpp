@@ -207,7 +207,9 @@ private Q_SLOTS:
         gate.show();
         f.startRunner();
         QTRY_COMPARE(gate.presentation(), Presentation::SignIn);
-        const auto note = [&] { return gate.shown()->findChild<QLabel *>(QStringLiteral("keyringNote")); };
+        // The form's note is a warning, drawn as the banner that says the same once signed in.
+        const auto note
+            = [&] { return gate.shown()->findChild<ErrorBanner *>(QStringLiteral("keyringNote")); };
         QVERIFY(!note()->isVisible());
         const QString refused = KeychainError(KeychainError::Kind::Unavailable).userMessage();
 
@@ -222,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(gate.presentation(), Presentation::SignIn);
         QVERIFY(!gate.notKeptBanner()->isVisible());
         QVERIFY(note()->isVisible());
-        QCOMPARE(note()->text(), refused);
+        QCOMPARE(note()->message(), refused);
 
         store->available = true;
         QCoro::waitFor(f.auth().login(QStringLiteral("pw"), f.endpoint()));

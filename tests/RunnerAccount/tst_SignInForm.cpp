@@ -4,6 +4,7 @@
 #include "RunnerAccount/RunnerSignInView.h"
 #include "RunnerAccount/SignInFormModel.h"
 #include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Theme.h"
 
 #include <QLabel>
@@ -158,9 +159,9 @@ private Q_SLOTS:
         f.account.keyringAvailable = false;
         f.account.auth->setState(State::needsLogin());
         RunnerSignInView view(*f.form);
-        auto *note = view.findChild<QLabel *>(QStringLiteral("keyringNote"));
+        auto *note = view.findChild<ErrorBanner *>(QStringLiteral("keyringNote"));
         QVERIFY(note && note->isVisibleTo(&view));
-        QCOMPARE(note->text(), SignInFormModel::noKeyringText());
+        QCOMPARE(note->message(), SignInFormModel::noKeyringText());
 
         // Seen on the form, it goes with the first sign-in and stays gone.
         f.account.auth->setState(State::signedIn(QStringLiteral("Ada")));

@@ -11,6 +11,7 @@
 #include "Shared/Keychain.h"
 #include "Widgets/Avatar.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PlainMessageBox.h"
 #include "Widgets/Theme.h"
@@ -59,7 +60,7 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     , m_runnerNotKept(accountsRedCallout(QStringLiteral("runnerNotKept")))
     , m_signedOutCard(new QWidget)
     , m_cloudError(accountsRedCallout(QStringLiteral("cloudError")))
-    , m_cloudKeyringNote(PaneStyle::captionLabel(keyringMissingNote()))
+    , m_cloudKeyringNote(ErrorBanner::note(keyringMissingNote()))
     , m_cloudNotKept(accountsRedCallout(QStringLiteral("cloudNotKept")))
     , m_signIn(new QPushButton)
     , m_signedInCard(new QWidget)
@@ -109,7 +110,6 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
 
     auto *intro = PaneStyle::secondaryLabel(tr("Sign in to see app observability and billing."));
     m_cloudKeyringNote->setObjectName(QStringLiteral("cloudKeyringNote"));
-    m_cloudKeyringNote->setWordWrap(true);
     m_cloudKeyringNote->setVisible(!app.keyringAvailable());
     Column { intro, m_cloudKeyringNote, m_cloudError, Row { m_signIn, Stretch() } }.attachTo(m_signedOutCard);
 

@@ -17,6 +17,7 @@ class AccountSettingsModel;
 class AppModel;
 class Avatar;
 class CloudSyncSection;
+class ErrorBanner;
 
 class AccountSettingsView : public QWidget
 {
@@ -49,7 +50,7 @@ private:
     QLabel *m_runnerNotKept; // signed in, but the keyring did not keep the session
     QWidget *m_signedOutCard;
     QLabel *m_cloudError;
-    QLabel *m_cloudKeyringNote;
+    ErrorBanner *m_cloudKeyringNote;
     QLabel *m_cloudNotKept; // signed in, but the keyring did not keep the session
     QPushButton *m_signIn;
     QWidget *m_signedInCard;
