@@ -82,14 +82,21 @@ private Q_SLOTS:
     // show ("from plg_pdf_tools", never "from plg pdf tools").
     void listCaptionsKeepTheirUnderscores()
     {
-        const auto drawn = [](const QString &caption) {
-            PaneList list;
-            list.setRows({ PaneListRow { .title = u"pdf_fill"_s, .lines = { caption } } });
-            list.resize(400, list.sizeHintForRow(0) + 2);
-            list.show();
-            return list.grab().toImage();
-        };
-        QVERIFY(drawn(u"from plg_pdf_tools"_s) != drawn(u"from plg pdf tools"_s));
+        // At every size: where the underscore falls depends on the font's size.
+        for (double points = 6; points <= 16; points += 0.5) {
+            const auto drawn = [points](const QString &caption) {
+                PaneList list;
+                QFont font = list.font();
+                font.setPointSizeF(points);
+                list.setFont(font);
+                list.setRows({ PaneListRow { .title = u"pdf_fill"_s, .lines = { caption } } });
+                list.resize(400, list.sizeHintForRow(0) + 2);
+                list.show();
+                return list.grab().toImage();
+            };
+            QVERIFY2(drawn(u"from plg_pdf_tools"_s) != drawn(u"from plg pdf tools"_s),
+                qPrintable(QString::number(points)));
+        }
     }
 
     void maskedIsSet_data()
