@@ -1,6 +1,7 @@
 #include "ChartCard.h"
 
-#include <QHBoxLayout>
+#include "Widgets/PageHeader.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,7 +16,6 @@ ChartCard::ChartCard(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *titleLabel = new QLabel(title, this);
@@ -35,11 +35,9 @@ ChartCard::ChartCard(
         subtitleLabel->setForegroundRole(QPalette::PlaceholderText);
         titles->addWidget(subtitleLabel);
     }
-    header->addLayout(titles);
-    header->addStretch();
-    if (trailing)
-        header->addWidget(trailing, 0, Qt::AlignTop);
-    column->addLayout(header);
+    // A trailing control too wide to sit beside the titles goes under them rather than squeezing
+    // them or itself.
+    column->addLayout(headerRow(titles, trailing));
     if (content)
         column->addWidget(content);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -7,15 +7,17 @@
 #include "PelorinKit/PLFormat.h"
 #include "PelorinKit/SeriesFolding.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FlowLayout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Pelorin {
 
@@ -94,7 +96,8 @@ MetricExplorerPanel::MetricExplorerPanel(AppModel &app, Host host, QWidget *pare
 {
     MetricExplorerStore &store = m_model->store();
     m_metric = metricPickerBox(tr("Metric"));
-    m_metric->setMaximumWidth(180);
+    // As wide as the chosen metric, not the longest one; its list is as wide as its names.
+    m_metric->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_agg = metricPickerBox(tr("Aggregation"));
     for (MetricAggregation agg : allCases<MetricAggregation>())
         m_agg->addItem(wireText(agg));
@@ -123,10 +126,9 @@ MetricExplorerPanel::MetricExplorerPanel(AppModel &app, Host host, QWidget *pare
         if (!m_syncing)
             m_model->store().setTopN(m_top->itemData(index).toInt());
     });
+    // Pickers that do not fit on one row wrap, each keeping its width.
     auto *controls = new QWidget;
-    auto *controlRow = new QHBoxLayout(controls);
-    controlRow->setContentsMargins(0, 0, 0, 0);
-    controlRow->setSpacing(8);
+    auto *controlRow = new FlowLayout(controls, Flow::Style { .spacing = 8 });
     for (QWidget *item : std::initializer_list<QWidget *> { m_metric, m_agg, m_by, m_group, m_top })
         controlRow->addWidget(item);
 
@@ -209,6 +211,7 @@ void MetricExplorerPanel::syncPickers()
     for (const MetricName &name : store.names().value_or(QList<MetricName>()))
         m_metric->addItem(name.name);
     m_metric->setCurrentIndex(m_metric->findText(store.metricText()));
+    m_metric->setMinimumContentsLength(int(std::min<qsizetype>(m_metric->currentText().size(), 48)));
     m_agg->setCurrentIndex(int(allCases<MetricAggregation>().indexOf(store.agg())));
     m_group->clear();
     for (const auto &option : m_model->groupOptions()) {

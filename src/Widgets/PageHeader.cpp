@@ -25,7 +25,7 @@ namespace {
 class HeaderLayout : public QLayout
 {
 public:
-    HeaderLayout(QLayout *titles, QWidget *controls)
+    HeaderLayout(QLayout *titles, QWidget *controls, Qt::Alignment controlsAlignment = {})
     {
         setContentsMargins(0, 0, 0, 0);
         addChildLayout(titles);
@@ -33,6 +33,7 @@ public:
         if (controls) {
             addChildWidget(controls);
             m_controls = new QWidgetItemV2(controls);
+            m_controls->setAlignment(controlsAlignment);
         }
     }
     ~HeaderLayout() override
@@ -182,6 +183,11 @@ QLayout *headerRow(QLayout *titles, std::initializer_list<QWidget *> controls)
             flow->addWidget(control);
     }
     return new HeaderLayout(titles, box);
+}
+
+QLayout *headerRow(QLayout *titles, QWidget *control)
+{
+    return new HeaderLayout(titles, control, Qt::AlignLeft | Qt::AlignTop);
 }
 
 void pageWithSplit(QWidget *page, QHBoxLayout *header, QWidget *list, QWidget *detail, int listWidth)

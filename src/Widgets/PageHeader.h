@@ -25,6 +25,9 @@ QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initialize
 // The same row for a page that builds its own titles: `titles` beside `controls` while both fit
 // on one line, otherwise the controls wrapping on rows of their own under the titles.
 QLayout *headerRow(QLayout *titles, std::initializer_list<QWidget *> controls);
+// The same with one control (or a box that lays out its own, wrapping them when it is height for
+// width): at its size on the right of the titles while both fit, else under them from the left.
+QLayout *headerRow(QLayout *titles, QWidget *control);
 
 // Lays `page` out as its header row over a split of `list` (starting `listWidth` wide) and `detail`,
 // which takes the rest; neither pane collapses.

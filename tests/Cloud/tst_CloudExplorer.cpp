@@ -12,8 +12,11 @@
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 
 using namespace Pelorin;
@@ -264,6 +267,46 @@ private Q_SLOTS:
         f.clock.advance(200);
         QTRY_VERIFY(view.panel()->model().store().result().has_value());
         saveShot(view, u"explorer"_s);
+    }
+
+    // The page's width at 1280 and, beside the agent, at 1280 and at the window's minimum: the
+    // chosen metric reads whole and the pickers wrap under the card's title rather than pushing
+    // the page sideways.
+    void pickersFitThePage_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1000;
+        QTest::newRow("beside the agent") << 600;
+        QTest::newRow("smallest") << 480;
+    }
+
+    void pickersFitThePage()
+    {
+        QFETCH(int, width);
+        CloudInsightsFixture f;
+        MetricNamesResponse names = FakeCloud::sampleMetricNames();
+        names.metrics.prepend(MetricName { u"http.request.duration"_s, u"histogram"_s, 4 });
+        names.metrics.append(MetricName { u"checkout.payment.authorization.latency"_s, u"histogram"_s, 2 });
+        f.cloud.answer("GET", u"/api/metrics/names"_s, FakeCloud::reply(names.encode()));
+        ExplorerView view(f.app(), {});
+        view.resize(width, 800);
+        view.show();
+        QComboBox *picker = view.panel()->metricPicker();
+        QTRY_COMPARE(picker->currentText(), u"http.request.duration"_s);
+        QTRY_VERIFY(view.catalogTable());
+        QCoreApplication::processEvents();
+
+        QStyleOptionComboBox option;
+        option.initFrom(picker);
+        option.rect = picker->rect();
+        option.currentText = picker->currentText();
+        const QRect field = picker->style()->subControlRect(
+            QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker);
+        QVERIFY2(field.width() >= picker->fontMetrics().horizontalAdvance(picker->currentText()),
+            qPrintable(u"%1 px for the metric's text"_s.arg(field.width())));
+        for (QComboBox *box : { view.panel()->aggregationPicker(), view.panel()->groupPicker() })
+            QVERIFY(box->width() >= box->minimumSizeHint().width());
+        QCOMPARE(view.frame()->scrollArea()->horizontalScrollBar()->maximum(), 0);
     }
 };
 
