@@ -218,7 +218,6 @@ QWidget *RunsHistoryView::buildContent()
 
 QWidget *RunsHistoryView::buildHeader()
 {
-    m_subtitle = historySecondary();
     m_search = new QLineEdit;
     m_search->setPlaceholderText(tr("Search workflow names"));
     m_search->setClearButtonEnabled(true);
@@ -266,16 +265,10 @@ QWidget *RunsHistoryView::buildHeader()
     m_refresh->setLive(true);
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_model.reload(); });
 
-    // Short of room the controls go under the count instead of squeezing it, the search prompt
-    // and the view segments.
-    m_subtitle->setMinimumHeight(m_search->sizeHint().height()); // centred on the controls' line
-    auto *titles = new QVBoxLayout;
-    titles->setContentsMargins(0, 0, 0, 0);
-    titles->addWidget(m_subtitle);
+    // The page's title over the count, as every page shows; short of room the controls go under
+    // them instead of squeezing the count, the search prompt and the view segments.
     auto *header = new QWidget;
-    auto *bar = new QHBoxLayout(header);
-    bar->setContentsMargins(16, 4, 12, 6);
-    bar->addLayout(headerRow(titles, { m_search, m_mode, m_actions, m_refresh }), 1);
+    header->setLayout(pageHeader(tr("Runs"), m_subtitle, { m_search, m_mode, m_actions, m_refresh }));
     return header;
 }
 

@@ -11,6 +11,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
@@ -213,10 +214,7 @@ TerminalPageView::TerminalPageView(AppModel &app, TerminalLaunch &launch, QWidge
     : QWidget(parent)
     , m_model(new TerminalPageModel(app, launch, this))
 {
-    // Toolbar: the folder on the left, the coding CLI and New Tab on the right.
-    m_subtitle = new QLabel;
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
-    m_subtitle->setTextFormat(Qt::PlainText);
+    // The page's header: its title over the folder, the coding CLI and New Tab on the right.
     m_claude = pageToolButton(QString(), QStringLiteral("sparkles"));
     m_claude->hide();
     m_newTab = pageToolButton(tr("New Tab"), QStringLiteral("plus"));
@@ -225,11 +223,7 @@ TerminalPageView::TerminalPageView(AppModel &app, TerminalLaunch &launch, QWidge
     m_newTabAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     m_newTabAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(m_newTabAction);
-    auto *toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(16, 0, 10, 4);
-    toolbar->addWidget(m_subtitle, 1);
-    toolbar->addWidget(m_claude);
-    toolbar->addWidget(m_newTab);
+    QHBoxLayout *toolbar = pageHeader(tr("Terminal"), m_subtitle, { m_claude, m_newTab });
 
     // The tab strip.
     auto *stripContent = new QWidget;
