@@ -279,7 +279,7 @@ QCoro::Task<> AutoTestingModel::startSession()
     if (!self)
         co_return;
     if (!id) {
-        setStarting(false, TestingText::noRunId());
+        setStarting(false, TestingText::noSessionId());
         co_return;
     }
     open(*id);

@@ -91,6 +91,11 @@ QString TestingText::noRunId()
     return QStringLiteral("The runner didn't return a run ID.");
 }
 
+QString TestingText::noSessionId()
+{
+    return QStringLiteral("The runner didn't return a session ID.");
+}
+
 std::optional<QString> TestingStart::runId(const JSONValue &reply, QStringView field)
 {
     std::optional<QString> id = reply.isObject() ? reply[field].string() : std::nullopt;

@@ -57,6 +57,8 @@ namespace TestingText {
 QString failure(const RunnerError &error);
 // What a start sheet shows, staying open, for a reply that names no run.
 QString noRunId(); // "The runner didn't return a run ID."
+// The same for a start that names a session (Auto Testing's).
+QString noSessionId(); // "The runner didn't return a session ID."
 } // namespace TestingText
 
 namespace TestingStart {

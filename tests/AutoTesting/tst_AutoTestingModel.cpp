@@ -103,7 +103,7 @@ private Q_SLOTS:
             model.setToken(u"tok"_s);
             QCoro::waitFor(model.startSession());
             QVERIFY2(model.path().isEmpty(), unnamed.constData());
-            QCOMPARE(model.startError(), u"The runner didn't return a run ID."_s);
+            QCOMPARE(model.startError(), u"The runner didn't return a session ID."_s);
             QCOMPARE(model.url(), u"github.com/o/r"_s);
             QCOMPARE(model.token(), u"tok"_s);
             QVERIFY(!model.starting());
