@@ -21,6 +21,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/TableKeys.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
@@ -53,6 +54,17 @@ class RunCellDelegate : public AppTestCellDelegate
 {
 public:
     using AppTestCellDelegate::AppTestCellDelegate;
+
+    // A time's width is its monospaced text whole, so its column never cuts it to the date.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = AppTestCellDelegate::sizeHint(option, index);
+        if (index.column() == RunRows::StartedColumn || index.column() == RunRows::DurationColumn)
+            size.setWidth(QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+                              .horizontalAdvance(index.data().toString())
+                + 12);
+        return size;
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -276,7 +288,8 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     header->setHighlightSections(false);
     // Minimum and ideal widths, in the columns' order; the trigger takes the room left.
     testingColumns(m_table,
-        { { 120, 160 }, { 120, 150 }, { 80, 110 }, { 90, 130 }, { 90, 110 }, { 70, 90 }, { 70, 90 } },
+        { { 120, 160 }, { wholeCellsWidth, 150 }, { 80, 110 }, { 90, 130 }, { 90, 110 }, { 70, 90 },
+            { 70, 90 } },
         RunRows::TriggerColumn);
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder) {
         if (section != RunRows::PassRateColumn)

@@ -6,6 +6,7 @@
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TitleCase.h"
+#include "Widgets/TableColumns.h"
 
 #include <QLocale>
 #include <cmath>
@@ -33,7 +34,7 @@ const QList<LoadTestingColumn> &LoadProjectTableModel::columns()
 {
     static const QList<LoadTestingColumn> list {
         { QStringLiteral("Project"), 180, 240, true },
-        { QStringLiteral("Mode"), 90, 120, false },
+        { QStringLiteral("Mode"), wholeCellsWidth, 120, false },
         { QStringLiteral("Target"), 120, 200, false },
         { QStringLiteral("Working Folder"), 120, 200, false },
         { QStringLiteral("Runs"), 50, 50, true },
@@ -181,8 +182,8 @@ int LoadProjectTableModel::sortColumn() const
 const QList<LoadTestingColumn> &LoadRunTableModel::columns()
 {
     static const QList<LoadTestingColumn> list {
-        { QStringLiteral("Started"), 120, 150, true },
-        { QStringLiteral("Status"), 90, 112, false }, // the badge of "Completed" whole
+        { QStringLiteral("Started"), wholeCellsWidth, 150, true },
+        { QStringLiteral("Status"), wholeCellsWidth, 112, false },
         { QStringLiteral("Kind"), 60, 60, false },
         { QStringLiteral("Result"), 70, 90, false },
         { QStringLiteral("p95"), 60, 60, false },

@@ -15,7 +15,8 @@ namespace Pelorin {
 class LoadTestingModel;
 class LoadProjectModel;
 
-// Width of a column in points: its minimum and its ideal; fixed when they are equal.
+// Width of a column in points: its minimum (wholeCellsWidth: what its cells need) and its
+// ideal; fixed when they are equal.
 struct LoadTestingColumn
 {
     QString header;

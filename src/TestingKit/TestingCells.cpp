@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -44,6 +45,20 @@ void cellSpinner(QPainter *painter, QPoint left, const QColor &color, int angle)
     painter->setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
     painter->setBrush(Qt::NoBrush);
     painter->drawArc(arc, -angle * 16, 270 * 16);
+}
+
+// A capsule's width around `text` in its font: the text, 7 on each side, and the symbol before it.
+int capsuleWidth(const QFontMetrics &metrics, const QString &text, int icon)
+{
+    return metrics.horizontalAdvance(text) + 14 + (icon ? icon + 4 : 0);
+}
+
+QFont capsuleFont(const QFont &font)
+{
+    QFont small = font;
+    small.setPointSizeF(font.pointSizeF() * 0.85);
+    small.setWeight(QFont::Medium);
+    return small;
 }
 
 } // namespace
@@ -144,13 +159,11 @@ void TestingCellDelegate::paint(
     const QString detail = index.data(TestingRoles::Detail).toString();
     const bool archived = index.data(TestingRoles::Archived).toBool();
     if (capsule) {
-        QFont small = font;
-        small.setPointSizeF(font.pointSizeF() * 0.85);
-        small.setWeight(QFont::Medium);
+        const QFont small = capsuleFont(font);
         const QFontMetrics metrics(small);
         const int icon = symbol.isEmpty() ? 0 : metrics.height() - 2;
-        const int width
-            = std::min(metrics.horizontalAdvance(text) + 14 + (icon ? icon + 4 : 0), area.width());
+        const int whole = capsuleWidth(metrics, text, icon);
+        const int width = std::min(whole, area.width());
         const QRect pill(
             area.left(), area.center().y() - metrics.height() / 2 - 2, width, metrics.height() + 4);
         QPainterPath path;
@@ -165,8 +178,11 @@ void TestingCellDelegate::paint(
         }
         painter->setFont(small);
         painter->setPen(selected ? ink : tint);
-        painter->drawText(inside, (icon ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
-            metrics.elidedText(text, Qt::ElideRight, inside.width() + 6));
+        // A capsule short of its width ends its text in an ellipsis inside it; centred and
+        // wider than the capsule, the text would lose both its ends.
+        const bool cut = whole > width;
+        painter->drawText(inside, (icon || cut ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
+            cut ? metrics.elidedText(text, Qt::ElideRight, inside.width()) : text);
     } else if (name || !detail.isEmpty() || archived) {
         font.setWeight(QFont::Medium);
         QFont small = opt.font;
@@ -218,7 +234,47 @@ QSize TestingCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(std::max(size.height(), QFontMetrics(option.font).height() * 2 + 8));
+    size.setWidth(wholeWidth(option, index));
     return size;
+}
+
+int TestingCellDelegate::wholeWidth(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    const bool symbol = decoration.typeId() == QMetaType::QString && !decoration.toString().isEmpty();
+    const bool capsule = index.data(TestingRoles::Capsule).toBool();
+    const bool name = index.data(TestingRoles::Name).toBool();
+    const bool busy = index.data(TestingRoles::Busy).toBool();
+    // What paint() puts side by side: the padding, the pin, the symbol, the spinner, the text.
+    int width = 12;
+    if (index.data(TestingRoles::Pinned).toBool())
+        width += 18;
+    if (symbol && !capsule)
+        width += 20;
+    if (busy)
+        width += cellSpinnerSize + 6;
+    QFont font = opt.font;
+    if (index.data(TestingRoles::Monospaced).toBool())
+        font = Theme::callout(font, true);
+    const QString detail = index.data(TestingRoles::Detail).toString();
+    const bool archived = index.data(TestingRoles::Archived).toBool();
+    if (capsule) {
+        const QFontMetrics metrics(capsuleFont(font));
+        return width + capsuleWidth(metrics, opt.text, symbol ? metrics.height() - 2 : 0);
+    }
+    if (name || !detail.isEmpty() || archived) {
+        font.setWeight(QFont::Medium);
+        QFont small = opt.font;
+        small.setPointSizeF(opt.font.pointSizeF() * 0.85);
+        const int mark = archived ? QFontMetrics(small).horizontalAdvance(tr("Archived")) + 6 : 0;
+        return width
+            + std::max(QFontMetrics(font).horizontalAdvance(opt.text) + mark,
+                QFontMetrics(small).horizontalAdvance(detail));
+    }
+    const int sparkle = index.data(TestingRoles::Sparkle).toBool() ? 16 : 0;
+    return width + QFontMetrics(font).horizontalAdvance(opt.text) + sparkle;
 }
 
 QTableView *testingTable(QWidget *parent)

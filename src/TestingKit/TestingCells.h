@@ -3,6 +3,8 @@
 // from its roles (a spinner, a capsule, a tint, a pin, a second line), driven by one timer that turns
 // all the spinners of its table; a table set up the way the pages want it; and the back row of a
 // pushed page.
+#include "Widgets/TableColumns.h"
+
 #include <QList>
 #include <QStyledItemDelegate>
 
@@ -23,12 +25,15 @@ public:
 
     void paint(
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Its width is what the cell paints whole: the text, its capsule or second line, and what
+    // leads them.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    int wholeWidth(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // Starts or stops the spinners' timer after rows `first` to `last` changed (-1: all of them).
     void syncTimer(int first = -1, int last = -1);
 
@@ -40,7 +45,8 @@ private:
 // A table of whole rows, several selectable, alternating while it has rows, with the delegate above.
 QTableView *testingTable(QWidget *parent = nullptr);
 // Sets the columns' widths: minimum and ideal per column; `stretch` takes the rest. Short of room,
-// the other columns give way toward their minimums before `stretch` goes under its own.
+// the other columns give way toward their minimums before `stretch` goes under its own; past them,
+// the table scrolls sideways. A minimum of wholeCellsWidth (Widgets/TableColumns.h) is measured.
 void testingColumns(QTableView *table, const QList<std::pair<int, int>> &widths, int stretch);
 
 // A list page's column in `page`: the `header` row, then `bars` (notices, forms, rules), then `body`

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,9 @@ private:
 // Keeps a table's columns between their minimum and ideal widths as its viewport resizes: with
 // room, each at its ideal and the stretch column taking the rest; short of room, the others give
 // way in proportion before the stretch column (the row's name, mostly) goes under its minimum;
-// past every minimum, the table scrolls. A width the user drags becomes that column's ideal.
+// past every minimum, the table scrolls. A width the user drags becomes that column's ideal. A
+// column whose minimum is wholeCellsWidth is measured, as rows come and go, at the widest its title
+// and cells paint whole.
 class ColumnFit : public QObject
 {
 public:
@@ -84,17 +87,31 @@ public:
         QHeaderView *header = table->horizontalHeader();
         header->setSectionResizeMode(QHeaderView::Interactive);
         int smallest = 1000;
-        for (const auto &[minimum, ideal] : m_widths)
+        for (auto &[minimum, ideal] : m_widths) {
+            m_measured.append(minimum == wholeCellsWidth);
+            m_askedIdeal.append(ideal);
+            if (minimum == wholeCellsWidth)
+                minimum = 0;
             smallest = std::min(smallest, minimum);
-        header->setMinimumSectionSize(smallest);
+        }
+        header->setMinimumSectionSize(std::max(smallest, 1));
         connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-            if (!m_applying && column != m_stretch && column < int(m_widths.size()))
-                m_widths[column].second = std::max(m_widths[column].first, size);
+            if (m_applying || column == m_stretch || column >= int(m_widths.size()))
+                return;
+            m_askedIdeal[column] = size;
+            m_widths[column].second = std::max(m_widths[column].first, size);
         });
+        if (m_measured.contains(true) && table->model()) {
+            QAbstractItemModel *model = table->model();
+            connect(model, &QAbstractItemModel::modelReset, this, &ColumnFit::measureSoon);
+            connect(model, &QAbstractItemModel::layoutChanged, this, &ColumnFit::measureSoon);
+            connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFit::measureSoon);
+            connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFit::measureSoon);
+        }
         // The sorted column also holds its arrow.
         connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { apply(); });
         table->viewport()->installEventFilter(this);
-        apply();
+        measure();
     }
 
 protected:
@@ -106,6 +123,31 @@ protected:
     }
 
 private:
+    // Once per turn, however many rows changed meanwhile.
+    void measureSoon()
+    {
+        if (m_measurePending)
+            return;
+        m_measurePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_measurePending = false;
+            measure();
+        });
+    }
+
+    void measure()
+    {
+        for (int column = 0; column < int(m_widths.size()); ++column) {
+            if (!m_measured[column])
+                continue;
+            // Public as QAbstractItemView's: the cells of the rows in view, through the delegate.
+            const QAbstractItemView *view = m_table;
+            const int whole = std::max(columnTitleWidth(m_table, column), view->sizeHintForColumn(column));
+            m_widths[column] = { whole, std::max(m_askedIdeal[column], whole) };
+        }
+        apply();
+    }
+
     // A column's minimum and ideal, neither narrower than its title: a minimum chosen for one
     // font cut "Active users" to "ctive users" in a wider one.
     std::pair<int, int> widthsOf(int column) const
@@ -154,8 +196,11 @@ private:
 
     QTableView *m_table;
     QList<std::pair<int, int>> m_widths;
+    QList<bool> m_measured;
+    QList<int> m_askedIdeal;
     int m_stretch;
     bool m_applying = false;
+    bool m_measurePending = false;
 };
 
 } // namespace

@@ -22,12 +22,18 @@ void shareTableColumns(QTableView *view, QList<int> stretching, int besidesText 
 // the column is the sorted one; 0 for a column without a title.
 int columnTitleWidth(const QTableView *view, int column);
 
+// A column's minimum width for fitTableColumns(): the widest its title and cells paint whole (the
+// delegate's size hint), measured as rows change, so a date, a capsule or a count is never cut;
+// the ideal stays what the column takes with room.
+inline constexpr int wholeCellsWidth = -1;
+
 // Keeps `view`'s columns between their minimum and ideal widths (`widths`, one pair per column) as
 // its viewport resizes: with room, each at its ideal and `stretch` taking the rest; short of room,
 // the others give way toward their minimums, in proportion, before `stretch` goes under its own;
 // past every minimum the table scrolls sideways. A width the user drags becomes that column's
 // ideal. Neither width is taken under the column's title (columnTitleWidth). Columns keep the
-// interactive resize mode; a fixed column has its minimum as its ideal.
+// interactive resize mode; a fixed column has its minimum as its ideal. A minimum of
+// wholeCellsWidth is measured.
 void fitTableColumns(QTableView *view, const QList<std::pair<int, int>> &widths, int stretch);
 
 } // namespace Pelorin

@@ -9,6 +9,7 @@
 #include "TestingKit/TestingToast.h"
 #include "TestingKit/TestingToastText.h"
 #include "TextContrast.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 
 #include <QAbstractEventDispatcher>
@@ -26,8 +27,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -404,6 +407,104 @@ private Q_SLOTS:
         table.resize(800, 100);
         QTRY_COMPARE(table.viewport()->width(), 800);
         QCOMPARE(widths(), (QList<int> { 460, 100, 40, 200 }));
+    }
+
+    // A column whose minimum is its content keeps every capsule and date whole when the table is
+    // short of room: the name gives way, then the table scrolls; a longer text arriving widens it.
+    void wholeColumnsKeepTheirCellsWhole()
+    {
+        QStandardItemModel model(3, 3);
+        for (int row = 0; row < 3; ++row) {
+            model.setItem(row, 0, new QStandardItem(u"Checkout API"_s));
+            auto *mode = new QStandardItem(row == 1 ? u"Built-in stress"_s : u"pytest"_s);
+            mode->setData(true, TestingRoles::Capsule);
+            mode->setData(int(NamedColor::Purple), TestingRoles::Tint);
+            model.setItem(row, 1, mode);
+            auto *started = new QStandardItem(u"31 Dec 2025, 22:30:00"_s);
+            started->setData(true, TestingRoles::Monospaced);
+            model.setItem(row, 2, started);
+        }
+        QTableView *table = testingTable();
+        std::unique_ptr<QTableView> owner(table);
+        table->setModel(&model);
+        auto *delegate = new TestingCellDelegate(table);
+        table->setItemDelegate(delegate);
+        testingColumns(table, { { 120, 200 }, { wholeCellsWidth, 60 }, { wholeCellsWidth, 80 } }, 0);
+        table->resize(200, 200);
+        table->show();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        QHeaderView *header = table->horizontalHeader();
+        const auto needs = [&](int column) {
+            int widest = 0;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                QStyleOptionViewItem option;
+                option.initFrom(table->viewport());
+                widest = std::max(widest, delegate->sizeHint(option, model.index(row, column)).width());
+            }
+            return widest;
+        };
+        for (int column : { 1, 2 })
+            QTRY_VERIFY2(header->sectionSize(column) >= needs(column),
+                qPrintable(
+                    QString::number(header->sectionSize(column)) + u" < " + QString::number(needs(column))));
+        QCOMPARE(header->sectionSize(0), 120);
+        QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+        // The capsule is drawn as wide as in a table with room: no part of it is cut.
+        const auto pillWidth = [&] {
+            const QImage grab = table->viewport()->grab().toImage();
+            const QRect cell = table->visualRect(model.index(1, 1));
+            const QColor background = grab.pixelColor(cell.left() + 1, cell.top() + 1);
+            int left = cell.right();
+            int right = cell.left();
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (Test::greyDistance(grab.pixelColor(x, cell.center().y()), background) > 6) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            return right - left;
+        };
+        // Narrow enough to scroll, with the capsule's column still in view.
+        table->resize(table->width() - table->viewport()->width() + 120 + header->sectionSize(1) + 20, 200);
+        QTRY_COMPARE(table->viewport()->width(), 140 + header->sectionSize(1));
+        QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+        const int narrow = pillWidth();
+        table->resize(900, 200);
+        QTRY_COMPARE(header->sectionSize(0),
+            table->viewport()->width() - header->sectionSize(1) - header->sectionSize(2));
+        QCOMPARE(pillWidth(), narrow);
+        // A longer text widens its column on the next turn.
+        model.item(0, 1)->setText(u"pytest suites and the built-in stress"_s);
+        QTRY_VERIFY(header->sectionSize(1) >= needs(1));
+    }
+
+    // A capsule in a column narrower than it ends its text in an ellipsis from its start, as a
+    // capsule with room begins it, rather than losing both ends to a centred text.
+    void aCapsuleShortOfRoomKeepsItsStart()
+    {
+        QStandardItemModel model(1, 1);
+        auto *item = new QStandardItem(u"Built-in stress"_s);
+        item->setData(true, TestingRoles::Capsule);
+        item->setData(int(NamedColor::Purple), TestingRoles::Tint);
+        model.setItem(0, 0, item);
+        QTableView *table = testingTable();
+        std::unique_ptr<QTableView> owner(table);
+        table->setModel(&model);
+        table->setItemDelegate(new TestingCellDelegate(table));
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->resize(400, 100);
+        table->show();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        const auto start = [&] {
+            // The text begins 7 past the pill's left end, 6 into the cell: its first few columns.
+            const QImage grab = table->viewport()->grab().toImage();
+            const QRect cell = table->visualRect(model.index(0, 0));
+            return grab.copy(QRect(cell.left() + 13, cell.top(), 14, cell.height()));
+        };
+        const QImage whole = start();
+        table->horizontalHeader()->setStretchLastSection(false);
+        table->setColumnWidth(0, 60);
+        QTRY_COMPARE(table->columnWidth(0), 60);
+        QCOMPARE(start(), whole);
     }
 
     void heatmapCellsHaveTheirTooltips()
