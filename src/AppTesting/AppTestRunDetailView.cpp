@@ -13,6 +13,7 @@
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
@@ -202,10 +203,12 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     m_banner->hide();
     runColumn->addWidget(m_banner);
     runColumn->addWidget(runDivider());
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new FitSplitter;
     split->setChildrenCollapsible(false);
+    // Both panes fit side by side in the page beside the sidebar of the smallest window (645 px);
+    // narrower, beside the agent, they stack.
     auto *left = new QWidget;
-    left->setMinimumWidth(320);
+    left->setMinimumWidth(300);
     m_leftColumn = new QVBoxLayout(left);
     m_leftColumn->setContentsMargins(0, 0, 0, 0);
     m_leftColumn->setSpacing(0);
@@ -278,7 +281,7 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     m_leftColumn->addLayout(grid, 1);
 
     auto *right = new QWidget;
-    right->setMinimumWidth(360);
+    right->setMinimumWidth(320);
     m_detailColumn = new QVBoxLayout(right);
     m_detailColumn->setContentsMargins(0, 0, 0, 0);
     split->addWidget(left);

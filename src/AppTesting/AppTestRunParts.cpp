@@ -257,16 +257,20 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
         if (const std::optional<QString> phase = run.phaseDetail ? run.phaseDetail : run.phase)
             row->addWidget(partLine(*phase, true));
     }
+    // The pull request gives way first, ending in an ellipsis; the address keeps up to a third of
+    // the row's first width, its middle elided, whole in its tooltip.
     if (run.prNumber) {
         QString pr = u"PR #" + QString::number(*run.prNumber);
         if (run.prTitle)
             pr += u" \u00B7 " + *run.prTitle;
-        row->addWidget(partLine(pr, true));
+        row->addWidget(partElided(pr, true), 1);
+    } else {
+        row->addStretch(1);
     }
-    row->addStretch(1);
     const QUrl url(run.environmentUrl, QUrl::StrictMode);
     if (!run.environmentUrl.isEmpty() && url.isValid() && !url.scheme().isEmpty()) {
-        auto *link = new QPushButton(run.environmentUrl);
+        auto *link = new QPushButton(fontMetrics().elidedText(run.environmentUrl, Qt::ElideMiddle, 280));
+        link->setToolTip(OutsideText::toolTip(run.environmentUrl));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
         QPalette palette = link->palette();

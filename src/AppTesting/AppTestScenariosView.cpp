@@ -14,6 +14,7 @@
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
@@ -134,7 +135,7 @@ AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath
     m_banner->setRetry([this] { m_model->retry(); });
     bannerBox->hide();
     column->addWidget(bannerBox);
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new FitSplitter;
     split->setChildrenCollapsible(false);
     split->addWidget(buildLibrary());
     split->addWidget(buildEditorPane());

@@ -5,6 +5,7 @@
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingFields.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -343,7 +344,7 @@ StepListEditor::StepListEditor(AppTestStepsModel &steps, QWidget *parent)
     m_right->addWidget(inspectorScroll);
     m_right->setMinimumWidth(260);
 
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new FitSplitter;
     split->setChildrenCollapsible(false);
     split->addWidget(left);
     split->addWidget(m_right);

@@ -189,8 +189,9 @@ QWidget *AutoTestSessionView::buildLeft()
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    // Beside the activity pane within the page beside the sidebar in the smallest window.
-    scroll->setMinimumWidth(360);
+    // Beside the activity pane within the page beside the sidebar in the smallest window (613 px
+    // inside the frame's margins); narrower, beside the agent, the two stack.
+    scroll->setMinimumWidth(320);
     scroll->setWidget(column);
     return scroll;
 }
@@ -198,7 +199,7 @@ QWidget *AutoTestSessionView::buildLeft()
 QWidget *AutoTestSessionView::buildActivity()
 {
     auto *panel = new QWidget;
-    panel->setMinimumWidth(320);
+    panel->setMinimumWidth(280);
     auto *headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(12, 12, 12, 12);
     headerRow->addWidget(textLabel(tr("Activity"), 1.0, QFont::DemiBold));
@@ -318,12 +319,19 @@ void AutoTestSessionView::sync()
             text->setToolTip(OutsideText::toolTip(text->text()));
             texts->addWidget(text);
         }
+        // The run's status and findings under the name, so the row fits the narrow column.
+        if (project.runStatus || project.findingCount) {
+            auto *marks = new QHBoxLayout;
+            marks->setSpacing(8);
+            if (project.runStatus)
+                marks->addWidget(makeStatusBadge(*project.runStatus));
+            if (project.findingCount)
+                marks->addWidget(textLabel(QString::number(*project.findingCount) + tr(" findings"), 0.85,
+                    QFont::Normal, Theme::secondaryLabel()));
+            marks->addStretch(1);
+            texts->addLayout(marks);
+        }
         line->addLayout(texts, 1);
-        if (project.runStatus)
-            line->addWidget(makeStatusBadge(*project.runStatus));
-        if (project.findingCount)
-            line->addWidget(textLabel(QString::number(*project.findingCount) + tr(" findings"), 0.85,
-                QFont::Normal, Theme::secondaryLabel()));
         auto *open = new QPushButton(tr("Open"));
         connect(open, &QPushButton::clicked, this, [page, project] {
             if (page)

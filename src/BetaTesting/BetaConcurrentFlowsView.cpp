@@ -14,6 +14,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -93,7 +94,7 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     scroll->setWidget(runsBody);
     m_runsPane->insertWidget(Runs, scroll);
 
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new FitSplitter;
     split->setChildrenCollapsible(false);
     split->addWidget(flowsArea);
     split->addWidget(m_runsPane);

@@ -8,6 +8,7 @@
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -93,7 +94,7 @@ BetaFindingBrowser::BetaFindingBrowser(
     m_noSelection->setObjectName(QStringLiteral("noSelection"));
     m_detail->addWidget(m_noSelection);
 
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new FitSplitter;
     split->setChildrenCollapsible(false);
     split->addWidget(tableArea);
     split->addWidget(m_detail);

@@ -15,6 +15,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -262,7 +263,7 @@ QWidget *BetaReportView::findingsTab()
     m_inspectorStack->addWidget(m_noSelection);
     inspectorLayout->addWidget(m_inspectorStack);
 
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new FitSplitter;
     split->setChildrenCollapsible(false);
     split->addWidget(tablePane);
     split->addWidget(m_inspector);

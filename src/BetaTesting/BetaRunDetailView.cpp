@@ -24,6 +24,7 @@
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -458,7 +459,8 @@ QWidget *BetaRunDetailView::buildHeader()
 QWidget *BetaRunDetailView::buildTiles()
 {
     auto *tiles = new QWidget;
-    auto *tileGrid = new TileGridLayout(120, 12, tiles);
+    // The five on one row in the page of the smallest window, over the findings.
+    auto *tileGrid = new TileGridLayout(110, 12, tiles);
     tileGrid->setContentsMargins(0, 0, 0, 0);
     const std::initializer_list<std::tuple<QString, QString, NamedColor>> tileLooks {
         { tr("Critical"), QStringLiteral("exclamationmark.octagon.fill"), NamedColor::Red },
@@ -537,8 +539,10 @@ QWidget *BetaRunDetailView::buildLiveView()
 // The live view and the findings table on the left, the selected finding's inspector on the right.
 QWidget *BetaRunDetailView::buildBody()
 {
+    // Both panes fit side by side in the page beside the sidebar of the smallest window (645 px);
+    // narrower, beside the agent, they stack.
     auto *left = new QWidget;
-    left->setMinimumWidth(340);
+    left->setMinimumWidth(300);
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
@@ -553,7 +557,7 @@ QWidget *BetaRunDetailView::buildBody()
     m_cutNotice->hide();
     leftColumn->addWidget(m_cutNotice);
     leftColumn->addWidget(buildFindings(), 1);
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new FitSplitter;
     split->setChildrenCollapsible(false);
     split->addWidget(left);
     split->addWidget(buildDetail());
@@ -630,7 +634,7 @@ QWidget *BetaRunDetailView::buildFindings()
 QWidget *BetaRunDetailView::buildDetail()
 {
     m_detail = new QStackedWidget;
-    m_detail->setMinimumWidth(340);
+    m_detail->setMinimumWidth(320);
     m_noSelection = new EmptyState(QStringLiteral("sidebar.right"), tr("Select a finding"),
         tr("Reproduction steps, AI analysis, comments and triage controls appear here."));
     m_detail->addWidget(m_noSelection);

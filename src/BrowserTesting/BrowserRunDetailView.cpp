@@ -12,6 +12,7 @@
 #include "Widgets/ConsoleTextView.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -73,11 +74,13 @@ BrowserRunDetailView::BrowserRunDetailView(AppModel &app, QString runId, QWidget
     , m_model(new BrowserRunDetailModel(app, std::move(runId), this))
 {
     m_resultRows = new BrowserResultsTable(*m_model, this);
-    QWidget *first = buildTop();
+    QWidget *above = buildTop();
+    QWidget *first = buildOutput();
     QWidget *second = buildResults();
+    // The console and the results share the height the status and tiles leave.
     m_frame = std::make_unique<TestingLiveFrame>(
         this, tr("Run"), Qt::Vertical, first, second, [this] { m_model->refresh(); },
-        [this] { detach(m_model->stop()); });
+        [this] { detach(m_model->stop()); }, above);
     new ActionErrorAlert(m_model->actionError(), this);
 
     for (auto signal : { &BrowserRunDetailModel::runChanged, &BrowserRunDetailModel::loadStateChanged,
@@ -115,7 +118,8 @@ QWidget *BrowserRunDetailView::buildTop()
     statusRow->addStretch(1);
 
     auto *tiles = new QWidget;
-    auto *grid = new TileGridLayout(120, 12, tiles);
+    // The four on one row also beside the agent in the smallest window.
+    auto *grid = new TileGridLayout(105, 12, tiles);
     for (int i = 0; i < 4; ++i) {
         auto *tile = new StatTile({});
         m_tiles.append(tile);
@@ -144,22 +148,7 @@ QWidget *BrowserRunDetailView::buildTop()
     cli->addWidget(copy);
     cli->addWidget(terminal);
 
-    auto *output = new QGroupBox;
-    auto *outputLayout = new QVBoxLayout(output);
-    auto *outputHeader = new QHBoxLayout;
-    m_outputTitle = textLabel(tr("Output"), 1.0, QFont::DemiBold);
-    m_outputSpinner = new BusyIndicator(12);
-    outputHeader->addWidget(m_outputTitle);
-    outputHeader->addWidget(m_outputSpinner);
-    outputHeader->addStretch(1);
-    m_console = new ConsoleTextView;
-    m_console->setLimit(400'000);
-    m_console->setMinimumHeight(120);
-    outputLayout->addLayout(outputHeader);
-    outputLayout->addWidget(m_console, 1);
-
     auto *top = new QWidget;
-    top->setMinimumHeight(260);
     auto *layout = new QVBoxLayout(top);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(12);
@@ -170,8 +159,25 @@ QWidget *BrowserRunDetailView::buildTop()
     layout->addLayout(statusRow);
     layout->addWidget(tiles);
     layout->addWidget(m_cliRow);
-    layout->addWidget(output, 1);
     return top;
+}
+
+QWidget *BrowserRunDetailView::buildOutput()
+{
+    auto *output = new QGroupBox;
+    auto *outputLayout = new QVBoxLayout(output);
+    auto *outputHeader = new QHBoxLayout;
+    m_outputTitle = textLabel(tr("Output"), 1.0, QFont::DemiBold);
+    m_outputSpinner = new BusyIndicator(12);
+    outputHeader->addWidget(m_outputTitle);
+    outputHeader->addWidget(m_outputSpinner);
+    outputHeader->addStretch(1);
+    m_console = new ConsoleTextView;
+    m_console->setLimit(400'000);
+    m_console->setMinimumHeight(80);
+    outputLayout->addLayout(outputHeader);
+    outputLayout->addWidget(m_console, 1);
+    return output;
 }
 
 QWidget *BrowserRunDetailView::buildResults()
@@ -180,7 +186,8 @@ QWidget *BrowserRunDetailView::buildResults()
     m_results->setSelectionMode(QAbstractItemView::SingleSelection);
     m_results->setModel(m_resultRows);
     m_results->setItemDelegate(new TestingCellDelegate(m_results));
-    m_results->setMinimumWidth(360);
+    // Beside the side pane in the page of the smallest window (613 px inside the frame's margins).
+    m_results->setMinimumWidth(340);
     testingColumns(
         m_results, { { 180, 320 }, { 80, 90 }, { 70, 70 }, { 100, 220 } }, BrowserResultsTable::Error);
     QHeaderView *header = m_results->horizontalHeader();
@@ -208,13 +215,13 @@ QWidget *BrowserRunDetailView::buildResults()
     m_side->setWidgetResizable(true);
     m_side->setMinimumWidth(260);
     m_side->setFrameShape(QFrame::NoFrame);
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new FitSplitter;
     split->addWidget(tableArea);
     split->addWidget(m_side);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     split->setChildrenCollapsible(false);
-    split->setMinimumHeight(160);
+    split->setMinimumHeight(120);
     return split;
 }
 

@@ -46,6 +46,7 @@ protected:
 
 private:
     QWidget *buildTop();
+    QWidget *buildOutput();
     QWidget *buildResults();
     void sync();
     void syncOutput();

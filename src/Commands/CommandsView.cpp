@@ -34,7 +34,7 @@ namespace {
 constexpr int commandsListMinimum = 220;
 constexpr int commandsListIdeal = 270;
 constexpr int commandsListMaximum = 380;
-constexpr int commandsDetailMinimum = 420;
+constexpr int commandsDetailMinimum = 400; // beside the list in the page of the smallest window
 
 QCoro::Task<> commandsSaved(QPointer<CommandsModel> model, std::optional<QString> id)
 {

@@ -11,6 +11,7 @@
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
@@ -479,7 +480,7 @@ RecordingViewerView::RecordingViewerView(
             m_events->resetFilters();
     });
 
-    auto *split = new QSplitter;
+    auto *split = new FitSplitter;
     split->addWidget(left);
     split->addWidget(inspector);
     split->setStretchFactor(0, 1);

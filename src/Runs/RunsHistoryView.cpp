@@ -7,6 +7,7 @@
 #include "Runs/RunsTableView.h"
 #include "Shared/NavPath.h"
 #include "Widgets/Cards.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -375,7 +376,7 @@ QWidget *RunsHistoryView::buildBody()
     auto *detailLayout = new QVBoxLayout(m_detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_split = new QSplitter(Qt::Horizontal);
+    m_split = new FitSplitter;
     m_split->addWidget(tableArea);
     m_split->addWidget(m_detail);
     m_split->setCollapsible(0, false);

@@ -1,6 +1,7 @@
 #include "TestingKit/TestingLiveFrame.h"
 
 #include "Shared/LoadState.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
@@ -16,15 +17,26 @@
 namespace Pelorin {
 
 TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &title, Qt::Orientation split, QWidget *first,
-    QWidget *second, std::function<void()> refresh, std::function<void()> stop)
+    QWidget *second, std::function<void()> refresh, std::function<void()> stop, QWidget *above)
 {
-    auto *panes = new QSplitter(split);
+    // Side by side, the panes stack where they do not fit.
+    QSplitter *panes = split == Qt::Horizontal ? new FitSplitter : new QSplitter(split);
     panes->addWidget(first);
     panes->addWidget(second);
     panes->setStretchFactor(0, 3);
     panes->setStretchFactor(1, 2);
     panes->setChildrenCollapsible(false);
+    // Both panes start with their shares of the room, whatever each asks for.
+    panes->setSizes({ 3, 2 });
     m_content = panes;
+    if (above) {
+        m_content = new QWidget;
+        auto *column = new QVBoxLayout(m_content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(above);
+        column->addWidget(panes, 1);
+    }
     auto *refreshButton = new RefreshButton;
     QObject::connect(refreshButton, &QToolButton::clicked, page, refresh);
     m_stop = new QPushButton(Icons::get(QStringLiteral("stop.fill")), QObject::tr("Stop"));

@@ -1,7 +1,8 @@
 #pragma once
 // The frame of a live testing page, a run's or a session's: the page header (title, subtitle, Stop
-// and Refresh) over its two panes split 3 : 2, which the loading overlay stands in for until the
-// record is there.
+// and Refresh) over an optional part that keeps its height (a run's status and tiles) and the two
+// panes split 3 : 2, which the loading overlay stands in for until the record is there. Side by side,
+// the panes stack where they do not fit.
 // Ctrl+R refreshes and Ctrl+. stops while Stop shows; both are the page's own shortcuts.
 #include <QString>
 #include <Qt>
@@ -19,9 +20,10 @@ struct LoadState;
 class TestingLiveFrame
 {
 public:
-    // Lays `page` out around `first` and `second`, side by side or one above the other.
+    // Lays `page` out around `first` and `second`, side by side or one above the other, under
+    // `above` when there is one.
     TestingLiveFrame(QWidget *page, const QString &title, Qt::Orientation split, QWidget *first,
-        QWidget *second, std::function<void()> refresh, std::function<void()> stop);
+        QWidget *second, std::function<void()> refresh, std::function<void()> stop, QWidget *above = nullptr);
 
     QPushButton *stopButton() const { return m_stop; }
 

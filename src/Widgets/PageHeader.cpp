@@ -1,5 +1,6 @@
 #include "Widgets/PageHeader.h"
 
+#include "Widgets/FitSplitter.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Labels.h"
 
@@ -192,7 +193,7 @@ QLayout *headerRow(QLayout *titles, QWidget *control)
 
 void pageWithSplit(QWidget *page, QHBoxLayout *header, QWidget *list, QWidget *detail, int listWidth)
 {
-    auto *split = new QSplitter(Qt::Horizontal);
+    auto *split = new FitSplitter;
     split->addWidget(list);
     split->addWidget(detail);
     split->setStretchFactor(1, 1);

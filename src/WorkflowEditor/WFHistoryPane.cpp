@@ -2,6 +2,7 @@
 
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
@@ -91,7 +92,7 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets
             return guard->restore(doc, version);
         },
         this);
-    auto *split = new QSplitter(this);
+    auto *split = new FitSplitter(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(split);

@@ -9,6 +9,7 @@
 #include "WFSettingsEditor.h"
 #include "WFStepOutline.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
@@ -445,7 +446,7 @@ void WorkflowEditorView::syncTab()
     m_tabBuilt = true;
     switch (tab) {
     case WFEditorTab::Steps: {
-        auto *split = new QSplitter(m_body);
+        auto *split = new FitSplitter(m_body);
         split->addWidget(new WFStepOutline(*m_model, split));
         auto *inspector = new WFInspector(*m_model, split);
         inspector->setMinimumWidth(300);
