@@ -1,5 +1,6 @@
 #include "Analytics/AnalyticsViewKit.h"
 
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/PageFrame.h"
@@ -128,21 +129,7 @@ QScrollArea *scrollColumn(QVBoxLayout *&column)
 
 QWidget *unavailable(const QString &title, const QString &symbol, const QString &description)
 {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(6);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::get(symbol, Theme::secondaryLabel()).pixmap(40, 40));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
-    QLabel *heading = textLabel(title, 1.3, QFont::DemiBold);
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
-    QLabel *text = secondaryText(description);
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
-    return box;
+    return new EmptyState(symbol, title, description);
 }
 
 } // namespace Pelorin::AnalyticsViewKit

@@ -5,14 +5,17 @@
 #include "AppTesting/AppTestReportModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingDisplay.h"
 #include "TestingKit/TestingFiles.h"
 #include "TestingKit/TestingRules.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
@@ -131,6 +134,15 @@ QWidget *priorityContent(const AppTestRun &run, const QList<AppTestResult> &resu
     return box;
 }
 
+// One line ending in an ellipsis when short of room, whole in its tooltip.
+QLabel *oneLine(const QString &text)
+{
+    auto *label = new ElidedLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setToolTip(OutsideText::toolTip(text));
+    return label;
+}
+
 QWidget *runContent(const AppTestRun &run)
 {
     auto *box = new QWidget;
@@ -138,22 +150,24 @@ QWidget *runContent(const AppTestRun &run)
     form->setContentsMargins(0, 0, 0, 0);
     form->setHorizontalSpacing(12);
     int row = 0;
-    const auto add = [&](const QString &label, QWidget *value) {
+    // The values span their column, placed at its top only: a value aligned left as well is laid
+    // out at its own width hint, and a wrapping one then shows a sliver of its lines.
+    const auto add = [&](const QString &label, QWidget *value, Qt::Alignment align = Qt::AlignTop) {
         // One line: a wrapping label would give up its width to the value and show a sliver.
         form->addWidget(plain(label, true, 1), row, 0, Qt::AlignLeft | Qt::AlignTop);
-        form->addWidget(value, row++, 1, Qt::AlignLeft | Qt::AlignTop);
+        form->addWidget(value, row++, 1, align);
     };
-    add(QObject::tr("Status"), makeStatusBadge(run.status));
+    add(QObject::tr("Status"), makeStatusBadge(run.status), Qt::AlignLeft | Qt::AlignTop);
     add(QObject::tr("Started"),
-        plain(run.startedAt ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
-                            : QStringLiteral("\u2014")));
-    add(QObject::tr("Environment"), plain(run.environmentUrl));
+        oneLine(run.startedAt ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
+                              : QStringLiteral("\u2014")));
+    add(QObject::tr("Environment"), oneLine(run.environmentUrl));
     if (run.branch)
-        add(QObject::tr("Branch"), plain(*run.branch));
+        add(QObject::tr("Branch"), oneLine(*run.branch));
     if (run.commitSha)
-        add(QObject::tr("Commit"), plain(run.commitSha->left(10)));
+        add(QObject::tr("Commit"), oneLine(run.commitSha->left(10)));
     if (run.prNumber)
-        add(QObject::tr("Pull request"), plain(u'#' + QString::number(*run.prNumber)));
+        add(QObject::tr("Pull request"), oneLine(u'#' + QString::number(*run.prNumber)));
     if (run.notes && !run.notes->isEmpty())
         add(QObject::tr("Notes"), plain(*run.notes, false, 4));
     form->setColumnStretch(1, 1);
@@ -291,7 +305,7 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
     , m_refresh(new RefreshButton)
     , m_export(new QToolButton)
     , m_stack(new QStackedWidget)
-    , m_failureText(plain(QString(), true))
+    , m_failure(new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load report")))
     , m_banner(new ErrorBanner(QStringLiteral("AppTesting/AppTestReportView.cpp")))
     , m_rows(new Rows(this))
     , m_list(new LazyRowList)
@@ -318,25 +332,7 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
     auto *spinnerPage = new QWidget;
     auto *spinnerLayout = new QVBoxLayout(spinnerPage);
     spinnerLayout->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    auto *failurePage = new QWidget;
-    auto *failureLayout = new QVBoxLayout(failurePage);
-    failureLayout->addStretch(1);
-    auto *failureIcon = new QLabel;
-    failureIcon->setPixmap(
-        Icons::get(QStringLiteral("exclamationmark.triangle"), Theme::secondaryLabel()).pixmap(40, 40));
-    failureLayout->addWidget(failureIcon, 0, Qt::AlignHCenter);
-    auto *failureTitle = plain(tr("Couldn't load report"));
-    QFont titleFont = failureTitle->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleFont.setWeight(QFont::DemiBold);
-    failureTitle->setFont(titleFont);
-    failureLayout->addWidget(failureTitle, 0, Qt::AlignHCenter);
-    m_failureText->setAlignment(Qt::AlignCenter);
-    failureLayout->addWidget(m_failureText, 0, Qt::AlignHCenter);
-    auto *retry = new QPushButton(tr("Try Again"));
-    connect(retry, &QPushButton::clicked, this, [this] { m_model->refresh(); });
-    failureLayout->addWidget(retry, 0, Qt::AlignHCenter);
-    failureLayout->addStretch(1);
+    m_failure->setAction(tr("Try Again"), [this] { m_model->refresh(); });
 
     auto *reportPage = new QWidget;
     auto *reportColumn = new QVBoxLayout(reportPage);
@@ -361,7 +357,7 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
     reportColumn->addWidget(m_list, 1);
 
     m_stack->addWidget(spinnerPage);
-    m_stack->addWidget(failurePage);
+    m_stack->addWidget(m_failure);
     m_stack->addWidget(reportPage);
     m_frame->setBody(m_stack);
     auto *outer = new QVBoxLayout(this);
@@ -390,7 +386,7 @@ void AppTestReportView::sync()
     const LoadState &state = m_model->loadState();
     m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
     m_export->setEnabled(bool(m_model->run()));
-    m_failureText->setText(state.message);
+    m_failure->setMessage(state.message);
     m_stack->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
     m_bannerBox->setVisible(bool(m_model->actionError()));
     m_banner->setMessage(m_model->actionError().value_or(QString()));

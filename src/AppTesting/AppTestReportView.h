@@ -54,7 +54,7 @@ private:
     RefreshButton *m_refresh;
     QToolButton *m_export;
     QStackedWidget *m_stack;
-    QLabel *m_failureText;
+    class EmptyState *m_failure;
     class ErrorBanner *m_banner;
     QWidget *m_bannerBox = nullptr;
     Rows *m_rows;

@@ -2,6 +2,7 @@
 
 #include "WFTemplatePreviewModel.h"
 
+#include "Widgets/EmptyState.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -334,7 +335,7 @@ WFTemplatePreview::WFTemplatePreview(WorkflowsHost &host, const WFTemplate &temp
     , m_stack(new QStackedWidget)
     , m_list(new QWidget)
     , m_rows(new QVBoxLayout(m_list))
-    , m_error(new QLabel)
+    , m_error(new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load template")))
     , m_use(new QPushButton(tr("Use Template")))
 {
     setWindowTitle(templ.name);
@@ -350,20 +351,6 @@ WFTemplatePreview::WFTemplatePreview(WorkflowsHost &host, const WFTemplate &temp
 
     auto *spinner = new QWidget;
     (new QVBoxLayout(spinner))->addWidget(new BusyIndicator(32), 0, Qt::AlignCenter);
-    auto *failure = new QWidget;
-    auto *failureColumn = new QVBoxLayout(failure);
-    failureColumn->addStretch();
-    auto *failureIcon = new QLabel;
-    failureIcon->setPixmap(Icons::pixmap(
-        QStringLiteral("exclamationmark.triangle"), 40, Theme::secondaryLabel(), devicePixelRatioF()));
-    failureColumn->addWidget(failureIcon, 0, Qt::AlignHCenter);
-    failureColumn->addWidget(
-        textLabel(tr("Couldn't load template"), 1.3, QFont::DemiBold), 0, Qt::AlignHCenter);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setForegroundRole(QPalette::PlaceholderText);
-    failureColumn->addWidget(m_error);
-    failureColumn->addStretch();
     m_rows->setContentsMargins(16, 8, 16, 8);
     m_rows->setSpacing(2);
     auto *scroll = new QScrollArea;
@@ -371,7 +358,7 @@ WFTemplatePreview::WFTemplatePreview(WorkflowsHost &host, const WFTemplate &temp
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_stack->addWidget(spinner);
-    m_stack->addWidget(failure);
+    m_stack->addWidget(m_error);
     m_stack->addWidget(scroll);
     m_stack->setMinimumHeight(280);
 
@@ -419,7 +406,7 @@ void WFTemplatePreview::sync()
     m_use->setEnabled(m_model->workflow().has_value());
     if (!m_model->workflow()) {
         m_stack->setCurrentIndex(m_model->error() ? 1 : 0);
-        m_error->setText(m_model->error().value_or(QString()));
+        m_error->setMessage(m_model->error().value_or(QString()));
         return;
     }
     m_stack->setCurrentIndex(2);

@@ -107,7 +107,7 @@ private:
     QStackedWidget *m_stack;
     QWidget *m_list;
     QVBoxLayout *m_rows;
-    QLabel *m_error;
+    class EmptyState *m_error;
     QPushButton *m_use;
 };
 

@@ -134,6 +134,33 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleTexts(*view).contains(u"Failures (2)"_s));
     }
 
+    // Beside the agent in the smallest window the failure's long message wraps across the page,
+    // every line shown, rather than cut to a sliver in the middle.
+    void aFailedLoadsMessageWrapsWholeInANarrowPage()
+    {
+        Test::AppTestingFixture f;
+        f.reply(u"GET /api/app-testing/runs/r1"_s,
+            R"({"error":"The report store is rebuilding its indexes after an upgrade; reports come back when it finishes"})",
+            503);
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestReportView> view(
+            AppTestReportView::make(*f.model, u"r1"_s, std::nullopt, path));
+        view->resize(515, 480);
+        view->show();
+        QLabel *message = nullptr;
+        const auto find = [&] {
+            for (QLabel *label : view->findChildren<QLabel *>())
+                if (label->isVisible() && label->text().contains(u"rebuilding"_s))
+                    message = label;
+            return message != nullptr;
+        };
+        QTRY_VERIFY(find());
+        QCoreApplication::processEvents();
+        QVERIFY2(message->width() > view->width() / 2, qPrintable(QString::number(message->width())));
+        QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    }
+
     void thousandsOfFailuresBuildOnlyWhatTheScreenShows()
     {
         Test::AppTestingFixture f;
