@@ -146,7 +146,8 @@ void AgentLogCellDelegate::paint(
     default: {
         const bool error = index.data(AgentLogTableModel::LevelRole).toString() == u"error";
         const bool meta = index.data(AgentLogTableModel::HasMetaRole).toBool();
-        const int icon = meta ? QFontMetrics(opt.font).height() - 4 : 0;
+        // As tall as the line: a few pixels smaller, the two braces close up into a "0".
+        const int icon = meta ? QFontMetrics(opt.font).height() : 0;
         const QFontMetrics metrics(opt.font);
         // One line: a message's line breaks would cut it in the cell.
         QString line = text;
@@ -158,7 +159,7 @@ void AgentLogCellDelegate::paint(
         painter->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, shown);
         if (icon)
             painter->drawPixmap(box.left() + metrics.horizontalAdvance(shown) + 4,
-                box.center().y() - icon / 2 + 1,
+                box.center().y() - icon / 2,
                 Icons::pixmap(QStringLiteral("curlybraces"), icon, colors.tertiary,
                     painter->device()->devicePixelRatioF()));
         break;

@@ -183,6 +183,40 @@ private Q_SLOTS:
 
     // Over the table at the window's minimum, the empty state's description and a long failure
     // wrap whole: no line loses the top or bottom of its letters.
+    // The meta marker after a message reads as braces: its ink stands as tall as the font's
+    // capitals, where a smaller one closed up into a "0".
+    void theMetaMarkerStandsAsTallAsTheText()
+    {
+        LogsFixture f;
+        f.page = [](const FakeRequest &) {
+            return LogsFixture::reply(
+                R"([{"id":"m","level":"info","source":"s","message":"x","meta":{"k":1}}])", 1);
+        };
+        f.makeReady();
+        RunnerLogsView view(*f.model);
+        view.resize(1000, 400);
+        view.show();
+        QTRY_COMPARE(view.table()->model()->rowCount(), 1);
+        const QModelIndex message = view.table()->model()->index(0, AgentLogTableModel::Message);
+        const QRect cell = view.table()->visualRect(message);
+        const QImage grab = view.table()->viewport()->grab().toImage().copy(cell);
+        // The marker is the rightmost ink of the cell; its rows are those with ink past the text.
+        const QColor background = grab.pixelColor(grab.width() - 1, 0);
+        const int textEnd = 6 + view.table()->fontMetrics().horizontalAdvance(u"x"_s) + 2;
+        int top = grab.height();
+        int bottom = -1;
+        for (int y = 0; y < grab.height(); ++y)
+            for (int x = textEnd; x < grab.width(); ++x)
+                if (Test::greyDistance(grab.pixelColor(x, y), background) > 40) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        QVERIFY(bottom >= top);
+        const int capitals = view.table()->fontMetrics().capHeight();
+        QVERIFY2(bottom - top + 1 >= capitals,
+            qPrintable(QString::number(bottom - top + 1) + u" < " + QString::number(capitals)));
+    }
+
     void emptyAndFailureTextsWrapWhole_data()
     {
         QTest::addColumn<bool>("failing");
