@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QPainter>
 
 namespace Pelorin {
@@ -76,9 +77,15 @@ SectionCard::SectionCard(const QString &title, QWidget *content, QWidget *traili
     header->addWidget(m_title, 1);
     if (trailing)
         header->addWidget(trailing);
-    layout->addLayout(header);
-    if (content)
-        layout->addWidget(content);
+    // A card stretched past its content (beside a taller neighbour) keeps its title and content at
+    // its top: content that expands takes the extra height; other content keeps its own height, the
+    // room left below it.
+    header->setAlignment(Qt::AlignTop);
+    layout->addLayout(header, content ? 0 : 1);
+    if (content && (QWidgetItem(content).expandingDirections() & Qt::Vertical))
+        layout->addWidget(content, 1);
+    else if (content)
+        layout->addWidget(content, 1, Qt::AlignTop);
 }
 
 void SectionCard::setTitle(const QString &title)
