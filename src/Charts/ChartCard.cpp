@@ -33,6 +33,8 @@ ChartCard::ChartCard(
         caption.setPointSizeF(caption.pointSizeF() * 0.85);
         subtitleLabel->setFont(caption);
         subtitleLabel->setForegroundRole(QPalette::PlaceholderText);
+        // A long subtitle wraps in a narrow card rather than widening the page.
+        subtitleLabel->setWordWrap(true);
         titles->addWidget(subtitleLabel);
     }
     // A trailing control too wide to sit beside the titles goes under them rather than squeezing

@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -259,6 +260,21 @@ private Q_SLOTS:
 
         menu->actions().at(0)->trigger();
         QCOMPARE(view.model().path().top().toString(), first);
+    }
+
+    // Beside the agent at the window's minimum the page is about 500 px wide: the chart cards'
+    // subtitles wrap rather than pushing the page sideways.
+    void aNarrowPageDoesNotScrollSideways()
+    {
+        CloudInsightsFixture f;
+        InsightsView view(f.app(), {});
+        view.resize(500, 900);
+        view.show();
+        QTRY_VERIFY(view.appsTable());
+        QCoreApplication::processEvents();
+        for (QScrollArea *page : view.findChildren<QScrollArea *>())
+            if (page->isVisible())
+                QCOMPARE(page->horizontalScrollBar()->maximum(), 0);
     }
 
     void usersTexts()
