@@ -4,6 +4,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
 #include "Workflows/WorkflowJSON.h"
@@ -111,10 +112,11 @@ WFHistoryPane::WFHistoryPane(WorkflowEditorModel &editor, SheetPresenter *sheets
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(false);
-    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    m_table->setColumnWidth(0, 70);
-    m_table->setColumnWidth(1, 160);
-    m_table->setColumnWidth(3, 50);
+    // Short of room (the editor of the smallest window), Saved gives way to its dates' width
+    // before the label goes under a readable start; the label keeps to one line, ending in an
+    // ellipsis.
+    fitTableColumns(m_table, { { 70, 70 }, { wholeCellsWidth, 160 }, { 50, 120 }, { 50, 50 } }, 2);
+    m_table->setWordWrap(false);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_empty = new EmptyState(QStringLiteral("clock.arrow.circlepath"), QStringLiteral("No Versions Yet"),
         QStringLiteral("Each save records a version in the runner, so you can compare and roll back."));
