@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -107,6 +109,13 @@ private Q_SLOTS:
         QCOMPARE(view.devicesTable()->rowCount(), devices.size());
         QVERIFY(!devices.isEmpty());
         saveShotBothSchemes(view, QStringLiteral("accounts-signed-in"));
+        // Beside the agent at 1280 the pane is about 400 px wide: it reads without scrolling sideways.
+        view.resize(400, 900);
+        QCoreApplication::processEvents();
+        auto *pane = view.findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(pane);
+        QCOMPARE(pane->horizontalScrollBar()->maximum(), 0);
+        view.resize(720, 900);
         auto *revoke = qobject_cast<QPushButton *>(view.devicesTable()->cellWidget(0, 4));
         QVERIFY(revoke);
         revoke->click();

@@ -118,8 +118,9 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     auto *signOutCloud = new QPushButton(tr("Sign Out"));
     signOutCloud->setObjectName(QStringLiteral("cloudSignOut"));
     Column { Row { m_avatarSlot, Spacing(12), Column { m_userName, m_userEmail }, Stretch() },
-        Form { tr("Sign-in & security"), Row { m_methodTitle, manage, Stretch() } }, m_methodDetail,
-        Row { dashboard, signOutCloud, Stretch() }, m_cloudNotKept }
+        // Under the methods, so the pane fits beside the agent panel.
+        Form { tr("Sign-in & security"), Column { m_methodTitle, Row { manage, Stretch() } } },
+        m_methodDetail, Row { dashboard, signOutCloud, Stretch() }, m_cloudNotKept }
         .attachTo(m_signedInCard);
 
     auto *devicesFooter = PaneStyle::captionLabel(

@@ -74,6 +74,7 @@ CloudSyncSection::CloudSyncSection(AppModel &app, QWidget *parent)
     m_toggle->setObjectName(QStringLiteral("syncToggle"));
     m_toggleDetail->setObjectName(QStringLiteral("toggleDetail"));
     m_notReady->setObjectName(QStringLiteral("notReady"));
+    m_notReady->setWordWrap(true);
     m_error->setObjectName(QStringLiteral("syncError"));
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
