@@ -93,13 +93,16 @@ QCoro::Task<std::expected<HttpReply, RunnerError>> perform(HttpCall http, HttpRe
     co_return std::unexpected(serverError(*result, JSONValue::parse(result->body).value_or(JSONValue())));
 }
 
+// A read's body that isn't JSON fails; an action's reply, which may say nothing of use, is null then.
 QCoro::Task<std::expected<JSONValue, RunnerError>> parsed(
-    QCoro::Task<std::expected<HttpReply, RunnerError>> raw)
+    QCoro::Task<std::expected<HttpReply, RunnerError>> raw, bool read)
 {
     const auto reply = co_await std::move(raw);
     if (!reply)
         co_return std::unexpected(reply.error());
-    co_return JSONValue::parse(reply->body).value_or(JSONValue());
+    if (!read)
+        co_return JSONValue::parse(reply->body).value_or(JSONValue());
+    co_return RunnerClient::read(reply->body, reply->status);
 }
 
 QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, CancellationToken cancel)
@@ -107,9 +110,10 @@ QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, Cancellation
     HttpRequest request {
         .path = "/health", .authenticated = false, .timeout = 2s, .cancel = std::move(cancel)
     };
-    const auto reply = co_await client.send(std::move(request));
+    // Any 2xx answer is a live runner, whatever its body holds.
+    const auto reply = co_await client.sendRaw(std::move(request));
     if (reply)
-        co_return RunnerHealth::fromJSON(*reply);
+        co_return RunnerHealth::fromJSON(JSONValue::parse(reply->body).value_or(JSONValue()));
     if (reply.error().isServer() && reply.error().status() == 503) {
         co_return RunnerHealth::fromJSON(JSONValue::object({ { QStringLiteral("status"), "degraded" },
             { QStringLiteral("database"), JSONValue::object({ { QStringLiteral("status"), "error" } }) } }));
@@ -127,12 +131,42 @@ RunnerClient::RunnerClient(RunnerEndpoint endpoint, TokenProvider token)
 // Not coroutines themselves: the task must not depend on this client outliving the call.
 QCoro::Task<std::expected<JSONValue, RunnerError>> RunnerClient::send(HttpRequest request) const
 {
-    return parsed(perform(m_http, std::move(request)));
+    const bool read = request.method == "GET";
+    return parsed(perform(m_http, std::move(request)), read);
 }
 
 QCoro::Task<std::expected<HttpReply, RunnerError>> RunnerClient::sendRaw(HttpRequest request) const
 {
     return perform(m_http, std::move(request));
+}
+
+std::expected<JSONValue, RunnerError> RunnerClient::read(QByteArrayView body, int status)
+{
+    if (body.trimmed().isEmpty())
+        return JSONValue();
+    std::optional<JSONValue> value = JSONValue::parse(body);
+    if (!value)
+        return std::unexpected(RunnerError::unreadable(status));
+    return std::move(*value);
+}
+
+std::expected<JSONValue, RunnerError> RunnerClient::listIn(const JSONValue &reply, const char *key)
+{
+    JSONValue list = reply[key];
+    if (!list.isArray())
+        return std::unexpected(RunnerError::unreadable());
+    return list;
+}
+
+std::expected<JSONValue, RunnerError> RunnerClient::recordIn(
+    const std::expected<JSONValue, RunnerError> &reply, const char *key)
+{
+    if (!reply)
+        return std::unexpected(reply.error());
+    JSONValue record = (*reply)[key];
+    if (!record.isObject())
+        return std::unexpected(RunnerError::unreadable());
+    return record;
 }
 
 QCoro::Task<std::optional<RunnerHealth>> RunnerClient::health(CancellationToken cancel) const

@@ -1,6 +1,8 @@
 #pragma once
 // The one path to the runner's REST interface: one request to http://127.0.0.1:<port>/api + path,
-// answered with the parsed JSON of a 2xx answer (null when empty or not JSON) or a RunnerError.
+// answered with the parsed JSON of a 2xx answer (null when empty) or a RunnerError. A GET's 2xx body
+// that isn't JSON fails as RunnerError::unreadable(), so it never reads as an empty answer; an
+// action's (POST, PUT, PATCH, DELETE) is null then, as its reply may say nothing of use.
 // Keeps nothing between calls, retries nothing, logs nothing; the caller decides what a failure
 // means (as a rule: RunnerAuth::handle(), then ErrorReporting::reportRunner()).
 //
@@ -47,6 +49,24 @@ public:
     // GET /api/health, unauthenticated, 2 s time-out. A 503 answer is a degraded runner
     // (status "degraded", database "error"); any other failure gives nothing. Never fails.
     QCoro::Task<std::optional<RunnerHealth>> health(CancellationToken cancel = {}) const;
+
+    // A 2xx answer's body as send() reads it: null when empty (or only white space), else its JSON,
+    // else RunnerError::unreadable(status). Pure; any thread, for callers of sendRaw() that read
+    // large bodies off the main thread.
+    static std::expected<JSONValue, RunnerError> read(QByteArrayView body, int status = 200);
+    // The array a list reply holds under `key`; unreadable when the reply isn't an object holding
+    // an array there, so a reply of the wrong shape never reads as an empty list.
+    static std::expected<JSONValue, RunnerError> listIn(const JSONValue &reply, const char *key);
+    // The same of a call's outcome: its error when it failed.
+    static std::expected<JSONValue, RunnerError> listIn(
+        const std::expected<JSONValue, RunnerError> &reply, const char *key)
+    {
+        return reply ? listIn(*reply, key) : std::unexpected(reply.error());
+    }
+    // The record (an object) a reply holds under `key`, of a call's outcome; unreadable when it
+    // holds none, so a reply of the wrong shape never shows as a record of defaults.
+    static std::expected<JSONValue, RunnerError> recordIn(
+        const std::expected<JSONValue, RunnerError> &reply, const char *key);
 
     // A wait as users read it: whole seconds rounded up, at least 1 ("1 second", "89 seconds"),
     // from 90 s on whole minutes rounded up ("2 minutes").

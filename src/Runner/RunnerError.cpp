@@ -23,6 +23,11 @@ RunnerError RunnerError::unauthorized()
     return RunnerError(Kind::Unauthorized);
 }
 
+RunnerError RunnerError::unreadable(int status)
+{
+    return server(status, QStringLiteral("The runner's reply couldn't be read."));
+}
+
 RunnerError RunnerError::cancelled(QString transportText)
 {
     RunnerError error = unreachable(std::move(transportText));

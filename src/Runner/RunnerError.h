@@ -32,6 +32,9 @@ public:
     static RunnerError server(
         int status, QString message, std::optional<RunnerErrorDetail> detail = std::nullopt);
     static RunnerError unauthorized();
+    // A 2xx answer whose body isn't JSON: a server error of that status, "The runner's reply
+    // couldn't be read."
+    static RunnerError unreadable(int status = 200);
     // The transport error of a request whose cancellation token was cancelled.
     static RunnerError cancelled(QString transportText);
 

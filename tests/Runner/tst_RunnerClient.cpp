@@ -223,10 +223,15 @@ private Q_SLOTS:
         QTest::newRow("201 top-level scalar")
             << FakeResponse::json("42", 201) << true << ok(JSONValue(42)) << noError;
         QTest::newRow("204 is null") << FakeResponse::empty(204) << true << ok(JSONValue()) << noError;
-        QTest::newRow("200 not JSON is null")
-            << FakeResponse::text("<html>hi</html>") << true << ok(JSONValue()) << noError;
-        QTest::newRow("200 truncated JSON is null")
-            << FakeResponse::json(R"({"a":[1,)") << true << ok(JSONValue()) << noError;
+        QTest::newRow("200 empty body is null")
+            << FakeResponse::text("") << true << ok(JSONValue()) << noError;
+        QTest::newRow("200 white space is null")
+            << FakeResponse::text(" \r\n") << true << ok(JSONValue()) << noError;
+        // Read as null, a list would look empty: a reply that can't be read is a failure of its own.
+        QTest::newRow("200 not JSON is unreadable") << FakeResponse::text("<html>hi</html>") << true
+                                                    << noValue << fails(RunnerError::unreadable(200));
+        QTest::newRow("201 truncated JSON is unreadable") << FakeResponse::json(R"({"a":[1,)", 201) << true
+                                                          << noValue << fails(RunnerError::unreadable(201));
 
         QTest::newRow("404 error text")
             << FakeResponse::json(R"({"error":"Run not found"})", 404) << true << noValue
@@ -482,6 +487,15 @@ private Q_SLOTS:
         QVERIFY(isCancellation(result.error()));
     }
 
+    // An action's reply may say nothing of use: one that isn't JSON is null, not a failure.
+    void anActionsReplyThatIsNotJSONIsNull()
+    {
+        m_server.route("POST", "/api/runs", FakeResponse::text("ok"));
+        const Result result = run(clientFor(m_server), { .method = "POST" });
+        QVERIFY(result);
+        QCOMPARE(*result, JSONValue());
+    }
+
     void healthReadsTheAnswer_data()
     {
         QTest::addColumn<FakeResponse>("response");
@@ -493,6 +507,8 @@ private Q_SLOTS:
                                         QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC) });
         QTest::newRow("empty object gives defaults") << FakeResponse::json(
             "{}") << std::optional(RunnerHealth { "unknown", 0, "unknown", std::nullopt });
+        QTest::newRow("a 200 that isn't JSON is a live runner") << FakeResponse::text(
+            "OK") << std::optional(RunnerHealth { "unknown", 0, "unknown", std::nullopt });
         QTest::newRow("503 is degraded") << FakeResponse::json(R"({"status":"starting"})",
             503) << std::optional(RunnerHealth { "degraded", 0, "error", std::nullopt });
         QTest::newRow("500 is down") << FakeResponse::empty(500) << std::optional<RunnerHealth>();
