@@ -2,6 +2,7 @@
 
 #include "AppTesting/AppTestCoverageRows.h"
 #include "AppTesting/AppTestRequests.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
 #include "TestingKit/TestingDownload.h"
@@ -38,19 +39,18 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> fetchResults(
     if (!bytes)
         co_return std::unexpected(bytes.error());
     // Named: see Gcc12Coroutines.h.
-    QFuture<bool> decoded = QtConcurrent::run([out, body = std::move(*bytes)] {
-        const std::optional<JSONValue> reply = JSONValue::parse(body);
-        if (!reply)
-            return false;
-        for (const JSONValue &element : (*reply)["results"].elements())
-            out->append(AppTestResult::fromJSON(element));
-        return true;
-    });
-    const bool readable = co_await decoded;
-    if (!readable) // an empty report would read as a run without results
-        co_return std::unexpected(
-            RunnerError::server(500, QStringLiteral("The runner's results couldn't be read.")));
-    co_return JSONValue();
+    // An unreadable reply fails: an empty report would read as a run without results.
+    QFuture<std::expected<JSONValue, RunnerError>> decoded
+        = QtConcurrent::run([out, body = std::move(*bytes)] {
+              const auto reply = RunnerClient::read(body);
+              const auto list = reply ? RunnerClient::listIn(*reply, "results") : reply;
+              if (!list)
+                  return list;
+              for (const JSONValue &element : list->elements())
+                  out->append(AppTestResult::fromJSON(element));
+              return std::expected<JSONValue, RunnerError>(JSONValue());
+          });
+    co_return co_await decoded;
 }
 
 } // namespace
@@ -212,7 +212,12 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
             co_return;
         }
     }
-    m_run = AppTestRun::fromJSON((*outcomes[0])["run"]);
+    auto run = AppTestRequests::runBeside(*outcomes[0], results->size());
+    if (!run) {
+        setLoadState(run.error());
+        co_return;
+    }
+    m_run = std::move(*run);
     m_results = std::move(*results);
     setLoadState(LoadState::loaded());
     Q_EMIT changed();

@@ -1,5 +1,6 @@
 #include "AppTesting/AppTestRequests.h"
 
+#include "Shared/RunStatus.h"
 #include "TestingKit/TestingRules.h"
 
 namespace Pelorin::AppTestRequests {
@@ -16,6 +17,19 @@ LoadState failedLoad(const RunnerError &error)
 {
     return WFRunner::isCancellation(error) ? LoadState::idle()
                                            : LoadState::failed(TestingText::failure(error));
+}
+
+std::expected<AppTestRun, LoadState> runBeside(const JSONValue &reply, qsizetype results)
+{
+    const JSONValue record = reply["run"];
+    if (!record.isObject())
+        return std::unexpected(failedLoad(RunnerError::unreadable()));
+    AppTestRun run = AppTestRun::fromJSON(record);
+    if (results == 0 && !RunStatus::isActive(run.status)
+        && (run.scenariosPassed > 0 || run.scenariosFailed > 0))
+        return std::unexpected(
+            LoadState::failed(QStringLiteral("The runner didn't return the run's results.")));
+    return run;
 }
 
 } // namespace Pelorin::AppTestRequests

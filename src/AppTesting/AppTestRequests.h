@@ -7,6 +7,7 @@
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
 #include "Shared/UrlPath.h"
+#include "TestingKit/AppTestRecords.h"
 #include "Workflows/WFRunner.h"
 
 #include <QCoroTask>
@@ -19,5 +20,10 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> get(
 
 // Idle when the read was only cancelled, else failed with the testing pages' one failure line.
 LoadState failedLoad(const RunnerError &error);
+
+// The run of a run's reply, as its pages show it beside `results` results: a reply without the run
+// fails as unreadable, and a finished run that counts passed or failed scenarios but came without
+// results fails too (read as they stand, "No results" would show under the run's counts).
+std::expected<AppTestRun, LoadState> runBeside(const JSONValue &reply, qsizetype results);
 
 } // namespace Pelorin::AppTestRequests

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestRequests.h"
 #include "AppTesting/AppTestRunsModel.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
 #include "Shared/RunStatus.h"
@@ -366,14 +367,23 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
             co_return;
         }
     }
+    const auto resultList = RunnerClient::listIn(*outcomes[1], "results");
+    if (!resultList) {
+        setLoadState(AppTestRequests::failedLoad(resultList.error()));
+        co_return;
+    }
+    auto run = AppTestRequests::runBeside(*outcomes[0], resultList->count());
+    if (!run) {
+        setLoadState(run.error());
+        co_return;
+    }
     // Thousands of results take longer to decode than a frame lasts: they are read off the main thread.
-    auto decoded = std::make_shared<std::pair<AppTestRun, QList<AppTestResult>>>();
-    QFuture<void> decoding = QtConcurrent::run(
-        [decoded, runReply = std::move(*outcomes[0]), resultsReply = std::move(*outcomes[1])] {
-            decoded->first = AppTestRun::fromJSON(runReply["run"]);
-            for (const JSONValue &element : resultsReply["results"].elements())
-                decoded->second.append(AppTestResult::fromJSON(element));
-        });
+    auto decoded = std::make_shared<std::pair<AppTestRun, QList<AppTestResult>>>(
+        std::move(*run), QList<AppTestResult>());
+    QFuture<void> decoding = QtConcurrent::run([decoded, list = *resultList] {
+        for (const JSONValue &element : list.elements())
+            decoded->second.append(AppTestResult::fromJSON(element));
+    });
     co_await decoding;
     if (!self || cancel.isCancelled())
         co_return;

@@ -257,12 +257,13 @@ QCoro::Task<> AppTestingModel::fetch(CancellationToken cancel)
     const auto reply = co_await send("GET", projectsPath(), std::nullopt, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        setLoadState(AppTestRequests::failedLoad(reply.error()));
+    const auto list = RunnerClient::listIn(reply, "projects");
+    if (!list) {
+        setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
     }
     QList<AppTestProject> projects;
-    for (const JSONValue &element : (*reply)["projects"].elements())
+    for (const JSONValue &element : list->elements())
         projects.append(AppTestProject::fromJSON(element));
     if (projects != m_projects) {
         m_projects = std::move(projects);

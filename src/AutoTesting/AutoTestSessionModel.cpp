@@ -5,6 +5,7 @@
 #include "AutoTesting/AutoTestLogStore.h"
 #include "AutoTesting/AutoTestingRequests.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/TitleCase.h"
 
 #include <QLocale>
@@ -171,11 +172,11 @@ QCoro::Task<> AutoTestSessionModel::load(CancellationToken cancel)
         = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionGet(m_sessionId, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    if (reply) {
-        setSession(AutoTestSession::fromJSON((*reply)["session"]));
+    if (const auto record = RunnerClient::recordIn(reply, "session")) {
+        setSession(AutoTestSession::fromJSON(*record));
         setLoadState(LoadState::loaded());
     } else {
-        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        setLoadState(LoadState::failed(record.error().errorDescription()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "AppModel/DeepLinks.h"
 #include "AutoTesting/AutoTestLogStore.h"
 #include "AutoTesting/AutoTestingRequests.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingLinks.h"
 #include "TestingKit/TestingRules.h"
@@ -215,14 +216,13 @@ QCoro::Task<> AutoTestingModel::load(CancellationToken cancel)
     const auto reply = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionList(cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        setLoadState(LoadState::failed(reply.error().errorDescription()));
+    const auto list = RunnerClient::listIn(reply, "sessions");
+    if (!list) {
+        setLoadState(LoadState::failed(list.error().errorDescription()));
     } else {
         QList<AutoTestSession> sessions;
-        const JSONValue list = (*reply)["sessions"];
-        if (list.isArray())
-            for (const JSONValue &element : list.elements())
-                sessions.append(AutoTestSession::fromJSON(element));
+        for (const JSONValue &element : list->elements())
+            sessions.append(AutoTestSession::fromJSON(element));
         setSessions(std::move(sessions));
         setLoadState(LoadState::loaded());
     }

@@ -13,10 +13,10 @@ QList<BetaFinding> findingsIn(const JSONValue &reply)
     return runFindingsIn(reply).value_or(QList<BetaFinding>());
 }
 
-std::optional<QList<BetaFinding>> runFindingsIn(const JSONValue &reply)
+std::optional<QList<BetaFinding>> runFindingsIn(const JSONValue &reply, qint64 counted)
 {
     const JSONValue list = reply["findings"];
-    if (!list.isArray())
+    if (!list.isArray() || (list.count() == 0 && counted > 0))
         return std::nullopt;
     QList<BetaFinding> findings;
     findings.reserve(list.count());

@@ -11,8 +11,9 @@ namespace BetaInsights {
 QList<BetaFinding> findingsIn(const JSONValue &reply);
 QList<BetaRun> runsIn(const JSONValue &reply);
 // A run's findings reply, which the run's pages fail on with missingRunFindingsText() when it holds
-// no list: read as none, every finding of the other side would look fixed or the counts be denied.
-std::optional<QList<BetaFinding>> runFindingsIn(const JSONValue &reply);
+// no list, or an empty one while the run counts `counted` findings: read as none, every finding of
+// the other side would look fixed, or "No findings" show under tiles that count them.
+std::optional<QList<BetaFinding>> runFindingsIn(const JSONValue &reply, qint64 counted = 0);
 QString missingRunFindingsText();
 // The first webapp of `projects` with `id`.
 const BetaProject *projectOf(const QList<BetaProject> &projects, const QString &id);

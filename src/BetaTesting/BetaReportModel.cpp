@@ -327,13 +327,20 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
                 : LoadState::failed(BetaRequests::failureText(required.error())));
         co_return;
     }
+    const JSONValue record = required->first["run"];
+    if (!record.isObject()) {
+        setLoadState(LoadState::failed(BetaRequests::failureText(RunnerError::unreadable())));
+        co_return;
+    }
+    BetaRun run = BetaRun::fromJSON(record);
     // Without a list the summary would count findings that "No findings" denies.
-    std::optional<QList<BetaFinding>> findings = BetaInsights::runFindingsIn(required->second);
+    std::optional<QList<BetaFinding>> findings
+        = BetaInsights::runFindingsIn(required->second, run.findingsCount);
     if (!findings) {
         setLoadState(LoadState::failed(BetaInsights::missingRunFindingsText()));
         co_return;
     }
-    m_run = BetaRun::fromJSON(required->first["run"]);
+    m_run = std::move(run);
     m_table->setFindings(std::move(*findings));
     setLoadState(LoadState::loaded());
     Q_EMIT runChanged();

@@ -412,13 +412,19 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         setLoadState(LoadState::failed(BetaRequests::failureText(*failed)));
         co_return;
     }
+    const JSONValue record = (*runReply)["run"];
+    if (!record.isObject()) {
+        setLoadState(LoadState::failed(BetaRequests::failureText(RunnerError::unreadable())));
+        co_return;
+    }
+    BetaRun run = BetaRun::fromJSON(record);
     // Without a list the run's tiles would count findings that "No findings" denies.
-    std::optional<QList<BetaFinding>> findings = BetaInsights::runFindingsIn(*findingsReply);
+    std::optional<QList<BetaFinding>> findings
+        = BetaInsights::runFindingsIn(*findingsReply, run.findingsCount);
     if (!findings) {
         setLoadState(LoadState::failed(BetaInsights::missingRunFindingsText()));
         co_return;
     }
-    BetaRun run = BetaRun::fromJSON((*runReply)["run"]);
     if (m_run != run) {
         m_run = std::move(run);
         Q_EMIT runChanged();

@@ -4,6 +4,7 @@
 #include "AppModel/DeepLinks.h"
 #include "BetaTesting/BetaRequests.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
 #include "TestingKit/TestingRules.h"
 #include "TestingKit/TestingSort.h"
@@ -356,17 +357,15 @@ QCoro::Task<> BetaTestingModel::load(CancellationToken cancel)
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        setLoadState(LoadState::failed(BetaRequests::failureText(reply.error())));
+    const auto list = RunnerClient::listIn(reply, "projects");
+    if (!list) {
+        setLoadState(LoadState::failed(BetaRequests::failureText(list.error())));
         co_return;
     }
     QList<BetaProject> projects;
-    const JSONValue list = (*reply)["projects"];
-    if (list.isArray()) {
-        projects.reserve(list.count());
-        for (const JSONValue &element : list.elements())
-            projects.append(BetaProject::fromJSON(element));
-    }
+    projects.reserve(list->count());
+    for (const JSONValue &element : list->elements())
+        projects.append(BetaProject::fromJSON(element));
     if (m_projects != projects) {
         m_projects = std::move(projects);
         Q_EMIT projectsChanged();

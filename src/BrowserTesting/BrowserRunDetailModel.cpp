@@ -4,6 +4,7 @@
 #include "AppModel/DeepLinks.h"
 #include "BrowserTesting/BrowserRequests.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/OutsideText.h"
 
 #include <QLocale>
@@ -298,19 +299,28 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
     const auto reply = co_await BrowserRequests::send(m_app, runDetailGet(m_runId, false, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        setLoadState(LoadState::failed(reply.error().errorDescription()));
+    const JSONValue record = reply ? (*reply)["run"] : JSONValue();
+    if (!reply || !record.isObject()) {
+        setLoadState(
+            LoadState::failed((reply ? RunnerError::unreadable() : reply.error()).errorDescription()));
         co_return;
     }
-    BrowserTestRun run = BrowserTestRun::fromJSON((*reply)["run"]);
+    BrowserTestRun run = BrowserTestRun::fromJSON(record);
     if (m_output.replaceIfLonger(run.output))
         Q_EMIT outputChanged();
     setRun(std::move(run));
     const auto results = co_await BrowserRequests::send(m_app, runDetailGet(m_runId, true, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    if (results)
-        setResults(browserRecordsOf<BrowserTestResult>(*results, "results"));
+    // A results reply that fails, or isn't a record, keeps the results shown and says so: read as
+    // none, "No Per-Test Results" would show under the run's counts. A record without a list is a
+    // runner that reported only the summary.
+    if (!results || !results->isObject()) {
+        setLoadState(
+            LoadState::failed((results ? RunnerError::unreadable() : results.error()).errorDescription()));
+        co_return;
+    }
+    setResults(browserRecordsOf<BrowserTestResult>(*results, "results"));
     setLoadState(LoadState::loaded());
 }
 

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
 #include "BrowserTesting/BrowserRequests.h"
+#include "Runner/RunnerClient.h"
 #include "TestingKit/TestingLinks.h"
 
 #include <QCollator>
@@ -268,15 +269,22 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
     const auto listed = co_await BrowserRequests::send(m_app, browserListGet("projects", cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!listed) {
-        setLoadState(LoadState::failed(listed.error().errorDescription()));
+    const auto projects = RunnerClient::listIn(listed, "projects");
+    if (!projects) {
+        setLoadState(LoadState::failed(projects.error().errorDescription()));
         co_return;
     }
     const auto active = co_await BrowserRequests::send(m_app, browserListGet("active", cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    const QStringList ids = active ? (*active)["activeRunIds"].stringArray() : QStringList();
     setProjects(browserRecordsOf<BrowserTestProject>(*listed, "projects"));
+    // Without the runs in progress, those shown stay as they are, and the page says so.
+    const auto activeIds = RunnerClient::listIn(active, "activeRunIds");
+    if (!activeIds) {
+        setLoadState(LoadState::failed(activeIds.error().errorDescription()));
+        co_return;
+    }
+    const QStringList ids = activeIds->stringArray();
     QList<ActiveRun> kept = m_activeRuns;
     kept.removeIf([&](const ActiveRun &run) { return !ids.contains(run.key); });
     setActiveRuns(std::move(kept));

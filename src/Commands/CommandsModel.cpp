@@ -20,17 +20,22 @@ namespace {
 
 constexpr qsizetype decodeOffThreadBytes = 64 * 1024;
 
-// The reply's member `commands`; a body that is not JSON, or a member that is not an array, lists
-// none.
-QList<RunnerCommand> commandsOf(const QByteArray &body)
+using CommandList = std::expected<QList<RunnerCommand>, RunnerError>;
+
+// The reply's member `commands`; a body that is not JSON, or a member that is not an array, fails
+// as unreadable.
+CommandList commandsOf(const QByteArray &body)
 {
+    const auto reply = RunnerClient::read(body);
+    if (!reply)
+        return std::unexpected(reply.error());
+    const auto list = RunnerClient::listIn(*reply, "commands");
+    if (!list)
+        return std::unexpected(list.error());
     QList<RunnerCommand> commands;
-    const JSONValue list = JSONValue::parse(body).value_or(JSONValue())["commands"];
-    if (list.isArray()) {
-        commands.reserve(list.count());
-        for (const JSONValue &element : list.elements())
-            commands.append(RunnerCommand::fromJSON(element));
-    }
+    commands.reserve(list->count());
+    for (const JSONValue &element : list->elements())
+        commands.append(RunnerCommand::fromJSON(element));
     return commands;
 }
 
@@ -290,9 +295,9 @@ QCoro::Task<> CommandsModel::load()
         co_return;
     // Hundreds of commands take longer to read than a frame lasts: a large list is read off the
     // main thread.
-    QList<RunnerCommand> commands;
+    CommandList commands = std::unexpected(reply ? RunnerError::unreadable() : reply.error());
     if (reply && reply->body.size() >= decodeOffThreadBytes) {
-        QFuture<QList<RunnerCommand>> decoding = QtConcurrent::run(commandsOf, reply->body);
+        QFuture<CommandList> decoding = QtConcurrent::run(commandsOf, reply->body);
         commands = co_await decoding;
         if (!self)
             co_return;
@@ -302,14 +307,16 @@ QCoro::Task<> CommandsModel::load()
     --m_commandLoads;
     if (generation > m_appliedCommands && !(!reply && isCancellation(reply.error()))) {
         m_appliedCommands = generation;
-        if (reply) {
-            applyCommands(std::move(commands));
+        if (commands) {
+            applyCommands(std::move(*commands));
             m_outcome = LoadState::loaded();
         } else {
-            handleRunnerFailure(auth, reply.error());
-            if (!self)
-                co_return;
-            m_outcome = LoadState::failed(reply.error().errorDescription());
+            if (!reply) {
+                handleRunnerFailure(auth, reply.error());
+                if (!self)
+                    co_return;
+            }
+            m_outcome = LoadState::failed(commands.error().errorDescription());
         }
     }
     if (m_commandLoads == 0)
@@ -355,9 +362,15 @@ QCoro::Task<> CommandsModel::loadExecutions()
         = co_await runner.send(commandsGet("/commands/executions", executionLimit, m_lifetime.token()));
     if (!self || generation < m_appliedExecutions)
         co_return;
-    if (!reply) {
-        if (!isCancellation(reply.error()))
+    if (!reply && isCancellation(reply.error()))
+        co_return;
+    // A failed read keeps the executions shown, and the page says so.
+    const auto list = RunnerClient::listIn(reply, "executions");
+    if (!list) {
+        if (!reply)
             handleRunnerFailure(auth, reply.error());
+        if (self)
+            setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
     m_appliedExecutions = generation;

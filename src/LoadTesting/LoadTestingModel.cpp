@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Shared/RunStatus.h"
 
@@ -231,17 +232,15 @@ QCoro::Task<> LoadTestingModel::load(CancellationToken cancel)
         m_app, "GET", std::move(path), std::nullopt, std::move(query), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        setLoadState(LoadState::failed(reply.error().errorDescription()));
+    const auto list = RunnerClient::listIn(reply, "projects");
+    if (!list) {
+        setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
     QList<LoadTestProject> projects;
-    const JSONValue list = (*reply)["projects"];
-    if (list.isArray()) {
-        projects.reserve(list.count());
-        for (const JSONValue &element : list.elements())
-            projects.append(LoadTestProject::fromJSON(element));
-    }
+    projects.reserve(list->count());
+    for (const JSONValue &element : list->elements())
+        projects.append(LoadTestProject::fromJSON(element));
     setProjects(std::move(projects));
     setLoadState(LoadState::loaded());
 }

@@ -411,6 +411,11 @@ QCoro::Task<> RunnerLogsModel::loadPage(CancellationToken cancel)
             setLoadState(LoadState::failed(reply.error().errorDescription()));
         co_return;
     }
+    // Read as none, a reply without the list would say there are no logs.
+    if (const auto list = RunnerClient::listIn(*reply, "logs"); !list) {
+        setLoadState(LoadState::failed(list.error().errorDescription()));
+        co_return;
+    }
     AgentLogList entries = logsFromReply(*reply);
     const qint64 total = (*reply)["total"].intValue().value_or(qint64(entries.size()));
     replaceLogs(std::move(entries));
@@ -459,11 +464,16 @@ QCoro::Task<> RunnerLogsModel::loadSources()
     const auto reply = co_await runner.send(logsRequest("GET", UrlPath("/agent-logs/sources"), cancel));
     if (!self)
         co_return;
-    if (!reply) {
-        fail(reply.error(), cancel);
+    // A failed read keeps the sources listed; a loaded page says so.
+    const auto list = RunnerClient::listIn(reply, "sources");
+    if (!list) {
+        if (!reply)
+            fail(reply.error(), cancel);
+        if (self && m_state.kind == LoadState::Kind::Loaded && !isCancellation(list.error(), cancel))
+            setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
-    QStringList sources = (*reply)["sources"].stringArray();
+    QStringList sources = list->stringArray();
     std::sort(sources.begin(), sources.end(), logSourceBefore);
     if (assignIfChanged(m_sources, std::move(sources)))
         Q_EMIT sourcesChanged();

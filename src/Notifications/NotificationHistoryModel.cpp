@@ -340,15 +340,18 @@ QCoro::Task<> NotificationHistoryModel::refresh()
             setLoadState(LoadState::failed(reply.error().errorDescription()));
         co_return;
     }
+    // Read as none, a list of the wrong shape would say there are no notifications.
+    const auto list = RunnerClient::listIn(*reply, "notifications");
+    if (!list) {
+        setLoadState(LoadState::failed(list.error().errorDescription()));
+        co_return;
+    }
     const QDateTime now = m_app.clock().now();
     QList<RunnerNotification> items;
-    const JSONValue list = (*reply)["notifications"];
-    if (list.isArray()) {
-        items.reserve(list.count());
-        for (const JSONValue &element : list.elements()) {
-            if (std::optional<RunnerNotification> n = RunnerNotification::fromJSON(element, now))
-                items.append(std::move(*n));
-        }
+    items.reserve(list->count());
+    for (const JSONValue &element : list->elements()) {
+        if (std::optional<RunnerNotification> n = RunnerNotification::fromJSON(element, now))
+            items.append(std::move(*n));
     }
     setItems(std::move(items));
     const std::optional<qint64> count = (*reply)["unreadCount"].intValue();

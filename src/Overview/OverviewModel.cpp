@@ -42,9 +42,9 @@ QCoro::Task<Reply> overviewSend(RunnerClient client, HttpRequest request)
     if (!raw)
         co_return std::unexpected(raw.error());
     if (raw->body.size() < overviewOffThreadBytes)
-        co_return JSONValue::parse(raw->body).value_or(JSONValue());
-    QFuture<JSONValue> parsing
-        = QtConcurrent::run([body = raw->body] { return JSONValue::parse(body).value_or(JSONValue()); });
+        co_return RunnerClient::read(raw->body, raw->status);
+    QFuture<Reply> parsing = QtConcurrent::run(
+        [body = raw->body, status = raw->status] { return RunnerClient::read(body, status); });
     co_return co_await parsing;
 }
 
@@ -172,23 +172,31 @@ QCoro::Task<> OverviewModel::load()
         overviewGet(QStringLiteral("/stats/anomalies"), { { QStringLiteral("sigma"), QStringLiteral("2") } },
             children.token()));
 
-    std::optional<RunnerError> failure;
+    std::optional<RunnerError> failure; // of a list: nothing applies
+    std::optional<RunnerError> partial; // of the last hour or the anomalies: the rest applies
     std::array<Reply, 6> replies { Reply(JSONValue()), Reply(JSONValue()), Reply(JSONValue()),
         Reply(JSONValue()), Reply(JSONValue()), Reply(JSONValue()) };
     QCoro::Task<Reply> *tasks[] = { &recent, &failed, &apps, &betas, &stats, &anomalies };
+    // What each reply holds; the last hour's is a record.
+    constexpr const char *members[] = { "runs", "runs", "projects", "projects", nullptr, "anomalies" };
     for (int i = 0; i < 6; ++i) {
         replies[i] = co_await std::move(*tasks[i]);
-        if (replies[i])
+        // A reply of the wrong shape can't be read: read as none, a list would look empty.
+        if (replies[i]
+            && (members[i] ? bool(RunnerClient::listIn(*replies[i], members[i])) : replies[i]->isObject()))
             continue;
+        if (replies[i])
+            replies[i] = std::unexpected(RunnerError::unreadable());
         const RunnerError &error = replies[i].error();
         // Requests cancelled because a sibling failed, or because the page went, report nothing.
-        if (!WFRunner::isCancellation(error) && !lifetime.isCancelled()) {
-            if (self)
-                handleRunnerFailure(m_app.auth(), error);
-        }
+        const bool cancelled = WFRunner::isCancellation(error) || lifetime.isCancelled();
+        if (!cancelled && self)
+            handleRunnerFailure(m_app.auth(), error);
         if (i < 4 && !failure) {
             failure = error;
             children.cancel();
+        } else if (i >= 4 && !partial && !cancelled) {
+            partial = error;
         }
     }
     if (!self)
@@ -226,11 +234,14 @@ QCoro::Task<> OverviewModel::load()
         m_recentFailures = failures;
         m_appProjects = std::move(lists.apps);
         m_betaProjects = std::move(lists.betas);
-        m_lastHour = replies[4] ? std::optional<JSONValue>(*replies[4]) : std::nullopt;
-        m_anomalies = overviewArray(replies[5], "anomalies");
+        // A figure that failed keeps the one shown, and the banner says so.
+        if (replies[4])
+            m_lastHour = *replies[4];
+        if (replies[5])
+            m_anomalies = overviewArray(replies[5], "anomalies");
         Q_EMIT runsChanged();
         Q_EMIT statsChanged();
-        setError(std::nullopt);
+        setError(partial ? std::optional(partial->errorDescription()) : std::nullopt);
     } else if (newest && !WFRunner::isCancellation(*failure)) {
         m_appliedLoad = generation;
         setError(failure->errorDescription());

@@ -4,6 +4,7 @@
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Both.h"
@@ -31,11 +32,6 @@ constexpr auto detailStepsByIndex
 bool detailCancelled(const RunnerError &error, const CancellationToken &cancel)
 {
     return cancel.isCancelled() || WFRunner::isCancellation(error);
-}
-
-JSONValue detailParse(const QByteArray &bytes)
-{
-    return JSONValue::parse(bytes).value_or(JSONValue());
 }
 
 // The identity of an event without an "id": all it says, in any member order, but its run, which
@@ -89,11 +85,23 @@ struct RunDetailModel::Snapshot
     QList<WorkflowEventRow> events;
     QHash<QString, int> identities; // how many of the events have each identity
 
-    static Snapshot decode(const QString &runId, const QByteArray &runBytes, const QByteArray &timelineBytes,
-        const QByteArray &eventsBytes)
+    // Fails when a reply isn't JSON, the run isn't a record or a list isn't one: read as nothing,
+    // the page would show a run without steps.
+    static std::expected<Snapshot, RunnerError> decode(const QString &runId, const QByteArray &runBytes,
+        const QByteArray &timelineBytes, const QByteArray &eventsBytes)
     {
+        const auto runReply = RunnerClient::read(runBytes);
+        const auto timelineReply = RunnerClient::read(timelineBytes);
+        const auto eventsReply = RunnerClient::read(eventsBytes);
+        for (const auto *reply : { &runReply, &timelineReply, &eventsReply })
+            if (!*reply)
+                return std::unexpected(reply->error());
+        const auto timeline = RunnerClient::listIn(*timelineReply, "timeline");
+        const auto events = RunnerClient::listIn(*eventsReply, "events");
+        if (!runReply->isObject() || !timeline || !events)
+            return std::unexpected(RunnerError::unreadable());
         Snapshot out;
-        const JSONValue run = detailParse(runBytes);
+        const JSONValue &run = *runReply;
         out.run = WorkflowRun::fromJSON(run);
         if (const JSONValue list = run["artifacts"]; list.isArray()) {
             for (const JSONValue &element : list.elements()) {
@@ -104,20 +112,16 @@ struct RunDetailModel::Snapshot
                     out.artifacts.append(u"runs/" + runId + u'/' + *name);
             }
         }
-        if (const JSONValue timeline = detailParse(timelineBytes)["timeline"]; timeline.isArray()) {
-            out.steps.reserve(timeline.count());
-            for (const JSONValue &element : timeline.elements())
-                out.steps.append(RunStepItem::fromJSON(element));
-        }
-        if (const JSONValue events = detailParse(eventsBytes)["events"]; events.isArray()) {
-            out.events.reserve(events.count());
-            // Rows that say the same are told apart by their turn, so each row of the answer has its own.
-            for (const JSONValue &element : events.elements()) {
-                WorkflowEventRow row = detailEventRow(element, element["type"].string());
-                if (const int earlier = out.identities[row.id]++)
-                    row.id += u'#' + QString::number(earlier + 1);
-                out.events.append(std::move(row));
-            }
+        out.steps.reserve(timeline->count());
+        for (const JSONValue &element : timeline->elements())
+            out.steps.append(RunStepItem::fromJSON(element));
+        out.events.reserve(events->count());
+        // Rows that say the same are told apart by their turn, so each row of the answer has its own.
+        for (const JSONValue &element : events->elements()) {
+            WorkflowEventRow row = detailEventRow(element, element["type"].string());
+            if (const int earlier = out.identities[row.id]++)
+                row.id += u'#' + QString::number(earlier + 1);
+            out.events.append(std::move(row));
         }
         return out;
     }
@@ -346,18 +350,21 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
         cancel);
     if (!self)
         co_return;
-    if (!replies) {
-        if (detailCancelled(replies.error(), cancel))
-            co_return;
-        const QString text = RunDetailRequests::text(replies.error());
+    const auto failed = [this](const RunnerError &error) {
+        const QString text = RunDetailRequests::text(error);
         if (!m_run)
             setState(LoadState::failed(text));
         else
             setMessage(RunDetailMessage { u"Couldn't refresh: " + text, true });
+    };
+    if (!replies) {
+        if (detailCancelled(replies.error(), cancel))
+            co_return;
+        failed(replies.error());
     } else {
         if (cancel.isCancelled())
             co_return;
-        auto snapshot = std::make_shared<Snapshot>();
+        auto snapshot = std::make_shared<std::expected<Snapshot, RunnerError>>();
         // Named: see Gcc12Coroutines.h.
         QFuture<void> decoded = QtConcurrent::run(
             [snapshot, runId, run = std::move(replies->first), timeline = std::move(replies->second.first),
@@ -367,7 +374,10 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
         co_await decoded;
         if (!self || cancel.isCancelled())
             co_return;
-        apply(std::move(*snapshot));
+        if (*snapshot)
+            apply(std::move(**snapshot));
+        else
+            failed(snapshot->error());
     }
     co_await loadCheckpoint(cancel);
 }

@@ -28,13 +28,19 @@ struct HistoryPage
     int totalPages = 1;
 };
 
-HistoryPage historyDecode(const QByteArray &body)
+// A reply that isn't JSON, or holds no list of runs, fails: read as none, it would say "No runs".
+std::expected<HistoryPage, RunnerError> historyDecode(const QByteArray &body)
 {
     HistoryPage page;
-    const JSONValue reply = JSONValue::parse(body).value_or(JSONValue());
-    const JSONValue runs = reply["runs"];
-    page.runs.reserve(runs.count());
-    for (const JSONValue &run : runs.elements())
+    const auto parsed = RunnerClient::read(body);
+    if (!parsed)
+        return std::unexpected(parsed.error());
+    const JSONValue &reply = *parsed;
+    const auto runs = RunnerClient::listIn(reply, "runs");
+    if (!runs)
+        return std::unexpected(runs.error());
+    page.runs.reserve(runs->count());
+    for (const JSONValue &run : runs->elements())
         page.runs.append(WorkflowRun::fromJSON(run));
     const JSONValue pagination = reply["pagination"];
     page.total = pagination["total"].intValue().value_or(page.runs.size());
@@ -283,17 +289,23 @@ QCoro::Task<> RunsHistoryModel::load(CancellationToken cancel)
         fail(reply.error());
         co_return;
     }
-    HistoryPage page;
+    std::expected<HistoryPage, RunnerError> decoded;
     if (reply->body.size() >= historyDecodeOffThreadBytes) {
-        QFuture<HistoryPage> decoded = QtConcurrent::run(historyDecode, reply->body);
-        page = co_await decoded;
+        QFuture<std::expected<HistoryPage, RunnerError>> decoding
+            = QtConcurrent::run(historyDecode, reply->body);
+        decoded = co_await decoding;
         if (!self)
             co_return;
     } else {
-        page = historyDecode(reply->body);
+        decoded = historyDecode(reply->body);
     }
     if (cancel.isCancelled() || m_query != sent)
         co_return;
+    if (!decoded) {
+        fail(decoded.error());
+        co_return;
+    }
+    HistoryPage page = std::move(*decoded);
     setRuns(std::move(page.runs));
     if (page.total != m_total || page.totalPages != m_totalPages) {
         m_total = page.total;
@@ -319,7 +331,7 @@ void RunsHistoryModel::fail(const RunnerError &error)
     const QString text = WFRunner::message(error);
     setState(LoadState::failed(text));
     if (!runs().isEmpty())
-        setMessage(RunsMessage { QStringLiteral("Couldn't refresh: ") + text, true });
+        setMessage(RunsMessage { QStringLiteral("Couldn't refresh: ") + text, true, true });
 }
 
 QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)

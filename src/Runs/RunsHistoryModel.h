@@ -45,6 +45,7 @@ struct RunsMessage
 {
     QString text;
     bool isError = false;
+    bool retry = false; // a failed refresh: the line offers Retry, which loads again
     friend bool operator==(const RunsMessage &, const RunsMessage &) = default;
 };
 

@@ -404,23 +404,32 @@ void WorkflowLibrary::applyLoad(
 {
     m_listing = std::move(read.listing);
     QList<WorkflowItem> merged = std::move(read.items);
+    // A list that failed, or came of the wrong shape, keeps the one shown, and the warning says so.
+    const auto definitionList = RunnerClient::listIn(definitions, "definitions");
+    const auto projectList = RunnerClient::listIn(projects, "projects");
+    const auto scheduleList = RunnerClient::listIn(schedules, "schedules");
     std::optional<QString> warning;
-    if (!definitions) {
-        warning = WFRunner::message(definitions.error());
-    } else {
-        QSet<QString> fileIds;
-        fileIds.reserve(merged.size());
-        for (const WorkflowItem &item : std::as_const(merged))
-            fileIds.insert(item.id);
-        for (const JSONValue &definition : (*definitions)["definitions"].elements()) {
+    for (const auto *list : { &definitionList, &projectList, &scheduleList })
+        if (!*list && !warning)
+            warning = WFRunner::message(list->error());
+    QSet<QString> fileIds;
+    fileIds.reserve(merged.size());
+    for (const WorkflowItem &item : std::as_const(merged))
+        fileIds.insert(item.id);
+    if (definitionList) {
+        for (const JSONValue &definition : definitionList->elements()) {
             WorkflowItem item = WorkflowItem::fromRegistry(definition);
             if (!fileIds.contains(item.id))
                 merged.append(std::move(item));
         }
+    } else {
+        for (const WorkflowItem &item : std::as_const(m_items))
+            if (item.source == WorkflowItem::Source::Registry && !fileIds.contains(item.id))
+                merged.append(item);
     }
-    if (projects)
+    if (projectList)
         setProjects(projectsOf(*projects));
-    if (schedules)
+    if (scheduleList)
         setSchedules(schedulesOf(*schedules));
     if (keepItems)
         merged = m_items; // a save came in meanwhile: its items are newer than this load's files

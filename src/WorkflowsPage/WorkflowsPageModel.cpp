@@ -217,6 +217,11 @@ std::optional<QString> WorkflowsPageModel::libraryWarningText() const
 {
     if (m_message || !m_library.warning() || m_library.items().isEmpty())
         return std::nullopt;
+    // The runner's workflows that stayed from an earlier load are not the library's files.
+    const QList<WorkflowItem> items = m_library.items();
+    if (std::any_of(items.begin(), items.end(),
+            [](const WorkflowItem &item) { return item.source == WorkflowItem::Source::Registry; }))
+        return tr("Couldn't refresh: %1").arg(*m_library.warning());
     return tr("Showing library files only — %1").arg(*m_library.warning());
 }
 

@@ -81,19 +81,40 @@ private Q_SLOTS:
         QVERIFY(!report->coverage()); // only on request
     }
 
-    void repliesOfTheWrongShapeGiveADefaultRun()
+    // A reply the report can't stand on fails the load and keeps the report shown: a run or results
+    // of the wrong shape, or a run that counts finished scenarios without any results.
+    void repliesOfTheWrongShapeFailTheLoad_data()
     {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QByteArray>("results");
+        QTest::addColumn<QString>("message");
+        const QByteArray run
+            = R"({"run":{"id":"r1","status":"passed","scenariosTotal":2,"scenariosPassed":2}})";
+        const QString unreadable = u"The runner's reply couldn't be read."_s;
+        QTest::newRow("run not a record")
+            << QByteArray("[1]") << QByteArray(R"({"results":[]})") << unreadable;
+        QTest::newRow("results not a list") << run << QByteArray(R"({"results":{"a":1}})") << unreadable;
+        QTest::newRow("no results of a run that counts them")
+            << run << QByteArray(R"({"results":[]})") << u"The runner didn't return the run's results."_s;
+    }
+    void repliesOfTheWrongShapeFailTheLoad()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QByteArray, results);
+        QFETCH(QString, message);
         Test::AppTestingFixture f;
-        f.reply(runKey, R"([1])");
-        f.reply(resultsKey, R"({"results":{"a":1}})");
+        f.reply(runKey, R"({"run":{"id":"r1","status":"passed","scenariosTotal":1,"scenariosPassed":1}})");
+        f.reply(resultsKey, R"({"results":[{"id":"1","status":"passed"}]})");
         f.makeReady();
         Report report(f);
         QCoro::waitFor(report->load());
         QCOMPARE(report->loadState(), LoadState::loaded());
-        QVERIFY(report->run());
-        QCOMPARE(AppTestReportModel::grade(*report->run()), u"\u2014"_s);
-        QVERIFY(report->results().isEmpty());
-        QVERIFY(AppTestReportModel::priorityBreakdown(*report->run(), report->results()).isEmpty());
+        f.reply(runKey, run);
+        f.reply(resultsKey, results);
+        QCoro::waitFor(report->load());
+        QCOMPARE(report->loadState(), LoadState::failed(message));
+        QCOMPARE(report->run()->scenariosTotal, 1); // what was shown stays
+        QCOMPARE(report->results().size(), 1);
     }
 
     void aFailedLoadFailsTheStateAndKeepsAShownReport()
@@ -125,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(report->results().size(), 1);
         f.reply(resultsKey, "<html>Bad Gateway</html>");
         QCoro::waitFor(report->load());
-        QCOMPARE(report->loadState(), LoadState::failed(u"The runner's results couldn't be read."_s));
+        QCOMPARE(report->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCOMPARE(report->results().size(), 1); // what was shown stays
     }
 

@@ -101,23 +101,40 @@ private Q_SLOTS:
         QCOMPARE(f.count(detailProjectsKey), 1); // the project is known now
     }
 
-    void repliesOfTheWrongShapeGiveDefaults()
+    // Replies the page can't stand on fail the load and keep the run shown: read as they stand,
+    // "No results" would show under "10 passed".
+    void repliesItCantReadFailTheLoad_data()
     {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QByteArray>("results");
+        QTest::addColumn<QString>("message");
+        const QByteArray run
+            = R"({"run":{"id":"r1","status":"passed","scenariosTotal":10,"scenariosPassed":10}})";
+        const QString unreadable = u"The runner's reply couldn't be read."_s;
+        QTest::newRow("results not JSON") << run << QByteArray("<html>Bad Gateway</html>") << unreadable;
+        QTest::newRow("results not a list") << run << QByteArray(R"({"results":{"a":1}})") << unreadable;
+        QTest::newRow("run not a record")
+            << QByteArray("[1]") << QByteArray(R"({"results":[]})") << unreadable;
+        QTest::newRow("no results of a finished run that counts them")
+            << run << QByteArray(R"({"results":[]})") << u"The runner didn't return the run's results."_s;
+    }
+    void repliesItCantReadFailTheLoad()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QByteArray, results);
+        QFETCH(QString, message);
         Test::AppTestingFixture f;
-        serveDetail(f, R"([1])", R"({"results":{"a":1}})");
-        f.reply(detailProjectsKey, R"({"projects":[{"id":"other"}]})");
+        serveDetail(f, R"({"run":{"id":"r1","status":"passed","scenariosTotal":1,"scenariosPassed":1}})",
+            R"({"results":[{"id":"x","status":"passed"}]})");
         f.makeReady();
         DetailPage d(f, u"r1"_s, u"Nightly"_s);
         QCoro::waitFor(d->load());
         QCOMPARE(d->loadState(), LoadState::loaded());
-        QVERIFY(d->run());
-        QCOMPARE(d->run()->status, u"pending"_s);
-        QVERIFY(d->results().isEmpty());
-        QVERIFY(!d->selection());
-        QVERIFY(!d->project());
-        QCOMPARE(d->pageTitle(), u"Nightly"_s);
+        serveDetail(f, run, results);
         QCoro::waitFor(d->load());
-        QCOMPARE(f.count(detailProjectsKey), 2); // unknown still: asked again
+        QCOMPARE(d->loadState(), LoadState::failed(message));
+        QCOMPARE(d->run()->scenariosTotal, 1); // what was shown stays
+        QCOMPARE(d.ids(), QStringList { "x" });
     }
 
     void failedLoadsKeepWhatIsShown()

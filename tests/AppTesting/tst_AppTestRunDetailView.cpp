@@ -114,8 +114,8 @@ private Q_SLOTS:
                                             R"([{"id":"a","status":"passed"},{"id":"b","status":"error"}])")
                                      << false << true << true;
         QTest::newRow("cancelled with failures")
-            << QByteArray(R"({"status":"cancelled","scenariosFailed":1})") << QByteArray("[]") << false
-            << true << true;
+            << QByteArray(R"({"status":"cancelled","scenariosFailed":1})")
+            << QByteArray(R"([{"id":"a","status":"failed"}])") << false << true << true;
         QTest::newRow("timed out") << QByteArray(R"({"status":"timed_out"})") << QByteArray("[]") << false
                                    << false << true;
     }

@@ -94,14 +94,15 @@ private Q_SLOTS:
         QCOMPARE(model.projects().size(), 1);
     }
 
-    void aReplyOfTheWrongShapeEmptiesTheList()
+    // Read as none, a list of the wrong shape would say there are no projects.
+    void aReplyOfTheWrongShapeFailsTheLoad()
     {
         Test::AppTestingFixture f;
         f.reply(projectsKey, R"({"projects":{"a":1}})");
         f.makeReady();
         AppTestingModel model(*f.model);
         model.start();
-        QTRY_COMPARE(model.loadState(), LoadState::loaded());
+        QTRY_COMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QVERIFY(model.projects().isEmpty());
     }
 

@@ -258,10 +258,11 @@ private Q_SLOTS:
         QCOMPARE(model.tiles(now)[3].value, u"—"_s);
         QCOMPARE(model.noActivityText(),
             u"Activity is shown live while a session runs and isn't stored by the runner."_s);
-        // A reply without "session" shows one of defaults.
+        // A reply without "session" can't be read: the session shown stays.
         f.reply(key, "{}");
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.session()->status, u"analyzing"_s);
+        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.session()->status, u"completed"_s);
     }
 
     void aSessionWithoutAnIdIsAnErrorNotTheList()

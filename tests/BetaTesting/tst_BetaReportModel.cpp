@@ -114,11 +114,10 @@ private Q_SLOTS:
             << u"failed: Index broken, run -, findings 0, diff null, trend 0, "
                "reliability null, pages 0, coverage 0, stability 0, endpoints 0, "
                "api 0, webapp -"_s;
-        QTest::newRow("run reply without a run: defaults, and no webapp requests")
+        QTest::newRow("run reply without a run")
             << reportRunKey << QByteArray("{}")
-            << u"loaded, run , findings 2, diff set, trend 0, reliability null, pages 1, coverage 1, "
-               u"stability 0, "
-               "endpoints 1, api 1, webapp -"_s;
+            << u"failed: The runner's reply couldn't be read., run -, findings 0, diff null, trend 0, "
+               "reliability null, pages 0, coverage 0, stability 0, endpoints 0, api 0, webapp -"_s;
         // A list the summary counts is never shown as "No findings".
         const QString noList = u"failed: The runner didn't return the run's findings., run -, findings 0, "
                                "diff null, trend 0, reliability null, pages 0, coverage 0, stability 0, "
@@ -166,7 +165,7 @@ private Q_SLOTS:
         f.page->refresh();
         QTRY_COMPARE(f.runner.heldCount(), 1);
         QCOMPARE(f.asked(), (QStringList { reportRunKey, reportFindingsKey }));
-        f.runner.release(0, FakeResponse::json(R"({"findings":[]})"));
+        f.runner.release(0, FakeResponse::json(R"({"findings":[{"id":"a"}]})"));
         QTRY_VERIFY(!f.page->trend().isEmpty());
         QStringList expected { reportFindingsKey, reportRunKey, u"GET /api/beta-testing/projects"_s };
         for (const auto &[k, body] : reportSections)

@@ -308,10 +308,11 @@ private Q_SLOTS:
         Test::saveShot(*f.view, u"beta-report-findings"_s);
 
         // A reload without it: "Select a finding".
-        f.actions.insert(viewBase + u"runs/r1/findings"_s, FakeResponse::json(R"({"findings":[]})"));
+        f.actions.insert(viewBase + u"runs/r1/findings"_s,
+            FakeResponse::json(R"({"findings":[{"id":"f9","severity":"low","title":"Other"}]})"));
         QCoro::waitFor(f.view->model().reload());
         QTRY_COMPARE(f.labelTexts(f.view->inspectorPane()), QStringList { u"Select a finding"_s });
-        QVERIFY(f.view->findingsTable()->parentWidget()->findChild<QLabel *>()->isVisible());
+        QCOMPARE(table->model()->rowCount(), 1);
     }
 
     void pagesAndApiTabs()

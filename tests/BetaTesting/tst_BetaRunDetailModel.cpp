@@ -84,12 +84,20 @@ private Q_SLOTS:
         QCOMPARE(chosen.page->selection(), u"low"_s);
     }
 
-    void repliesOfTheWrongShapeGiveDefaults()
+    void repliesOfTheWrongShapeFailTheLoad()
     {
         RunReady f;
+        const QString status = f.page->run()->status;
         f.actions.insert(runKey, FakeResponse::json("[]"));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->run()->status, u"pending"_s);
+        QCOMPARE(f.page->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.page->run()->status, status); // what was shown stays
+        QCOMPARE(f.page->findings().size(), 3);
+        // No findings under tiles that count them.
+        f.actions.insert(runKey, FakeResponse::json(R"({"run":{"id":"r/1","findingsCount":19}})"));
+        f.actions.insert(findingsKey, FakeResponse::json(R"({"findings":[]})"));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->loadState(), LoadState::failed(u"The runner didn't return the run's findings."_s));
         QCOMPARE(f.page->findings().size(), 3);
 
         f.actions.insert(findingsKey, FakeResponse::json(R"({"error":"gone"})", 500));

@@ -71,21 +71,27 @@ private Q_SLOTS:
         QCOMPARE(f.runner.lastRequest().header("Authorization"), QByteArray("Bearer session-token"));
     }
 
-    void repliesOfTheWrongShapeListNothing_data()
+    // An empty list lists nothing; a reply of the wrong shape fails and keeps what was listed.
+    void repliesOfTheWrongShape_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("empty") << QByteArray(R"({"projects":[]})");
         Test::addWrongShapeListRows("projects");
     }
-    void repliesOfTheWrongShapeListNothing()
+    void repliesOfTheWrongShape()
     {
         QFETCH(QByteArray, reply);
         BetaReady f;
         f.projects = FakeResponse::json(reply);
         QCoro::waitFor(f.page.reload());
-        QVERIFY(f.page.projects().isEmpty());
-        QCOMPARE(f.page.loadState(), LoadState::loaded());
-        QCOMPARE(f.page.subtitle(), u"0 webapps"_s);
+        if (QByteArray(QTest::currentDataTag()) == "empty") {
+            QVERIFY(f.page.projects().isEmpty());
+            QCOMPARE(f.page.loadState(), LoadState::loaded());
+            QCOMPARE(f.page.subtitle(), u"0 webapps"_s);
+        } else {
+            QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+            QCOMPARE(f.page.projects().size(), 3);
+        }
     }
 
     void terminalProgressReloadsWhateverItsRun_data()

@@ -131,13 +131,23 @@ private Q_SLOTS:
             JSONValue::parse(R"({"type":"browser_test_progress","runId":"r","status":"completed"})").value(),
             {})));
         QVERIFY(f.sent().isEmpty());
-        // A reply without "run" shows a run of defaults; failed results keep none and still load.
+        // A reply without "run" can't be read: no run of defaults shows.
         f.reply(u"GET /api/browser-testing/runs/r"_s, "{}");
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.run()->status, u"pending"_s);
-        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QVERIFY(!model.run());
+        // Failed results show the run and fail the load, so "No Per-Test Results" never says it alone;
+        // results of a runner that reported only the summary load.
+        f.reply(u"GET /api/browser-testing/runs/r"_s, R"({"run":{"id":"r","status":"completed"}})");
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.run()->status, u"completed"_s);
+        QCOMPARE(model.loadState(), LoadState::failed(u"Not Found"_s));
         QCOMPARE(model.totalValue(), u"—"_s);
         QVERIFY(!model.exitCodeText());
+        f.reply(u"GET /api/browser-testing/runs/r/results"_s, "{}");
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        QVERIFY(model.results().isEmpty());
     }
 
     void stopAndTheTerminalHandOver()

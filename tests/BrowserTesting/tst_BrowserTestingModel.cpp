@@ -78,23 +78,24 @@ private Q_SLOTS:
         QCOMPARE(f.count(u"GET /api/browser-testing/runs/r1"_s), 0);
         QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r1:running"_s });
 
-        // The active list failing empties the runs but keeps the projects, without a message.
+        // The active list failing keeps the runs shown and says so: read as none, every run in
+        // progress would look ended.
         f.reply(u"GET /api/browser-testing/active"_s, R"({"error":"Busy"})", 503);
         QCoro::waitFor(model.reload());
-        QVERIFY(model.activeRuns().isEmpty());
+        QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r1:running"_s });
         QCOMPARE(model.projects().size(), 5);
-        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.loadState(), LoadState::failed(u"Busy"_s));
 
         // A failed projects request keeps everything and shows the error's text.
         f.reply(u"GET /api/browser-testing/projects"_s, R"({"error":"Runner broke"})", 500);
         QCoro::waitFor(model.reload());
         QCOMPARE(model.loadState(), LoadState::failed(u"Runner broke"_s));
         QCOMPARE(model.projects().size(), 5);
-        // A reply without a projects array is an empty list, not a failure.
+        // A reply without a projects array can't be read: read as none, it would list no projects.
         f.reply(u"GET /api/browser-testing/projects"_s, R"({"projects":{}})");
         QCoro::waitFor(model.reload());
-        QVERIFY(model.projects().isEmpty());
-        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.projects().size(), 5);
+        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
     }
 
     void aRunWithoutItsRecordStillSitsUnderTheListedId()

@@ -118,11 +118,13 @@ private Q_SLOTS:
         QCOMPARE(model.executions().size(), 4);
     }
 
-    void repliesOfTheWrongShapeAreEmptyLists_data()
+    // A list of the wrong shape fails the load: read as empty, it would say there are no commands.
+    // Any element of a list is a command.
+    void repliesOfTheWrongShape_data()
     {
         QTest::addColumn<QByteArray>("commands");
         QTest::addColumn<QByteArray>("executions");
-        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QStringList>("ids"); // none: the load fails
         QTest::newRow("members missing") << QByteArray("{}") << QByteArray("{}") << QStringList();
         QTest::newRow("arrays at the top")
             << QByteArray(R"([{"id":"x"}])") << QByteArray("[]") << QStringList();
@@ -133,7 +135,7 @@ private Q_SLOTS:
             << QByteArray(R"({"commands":[7,{"id":42},{"id":""},{"id":"a/b"}]})")
             << QByteArray(R"({"executions":[null]})") << QStringList { u"?"_s, u"42"_s, u""_s, u"a/b"_s };
     }
-    void repliesOfTheWrongShapeAreEmptyLists()
+    void repliesOfTheWrongShape()
     {
         QFETCH(QByteArray, commands);
         QFETCH(QByteArray, executions);
@@ -144,7 +146,9 @@ private Q_SLOTS:
         f.makeReady();
         CommandsModel model(*f.model);
         QCoro::waitFor(model.load());
-        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.loadState(),
+            ids.isEmpty() ? LoadState::failed(u"The runner's reply couldn't be read."_s)
+                          : LoadState::loaded());
         QStringList got = commandIds(model.commands());
         if (!got.isEmpty())
             got[0] = got[0].size() == 36 ? u"?"_s : got[0]; // a new UUID for the number

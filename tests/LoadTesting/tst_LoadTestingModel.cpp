@@ -67,21 +67,19 @@ private Q_SLOTS:
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer session-token"));
     }
 
-    void repliesOfTheWrongShapeListNothing_data()
+    void repliesOfTheWrongShapeFailTheLoad_data()
     {
         QTest::addColumn<QByteArray>("reply");
         Test::addWrongShapeListRows("projects");
     }
-    void repliesOfTheWrongShapeListNothing()
+    void repliesOfTheWrongShapeFailTheLoad()
     {
         QFETCH(QByteArray, reply);
         LoadReady f;
         f.projects = FakeResponse::json(reply);
         QCoro::waitFor(f.page.reload());
-        QVERIFY(f.page.projects().isEmpty());
-        QCOMPARE(f.page.loadState(), LoadState::loaded());
-        QCOMPARE(f.page.emptyTitle(), u"No Load Testing Projects"_s);
-        QVERIFY(f.page.offersNewProject());
+        QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.page.projects().size(), 3); // what was shown stays
     }
 
     void visibleRowsFollowArchivedSearchAndSort()

@@ -68,7 +68,8 @@ private Q_SLOTS:
         QCOMPARE(model.loadState(), LoadState::loaded());
     }
 
-    void repliesOfTheWrongShapeAreAnEmptyHistory()
+    // Read as none, a reply of the wrong shape would say there are no notifications.
+    void repliesOfTheWrongShapeFailTheLoad()
     {
         Test::NotificationsFixture f;
         f.list = R"({"notifications":{"id":"a"}})";
@@ -76,10 +77,14 @@ private Q_SLOTS:
         NotificationHistoryModel model(*f.model);
         QCoro::waitFor(model.refresh());
         QVERIFY(model.items().isEmpty());
-        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        f.list = historyList;
+        QCoro::waitFor(model.refresh());
+        QCOMPARE(model.items().size(), 3);
         f.list = R"("text")";
         QCoro::waitFor(model.refresh());
-        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.items().size(), 3);
     }
 
     void daysByTheLocalCalendar()

@@ -115,8 +115,9 @@ private Q_SLOTS:
         QTest::newRow("failed runs") << u"/api/runs?status"_s << true;
         QTest::newRow("app projects") << u"/api/app-testing/projects"_s << true;
         QTest::newRow("beta projects") << u"/api/beta-testing/projects"_s << true;
-        QTest::newRow("stats: no last hour, no error") << u"/api/stats"_s << false;
-        QTest::newRow("anomalies: empty, no error") << u"/api/stats/anomalies"_s << false;
+        QTest::newRow("stats: the rest applies, the last hour stays") << u"/api/stats"_s << false;
+        QTest::newRow("anomalies: the rest applies, the anomalies stay")
+            << u"/api/stats/anomalies"_s << false;
     }
     void failedRequestDecidesTheOutcome()
     {
@@ -140,10 +141,11 @@ private Q_SLOTS:
             QCOMPARE(model.recentWorkflowRuns().at(0).id, u"kept"_s); // every field as it was
             QCOMPARE(model.anomalies().size(), 1);
         } else {
-            QVERIFY(!model.error());
+            // The banner says it: read as none, the last hour would say "No workflow runs".
+            QCOMPARE(model.error(), std::optional(u"broken"_s));
             QCOMPARE(model.recentWorkflowRuns().size(), 2);
-            QCOMPARE(model.lastHour().has_value(), failing != u"/api/stats");
-            QCOMPARE(model.anomalies().isEmpty(), failing == u"/api/stats/anomalies");
+            QCOMPARE((*model.lastHour())["totalRuns"].intValue(), 4);
+            QCOMPARE(model.anomalies().size(), 1);
         }
     }
 
@@ -159,7 +161,8 @@ private Q_SLOTS:
         QVERIFY(!model.loading());
     }
 
-    void anomaliesOfAnotherShapeAreEmpty_data()
+    // A reply of another shape can't be read: the load fails rather than show an empty list.
+    void repliesOfAnotherShapeFail_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("no key") << QByteArray(R"({})");
@@ -167,18 +170,21 @@ private Q_SLOTS:
         QTest::newRow("array reply") << QByteArray(R"([{"workflowName":"A"}])");
         QTest::newRow("text") << QByteArray(R"("anomalies")");
     }
-    void anomaliesOfAnotherShapeAreEmpty()
+    void repliesOfAnotherShapeFail()
     {
         QFETCH(QByteArray, reply);
         Test::OverviewFixture f;
         f.replies[u"/api/stats/anomalies"_s] = reply;
-        f.replies[u"/api/runs"_s] = R"({"runs":"wrong"})";
         f.makeReady();
         OverviewModel model(*f.model);
         loadAndWait(model);
         QVERIFY(model.anomalies().isEmpty());
+        QCOMPARE(model.error(), std::optional(u"The runner's reply couldn't be read."_s));
+        f.replies[u"/api/stats/anomalies"_s] = R"({"anomalies":[]})";
+        f.replies[u"/api/runs"_s] = reply;
+        loadAndWait(model);
         QVERIFY(model.recentWorkflowRuns().isEmpty());
-        QVERIFY(!model.error());
+        QCOMPARE(model.error(), std::optional(u"The runner's reply couldn't be read."_s));
     }
 
     void pageClosingDuringALoadCancelsItsRequests()

@@ -36,7 +36,8 @@ class tst_RunDetailModel : public QObject
 
 private Q_SLOTS:
     void loadReadsRunStepsEventsAndArtifacts();
-    void lenientReplies();
+    void repliesItCantReadFailTheLoad_data();
+    void repliesItCantReadFailTheLoad();
     void firstLoadFailure_data();
     void firstLoadFailure();
     void failedReloadKeepsTheRun();
@@ -93,20 +94,30 @@ void tst_RunDetailModel::loadReadsRunStepsEventsAndArtifacts()
     QVERIFY(model.isConsistent());
 }
 
-void tst_RunDetailModel::lenientReplies()
+// A reply that isn't JSON, or isn't the run or a list where one belongs, fails the load: read as
+// nothing, the page would show a blank run without steps.
+void tst_RunDetailModel::repliesItCantReadFailTheLoad_data()
 {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<FakeResponse>("reply");
+    QTest::newRow("run not a record") << u"/api/runs/r1"_s << FakeResponse::json("[1,2]");
+    QTest::newRow("timeline not a list")
+        << u"/api/runs/r1/timeline"_s << FakeResponse::json(R"({"timeline":{"0":1}})");
+    QTest::newRow("events not JSON") << u"/api/runs/r1/events"_s << FakeResponse::text("not json");
+}
+
+void tst_RunDetailModel::repliesItCantReadFailTheLoad()
+{
+    QFETCH(QString, path);
+    QFETCH(FakeResponse, reply);
     Test::RunDetailFixture f;
     QVERIFY(f.start());
-    f.route("[1,2]");
-    f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::json(R"({"timeline":{"0":1}})"));
-    f.runner.server.route("GET", "/api/runs/r1/events", FakeResponse::text("not json"));
+    f.route(R"({"id":"r1","status":"completed"})");
+    f.runner.server.route("GET", path, reply);
     RunDetailModel &model = f.make();
     QVERIFY(f.load());
-    QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
-    QCOMPARE(model.run()->status, QStringLiteral("pending"));
-    QVERIFY(model.steps().isEmpty());
-    QVERIFY(model.events().isEmpty());
-    QVERIFY(model.artifacts().isEmpty());
+    QCOMPARE(model.state(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+    QVERIFY(!model.run());
 }
 
 void tst_RunDetailModel::firstLoadFailure_data()

@@ -51,10 +51,11 @@ void tst_RunsHistoryModel::replyShapes_data()
     QTest::newRow("zero pages") << QByteArray(
         R"({"runs":[{"id":1}],"pagination":{"total":"7","totalPages":0}})")
                                 << QStringList { "1" } << qint64(7) << 1;
-    QTest::newRow("runs not an array")
+    // Read as none, these would say "No runs".
+    QTest::newRow("runs not an array fails")
         << QByteArray(R"({"runs":{"id":"a"},"pagination":{"total":3,"totalPages":2}})") << QStringList {}
-        << qint64(3) << 2;
-    QTest::newRow("not JSON") << QByteArray("<html>") << QStringList {} << qint64(0) << 1;
+        << qint64(0) << 1;
+    QTest::newRow("not JSON fails") << QByteArray("<html>") << QStringList {} << qint64(0) << 1;
 }
 
 void tst_RunsHistoryModel::replyShapes()
@@ -63,7 +64,11 @@ void tst_RunsHistoryModel::replyShapes()
     Test::RunsFixture f;
     QVERIFY(f.start([reply](const FakeRequest &) { return FakeResponse::json(reply); }));
     f.model->start();
-    QTRY_VERIFY(f.loaded());
+    if (QByteArray(QTest::currentDataTag()).endsWith(" fails"))
+        QTRY_COMPARE(
+            f.model->state(), LoadState::failed(QStringLiteral("The runner's reply couldn't be read.")));
+    else
+        QTRY_VERIFY(f.loaded());
     QTEST(Test::idsOf(f.model->runs()), "runs");
     QTEST(f.model->total(), "total");
     QTEST(f.model->totalPages(), "pages");

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void load_data();
     void load();
     void failedListsKeepTheirValuesAndSchedulesRefresh();
+    void aFailedRegistryKeepsTheRunnersWorkflows();
     void newestLoadWins();
     void tags();
 };
@@ -66,7 +67,7 @@ void tst_WorkflowLibraryLoad::load_data()
     QTest::newRow("empty, runner down")
         << Files {} << false << QByteArray() << QStringList {} << failed << true;
     QTest::newRow("definitions an array")
-        << Files {} << true << QByteArray("[]") << QStringList {} << loaded << false;
+        << Files {} << true << QByteArray("[]") << QStringList {} << failed << true;
 }
 
 void tst_WorkflowLibraryLoad::load()
@@ -100,7 +101,8 @@ void tst_WorkflowLibraryLoad::load()
     QCOMPARE(states.size(), 2); // loading, then the end
     QCOMPARE(bool(library.warning()), warned);
     if (warned)
-        QVERIFY(library.warning()->startsWith("The runner is not reachable ("));
+        QVERIFY(library.warning()->startsWith(
+            runnerUp ? "The runner's reply couldn't be read." : "The runner is not reachable ("));
     if (state == int(State::Kind::Failed))
         QCOMPARE(library.state().message, *library.warning());
     if (!expected.isEmpty() && expected.contains("a:f"))
@@ -118,7 +120,7 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     Test::RunnerFixture runner;
     QVERIFY(runner.start());
     Test::putLibraryFile("a.json", R"({"id":"a","steps":[]})");
-    runner.server.route("GET", "/api/workflow-definitions", FakeResponse::json("{}"));
+    runner.server.route("GET", "/api/workflow-definitions", FakeResponse::json(R"({"definitions":[]})"));
     runner.server.route(
         "GET", "/api/projects", FakeResponse::json(R"({"projects":[{"id":"p","name":"P"}]})"));
     runner.server.route("GET", "/api/workflow-schedules",
@@ -127,7 +129,7 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     QCoro::waitFor(library.load(runner.link()));
     QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
 
-    // Failed lists keep their values; a reload of a store with items shows no loading state.
+    // Failed lists keep their values and warn; a reload of a store with items shows no loading state.
     runner.server.route("GET", "/api/projects", FakeResponse::json(R"({"error":"down"})", 500));
     runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"error":"down"})", 500));
     QSignalSpy states(&library, &WorkflowLibrary::stateChanged);
@@ -135,7 +137,7 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     QCOMPARE(states.size(), 0);
     QCOMPARE(library.projects().size(), 1);
     QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
-    QVERIFY(!library.warning());
+    QCOMPARE(library.warning(), std::optional<QString>("down"));
     QCoro::waitFor(library.reloadSchedules(runner.link()));
     QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
 
@@ -146,6 +148,24 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     QVERIFY(!library.schedule("a"));
     QVERIFY(!library.project(std::nullopt));
     QCOMPARE(library.project(QString("p"))->name, "P");
+}
+
+// The runner's workflows shown stay when a reload of the registry fails, beside the files read anew.
+void tst_WorkflowLibraryLoad::aFailedRegistryKeepsTheRunnersWorkflows()
+{
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    Test::putLibraryFile("a.json", R"({"id":"a","steps":[]})");
+    runner.server.route("GET", "/api/workflow-definitions",
+        FakeResponse::json(R"({"definitions":[{"workflowId":"r","name":"Registry"}]})"));
+    WorkflowLibrary library;
+    QCoro::waitFor(library.load(runner.link()));
+    QCOMPARE(ids(library.items()), (QStringList { "a:f", "r:r" }));
+    runner.server.route("GET", "/api/workflow-definitions", FakeResponse::text("<html>"));
+    QCoro::waitFor(library.load(runner.link()));
+    QCOMPARE(ids(library.items()), (QStringList { "a:f", "r:r" }));
+    QCOMPARE(library.warning(), std::optional<QString>("The runner's reply couldn't be read."));
+    QCOMPARE(int(library.state().kind), int(WorkflowLibrary::LoadState::Kind::Loaded));
 }
 
 void tst_WorkflowLibraryLoad::newestLoadWins()

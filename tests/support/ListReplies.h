@@ -1,6 +1,6 @@
 #pragma once
 // What the tests of a page's record list share: the ids of its records in order, and the replies of
-// the wrong shape that must list nothing.
+// the wrong shape, which fail the load rather than list nothing.
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
