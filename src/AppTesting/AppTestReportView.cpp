@@ -343,6 +343,9 @@ AppTestReportView::AppTestReportView(AppTestReportModel *model, NavPath &path, Q
     auto *bannerLayout = new QVBoxLayout(bannerBox);
     bannerLayout->setContentsMargins(20, 12, 20, 0);
     bannerLayout->addWidget(m_banner);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("AppTesting/AppTestReportView.cpp"), [this] { m_model->refresh(); });
+    bannerLayout->addWidget(m_loadError);
     m_bannerBox = bannerBox;
     reportColumn->addWidget(bannerBox);
     m_list->setFollowsEnd(false);
@@ -388,8 +391,10 @@ void AppTestReportView::sync()
     m_export->setEnabled(bool(m_model->run()));
     m_failure->setMessage(state.message);
     m_stack->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
-    m_bannerBox->setVisible(bool(m_model->actionError()));
+    m_banner->setVisible(bool(m_model->actionError()));
     m_banner->setMessage(m_model->actionError().value_or(QString()));
+    m_loadError->showReload(state, m_model->run().has_value());
+    m_bannerBox->setVisible(m_model->actionError() || !m_loadError->isHidden());
 }
 
 void AppTestReportView::syncCoverage()

@@ -37,6 +37,7 @@ public:
     QToolButton *exportButton() const { return m_export; }
     // The report's column, whose rows are built only near the screen.
     LazyRowList *list() const { return m_list; }
+    class ErrorBanner *loadError() const { return m_loadError; } // a failed refresh over the shown report
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -56,6 +57,7 @@ private:
     QStackedWidget *m_stack;
     class EmptyState *m_failure;
     class ErrorBanner *m_banner;
+    class ErrorBanner *m_loadError = nullptr;
     QWidget *m_bannerBox = nullptr;
     Rows *m_rows;
     LazyRowList *m_list;

@@ -202,6 +202,9 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     m_banner->setRetry([this] { m_model->retryAction(); });
     m_banner->hide();
     runColumn->addWidget(m_banner);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("AppTesting/AppTestRunDetailView.cpp"), [this] { m_model->refresh(); });
+    runColumn->addWidget(m_loadError);
     runColumn->addWidget(runDivider());
     auto *split = new FitSplitter;
     split->setChildrenCollapsible(false);
@@ -370,6 +373,7 @@ void AppTestRunDetailView::syncState()
     m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
     m_failure->set(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load run"), state.message);
     m_stack->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
+    m_loadError->showReload(state, m_model->run().has_value());
 }
 
 void AppTestRunDetailView::syncRun()

@@ -59,6 +59,7 @@ public:
     EmptyState *failureView() const { return m_failure; }
     EmptyState *tableEmpty() const { return m_tableEmpty; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the shown run
     // The detail pane's content: a result's detail, the analysis card, or the empty state; rebuilt
     // on the turn after what it shows changed.
     QWidget *detailPane() const { return m_detail; }
@@ -98,6 +99,7 @@ private:
     EmptyState *m_failure;
     AppTestRunHeader *m_header;
     ErrorBanner *m_banner;
+    ErrorBanner *m_loadError = nullptr;
     AppTestLiveStepsModel *m_liveModel;
     AppTestLiveStepsList *m_live;
     QVBoxLayout *m_leftColumn;

@@ -270,6 +270,9 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
     m_banner->setRetry([this] { m_model->retryAction(); });
     m_banner->hide();
     column->addWidget(m_banner);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("AppTesting/AppTestRunsView.cpp"), [this] { m_model->refresh(); });
+    column->addWidget(m_loadError);
 
     m_table->setModel(m_rows);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -405,6 +408,7 @@ void AppTestRunsView::syncOverlay()
     const bool empty = m_model->runs().isEmpty();
     m_table->setAlternatingRowColors(!empty);
     m_overlay->setListState(m_model->loadState(), empty);
+    m_loadError->showReload(m_model->loadState(), !empty);
 }
 
 void AppTestRunsView::syncSelectionFromModel()

@@ -42,6 +42,7 @@ public:
     AppTestRunsTableModel *rows() const { return m_rows; }
     LoadingOverlay *overlay() const { return m_overlay; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed runs
     ErrorBanner *environmentBanner() const { return m_noEnvironment; }
     EmptyState *emptyView() const { return m_empty; }
     // The tiles' values and details, in order: "Runs: 3 (Scheduled 0 9 * * *)".
@@ -84,6 +85,7 @@ private:
     class TestingSparkline *m_trend;
     ErrorBanner *m_noEnvironment;
     ErrorBanner *m_banner;
+    ErrorBanner *m_loadError = nullptr;
     QTableView *m_table;
     AppTestRunsTableModel *m_rows;
     LoadingOverlay *m_overlay;

@@ -143,8 +143,8 @@ AutoTestSessionView::AutoTestSessionView(AppModel &app, QString sessionId, QWidg
     QWidget *first = buildLeft();
     QWidget *second = buildActivity();
     m_frame = std::make_unique<TestingLiveFrame>(
-        this, tr("Session"), Qt::Horizontal, first, second, [this] { m_model->refresh(); },
-        [this] { detach(m_model->stop()); });
+        this, QStringLiteral("AutoTesting/AutoTestSessionView.cpp"), tr("Session"), Qt::Horizontal, first,
+        second, [this] { m_model->refresh(); }, [this] { detach(m_model->stop()); });
     new ActionErrorAlert(m_model->actionError(), this);
     connect(m_model, &AutoTestSessionModel::sessionChanged, this, &AutoTestSessionView::sync);
     connect(m_model, &AutoTestSessionModel::loadStateChanged, this, &AutoTestSessionView::sync);

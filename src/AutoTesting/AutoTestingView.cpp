@@ -7,6 +7,7 @@
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -148,7 +149,9 @@ QWidget *AutoTestingView::buildList()
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, empty);
 
     auto *list = new QWidget;
-    testingListColumn(list, header, { form, separatorLine() }, overlaid(m_table, m_overlay));
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("AutoTesting/AutoTestingView.cpp"), [this] { m_model->refresh(); });
+    testingListColumn(list, header, { form, separatorLine(), m_loadError }, overlaid(m_table, m_overlay));
     return list;
 }
 
@@ -180,6 +183,7 @@ void AutoTestingView::syncList()
     m_subtitle->setText(m_model->subtitle());
     const bool empty = m_model->sessions().isEmpty();
     m_overlay->setListState(m_model->loadState(), empty);
+    m_loadError->showReload(m_model->loadState(), !empty);
     m_table->setAlternatingRowColors(!empty);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
 }

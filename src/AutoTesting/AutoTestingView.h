@@ -17,6 +17,7 @@ namespace Pelorin {
 
 class AppModel;
 class AutoSessionsTable;
+class ErrorBanner;
 class LoadingOverlay;
 class NavStack;
 class RefreshButton;
@@ -34,6 +35,7 @@ public:
     QPushButton *startButton() const { return m_start; }
     QLabel *startError() const { return m_error; }
     NavStack *stack() const { return m_stack; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed sessions
 
     QMenu *makeMenu(const QSet<QString> &ids, QWidget *parent);
 
@@ -59,6 +61,7 @@ private:
     RefreshButton *m_refresh = nullptr;
     QTableView *m_table = nullptr;
     LoadingOverlay *m_overlay = nullptr;
+    ErrorBanner *m_loadError = nullptr;
 };
 
 } // namespace Pelorin

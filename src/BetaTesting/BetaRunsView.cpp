@@ -125,16 +125,14 @@ BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QW
     divider->setForegroundRole(QPalette::Mid);
     m_banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaRunsView.cpp"));
     m_banner->setRetry([this] { m_model->retryAction(); });
-    auto *bannerBox = new QWidget;
-    auto *bannerLayout = new QVBoxLayout(bannerBox);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("BetaTesting/BetaRunsView.cpp"), [this] { m_model->refresh(); });
+    m_bannerBox = new QWidget;
+    auto *bannerLayout = new QVBoxLayout(m_bannerBox);
     bannerLayout->setContentsMargins(10, 10, 10, 10);
     bannerLayout->addWidget(m_banner);
-    connect(&m_model->actionError(), &ActionErrorSlot::changed, this, [this, bannerBox] {
-        const std::optional<ActionError> &error = m_model->actionError().value();
-        m_banner->setMessage(error ? error->message : QString());
-        bannerBox->setVisible(error.has_value());
-    });
-    bannerBox->hide();
+    bannerLayout->addWidget(m_loadError);
+    connect(&m_model->actionError(), &ActionErrorSlot::changed, this, &BetaRunsView::syncBanners);
 
     m_content = new QStackedWidget;
     buildRunsTab();
@@ -155,7 +153,7 @@ BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QW
     layout->addWidget(tileBox);
     layout->addLayout(tabRow);
     layout->addWidget(divider);
-    layout->addWidget(bannerBox);
+    layout->addWidget(m_bannerBox);
     layout->addWidget(m_content, 1);
     new TestingToast(m_model->toast(), this);
 
@@ -337,12 +335,22 @@ void BetaRunsView::sync()
         + u" and report what breaks.");
     const bool noRuns = m_runRows->rowCount() == 0;
     m_runsOverlay->setListState(m_model->loadState(), noRuns);
+    m_loadError->showReload(m_model->loadState(), !noRuns);
+    syncBanners();
     m_runsTable->setAlternatingRowColors(!noRuns);
     // The tests' empty state shows only after a load; loading and failures leave the table bare.
     const bool loaded = m_model->loadState().kind == LoadState::Kind::Loaded;
     m_testsOverlay->setListState(
         loaded ? LoadState::loaded() : LoadState::idle(), m_testRows->rowCount() == 0);
     m_testsTable->setAlternatingRowColors(m_testRows->rowCount() > 0);
+}
+
+void BetaRunsView::syncBanners()
+{
+    const std::optional<ActionError> &error = m_model->actionError().value();
+    m_banner->setMessage(error ? error->message : QString());
+    m_banner->setVisible(error.has_value());
+    m_bannerBox->setVisible(error.has_value() || !m_loadError->isHidden());
 }
 
 void BetaRunsView::syncRunSelection()

@@ -68,6 +68,7 @@ public:
     BetaTestsTableModel *testsRows() const { return m_testRows; }
     LoadingOverlay *testsOverlay() const { return m_testsOverlay; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed runs
 
     // The menus as they are shown; nothing for a run menu or a test menu without a subject.
     QMenu *webappMenu(QWidget *parent);
@@ -90,6 +91,7 @@ public:
 private:
     void sync();
     void syncRunSelection();
+    void syncBanners();
     QSet<QString> menuIds(QTableView *table, const QPoint &position) const;
     void buildRunsTab();
     void buildTestsTab();
@@ -104,6 +106,8 @@ private:
     QWidget *m_freshContent = nullptr;
     int m_tab = 0;
     ErrorBanner *m_banner = nullptr;
+    ErrorBanner *m_loadError = nullptr;
+    QWidget *m_bannerBox = nullptr;
     RefreshButton *m_refresh = nullptr;
     QToolButton *m_webapp = nullptr;
     QLabel *m_title = nullptr;

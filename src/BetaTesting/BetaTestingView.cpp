@@ -137,7 +137,9 @@ BetaWebappsList::BetaWebappsList(BetaTestingModel &model, QWidget *parent)
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model.refresh(); }, m_empty);
 
-    testingListColumn(this, header, { m_banner }, overlaid(m_table, m_overlay));
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("BetaTesting/BetaTestingView.cpp"), [this] { m_model.refresh(); });
+    testingListColumn(this, header, { m_banner, m_loadError }, overlaid(m_table, m_overlay));
     new TestingToast(m_model.toast(), this);
 
     connect(&m_model, &BetaTestingModel::projectsChanged, this, &BetaWebappsList::sync);
@@ -176,6 +178,7 @@ void BetaWebappsList::sync()
     }
     const bool empty = m_rows->rowCount() == 0;
     m_overlay->setListState(m_model.loadState(), empty);
+    m_loadError->showReload(m_model.loadState(), !empty);
     m_table->setAlternatingRowColors(!empty);
     m_refresh->setLoading(m_model.loadState().kind == LoadState::Kind::Loading);
     m_quickRun->setEnabled(m_model.selected().has_value());

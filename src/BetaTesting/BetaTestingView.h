@@ -40,6 +40,7 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QToolButton *quickRunButton() const { return m_quickRun; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed rows
     // The row menu for `ids`, as the context menu shows it; nothing without a webapp.
     QMenu *menuFor(const QSet<QString> &ids, QWidget *parent);
     void askDelete(const BetaProject &project);
@@ -62,6 +63,7 @@ private:
     QToolButton *m_quickRun = nullptr;
     RefreshButton *m_refresh = nullptr;
     ErrorBanner *m_banner = nullptr;
+    ErrorBanner *m_loadError = nullptr;
     QLabel *m_subtitle = nullptr;
     EmptyState *m_empty = nullptr;
 };

@@ -236,9 +236,8 @@ BrowserProjectView::BrowserProjectView(AppModel &app, QString projectId, NavPath
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
     content->addWidget(buildHeader());
-    m_loadError = new ErrorBanner(QStringLiteral("BrowserTesting/BrowserProjectView.cpp"));
-    m_loadError->setRetry([this] { m_model->refresh(); });
-    m_loadError->hide();
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("BrowserTesting/BrowserProjectView.cpp"), [this] { m_model->refresh(); });
     content->addWidget(m_loadError);
     m_tabs = new SegmentedControl;
     connect(m_tabs, &ChoiceButtons::activated, m_model, &BrowserProjectModel::setTab);
@@ -389,8 +388,7 @@ void BrowserProjectView::syncHeader()
     m_detailLoading->setVisible(!project);
     m_content->setVisible(project.has_value());
     // Once the project shows, a failed reload keeps it and says so under its header.
-    m_loadError->setMessage(m_model->loadState().message);
-    m_loadError->setVisible(project && m_model->loadState().isFailed());
+    m_loadError->showReload(m_model->loadState(), project.has_value());
     m_title->setText(m_model->title());
     m_subtitle->setText(m_model->subtitle());
     const BrowserProjectModel::Figures figures = m_model->figures();

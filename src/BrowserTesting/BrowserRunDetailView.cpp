@@ -79,8 +79,8 @@ BrowserRunDetailView::BrowserRunDetailView(AppModel &app, QString runId, QWidget
     QWidget *second = buildResults();
     // The console and the results share the height the status and tiles leave.
     m_frame = std::make_unique<TestingLiveFrame>(
-        this, tr("Run"), Qt::Vertical, first, second, [this] { m_model->refresh(); },
-        [this] { detach(m_model->stop()); }, above);
+        this, QStringLiteral("BrowserTesting/BrowserRunDetailView.cpp"), tr("Run"), Qt::Vertical, first,
+        second, [this] { m_model->refresh(); }, [this] { detach(m_model->stop()); }, above);
     new ActionErrorAlert(m_model->actionError(), this);
 
     for (auto signal : { &BrowserRunDetailModel::runChanged, &BrowserRunDetailModel::loadStateChanged,
@@ -152,10 +152,6 @@ QWidget *BrowserRunDetailView::buildTop()
     auto *layout = new QVBoxLayout(top);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(12);
-    m_loadError = new ErrorBanner(QStringLiteral("BrowserTesting/BrowserRunDetailView.cpp"));
-    m_loadError->setRetry([this] { m_model->refresh(); });
-    m_loadError->hide();
-    layout->addWidget(m_loadError);
     layout->addLayout(statusRow);
     layout->addWidget(tiles);
     layout->addWidget(m_cliRow);
@@ -233,10 +229,6 @@ void BrowserRunDetailView::sync()
     m_frame->stopButton()->setEnabled(!m_model->stopping());
     if (!run)
         return;
-    // A failed reload keeps what was shown and says so above it.
-    const LoadState &state = m_model->loadState();
-    m_loadError->setMessage(state.message);
-    m_loadError->setVisible(state.isFailed());
     delete m_status->layout()->takeAt(0);
     qDeleteAll(m_status->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     m_status->layout()->addWidget(makeStatusBadge(run->status));

@@ -37,7 +37,7 @@ public:
     ConsoleTextView *console() const { return m_console; }
     QTableView *results() const { return m_results; }
     QPushButton *stopButton() const { return m_frame->stopButton(); }
-    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the shown run
+    ErrorBanner *loadError() const { return m_frame->loadError(); } // a failed reload over the shown run
     // Asks before handing the command to the Terminal page, showing it whole.
     void confirmRunInTerminal();
 
@@ -56,7 +56,6 @@ private:
     BrowserRunDetailModel *m_model;
     BrowserResultsTable *m_resultRows;
     std::unique_ptr<TestingLiveFrame> m_frame;
-    ErrorBanner *m_loadError = nullptr;
     QWidget *m_status = nullptr;
     QLabel *m_exitCode = nullptr;
     QList<StatTile *> m_tiles;

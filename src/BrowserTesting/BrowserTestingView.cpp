@@ -225,9 +225,8 @@ QWidget *BrowserTestingView::buildList()
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
 
     auto *list = new QWidget;
-    m_loadError = new ErrorBanner(QStringLiteral("BrowserTesting/BrowserTestingView.cpp"));
-    m_loadError->setRetry([this] { m_model->refresh(); });
-    m_loadError->hide();
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("BrowserTesting/BrowserTestingView.cpp"), [this] { m_model->refresh(); });
     testingListColumn(list, header, { m_noticeBar, m_loadError }, overlaid(m_table, m_overlay));
     return list;
 }
@@ -267,8 +266,7 @@ void BrowserTestingView::sync()
     const bool empty = m_rows->rowCount() == 0;
     m_overlay->setListState(m_model->loadState(), empty);
     // With rows on screen the overlay stays out of the way: a failed reload says so above them.
-    m_loadError->setMessage(m_model->loadState().message);
-    m_loadError->setVisible(!empty && m_model->loadState().isFailed());
+    m_loadError->showReload(m_model->loadState(), !empty);
     m_table->setAlternatingRowColors(!empty);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
     m_noticeBar->setVisible(m_model->notice().has_value());

@@ -68,6 +68,7 @@ QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
     const KeptFor owner = m_app.cloud().keptFor();
     if (std::exchange(m_loadedFor, owner) != owner) {
         store->reset();
+        m_appsError.reset();
         if (!m_apps.isEmpty()) {
             m_apps.clear();
             Q_EMIT appsChanged();
@@ -81,9 +82,19 @@ QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
     const auto appList = co_await std::move(apps);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!appList || m_app.cloud().keptFor() != owner)
-        co_return; // the last good list stays; the tokens' banner says what failed
+    if (m_app.cloud().keptFor() != owner)
+        co_return; // another user's now
+    if (!appList) {
+        // The last good list stays, and the banner says what failed.
+        const QString text = cloudAccountHandler(m_app)(appList.error());
+        if (self && !isCancellation(appList.error())) {
+            m_appsError = text;
+            Q_EMIT appsChanged();
+        }
+        co_return;
+    }
     m_apps = *appList;
+    m_appsError.reset();
     Q_EMIT appsChanged();
 }
 

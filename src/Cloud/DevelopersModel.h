@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 namespace Pelorin {
 
@@ -41,6 +42,8 @@ public:
     AppModel &app() const { return m_app; }
     TokensStore &tokens() const { return *m_tokens; }
     const QList<MonitoredApp> &apps() const { return m_apps; }
+    // Why the apps' last read failed; the list shown stays.
+    const std::optional<QString> &appsError() const { return m_appsError; }
     // The first app's name, or "my app" without apps.
     QString appName() const;
     bool creating() const { return m_creating; }
@@ -77,6 +80,7 @@ private:
     std::shared_ptr<TokensStore> m_tokens;
     QList<MonitoredApp> m_apps;
     KeptFor m_loadedFor; // whose tokens and apps are shown
+    std::optional<QString> m_appsError;
     bool m_creating = false;
     bool m_started = false;
     ActionErrorSlot m_actionError;

@@ -272,6 +272,7 @@ QWidget *DevelopersView::limitsCard()
 
 void DevelopersView::syncApps()
 {
+    syncTokens(); // the banner says what either read left
     const auto &apps = m_model->apps();
     m_createApp->setText(apps.isEmpty()
             ? tr("Each app gets its own write-only ingest key. Create your first app from Overview.")
@@ -290,7 +291,7 @@ void DevelopersView::syncApps()
 void DevelopersView::syncTokens()
 {
     const TokensStore &store = m_model->tokens();
-    syncAccountBanner(m_banner, store.error());
+    syncAccountBanner(m_banner, store.error() ? store.error() : m_model->appsError());
     const QList<ApiToken> tokens = store.apiTokens();
     m_noTokens->setVisible(store.tokens().has_value() && tokens.isEmpty());
     m_table->setVisible(!tokens.isEmpty());

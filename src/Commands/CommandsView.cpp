@@ -9,6 +9,7 @@
 #include "Shared/OutsideText.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
@@ -118,7 +119,14 @@ CommandsView::CommandsView(AppModel &app, QWidget *parent)
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { detach(m_model->load()); }, emptyView);
 
-    auto *listPane = overlaid(m_tree, m_overlay);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("Commands/CommandsView.cpp"), [this] { detach(m_model->load()); });
+    auto *listPane = new QWidget;
+    auto *listColumn = new QVBoxLayout(listPane);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(m_loadError);
+    listColumn->addWidget(overlaid(m_tree, m_overlay), 1);
     listPane->setMinimumWidth(commandsListMinimum);
     listPane->setMaximumWidth(commandsListMaximum);
 
@@ -230,6 +238,7 @@ void CommandsView::syncOverlay()
     m_emptyTitle->setText(none ? tr("No Commands") : tr("No Matches"));
     m_emptyButton->setVisible(none);
     m_overlay->setListState(m_model->loadState(), m_list->rowCount() == 0);
+    m_loadError->showReload(m_model->loadState(), m_list->rowCount() > 0);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
 }
 

@@ -23,6 +23,7 @@ class CommandDetail;
 class CommandEditorSheet;
 class CommandListModel;
 class CommandsModel;
+class ErrorBanner;
 class LoadingOverlay;
 class RefreshButton;
 struct RunnerCommand;
@@ -43,6 +44,7 @@ public:
     RefreshButton *refreshButton() const { return m_refresh; }
     QPushButton *newButton() const { return m_new; }
     LoadingOverlay *overlay() const { return m_overlay; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed commands
     QLabel *emptyTitle() const { return m_emptyTitle; }
     QPushButton *emptyButton() const { return m_emptyButton; }
     CommandDetail *detail() const { return m_detail; }
@@ -76,6 +78,7 @@ private:
     QPushButton *m_new;
     QTreeView *m_tree;
     LoadingOverlay *m_overlay;
+    ErrorBanner *m_loadError = nullptr;
     QLabel *m_emptyTitle;
     QPushButton *m_emptyButton;
     QStackedWidget *m_detailStack;

@@ -92,10 +92,9 @@ LoadProjectView::LoadProjectView(
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_loadError = new ErrorBanner(QStringLiteral("LoadTesting/LoadProjectView.cpp"));
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("LoadTesting/LoadProjectView.cpp"), [this] { m_model->refresh(); });
     m_loadError->setObjectName(QStringLiteral("loadError"));
-    m_loadError->setRetry([this] { m_model->refresh(); });
-    m_loadError->hide();
     column->addWidget(m_loadError);
     column->addWidget(buildTopPane());
     column->addWidget(separatorLine());
@@ -281,8 +280,7 @@ void LoadProjectView::syncProject()
         body->setCurrentIndex(m_model->project() ? 1 : 0);
     m_placeholder->setState(m_model->loadState(), true);
     // Once the project shows, a failed reload keeps it and says so above it.
-    m_loadError->setMessage(m_model->loadState().message);
-    m_loadError->setVisible(m_model->project() && m_model->loadState().isFailed());
+    m_loadError->showReload(m_model->loadState(), m_model->project().has_value());
     m_runPytest->setVisible(m_model->offersPytest());
     m_configsCard->setVisible(m_model->showsConfigs());
     m_notice->parentWidget()->setVisible(m_model->notice().has_value());

@@ -63,9 +63,8 @@ LoadRunDetailView::LoadRunDetailView(AppModel &app, QString runId, QWidget *pare
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
-    m_loadError = new ErrorBanner(QStringLiteral("LoadTesting/LoadRunDetailView.cpp"));
-    m_loadError->setRetry([this] { m_model->refresh(); });
-    m_loadError->hide();
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("LoadTesting/LoadRunDetailView.cpp"), [this] { m_model->refresh(); });
     column->addWidget(m_loadError);
 
     // Header: the status row, then the tiles.
@@ -235,8 +234,7 @@ void LoadRunDetailView::syncRun()
     if (!m_model->run())
         return;
     // A failed reload keeps the run and says so above it.
-    m_loadError->setMessage(m_model->loadState().message);
-    m_loadError->setVisible(m_model->loadState().isFailed());
+    m_loadError->showReload(m_model->loadState(), true);
     m_chartRow->setVisible(m_model->showsCharts());
     m_outputSpinner->setVisible(m_model->isActive());
     m_console->setFixedHeight(m_model->consoleHeight());

@@ -84,9 +84,8 @@ LoadTestingView::LoadTestingView(AppModel &app, Dependencies dependencies, QWidg
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->refresh(); }, m_empty);
 
-    m_loadError = new ErrorBanner(QStringLiteral("LoadTesting/LoadTestingView.cpp"));
-    m_loadError->setRetry([this] { m_model->refresh(); });
-    m_loadError->hide();
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("LoadTesting/LoadTestingView.cpp"), [this] { m_model->refresh(); });
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -138,8 +137,7 @@ void LoadTestingView::sync()
     m_overlay->setState(m_model->loadState(), m_rows->rowCount() == 0);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, m_rows->rowCount() > 0);
     // With rows on screen the overlay shows nothing: a failed reload says so above them.
-    m_loadError->setMessage(m_model->loadState().message);
-    m_loadError->setVisible(m_rows->rowCount() > 0 && m_model->loadState().isFailed());
+    m_loadError->showReload(m_model->loadState(), m_rows->rowCount() > 0);
 }
 
 QMenu *LoadTestingView::menuFor(const QSet<QString> &ids, QWidget *parent)

@@ -5,6 +5,7 @@
 #include "Logs/AgentLogTableModel.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -311,12 +312,16 @@ QWidget *RunnerLogsView::buildTable()
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { detach(m_model->load()); }, empty);
 
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("Logs/RunnerLogsView.cpp"), [this] { detach(m_model->reload()); });
     auto *tablePane = new QWidget;
     auto *grid = new QGridLayout(tablePane);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_overlay, 0, 0);
+    grid->addWidget(m_loadError, 0, 0);
+    grid->addWidget(m_table, 1, 0);
+    grid->addWidget(m_overlay, 1, 0);
+    grid->setRowStretch(1, 1);
 
     m_loadingMoreBar = new LogsLoadingBar;
     auto *bar = new QHBoxLayout(m_loadingMoreBar);
@@ -327,7 +332,7 @@ QWidget *RunnerLogsView::buildTable()
     bar->addWidget(textLabel(tr("Loading older entries…"), 0.85, QFont::Normal, Theme::secondaryLabel()));
     bar->addStretch(1);
     m_loadingMoreBar->hide();
-    grid->addWidget(m_loadingMoreBar, 1, 0);
+    grid->addWidget(m_loadingMoreBar, 2, 0);
     return tablePane;
 }
 
@@ -357,6 +362,7 @@ void RunnerLogsView::syncOverlay()
                  "or POST /api/agent-logs. Runner stdout is in Settings › Logs."));
     m_clearFilters->setVisible(filtered);
     m_overlay->setListState(m_model->loadState(), m_model->logs().empty());
+    m_loadError->showReload(m_model->loadState(), !m_model->logs().empty());
 }
 
 void RunnerLogsView::syncSources()

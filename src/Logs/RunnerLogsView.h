@@ -23,6 +23,7 @@ namespace Pelorin {
 class AgentLogDetail;
 class AgentLogTableModel;
 class AppModel;
+class ErrorBanner;
 class LoadingOverlay;
 class RefreshButton;
 
@@ -45,6 +46,7 @@ public:
     QMenu *moreMenu() const { return m_more; }
     QAction *clearAction() const { return m_clear; }
     LoadingOverlay *overlay() const { return m_overlay; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed entries
     QLabel *emptyTitle() const { return m_emptyTitle; }
     QPushButton *clearFiltersButton() const { return m_clearFilters; }
     QWidget *loadingMoreBar() const { return m_loadingMoreBar; }
@@ -90,6 +92,7 @@ private:
     QSplitter *m_split = nullptr;
     QTableView *m_table = nullptr;
     LoadingOverlay *m_overlay = nullptr;
+    ErrorBanner *m_loadError = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyText = nullptr;
     QPushButton *m_clearFilters = nullptr;

@@ -132,6 +132,9 @@ NotificationHistoryView::NotificationHistoryView(AppModel &app, QWidget *parent)
     auto *bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(12, 0, 12, 6);
     bannerRow->addWidget(m_banner);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("Notifications/NotificationHistoryView.cpp"), [this] { detach(m_model->refresh()); });
+    bannerRow->addWidget(m_loadError);
     layout->addLayout(bannerRow);
     layout->addWidget(listArea, 1);
 
@@ -264,6 +267,7 @@ void NotificationHistoryView::syncOverlay()
         m_emptyButton->setText(tr("Show All"));
     }
     m_overlay->setListState(m_model->loadState(), isEmpty);
+    m_loadError->showReload(m_model->loadState(), !isEmpty);
     m_refresh->setLoading(m_model->refreshing() && m_model->loadState().kind == LoadState::Kind::Loading);
 }
 

@@ -38,6 +38,7 @@ public:
     QPushButton *clearAllButton() const { return m_clearAll; }
     RefreshButton *refreshButton() const { return m_refresh; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed rows
     LoadingOverlay *overlay() const { return m_overlay; }
     QPushButton *emptyButton() const { return m_emptyButton; }
     // The context menu for these ids, as the list opens it.
@@ -69,6 +70,7 @@ private:
     QPushButton *m_clearAll;
     RefreshButton *m_refresh;
     ErrorBanner *m_banner;
+    ErrorBanner *m_loadError = nullptr;
     QTreeView *m_tree;
     LoadingOverlay *m_overlay;
     QLabel *m_emptyTitle;

@@ -333,8 +333,10 @@ QWidget *RunsHistoryView::buildMessageLine()
     close->setAutoRaise(true);
     close->setAccessibleName(tr("Close"));
     connect(close, &QToolButton::clicked, this, [this] { m_model.setMessage(std::nullopt); });
-    Row { m_messageIcon, { m_messageText }, Stretch(), close, spacing(8), margins(12, 6) }.attachTo(
-        m_messageLine);
+    m_messageRetry = new QPushButton(tr("Retry"));
+    connect(m_messageRetry, &QPushButton::clicked, this, [this] { m_model.reload(); });
+    Row { m_messageIcon, { m_messageText }, Stretch(), m_messageRetry, close, spacing(8), margins(12, 6) }
+        .attachTo(m_messageLine);
     static_cast<QBoxLayout *>(m_messageLine->layout())->setStretch(1, 1);
     return m_messageLine;
 }
@@ -533,6 +535,7 @@ void RunsHistoryView::syncMessage()
                                                             : QStringLiteral("checkmark.circle.fill"),
         16, tint, devicePixelRatioF()));
     m_messageText->setText(message->text);
+    m_messageRetry->setVisible(message->retry);
     const NamedColor named = message->isError ? NamedColor::Orange : NamedColor::Green;
     static_cast<TintedPanel *>(m_messageLine)->setFill([named] {
         return Theme::withAlpha(Theme::color(named), 0.08);

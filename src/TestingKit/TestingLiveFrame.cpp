@@ -1,6 +1,7 @@
 #include "TestingKit/TestingLiveFrame.h"
 
 #include "Shared/LoadState.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -16,8 +17,9 @@
 
 namespace Pelorin {
 
-TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &title, Qt::Orientation split, QWidget *first,
-    QWidget *second, std::function<void()> refresh, std::function<void()> stop, QWidget *above)
+TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &source, const QString &title,
+    Qt::Orientation split, QWidget *first, QWidget *second, std::function<void()> refresh,
+    std::function<void()> stop, QWidget *above)
 {
     // Side by side, the panes stack where they do not fit.
     QSplitter *panes = split == Qt::Horizontal ? new FitSplitter : new QSplitter(split);
@@ -45,10 +47,12 @@ TestingLiveFrame::TestingLiveFrame(QWidget *page, const QString &title, Qt::Orie
     QHBoxLayout *header = pageHeader(title, m_subtitle, { m_stop, refreshButton }, &m_title);
 
     m_loading = new LoadingOverlay(LoadingOverlay::Mode::Detail, refresh);
+    m_loadError = ErrorBanner::forReload(source, refresh);
     auto *body = overlaid(m_content, m_loading);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->addLayout(header);
+    layout->addWidget(m_loadError);
     layout->addWidget(body, 1);
 
     const auto shortcut = [page](QKeyCombination keys, std::function<void()> run) {
@@ -68,6 +72,7 @@ void TestingLiveFrame::sync(
     m_loading->setState(state, true);
     m_loading->setVisible(!loaded);
     m_content->setVisible(loaded);
+    m_loadError->showReload(state, loaded);
     m_title->setText(title);
     m_subtitle->setText(subtitle);
     m_stop->setVisible(stoppable);

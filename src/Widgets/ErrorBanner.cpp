@@ -56,6 +56,22 @@ ErrorBanner *ErrorBanner::note(const QString &message, QWidget *parent)
     return banner;
 }
 
+ErrorBanner *ErrorBanner::forReload(QString source, std::function<void()> reload, QWidget *parent)
+{
+    auto *banner = new ErrorBanner(std::move(source), parent);
+    banner->setRetry(std::move(reload));
+    banner->hide();
+    return banner;
+}
+
+void ErrorBanner::showReload(const LoadState &state, bool shown)
+{
+    const bool on = shown && state.isFailed();
+    if (on)
+        setMessage(state.message);
+    setVisible(on);
+}
+
 QString ErrorBanner::sourceName(const QString &source)
 {
     const QStringList parts = source.split(u'/', Qt::SkipEmptyParts);

@@ -3,6 +3,12 @@
 // lines) and an optional Retry, on an orange tint. Each time it comes on screen with a message, and
 // each time its message changes while on screen, it logs "Error shown on <file>: <redacted
 // message>" (ui, error); a long message is redacted and logged from a worker thread, a moment later.
+//
+// A page whose reload can fail with its rows or record on screen keeps them and says so in one:
+//   m_loadError = ErrorBanner::forReload("Module/File.cpp", [this] { m_model->refresh(); });
+//   ... m_loadError->showReload(m_model->loadState(), rowsShown);   // in the page's sync
+#include "Shared/LoadState.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -25,6 +31,12 @@ public:
     // No retry hides the button.
     void setRetry(std::function<void()> retry);
     QPushButton *retryButton() const { return m_retry; }
+
+    // Hidden until showReload() says otherwise; Retry runs `reload`.
+    static ErrorBanner *forReload(QString source, std::function<void()> reload, QWidget *parent = nullptr);
+    // A failed reload of what is on screen (`shown`): on with `state`'s message; off when the load
+    // didn't fail, or when nothing is shown (the page's failure view says it then).
+    void showReload(const LoadState &state, bool shown);
 
     // The source's last component after "/", empty parts skipped; the whole text without one.
     static QString sourceName(const QString &source);

@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(h.requestsTo("DELETE", u"/api/tokens/"_s + token.id).size(), 1);
     }
 
-    // A failed first load names no app; a failed reload keeps the apps it had.
+    // A failed first load names no app; a failed reload keeps the apps it had and says it failed.
     void appsNameTheTexts_data()
     {
         QTest::addColumn<bool>("firstFails");
@@ -308,11 +308,10 @@ private Q_SLOTS:
         apps(firstFails);
         QCoro::waitFor(model.load());
         apps(reloadFails);
-        QSignalSpy changed(&model, &DevelopersModel::appsChanged);
         QCoro::waitFor(model.load());
         const QString first = Test::FakeCloud::sampleApps().apps.first().name;
         QCOMPARE(model.appName(), named ? first : u"my app"_s);
-        QCOMPARE(changed.isEmpty(), reloadFails);
+        QCOMPARE(model.appsError(), reloadFails ? std::optional(u"x"_s) : std::nullopt);
         QVERIFY(!model.tokens().error());
     }
 
