@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestRequests.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingRules.h"
 
@@ -262,12 +263,13 @@ QCoro::Task<> AppTestRunsModel::fetch(CancellationToken cancel)
     const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        setLoadState(AppTestRequests::failedLoad(reply.error()));
+    const auto list = RunnerClient::listIn(reply, "runs");
+    if (!list) {
+        setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
     }
     QList<AppTestRun> runs;
-    for (const JSONValue &element : (*reply)["runs"].elements())
+    for (const JSONValue &element : list->elements())
         runs.append(AppTestRun::fromJSON(element));
     m_runs = std::move(runs);
     Q_EMIT runsChanged();

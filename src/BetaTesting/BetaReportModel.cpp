@@ -22,11 +22,6 @@ namespace {
 
 using ReportReply = std::expected<JSONValue, RunnerError>;
 
-QList<JSONValue> arrayOf(const JSONValue &value)
-{
-    return value.isArray() ? value.elements() : QList<JSONValue>();
-}
-
 HttpRequest reportGet(const QStringList &segments, CancellationToken cancel,
     const std::optional<std::pair<QString, QString>> &query = std::nullopt)
 {
@@ -36,7 +31,7 @@ HttpRequest reportGet(const QStringList &segments, CancellationToken cancel,
     return request;
 }
 
-// The nine optional requests, in the order their replies are written. They fail quietly (no
+// The nine optional requests, in the order their replies are written. They go quietly (no
 // sign-out, no error report); one naming a webapp the run lacks is not sent.
 std::vector<CallMaker<JSONValue, RunnerError>> sectionCalls(
     const RunnerClient &client, const QString &runId, const QString &projectId)
@@ -356,28 +351,60 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
 
 void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, const QString &projectId)
 {
-    const auto reply = [&outcomes](std::size_t i) { return outcomes[i] ? *outcomes[i] : JSONValue(); };
-    m_diff = reply(0);
-    m_trend = arrayOf(reply(1));
-    m_reliability = reply(2);
-    m_pages = arrayOf(reply(3)["pages"]);
-    m_coverage = arrayOf(reply(4));
-    m_stability = arrayOf(reply(5)["scores"]);
-    m_endpoints = arrayOf(reply(6)["endpoints"]);
-    m_apiFindings = arrayOf(reply(7)["findings"]);
-    std::optional<BetaProject> project;
-    for (const JSONValue &element : arrayOf(reply(8)["projects"])) {
-        BetaProject candidate = BetaProject::fromJSON(element);
-        if (candidate.id == projectId) {
-            project = std::move(candidate);
-            break;
+    // A section the runner has none of (404) shows none; one that failed, or came of the wrong
+    // shape, keeps what it showed, and the page says the refresh failed.
+    std::optional<RunnerError> failure;
+    // The trend, the reliability and the page stability name the webapp: without one they aren't sent.
+    const auto unsent
+        = [&projectId](std::size_t i) { return projectId.isEmpty() && (i == 1 || i == 2 || i == 5); };
+    const auto take = [&](std::size_t i, const char *member, bool list) -> std::optional<JSONValue> {
+        const ReportReply &outcome = outcomes[i];
+        if (unsent(i) || (!outcome && outcome.error().isServer() && outcome.error().status() == 404))
+            return list ? JSONValue::array(QList<JSONValue>()) : JSONValue();
+        const JSONValue value = !outcome ? JSONValue() : member ? (*outcome)[member] : *outcome;
+        if (outcome && (list ? value.isArray() : value.isObject()))
+            return value;
+        // A refused session is the required requests' to tell: these go quietly.
+        const bool quiet
+            = !outcome && (BetaRequests::isCancellation(outcome.error()) || outcome.error().isUnauthorized());
+        if (!failure && !quiet)
+            failure = outcome ? RunnerError::unreadable() : outcome.error();
+        return std::nullopt;
+    };
+    if (const auto value = take(0, nullptr, false))
+        m_diff = *value;
+    if (const auto value = take(1, nullptr, true))
+        m_trend = value->elements();
+    if (const auto value = take(2, nullptr, false))
+        m_reliability = *value;
+    if (const auto value = take(3, "pages", true))
+        m_pages = value->elements();
+    if (const auto value = take(4, nullptr, true))
+        m_coverage = value->elements();
+    if (const auto value = take(5, "scores", true))
+        m_stability = value->elements();
+    if (const auto value = take(6, "endpoints", true))
+        m_endpoints = value->elements();
+    if (const auto value = take(7, "findings", true))
+        m_apiFindings = value->elements();
+    bool projectChanged = false;
+    if (const auto projects = take(8, "projects", true)) {
+        std::optional<BetaProject> project;
+        for (const JSONValue &element : projects->elements()) {
+            BetaProject candidate = BetaProject::fromJSON(element);
+            if (candidate.id == projectId) {
+                project = std::move(candidate);
+                break;
+            }
         }
+        projectChanged = project != m_project;
+        m_project = std::move(project);
     }
-    const bool projectChanged = project != m_project;
-    m_project = std::move(project);
     Q_EMIT sectionsChanged();
     if (projectChanged)
         Q_EMIT runChanged();
+    if (failure)
+        setLoadState(LoadState::failed(BetaRequests::failureText(*failure)));
 }
 
 // ---- exports ----

@@ -457,21 +457,27 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
             }
         }
     }
-    co_await loadLiveInfo();
+    // The live view's links failing keep those shown, and the page says so.
+    const std::optional<RunnerError> live = co_await loadLiveInfo();
+    if (self && live && !BetaRequests::isCancellation(*live) && !cancel.isCancelled())
+        setLoadState(LoadState::failed(BetaRequests::failureText(*live)));
 }
 
-QCoro::Task<> BetaRunDetailModel::loadLiveInfo()
+QCoro::Task<std::optional<RunnerError>> BetaRunDetailModel::loadLiveInfo()
 {
     QPointer self(this);
     HttpRequest request
         = BetaRequests::make("GET", { QStringLiteral("runs"), m_runId, QStringLiteral("live-view") });
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
-    if (!self || !reply)
-        co_return;
-    if (m_liveInfo == *reply)
-        co_return;
+    if (!reply)
+        co_return reply.error();
+    if (!reply->isObject())
+        co_return RunnerError::unreadable();
+    if (!self || m_liveInfo == *reply)
+        co_return std::nullopt;
     m_liveInfo = *reply;
     Q_EMIT liveInfoChanged();
+    co_return std::nullopt;
 }
 
 QCoro::Task<> BetaRunDetailModel::stop()

@@ -22,6 +22,7 @@
 #include "BetaTesting/BetaFindingsModel.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/EventStream.h"
+#include "Runner/RunnerError.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
@@ -146,7 +147,7 @@ public:
     QCoro::Task<> reload(); // the newest load, awaited to its end
     void refresh();
     QCoro::Task<> stop();
-    QCoro::Task<> loadLiveInfo();
+    QCoro::Task<std::optional<RunnerError>> loadLiveInfo(); // its failure, if any
     QCoro::Task<> exportMarkdown();
     QString markdownFileName() const; // "beta-test-report-<first 8 of the id>.md"
     QCoro::Task<> handle(RunnerEvent event);

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingSort.h"
@@ -61,19 +62,19 @@ QCoro::Task<> BetaRunsModel::load(CancellationToken cancel)
     const auto testsReply = co_await std::move(testsTask);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!runsReply || !testsReply) {
-        m_state = LoadState::failed(
-            BetaRequests::failureText(!runsReply ? runsReply.error() : testsReply.error()));
+    // Lists of the wrong shape fail too: read as none, the page would say there are no runs.
+    const auto runList = RunnerClient::listIn(runsReply, "runs");
+    const auto testList = RunnerClient::listIn(testsReply, "tests");
+    if (!runList || !testList) {
+        m_state = LoadState::failed(BetaRequests::failureText(!runList ? runList.error() : testList.error()));
         Q_EMIT changed();
         co_return;
     }
     QList<BetaRun> runs;
-    const JSONValue runList = (*runsReply)["runs"];
-    for (const JSONValue &element : runList.isArray() ? runList.elements() : QList<JSONValue>())
+    for (const JSONValue &element : runList->elements())
         runs.append(BetaRun::fromJSON(element));
     QList<BetaTest> tests;
-    const JSONValue testList = (*testsReply)["tests"];
-    for (const JSONValue &element : testList.isArray() ? testList.elements() : QList<JSONValue>())
+    for (const JSONValue &element : testList->elements())
         tests.append(BetaTest::fromJSON(element));
     m_runs = std::move(runs);
     m_tests = std::move(tests);

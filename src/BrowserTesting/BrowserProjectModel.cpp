@@ -4,6 +4,7 @@
 #include "BrowserTesting/BrowserRequests.h"
 #include "BrowserTesting/BrowserTestRoute.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerClient.h"
 #include "TestingKit/TestingLinks.h"
 
 #include <QClipboard>
@@ -253,8 +254,9 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
     const auto listed = co_await BrowserRequests::send(m_app, projectListGet(cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!listed) {
-        setLoadState(LoadState::failed(listed.error().errorDescription()));
+    // Read as none, a reply of the wrong shape would say the project no longer exists.
+    if (const auto list = RunnerClient::listIn(listed, "projects"); !list) {
+        setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
     const QList<BrowserTestProject> projects = browserRecordsOf<BrowserTestProject>(*listed, "projects");
@@ -268,16 +270,20 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
     const auto runs = co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "runs", cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!runs) {
-        setLoadState(LoadState::failed(runs.error().errorDescription()));
+    if (const auto list = RunnerClient::listIn(runs, "runs"); !list) {
+        setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
     setRuns(browserRecordsOf<BrowserTestRun>(*runs, "runs"));
     const auto suites = co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    if (suites)
-        setSuites(browserRecordsOf<BrowserTestSuite>(*suites, "suites"));
+    // Failed suites keep those shown, and the page says so.
+    if (const auto list = RunnerClient::listIn(suites, "suites"); !list) {
+        setLoadState(LoadState::failed(list.error().errorDescription()));
+        co_return;
+    }
+    setSuites(browserRecordsOf<BrowserTestSuite>(*suites, "suites"));
     setLoadState(LoadState::loaded());
 }
 

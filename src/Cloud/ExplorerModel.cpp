@@ -56,11 +56,14 @@ QCoro::Task<> ExplorerModel::loadNames(CancellationToken cancel)
         co_return;
     if (reply && !cancel.isCancelled()) {
         m_names = std::move(*reply);
+        m_namesError.reset();
         Q_EMIT namesChanged();
     } else if (!reply && !reply.error().isCancellation() && !cancel.isCancelled()) {
         m_app.cloud().handle(reply.error());
         if (!self)
             co_return;
+        m_namesError = reply.error().userMessage();
+        Q_EMIT namesChanged();
     }
     if (generation == m_namesGeneration)
         setLoading(false);

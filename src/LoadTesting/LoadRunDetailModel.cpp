@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "LoadTesting/LoadTestingTables.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerClient.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -157,30 +158,33 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
         QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        setLoadState(LoadState::failed(reply.error().errorDescription()));
+    const auto record = RunnerClient::recordIn(reply, "run");
+    if (!record) {
+        setLoadState(LoadState::failed(record.error().errorDescription()));
         co_return;
     }
-    setRun(LoadTestRun::fromJSON((*reply)["run"]));
+    setRun(LoadTestRun::fromJSON(*record));
 
     UrlPath metricsPath = LoadTesting::path({ QStringLiteral("runs"), m_runId, QStringLiteral("metrics") });
     const auto metrics = co_await LoadTesting::send(m_app, "GET", std::move(metricsPath), std::nullopt,
         QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (metrics) {
-        QList<StressSample> fetched;
-        const JSONValue list = (*metrics)["metrics"];
-        if (list.isArray()) {
-            fetched.reserve(list.count());
-            for (const JSONValue &element : list.elements())
-                if (std::optional<StressSample> sample = StressSample::fromJSON(element))
-                    fetched.append(std::move(*sample));
-        }
-        if (fetched.size() >= m_samples.size() && fetched != m_samples) {
-            m_samples = std::move(fetched);
-            Q_EMIT samplesReset();
-        }
+    // Failed samples keep the charts shown, and the page says so; a run without samples has none.
+    const JSONValue list = metrics ? (*metrics)["metrics"] : JSONValue();
+    if (!metrics || !metrics->isObject() || !(list.isNull() || list.isArray())) {
+        setLoadState(
+            LoadState::failed((metrics ? RunnerError::unreadable() : metrics.error()).errorDescription()));
+        co_return;
+    }
+    QList<StressSample> fetched;
+    fetched.reserve(list.count());
+    for (const JSONValue &element : list.elements())
+        if (std::optional<StressSample> sample = StressSample::fromJSON(element))
+            fetched.append(std::move(*sample));
+    if (fetched.size() >= m_samples.size() && fetched != m_samples) {
+        m_samples = std::move(fetched);
+        Q_EMIT samplesReset();
     }
     setLoadState(LoadState::loaded());
 }

@@ -283,13 +283,15 @@ QCoro::Task<> RunnerAgentStore::loadConversations()
     auto reply = co_await call(std::move(request));
     if (!self || generation != m_listGeneration)
         co_return;
-    if (!reply) {
-        if (!isCancellation(reply.error()))
-            setListState(LoadState::failed(reply.error().errorDescription()));
+    // Read as none, a list of the wrong shape would say there are no conversations.
+    const auto conversations = RunnerClient::listIn(reply, "conversations");
+    if (!conversations) {
+        if (!isCancellation(conversations.error()))
+            setListState(LoadState::failed(conversations.error().errorDescription()));
         co_return;
     }
     QList<RunnerConversation> list;
-    for (const JSONValue &element : (*reply)["conversations"].elements())
+    for (const JSONValue &element : conversations->elements())
         list.append(RunnerConversation::fromJSON(element));
     setConversations(std::move(list));
     setListState(LoadState::loaded());

@@ -92,10 +92,11 @@ private Q_SLOTS:
         QCoro::waitFor(page.model.load());
         QCOMPARE(page.model.loadState(), LoadState::failed(u"Busy"_s));
         QCOMPARE(page.ids(), (QStringList { "a", "b" }));
+        // Read as none, runs of the wrong shape would say there are none.
         f.reply(runsKey, R"({"runs":{"a":1}})");
         QCoro::waitFor(page.model.load());
-        QCOMPARE(page.model.loadState(), LoadState::loaded());
-        QVERIFY(page.ids().isEmpty());
+        QCOMPARE(page.model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(page.ids(), (QStringList { "a", "b" }));
     }
 
     // The list holds the newest 200 runs: past them the "Runs" tile gives the runner's count.

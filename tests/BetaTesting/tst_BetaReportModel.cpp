@@ -99,7 +99,7 @@ private Q_SLOTS:
     void loadingAsAnEventLog_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QByteArray>("reply"); // "unreachable", "401" or a 500's JSON body; else a 200
+        QTest::addColumn<QByteArray>("reply"); // "unreachable", "404" or a 500's JSON body; else a 200
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("reportEverything answers") << QString() << QByteArray() << reportEverything;
@@ -127,16 +127,24 @@ private Q_SLOTS:
         QTest::newRow("findings without their key")
             << reportFindingsKey << QByteArray(R"({"items":[]})") << noList;
         QTest::newRow("findings reply not an object") << reportFindingsKey << QByteArray("[]") << noList;
+        // A section that fails, or can't be read, says so; the others show.
+        const auto sectionFails = [](const QString &text, const QString &shown, const QString &none) {
+            return QString(reportEverything).replace(u"loaded"_s, u"failed: "_s + text).replace(shown, none);
+        };
+        const QString unreadable = u"The runner's reply couldn't be read."_s;
         QTest::newRow("comparison fails") << reportSections[0].first << QByteArray(R"({"error":"x"})")
-                                          << QString(reportEverything).replace(u"diff set"_s, u"diff null"_s);
+                                          << sectionFails(u"x"_s, u"diff set"_s, u"diff null"_s);
+        QTest::newRow("comparison not found")
+            << reportSections[0].first << QByteArray("404")
+            << QString(reportEverything).replace(u"diff set"_s, u"diff null"_s);
         QTest::newRow("trend is an object") << reportSections[1].first << QByteArray("{}")
-                                            << QString(reportEverything).replace(u"trend 2"_s, u"trend 0"_s);
-        QTest::newRow("pages without their key")
-            << reportSections[3].first << QByteArray(R"({"page":[1]})")
-            << QString(reportEverything).replace(u"pages 1"_s, u"pages 0"_s);
+                                            << sectionFails(unreadable, u"trend 2"_s, u"trend 0"_s);
+        QTest::newRow("pages without their key") << reportSections[3].first << QByteArray(R"({"page":[1]})")
+                                                 << sectionFails(unreadable, u"pages 1"_s, u"pages 0"_s);
         QTest::newRow("stability runner down")
             << reportSections[5].first << QByteArray("unreachable")
-            << QString(reportEverything).replace(u"stability 1"_s, u"stability 0"_s);
+            << sectionFails(u"The runner isn't responding. It may be restarting; try again in a moment."_s,
+                   u"stability 1"_s, u"stability 0"_s);
         QTest::newRow("no webapp of the run")
             << u"projects"_s << QByteArray(R"({"projects":[{"id":"x"}]})")
             << QString(reportEverything).replace(u"webapp Shop"_s, u"webapp -"_s);
@@ -147,8 +155,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         ReportReady f;
         const FakeResponse answer = reply == "unreachable" ? FakeResponse::closeWithoutAnswer()
-            : reply.startsWith(R"({"error")")              ? FakeResponse::json(reply, 500)
-                                                           : FakeResponse::json(reply);
+            : reply == "404"                  ? FakeResponse::json(R"({"error":"Not Found"})", 404)
+            : reply.startsWith(R"({"error")") ? FakeResponse::json(reply, 500)
+                                              : FakeResponse::json(reply);
         if (key == u"projects")
             f.projects = answer;
         else if (!key.isEmpty())
@@ -221,7 +230,8 @@ private Q_SLOTS:
             reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","projectId":"w","findingsCount":9}})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->run()->findingsCount, 9);
-        QVERIFY(f.page->pages().isEmpty());
+        QCOMPARE(f.page->pages().size(), 1); // the failed section keeps what it showed
+        QCOMPARE(f.page->loadState(), LoadState::failed(u"x"_s));
 
         const QString shown = f.described();
         f.actions.insert(reportRunKey, FakeResponse::closeWithoutAnswer());
@@ -236,7 +246,8 @@ private Q_SLOTS:
         f.actions.insert(reportFindingsKey, FakeResponse::json(R"({"findings":null})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.described(), // the run and its findings stay as shown
-            QString(shown).replace(u"loaded"_s, u"failed: The runner didn't return the run's findings."_s));
+            QString(shown).replace(
+                u"failed: x"_s, u"failed: The runner didn't return the run's findings."_s));
     }
 
     void theNewestLoadWins()

@@ -55,8 +55,14 @@ private Q_SLOTS:
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->loadState(), LoadState::failed(u"tests broke"_s));
         QCOMPARE(f.page->runs().size(), 3); // the runs reply is not taken alone
+        // Lists of the wrong shape fail too: read as none, the page would say there are no runs.
         f.actions.insert(runsKey, FakeResponse::json(R"({"runs":{}})"));
         f.actions.insert(testsKey, FakeResponse::json("[]"));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.page->runs().size(), 3);
+        f.actions.insert(runsKey, FakeResponse::json(R"({"runs":[]})"));
+        f.actions.insert(testsKey, FakeResponse::json(R"({"tests":[]})"));
         QCoro::waitFor(f.page->reload());
         QVERIFY(f.page->runs().isEmpty() && f.page->tests().isEmpty());
         QVERIFY(!f.page->latest());

@@ -81,11 +81,11 @@ private Q_SLOTS:
                 u"GET /api/browser-testing/projects/p1/runs"_s,
                 u"GET /api/browser-testing/projects/p1/suites"_s }));
 
-        // A failed suites request keeps the suites and still ends loaded.
+        // A failed suites request keeps the suites and says so.
         f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"error":"x"})", 500);
         QCoro::waitFor(model.reload());
         QCOMPARE(model.suites().size(), 2);
-        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.loadState(), LoadState::failed(u"x"_s));
         // A project that left the list fails the load and keeps what was shown.
         f.reply(u"GET /api/browser-testing/projects"_s, R"({"projects":[]})");
         QCoro::waitFor(model.reload());

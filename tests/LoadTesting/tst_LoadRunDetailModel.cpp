@@ -64,11 +64,22 @@ private Q_SLOTS:
         QVERIFY(f.page.showsCharts());
         QCOMPARE(f.page.consoleHeight(), 180);
 
+        // A failed samples request keeps them and says so.
         f.metrics = FakeResponse::json(R"({"error":"no"})", 500);
-        f.run = FakeResponse::json("[]"); // no "run": a run of defaults
+        QCoro::waitFor(f.page.reload());
+        QCOMPARE(f.page.loadState(), LoadState::failed(u"no"_s));
+        QCOMPARE(f.page.samples().size(), 2);
+        // A reply without the run can't be read: the run shown stays.
+        f.metrics = FakeResponse::json("{}");
+        f.run = FakeResponse::json("[]");
+        QCoro::waitFor(f.page.reload());
+        QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.page.run()->status, u"running"_s);
+        // A run that says little is a run of defaults.
+        f.run = FakeResponse::json(R"({"run":{"id":"r1"}})");
         QCoro::waitFor(f.page.reload());
         QCOMPARE(f.page.loadState(), LoadState::loaded());
-        QCOMPARE(f.page.samples().size(), 2); // a failed samples request changes nothing
+        QCOMPARE(f.page.samples().size(), 2);
         QCOMPARE(f.page.run()->status, u"pending"_s);
         QVERIFY(f.page.isActive());
         QCOMPARE(f.page.consoleEmptyText(), u"Waiting for output…"_s);
