@@ -120,6 +120,9 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
     auto *bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(14, 0, 14, 6);
     bannerRow->addWidget(m_banner);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("BetaTesting/BetaReportView.cpp"), [model = m_model] { model->refresh(); });
+    bannerRow->addWidget(m_loadError);
     tabsLayout->addLayout(bannerRow);
     tabsLayout->addWidget(separatorLine());
     m_tabs = new QStackedWidget;
@@ -288,6 +291,7 @@ void BetaReportView::sync()
     m_content->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
     m_banner->setMessage(m_model->error().value_or(QString()));
     m_banner->setVisible(m_model->error().has_value());
+    m_loadError->showReload(state, m_model->run().has_value());
 }
 
 void BetaReportView::syncSelection()

@@ -41,6 +41,7 @@ public:
     QToolButton *exportButton() const { return m_export; }
     SegmentedControl *picker() const { return m_picker; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed refresh over the shown report
     QLabel *subtitleLabel() const { return m_subtitle; }
     QLabel *failureText() const;
     // 0 spinner, 1 failure view, 2 the tabs.
@@ -73,6 +74,7 @@ private:
     EmptyState *m_failure = nullptr;
     SegmentedControl *m_picker = nullptr;
     ErrorBanner *m_banner = nullptr;
+    ErrorBanner *m_loadError = nullptr;
     QStackedWidget *m_tabs = nullptr;
     // The scrolling tabs' columns and whether each shows the newest data.
     QList<QWidget *> m_columns;

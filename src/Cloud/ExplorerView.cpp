@@ -8,6 +8,7 @@
 #include "Cloud/MetricExplorerPanel.h"
 #include "PelorinKit/CloudClient.h"
 #include "Widgets/Cards.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
@@ -79,6 +80,9 @@ ExplorerView::ExplorerView(AppModel &app, CloudPageFactories factories, QWidget 
     host.onLoading = [model = m_model](bool loading) { model->setQueryLoading(loading); };
     m_panel = new MetricExplorerPanel(app, std::move(host));
     m_column = m_frame->column();
+    m_namesError = ErrorBanner::forReload(
+        QStringLiteral("Cloud/ExplorerView.cpp"), [model = m_model] { model->reload().refresh(); });
+    m_column->addWidget(m_namesError);
     m_column->addWidget(m_panel);
     m_column->addStretch(1);
 
@@ -119,6 +123,8 @@ void ExplorerView::rebuildCatalog()
         m_catalog = nullptr;
         m_table = nullptr;
     }
+    const std::optional<QString> &error = m_model->namesError();
+    m_namesError->showReload(error ? LoadState::failed(*error) : LoadState::loaded(), true);
     const auto &names = m_model->names();
     if (!names || names->isEmpty())
         return;
@@ -131,7 +137,7 @@ void ExplorerView::rebuildCatalog()
     const qsizetype n = names->size();
     setTableHeight(m_table, fittedTableHeight(m_table, int(n), 15), n > 15);
     m_catalog = new SectionCard(tr("Metric catalog · last 30 days"), m_table);
-    m_column->insertWidget(1, m_catalog);
+    m_column->insertWidget(2, m_catalog);
 }
 
 } // namespace Pelorin

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace Pelorin {
 
 class MetricExplorerPanel;
+class ErrorBanner;
 class NavStack;
 class PageFrame;
 class RefreshButton;
@@ -49,6 +50,7 @@ private:
     RefreshButton *m_refresh;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_catalog = nullptr;
+    ErrorBanner *m_namesError = nullptr; // the catalog's failed read
     QTableView *m_table = nullptr;
 };
 

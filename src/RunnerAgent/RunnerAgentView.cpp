@@ -7,6 +7,7 @@
 #include "RunnerAgent/RunnerChatView.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -84,7 +85,14 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
     empty->setAlignment(Qt::AlignCenter);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->reload(); }, empty);
-    auto *listPane = overlaid(m_list, m_overlay);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("RunnerAgent/RunnerAgentView.cpp"), [this] { m_model->reload(); });
+    auto *listPane = new QWidget;
+    auto *listColumn = new QVBoxLayout(listPane);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(m_loadError);
+    listColumn->addWidget(overlaid(m_list, m_overlay), 1);
     listPane->setMinimumWidth(runnerListMinimum);
     listPane->setMaximumWidth(runnerListMaximum);
 
@@ -241,6 +249,7 @@ void RunnerAgentView::syncSelection()
 void RunnerAgentView::syncOverlay()
 {
     m_overlay->setListState(m_model->store().listState(), m_model->store().conversations().isEmpty());
+    m_loadError->showReload(m_model->store().listState(), !m_model->store().conversations().isEmpty());
     m_subtitle->setText(m_model->subtitle());
 }
 

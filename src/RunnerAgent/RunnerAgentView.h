@@ -19,6 +19,7 @@ class QStackedWidget;
 namespace Pelorin {
 
 class AppModel;
+class ErrorBanner;
 class LoadingOverlay;
 class RunnerAgentPageModel;
 class RunnerChatView;
@@ -36,6 +37,7 @@ public:
     QPushButton *newButton() const { return m_new; }
     QListWidget *list() const { return m_list; }
     LoadingOverlay *overlay() const { return m_overlay; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed conversations
     // The chat of the selected conversation; null while none is selected.
     RunnerChatView *chat() const { return m_chat; }
     QWidget *introduction() const { return m_intro; }
@@ -63,6 +65,7 @@ private:
     QPushButton *m_new;
     QListWidget *m_list;
     LoadingOverlay *m_overlay;
+    ErrorBanner *m_loadError = nullptr;
     QStackedWidget *m_right;
     QWidget *m_intro;
     QPushButton *m_introButton;
