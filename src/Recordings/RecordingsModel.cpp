@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
 #include "Workflows/WFRunner.h"
@@ -325,10 +326,12 @@ QCoro::Task<> RecordingsModel::load()
     if (generation < m_applied)
         co_return; // a newer load has answered already
     m_applied = generation;
-    if (!reply) {
-        if (WFRunner::isCancellation(reply.error()))
+    // Read as none, a list of the wrong shape would say there are no recordings.
+    const auto list = RunnerClient::listIn(reply, "sessions");
+    if (!list) {
+        if (WFRunner::isCancellation(list.error()))
             co_return;
-        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
     QList<RecordingSession> sessions = recordingSessionsOf(*reply);
@@ -387,8 +390,15 @@ QCoro::Task<> RecordingsModel::loadStorage()
     QPointer self(this);
     const auto reply
         = co_await send("GET", UrlPath(QStringLiteral("/recordings/storage-usage")), std::nullopt);
-    if (!self || !reply)
+    if (!self)
         co_return;
+    // A failed read keeps the disk use shown; a loaded list says so.
+    if (!reply || !reply->isObject()) {
+        const RunnerError error = reply ? RunnerError::unreadable() : reply.error();
+        if (m_state.kind == LoadState::Kind::Loaded && !WFRunner::isCancellation(error))
+            setLoadState(LoadState::failed(error.errorDescription()));
+        co_return;
+    }
     setStorage(Storage {
         (*reply)["totalBytes"].doubleValue().value_or(0), (*reply)["sessionCount"].intValue().value_or(0) });
 }

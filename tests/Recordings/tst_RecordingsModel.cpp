@@ -86,10 +86,11 @@ private Q_SLOTS:
         QCOMPARE(page.remaining(), 0);
         QCOMPARE(page.sessions()[1].status, u"stopped"_s);
         QVERIFY(!page.activeSession());
+        // A list of the wrong shape is no list: it fails and keeps the rows, never reads as none.
         f.list = R"({"sessions":{"id":"x"},"total":1})";
         QCoro::waitFor(page.load());
-        QVERIFY(page.sessions().isEmpty());
-        QCOMPARE(page.subtitle(), u"1 recording"_s);
+        QCOMPARE(page.sessions().size(), 2);
+        QCOMPARE(page.loadState(), LoadState::failed(RunnerError::unreadable().errorDescription()));
     }
 
     void failedLoadKeepsTheRows()
@@ -273,6 +274,16 @@ private Q_SLOTS:
         f.storageStatus = 500;
         QCoro::waitFor(page.loadStorage());
         QVERIFY(page.storageText()->endsWith(u"7 sessions"_s)); // last known kept
+        QCOMPARE(page.loadState(), LoadState::idle()); // no list shown: nothing to say it over
+
+        // Over a loaded list the failure is said, and a reply that isn't the usage is one.
+        QCoro::waitFor(page.load());
+        QCOMPARE(page.loadState(), LoadState::loaded());
+        f.storageStatus = 200;
+        f.storage = "[]";
+        QCoro::waitFor(page.loadStorage());
+        QVERIFY(page.storageText()->endsWith(u"7 sessions"_s));
+        QCOMPARE(page.loadState(), LoadState::failed(RunnerError::unreadable().errorDescription()));
     }
 
     // Each row: the events pushed, then the live counters, the warning and the status of "a".
