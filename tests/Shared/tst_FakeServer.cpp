@@ -154,6 +154,28 @@ private Q_SLOTS:
         QVERIFY(first->error() != QNetworkReply::NoError);
         QVERIFY(second->error() != QNetworkReply::NoError);
     }
+
+    // A runner that died leaves nobody at its port: on a busy machine another process's server
+    // asking for any free port must not get it and answer in its place.
+    void closedServerKeepsItsPortFromOthers()
+    {
+        FakeServer server;
+        QVERIFY(server.listen());
+        const quint16 port = server.port();
+        server.close();
+
+        QTcpSocket other;
+        QVERIFY(!other.bind(QHostAddress(QHostAddress::LocalHost), port, QAbstractSocket::DontShareAddress));
+        QTcpSocket client;
+        QSignalSpy failed(&client, &QAbstractSocket::errorOccurred);
+        client.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(client.error(), QAbstractSocket::ConnectionRefusedError);
+
+        // The runner started again on its port.
+        QVERIFY(server.listen(port));
+        QCOMPARE(server.port(), port);
+    }
 };
 
 PELORIN_TEST(tst_FakeServer)

@@ -1,4 +1,5 @@
 #include "FakeServer.h"
+#include "ReservedPort.h"
 
 #include "Shared/HttpStatus.h"
 
@@ -226,6 +227,7 @@ bool FakeServer::listen(quint16 port)
 
 bool FakeServer::listenOn(const QHostAddress &address, quint16 port)
 {
+    m_closedPort.reset();
     return m_server.listen(address, port);
 }
 
@@ -248,7 +250,11 @@ QUrl FakeServer::url(const QString &path) const
 
 void FakeServer::close()
 {
+    const bool loopback = m_server.isListening() && m_server.serverAddress().isLoopback();
+    const quint16 port = m_server.serverPort();
     m_server.close();
+    if (loopback)
+        m_closedPort = std::make_unique<ReservedPort>(port);
     dropConnections();
 }
 

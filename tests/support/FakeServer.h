@@ -32,12 +32,15 @@
 #include <QUrl>
 #include <QWebSocketProtocol>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
 namespace Pelorin::Test {
+
+class ReservedPort;
 
 struct FakeRequest
 {
@@ -114,7 +117,9 @@ public:
     quint16 port() const;
     QString baseUrl() const; // "http://<address>:<port>", 127.0.0.1 unless listenOn() said otherwise
     QUrl url(const QString &path) const; // baseUrl() + path (path given encoded)
-    // Stops listening and drops every connection, HTTP and WebSocket (a runner that died).
+    // Stops listening and drops every connection, HTTP and WebSocket (a runner that died). The
+    // loopback port stays held, so a connection to it is refused rather than reaching whatever
+    // server of another process would get the port next; listening again lets it go.
     void close();
     // Drops every open connection but keeps listening.
     void dropConnections();
@@ -216,6 +221,7 @@ private:
     };
 
     QTcpServer m_server;
+    std::unique_ptr<ReservedPort> m_closedPort;
     QWebSocketServer *m_webSockets = nullptr;
     QList<Held> m_held;
     QList<QPointer<Connection>> m_streams;
