@@ -392,7 +392,7 @@ private Q_SLOTS:
         auto &s = h.make();
         s.boot();
         QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
-        runner.reset();
+        runner->close(); // gone, its port kept from other processes for the runner started again below
         // One failure changes nothing; the second forgets the runner.
         QVERIFY(h.probeUntil([&] { return s.ownership() == Ownership::None; }, 20'000));
         QVERIFY(h.logged(QStringLiteral("Lost attached runner on port %1").arg(h.defaultPort)));

@@ -172,7 +172,10 @@ private Q_SLOTS:
         QVERIFY(failed.wait(5000));
         QCOMPARE(client.error(), QAbstractSocket::ConnectionRefusedError);
 
-        // The runner started again on its port.
+        // A runner started again on its port, and the same one.
+        FakeServer again;
+        QVERIFY(again.listen(port));
+        again.close();
         QVERIFY(server.listen(port));
         QCOMPARE(server.port(), port);
     }
