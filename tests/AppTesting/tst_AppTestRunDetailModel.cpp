@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -608,9 +609,11 @@ private Q_SLOTS:
         QVERIFY(d->explaining().contains(u"x"_s));
         f.clock.advance(19'000);
         QCOMPARE(f.count(detailRunKey), 1);
+        QSignalSpy reloaded(d.model.get(), &AppTestRunDetailModel::resultsReset);
         f.clock.advance(1'000);
         QTRY_COMPARE(f.count(detailRunKey), 2);
         // The second wait starts once that reload is back: a minute at most in all.
+        QTRY_COMPARE(reloaded.size(), 1);
         QVERIFY(f.clock.runUntil([&] { return !d->explaining().contains(u"x"_s); }, 41'000, 1'000));
         QCOMPARE(f.count(detailRunKey), 3);
         QCOMPARE(d->actionError(),
