@@ -6,6 +6,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Settings/SettingsPane.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/TextTrim.h"
 #include "Update/AppUpdater.h"
 
 #include <QTextBoundaryFinder>
@@ -39,11 +40,6 @@ bool inOrder(const QString &q, const QString &title)
         ++at;
     }
     return true;
-}
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
 }
 
 } // namespace
@@ -160,13 +156,7 @@ QList<CommandPaletteModel::Command> CommandPaletteModel::commands() const
 
 QString CommandPaletteModel::normalised(const QString &query)
 {
-    qsizetype begin = 0;
-    qsizetype end = query.size();
-    while (begin < end && isBlank(query[begin]))
-        ++begin;
-    while (end > begin && isBlank(query[end - 1]))
-        --end;
-    return query.mid(begin, end - begin).toLower();
+    return trimmedHorizontally(query).toLower();
 }
 
 std::optional<int> CommandPaletteModel::score(const QString &q, const QString &title, const QString &extra)

@@ -46,7 +46,7 @@ public:
     QList<Command> ranked() const;
     // Pure: lower-cased query, title and extra words; nothing when the command does not match.
     static std::optional<int> score(const QString &query, const QString &title, const QString &extra);
-    // Spaces and tabs trimmed at both ends (not line breaks), then lower-cased.
+    // Trimmed horizontally (line breaks kept), then lower-cased.
     static QString normalised(const QString &query);
 
     const QString &query() const { return m_query; }
