@@ -78,9 +78,14 @@ public:
                 m_channel->waiter.reset();
             if (m_channel->closed || m_token.isCancelled() || m_channel->buffer.empty())
                 return std::nullopt;
-            std::optional<T> value(std::move(m_channel->buffer.front()));
-            m_channel->buffer.pop_front();
-            return value;
+            // Returned unnamed, the front popped after: GCC 12 at -O2 takes a named optional of an
+            // std::expected moved out here for one read uninitialised (-Wmaybe-uninitialized).
+            struct PopFront
+            {
+                std::deque<T> &buffer;
+                ~PopFront() { buffer.pop_front(); }
+            } popAfterReturn { m_channel->buffer };
+            return std::optional<T>(std::move(m_channel->buffer.front()));
         }
 
     private:
