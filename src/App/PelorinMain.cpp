@@ -4,6 +4,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/ErrorReportingInstall.h"
 #include "PelorinKit/ClientErrorReporter.h"
+#include "PelorinKit/CloudSession.h"
 #include "Platform/CrashRecorder.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SecretServiceKeychain.h"

@@ -24,6 +24,7 @@
 #include "Widgets/TileGrid.h"
 
 #include <QAbstractListModel>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -72,7 +73,7 @@ QWidget *column(int spacing, QVBoxLayout *&layout)
     return widget;
 }
 
-std::function<QColor()> tint(NamedColor color)
+std::function<QColor()> reportTint(NamedColor color)
 {
     return [color] { return Theme::color(color); };
 }
@@ -86,15 +87,15 @@ QWidget *tiles(const AppTestRun &run, const QDateTime &now)
     const double duration = run.durationMs.value_or(run.effectiveDurationMs(now));
     grid->addWidget(
         new StatTile({ QObject::tr("Health grade"), grade, QStringLiteral("A \u2265 90% \u00B7 F < 60%"), {},
-            QStringLiteral("heart.text.square"), tint(gradeTint) }));
+            QStringLiteral("heart.text.square"), reportTint(gradeTint) }));
     grid->addWidget(new StatTile({ QObject::tr("Pass rate"), Fmt::percent(run.passRate()), std::nullopt, {},
-        QStringLiteral("checkmark.seal"), tint(gradeTint) }));
+        QStringLiteral("checkmark.seal"), reportTint(gradeTint) }));
     grid->addWidget(new StatTile({ QObject::tr("Passed"), QString::number(run.scenariosPassed), std::nullopt,
-        {}, QStringLiteral("checkmark.circle"), tint(NamedColor::Green) }));
+        {}, QStringLiteral("checkmark.circle"), reportTint(NamedColor::Green) }));
     grid->addWidget(new StatTile({ QObject::tr("Failed"), QString::number(run.scenariosFailed), std::nullopt,
-        {}, QStringLiteral("xmark.circle"), tint(NamedColor::Red) }));
+        {}, QStringLiteral("xmark.circle"), reportTint(NamedColor::Red) }));
     grid->addWidget(new StatTile({ QObject::tr("Duration"), Fmt::duration(duration), run.environment, {},
-        QStringLiteral("timer"), tint(NamedColor::Accent) }));
+        QStringLiteral("timer"), reportTint(NamedColor::Accent) }));
     return box;
 }
 

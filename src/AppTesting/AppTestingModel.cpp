@@ -30,7 +30,7 @@ UrlPath projectsPath(const QString &id = {}, const QString &action = {})
     return UrlPath::segments(segments);
 }
 
-QList<double> trendOf(const JSONValue &reply)
+QList<double> sparklineValues(const JSONValue &reply)
 {
     QList<double> values;
     for (const JSONValue &point : reply["sparkline"].elements()) {
@@ -301,7 +301,7 @@ QCoro::Task<> AppTestingModel::loadSparklines(CancellationToken cancel)
         co_return;
     QHash<QString, QList<double>> merged = m_sparklines;
     for (qsizetype i = 0; i < ids.size(); ++i)
-        merged.insert(ids[i], outcomes[size_t(i)] ? trendOf(*outcomes[size_t(i)]) : QList<double>());
+        merged.insert(ids[i], outcomes[size_t(i)] ? sparklineValues(*outcomes[size_t(i)]) : QList<double>());
     if (merged != m_sparklines) {
         m_sparklines = std::move(merged);
         Q_EMIT sparklinesChanged();

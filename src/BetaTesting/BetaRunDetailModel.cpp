@@ -29,13 +29,6 @@ namespace {
 // A 1280 × 800 frame is 4 MB decoded; 64 MB refuses a 20000 × 20000 one before it is allocated.
 constexpr int frameAllocationLimitMB = 64;
 
-std::optional<QString> scalarText(const JSONValue &value)
-{
-    if (value.isArray() || value.isObject())
-        return std::nullopt;
-    return value.string();
-}
-
 BetaTwoFAPrompt waitingPrompt(const QDateTime &since)
 {
     return { QStringLiteral("verification"), std::nullopt, since };
@@ -569,8 +562,8 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
             m_run->status = QStringLiteral("twofa_pending");
             Q_EMIT runChanged();
         }
-        m_twoFA = BetaTwoFAPrompt { scalarText(payload["codeType"]).value_or(QStringLiteral("verification")),
-            scalarText(payload["screenshotPath"]), m_app.clock().now() };
+        m_twoFA = BetaTwoFAPrompt { payload["codeType"].string().value_or(QStringLiteral("verification")),
+            payload["screenshotPath"].string(), m_app.clock().now() };
         Q_EMIT twoFAChanged();
     } else if (type == u"beta_test_screenshot") {
         takeFrame(payload);

@@ -13,18 +13,6 @@ namespace Pelorin {
 
 using BetaWebappEditing::lines;
 
-namespace {
-
-// A scalar's text; nothing for null, arrays and objects.
-std::optional<QString> scalarText(const JSONValue &value)
-{
-    if (value.isBool() || value.isNumber() || value.isString())
-        return value.string();
-    return std::nullopt;
-}
-
-} // namespace
-
 QStringList BetaTestEditing::suggestions(const JSONValue &reply)
 {
     QStringList found;
@@ -32,11 +20,11 @@ QStringList BetaTestEditing::suggestions(const JSONValue &reply)
     if (!reply.isObject() || !list.isArray())
         return found;
     for (const JSONValue &element : list.elements()) {
-        std::optional<QString> text = scalarText(element);
+        std::optional<QString> text = element.string();
         if (element.isObject()) {
-            text = scalarText(element["description"]);
+            text = element["description"].string();
             if (!text)
-                text = scalarText(element["name"]);
+                text = element["name"].string();
         }
         if (text)
             found.append(*text);

@@ -10,19 +10,19 @@
 namespace Pelorin {
 
 namespace {
-using Key = BetaTestingModel::SortKey;
+using SortKey = BetaTestingModel::SortKey;
 }
 
 const QList<BetaColumn> &BetaWebappsTableModel::columns()
 {
     static const QList<BetaColumn> list {
-        { QStringLiteral("Webapp"), 180, 260, int(Key::Name) },
-        { QStringLiteral("URL"), 120, 200, int(Key::Url) },
+        { QStringLiteral("Webapp"), 180, 260, int(SortKey::Name) },
+        { QStringLiteral("URL"), 120, 200, int(SortKey::Url) },
         { QStringLiteral("Login"), 80, 130, -1 },
-        { QStringLiteral("Runs"), 50, 50, int(Key::Runs) },
+        { QStringLiteral("Runs"), 50, 50, int(SortKey::Runs) },
         { QStringLiteral("Schedule"), 70, 110, -1 },
         { QStringLiteral("Reliability"), 70, 80, -1 },
-        { QStringLiteral("Last Tested"), 90, 110, int(Key::LastTested) },
+        { QStringLiteral("Last Tested"), 90, 110, int(SortKey::LastTested) },
     };
     return list;
 }

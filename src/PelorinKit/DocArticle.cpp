@@ -8,7 +8,7 @@ constexpr QChar warningSign = QChar(0x26A0);
 constexpr QChar informationSign = QChar(0x2139);
 constexpr QChar textPresentation = QChar(0xFE0E);
 
-bool isBlank(QChar c)
+bool isSpaceOrTab(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
@@ -17,9 +17,9 @@ QStringView trimmed(QStringView line)
 {
     qsizetype begin = 0;
     qsizetype end = line.size();
-    while (begin < end && isBlank(line[begin]))
+    while (begin < end && isSpaceOrTab(line[begin]))
         ++begin;
-    while (end > begin && isBlank(line[end - 1]))
+    while (end > begin && isSpaceOrTab(line[end - 1]))
         --end;
     return line.sliced(begin, end - begin);
 }

@@ -8,8 +8,6 @@ namespace Pelorin {
 
 namespace {
 
-const QString dash = u"\u2014"_s;
-
 QString percentText(double fraction)
 {
     return QString::asprintf("%.1f%%", fraction * 100);
@@ -17,7 +15,7 @@ QString percentText(double fraction)
 
 template<class Format> QString orDash(const std::optional<double> &value, Format format)
 {
-    return value ? format(*value) : dash;
+    return value ? format(*value) : u"\u2014"_s;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Recordings/RecordingImages.h"
 
 #include "Runner/RunnerFetch.h"
+#include "Shared/TaskRunner.h"
 #include "Shared/UrlPath.h"
 
 #include <QBuffer>

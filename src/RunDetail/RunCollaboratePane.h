@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QDialog;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;

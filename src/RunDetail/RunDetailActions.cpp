@@ -3,6 +3,7 @@
 #include "RunDetail/RunDetailModel.h"
 
 #include "RunDetail/RunDetailRequests.h"
+#include "Shared/AssignIfChanged.h"
 #include "Shared/OutsideText.h"
 #include "Workflows/WorkflowLibrary.h"
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -93,7 +94,7 @@ QProcessEnvironment appEnvironment(const QTemporaryDir &home)
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     // No session bus: the keyring and notifications fail fast instead of reaching the desktop's.
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + home.filePath(u"no-bus"_s));
-    env.insert(u"PELORIN_RUNNER_PATH"_s, Test::testPath("PELORIN_FAKE_RUNNER"));
+    env.insert(u"PELORIN_RUNNER_PATH"_s, Pelorin::Test::testPath("PELORIN_FAKE_RUNNER"));
     env.insert(u"FAKE_RUNNER_PORT_FILE"_s, u"1"_s);
     // A port of its own, so a runner the user runs on the usual one is never attached to.
     QTcpServer free;
@@ -136,7 +137,7 @@ private Q_SLOTS:
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(Test::testPath("PELORIN_APP"), {});
+        app.start(Pelorin::Test::testPath("PELORIN_APP"), {});
         QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
         const qint64 pid = app.processId();
         auto cleanup = qScopeGuard([&] {
@@ -147,7 +148,8 @@ private Q_SLOTS:
         });
 
         qint64 runner = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((runner = childRunning(pid, Test::testPath("PELORIN_FAKE_RUNNER"))), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (runner = childRunning(pid, Pelorin::Test::testPath("PELORIN_FAKE_RUNNER"))), 30000);
         auto stopRunner = qScopeGuard([&] {
             if (!ended(runner))
                 ::kill(pid_t(runner), SIGKILL);
@@ -202,7 +204,7 @@ private Q_SLOTS:
 
         QProcess app;
         app.setProcessEnvironment(env);
-        app.start(Test::testPath("PELORIN_MODAL_APP"), { dialog });
+        app.start(Pelorin::Test::testPath("PELORIN_MODAL_APP"), { dialog });
         QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
         const qint64 pid = app.processId();
         auto cleanup = qScopeGuard([&] {
@@ -212,7 +214,8 @@ private Q_SLOTS:
             }
         });
         qint64 runner = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((runner = childRunning(pid, Test::testPath("PELORIN_FAKE_RUNNER"))), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (runner = childRunning(pid, Pelorin::Test::testPath("PELORIN_FAKE_RUNNER"))), 30000);
         auto stopRunner = qScopeGuard([&] {
             if (!ended(runner))
                 ::kill(pid_t(runner), SIGKILL);

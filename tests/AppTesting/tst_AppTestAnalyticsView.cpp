@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString summaryKey = u"GET /api/app-testing/analytics/summary"_s;
-const QString projectsKey = u"GET /api/app-testing/projects"_s;
+const QString projectListKey = u"GET /api/app-testing/projects"_s;
 
 QString analyticsKey(const QString &kind, const QString &project)
 {
@@ -32,7 +32,7 @@ QString analyticsKey(const QString &kind, const QString &project)
 void answerProjects(Test::AppTestingFixture &f)
 {
     f.reply(summaryKey, R"({"totalProjects":3,"overallPassRate":95,"runsToday":4})");
-    f.reply(projectsKey, R"({"projects":[
+    f.reply(projectListKey, R"({"projects":[
         {"id":"old","name":"Old","lastTestedAt":"2026-01-01T00:00:00Z"},
         {"id":"new","name":"New","lastTestedAt":"2026-06-01T00:00:00Z"},
         {"id":"gone","name":"Gone","archived":true,"lastTestedAt":"2026-12-01T00:00:00Z"}]})");
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(a.model.summary().isNull());
         // The summary answers but the projects fail: neither is applied.
         f.reply(summaryKey, R"({"totalProjects":3})");
-        f.reply(projectsKey, R"({"error":"no"})", 500);
+        f.reply(projectListKey, R"({"error":"no"})", 500);
         QCoro::waitFor(a.model.loadSummary());
         QVERIFY(a.model.summary().isNull());
         answerProjects(f);

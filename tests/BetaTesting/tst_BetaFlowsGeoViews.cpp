@@ -7,6 +7,7 @@
 #include "BetaTesting/BetaGeoRegionsModel.h"
 #include "BetaTesting/BetaGeoRegionsView.h"
 #include "BetaTesting/BetaRunsView.h"
+#include "BetaTesting/BetaTestingModel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
 #include "Shared/NavPath.h"

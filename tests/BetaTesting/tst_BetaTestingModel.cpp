@@ -25,7 +25,7 @@ const QByteArray webapps = R"({"projects":[
   {"id":"shop","name":"Store","url":"https:\/\/shop.example.com","lastTestedAt":"2026-02-01T00:00:00Z","totalRuns":1}
 ]})";
 
-QByteArray progress(const QByteArray &status)
+QByteArray statusProgress(const QByteArray &status)
 {
     return R"({"type":"beta_test_progress","runId":"r","projectId":"x","status":)" + status + "}";
 }
@@ -111,8 +111,8 @@ private Q_SLOTS:
         QFETCH(bool, reloads);
         BetaReady f;
         f.pushEvent(R"({"type":"beta_test_geo_progress","runId":"r","status":"completed"})"); // not ours
-        f.pushEvent(progress(status));
-        f.pushEvent(progress(R"("completed")")); // a marker: always reloads
+        f.pushEvent(statusProgress(status));
+        f.pushEvent(statusProgress(R"("completed")")); // a marker: always reloads
         QTRY_COMPARE(f.count("GET", "/api/beta-testing/projects"), reloads ? 2 : 1);
         QTRY_COMPARE(f.page.loadState(), LoadState::loaded());
     }

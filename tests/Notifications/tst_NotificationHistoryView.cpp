@@ -1,3 +1,4 @@
+#include "AppModel/Notifier.h"
 #include "Notifications/NotificationHistoryModel.h"
 #include "Notifications/NotificationHistoryView.h"
 #include "Notifications/NotificationListModel.h"

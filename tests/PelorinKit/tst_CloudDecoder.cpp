@@ -74,7 +74,7 @@ struct Sample
     friend bool operator==(const Sample &, const Sample &) = default;
 };
 
-QDateTime utc(int year, int month, int day, int hour, int minute, int second, int ms = 0)
+QDateTime utcTime(int year, int month, int day, int hour, int minute, int second, int ms = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), QTimeZone::utc());
 }
@@ -217,13 +217,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QDateTime>("expected"); // invalid: the decode fails as corrupted data
 
-        QTest::newRow("plain with Z") << QByteArray("2026-03-01T09:30:00Z") << utc(2026, 3, 1, 9, 30, 0);
+        QTest::newRow("plain with Z") << QByteArray("2026-03-01T09:30:00Z") << utcTime(2026, 3, 1, 9, 30, 0);
         QTest::newRow("fraction with Z")
-            << QByteArray("2026-03-01T09:30:00.250Z") << utc(2026, 3, 1, 9, 30, 0, 250);
+            << QByteArray("2026-03-01T09:30:00.250Z") << utcTime(2026, 3, 1, 9, 30, 0, 250);
         QTest::newRow("numeric offset")
-            << QByteArray("2026-03-01T11:30:00+02:00") << utc(2026, 3, 1, 9, 30, 0);
+            << QByteArray("2026-03-01T11:30:00+02:00") << utcTime(2026, 3, 1, 9, 30, 0);
         QTest::newRow("fraction and offset")
-            << QByteArray("2026-03-01T11:30:00.5+02:00") << utc(2026, 3, 1, 9, 30, 0, 500);
+            << QByteArray("2026-03-01T11:30:00.5+02:00") << utcTime(2026, 3, 1, 9, 30, 0, 500);
         QTest::newRow("bare calendar date") << QByteArray("2026-03-01") << QDateTime();
         QTest::newRow("no zone") << QByteArray("2026-03-01T09:30:00") << QDateTime();
         QTest::newRow("empty text") << QByteArray("") << QDateTime();
@@ -301,7 +301,7 @@ private Q_SLOTS:
         sample.count = -12;
         sample.flag = false;
         sample.items = { Item { QStringLiteral("x"), 2.5 }, Item { QStringLiteral("y"), std::nullopt } };
-        sample.at = utc(2026, 1, 2, 3, 4, 5);
+        sample.at = utcTime(2026, 1, 2, 3, 4, 5);
         sample.shade = Shade::Light;
         sample.byKey = QMap<QString, Item> { { QStringLiteral("k"), Item { QStringLiteral("z"), 1 } } };
 

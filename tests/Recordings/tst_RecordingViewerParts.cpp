@@ -21,7 +21,7 @@ RecordingEvent viewerEvent(qint64 id, const char *json)
     return RecordingEvent::fromJSON(id, JSONValue::parse(json).value_or(JSONValue()));
 }
 
-QList<RecordingEvent> viewerEvents()
+QList<RecordingEvent> sampleEvents()
 {
     return {
         viewerEvent(0, R"({"type":"mouse_click","frameIndex":7,"data":{"button":"left","x":4.9,"y":5}})"),
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QFETCH(bool, redact);
         QFETCH(QList<qint64>, shown);
         RecordingEventsList list;
-        list.setEvents(viewerEvents());
+        list.setEvents(sampleEvents());
         list.setRedactKeys(redact);
         list.typePicker()->setCurrentIndex(list.typePicker()->findData(type));
         list.searchField()->setText(search);
@@ -153,14 +153,14 @@ private Q_SLOTS:
         // A first page with more to come: the short list has the load-more row in view.
         list.setPaging(false, false);
         QVERIFY(!list.emptyTitle()->isVisible());
-        list.setEvents(viewerEvents().mid(0, 3));
+        list.setEvents(sampleEvents().mid(0, 3));
         QCOMPARE(more.size(), 1);
         list.setPaging(false, true);
         QVERIFY(!list.loadMoreButton()->isVisible());
         // The next page is inserted after the rows already shown.
         QSignalSpy inserted(list.filtered(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(list.filtered(), &QAbstractItemModel::modelReset);
-        list.setEvents(viewerEvents());
+        list.setEvents(sampleEvents());
         list.setPaging(true, false);
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(reset.size(), 0);

@@ -12,14 +12,14 @@ namespace {
 
 // A temporary home with an application folder laid out like an install: <prefix>/bin and
 // <prefix>/lib/pelorin.
-struct Fixture
+struct LocatorFixture
 {
     QTemporaryDir root;
     QString home = root.filePath(QStringLiteral("home"));
     QString prefix = root.filePath(QStringLiteral("usr"));
     QString bin = prefix + QStringLiteral("/bin");
 
-    Fixture()
+    LocatorFixture()
     {
         QDir().mkpath(home);
         QDir().mkpath(bin);
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QFETCH(QStringList, bundled);
         QFETCH(QString, expected);
         QFETCH(QString, source);
-        Fixture f;
+        LocatorFixture f;
         QString env = envPath;
         if (envPath == QStringLiteral("a")) {
             env = f.root.filePath(envPath);
@@ -125,7 +125,7 @@ private Q_SLOTS:
 
     void childPathKeepsOursFirstAndAddsToolFolders()
     {
-        Fixture f;
+        LocatorFixture f;
         // nvm: two versions with pnpm, one without.
         for (const char *version : { "v18.20.1", "v20.11.0", "v9.11.2" })
             f.file(QStringLiteral("home/.nvm/versions/node/%1/bin/pnpm").arg(QLatin1String(version)));
@@ -152,7 +152,7 @@ private Q_SLOTS:
 
     void childEnvironmentTurnsColourOffAndNamesItsLauncher()
     {
-        Fixture f;
+        LocatorFixture f;
         auto context = f.context();
         context.environment.insert(QStringLiteral("NO_COLOR"), QStringLiteral("0"));
         context.environment.insert(QStringLiteral("FORCE_COLOR"), QStringLiteral("3"));

@@ -19,7 +19,7 @@ struct Recorder
     int exits = 0;
 };
 
-std::unique_ptr<RunnerProcess> run(const QString &script, Recorder &recorder)
+std::unique_ptr<RunnerProcess> runScript(const QString &script, Recorder &recorder)
 {
     auto process = RunnerProcess::spawn(
         QStringLiteral("/bin/sh"), { QStringLiteral("-c"), script },
@@ -206,7 +206,8 @@ private Q_SLOTS:
     void childOutputAndExitArriveInOrder()
     {
         Recorder recorder;
-        auto process = run(QStringLiteral("printf 'a\\nb'; printf 'FATAL: boom\\n' >&2; exit 3"), recorder);
+        auto process
+            = runScript(QStringLiteral("printf 'a\\nb'; printf 'FATAL: boom\\n' >&2; exit 3"), recorder);
         QVERIFY(process);
         QVERIFY(process->pid() > 0);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.exits, 1, 10000);
@@ -222,7 +223,7 @@ private Q_SLOTS:
     void killedChildIsReportedAsSignalled()
     {
         Recorder recorder;
-        auto process = run(QStringLiteral("exec sleep 30"), recorder);
+        auto process = runScript(QStringLiteral("exec sleep 30"), recorder);
         QVERIFY(process);
         QVERIFY(process->signalGroup(SIGKILL));
         QTRY_COMPARE_WITH_TIMEOUT(recorder.exits, 1, 10000);
@@ -232,7 +233,7 @@ private Q_SLOTS:
     void grandchildHoldingThePipeDoesNotDelayTheExitForLong()
     {
         Recorder recorder;
-        auto process = run(QStringLiteral("sleep 30 & echo started"), recorder);
+        auto process = runScript(QStringLiteral("sleep 30 & echo started"), recorder);
         QVERIFY(process);
         QTRY_COMPARE_WITH_TIMEOUT(recorder.exits, 1, 5000);
         QCOMPARE(texts(recorder, LogStream::Stdout), QStringList { "started" });
@@ -252,7 +253,7 @@ private Q_SLOTS:
     void droppingTheObjectStopsCallbacksButNotTheChild()
     {
         Recorder recorder;
-        auto process = run(QStringLiteral("while :; do echo tick; sleep 0.01; done"), recorder);
+        auto process = runScript(QStringLiteral("while :; do echo tick; sleep 0.01; done"), recorder);
         QVERIFY(process);
         const pid_t pid = process->pid();
         QTRY_VERIFY_WITH_TIMEOUT(!recorder.lines.isEmpty(), 5000);

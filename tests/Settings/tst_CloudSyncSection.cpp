@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCoroTask>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 

@@ -10,6 +10,7 @@
 #include "Widgets/Cards.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <ctime>

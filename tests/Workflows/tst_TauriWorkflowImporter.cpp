@@ -86,7 +86,7 @@ QStringList snapshot(const QString &root)
     return out;
 }
 
-QStringList ids(const QList<JSONValue> &workflows)
+QStringList workflowIds(const QList<JSONValue> &workflows)
 {
     QStringList out;
     for (const JSONValue &w : workflows)
@@ -175,7 +175,7 @@ void tst_TauriWorkflowImporter::newestDatabaseWithWorkflowsWins()
     QCOMPARE(TauriWorkflowImporter::databases(), (QStringList { newest, middle, older, oldest }));
     const auto found = TauriWorkflowImporter::scan();
     QVERIFY(found);
-    QCOMPARE(ids(found->workflows), (QStringList { "b1", "b2" }));
+    QCOMPARE(workflowIds(found->workflows), (QStringList { "b1", "b2" }));
     QCOMPARE(found->source, older);
 }
 
@@ -206,7 +206,7 @@ void tst_TauriWorkflowImporter::valuesAndEncodings()
         Storage s(path, value);
     }
     const auto found = TauriWorkflowImporter::scan();
-    QCOMPARE(found ? ids(found->workflows) : QStringList(), expected);
+    QCOMPARE(found ? workflowIds(found->workflows) : QStringList(), expected);
 }
 
 void tst_TauriWorkflowImporter::walOnlyValueIsReadAndNothingIsTouched()
@@ -224,7 +224,7 @@ void tst_TauriWorkflowImporter::walOnlyValueIsReadAndNothingIsTouched()
     const QStringList before = snapshot(root());
     const auto found = TauriWorkflowImporter::scan();
     QVERIFY(found);
-    QCOMPARE(ids(found->workflows), QStringList { "fresh" });
+    QCOMPARE(workflowIds(found->workflows), QStringList { "fresh" });
     QCOMPARE(snapshot(root()), before);
     QVERIFY(!TauriWorkflowImporter::readValue(junk.fileName(), "pelorin-workflows"));
     QVERIFY(!TauriWorkflowImporter::readValue(root() + "/missing.sqlite3", "pelorin-workflows"));

@@ -20,7 +20,7 @@ namespace {
 
 using Test::json;
 
-QString put(const QString &folder, const QString &name, const QByteArray &bytes)
+QString putFile(const QString &folder, const QString &name, const QByteArray &bytes)
 {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);
@@ -61,11 +61,11 @@ void tst_WorkflowLibraryFiles::importReadsFilesAndArchives()
     QByteArray twice = *WFFiles::zip(
         { { "t.json", R"({"id":"first","steps":[]})" }, { "x.json", R"({"id":"later","steps":[]})" } });
     twice.replace("x.json", "t.json"); // one name, two entries
-    const QStringList paths { put(dir.path(), "one.txt", one), put(dir.path(), "bundle.json", bundle),
-        put(dir.path(), "other.json", R"({"id":"x"})"), put(dir.path(), "bad.json", "{"),
-        put(dir.path(), "good.ZIP", good), put(dir.path(), "empty.zip", noJson),
-        put(dir.path(), "evil.zip", hostile), put(dir.path(), "twice.zip", twice),
-        put(dir.path(), "huge.json", QByteArray(2048, ' ') + one), dir.filePath("missing.json") };
+    const QStringList paths { putFile(dir.path(), "one.txt", one), putFile(dir.path(), "bundle.json", bundle),
+        putFile(dir.path(), "other.json", R"({"id":"x"})"), putFile(dir.path(), "bad.json", "{"),
+        putFile(dir.path(), "good.ZIP", good), putFile(dir.path(), "empty.zip", noJson),
+        putFile(dir.path(), "evil.zip", hostile), putFile(dir.path(), "twice.zip", twice),
+        putFile(dir.path(), "huge.json", QByteArray(2048, ' ') + one), dir.filePath("missing.json") };
     WFFiles::ZipLimits limits;
     limits.entryBytes = 1024;
     const WorkflowLibrary::Imported imported = WorkflowLibrary::documents(paths, limits);
@@ -99,7 +99,7 @@ void tst_WorkflowLibraryFiles::exportThenImportGivesTheSameDocuments()
     QCOMPARE(entries->at(1).name, "R_reg.json");
 
     QTemporaryDir dir;
-    const QString archive = put(dir.path(), "export.zip", *bytes);
+    const QString archive = putFile(dir.path(), "export.zip", *bytes);
     const auto imported = WorkflowLibrary::documents({ archive });
     QCOMPARE(
         imported.docs, (QList<JSONValue> { local, json(R"({"id":"reg","name":"From runner","steps":[]})") }));
@@ -149,7 +149,7 @@ void tst_WorkflowLibraryFiles::tagsAndProjectOfAFileWithoutAnIdStayInIt()
     runner.server.route("GET", "/api/workflow-definitions", FakeResponse::json("{}"));
     runner.server.route("GET", "/api/projects", FakeResponse::json("{}"));
     runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json("{}"));
-    put(WorkflowLibrary::folder(), "handmade.json", R"({"name":"Handmade","steps":[]})");
+    putFile(WorkflowLibrary::folder(), "handmade.json", R"({"name":"Handmade","steps":[]})");
     WorkflowLibrary library;
     QCoro::waitFor(library.load(runner.link()));
     QVERIFY(library.item("handmade")); // the id comes from the file name
@@ -172,7 +172,7 @@ void tst_WorkflowLibraryFiles::trashMovesTheFileAndDropsTheEntries()
     QTemporaryDir data(runner.home.path() + "/data-XXXXXX");
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-    const QString path = put(WorkflowLibrary::folder(), "a.json", R"({"id":"a","steps":[]})");
+    const QString path = putFile(WorkflowLibrary::folder(), "a.json", R"({"id":"a","steps":[]})");
     WorkflowLibrary library;
     const WorkflowItem fileItem = WorkflowLibrary::readFiles().first();
     const WorkflowItem registryItem = WorkflowItem::fromRegistry(json(R"({"workflowId":"a"})"));
@@ -225,7 +225,7 @@ void tst_WorkflowLibraryFiles::aFolderReadsOnAOneThreadPool()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     for (int i = 0; i < 4; ++i)
-        put(dir.path(), QStringLiteral("w%1.json").arg(i),
+        putFile(dir.path(), QStringLiteral("w%1.json").arg(i),
             QStringLiteral(R"({"id":"w%1","steps":[]})").arg(i).toUtf8());
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
