@@ -252,6 +252,23 @@ QList<JSONValue> memberList(const JSONValue &reply, const char *member)
     return list.isArray() ? list.elements() : QList<JSONValue>();
 }
 
+// A reply the field can be read from: none (an empty answer), or an object whose member, when the
+// runner sends it, is a list. Read as it came, any other would show as a figure of nothing.
+bool readable(const std::expected<JSONValue, RunnerError> &outcome, const FieldRequest &request)
+{
+    if (!outcome)
+        return false;
+    if (outcome->isNull())
+        return true;
+    if (!outcome->isObject())
+        return false;
+    const auto *member = std::get_if<ReplyMember>(&request.fills);
+    if (!member)
+        return true;
+    const JSONValue list = (*outcome)[member->member];
+    return list.isNull() || list.isArray();
+}
+
 } // namespace
 
 QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now)
@@ -272,7 +289,7 @@ AnalyticsData assemble(
     AnalyticsData data;
     for (std::size_t i = 0; i < fieldRequests().size(); ++i) {
         const FieldRequest &request = fieldRequests()[i];
-        const bool failed = i >= outcomes.size() || !outcomes[i];
+        const bool failed = i >= outcomes.size() || !readable(outcomes[i], request);
         if (const auto *whole = std::get_if<WholeReply>(&request.fills)) {
             data.*whole->field = failed ? kept.*whole->field : std::optional(*outcomes[i]);
         } else {

@@ -94,9 +94,10 @@ QString millis(const QDateTime &instant);
 QList<HttpQueryItem> window(AnalyticsPeriod period, const QDateTime &now);
 // The eighteen requests of a load, in the record's field order (roi excluded).
 QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now);
-// The record from the eighteen outcomes in table order. A failed request keeps its field of `kept`
-// (the last record of the same window and account, or an empty one), which is then stale when it
-// holds a figure; `roi` and whether it is stale are kept's.
+// The record from the eighteen outcomes in table order. A failed request, or a reply that isn't an
+// object or whose member isn't a list, keeps its field of `kept` (the last record of the same
+// window and account, or an empty one), which is then stale when it holds a figure; `roi` and
+// whether it is stale are kept's.
 AnalyticsData assemble(
     const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const AnalyticsData &kept);
 // What the page calls each of the record's nineteen fields, in field order ("ROI" last).

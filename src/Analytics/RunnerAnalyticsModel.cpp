@@ -146,7 +146,8 @@ QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
     const QString roi = AnalyticsRequests::figureNames().last();
     AnalyticsData data = m_data;
     data.stale.removeAll(roi);
-    if (reply) {
+    // A reply that is neither none nor an object holds no figures: it fails like a failed request.
+    if (reply && (reply->isNull() || reply->isObject())) {
         data.roi = *reply;
     } else if (m_roiFor == owner && data.roi) {
         data.stale.append(roi);

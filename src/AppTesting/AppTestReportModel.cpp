@@ -225,10 +225,19 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     UrlPath trendPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
         QStringLiteral("sparklines"), m_run->projectId });
     const auto trend = co_await AppTestRequests::get(runner, std::move(trendPath), cancel);
-    if (!self || cancel.isCancelled() || !trend)
+    if (!self || cancel.isCancelled())
         co_return;
+    // A project the runner has no trend for (404) shows none. A failed trend, or one of the wrong
+    // shape, keeps the one shown and the report says so; a refused session is the gate's to tell.
+    const bool none = !trend && trend.error().isServer() && trend.error().status() == 404;
+    const JSONValue points = trend ? (*trend)["sparkline"] : JSONValue();
+    if (!none && (!trend || !trend->isObject() || !(points.isNull() || points.isArray()))) {
+        if (trend || !trend.error().isUnauthorized())
+            setLoadState(AppTestRequests::failedLoad(trend ? RunnerError::unreadable() : trend.error()));
+        co_return;
+    }
     QList<double> values;
-    for (const JSONValue &point : (*trend)["sparkline"].elements()) {
+    for (const JSONValue &point : points.elements()) {
         if (!point.isObject())
             continue;
         if (const std::optional<double> rate = point["passRate"].doubleValue())

@@ -6,7 +6,8 @@
 // Rules:
 // - The run and its results are asked together and applied in one step when both arrived; the
 //   trend follows for the run's project. Loads may overlap; the newest started wins. A failed load
-//   keeps what a report already shows.
+//   keeps what a report already shows. A failed trend, or one of the wrong shape, keeps the trend
+//   shown and fails the load state over the shown report; one the runner has none of (404) is empty.
 // - The coverage is asked only on request; the newest request wins.
 // - Results CSV: "scenario,status,viewport,durationMs,retries,error", one line per result in reply
 //   order, no line feed after the last. Scenario, viewport and error are always quoted; the status

@@ -289,9 +289,14 @@ private Q_SLOTS:
         }());
         for (const Row &row : rows.mid(2)) { // "/api/stats" is also the gate: its failure fails the load
             const QByteArray reply = f.replies.take(row.path);
-            QCoro::waitFor(model.load());
-            QCOMPARE(model.data().stale, QStringList { row.figure });
-            QVERIFY2(row.field(model.data()).has_value(), qPrintable(row.figure));
+            // Failed (404), and of the wrong shape: read as it came, it would show as no figures.
+            for (const QByteArray &failure : { QByteArray(), QByteArray(R"("walk")") }) {
+                if (!failure.isEmpty())
+                    f.replies[row.path] = failure;
+                QCoro::waitFor(model.load());
+                QCOMPARE(model.data().stale, QStringList { row.figure });
+                QVERIFY2(row.field(model.data()).has_value(), qPrintable(row.figure));
+            }
             f.replies[row.path] = reply;
         }
     }
@@ -424,6 +429,11 @@ private Q_SLOTS:
         QVERIFY(model.data().roi.has_value()); // of this rate still
         QVERIFY(model.data().stats.has_value());
         QVERIFY(!model.error().has_value());
+        // A reply of the wrong shape fails the same way, where read as it came it showed no figures.
+        f.replies[u"/api/insights/roi"_s] = R"("walk")";
+        QCoro::waitFor(model.loadROI());
+        QCOMPARE(model.data().roi.value_or(JSONValue())["estimatedHoursSaved"].intValue(), 7);
+        QCOMPARE(model.data().stale, QStringList { u"ROI"_s });
     }
 
     void storedSettingsReadAsTheirDefaults_data()

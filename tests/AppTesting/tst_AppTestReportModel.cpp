@@ -150,6 +150,50 @@ private Q_SLOTS:
         QCOMPARE(report->results().size(), 1); // what was shown stays
     }
 
+    // A trend that fails, or comes of the wrong shape, keeps the trend shown and fails the state over
+    // the report; a project the runner has no trend for (404) shows none, and a refused session
+    // leaves the telling to the sign-in.
+    void aFailedTrendKeepsTheShownOneAndSaysSo_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("trend");
+        QTest::addColumn<QString>("message"); // empty: the load stays loaded
+        QTest::addColumn<int>("values");
+        QTest::newRow("500") << 500 << QByteArray(R"({"error":"trend down"})") << u"trend down"_s << 2;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>Bad Gateway</html>")
+                                  << u"The runner's reply couldn't be read."_s << 2;
+        QTest::newRow("not an object")
+            << 200 << QByteArray(R"("walk")") << u"The runner's reply couldn't be read."_s << 2;
+        QTest::newRow("a sparkline that isn't a list")
+            << 200 << QByteArray(R"({"sparkline":"no"})") << u"The runner's reply couldn't be read."_s << 2;
+        QTest::newRow("no trend for the project")
+            << 404 << QByteArray(R"({"error":"Not Found"})") << QString() << 0;
+        QTest::newRow("none in the reply") << 200 << QByteArray("{}") << QString() << 0;
+        QTest::newRow("refused session")
+            << 401 << QByteArray(R"({"error":"Unauthorized"})") << QString() << 2;
+    }
+    void aFailedTrendKeepsTheShownOneAndSaysSo()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, trend);
+        QFETCH(QString, message);
+        QFETCH(int, values);
+        const QString trendKey = u"GET /api/app-testing/analytics/sparklines/p1"_s;
+        Test::AppTestingFixture f;
+        f.reply(runKey, R"({"run":{"id":"r1","projectId":"p1","status":"passed"}})");
+        f.reply(resultsKey, R"({"results":[]})");
+        f.reply(trendKey, R"({"sparkline":[{"passRate":0.5},{"passRate":1}]})");
+        f.makeReady();
+        Report report(f);
+        QCoro::waitFor(report->load());
+        QCOMPARE(report->sparkline().size(), 2);
+        f.reply(trendKey, trend, status);
+        QCoro::waitFor(report->load());
+        QCOMPARE(report->loadState(), message.isEmpty() ? LoadState::loaded() : LoadState::failed(message));
+        QCOMPARE(report->sparkline().size(), values);
+        QCOMPARE(report->run()->projectId, u"p1"_s);
+    }
+
     void theNewestStartedLoadWins()
     {
         Test::AppTestingFixture f;
