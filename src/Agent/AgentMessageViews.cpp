@@ -33,10 +33,11 @@ QLabel *agentCaption(const QString &text, QWidget *parent = nullptr)
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
-    label->setPalette(palette);
-    return label;
+    return inScheme(label, [](QLabel *label) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+        label->setPalette(palette);
+    });
 }
 
 // The lines of one block as the document holds them: one text block per bullet item.
@@ -344,9 +345,11 @@ QWidget *AgentViews::keyHint(const QString &keys, const QString &label)
     QLabel *cap = agentCaption(keys);
     cap->setContentsMargins(4, 1, 4, 1);
     cap->setAutoFillBackground(true);
-    QPalette palette = cap->palette();
-    palette.setColor(QPalette::Window, Theme::quaternaryFill());
-    cap->setPalette(palette);
+    inScheme(cap, [](QLabel *cap) {
+        QPalette palette = cap->palette();
+        palette.setColor(QPalette::Window, Theme::quaternaryFill());
+        cap->setPalette(palette);
+    });
     row->addWidget(cap);
     row->addWidget(agentCaption(label));
     return box;

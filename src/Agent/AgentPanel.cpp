@@ -31,18 +31,20 @@ QFrame *agentDivider()
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(u"color: %1"_s.arg(Theme::separator().name(QColor::HexArgb)));
-    return line;
+    return inScheme(line, [](QFrame *line) {
+        line->setStyleSheet(u"color: %1"_s.arg(Theme::separator().name(QColor::HexArgb)));
+    });
 }
 
 QLabel *agentSecondary(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
-    label->setPalette(palette);
-    return label;
+    return inScheme(label, [](QLabel *label) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+        label->setPalette(palette);
+    });
 }
 
 // A suggestion whose text wraps: at the column's narrowest a long one takes a second line
@@ -280,8 +282,10 @@ QWidget *AgentPanel::intro(QWidget *parent)
         auto *button = new AgentSuggestion(suggestion);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(u"QPushButton { padding: 0; border-radius: 8px; background: %1; }"_s.arg(
-            Theme::withAlpha(Theme::quaternaryFill(), 0.6).name(QColor::HexArgb)));
+        inScheme(button, [](QPushButton *button) {
+            button->setStyleSheet(u"QPushButton { padding: 0; border-radius: 8px; background: %1; }"_s.arg(
+                Theme::withAlpha(Theme::quaternaryFill(), 0.6).name(QColor::HexArgb)));
+        });
         connect(button, &QPushButton::clicked, this, [this, suggestion] { m_store.send(suggestion); });
         column->addWidget(button);
     }
@@ -292,14 +296,20 @@ QWidget *AgentPanel::errorCard(QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(u"agentError"_s);
-    const QColor red = Theme::color(NamedColor::Red);
-    card->setStyleSheet(u"#agentError { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
-        Theme::withAlpha(red, 0.08).name(QColor::HexArgb), Theme::withAlpha(red, 0.3).name(QColor::HexArgb)));
+    inScheme(card, [](QFrame *card) {
+        const QColor red = Theme::color(NamedColor::Red);
+        card->setStyleSheet(
+            u"#agentError { background: %1; border: 1px solid %2; border-radius: 10px; }"_s.arg(
+                Theme::withAlpha(red, 0.08).name(QColor::HexArgb),
+                Theme::withAlpha(red, 0.3).name(QColor::HexArgb)));
+    });
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(u"exclamationmark.triangle.fill"_s, 14, red, icon->devicePixelRatioF()));
+    auto *icon = inScheme(new QLabel, [](QLabel *icon) {
+        icon->setPixmap(Icons::pixmap(u"exclamationmark.triangle.fill"_s, 14, Theme::color(NamedColor::Red),
+            icon->devicePixelRatioF()));
+    });
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *text = new QLabel(m_store.error().value_or(QString()));
     text->setTextFormat(Qt::PlainText);

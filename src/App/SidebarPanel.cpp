@@ -230,7 +230,7 @@ SidebarFooter::SidebarFooter(AppModel &app, QWidget *parent)
         v->setSpacing(1);
         title->setFont(scaled(title->font(), 0.85, QFont::Medium));
         subtitle->setFont(scaled(subtitle->font(), 0.78, QFont::Normal));
-        setColor(subtitle, Theme::secondaryLabel());
+        inScheme(subtitle, [](QLabel *label) { setColor(label, Theme::secondaryLabel()); });
         v->addWidget(title);
         v->addWidget(subtitle);
         return v;
@@ -242,8 +242,10 @@ SidebarFooter::SidebarFooter(AppModel &app, QWidget *parent)
     auto *card = new QLabel;
     card->setFixedWidth(16);
     card->setAlignment(Qt::AlignCenter);
-    card->setPixmap(
-        Icons::pixmap(QStringLiteral("creditcard"), 14, Theme::secondaryLabel(), card->devicePixelRatioF()));
+    inScheme(card, [](QLabel *card) {
+        card->setPixmap(Icons::pixmap(
+            QStringLiteral("creditcard"), 14, Theme::secondaryLabel(), card->devicePixelRatioF()));
+    });
     account->addWidget(card);
     account->addLayout(textColumn(m_accountTitle, m_accountSubtitle), 1);
     // The panel's width decides the e-mail's, not the other way round.

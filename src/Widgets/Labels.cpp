@@ -1,5 +1,7 @@
 #include "Widgets/Labels.h"
 
+#include "Widgets/Theme.h"
+
 #include <algorithm>
 
 #include <QFrame>
@@ -42,11 +44,21 @@ QLabel *textLabel(const QString &text, double scale, QFont::Weight weight, const
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setWeight(weight);
     label->setFont(font);
-    if (color.isValid()) {
+    // One of the scheme's label colours is read again at each change of scheme; any other colour
+    // stays as given.
+    QColor (*const scheme)() = color == Theme::secondaryLabel() ? &Theme::secondaryLabel
+        : color == Theme::tertiaryLabel()                       ? &Theme::tertiaryLabel
+        : color == Theme::primaryLabel()                        ? &Theme::primaryLabel
+                                                                : nullptr;
+    const auto paint = [color, scheme](QLabel *label) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
+        palette.setColor(QPalette::WindowText, scheme ? scheme() : color);
         label->setPalette(palette);
-    }
+    };
+    if (scheme)
+        inScheme(label, paint);
+    else if (color.isValid())
+        paint(label);
     return label;
 }
 

@@ -12,7 +12,8 @@ namespace Pelorin {
 // A label that shows `text` as the characters it is, never as markup: for any text from data.
 QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
 
-// A plain-text label in the body font scaled by `scale`, of `weight`, in `color` when one is given.
+// A plain-text label in the body font scaled by `scale`, of `weight`, in `color` when one is given;
+// given one of the theme's label colours, it follows that colour when the scheme changes.
 QLabel *textLabel(
     const QString &text, double scale = 1.0, QFont::Weight weight = QFont::Normal, const QColor &color = {});
 // A one-line label that ends its text with an ellipsis when short of room, where a plain label

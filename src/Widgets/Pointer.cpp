@@ -1,7 +1,5 @@
 #include "Widgets/Pointer.h"
 
-#include "Widgets/Theme.h"
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QToolButton>
@@ -20,15 +18,6 @@ void makePlainPointerButton(QAbstractButton *button)
     static const QString sheet
         = QStringLiteral("QAbstractButton { border: none; background: transparent; padding: 0; }");
     button->setStyleSheet(sheet);
-    // A style sheet keeps the palette of the scheme it was polished in: set it again on a change.
-    if (!button->property("pelorinPlainButton").toBool()) {
-        button->setProperty("pelorinPlainButton", true);
-        QObject::connect(&Theme::instance(), &Theme::schemeChanged, button, [button] {
-            const QString current = button->styleSheet();
-            button->setStyleSheet(QString());
-            button->setStyleSheet(current);
-        });
-    }
     setPointer(button);
 }
 

@@ -256,6 +256,20 @@ public:
     }
 };
 
+// Qt copies the whole palette into a widget when it polishes the widget's style sheet, so the
+// widget and its children keep the colours of the scheme in effect then. Clearing a sheet gives
+// back the palette from before it; setting it again takes the new scheme's.
+void repolishStyleSheets()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        const QString sheet = widget->styleSheet();
+        if (sheet.isEmpty())
+            continue;
+        widget->setStyleSheet(QString());
+        widget->setStyleSheet(sheet);
+    }
+}
+
 } // namespace
 
 Theme &Theme::instance()
@@ -276,6 +290,8 @@ void Theme::apply(bool dark)
         if (!dynamic_cast<PelorinStyle *>(app->style()))
             app->setStyle(new PelorinStyle);
         app->setPalette(paletteOf(current()));
+        if (changed)
+            repolishStyleSheets();
     }
     if (changed)
         Q_EMIT instance().schemeChanged(dark);

@@ -45,4 +45,13 @@ private:
     Theme() = default;
 };
 
+// `paint(widget)` now and again at each change of scheme, for a widget that reads the theme's
+// colours into its palette, style sheet or pixmaps when it is built.
+template<typename Widget, typename Paint> Widget *inScheme(Widget *widget, Paint paint)
+{
+    paint(widget);
+    QObject::connect(&Theme::instance(), &Theme::schemeChanged, widget, [widget, paint] { paint(widget); });
+    return widget;
+}
+
 } // namespace Pelorin

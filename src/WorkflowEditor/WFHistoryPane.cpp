@@ -34,7 +34,9 @@ WFLineDiffView::WFLineDiffView(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_same->setContentsMargins(10, 10, 10, 10);
-    m_same->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+    inScheme(m_same, [](QLabel *label) {
+        label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+    });
     m_same->hide();
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);

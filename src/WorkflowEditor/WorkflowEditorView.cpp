@@ -60,9 +60,11 @@ QWidget *editorStrip(
     auto *strip = new QWidget(parent);
     strip->setObjectName(QStringLiteral("strip"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#strip { background: %1; border-bottom: 1px solid %2; }")
-                             .arg(Theme::withAlpha(tint, 0.08).name(QColor::HexArgb),
-                                 Theme::separator().name(QColor::HexArgb)));
+    inScheme(strip, [tint](QWidget *strip) {
+        strip->setStyleSheet(QStringLiteral("#strip { background: %1; border-bottom: 1px solid %2; }")
+                                 .arg(Theme::withAlpha(tint, 0.08).name(QColor::HexArgb),
+                                     Theme::separator().name(QColor::HexArgb)));
+    });
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(14, 7, 14, 7);
     row->setSpacing(8);
@@ -184,7 +186,9 @@ WorkflowEditorView::WorkflowEditorView(WorkflowLibrary &library, WFRunnerLink ru
     column->addWidget(buildToolbar());
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1").arg(Theme::separator().name(QColor::HexArgb)));
+    inScheme(line, [](QFrame *line) {
+        line->setStyleSheet(QStringLiteral("color: %1").arg(Theme::separator().name(QColor::HexArgb)));
+    });
     column->addWidget(line);
 
     m_pages = new QStackedWidget(this);
@@ -291,7 +295,9 @@ QWidget *WorkflowEditorView::buildToolbar()
     QFont small = m_subtitle->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_subtitle->setFont(small);
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+    inScheme(m_subtitle, [](WFElidedLabel *label) {
+        label->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+    });
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     m_tabs = new SegmentedControl(bar);
@@ -597,8 +603,10 @@ public:
             QFont caption = step->font();
             caption.setPointSizeF(caption.pointSizeF() * 0.85);
             step->setFont(caption);
-            step->setStyleSheet(
-                QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+            inScheme(step, [](QLabel *step) {
+                step->setStyleSheet(
+                    QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));
+            });
             texts->addWidget(step);
         }
         row->addLayout(texts, 1);

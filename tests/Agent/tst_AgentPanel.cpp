@@ -6,9 +6,11 @@
 #include "InstantAgent.h"
 #include "TestRegistry.h"
 #include "Widgets/LazyRowList.h"
+#include "Widgets/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -241,6 +243,56 @@ private Q_SLOTS:
             QVERIFY2(text && text->text() == suggestion, qPrintable(suggestion));
             QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(suggestion));
             QVERIFY2(button->rect().contains(QRect(text->pos(), text->size())), qPrintable(suggestion));
+        }
+    }
+
+    // The introduction switched from light to dark and back with the panel shown reads as one built
+    // in that scheme: each suggestion's text and chip, and the secondary labels above them.
+    void introductionFollowsTheScheme()
+    {
+        Test::AppFixture f;
+        const auto restore = qScopeGuard([] { Theme::apply(false); });
+        // The colours of what the introduction shows, in the order the panel holds them.
+        const auto colours = [](AgentPanel &panel) {
+            QStringList seen;
+            for (QLabel *label : panel.findChildren<QLabel *>()) {
+                if (!label->isVisible() || label->text().isEmpty())
+                    continue;
+                const auto *chip = qobject_cast<QPushButton *>(label->parentWidget());
+                seen.append(label->text() + u' ' + label->palette().color(label->foregroundRole()).name()
+                    + (chip ? u" on "_s + chip->palette().color(QPalette::Button).name(QColor::HexArgb)
+                            : QString()));
+            }
+            return seen;
+        };
+        const auto shown = [](AgentPanel &panel) {
+            panel.setFixedSize(320, 600);
+            panel.show();
+            panel.list()->layoutNow();
+            QCoreApplication::processEvents();
+            return QTest::qWaitForWindowExposed(&panel);
+        };
+        for (const bool dark : { true, false }) {
+            Theme::apply(!dark);
+            AgentPanel panel(*f.model);
+            QVERIFY(shown(panel));
+            const QStringList before = colours(panel);
+            Theme::apply(dark);
+            QCoreApplication::processEvents();
+            if (const QByteArray folder = qgetenv("PELORIN_SHOTS"); !folder.isEmpty())
+                panel.grab().save(QString::fromLocal8Bit(folder) + u"/agent-panel-switched-"_s
+                    + (dark ? u"dark"_s : u"light"_s) + u".png"_s);
+            AgentPanel fresh(*f.model);
+            QVERIFY(shown(fresh));
+            const QStringList switched = colours(panel);
+            QVERIFY(switched.size() > f.model->agent().suggestions().size());
+            QCOMPARE(switched, colours(fresh));
+            QVERIFY(switched != before);
+            // The chips' text stands out from the window behind them as the window's text does.
+            for (QPushButton *chip : panel.findChildren<QPushButton *>()) {
+                if (auto *text = chip->findChild<QLabel *>(); text && chip->isVisible())
+                    QCOMPARE(text->palette().color(QPalette::WindowText), Theme::primaryLabel());
+            }
         }
     }
 

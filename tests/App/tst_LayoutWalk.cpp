@@ -774,6 +774,48 @@ private Q_SLOTS:
         });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
+
+    // Switched from light to dark and back with the page shown, beside the agent and without it,
+    // no text under a style sheet keeps the other scheme's text colours: a style sheet copies the
+    // whole palette when it is polished, and a colour it names is read when the widget is built.
+    void everyTextFollowsASchemeChange()
+    {
+        using namespace LayoutWalkTest;
+        const auto underStyleSheet = [](const QWidget *widget) {
+            for (; widget; widget = widget->parentWidget())
+                if (!widget->styleSheet().isEmpty())
+                    return true;
+            return false;
+        };
+        const auto textColours = [] {
+            return QList<QRgb> { Theme::primaryLabel().rgba(), Theme::secondaryLabel().rgba() };
+        };
+        Theme::apply(true);
+        const QList<QRgb> dark = textColours();
+        Theme::apply(false);
+        const QList<QRgb> light = textColours();
+        const QStringList faults = walk([&](Walk &walk, const Visit &, const Frame &frame) -> QStringList {
+            if (frame.size != QSize(1280, 820))
+                return {};
+            QStringList found;
+            for (const bool toDark : { true, false }) {
+                Theme::apply(toDark);
+                for (int i = 0; i < 6; ++i)
+                    QCoreApplication::processEvents();
+                const QList<QRgb> &old = toDark ? light : dark;
+                for (QWidget *widget : walk.view().findChildren<QWidget *>()) {
+                    if (!widget->isVisible() || !underStyleSheet(widget))
+                        continue;
+                    const QColor text = widget->palette().color(widget->foregroundRole());
+                    if (old.contains(text.rgba()))
+                        found.append(
+                            describe(widget) + (toDark ? u" in dark: "_s : u" in light: "_s) + text.name());
+                }
+            }
+            return found;
+        });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
 };
 
 PELORIN_TEST(tst_LayoutWalk)
