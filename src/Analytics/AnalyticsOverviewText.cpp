@@ -1,6 +1,7 @@
 #include "Analytics/AnalyticsOverviewText.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/CountedWords.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -87,7 +88,7 @@ QList<Tile> tiles(const AnalyticsData &data)
             QObject::tr("%1 stopped").arg(overviewInt(stats, "stoppedRuns")), QStringLiteral("xmark.octagon"),
             NamedColor::Red },
         { QObject::tr("Avg duration"), Fmt::duration(overviewDouble(stats, "avgDurationMs")),
-            QObject::tr("%1 steps run").arg(overviewInt(stats, "totalSteps")), QStringLiteral("timer"),
+            counted(overviewInt(stats, "totalSteps"), u"step", u"steps") + u" run", QStringLiteral("timer"),
             NamedColor::Accent },
         { QObject::tr("p50 / p95"),
             Fmt::duration(overviewDouble(p, "p50")) + QStringLiteral(" / ")

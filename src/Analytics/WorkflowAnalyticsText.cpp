@@ -2,6 +2,7 @@
 
 #include "Analytics/AnalyticsWorkflowsText.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/WFStepCatalog.h"
@@ -49,7 +50,7 @@ QList<Tile> kpis(
         : (status == u"healthy" ? NamedColor::Green : NamedColor::Orange);
     return {
         { QObject::tr("Health"), status ? AnalyticsWorkflowsText::capitalized(*status) : QStringLiteral("—"),
-            recent ? std::optional(QObject::tr("%1 runs in 7 days").arg(*recent)) : std::nullopt,
+            recent ? std::optional(counted(*recent, u"run", u"runs") + u" in 7 days") : std::nullopt,
             QStringLiteral("heart.text.square"), healthTint },
         { QObject::tr("Runs"), QString::number(member(stats, "totalRuns").intValue().value_or(0)),
             QObject::tr("%1 failed").arg(member(stats, "failedRuns").intValue().value_or(0)),

@@ -1,5 +1,6 @@
 #include "App/SidebarText.h"
 
+#include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
 
 #include <QLocale>
@@ -46,7 +47,7 @@ QString switcherEntry(const MonitoredApp &app, const QDateTime &now)
 
 QString allAppsTitle(qsizetype count)
 {
-    return u"All " + QString::number(count) + u" apps →";
+    return u"All " + counted(count, u"app", u"apps") + u" →";
 }
 
 QString accountTitle(bool creditsMode)

@@ -50,9 +50,12 @@ std::optional<RunEnding> betaTestEnding(const RunnerEvent &event, const QString 
     QString body;
     if (status == u"completed") {
         title = QStringLiteral("Beta test finished");
-        body = decimal(count(payload, "findingsCount")) % u" findings ("
-            % decimal(count(payload, "criticalCount")) % u" critical) across "
-            % decimal(count(payload, "pagesVisited")) % u" pages.";
+        const qint64 findings = count(payload, "findingsCount");
+        const qint64 pages = count(payload, "pagesVisited");
+        body = decimal(findings)
+            % (findings == 1 ? QStringLiteral(" finding (") : QStringLiteral(" findings ("))
+            % decimal(count(payload, "criticalCount")) % u" critical) across " % decimal(pages)
+            % (pages == 1 ? QStringLiteral(" page.") : QStringLiteral(" pages."));
     } else {
         title = u"Beta test " % status;
         body = payload["error"].string().value_or(

@@ -6,6 +6,7 @@
 #include "AppTesting/ScenarioEditor.h"
 #include "Charts/StatsCharts.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/CountedWords.h"
 #include "Shared/NavPath.h"
 #include "TestingKit/TestingDisplay.h"
 #include "TestingKit/TestingFiles.h"
@@ -248,7 +249,7 @@ QWidget *AppTestAnalyticsView::buildSections()
     heatmapScroll->setWidgetResizable(false);
     heatmapScroll->viewport()->setAutoFillBackground(false); // the card shows through
     auto *heatmap = new TestingHeatmap({}, 26, [](const TestingHeatmapDay &day) {
-        return QString::number(day.count) + u" runs, " + Fmt::percent(day.value) + u" passed";
+        return counted(day.count, u"run", u"runs") + u", " + Fmt::percent(day.value) + u" passed";
     });
     heatmap->setObjectName(QStringLiteral("heatmap"));
     heatmapScroll->setWidget(heatmap);

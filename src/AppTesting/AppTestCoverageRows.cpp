@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestCoverageRows.h"
 
 #include "AppTesting/AppTestRequests.h"
+#include "Shared/CountedWords.h"
 
 namespace Pelorin::AppTestCoverageRows {
 
@@ -22,7 +23,7 @@ NamedColor gaugeTint(double percent)
 
 QString caption(const AppTestCoverage &coverage)
 {
-    return QString::number(coverage.total) + u" routes \u00B7 " + coverage.framework;
+    return counted(coverage.total, u"route", u"routes") + u" \u00B7 " + coverage.framework;
 }
 
 QList<AppTestCoverage::Route> rows(const AppTestCoverage &coverage, Filter filter)

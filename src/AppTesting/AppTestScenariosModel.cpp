@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestScenariosModel.h"
 
 #include "AppTesting/AppTestRequests.h"
+#include "Shared/CountedWords.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
@@ -364,7 +365,7 @@ QCoro::Task<> AppTestScenariosModel::importFile()
         co_return;
     }
     const qint64 count = (*reply)["imported"].intValue().value_or(sent);
-    m_toast.show(u"Imported " + QString::number(count) + u" scenarios");
+    m_toast.show(u"Imported " + counted(count, u"scenario", u"scenarios"));
     co_await load();
 }
 

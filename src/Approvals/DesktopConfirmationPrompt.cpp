@@ -2,6 +2,7 @@
 
 #include "Approvals/DesktopConfirmationCenter.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/CountedWords.h"
 
 #include <cmath>
 
@@ -97,7 +98,7 @@ QString DesktopConfirmationPrompt::measure(const QString &text)
     QString out = QString::number(characters)
         + (characters == 1 ? QStringLiteral(" character") : QStringLiteral(" characters"));
     if (lines >= 2)
-        out += QStringLiteral(" · ") + QString::number(lines) + QStringLiteral(" lines");
+        out += QStringLiteral(" · ") + counted(lines, u"line", u"lines");
     return out;
 }
 

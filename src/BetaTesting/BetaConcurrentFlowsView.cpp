@@ -8,6 +8,7 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaViewPieces.h"
 #include "Charts/BucketLabel.h"
+#include "Shared/CountedWords.h"
 #include "Shared/NavPath.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingToast.h"
@@ -170,7 +171,7 @@ QWidget *BetaConcurrentFlowsView::runRow(const BetaFlowRun &run)
         1.0, Theme::primaryLabel()));
     top->addStretch(1);
     top->addWidget(
-        flowRunText(QString::number(run.findingsCount) + u" findings", 1.0, Theme::secondaryLabel()));
+        flowRunText(counted(run.findingsCount, u"finding", u"findings"), 1.0, Theme::secondaryLabel()));
     if (run.runId) {
         auto *open = new QPushButton(tr("Open"));
         open->setObjectName(u"open"_s);

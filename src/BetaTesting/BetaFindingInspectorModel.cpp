@@ -5,6 +5,7 @@
 #include "BetaTesting/BetaIntegrationKeys.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Platform/UserName.h"
+#include "Shared/CountedWords.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UserDefaults.h"
 #include "TestingKit/TestingLinks.h"
@@ -504,7 +505,7 @@ void BetaFindingInspectorModel::handleFiled(const QString &kind, const JSONValue
         if (reply.isObject() && reply["matched"].boolValue().value_or(false) && url) {
             QString text = QStringLiteral("Matched a Sentry issue");
             if (const std::optional<qint64> occurrences = reply["occurrences"].intValue())
-                text += u" (" + QString::number(*occurrences) + u" events)";
+                text += u" (" + counted(*occurrences, u"event", u"events") + u")";
             m_toast->show(text);
             m_app.openInBrowser(*url);
         } else {

@@ -6,6 +6,7 @@
 #include "BetaTesting/BetaViewPieces.h"
 #include "Charts/DashboardComponents.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
@@ -198,8 +199,8 @@ void BetaFindingDetails::rebuild()
         for (const BetaAxeViolation &v : f.axeViolations) {
             QLabel *rule = selectable(v.id, 0.95, {}, true);
             QLabel *text = selectable(
-                OutsideText::isolated(v.description) + u" · " + QString::number(v.nodes) + u" elements", 0.85,
-                Theme::secondaryLabel());
+                OutsideText::isolated(v.description) + u" · " + counted(v.nodes, u"element", u"elements"),
+                0.85, Theme::secondaryLabel());
             items.append(pair(makeSeverityBadge(impactSeverity(v.impact)), rows({ rule, text }, 2)));
         }
         card(QStringLiteral("accessibility"), tr("Accessibility violations"), rows(items));

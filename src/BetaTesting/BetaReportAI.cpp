@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaReportAIModel.h"
 #include "PelorinKit/Fmt.h"
 #include "PelorinKit/InlineMarkdown.h"
+#include "Shared/CountedWords.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ChatText.h"
@@ -90,7 +91,7 @@ QWidget *clusterRow(const BetaReportAIModel::Cluster &cluster)
     bold.setWeight(QFont::DemiBold);
     label->setFont(bold);
     line->addWidget(label);
-    QString facts = QString::number(cluster.findings) + u" findings";
+    QString facts = counted(cluster.findings, u"finding", u"findings");
     if (cluster.confidence)
         facts += u"  " + Fmt::percent(cluster.confidence);
     auto *caption = aiHint(facts);

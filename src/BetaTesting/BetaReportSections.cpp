@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaReportSections.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/CountedWords.h"
 #include "TestingKit/TestingRules.h"
 
 #include <QHash>
@@ -55,7 +56,7 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
         { QStringLiteral("High"), QString::number(run.highCount), std::nullopt,
             QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange },
         { QStringLiteral("Pages"), QString::number(run.pagesVisited),
-            QString::number(run.interactionsTested) + u" interactions", QStringLiteral("doc.on.doc"),
+            counted(run.interactionsTested, u"interaction", u"interactions"), QStringLiteral("doc.on.doc"),
             NamedColor::Accent },
         { QStringLiteral("Duration"), Fmt::duration(run.effectiveDurationMs(now)), std::nullopt,
             QStringLiteral("timer"), NamedColor::Accent },

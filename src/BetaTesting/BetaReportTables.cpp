@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaReportTables.h"
 
 #include "BetaTesting/BetaReportModel.h"
+#include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
 #include "TestingKit/TestingRoles.h"
 
@@ -113,7 +114,7 @@ QVariant BetaReportPagesTable::data(const QModelIndex &index, int role) const
         break;
     case Actions:
         if (role == Qt::DisplayRole)
-            return QString(QString::number(p->actions) + u" actions");
+            return counted(p->actions, u"action", u"actions");
         if (role == TestingRoles::Tint)
             return int(NamedColor::Secondary);
         if (role == Qt::TextAlignmentRole)

@@ -5,6 +5,7 @@
 #include "BetaTesting/BetaReportTables.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "Charts/StatsCharts.h"
+#include "Shared/CountedWords.h"
 #include "Shared/NavPath.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRules.h"
@@ -302,8 +303,8 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
         auto *path = plain(row.path);
         path->setWordWrap(false);
         path->setFont(monospaced(path->font(), 0.95));
-        auto *counts = scaled(QString::number(row.findingsTotal) + u" findings in "
-                + QString::number(row.totalVisits) + u" visits",
+        auto *counts = scaled(counted(row.findingsTotal, u"finding", u"findings") + u" in "
+                + counted(row.totalVisits, u"visit", u"visits"),
             0.85);
         counts->setForegroundRole(QPalette::PlaceholderText);
         line->addWidget(mark);

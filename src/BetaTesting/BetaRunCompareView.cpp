@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaRunsTables.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaViewPieces.h"
+#include "Shared/CountedWords.h"
 #include "Shared/NavPath.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/Badges.h"
@@ -37,7 +38,8 @@ namespace {
 
 QString runLabel(const BetaRun &run)
 {
-    return BetaTesting::dateText(run.startedAt) + u" · " + QString::number(run.findingsCount) + u" findings";
+    return BetaTesting::dateText(run.startedAt) + u" · "
+        + counted(run.findingsCount, u"finding", u"findings");
 }
 
 QWidget *countTile(const QString &title, int count, NamedColor color)

@@ -10,6 +10,7 @@
 #include "BetaTesting/BetaViewPieces.h"
 #include "BetaTesting/BetaWebappEditor.h"
 #include "Shared/ClockTicker.h"
+#include "Shared/CountedWords.h"
 #include "Shared/NavPath.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
@@ -481,7 +482,7 @@ void BetaRunsView::askDeleteRun(const BetaRun &run)
 {
     askDestructive(this, tr("Delete this run?"),
         u"Removes the run from " + BetaTesting::dateText(run.startedAt) + u" and its "
-            + QString::number(run.findingsCount) + u" findings.",
+            + counted(run.findingsCount, u"finding", u"findings") + u".",
         tr("Delete Run and Findings"), [model = QPointer(m_model), id = run.id](bool confirmed) {
             if (confirmed && model)
                 detach(model->deleteRun(id));

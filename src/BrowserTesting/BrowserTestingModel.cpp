@@ -4,6 +4,7 @@
 #include "AppModel/DeepLinks.h"
 #include "BrowserTesting/BrowserRequests.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/CountedWords.h"
 #include "TestingKit/TestingLinks.h"
 
 #include <QCollator>
@@ -192,7 +193,7 @@ QString BrowserTestingModel::subtitle() const
 {
     const auto count = std::count_if(
         m_projects.begin(), m_projects.end(), [](const BrowserTestProject &p) { return !p.archived; });
-    return QString::number(count) + u" projects";
+    return counted(count, u"project", u"projects");
 }
 
 const BrowserTestProject *BrowserTestingModel::target(const QSet<QString> &ids) const

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudSession.h"
+#include "Shared/CountedWords.h"
 #include "Shared/UrlPath.h"
 
 #include <QPointer>
@@ -21,7 +22,7 @@ QString CloudAppsModel::subtitle() const
     if (!m_overview)
         return range;
     const qint64 apps = m_overview->totals.apps.value_or(m_overview->apps.size());
-    return u"Aggregated across " + QString::number(apps) + u" apps \u00B7 " + range.toLower();
+    return u"Aggregated across " + counted(apps, u"app", u"apps") + u" \u00B7 " + range.toLower();
 }
 
 void CloudAppsModel::setFilter(const QString &filter)

@@ -1,6 +1,7 @@
 #include "LoadTesting/LoadTestingRecords.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/CountedWords.h"
 #include "Shared/RunStatus.h"
 
 #include <QHashFunctions>
@@ -188,8 +189,8 @@ QString LoadTestConfig::summary() const
 {
     const qsizetype count = endpoints.size();
     return QString::number(count) + (count == 1 ? u" endpoint" : u" endpoints") + u" · "
-        + QString::number(concurrency) + u" connections · " + QString::number(durationSeconds) + u"s · "
-        + rampPattern;
+        + counted(concurrency, u"connection", u"connections") + u" · " + QString::number(durationSeconds)
+        + u"s · " + rampPattern;
 }
 
 // ---- run ----

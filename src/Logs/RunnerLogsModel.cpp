@@ -270,7 +270,8 @@ QString RunnerLogsModel::subtitle() const
 {
     const QLocale locale;
     if (qsizetype(m_logs.size()) == m_total)
-        return tr("%1 entries").arg(locale.toString(m_total));
+        return locale.toString(m_total)
+            + (m_total == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
     return tr("%1 of %2 entries").arg(locale.toString(qint64(m_logs.size())), locale.toString(m_total));
 }
 

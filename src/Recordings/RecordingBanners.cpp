@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Recordings/RecordingTableModel.h"
+#include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Icons.h"
@@ -109,8 +110,8 @@ QString RecordingLiveBanner::countersText(const RecordingSession &session,
         items.append(Fmt::duration(live->elapsed * 1000));
     const qint64 events = std::max(live ? live->events : 0, session.totalEvents);
     const qint64 frames = std::max(live ? live->frames : 0, session.totalFrames);
-    items.append(QString::number(events) + u" events");
-    items.append(QString::number(frames) + u" frames");
+    items.append(counted(events, u"event", u"events"));
+    items.append(counted(frames, u"frame", u"frames"));
     return items.join(QStringLiteral("    "));
 }
 

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/CountedWords.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
 #include "Workflows/WFRunner.h"
@@ -232,7 +233,7 @@ std::optional<QString> RecordingsModel::storageText() const
     if (!m_storage)
         return std::nullopt;
     return QLocale().formattedDataSize(saturatingInt64(m_storage->bytes)) + u" on disk · "
-        + QString::number(m_storage->count) + u" sessions";
+        + counted(m_storage->count, u"session", u"sessions");
 }
 
 qint64 RecordingsModel::remaining() const

@@ -1,6 +1,7 @@
 #include "Recordings/SuggestionCard.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/CountedWords.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
@@ -68,7 +69,7 @@ SuggestionCard::SuggestionCard(const RecordingSuggestion &suggestion, bool expan
     }
 
     m_toggle = new QToolButton;
-    m_toggle->setText(tr("%n steps", nullptr, int(suggestion.steps.size())));
+    m_toggle->setText(counted(suggestion.steps.size(), u"step", u"steps"));
     m_toggle->setFont(caption);
     m_toggle->setAutoRaise(true);
     m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

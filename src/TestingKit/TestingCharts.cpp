@@ -1,6 +1,7 @@
 #include "TestingKit/TestingCharts.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/CountedWords.h"
 
 #include <QHash>
 #include <QLocale>
@@ -65,8 +66,8 @@ QString TestingHeatmapGrid::accessibleLabel(const QList<TestingHeatmapDay> &days
     qint64 total = 0;
     for (const TestingHeatmapDay &day : days)
         total += day.count;
-    return u"Activity over the last " + QString::number(weeks) + u" weeks: " + QString::number(total)
-        + u" runs";
+    return u"Activity over the last " + QString::number(weeks) + u" weeks: "
+        + counted(total, u"run", u"runs");
 }
 
 std::optional<QString> TestingSparklineText::accessibleValue(const QList<double> &values)

@@ -1,5 +1,6 @@
 #include "WorkflowEditorModel.h"
 
+#include "Shared/CountedWords.h"
 #include "WFEditorDrafts.h"
 #include "WFJSONEditorModel.h"
 #include "Workflows/WorkflowJSON.h"
@@ -131,7 +132,7 @@ QString WorkflowEditorModel::subtitle() const
     if (!m_loaded)
         return {};
     // The count of the latest check: the toolbar follows when a check lands.
-    return QStringLiteral("%1 steps · %2").arg(m_local.steps).arg(editorKey());
+    return counted(m_local.steps, u"step", u"steps") + u" · " + editorKey();
 }
 
 QString WorkflowEditorModel::editorKey() const

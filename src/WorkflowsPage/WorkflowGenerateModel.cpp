@@ -1,5 +1,6 @@
 #include "WorkflowGenerateModel.h"
 
+#include "Shared/CountedWords.h"
 #include "Workflows/WFRunner.h"
 
 #include "Shared/AssignIfChanged.h"
@@ -94,7 +95,7 @@ QString WorkflowGenerateModel::resultName() const
 
 QString WorkflowGenerateModel::resultStepCount() const
 {
-    return tr("%1 steps").arg(m_result ? WFTree::allPaths(*m_result).size() : 0);
+    return counted(m_result ? WFTree::allPaths(*m_result).size() : 0, u"step", u"steps");
 }
 
 QList<WFStepRow> WorkflowGenerateModel::steps() const

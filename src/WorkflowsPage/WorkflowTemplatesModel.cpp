@@ -1,5 +1,6 @@
 #include "WorkflowTemplatesModel.h"
 
+#include "Shared/CountedWords.h"
 #include "Workflows/WFRunner.h"
 
 #include "Shared/AssignIfChanged.h"
@@ -84,7 +85,7 @@ QList<WFTemplate> WorkflowTemplatesModel::visible() const
 
 QString WorkflowTemplatesModel::subtitle() const
 {
-    return tr("%1 templates").arg(m_templates.size());
+    return counted(m_templates.size(), u"template", u"templates");
 }
 
 void WorkflowTemplatesModel::load()

@@ -1,5 +1,6 @@
 #include "WorkflowTemplatesView.h"
 
+#include "Shared/CountedWords.h"
 #include "WFTemplatePreviewModel.h"
 
 #include "Widgets/EmptyState.h"
@@ -133,10 +134,10 @@ QWidget *WorkflowTemplatesView::card(const WFTemplate &templ)
     auto *counts = new QHBoxLayout;
     counts->setSpacing(10);
     counts->addWidget(iconLabel(
-        QStringLiteral("list.number"), tr("%1 steps").arg(templ.stepCount), Theme::secondaryLabel()));
+        QStringLiteral("list.number"), counted(templ.stepCount, u"step", u"steps"), Theme::secondaryLabel()));
     if (templ.inputCount > 0)
-        counts->addWidget(iconLabel(QStringLiteral("text.badge.plus"), tr("%1 inputs").arg(templ.inputCount),
-            Theme::secondaryLabel()));
+        counts->addWidget(iconLabel(QStringLiteral("text.badge.plus"),
+            counted(templ.inputCount, u"input", u"inputs"), Theme::secondaryLabel()));
     counts->addStretch();
     column->addLayout(counts);
     if (!templ.tags.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "Runner/EventStream.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/CountedWords.h"
 #include "Workflows/TauriImportSheetModel.h"
 #include "Workflows/TauriWorkflowImporter.h"
 #include "Workflows/WorkflowEvents.h"
@@ -195,9 +196,8 @@ QList<WorkflowItem> WorkflowsPageModel::selectedItems() const
 
 QString WorkflowsPageModel::subtitle() const
 {
-    return tr("%1 workflows · %2 running")
-        .arg(m_library.items().size())
-        .arg(m_host.activeWorkflowRuns().size());
+    return counted(m_library.items().size(), u"workflow", u"workflows") + u" · "
+        + QString::number(m_host.activeWorkflowRuns().size()) + u" running";
 }
 
 bool WorkflowsPageModel::showsImportBanner() const

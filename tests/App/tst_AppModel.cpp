@@ -263,7 +263,15 @@ private Q_SLOTS:
         QTest::newRow("beta finished, counts missing") << QByteArray(
             R"({"type":"beta_test_progress","runId":"b","status":"completed","findingsCount":1})")
                                                        << "Beta test finished"
-                                                       << "1 findings (0 critical) across 0 pages." << true;
+                                                       << "1 finding (0 critical) across 0 pages." << true;
+        QTest::newRow("beta finished, several") << QByteArray(
+            R"({"type":"beta_test_progress","runId":"b","status":"completed","findingsCount":3,"criticalCount":2,"pagesVisited":12})")
+                                                << "Beta test finished"
+                                                << "3 findings (2 critical) across 12 pages." << true;
+        QTest::newRow("beta finished, one of each") << QByteArray(
+            R"({"type":"beta_test_progress","runId":"b","status":"completed","findingsCount":1,"criticalCount":1,"pagesVisited":1})")
+                                                    << "Beta test finished"
+                                                    << "1 finding (1 critical) across 1 page." << true;
         QTest::newRow("beta failed, phase detail") << QByteArray(
             R"({"type":"beta_test_progress","runId":"b","status":"failed","phaseDetail":"crawl"})")
                                                    << "Beta test failed"

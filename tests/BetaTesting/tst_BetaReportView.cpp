@@ -364,7 +364,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ai->model().clusters().size(), 2);
         QCOMPARE(ai->clusterButton()->text(), u"Re-cluster"_s);
         // Rows added to the shown list show a turn after the reply that built them.
-        for (const QString &text : { u"Cart state"_s, u"1 findings  82%"_s, u"Cluster"_s, u"0 findings"_s })
+        for (const QString &text : { u"Cart state"_s, u"1 finding  82%"_s, u"Cluster"_s, u"0 findings"_s })
             QTRY_VERIFY2(f.labelTexts(ai->clusterList()).contains(text), qPrintable(text));
         QVERIFY(f.labelTexts(ai).contains(u"Explains why the run failed and what to change."_s));
 

@@ -30,7 +30,7 @@ private Q_SLOTS:
                                                << u"My Llm|Ok|secondary|0 calls · 0% errors|none"_s;
         QTest::newRow("degraded, dated") << QByteArray(
             R"({"provider":"claude","status":"degraded","totalCalls24h":1,"lastCallAt":1700000000})")
-                                         << u"Claude (Anthropic)|Degraded|orange|1 calls · 0% errors|dated"_s;
+                                         << u"Claude (Anthropic)|Degraded|orange|1 call · 0% errors|dated"_s;
         QTest::newRow("not an object") << QByteArray("7") << u"|Unknown|secondary|0 calls · 0% errors|none"_s;
     }
     void recordsAreReadLeniently()

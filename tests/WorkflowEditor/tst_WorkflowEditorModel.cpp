@@ -739,7 +739,7 @@ void tst_WorkflowEditorModel::issuesFollowEveryEdit()
     QVERIFY(f.waitLoaded());
     QCOMPARE(editor.shownIssues(), WFValidator::validate(editor.doc()));
     QVERIFY(editorKeysFollowTheIssues(editor));
-    QCOMPARE(editor.subtitle(), QStringLiteral("1 steps · wf1"));
+    QCOMPARE(editor.subtitle(), QStringLiteral("1 step · wf1"));
     QSignalSpy landed(&editor, &WorkflowEditorModel::issuesChanged);
     for (int ms = 1; ms <= 5; ++ms) {
         editor.setStep(

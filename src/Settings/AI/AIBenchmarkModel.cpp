@@ -2,6 +2,7 @@
 
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/CountedWords.h"
 
 #include <QPointer>
 
@@ -38,7 +39,7 @@ QString AIBenchmarkResult::name() const
 
 QString AIBenchmarkResult::figures() const
 {
-    return QString::number(latencyMs) + u" ms \u00b7 "_s + QString::number(tokens) + u" tokens"_s;
+    return QString::number(latencyMs) + u" ms \u00b7 "_s + counted(tokens, u"token", u"tokens");
 }
 
 AIBenchmarkModel::AIBenchmarkModel(AppModel &app, QObject *parent)

@@ -2,6 +2,7 @@
 
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/CountedWords.h"
 
 #include <QPointer>
 
@@ -42,7 +43,7 @@ NamedColor AIProviderHealth::statusColor() const
 
 QString AIProviderHealth::callsLine() const
 {
-    return QString::number(calls) + u" calls \u00b7 "_s + QString::number(errorRate) + u"% errors"_s;
+    return counted(calls, u"call", u"calls") + u" \u00b7 "_s + QString::number(errorRate) + u"% errors"_s;
 }
 
 AIHealthModel::AIHealthModel(AppModel &app, QObject *parent)
