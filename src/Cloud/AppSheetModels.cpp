@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Cloud/AppTable.h"
+#include "Cloud/CloudAppDetailModel.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/TaskRunner.h"
@@ -50,12 +51,25 @@ void CreateAppSheetModel::create()
 QCoro::Task<> CreateAppSheetModel::runCreate(
     QPointer<CreateAppSheetModel> self, AppModel *app, CreateAppRequest request)
 {
+    // The key is the asking user's: another user signed in before the answer never sees it.
+    const QString asker = app->cloud().user() ? app->cloud().user()->id : QString();
     CloudClient client = app->cloud().client();
     auto reply = co_await client.createApp(std::move(request));
     if (reply)
         app->setCloudVersion(app->cloudVersion() + 1);
     const std::optional<QString> message
         = reply ? std::nullopt : std::optional(app->cloudErrorHandler(reply.error()));
+    const auto user = app->cloud().user();
+    if (reply && (!self || !user || user->id != asker)) {
+        // The only copy of the key: it waits for the one who asked, on the app's page.
+        RotatedIngestKeys::of(*app).keep(asker, reply->app.id, reply->ingestKey);
+        if (self) {
+            self->m_error = RotatedIngestKeys::createdForAnotherUser();
+            self->m_saving = false;
+            Q_EMIT self->changed();
+        }
+        co_return;
+    }
     if (!self)
         co_return;
     if (reply)

@@ -4,8 +4,10 @@
 // Create: "Create app" sends the trimmed name, the environment and the trimmed URL (left out when
 // empty). On success the sheet turns into its ready view with the app's one-time ingest key and the
 // cloud pages reload. While the request runs the sheet cannot be closed: closing then would lose the
-// only copy of the key. The ready view ends with "Open dashboard" or after the sample data request
-// (success or failure); `finished` reports the outcome once per sheet.
+// only copy of the key. A key that answers after another cloud user signed in, or after the sheet
+// went, is never shown here: it waits in RotatedIngestKeys for the app's page of the user who asked. The
+// ready view ends with "Open dashboard" or after the sample data request (success or failure); `finished`
+// reports the outcome once per sheet.
 //
 // Edit: "Save" sends only what changed against the stored app: the name (trimmed) when the typed
 // text differs, the environment, the URL (JSON null when emptied), and the colour when its hex text

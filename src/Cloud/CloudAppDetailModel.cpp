@@ -22,34 +22,43 @@ RotatedIngestKeys &RotatedIngestKeys::of(AppModel &app)
 RotatedIngestKeys::RotatedIngestKeys(AppModel &app)
     : QObject(&app)
     , m_app(app)
-{
-    connect(&app.cloud(), &CloudSession::stateChanged, this, [this] {
-        const auto user = m_app.cloud().user();
-        if (!user || user->id != m_userId)
-            m_keys.clear();
-    });
-}
+{ }
 
-void RotatedIngestKeys::keep(const QString &appId, const QString &key)
+void RotatedIngestKeys::keep(const QString &userId, const QString &appId, const QString &key)
 {
-    const auto user = m_app.cloud().user();
-    if (!user)
+    if (userId.isEmpty())
         return;
-    if (user->id != m_userId)
-        m_keys.clear();
-    m_userId = user->id;
-    m_keys.insert(appId, key);
+    m_keys[userId].insert(appId, key);
     Q_EMIT kept(appId);
 }
 
 std::optional<QString> RotatedIngestKeys::take(const QString &appId)
 {
-    const auto found = m_keys.constFind(appId);
-    if (found == m_keys.cend())
+    const auto user = m_app.cloud().user();
+    if (!user)
         return std::nullopt;
-    QString key = *found;
-    m_keys.erase(found);
+    const auto keys = m_keys.find(user->id);
+    if (keys == m_keys.end() || !keys->contains(appId))
+        return std::nullopt;
+    QString key = keys->take(appId);
+    if (keys->isEmpty())
+        m_keys.erase(keys);
     return key;
+}
+
+QString RotatedIngestKeys::rotatedForAnotherUser()
+{
+    return QStringLiteral(
+        "The ingest key was rotated, but another account signed in before the new key "
+        "arrived, so it isn't shown here. The old key no longer works; the new one shows on "
+        "this app's page when the account that rotated it signs in again.");
+}
+
+QString RotatedIngestKeys::createdForAnotherUser()
+{
+    return QStringLiteral("The app was created, but another account signed in before its ingest key "
+                          "arrived, so it isn't shown here. The key shows on the app's page when the account "
+                          "that created it signs in again.");
 }
 
 CloudAppDetailModel::CloudAppDetailModel(AppModel &app, QString appId, QObject *parent)
@@ -202,24 +211,25 @@ void CloudAppDetailModel::rotate()
 
 QCoro::Task<> CloudAppDetailModel::runRotate(QPointer<CloudAppDetailModel> self, AppModel *app, QString appId)
 {
-    // The key is the asking user's: a change of user before the answer drops it.
+    // The key is the asking user's: another user signed in before the answer never sees it.
     const QString asker = app->cloud().user() ? app->cloud().user()->id : QString();
     CloudClient client = app->cloud().client();
     auto key = co_await client.rotateIngestKey(appId);
     const std::optional<QString> message
         = key ? std::nullopt : std::optional(app->cloudErrorHandler(key.error()));
     const auto user = app->cloud().user();
-    if (key && (!user || user->id != asker)) {
-        if (self)
+    const bool askerGone = !user || user->id != asker;
+    if (key && (askerGone || !self)) {
+        // The old key no longer works: the new one must reach the one who asked, and only them.
+        RotatedIngestKeys::of(*app).keep(asker, appId, *key);
+        if (self) {
+            self->setError(RotatedIngestKeys::rotatedForAnotherUser());
             self->end();
+        }
         co_return;
     }
-    if (!self) {
-        // The old key no longer works: the new one must reach the user on the app's next page.
-        if (key)
-            RotatedIngestKeys::of(*app).keep(appId, *key);
+    if (!self)
         co_return;
-    }
     if (message) {
         self->setError(message);
         self->end();

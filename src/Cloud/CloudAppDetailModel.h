@@ -11,7 +11,8 @@
 // starts and puts a failure in `error` (shown in the page's banner). They run to their end when the
 // page goes away (a deleted app stays deleted, a bump of the cloud version still happens) and touch
 // the model only while it lives. A rotated key is kept in memory for the page's life only; one that
-// arrives after its page has gone waits in RotatedIngestKeys for the app's next page.
+// arrives after its page has gone, or after another cloud user signed in, waits in RotatedIngestKeys
+// for a page of the app shown to the user who asked; the page open meanwhile says where it went.
 // Main thread only; signals fire only on change.
 #include "Cloud/CloudPageLoad.h"
 #include "PelorinKit/MonitoredApp.h"
@@ -23,18 +24,25 @@
 
 namespace Pelorin {
 
-// New ingest keys whose page went away before the rotation answered: the cloud has retired the old
-// key already, so each waits here, in memory only, until a page of its app takes it. All go when
-// the signed-in cloud user changes. One per application model (its child), made on first use.
+// New ingest keys that the cloud user who asked for them has not seen: their page went away
+// before the rotation answered, or another user signed in before a rotation or an app's creation
+// answered. The cloud shows a full key only in that answer (and has retired the old one), so each
+// waits here, in memory only, for its own user: a page of its app takes it while that user is signed
+// in; no other user ever gets it. One per application model (its child), made on first use.
 class RotatedIngestKeys : public QObject
 {
     Q_OBJECT
 public:
     static RotatedIngestKeys &of(AppModel &app);
 
-    void keep(const QString &appId, const QString &key);
-    // The waiting key of the app, which is then no longer kept.
+    // `userId`: the cloud user who asked; nothing is kept for none.
+    void keep(const QString &userId, const QString &appId, const QString &key);
+    // The waiting key of the app for the signed-in user, which is then no longer kept.
     std::optional<QString> take(const QString &appId);
+
+    // What a page or sheet says when the user changed before the answer, in place of the key.
+    static QString rotatedForAnotherUser();
+    static QString createdForAnotherUser();
 
 Q_SIGNALS:
     void kept(const QString &appId);
@@ -43,8 +51,7 @@ private:
     explicit RotatedIngestKeys(AppModel &app);
 
     AppModel &m_app;
-    std::optional<QString> m_userId; // whose keys these are
-    QHash<QString, QString> m_keys;
+    QHash<QString, QHash<QString, QString>> m_keys; // user id → app id → key
 };
 
 class CloudAppDetailModel : public CloudPageLoad

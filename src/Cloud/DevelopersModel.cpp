@@ -115,7 +115,13 @@ QCoro::Task<std::optional<QString>> DevelopersModel::create(QString typed)
     const std::shared_ptr<TokensStore> store = m_tokens; // lives until the reply
     setCreating(true);
     CloudClient client = m_app.cloud().client();
-    const auto message = co_await store->create(name, client, cloudAccountHandler(m_app));
+    // The secret is the asking user's: another user signed in before the answer never sees it.
+    const QString asker = m_app.cloud().user() ? m_app.cloud().user()->id : QString();
+    const std::function<bool()> stillAsker = [app = &m_app, asker] {
+        const auto user = app->cloud().user();
+        return user && user->id == asker;
+    };
+    const auto message = co_await store->create(name, client, cloudAccountHandler(m_app), {}, stillAsker);
     if (!self)
         co_return message;
     if (message)

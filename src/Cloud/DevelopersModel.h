@@ -8,7 +8,8 @@
 //   (none before the first), silently. A load for another cloud user than the last one's first
 //   forgets the tokens, the new token's secret and the apps. Loads end with the model.
 // - Creating and revoking run to their end when the page goes (the store lives until they do).
-// - A new token's secret stays in the store's newToken, through reloads, until dismissSecret().
+// - A new token's secret stays in the store's newToken, through reloads, until dismissSecret(). One
+//   that answers after another cloud user signed in is never kept: the action alert says so.
 // - A failed create or revoke fills the action alert; load failures stay in the store's error.
 //
 // Main thread only.

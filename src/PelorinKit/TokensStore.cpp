@@ -36,8 +36,14 @@ QCoro::Task<> TokensStore::reloadIfOutdated(CloudAPI &api, Handler handle, Cance
     return load(api, std::move(handle), std::move(cancel)); // outdates the running one
 }
 
+QString TokensStore::createdForAnotherUser()
+{
+    return QStringLiteral("The token was created, but another account signed in before its secret arrived, "
+                          "so it isn't shown. The account that created it can revoke it under Developers.");
+}
+
 QCoro::Task<std::optional<QString>> TokensStore::create(
-    QString name, CloudAPI &api, Handler handle, CancellationToken cancel)
+    QString name, CloudAPI &api, Handler handle, CancellationToken cancel, std::function<bool()> stillAsker)
 {
     const auto guard = alive();
     // Named: see Gcc12Coroutines.h.
@@ -47,6 +53,8 @@ QCoro::Task<std::optional<QString>> TokensStore::create(
     auto created = co_await createdTask;
     if (!*guard || !created || !*created)
         co_return message(created, handle);
+    if (stillAsker && !stillAsker())
+        co_return createdForAnotherUser();
     CreateTokenResponse &reply = **created;
     setNewToken(std::move(reply.token));
     QList<ApiToken> tokens { reply.apiToken };

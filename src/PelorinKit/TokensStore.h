@@ -33,9 +33,12 @@ public:
     void setNewToken(std::optional<QString> token);
 
     QCoro::Task<> load(CloudAPI &api, Handler handle, CancellationToken cancel = {});
-    // Nothing on success or cancellation, else the handler's message; `error` is left alone.
-    QCoro::Task<std::optional<QString>> create(
-        QString name, CloudAPI &api, Handler handle, CancellationToken cancel = {});
+    // Nothing on success or cancellation, else the handler's message; `error` is left alone. The
+    // secret is the asking user's: when `stillAsker` says no once the answer is in, nothing of the
+    // new token is kept and the message says it was made for another account.
+    QCoro::Task<std::optional<QString>> create(QString name, CloudAPI &api, Handler handle,
+        CancellationToken cancel = {}, std::function<bool()> stillAsker = {});
+    static QString createdForAnotherUser();
     QCoro::Task<std::optional<QString>> revoke(
         QString id, CloudAPI &api, Handler handle, CancellationToken cancel = {});
     // Forgets the list, the error and the secret; a running revocation keeps its busy marker.

@@ -38,6 +38,18 @@ struct CloudAppFixture
     AppModel &app() { return *base->model; }
     bool signedIn() { return app().cloud().user().has_value(); }
 
+    // Signed out, then signed in again as the user `id`, as after another account's sign-in.
+    void signInAs(const QString &id)
+    {
+        CloudUser user = FakeCloud::sampleMe().user;
+        user.id = id;
+        QCoro::waitFor(app().cloud().signOut());
+        QCoro::waitFor(keychain->write(QStringLiteral("pl_pat_other"), CloudSession::tokenAccount));
+        QCoro::waitFor(
+            keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
+        QCoro::waitFor(app().cloud().restore());
+    }
+
     QList<FakeRequest> sent(const QString &path) const
     {
         QList<FakeRequest> list;

@@ -242,6 +242,24 @@ private Q_SLOTS:
         QVERIFY(!view.model().tokens().busyId());
     }
 
+    // Another user signs in before a new token's answer: its secret is never kept, and the alert
+    // says what became of the token.
+    void aSecretAnsweredAfterAnotherUserSignedInIsNotShown()
+    {
+        Test::CloudAccountHarness h;
+        DevelopersModel model(*h.model);
+        h.cloud.hold("POST", u"/api/tokens"_s);
+        auto creating = model.create(u"CI"_s);
+        QTRY_COMPARE(h.cloud.heldCount(), 1);
+        QCoro::waitFor(h.session().signOut());
+        h.signInToCloud(u"u2"_s);
+        QVERIFY(
+            h.cloud.release(0, Test::FakeCloud::reply(Test::FakeCloud::sampleCreatedToken().encode(), 201)));
+        QCOMPARE(QCoro::waitFor(std::move(creating)), std::optional(TokensStore::createdForAnotherUser()));
+        QCOMPARE(model.tokens().newToken(), std::nullopt);
+        QCOMPARE(model.actionError().value()->message, TokensStore::createdForAnotherUser());
+    }
+
     void confirmingRevokes()
     {
         Test::CloudAccountHarness h;

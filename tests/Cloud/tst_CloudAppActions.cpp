@@ -88,15 +88,11 @@ private Q_SLOTS:
         QVERIFY(changed.size() >= 1);
 
         // Another cloud user never sees it: not when the user changes before the answer, on a
-        // page gone or open, nor after.
+        // page gone or open, nor after; the page open says that the key was rotated and where it
+        // shows, and it shows there once the user who rotated it is back.
+        const QString asker = f.app().cloud().user()->id;
         const auto switchUser = [&](const QString &id) {
-            CloudUser user = FakeCloud::sampleMe().user;
-            user.id = id;
-            QCoro::waitFor(f.app().cloud().signOut());
-            QCoro::waitFor(f.keychain->write(QStringLiteral("pl_pat_other"), CloudSession::tokenAccount));
-            QCoro::waitFor(
-                f.keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
-            QCoro::waitFor(f.app().cloud().restore());
+            f.signInAs(id);
             QCOMPARE(f.app().cloud().user()->id, id);
         };
         QVERIFY(rotateThenLeave());
@@ -108,14 +104,14 @@ private Q_SLOTS:
         QVERIFY(f.cloud.release(held++, FakeCloud::reply(FakeCloud::sampleIngestKey().encode())));
         QTRY_COMPARE(stillOpen.busy(), CloudAppDetailModel::Busy::None);
         QCOMPARE(stillOpen.newKey(), std::nullopt);
+        QCOMPARE(stillOpen.error(), std::optional(RotatedIngestKeys::rotatedForAnotherUser()));
         QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::nullopt);
-        QCOMPARE(kept.size(), 2);
-
-        QVERIFY(rotateThenLeave());
-        QVERIFY(answer());
-        QTRY_COMPARE(kept.size(), 3);
+        QCOMPARE(kept.size(), 4);
         QCoro::waitFor(f.app().cloud().signOut());
         QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::nullopt);
+        switchUser(asker);
+        QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::optional(rotated));
+        QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::nullopt); // shown once
     }
 
     // Each action's failure: nothing else changes and the message shows in the page's banner.

@@ -1,6 +1,7 @@
 #include "AppModel/AppModel.h"
 #include "Cloud/AppSheetModels.h"
 #include "Cloud/AppSheets.h"
+#include "Cloud/CloudAppDetailModel.h"
 #include "CloudAppFixture.h"
 #include "TestRegistry.h"
 
@@ -91,6 +92,30 @@ private Q_SLOTS:
         QVERIFY(!model.saving());
         QVERIFY(!model.created());
         QVERIFY(sentBody(f, "POST", appsPath).contains("\"url\":\"not a url\""));
+    }
+
+    // Another user signs in before the new app's answer: the sheet never shows its key and says where
+    // it went; the app's page shows it to the one who created it, once.
+    void aKeyAnsweredAfterAnotherUserSignedInShowsOnlyToItsCreator()
+    {
+        CloudAppFixture f;
+        const QString creator = f.app().cloud().user()->id;
+        f.cloud.hold("POST", appsPath);
+        CreateAppSheetModel model(f.app());
+        model.name = QStringLiteral("Shop");
+        model.create();
+        QTRY_COMPARE(f.cloud.heldCount(), 1);
+        f.signInAs(QStringLiteral("someone-else"));
+        QVERIFY(f.cloud.release(0, FakeCloud::reply(FakeCloud::sampleCreatedApp().encode(), 201)));
+        QTRY_VERIFY(!model.saving());
+        QVERIFY(!model.created());
+        QCOMPARE(model.error(), std::optional(RotatedIngestKeys::createdForAnotherUser()));
+        const QString appId = FakeCloud::sampleCreatedApp().app.id;
+        QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::nullopt);
+        f.signInAs(creator);
+        QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(),
+            std::optional(FakeCloud::sampleCreatedApp().ingestKey));
+        QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::nullopt);
     }
 
     // Sample data, then "Open dashboard" while it runs: reported once, the request still ends.
