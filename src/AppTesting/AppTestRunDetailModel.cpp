@@ -646,7 +646,7 @@ QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
                     "Add a GitHub token to this project (Edit Project \u2192 General) to create issues."),
                 again);
         else
-            failAction(TestingText::failure(error), again);
+            failAction(TestingText::failure(error), RetryAction::after(error, again));
         co_return;
     }
     const std::optional<QString> text = (*reply)["issueUrl"].string();

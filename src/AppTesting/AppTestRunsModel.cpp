@@ -76,7 +76,7 @@ void AppTestRunsModel::retryAction()
 void AppTestRunsModel::failAction(const RunnerError &error, RetryAction::Action again)
 {
     m_actionError = TestingText::failure(error);
-    m_retry.set(std::move(again));
+    m_retry.set(RetryAction::after(error, std::move(again)));
     Q_EMIT actionErrorChanged();
 }
 

@@ -127,7 +127,7 @@ void AppTestingModel::retryAction()
 void AppTestingModel::failAction(const RunnerError &error, RetryAction::Action again)
 {
     m_actionError = TestingText::failure(error);
-    m_retry.set(std::move(again));
+    m_retry.set(RetryAction::after(error, std::move(again)));
     Q_EMIT actionErrorChanged();
 }
 

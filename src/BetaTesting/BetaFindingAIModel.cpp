@@ -58,7 +58,7 @@ void BetaFindingAIModel::retry()
 void BetaFindingAIModel::fail(const RunnerError &error, QCoro::Task<> (BetaFindingAIModel::*again)())
 {
     m_error = BetaRequests::aiError(error);
-    m_retry.set([this, again] { return (this->*again)(); });
+    m_retry.set(RetryAction::after(error, [this, again] { return (this->*again)(); }));
 }
 
 void BetaFindingAIModel::setBusy(std::optional<QString> busy)

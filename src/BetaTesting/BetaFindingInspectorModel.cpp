@@ -484,7 +484,7 @@ QCoro::Task<> BetaFindingInspectorModel::filing(QString kind, QString id, HttpRe
                     : message,
                 again);
         } else {
-            fail(BetaRequests::failureText(error), again);
+            fail(BetaRequests::failureText(error), RetryAction::after(error, again));
         }
     }
     setBusy(std::nullopt);

@@ -163,7 +163,7 @@ QCoro::Task<> BetaFlowsModel::run(BetaFlow flow)
     if (!self)
         co_return;
     if (!reply) {
-        m_retry.set([this, flow] { return run(flow); });
+        m_retry.set(RetryAction::after(reply.error(), [this, flow] { return run(flow); }));
         fail(reply.error());
         co_return;
     }
@@ -189,7 +189,7 @@ QCoro::Task<> BetaFlowsModel::remove(BetaFlow flow)
     if (!self)
         co_return;
     if (!reply) {
-        m_retry.set([this, flow] { return remove(flow); });
+        m_retry.set(RetryAction::after(reply.error(), [this, flow] { return remove(flow); }));
         fail(reply.error());
         co_return;
     }

@@ -189,7 +189,7 @@ QCoro::Task<> BetaGeoRegionsModel::remove(BetaGeoRegion region)
     if (!self)
         co_return;
     if (!reply) {
-        m_retry.set([this, region] { return remove(region); });
+        m_retry.set(RetryAction::after(reply.error(), [this, region] { return remove(region); }));
         m_error = BetaRequests::failureText(reply.error());
         Q_EMIT changed();
         co_return;

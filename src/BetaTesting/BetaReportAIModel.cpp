@@ -81,7 +81,7 @@ void BetaReportAIModel::retry()
 void BetaReportAIModel::fail(const RunnerError &error, QCoro::Task<> (BetaReportAIModel::*again)())
 {
     m_error = BetaRequests::aiError(error);
-    m_retry.set([this, again] { return (this->*again)(); });
+    m_retry.set(RetryAction::after(error, [this, again] { return (this->*again)(); }));
 }
 
 void BetaReportAIModel::setBusy(std::optional<QString> busy)

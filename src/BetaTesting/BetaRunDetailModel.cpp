@@ -198,7 +198,8 @@ QCoro::Task<> BetaRunDetailModel::exportMarkdown()
     if (!self)
         co_return;
     if (!bytes) {
-        fail(BetaRequests::failureText(bytes.error()), [this] { return exportMarkdown(); });
+        fail(BetaRequests::failureText(bytes.error()),
+            RetryAction::after(bytes.error(), [this] { return exportMarkdown(); }));
         co_return;
     }
     if (!m_save)
@@ -246,11 +247,10 @@ void BetaRunDetailModel::setActionError(std::optional<QString> text)
     Q_EMIT actionErrorChanged();
 }
 
-// `again` is empty for a code's failure.
-void BetaRunDetailModel::fail(QString text, RetryAction::Action again)
+void BetaRunDetailModel::fail(QString text, RetryAction::Action again, bool codeFailed)
 {
     m_actionError = std::move(text);
-    m_codeFailed = !again;
+    m_codeFailed = codeFailed;
     m_retry.set(std::move(again));
     Q_EMIT actionErrorChanged();
 }
@@ -482,7 +482,8 @@ QCoro::Task<> BetaRunDetailModel::stop()
     if (!self)
         co_return;
     if (!reply)
-        fail(BetaRequests::failureText(reply.error()), [this] { return stop(); });
+        fail(BetaRequests::failureText(reply.error()),
+            RetryAction::after(reply.error(), [this] { return stop(); }));
     co_await reload();
 }
 
@@ -509,7 +510,7 @@ QCoro::Task<bool> BetaRunDetailModel::sendCode(QString code)
                     "The run is no longer waiting for a code. It may have timed out after 5 minutes; "
                     "start it again.")
                 : BetaRequests::failureText(error),
-            {});
+            {}, true);
         Q_EMIT twoFAChanged();
         co_return false;
     }

@@ -170,7 +170,8 @@ private:
     QCoro::Task<> load(CancellationToken cancel);
     void takeFrame(const JSONValue &payload);
     void fit(std::optional<QString> base64);
-    void fail(QString text, RetryAction::Action again);
+    // `codeFailed`: the failure of a code, whose text goes once a code is accepted or the run moves on.
+    void fail(QString text, RetryAction::Action again, bool codeFailed = false);
     void followWaiting();
     void followFilter();
     void setLoadState(LoadState state);

@@ -249,7 +249,8 @@ QCoro::Task<> BetaRunsModel::act(HttpRequest request, std::optional<QString> des
     if (!self)
         co_return;
     if (!reply) {
-        m_retry.set([this, sent, deselect] { return act(sent, deselect); });
+        m_retry.set(
+            RetryAction::after(reply.error(), [this, sent, deselect] { return act(sent, deselect); }));
         m_actionError.show(QString(), BetaRequests::failureText(reply.error()));
     } else if (deselect && m_selection.contains(*deselect)) {
         QSet<QString> ids = m_selection;

@@ -209,7 +209,7 @@ QCoro::Task<> BetaStartRunModel::start()
     m_starting = false;
     if (!reply) {
         const RunnerError &error = reply.error();
-        m_retry.set([this] { return start(); });
+        m_retry.set(RetryAction::after(error, [this] { return start(); }));
         m_error = error.isServer() && error.message().contains(u"No geo regions")
             ? QStringLiteral("Add a geo region (Geo Regions tab) before starting a geo-distributed run.")
             : BetaRequests::failureText(error);

@@ -171,7 +171,7 @@ QCoro::Task<> BetaTestEditorModel::generate()
         co_return;
     m_generating = false;
     if (!reply) {
-        m_retry.set([this] { return generate(); });
+        m_retry.set(RetryAction::after(reply.error(), [this] { return generate(); }));
         m_error = BetaRequests::failureText(reply.error());
     } else if (const QStringList found = BetaTestEditing::suggestions(*reply); found.isEmpty()) {
         m_retry.set([this] { return generate(); });
@@ -202,7 +202,7 @@ QCoro::Task<> BetaTestEditorModel::save()
         co_return;
     m_saving = false;
     if (!reply) {
-        m_retry.set([this] { return save(); });
+        m_retry.set(RetryAction::after(reply.error(), [this] { return save(); }));
         m_error = BetaRequests::failureText(reply.error());
         Q_EMIT changed();
         co_return;

@@ -389,7 +389,7 @@ QCoro::Task<> BetaTestingModel::remove(BetaProject project)
     if (!self)
         co_return;
     if (!reply) {
-        m_retry.set([this, project] { return remove(project); });
+        m_retry.set(RetryAction::after(reply.error(), [this, project] { return remove(project); }));
         m_actionError.set(ActionError(
             QStringLiteral("Couldn't delete the webapp"), BetaRequests::failureText(reply.error())));
         co_return;

@@ -123,7 +123,7 @@ QCoro::Task<> BetaTriageQueueModel::reviewOf(QString id, int value)
     m_inReview.remove(id);
     if (!reply) {
         if (!BetaRequests::isCancellation(reply.error())) {
-            m_retry.set([this, id, value] { return reviewOf(id, value); });
+            m_retry.set(RetryAction::after(reply.error(), [this, id, value] { return reviewOf(id, value); }));
             m_error = BetaRequests::failureText(reply.error());
             Q_EMIT changed();
         }

@@ -354,7 +354,7 @@ QCoro::Task<> BetaWebappEditorModel::save()
     if (!self)
         co_return;
     if (!reply) {
-        m_retry.set([this] { return save(); });
+        m_retry.set(RetryAction::after(reply.error(), [this] { return save(); }));
         fail(reply.error());
         co_return;
     }
@@ -372,7 +372,7 @@ QCoro::Task<> BetaWebappEditorModel::save()
         if (!self)
             co_return;
         if (!boardReply) {
-            m_retry.set([this] { return save(); });
+            m_retry.set(RetryAction::after(boardReply.error(), [this] { return save(); }));
             fail(boardReply.error());
             co_return;
         }
@@ -434,7 +434,7 @@ QCoro::Task<> BetaWebappEditorModel::generateWebhook()
         co_return;
     m_webhookBusy = false;
     if (!reply) {
-        m_retry.set([this] { return generateWebhook(); });
+        m_retry.set(RetryAction::after(reply.error(), [this] { return generateWebhook(); }));
         m_error = BetaRequests::failureText(reply.error());
         Q_EMIT changed();
         co_return;
@@ -466,7 +466,7 @@ QCoro::Task<> BetaWebappEditorModel::revokeWebhook()
         co_return;
     m_webhookBusy = false;
     if (!reply) {
-        m_retry.set([this] { return revokeWebhook(); });
+        m_retry.set(RetryAction::after(reply.error(), [this] { return revokeWebhook(); }));
         m_error = BetaRequests::failureText(reply.error());
     } else {
         m_hasWebhook = false;
@@ -486,7 +486,7 @@ QCoro::Task<> BetaWebappEditorModel::loadYAML()
     if (!self)
         co_return;
     if (!text) {
-        m_retry.set([this] { return loadYAML(); });
+        m_retry.set(RetryAction::after(text.error(), [this] { return loadYAML(); }));
         m_error = BetaRequests::failureText(text.error());
         Q_EMIT changed();
         co_return;

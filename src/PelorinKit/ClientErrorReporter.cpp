@@ -85,6 +85,7 @@ bool ClientErrorReporter::shouldReport(const CloudError &error)
     case CloudError::Kind::PaymentRequired:
     case CloudError::Kind::Transport:
     case CloudError::Kind::Unauthorized:
+    case CloudError::Kind::NotSent:
         return false;
     }
     return true;

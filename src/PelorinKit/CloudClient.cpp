@@ -109,7 +109,7 @@ CloudTask<CloudClient::Exchange> CloudClient::perform(QUrl base, TokenProvider t
 {
     if (!isAllowedBase(base))
         co_return std::unexpected(
-            CloudError::transport(u"The cloud address must use https; nothing was sent."_s));
+            CloudError::notSent(u"The cloud address must use https; nothing was sent."_s));
 
     const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     call.timeout = timeout;
@@ -131,9 +131,9 @@ CloudTask<CloudClient::Exchange> CloudClient::perform(QUrl base, TokenProvider t
         const HttpFailure &failure = result.error();
         switch (failure.kind) {
         case HttpFailure::Kind::InvalidAddress:
-            co_return std::unexpected(CloudError::transport(u"The request address is not valid."_s));
         case HttpFailure::Kind::UnwritableBody: // a number JSON cannot carry; nothing is sent or logged
-            co_return std::unexpected(CloudError::transport(u"The request could not be encoded."_s));
+        case HttpFailure::Kind::MissingSegment:
+            co_return std::unexpected(CloudError::notSent(HttpFailure::refusalText(failure.kind)));
         case HttpFailure::Kind::Transport:
             break;
         }

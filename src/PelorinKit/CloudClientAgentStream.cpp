@@ -271,13 +271,14 @@ QCoro::AsyncGenerator<AgentLine> agentStreamLines(QUrl base, CloudClient::TokenP
 {
     if (!CloudClient::isAllowedBase(base)) {
         co_yield AgentLine(
-            std::unexpected(CloudError::transport(u"The cloud address must use https; nothing was sent."_s)));
+            std::unexpected(CloudError::notSent(u"The cloud address must use https; nothing was sent."_s)));
         co_return;
     }
     const std::optional<QUrl> url
         = UrlPath(agentPath).appendedTo(base.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString());
     if (!url) {
-        co_yield AgentLine(std::unexpected(CloudError::transport(u"The request address is not valid."_s)));
+        co_yield AgentLine(
+            std::unexpected(CloudError::notSent(u"The request's address isn't valid, so it wasn't sent."_s)));
         co_return;
     }
     QNetworkRequest http(*url);

@@ -27,6 +27,11 @@ CloudError CloudError::unauthorized()
     return CloudError(Kind::Unauthorized, 0, QString(), false);
 }
 
+CloudError CloudError::notSent(QString reason)
+{
+    return CloudError(Kind::NotSent, 0, std::move(reason), false);
+}
+
 static QString sessionExpired()
 {
     return QStringLiteral("Your session has expired. Sign in again.");
@@ -38,6 +43,7 @@ QString CloudError::errorDescription() const
     case Kind::PaymentRequired:
     case Kind::Server:
     case Kind::Transport:
+    case Kind::NotSent:
         return m_text;
     case Kind::Decoding:
         return u"Unexpected response from Pelorin Cloud (" % m_text % u").";
@@ -68,6 +74,8 @@ QString CloudError::logDescription() const
         return QStringLiteral("CloudError.decoding");
     case CloudError::Kind::Unauthorized:
         return QStringLiteral("CloudError.unauthorized");
+    case CloudError::Kind::NotSent:
+        return QStringLiteral("CloudError.notSent");
     }
     return QStringLiteral("CloudError");
 }

@@ -12,7 +12,7 @@ class CloudError
 {
 public:
     // Declaration order is the code reported in error reports (see code()).
-    enum class Kind { PaymentRequired, Server, Transport, Decoding, Unauthorized };
+    enum class Kind { PaymentRequired, Server, Transport, Decoding, Unauthorized, NotSent };
 
     // The service answered 402.
     static CloudError paymentRequired(QString message);
@@ -26,6 +26,9 @@ public:
     static CloudError decoding(QString detail);
     // The service answered 401.
     static CloudError unauthorized();
+    // A request refused before it went out (an address or a body that cannot be written);
+    // `reason` is the user's text. Sending it again would be refused again.
+    static CloudError notSent(QString reason);
 
     Kind kind() const noexcept { return m_kind; }
     // The HTTP status of a Server error; 0 for every other kind.
@@ -38,7 +41,8 @@ public:
     // The localized description of the error.
     QString errorDescription() const;
     // "CloudError.paymentRequired", "CloudError.server(503)", "CloudError.transport",
-    // "CloudError.decoding", "CloudError.unauthorized": the case, never the text (Log::describe).
+    // "CloudError.decoding", "CloudError.unauthorized", "CloudError.notSent": the case, never the
+    // text (Log::describe).
     QString logDescription() const;
     // One sentence for the user.
     QString userMessage() const;

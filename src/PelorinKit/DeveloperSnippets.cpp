@@ -147,7 +147,8 @@ QCoro::Task<std::expected<QString, CloudError>> aiPromptWithDocs(const QUrl &ori
     // The guide steers the user's coding assistant: never take it over plain http from afar.
     const QString scheme = origin.scheme().toLower();
     if (!(scheme == u"https" || (scheme == u"http" && isLoopback(origin.host()))))
-        co_return std::unexpected(CloudError::transport(u"The documentation address must use https."_s));
+        co_return std::unexpected(
+            CloudError::notSent(u"The documentation address must use https; nothing was sent."_s));
     const QUrl address(originText(origin) + u"/api/v1/docs.md"_s);
     const QString prompt = aiPrompt(origin, appName, ingestKey);
     const QString key = ingestKey.value_or(QString());

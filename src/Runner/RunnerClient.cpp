@@ -59,9 +59,9 @@ RunnerError failureError(const HttpFailure &failure)
 {
     switch (failure.kind) {
     case HttpFailure::Kind::InvalidAddress:
-        return RunnerError::unreachable(QStringLiteral("invalid request path"));
     case HttpFailure::Kind::UnwritableBody:
-        return RunnerError::unreachable(QStringLiteral("request body could not be encoded"));
+    case HttpFailure::Kind::MissingSegment:
+        return RunnerError::notSent(HttpFailure::refusalText(failure.kind));
     case HttpFailure::Kind::Transport:
         break;
     }

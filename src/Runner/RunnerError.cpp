@@ -9,6 +9,13 @@ RunnerError RunnerError::unreachable(QString detail)
     return error;
 }
 
+RunnerError RunnerError::notSent(QString reason)
+{
+    RunnerError error(Kind::NotSent);
+    error.m_text = std::move(reason);
+    return error;
+}
+
 RunnerError RunnerError::server(int status, QString message, std::optional<RunnerErrorDetail> detail)
 {
     RunnerError error(Kind::Server);
@@ -41,6 +48,7 @@ QString RunnerError::errorDescription() const
     case Kind::Unreachable:
         return u"The runner is not reachable (" % m_text % u").";
     case Kind::Server:
+    case Kind::NotSent:
         return m_text;
     case Kind::Unauthorized:
         return QStringLiteral("Your runner session has expired. Sign in again.");

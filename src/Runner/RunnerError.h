@@ -26,9 +26,12 @@ struct RunnerErrorDetail
 class RunnerError
 {
 public:
-    enum class Kind { Unreachable, Server, Unauthorized };
+    enum class Kind { Unreachable, Server, Unauthorized, NotSent };
 
     static RunnerError unreachable(QString detail);
+    // A request refused before it went out (an id it needs is missing, an address or a body that
+    // cannot be written); `reason` is the user's text. Sending it again would be refused again.
+    static RunnerError notSent(QString reason);
     static RunnerError server(
         int status, QString message, std::optional<RunnerErrorDetail> detail = std::nullopt);
     static RunnerError unauthorized();
@@ -42,8 +45,9 @@ public:
     bool isUnreachable() const { return m_kind == Kind::Unreachable; }
     bool isServer() const { return m_kind == Kind::Server; }
     bool isUnauthorized() const { return m_kind == Kind::Unauthorized; }
+    bool isNotSent() const { return m_kind == Kind::NotSent; }
 
-    QString unreachableDetail() const { return m_text; } // unreachable only
+    QString unreachableDetail() const { return m_text; } // unreachable only (a not-sent reason too)
     int status() const { return m_status; } // server only, else 0
     QString message() const { return m_text; } // server only
     const std::optional<RunnerErrorDetail> &detail() const { return m_detail; }

@@ -128,6 +128,8 @@ private:
 QCoro::Task<HttpCall::Result> perform(
     QUrl base, HttpCall::TokenProvider token, QNetworkAccessManager *session, HttpRequest call)
 {
+    if (call.path.lacksSegment())
+        co_return std::unexpected(HttpFailure { HttpFailure::Kind::MissingSegment });
     const std::optional<QUrl> url = requestUrl(base, call);
     if (!url) // a "." or ".." segment would be sent as a request to another endpoint
         co_return std::unexpected(HttpFailure { HttpFailure::Kind::InvalidAddress });
@@ -209,6 +211,21 @@ QByteArray HttpReply::header(QByteArrayView name) const
     for (const auto &[key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value.isNull() ? QByteArray("") : value;
+    }
+    return {};
+}
+
+QString HttpFailure::refusalText(Kind kind)
+{
+    switch (kind) {
+    case Kind::InvalidAddress:
+        return QStringLiteral("The request's address isn't valid, so it wasn't sent.");
+    case Kind::UnwritableBody:
+        return QStringLiteral("The request holds a value that can't be written as JSON, so it wasn't sent.");
+    case Kind::MissingSegment:
+        return QStringLiteral("This item has no ID, so the request wasn't sent.");
+    case Kind::Transport:
+        break;
     }
     return {};
 }

@@ -84,8 +84,11 @@ struct HttpFailure
     enum class Kind {
         InvalidAddress, // the path (a "." or ".." segment) or the query makes no valid URL; nothing sent
         UnwritableBody, // the body holds a value JSON cannot carry (a non-finite number); nothing sent
+        MissingSegment, // the path lacks a segment (an empty id, UrlPath::lacksSegment); nothing sent
         Transport, // no whole answer: network failure, time-out, cancellation, not HTTP
     };
+    // What the user is told of a request refused before it went out (every kind but Transport).
+    static QString refusalText(Kind kind);
 
     Kind kind = Kind::Transport;
     // Transport: Qt's error. A time-out is TimeoutError (Qt reports it as a cancel); ProtocolFailure

@@ -39,7 +39,9 @@ UrlPath::UrlPath(const QString &literal)
 UrlPath UrlPath::segments(const QStringList &segments)
 {
     QString encoded;
+    bool lacksSegment = false;
     for (const QString &segment : segments) {
+        lacksSegment = lacksSegment || segment.isEmpty();
         encoded += u'/';
         if (segment == u"." || segment == u"..")
             encoded += QStringLiteral("%2E").repeated(segment.size());
@@ -48,6 +50,7 @@ UrlPath UrlPath::segments(const QStringList &segments)
     }
     UrlPath path;
     path.m_encoded = encoded;
+    path.m_lacksSegment = lacksSegment;
     return path;
 }
 

@@ -9,7 +9,9 @@
 // other character a path cannot hold ("?", "#", "%", space, non-ASCII as UTF-8 bytes, ...); a "%"
 // in literal text is a percent sign, never the start of an escape. segments() encodes each element
 // as exactly one segment: "/" inside it is encoded too, and a segment that is "." or ".." is written
-// %2E / %2E%2E. The encoded text is used as is, never encoded a second time.
+// %2E / %2E%2E; an empty one (an id the caller does not have) leaves the path lacking a segment,
+// which the one HTTP call refuses to send: it would name the collection above it. The encoded text
+// is used as is, never encoded a second time.
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -30,6 +32,8 @@ public:
 
     QString encoded() const { return m_encoded; }
     bool isEmpty() const { return m_encoded.isEmpty(); }
+    // Made by segments() with an empty element.
+    bool lacksSegment() const { return m_lacksSegment; }
 
     // `base` (an absolute URL in text form, without query) followed by this path: a leading "/"
     // joins without doubling. Nothing when the result is not a valid URL, or when the URL library
@@ -41,6 +45,7 @@ public:
 
 private:
     QString m_encoded;
+    bool m_lacksSegment = false;
 };
 
 } // namespace Pelorin

@@ -12,7 +12,8 @@ namespace {
 QCoro::Task<std::expected<JSONValue, RunnerError>> refused()
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_return std::unexpected(RunnerError::unreachable(QStringLiteral("invalid request path")));
+    co_return std::unexpected(
+        RunnerError::notSent(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment)));
 }
 
 } // namespace

@@ -25,8 +25,8 @@ HttpRequest make(const QStringList &prefix, QByteArray method, const QStringList
     std::optional<JSONValue> body, std::chrono::milliseconds wait, CancellationToken cancel);
 
 // One request on the runner in use. A failure has gone to the account (a 401 signs it out) and to
-// the error reports before it is returned; a refused request fails as an unreachable runner
-// would, on a later turn.
+// the error reports before it is returned; a refused request fails with RunnerError::notSent, which
+// says the item has no ID, on a later turn.
 QCoro::Task<std::expected<JSONValue, RunnerError>> send(WFRunnerLink runner, HttpRequest request);
 // The same request on `client`, its failure handed to no one: for optional calls whose failure
 // only leaves part of a page blank. Refused as send() refuses.

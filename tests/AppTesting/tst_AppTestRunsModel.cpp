@@ -3,6 +3,7 @@
 #include "AppTesting/AppTestRunsView.h"
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
+#include "SettleRequests.h"
 #include "TestRegistry.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
@@ -282,6 +283,29 @@ private Q_SLOTS:
         QCoro::waitFor(page.model.rerunFailed(u"a"_s));
         QVERIFY(page.path.isEmpty());
         QCOMPARE(f.count(runsKey), 3);
+    }
+
+    // A run the runner listed without an id: its stop is refused before it goes out, the line says
+    // why, and Retry sends nothing; a failure of a sent request is offered again.
+    void aRefusedRequestSaysWhyAndRetryDoesNotRepeatIt()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runsKey, runsOf({ { "", "running", 1, 0, 1 }, { "a", "running", 2, 0, 1 } }));
+        f.makeReady();
+        RunsPage page(f);
+        QCoro::waitFor(page.model.load());
+        f.runner.clearRequests();
+        QCoro::waitFor(page.model.stop(page.model.runs().first().id));
+        QCOMPARE(page.model.actionError(), u"This item has no ID, so the request wasn't sent."_s);
+        QTRY_COMPARE(f.count(runsKey), 1); // the reload after the stop
+        page.model.retryAction();
+        QVERIFY(Test::settleRequests({ &f.runner }));
+        QCOMPARE(f.sent(), QStringList { runsKey });
+
+        QCoro::waitFor(page.model.stop(u"a"_s)); // 404
+        QCOMPARE(page.model.actionError(), u"Not Found"_s);
+        page.model.retryAction();
+        QTRY_COMPARE(f.count(u"POST /api/app-testing/runs/a/stop"_s), 2);
     }
 
     void thePageShowsTheHeaderTableAndMenus()

@@ -159,7 +159,9 @@ private Q_SLOTS:
         QCOMPARE(f.view->overlay()->showing(), LoadingOverlay::Showing::Empty);
         QVERIFY(!f.view->banner()->isVisible());
         f.runner.close();
-        QCoro::waitFor(f.view->model().run(BetaFlow::blank()));
+        BetaFlow flow = BetaFlow::blank();
+        flow.id = u"f1"_s;
+        QCoro::waitFor(f.view->model().run(flow));
         QVERIFY(f.view->banner()->isVisible());
         QCOMPARE(f.view->banner()->message(), BetaTesting::unreachableText);
         // Retry starts the run again: with the runner still gone it fails again.

@@ -421,6 +421,8 @@ private Q_SLOTS:
             << QByteArray("/api/v1/errors/-7");
         QTest::newRow("a dot-dot id is never sent")
             << Call([](CloudClient &c) { return asJSON(c.revokeToken(u".."_s)); }) << QByteArray();
+        QTest::newRow("an empty id is never sent, not even as the collection")
+            << Call([](CloudClient &c) { return asJSON(c.deleteApp(QString())); }) << QByteArray();
     }
 
     void idsAreOnePathSegment()
@@ -433,7 +435,7 @@ private Q_SLOTS:
 
         if (rawPath.isNull()) {
             QVERIFY(!result);
-            QCOMPARE(result.error->kind(), CloudError::Kind::Transport);
+            QCOMPARE(result.error->kind(), CloudError::Kind::NotSent);
             QCOMPARE(m_cloud->requestCount(), 0);
         } else {
             QCOMPARE(m_cloud->requestCount(), 1);

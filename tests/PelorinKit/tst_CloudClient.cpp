@@ -52,6 +52,8 @@ CloudError expectedError(CloudError::Kind kind, int status, const QString &messa
         return CloudError::transport(message);
     case CloudError::Kind::Decoding:
         return CloudError::decoding(message);
+    case CloudError::Kind::NotSent:
+        return CloudError::notSent(message);
     }
     return CloudError::unauthorized();
 }
@@ -579,7 +581,7 @@ private Q_SLOTS:
         if (refused) {
             QVERIFY(!result);
             QCOMPARE(result.error(),
-                CloudError::transport(u"The cloud address must use https; nothing was sent."_s));
+                CloudError::notSent(u"The cloud address must use https; nothing was sent."_s));
             QCOMPARE(m_tokenAsked, 0);
             QCOMPARE(m_cloud->requestCount(), 0);
         } else {

@@ -101,7 +101,7 @@ private Q_SLOTS:
         const auto result = QCoro::waitFor(DeveloperSnippets::aiPromptWithDocs(
             QUrl(u"http://cloud.example.com"_s), u"Shop"_s, std::nullopt));
         QVERIFY(!result);
-        QCOMPARE(result.error().kind(), CloudError::Kind::Transport);
+        QCOMPARE(result.error().kind(), CloudError::Kind::NotSent);
     }
 };
 

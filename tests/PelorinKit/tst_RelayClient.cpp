@@ -66,7 +66,7 @@ private Q_SLOTS:
             QUrl(u"http://relay.example.com"_s), [] { return std::optional<QString>(u"tok"_s); });
         const auto refused = relayWait(remote.runnerLive());
         QVERIFY(!refused);
-        QCOMPARE(refused.error().kind(), CloudError::Kind::Transport);
+        QCOMPARE(refused.error().kind(), CloudError::Kind::NotSent);
     }
 
     void replies_data()
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(m_relay->lastRequest().rawPath, QByteArray("/api/runner/findings/a%2Fb%3Fc"));
         // An id that would climb out of its endpoint is refused before anything is sent.
         const qsizetype sent = m_relay->requestCount();
-        QCOMPARE(relayWait(client.runnerFinding(u".."_s)).error().kind(), CloudError::Kind::Transport);
+        QCOMPARE(relayWait(client.runnerFinding(u".."_s)).error().kind(), CloudError::Kind::NotSent);
         QCOMPARE(m_relay->requestCount(), sent);
 
         m_relay->answerPrefix(

@@ -619,6 +619,7 @@ private Q_SLOTS:
         QVERIFY(!isTransientRunnerError(CloudError::unauthorized()));
         QVERIFY(!isTransientRunnerError(CloudError::paymentRequired({})));
         QVERIFY(!isTransientRunnerError(CloudError::decoding({})));
+        QVERIFY(!isTransientRunnerError(CloudError::notSent(u"x"_s))); // it would be refused again
     }
 };
 

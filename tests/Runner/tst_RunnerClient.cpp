@@ -115,12 +115,28 @@ private Q_SLOTS:
         QCOMPARE(request.queryValue("q"), tricky);
     }
 
-    // A "." or ".." id would be normalised into a request to another endpoint.
-    void dotSegmentIdsAreNeverSent()
+    // A "." or ".." id would be normalised into a request to another endpoint, an empty one would
+    // name the collection above it: neither is sent, and the refusal says why.
+    void idsThatNameAnotherEndpointAreNeverSent_data()
     {
-        const Result result = run(clientFor(m_server), { .path = UrlPath::segments({ "runs", ".." }) });
+        QTest::addColumn<QStringList>("segments");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("dot-dot") << QStringList { "runs", ".." }
+                                 << "The request's address isn't valid, so it wasn't sent.";
+        QTest::newRow("empty, before an action")
+            << QStringList { "runs", "", "stop" } << "This item has no ID, so the request wasn't sent.";
+        QTest::newRow("empty, last") << QStringList { "runs", "" }
+                                     << "This item has no ID, so the request wasn't sent.";
+    }
+    void idsThatNameAnotherEndpointAreNeverSent()
+    {
+        QFETCH(QStringList, segments);
+        QFETCH(QString, reason);
+        const Result result
+            = run(clientFor(m_server), { .method = "DELETE", .path = UrlPath::segments(segments) });
         QVERIFY(!result);
-        QVERIFY(result.error().isUnreachable());
+        QCOMPARE(result.error(), RunnerError::notSent(reason));
+        QVERIFY(!isCancellation(result.error()));
         QCOMPARE(m_server.requestCount(), 0);
     }
 
@@ -201,7 +217,8 @@ private Q_SLOTS:
             = JSONValue::object({ { "runs", JSONValue::array({ JSONValue::number(number) }) } });
         const Result result = run(clientFor(m_server), { .method = "PUT", .body = body });
         QVERIFY(!result);
-        QCOMPARE(result.error(), RunnerError::unreachable("request body could not be encoded"));
+        QCOMPARE(result.error(),
+            RunnerError::notSent(HttpFailure::refusalText(HttpFailure::Kind::UnwritableBody)));
         QVERIFY(!isCancellation(result.error()));
         QCOMPARE(m_server.requestCount(), 0);
     }

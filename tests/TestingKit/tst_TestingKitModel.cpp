@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 #include "TestingKit/KeyedTurns.h"
 #include "TestingKit/NewestLoad.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingCharts.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRequests.h"
@@ -258,6 +259,9 @@ private Q_SLOTS:
         QCOMPARE(TestingText::failure(RunnerError::server(409, u"Busy"_s)), u"Busy"_s);
         QCOMPARE(TestingText::failure(RunnerError::unauthorized()),
             u"Your runner session has expired. Sign in again."_s);
+        QCOMPARE(
+            TestingText::failure(RunnerError::notSent(u"This item has no ID, so the request wasn't sent."_s)),
+            u"This item has no ID, so the request wasn't sent."_s);
     }
 
     void optionalStringTrimsToNull()
@@ -546,10 +550,14 @@ private Q_SLOTS:
             if (r.rawPath.startsWith("/api/auto-testing"))
                 paths.append(QString::fromUtf8(r.rawPath));
         if (sent.isEmpty()) {
-            // Refused here, not answered by whatever the runner has at a shorter path.
-            QVERIFY(!reply && reply.error().isUnreachable());
-            QVERIFY(!quiet && quiet.error().isUnreachable());
+            // Refused here, not answered by whatever the runner has at a shorter path; it says what
+            // is wrong, and nothing keeps it to be sent again.
+            const RunnerError refused
+                = RunnerError::notSent(u"This item has no ID, so the request wasn't sent."_s);
+            QVERIFY(!reply && reply.error() == refused);
+            QVERIFY(!quiet && quiet.error() == refused);
             QVERIFY(paths.isEmpty());
+            QVERIFY(!RetryAction::after(reply.error(), [] { return QCoro::Task<>(); }));
         } else {
             QVERIFY(reply);
             QVERIFY(quiet);

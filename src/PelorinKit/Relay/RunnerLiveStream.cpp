@@ -183,15 +183,15 @@ LiveStream RunnerHTTP::liveStream() const
     LiveStream stream;
     if (!CloudClient::isAllowedBase(baseURL)) {
         stream.writer().push(LiveStream::Event::failed(
-            CloudError::transport(u"The cloud address must use https; nothing was sent."_s)));
+            CloudError::notSent(u"The cloud address must use https; nothing was sent."_s)));
         return stream;
     }
     const std::optional<QUrl> url
         = UrlPath(streamPath)
               .appendedTo(baseURL.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString());
     if (!url) {
-        stream.writer().push(
-            LiveStream::Event::failed(CloudError::transport(u"The request address is not valid."_s)));
+        stream.writer().push(LiveStream::Event::failed(
+            CloudError::notSent(u"The request's address isn't valid, so it wasn't sent."_s)));
         return stream;
     }
     QNetworkRequest request(*url);

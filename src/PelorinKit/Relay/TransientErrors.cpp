@@ -15,6 +15,7 @@ bool isTransientRunnerError(const CloudError &error)
     case CloudError::Kind::PaymentRequired:
     case CloudError::Kind::Decoding:
     case CloudError::Kind::Unauthorized:
+    case CloudError::Kind::NotSent: // it would be refused again
         return false;
     }
     return false;

@@ -39,7 +39,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> passwordChecked(
 {
     auto sentCall = operation(client);
     auto sent = co_await std::move(sentCall);
-    if (sent || sent.error().isUnreachable())
+    if (sent || sent.error().isUnreachable() || sent.error().isNotSent())
         co_return sent;
     const RunnerError &error = sent.error();
     if (error.isServer()) {
