@@ -222,6 +222,12 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     setLoadState(LoadState::loaded());
     Q_EMIT changed();
 
+    // A run that names no project has no trend to ask for.
+    if (m_run->projectId.isEmpty()) {
+        m_sparkline.clear();
+        Q_EMIT changed();
+        co_return;
+    }
     UrlPath trendPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
         QStringLiteral("sparklines"), m_run->projectId });
     const auto trend = co_await AppTestRequests::get(runner, std::move(trendPath), cancel);
