@@ -1,4 +1,5 @@
 #include "AppTesting/AppTestingModel.h"
+#include "Shared/CountedWords.h"
 
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
@@ -198,9 +199,7 @@ QString AppTestingModel::subtitle() const
 {
     const qsizetype archived
         = std::count_if(m_projects.begin(), m_projects.end(), [](const auto &p) { return p.archived; });
-    const auto count = [](qsizetype n) {
-        return n == 1 ? QStringLiteral("1 project") : QString::number(n) + u" projects";
-    };
+    const auto count = [](qsizetype n) { return counted(n, u"project", u"projects"); };
     if (archived > 0 && !m_showArchived)
         return count(m_projects.size() - archived) + u" \u00B7 " + QString::number(archived) + u" archived";
     return count(m_projects.size());

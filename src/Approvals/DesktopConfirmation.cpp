@@ -1,4 +1,5 @@
 #include "Approvals/DesktopConfirmation.h"
+#include "Shared/CountedWords.h"
 
 #include "Shared/OutsideText.h"
 
@@ -65,7 +66,7 @@ std::optional<QString> macroDetail(const DesktopConfirmation &c)
     if (title)
         parts.append(*title);
     if (n > 0)
-        parts.append(QString::number(n) + (n == 1 ? QStringLiteral(" step") : QStringLiteral(" steps")));
+        parts.append(counted(n, u"step", u"steps"));
     if (parts.isEmpty())
         return std::nullopt;
     return parts.join(QStringLiteral(" · "));

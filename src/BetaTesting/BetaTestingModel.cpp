@@ -1,4 +1,5 @@
 #include "BetaTesting/BetaTestingModel.h"
+#include "Shared/CountedWords.h"
 
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
@@ -303,7 +304,7 @@ std::optional<BetaProject> BetaTestingModel::actedOn(const QSet<QString> &ids) c
 QString BetaTestingModel::subtitle() const
 {
     const qsizetype count = m_projects.size();
-    return count == 1 ? QStringLiteral("1 webapp") : QString::number(count) + u" webapps";
+    return counted(count, u"webapp", u"webapps");
 }
 
 void BetaTestingModel::openProject(const BetaProject &project)

@@ -1,4 +1,5 @@
 #include "LoadTesting/LoadTestingModel.h"
+#include "Shared/CountedWords.h"
 
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
@@ -186,7 +187,7 @@ QString LoadTestingModel::subtitle() const
 {
     const auto shown = std::count_if(
         m_projects.begin(), m_projects.end(), [](const LoadTestProject &p) { return !p.archived; });
-    return shown == 1 ? QStringLiteral("1 project") : QString::number(shown) + u" projects";
+    return counted(shown, u"project", u"projects");
 }
 
 QString LoadTestingModel::emptyTitle() const

@@ -188,7 +188,7 @@ LoadTestConfig LoadTestConfig::fromJSON(const JSONValue &json)
 QString LoadTestConfig::summary() const
 {
     const qsizetype count = endpoints.size();
-    return QString::number(count) + (count == 1 ? u" endpoint" : u" endpoints") + u" · "
+    return counted(count, u"endpoint", u"endpoints") + u" · "
         + counted(concurrency, u"connection", u"connections") + u" · " + QString::number(durationSeconds)
         + u"s · " + rampPattern;
 }

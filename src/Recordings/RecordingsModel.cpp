@@ -225,7 +225,7 @@ bool RecordingsModel::isFiltered() const
 
 QString RecordingsModel::subtitle() const
 {
-    return m_total == 1 ? QStringLiteral("1 recording") : QString::number(m_total) + u" recordings";
+    return counted(m_total, u"recording", u"recordings");
 }
 
 std::optional<QString> RecordingsModel::storageText() const

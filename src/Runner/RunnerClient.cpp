@@ -1,4 +1,5 @@
 #include "RunnerClient.h"
+#include "Shared/CountedWords.h"
 
 #include "Shared/HttpStatus.h"
 
@@ -35,7 +36,7 @@ QString RunnerClient::waitText(double seconds)
         const qint64 minutes = n / 60 + (n % 60 != 0 ? 1 : 0); // (n + 59) / 60 without overflow
         return QString::number(minutes) + u" minutes";
     }
-    return QString::number(n) + (n == 1 ? u" second" : u" seconds");
+    return counted(n, u"second", u"seconds");
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "RunnerAccount/RunnerGateModel.h"
+#include "Shared/CountedWords.h"
 
 #include "AppModel/AppModel.h"
 
@@ -71,9 +72,9 @@ QString retryText(const QDateTime &at, const QDateTime &now)
     if (seconds <= 0)
         return u"Retrying now"_s;
     if (seconds < 60)
-        return u"Retrying in "_s + QString::number(seconds) + (seconds == 1 ? u" second"_s : u" seconds"_s);
+        return u"Retrying in "_s + counted(seconds, u"second", u"seconds");
     const qint64 minutes = (seconds + 59) / 60;
-    return u"Retrying in "_s + QString::number(minutes) + (minutes == 1 ? u" minute"_s : u" minutes"_s);
+    return u"Retrying in "_s + counted(minutes, u"minute", u"minutes");
 }
 
 void viewLogs(AppModel &model)

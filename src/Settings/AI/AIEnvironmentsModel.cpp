@@ -1,4 +1,5 @@
 #include "Settings/AI/AIEnvironmentsModel.h"
+#include "Shared/CountedWords.h"
 
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/OutsideText.h"
@@ -29,7 +30,7 @@ AIEnvironment AIEnvironmentsModel::blank()
 
 QString AIEnvironmentsModel::countText(qsizetype count)
 {
-    return QString::number(count) + (count == 1 ? u" variable"_s : u" variables"_s);
+    return counted(count, u"variable", u"variables");
 }
 
 QString AIEnvironmentsModel::deleteTitle(const AIEnvironment &env)

@@ -1,4 +1,5 @@
 #include "Settings/Connect/ConnEnvImport.h"
+#include "Shared/CountedWords.h"
 
 #include "Shared/TextTrim.h"
 
@@ -24,7 +25,7 @@ QString entryCaption(int count)
 {
     if (count <= 0)
         return {};
-    return QString::number(count) + (count == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
+    return counted(count, u"entry", u"entries");
 }
 
 Outcome Outcome::of(const JSONValue &answer)

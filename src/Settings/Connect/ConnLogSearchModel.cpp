@@ -1,4 +1,5 @@
 #include "Settings/Connect/ConnLogSearchModel.h"
+#include "Shared/CountedWords.h"
 
 #include "AppModel/AppModel.h"
 #include "Settings/Connect/ConnHTTP.h"
@@ -69,7 +70,7 @@ QString ConnLogSearchModel::caption() const
 {
     if (m_lines.size() < m_total)
         return u"Showing %1 of %2 matches"_s.arg(m_lines.size()).arg(m_total);
-    return QString::number(m_total) + (m_total == 1 ? u" match"_s : u" matches"_s);
+    return counted(m_total, u"match", u"matches");
 }
 
 QList<std::pair<QString, QString>> ConnLogSearchModel::rangeQuery() const

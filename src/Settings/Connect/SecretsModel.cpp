@@ -1,4 +1,5 @@
 #include "Settings/Connect/SecretsModel.h"
+#include "Shared/CountedWords.h"
 
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
@@ -50,7 +51,7 @@ QString SecretsModel::usageText(qsizetype count)
 {
     if (count <= 0)
         return QStringLiteral("—");
-    return QString::number(count) + (count == 1 ? QStringLiteral(" workflow") : QStringLiteral(" workflows"));
+    return counted(count, u"workflow", u"workflows");
 }
 
 QString SecretsModel::scopeText(const QString &scope)
