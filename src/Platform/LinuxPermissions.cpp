@@ -8,7 +8,6 @@
 #include "Platform/PlatformPermissions.h"
 #include "Shared/Log.h"
 
-#include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -23,6 +22,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <coroutine>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -162,17 +162,67 @@ private:
     int m_closed = 0;
 };
 
+// Waits for a D-Bus call's answer, or for a cancel, which ends the wait at once: the answer comes
+// on a later turn at the soonest (even one that failed before it was sent), and that turn may never
+// come to a pane being closed. A call answered already is not waited for. Copyable, as GCC 12 copies
+// a named awaiter: the copies share one wait.
+class AnswerOrCancel
+{
+public:
+    AnswerOrCancel(QDBusPendingCallWatcher &watcher, const CancellationToken &cancel)
+        : m_watcher(&watcher)
+        , m_cancel(cancel)
+    { }
+
+    bool await_ready() const { return m_watcher->isFinished() || m_cancel.isCancelled(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        std::weak_ptr<Wait> weak = m_wait;
+        // Queued: the waiting coroutine destroys the watcher, which must not happen in its signal.
+        // The watcher's end takes a still-queued answer with it.
+        m_wait->answered = QObject::connect(
+            m_watcher, &QDBusPendingCallWatcher::finished, m_watcher,
+            [weak, waiting] {
+                if (auto wait = weak.lock())
+                    wait->cancelled = {};
+                waiting.resume();
+            },
+            Qt::QueuedConnection);
+        m_wait->cancelled = m_cancel.onCancel([weak, waiting] {
+            if (auto wait = weak.lock())
+                QObject::disconnect(wait->answered);
+            waiting.resume();
+        });
+    }
+    void await_resume() const noexcept { }
+
+private:
+    struct Wait
+    {
+        QMetaObject::Connection answered;
+        CancellationToken::Registration cancelled;
+    };
+    QDBusPendingCallWatcher *m_watcher;
+    CancellationToken m_cancel;
+    std::shared_ptr<Wait> m_wait = std::make_shared<Wait>();
+};
+
 class LinuxPermissions final : public PlatformPermissions
 {
 public:
-    QCoro::Task<bool> isGranted(Permission permission) override
+    QCoro::Task<bool> isGranted(Permission permission, CancellationToken cancel) override
     {
         if (permission == Permission::ScreenRecording)
             co_return screenRecording();
+        if (cancel.isCancelled())
+            co_return false;
         auto message = QDBusMessage::createMethodCall(a11yService, a11yPath, propertiesInterface, u"Get"_s);
         message.setArguments({ a11yStatus, u"IsEnabled"_s });
         QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(message, 5000));
-        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+        AnswerOrCancel answer { watcher, cancel }; // named: see Gcc12Coroutines.h
+        co_await answer;
+        if (cancel.isCancelled())
+            co_return false; // reading the unanswered reply would block until it came
         const QDBusPendingReply<QDBusVariant> reply = watcher;
         co_return !reply.isError() && reply.value().variant().toBool();
     }

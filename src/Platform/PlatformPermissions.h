@@ -4,8 +4,12 @@
 // through this interface, so tests give it a fake.
 //
 // Main thread only. The answers of the two reads may come on a later turn of the event loop; a
-// read never fails (a desktop that cannot tell counts as "not granted"). After a read has been
-// awaited, the coroutine touches nothing of the object, so an owner may destroy it meanwhile.
+// read never fails (a desktop that cannot tell counts as "not granted"). A cancelled read ends at
+// once, as "not granted": its answer may take seconds, and nothing of it may outlive the pane that
+// asked. After a read has been awaited, the coroutine touches nothing of the object, so an owner
+// may destroy it meanwhile.
+#include "Shared/Cancellation.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -21,7 +25,7 @@ public:
 
     virtual ~PlatformPermissions() = default;
 
-    virtual QCoro::Task<bool> isGranted(Permission permission) = 0;
+    virtual QCoro::Task<bool> isGranted(Permission permission, CancellationToken cancel) = 0;
     // Asks the desktop for the permission; the outcome shows only through later reads.
     virtual void request(Permission permission) = 0;
     // Starts the desktop's settings program on the matching page; does nothing on a desktop

@@ -19,10 +19,10 @@ QCoro::Task<> PermissionsModel::poll(CancellationToken cancel)
 {
     QPointer self(this);
     while (!cancel.isCancelled()) {
-        const bool accessibility = co_await m_platform.isGranted(Permission::Accessibility);
+        const bool accessibility = co_await m_platform.isGranted(Permission::Accessibility, cancel);
         if (!self || cancel.isCancelled())
             co_return;
-        const bool screenRecording = co_await m_platform.isGranted(Permission::ScreenRecording);
+        const bool screenRecording = co_await m_platform.isGranted(Permission::ScreenRecording, cancel);
         if (!self || cancel.isCancelled())
             co_return;
         const bool differs

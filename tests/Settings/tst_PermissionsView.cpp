@@ -33,7 +33,7 @@ public:
     explicit FakePermissions(FakeDesktop &desktop)
         : m_desktop(desktop)
     { }
-    QCoro::Task<bool> isGranted(Permission permission) override
+    QCoro::Task<bool> isGranted(Permission permission, CancellationToken) override
     {
         ++m_desktop.reads;
         co_return permission == Permission::Accessibility ? m_desktop.accessibility
@@ -45,6 +45,11 @@ public:
 private:
     FakeDesktop &m_desktop;
 };
+
+QCoro::Task<> readInto(PlatformPermissions &desktop, std::optional<bool> &granted, CancellationToken cancel)
+{
+    granted = co_await desktop.isGranted(Permission::Accessibility, cancel);
+}
 
 struct PaneFixture
 {
@@ -128,6 +133,22 @@ private Q_SLOTS:
         for (QLabel *label : p.view.findChildren<QLabel *>())
             QVERIFY2(!label->text().contains(QStringLiteral("Automation")), qPrintable(label->text()));
         QCOMPARE(p.view.findChildren<QPushButton *>().size(), 4);
+    }
+
+    // The desktop's own read, with or without a session bus: it may be answered at once (no bus) or
+    // on a later turn, which may never come to a pane being closed; a cancel ends it right away.
+    void aCancelledReadOfTheDesktopEndsAtOnce()
+    {
+        const auto desktop = PlatformPermissions::forThisDesktop();
+        CancellationSource source;
+        std::optional<bool> cancelled;
+        const auto first = readInto(*desktop, cancelled, source.token());
+        source.cancel();
+        QVERIFY(cancelled.has_value());
+
+        std::optional<bool> answered; // whatever the desktop says
+        const auto second = readInto(*desktop, answered, {});
+        QTRY_VERIFY(answered.has_value());
     }
 
     void settingsProgramComesFromTheDesktopName_data()
