@@ -54,11 +54,20 @@ struct AppFixture
     RunnerAuth &auth() { return model->auth(); }
     RunnerEndpoint endpoint() const { return RunnerEndpoint(runner.port()); }
 
-    // Attaches to the fake runner; the first refresh runs against its account routes.
+    // Attaches to the fake runner; the first refresh runs against its account routes. The health
+    // probe's two-second limit is real time, which a loaded machine can pass before the fake runner
+    // (served on this same thread) answers: a start that found no runner is then made again.
     void startRunner()
     {
-        QCoro::waitFor(model->supervisor().start());
-        QTRY_VERIFY(model->supervisor().phase().kind() == RunnerSupervisor::Phase::Kind::Running);
+        const auto running
+            = [this] { return model->supervisor().phase().kind() == RunnerSupervisor::Phase::Kind::Running; };
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!running())
+                    QCoro::waitFor(model->supervisor().start());
+                return running();
+            },
+            60'000));
     }
 
     // The runner running, the account signed in as "Ada" and the event socket connected.
