@@ -264,6 +264,22 @@ QStringList emptyStates(QWidget *root)
     return titles;
 }
 
+// A visible text of `root` that tells the user the runner's session ended or to sign in to it.
+bool saysToSignIn(QWidget *root)
+{
+    const QStringList texts { u"Your runner session has expired. Sign in again."_s,
+        u"Sign in to the local runner"_s };
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisible() && std::any_of(texts.begin(), texts.end(), [&](const QString &t) {
+                return label->text().contains(t);
+            }))
+            return true;
+    for (ErrorBanner *banner : root->findChildren<ErrorBanner *>())
+        if (banner->isVisible() && banner->message().contains(texts.first()))
+            return true;
+    return false;
+}
+
 template<class View> bool visibleOne(QWidget *root)
 {
     const QList<View *> views = root->findChildren<View *>();
@@ -613,11 +629,12 @@ struct tst_FailureWalk::Walk
         if (!settle())
             return fault(route + u" answering 401 never settles");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // A settings pane asks through its own gate.
+        // A settings pane asks through its own gate, or, where only a part of it is the runner's,
+        // says there that the session ended or that signing in is needed.
         const QList<RunnerPane *> panes = page()->findChildren<RunnerPane *>();
         const bool paneAsks = std::any_of(panes.begin(), panes.end(), [](RunnerPane *pane) {
             return pane->isVisible() && pane->presentation() == RunnerPaneModel::Presentation::SignedOut;
-        });
+        }) || (qobject_cast<SettingsView *>(page()) && saysToSignIn(page()));
         const bool asked = route.startsWith(u"cloud ") ? visibleOne<CloudSignInView>(page())
                                                        : visibleOne<RunnerSignInView>(page()) || paneAsks;
         if (!asked)
@@ -665,29 +682,13 @@ void tst_FailureWalk::everyPageShowsEveryFailure()
     const QList<Walk::Target> targets = w.targets();
     // What the shell loads once, whatever page shows, is not a page's.
     QVERIFY(w.settle());
-    // Panes known to say nothing of some failures yet: walked and listed, not failed on. One that
-    // mends must leave this list.
-    const QSet<QString> knownSilent { u"settings about"_s, u"settings permissions"_s, u"settings accounts"_s,
-        u"settings mcp"_s };
-    QStringList known;
     for (const Walk::Target &target : targets) {
         w.where = target.name;
-        const qsizetype before = w.found.size();
         w.walk(target);
         QVERIFY2(!QTest::currentTestFailed(), qPrintable(w.where));
-        if (knownSilent.contains(target.name)) {
-            if (w.found.size() == before) {
-                w.found.append(target.name + u": says every failure now; take it off the known list"_s);
-            } else {
-                known += w.found.mid(before);
-                w.found.resize(before);
-            }
-        }
     }
 
     closer.stop();
-    if (!known.isEmpty())
-        qInfo("Known silent, not failed on:\n%s", qPrintable(known.join(u"\n")));
     if (!w.found.isEmpty())
         QFAIL(qPrintable(u"\n"_s + w.found.join(u"\n")));
 }

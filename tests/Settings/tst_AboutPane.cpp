@@ -5,6 +5,7 @@
 #include "Shared/ClientErrorReport.h"
 #include "TestRegistry.h"
 #include "Update/AppUpdater.h"
+#include "Widgets/ErrorBanner.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -42,6 +43,7 @@ struct AboutFixture
 {
     Test::SettingsFixture f;
     int exports = 0;
+    Test::FakeResponse version = Test::FakeResponse::json("{\"version\":\"2.3.4\"}");
     AboutPane pane;
 
     explicit AboutFixture(AppModel::Dependencies deps = {})
@@ -49,7 +51,7 @@ struct AboutFixture
         , pane(*f.model, [this](QWidget *) { return record(this); })
     {
         f.runner.route(
-            "GET", QStringLiteral("/api/version"), Test::FakeResponse::json("{\"version\":\"2.3.4\"}"));
+            "GET", QStringLiteral("/api/version"), [this](const Test::FakeRequest &) { return version; });
         pane.resize(720, 900);
         pane.show();
     }
@@ -103,6 +105,43 @@ private Q_SLOTS:
         a.f.model->auth().handle(RunnerError::unauthorized());
         QTRY_VERIFY(!a.shown(a.child(QStringLiteral("runnerVersion"))));
         QVERIFY(!a.button(QStringLiteral("Check Now"))->isEnabled());
+    }
+
+    // The version is read each time the pane comes on screen; a failed read says why, with a Retry
+    // unless the runner ended the session, which stays said until signing in brings the line back.
+    void aFailedVersionReadIsSaid()
+    {
+        AboutFixture a;
+        QVERIFY(a.ready());
+        QTRY_VERIFY(a.shown(a.child(QStringLiteral("runnerVersion"))));
+        auto *banner = a.child<ErrorBanner>(QStringLiteral("runnerVersionError"));
+        QVERIFY(!a.shown(banner));
+        const auto reopen = [&] {
+            a.pane.hide();
+            a.pane.show();
+        };
+
+        a.version = Test::FakeResponse::json(R"({"error":"Version store offline"})", 500);
+        reopen();
+        QTRY_VERIFY(a.shown(banner));
+        QVERIFY(banner->message().contains(QStringLiteral("Version store offline")));
+        QVERIFY(!a.shown(a.child(QStringLiteral("runnerVersion"))));
+        QVERIFY(banner->retryButton()->isVisible());
+        a.version = Test::FakeResponse::json("{\"version\":\"2.3.5\"}");
+        banner->retryButton()->click();
+        QTRY_COMPARE(a.child(QStringLiteral("runnerVersion"))->text(), QStringLiteral("Runner 2.3.5"));
+        QVERIFY(!a.shown(banner));
+
+        a.version = Test::FakeResponse::json("{}", 401);
+        reopen();
+        QTRY_VERIFY(a.f.model->auth().state().kind == RunnerAuth::State::Kind::NeedsLogin);
+        QTRY_VERIFY(a.shown(banner));
+        QCOMPARE(banner->message(), RunnerError::unauthorized().errorDescription());
+        QVERIFY(!banner->retryButton()->isVisible());
+        a.version = Test::FakeResponse::json("{\"version\":\"2.3.6\"}");
+        a.f.model->auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        QTRY_COMPARE(a.child(QStringLiteral("runnerVersion"))->text(), QStringLiteral("Runner 2.3.6"));
+        QVERIFY(!a.shown(banner));
     }
 
     void releaseCheckShowsTheRunnersAnswer_data()

@@ -71,6 +71,7 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     , m_methodDetail(PaneStyle::captionLabel(QString()))
     , m_devicesGroup(new QWidget)
     , m_devicesError(accountsRedCallout(QStringLiteral("devicesError")))
+    , m_devicesRetry(new QPushButton(tr("Try Again")))
     , m_devicesEmpty(
           PaneStyle::secondaryLabel(tr("No devices yet. Sign in from the Pelorin app on your iPhone.")))
     , m_table(new QTableWidget(0, 5))
@@ -127,7 +128,8 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
         tr("The Pelorin desktop and iPhone apps. Revoking signs that device out immediately — including this "
            "computer if you revoke it. API tokens are managed under Developers."));
     devicesFooter->setWordWrap(true);
-    Column { Group { tr("Signed-in devices"), Column { m_devicesError, m_devicesEmpty, m_table } },
+    Column { Group { tr("Signed-in devices"),
+                 Column { m_devicesError, Row { m_devicesRetry, Stretch() }, m_devicesEmpty, m_table } },
         devicesFooter }
         .attachTo(m_devicesGroup);
 
@@ -141,6 +143,8 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     connect(m_signIn, &QPushButton::clicked, this,
         [this] { detach(m_app.cloud().signIn(AccountSettingsModel::deviceName())); });
     connect(signOutCloud, &QPushButton::clicked, this, [this] { detach(m_app.cloud().signOut()); });
+    m_devicesRetry->setObjectName(QStringLiteral("devicesRetry"));
+    connect(m_devicesRetry, &QPushButton::clicked, this, [this] { m_model->startLoads(); });
     connect(manage, &QPushButton::clicked, this,
         [this] { m_app.openInBrowser(AccountSettingsModel::trustkinAccountURL()); });
     connect(dashboard, &QPushButton::clicked, this,
@@ -217,6 +221,7 @@ void AccountSettingsView::updateDevices()
     const Content content = m_model->devicesContent();
     m_devicesError->setVisible(content == Content::Error);
     m_devicesError->setText(m_model->tokens().error().value_or(QString()));
+    m_devicesRetry->setVisible(content == Content::Error);
     m_devicesEmpty->setVisible(content == Content::Empty);
     m_table->setVisible(content == Content::Table);
     const QList<ApiToken> devices = m_model->tokens().devices();

@@ -63,6 +63,7 @@ private:
     QLabel *m_methodDetail;
     QWidget *m_devicesGroup;
     QLabel *m_devicesError;
+    QPushButton *m_devicesRetry;
     QLabel *m_devicesEmpty;
     QTableWidget *m_table;
     QString m_devicesKey;

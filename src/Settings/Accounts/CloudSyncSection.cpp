@@ -40,7 +40,9 @@ void cloudSyncShowState(QLabel *symbol, QLabel *label, const QString &state)
 // Runs an action to its end even when the section is gone: the task holds the model.
 QCoro::Task<> cloudSyncKeepAlive(std::shared_ptr<CloudSyncSectionModel> model, int action)
 {
-    if (action == 2)
+    if (action == 3)
+        co_await model->refresh();
+    else if (action == 2)
         co_await model->syncNow();
     else
         co_await model->setLinked(action == 1);
@@ -70,6 +72,7 @@ CloudSyncSection::CloudSyncSection(AppModel &app, QWidget *parent)
     , m_syncNow(new QPushButton(tr("Sync Now")))
     , m_errorRow(new QWidget)
     , m_error(PaneStyle::plainLabel(QString()))
+    , m_readAgain(new QPushButton(tr("Try Again")))
 {
     m_toggle->setObjectName(QStringLiteral("syncToggle"));
     m_toggleDetail->setObjectName(QStringLiteral("toggleDetail"));
@@ -89,7 +92,7 @@ CloudSyncSection::CloudSyncSection(AppModel &app, QWidget *parent)
     auto *warning
         = PaneStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange);
     // The message takes the row's width: a wrapping label beside a stretch keeps only its own.
-    Row { warning, m_error }.attachTo(m_errorRow);
+    Row { warning, m_error, m_readAgain }.attachTo(m_errorRow);
     m_error->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Form {
         tr("Dispatch"), Stretch(), m_dispatchSymbol, m_dispatch, br, m_bridgeDetail, br, tr("Sync"),
@@ -108,6 +111,7 @@ CloudSyncSection::CloudSyncSection(AppModel &app, QWidget *parent)
     connect(m_toggle, &QCheckBox::clicked, this,
         [this](bool on) { detach(cloudSyncKeepAlive(m_model, on ? 1 : 0)); });
     connect(m_syncNow, &QPushButton::clicked, this, [this] { detach(cloudSyncKeepAlive(m_model, 2)); });
+    connect(m_readAgain, &QPushButton::clicked, this, [this] { detach(cloudSyncKeepAlive(m_model, 3)); });
     connect(m_model.get(), &CloudSyncSectionModel::changed, this, &CloudSyncSection::update);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &CloudSyncSection::update);
     m_tick.setInterval(1000);
@@ -135,6 +139,7 @@ void CloudSyncSection::update()
     m_toggleDetail->setText(model.toggleDetail());
     m_errorRow->setVisible(model.error().has_value());
     m_error->setText(model.error().value_or(QString()));
+    m_readAgain->setVisible(model.readFailed());
     m_syncNow->setEnabled(!model.busy());
     const bool linked = model.connected() && model.status();
     m_details->setVisible(linked);

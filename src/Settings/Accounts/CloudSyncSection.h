@@ -55,6 +55,7 @@ private:
     QPushButton *m_syncNow;
     QWidget *m_errorRow;
     QLabel *m_error;
+    QPushButton *m_readAgain;
     QTimer m_tick;
 };
 

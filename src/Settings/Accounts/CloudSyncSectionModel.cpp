@@ -128,7 +128,7 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
     if (reply) {
         m_statusFor = owner;
         setStatus(std::move(*reply));
-        if (m_unsupported) {
+        if (m_unsupported || m_readFailed) {
             m_unsupported = false;
             setError(std::nullopt);
         }
@@ -146,6 +146,9 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
         setStatus(std::nullopt);
         m_unsupported = true;
         setError(tr("This runner doesn't support cloud sync yet. Update it and try again."));
+    } else if (!m_error || m_readFailed) {
+        // Said, where no action's line stands: a status that stays could pass for a fresh one.
+        setError(tr("Couldn't read the cloud sync status: %1").arg(reply.error().errorDescription()), true);
     }
 }
 
@@ -330,11 +333,12 @@ void CloudSyncSectionModel::setBusy(bool busy)
     Q_EMIT changed();
 }
 
-void CloudSyncSectionModel::setError(std::optional<QString> error)
+void CloudSyncSectionModel::setError(std::optional<QString> error, bool readFailed)
 {
-    if (m_error == error)
+    if (m_error == error && m_readFailed == readFailed)
         return;
     m_error = std::move(error);
+    m_readFailed = readFailed;
     Q_EMIT changed();
 }
 

@@ -53,6 +53,8 @@ public:
     bool busy() const { return m_busy; }
     const std::optional<QString> &error() const { return m_error; }
     bool unsupported() const { return m_unsupported; }
+    // error() is that of a failed status read, which a read may try again.
+    bool readFailed() const { return m_readFailed; }
 
     Content content() const;
     bool connected() const;
@@ -85,7 +87,7 @@ private:
     void restartPollIfKeyChanged();
     void setStatus(std::optional<JSONValue> status);
     void setBusy(bool busy);
-    void setError(std::optional<QString> error);
+    void setError(std::optional<QString> error, bool readFailed = false);
 
     AppModel &m_app;
     std::optional<JSONValue> m_status;
@@ -93,6 +95,7 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     bool m_unsupported = false;
+    bool m_readFailed = false;
     bool m_polling = false;
     QString m_pollKey;
     TaskRunner m_poll;

@@ -20,7 +20,6 @@ AboutModel::AboutModel(AppModel &model, QObject *parent)
     connect(&model.supervisor(), &RunnerSupervisor::phaseChanged, this, &AboutModel::readinessMayHaveChanged);
     connect(&model.auth(), &RunnerAuth::stateChanged, this, &AboutModel::readinessMayHaveChanged);
     m_ready = model.isRunnerReady();
-    m_version.start([this](CancellationToken cancel) { return loadVersion(cancel); });
 }
 
 void AboutModel::readinessMayHaveChanged()
@@ -29,6 +28,22 @@ void AboutModel::readinessMayHaveChanged()
         return;
     m_ready = !m_ready;
     Q_EMIT changed();
+    if (m_onScreen)
+        reloadVersion();
+}
+
+void AboutModel::setOnScreen(bool onScreen)
+{
+    if (std::exchange(m_onScreen, onScreen) == onScreen)
+        return;
+    if (onScreen)
+        reloadVersion();
+    else
+        m_version.cancel();
+}
+
+void AboutModel::reloadVersion()
+{
     m_version.start([this](CancellationToken cancel) { return loadVersion(cancel); });
 }
 
@@ -36,8 +51,11 @@ QCoro::Task<> AboutModel::loadVersion(CancellationToken cancel)
 {
     QPointer self(this);
     if (!m_ready) {
-        if (m_runnerVersion) {
+        const bool errorGoes = m_versionError && !m_versionErrorEndedSession;
+        if (m_runnerVersion || errorGoes) {
             m_runnerVersion.reset();
+            if (errorGoes)
+                m_versionError.reset();
             Q_EMIT changed();
         }
         co_return;
@@ -49,17 +67,23 @@ QCoro::Task<> AboutModel::loadVersion(CancellationToken cancel)
     const auto reply = co_await client.send(std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    std::optional<QString> version;
-    if (reply) {
-        if (reply->isObject())
-            version = (*reply)["version"].string();
-    } else if (!isCancellation(reply.error())) {
+    if (!reply && !isCancellation(reply.error())) {
+        // Said before the runner is told: an ended session comes back at once as a readiness
+        // change, after which this error stays.
+        m_runnerVersion.reset();
+        m_versionError = reply.error().errorDescription();
+        m_versionErrorEndedSession = reply.error().isUnauthorized();
+        Q_EMIT changed();
         handleRunnerFailure(m_model.auth(), reply.error());
-        if (!self)
-            co_return;
+        co_return;
     }
-    if (version != m_runnerVersion) {
+    std::optional<QString> version;
+    if (reply && reply->isObject())
+        version = (*reply)["version"].string();
+    if (version != m_runnerVersion || m_versionError) {
         m_runnerVersion = version;
+        m_versionError.reset();
+        m_versionErrorEndedSession = false;
         Q_EMIT changed();
     }
 }

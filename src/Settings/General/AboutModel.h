@@ -1,8 +1,8 @@
 #pragma once
 // The state of the About pane: the runner's version while the runner is ready, the last release
-// check, the error-report switch and whether a diagnostics export runs. The pane owns one; it
-// starts fetching the runner's version at once and again whenever the runner becomes ready or
-// stops being ready (a newer fetch cancels the older one).
+// check, the error-report switch and whether a diagnostics export runs. The pane owns one; while
+// the pane is on screen it fetches the runner's version, again whenever the runner becomes ready or
+// stops being ready (a newer fetch cancels the older one), and leaving the screen cancels the fetch.
 //
 // Main thread only. changed() fires after any published value changed. Destroying the model
 // cancels its requests; nothing is applied afterwards.
@@ -30,6 +30,12 @@ public:
 
     AppModel &app() const { return m_model; }
     const std::optional<QString> &runnerVersion() const { return m_runnerVersion; }
+    // Why the last fetch of the version failed; kept while the runner is not ready only when the
+    // runner ended the session (it says why the version went).
+    const std::optional<QString> &versionError() const { return m_versionError; }
+    bool versionErrorEndedSession() const { return m_versionErrorEndedSession; }
+    void setOnScreen(bool onScreen);
+    void reloadVersion();
     const std::optional<ReleaseCheck> &release() const { return m_release; }
     bool checkingRelease() const { return m_checkingRelease; }
     bool exporting() const { return m_exporting; }
@@ -67,6 +73,9 @@ private:
     AppModel &m_model;
     bool m_ready = false;
     std::optional<QString> m_runnerVersion;
+    std::optional<QString> m_versionError;
+    bool m_versionErrorEndedSession = false;
+    bool m_onScreen = false;
     std::optional<ReleaseCheck> m_release;
     bool m_checkingRelease = false;
     bool m_exporting = false;

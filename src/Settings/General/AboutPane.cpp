@@ -10,6 +10,7 @@
 #include "Shared/AppInfo.h"
 #include "Update/AppUpdater.h"
 #include "Widgets/ActionText.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -112,9 +113,12 @@ Group AboutPane::identitySection()
     m_runnerVersion = PaneStyle::secondaryLabel(QString());
     m_runnerVersion->setObjectName(u"runnerVersion"_s);
     m_runnerVersion->setFont(Theme::callout(m_runnerVersion->font()));
+    m_versionError = new ErrorBanner(u"Settings/General/AboutPane.cpp"_s);
+    m_versionError->setObjectName(u"runnerVersionError"_s);
+    m_versionError->hide();
     return Group { QString(),
         Form { Row { margins(0, 4, 0, 4), spacing(14), icon,
-            Column { spacing(3), name, version, m_runnerVersion }, Stretch() } } };
+            Column { spacing(3), name, version, m_runnerVersion, m_versionError } } } };
 }
 
 Group AboutPane::updaterSection()
@@ -215,6 +219,14 @@ void AboutPane::refresh()
     const auto &version = m_about->runnerVersion();
     m_runnerVersion->setText(version ? tr("Runner %1").arg(*version) : QString());
     m_runnerVersion->setVisible(version.has_value());
+    // A failed read says so; Retry only where asking again can help (not after the session ended).
+    const auto &versionError = m_about->versionError();
+    if (versionError)
+        m_versionError->setMessage(*versionError);
+    m_versionError->setRetry(versionError && !m_about->versionErrorEndedSession()
+            ? std::function<void()>([this] { m_about->reloadVersion(); })
+            : std::function<void()>());
+    m_versionError->setVisible(versionError.has_value());
     // While exporting, a spinner in place of the label.
     m_exportButton->setText(m_about->exporting() ? QString() : tr("Export Diagnostics…"));
     m_exporting->setVisible(m_about->exporting());
@@ -279,6 +291,7 @@ void AboutPane::refreshUpdater()
 void AboutPane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_about->setOnScreen(true);
     refreshUpdater();
     if (m_checkForUpdates)
         m_clockTick.start();
@@ -287,6 +300,7 @@ void AboutPane::showEvent(QShowEvent *event)
 void AboutPane::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    m_about->setOnScreen(false);
     m_clockTick.stop();
 }
 

@@ -20,6 +20,7 @@ class Group;
 }
 class AboutModel;
 class BusyIndicator;
+class ErrorBanner;
 class AppModel;
 struct ReleaseCheck;
 
@@ -54,6 +55,7 @@ private:
     AboutModel *m_about;
     DiagnosticsExporter m_export;
     QLabel *m_runnerVersion = nullptr;
+    ErrorBanner *m_versionError = nullptr;
     // With an update feed.
     QPushButton *m_checkForUpdates = nullptr;
     QCheckBox *m_autoCheck = nullptr;

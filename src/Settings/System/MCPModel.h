@@ -65,6 +65,7 @@ public:
     // Writes our entry into `client`'s file, off the main thread; then detects again.
     void registerClient(const MCPClientConfig &client);
     QCoro::Task<> refreshOptikon();
+    bool runnerReady() const { return m_ready; }
     // Switches the settings window to another pane.
     void openPane(const QString &rawValue);
 

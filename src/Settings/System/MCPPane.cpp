@@ -60,6 +60,7 @@ MCPPane::MCPPane(AppModel &app, const QString &home, QWidget *parent)
     , m_writeError(sysTinted(PaneStyle::plainLabel(QString()), NamedColor::Red))
     , m_optikon(PaneStyle::plainLabel(QString()))
     , m_optikonBusy(new BusyIndicator(14))
+    , m_optikonRetry(new QPushButton(tr("Try Again")))
 {
     MCPModel *model = m_model;
     m_checks->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +110,7 @@ MCPPane::MCPPane(AppModel &app, const QString &home, QWidget *parent)
                            "is kept as .bak). Restart the client afterwards. Claude Code registers "
                            "through its own CLI.")) } },
             Group { tr("Vision && guardrails"),
-                Column { Form { tr("Optikon"), Row { Stretch(), m_optikonBusy, m_optikon } },
+                Column { Form { tr("Optikon"), Row { Stretch(), m_optikonBusy, m_optikon, m_optikonRetry } },
                     Row { optikonSettings, agentRules, Stretch() },
                     PaneStyle::captionLabel(
                         tr("Optikon is the local vision model MCP tools like find_element and "
@@ -129,6 +130,7 @@ MCPPane::MCPPane(AppModel &app, const QString &home, QWidget *parent)
         dialog->open();
     });
     connect(m_clear, &QPushButton::clicked, this, [model] { model->setServerPath(QString()); });
+    connect(m_optikonRetry, &QPushButton::clicked, this, [model] { detach(model->refreshOptikon()); });
     connect(m_copyJson, &QPushButton::clicked, this, [model] {
         mcpCopy(model->snippet());
         model->noteCopied();
@@ -186,6 +188,8 @@ void MCPPane::refresh()
     const auto optikon = model.optikonStatus();
     m_optikonBusy->setVisible(optikon.look == MCPModel::OptikonLook::Spinner);
     m_optikon->setVisible(optikon.look != MCPModel::OptikonLook::Spinner);
+    // A failed read may be asked again; an ended session is ended by signing in.
+    m_optikonRetry->setVisible(optikon.look == MCPModel::OptikonLook::ErrorText && m_model->runnerReady());
     m_optikon->setText(
         optikon.look == MCPModel::OptikonLook::Good ? QStringLiteral("✓ ") + optikon.text : optikon.text);
     if (optikon.look == MCPModel::OptikonLook::Good)

@@ -53,6 +53,7 @@ private:
     QLabel *m_writeError;
     QLabel *m_optikon;
     BusyIndicator *m_optikonBusy;
+    QPushButton *m_optikonRetry;
     QPointer<QMessageBox> m_confirm;
     bool m_shown = false;
 };
