@@ -31,6 +31,18 @@ std::optional<JSONValue> workflowEntry(const WorkflowReply &reply, const QString
     return std::nullopt;
 }
 
+// A reply a part can be read from: none (an empty answer), or an object whose member, when the
+// runner sends it, is a list. Read as it came, any other would show as a part with nothing.
+bool readable(const WorkflowReply &reply, const char *key)
+{
+    if (!reply)
+        return false;
+    if (reply->isNull())
+        return true;
+    const JSONValue list = (*reply)[key];
+    return reply->isObject() && (list.isNull() || list.isArray());
+}
+
 QList<JSONValue> workflowMember(const WorkflowReply &reply, const char *key)
 {
     if (!reply || !reply->isObject())
@@ -104,8 +116,9 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
     const std::vector<WorkflowReply> outcomes = co_await allOf(std::move(calls), cancel, 1);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!outcomes[0]) {
-        if (WFRunner::isCancellation(outcomes[0].error()))
+    if (!readable(outcomes[0], "workflows")) {
+        const RunnerError error = outcomes[0] ? RunnerError::unreadable() : outcomes[0].error();
+        if (WFRunner::isCancellation(error))
             co_return;
         // The figures of another window or account never stay.
         if (std::exchange(m_dataFor, owner) != owner) {
@@ -117,20 +130,54 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
             m_runs.clear();
             Q_EMIT dataChanged();
         }
-        setState(LoadState::failed(outcomes[0].error().errorDescription()));
+        setState(LoadState::failed(error.errorDescription()));
         co_return;
     }
-    m_dataFor = owner;
-    m_stats = workflowEntry(outcomes[0], m_workflowId);
-    m_health = workflowEntry(outcomes[1], m_workflowId);
-    m_steps = workflowMember(outcomes[2], "steps");
-    m_distribution = workflowMember(outcomes[3], "buckets");
-    m_correlation = workflowMember(outcomes[4], "correlations");
-    m_runs.clear();
-    for (const JSONValue &run : workflowMember(outcomes[5], "runs"))
-        m_runs.append(WorkflowRun::fromJSON(run));
+    const bool sameOwner = std::exchange(m_dataFor, owner) == owner;
+    m_stale.clear();
+    m_staleReason.clear();
+    // A part that couldn't be read keeps what it showed of this window and account, and is named.
+    const auto holds = [](const auto &field) {
+        if constexpr (requires { field.isEmpty(); })
+            return !field.isEmpty();
+        else
+            return field.has_value();
+    };
+    const auto take
+        = [&](const WorkflowReply &reply, const char *key, const QString &part, auto &field, auto read) {
+              if (readable(reply, key))
+                  field = read(reply);
+              else if (!sameOwner)
+                  field = {};
+              else if (holds(field)) {
+                  m_stale.append(part);
+                  if (m_staleReason.isEmpty())
+                      m_staleReason = (reply ? RunnerError::unreadable() : reply.error()).errorDescription();
+              }
+          };
+    const auto entry = [this](const WorkflowReply &reply) { return workflowEntry(reply, m_workflowId); };
+    m_stats = entry(outcomes[0]);
+    take(outcomes[1], "workflows", tr("Health"), m_health, entry);
+    take(outcomes[2], "steps", tr("Steps"), m_steps, [](auto &r) { return workflowMember(r, "steps"); });
+    take(outcomes[3], "buckets", tr("Duration distribution"), m_distribution,
+        [](auto &r) { return workflowMember(r, "buckets"); });
+    take(outcomes[4], "correlations", tr("Where it fails"), m_correlation,
+        [](auto &r) { return workflowMember(r, "correlations"); });
+    take(outcomes[5], "runs", tr("Recent runs"), m_runs, [](auto &r) {
+        QList<WorkflowRun> runs;
+        for (const JSONValue &run : workflowMember(r, "runs"))
+            runs.append(WorkflowRun::fromJSON(run));
+        return runs;
+    });
     Q_EMIT dataChanged();
     setState(LoadState::loaded());
+}
+
+qsizetype WorkflowAnalyticsModel::shownParts() const
+{
+    return qsizetype(m_stats.has_value()) + qsizetype(m_health.has_value()) + qsizetype(!m_steps.isEmpty())
+        + qsizetype(!m_distribution.isEmpty()) + qsizetype(!m_correlation.isEmpty())
+        + qsizetype(!m_runs.isEmpty());
 }
 
 QCoro::Task<> WorkflowAnalyticsModel::loadAI()

@@ -7,7 +7,10 @@
 // - A load sends six requests at once; the workflow statistics are required: when they fail, the
 //   others are cancelled and the load records the failure (not a cancellation), keeping every
 //   field of earlier loads of the same window and runner account (the page then says they are
-//   stale); another window's or account's go. The others failing leave their field empty.
+//   stale); another window's or account's go. Each of the others that fails, or answers with what
+//   isn't an object holding its list, keeps its field of the same window and account, named in
+//   stale() (another's field goes empty). A reply of the wrong shape for the statistics fails the
+//   load.
 // - The newest load wins: a new one (period change, refresh, retry, run end) cancels the running
 //   one, and a cancelled load assigns nothing.
 // - Run events count only when their payload's "workflowId" is this workflow. "run_started" adds a
@@ -58,6 +61,12 @@ public:
     const std::optional<JSONValue> &ai() const { return m_ai; }
     bool aiLoading() const { return m_aiLoading; }
     const LoadState &state() const { return m_state; }
+    // The parts a refresh couldn't read, which show what an earlier load read (card titles).
+    const QStringList &stale() const { return m_stale; }
+    // Why the first of them couldn't be read.
+    const QString &staleReason() const { return m_staleReason; }
+    // How many of the six parts hold something.
+    qsizetype shownParts() const;
     qint64 liveRuns() const { return m_liveRuns; }
 
     QCoro::Task<> load();
@@ -90,6 +99,8 @@ private:
     QList<JSONValue> m_steps;
     QList<JSONValue> m_distribution;
     QList<JSONValue> m_correlation;
+    QStringList m_stale;
+    QString m_staleReason;
     QList<WorkflowRun> m_runs;
     KeptFor m_dataFor; // the runner account and window of the fields above
     std::optional<JSONValue> m_ai;

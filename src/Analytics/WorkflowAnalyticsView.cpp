@@ -119,12 +119,14 @@ void WorkflowAnalyticsView::syncHeader()
     m_subtitle->setText(WorkflowAnalyticsText::subtitle(m_model->period(), m_model->liveRuns()));
     AnalyticsViewKit::showPeriod(m_period, m_model->period());
     m_refresh->setLoading(m_model->state().kind == LoadState::Kind::Loading);
-    // A failed reload keeps the earlier load's figures on screen, and says so.
+    // A failed reload keeps the earlier load's figures on screen, and says so; so does a part that
+    // couldn't be read.
     const bool failed = m_model->state().isFailed();
-    m_banner->setVisible(failed);
-    m_banner->setMessage(!failed ? QString()
-            : m_model->stats()   ? m_model->state().message + u'\n' + StaleFigures::all()
-                                 : m_model->state().message);
+    const QString stale = StaleFigures::text(m_model->stale(), m_model->shownParts());
+    m_banner->setVisible(failed || !stale.isEmpty());
+    m_banner->setMessage(failed ? (m_model->stats() ? StaleFigures::afterError(m_model->state().message)
+                                                    : m_model->state().message)
+                                : m_model->staleReason() + u'\n' + stale);
 }
 
 void WorkflowAnalyticsView::rebuild()

@@ -4,6 +4,7 @@
 #include "LoadTesting/LoadTestingModel.h"
 #include "LoadTesting/LoadTestingTables.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerClient.h"
 #include "TestingKit/TestingRules.h"
 
 #include <algorithm>
@@ -246,19 +247,18 @@ QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
         loadLimit(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!projects) {
-        setLoadState(LoadState::failed(projects.error().errorDescription()));
+    // Read as none, a reply of the wrong shape would say the project no longer exists.
+    const auto list = RunnerClient::listIn(projects, "projects");
+    if (!list) {
+        setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
     std::optional<LoadTestProject> found;
-    const JSONValue list = (*projects)["projects"];
-    if (list.isArray()) {
-        for (const JSONValue &element : list.elements()) {
-            LoadTestProject project = LoadTestProject::fromJSON(element);
-            if (project.id == m_projectId) {
-                found = std::move(project);
-                break;
-            }
+    for (const JSONValue &element : list->elements()) {
+        LoadTestProject project = LoadTestProject::fromJSON(element);
+        if (project.id == m_projectId) {
+            found = std::move(project);
+            break;
         }
     }
     if (!found) {
@@ -271,25 +271,27 @@ QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
         std::nullopt, loadLimit(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!runs) {
-        setLoadState(LoadState::failed(runs.error().errorDescription()));
+    const auto runList = RunnerClient::listIn(runs, "runs");
+    if (!runList) {
+        setLoadState(LoadState::failed(runList.error().errorDescription()));
         co_return;
     }
     QList<LoadTestRun> loaded;
-    const JSONValue runList = (*runs)["runs"];
-    if (runList.isArray()) {
-        loaded.reserve(runList.count());
-        for (const JSONValue &element : runList.elements())
-            loaded.append(LoadTestRun::fromJSON(element));
-    }
+    loaded.reserve(runList->count());
+    for (const JSONValue &element : runList->elements())
+        loaded.append(LoadTestRun::fromJSON(element));
     setRuns(std::move(loaded));
 
     const auto configs = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
         std::nullopt, QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (configs)
-        setConfigs(configsOf(*configs));
+    // Failed configurations keep those shown, and the page says so.
+    if (const auto configList = RunnerClient::listIn(configs, "configs"); !configList) {
+        setLoadState(LoadState::failed(configList.error().errorDescription()));
+        co_return;
+    }
+    setConfigs(configsOf(*configs));
     setLoadState(LoadState::loaded());
 }
 

@@ -6,8 +6,8 @@
 //
 // Rules:
 // - A load asks for the projects, then the runs, then the configurations, one after another. The
-//   newest load started wins; whoever awaits a reload awaits the newest. A failed configurations
-//   request keeps the old ones and still ends loaded.
+//   newest load started wins; whoever awaits a reload awaits the newest. A failed request, or a
+//   reply without its list, fails the load and keeps what the page showed.
 // - An event of this project for a run not listed reloads; for a listed run it sets the status
 //   (and a pytest run's counters) in place, and reloads once the run has finished. After dropped
 //   events the page reloads once.

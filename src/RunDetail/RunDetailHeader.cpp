@@ -236,7 +236,11 @@ QWidget *RunDetailHeader::buildBanners()
     setPointer(m_dismiss);
     connect(m_dismiss, &QToolButton::clicked, this, [this] { m_model.setMessage(std::nullopt); });
     noticeRow->addWidget(m_noticeIcon);
+    m_noticeRetry = new QPushButton(tr("Retry"));
+    setPointer(m_noticeRetry);
+    connect(m_noticeRetry, &QPushButton::clicked, this, [this] { m_model.startReload(); });
     noticeRow->addWidget(m_noticeText, 1);
+    noticeRow->addWidget(m_noticeRetry, 0, Qt::AlignTop);
     noticeRow->addWidget(m_dismiss);
     column->addWidget(m_notice);
     return box;
@@ -339,6 +343,7 @@ void RunDetailHeader::syncBanners()
     m_notice->setVisible(message.has_value());
     if (message) {
         m_noticeText->setText(message->text);
+        m_noticeRetry->setVisible(message->retry);
         m_noticeIcon->setPixmap(
             Icons::pixmap(message->isError ? QStringLiteral("exclamationmark.triangle.fill")
                                            : QStringLiteral("checkmark.circle.fill"),

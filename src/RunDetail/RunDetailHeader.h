@@ -117,6 +117,7 @@ private:
     QLabel *m_noticeIcon = nullptr;
     QLabel *m_noticeText = nullptr;
     QToolButton *m_dismiss = nullptr;
+    QPushButton *m_noticeRetry = nullptr;
     RunDetailTabPicker *m_tabs = nullptr;
     QTimer *m_tick = nullptr;
 };

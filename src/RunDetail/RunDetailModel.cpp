@@ -355,7 +355,7 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
         if (!m_run)
             setState(LoadState::failed(text));
         else
-            setMessage(RunDetailMessage { u"Couldn't refresh: " + text, true });
+            setMessage(RunDetailMessage { u"Couldn't refresh: " + text, true, true });
     };
     if (!replies) {
         if (detailCancelled(replies.error(), cancel))
@@ -374,9 +374,11 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
         co_await decoded;
         if (!self || cancel.isCancelled())
             co_return;
-        if (*snapshot)
+        if (*snapshot) {
             apply(std::move(**snapshot));
-        else
+            if (m_message && m_message->retry)
+                setMessage(std::nullopt);
+        } else
             failed(snapshot->error());
     }
     co_await loadCheckpoint(cancel);

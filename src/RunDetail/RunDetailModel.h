@@ -61,6 +61,7 @@ struct RunDetailMessage
 {
     QString text;
     bool isError = false;
+    bool retry = false; // a failed refresh: the line offers Retry, and the next load that succeeds clears it
     friend bool operator==(const RunDetailMessage &, const RunDetailMessage &) = default;
 };
 

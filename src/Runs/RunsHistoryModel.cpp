@@ -324,6 +324,8 @@ QCoro::Task<> RunsHistoryModel::load(CancellationToken cancel)
     }
     setSelection(std::move(kept));
     setState(LoadState::loaded());
+    if (m_message && m_message->retry)
+        setMessage(std::nullopt); // the failed refresh it told of is over
 }
 
 void RunsHistoryModel::fail(const RunnerError &error)

@@ -108,6 +108,39 @@ private Q_SLOTS:
         QCOMPARE(model.runs().isEmpty(), failing == u"/api/runs");
     }
 
+    // A part that fails or answers with something else than its list keeps what it showed, named
+    // as stale with the first one's reason; a part with nothing to keep is left out of the names.
+    void aPartThatCouldntBeReadKeepsWhatItShowed()
+    {
+        Test::AnalyticsFixture f;
+        workflowRoutes(f);
+        f.makeReady();
+        WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
+        QCoro::waitFor(model.load());
+        QVERIFY(model.stale().isEmpty());
+        const QByteArray steps = f.replies.take(u"/api/stats/step-analytics"_s);
+        f.replies[u"/api/runs"_s] = R"("walk")";
+        f.replies.remove(u"/api/stats/duration-distribution"_s); // showed none
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state(), LoadState::loaded());
+        QCOMPARE(model.steps().size(), 2);
+        QCOMPARE(model.runs().size(), 2);
+        QCOMPARE(model.stale(), (QStringList { u"Steps"_s, u"Recent runs"_s }));
+        QCOMPARE(model.staleReason(), u"broken"_s);
+
+        f.replies[u"/api/stats/step-analytics"_s] = steps;
+        f.replies[u"/api/runs"_s] = R"({"runs":[]})";
+        QCoro::waitFor(model.load());
+        QVERIFY(model.stale().isEmpty());
+        QVERIFY(model.runs().isEmpty()); // an answer of none is none
+
+        // The statistics of the wrong shape fail the load, as a failed request does.
+        f.replies[u"/api/stats/workflows"_s] = R"("walk")";
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+        QVERIFY(model.stats().has_value());
+    }
+
     // A reload that fails keeps what the last good load showed.
     void failedReloadKeepsEarlierData()
     {

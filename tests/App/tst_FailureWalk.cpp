@@ -1,4 +1,6 @@
 #include "Analytics/AnalyticsData.h"
+#include "Analytics/RunnerAnalyticsModel.h"
+#include "Analytics/RunnerAnalyticsView.h"
 #include "App/RootView.h"
 #include "AppFixture.h"
 #include "AppModel/AppModel.h"
@@ -292,7 +294,12 @@ bool openFirstRow(QWidget *root)
         if (!view->isVisible() || qobject_cast<QHeaderView *>(view) || !view->model()
             || view->model()->rowCount() == 0)
             continue;
-        Q_EMIT view->doubleClicked(view->model()->index(0, 0));
+        // A page opens a row on doubleClicked() or on activated(), as a double click gives both.
+        const QModelIndex first = view->model()->index(0, 0);
+        const QPointer<QAbstractItemView> list(view);
+        Q_EMIT view->doubleClicked(first);
+        if (list && list->isVisible())
+            Q_EMIT list->activated(first);
         return true;
     }
     return false;
@@ -460,7 +467,20 @@ struct tst_FailureWalk::Walk
             opened(SidebarItem::BrowserTesting, DeepLinks::Target::BrowserTestRun), u"Duration"_s });
         list.append(
             { u"auto session"_s, opened(SidebarItem::AutoTesting, DeepLinks::Target::AutoTestSession) });
-        list.append({ u"workflow run"_s, opened(SidebarItem::Runs, DeepLinks::Target::WorkflowRun) });
+        list.append({ u"workflow run"_s, opened(SidebarItem::Workflows, DeepLinks::Target::WorkflowRun) });
+        list.append({ u"run"_s, firstRow(SidebarItem::Runs) });
+        list.append({ u"workflow analytics"_s, [this] {
+                         select(SidebarItem::Analytics);
+                         settle();
+                         touched.clear(); // the analytics page's own
+                         auto *analytics = qobject_cast<RunnerAnalyticsView *>(page());
+                         if (!analytics)
+                             analytics = page()->findChild<RunnerAnalyticsView *>();
+                         if (analytics)
+                             analytics->model().openWorkflow(u"w1"_s, rowName);
+                         else
+                             fault(u"no analytics page to open it from"_s);
+                     } });
         // The cloud details pinned in place of a page.
         const auto pinned = [this](PinnedDetail detail) {
             return [this, detail] {

@@ -111,7 +111,13 @@ private Q_SLOTS:
                                       << u"This project no longer exists."_s << true << true;
         QTest::newRow("projects fail") << QByteArray() << 200 << 200 << u"Down"_s << true << true;
         QTest::newRow("runs fail") << projectList << 500 << 200 << u"Down"_s << true << true;
-        QTest::newRow("configs fail quietly") << projectList << 200 << 500 << QString() << false << true;
+        QTest::newRow("configs fail, kept and said")
+            << projectList << 200 << 500 << u"Down"_s << false << true;
+        // 0: a reply without its list, which must not read as none
+        QTest::newRow("runs of the wrong shape")
+            << projectList << 0 << 200 << RunnerError::unreadable().errorDescription() << true << true;
+        QTest::newRow("configs of the wrong shape")
+            << projectList << 200 << 0 << RunnerError::unreadable().errorDescription() << false << true;
     }
     void loadFailures()
     {
@@ -124,10 +130,13 @@ private Q_SLOTS:
         ProjectReady f;
         f.projects = projects.isEmpty() ? FakeResponse::json(R"({"error":"Down"})", 503)
                                         : FakeResponse::json(projects);
-        f.runs = runsStatus == 200 ? FakeResponse::json(R"({"runs":[]})")
-                                   : FakeResponse::json(R"({"error":"Down"})", runsStatus);
-        f.configs = configsStatus == 200 ? FakeResponse::json(R"({"configs":[]})")
-                                         : FakeResponse::json(R"({"error":"Down"})", configsStatus);
+        const auto answer = [](int status, const char *ok) {
+            return status == 200 ? FakeResponse::json(ok)
+                : status == 0    ? FakeResponse::json("{}")
+                                 : FakeResponse::json(R"({"error":"Down"})", status);
+        };
+        f.runs = answer(runsStatus, R"({"runs":[]})");
+        f.configs = answer(configsStatus, R"({"configs":[]})");
         QCoro::waitFor(f.page.reload());
         QCOMPARE(f.page.loadState(), failure.isEmpty() ? LoadState::loaded() : LoadState::failed(failure));
         QVERIFY(f.page.project().has_value()); // a project shown before stays

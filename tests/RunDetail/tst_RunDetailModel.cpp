@@ -161,7 +161,12 @@ void tst_RunDetailModel::failedReloadKeepsTheRun()
     QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
     QVERIFY(model.run());
     QCOMPARE(model.steps().size(), 2);
-    QCOMPARE(model.message(), (RunDetailMessage { QStringLiteral("Couldn't refresh: disk full"), true }));
+    QCOMPARE(
+        model.message(), (RunDetailMessage { QStringLiteral("Couldn't refresh: disk full"), true, true }));
+    // The next load that succeeds ends what the line told of.
+    f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::json(R"({"timeline":[]})"));
+    QVERIFY(f.load());
+    QVERIFY(!model.message());
 }
 
 void tst_RunDetailModel::runFailureCancelsTheOtherReads()

@@ -134,6 +134,12 @@ void tst_RunsHistoryModel::failureWithAndWithoutRows()
     QVERIFY(f.model->message() && f.model->message()->isError);
     QVERIFY(f.model->message()->text.startsWith("Couldn't refresh: "));
     QVERIFY(f.model->message()->text.contains("db locked"));
+    QVERIFY(f.model->message()->retry);
+    // The next load that succeeds ends what the line told of.
+    up = true;
+    f.model->reload();
+    QTRY_VERIFY(f.loaded());
+    QVERIFY(!f.model->message());
 }
 
 void tst_RunsHistoryModel::selectionKeepsOnlyListedRuns()
