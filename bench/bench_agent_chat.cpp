@@ -457,7 +457,8 @@ void BM_OpenPanelOf2000(benchmark::State &state)
 void BM_OpenPanelInWindowOf2000(benchmark::State &state)
 {
     Runner &runner = panelRunner();
-    openInWindow<AgentPanel>(state, [&](QWidget &window) { return new AgentPanel(*runner.model, &window); });
+    openInWindow<AgentPanel>(
+        state, [&](QWidget &window) { return new AgentPanel(*runner.model, {}, &window); });
 }
 
 // Both back to back in each iteration: the panel's open time over the plain list's.
