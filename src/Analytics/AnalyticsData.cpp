@@ -296,12 +296,14 @@ AnalyticsData assemble(
             const ReplyMember &member = std::get<ReplyMember>(request.fills);
             data.*member.field = failed ? kept.*member.field : memberList(*outcomes[i], member.member);
         }
-        if (failed && holdsFigure(kept, request))
-            data.stale.append(QObject::tr(request.figure));
+        if (failed)
+            (holdsFigure(kept, request) ? data.stale : data.unread).append(QObject::tr(request.figure));
     }
     const QString roi = figureNames().last();
     if (kept.stale.contains(roi))
         data.stale.append(roi);
+    if (kept.unread.contains(roi))
+        data.unread.append(roi);
     data.roi = kept.roi;
     return data;
 }

@@ -72,6 +72,9 @@ struct AnalyticsData
     // The names (AnalyticsRequests::figureNames) of the figures shown as an earlier load read them,
     // because their last request failed; in field order.
     QStringList stale;
+    // The names of the figures whose last request failed with nothing of an earlier load to show in
+    // their place, so their cards show none; in field order.
+    QStringList unread;
 
     friend bool operator==(const AnalyticsData &, const AnalyticsData &) = default;
 };
@@ -96,8 +99,8 @@ QList<HttpQueryItem> window(AnalyticsPeriod period, const QDateTime &now);
 QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now);
 // The record from the eighteen outcomes in table order. A failed request, or a reply that isn't an
 // object or whose member isn't a list, keeps its field of `kept` (the last record of the same
-// window and account, or an empty one), which is then stale when it holds a figure; `roi` and
-// whether it is stale are kept's.
+// window and account, or an empty one), which is then stale when it holds a figure and unread when
+// not; `roi` and whether it is stale or unread are kept's.
 AnalyticsData assemble(
     const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const AnalyticsData &kept);
 // What the page calls each of the record's nineteen fields, in field order ("ROI" last).

@@ -94,6 +94,7 @@ QCoro::Task<> RunnerAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellation
             // window's and this account's.
             AnalyticsData kept = keptFor(owner);
             kept.stale = AnalyticsRequests::shownFigures(kept);
+            kept.unread.clear(); // the error says it of every figure
             m_dataFor = owner;
             setData(std::move(kept));
             setError(gateReply.error().errorDescription());
@@ -146,6 +147,7 @@ QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
     const QString roi = AnalyticsRequests::figureNames().last();
     AnalyticsData data = m_data;
     data.stale.removeAll(roi);
+    data.unread.removeAll(roi);
     // A reply that is neither none nor an object holds no figures: it fails like a failed request.
     if (reply && (reply->isNull() || reply->isObject())) {
         data.roi = *reply;
@@ -153,6 +155,7 @@ QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
         data.stale.append(roi);
     } else {
         data.roi.reset();
+        data.unread.append(roi);
     }
     m_roiFor = owner;
     setData(std::move(data));
@@ -166,8 +169,11 @@ AnalyticsData RunnerAnalyticsModel::keptFor(const KeptFor &owner) const
     const bool roiKept = m_roiFor.account == owner.account && m_data.roi;
     kept.roi = roiKept ? m_data.roi : std::nullopt;
     kept.stale.removeAll(roi);
+    kept.unread.removeAll(roi);
     if (roiKept && m_data.stale.contains(roi))
         kept.stale.append(roi);
+    if (m_roiFor.account == owner.account && m_data.unread.contains(roi))
+        kept.unread.append(roi);
     return kept;
 }
 

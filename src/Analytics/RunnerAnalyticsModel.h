@@ -8,13 +8,14 @@
 //   event) cancels the one running, and a load applies only while its period is still selected.
 //   A cancelled load changes nothing. Only a gate failure sets error(); a failed statistics
 //   request keeps its field as the last load of the same window and runner account read it, and
-//   data().stale names it; another window's or account's figures never stay. A gate failure keeps
-//   that window's and account's figures beside the error, all of them stale.
+//   data().stale names it, or data().unread when it had nothing to keep; another window's or
+//   account's figures never stay. A gate failure keeps that window's and account's figures beside
+//   the error, all of them stale.
 // - Run events ("run_*" except "run_started") reload at most once per 10 s on the application's
 //   clock, measured from the last event-started reload; suppressed events are dropped.
 // - The newest ROI request wins; its failure (not a cancellation) keeps the ROI figures of the same
-//   rate and account, stale, and clears any others. A change of the stored hourly rate, wherever
-//   it is made, asks for them again.
+//   rate and account, stale, and clears any others, which are then unread. A change of the stored hourly
+//   rate, wherever it is made, asks for them again.
 // - The period is shared with every workflow's analytics page through the stored setting: a
 //   change made there reloads this page too.
 //

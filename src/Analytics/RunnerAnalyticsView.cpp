@@ -176,7 +176,7 @@ void RunnerAnalyticsView::syncState()
     AnalyticsViewKit::showPeriod(m_period, m_model->period());
     m_refresh->setLoading(m_model->loading());
     m_busy->setVisible(m_model->loading() && m_model->awaitingFirstData());
-    // The error of the last load, and which figures are stale, in one line each.
+    // The error of the last load, which figures are stale and which couldn't be loaded, a line each.
     const AnalyticsData &data = m_model->data();
     QStringList lines;
     if (m_model->error())
@@ -184,6 +184,8 @@ void RunnerAnalyticsView::syncState()
     if (const QString stale = StaleFigures::text(data.stale, AnalyticsRequests::shownFigures(data).size());
         !stale.isEmpty())
         lines.append(stale);
+    if (const QString unread = StaleFigures::unread(data.unread); !unread.isEmpty())
+        lines.append(unread);
     m_banner->setVisible(!lines.isEmpty());
     m_banner->setMessage(lines.join(u'\n'));
 }

@@ -135,8 +135,10 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
     }
     const bool sameOwner = std::exchange(m_dataFor, owner) == owner;
     m_stale.clear();
+    m_unread.clear();
     m_staleReason.clear();
-    // A part that couldn't be read keeps what it showed of this window and account, and is named.
+    // A part that couldn't be read keeps what it showed of this window and account; either way it is
+    // named.
     const auto holds = [](const auto &field) {
         if constexpr (requires { field.isEmpty(); })
             return !field.isEmpty();
@@ -145,15 +147,15 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
     };
     const auto take
         = [&](const WorkflowReply &reply, const char *key, const QString &part, auto &field, auto read) {
-              if (readable(reply, key))
+              if (readable(reply, key)) {
                   field = read(reply);
-              else if (!sameOwner)
-                  field = {};
-              else if (holds(field)) {
-                  m_stale.append(part);
-                  if (m_staleReason.isEmpty())
-                      m_staleReason = (reply ? RunnerError::unreadable() : reply.error()).errorDescription();
+                  return;
               }
+              if (!sameOwner)
+                  field = {};
+              (holds(field) ? m_stale : m_unread).append(part);
+              if (m_staleReason.isEmpty())
+                  m_staleReason = (reply ? RunnerError::unreadable() : reply.error()).errorDescription();
           };
     const auto entry = [this](const WorkflowReply &reply) { return workflowEntry(reply, m_workflowId); };
     m_stats = entry(outcomes[0]);

@@ -9,8 +9,8 @@
 //   field of earlier loads of the same window and runner account (the page then says they are
 //   stale); another window's or account's go. Each of the others that fails, or answers with what
 //   isn't an object holding its list, keeps its field of the same window and account, named in
-//   stale() (another's field goes empty). A reply of the wrong shape for the statistics fails the
-//   load.
+//   stale(), or in unread() when it had nothing to keep (another's field goes empty). A reply of
+//   the wrong shape for the statistics fails the load.
 // - The newest load wins: a new one (period change, refresh, retry, run end) cancels the running
 //   one, and a cancelled load assigns nothing.
 // - Run events count only when their payload's "workflowId" is this workflow. "run_started" adds a
@@ -63,7 +63,9 @@ public:
     const LoadState &state() const { return m_state; }
     // The parts a refresh couldn't read, which show what an earlier load read (card titles).
     const QStringList &stale() const { return m_stale; }
-    // Why the first of them couldn't be read.
+    // The parts a load couldn't read with nothing of an earlier load to show (card titles).
+    const QStringList &unread() const { return m_unread; }
+    // Why the first part of either list couldn't be read.
     const QString &staleReason() const { return m_staleReason; }
     // How many of the six parts hold something.
     qsizetype shownParts() const;
@@ -100,6 +102,7 @@ private:
     QList<JSONValue> m_distribution;
     QList<JSONValue> m_correlation;
     QStringList m_stale;
+    QStringList m_unread;
     QString m_staleReason;
     QList<WorkflowRun> m_runs;
     KeptFor m_dataFor; // the runner account and window of the fields above

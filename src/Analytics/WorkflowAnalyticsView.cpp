@@ -122,11 +122,13 @@ void WorkflowAnalyticsView::syncHeader()
     // A failed reload keeps the earlier load's figures on screen, and says so; so does a part that
     // couldn't be read.
     const bool failed = m_model->state().isFailed();
-    const QString stale = StaleFigures::text(m_model->stale(), m_model->shownParts());
-    m_banner->setVisible(failed || !stale.isEmpty());
+    QStringList parts { m_model->staleReason(), StaleFigures::text(m_model->stale(), m_model->shownParts()),
+        StaleFigures::unread(m_model->unread()) };
+    parts.removeAll(QString());
+    m_banner->setVisible(failed || !parts.isEmpty());
     m_banner->setMessage(failed ? (m_model->stats() ? StaleFigures::afterError(m_model->state().message)
                                                     : m_model->state().message)
-                                : m_model->staleReason() + u'\n' + stale);
+                                : parts.join(u'\n'));
 }
 
 void WorkflowAnalyticsView::rebuild()

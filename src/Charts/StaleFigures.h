@@ -11,6 +11,9 @@ namespace Pelorin::StaleFigures {
 // page whose refresh failed as a whole), else "Not refreshed: p50 / p95 and ROI. These show figures
 // from an earlier load."; empty when nothing is stale.
 QString text(const QStringList &stale, qsizetype shown);
+// "Couldn't load: Anomalies and ROI." for figures whose request failed with nothing of an earlier
+// load to show in their place; empty when there are none.
+QString unread(const QStringList &figures);
 // The sentence for a page whose figures all come from an earlier load.
 QString all();
 // A failed refresh's line over figures an earlier load read: `error`, then all() below it.

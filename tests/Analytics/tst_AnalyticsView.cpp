@@ -142,7 +142,8 @@ private Q_SLOTS:
     }
 
     // Figures an earlier load read are said to be stale: by name when some requests failed, all of
-    // them under the error when the refresh failed as a whole, on the workflow page too.
+    // them under the error when the refresh failed as a whole, on the workflow page too; a failed
+    // figure that showed none is named as not loaded.
     void staleFiguresAreSaid()
     {
         Test::AnalyticsFixture f;
@@ -156,10 +157,12 @@ private Q_SLOTS:
 
         f.replies.remove(u"/api/stats/percentiles"_s);
         f.replies.remove(u"/api/insights/roi"_s);
+        f.replies.remove(u"/api/stats/dormant"_s); // showed none
         QCoro::waitFor(view.model().load());
         QTRY_VERIFY(!view.banner()->isHidden());
         QCOMPARE(view.banner()->message(),
-            u"Not refreshed: p50 / p95 and ROI. These show figures from an earlier load."_s);
+            u"Not refreshed: p50 / p95 and ROI. These show figures from an earlier load.\n"
+            "Couldn't load: Dormant workflows."_s);
         f.replies.remove(u"/api/stats"_s);
         QCoro::waitFor(view.model().load());
         QCOMPARE(view.banner()->message(), u"broken\nThe figures shown are from an earlier load."_s);
@@ -171,6 +174,15 @@ private Q_SLOTS:
         page.show();
         QTRY_COMPARE(page.model().state(), LoadState::loaded());
         QVERIFY(page.banner()->isHidden());
+        const QByteArray steps = f.replies.take(u"/api/stats/step-analytics"_s);
+        f.replies[u"/api/stats/duration-distribution"_s] = R"({"buckets":[]})";
+        QCoro::waitFor(page.model().load());
+        f.replies.remove(u"/api/stats/duration-distribution"_s);
+        QCoro::waitFor(page.model().load());
+        QCOMPARE(page.banner()->message(),
+            u"broken\nNot refreshed: Steps. These show figures from an earlier load.\n"
+            "Couldn't load: Duration distribution."_s);
+        f.replies[u"/api/stats/step-analytics"_s] = steps;
         f.replies.remove(u"/api/stats/workflows"_s);
         QCoro::waitFor(page.model().load());
         QTRY_VERIFY(!page.banner()->isHidden());

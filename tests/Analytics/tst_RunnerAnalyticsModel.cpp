@@ -133,7 +133,8 @@ private Q_SLOTS:
         QVERIFY(model.data() == AnalyticsData());
     }
 
-    // One statistics request failing or answering oddly empties only its field and clears the error.
+    // One statistics request failing or answering oddly empties only its field, which is named as not
+    // loaded, and clears the error.
     void oddRepliesFallBackPerField()
     {
         Test::AnalyticsFixture f;
@@ -156,6 +157,10 @@ private Q_SLOTS:
         QVERIFY(model.data().productivity.has_value() && model.data().productivity->isNull());
         QVERIFY(!model.data().roi.has_value());
         QCOMPARE(model.data().workflows.size(), 1);
+        QCOMPARE(model.data().unread,
+            QStringList(
+                { u"Run volume and success rate"_s, u"When runs happen"_s, u"p50 / p95"_s, u"ROI"_s }));
+        QVERIFY(model.data().stale.isEmpty());
     }
 
     // A reload whose requests fail keeps what the window showed, the ROI too at the same rate; another
@@ -203,8 +208,9 @@ private Q_SLOTS:
             f.replies.remove(path);
         f.replies[u"/api/insights/roi"_s] = R"({"error":"down"})"; // a 200 that is read as it came
         QCoro::waitFor(model.load());
-        // The dormant list was empty: nothing of it is kept, so nothing is stale.
+        // The dormant list was empty: nothing of it is kept, so it is named as not loaded.
         QCOMPARE(model.data().stale, QStringList({ u"p50 / p95"_s, u"Duration histogram"_s }));
+        QCOMPARE(model.data().unread, QStringList { u"Dormant workflows"_s });
         f.replies.remove(u"/api/insights/roi"_s);
         QCoro::waitFor(model.loadROI());
         QCOMPARE(model.data().stale, QStringList({ u"p50 / p95"_s, u"Duration histogram"_s, u"ROI"_s }));
@@ -215,14 +221,17 @@ private Q_SLOTS:
         QCOMPARE(model.error(), std::optional(u"broken"_s));
         QCOMPARE(model.data().stale, AnalyticsRequests::shownFigures(model.data()));
         QVERIFY(model.data().stale.contains(u"Run totals"_s));
+        QVERIFY(model.data().unread.isEmpty()); // the error says it
 
         f.replies = good;
         QCoro::waitFor(model.load());
         QVERIFY(!model.error());
         QVERIFY(model.data().stale.isEmpty());
+        QVERIFY(model.data().unread.isEmpty());
     }
 
-    // Each request's reply lands in its own field, and its failure names that field's figure stale.
+    // Each request's reply lands in its own field, and its failure names that field's figure: stale
+    // over what an earlier load read, not loaded where none had.
     void everyRequestFillsItsOwnField()
     {
         using Field = std::function<std::optional<JSONValue>(const AnalyticsData &)>;
@@ -297,6 +306,10 @@ private Q_SLOTS:
                 QCOMPARE(model.data().stale, QStringList { row.figure });
                 QVERIFY2(row.field(model.data()).has_value(), qPrintable(row.figure));
             }
+            RunnerAnalyticsModel first(*f.model);
+            QCoro::waitFor(first.load());
+            QCOMPARE(first.data().unread, QStringList { row.figure });
+            QVERIFY(first.data().stale.isEmpty());
             f.replies[row.path] = reply;
         }
     }

@@ -126,12 +126,14 @@ private Q_SLOTS:
         QCOMPARE(model.steps().size(), 2);
         QCOMPARE(model.runs().size(), 2);
         QCOMPARE(model.stale(), (QStringList { u"Steps"_s, u"Recent runs"_s }));
+        QCOMPARE(model.unread(), QStringList { u"Duration distribution"_s });
         QCOMPARE(model.staleReason(), u"broken"_s);
 
         f.replies[u"/api/stats/step-analytics"_s] = steps;
         f.replies[u"/api/runs"_s] = R"({"runs":[]})";
         QCoro::waitFor(model.load());
         QVERIFY(model.stale().isEmpty());
+        QCOMPARE(model.unread(), QStringList { u"Duration distribution"_s });
         QVERIFY(model.runs().isEmpty()); // an answer of none is none
 
         // The statistics of the wrong shape fail the load, as a failed request does.
