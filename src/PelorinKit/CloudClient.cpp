@@ -103,13 +103,17 @@ QUrl CloudClient::productionBaseURL()
     return url;
 }
 
+CloudError CloudClient::notAllowedBase()
+{
+    return CloudError::notSent(u"The cloud address must use https; nothing was sent."_s);
+}
+
 CloudTask<CloudClient::Exchange> CloudClient::perform(QUrl base, TokenProvider token,
     QNetworkAccessManager *session, std::chrono::milliseconds timeout, Call call, CancellationToken cancel,
     Profile profile)
 {
     if (!isAllowedBase(base))
-        co_return std::unexpected(
-            CloudError::notSent(u"The cloud address must use https; nothing was sent."_s));
+        co_return std::unexpected(notAllowedBase());
 
     const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     call.timeout = timeout;

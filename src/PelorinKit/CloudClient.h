@@ -170,6 +170,8 @@ public:
     static QString decodingDetail(const DecodingError &error);
     // Whether a base may receive the token: https, or http to this machine.
     static bool isAllowedBase(const QUrl &base);
+    // What a request to a base that isn't allowed fails with: nothing was sent.
+    static CloudError notAllowedBase();
     static void logDecoded(const Exchange &exchange);
 
 private:

@@ -4,6 +4,7 @@
 #include "PelorinKit/CloudClient.h"
 
 #include "Shared/AppInfo.h"
+#include "Shared/HttpCall.h"
 #include "Shared/HttpStatus.h"
 #include "Shared/Log.h"
 #include "Shared/Network.h"
@@ -270,15 +271,14 @@ QCoro::AsyncGenerator<AgentLine> agentStreamLines(QUrl base, CloudClient::TokenP
     QNetworkAccessManager *session, AgentRequest request, CancellationToken cancel)
 {
     if (!CloudClient::isAllowedBase(base)) {
-        co_yield AgentLine(
-            std::unexpected(CloudError::notSent(u"The cloud address must use https; nothing was sent."_s)));
+        co_yield AgentLine(std::unexpected(CloudClient::notAllowedBase()));
         co_return;
     }
     const std::optional<QUrl> url
         = UrlPath(agentPath).appendedTo(base.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString());
     if (!url) {
-        co_yield AgentLine(
-            std::unexpected(CloudError::notSent(u"The request's address isn't valid, so it wasn't sent."_s)));
+        co_yield AgentLine(std::unexpected(
+            CloudError::notSent(HttpFailure::refusalText(HttpFailure::Kind::InvalidAddress))));
         co_return;
     }
     QNetworkRequest http(*url);

@@ -4,6 +4,7 @@
 #include "PelorinKit/Relay/RunnerClient.h"
 
 #include "Shared/AppInfo.h"
+#include "Shared/HttpCall.h"
 #include "Shared/Log.h"
 #include "Shared/Network.h"
 
@@ -182,8 +183,7 @@ LiveStream RunnerHTTP::liveStream() const
 {
     LiveStream stream;
     if (!CloudClient::isAllowedBase(baseURL)) {
-        stream.writer().push(LiveStream::Event::failed(
-            CloudError::notSent(u"The cloud address must use https; nothing was sent."_s)));
+        stream.writer().push(LiveStream::Event::failed(CloudClient::notAllowedBase()));
         return stream;
     }
     const std::optional<QUrl> url
@@ -191,7 +191,7 @@ LiveStream RunnerHTTP::liveStream() const
               .appendedTo(baseURL.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString());
     if (!url) {
         stream.writer().push(LiveStream::Event::failed(
-            CloudError::notSent(u"The request's address isn't valid, so it wasn't sent."_s)));
+            CloudError::notSent(HttpFailure::refusalText(HttpFailure::Kind::InvalidAddress))));
         return stream;
     }
     QNetworkRequest request(*url);
