@@ -329,7 +329,8 @@ private Q_SLOTS:
             R"({"type":"stress_test_progress","runId":"live","elapsedSeconds":42,"totalSeconds":60,"metrics":{"timestamp":1772366440,"requestsPerSecond":999,"latencyP50":1,"latencyP95":2,"latencyP99":3}})");
         QTRY_COMPARE(page.charts()[1]->pointCount(), 41);
         QCOMPARE(page.charts()[2]->pointCount(), 41);
-        QCOMPARE(page.progressCaption()->text(), u"42s of 60s"_s);
+        // The header is drawn a turn after the charts, once for a burst of events.
+        QTRY_COMPARE(page.progressCaption()->text(), u"42s of 60s"_s);
         QCOMPARE(page.progressBar()->value(), 42);
         QStringList values;
         for (StatTile *tile : page.tiles())
