@@ -159,13 +159,28 @@ std::expected<JSONValue, RunnerError> RunnerClient::listIn(const JSONValue &repl
     return list;
 }
 
-std::expected<JSONValue, RunnerError> RunnerClient::recordIn(
+std::expected<JSONValue, RunnerError> RunnerClient::objectIn(
     const std::expected<JSONValue, RunnerError> &reply, const char *key)
 {
     if (!reply)
         return std::unexpected(reply.error());
-    JSONValue record = (*reply)[key];
-    if (!record.isObject())
+    JSONValue object = key ? (*reply)[key] : *reply;
+    if (!object.isObject())
+        return std::unexpected(RunnerError::unreadable());
+    return object;
+}
+
+std::expected<JSONValue, RunnerError> RunnerClient::recordIn(
+    const std::expected<JSONValue, RunnerError> &reply, const char *key, Identity identity)
+{
+    auto record = objectIn(reply, key);
+    if (!record)
+        return record;
+    const JSONValue id = (*record)["id"];
+    const bool named = id.isNumber() || !id.string().value_or(QString()).isEmpty();
+    const bool stated
+        = identity != Identity::IdAndStatus || !(*record)["status"].string().value_or(QString()).isEmpty();
+    if (!named || !stated)
         return std::unexpected(RunnerError::unreadable());
     return record;
 }

@@ -63,9 +63,24 @@ public:
     {
         return reply ? listIn(*reply, key) : std::unexpected(reply.error());
     }
-    // The record (an object) a reply holds under `key`, of a call's outcome; unreadable when it
-    // holds none, so a reply of the wrong shape never shows as a record of defaults.
-    static std::expected<JSONValue, RunnerError> recordIn(
+    // What a record must carry to be read as one: its `id` (a non-empty string or a number), and a
+    // run its `status` (a non-empty string) too.
+    enum class Identity { Id, IdAndStatus };
+    // The record (an object) a reply holds under `key`, or the reply itself when `key` is null, of a
+    // call's outcome; unreadable when it holds none or the record lacks its identity, so a reply of
+    // the wrong shape never shows as a record of defaults (a "Pending" run of nothing).
+    static std::expected<JSONValue, RunnerError> recordIn(const std::expected<JSONValue, RunnerError> &reply,
+        const char *key, Identity identity = Identity::Id);
+    // A run record: recordIn() with its status.
+    static std::expected<JSONValue, RunnerError> runIn(
+        const std::expected<JSONValue, RunnerError> &reply, const char *key)
+    {
+        return recordIn(reply, key, Identity::IdAndStatus);
+    }
+    // An object with no identity of its own (a settings group, a schedule, a summary) under `key`, or
+    // the reply itself when `key` is null; unreadable when it isn't one, so its defaults never pass
+    // for the runner's.
+    static std::expected<JSONValue, RunnerError> objectIn(
         const std::expected<JSONValue, RunnerError> &reply, const char *key);
 
     // A wait as users read it: whole seconds rounded up, at least 1 ("1 second", "89 seconds"),

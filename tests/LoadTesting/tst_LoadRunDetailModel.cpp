@@ -228,12 +228,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("tail");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("empty");
-        QTest::newRow("finished with output") << QByteArray(R"({"status":"failed","output":"all"})")
+        QTest::newRow("finished with output") << QByteArray(R"({"id":"r1","status":"failed","output":"all"})")
                                               << QByteArray("t") << u"all"_s << u"No output."_s;
         QTest::newRow("finished without output")
-            << QByteArray(R"({"status":"failed"})") << QByteArray("t") << u"t"_s << u"No output."_s;
-        QTest::newRow("active") << QByteArray(R"({"status":"running","output":"all"})") << QByteArray("t")
-                                << u"t"_s << u"Waiting for output…"_s;
+            << QByteArray(R"({"id":"r1","status":"failed"})") << QByteArray("t") << u"t"_s << u"No output."_s;
+        QTest::newRow("active") << QByteArray(R"({"id":"r1","status":"running","output":"all"})")
+                                << QByteArray("t") << u"t"_s << u"Waiting for output…"_s;
     }
     void consoleTextFollowsTheRun()
     {

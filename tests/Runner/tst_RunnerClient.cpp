@@ -513,6 +513,52 @@ private Q_SLOTS:
         QCOMPARE(*result, JSONValue());
     }
 
+    // The reader takes a list or a record only when it is there, of its type, and a record with its
+    // identity; anything else is the unreadable reply, never an empty list or a record of defaults.
+    void readerTakesOnlyWholeEnvelopes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<bool>("run");
+        QTest::addColumn<bool>("object");
+        QTest::newRow("whole") << QByteArray(R"({"items":[],"item":{"id":"r1","status":"done"}})") << true
+                               << true << true << true;
+        QTest::newRow("numeric id, no status")
+            << QByteArray(R"({"items":[],"item":{"id":7}})") << true << true << false << true;
+        QTest::newRow("bare string") << QByteArray(R"("walk")") << false << false << false << false;
+        QTest::newRow("empty object") << QByteArray("{}") << false << false << false << false;
+        QTest::newRow("list as an object")
+            << QByteArray(R"({"items":{},"item":[]})") << false << false << false << false;
+        QTest::newRow("record without id")
+            << QByteArray(R"({"items":[],"item":{"status":"done"}})") << true << false << false << true;
+        QTest::newRow("empty id and status")
+            << QByteArray(R"({"item":{"id":"","status":""}})") << false << false << false << true;
+    }
+
+    void readerTakesOnlyWholeEnvelopes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, list);
+        QFETCH(bool, record);
+        QFETCH(bool, run);
+        QFETCH(bool, object);
+        const Result reply = RunnerClient::read(body);
+        QVERIFY(reply);
+        const auto check = [](const Result &read, bool taken) {
+            if (taken)
+                return bool(read);
+            return !read && read.error() == RunnerError::unreadable();
+        };
+        QVERIFY(check(RunnerClient::listIn(reply, "items"), list));
+        QVERIFY(check(RunnerClient::recordIn(reply, "item"), record));
+        QVERIFY(check(RunnerClient::runIn(reply, "item"), run));
+        QVERIFY(check(RunnerClient::objectIn(reply, "item"), object));
+        // A failed call stays its own failure.
+        const Result failed = std::unexpected(RunnerError::server(500, QStringLiteral("Boom")));
+        QCOMPARE(RunnerClient::recordIn(failed, "item").error(), failed.error());
+        QCOMPARE(RunnerClient::listIn(failed, "items").error(), failed.error());
+    }
     void healthReadsTheAnswer_data()
     {
         QTest::addColumn<FakeResponse>("response");
