@@ -153,7 +153,7 @@ std::expected<JSONValue, RunnerError> RunnerClient::read(QByteArrayView body, in
 
 std::expected<JSONValue, RunnerError> RunnerClient::listIn(const JSONValue &reply, const char *key)
 {
-    JSONValue list = reply[key];
+    JSONValue list = key ? reply[key] : reply;
     if (!list.isArray())
         return std::unexpected(RunnerError::unreadable());
     return list;

@@ -54,8 +54,8 @@ public:
     // else RunnerError::unreadable(status). Pure; any thread, for callers of sendRaw() that read
     // large bodies off the main thread.
     static std::expected<JSONValue, RunnerError> read(QByteArrayView body, int status = 200);
-    // The array a list reply holds under `key`; unreadable when the reply isn't an object holding
-    // an array there, so a reply of the wrong shape never reads as an empty list.
+    // The array a list reply holds under `key`, or the reply itself when `key` is null; unreadable
+    // when that isn't an array, so a reply of the wrong shape never reads as an empty list.
     static std::expected<JSONValue, RunnerError> listIn(const JSONValue &reply, const char *key);
     // The same of a call's outcome: its error when it failed.
     static std::expected<JSONValue, RunnerError> listIn(

@@ -559,6 +559,16 @@ private Q_SLOTS:
         QCOMPARE(RunnerClient::recordIn(failed, "item").error(), failed.error());
         QCOMPARE(RunnerClient::listIn(failed, "items").error(), failed.error());
     }
+
+    // A reply that is the list itself is read with a null key; an object there is not a list.
+    void readerTakesAListReplyItself()
+    {
+        QCOMPARE(RunnerClient::listIn(RunnerClient::read("[1]"), nullptr), RunnerClient::read("[1]"));
+        for (const char *body : { R"({"":[]})", "{}", R"("walk")" })
+            QCOMPARE(
+                RunnerClient::listIn(RunnerClient::read(body), nullptr).error(), RunnerError::unreadable());
+    }
+
     void healthReadsTheAnswer_data()
     {
         QTest::addColumn<FakeResponse>("response");
