@@ -177,7 +177,7 @@ private:
         // Qt aborts a transfer that stayed silent too long as if it were cancelled; ours was not.
         const QString detail = m_reply->error() == QNetworkReply::OperationCanceledError
             ? u"The request timed out."_s
-            : m_reply->errorString();
+            : replyError(m_reply).text;
         Log::cloud().error(u"POST %1 stream failure %2 after %3ms req=%4"_s.arg(
             agentPath, Log::describe(m_reply->error()), QString::number(elapsed()), m_requestId));
         end(CloudError::transport(detail), false);
@@ -296,7 +296,7 @@ QCoro::AsyncGenerator<AgentLine> agentStreamLines(QUrl base, CloudClient::TokenP
     QNetworkAccessManager &network = session ? *session : sharedNetwork();
     const QByteArray body = request.encoded();
     std::unique_ptr<AgentStreamReader, AgentReaderDeleter> reader(
-        new AgentStreamReader(network.post(http, body), requestId, cancel));
+        new AgentStreamReader(sendRequest(network, http, "POST", body), requestId, cancel));
 
     while (true) {
         AgentReaderWait wait { reader.get() };

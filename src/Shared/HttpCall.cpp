@@ -156,8 +156,7 @@ QCoro::Task<HttpCall::Result> perform(
         request.setRawHeader(name, value);
 
     QNetworkAccessManager &network = session ? *session : sharedNetwork();
-    ReplyOwner owner { body ? network.sendCustomRequest(request, call.method, *body)
-                            : network.sendCustomRequest(request, call.method) };
+    ReplyOwner owner { sendRequest(network, request, call.method, body) };
     if (call.progress && owner.reply)
         QObject::connect(owner.reply, &QNetworkReply::downloadProgress, owner.reply, call.progress);
     const auto answer = std::make_shared<HttpBodyReader>(HttpBodyReader { std::move(call.sink) });
@@ -188,7 +187,8 @@ QCoro::Task<HttpCall::Result> perform(
         if (reply->error() == QNetworkReply::NoError)
             co_return std::unexpected(
                 transportFailure(QNetworkReply::ProtocolFailure, QStringLiteral("No HTTP response")));
-        co_return std::unexpected(transportFailure(reply->error(), reply->errorString()));
+        ReplyError error = replyError(reply);
+        co_return std::unexpected(transportFailure(error.error, std::move(error.text)));
     }
     if (brokeTheTransfer(reply->error()))
         co_return std::unexpected(transportFailure(reply->error(), reply->errorString()));

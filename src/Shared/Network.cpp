@@ -5,8 +5,11 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
+#include <algorithm>
 #include <coroutine>
+#include <cstring>
 #include <utility>
 
 namespace Pelorin {
@@ -79,6 +82,40 @@ struct ReplyAwaiter
     }
 };
 
+// A request body Qt reads once: random access, so Qt sends it as it stands (with its length)
+// rather than copying it first, and never rewound, so Qt cannot send it a second time.
+class OnceOnlyBody final : public QIODevice
+{
+public:
+    explicit OnceOnlyBody(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    bool reset() override { return false; }
+    bool seek(qint64 position) override { return position == pos() && QIODevice::seek(position); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::clamp<qint64>(m_bytes.size() - pos(), 0, maxSize);
+        std::memcpy(data, m_bytes.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_bytes;
+};
+
+bool mayBeSentAgain(const QByteArray &verb)
+{
+    return verb == "GET" || verb == "HEAD" || verb == "OPTIONS";
+}
+
 AwaitedReplies &replyCounts()
 {
     static AwaitedReplies counts;
@@ -95,6 +132,29 @@ struct CountedWait
 };
 
 } // namespace
+
+QNetworkReply *sendRequest(QNetworkAccessManager &session, const QNetworkRequest &request,
+    const QByteArray &verb, const std::optional<QByteArray> &body)
+{
+    if (mayBeSentAgain(verb))
+        return body ? session.sendCustomRequest(request, verb, *body)
+                    : session.sendCustomRequest(request, verb);
+    auto *device = new OnceOnlyBody(body.value_or(QByteArray()));
+    QNetworkReply *reply = session.sendCustomRequest(request, verb, device);
+    if (reply)
+        device->setParent(reply);
+    else
+        delete device;
+    return reply;
+}
+
+ReplyError replyError(const QNetworkReply *reply)
+{
+    if (reply->error() == QNetworkReply::ContentReSendError)
+        return { QNetworkReply::RemoteHostClosedError,
+            QStringLiteral("The connection closed before an answer came") };
+    return { reply->error(), reply->errorString() };
+}
 
 QCoro::Task<> awaitReply(QNetworkReply *reply, CancellationToken token)
 {

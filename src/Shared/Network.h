@@ -12,15 +12,37 @@
 // isCancellation() on the error value of the client that made the call (RunnerError, CloudError).
 #include "Cancellation.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QNetworkReply>
+#include <QString>
+#include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+class QNetworkRequest;
 
 namespace Pelorin {
 
 // One session for every request of the process, so connections are reused. Main thread only.
 QNetworkAccessManager &sharedNetwork();
+
+// Sends `request` as `verb` with `body` (nothing: no body). Qt's HTTP layer sends a request again
+// when its connection closes before an answer; only a read (GET, HEAD, OPTIONS) may go out twice
+// that way, as a second "start run" would start a second run. Any other verb's body (an empty one
+// when there is none) goes as a device Qt cannot rewind, so Qt ends the reply with
+// ContentReSendError instead of sending it again: replyError() reads that as the dropped connection.
+// The reply owns the device. Main thread only.
+QNetworkReply *sendRequest(QNetworkAccessManager &session, const QNetworkRequest &request,
+    const QByteArray &verb, const std::optional<QByteArray> &body);
+
+// A finished reply's error and Qt's text of it, with a resend that sendRequest() refused read as
+// what happened: RemoteHostClosedError, "The connection closed before an answer came".
+struct ReplyError
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString text;
+};
+ReplyError replyError(const QNetworkReply *reply);
 
 // Completes once `reply` has finished, always on a later turn of the event loop than the one that
 // finished it (a cancel inside a destructor never resumes the caller inside that destructor).

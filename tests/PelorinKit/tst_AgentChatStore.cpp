@@ -241,6 +241,19 @@ private Q_SLOTS:
         QCOMPARE(f.store.messages().size(), 1);
     }
 
+    // Qt would post the message again on a new connection; the agent would answer it twice.
+    void aMessageMetByADroppedConnectionIsPostedOnce()
+    {
+        AgentFixture f;
+        f.cloud.answer("POST", u"/api/agent"_s, Test::FakeResponse::closeWithoutAnswer());
+        QVERIFY(f.store.send(u"hi"_s));
+        QTRY_VERIFY(!f.store.isBusy());
+        QCOMPARE(f.server().requestCount(), 1);
+        QCOMPARE(int(f.store.status()), int(AgentStatus::Failed));
+        QCOMPARE(f.store.error().value_or(QString()),
+            u"Can't reach Pelorin Cloud. The connection closed before an answer came"_s);
+    }
+
     void stopAndResendLeaveNoStaleWrites()
     {
         AgentFixture f;

@@ -5,6 +5,7 @@
 
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <algorithm>
 
 using namespace Pelorin;
 using Pelorin::Test::FakeResponse;
@@ -66,6 +67,88 @@ private Q_SLOTS:
         QCOMPARE(failure.kind, HttpFailure::Kind::Transport);
         QCOMPARE(failure.error, QNetworkReply::OperationCanceledError);
         QVERIFY(!failure.cancelled); // nobody cancelled it: the session went
+    }
+
+    // Qt's HTTP layer sends a request again when its connection closes before an answer. A request
+    // that changes something must reach the peer once: a second "start run" would start a second
+    // run. It fails as the dropped connection it is, on a connection kept from an earlier answer as
+    // on a fresh one; a read may still be tried again.
+    void aRequestThatChangesSomethingIsSentOnce_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("withBody");
+        QTest::addColumn<bool>("keptAlive");
+        for (const bool keptAlive : { false, true }) {
+            const char *connection = keptAlive ? "kept-alive" : "fresh";
+            for (const QByteArray method : { "POST", "PUT", "PATCH", "DELETE" }) {
+                for (const bool withBody : { true, false }) {
+                    QTest::addRow("%s %s %s", method.constData(), withBody ? "with a body" : "without a body",
+                        connection)
+                        << method << withBody << keptAlive;
+                }
+            }
+        }
+    }
+
+    void aRequestThatChangesSomethingIsSentOnce()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, withBody);
+        QFETCH(bool, keptAlive);
+        FakeServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/api/health", FakeResponse::json(R"({"status":"ok"})"));
+        server.route(method, "/api/runs", FakeResponse::closeWithoutAnswer());
+        QNetworkAccessManager session; // no connection kept from another test
+        const HttpCall http(QUrl(server.baseUrl()), {}, &session);
+        if (keptAlive) {
+            const auto warm = std::make_shared<std::optional<HttpCall::Result>>();
+            detach(httpCallAwaitOutcome(http, HttpRequest { .path = "/api/health" }, warm));
+            QTRY_VERIFY(warm->has_value());
+            QVERIFY(**warm);
+        }
+
+        const auto outcome = std::make_shared<std::optional<HttpCall::Result>>();
+        HttpRequest request { .method = method, .path = "/api/runs", .timeout = std::chrono::seconds(10) };
+        if (withBody)
+            request.body = JSONValue::object({ { QStringLiteral("workflowId"), "w1" } });
+        detach(httpCallAwaitOutcome(http, std::move(request), outcome));
+
+        QTRY_VERIFY(outcome->has_value());
+        const auto sent = [&server, &method] {
+            return std::ranges::count_if(
+                server.requests(), [&method](const auto &r) { return r.method == method; });
+        };
+        QCOMPARE(sent(), 1);
+        QCOMPARE(server.connectionCount(), 1);
+        QVERIFY(!**outcome);
+        const HttpFailure &failure = (*outcome)->error();
+        QCOMPARE(failure.kind, HttpFailure::Kind::Transport);
+        QCOMPARE(failure.error, QNetworkReply::RemoteHostClosedError);
+        QCOMPARE(failure.text, QStringLiteral("The connection closed before an answer came"));
+        QVERIFY(!failure.cancelled);
+        if (withBody)
+            QCOMPARE(server.requests().last().body, QByteArray(R"({"workflowId":"w1"})"));
+    }
+
+    // A read changes nothing: Qt may send it again on a new connection, and its answer counts.
+    void aReadMetByAClosedConnectionMayBeSentAgain()
+    {
+        FakeServer server;
+        QVERIFY(server.listen());
+        int asked = 0;
+        server.route("GET", "/api/runs", [&asked](const auto &) {
+            return ++asked == 1 ? FakeResponse::closeWithoutAnswer() : FakeResponse::json(R"({"runs":[]})");
+        });
+        QNetworkAccessManager session;
+        const HttpCall http(QUrl(server.baseUrl()), {}, &session);
+        const auto outcome = std::make_shared<std::optional<HttpCall::Result>>();
+        detach(httpCallAwaitOutcome(http, HttpRequest { .path = "/api/runs" }, outcome));
+
+        QTRY_VERIFY(outcome->has_value());
+        QVERIFY(**outcome);
+        QCOMPARE((**outcome)->body, QByteArray(R"({"runs":[]})"));
+        QCOMPARE(asked, 2);
     }
 
     // Bodies are taken off the reply as they arrive; what the caller gets is the body, whole and
