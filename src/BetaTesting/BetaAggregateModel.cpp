@@ -4,11 +4,12 @@
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
+#include "Charts/StaleFigures.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
-#include "Shared/Both.h"
+#include "Shared/CountedWords.h"
 #include "TestingKit/TestingSort.h"
 
 #include <QPointer>
@@ -24,6 +25,8 @@ struct Entry
 {
     std::optional<JSONValue> reliability;
     std::optional<BetaRun> latest;
+    bool reliabilityRead = false;
+    bool runsRead = false;
 };
 
 CallMaker<JSONValue, RunnerError> call(const RunnerClient &client, QStringList segments)
@@ -52,10 +55,17 @@ QCoro::Task<> worker(RunnerClient client, QStringList ids, std::shared_ptr<qsize
         std::vector<CallMaker<JSONValue, RunnerError>> calls = callsFor(client, ids[index]);
         const std::vector<Reply> replies = co_await allOf(std::move(calls), cancel);
         Entry &entry = (*entries)[index];
-        if (replies[0])
-            entry.reliability = *replies[0];
-        if (replies[1])
-            entry.latest = TestingSort::latest(BetaInsights::runsIn(*replies[1]), &BetaRun::startedSortKey);
+        if (const auto reliability = RunnerClient::objectIn(replies[0], nullptr)) {
+            entry.reliability = *reliability;
+            entry.reliabilityRead = true;
+        } else {
+            // A webapp the runner has no grade for yet.
+            entry.reliabilityRead = reliability.error().isServer() && reliability.error().status() == 404;
+        }
+        if (const auto runs = BetaInsights::runsIn(replies[1])) {
+            entry.latest = TestingSort::latest(*runs, &BetaRun::startedSortKey);
+            entry.runsRead = true;
+        }
     }
 }
 
@@ -99,14 +109,17 @@ QList<BetaAggregateModel::Tile> BetaAggregateModel::tiles() const
     const auto number = [](std::optional<qint64> n, std::optional<qint64> fallback) {
         return n ? QString::number(*n) : fallback ? QString::number(*fallback) : QStringLiteral("—");
     };
+    // A reply never read counts nothing: its tiles show "—", not 0.
+    const auto zero
+        = [](const JSONValue &reply) { return reply.isObject() ? std::optional<qint64>(0) : std::nullopt; };
     return {
         { QStringLiteral("Webapps"), number(m_aggregate["totalProjects"].intValue(), m_projects.size()),
             QStringLiteral("macwindow") },
-        { QStringLiteral("Runs"), number(m_aggregate["totalRuns"].intValue(), 0),
+        { QStringLiteral("Runs"), number(m_aggregate["totalRuns"].intValue(), zero(m_aggregate)),
             QStringLiteral("play.circle") },
-        { QStringLiteral("Findings"), number(m_aggregate["totalFindings"].intValue(), 0),
+        { QStringLiteral("Findings"), number(m_aggregate["totalFindings"].intValue(), zero(m_aggregate)),
             QStringLiteral("ladybug") },
-        { QStringLiteral("Critical"), number(m_totals["criticalCount"].intValue(), 0),
+        { QStringLiteral("Critical"), number(m_totals["criticalCount"].intValue(), zero(m_totals)),
             QStringLiteral("exclamationmark.octagon.fill") },
         { QStringLiteral("Avg reliability"),
             number(BetaTesting::wholeScore(m_aggregate["avgReliabilityScore"].doubleValue()), std::nullopt),
@@ -124,6 +137,35 @@ QList<BetaProject> BetaAggregateModel::rows() const
     std::stable_sort(rows.begin(), rows.end(),
         [&critical](const BetaProject &a, const BetaProject &b) { return critical(a) > critical(b); });
     return rows;
+}
+
+QString BetaAggregateModel::failureText() const
+{
+    QStringList stale;
+    QStringList unread;
+    const auto name = [&](bool failed, bool shown, const QStringList &figures) {
+        if (failed)
+            (shown ? stale : unread).append(figures);
+    };
+    name(m_aggregateFailed, m_aggregate.isObject(),
+        { QStringLiteral("Runs"), QStringLiteral("Findings"), QStringLiteral("Avg reliability") });
+    name(m_totalsFailed, m_totals.isObject(), { QStringLiteral("Critical") });
+    if (!m_unreadGrades.isEmpty())
+        unread.append(u"the grade of " + counted(m_unreadGrades.size(), u"webapp", u"webapps"));
+    if (!m_unreadRuns.isEmpty())
+        unread.append(u"the latest run of " + counted(m_unreadRuns.size(), u"webapp", u"webapps"));
+    QStringList lines;
+    if (m_state.isFailed())
+        lines.append(m_state.message);
+    for (const QString &line : { StaleFigures::text(stale, 4), StaleFigures::unread(unread) })
+        if (!line.isEmpty())
+            lines.append(line);
+    return lines.join(u'\n');
+}
+
+bool BetaAggregateModel::runsRead(const QString &projectId) const
+{
+    return !m_unreadRuns.contains(projectId);
 }
 
 std::optional<BetaRun> BetaAggregateModel::latest(const QString &projectId) const
@@ -167,18 +209,22 @@ QCoro::Task<> BetaAggregateModel::load(QStringList ids, CancellationToken cancel
                 BetaRequests::make("GET", { segment, QStringLiteral("aggregate") }, std::nullopt, token));
         };
     };
-    const auto analytics = get(QStringLiteral("analytics"));
-    const auto projects = get(QStringLiteral("projects"));
-    const auto wide = co_await both(analytics, projects, cancel);
+    // Each of the two is kept when it reads, whatever the other does.
+    auto analyticsTask = get(QStringLiteral("analytics"))(cancel);
+    auto totalsTask = get(QStringLiteral("projects"))(cancel);
+    const auto analytics = RunnerClient::objectIn(co_await std::move(analyticsTask), nullptr);
+    const auto totals = RunnerClient::objectIn(co_await std::move(totalsTask), nullptr);
     if (!self || cancel.isCancelled())
         co_return;
-    if (wide) {
-        m_aggregate = wide->first;
-        m_totals = wide->second;
-        m_state = LoadState::loaded();
-    } else {
-        m_state = LoadState::failed(BetaRequests::failureText(wide.error()));
-    }
+    if (analytics)
+        m_aggregate = *analytics;
+    if (totals)
+        m_totals = *totals;
+    m_aggregateFailed = !analytics;
+    m_totalsFailed = !totals;
+    m_state = analytics && totals
+        ? LoadState::loaded()
+        : LoadState::failed(BetaRequests::failureText(!analytics ? analytics.error() : totals.error()));
     Q_EMIT changed();
 
     const RunnerClient client = app.auth().client(app.supervisor().endpoint());
@@ -191,8 +237,14 @@ QCoro::Task<> BetaAggregateModel::load(QStringList ids, CancellationToken cancel
         co_await std::move(running);
     if (!self || cancel.isCancelled())
         co_return;
+    m_unreadGrades.clear();
+    m_unreadRuns.clear();
     for (qsizetype i = 0; i < ids.size(); ++i) {
         const Entry &entry = (*entries)[i];
+        if (!entry.reliabilityRead)
+            m_unreadGrades.insert(ids[i]);
+        if (!entry.runsRead)
+            m_unreadRuns.insert(ids[i]);
         if (entry.reliability)
             m_reliability.insert(ids[i], *entry.reliability);
         else

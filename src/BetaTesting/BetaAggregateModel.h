@@ -3,10 +3,11 @@
 // and latest run.
 //
 // Rules:
-// - A load asks the two totals together; either failing fails the load (the totals of the last
-//   good load stay). The per-webapp phase runs after either outcome, at most 6 requests in flight
-//   (queued ones would otherwise time out into "—"), and is applied in one step when all are done.
-//   Its failures are silent: the webapp's entry goes.
+// - A load asks the two totals together; each is kept when it reads, and one failing (or not an
+//   object) fails the load and keeps its part of the last good load, or "—" without one. The
+//   per-webapp phase runs after either outcome, at most 6 requests in flight (queued ones would
+//   otherwise time out into "—"), and is applied in one step when all are done. A failed webapp
+//   call removes its entry and is named in failureText().
 // - The newest load wins; a cancelled one changes nothing. A change of the page's webapp ids (in
 //   content or order) reloads; other webapp fields do not.
 //
@@ -18,6 +19,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 namespace Pelorin {
 
@@ -51,6 +53,11 @@ public:
     // The page's webapps, the most critical latest run first; equal ones keep the page's order.
     QList<BetaProject> rows() const;
     std::optional<BetaRun> latest(const QString &projectId) const;
+    // Whether the newest load read the webapp's runs (its latest run, or that it has none).
+    bool runsRead(const QString &projectId) const;
+    // The banner's text: the failure, then the figures kept from an earlier load and those that
+    // couldn't be loaded; empty when nothing failed.
+    QString failureText() const;
     QString grade(const QString &projectId) const; // "—" without one
     QString gradeDetails(const QString &projectId) const;
 
@@ -70,6 +77,10 @@ private:
     JSONValue m_totals;
     QHash<QString, JSONValue> m_reliability;
     QHash<QString, BetaRun> m_latest;
+    QSet<QString> m_unreadGrades;
+    QSet<QString> m_unreadRuns;
+    bool m_aggregateFailed = false;
+    bool m_totalsFailed = false;
     LoadState m_state;
     NewestLoad m_load;
 };

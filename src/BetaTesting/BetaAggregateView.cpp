@@ -110,8 +110,9 @@ void BetaAggregateView::showEvent(QShowEvent *event)
 void BetaAggregateView::sync()
 {
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
-    m_banner->setMessage(m_model->loadState().message);
-    m_banner->setVisible(m_model->loadState().isFailed());
+    const QString failure = m_model->failureText();
+    m_banner->setMessage(failure);
+    m_banner->setVisible(!failure.isEmpty());
     static const QList<NamedColor> tints { NamedColor::Accent, NamedColor::Accent, NamedColor::Orange,
         NamedColor::Red, NamedColor::Accent };
     const QList<BetaAggregateModel::Tile> tiles = m_model->tiles();
@@ -159,11 +160,19 @@ void BetaAggregateView::rebuildGrid()
         else
             grid->addWidget(
                 textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, 2);
-        const qint64 critical = latest ? latest->criticalCount : 0;
-        grid->addWidget(numberLabel(critical,
-                            latest && critical > 0 ? Theme::color(NamedColor::Red) : Theme::secondaryLabel()),
-            row, 3);
-        grid->addWidget(numberLabel(latest ? latest->findingsCount : 0, QColor()), row, 4);
+        if (m_model->runsRead(project.id)) {
+            const qint64 critical = latest ? latest->criticalCount : 0;
+            grid->addWidget(
+                numberLabel(critical,
+                    latest && critical > 0 ? Theme::color(NamedColor::Red) : Theme::secondaryLabel()),
+                row, 3);
+            grid->addWidget(numberLabel(latest ? latest->findingsCount : 0, QColor()), row, 4);
+        } else {
+            // Runs that couldn't be read count nothing.
+            for (int c : { 3, 4 })
+                grid->addWidget(
+                    textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, c);
+        }
         grid->addWidget(
             textLabel(Fmt::relative(project.lastTestedAt, now), 1.0, QFont::Normal, Theme::secondaryLabel()),
             row, 5);

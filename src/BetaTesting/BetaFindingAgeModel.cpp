@@ -132,6 +132,9 @@ void BetaFindingAgeModel::setProjectId(const QString &id)
     if (id == m_projectId)
         return;
     m_projectId = id;
+    // What was loaded belongs to the webapp chosen before: never shown under this one's name.
+    m_findings.clear();
+    m_table->setFindings({});
     Q_EMIT changed();
     refresh();
 }
@@ -255,12 +258,12 @@ QCoro::Task<> BetaFindingAgeModel::load(QString projectId, CancellationToken can
     const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (reply) {
-        m_findings = BetaInsights::findingsIn(*reply);
+    if (auto findings = BetaInsights::findingsIn(reply)) {
+        m_findings = std::move(*findings);
         m_table->setFindings(m_findings);
         m_state = LoadState::loaded();
     } else {
-        m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
+        m_state = LoadState::failed(BetaRequests::failureText(findings.error()));
     }
     Q_EMIT changed();
 }

@@ -7,7 +7,8 @@
 // - On start the webapp tested last is chosen; when the page's list changes while none is chosen,
 //   its first. A chosen webapp is never replaced by these rules.
 // - Each choice loads; the newest load wins and a cancelled one changes nothing. A failed load keeps
-//   the findings shown.
+//   the findings shown; a choice of another webapp drops the findings of the one before at once.
+// - A reply without its list of findings fails the load.
 // - Ages are whole days to the clock's now, taken at each call.
 //
 // Main thread only. changed() fires after every change.

@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaInsights.h"
 
+#include "Runner/RunnerClient.h"
 #include "TestingKit/TestingSort.h"
 
 #include <algorithm>
@@ -8,16 +9,10 @@ namespace Pelorin {
 
 namespace BetaInsights {
 
-QList<BetaFinding> findingsIn(const JSONValue &reply)
-{
-    return runFindingsIn(reply).value_or(QList<BetaFinding>());
-}
+namespace {
 
-std::optional<QList<BetaFinding>> runFindingsIn(const JSONValue &reply, qint64 counted)
+QList<BetaFinding> findingsOf(const JSONValue &list)
 {
-    const JSONValue list = reply["findings"];
-    if (!list.isArray() || (list.count() == 0 && counted > 0))
-        return std::nullopt;
     QList<BetaFinding> findings;
     findings.reserve(list.count());
     for (const JSONValue &element : list.elements())
@@ -25,16 +20,36 @@ std::optional<QList<BetaFinding>> runFindingsIn(const JSONValue &reply, qint64 c
     return findings;
 }
 
+} // namespace
+
+std::expected<QList<BetaFinding>, RunnerError> findingsIn(const std::expected<JSONValue, RunnerError> &reply)
+{
+    const auto list = RunnerClient::listIn(reply, "findings");
+    if (!list)
+        return std::unexpected(list.error());
+    return findingsOf(*list);
+}
+
+std::optional<QList<BetaFinding>> runFindingsIn(const JSONValue &reply, qint64 counted)
+{
+    const auto list = RunnerClient::listIn(reply, "findings");
+    if (!list || (list->count() == 0 && counted > 0))
+        return std::nullopt;
+    return findingsOf(*list);
+}
+
 QString missingRunFindingsText()
 {
     return QStringLiteral("The runner didn't return the run's findings.");
 }
 
-QList<BetaRun> runsIn(const JSONValue &reply)
+std::expected<QList<BetaRun>, RunnerError> runsIn(const std::expected<JSONValue, RunnerError> &reply)
 {
+    const auto list = RunnerClient::listIn(reply, "runs");
+    if (!list)
+        return std::unexpected(list.error());
     QList<BetaRun> runs;
-    const JSONValue list = reply["runs"];
-    for (const JSONValue &element : list.isArray() ? list.elements() : QList<JSONValue>())
+    for (const JSONValue &element : list->elements())
         runs.append(BetaRun::fromJSON(element));
     return runs;
 }

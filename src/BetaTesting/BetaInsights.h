@@ -2,14 +2,18 @@
 // What the cross-webapp panes and the run comparison share: the status label, the readers of the
 // runner's finding and run lists, and the findings sort with its header clicks. Pure functions.
 #include "BetaTesting/BetaTestingRecords.h"
+#include "Runner/RunnerError.h"
+
+#include <expected>
 
 namespace Pelorin {
 
 namespace BetaInsights {
 
-// The reply's "findings" (or "runs") array read record by record; nothing when it is not one.
-QList<BetaFinding> findingsIn(const JSONValue &reply);
-QList<BetaRun> runsIn(const JSONValue &reply);
+// The reply's "findings" (or "runs") array read record by record, or the call's error; unreadable
+// when the reply holds no such array, so a reply of the wrong shape never reads as none.
+std::expected<QList<BetaFinding>, RunnerError> findingsIn(const std::expected<JSONValue, RunnerError> &reply);
+std::expected<QList<BetaRun>, RunnerError> runsIn(const std::expected<JSONValue, RunnerError> &reply);
 // A run's findings reply, which the run's pages fail on with missingRunFindingsText() when it holds
 // no list, or an empty one while the run counts `counted` findings: read as none, every finding of
 // the other side would look fixed, or "No findings" show under tiles that count them.

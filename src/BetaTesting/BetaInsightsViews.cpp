@@ -55,13 +55,15 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
     auto *header = new QHBoxLayout;
     header->setContentsMargins(10, 10, 10, 10);
     header->setSpacing(16);
-    auto *countRow = new QHBoxLayout;
+    m_countBox = new QWidget;
+    auto *countRow = new QHBoxLayout(m_countBox);
+    countRow->setContentsMargins(0, 0, 0, 0);
     countRow->setSpacing(6);
     countRow->addWidget(symbolLabel(QStringLiteral("tray.full"), palette().color(QPalette::Text), this));
     m_count = textLabel(QString(), 1.0, QFont::Medium);
     m_count->setObjectName(QStringLiteral("toReview"));
     countRow->addWidget(m_count);
-    header->addLayout(countRow);
+    header->addWidget(m_countBox);
     m_cut = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
     m_cut->setObjectName(QStringLiteral("queueCut"));
     header->addWidget(m_cut);
@@ -77,9 +79,11 @@ BetaTriageQueueView::BetaTriageQueueView(BetaTestingModel &page, QWidget *parent
 
     m_banner = new ErrorBanner(source);
     m_banner->setRetry([this] { m_model->retry(); });
-    auto *bannerRow = new QHBoxLayout;
+    m_loadError = ErrorBanner::forReload(source, [model = m_model] { model->refresh(); });
+    auto *bannerRow = new QVBoxLayout;
     bannerRow->setContentsMargins(10, 0, 10, 0);
     bannerRow->addWidget(m_banner);
+    bannerRow->addWidget(m_loadError);
 
     m_browser = new BetaFindingBrowser(page.app(), m_model->browser(),
         [model = m_model](QChar key, bool autoRepeat) { return model->handleKey(key, autoRepeat); });
@@ -113,6 +117,9 @@ void BetaTriageQueueView::showEvent(QShowEvent *event)
 
 void BetaTriageQueueView::sync()
 {
+    // A count only of a queue that was read: no "0 to review" before a load or after a failed one.
+    const bool read = m_model->loadState().kind == LoadState::Kind::Loaded || !m_model->findings().isEmpty();
+    m_countBox->setVisible(read);
     m_count->setText(QString::number(m_model->findings().size()) + tr(" to review"));
     m_cut->setText(m_model->cutText());
     m_cut->setVisible(!m_cut->text().isEmpty());
@@ -125,6 +132,7 @@ void BetaTriageQueueView::sync()
         tr("Every finding has been confirmed or dismissed.") });
     m_failure->setMessage(m_model->loadState().message);
     m_failure->setVisible(m_model->loadState().isFailed() && m_model->findings().isEmpty());
+    m_loadError->showReload(m_model->loadState(), !m_model->findings().isEmpty());
 }
 
 // ---- knowledge base ----
@@ -267,10 +275,16 @@ BetaFindingAgeView::BetaFindingAgeView(BetaTestingModel &page, QWidget *parent)
     m_body->addWidget(m_report);
     m_body->addWidget(m_noWebapps);
 
+    m_loadError = ErrorBanner::forReload(source, [model = m_model] { model->refresh(); });
+    auto *bannerRow = new QHBoxLayout;
+    bannerRow->setContentsMargins(10, 0, 10, 10);
+    bannerRow->addWidget(m_loadError);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(header);
+    layout->addLayout(bannerRow);
     layout->addWidget(m_body, 1);
 
     connect(m_model, &BetaFindingAgeModel::changed, this, &BetaFindingAgeView::sync);
@@ -329,6 +343,7 @@ void BetaFindingAgeView::sync()
     const QSignalBlocker block(m_table->horizontalHeader());
     m_table->horizontalHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder().first().order);
     m_overlay->setListState(m_model->loadState(), m_model->table().rowCount() == 0);
+    m_loadError->showReload(m_model->loadState(), m_model->table().rowCount() > 0);
     m_table->setAlternatingRowColors(m_model->table().rowCount() > 0);
 }
 

@@ -38,6 +38,7 @@ public:
     QLabel *reviewedLabel() const { return m_reviewed; }
     QLabel *cutLabel() const { return m_cut; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *loadError() const { return m_loadError; }
     EmptyState *failureView() const { return m_failure; }
 
 protected:
@@ -47,11 +48,13 @@ private:
     void sync();
 
     BetaTriageQueueModel *m_model;
+    QWidget *m_countBox = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_reviewed = nullptr;
     QLabel *m_cut = nullptr;
     RefreshButton *m_refresh = nullptr;
     ErrorBanner *m_banner = nullptr;
+    ErrorBanner *m_loadError = nullptr;
     BetaFindingBrowser *m_browser = nullptr;
     EmptyState *m_failure = nullptr;
 };
@@ -93,6 +96,7 @@ public:
     StatsChart *chart() const { return m_chart; }
     QTableView *table() const { return m_table; }
     LoadingOverlay *overlay() const { return m_overlay; }
+    ErrorBanner *loadError() const { return m_loadError; }
     QWidget *noWebapps() const { return m_noWebapps; }
 
 protected:
@@ -114,6 +118,7 @@ private:
     StatsChart *m_chart = nullptr;
     QTableView *m_table = nullptr;
     LoadingOverlay *m_overlay = nullptr;
+    ErrorBanner *m_loadError = nullptr;
 };
 
 } // namespace Pelorin

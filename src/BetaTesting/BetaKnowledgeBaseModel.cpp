@@ -51,8 +51,11 @@ BetaKnowledgeBaseModel::EmptyState BetaKnowledgeBaseModel::emptyState() const
     const QString hint = QStringLiteral("Try a page path, an error message or a component name.");
     if (m_state.kind == LoadState::Kind::Loading)
         return { QStringLiteral("Searching…"), QStringLiteral("magnifyingglass"), hint };
-    return { u"No results for “" + m_submitted + u"”", QStringLiteral("magnifyingglass"),
-        m_state.isFailed() ? m_state.message : hint };
+    // A failed search found nothing out: it never reads as a search without results.
+    if (m_state.isFailed())
+        return { u"Couldn't search for “" + m_submitted + u"”", QStringLiteral("exclamationmark.triangle"),
+            m_state.message };
+    return { u"No results for “" + m_submitted + u"”", QStringLiteral("magnifyingglass"), hint };
 }
 
 QCoro::Task<> BetaKnowledgeBaseModel::search()
@@ -80,11 +83,12 @@ QCoro::Task<> BetaKnowledgeBaseModel::run(QString text, QString projectId, Cance
     const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
+    auto found = BetaInsights::findingsIn(reply);
+    if (!found) {
         m_browser->setFindings({});
-        m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
+        m_state = LoadState::failed(BetaRequests::failureText(found.error()));
     } else {
-        m_browser->setFindings(BetaInsights::findingsIn(*reply));
+        m_browser->setFindings(std::move(*found));
         setSelection(findings().isEmpty() ? std::nullopt : std::optional(findings().first().id));
         m_state = LoadState::loaded();
     }

@@ -6,7 +6,8 @@
 // Rules:
 // - A search text is trimmed of spaces and tabs (not line breaks); a blank one starts nothing.
 // - The newest search wins; a cancelled one changes nothing. A search keeps the earlier results on
-//   screen until its reply; a failed one empties them and keeps the selection.
+//   screen until its reply; a failed one (a reply without its list of findings among them) empties
+//   them, keeps the selection and says that the search failed, never that it found nothing.
 // - After a search the first finding of the reply is selected, whatever the table's sort.
 //
 // Main thread only. changed() fires after every change.

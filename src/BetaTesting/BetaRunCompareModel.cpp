@@ -173,8 +173,12 @@ QCoro::Task<> BetaRunCompareModel::loadRuns(CancellationToken cancel)
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (reply) {
-        QList<BetaRun> runs = BetaInsights::runsIn(*reply);
+    if (auto read = BetaInsights::runsIn(reply); !read) {
+        m_runsState = LoadState::failed(BetaRequests::failureText(read.error()));
+        Q_EMIT changed();
+    } else {
+        QList<BetaRun> runs = std::move(*read);
+        m_runsState = LoadState::loaded();
         std::stable_sort(runs.begin(), runs.end(),
             [](const BetaRun &x, const BetaRun &y) { return x.startedSortKey() > y.startedSortKey(); });
         m_runs = std::move(runs);
@@ -229,7 +233,16 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
     const auto replies = co_await both(callA, callB, cancel);
     if (!self || cancel.isCancelled())
         co_return;
+    // The lists of another pair are never shown under this pair's runs after a failure.
+    const auto dropOthers = [this, pair = std::pair(a, b)] {
+        if (m_listsOf != pair) {
+            m_a.clear();
+            m_b.clear();
+            m_split = {};
+        }
+    };
     if (!replies) {
+        dropOthers();
         m_state = LoadState::failed(BetaRequests::failureText(replies.error()));
         Q_EMIT changed();
         co_return;
@@ -248,8 +261,10 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
         m_a = std::move(*lists.a);
         m_b = std::move(*lists.b);
         m_split = std::move(lists.split);
+        m_listsOf = { a, b };
         m_state = LoadState::loaded();
     } else {
+        dropOthers();
         m_state = LoadState::failed(BetaInsights::missingRunFindingsText());
     }
     Q_EMIT changed();

@@ -8,7 +8,8 @@
 //   the newest finished run that started before B.
 // - The findings load for the current pair whenever a side changes; the newest load wins and a
 //   cancelled one changes nothing. Either failing, or either reply holding no list, fails the load
-//   and keeps the earlier lists.
+//   and keeps the earlier lists when they are of the same pair; those of another pair go.
+// - A failed runs load keeps the runs and says so in runsState().
 // - appeared() loads the runs and the findings again; disappeared() cancels both.
 // - Large replies are read and split on a pool thread; split() is worked out once per load.
 //
@@ -62,6 +63,7 @@ public:
     // was loaded; empty when neither was cut.
     QString cutText() const;
     const LoadState &loadState() const { return m_state; }
+    const LoadState &runsState() const { return m_runsState; }
     bool isLoadingRuns() const { return m_loadRuns.isRunning(); }
 
     QCoro::Task<> reloadRuns(); // awaited to its end
@@ -84,7 +86,9 @@ private:
     QList<BetaFinding> m_a;
     QList<BetaFinding> m_b;
     Split m_split;
+    std::pair<QString, QString> m_listsOf; // the runs of the lists shown
     LoadState m_state;
+    LoadState m_runsState;
     NewestLoad m_loadRuns;
     NewestLoad m_loadFindings;
 };

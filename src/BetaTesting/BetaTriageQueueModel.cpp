@@ -79,12 +79,12 @@ QCoro::Task<> BetaTriageQueueModel::load(CancellationToken cancel)
     const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
+    auto findings = BetaInsights::findingsIn(reply);
+    if (!findings) {
+        m_state = LoadState::failed(BetaRequests::failureText(findings.error()));
     } else {
-        QList<BetaFinding> findings = BetaInsights::findingsIn(*reply);
-        m_loadedCount = findings.size();
-        m_browser->setFindings(std::move(findings));
+        m_loadedCount = findings->size();
+        m_browser->setFindings(std::move(*findings));
         if (!m_browser->selected()) {
             const QList<BetaFinding> queue = ordered();
             setSelection(queue.isEmpty() ? std::nullopt : std::optional(queue.first().id));

@@ -4,7 +4,8 @@
 // move in queue order (most severe first, then oldest, then reply order).
 //
 // Rules:
-// - The newest load wins; a failed load keeps the list and the selection.
+// - The newest load wins; a failed load (a reply without its list of findings among them) keeps
+//   the list and the selection.
 // - A load that got `limit` findings got the queue's first only: cutText() says so until a load
 //   gets fewer.
 // - A review removes its finding on success and selects the finding now at its place in queue

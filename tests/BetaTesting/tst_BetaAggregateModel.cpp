@@ -60,6 +60,9 @@ struct OverviewReady : Test::BetaTestingFixture
         page->start();
         QTRY_COMPARE(page->loadState(), LoadState::loaded());
         runner.clearRequests();
+        // Each webapp has no runs unless a test says otherwise.
+        for (const BetaProject &project : page->projects())
+            actions.insert(overviewRunsKey(project.id), FakeResponse::json(R"({"runs":[]})"));
         pane = std::make_unique<BetaAggregateModel>(*page);
     }
     int perWebapp() const
@@ -88,7 +91,7 @@ private Q_SLOTS:
             R"({"totalProjects":7,"totalRuns":1234,"totalFindings":56,"avgReliabilityScore":92.6})")
                                    << QByteArray(R"({"criticalCount":"3"})")
                                    << QStringList({ u"7"_s, u"1234"_s, u"56"_s, u"3"_s, u"93"_s });
-        QTest::newRow("none given") << QByteArray("{}") << QByteArray("[]")
+        QTest::newRow("none given") << QByteArray("{}") << QByteArray("{}")
                                     << QStringList({ u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"—"_s });
         QTest::newRow("wrong types") << QByteArray(R"({"totalRuns":"many","avgReliabilityScore":null})")
                                      << QByteArray(R"({"criticalCount":1e300})")
@@ -105,6 +108,62 @@ private Q_SLOTS:
         f.pane->start();
         QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
         QCOMPARE(tileValues(*f.pane), values);
+        QCOMPARE(f.pane->failureText(), QString());
+    }
+
+    // One of the two totals failing keeps what the other read, shows "—" for what it never read
+    // (never 0) and names it; a good load takes the banner away, and a later failure keeps the
+    // figures of the earlier load and says they are not fresh.
+    void aFailedTotalKeepsTheOtherAndIsNamed_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("named");
+        const FakeResponse broke = FakeResponse::json(R"({"error":"broke"})", 500);
+        QTest::newRow("critical fails")
+            << overviewTotalsKey << broke << QStringList({ u"7"_s, u"5"_s, u"6"_s, u"—"_s, u"80"_s })
+            << u"broke\nCouldn't load: Critical."_s;
+        QTest::newRow("critical of the wrong shape")
+            << overviewTotalsKey << FakeResponse::json("[]")
+            << QStringList({ u"7"_s, u"5"_s, u"6"_s, u"—"_s, u"80"_s })
+            << u"The runner's reply couldn't be read.\nCouldn't load: Critical."_s;
+        QTest::newRow("analytics fails")
+            << overviewAggregateKey << broke << QStringList({ u"2"_s, u"—"_s, u"—"_s, u"3"_s, u"—"_s })
+            << u"broke\nCouldn't load: Runs, Findings and Avg reliability."_s;
+        QTest::newRow("analytics not an object")
+            << overviewAggregateKey << FakeResponse::json(R"("aggregate")")
+            << QStringList({ u"2"_s, u"—"_s, u"—"_s, u"3"_s, u"—"_s })
+            << u"The runner's reply couldn't be read.\nCouldn't load: Runs, Findings and Avg reliability."_s;
+    }
+    void aFailedTotalKeepsTheOtherAndIsNamed()
+    {
+        QFETCH(QString, failing);
+        QFETCH(FakeResponse, answer);
+        QFETCH(QStringList, values);
+        QFETCH(QString, named);
+        OverviewReady f(overviewWebapps(2));
+        const FakeResponse aggregate = FakeResponse::json(
+            R"({"totalProjects":7,"totalRuns":5,"totalFindings":6,"avgReliabilityScore":80})");
+        const FakeResponse totals = FakeResponse::json(R"({"criticalCount":3})");
+        f.actions.insert(overviewAggregateKey, aggregate);
+        f.actions.insert(overviewTotalsKey, totals);
+        f.actions.insert(failing, answer);
+        f.pane->start();
+        QTRY_VERIFY(f.pane->loadState().isFailed());
+        QCOMPARE(tileValues(*f.pane), values);
+        QTRY_COMPARE(f.pane->failureText(), named);
+
+        f.actions.insert(overviewAggregateKey, aggregate);
+        f.actions.insert(overviewTotalsKey, totals);
+        QCoro::waitFor(f.pane->reload());
+        QCOMPARE(f.pane->loadState(), LoadState::loaded());
+        QCOMPARE(f.pane->failureText(), QString());
+
+        f.actions.insert(failing, answer);
+        QCoro::waitFor(f.pane->reload());
+        QCOMPARE(tileValues(*f.pane), QStringList({ u"7"_s, u"5"_s, u"6"_s, u"3"_s, u"80"_s }));
+        QVERIFY2(f.pane->failureText().contains(u"Not refreshed: "_s), qPrintable(f.pane->failureText()));
     }
 
     void rowsPutTheMostCriticalLatestRunFirst()
@@ -131,8 +190,12 @@ private Q_SLOTS:
         QCOMPARE(f.pane->grade(u"w1"_s), u"B"_s);
         QCOMPARE(f.pane->gradeDetails(u"w1"_s), u"Steady"_s);
         QCOMPARE(f.pane->grade(u"w2"_s), u"—"_s);
-        // A failing webapp call is silent: it neither fails the pane nor signs anyone out.
+        // A failing webapp call neither fails the pane nor signs anyone out; its runs count nothing
+        // and are named. A grade the runner has none of (404) is no failure.
         QCOMPARE(f.pane->loadState(), LoadState::loaded());
+        QVERIFY(!f.pane->runsRead(u"w3"_s));
+        QVERIFY(f.pane->runsRead(u"w4"_s));
+        QCOMPARE(f.pane->failureText(), u"Couldn't load: the latest run of 1 webapp."_s);
     }
 
     void onlyTheFirstFortyAreAskedAndSixAtATime()

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void withoutWebappsNothingIsAskedUntilTheListFills()
     {
         AgeReady f(R"({"projects":[]})");
+        f.actions.insert(ageKey, FakeResponse::json(reply({})));
         f.pane->start();
         QCOMPARE(f.pane->projectId(), QString());
         QCOMPARE(f.pane->loadState(), LoadState::idle());
@@ -178,6 +179,34 @@ private Q_SLOTS:
         QCOMPARE(Test::findingIds(f.pane->rows()), QStringList({ u"undated"_s, u"dated"_s }));
         f.pane->setBucket(u"< 1 day"_s);
         QCOMPARE(Test::findingIds(f.pane->rows()), QStringList({ u"undated"_s }));
+    }
+
+    // A failed load of the next webapp shows nothing of the one before (its findings, its count
+    // past SLA), and a reply without its list is a failure, never "No open findings".
+    void aFailedLoadOfTheNextWebappShowsNothingOfTheFirst_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("message");
+        const QString unreadable = u"The runner's reply couldn't be read."_s;
+        QTest::newRow("500") << FakeResponse::json(R"({"error":"report broke"})", 500) << u"report broke"_s;
+        QTest::newRow("no findings") << FakeResponse::json(R"({})") << unreadable;
+        QTest::newRow("findings an object") << FakeResponse::json(R"({"findings":{}})") << unreadable;
+        QTest::newRow("not an object") << FakeResponse::json(R"("findings")") << unreadable;
+    }
+    void aFailedLoadOfTheNextWebappShowsNothingOfTheFirst()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, message);
+        AgeReady f;
+        f.load(reply({ finding("first", 40 * day, R"("severity":"high","slaBreached":true)") }));
+        QCOMPARE(f.pane->slaCount(), 1);
+        f.actions.insert(ageKey, answer);
+        f.pane->setProjectId(u"old"_s);
+        QTRY_COMPARE(f.pane->loadState(), LoadState::failed(message));
+        QCOMPARE(f.pane->findings().size(), 0);
+        QCOMPARE(f.pane->table().rowCount(), 0);
+        QCOMPARE(f.pane->slaCount(), 0);
+        QCOMPARE(f.bucketOfCounted(), u"none"_s);
     }
 
     void failuresKeepRowsAndTheNewestChoiceWins()

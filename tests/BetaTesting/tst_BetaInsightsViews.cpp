@@ -184,6 +184,8 @@ private Q_SLOTS:
         auto *pane = f.pick<BetaTriageQueueView>(BetaPane::Triage);
         QTRY_VERIFY(pane->model().loadState().isFailed());
         QVERIFY(pane->failureView()->isVisible());
+        QVERIFY(!pane->countLabel()->isVisible()); // no "0 to review" of a queue never read
+        QVERIFY(!pane->loadError()->isVisible()); // the failure view says it
         QCOMPARE(pane->browser()->emptyTitle()->text(), u"Loading…"_s);
         f.actions.insert(u"GET /api/beta-testing/findings/queue"_s, FakeResponse::json(R"({"findings":[]})"));
         pane->failureView()->findChild<QPushButton *>(u"tryAgain"_s)->click();
@@ -191,8 +193,42 @@ private Q_SLOTS:
         QVERIFY(!pane->failureView()->isVisible());
         QCOMPARE(pane->browser()->emptyTitle()->text(), u"Inbox zero"_s);
         QCOMPARE(pane->countLabel()->text(), u"0 to review"_s);
+        QVERIFY(pane->countLabel()->isVisible());
         QVERIFY(pane->browser()->emptyView()->isVisible());
         QVERIFY(!pane->browser()->showsInspector());
+    }
+
+    // A failed refresh over rows on screen keeps them and says so; its Retry loads again, and any
+    // load that works takes the banner away.
+    void triageAndAgeSayAFailedRefreshOverTheirRows()
+    {
+        InsightsPage f;
+        const QString queueKey = u"GET /api/beta-testing/findings/queue"_s;
+        BetaTriageQueueView *triage = f.triage();
+        f.actions.insert(queueKey, FakeResponse::json(R"({"findings":{}})"));
+        triage->model().refresh();
+        QTRY_VERIFY(triage->loadError()->isVisible());
+        QCOMPARE(triage->loadError()->message(), u"The runner's reply couldn't be read."_s);
+        QCOMPARE(triage->countLabel()->text(), u"4 to review"_s);
+        f.actions.insert(queueKey, FakeResponse::json(triageQueue));
+        const int loads = f.count("GET", "/api/beta-testing/findings/queue");
+        triage->loadError()->retryButton()->click();
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/findings/queue"), loads + 1);
+        QTRY_VERIFY(!triage->loadError()->isVisible());
+
+        const QString ageKey = u"GET /api/beta-testing/findings/age-report"_s;
+        f.actions.insert(ageKey, FakeResponse::json(R"({"findings":[{"id":"a","severity":"high"}]})"));
+        auto *age = f.pick<BetaFindingAgeView>(BetaPane::Age);
+        QTRY_COMPARE(age->model().loadState(), LoadState::loaded());
+        f.actions.insert(ageKey, FakeResponse::json(R"({"error":"age broke"})", 500));
+        age->model().refresh();
+        QTRY_VERIFY(age->loadError()->isVisible());
+        QCOMPARE(age->loadError()->message(), u"age broke"_s);
+        QCOMPARE(age->table()->model()->rowCount(), 1);
+        f.actions.insert(ageKey, FakeResponse::json(R"({"findings":[]})"));
+        age->model().refresh();
+        QTRY_COMPARE(age->model().loadState(), LoadState::loaded());
+        QVERIFY(!age->loadError()->isVisible());
     }
 
     void browserSortsByItsHeadersAndKeepsTheWebappColumnUnsorted()

@@ -221,6 +221,28 @@ private Q_SLOTS:
         QCOMPARE(Test::findingIds(f.pane->b()), QStringList({ u"kept b"_s }));
     }
 
+    // After a failed load of another pair none of the first pair's findings are shown under it; a
+    // runs list that can't be read keeps the runs and says so.
+    void anotherPairsFailureShowsNoneOfTheFirstAndRunsFailuresAreSaid()
+    {
+        CompareReady f(Opt(u"r1"_s), Opt(u"r3"_s));
+        f.actions.insert(compareFindingsKey(u"r1"_s), FakeResponse::json(R"({"findings":[{"id":"first"}]})"));
+        f.actions.insert(compareFindingsKey(u"r3"_s), FakeResponse::json(R"({"findings":[]})"));
+        f.appear();
+        QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
+        QCOMPARE(f.pane->runsState(), LoadState::loaded());
+        f.actions.insert(compareFindingsKey(u"r2"_s), FakeResponse::json(R"({"error":"r2 broke"})", 500));
+        f.pane->setRunA(u"r2"_s);
+        QTRY_COMPARE(f.pane->loadState(), LoadState::failed(u"r2 broke"_s));
+        QVERIFY(f.pane->a().isEmpty());
+        QVERIFY(f.pane->split().fixed.isEmpty());
+
+        f.actions.insert(compareRunsKey, FakeResponse::json(R"({"runs":{}})"));
+        QCoro::waitFor(f.pane->reloadRuns());
+        QCOMPARE(f.pane->runsState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.pane->runs().size(), 5);
+    }
+
     void aSupersededLoadWritesNothing()
     {
         CompareReady f(Opt(u"r1"_s), Opt(u"r3"_s));

@@ -103,21 +103,25 @@ private Q_SLOTS:
         QCOMPARE(f.pane->cutText(), QString());
     }
 
-    void malformedRepliesAreAnEmptyQueue_data()
+    // An empty list is an empty queue; a reply without its list fails, never reading as one.
+    void malformedRepliesFailAndOnlyAnEmptyListIsAnEmptyQueue_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("empty array") << QByteArray(R"({"findings":[]})");
-        QTest::newRow("no findings") << QByteArray(R"({"ok":true})");
-        QTest::newRow("findings not an array") << QByteArray(R"({"findings":{"id":"a"}})");
-        QTest::newRow("not an object") << QByteArray("[1,2]");
+        QTest::addColumn<QString>("failure"); // none: loaded
+        const QString unreadable = u"The runner's reply couldn't be read."_s;
+        QTest::newRow("empty array") << QByteArray(R"({"findings":[]})") << QString();
+        QTest::newRow("no findings") << QByteArray(R"({"ok":true})") << unreadable;
+        QTest::newRow("findings not an array") << QByteArray(R"({"findings":{"id":"a"}})") << unreadable;
+        QTest::newRow("not an object") << QByteArray("[1,2]") << unreadable;
     }
-    void malformedRepliesAreAnEmptyQueue()
+    void malformedRepliesFailAndOnlyAnEmptyListIsAnEmptyQueue()
     {
         QFETCH(QByteArray, reply);
+        QFETCH(QString, failure);
         QueueReady f(reply);
         QVERIFY(f.pane->findings().isEmpty());
         QVERIFY(!f.pane->selection());
-        QCOMPARE(f.pane->loadState(), LoadState::loaded());
+        QCOMPARE(f.pane->loadState(), failure.isEmpty() ? LoadState::loaded() : LoadState::failed(failure));
         QVERIFY(f.pane->handleKey(u'c')); // handled, nothing sent
         QVERIFY(f.pane->handleKey(u'j'));
         QCOMPARE(f.runner.requests().size(), 0);
@@ -261,12 +265,42 @@ private Q_SLOTS:
         QCOMPARE(f.runner.requests().size(), 2);
         QCOMPARE(pane.findings().size(), 2);
 
-        f.actions.insert(searchKey, FakeResponse::json(R"({"findings":"none"})"));
+        f.actions.insert(searchKey, FakeResponse::json(R"({"findings":[]})"));
         pane.setQuery(u"x"_s);
         QCoro::waitFor(pane.search());
         QVERIFY(pane.findings().isEmpty());
         QCOMPARE(pane.emptyState().title, u"No results for “x”"_s);
         QCOMPARE(pane.emptyState().description, u"Try a page path, an error message or a component name."_s);
+    }
+
+    // A search that failed, or whose reply holds no list of findings, says so: never "No results".
+    void knowledgeFailureIsNeverNoResults_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("message");
+        const QString unreadable = u"The runner's reply couldn't be read."_s;
+        QTest::newRow("500") << FakeResponse::json(R"({"error":"index down"})", 500) << u"index down"_s;
+        QTest::newRow("findings a text") << FakeResponse::json(R"({"findings":"none"})") << unreadable;
+        QTest::newRow("no findings") << FakeResponse::json(R"({})") << unreadable;
+        QTest::newRow("not JSON") << FakeResponse::text("<html>", 200, "text/html") << unreadable;
+    }
+    void knowledgeFailureIsNeverNoResults()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, message);
+        Test::BetaTestingFixture f;
+        f.makeReady();
+        BetaTestingModel page(*f.model);
+        BetaKnowledgeBaseModel pane(page);
+        f.actions.insert(searchKey, answer);
+        pane.setQuery(u"Order"_s);
+        QCoro::waitFor(pane.search());
+        QCOMPARE(pane.loadState(), LoadState::failed(message));
+        QVERIFY(pane.findings().isEmpty());
+        const BetaKnowledgeBaseModel::EmptyState shown = pane.emptyState();
+        QCOMPARE(shown.title, u"Couldn't search for “Order”"_s);
+        QCOMPARE(shown.symbol, u"exclamationmark.triangle"_s);
+        QCOMPARE(shown.description, message);
     }
 
     void knowledgeFailureEmptiesResultsAndNewestSearchWins()
