@@ -12,6 +12,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -94,6 +95,7 @@ PaneBanners::PaneBanners(PaneState &state, QWidget *parent)
     , m_state(state)
     , m_errorBox(new PaneStyle::TintedBox(NamedColor::Orange, 0.12, this))
     , m_errorText(PaneStyle::plainLabel(QString(), m_errorBox))
+    , m_retry(new QPushButton(tr("Retry"), m_errorBox))
     , m_dismiss(new QToolButton(m_errorBox))
     , m_noticeBox(new PaneStyle::TintedBox(NamedColor::Green, 0.10, this, true))
     , m_noticeText(PaneStyle::plainLabel(QString(), m_noticeBox))
@@ -107,10 +109,13 @@ PaneBanners::PaneBanners(PaneState &state, QWidget *parent)
     m_dismiss->setToolTip(tr("Dismiss"));
     makePlainPointerButton(m_dismiss);
     connect(m_dismiss, &QToolButton::clicked, this, [this] { m_state.setError(std::nullopt); });
+    setPointer(m_retry);
+    m_retry->hide();
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_state.retry(); });
     // The text takes the free width, which puts the dismiss button at the end.
     Row { spacing(8), margins(10),
         PaneStyle::symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), NamedColor::Orange),
-        Item(m_errorText), m_dismiss }
+        Item(m_errorText), m_retry, m_dismiss }
         .attachTo(m_errorBox);
     m_errorText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
@@ -158,8 +163,10 @@ void PaneBanners::floatOver(QWidget *parent)
 void PaneBanners::refresh()
 {
     // A banner that goes keeps its text while it fades out.
-    if (const auto &error = m_state.error())
+    if (const auto &error = m_state.error()) {
         m_errorText->setText(*error);
+        m_retry->setVisible(m_state.errorIsFromLoad());
+    }
     if (const auto &notice = m_state.notice())
         m_noticeText->setText(*notice);
     m_errorFade->setShown(m_state.error().has_value());

@@ -1,6 +1,7 @@
 #pragma once
 // The banners over a runner-backed pane: the error (warning symbol, the text, a dismiss button, on
-// orange) above the notice (check symbol, green). They follow the pane's state, each fading in as
+// orange; with Retry when a load failed, which asks the pane's gate to load again) above the notice
+// (check symbol, green). They follow the pane's state, each fading in as
 // it appears and out before it goes, timed by the state's clock. The error takes room at the top
 // of the pane (it stays until dismissed); the notice, which comes and goes by itself a few seconds
 // after an action, floats over the top of the pane (the banners' parent) so that nothing under the
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace Pelorin {
@@ -31,6 +33,7 @@ public:
     QLabel *errorText() const { return m_errorText; }
     QLabel *noticeText() const { return m_noticeText; }
     QToolButton *dismissButton() const { return m_dismiss; }
+    QPushButton *retryButton() const { return m_retry; }
 
 protected:
     bool event(QEvent *event) override;
@@ -46,6 +49,7 @@ private:
     PaneState &m_state;
     QWidget *m_errorBox;
     QLabel *m_errorText;
+    QPushButton *m_retry;
     QToolButton *m_dismiss;
     QPointer<QWidget> m_noticeBox; // a child of the pane while it floats over it
     QLabel *m_noticeText;

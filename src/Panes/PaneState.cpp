@@ -1,6 +1,7 @@
 #include "Panes/PaneState.h"
 
 #include "AppModel/AppModel.h"
+#include "Charts/StaleFigures.h"
 #include "Runner/ErrorReporting.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/TaskRunner.h"
@@ -30,10 +31,39 @@ Clock &PaneState::clock() const
 
 void PaneState::setError(std::optional<QString> error)
 {
-    if (m_error == error)
+    const bool wasFromLoad = errorIsFromLoad();
+    m_errorFromLoad = false;
+    if (m_error == error && !wasFromLoad)
         return;
     m_error = std::move(error);
     Q_EMIT errorChanged();
+}
+
+void PaneState::setLoadError(std::optional<QString> error)
+{
+    if (m_error == error && m_errorFromLoad == error.has_value())
+        return;
+    m_error = std::move(error);
+    m_errorFromLoad = m_error.has_value();
+    Q_EMIT errorChanged();
+}
+
+std::optional<QString> PaneState::unreadText(const QList<PaneUnread> &unread)
+{
+    QStringList parts;
+    QStringList reasons;
+    for (const PaneUnread &entry : unread) {
+        const RunnerError *runner = entry.error.runnerError();
+        if (runner && isCancellation(*runner))
+            continue;
+        if (!parts.contains(entry.part))
+            parts.append(entry.part);
+        if (const QString reason = message(entry.error); !reasons.contains(reason))
+            reasons.append(reason);
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return StaleFigures::unread(parts) + u'\n' + reasons.join(u'\n');
 }
 
 void PaneState::setPhase(LoadState phase)
@@ -93,8 +123,17 @@ QCoro::Task<> PaneState::load(Operation operation, CancellationToken cancel)
     if (!self)
         co_return;
     if (result) {
+        for (const PaneUnread &entry : result->unread) {
+            report(entry.error);
+            if (!self)
+                co_return;
+        }
         m_loadedFor = owner;
         setPhase(LoadState::loaded());
+        if (const std::optional<QString> unread = unreadText(result->unread))
+            setLoadError(unread);
+        else if (m_errorFromLoad)
+            setLoadError(std::nullopt);
         co_return;
     }
     report(result.error());
@@ -110,7 +149,7 @@ QCoro::Task<> PaneState::load(Operation operation, CancellationToken cancel)
     }
     const QString text = message(result.error());
     if (m_phase.kind == LoadState::Kind::Loaded)
-        setError(text);
+        setLoadError(text);
     else
         setPhase(LoadState::failed(text));
 }

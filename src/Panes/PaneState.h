@@ -15,6 +15,7 @@
 #include "Shared/LoadState.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <chrono>
@@ -48,7 +49,21 @@ private:
     std::variant<RunnerError, QString> m_value;
 };
 
-using PaneResult = std::expected<void, PaneError>;
+// What a load read when a part of the pane's data (its own request) failed while the rest loaded:
+// each such part as users name it ("workflow usage") with its failure. The load then ends loaded
+// and its error banner names the parts, so a failed part never reads as "nothing there".
+struct PaneUnread
+{
+    QString part;
+    PaneError error;
+};
+struct PaneLoaded
+{
+    QList<PaneUnread> unread;
+    void failed(QString part, PaneError error) { unread.append({ std::move(part), std::move(error) }); }
+};
+
+using PaneResult = std::expected<PaneLoaded, PaneError>;
 
 class PaneState : public QObject
 {
@@ -78,7 +93,14 @@ public:
     // account; a failed reload then sets the error banner instead of the phase. Content loaded for
     // another account never shows: the pane loads afresh, and its failure fails the phase. A load
     // ended by the cancellation of `cancel` goes back to idle from loading and shows nothing.
+    // A load that read some parts and not others (PaneLoaded::unread) ends loaded with the banner
+    // naming the unread ones; a load that read everything takes down a banner an earlier load set
+    // (never an action's).
     QCoro::Task<> load(Operation operation, CancellationToken cancel = {});
+    // Whether the error banner speaks of a load, whose Retry loads again, rather than of an action.
+    bool errorIsFromLoad() const { return m_error && m_errorFromLoad; }
+    // The banner's Retry: asks whoever runs the pane's load (its gate) to run it again.
+    void retry() { Q_EMIT retryRequested(); }
     // Runs one action under `id` in busy; true when it completed. `success` is flashed then.
     QCoro::Task<bool> run(QString id, std::optional<QString> success, Operation operation);
     // run() as a task of this state: it ends, and its requests are cancelled, with the state.
@@ -94,11 +116,15 @@ Q_SIGNALS:
     void errorChanged();
     void noticeChanged();
     void busyChanged();
+    void retryRequested();
 
 private:
     RunnerClient client() const;
     void report(const PaneError &error);
     void setPhase(LoadState phase);
+    void setLoadError(std::optional<QString> error);
+    // The banner of a load that read all but `unread`; nothing when every part was read.
+    std::optional<QString> unreadText(const QList<PaneUnread> &unread);
     void setNotice(std::optional<QString> notice);
     void setBusy(const QString &id, bool busy);
     QCoro::Task<> clearNoticeLater(CancellationToken cancel);
@@ -107,6 +133,7 @@ private:
     LoadState m_phase;
     KeptFor m_loadedFor; // whose content the loaded phase shows
     std::optional<QString> m_error;
+    bool m_errorFromLoad = false;
     std::optional<QString> m_notice;
     QSet<QString> m_busy;
     CancellationSource m_noticeTask; // replaced by every flash

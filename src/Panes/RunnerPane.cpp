@@ -94,6 +94,8 @@ RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidg
     connect(&model.supervisor(), &RunnerSupervisor::changed, this, &RunnerPane::update);
     connect(&model.auth(), &RunnerAuth::stateChanged, this, &RunnerPane::update);
     connect(&state, &PaneState::phaseChanged, this, &RunnerPane::update);
+    // The banner's Retry after a failed reload runs the load again, as Try Again does.
+    connect(&state, &PaneState::retryRequested, this, [this] { restartLoad(); });
     update();
 }
 

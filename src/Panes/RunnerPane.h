@@ -1,7 +1,8 @@
 #pragma once
 // The gate around a runner-backed settings pane. It shows the runner-down view while the runner is
 // not running, the signed-out view while the account is not signed in, a spinner while the pane
-// first loads, the pane's content under its banners once loaded, or "Couldn't load" with Try Again.
+// first loads, the pane's content under its banners once loaded, or "Couldn't load" with Try Again;
+// the error banner's Retry after a failed or partly read reload loads again as Try Again does.
 // It runs the pane's load when first shown and again whenever the runner comes up, the user signs
 // in or the port changes (never on a timer); a new key cancels the load in flight, and so does
 // closing the pane. The content is built once and kept, so a reload shows the earlier values.

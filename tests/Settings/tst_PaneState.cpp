@@ -34,6 +34,27 @@ PaneState::Operation get(const QString &path)
     return [path](RunnerClient client, CancellationToken cancel) { return fetch(client, cancel, path); };
 }
 
+// GET /api/<main>, then each of `parts` (route, name): a failed part is unread, a failed main
+// fails the load.
+QCoro::Task<PaneResult> fetchParts(
+    RunnerClient client, CancellationToken cancel, QString main, QList<std::pair<QString, QString>> parts)
+{
+    auto first = fetch(client, cancel, main);
+    PaneResult result = co_await std::move(first);
+    if (!result)
+        co_return result;
+    for (const auto &[path, name] : parts) {
+        HttpRequest request;
+        request.path = UrlPath(path);
+        request.cancel = cancel;
+        auto sent = client.send(std::move(request));
+        const auto reply = co_await std::move(sent);
+        if (!reply)
+            result->failed(name, PaneError(reply.error()));
+    }
+    co_return result;
+}
+
 QCoro::Task<PaneResult> failOther(RunnerClient, CancellationToken)
 {
     co_return std::unexpected(PaneError::other(u"The reply had no settings."_s));
@@ -154,6 +175,66 @@ private Q_SLOTS:
         QCOMPARE(other.phase(), LoadState::failed(u"The reply had no settings."_s));
     }
 
+    // A load that reads all but some parts ends loaded, its banner naming them with their reasons
+    // (an earlier banner of a load is replaced, and goes with the next whole load; an action's
+    // stays); the banner of a load says so, for its Retry.
+    void partlyReadLoadNamesWhatItCouldNotRead_data()
+    {
+        QTest::addColumn<QStringList>("failing"); // of /usage and /counts
+        QTest::addColumn<QString>("error"); // empty: no banner
+        QTest::newRow("every part read") << QStringList() << QString();
+        QTest::newRow("one part") << QStringList { u"/usage"_s }
+                                  << u"Couldn't load: workflow usage.\nDatabase is locked"_s;
+        QTest::newRow("two parts, one reason") << QStringList { u"/usage"_s,
+            u"/counts"_s } << u"Couldn't load: workflow usage and counts.\nDatabase is locked"_s;
+    }
+    void partlyReadLoadNamesWhatItCouldNotRead()
+    {
+        QFETCH(QStringList, failing);
+        QFETCH(QString, error);
+        Test::AppFixture f;
+        f.runner.route("GET", u"/api/good"_s, FakeResponse::json("{}"));
+        f.runner.route("GET", u"/api/bad"_s, FakeResponse::json(errorBody(u"Gone"_s), 500));
+        for (const QString &path : { u"/usage"_s, u"/counts"_s })
+            f.runner.route("GET", u"/api"_s + path,
+                failing.contains(path) ? FakeResponse::json(errorBody(u"Database is locked"_s), 500)
+                                       : FakeResponse::json("{}"));
+        const PaneState::Operation parts = [](RunnerClient client, CancellationToken cancel) {
+            return fetchParts(client, cancel, u"/good"_s,
+                { { u"/usage"_s, u"workflow usage"_s }, { u"/counts"_s, u"counts"_s } });
+        };
+        PaneState state(*f.model);
+        QCoro::waitFor(state.load(parts));
+        QCOMPARE(state.phase(), LoadState::loaded());
+        QCOMPARE(state.error(), error.isEmpty() ? std::nullopt : std::optional(error));
+        QCOMPARE(state.errorIsFromLoad(), !error.isEmpty());
+
+        // A failed reload's banner is replaced by this load's, and goes with a whole one.
+        QCoro::waitFor(state.load(get(u"/bad"_s)));
+        QCOMPARE(state.error(), u"Gone"_s);
+        QVERIFY(state.errorIsFromLoad());
+        QCoro::waitFor(state.load(parts));
+        QCOMPARE(state.error(), error.isEmpty() ? std::nullopt : std::optional(error));
+        for (const QString &path : { u"/usage"_s, u"/counts"_s })
+            f.runner.route("GET", u"/api"_s + path, FakeResponse::json("{}"));
+        QCoro::waitFor(state.load(parts));
+        QCOMPARE(state.error(), std::nullopt);
+    }
+
+    // A part refused as unauthorized signs the account out like a whole load's 401.
+    void unreadPartIsToldToTheAccount()
+    {
+        Test::AppFixture f;
+        f.runner.route("GET", u"/api/good"_s, FakeResponse::json("{}"));
+        f.runner.route("GET", u"/api/usage"_s, FakeResponse::json(errorBody(u"Unauthorized"_s), 401));
+        f.auth().setState(RunnerAuth::State::signedIn(u"Ada"_s));
+        PaneState state(*f.model);
+        QCoro::waitFor(state.load([](RunnerClient client, CancellationToken cancel) {
+            return fetchParts(client, cancel, u"/good"_s, { { u"/usage"_s, u"workflow usage"_s } });
+        }));
+        QCOMPARE(f.auth().state(), RunnerAuth::State::needsLogin());
+    }
+
     void successfulLoadKeepsAnEarlierError()
     {
         Test::AppFixture f;
@@ -165,6 +246,7 @@ private Q_SLOTS:
         QVERIFY(state.error().has_value());
         QCoro::waitFor(state.load(get(u"/good"_s)));
         QVERIFY(state.error().has_value());
+        QVERIFY(!state.errorIsFromLoad()); // no Retry: loading again wouldn't save it
     }
 
     void runReportsItsOutcome()

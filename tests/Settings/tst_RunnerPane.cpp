@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "Panes/PaneBanners.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "TestRegistry.h"
@@ -145,6 +146,37 @@ private Q_SLOTS:
         f.runner.release(0, Test::FakeResponse::json("{}"));
         QTRY_COMPARE(pane.gate.presentation(), Presentation::Content);
         QVERIFY(pane.content->isVisible());
+    }
+
+    // A failed reload keeps the content under a banner whose Retry sends the load again; the
+    // banner goes once a load succeeds.
+    void failedReloadOffersRetryThatLoadsAgain()
+    {
+        Test::AppFixture f;
+        f.runner.route("GET", u"/api/auth/status"_s, Test::FakeResponse::json("{\"hasUser\":true}"));
+        f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::json("{}"));
+        f.signInConnected();
+        PaneHarness pane(*f.model);
+        auto *banners = pane.gate.findChild<PaneBanners *>();
+        QVERIFY(banners);
+        pane.gate.show();
+        QTRY_COMPARE(pane.gate.presentation(), Presentation::Content);
+        f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::json(R"({"error":"Locked"})", 500));
+        QCoro::waitFor(pane.state.load(fetchSettings));
+        QCOMPARE(pane.state.error(), u"Locked"_s);
+        QTRY_VERIFY(banners->retryButton()->isVisible());
+        QVERIFY(pane.content->isVisible());
+
+        f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::json("{}"));
+        const int before = settingsLoads(f.runner);
+        banners->retryButton()->click();
+        QTRY_COMPARE(settingsLoads(f.runner), before + 1);
+        QTRY_COMPARE(pane.state.error(), std::nullopt);
+
+        // An action's failure offers no Retry.
+        pane.state.setError(u"Invalid key"_s);
+        QTRY_VERIFY(banners->errorBanner()->isVisible());
+        QVERIFY(!banners->retryButton()->isVisible());
     }
 
     // The runner going away shows the runner-down view; when it is back with the same session the
