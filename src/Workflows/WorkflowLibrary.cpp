@@ -5,277 +5,28 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerSupervisor.h"
-#include "Shared/NextTurn.h"
-#include "Shared/OutsideText.h"
 #include "WFFiles.h"
 #include "WorkflowJSON.h"
 #include "WorkflowText.h"
 
 #include <QCollator>
 #include <QCoroFuture>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
-#include <QThreadPool>
-#include <QtConcurrentMap>
-#include <QtConcurrentRun>
 #include <algorithm>
-#include <chrono>
-#include <coroutine>
-#include <deque>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace Pelorin {
 
-namespace {
-
-std::optional<JSONValue> readDocument(const QString &path)
+std::optional<JSONValue> WorkflowLibrary::readDocument(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return JSONValue::parse(file.readAll());
 }
-
-QString fileNameKey(const QString &name)
-{
-    return name.toLower();
-}
-
-// File systems stamp changes with a coarse clock (a tick, up to a few seconds on some): a file
-// changed this shortly before it was listed may change again without its time or size moving.
-constexpr qint64 changeTimeGrainNs = 2'000'000'000;
-
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-qint64 changedNsOf(const struct stat &info)
-{
-    return qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
-}
-
-// The names of the folder's JSON files, in code point order. Regular files only: opening a pipe
-// or a device named like a workflow would wait for ever.
-QStringList jsonFileNames(const QDir &dir)
-{
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                    [](const QString &name) { return !name.endsWith(u".json", Qt::CaseInsensitive); }),
-        names.end());
-    std::sort(
-        names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
-    return names;
-}
-
-// The pool that parses a folder's files. Not the global one: the folder is read on a global-pool
-// thread, and waiting there for more of the global pool's work never ends when that pool has a
-// single thread (a one-core machine) or all its threads are reading folders.
-Q_GLOBAL_STATIC(QThreadPool, libraryFilePool)
-
-// Saves that choose a library file take turns, across libraries: each lists the folder and
-// writes its file in its turn, so the next one lists what it wrote. A waiting save resumes on a
-// later turn of the event loop. The turn is held from the end of the wait until release() or the
-// end of its holder. Main thread only.
-//
-//   FileChoiceTurn turn;
-//   FileChoiceTurn::Wait wait = turn.wait(); // named: see Gcc12Coroutines.h; QCoro copies what it awaits
-//   co_await wait;
-class FileChoiceTurn
-{
-public:
-    struct Wait
-    {
-        FileChoiceTurn *turn;
-        bool await_ready() const
-        {
-            if (queue().busy)
-                return false;
-            queue().busy = true;
-            return true;
-        }
-        void await_suspend(std::coroutine_handle<> handle) const { queue().waiting.push_back(handle); }
-        void await_resume() const { turn->m_held = true; }
-    };
-
-    FileChoiceTurn() = default;
-    FileChoiceTurn(const FileChoiceTurn &) = delete;
-    FileChoiceTurn &operator=(const FileChoiceTurn &) = delete;
-    ~FileChoiceTurn() { release(); }
-
-    Wait wait() { return Wait { this }; }
-
-    // Hands the turn to the next waiting save. Safe to call repeatedly.
-    void release()
-    {
-        if (!std::exchange(m_held, false))
-            return;
-        Queue &q = queue();
-        if (q.waiting.empty()) {
-            q.busy = false;
-            return;
-        }
-        const std::coroutine_handle<> next = q.waiting.front();
-        q.waiting.pop_front();
-        runOnNextTurn([next] { next.resume(); });
-    }
-
-private:
-    struct Queue
-    {
-        bool busy = false; // a save holds the turn, or it was handed to one that resumes soon
-        std::deque<std::coroutine_handle<>> waiting;
-    };
-    static Queue &queue()
-    {
-        static Queue state;
-        return state;
-    }
-    bool m_held = false;
-};
-
-} // namespace
-
-// One library file: its item, when it holds a workflow, and its state. The file is opened once:
-// its state and time come from the open file, in UTC, which spares a second look-up by path and a
-// time zone conversion per file.
-struct WorkflowLibrary::FileRead
-{
-    std::optional<WorkflowItem> item;
-    std::optional<FileState> state;
-
-    static FileRead of(const QString &path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        FileRead read;
-        struct stat info;
-        if (::fstat(file.handle(), &info) == 0)
-            read.state = FileState { changedNsOf(info), qint64(info.st_size) };
-        const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
-        const std::optional<JSONValue> json = JSONValue::parse(file.readAll());
-        if (json && json->isObject() && !(*json)["steps"].isNull())
-            read.item = WorkflowItem::fromFile(QUrl::fromLocalFile(path), *json, modified);
-        return read;
-    }
-
-    // The files' reads in the order of `names`, on the library's pool.
-    static QList<FileRead> all(const QDir &dir, const QStringList &names)
-    {
-        const std::function<FileRead(const QString &)> readOne
-            = [&dir](const QString &name) { return of(dir.filePath(name)); };
-        return QtConcurrent::blockingMapped(libraryFilePool(), names, readOne);
-    }
-};
-
-void WorkflowLibrary::Listing::hold(const QString &name, const QString &id)
-{
-    files.insert(name, ListedFile { id, std::nullopt });
-    workflows.insert(id, QUrl::fromLocalFile(QDir(path).filePath(name)));
-}
-
-void WorkflowLibrary::Listing::index()
-{
-    workflows.clear();
-    const QDir dir(path);
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        if (file->id && !workflows.contains(*file->id))
-            workflows.insert(*file->id, QUrl::fromLocalFile(dir.filePath(file.key())));
-    }
-}
-
-WorkflowLibrary::FolderRead WorkflowLibrary::readListed(const QString &path)
-{
-    QDir().mkpath(path);
-    const QDir dir(path);
-    FolderRead out;
-    out.listing.path = path;
-    out.listing.takenNs = nowNs();
-    const QStringList names = jsonFileNames(dir);
-    QList<FileRead> read = FileRead::all(dir, names);
-    out.items.reserve(read.size());
-    QSet<QString> seen;
-    seen.reserve(read.size());
-    for (qsizetype i = 0; i < read.size(); ++i) {
-        std::optional<WorkflowItem> &item = read[i].item;
-        out.listing.files.insert(
-            names[i], ListedFile { item ? std::optional(item->id) : std::nullopt, read[i].state });
-        if (!item || seen.contains(item->id))
-            continue;
-        seen.insert(item->id);
-        out.items.append(std::move(*item));
-    }
-    out.listing.index();
-    return out;
-}
-
-WorkflowLibrary::Listing WorkflowLibrary::relisted(const QString &path, const Listing &previous)
-{
-    QDir().mkpath(path);
-    const QDir dir(path);
-    Listing listing;
-    listing.path = path;
-    listing.takenNs = nowNs();
-    const bool comparable = previous.path == path;
-    QStringList changed;
-    for (const QString &name : jsonFileNames(dir)) {
-        const auto before = comparable ? previous.files.constFind(name) : previous.files.cend();
-        struct stat info;
-        if (before != previous.files.cend() && before->state
-            && before->state->changedNs < previous.takenNs - changeTimeGrainNs
-            && ::stat(QFile::encodeName(dir.filePath(name)).constData(), &info) == 0
-            && FileState { changedNsOf(info), qint64(info.st_size) } == *before->state) {
-            listing.files.insert(name, *before);
-        } else {
-            changed.append(name);
-        }
-    }
-    const QList<FileRead> read = FileRead::all(dir, changed);
-    for (qsizetype i = 0; i < read.size(); ++i) {
-        listing.files.insert(changed[i],
-            ListedFile { read[i].item ? std::optional(read[i].item->id) : std::nullopt, read[i].state });
-    }
-    listing.index();
-    return listing;
-}
-
-namespace {
-
-// The folder's read, done on a pool thread into `out`. The result is handed over through `out`
-// rather than as the future's result: a result stays shared with the future's store, so the first
-// change on the main thread would copy all of it.
-template<typename T, typename F> QFuture<void> runInto(std::shared_ptr<T> out, F read)
-{
-    return QtConcurrent::run([out = std::move(out), read = std::move(read)] { *out = read(); });
-}
-
-} // namespace
-
-QCoro::Task<WorkflowLibrary::Listing> WorkflowLibrary::relistFolder(Listing previous)
-{
-    const auto listing = std::make_shared<Listing>();
-    // Named: see Gcc12Coroutines.h.
-    QFuture<void> read = runInto(
-        listing, [path = folder(), previous = std::move(previous)] { return relisted(path, previous); });
-    co_await read;
-    co_return std::move(*listing);
-}
-
-struct WorkflowLibrary::PreparedSave
-{
-    FileStamp stamp; // of the bytes written
-    JSONValue document;
-    QString id;
-};
 
 WorkflowLibrary::WorkflowLibrary(QObject *parent)
     : QObject(parent)
@@ -385,7 +136,7 @@ QCoro::Task<> WorkflowLibrary::load(WFRunnerLink runner)
     // would otherwise hold the main thread for the whole read. The thread touches nothing but its
     // result.
     const auto files = std::make_shared<FolderRead>();
-    QFuture<void> filesRead = runInto(files, [path = folder()] { return readListed(path); });
+    QFuture<void> filesRead = FolderRead::onPool(files, folder());
     auto definitionsTask = fetch(runner, "/workflow-definitions");
     auto projectsTask = fetch(runner, "/projects");
     auto schedulesTask = fetch(runner, "/workflow-schedules");
@@ -528,20 +279,6 @@ std::optional<WFSchedule> WorkflowLibrary::schedule(const QString &workflowId) c
     return std::nullopt;
 }
 
-QString WorkflowLibrary::SaveError::errorDescription() const
-{
-    switch (kind) {
-    case Kind::ChangedOnDisk:
-        return QStringLiteral("This workflow changed on disk since you opened it.");
-    case Kind::IdInUse:
-        return QStringLiteral("The id \u201c%1\u201d already belongs to \u201c%2\u201d.")
-            .arg(OutsideText::isolated(id), OutsideText::isolated(name));
-    case Kind::File:
-        break;
-    }
-    return fileError;
-}
-
 QString WorkflowLibrary::folder()
 {
     return QDir(RunnerEndpoint::pelorinHome()).filePath(QStringLiteral("workflows"));
@@ -554,253 +291,7 @@ QList<WorkflowItem> WorkflowLibrary::readFiles()
 
 QList<WorkflowItem> WorkflowLibrary::readFolder(const QString &path)
 {
-    return readListed(path).items;
-}
-
-std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stamp(const QUrl &url)
-{
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return std::nullopt;
-    return FileStamp { url, QString::fromLatin1(hash.result().toHex()) };
-}
-
-namespace {
-
-// The stamp of a file that still holds the workflow as the library reads it; nothing otherwise.
-std::optional<WorkflowLibrary::FileStamp> stampHolding(const QUrl &url, const QString &workflowId)
-{
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    const std::optional<JSONValue> json = JSONValue::parse(bytes);
-    if (!json || !json->isObject() || (*json)["steps"].isNull() || (*json)["id"].string() != workflowId)
-        return std::nullopt;
-    return WorkflowLibrary::FileStamp { url,
-        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) };
-}
-
-} // namespace
-
-WorkflowLibrary::IndexedFile WorkflowLibrary::indexedFile(const QString &workflowId) const
-{
-    if (!m_listing || m_listing->path != folder())
-        return {};
-    const auto file = m_listing->workflows.constFind(workflowId);
-    if (file == m_listing->workflows.cend())
-        return { IndexedFile::Kind::None, {} };
-    return { IndexedFile::Kind::Listed, *file };
-}
-
-std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stampOf(const QString &workflowId) const
-{
-    const IndexedFile file = indexedFile(workflowId);
-    if (file.kind == IndexedFile::Kind::None)
-        return std::nullopt;
-    if (file.kind == IndexedFile::Kind::Listed) {
-        if (std::optional<FileStamp> found = stampHolding(file.url, workflowId))
-            return found;
-    }
-    // Not listed yet, or the file changed its id or went since: the folder decides.
-    return stamp(workflowId);
-}
-
-std::optional<WorkflowLibrary::FileStamp> WorkflowLibrary::stamp(const QString &workflowId)
-{
-    for (const WorkflowItem &item : readFiles()) {
-        if (item.id == workflowId)
-            return item.fileURL ? stamp(*item.fileURL) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::expected<QUrl, QString> WorkflowLibrary::write(const JSONValue &document)
-{
-    const std::expected<FileStamp, QString> written = writeStamped(document);
-    if (!written)
-        return std::unexpected(written.error());
-    return written->url;
-}
-
-std::expected<WorkflowLibrary::FileStamp, QString> WorkflowLibrary::writeStamped(
-    const JSONValue &document, WorkflowLibrary *index)
-{
-    const QString text = wfPrettyText(document);
-    if (text.isEmpty())
-        return std::unexpected(QStringLiteral("The workflow holds a number that cannot be saved."));
-    const QString path = folder();
-    if (!QDir().mkpath(path))
-        return std::unexpected(QStringLiteral("The folder %1 could not be created.").arg(path));
-    const std::optional<QString> given = document["id"].string();
-    const QString id = given ? *given : wfNewID(QStringLiteral("wf"));
-
-    // The file that holds the id: the one the listing names while it still holds it, else the
-    // folder's first by name; a listing that names none is trusted.
-    QString target;
-    const IndexedFile listed = index ? index->indexedFile(id) : IndexedFile {};
-    if (listed.kind == IndexedFile::Kind::Listed && stampHolding(listed.url, id)) {
-        target = listed.url.toLocalFile();
-    } else if (listed.kind != IndexedFile::Kind::None) {
-        for (const WorkflowItem &item : readFiles()) {
-            if (item.id == id) {
-                if (item.fileURL)
-                    target = item.fileURL->toLocalFile();
-                break;
-            }
-        }
-    }
-    if (target.isEmpty()) {
-        // A new workflow: a name no file of the folder has, ignoring case, so that no other
-        // workflow's file (nor a file the library skips) is ever replaced.
-        const QDir dir(path);
-        QSet<QString> taken;
-        for (const QString &name :
-            dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            taken.insert(fileNameKey(name));
-        QString name = WFFiles::libraryFileName(id, false) + u".json";
-        if (taken.contains(fileNameKey(name))) {
-            const QString stem = WFFiles::libraryFileName(id, true);
-            name = stem + u".json";
-            for (int n = 2; taken.contains(fileNameKey(name)); ++n)
-                name = stem + u'_' + QString::number(n) + u".json";
-        }
-        target = dir.filePath(name);
-    }
-    if (listed.kind != IndexedFile::Kind::Unknown)
-        index->m_listing->hold(QFileInfo(target).fileName(), id);
-
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(file.errorString());
-    return FileStamp { QUrl::fromLocalFile(target),
-        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) };
-}
-
-std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> WorkflowLibrary::checkAndWrite(
-    const JSONValue &document, const std::optional<SaveOrigin> &origin, bool force)
-{
-    static const QSet<QString> review { QStringLiteral("requiresReview") };
-    const JSONValue fileDocument = wfRemovingKeys(normalized(document), review);
-    const QString id = fileDocument["id"].string().value_or(QString());
-    if (origin && !force) {
-        const std::optional<FileStamp> current = stampOf(id);
-        if (origin->id && *origin->id == id) {
-            const std::optional<QString> now = current ? std::optional(current->hash) : std::nullopt;
-            const std::optional<QString> then
-                = origin->stamp ? std::optional(origin->stamp->hash) : std::nullopt;
-            if (now != then) {
-                SaveError error { SaveError::Kind::ChangedOnDisk };
-                if (current)
-                    error.current = readDocument(current->url.toLocalFile());
-                return std::unexpected(error);
-            }
-        } else {
-            const auto entry = std::find_if(
-                m_items.cbegin(), m_items.cend(), [&](const WorkflowItem &item) { return item.id == id; });
-            if (current || entry != m_items.cend()) {
-                SaveError error { SaveError::Kind::IdInUse };
-                error.id = id;
-                error.name = entry != m_items.cend() ? entry->name : id;
-                return std::unexpected(error);
-            }
-        }
-    }
-    const std::expected<FileStamp, QString> written = writeStamped(fileDocument, this);
-    if (!written)
-        return std::unexpected(SaveError::file(written.error()));
-    return PreparedSave { *written, fileDocument, id };
-}
-
-void WorkflowLibrary::applySaved(const QUrl &url, const JSONValue &document)
-{
-    WorkflowItem item = WorkflowItem::fromFile(url, document);
-    QList<WorkflowItem> items = m_items;
-    const auto entry
-        = std::find_if(items.begin(), items.end(), [&](const WorkflowItem &i) { return i.id == item.id; });
-    if (entry != items.end()) {
-        item.hasSchedule = entry->hasSchedule;
-        item.scheduleEnabled = entry->scheduleEnabled;
-        *entry = std::move(item);
-    } else {
-        items.append(std::move(item));
-    }
-    setItems(items);
-}
-
-QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveError>> WorkflowLibrary::save(
-    JSONValue document, std::optional<QString> label, std::optional<SaveOrigin> origin, bool force,
-    WFRunnerLink runner)
-{
-    // The listing is a hint: where it holds no file for this id, the folder is listed again, on a
-    // pool thread, so that a file that arrived or took the id since is found before a new one is
-    // chosen. One save at a time lists and writes, so the next one lists what this one wrote.
-    document = normalized(document);
-    QPointer<WorkflowLibrary> guard(this);
-    FileChoiceTurn turn;
-    FileChoiceTurn::Wait wait = turn.wait();
-    co_await wait;
-    if (!guard)
-        co_return std::unexpected(SaveError::file(QStringLiteral("The library was closed.")));
-    if (indexedFile(document["id"].string().value_or(QString())).kind != IndexedFile::Kind::Listed) {
-        Listing previous = m_listing.value_or(Listing {});
-        Listing listing = co_await relistFolder(std::move(previous));
-        if (!guard)
-            co_return std::unexpected(SaveError::file(QStringLiteral("The library was closed.")));
-        m_listing = std::move(listing);
-    }
-    std::expected<PreparedSave, SaveError> prepared = checkAndWrite(document, origin, force);
-    turn.release();
-    if (!prepared)
-        co_return std::unexpected(prepared.error());
-    const PreparedSave saved = *prepared;
-    SaveResult result;
-    result.url = saved.stamp.url;
-    // Of what this save wrote: an edit made elsewhere while the runner answers is a later change.
-    result.stamp = saved.stamp;
-
-    const JSONValue steps = saved.document["steps"];
-    if (steps.isArray() && steps.count() > 0) {
-        HttpRequest request = versionRequest(saved, label);
-        QPointer<WorkflowLibrary> self(this);
-        QPointer<RunnerAuth> auth(&runner.auth);
-        const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
-        const auto reply = co_await client.send(std::move(request));
-        if (reply) {
-            if (reply->isObject())
-                result.version = (*reply)["version"].intValue();
-        } else {
-            if (auth)
-                auth->handle(reply.error());
-            ErrorReporting::reportRunner(reply.error());
-            result.runnerNote
-                = QStringLiteral("Saved to the library, but the runner didn't record a version: ")
-                + WFRunner::message(reply.error());
-        }
-        if (!self)
-            co_return result;
-    }
-    ++m_itemsSerial;
-    applySaved(saved.stamp.url, saved.document);
-    co_return result;
-}
-
-HttpRequest WorkflowLibrary::versionRequest(const PreparedSave &saved, const std::optional<QString> &label)
-{
-    JSONValue body = runnerPayload(saved.document);
-    if (label)
-        body = wfSetting(body, QStringLiteral("versionLabel"), JSONValue(*label));
-    HttpRequest request;
-    request.method = "PUT";
-    request.path = UrlPath::segments({ QStringLiteral("workflows"), saved.id });
-    request.body = body;
-    return request;
+    return FolderRead::of(path).items;
 }
 
 JSONValue WorkflowLibrary::normalized(const JSONValue &document)
@@ -842,10 +333,6 @@ const QSet<QString> &WorkflowLibrary::localOnlyKeys()
     static const QSet<QString> keys { QStringLiteral("projectId") };
     return keys;
 }
-
-} // namespace Pelorin
-
-namespace Pelorin {
 
 HttpRequest WorkflowLibrary::historyRequest(const QString &id)
 {

@@ -9,12 +9,11 @@
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
 #include "WFFiles.h"
+#include "WFLibraryListing.h"
 #include "WFRunner.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -192,46 +191,10 @@ Q_SIGNALS:
 
 private:
     struct PreparedSave;
-    // How a file looked when a listing read it: its status change time in nanoseconds and its size.
-    struct FileState
-    {
-        qint64 changedNs = 0;
-        qint64 size = 0;
-        friend bool operator==(const FileState &, const FileState &) = default;
-    };
-    // One JSON file of a listing: the workflow it holds (none for a file the library skips) and
-    // its state when read; no state for a file a save chose, which the next listing reads again.
-    struct ListedFile
-    {
-        std::optional<QString> id;
-        std::optional<FileState> state;
-    };
-    // What a listing of the folder at `path` found: its JSON files by name, each workflow's file
-    // (the first by name), and when it was taken, in nanoseconds.
-    struct Listing
-    {
-        QString path;
-        QMap<QString, ListedFile> files;
-        QHash<QString, QUrl> workflows;
-        qint64 takenNs = 0;
-        // Records the file `name` as chosen for the workflow `id`, to be read again next time.
-        void hold(const QString &name, const QString &id);
-        // Fills `workflows` from `files`.
-        void index();
-    };
-    struct FileRead;
-    struct FolderRead
-    {
-        QList<WorkflowItem> items;
-        Listing listing;
-    };
-    // The folder's workflows, and its listing; any thread.
-    static FolderRead readListed(const QString &path);
-    // The folder's listing again, reading only the files that `previous` does not show as they
-    // are: new ones, and those whose state differs or changed too shortly before `previous` was
-    // taken to tell; any thread.
-    static Listing relisted(const QString &path, const Listing &previous);
-    static QCoro::Task<Listing> relistFolder(Listing previous);
+    using Listing = WFListing;
+    using FolderRead = WFFolderRead;
+    // The JSON of a file, when it can be read and parsed.
+    static std::optional<JSONValue> readDocument(const QString &path);
     // write(), giving the stamp of the bytes written; with `index`, its listing stands for the
     // folder's, and it holds the chosen file before the file is written.
     static std::expected<FileStamp, QString> writeStamped(
