@@ -1,7 +1,8 @@
 #include "Widgets/LazyRowList.h"
 
+#include "Widgets/LazyRowListAccessible.h"
+
 #include <QAbstractItemModel>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -47,118 +48,6 @@ QList<QWidget *> rowTargets(QWidget *row)
     return targets;
 }
 
-// One row, built or not. A built row holds its widget's own interface as its one child.
-class LazyRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
-{
-public:
-    LazyRowAccessible(LazyRowList *list, int row)
-        : m_list(list)
-        , m_row(row)
-    { }
-
-    bool isValid() const override { return m_list && m_row < m_list->rowCount(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_list); }
-    int childCount() const override { return built() ? 1 : 0; }
-    QAccessibleInterface *child(int index) const override
-    {
-        return index == 0 && built() ? QAccessible::queryAccessibleInterface(built()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return built() && child && child->object() == built() ? 0 : -1;
-    }
-    QAccessibleInterface *childAt(int x, int y) const override
-    {
-        QAccessibleInterface *inner = child(0);
-        return inner && inner->rect().contains(x, y) ? inner : nullptr;
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Name && isValid() ? m_list->rowText(m_row) : QString();
-    }
-    void setText(QAccessible::Text, const QString &) override { }
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect at = m_list->rowRect(m_row);
-        return { m_list->viewport()->mapToGlobal(at.topLeft()), at.size() };
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.focusable = true;
-        if (!isValid())
-            return state;
-        state.focused = m_list->focusedRow() == m_row;
-        const QRect at = m_list->rowRect(m_row);
-        state.offscreen = !built() || !at.intersects(m_list->viewport()->rect());
-        return state;
-    }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
-                                                    : nullptr;
-    }
-    QStringList actionNames() const override { return { setFocusAction() }; }
-    void doAction(const QString &name) override
-    {
-        if (name == setFocusAction() && isValid())
-            m_list->focusRow(m_row);
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-    const LazyRowList *list() const { return m_list; }
-    int row() const { return m_row; }
-
-private:
-    QWidget *built() const { return isValid() ? m_list->widgetAt(m_row) : nullptr; }
-
-    QPointer<LazyRowList> m_list;
-    int m_row;
-};
-
-// The list to an accessible client: one item per row of the model.
-class LazyRowListAccessible : public QAccessibleWidget
-{
-public:
-    explicit LazyRowListAccessible(LazyRowList *list)
-        : QAccessibleWidget(list, QAccessible::List)
-    { }
-
-    LazyRowList *list() const { return static_cast<LazyRowList *>(widget()); }
-    int childCount() const override { return list()->rowCount(); }
-    QAccessibleInterface *child(int index) const override { return list()->accessibleRow(index); }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        const auto *item = dynamic_cast<const LazyRowAccessible *>(child);
-        return item && item->list() == list() && item->isValid() ? item->row() : -1;
-    }
-    QAccessibleInterface *focusChild() const override
-    {
-        const int row = list()->focusedRow();
-        return row >= 0 ? list()->accessibleRow(row) : nullptr;
-    }
-    QAccessibleInterface *childAt(int x, int y) const override
-    {
-        const QPoint at = list()->viewport()->mapFromGlobal(QPoint(x, y));
-        for (int row = 0; row < list()->rowCount(); ++row) {
-            if (QWidget *widget = list()->widgetAt(row); widget && widget->geometry().contains(at))
-                return list()->accessibleRow(row);
-        }
-        return nullptr;
-    }
-};
-
-QAccessibleInterface *lazyRowListFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String(LazyRowList::staticMetaObject.className()) && object->isWidgetType())
-        return new LazyRowListAccessible(static_cast<LazyRowList *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 LazyRowList::LazyRowList(QWidget *parent)
@@ -168,11 +57,7 @@ LazyRowList::LazyRowList(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(24);
-    static const bool factory = [] {
-        QAccessible::installFactory(lazyRowListFactory);
-        return true;
-    }();
-    Q_UNUSED(factory);
+    Internal::installLazyRowListAccessible();
     // A text row takes Home and End for itself though it has no cursor to move; a shortcut comes
     // before it, and a row that does edit text claims its keys first.
     for (const int key : { Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown }) {
@@ -383,55 +268,78 @@ void LazyRowList::relayout()
     if (m_inLayout)
         return;
     m_inLayout = true;
-    const auto offsets = [this](int guess) { return rowTops(guess); };
+    const Anchor anchor = anchorInView();
+    const int viewHeight = showBarForEstimate();
+    const int width = contentWidth();
+    if (width != m_lastWidth || m_remeasure)
+        forgetHeights(width);
+    m_lastGuess = estimate();
+    const QList<int> tops = measureInView(anchor, viewHeight, width);
+    const bool shownAny = placeRows(tops, anchor, viewHeight, width);
+    m_inLayout = false;
+    updateFrame();
+    // A widget shown asks for its paint by a posted event, which would come after the paint already
+    // due and paint every row just shown a second time: ask now, for the paint that is due.
+    if (shownAny)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+}
 
-    QScrollBar *bar = verticalScrollBar();
-    int viewHeight = viewport()->height();
-    // The row at the top of the view as last placed (rows never measured at the estimate of then)
-    // and how far into it the view starts, to hold it in place.
-    int anchorRow = -1;
-    int anchorDelta = 0;
-    if (!m_atEnd) {
-        const QList<int> placed = offsets(m_lastGuess);
-        for (qsizetype row = 0; row < m_slots.size(); ++row) {
-            if (placed[row + 1] > bar->value()) {
-                anchorRow = int(row);
-                anchorDelta = bar->value() - placed[row];
-                break;
-            }
-        }
+LazyRowList::Anchor LazyRowList::anchorInView() const
+{
+    if (m_atEnd)
+        return {};
+    // Rows never measured at the estimate of the last layout, as they were placed.
+    const QList<int> placed = rowTops(m_lastGuess);
+    const int value = verticalScrollBar()->value();
+    for (qsizetype row = 0; row < m_slots.size(); ++row) {
+        if (placed[row + 1] > value)
+            return { int(row), value - placed[row] };
     }
+    return {};
+}
+
+int LazyRowList::showBarForEstimate()
+{
     // The scroll area shows or hides its bar a turn after the range changes: rows built before would
     // be measured and painted at a width they lose at once. Set the range from the estimate and
     // apply the bar now, so the rows are built at the width they keep.
-    bar->setRange(0, std::max(0, offsets(estimate()).last() - viewHeight));
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, rowTops(estimate()).last() - viewport()->height()));
     if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && isVisible()
-        && bar->isVisibleTo(this) != (bar->maximum() > 0)) {
+        && bar->isVisibleTo(this) != (bar->maximum() > 0))
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // lays the bar and viewport out now
-        viewHeight = viewport()->height();
+    return viewport()->height();
+}
+
+void LazyRowList::forgetHeights(int width)
+{
+    // Heights at another width are no estimate: rows out of reach take the average again.
+    for (Slot &slot : m_slots) {
+        slot.dirty = true;
+        if (!slot.widget)
+            slot.height = -1;
     }
-    const int width = contentWidth();
-    if (width != m_lastWidth || m_remeasure) {
-        // Heights at another width are no estimate: rows out of reach take the average again.
-        for (Slot &slot : m_slots) {
-            slot.dirty = true;
-            if (!slot.widget)
-                slot.height = -1;
-        }
-        m_lastWidth = width;
-        m_remeasure = false;
-    }
-    const int guess = estimate();
-    m_lastGuess = guess;
-    QList<int> tops = offsets(guess);
+    m_lastWidth = width;
+    m_remeasure = false;
+}
+
+int LazyRowList::viewTopFor(const QList<int> &tops, Anchor anchor, int viewHeight) const
+{
+    if (m_atEnd)
+        return std::max(0, tops.last() - viewHeight);
+    if (anchor.row >= 0)
+        return tops[anchor.row] + anchor.delta;
+    return verticalScrollBar()->value();
+}
+
+QList<int> LazyRowList::measureInView(Anchor anchor, int viewHeight, int width)
+{
+    QList<int> tops = rowTops(m_lastGuess);
     // Rows in view are built, as a list view paints what it shows; those near it stay built while
     // they are, so a short scroll back finds them.
     // Measure what is in view, twice at most: new heights move the window.
     for (int pass = 0; pass < 3; ++pass) {
-        const int total = tops.last();
-        int top = m_atEnd ? std::max(0, total - viewHeight) : bar->value();
-        if (anchorRow >= 0)
-            top = tops[anchorRow] + anchorDelta;
+        const int top = viewTopFor(tops, anchor, viewHeight);
         const Reach near = reachAt(top, viewHeight);
         bool measured = false;
         for (qsizetype row = 0; row < m_slots.size(); ++row) {
@@ -452,17 +360,17 @@ void LazyRowList::relayout()
         }
         if (!measured)
             break;
-        tops = offsets(guess);
+        tops = rowTops(m_lastGuess);
     }
+    return tops;
+}
 
-    const int total = tops.last();
-    const int maximum = std::max(0, total - viewHeight);
-    bar->setRange(0, maximum);
+bool LazyRowList::placeRows(const QList<int> &tops, Anchor anchor, int viewHeight, int width)
+{
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, tops.last() - viewHeight));
     bar->setPageStep(viewHeight);
-    if (m_atEnd)
-        bar->setValue(maximum);
-    else if (anchorRow >= 0)
-        bar->setValue(tops[anchorRow] + anchorDelta);
+    bar->setValue(viewTopFor(tops, anchor, viewHeight));
     const int top = bar->value();
     const Reach near = reachAt(top, viewHeight);
     const int x = (viewport()->width() - width) / 2;
@@ -482,12 +390,7 @@ void LazyRowList::relayout()
             shownAny = true;
         }
     }
-    m_inLayout = false;
-    updateFrame();
-    // A widget shown asks for its paint by a posted event, which would come after the paint already
-    // due and paint every row just shown a second time: ask now, for the paint that is due.
-    if (shownAny)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    return shownAny;
 }
 
 void LazyRowList::scrollPlacedRows(const QList<int> &tops, int top, Reach near, int x, int width)
@@ -850,7 +753,7 @@ QAccessibleInterface *LazyRowList::accessibleRow(int row) const
         return nullptr;
     if (const auto found = m_accessibleRows.constFind(row); found != m_accessibleRows.cend())
         return QAccessible::accessibleInterface(*found);
-    QAccessibleInterface *item = new LazyRowAccessible(const_cast<LazyRowList *>(this), row);
+    QAccessibleInterface *item = Internal::newLazyRowAccessible(const_cast<LazyRowList *>(this), row);
     m_accessibleRows.insert(row, QAccessible::registerAccessibleInterface(item));
     return item;
 }

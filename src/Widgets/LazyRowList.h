@@ -113,7 +113,23 @@ private:
     void updateFrame();
     void scrollPlacedRows(const QList<int> &tops, int top, Reach near, int x, int width);
     void scheduleLayout();
+    // Builds, measures and places the rows in reach of the view, holding its end or its top row.
     void relayout();
+    // The row at the top of the view as last placed and how far into it the view starts.
+    struct Anchor
+    {
+        int row = -1; // none: at the end, or no rows
+        int delta = 0;
+    };
+    Anchor anchorInView() const;
+    // Sets the bar's range from the estimated heights and shows or hides it now; the view's height.
+    int showBarForEstimate();
+    void forgetHeights(int width);
+    int viewTopFor(const QList<int> &tops, Anchor anchor, int viewHeight) const;
+    // Builds the rows in view and measures those in reach until their heights settle; their tops.
+    QList<int> measureInView(Anchor anchor, int viewHeight, int width);
+    // Scrolls to the anchor and places the rows in reach, dropping the others; true when one was shown.
+    bool placeRows(const QList<int> &tops, Anchor anchor, int viewHeight, int width);
     int contentWidth() const;
     int measure(QWidget *widget, int width) const;
     int estimate() const;
