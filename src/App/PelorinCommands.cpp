@@ -1,11 +1,10 @@
 #include "App/PelorinCommands.h"
 
-#include "Widgets/Badges.h"
-
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AppInfo.h"
 #include "Shared/TaskRunner.h"
+#include "Shared/TitleCase.h"
 #include "Update/AppUpdater.h"
 #include "Widgets/ActionText.h"
 

@@ -6,6 +6,7 @@
 #include "BetaTesting/BetaFindingsModel.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
+#include "Shared/TitleCase.h"
 #include "TestingKit/TestingLinks.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Badges.h"

@@ -4,9 +4,11 @@
 #include "BetaTesting/BetaRunsTables.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaViewPieces.h"
+#include "BetaTesting/CompareFindingRows.h"
 #include "Shared/CountedWords.h"
 #include "Shared/NavPath.h"
 #include "Shared/RunStatus.h"
+#include "Shared/TitleCase.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -73,70 +75,6 @@ QFont compareCaptionFont(const QFont &body)
     font.setPointSizeF(body.pointSizeF() * 0.85);
     return font;
 }
-
-} // namespace
-
-// The findings of one card, sorted by severity (stably), as rows a list view shows.
-class CompareFindingRows : public QAbstractListModel
-{
-public:
-    enum Role { SeverityRole = Qt::UserRole + 1, PathRole, RunIdRole, IdRole };
-
-    explicit CompareFindingRows(QObject *parent)
-        : QAbstractListModel(parent)
-    { }
-
-    // Sorted by index, so the model's list is shared rather than copied.
-    void setFindings(const QList<BetaFinding> &findings)
-    {
-        beginResetModel();
-        m_findings = findings;
-        QList<int> ranks(findings.size());
-        m_order.resize(findings.size());
-        for (qsizetype i = 0; i < findings.size(); ++i) {
-            ranks[i] = findings[i].severityRank();
-            m_order[i] = int(i);
-        }
-        std::stable_sort(
-            m_order.begin(), m_order.end(), [&ranks](int a, int b) { return ranks[a] < ranks[b]; });
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_order.size());
-    }
-
-    // The page is read from the URL when a row asks, as it is painted: the rows on screen.
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= m_order.size())
-            return {};
-        const BetaFinding &finding = m_findings[m_order[index.row()]];
-        switch (role) {
-        case Qt::DisplayRole:
-            return finding.title;
-        case Qt::AccessibleTextRole:
-            return QString(capitalised(finding.severity) + u", " + finding.title + u", " + finding.path());
-        case SeverityRole:
-            return finding.severity;
-        case PathRole:
-            return finding.path();
-        case RunIdRole:
-            return finding.runId;
-        case IdRole:
-            return finding.id;
-        default:
-            return {};
-        }
-    }
-
-private:
-    QList<BetaFinding> m_findings;
-    QList<int> m_order; // of m_findings, by severity
-};
-
-namespace {
 
 // A row: the severity capsule, the title on one line, and the page at the right in the caption
 // size; the pointing hand over it and the style's focus frame on the current row while the list

@@ -3,6 +3,7 @@
 #include "BetaTesting/BetaStartRunModel.h"
 #include "BetaTesting/BetaViewPieces.h"
 #include "Shared/TaskRunner.h"
+#include "Shared/TitleCase.h"
 #include "TestingKit/TestingFields.h"
 #include "Widgets/Badges.h"
 #include "Widgets/ErrorBanner.h"

@@ -1,12 +1,21 @@
 #pragma once
-// Words as a title: every word's first letter upper case and the rest lower case, words being runs
-// of text between white space. `separator`, when given, counts as a space first ("timed_out" with
-// '_' reads "Timed Out"). Any thread.
+// Capital letters of words. Any thread.
 #include <QString>
 #include <QStringView>
 
 namespace Pelorin {
 
+// The first letter upper case, the rest as it is ("high" → "High").
+inline QString capitalised(const QString &word)
+{
+    if (word.isEmpty())
+        return word;
+    return word.left(1).toUpper() + word.mid(1);
+}
+
+// Words as a title: every word's first letter upper case and the rest lower case, words being runs
+// of text between white space. `separator`, when given, counts as a space first ("timed_out" with
+// '_' reads "Timed Out").
 inline QString titleCased(QStringView text, QChar separator = QChar::Space)
 {
     QString out = text.toString().toLower();

@@ -1,6 +1,7 @@
 #include "Widgets/Badges.h"
 
 #include "Shared/RunStatus.h"
+#include "Shared/TitleCase.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
@@ -112,13 +113,6 @@ int paintCapsule(QPainter *painter, QPoint topLeft, int height, const QString &t
     painter->setPen(tint);
     painter->drawText(QRect(x, topLeft.y(), width, height), Qt::AlignVCenter | Qt::AlignLeft, text);
     return width;
-}
-
-QString capitalised(const QString &word)
-{
-    if (word.isEmpty())
-        return word;
-    return word.left(1).toUpper() + word.mid(1);
 }
 
 QString statusTitle(const QString &status)

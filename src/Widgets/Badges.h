@@ -77,7 +77,5 @@ void setCount(Capsule *badge, qint64 count);
 
 // The status word as shown: "_" to space, each word capitalised.
 QString statusTitle(const QString &status);
-// The first letter upper-cased.
-QString capitalised(const QString &word);
 
 } // namespace Pelorin

@@ -1,0 +1,55 @@
+#include "BetaTesting/CompareFindingRows.h"
+
+#include "Shared/TitleCase.h"
+
+#include <algorithm>
+
+namespace Pelorin {
+
+CompareFindingRows::CompareFindingRows(QObject *parent)
+    : QAbstractListModel(parent)
+{ }
+
+void CompareFindingRows::setFindings(const QList<BetaFinding> &findings)
+{
+    beginResetModel();
+    m_findings = findings;
+    QList<int> ranks(findings.size());
+    m_order.resize(findings.size());
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        ranks[i] = findings[i].severityRank();
+        m_order[i] = int(i);
+    }
+    std::stable_sort(m_order.begin(), m_order.end(), [&ranks](int a, int b) { return ranks[a] < ranks[b]; });
+    endResetModel();
+}
+
+int CompareFindingRows::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_order.size());
+}
+
+QVariant CompareFindingRows::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_order.size())
+        return {};
+    const BetaFinding &finding = m_findings[m_order[index.row()]];
+    switch (role) {
+    case Qt::DisplayRole:
+        return finding.title;
+    case Qt::AccessibleTextRole:
+        return QString(capitalised(finding.severity) + u", " + finding.title + u", " + finding.path());
+    case SeverityRole:
+        return finding.severity;
+    case PathRole:
+        return finding.path();
+    case RunIdRole:
+        return finding.runId;
+    case IdRole:
+        return finding.id;
+    default:
+        return {};
+    }
+}
+
+} // namespace Pelorin
