@@ -3,29 +3,28 @@
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaFindingInspector.h"
 #include "BetaTesting/BetaFindingPanels.h"
+#include "BetaTesting/BetaFindingTitleDelegate.h"
 #include "BetaTesting/BetaRunDetailModel.h"
+#include "BetaTesting/BetaRunLiveView.h"
 #include "BetaTesting/BetaTestingModel.h"
+#include "BetaTesting/BetaTwoFAPanel.h"
 #include "BetaTesting/BetaViewPieces.h"
 #include "Charts/DashboardComponents.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/ClockTicker.h"
 #include "Shared/NavPath.h"
-#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
-#include "Shared/TextTrim.h"
 #include "Shared/TitleCase.h"
 #include "Shared/UserDefaults.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingFiles.h"
 #include "TestingKit/TestingRoles.h"
 #include "TestingKit/TestingToast.h"
-#include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
-#include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
@@ -33,22 +32,19 @@
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTime>
 #include <QToolButton>
@@ -72,13 +68,6 @@ QComboBox *filterPicker(const QString &name, std::initializer_list<std::pair<QSt
     return picker;
 }
 
-void tintLabel(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 // The left pane's first width, which the findings table's columns fit.
 constexpr int leftPaneWidth = 440;
 
@@ -100,229 +89,7 @@ int timeOfDayWidth(const QFontMetrics &metrics)
     return width;
 }
 
-std::optional<QUrl> liveLink(const JSONValue &info, const char *key)
-{
-    if (!info.isObject() || info[key].isArray() || info[key].isObject())
-        return std::nullopt;
-    const std::optional<QString> text = info[key].string();
-    if (!text)
-        return std::nullopt;
-    // Only what the browser may open is offered: a web address with a host.
-    const QUrl url(*text, QUrl::StrictMode);
-    const bool web = url.scheme() == u"https" || url.scheme() == u"http";
-    return url.isValid() && web && !url.host().isEmpty() ? std::optional(url) : std::nullopt;
-}
-
-// The Finding column: the review mark, the title (struck through for a false positive), the
-// regression word, and the page's path below.
-class FindingTitleDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString title = opt.text;
-        opt.text.clear();
-        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        const bool selected = opt.state.testFlag(QStyle::State_Selected);
-        const QColor ink
-            = selected ? opt.palette.color(QPalette::HighlightedText) : opt.palette.color(QPalette::Text);
-        const QColor soft = selected ? ink : Theme::secondaryLabel();
-        const qint64 review = index.data(BetaRunDetail::ReviewRole).toLongLong();
-        QFont top = opt.font;
-        top.setStrikeOut(review == -1);
-        QFont small = opt.font;
-        small.setPointSizeF(opt.font.pointSizeF() * 0.85);
-        const QFontMetrics topMetrics(top), smallMetrics(small);
-        QRect area = opt.rect.adjusted(6, 0, -6, 0);
-        const int height = topMetrics.height() + 1 + smallMetrics.height();
-        const int y = area.center().y() - height / 2;
-        painter->save();
-        if (review == 1 || review == -1) {
-            const QRect mark(area.left(), y + (topMetrics.height() - 12) / 2, 12, 12);
-            Icons::get(review == 1 ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle"),
-                review == 1 ? Theme::color(NamedColor::Green) : Theme::secondaryLabel())
-                .paint(painter, mark);
-            area.setLeft(mark.right() + 4);
-        }
-        const bool regression = index.data(BetaRunDetail::RegressionRole).toBool();
-        QFont tag = small;
-        tag.setWeight(QFont::DemiBold);
-        const QString regressionWord = QStringLiteral("Regression");
-        const int tagWidth = regression ? QFontMetrics(tag).horizontalAdvance(regressionWord) + 4 : 0;
-        const QString shown
-            = topMetrics.elidedText(title, Qt::ElideRight, std::max(0, area.width() - tagWidth));
-        painter->setFont(top);
-        painter->setPen(ink);
-        const QRect titleRect(area.left(), y, topMetrics.horizontalAdvance(shown), topMetrics.height());
-        painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
-        if (regression) {
-            painter->setFont(tag);
-            painter->setPen(selected ? ink : Theme::color(NamedColor::Red));
-            painter->drawText(QRect(titleRect.right() + 4, y, tagWidth, topMetrics.height()),
-                Qt::AlignLeft | Qt::AlignVCenter, regressionWord);
-        }
-        painter->setFont(small);
-        painter->setPen(soft);
-        const QString path = index.data(TestingRoles::Detail).toString();
-        painter->drawText(QRect(opt.rect.left() + 6, y + topMetrics.height() + 1, opt.rect.width() - 12,
-                              smallMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            smallMetrics.elidedText(path, Qt::ElideRight, opt.rect.width() - 12));
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        QFont small = option.font;
-        small.setPointSizeF(option.font.pointSizeF() * 0.85);
-        size.setHeight(QFontMetrics(option.font).height() + QFontMetrics(small).height() + 9);
-        return size;
-    }
-};
-
 } // namespace
-
-// ---- two-factor panel ----
-
-BetaTwoFAPanel::BetaTwoFAPanel(
-    BetaRunDetailModel &model, Clock &clock, RunnerSupervisor &supervisor, QWidget *parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_clock(clock)
-{
-    setObjectName(QStringLiteral("twoFAPanel"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(12);
-    // Without a screenshot the image hides and takes no room.
-    m_screenshot = new ArtifactImage(supervisor, std::nullopt, 90);
-    m_screenshot->setObjectName(QStringLiteral("twoFAScreenshot"));
-    m_screenshot->setFixedWidth(140);
-    row->addWidget(m_screenshot, 0, Qt::AlignTop);
-    m_icon = new QLabel;
-    row->addWidget(m_icon, 0, Qt::AlignTop);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(6);
-    m_ask = textLabel(QString(), 1.0, QFont::Medium);
-    m_ask->setObjectName(QStringLiteral("ask"));
-    m_ask->setTextFormat(Qt::PlainText);
-    m_countdown = textLabel(QString(), 0.85, QFont::Normal);
-    m_countdown->setObjectName(QStringLiteral("countdown"));
-    m_countdown->setTextFormat(Qt::PlainText);
-    m_code = new QLineEdit;
-    m_code->setObjectName(QStringLiteral("code"));
-    m_code->setPlaceholderText(tr("Code"));
-    m_code->setFixedWidth(140);
-    m_code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_submit = new QPushButton(tr("Submit"));
-    m_submit->setObjectName(QStringLiteral("submit"));
-    // Return on the button as in the field; not the whole window's, where the search field and a
-    // comment being typed keep their own Return.
-    m_submit->setDefault(true);
-    connect(m_code, &QLineEdit::textChanged, this, &BetaTwoFAPanel::sync);
-    connect(m_code, &QLineEdit::returnPressed, this, &BetaTwoFAPanel::submit);
-    connect(m_submit, &QPushButton::clicked, this, &BetaTwoFAPanel::submit);
-    auto *entry = new QHBoxLayout;
-    entry->addWidget(m_code);
-    entry->addWidget(m_submit);
-    entry->addStretch(1);
-    column->addWidget(m_ask);
-    column->addWidget(m_countdown);
-    column->addLayout(entry);
-    row->addLayout(column, 1);
-    connect(&m_model, &BetaRunDetailModel::twoFAChanged, this, &BetaTwoFAPanel::sync);
-    sync();
-    restyle();
-    connect(&Theme::instance(), &Theme::schemeChanged, this, &BetaTwoFAPanel::restyle);
-}
-
-void BetaTwoFAPanel::begin()
-{
-    m_code->clear();
-    m_code->setFocus(Qt::OtherFocusReason);
-    sync();
-}
-
-// The tint and the colours of its texts, for the scheme in effect. A new style sheet also makes
-// the panel's children take the scheme's palette again.
-void BetaTwoFAPanel::restyle()
-{
-    const QColor yellow = Theme::color(NamedColor::Yellow);
-    setStyleSheet(QStringLiteral("#twoFAPanel { background: rgba(%1, %2, %3, 31); border-radius: 8px; }")
-                      .arg(yellow.red())
-                      .arg(yellow.green())
-                      .arg(yellow.blue()));
-    m_icon->setPixmap(
-        Icons::get(QStringLiteral("key.fill"), Theme::color(NamedColor::Orange)).pixmap(16, 16));
-    QPalette countdown = m_countdown->palette();
-    countdown.setColor(QPalette::WindowText, Theme::secondaryLabel());
-    m_countdown->setPalette(countdown);
-}
-
-void BetaTwoFAPanel::sync()
-{
-    const std::optional<BetaTwoFAPrompt> &prompt = m_model.twoFA();
-    if (!prompt)
-        return;
-    m_screenshot->setPath(prompt->screenshot);
-    m_ask->setText(u"The webapp asked for a " + OutsideText::isolated(prompt->codeType) + u" code.");
-    const BetaRunDetail::Countdown countdown = BetaRunDetail::countdown(prompt->since, m_clock.now());
-    m_countdown->setText(countdown.text);
-    QPalette palette = m_countdown->palette();
-    palette.setColor(
-        QPalette::WindowText, countdown.urgent ? Theme::color(NamedColor::Red) : Theme::secondaryLabel());
-    m_countdown->setPalette(palette);
-    m_submit->setEnabled(!m_model.isSendingCode() && !trimmedHorizontally(m_code->text()).isEmpty());
-}
-
-void BetaTwoFAPanel::submit()
-{
-    if (!m_submit->isEnabled())
-        return;
-    QPointer<BetaTwoFAPanel> self(this);
-    const auto send = [](QPointer<BetaTwoFAPanel> panel, QPointer<BetaRunDetailModel> model,
-                          QString code) -> QCoro::Task<> {
-        if (!model)
-            co_return;
-        const bool sent = co_await model->sendCode(std::move(code));
-        if (sent && panel)
-            panel->m_code->clear();
-    };
-    detach(send(self, QPointer(&m_model), m_code->text()));
-    sync();
-}
-
-// ---- live view texts ----
-
-QString BetaRunDetail::liveSentence(const QString &mode)
-{
-    if (mode == u"screenshot_stream")
-        return QStringLiteral("Waiting for the first frame…");
-    if (mode == u"headed")
-        return QStringLiteral("The browser is running in a visible window on this computer.");
-    if (mode == u"cdp")
-        return QStringLiteral("Use Open DevTools to watch the page in Chrome DevTools.");
-    if (mode == u"video")
-        return QStringLiteral("The session is being recorded. The video is available when the run ends.");
-    return QStringLiteral(
-        "Live view is off for this run. Start a run with “Screenshot stream” to watch it here.");
-}
-
-QString BetaRunDetail::frameAge(double seconds)
-{
-    if (seconds > 5)
-        return u"Last frame " + QString::number(qint64(seconds)) + u"s ago";
-    return QStringLiteral("Streaming");
-}
-
-// ---- page ----
 
 BetaRunDetailView::BetaRunDetailView(AppModel &app, QString runId, std::optional<QString> title,
     std::optional<QString> selection, NavPath *path, QWidget *parent)
@@ -479,63 +246,6 @@ QWidget *BetaRunDetailView::buildTiles()
     return tiles;
 }
 
-// The "Live" row with its age and links, over the newest frame or the mode's sentence.
-QWidget *BetaRunDetailView::buildLiveView()
-{
-    m_live = new QWidget;
-    m_live->setObjectName(QStringLiteral("live"));
-    auto *liveColumn = new QVBoxLayout(m_live);
-    liveColumn->setContentsMargins(10, 10, 10, 10);
-    liveColumn->setSpacing(6);
-    auto *liveIcon = new QLabel;
-    liveIcon->setPixmap(Icons::pixmap(QStringLiteral("dot.radiowaves.left.and.right"), 12,
-        Theme::color(NamedColor::Red), devicePixelRatioF()));
-    QLabel *liveWord = textLabel(tr("Live"), 0.85, QFont::DemiBold, Theme::color(NamedColor::Red));
-    m_frameAge = textLabel(QString(), 0.8);
-    m_frameAge->setObjectName(QStringLiteral("frameAge"));
-    m_devTools = new QPushButton(tr("Open DevTools"));
-    m_devTools->setObjectName(QStringLiteral("openDevTools"));
-    connect(m_devTools, &QPushButton::clicked, this, [this] {
-        if (const auto url = liveLink(m_model->liveInfo(), "devtoolsFrontendUrl"))
-            m_app.openInBrowser(*url);
-    });
-    m_webapp = new QPushButton(tr("Open Webapp"));
-    m_webapp->setObjectName(QStringLiteral("openWebapp"));
-    connect(m_webapp, &QPushButton::clicked, this, [this] {
-        if (const auto url = liveLink(m_model->liveInfo(), "targetUrl"))
-            m_app.openInBrowser(*url);
-    });
-    auto *liveRow = new QHBoxLayout;
-    liveRow->setSpacing(6);
-    liveRow->addWidget(liveIcon);
-    liveRow->addWidget(liveWord);
-    liveRow->addWidget(m_frameAge);
-    liveRow->addStretch(1);
-    liveRow->addWidget(m_devTools);
-    liveRow->addWidget(m_webapp);
-    m_frame = new QLabel;
-    m_frame->setObjectName(QStringLiteral("frame"));
-    m_frame->setAlignment(Qt::AlignCenter);
-    m_frame->setMaximumHeight(260);
-    m_frame->setMinimumHeight(120);
-    m_frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_frame->setAccessibleName(tr("Live screenshot of the browser under test"));
-    m_sentence = textLabel(QString(), 0.95, QFont::Normal, Theme::secondaryLabel());
-    m_sentence->setObjectName(QStringLiteral("liveSentence"));
-    m_sentence->setWordWrap(true);
-    m_sentence->setAlignment(Qt::AlignCenter);
-    m_sentence->setMinimumHeight(60);
-    m_sentence->setAutoFillBackground(true);
-    QPalette fill = m_sentence->palette();
-    fill.setColor(QPalette::Window, Theme::withAlpha(Theme::quaternaryFill(), 0.4));
-    m_sentence->setPalette(fill);
-    liveColumn->addLayout(liveRow);
-    liveColumn->addWidget(m_frame);
-    liveColumn->addWidget(m_sentence);
-    m_frame->installEventFilter(this);
-    return m_live;
-}
-
 // The live view and the findings table on the left, the selected finding's inspector on the right.
 QWidget *BetaRunDetailView::buildBody()
 {
@@ -546,7 +256,8 @@ QWidget *BetaRunDetailView::buildBody()
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
-    leftColumn->addWidget(buildLiveView());
+    m_live = new BetaRunLiveView(m_app, *m_model);
+    leftColumn->addWidget(m_live);
     m_liveDivider = separatorLine();
     leftColumn->addWidget(m_liveDivider);
     m_cutNotice = textLabel(QString(), 0.85, QFont::Normal, Theme::secondaryLabel());
@@ -669,6 +380,36 @@ void BetaRunDetailView::buildPage(QHBoxLayout *toolbar)
 
 BetaRunDetailView::~BetaRunDetailView() = default;
 
+QLabel *BetaRunDetailView::frameLabel() const
+{
+    return m_live->frameLabel();
+}
+
+QLabel *BetaRunDetailView::liveSentenceLabel() const
+{
+    return m_live->sentenceLabel();
+}
+
+QLabel *BetaRunDetailView::frameAgeLabel() const
+{
+    return m_live->frameAgeLabel();
+}
+
+QPushButton *BetaRunDetailView::devToolsButton() const
+{
+    return m_live->devToolsButton();
+}
+
+QPushButton *BetaRunDetailView::webappButton() const
+{
+    return m_live->webappButton();
+}
+
+QWidget *BetaRunDetailView::liveView() const
+{
+    return m_live;
+}
+
 void BetaRunDetailView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -774,11 +515,7 @@ void BetaRunDetailView::tick()
     if (m_twoFA->isVisible())
         m_twoFA->sync();
     const QDateTime now = m_app.clock().now();
-    if (const std::optional<QDateTime> &at = m_model->liveFrameAt()) {
-        const double age = double(at->msecsTo(now)) / 1000;
-        m_frameAge->setText(BetaRunDetail::frameAge(age));
-        tintLabel(m_frameAge, age > 5 ? Theme::color(NamedColor::Orange) : Theme::secondaryLabel());
-    }
+    m_live->tick(now);
     if (const std::optional<BetaRun> &run = m_model->run()) {
         if (!RunStatus::isActive(run->status))
             m_duration->setText(Fmt::duration(run->effectiveDurationMs(now)));
@@ -842,31 +579,11 @@ void BetaRunDetailView::sync()
     m_twoFA->sync();
     m_live->setVisible(active && m_liveToggle->isChecked());
     m_liveDivider->setVisible(m_live->isVisibleTo(this));
-    syncLive();
+    m_live->sync();
     syncEmpty();
     if (m_inspector)
         m_inspector->setProjectRepo(m_model->project() ? m_model->project()->githubRepo : std::nullopt);
     tick();
-}
-
-void BetaRunDetailView::syncLive()
-{
-    const JSONValue &info = m_model->liveInfo();
-    m_devTools->setVisible(liveLink(info, "devtoolsFrontendUrl").has_value());
-    m_webapp->setVisible(liveLink(info, "targetUrl").has_value());
-    const JSONValue modeValue = info["mode"];
-    const std::optional<QString> reported = info.isObject() && !modeValue.isArray() && !modeValue.isObject()
-        ? modeValue.string()
-        : std::nullopt;
-    const std::optional<BetaRun> &run = m_model->run();
-    const QString mode = reported  ? *reported
-        : run && run->liveViewMode ? *run->liveViewMode
-                                   : QStringLiteral("off");
-    const bool hasFrame = m_model->liveFrame().has_value();
-    m_frame->setVisible(hasFrame);
-    m_sentence->setVisible(!hasFrame);
-    m_sentence->setText(BetaRunDetail::liveSentence(mode));
-    m_frameAge->setVisible(m_model->liveFrameAt().has_value());
 }
 
 void BetaRunDetailView::syncDetail()
@@ -888,18 +605,8 @@ void BetaRunDetailView::syncDetail()
 
 void BetaRunDetailView::syncFrame()
 {
-    // The model has fitted the frame into the label's room off the main thread.
-    if (const std::optional<QImage> &fitted = m_model->fittedFrame())
-        m_frame->setPixmap(QPixmap::fromImage(*fitted));
-    syncLive();
+    m_live->syncFrame();
     tick();
-}
-
-bool BetaRunDetailView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_frame && event->type() == QEvent::Resize)
-        m_model->setFrameRoom(QSize(std::max(m_frame->width(), 240), 260));
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace Pelorin

@@ -11,7 +11,6 @@
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -21,58 +20,18 @@ class QToolButton;
 namespace Pelorin {
 
 class AppModel;
-class ArtifactImage;
 class BetaFindingInspector;
 class BetaFindingsModel;
 class BetaRunDetailModel;
+class BetaRunLiveView;
+class BetaTwoFAPanel;
 class BusyIndicator;
 class Capsule;
-class Clock;
 class EmptyState;
 class ClockTicker;
 class ErrorBanner;
 class NavPath;
 class RefreshButton;
-class RunnerSupervisor;
-
-// Asks for the code the webapp wants, beside the asking page's screenshot when there is one, with
-// the time left to give it. Submit is the panel's default button.
-class BetaTwoFAPanel : public QWidget
-{
-    Q_OBJECT
-public:
-    BetaTwoFAPanel(
-        BetaRunDetailModel &model, Clock &clock, RunnerSupervisor &supervisor, QWidget *parent = nullptr);
-
-    QLineEdit *codeField() const { return m_code; }
-    QPushButton *submitButton() const { return m_submit; }
-    QLabel *countdownLabel() const { return m_countdown; }
-    ArtifactImage *screenshot() const { return m_screenshot; }
-    void sync();
-    // As a new panel: an empty field with the keyboard focus. For each time the run starts waiting.
-    void begin();
-    // Posts the field's code, when Submit is enabled.
-    void submit();
-
-private:
-    void restyle();
-
-    BetaRunDetailModel &m_model;
-    Clock &m_clock;
-    ArtifactImage *m_screenshot;
-    QLabel *m_icon;
-    QLabel *m_ask;
-    QLabel *m_countdown;
-    QLineEdit *m_code;
-    QPushButton *m_submit;
-};
-
-namespace BetaRunDetail {
-// The live view's sentence for a mode without a frame.
-QString liveSentence(const QString &mode);
-// "Streaming" up to 5 s after the frame, else "Last frame <whole seconds>s ago".
-QString frameAge(double seconds);
-} // namespace BetaRunDetail
 
 class BetaRunDetailView : public QWidget
 {
@@ -88,18 +47,18 @@ public:
     QString subtitle() const;
     QTableView *table() const { return m_table; }
     BetaTwoFAPanel *twoFAPanel() const { return m_twoFA; }
-    QLabel *frameLabel() const { return m_frame; }
-    QLabel *liveSentenceLabel() const { return m_sentence; }
-    QLabel *frameAgeLabel() const { return m_frameAge; }
+    QLabel *frameLabel() const;
+    QLabel *liveSentenceLabel() const;
+    QLabel *frameAgeLabel() const;
     QLabel *durationLabel() const { return m_duration; }
     QList<StatTile *> tiles() const { return m_tiles; }
     QToolButton *stopButton() const { return m_stop; }
     QToolButton *liveToggle() const { return m_liveToggle; }
     QToolButton *reportButton() const { return m_report; }
     QToolButton *moreButton() const { return m_more; }
-    QPushButton *devToolsButton() const { return m_devTools; }
-    QPushButton *webappButton() const { return m_webapp; }
-    QWidget *liveView() const { return m_live; }
+    QPushButton *devToolsButton() const;
+    QPushButton *webappButton() const;
+    QWidget *liveView() const;
     QStackedWidget *content() const { return m_content; }
     BetaFindingInspector *inspector() const { return m_inspector; }
     QStackedWidget *detail() const { return m_detail; }
@@ -117,13 +76,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QHBoxLayout *buildToolbar();
     QWidget *buildHeader();
     QWidget *buildTiles();
-    QWidget *buildLiveView();
     QWidget *buildBody();
     QWidget *buildFindings();
     QWidget *buildDetail();
@@ -131,7 +88,6 @@ private:
     void sync();
     void syncFrame();
     void syncDetail();
-    void syncLive();
     void syncEmpty();
     void tick();
     void openReport();
@@ -154,12 +110,7 @@ private:
     QLabel *m_duration = nullptr;
     QList<StatTile *> m_tiles;
     QList<StatTile::Content> m_tileLooks;
-    QLabel *m_frame = nullptr;
-    QLabel *m_sentence = nullptr;
-    QLabel *m_frameAge = nullptr;
-    QPushButton *m_devTools = nullptr;
-    QPushButton *m_webapp = nullptr;
-    QWidget *m_live = nullptr;
+    BetaRunLiveView *m_live = nullptr;
     QWidget *m_liveDivider = nullptr;
     QToolButton *m_liveToggle = nullptr;
     QToolButton *m_stop = nullptr;

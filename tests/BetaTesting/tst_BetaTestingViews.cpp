@@ -5,6 +5,7 @@
 #include "BetaTesting/BetaStartRunSheet.h"
 #include "BetaTesting/BetaTestingTables.h"
 #include "BetaTesting/BetaTestingView.h"
+#include "BetaTesting/BetaTwoFAPanel.h"
 #include "BetaTesting/BetaWebappEditor.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
 #include "BetaTestingFixture.h"
