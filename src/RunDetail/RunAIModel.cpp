@@ -2,6 +2,7 @@
 
 #include "PelorinKit/Fmt.h"
 #include "RunDetail/RunDetailRequests.h"
+#include "Runner/RunnerClient.h"
 #include "Workflows/WorkflowJSON.h"
 
 #include <QPointer>
@@ -102,6 +103,16 @@ QString postmortemText(const JSONValue &postmortem)
     return postmortem["summary"].string().value_or(QStringLiteral("No postmortem available."));
 }
 
+std::expected<JSONValue, RunnerError> read(
+    const QString &section, const std::expected<JSONValue, RunnerError> &reply)
+{
+    if (section != u"suggestions")
+        return RunnerClient::objectIn(reply, nullptr);
+    if (const auto list = RunnerClient::listIn(reply, "suggestions"); !list)
+        return std::unexpected(list.error());
+    return reply;
+}
+
 QString analyzeLabel(const QString &section)
 {
     return section == u"postmortem" ? QStringLiteral("Write Postmortem") : QStringLiteral("Analyze");
@@ -150,11 +161,12 @@ QCoro::Task<> RunAIModel::loadTask(QString section, CancellationToken cancel)
     // A newer load of this section took over: it ends the loading state.
     if (!self || cancel.isCancelled())
         co_return;
-    if (reply) {
+    const auto read = RunAI::read(section, reply);
+    if (read) {
         m_errors.remove(section);
-        m_replies.insert(section, *reply);
-    } else if (!WFRunner::isCancellation(reply.error())) {
-        m_errors.insert(section, RunDetailRequests::text(reply.error()));
+        m_replies.insert(section, *read);
+    } else if (!WFRunner::isCancellation(read.error())) {
+        m_errors.insert(section, RunDetailRequests::text(read.error()));
     }
     m_loading.remove(section);
     Q_EMIT changed(section);

@@ -42,6 +42,10 @@ QList<Suggestion> suggestions(const JSONValue &items);
 QString postmortemText(const JSONValue &postmortem);
 // "_" to spaces, each word capitalised.
 QString titleCase(const QString &text);
+// A section's reply as its card reads it: an object, and the suggestions' holding their list;
+// else unreadable, so it never shows as a card of defaults.
+std::expected<JSONValue, RunnerError> read(
+    const QString &section, const std::expected<JSONValue, RunnerError> &reply);
 // "Write Postmortem" for the postmortem, "Analyze" otherwise.
 QString analyzeLabel(const QString &section);
 

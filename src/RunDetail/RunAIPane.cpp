@@ -121,17 +121,21 @@ void RunAIPane::sync(const QString &section)
     m_reloads.value(section)->setIcon(Icons::get(
         loading ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("arrow.clockwise")));
     m_reloads.value(section)->setToolTip(loading ? tr("Analyzing…") : tr("Analyze again"));
+    const std::optional<QString> error = m_model.error(section);
+    if (error) {
+        // Over an earlier reply, the failed reload is named, and the reply stays.
+        const bool shown = m_model.reply(section).has_value();
+        QLabel *text = aiText(shown ? u"Couldn't refresh: " + *error : *error);
+        text->setFont(Theme::callout(font()));
+        aiColor(text, Theme::color(NamedColor::Orange));
+        layout->addWidget(text);
+    }
     if (const std::optional<JSONValue> reply = m_model.reply(section)) {
         fill(layout, section, *reply);
         return;
     }
-    if (const std::optional<QString> error = m_model.error(section)) {
-        QLabel *text = aiText(*error);
-        text->setFont(Theme::callout(font()));
-        aiColor(text, Theme::color(NamedColor::Orange));
-        layout->addWidget(text);
+    if (error)
         return;
-    }
     if (loading) {
         auto *row = new QHBoxLayout;
         row->addWidget(new BusyIndicator(16));

@@ -2,8 +2,9 @@
 
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
-#include "Shared/Both.h"
+#include "Shared/AllOf.h"
 #include "Workflows/WorkflowJSON.h"
 
 #include <QPointer>
@@ -62,6 +63,45 @@ QString trimmed(const QString &text)
 
 } // namespace RunCollaborate
 
+namespace {
+
+// The run's comments, its tags and the runner's tags, in that order.
+std::vector<CallMaker<JSONValue, RunnerError>> collaborateCalls(WFRunnerLink runner, const QString &runId)
+{
+    std::vector<CallMaker<JSONValue, RunnerError>> calls;
+    for (UrlPath path : { UrlPath::segments({ QStringLiteral("runs"), runId, QStringLiteral("comments") }),
+             UrlPath::segments({ QStringLiteral("runs"), runId, QStringLiteral("tags") }),
+             UrlPath(QStringLiteral("/tags")) }) {
+        calls.push_back([runner, path = std::move(path)](CancellationToken token) {
+            HttpRequest request { .path = path, .cancel = token };
+            return RunDetailRequests::sendQuietly(runner, std::move(request));
+        });
+    }
+    return calls;
+}
+
+template<class Item>
+std::expected<QList<Item>, RunnerError> collaborateList(
+    const std::expected<JSONValue, RunnerError> &reply, Item (*make)(const JSONValue &))
+{
+    const auto elements = RunnerClient::listIn(reply, nullptr);
+    if (!elements)
+        return std::unexpected(elements.error());
+    QList<Item> out;
+    for (const JSONValue &element : elements->elements())
+        out.append(make(element));
+    return out;
+}
+
+template<class... Lists> std::optional<RunnerError> collaborateFailure(const Lists &...lists)
+{
+    std::optional<RunnerError> first;
+    ((first = first ? first : (lists ? std::nullopt : std::optional<RunnerError>(lists.error()))), ...);
+    return first;
+}
+
+} // namespace
+
 RunCollaborateModel::RunCollaborateModel(
     WFRunnerLink runner, QString runId, std::function<void(const QString &)> copyText, QObject *parent)
     : QObject(parent)
@@ -106,6 +146,7 @@ void RunCollaborateModel::cancelEdit()
 
 void RunCollaborateModel::clearError()
 {
+    m_retry = {};
     if (!m_error)
         return;
     m_error.reset();
@@ -129,10 +170,26 @@ void RunCollaborateModel::start(QCoro::Task<> &&task)
     detach(std::move(task));
 }
 
-void RunCollaborateModel::fail(const RunnerError &error)
+void RunCollaborateModel::fail(QString text, std::function<QCoro::Task<>()> retry, bool isLoad)
 {
-    m_error = RunDetailRequests::text(error);
+    m_error = std::move(text);
+    m_retry = std::move(retry);
+    m_retryIsLoad = isLoad;
     Q_EMIT changed();
+}
+
+void RunCollaborateModel::retryWith(std::function<QCoro::Task<>()> again)
+{
+    if (std::exchange(m_actionFailed, false))
+        m_retry = std::move(again);
+}
+
+void RunCollaborateModel::retry()
+{
+    std::function<QCoro::Task<>()> again = std::move(m_retry);
+    clearError();
+    if (again)
+        start(again());
 }
 
 // --- loading -------------------------------------------------------------------------------------
@@ -150,42 +207,42 @@ void RunCollaborateModel::startReload()
 QCoro::Task<> RunCollaborateModel::load(CancellationToken cancel)
 {
     QPointer self(this);
-    const WFRunnerLink runner = m_runner;
-    const auto get = [runner](UrlPath path) {
-        return [runner, path = std::move(path)](CancellationToken token) {
-            HttpRequest request { .path = path, .cancel = token };
-            return RunDetailRequests::sendQuietly(runner, std::move(request));
-        };
-    };
-    const auto getComments
-        = get(UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("comments") }));
-    const auto getRunTags
-        = get(UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("tags") }));
-    const auto getAllTags = get(UrlPath(QStringLiteral("/tags")));
-    auto replies = co_await both(
-        getComments,
-        [&getRunTags, &getAllTags](CancellationToken token) { return both(getRunTags, getAllTags, token); },
-        cancel);
+    std::vector<CallMaker<JSONValue, RunnerError>> calls = collaborateCalls(m_runner, m_runId);
+    const auto replies = co_await allOf(std::move(calls), cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!replies) {
-        if (WFRunner::isCancellation(replies.error()))
-            co_return;
-        fail(replies.error());
+    // Each list the runner sent is shown; one that failed or can't be read keeps what was shown
+    // of it and is named, its reason the first failure's.
+    auto comments = collaborateList(replies[0], &RunCommentItem::fromJSON);
+    auto runTags = collaborateList(replies[1], &RunTagItem::fromJSON);
+    auto allTags = collaborateList(replies[2], &RunTagItem::fromJSON);
+    std::optional<RunnerError> failure = collaborateFailure(comments, runTags, allTags);
+    if (failure && WFRunner::isCancellation(*failure))
+        co_return;
+    if (comments) {
+        m_comments = std::move(*comments);
+        m_commentsLoaded = true;
+    }
+    if (runTags && allTags) {
+        m_runTags = std::move(*runTags);
+        m_allTags = std::move(*allTags);
+        m_tagsLoaded = true;
+    }
+    if (!failure) {
+        if (m_error && m_retryIsLoad)
+            clearError();
+        Q_EMIT changed();
         co_return;
     }
-    const auto list = [](const JSONValue &reply, auto make) {
-        using Item = decltype(make(JSONValue()));
-        QList<Item> out;
-        if (reply.isArray())
-            for (const JSONValue &element : reply.elements())
-                out.append(make(element));
-        return out;
-    };
-    m_comments = list(replies->first, &RunCommentItem::fromJSON);
-    m_runTags = list(replies->second.first, &RunTagItem::fromJSON);
-    m_allTags = list(replies->second.second, &RunTagItem::fromJSON);
-    Q_EMIT changed();
+    QStringList parts;
+    if (!comments)
+        parts.append(QStringLiteral("comments"));
+    if (!runTags || !allTags)
+        parts.append(QStringLiteral("tags"));
+    fail(
+        u"Couldn't load the " + parts.join(QStringLiteral(" and ")) + u": "
+            + RunDetailRequests::text(*failure),
+        [this] { return reload(); }, true);
 }
 
 // --- actions -------------------------------------------------------------------------------------
@@ -195,11 +252,13 @@ QCoro::Task<bool> RunCollaborateModel::act(HttpRequest request)
     QPointer self(this);
     request.cancel = m_actions.token();
     const CancellationToken cancel = request.cancel;
+    m_actionFailed = false;
     auto reply = co_await RunDetailRequests::send(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return false;
     if (!reply) {
-        fail(reply.error());
+        fail(RunDetailRequests::text(reply.error()), {}, false);
+        m_actionFailed = true;
         co_return false;
     }
     co_return true;
@@ -212,6 +271,8 @@ QCoro::Task<> RunCollaborateModel::addTag(RunTagItem tag)
         .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("tags") }),
         .body = JSONValue::object({ { QStringLiteral("tagId"), JSONValue(tag.id) } }) };
     const bool ok = co_await act(std::move(request));
+    if (self && !ok)
+        retryWith([this, tag] { return addTag(tag); });
     if (self && ok)
         co_await reload();
 }
@@ -222,6 +283,8 @@ QCoro::Task<> RunCollaborateModel::removeTag(RunTagItem tag)
     HttpRequest request { .method = "DELETE",
         .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("tags"), tag.id }) };
     const bool ok = co_await act(std::move(request));
+    if (self && !ok)
+        retryWith([this, tag] { return removeTag(tag); });
     if (self && ok)
         co_await reload();
 }
@@ -238,6 +301,8 @@ QCoro::Task<> RunCollaborateModel::addComment()
         .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("comments") }),
         .body = JSONValue::object({ { QStringLiteral("content"), JSONValue(text) } }) };
     const bool ok = co_await act(std::move(request));
+    if (self && !ok)
+        retryWith([this] { return addComment(); });
     if (!self)
         co_return;
     if (ok) {
@@ -258,6 +323,8 @@ QCoro::Task<> RunCollaborateModel::updateComment(RunCommentItem comment)
         = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("comments"), comment.id }),
         .body = JSONValue::object({ { QStringLiteral("content"), JSONValue(m_editText) } }) };
     const bool ok = co_await act(std::move(request));
+    if (self && !ok)
+        retryWith([this, comment] { return updateComment(comment); });
     if (!self || !ok)
         co_return;
     cancelEdit();
@@ -271,6 +338,8 @@ QCoro::Task<> RunCollaborateModel::deleteComment(RunCommentItem comment)
         .path
         = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("comments"), comment.id }) };
     const bool ok = co_await act(std::move(request));
+    if (self && !ok)
+        retryWith([this, comment] { return deleteComment(comment); });
     if (self && ok)
         co_await reload();
 }
@@ -287,7 +356,8 @@ QCoro::Task<> RunCollaborateModel::createShare()
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
-        fail(reply.error());
+        fail(
+            RunDetailRequests::text(reply.error()), [this] { return createShare(); }, false);
         co_return;
     }
     const RunnerEndpoint endpoint = m_runner.supervisor.endpoint();
@@ -311,7 +381,8 @@ QCoro::Task<> RunCollaborateModel::copyReceipt()
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
-        fail(reply.error());
+        fail(
+            RunDetailRequests::text(reply.error()), [this] { return copyReceipt(); }, false);
         co_return;
     }
     copy(wfPrettyText(*reply));

@@ -1,6 +1,6 @@
 #pragma once
 // The Collaborate tab's state: the run's comments and tags and the runner's tags (loaded together,
-// awaited in that order, the rest cancelled on the first failure; of two loads the newer wins),
+// each shown as it reads, one failing keeping what was shown of it; of two loads the newer wins),
 // the comment composer and editor, the share link and the failure text of the banner. Every action
 // is one request followed by a reload; a failed action hands its error to the account and the
 // error reports, while a failed load only shows its text. Main thread.
@@ -59,8 +59,16 @@ public:
     void edit(const RunCommentItem &comment);
     void cancelEdit();
     const std::optional<RunShareLink> &share() const { return m_share; }
+    // Whether a load has read the comments, and the run's and the runner's tags: until then an
+    // empty list says nothing of the run.
+    bool commentsLoaded() const { return m_commentsLoaded; }
+    bool tagsLoaded() const { return m_tagsLoaded; }
+    // The banner's text: a failed load names the lists it couldn't read (the others are shown), a
+    // failed action says why. A load that reads every list clears a load's failure.
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    // Clears the failure and sends what failed again: the load, or the action as it was asked.
+    void retry();
     bool busy() const { return m_busy; }
     bool canPost() const { return !m_busy && !RunCollaborate::trimmed(m_draft).isEmpty(); }
     bool canSave() const { return !RunCollaborate::trimmed(m_editText).isEmpty(); }
@@ -88,8 +96,10 @@ Q_SIGNALS:
     void accountChanged();
 
 private:
-    void fail(const RunnerError &error);
+    void fail(QString text, std::function<QCoro::Task<>()> retry, bool isLoad);
     QCoro::Task<bool> act(HttpRequest request);
+    // What Retry sends after the action that just failed.
+    void retryWith(std::function<QCoro::Task<>()> again);
 
     WFRunnerLink m_runner;
     QString m_runId;
@@ -102,6 +112,11 @@ private:
     QString m_editText;
     std::optional<RunShareLink> m_share;
     std::optional<QString> m_error;
+    std::function<QCoro::Task<>()> m_retry;
+    bool m_retryIsLoad = false;
+    bool m_actionFailed = false;
+    bool m_commentsLoaded = false;
+    bool m_tagsLoaded = false;
     bool m_busy = false;
     TaskRunner m_load;
     CancellationSource m_actions;

@@ -97,7 +97,7 @@ RunCollaboratePane::RunCollaboratePane(
     , m_createShare(new QPushButton)
     , m_receipt(new QPushButton(tr("Copy Run Receipt")))
 {
-    m_banner->setRetry([this] { m_model.clearError(); });
+    m_banner->setRetry([this] { m_model.retry(); });
     QPushButton *addTag = collaborateLink(tr("Add Tag…"));
     connect(addTag, &QPushButton::clicked, this, &RunCollaboratePane::openTagSheet);
 
@@ -192,13 +192,13 @@ void RunCollaboratePane::syncTags()
 {
     collaborateClear(m_tags);
     auto *layout = static_cast<QVBoxLayout *>(m_tags->layout());
-    if (m_model.runTags().isEmpty()) {
+    if (m_model.tagsLoaded() && m_model.runTags().isEmpty()) {
         QLabel *none = RunDetailKit::secondary(
             tr("No tags. Tags group runs across workflows (release, flaky, customer…)."));
         none->setWordWrap(true);
         none->setFont(Theme::callout(font()));
         layout->addWidget(none);
-    } else {
+    } else if (!m_model.runTags().isEmpty()) {
         auto *pills = new QWidget;
         auto *flow = new FlowLayout(pills, WFTagEditor::PillFlow);
         for (const RunTagItem &tag : m_model.runTags())
@@ -234,7 +234,7 @@ void RunCollaboratePane::syncComments()
     collaborateClear(m_comments);
     m_commentsTitle->setText(u"Comments (" + QString::number(m_model.comments().size()) + u')');
     auto *layout = m_comments->layout();
-    if (m_model.comments().isEmpty()) {
+    if (m_model.commentsLoaded() && m_model.comments().isEmpty()) {
         QLabel *none = RunDetailKit::secondary(tr("No comments yet."));
         none->setFont(Theme::callout(font()));
         layout->addWidget(none);

@@ -96,12 +96,13 @@ struct RunDetailModel::Snapshot
         for (const auto *reply : { &runReply, &timelineReply, &eventsReply })
             if (!*reply)
                 return std::unexpected(reply->error());
+        const auto runRecord = RunnerClient::runIn(runReply, nullptr);
         const auto timeline = RunnerClient::listIn(*timelineReply, "timeline");
         const auto events = RunnerClient::listIn(*eventsReply, "events");
-        if (!runReply->isObject() || !timeline || !events)
+        if (!runRecord || !timeline || !events)
             return std::unexpected(RunnerError::unreadable());
         Snapshot out;
-        const JSONValue &run = *runReply;
+        const JSONValue &run = *runRecord;
         out.run = WorkflowRun::fromJSON(run);
         if (const JSONValue list = run["artifacts"]; list.isArray()) {
             for (const JSONValue &element : list.elements()) {
@@ -454,8 +455,9 @@ QCoro::Task<> RunDetailModel::loadCheckpoint(CancellationToken cancel)
     // The runner saying it has none ends it; any other failure keeps the one shown, unless another
     // account read it.
     const bool sameAccount = std::exchange(m_checkpointFor, owner) == owner;
-    if (reply)
-        setCheckpoint(*reply);
+    const auto checkpoint = RunnerClient::objectIn(reply, nullptr);
+    if (checkpoint)
+        setCheckpoint(*checkpoint);
     else if ((reply.error().isServer() && reply.error().status() == 404) || !sameAccount)
         setCheckpoint(std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include "PelorinKit/Fmt.h"
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
+#include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -39,7 +40,7 @@ RunNetworkPane::RunNetworkPane(
     RunDetailModel &page, std::function<void(const QString &)> copyText, QWidget *parent)
     : QWidget(parent)
     , m_copy(std::move(copyText))
-    , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("network"))
+    , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("network"), "requests")
     , m_search(new QLineEdit)
     , m_failed(new QLabel)
     , m_count(RunDetailKit::secondary({}, true))
@@ -115,7 +116,7 @@ RunNetworkPane::RunNetworkPane(
 
 void RunNetworkPane::sync()
 {
-    QList<RunNetworkRequest> rows = m_loader.hasReply() ? RunNetwork::requests(m_loader.reply()) : m_rows;
+    QList<RunNetworkRequest> rows = m_loader.hasList() ? RunNetwork::requests(m_loader.list()) : m_rows;
     if (rows != m_rows) {
         m_rows = std::move(rows);
         m_items->setRowCount(0);
@@ -141,7 +142,8 @@ void RunNetworkPane::sync()
     QPalette palette = m_failed->palette();
     palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Orange));
     m_failed->setPalette(palette);
-    m_count->setText(QString::number(m_rows.size()) + u" requests");
+    m_count->setText(counted(m_rows.size(), u"request", u"requests"));
+    m_count->setVisible(m_loader.hasList()); // no count of requests it never read
     m_overlay->setState(m_loader.state(), m_rows.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "RunDetail/RunTabModels.h"
 
 #include "RunDetail/RunDetailRequests.h"
+#include "Runner/RunnerClient.h"
 
 #include <QPointer>
 #include <QSet>
@@ -10,12 +11,9 @@ namespace Pelorin {
 
 namespace RunVariables {
 
-QList<RunVariableRow> extracted(const JSONValue &reply)
+QList<RunVariableRow> extracted(const JSONValue &list)
 {
     QList<RunVariableRow> out;
-    const JSONValue list = reply["variables"];
-    if (!list.isArray())
-        return out;
     qsizetype index = 0;
     for (const JSONValue &element : list.elements()) {
         RunVariableRow row;
@@ -74,12 +72,9 @@ QString stepText(const std::optional<qint64> &step)
 
 namespace RunNetwork {
 
-QList<RunNetworkRequest> requests(const JSONValue &reply)
+QList<RunNetworkRequest> requests(const JSONValue &list)
 {
     QList<RunNetworkRequest> out;
-    const JSONValue list = reply["requests"];
-    if (!list.isArray())
-        return out;
     qint64 index = 0;
     for (const JSONValue &element : list.elements()) {
         RunNetworkRequest request;
@@ -120,11 +115,13 @@ QString statusText(qint64 status)
 
 } // namespace RunNetwork
 
-RunTabLoader::RunTabLoader(WFRunnerLink runner, QString runId, QString resource, QObject *parent)
+RunTabLoader::RunTabLoader(
+    WFRunnerLink runner, QString runId, QString resource, const char *listKey, QObject *parent)
     : QObject(parent)
     , m_runner(runner)
     , m_runId(std::move(runId))
     , m_resource(std::move(resource))
+    , m_listKey(listKey)
 { }
 
 void RunTabLoader::load()
@@ -142,13 +139,14 @@ QCoro::Task<> RunTabLoader::loadTask(CancellationToken cancel)
     auto reply = co_await RunDetailRequests::send(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        if (WFRunner::isCancellation(reply.error()))
+    const auto list = RunnerClient::listIn(reply, m_listKey);
+    if (!list) {
+        if (WFRunner::isCancellation(list.error()))
             co_return;
-        m_state = LoadState::failed(RunDetailRequests::text(reply.error()));
+        m_state = LoadState::failed(RunDetailRequests::text(list.error()));
     } else {
-        m_reply = *reply;
-        m_hasReply = true;
+        m_list = *list;
+        m_hasList = true;
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();

@@ -1,7 +1,8 @@
 #pragma once
 // The models of the Variables and Network tabs: each loads its own runner resource for one run when
-// its tab is shown (the newest load wins; a cancelled one changes nothing), keeps the rows of its
-// last successful reply, and reads replies leniently (an odd element gives a row of defaults).
+// its tab is shown (the newest load wins; a cancelled one changes nothing) and keeps the list of its
+// last successful reply. A reply without its list fails the load; the list's elements are read
+// leniently (an odd element gives a row of defaults).
 // Main thread; the row functions are pure.
 #include "Shared/LoadState.h"
 #include "Shared/NamedColor.h"
@@ -25,7 +26,8 @@ struct RunVariableRow
 };
 
 namespace RunVariables {
-QList<RunVariableRow> extracted(const JSONValue &reply);
+// The rows of the reply's "variables" list.
+QList<RunVariableRow> extracted(const JSONValue &list);
 // The latest "variable_snapshot" event's variables, sorted by name.
 QList<RunVariableRow> snapshot(std::span<const WorkflowEventRow> events);
 // The extracted rows, then the snapshot rows whose name no extracted row has.
@@ -46,23 +48,25 @@ struct RunNetworkRequest
 };
 
 namespace RunNetwork {
-QList<RunNetworkRequest> requests(const JSONValue &reply);
+// The rows of the reply's "requests" list.
+QList<RunNetworkRequest> requests(const JSONValue &list);
 bool isFailed(const RunNetworkRequest &request); // status above 399, or none
 qsizetype failedCount(const QList<RunNetworkRequest> &requests);
 NamedColor statusColor(qint64 status);
 QString statusText(qint64 status); // "—" for none
 } // namespace RunNetwork
 
-// One GET of a run's tab resource, its state and its last rows.
+// One GET of a run's tab resource, its state and the list its last success held under `listKey`.
 class RunTabLoader : public QObject
 {
     Q_OBJECT
 public:
-    RunTabLoader(WFRunnerLink runner, QString runId, QString resource, QObject *parent = nullptr);
+    RunTabLoader(
+        WFRunnerLink runner, QString runId, QString resource, const char *listKey, QObject *parent = nullptr);
 
     const LoadState &state() const { return m_state; }
-    const JSONValue &reply() const { return m_reply; } // of the last success
-    bool hasReply() const { return m_hasReply; }
+    const JSONValue &list() const { return m_list; } // of the last success: an array
+    bool hasList() const { return m_hasList; }
     // Starts a load as the newest one.
     void load();
     QCoro::Task<> loadTask(CancellationToken cancel);
@@ -74,9 +78,10 @@ private:
     WFRunnerLink m_runner;
     QString m_runId;
     QString m_resource;
+    const char *m_listKey;
     LoadState m_state;
-    JSONValue m_reply;
-    bool m_hasReply = false;
+    JSONValue m_list;
+    bool m_hasList = false;
     TaskRunner m_load;
 };
 

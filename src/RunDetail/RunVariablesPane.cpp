@@ -3,6 +3,7 @@
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Workflows/WorkflowJSON.h"
 
@@ -20,9 +21,10 @@ RunVariablesPane::RunVariablesPane(
     : QWidget(parent)
     , m_page(page)
     , m_copy(std::move(copyText))
-    , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("variables"))
+    , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("variables"), "variables")
     , m_items(new QStandardItemModel(0, 4, this))
     , m_table(new QTableView)
+    , m_banner(new ErrorBanner(QStringLiteral("RunDetail/RunVariablesPane.cpp")))
 {
     m_items->setHorizontalHeaderLabels({ tr("Variable"), tr("Value"), tr("Step"), tr("Source") });
     m_table->setModel(m_items);
@@ -36,8 +38,13 @@ RunVariablesPane::RunVariablesPane(
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->resizeSection(2, 44);
     header->resizeSection(3, 80);
+    // The snapshot's rows show whatever the extracted values' load did; its failure is said above them.
+    m_banner->setRetry([this] { m_loader.load(); });
+    m_banner->hide();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_banner);
     layout->addWidget(m_table);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_loader.load(); },
@@ -64,7 +71,7 @@ RunVariablesPane::RunVariablesPane(
 void RunVariablesPane::sync()
 {
     QList<RunVariableRow> rows = RunVariables::rows(
-        m_loader.hasReply() ? RunVariables::extracted(m_loader.reply()) : QList<RunVariableRow> {},
+        m_loader.hasList() ? RunVariables::extracted(m_loader.list()) : QList<RunVariableRow> {},
         RunVariables::snapshot(m_page.events()));
     if (rows != m_rows) {
         m_rows = std::move(rows);
@@ -85,6 +92,10 @@ void RunVariablesPane::sync()
         }
     }
     m_overlay->setState(m_loader.state(), m_rows.isEmpty());
+    const bool failedUnderRows = m_loader.state().isFailed() && !m_rows.isEmpty();
+    if (failedUnderRows)
+        m_banner->setMessage(u"Couldn't load the extracted variables: " + m_loader.state().message);
+    m_banner->setVisible(failedUnderRows);
 }
 
 void RunVariablesPane::copyValue(int row)

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void suggestionItems();
     void loadsBySectionAndStatus_data();
     void loadsBySectionAndStatus();
+    void repliesItCantReadFailTheirCard_data();
+    void repliesItCantReadFailTheirCard();
     void failedSectionRecoversOnReload();
 };
 
@@ -114,6 +116,36 @@ void tst_RunAI::loadsBySectionAndStatus()
     }
 }
 
+// A reply of another shape is no card of defaults ("0" in red, "No suggestions for this run.").
+void tst_RunAI::repliesItCantReadFailTheirCard_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("quality a list") << "quality" << QByteArray("[1]");
+    QTest::newRow("blame a string") << "blame" << QByteArray(R"("x")");
+    QTest::newRow("suggestions without their list") << "suggestions" << QByteArray("{}");
+    QTest::newRow("suggestions as an object") << "suggestions" << QByteArray(R"({"suggestions":{}})");
+}
+
+void tst_RunAI::repliesItCantReadFailTheirCard()
+{
+    QFETCH(QString, section);
+    QFETCH(QByteArray, reply);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("completed")));
+    for (const QString &other : RunAI::sections)
+        f.runner.server.route("GET", u"/api/runs/r1/ai/" + other,
+            FakeResponse::json(other == section ? reply : QByteArray(R"({"score":90,"suggestions":[]})")));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunAIPane pane(model);
+    pane.show();
+    QTRY_VERIFY(pane.model().error(section));
+    QCOMPARE(*pane.model().error(section), QStringLiteral("The runner's reply couldn't be read."));
+    QVERIFY(!pane.model().reply(section));
+    QCOMPARE(pane.texts(section), QStringList { "The runner's reply couldn't be read." });
+}
+
 void tst_RunAI::failedSectionRecoversOnReload()
 {
     Test::RunDetailFixture f;
@@ -133,6 +165,7 @@ void tst_RunAI::failedSectionRecoversOnReload()
     pane.reloadButton(QStringLiteral("quality"))->click();
     QTRY_VERIFY(!pane.model().isLoading(QStringLiteral("quality")));
     QVERIFY(pane.texts(QStringLiteral("quality")).contains(u"85"));
+    QVERIFY(pane.texts(QStringLiteral("quality")).contains(u"Couldn't refresh: again"));
     // Two loads of one section: the newer wins and the section loads until it ends.
     f.runner.server.route("GET", "/api/runs/r1/ai/quality", FakeResponse::held());
     pane.model().load(QStringLiteral("quality"));

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Test::FakeRequest;
 using Test::FakeResponse;
 
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void shareLinks();
     void loadShowsCardsAndQuickAdd();
     void failedLoadKeepsListsAndSignsNothingOut();
+    void failedFirstLoadRetriesAndShowsNothingAsEmpty_data();
+    void failedFirstLoadRetriesAndShowsNothingAsEmpty();
     void failedActionSignsOutAndShowsTheBanner();
     void postEditAndDeleteComments();
     void shareAndReceipt();
@@ -150,12 +153,72 @@ void tst_RunCollaborate::failedLoadKeepsListsAndSignsNothingOut()
     f.runner.server.route("GET", "/api/tags", FakeResponse::json("[]"));
     pane.model().startReload();
     QTRY_VERIFY(pane.model().error());
-    QCOMPARE(*pane.model().error(), QStringLiteral("Your runner session has expired. Sign in again."));
-    QCOMPARE(pane.model().allTags().size(), 2); // nothing stored
+    QCOMPARE(*pane.model().error(),
+        QStringLiteral("Couldn't load the comments: Your runner session has expired. Sign in again."));
+    QCOMPARE(pane.model().comments().size(), 1); // kept
+    QCOMPARE(pane.model().allTags().size(), 0); // read
     QVERIFY(f.runner.auth.state().isSignedIn());
     QVERIFY(!pane.banner()->isHidden());
-    pane.banner()->retryButton()->click(); // only clears
+}
+
+// A load that fails shows no list as empty, and its Retry loads again; the banner goes once a load
+// reads every list, however it was started.
+void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<FakeResponse>("reply");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("comments fail") << u"/api/runs/r1/comments"_s
+                                   << FakeResponse::json(R"({"error":"boom"})", 500)
+                                   << u"Couldn't load the comments: boom"_s;
+    QTest::newRow("comments of the wrong shape")
+        << u"/api/runs/r1/comments"_s << FakeResponse::json(R"({"comments":[]})")
+        << u"Couldn't load the comments: The runner's reply couldn't be read."_s;
+    QTest::newRow("runner's tags of the wrong shape")
+        << u"/api/tags"_s << FakeResponse::json("{}")
+        << u"Couldn't load the tags: The runner's reply couldn't be read."_s;
+}
+
+void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty()
+{
+    QFETCH(QString, path);
+    QFETCH(FakeResponse, reply);
+    QFETCH(QString, error);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 2);
+    f.runner.server.route("GET", path, reply);
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunCollaboratePane pane(model, {});
+    pane.show();
+    QTRY_VERIFY(pane.model().error());
+    QCOMPARE(*pane.model().error(), error);
+    QCOMPARE(pane.banner()->message(), error);
+    const bool commentsFailed = path.endsWith(u"comments");
+    QCOMPARE(pane.model().comments().size(), commentsFailed ? 0 : 1);
+    QVERIFY(!RunCollaboratePane::texts(pane.commentsBody()).contains(u"No comments yet."));
+    QCOMPARE(RunCollaboratePane::texts(pane.tagsBody())
+                 .contains(u"No tags. Tags group runs across workflows (release, flaky, customer…)."),
+        commentsFailed);
+
+    collaborateRoutes(f, 2);
+    const int before = f.requestsTo(path);
+    pane.banner()->retryButton()->click();
+    QTRY_COMPARE(pane.model().comments().size(), 1);
+    QTRY_COMPARE(pane.model().allTags().size(), 2);
+    QCOMPARE(f.requestsTo(path), before + 1);
     QVERIFY(!pane.model().error());
+    QVERIFY(pane.banner()->isHidden());
+
+    // A load started another way clears it too.
+    f.runner.server.route("GET", path, reply);
+    pane.model().startReload();
+    QTRY_VERIFY(pane.model().error());
+    QCOMPARE(pane.model().comments().size(), 1); // kept
+    collaborateRoutes(f, 2);
+    pane.model().startReload();
+    QTRY_VERIFY(!pane.model().error());
     QVERIFY(pane.banner()->isHidden());
 }
 
@@ -172,6 +235,14 @@ void tst_RunCollaborate::failedActionSignsOutAndShowsTheBanner()
     pane.model().start(pane.model().addTag(pane.model().allTags().first()));
     QTRY_VERIFY(pane.model().error());
     QVERIFY(!f.runner.auth.state().isSignedIn());
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/tags")), 2); // the load, the add
+
+    // Retry asks again for what failed: the same tag.
+    f.runner.server.route("POST", "/api/runs/r1/tags", FakeResponse::json(R"({"error":"busy"})", 503));
+    pane.banner()->retryButton()->click();
+    QTRY_COMPARE(pane.model().error().value_or(QString()), QStringLiteral("busy"));
+    QCOMPARE(Test::json(f.runner.server.lastRequest().body)["tagId"].string(), QStringLiteral("t0"));
+    QCOMPARE(f.runner.server.lastRequest().method, QByteArray("POST"));
 }
 
 void tst_RunCollaborate::postEditAndDeleteComments()

@@ -101,6 +101,11 @@ void tst_RunDetailModel::repliesItCantReadFailTheLoad_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<FakeResponse>("reply");
     QTest::newRow("run not a record") << u"/api/runs/r1"_s << FakeResponse::json("[1,2]");
+    // Read as a run of defaults, it showed "Pending · 0ms Running" with a Stop button.
+    QTest::newRow("run an empty object") << u"/api/runs/r1"_s << FakeResponse::json("{}");
+    QTest::newRow("run wrapped in another member")
+        << u"/api/runs/r1"_s << FakeResponse::json(R"({"run":{"id":"r1","status":"running"}})");
+    QTest::newRow("run without its status") << u"/api/runs/r1"_s << FakeResponse::json(R"({"id":"r1"})");
     QTest::newRow("timeline not a list")
         << u"/api/runs/r1/timeline"_s << FakeResponse::json(R"({"timeline":{"0":1}})");
     QTest::newRow("events not JSON") << u"/api/runs/r1/events"_s << FakeResponse::text("not json");
@@ -635,9 +640,13 @@ void tst_RunDetailModel::headerLabels()
     QCOMPARE(model.tabLabel(RunDetailTab::Events), QStringLiteral("Events (3)"));
 
     f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::json(R"({"timeline":[]})"));
+    // A checkpoint reply that isn't one keeps the checkpoint shown, as a failed read does.
     f.runner.server.route("GET", "/api/execution-engine/checkpoints/r1", FakeResponse::json(R"("text")"));
     QVERIFY(f.load());
     QCOMPARE(*model.failedStepLabel(), QStringLiteral("Resumed from step 5"));
+    QCOMPARE(model.resumeCheckpointLabel(), QStringLiteral("Resume from Last Checkpoint (after step 1)"));
+    f.runner.server.route("GET", "/api/execution-engine/checkpoints/r1", FakeResponse::json(R"({})"));
+    QVERIFY(f.load());
     QCOMPARE(model.resumeCheckpointLabel(), QStringLiteral("Resume from Last Checkpoint"));
     QCOMPARE(
         model.resumeHelp(), QStringLiteral("Resume from the failed step, or from the last saved checkpoint"));

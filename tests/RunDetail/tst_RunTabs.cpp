@@ -18,6 +18,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Test::FakeResponse;
 
 namespace {
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void variablesMerge();
     void variablesPaneStates();
     void networkRows();
+    void repliesWithoutTheirListFailTheTab_data();
+    void repliesWithoutTheirListFailTheTab();
     void unavailableDescriptionWrapsWhole();
     void networkPaneCountsFilterAndSort();
 };
@@ -64,7 +67,7 @@ void tst_RunTabs::variablesMerge_data()
                               << QList<WorkflowEventRow> {}
                               << QStringList { "?@1=null/Extracted", "?@—=null/Extracted" };
     QTest::newRow("snapshot after step")
-        << QByteArray(R"({})")
+        << QByteArray(R"({"variables":[]})")
         << QList<WorkflowEventRow> { tabsSnapshot(R"({"afterStep":2,"variables":{"b":1,"a":"x"}})", 9) }
         << QStringList { "a@3=x/Snapshot", "b@3=1/Snapshot" };
     QTest::newRow("snapshot without after step takes the row's")
@@ -72,7 +75,7 @@ void tst_RunTabs::variablesMerge_data()
         << QList<WorkflowEventRow> { tabsSnapshot(R"({"variables":{"a":1}})", 4) }
         << QStringList { "a@5=1/Snapshot" };
     QTest::newRow("only the latest snapshot")
-        << QByteArray(R"({"variables":"no"})")
+        << QByteArray(R"({"variables":[]})")
         << QList<WorkflowEventRow> { tabsSnapshot(R"({"variables":{"old":1}})"),
                tabsSnapshot(R"({"variables":{"new":2}})") }
         << QStringList { "new@—=2/Snapshot" };
@@ -81,7 +84,8 @@ void tst_RunTabs::variablesMerge_data()
         << QList<WorkflowEventRow> { tabsSnapshot(R"({"variables":{"a":9,"c":3}})") }
         << QStringList { R"(a@2={"k":1}/Extracted)", "a@—=2/Extracted", "c@—=3/Snapshot" };
     QTest::newRow("empty snapshot payload")
-        << QByteArray(R"({})") << QList<WorkflowEventRow> { tabsSnapshot(R"({})") } << QStringList {};
+        << QByteArray(R"({"variables":[]})") << QList<WorkflowEventRow> { tabsSnapshot(R"({})") }
+        << QStringList {};
 }
 
 void tst_RunTabs::variablesMerge()
@@ -90,7 +94,7 @@ void tst_RunTabs::variablesMerge()
     QFETCH(QList<WorkflowEventRow>, events);
     QFETCH(QStringList, rows);
     QCOMPARE(tabsRows(RunVariables::rows(
-                 RunVariables::extracted(Test::json(reply)), RunVariables::snapshot(events))),
+                 RunVariables::extracted(Test::json(reply)["variables"]), RunVariables::snapshot(events))),
         rows);
 }
 
@@ -129,11 +133,25 @@ void tst_RunTabs::variablesPaneStates()
     QCOMPARE(pane->rows().first().key, QStringLiteral("a"));
     QCOMPARE(pane->rows().first().value, Test::json(R"({"x":[1]})"));
 
-    // A failure with rows shows no error; without rows it offers Try Again.
+    QVERIFY(pane->banner()->isHidden());
+
+    // A failure under the snapshot's rows keeps them and says so over them; its Retry asks again.
     f.runner.server.route("GET", "/api/runs/r1/variables", FakeResponse::json(R"({"error":"boom"})", 500));
     pane->loader().load();
     QTRY_VERIFY(pane->loader().state().isFailed());
     QCOMPARE(pane->overlay()->showing(), LoadingOverlay::Showing::Nothing);
+    QCOMPARE(pane->rows().size(), 2);
+    QVERIFY(!pane->banner()->isHidden());
+    QCOMPARE(pane->banner()->message(), u"Couldn't load the extracted variables: boom"_s);
+    f.runner.server.route(
+        "GET", "/api/runs/r1/variables", FakeResponse::json(R"({"variables":[{"key":"k","value":1}]})"));
+    pane->banner()->retryButton()->click();
+    QTRY_COMPARE(pane->rows().size(), 3);
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/variables")), 3);
+    QVERIFY(pane->banner()->isHidden());
+
+    // Without rows a failure offers Try Again in place of the table.
+    f.runner.server.route("GET", "/api/runs/r1/variables", FakeResponse::json(R"({"error":"boom"})", 500));
     pane.reset();
     f.runner.server.route("GET", "/api/runs/r1/events", FakeResponse::json(R"({"events":[]})"));
     QVERIFY(f.load());
@@ -150,7 +168,7 @@ void tst_RunTabs::networkRows()
 {
     const QList<RunNetworkRequest> rows = RunNetwork::requests(Test::json(
         R"({"requests":[{"url":"https://a"},{"status":302,"latencyMs":1500,"method":"POST","stepIndex":2},)"
-        R"({"status":404},{"status":399},{"status":400},5]})"));
+        R"({"status":404},{"status":399},{"status":400},5]})")["requests"]);
     QCOMPARE(rows.size(), 6);
     QCOMPARE(rows.at(0).method, QStringLiteral("GET"));
     QCOMPARE(RunNetwork::statusText(rows.at(0).status), QStringLiteral("—"));
@@ -161,8 +179,47 @@ void tst_RunTabs::networkRows()
     QCOMPARE(RunNetwork::statusColor(400), NamedColor::Red);
     QCOMPARE(RunNetwork::failedCount(rows), 4); // none, 404, 400 and the non-object
     QCOMPARE(rows.at(5).id, 5);
-    QVERIFY(RunNetwork::requests(Test::json(R"({"requests":{}})")).isEmpty());
-    QVERIFY(RunNetwork::requests(Test::json("[1]")).isEmpty());
+}
+
+// A reply without its list is no empty tab: it fails with Try Again, and no count is shown.
+void tst_RunTabs::repliesWithoutTheirListFailTheTab_data()
+{
+    QTest::addColumn<bool>("network");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("network: list an object") << true << QByteArray(R"({"requests":{}})");
+    QTest::newRow("network: a bare list") << true << QByteArray("[1]");
+    QTest::newRow("network: nothing") << true << QByteArray("{}");
+    QTest::newRow("variables: list a string") << false << QByteArray(R"({"variables":"no"})");
+    QTest::newRow("variables: nothing") << false << QByteArray("{}");
+}
+
+void tst_RunTabs::repliesWithoutTheirListFailTheTab()
+{
+    QFETCH(bool, network);
+    QFETCH(QByteArray, reply);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route(
+        "GET", network ? "/api/runs/r1/network" : "/api/runs/r1/variables", FakeResponse::json(reply));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    std::unique_ptr<QWidget> pane;
+    LoadingOverlay *overlay = nullptr;
+    if (network) {
+        auto *view = new RunNetworkPane(model, {});
+        overlay = view->overlay();
+        pane.reset(view);
+    } else {
+        auto *view = new RunVariablesPane(model, {});
+        overlay = view->overlay();
+        pane.reset(view);
+    }
+    pane->resize(800, 500);
+    pane->show();
+    QTRY_COMPARE(overlay->showing(), LoadingOverlay::Showing::Failure);
+    QCOMPARE(overlay->failureMessage(), u"The runner's reply couldn't be read."_s);
+    if (network)
+        QVERIFY(static_cast<RunNetworkPane *>(pane.get())->countLabel()->isHidden());
 }
 
 void tst_RunTabs::networkPaneCountsFilterAndSort()
