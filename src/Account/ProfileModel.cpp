@@ -300,18 +300,24 @@ void ProfileModel::signInAgainToSetPassword()
 {
     if (!m_reauthForPassword)
         return;
-    const QString password = *m_reauthForPassword;
-    m_reauthForPassword.reset();
-    Q_EMIT changed();
-    RunnerAuth &auth = m_app.auth();
-    const RunnerEndpoint endpoint = m_app.supervisor().endpoint();
-    auth.setPendingSetPassword(password);
-    keepAlive([](QPointer<RunnerAuth> account, RunnerEndpoint at) -> QCoro::Task<> {
-        co_await account->signOut(at);
-        // GitHub sign-in comes back only to the default port.
-        if (account && at.port() == 3847)
-            account->signInWithGitHub(at);
-    }(QPointer(&auth), endpoint));
+    // The sign-out drops the runner's pages: their unsaved edits are let go first.
+    QPointer self(this);
+    m_app.edits().leave(EditGuard::Scope::place(EditGuard::Place::Runner), [self] {
+        if (!self || !self->m_reauthForPassword)
+            return;
+        const QString password = *self->m_reauthForPassword;
+        self->m_reauthForPassword.reset();
+        Q_EMIT self->changed();
+        RunnerAuth &auth = self->m_app.auth();
+        const RunnerEndpoint endpoint = self->m_app.supervisor().endpoint();
+        auth.setPendingSetPassword(password);
+        self->keepAlive([](QPointer<RunnerAuth> account, RunnerEndpoint at) -> QCoro::Task<> {
+            co_await account->signOut(at);
+            // GitHub sign-in comes back only to the default port.
+            if (account && at.port() == 3847)
+                account->signInWithGitHub(at);
+        }(QPointer(&auth), endpoint));
+    });
 }
 
 QCoro::Task<> ProfileModel::completePendingPassword()

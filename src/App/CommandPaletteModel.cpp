@@ -106,7 +106,7 @@ QList<CommandPaletteModel::Command> CommandPaletteModel::actionCommands() const
     result.append({ QStringLiteral("act-restart"), QStringLiteral("Restart Runner"),
         u"Action · runner " + app->supervisor().phase().label().toLower(),
         QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("sidecar reboot"),
-        QStringLiteral("Ctrl+Alt+R"), [app] { detach(app->supervisor().restart()); } });
+        QStringLiteral("Ctrl+Alt+R"), [app] { app->restartRunner(); } });
     result.append({ QStringLiteral("act-start"), QStringLiteral("Start Runner"), QStringLiteral("Action"),
         QStringLiteral("play.circle"), QStringLiteral("launch sidecar"), std::nullopt,
         [app] { detach(app->supervisor().start()); } });

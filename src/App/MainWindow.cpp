@@ -48,7 +48,7 @@ MainWindow::MainWindow(AppModel &model, const PelorinCommands &commands, QWidget
     hooks.openSettings = trigger("App.Settings");
     hooks.exportDiagnostics = trigger("Help.ExportDiagnostics");
     hooks.checkForUpdates = trigger("App.CheckForUpdates");
-    hooks.signOutRunner = [&model] { detach(model.auth().signOut(model.supervisor().endpoint())); };
+    hooks.signOutRunner = [&model] { model.signOutRunner(); };
     hooks.effectiveDark = [] { return Theme::isDark(); };
     QWidget *content = createRootView(model, this, std::move(hooks));
     content->setMinimumSize(minimumContentSize);
@@ -56,13 +56,22 @@ MainWindow::MainWindow(AppModel &model, const PelorinCommands &commands, QWidget
     resize(defaultSize);
 }
 
+namespace {
+// Closing a window takes what it shows: its edits (the page's, its sheets' and popovers') ask first,
+// and the window closes once the user lets them go.
+bool askBeforeClosing(AppModel &model, QWidget *window)
+{
+    QPointer self(window);
+    return model.edits().ask(EditGuard::Scope::within(window), [self] {
+        if (self)
+            self->close();
+    });
+}
+} // namespace
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    QPointer self(this);
-    if (m_model.askBeforeLeaving([self] {
-            if (self)
-                self->close();
-        })) {
+    if (askBeforeClosing(m_model, this)) {
         event->ignore();
         return;
     }
@@ -71,6 +80,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 SettingsWindow::SettingsWindow(AppModel &model, const PelorinCommands &commands, QWidget *parent)
     : QMainWindow(parent)
+    , m_model(model)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -80,6 +90,15 @@ SettingsWindow::SettingsWindow(AppModel &model, const PelorinCommands &commands,
     content->setMinimumSize(minimumContentSize);
     setCentralWidget(content);
     resize(idealSize + QSize(0, menuBar()->sizeHint().height()));
+}
+
+void SettingsWindow::closeEvent(QCloseEvent *event)
+{
+    if (askBeforeClosing(m_model, this)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace Pelorin

@@ -1,7 +1,7 @@
 #pragma once
 // The main window ("main"): the root view under the application's menu bar. Built on demand and
 // deleted when closed; at most one exists (PelorinApp keeps it). Closing it takes the page on screen
-// with it, so a page with unsaved edits asks first (AppModel::askBeforeLeaving).
+// with it, so the unsaved edits in the window ask first (AppModel::edits).
 #include <QMainWindow>
 
 namespace Pelorin {
@@ -26,7 +26,7 @@ private:
 };
 
 // The settings window: the settings view under the same menu bar. Built on demand, deleted when
-// closed.
+// closed; the unsaved edits in it ask first.
 class SettingsWindow : public QMainWindow
 {
     Q_OBJECT
@@ -35,6 +35,12 @@ public:
     static constexpr QSize idealSize { 900, 640 };
 
     SettingsWindow(AppModel &model, const PelorinCommands &commands, QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    AppModel &m_model;
 };
 
 } // namespace Pelorin

@@ -247,7 +247,7 @@ MenuBarContent::MenuBarContent(AppModel &model, Actions actions, QWidget *parent
         QKeySequence(Qt::CTRL | Qt::Key_J), [this] { m_actions.askAgent(); });
     addCommand(QStringLiteral("RestartRunner"), QStringLiteral("Restart Runner"),
         QStringLiteral("arrow.triangle.2.circlepath"), QKeySequence(Qt::CTRL | Qt::Key_R),
-        [this] { detach(m_model.supervisor().restart()); });
+        [this] { m_model.restartRunner(); });
     if (m_model.updater().isEnabled()) {
         auto *update = addCommand(QStringLiteral("CheckForUpdates"), QStringLiteral("Check for Updates…"),
             QStringLiteral("arrow.down.circle"), QKeySequence(Qt::CTRL | Qt::Key_U),

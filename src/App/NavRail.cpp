@@ -153,7 +153,7 @@ void RailAccountButton::refresh()
         m_menu->addAction(tr("Billing"), this, [app] { app->setSelection(SidebarItem::CloudBilling); });
         m_menu->addAction(tr("Settings"), this, [app] { app->setSelection(SidebarItem::Settings); });
         m_menu->addSeparator();
-        m_menu->addAction(tr("Sign Out of Pelorin Cloud"), this, [app] { detach(app->cloud().signOut()); });
+        m_menu->addAction(tr("Sign Out of Pelorin Cloud"), this, [app] { app->signOutCloud(); });
     } else {
         setIcon(Icons::get(QStringLiteral("person.crop.circle"), Theme::secondaryLabel()));
         setIconSize(QSize(24, 24));

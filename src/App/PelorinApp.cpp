@@ -394,11 +394,11 @@ PelorinApp::QuitReply PelorinApp::requestQuit(QuitSource source)
         exitNow();
         return QuitReply::Now;
     }
-    // The page on screen asks about its own edits first; once the user lets them go, the quit
-    // goes on from here (without asking again).
+    // Every unsaved edit (pages, sheets, popovers, in any window) asks first; once the user lets
+    // them go, the quit goes on from here (without asking again).
     if (source != QuitSource::Signal) {
         QPointer self(this);
-        if (m_model->askBeforeLeaving([self, source] {
+        if (m_model->edits().ask(EditGuard::Scope::everything(), [self, source] {
                 if (self)
                     self->requestQuit(source);
             }))

@@ -36,7 +36,7 @@ PelorinCommands::PelorinCommands(AppModel &model, ShellActions &shell, QObject *
     connect(&m_model.updater(), &AppUpdater::canCheckChanged, update,
         [this, update] { update->setEnabled(m_model.updater().canCheck()); });
     add(QStringLiteral("App.RestartRunner"), QStringLiteral("Restart Runner"), [this] {
-        detach(m_model.supervisor().restart());
+        m_model.restartRunner();
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
     add(QStringLiteral("App.Settings"), QStringLiteral("Settings…"), [this] {
         m_shell.openSettings();

@@ -198,6 +198,8 @@ RootView::RootView(AppModel &model, QWidget *parent)
     // shows it again, large, in its own header).
     m_detailLayout->setContentsMargins(0, 0, 0, 0);
     m_detailLayout->setSpacing(0);
+    // Another page drops the one shown, with its sheets and popovers: their edits ask first.
+    model.edits().addPlace(EditGuard::Place::Page, m_detailColumn);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 10, 8);
     m_ask->setText(tr("Ask Pelorin"));

@@ -351,34 +351,50 @@ void AppModel::applySelection(std::optional<SidebarItem> item)
     m_deepLinks->clearAll();
 }
 
-void AppModel::setLeaveQuestion(QObject *owner, LeaveQuestion ask)
-{
-    m_leaveOwner = owner;
-    m_leaveQuestion = std::move(ask);
-}
-
 bool AppModel::askBeforeLeaving(std::function<void()> leave)
 {
-    if (m_leaveAgreed || !m_leaveOwner || !m_leaveQuestion)
-        return false;
-    QPointer self(this);
-    return m_leaveQuestion([self, leave = std::move(leave)] {
-        if (!self)
-            return;
-        // What leave() does (select a page, close the window, quit) goes on without asking again.
-        self->m_leaveAgreed = true;
-        leave();
-        if (self)
-            self->m_leaveAgreed = false;
-    });
+    return m_edits->ask(EditGuard::Scope::place(EditGuard::Place::Page), std::move(leave));
 }
 
 bool AppModel::leavePage(const std::function<void()> &leave)
 {
-    if (askBeforeLeaving(leave))
-        return false;
-    leave();
-    return true;
+    return m_edits->leave(EditGuard::Scope::place(EditGuard::Place::Page), leave);
+}
+
+void AppModel::restartRunner()
+{
+    QPointer self(this);
+    m_edits->leave(EditGuard::Scope::place(EditGuard::Place::Runner), [self] {
+        if (self)
+            detach(self->supervisor().restart());
+    });
+}
+
+void AppModel::stopRunner()
+{
+    QPointer self(this);
+    m_edits->leave(EditGuard::Scope::place(EditGuard::Place::Runner), [self] {
+        if (self)
+            detach(self->supervisor().stop());
+    });
+}
+
+void AppModel::signOutRunner()
+{
+    QPointer self(this);
+    m_edits->leave(EditGuard::Scope::place(EditGuard::Place::Runner), [self] {
+        if (self)
+            detach(self->auth().signOut(self->supervisor().endpoint()));
+    });
+}
+
+void AppModel::signOutCloud()
+{
+    QPointer self(this);
+    m_edits->leave(EditGuard::Scope::place(EditGuard::Place::Cloud), [self] {
+        if (self)
+            detach(self->cloud().signOut());
+    });
 }
 
 void AppModel::setPinnedDetail(std::optional<PinnedDetail> detail)

@@ -20,6 +20,7 @@
 #include "Runner/RunnerError.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/Clock.h"
+#include "Shared/EditGuard.h"
 #include "Shared/KeptFor.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
@@ -160,17 +161,22 @@ public:
     // notice and the deep-link targets and cancels a running probe; `then` runs right after it (a
     // pinned detail, a target for the page).
     bool setSelection(std::optional<SidebarItem> item, std::function<void()> then = {});
-    // A page with unsaved edits asks before the window leaves it: ask(leave) returns false when
-    // nothing would be lost, else opens its question and calls leave() once the user agrees. One
-    // page at a time (the last set); the question goes with its owner.
-    using LeaveQuestion = std::function<bool(std::function<void()> leave)>;
-    void setLeaveQuestion(QObject *owner, LeaveQuestion ask);
-    // Whether the page asks: true when it opened its question (leave() runs once the user agrees),
-    // false when nothing would be lost (leave() is not called). While an agreed leave() runs,
-    // nothing asks again.
+    // The one guard of unsaved edits (pages, sheets, popovers): every way out that would drop one
+    // asks it first, as the ways below do.
+    EditGuard &edits() const { return *m_edits; }
+    // Whether the page asks: true when the edits on the page (its own, its sheets' and popovers')
+    // opened their question (leave() runs once the user agrees), false when nothing would be lost
+    // (leave() is not called). While an agreed leave() runs, nothing asks again.
     bool askBeforeLeaving(std::function<void()> leave);
     // Runs leave() now and returns true, or returns false and leaves it to the page's question.
     bool leavePage(const std::function<void()> &leave);
+    // The runner's restart and stop and the sign-outs of either account drop that account's pages,
+    // panes and sheets: each asks their edits first and happens once the user agrees, never when the
+    // user stays. The supervisor and the accounts run what follows to its end on their own.
+    void restartRunner();
+    void stopRunner();
+    void signOutRunner();
+    void signOutCloud();
     const std::optional<PinnedDetail> &pinnedDetail() const { return m_pinnedDetail; }
     void setPinnedDetail(std::optional<PinnedDetail> detail);
     const std::optional<QString> &navigationNotice() const { return m_navigationNotice; }
@@ -297,6 +303,7 @@ private:
     std::unique_ptr<DeepLinks> m_deepLinks;
     std::unique_ptr<AgentChatStore> m_agent;
     std::unique_ptr<RunnerAgentStore> m_runnerAgent;
+    std::unique_ptr<EditGuard> m_edits = std::make_unique<EditGuard>();
 
     QStringList m_activeWorkflowRuns;
     QStringList m_activeAppTestRuns;
@@ -305,9 +312,6 @@ private:
     KeptFor m_activityFor; // whose runs in progress and unread count the members above are
     bool m_paletteOpen = false;
     std::optional<SidebarItem> m_selection = SidebarItem::Overview;
-    QPointer<QObject> m_leaveOwner;
-    LeaveQuestion m_leaveQuestion;
-    bool m_leaveAgreed = false; // an agreed leave() runs
     std::optional<PinnedDetail> m_pinnedDetail;
     std::optional<QString> m_navigationNotice;
     bool m_agentOpen = false;

@@ -12,6 +12,7 @@
 #include "TestingKit/TestingRoles.h"
 #include "TestingKit/TestingToast.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
@@ -80,9 +81,11 @@ AppTestScenariosView *AppTestScenariosView::make(AppModel &app, const AppTestPro
     auto *view = new AppTestScenariosView(model, path);
     model->setParent(view);
     *host = view;
-    app.setLeaveQuestion(view, [view = QPointer(view)](std::function<void()> leave) {
-        return view && view->askBeforeLeaving(leave);
-    });
+    view->m_edits = &app.edits();
+    // "Discard Changes" drops the edits first: where the way out keeps the page (a run link that
+    // finds no run), it shows the stored scenario and asks nothing more.
+    guardEdit(
+        view, app.edits(), [model] { return model->isDirty(); }, [model] { model->revert(); });
     return view;
 }
 
@@ -120,7 +123,9 @@ AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath
     m_frame->setSubtitle(m_model->project().name);
     m_frame->setBackVisible(true);
     connect(m_frame, &PageFrame::backRequested, this, [this, &path] {
-        if (!askBeforeLeaving([&path] { path.pop(); }))
+        if (m_edits)
+            m_edits->leave(EditGuard::Scope::within(this), [&path] { path.pop(); });
+        else
             path.pop();
     });
 
@@ -463,33 +468,25 @@ void AppTestScenariosView::askDiscard()
 {
     if (m_question)
         return;
-    m_question = askDestructive(
-        this, tr("Discard unsaved changes?"), QString(), tr("Discard Changes"), [this](bool confirmed) {
-            m_question = nullptr;
-            if (confirmed)
-                m_model->discardChanges();
-            else
-                m_model->keepChanges();
-        });
+    m_question = askDiscardChanges(this, [this](bool confirmed) {
+        m_question = nullptr;
+        if (confirmed)
+            m_model->discardChanges();
+        else
+            m_model->keepChanges();
+    });
 }
 
-bool AppTestScenariosView::askBeforeLeaving(const std::function<void()> &leave)
+QMessageBox *AppTestScenariosView::question() const
 {
-    if (!m_model->isDirty())
-        return false;
     if (m_question)
-        return true; // one question at a time; the page stays
-    m_question = askDestructive(this, tr("Discard unsaved changes?"), QString(), tr("Discard Changes"),
-        [this, leave](bool confirmed) {
-            m_question = nullptr;
-            if (!confirmed)
-                return;
-            // The edits go first: where leave() keeps the page (a run link that finds no run), it
-            // shows the stored scenario and asks nothing more.
-            m_model->revert();
-            leave();
-        });
-    return true;
+        return m_question;
+    // The edit guard's, when a way out asks.
+    for (QMessageBox *box : findChildren<QMessageBox *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
 }
 
 } // namespace Pelorin

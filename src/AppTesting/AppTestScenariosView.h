@@ -4,6 +4,7 @@
 // the library (suite and tag pickers over the table, pinned first) beside the editor of the draft
 // with its "Unsaved changes" footer, Revert and Save or Create. It loads each time it comes on
 // screen. Ctrl+N new scenario and Ctrl+S save, while the focus is in the page.
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -21,6 +22,7 @@ namespace Pelorin {
 
 class AppModel;
 class AppTestScenariosModel;
+class EditGuard;
 class AppTestScenariosTableModel;
 class ErrorBanner;
 class LoadingOverlay;
@@ -55,7 +57,7 @@ public:
     QPushButton *revertButton() const { return m_revert; }
     QPushButton *saveButton() const { return m_save; }
     // The open question ("Delete “…”?" or "Discard unsaved changes?"), if any.
-    QMessageBox *question() const { return m_question; }
+    QMessageBox *question() const;
     // The empty view's title as shown ("No Saved Scenarios" or the no-results line).
     QString emptyTitle() const;
 
@@ -63,11 +65,6 @@ public:
     QStringList menuTitles(int row);
     void fillMenu(QMenu &menu, int row);
     void confirmDelete();
-    // Leaving the page (back, any way of the window to another page, closing it, quitting) with
-    // unsaved edits asks "Discard unsaved changes?" first: true when it asked ("Discard Changes"
-    // drops the edits, then runs leave()), false when nothing would be lost and the caller leaves
-    // at once.
-    bool askBeforeLeaving(const std::function<void()> &leave);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -106,6 +103,9 @@ private:
     QPushButton *m_revert = nullptr;
     QPushButton *m_save = nullptr;
     QMessageBox *m_question = nullptr;
+    // The page's edit is held with the application's guard (make()): leaving the page (back, any
+    // way of the window to another page, closing it, quitting) with unsaved edits asks first.
+    QPointer<EditGuard> m_edits;
 };
 
 } // namespace Pelorin

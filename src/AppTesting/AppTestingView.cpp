@@ -168,9 +168,10 @@ AppTestingView::AppTestingView(AppModel &app, QWidget *parent, RoutePage otherPa
         m_model->push(AppTestRoute::analytics(
             m_model->selectedProject().transform([](const auto &p) { return p.id; })));
     });
-    // Through the window's leave question, as the back chevron: a page with unsaved edits asks first.
+    // As the back chevron: the unsaved edits on the page ask first.
     shortcut(
-        QKeySequence(Qt::ALT | Qt::Key_Left), [this] { m_app.leavePage([this] { m_model->path().pop(); }); },
+        QKeySequence(Qt::ALT | Qt::Key_Left),
+        [this] { m_app.edits().leave(EditGuard::Scope::within(this), [this] { m_model->path().pop(); }); },
         this);
 
     connect(m_model, &AppTestingModel::projectsChanged, this, [this] {

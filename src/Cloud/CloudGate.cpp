@@ -166,6 +166,8 @@ CloudGate::CloudGate(AppModel &app, Factory content, QWidget *parent)
 {
     m_notKept->setObjectName(QStringLiteral("cloudSignInNotKept"));
     m_notKept->hide();
+    // A sign-out drops the content: its edits ask first.
+    app.edits().addPlace(EditGuard::Place::Cloud, this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

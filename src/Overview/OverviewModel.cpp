@@ -446,7 +446,7 @@ void OverviewModel::select(SidebarItem item)
 
 void OverviewModel::restartRunner()
 {
-    detach(m_app.supervisor().restart());
+    m_app.restartRunner();
 }
 
 void OverviewModel::setRunningLoads(int count)

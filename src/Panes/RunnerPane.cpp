@@ -56,6 +56,8 @@ RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidg
     , m_content(content)
     , m_stack(new QStackedLayout(this))
 {
+    // The runner's restart, stop or sign-out reloads the content: its edits ask first.
+    model.edits().addPlace(EditGuard::Place::Runner, this);
     m_start = new QPushButton(tr("Start Runner"));
     connect(m_start, &QPushButton::clicked, this, [this] { detach(m_model.supervisor().start()); });
     m_pages[int(Presentation::RunnerDown)]

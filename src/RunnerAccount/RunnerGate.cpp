@@ -43,6 +43,8 @@ RunnerGate::RunnerGate(AppModel &model, PageFactory page, QWidget *parent)
     m_layout->setSpacing(0);
     m_notKept->setObjectName(QStringLiteral("runnerSignInNotKept"));
     m_notKept->hide();
+    // The runner's restart, stop or sign-out drops the page: its edits ask first.
+    model.edits().addPlace(EditGuard::Place::Runner, this);
     m_layout->addWidget(m_notKept);
     connect(&model.supervisor(), &RunnerSupervisor::phaseChanged, this, &RunnerGate::update);
     connect(&model.auth(), &RunnerAuth::stateChanged, this, &RunnerGate::update);

@@ -87,8 +87,8 @@ RunnerSettingsView::RunnerSettingsView(AppModel &app, QWidget *parent)
 
     // The supervisor outlives the pane, and its operations settle its own state.
     connect(m_start, &QPushButton::clicked, this, [this] { detach(m_app.supervisor().start()); });
-    connect(m_stop, &QPushButton::clicked, this, [this] { detach(m_app.supervisor().stop()); });
-    connect(m_restart, &QPushButton::clicked, this, [this] { detach(m_app.supervisor().restart()); });
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_app.stopRunner(); });
+    connect(m_restart, &QPushButton::clicked, this, [this] { m_app.restartRunner(); });
     connect(m_choose, &QPushButton::clicked, this, &RunnerSettingsView::choose);
     connect(m_clear, &QPushButton::clicked, this, [this] { m_model->overridePath().set(QString()); });
 

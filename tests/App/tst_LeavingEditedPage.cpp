@@ -1,6 +1,7 @@
 // Every way out of a page with unsaved edits asks the page's own question first: Cancel stays with
 // the edits, "Discard Changes" goes where the user asked. The page: App Testing's scenarios with a
-// scenario renamed in its editor, in the main window of a running shell.
+// scenario renamed in its editor, in the main window of a running shell. The runner's restart, stop
+// and sign-out throw the page away, so they ask too, and happen only once the user agrees.
 #include "App/CommandPalette.h"
 #include "App/MainWindow.h"
 #include "App/MenuBarContent.h"
@@ -17,6 +18,8 @@
 #include "JsonFixture.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
+#include "Settings/SettingsPane.h"
+#include "Settings/SettingsView.h"
 #include "Shared/NavPath.h"
 #include "Shared/TokenBox.h"
 #include "ShellHarness.h"
@@ -109,12 +112,12 @@ struct EditedScenario
         return QTest::qWaitFor([&] { return view->table()->hasFocus(); });
     }
 
-    // Still on the scenarios, with the edits as typed.
+    // Still on the scenarios, with the edits as typed, the runner running and signed in.
     bool stayed() const
     {
         return view && view->isVisible() && model().selection() == SidebarItem::AppTesting
             && view->model().draft() && view->model().draft()->name == u"Checkout 2" && main
-            && main->isVisible() && !app->isTerminating();
+            && main->isVisible() && !app->isTerminating() && shutdowns() == 0 && !signedOut();
     }
 
     void choose(const QString &button) const
@@ -140,6 +143,40 @@ struct EditedScenario
     }
 
     void trigger(const char *command) const { app->commands().action(QLatin1String(command))->trigger(); }
+
+    void palette(const QString &command) const
+    {
+        keys(Qt::CTRL | Qt::Key_K);
+        QLineEdit *field = root()->paletteOverlay()->palette()->searchField();
+        QTest::keyClicks(field, command);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // The button of that text on a pane of the settings window, which opens for it.
+    void clickInSettings(SettingsPane pane, const QString &text) const
+    {
+        app->openSettings();
+        auto *view = app->settingsWindow()->findChild<SettingsView *>();
+        QListWidget *list = view->paneList();
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->data(SettingsView::paneRole) == SettingsCatalog::rawValue(pane))
+                list->setCurrentRow(row);
+        }
+        for (QAbstractButton *button : view->currentPaneView()->findChildren<QAbstractButton *>()) {
+            if (button->text() == text && button->isVisible())
+                return button->click();
+        }
+        QFAIL(qPrintable(u"no button "_s + text));
+    }
+
+    // The runner was asked to shut down (a restart or a stop of a runner we attached to).
+    qsizetype shutdowns() const
+    {
+        const QList<Test::FakeRequest> requests = h.runner.requests();
+        return std::count_if(requests.begin(), requests.end(),
+            [](const Test::FakeRequest &r) { return r.method == "POST" && r.path == u"/api/shutdown"; });
+    }
+    bool signedOut() const { return model().auth().state().kind == RunnerAuth::State::Kind::NeedsLogin; }
 
     QAction *accountMenuItem(const QString &text) const
     {
@@ -216,6 +253,26 @@ const QList<WayOut> &waysOut()
             [](EditedScenario &f) { return f.app->isTerminating() && f.h.log.contains(u"exit"_s); } },
         { "window close", [](EditedScenario &f) { f.main->close(); },
             [](EditedScenario &f) { return !f.main && !f.app->isTerminating(); } },
+        // The gate throws the page away once the runner stops or the account signs out.
+        { "Restart Runner command", [](EditedScenario &f) { f.trigger("App.RestartRunner"); },
+            [](EditedScenario &f) { return !f.view && f.shutdowns() == 1; } },
+        { "Restart Runner in the palette", [](EditedScenario &f) { f.palette(u"Restart Runner"_s); },
+            [](EditedScenario &f) { return !f.view && f.shutdowns() == 1; } },
+        { "Restart Runner in the tray panel",
+            [](EditedScenario &f) {
+                f.app->panelContent()->findChild<QAbstractButton *>(u"command.RestartRunner"_s)->click();
+            },
+            [](EditedScenario &f) { return !f.view && f.shutdowns() == 1; } },
+        { "Runner pane's Restart",
+            [](EditedScenario &f) { f.clickInSettings(SettingsPane::Runner, u"Restart"_s); },
+            [](EditedScenario &f) { return !f.view && f.shutdowns() == 1; } },
+        { "Runner pane's Stop", [](EditedScenario &f) { f.clickInSettings(SettingsPane::Runner, u"Stop"_s); },
+            [](EditedScenario &f) { return !f.view && f.shutdowns() == 1; } },
+        { "Sign Out of Runner in the palette", [](EditedScenario &f) { f.palette(u"Sign Out of Runner"_s); },
+            [](EditedScenario &f) { return !f.view && f.signedOut(); } },
+        { "Accounts pane's Sign Out of Runner",
+            [](EditedScenario &f) { f.clickInSettings(SettingsPane::Accounts, u"Sign Out of Runner"_s); },
+            [](EditedScenario &f) { return !f.view && f.signedOut(); } },
     };
     return all;
 }

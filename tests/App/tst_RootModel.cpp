@@ -93,12 +93,17 @@ private Q_SLOTS:
         Test::NavHarness h;
         RootModel root(*h.model, h.clock);
         h.model->setSelection(SidebarItem::AppTesting);
-        auto owner = std::make_unique<QObject>();
+        QObject page;
+        h.model->edits().addPlace(EditGuard::Place::Page, &page);
+        auto owner = std::make_unique<QObject>(&page);
         std::function<void()> held;
-        h.model->setLeaveQuestion(owner.get(), [&](std::function<void()> leave) {
-            held = std::move(leave);
-            return true;
-        });
+        QObject question;
+        h.model->edits().hold(owner.get(),
+            { .edited = [] { return true; },
+                .ask = [&](std::function<void(bool)> answer) -> QObject * {
+                    held = [answer] { answer(true); };
+                    return &question;
+                } });
         QSignalSpy redraws(&root, &RootModel::navigationChanged);
         root.setSidebarSelection(SidebarSelection::app(QStringLiteral("a1")));
         QCOMPARE(h.model->selection(), SidebarItem::AppTesting);

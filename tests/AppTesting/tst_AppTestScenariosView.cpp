@@ -565,6 +565,7 @@ private Q_SLOTS:
         f.reply(libraryKey, R"({"scenarios":[{"id":"s1","name":"Checkout"}]})");
         f.makeReady();
         AppTestingView page(*f.model);
+        f.model->edits().addPlace(EditGuard::Place::Page, &page); // as the window's page
         page.resize(1280, 820);
         page.show();
         page.model().push(AppTestRoute::scenarios(webShop()));

@@ -138,11 +138,10 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
             runnerFooter, Group { tr("Pelorin Cloud"), Column { m_signedOutCard, m_signedInCard } },
             new CloudSyncSection(app), m_devicesGroup });
 
-    connect(signOutRunner, &QPushButton::clicked, this,
-        [this] { detach(m_app.auth().signOut(m_app.supervisor().endpoint())); });
+    connect(signOutRunner, &QPushButton::clicked, this, [this] { m_app.signOutRunner(); });
     connect(m_signIn, &QPushButton::clicked, this,
         [this] { detach(m_app.cloud().signIn(AccountSettingsModel::deviceName())); });
-    connect(signOutCloud, &QPushButton::clicked, this, [this] { detach(m_app.cloud().signOut()); });
+    connect(signOutCloud, &QPushButton::clicked, this, [this] { m_app.signOutCloud(); });
     m_devicesRetry->setObjectName(QStringLiteral("devicesRetry"));
     connect(m_devicesRetry, &QPushButton::clicked, this, [this] { m_model->startLoads(); });
     connect(manage, &QPushButton::clicked, this,

@@ -61,12 +61,6 @@ QCoro::Task<> pluginsExport(QPointer<PluginsPane> pane, PluginsModel *model, QSt
         model->state().flash(PluginsPane::tr("Saved %1's workflow.").arg(OutsideText::isolated(name)));
 }
 
-QCoro::Task<> pluginsRestart(AppModel *app)
-{
-    auto restart = app->supervisor().restart();
-    co_await std::move(restart);
-}
-
 } // namespace
 
 PluginsPane::PluginsPane(AppModel &app, QWidget *parent)
@@ -88,7 +82,7 @@ PluginsPane::PluginsPane(AppModel &app, QWidget *parent)
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, scroll);
     Column { m_gate, margins(0) }.attachTo(this);
-    connect(m_restart, &QPushButton::clicked, this, [this] { detach(pluginsRestart(&m_app)); });
+    connect(m_restart, &QPushButton::clicked, this, [this] { m_app.restartRunner(); });
     connect(&app, &AppModel::activeRunsChanged, this, &PluginsPane::updateRestart);
     connect(model, &PluginsModel::changed, this, &PluginsPane::rebuild);
     connect(&model->state(), &PaneState::busyChanged, this, &PluginsPane::rebuild);

@@ -54,10 +54,16 @@ void BackupsModel::setSettings(const Settings &settings)
 
 void BackupsModel::restartRunner()
 {
-    m_restoredNeedsRestart = false;
-    Q_EMIT changed();
-    // The supervisor outlives the pane; the restart runs to its end on its own.
-    detach(m_app.supervisor().restart());
+    // Once the edits it drops are let go; the supervisor outlives the pane and runs the restart to
+    // its end on its own.
+    QPointer self(this);
+    m_app.edits().leave(EditGuard::Scope::place(EditGuard::Place::Runner), [self] {
+        if (!self)
+            return;
+        self->m_restoredNeedsRestart = false;
+        Q_EMIT self->changed();
+        detach(self->m_app.supervisor().restart());
+    });
 }
 
 std::optional<QString> BackupsModel::dirProblem(const QString &backupDir, const QString &home)

@@ -1,0 +1,72 @@
+#pragma once
+// The views' side of the edit guard (Shared/EditGuard.h): the one question before unsaved changes
+// are lost, a page's or popover's edit held with the guard, and the sheet whose own close asks.
+//
+// An EditSheet is a dialog whose every close by the user (Escape, Cancel, its close button, the
+// window's close) asks "Discard unsaved changes?" while it holds an unsaved edit: Cancel keeps the
+// sheet as it is, "Discard Changes" closes it. Guarded with an EditGuard, every way out of that guard
+// which drops the sheet asks too. Unless the sheet says otherwise, it holds an edit once the user
+// changed one of its fields since it opened (or since markClean()): typed into a text field, picked
+// in a combo box, clicked a check box, radio or other checkable button, stepped a spin box it had
+// focused. accept() and done() close without asking. Main thread.
+#include "Shared/EditGuard.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+class QMessageBox;
+
+namespace Pelorin {
+
+// "Discard unsaved changes?" over `over`, with "Discard Changes" and Cancel (the default);
+// done(true) once the changes may go. The box deletes itself once closed.
+QMessageBox *askDiscardChanges(QWidget *over, std::function<void(bool discard)> done);
+
+// `owner` (a page, a popover) holds an edit with `guard` for its life while `edited()`: the question
+// opens over the owner (a popup's over the widget it pops from, the popup hidden first); `discard`
+// drops the changes once the user lets them go. `place`: see EditGuard::hold().
+void guardEdit(QWidget *owner, EditGuard &guard, std::function<bool()> edited,
+    std::function<void()> discard = {}, const QObject *place = nullptr);
+
+// A control in an edit that changes what is shown, not what is edited (a sheet's tabs): a click on
+// it or on a button inside it is no edit.
+void markNotAnEdit(QWidget *control);
+
+class FieldEdits;
+
+class EditSheet : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit EditSheet(QWidget *parent = nullptr);
+    ~EditSheet() override;
+
+    // Holds the sheet's edit with `guard` (every way out of it that drops the sheet asks) and asks
+    // through it when the sheet is closed. `place`: see EditGuard::hold(). Once, at the latest when
+    // the sheet opens; a sheet with no guard asks only at its own close.
+    void guardEdits(EditGuard &guard, const QObject *place = nullptr);
+    // The sheet's own test of an unsaved edit, in place of its fields'.
+    void setEdited(std::function<bool()> edited) { m_edited = std::move(edited); }
+    bool isEdited() const;
+    // What the fields hold now is saved: no edit until the user changes one again.
+    void markClean();
+    // The open question, none when none.
+    QMessageBox *question() const { return m_question; }
+
+    // Escape, Cancel, the close button and the window's close: asks first while the sheet holds an
+    // edit. A sheet with its own reject() calls this one to close.
+    void reject() override;
+
+private:
+    EditGuard::Edit edit();
+    void closeNow();
+
+    FieldEdits *m_fields;
+    std::function<bool()> m_edited;
+    QPointer<EditGuard> m_guard;
+    EditGuard m_own; // asks at the sheet's own close when no guard is given
+    QPointer<QMessageBox> m_question;
+};
+
+} // namespace Pelorin
