@@ -36,7 +36,7 @@ namespace Pelorin {
 
 namespace {
 
-enum FlowRunsPage { SelectAFlow, NoRuns, Runs };
+enum FlowRunsPage { SelectAFlow, NoRuns, Runs, RunsFailed };
 
 // A one-line text of the runs list, plain.
 QLabel *flowRunText(const QString &text, double size, const QColor &color)
@@ -94,6 +94,9 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(runsBody);
     m_runsPane->insertWidget(Runs, scroll);
+    m_runsFailure
+        = new LoadingOverlay(LoadingOverlay::Mode::Detail, [model = m_model] { detach(model->loadRuns()); });
+    m_runsPane->insertWidget(RunsFailed, m_runsFailure);
 
     auto *split = new FitSplitter;
     split->setChildrenCollapsible(false);
@@ -114,7 +117,13 @@ BetaConcurrentFlowsView::BetaConcurrentFlowsView(
     bar->addWidget(create);
     bar->addWidget(m_run);
 
-    BetaFlowsGeoViews::tabColumn(this, m_bannerBox, split, bar);
+    // A failed reload of either list over what it shows, each with its own Retry.
+    m_loadError = ErrorBanner::forReload(
+        u"BetaTesting/BetaConcurrentFlowsView.cpp"_s, [model = m_model] { model->reload(); });
+    m_runsError = ErrorBanner::forReload(
+        u"BetaTesting/BetaConcurrentFlowsView.cpp"_s, [model = m_model] { detach(model->loadRuns()); });
+    BetaFlowsGeoViews::tabColumn(
+        this, BetaFlowsGeoViews::banners(m_bannerBox, { m_loadError, m_runsError }), split, bar);
     new TestingToast(m_model->toast(), this);
 
     connect(m_model, &BetaFlowsModel::changed, this, &BetaConcurrentFlowsView::sync);
@@ -139,6 +148,7 @@ void BetaConcurrentFlowsView::sync()
 {
     BetaFlowsGeoViews::showError(m_bannerBox, m_banner, m_model->error());
     m_overlay->setListState(m_model->loadState(), m_model->flows().isEmpty());
+    m_loadError->showReload(m_model->loadState(), !m_model->flows().isEmpty());
     m_run->setEnabled(m_model->selection().has_value());
     // The table follows the selection the model holds (a started run selects its flow).
     BetaFlowsGeoViews::selectId(m_table, m_model->selection());
@@ -154,7 +164,13 @@ void BetaConcurrentFlowsView::syncRuns()
     for (const JSONValue &run : runs)
         m_runsList->addWidget(runRow(BetaFlowRun::fromJSON(run)));
     m_runsList->addStretch(1);
-    m_runsPane->setCurrentIndex(!m_model->selection() ? SelectAFlow : runs.isEmpty() ? NoRuns : Runs);
+    const LoadState &state = m_model->runsState();
+    m_runsFailure->setState(state, runs.isEmpty());
+    m_runsError->showReload(state, !runs.isEmpty());
+    m_runsPane->setCurrentIndex(!m_model->selection() ? SelectAFlow
+            : !runs.isEmpty()                         ? Runs
+            : state.isFailed()                        ? RunsFailed
+                                                      : NoRuns);
 }
 
 QWidget *BetaConcurrentFlowsView::runRow(const BetaFlowRun &run)

@@ -36,6 +36,9 @@ public:
     QTableView *table() const { return m_table; }
     LoadingOverlay *overlay() const { return m_overlay; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *loadError() const { return m_loadError; } // of the flows
+    ErrorBanner *runsError() const { return m_runsError; } // of the selected flow's runs
+    LoadingOverlay *runsFailure() const { return m_runsFailure; }
     QPushButton *runButton() const { return m_run; }
     QStackedWidget *runsPane() const { return m_runsPane; }
     // The row widgets of the runs list, in order.
@@ -58,6 +61,9 @@ private:
     LoadingOverlay *m_overlay = nullptr;
     ErrorBanner *m_banner = nullptr;
     QWidget *m_bannerBox = nullptr;
+    ErrorBanner *m_loadError = nullptr;
+    ErrorBanner *m_runsError = nullptr;
+    LoadingOverlay *m_runsFailure = nullptr;
     QPushButton *m_run = nullptr;
     QStackedWidget *m_runsPane = nullptr;
     QVBoxLayout *m_runsList = nullptr;

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -102,7 +103,8 @@ QCoro::Task<> BetaFindingAIModel::analyzeRoot()
     const QString id = m_finding.id;
     setBusy(QStringLiteral("root"));
     HttpRequest call = BetaRequests::make("POST", aiSegments("root-cause", id), JSONValue::emptyObject());
-    const auto reply = co_await request(std::move(call));
+    // An analysis that isn't an object would show as none.
+    const auto reply = RunnerClient::objectIn(co_await request(std::move(call)), nullptr);
     if (!self)
         co_return;
     if (id == m_finding.id) {
@@ -123,7 +125,7 @@ QCoro::Task<> BetaFindingAIModel::suggestFix()
         ? JSONValue::emptyObject()
         : JSONValue::object({ { QStringLiteral("rootCause"), m_rootCause } });
     HttpRequest call = BetaRequests::make("POST", aiSegments("fix-suggest", id), std::move(body));
-    const auto reply = co_await request(std::move(call));
+    const auto reply = RunnerClient::objectIn(co_await request(std::move(call)), nullptr);
     if (!self)
         co_return;
     if (id == m_finding.id) {
@@ -167,11 +169,17 @@ QCoro::Task<> BetaFindingAIModel::send()
         const auto reply = co_await request(std::move(message));
         if (!self)
             co_return;
+        // An answer without its text fails as one that couldn't be read, never as an empty message.
+        const std::optional<QString> answer
+            = reply && !(*reply)["reply"].isObject() && !(*reply)["reply"].isArray()
+            ? (*reply)["reply"].string()
+            : std::nullopt;
         if (!reply)
             failure = reply.error();
+        else if (!answer)
+            failure = RunnerError::unreadable();
         else if (id == m_finding.id)
-            m_messages.append(
-                { QStringLiteral("assistant"), (*reply)["reply"].string().value_or(QString()) });
+            m_messages.append({ QStringLiteral("assistant"), *answer });
     }
     if (failure && id == m_finding.id) {
         m_sessionId.reset();

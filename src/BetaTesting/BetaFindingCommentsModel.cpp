@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Platform/UserName.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UserDefaults.h"
 
@@ -120,14 +121,14 @@ QCoro::Task<> BetaFindingCommentsModel::loadTask(CancellationToken cancel)
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
+    const auto list = RunnerClient::listIn(reply, "comments");
+    if (!list) {
+        m_state = LoadState::failed(BetaRequests::failureText(list.error()));
         Q_EMIT changed();
         co_return;
     }
     QList<BetaComment> comments;
-    const JSONValue list = (*reply)["comments"];
-    for (const JSONValue &element : list.isArray() ? list.elements() : QList<JSONValue>())
+    for (const JSONValue &element : list->elements())
         comments.append(BetaComment::fromJSON(element));
     m_comments = sorted(std::move(comments));
     m_state = LoadState::loaded();
@@ -161,11 +162,11 @@ QCoro::Task<> BetaFindingCommentsModel::post()
     if (m_draft == posted)
         m_draft.clear();
     m_error.reset();
-    const JSONValue stored = (*reply)["comment"];
+    const auto stored = RunnerClient::recordIn(reply, "comment");
     if (postedTo != m_findingId) {
         Q_EMIT changed(); // another thread is shown now
-    } else if (stored.isObject()) {
-        m_comments.append(BetaComment::fromJSON(stored));
+    } else if (stored) {
+        m_comments.append(BetaComment::fromJSON(*stored));
         Q_EMIT changed();
     } else {
         // The runner kept the comment but did not say what it stored: show its own thread.

@@ -5,7 +5,8 @@
 // Rules:
 // - The load belongs to the model and ends with it; posts and deletes run on and drop their result
 //   once the model has gone.
-// - A post whose reply holds no comment reloads the thread rather than showing a blank one.
+// - A load whose reply holds no list of comments fails, keeping the thread. A post whose reply
+//   holds no comment (an object with its id) reloads the thread rather than showing a blank one.
 // - A post clears the draft only while it still holds the posted text.
 // - A delete already running for a comment is not sent again.
 // - `error` (a failed post or delete) is cleared only by a successful post.

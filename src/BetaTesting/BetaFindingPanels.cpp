@@ -267,6 +267,11 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
         new EmptyState(QStringLiteral("bubble.left.and.bubble.right"), tr("No comments"),
             tr("Discuss the finding with your team.")));
     auto *listBox = overlaid(scroll, m_overlay);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("BetaTesting/BetaFindingPanels.cpp"), [model = m_model] { model->refresh(); });
+    auto *bannerRow = new QHBoxLayout;
+    bannerRow->setContentsMargins(10, 6, 10, 0);
+    bannerRow->addWidget(m_loadError);
 
     m_error = textLabel(QString(), 0.85, QFont::Normal, Theme::color(NamedColor::Red));
     m_error->setObjectName(QStringLiteral("commentError"));
@@ -316,6 +321,7 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addLayout(bannerRow);
     layout->addWidget(listBox, 1);
     layout->addWidget(m_error);
     layout->addWidget(separatorLine());
@@ -343,6 +349,7 @@ QMenu *BetaFindingComments::menuFor(const BetaComment &comment, QWidget *parent)
 void BetaFindingComments::sync()
 {
     m_overlay->setListState(m_model->state(), m_model->comments().isEmpty());
+    m_loadError->showReload(m_model->state(), !m_model->comments().isEmpty());
     m_error->setText(m_model->error().value_or(QString()));
     m_error->setVisible(m_model->error().has_value());
     if (m_draft->toPlainText() != m_model->draft())

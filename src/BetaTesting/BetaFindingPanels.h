@@ -51,6 +51,7 @@ public:
     QLineEdit *nameField() const { return m_name; }
     QPushButton *postButton() const { return m_post; }
     QLabel *errorLabel() const { return m_error; }
+    ErrorBanner *loadError() const { return m_loadError; }
     // The Copy and Delete menu of a comment's row.
     QMenu *menuFor(const BetaComment &comment, QWidget *parent);
 
@@ -62,6 +63,7 @@ private:
     QWidget *m_thread;
     QVBoxLayout *m_rows;
     LoadingOverlay *m_overlay;
+    ErrorBanner *m_loadError;
     QLabel *m_error;
     QPlainTextEdit *m_draft;
     QLineEdit *m_name;

@@ -40,6 +40,22 @@ void showError(QWidget *box, ErrorBanner *banner, const std::optional<QString> &
     box->setVisible(error.has_value());
 }
 
+QWidget *banners(QWidget *box, const QList<ErrorBanner *> &reloads)
+{
+    auto *all = new QWidget;
+    auto *column = new QVBoxLayout(all);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(box);
+    for (ErrorBanner *reload : reloads) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(10, 10, 10, 0);
+        row->addWidget(reload);
+        column->addLayout(row);
+    }
+    return all;
+}
+
 QTableView *idTable(QAbstractItemModel *rows, QWidget *owner, TableActions actions)
 {
     QTableView *table = testingTable();

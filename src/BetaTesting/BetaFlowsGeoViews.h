@@ -30,6 +30,8 @@ namespace BetaFlowsGeoViews {
 // The banner in a box with `margins`; shown only while there is a message. `retry` is its Retry.
 QWidget *bannerBox(ErrorBanner *&banner, const QMargins &margins, std::function<void()> retry);
 void showError(QWidget *box, ErrorBanner *banner, const std::optional<QString> &error);
+// The action banner's box above the reload banners, which take room only while shown.
+QWidget *banners(QWidget *box, const QList<ErrorBanner *> &reloads);
 
 struct TableActions
 {

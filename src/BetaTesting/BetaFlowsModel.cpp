@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaFlowEditorModel.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
 #include "TestingKit/TestingToastText.h"
 
@@ -106,12 +107,11 @@ QCoro::Task<> BetaFlowsModel::loadFlows(CancellationToken cancel)
         co_return;
     if (std::exchange(m_flowsFor, owner) != owner)
         m_flows.clear();
-    if (!reply) {
-        m_state = LoadState::failed(BetaRequests::failureText(reply.error()));
+    if (const auto list = RunnerClient::listIn(reply, "flows"); !list) {
+        m_state = LoadState::failed(BetaRequests::failureText(list.error()));
     } else {
         QList<BetaFlow> flows;
-        const JSONValue list = (*reply)["flows"];
-        for (const JSONValue &element : list.isArray() ? list.elements() : QList<JSONValue>())
+        for (const JSONValue &element : list->elements())
             flows.append(BetaFlow::fromJSON(element));
         m_flows = std::move(flows);
         m_state = LoadState::loaded();
@@ -128,9 +128,12 @@ QCoro::Task<> BetaFlowsModel::loadFlowRuns(std::optional<QString> id, Cancellati
 {
     QPointer self(this);
     if (!id) {
+        m_runsState = LoadState::idle();
         setRuns({}, {});
         co_return;
     }
+    m_runsState = LoadState::loading();
+    Q_EMIT runsChanged();
     const KeptFor owner = m_app.auth().keptFor(*id);
     HttpRequest request
         = BetaRequests::make("GET", { u"concurrent-flows"_s, *id, u"runs"_s }, std::nullopt, cancel);
@@ -142,10 +145,18 @@ QCoro::Task<> BetaFlowsModel::loadFlowRuns(std::optional<QString> id, Cancellati
 
 void BetaFlowsModel::applyRuns(const KeptFor &owner, const std::expected<JSONValue, RunnerError> &reply)
 {
-    if (!reply && m_flowRunsFor == owner)
-        return; // a failed reload keeps the flow's runs
-    const JSONValue list = reply ? (*reply)["runs"] : JSONValue();
-    setRuns(owner, BetaFlow::sortedRuns(list.isArray() ? list.elements() : QList<JSONValue>()));
+    const auto list = RunnerClient::listIn(reply, "runs");
+    if (!list) {
+        m_runsState = LoadState::failed(BetaRequests::failureText(list.error()));
+        // A failed reload keeps the flow's runs; another flow's (or account's) never show for this one.
+        if (m_flowRunsFor == owner)
+            Q_EMIT runsChanged();
+        else
+            setRuns(owner, {});
+        return;
+    }
+    m_runsState = LoadState::loaded();
+    setRuns(owner, BetaFlow::sortedRuns(list->elements()));
 }
 
 void BetaFlowsModel::setRuns(KeptFor owner, QList<JSONValue> runs)

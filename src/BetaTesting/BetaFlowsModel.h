@@ -4,8 +4,9 @@
 //
 // Rules:
 // - The newest load of each list wins; a load ended by its own cancellation changes nothing. A
-//   failed flows load keeps the flows, and a failed runs load the flow's runs, without a message;
-//   both only for the runner account they were read for (another account's go).
+//   failed flows load (a reply without its list among them) keeps the flows, and a failed runs
+//   load the flow's runs, each saying so in its state; both only for the runner account (and the
+//   flow) they were read for: another's go.
 // - The selection changes only by the user and by a started run, never by a load or a delete;
 //   each change loads the selected flow's runs (none selected: no runs).
 // - A failed start or delete sets `error`, which only clearError() clears; retry() also does it again.
@@ -59,6 +60,7 @@ public:
     const LoadState &loadState() const { return m_state; }
     const std::optional<QString> &selection() const { return m_selection; }
     const QList<JSONValue> &flowRuns() const { return m_flowRuns; }
+    const LoadState &runsState() const { return m_runsState; } // of the selected flow's runs
     const std::optional<QString> &error() const { return m_error; }
     TestingToastText &toast() const { return *m_toast; }
     // The first flow with this id.
@@ -101,6 +103,7 @@ private:
     std::optional<QString> m_selection;
     QList<JSONValue> m_flowRuns;
     KeptFor m_flowRunsFor; // the account and flow whose runs m_flowRuns are
+    LoadState m_runsState;
     std::optional<QString> m_error;
     RetryAction m_retry;
     TestingToastText *m_toast;

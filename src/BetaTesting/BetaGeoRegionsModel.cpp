@@ -2,9 +2,11 @@
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaGeoRegionEditorModel.h"
+#include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
+#include "Charts/StaleFigures.h"
 #include "PelorinKit/Fmt.h"
-#include "Shared/Both.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/RunStatus.h"
 
 #include <QPointer>
@@ -14,11 +16,6 @@ using namespace Qt::StringLiterals;
 namespace Pelorin {
 
 namespace {
-
-QList<JSONValue> regionElements(const JSONValue &json)
-{
-    return json.isArray() ? json.elements() : QList<JSONValue>();
-}
 
 // Built outside the coroutine: see Gcc12Coroutines.h.
 HttpRequest geoComparisonRequest(const QString &runId, const QString &projectId, CancellationToken cancel)
@@ -70,7 +67,7 @@ QList<BetaRun> BetaGeoRegionsModel::finishedRuns() const
 QList<BetaGeoComparisonRow> BetaGeoRegionsModel::comparisonRows() const
 {
     QList<BetaGeoComparisonRow> rows;
-    for (const JSONValue &element : regionElements(m_comparison["regions"]))
+    for (const JSONValue &element : m_comparison["regions"].elements())
         rows.append(BetaGeoComparisonRow::fromJSON(element));
     return rows;
 }
@@ -135,22 +132,33 @@ QCoro::Task<> BetaGeoRegionsModel::loadLists(CancellationToken cancel)
         return BetaRequests::send(
             app, BetaRequests::make("GET", { u"projects"_s, id, u"runs"_s }, std::nullopt, std::move(token)));
     };
-    const auto replies = co_await both(regions, runs, cancel);
+    // Each list is kept when it reads, whatever the other does.
+    auto regionsTask = regions(cancel);
+    auto runsTask = runs(cancel);
+    const auto regionList = RunnerClient::listIn(co_await std::move(regionsTask), "regions");
+    const auto runList = BetaInsights::runsIn(co_await std::move(runsTask));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!replies) {
-        m_state = LoadState::failed(BetaRequests::failureText(replies.error()));
-    } else {
-        QList<BetaGeoRegion> regionList;
-        for (const JSONValue &element : regionElements(replies->first["regions"]))
-            regionList.append(BetaGeoRegion::fromJSON(element));
-        QList<BetaRun> runList;
-        for (const JSONValue &element : regionElements(replies->second["runs"]))
-            runList.append(BetaRun::fromJSON(element));
-        BetaGeo::sortRuns(runList);
-        m_regions = std::move(regionList);
-        m_runs = std::move(runList);
+    if (regionList) {
+        m_regions.clear();
+        for (const JSONValue &element : regionList->elements())
+            m_regions.append(BetaGeoRegion::fromJSON(element));
+    }
+    if (runList) {
+        m_runs = *runList;
+        BetaGeo::sortRuns(m_runs);
+    }
+    m_unread.clear();
+    if (!regionList)
+        m_unread.append(u"Geo regions"_s);
+    if (!runList)
+        m_unread.append(u"Runs"_s);
+    if (regionList && runList) {
         m_state = LoadState::loaded();
+    } else {
+        const QString error = BetaRequests::failureText(!regionList ? regionList.error() : runList.error());
+        m_state = LoadState::failed(
+            m_unread.size() == 2 ? error : error + u'\n' + StaleFigures::unread(m_unread));
     }
     Q_EMIT changed();
 }
@@ -165,14 +173,24 @@ QCoro::Task<> BetaGeoRegionsModel::loadRunComparison(std::optional<QString> runI
 {
     QPointer self(this);
     if (!runId) {
+        m_comparisonState = LoadState::idle();
         setComparison(JSONValue());
         co_return;
     }
+    m_comparisonState = LoadState::loading();
+    Q_EMIT comparisonChanged();
     HttpRequest request = geoComparisonRequest(*runId, m_project.id, cancel);
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    setComparison(reply ? *reply : JSONValue());
+    // Without its list of regions the comparison would read "no per-region results".
+    if (const auto regions = RunnerClient::listIn(reply, "regions"); !regions) {
+        m_comparisonState = LoadState::failed(BetaRequests::failureText(regions.error()));
+        setComparison(JSONValue());
+    } else {
+        m_comparisonState = LoadState::loaded();
+        setComparison(*reply);
+    }
 }
 
 void BetaGeoRegionsModel::setComparison(JSONValue comparison)

@@ -3,10 +3,11 @@
 // per-region comparison of the run chosen.
 //
 // Rules:
-// - A load assigns nothing unless both lists arrived; the regions reply is awaited first, and its
-//   failure cancels the runs request. A failed load keeps both lists.
+// - A load asks both lists together and keeps each that reads; one failing (or without its list)
+//   keeps that list as it was, fails the load and is named in its message.
 // - The newest load, and the newest comparison, wins; one ended by its own cancellation changes
-//   nothing. A failed comparison is no comparison (null), without a message.
+//   nothing. A failed comparison (or one without its list of regions) is no comparison (null),
+//   and comparisonState() says why.
 // - The chosen run and the selection change only by the user, never by a load or a delete.
 // - A failed delete sets `error`, which only clearError() clears; retry() also sends it again.
 // - Ids go into request paths as one segment.
@@ -51,10 +52,17 @@ public:
     const QList<BetaGeoRegion> &regions() const { return m_regions; }
     const QList<BetaRun> &runs() const { return m_runs; } // newest first
     const LoadState &loadState() const { return m_state; }
+    // The load's state as far as the regions go: loaded when only the runs failed.
+    LoadState regionsState() const
+    {
+        return m_state.isFailed() && !m_unread.contains(QStringLiteral("Geo regions")) ? LoadState::loaded()
+                                                                                       : m_state;
+    }
     const std::optional<QString> &error() const { return m_error; }
     const std::optional<QString> &selection() const { return m_selection; }
     const std::optional<QString> &compareRun() const { return m_compareRun; }
     const JSONValue &comparison() const { return m_comparison; }
+    const LoadState &comparisonState() const { return m_comparisonState; }
     // The finished runs the picker offers, in the order of runs().
     QList<BetaRun> finishedRuns() const;
     // The rows of the comparison's "regions"; none without a comparison.
@@ -93,6 +101,8 @@ private:
     std::optional<QString> m_selection;
     std::optional<QString> m_compareRun;
     JSONValue m_comparison;
+    LoadState m_comparisonState;
+    QStringList m_unread; // the lists the newest load couldn't read
     bool m_started = false;
     NewestLoad m_load;
     NewestLoad m_comparisonLoad;

@@ -7,6 +7,7 @@
 #include "BetaTesting/BetaGeoRegionsModel.h"
 #include "BetaTesting/BetaViewPieces.h"
 #include "Charts/BucketLabel.h"
+#include "Shared/TaskRunner.h"
 #include "TestingKit/TestingCells.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
@@ -34,7 +35,7 @@ namespace Pelorin {
 
 namespace {
 
-enum GeoComparisonPage { NoRun, NoRows, Grid };
+enum GeoComparisonPage { NoRun, NoRows, Grid, Failed };
 
 QLabel *geoGridText(const QString &text, double size, QFont::Weight weight, const QColor &color = {})
 {
@@ -91,7 +92,9 @@ BetaGeoRegionsView::BetaGeoRegionsView(AppModel &app, BetaProject project, QWidg
     connect(add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     bar->addWidget(add);
 
-    BetaFlowsGeoViews::tabColumn(this, m_bannerBox, split, bar);
+    m_loadError = ErrorBanner::forReload(
+        u"BetaTesting/BetaGeoRegionsView.cpp"_s, [model = m_model] { model->reload(); });
+    BetaFlowsGeoViews::tabColumn(this, BetaFlowsGeoViews::banners(m_bannerBox, { m_loadError }), split, bar);
 
     connect(m_model, &BetaGeoRegionsModel::changed, this, &BetaGeoRegionsView::sync);
     connect(m_model, &BetaGeoRegionsModel::comparisonChanged, this, &BetaGeoRegionsView::syncComparison);
@@ -149,6 +152,9 @@ QWidget *BetaGeoRegionsView::comparisonPane()
     gridColumn->addLayout(m_grid);
     gridColumn->addStretch(1);
     m_content->insertWidget(Grid, gridBox);
+    m_comparisonFailure = new LoadingOverlay(
+        LoadingOverlay::Mode::Detail, [model = m_model] { detach(model->loadComparison()); });
+    m_content->insertWidget(Failed, m_comparisonFailure);
     column->addWidget(m_content, 1);
     return pane;
 }
@@ -156,7 +162,10 @@ QWidget *BetaGeoRegionsView::comparisonPane()
 void BetaGeoRegionsView::sync()
 {
     BetaFlowsGeoViews::showError(m_bannerBox, m_banner, m_model->error());
-    m_overlay->setListState(m_model->loadState(), m_model->regions().isEmpty());
+    const LoadState regions = m_model->regionsState();
+    m_overlay->setListState(regions, m_model->regions().isEmpty());
+    // The banner says what the overlay doesn't: a failure over regions shown, or of the runs alone.
+    m_loadError->showReload(m_model->loadState(), !(regions.isFailed() && m_model->regions().isEmpty()));
     syncPicker();
 }
 
@@ -187,6 +196,11 @@ void BetaGeoRegionsView::syncComparison()
     const QList<BetaGeoComparisonRow> rows = m_model->comparisonRows();
     if (!m_model->compareRun()) {
         m_content->setCurrentIndex(NoRun);
+        return;
+    }
+    if (m_model->comparisonState().isFailed()) {
+        m_comparisonFailure->setState(m_model->comparisonState(), true);
+        m_content->setCurrentIndex(Failed);
         return;
     }
     if (rows.isEmpty()) {

@@ -33,6 +33,8 @@ public:
     QTableView *table() const { return m_table; }
     LoadingOverlay *overlay() const { return m_overlay; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *loadError() const { return m_loadError; }
+    LoadingOverlay *comparisonFailure() const { return m_comparisonFailure; }
     QComboBox *runPicker() const { return m_runs; }
     QStackedWidget *comparisonContent() const { return m_content; }
     // The grid's texts row by row, the headings first.
@@ -57,6 +59,8 @@ private:
     LoadingOverlay *m_overlay = nullptr;
     ErrorBanner *m_banner = nullptr;
     QWidget *m_bannerBox = nullptr;
+    ErrorBanner *m_loadError = nullptr;
+    LoadingOverlay *m_comparisonFailure = nullptr;
     QComboBox *m_runs = nullptr;
     QStackedWidget *m_content = nullptr;
     QLabel *m_noRows = nullptr;

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
+#include "Runner/RunnerClient.h"
 
 #include <QPointer>
 
@@ -13,10 +14,26 @@ const QString clustersKey = QStringLiteral("clusters");
 const QString postmortemKey = QStringLiteral("postmortem");
 const QString notesKey = QStringLiteral("notes");
 
-QList<JSONValue> clustersOf(const JSONValue &reply)
+std::expected<QList<JSONValue>, RunnerError> clustersOf(const std::expected<JSONValue, RunnerError> &reply)
 {
-    const JSONValue list = reply["clusters"];
-    return list.isArray() ? list.elements() : QList<JSONValue>();
+    const auto list = RunnerClient::listIn(reply, "clusters");
+    if (!list)
+        return std::unexpected(list.error());
+    return list->elements();
+}
+
+// The text an AI reply holds under `key` (a string, number or boolean); unreadable otherwise.
+std::expected<QString, RunnerError> textIn(
+    const std::expected<JSONValue, RunnerError> &reply, const char *key)
+{
+    const auto object = RunnerClient::objectIn(reply, nullptr);
+    if (!object)
+        return std::unexpected(object.error());
+    const JSONValue value = (*object)[key];
+    const std::optional<QString> text = value.isArray() || value.isObject() ? std::nullopt : value.string();
+    if (!text)
+        return std::unexpected(RunnerError::unreadable());
+    return *text;
 }
 
 HttpRequest aiRequest(const QString &action, const QString &id, JSONValue body)
@@ -103,9 +120,22 @@ QCoro::Task<> BetaReportAIModel::loadClusters(CancellationToken cancel)
     HttpRequest request = BetaRequests::make(
         "GET", { QStringLiteral("ai"), QStringLiteral("clusters"), m_run.id }, std::nullopt, cancel);
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
-    if (!self || cancel.isCancelled() || !reply)
+    if (!self || cancel.isCancelled())
         co_return;
-    m_clusters = clustersOf(*reply);
+    auto clusters = clustersOf(reply);
+    // None saved yet is no failure; any other is said, never shown as no clusters.
+    if (!clusters && !(clusters.error().isServer() && clusters.error().status() == 404)) {
+        if (!m_busy && !m_error) {
+            m_error = BetaRequests::aiError(clusters.error());
+            m_retry.set(RetryAction::after(clusters.error(), [this] {
+                return m_load.start([this](CancellationToken cancel) { return loadClusters(cancel); });
+            }));
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    if (clusters)
+        m_clusters = std::move(*clusters);
     Q_EMIT changed();
 }
 
@@ -117,10 +147,10 @@ QCoro::Task<> BetaReportAIModel::clusterFindings()
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
-    if (reply)
-        m_clusters = clustersOf(*reply);
+    if (auto clusters = clustersOf(reply))
+        m_clusters = std::move(*clusters);
     else
-        fail(reply.error(), &BetaReportAIModel::clusterFindings);
+        fail(clusters.error(), &BetaReportAIModel::clusterFindings);
     setBusy(std::nullopt);
 }
 
@@ -132,13 +162,11 @@ QCoro::Task<> BetaReportAIModel::generatePostmortem()
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
-    if (reply) {
-        const JSONValue text = (*reply)["postmortem"];
-        // A string, number or boolean; anything else removes an earlier postmortem.
-        m_postmortem = text.isArray() || text.isObject() ? std::nullopt : text.string();
-    } else {
-        fail(reply.error(), &BetaReportAIModel::generatePostmortem);
-    }
+    // A reply without its text fails and keeps an earlier postmortem.
+    if (auto text = textIn(reply, "postmortem"))
+        m_postmortem = std::move(*text);
+    else
+        fail(text.error(), &BetaReportAIModel::generatePostmortem);
     setBusy(std::nullopt);
 }
 
@@ -153,16 +181,18 @@ QCoro::Task<> BetaReportAIModel::draftReleaseNotes()
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
-    if (reply) {
-        const JSONValue notes = (*reply)["notes"];
-        if (notes.isArray() || notes.isObject())
-            m_notes
-                = QString::fromUtf8(notes.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
-                                        .value_or(QByteArray()));
-        else
-            m_notes = notes.string();
+    const auto object = RunnerClient::objectIn(reply, nullptr);
+    const JSONValue notes = object ? (*object)["notes"] : JSONValue();
+    if (!object) {
+        fail(object.error(), &BetaReportAIModel::draftReleaseNotes);
+    } else if (notes.isArray() || notes.isObject()) {
+        m_notes = QString::fromUtf8(
+            notes.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted).value_or(QByteArray()));
+    } else if (const std::optional<QString> text = notes.string()) {
+        m_notes = *text;
     } else {
-        fail(reply.error(), &BetaReportAIModel::draftReleaseNotes);
+        // Without its notes the reply would wipe the ones shown.
+        fail(RunnerError::unreadable(), &BetaReportAIModel::draftReleaseNotes);
     }
     setBusy(std::nullopt);
 }

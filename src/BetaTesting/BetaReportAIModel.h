@@ -4,10 +4,12 @@
 //
 // Rules:
 // - One action at a time: `busy` names it ("clusters", "postmortem" or "notes") and every action
-//   button is disabled while it is set. The read-back takes no busy slot and shows no failure.
+//   button is disabled while it is set. The read-back takes no busy slot; its failure (but a 404:
+//   none saved yet) sets `error` when nothing else has, and Retry reads back again.
 // - A failed action keeps what is shown and sets `error` (aiError); only Retry clears it, and asks
 //   again once no other action is busy.
-// - Replies of another shape are no failure: no clusters, no text.
+// - A reply without what it was asked for (its list of clusters, its text) fails like any other:
+//   never no clusters, never an empty text.
 // - Actions run to their end after the tab goes and touch this model only while it lives.
 //
 // Main thread only. `changed` fires after every change.

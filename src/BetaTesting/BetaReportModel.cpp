@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaReportTables.h"
 #include "BetaTesting/BetaRequests.h"
+#include "Charts/StaleFigures.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
@@ -322,12 +323,12 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
                 : LoadState::failed(BetaRequests::failureText(required.error())));
         co_return;
     }
-    const JSONValue record = required->first["run"];
-    if (!record.isObject()) {
-        setLoadState(LoadState::failed(BetaRequests::failureText(RunnerError::unreadable())));
+    const auto record = RunnerClient::runIn(required->first, "run");
+    if (!record) {
+        setLoadState(LoadState::failed(BetaRequests::failureText(record.error())));
         co_return;
     }
-    BetaRun run = BetaRun::fromJSON(record);
+    BetaRun run = BetaRun::fromJSON(*record);
     // Without a list the summary would count findings that "No findings" denies.
     std::optional<QList<BetaFinding>> findings
         = BetaInsights::runFindingsIn(required->second, run.findingsCount);
@@ -352,8 +353,10 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
 void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, const QString &projectId)
 {
     // A section the runner has none of (404) shows none; one that failed, or came of the wrong
-    // shape, keeps what it showed, and the page says the refresh failed.
+    // shape, keeps what it showed, and the page says the refresh failed and names it.
     std::optional<RunnerError> failure;
+    QStringList stale;
+    m_unread.fill(false);
     // The trend, the reliability and the page stability name the webapp: without one they aren't sent.
     const auto unsent
         = [&projectId](std::size_t i) { return projectId.isEmpty() && (i == 1 || i == 2 || i == 5); };
@@ -362,13 +365,21 @@ void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, co
         if (unsent(i) || (!outcome && outcome.error().isServer() && outcome.error().status() == 404))
             return list ? JSONValue::array(QList<JSONValue>()) : JSONValue();
         const JSONValue value = !outcome ? JSONValue() : member ? (*outcome)[member] : *outcome;
-        if (outcome && (list ? value.isArray() : value.isObject()))
+        if (outcome && (list ? value.isArray() : value.isObject())) {
+            m_read[i] = true;
             return value;
+        }
         // A refused session is the required requests' to tell: these go quietly.
         const bool quiet
             = !outcome && (BetaRequests::isCancellation(outcome.error()) || outcome.error().isUnauthorized());
         if (!failure && !quiet)
             failure = outcome ? RunnerError::unreadable() : outcome.error();
+        if (!quiet) {
+            if (m_read[i])
+                stale.append(sectionNames()[i]);
+            else
+                m_unread[i] = true;
+        }
         return std::nullopt;
     };
     if (const auto value = take(0, nullptr, false))
@@ -403,8 +414,27 @@ void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, co
     Q_EMIT sectionsChanged();
     if (projectChanged)
         Q_EMIT runChanged();
-    if (failure)
-        setLoadState(LoadState::failed(BetaRequests::failureText(*failure)));
+    if (failure) {
+        QStringList unread;
+        for (std::size_t i = 0; i < m_unread.size(); ++i)
+            if (m_unread[i])
+                unread.append(sectionNames()[i]);
+        QStringList lines { BetaRequests::failureText(*failure) };
+        for (const QString &line :
+            { StaleFigures::text(stale, qsizetype(sectionNames().size())), StaleFigures::unread(unread) })
+            if (!line.isEmpty())
+                lines.append(line);
+        setLoadState(LoadState::failed(lines.join(u'\n')));
+    }
+}
+
+const QStringList &BetaReportModel::sectionNames()
+{
+    static const QStringList names { QStringLiteral("Compared with the previous run"),
+        QStringLiteral("Severity trend"), QStringLiteral("Reliability"), QStringLiteral("Pages visited"),
+        QStringLiteral("Coverage"), QStringLiteral("Page stability"), QStringLiteral("Discovered endpoints"),
+        QStringLiteral("API security"), QStringLiteral("the webapp") };
+    return names;
 }
 
 // ---- exports ----

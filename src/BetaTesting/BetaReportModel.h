@@ -7,9 +7,11 @@
 // Rules:
 // - The run and its findings are asked together and both must answer; a failure of either fails
 //   the load (the other is cancelled), and so does a findings reply without a list. Then the nine
-//   others go out at once and are written in one step once all have ended; a failed one leaves its
-//   part empty and reaches neither the account nor the error reports. With an empty webapp id the trend,
-//   reliability and page-stability requests are not sent.
+//   others go out at once and are written in one step once all have ended; a failed one (or one
+//   of the wrong shape) keeps its part, fails the load naming it ("Not refreshed: …", or
+//   "Couldn't load: …" while it never read, which sectionUnread() tells) and reaches neither the
+//   account nor the error reports. With an empty webapp id the trend, reliability and
+//   page-stability requests are not sent.
 // - The newest load wins: a superseded one writes nothing. A failed load keeps what is shown; once
 //   a run is shown no load removes it.
 // - Exports and the share link write `toast` on success and `error` on failure, the last to end
@@ -28,6 +30,7 @@
 #include "TestingKit/TestingToastText.h"
 
 #include <QObject>
+#include <array>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -94,6 +97,22 @@ public:
     const QList<JSONValue> &stability() const { return m_stability; }
     const QList<JSONValue> &endpoints() const { return m_endpoints; }
     const QList<JSONValue> &apiFindings() const { return m_apiFindings; }
+    // The nine sections after the run, in request order, as the load names them.
+    enum class Section {
+        Diff,
+        Trend,
+        Reliability,
+        Pages,
+        Coverage,
+        Stability,
+        Endpoints,
+        ApiFindings,
+        Webapp
+    };
+    static const QStringList &sectionNames();
+    // Whether the newest load failed for the section, and no load of this run ever read it: it
+    // shows "Couldn't load." in place of saying there is none.
+    bool sectionUnread(Section section) const { return m_unread[std::size_t(section)]; }
 
     ReportTab section() const { return m_section; }
     void setSection(ReportTab tab);
@@ -163,6 +182,8 @@ private:
     QList<JSONValue> m_stability;
     QList<JSONValue> m_endpoints;
     QList<JSONValue> m_apiFindings;
+    std::array<bool, 9> m_read {}; // the sections a load of this run read
+    std::array<bool, 9> m_unread {};
     ReportTab m_section = ReportTab::Summary;
     std::optional<QString> m_selected;
     QList<FindingSort> m_sort { FindingSort {} };

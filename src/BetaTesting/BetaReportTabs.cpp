@@ -47,6 +47,12 @@ QLabel *plain(const QString &text, bool secondary = false)
     return label;
 }
 
+// A section whose request failed with nothing read before: never "none".
+QString couldNotLoad()
+{
+    return QObject::tr("Couldn't load.");
+}
+
 QLabel *scaled(const QString &text, double scale, QFont::Weight weight = QFont::Normal)
 {
     auto *label = plain(text);
@@ -97,26 +103,30 @@ QWidget *comparison(const BetaReportModel &report, const BetaRun &run, NavPath &
 {
     const BetaReport::DiffSummary diff = BetaReport::diffSummary(report.diff());
     QWidget *content = nullptr;
-    switch (diff.kind) {
-    case BetaReport::DiffSummary::Kind::FirstRun:
-        content = plain(QObject::tr("This is the first completed run for the webapp."), true);
-        break;
-    case BetaReport::DiffSummary::Kind::Loading:
-        content = plain(QObject::tr("Loading…"), true);
-        break;
-    case BetaReport::DiffSummary::Kind::Counts: {
-        content = new QWidget;
-        auto *row = new QHBoxLayout(content);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(24);
-        row->addWidget(diffStat(QObject::tr("New"), diff.added, Theme::color(NamedColor::Orange)));
-        row->addWidget(diffStat(QObject::tr("Resolved"), diff.resolved, Theme::color(NamedColor::Green)));
-        row->addWidget(diffStat(QObject::tr("Recurring"), diff.recurring, Theme::secondaryLabel()));
-        row->addWidget(diffStat(QObject::tr("Regressions"), diff.regressions, Theme::color(NamedColor::Red)));
-        row->addStretch(1);
-        break;
-    }
-    }
+    if (report.sectionUnread(BetaReportModel::Section::Diff))
+        content = plain(couldNotLoad(), true);
+    else
+        switch (diff.kind) {
+        case BetaReport::DiffSummary::Kind::FirstRun:
+            content = plain(QObject::tr("This is the first completed run for the webapp."), true);
+            break;
+        case BetaReport::DiffSummary::Kind::Loading:
+            content = plain(QObject::tr("Loading…"), true);
+            break;
+        case BetaReport::DiffSummary::Kind::Counts: {
+            content = new QWidget;
+            auto *row = new QHBoxLayout(content);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(24);
+            row->addWidget(diffStat(QObject::tr("New"), diff.added, Theme::color(NamedColor::Orange)));
+            row->addWidget(diffStat(QObject::tr("Resolved"), diff.resolved, Theme::color(NamedColor::Green)));
+            row->addWidget(diffStat(QObject::tr("Recurring"), diff.recurring, Theme::secondaryLabel()));
+            row->addWidget(
+                diffStat(QObject::tr("Regressions"), diff.regressions, Theme::color(NamedColor::Red)));
+            row->addStretch(1);
+            break;
+        }
+        }
     QPushButton *open = nullptr;
     if (diff.previousRunId) {
         open = new QPushButton(QObject::tr("Open Comparison"));
@@ -134,7 +144,10 @@ QWidget *trendCard(const BetaReportModel &report, const QDateTime &now)
     const std::optional<BetaReport::Trend> trend = BetaReport::trend(report.trend(), QLocale(), now);
     if (!trend)
         return new SectionCard(QObject::tr("Severity trend (last 10 runs)"),
-            plain(QObject::tr("Needs at least two runs."), true));
+            plain(report.sectionUnread(BetaReportModel::Section::Trend)
+                    ? couldNotLoad()
+                    : QObject::tr("Needs at least two runs."),
+                true));
     static const QList<NamedColor> colors { NamedColor::Red, NamedColor::Orange, NamedColor::Yellow,
         NamedColor::Blue };
     QList<StatsChart::StackSeries> series;
@@ -266,7 +279,10 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
     QVBoxLayout *visited;
     QWidget *visitedBox = column(6, visited);
     if (report.pages().isEmpty())
-        visited->addWidget(plain(QObject::tr("No pages recorded."), true));
+        visited->addWidget(
+            plain(report.sectionUnread(BetaReportModel::Section::Pages) ? couldNotLoad()
+                                                                        : QObject::tr("No pages recorded."),
+                true));
     else {
         QTableView *table = listTable(&pages, { { 200, 400 }, { 80, 82 }, { 80, 90 }, { 64, 64 } }, 0);
         table->setObjectName(QStringLiteral("pages"));
@@ -291,8 +307,10 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
     QWidget *stableBox = column(6, stable);
     const QList<BetaReport::StabilityRow> rows = BetaReport::stabilityRows(report.stability());
     if (rows.isEmpty())
-        stable->addWidget(
-            plain(QObject::tr("Appears after the same pages are visited in at least three runs."), true));
+        stable->addWidget(plain(report.sectionUnread(BetaReportModel::Section::Stability)
+                ? couldNotLoad()
+                : QObject::tr("Appears after the same pages are visited in at least three runs."),
+            true));
     for (const BetaReport::StabilityRow &row : rows) {
         auto *line = new QHBoxLayout;
         auto *mark = new QLabel;
@@ -326,7 +344,10 @@ QWidget *apiSection(BetaReportModel &report, BetaReportEndpointsTable &endpoints
     QWidget *securityBox = column(10, security);
     const QList<BetaReport::ApiFindingRow> findings = BetaReport::apiFindingRows(report.apiFindings());
     if (findings.isEmpty())
-        security->addWidget(plain(QObject::tr("No API security issues were found."), true));
+        security->addWidget(plain(report.sectionUnread(BetaReportModel::Section::ApiFindings)
+                ? couldNotLoad()
+                : QObject::tr("No API security issues were found."),
+            true));
     for (const BetaReport::ApiFindingRow &row : findings) {
         QVBoxLayout *block;
         QWidget *blockBox = column(2, block);
@@ -350,7 +371,10 @@ QWidget *apiSection(BetaReportModel &report, BetaReportEndpointsTable &endpoints
     QVBoxLayout *seen;
     QWidget *seenBox = column(6, seen);
     if (report.endpoints().isEmpty())
-        seen->addWidget(plain(QObject::tr("No API calls were captured during this run."), true));
+        seen->addWidget(plain(report.sectionUnread(BetaReportModel::Section::Endpoints)
+                ? couldNotLoad()
+                : QObject::tr("No API calls were captured during this run."),
+            true));
     else {
         QTableView *table = listTable(&endpoints, { { 56, 64 }, { 200, 400 }, { 24, 24 }, { 50, 50 } },
             BetaReportEndpointsTable::Pattern);

@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
@@ -405,12 +406,13 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         setLoadState(LoadState::failed(BetaRequests::failureText(*failed)));
         co_return;
     }
-    const JSONValue record = (*runReply)["run"];
-    if (!record.isObject()) {
-        setLoadState(LoadState::failed(BetaRequests::failureText(RunnerError::unreadable())));
+    // A run without its id and status would read as a pending run of nothing.
+    const auto record = RunnerClient::runIn(runReply, "run");
+    if (!record) {
+        setLoadState(LoadState::failed(BetaRequests::failureText(record.error())));
         co_return;
     }
-    BetaRun run = BetaRun::fromJSON(record);
+    BetaRun run = BetaRun::fromJSON(*record);
     // Without a list the run's tiles would count findings that "No findings" denies.
     std::optional<QList<BetaFinding>> findings
         = BetaInsights::runFindingsIn(*findingsReply, run.findingsCount);
@@ -438,9 +440,9 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         const auto reply = co_await BetaRequests::send(m_app, std::move(projects));
         if (!self || cancel.isCancelled())
             co_return;
-        if (reply) {
-            const JSONValue all = (*reply)["projects"];
-            for (const JSONValue &element : all.isArray() ? all.elements() : QList<JSONValue>()) {
+        // Only the webapp's name: without it the page names the run.
+        if (const auto all = RunnerClient::listIn(reply, "projects")) {
+            for (const JSONValue &element : all->elements()) {
                 BetaProject project = BetaProject::fromJSON(element);
                 if (m_run && project.id == m_run->projectId) {
                     m_project = std::move(project);
@@ -462,13 +464,12 @@ QCoro::Task<std::optional<RunnerError>> BetaRunDetailModel::loadLiveInfo()
     HttpRequest request
         = BetaRequests::make("GET", { QStringLiteral("runs"), m_runId, QStringLiteral("live-view") });
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
-    if (!reply)
-        co_return reply.error();
-    if (!reply->isObject())
-        co_return RunnerError::unreadable();
-    if (!self || m_liveInfo == *reply)
+    const auto info = RunnerClient::objectIn(reply, nullptr);
+    if (!info)
+        co_return info.error();
+    if (!self || m_liveInfo == *info)
         co_return std::nullopt;
-    m_liveInfo = *reply;
+    m_liveInfo = *info;
     Q_EMIT liveInfoChanged();
     co_return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
+#include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/RunStatus.h"
@@ -62,23 +63,30 @@ QCoro::Task<> BetaRunsModel::load(CancellationToken cancel)
     const auto testsReply = co_await std::move(testsTask);
     if (!self || cancel.isCancelled())
         co_return;
-    // Lists of the wrong shape fail too: read as none, the page would say there are no runs.
+    // Lists of the wrong shape fail too: read as none, the page would say there are no runs. Each
+    // list that reads is taken, whatever the other does.
     const auto runList = RunnerClient::listIn(runsReply, "runs");
     const auto testList = RunnerClient::listIn(testsReply, "tests");
-    if (!runList || !testList) {
-        m_state = LoadState::failed(BetaRequests::failureText(!runList ? runList.error() : testList.error()));
-        Q_EMIT changed();
-        co_return;
+    if (runList) {
+        m_runs.clear();
+        for (const JSONValue &element : runList->elements())
+            m_runs.append(BetaRun::fromJSON(element));
+        m_runsRead = true;
     }
-    QList<BetaRun> runs;
-    for (const JSONValue &element : runList->elements())
-        runs.append(BetaRun::fromJSON(element));
-    QList<BetaTest> tests;
-    for (const JSONValue &element : testList->elements())
-        tests.append(BetaTest::fromJSON(element));
-    m_runs = std::move(runs);
-    m_tests = std::move(tests);
-    m_state = LoadState::loaded();
+    if (testList) {
+        m_tests.clear();
+        for (const JSONValue &element : testList->elements())
+            m_tests.append(BetaTest::fromJSON(element));
+        m_testsRead = true;
+    }
+    if (runList && testList) {
+        m_state = LoadState::loaded();
+    } else {
+        const QString error = BetaRequests::failureText(!runList ? runList.error() : testList.error());
+        m_state = LoadState::failed(!runList && !testList ? error
+                                                          : error + u'\n'
+                    + StaleFigures::unread({ !runList ? QStringLiteral("Runs") : QStringLiteral("Tests") }));
+    }
     Q_EMIT changed();
 }
 
@@ -86,11 +94,12 @@ QCoro::Task<> BetaRunsModel::reloadProject()
 {
     QPointer self(this);
     HttpRequest request = BetaRequests::make("GET", { QStringLiteral("projects") });
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
-    if (!self || !reply)
+    // Quiet: the webapp shown stays until a list that reads names it again.
+    const auto list
+        = RunnerClient::listIn(co_await BetaRequests::send(m_app, std::move(request)), "projects");
+    if (!self || !list)
         co_return;
-    const JSONValue list = (*reply)["projects"];
-    for (const JSONValue &element : list.isArray() ? list.elements() : QList<JSONValue>()) {
+    for (const JSONValue &element : list->elements()) {
         BetaProject project = BetaProject::fromJSON(element);
         if (project.id == m_project.id) {
             m_project = std::move(project);

@@ -3,7 +3,8 @@
 // webapp itself refreshed after an edit.
 //
 // Rules:
-// - The newest load started wins; a failed load keeps both lists as they were.
+// - The newest load started wins. Each list that reads is taken; one that fails (or isn't a list)
+//   keeps what it was, fails the load and is named in its message while the other is taken.
 // - A progress event of a listed run is merged into it; one of an unknown run, or with a terminal
 //   status, first merges the events already waiting, then reloads once. Dropped events, and the
 //   stream connected again, reload once.
@@ -44,6 +45,9 @@ public:
     const QList<BetaRun> &runs() const { return m_runs; }
     const QList<BetaTest> &tests() const { return m_tests; }
     const LoadState &loadState() const { return m_state; }
+    // Whether a load has read the list; a count of one never read is no count.
+    bool runsRead() const { return m_runsRead; }
+    bool testsRead() const { return m_testsRead; }
     // The run started last; the first of the list when none has a start.
     std::optional<BetaRun> latest() const;
 
@@ -103,6 +107,8 @@ private:
     QList<BetaRun> m_runs;
     QList<BetaTest> m_tests;
     LoadState m_state;
+    bool m_runsRead = false;
+    bool m_testsRead = false;
     QList<RunSortRule> m_runSort { RunSortRule {} };
     QSet<QString> m_selection;
     std::optional<QString> m_testSelection;

@@ -314,7 +314,9 @@ void BetaRunsView::sync()
     m_subtitle->setText(project.url);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
     const std::optional<BetaRun> latest = m_model->latest();
-    const auto number = [](qint64 n) { return QString::number(n); };
+    // Runs never read count nothing: "—", not 0.
+    const auto number
+        = [this](qint64 n) { return m_model->runsRead() ? QString::number(n) : QStringLiteral("—"); };
     const auto secondary = [] { return Theme::secondaryLabel(); };
     const auto accent = [] { return Theme::accent(); };
     m_tiles[0]->setContent({ tr("Runs"), number(m_model->runs().size()),
@@ -327,8 +329,9 @@ void BetaRunsView::sync()
     m_tiles[2]->setContent(
         { tr("Critical (latest)"), number(latest ? latest->criticalCount : 0), std::nullopt, secondary,
             QStringLiteral("exclamationmark.octagon"), [] { return Theme::color(NamedColor::Red); } });
-    m_tiles[3]->setContent({ tr("Tests"), number(m_model->tests().size()), u"Login: " + project.authLabel(),
-        secondary, QStringLiteral("checklist"), accent });
+    m_tiles[3]->setContent(
+        { tr("Tests"), m_model->testsRead() ? QString::number(m_model->tests().size()) : QStringLiteral("—"),
+            u"Login: " + project.authLabel(), secondary, QStringLiteral("checklist"), accent });
 
     const QUrl url(project.url, QUrl::StrictMode);
     m_runsEmpty->setMessage(u"Start a beta test to have Pelorin explore "
@@ -339,10 +342,9 @@ void BetaRunsView::sync()
     m_loadError->showReload(m_model->loadState(), !noRuns);
     syncBanners();
     m_runsTable->setAlternatingRowColors(!noRuns);
-    // The tests' empty state shows only after a load; loading and failures leave the table bare.
-    const bool loaded = m_model->loadState().kind == LoadState::Kind::Loaded;
+    // The tests' empty state shows only once they read; loading and failures leave the table bare.
     m_testsOverlay->setListState(
-        loaded ? LoadState::loaded() : LoadState::idle(), m_testRows->rowCount() == 0);
+        m_model->testsRead() ? LoadState::loaded() : LoadState::idle(), m_testRows->rowCount() == 0);
     m_testsTable->setAlternatingRowColors(m_testRows->rowCount() > 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
+#include "Runner/RunnerClient.h"
 #include "TestingKit/TestingRules.h"
 
 #include <QPointer>
@@ -110,14 +111,22 @@ QCoro::Task<> BetaStartRunModel::loadTests(CancellationToken cancel)
     QPointer self(this);
     HttpRequest request = BetaRequests::make(
         "GET", { QStringLiteral("projects"), m_project.id, QStringLiteral("tests") }, std::nullopt, cancel);
+    m_testsState = LoadState::loading();
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
-    if (!self || cancel.isCancelled() || !reply)
+    if (!self || cancel.isCancelled())
         co_return;
+    const auto list = RunnerClient::listIn(reply, "tests");
+    if (!list) {
+        // A quick run still starts; the sheet says why no test is offered.
+        m_testsState = LoadState::failed(BetaRequests::failureText(list.error()));
+        Q_EMIT changed();
+        co_return;
+    }
     QList<BetaTest> tests;
-    const JSONValue list = (*reply)["tests"];
-    for (const JSONValue &element : list.isArray() ? list.elements() : QList<JSONValue>())
+    for (const JSONValue &element : list->elements())
         tests.append(BetaTest::fromJSON(element));
     m_loadedTests = std::move(tests);
+    m_testsState = LoadState::loaded();
     Q_EMIT changed();
 }
 

@@ -17,6 +17,7 @@
 #include "BetaTesting/BetaTestRecord.h"
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
+#include "Shared/LoadState.h"
 #include "TestingKit/RetryAction.h"
 
 #include <QObject>
@@ -72,8 +73,10 @@ public:
     // The page's tests, else the ones this sheet loaded.
     const QList<BetaTest> &testList() const { return m_tests.isEmpty() ? m_loadedTests : m_tests; }
     std::optional<BetaTest> selectedTest() const;
-    // Loads the webapp's tests when the page had none; quiet on failure.
+    // Loads the webapp's tests when the page had none. A failure (a reply without its list among
+    // them) offers only the quick run and says so in testsState().
     QCoro::Task<> loadTests(CancellationToken cancel);
+    const LoadState &testsState() const { return m_testsState; }
 
     // The limit in milliseconds; nothing when the field is empty or unusable.
     std::optional<qint64> maxDurationMs() const;
@@ -97,6 +100,7 @@ private:
     BetaProject m_project;
     QList<BetaTest> m_tests;
     QList<BetaTest> m_loadedTests;
+    LoadState m_testsState;
     std::function<void(const QString &)> m_onStart;
     Form m_form;
     std::optional<QString> m_error;

@@ -122,6 +122,9 @@ BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(formBox);
     column->addWidget(scroll, 1);
+    m_testsError = ErrorBanner::forReload(QStringLiteral("BetaTesting/BetaStartRunSheet.cpp"),
+        [this] { m_load.start([this](CancellationToken cancel) { return m_model.loadTests(cancel); }); });
+    column->addWidget(m_testsError);
     column->addWidget(m_banner);
     m_banner->setRetry([this] { m_model.retry(); });
     auto *footer = new QHBoxLayout;
@@ -254,6 +257,7 @@ void BetaStartRunSheet::sync()
     m_geo->setChecked(form.geo);
     m_banner->setVisible(m_model.error().has_value());
     m_banner->setMessage(m_model.error().value_or(QString()));
+    m_testsError->showReload(m_model.testsState(), true);
     m_start->setEnabled(m_model.canStart());
 }
 

@@ -42,6 +42,7 @@ public:
     QCheckBox *browserBox(const QString &id) const;
     QToolButton *viewportsToggle() const { return m_viewportsToggle; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *testsError() const { return m_testsError; }
     QPushButton *startButton() const { return m_start; }
 
 protected:
@@ -75,6 +76,7 @@ private:
     TestingViewportPicker *m_viewports;
     QCheckBox *m_geo;
     ErrorBanner *m_banner;
+    ErrorBanner *m_testsError = nullptr;
     QPushButton *m_start;
 };
 

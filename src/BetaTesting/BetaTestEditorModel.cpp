@@ -2,6 +2,7 @@
 
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/ICURegex.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingRules.h"
@@ -170,9 +171,10 @@ QCoro::Task<> BetaTestEditorModel::generate()
     if (!self)
         co_return;
     m_generating = false;
-    if (!reply) {
-        m_retry.set(RetryAction::after(reply.error(), [this] { return generate(); }));
-        m_error = BetaRequests::failureText(reply.error());
+    // A reply without its list is unreadable, not an AI without suggestions.
+    if (const auto list = RunnerClient::listIn(reply, "scenarios"); !list) {
+        m_retry.set(RetryAction::after(list.error(), [this] { return generate(); }));
+        m_error = BetaRequests::failureText(list.error());
     } else if (const QStringList found = BetaTestEditing::suggestions(*reply); found.isEmpty()) {
         m_retry.set([this] { return generate(); });
         m_error = QStringLiteral(

@@ -821,6 +821,11 @@ private Q_SLOTS:
         QCOMPARE(view.model().rootCause()["explanation"], JSONValue(u"x"_s));
         QCOMPARE(view.model().error(), u"No AI provider is available. Add one in Settings → AI Models."_s);
         QVERIFY(!view.model().busy());
+        // So does an analysis that isn't an object: it would show as none.
+        f.actions.insert(u"POST /api/beta-testing/ai/root-cause/f%2F1"_s, FakeResponse::json(R"(["x"])"));
+        QCoro::waitFor(view.model().analyzeRoot());
+        QCOMPARE(view.model().rootCause()["explanation"], JSONValue(u"x"_s));
+        QCOMPARE(view.model().error(), u"The runner's reply couldn't be read."_s);
     }
 
     void aiChat()
@@ -845,6 +850,12 @@ private Q_SLOTS:
         QCoro::waitFor(ai.send());
         QCOMPARE(ai.error(), u"down"_s);
         QVERIFY(!ai.sessionId());
+        // An answer without its text fails the same way: never an empty message.
+        f.actions.insert(u"POST "_s + chat, FakeResponse::json(R"({"answer":"Because."})"));
+        QCoro::waitFor(ai.send());
+        QCOMPARE(ai.error(), u"The runner's reply couldn't be read."_s);
+        QVERIFY(ai.messages().isEmpty());
+        QCOMPARE(ai.chatDraft(), u"why?"_s);
         // Retry sends the message that was put back into the draft.
         f.actions.insert(u"POST "_s + chat, FakeResponse::json(R"({"reply":"Because."})"));
         f.runner.clearRequests();
@@ -884,11 +895,17 @@ private Q_SLOTS:
     void commentsAndAITabsFollowTheirModels()
     {
         Test::BetaTestingFixture f;
+        // A thread without its list of comments is a failure, never "No comments".
         f.actions.insert(
             u"GET /api/beta-testing/findings/f%2F1/comments"_s, FakeResponse::json(R"({"oops":1})"));
         f.makeReady();
         BetaFindingComments comments(*f.model, u"f/1"_s);
         comments.show();
+        QTRY_VERIFY(comments.model().state().isFailed());
+        QCOMPARE(comments.findChild<LoadingOverlay *>()->showing(), LoadingOverlay::Showing::Failure);
+        f.actions.insert(
+            u"GET /api/beta-testing/findings/f%2F1/comments"_s, FakeResponse::json(R"({"comments":[]})"));
+        comments.model().refresh();
         QTRY_COMPARE(comments.model().state(), LoadState::loaded());
         QCOMPARE(comments.findChild<LoadingOverlay *>()->showing(), LoadingOverlay::Showing::Empty);
         QVERIFY(!comments.postButton()->isEnabled());

@@ -264,11 +264,60 @@ private Q_SLOTS:
             QList<QStringList>({ { u"Region"_s, u"Findings"_s, u"Avg load"_s },
                 { u"EU West"_s, u"2"_s, u"850ms"_s }, { u"—"_s, u"0"_s, u"—"_s } }));
         flowGrab(*f.view, u"regions"_s);
+        f.actions.insert(
+            u"GET /api/beta-testing/runs/r2/geo-comparison"_s, FakeResponse::json(R"({"regions":[]})"));
         picker->setCurrentIndex(2);
         Q_EMIT picker->activated(2);
         QTRY_COMPARE(f.view->comparisonContent()->currentIndex(), 1); // no per-region results
         QCOMPARE(flowMenuTexts(f.view->menuFor({ u"g2"_s }, f.view.get())),
             QStringList({ u"Edit Region…"_s, u"Delete Region…"_s }));
+    }
+
+    // What a tab couldn't read is said where it would show, never as none: a flow's runs and a
+    // run's comparison with Try Again, which asks again; a list's failed reload over its rows in
+    // a banner that a good load takes away.
+    void flowsAndRegionsSayWhatTheyCouldNotRead()
+    {
+        FlowsViewReady flows(R"({"flows":[{"id":"f1","name":"Race"},{"id":"f2","name":"Admin"}]})");
+        const QString runsOfF2 = u"GET /api/beta-testing/concurrent-flows/f2/runs"_s;
+        flows.actions.insert(runsOfF2, FakeResponse::json(R"({"runs":{}})"));
+        flows.view->table()->selectRow(1);
+        QTRY_COMPARE(flows.view->runsPane()->currentIndex(), 3);
+        QCOMPARE(flows.view->runsFailure()->failureMessage(), u"The runner's reply couldn't be read."_s);
+        QVERIFY(!flows.view->runsError()->isVisible()); // the failure page says it
+        flows.actions.insert(runsOfF2, FakeResponse::json(R"({"runs":[{"status":"passed"}]})"));
+        flows.view->runsFailure()->tryAgainButton()->click();
+        QTRY_COMPARE(flows.view->runRows().size(), 1);
+        flows.actions.insert(runsOfF2, FakeResponse::json(R"({"error":"runs broke"})", 500));
+        QCoro::waitFor(flows.view->model().loadRuns());
+        QCOMPARE(flows.view->runRows().size(), 1);
+        QVERIFY(flows.view->runsError()->isVisible());
+        QCOMPARE(flows.view->runsError()->message(), u"runs broke"_s);
+        const QString flowList = u"GET /api/beta-testing/projects/w%2F1/concurrent-flows"_s;
+        flows.actions.insert(flowList, FakeResponse::json(R"({"error":"flows broke"})", 500));
+        QCoro::waitFor(flows.view->model().load());
+        QVERIFY(flows.view->loadError()->isVisible());
+        QCOMPARE(flows.view->table()->model()->rowCount(), 2);
+        flows.actions.insert(flowList, FakeResponse::json(R"({"flows":[{"id":"f1","name":"Race"}]})"));
+        flows.view->loadError()->retryButton()->click();
+        QTRY_VERIFY(!flows.view->loadError()->isVisible());
+
+        RegionsViewReady regions(R"({"regions":[{"id":"g1","name":"EU West"}]})");
+        const QString comparison = u"GET /api/beta-testing/runs/r1/geo-comparison"_s;
+        regions.actions.insert(comparison, FakeResponse::json(R"({"error":"no comparison"})", 500));
+        QComboBox *picker = regions.view->runPicker();
+        picker->setCurrentIndex(1);
+        Q_EMIT picker->activated(1);
+        QTRY_COMPARE(regions.view->comparisonContent()->currentIndex(), 3);
+        QCOMPARE(regions.view->comparisonFailure()->failureMessage(), u"no comparison"_s);
+        regions.actions.insert(comparison, FakeResponse::json(R"({"regions":[{"regionName":"EU West"}]})"));
+        regions.view->comparisonFailure()->tryAgainButton()->click();
+        QTRY_COMPARE(regions.view->comparisonContent()->currentIndex(), 2);
+        regions.actions.insert(u"GET /api/beta-testing/projects/w%2F1/runs"_s, FakeResponse::json(R"({})"));
+        QCoro::waitFor(regions.view->model().load());
+        QVERIFY(regions.view->loadError()->isVisible());
+        QVERIFY(regions.view->loadError()->message().endsWith(u"Couldn't load: Runs."_s));
+        QCOMPARE(regions.view->overlay()->showing(), LoadingOverlay::Showing::Nothing);
     }
 
     void regionEditorKeepsSaveOffWhileARuleBreaks()

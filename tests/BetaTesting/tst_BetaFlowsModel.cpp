@@ -72,7 +72,12 @@ private Q_SLOTS:
         QCOMPARE(f.tab->loadState(), LoadState::failed(u"flows broke"_s));
         QCOMPARE(f.tab->flows().size(), 2);
 
+        // A reply without its list fails the same way: read as none, it would say "No Concurrent Flows".
         f.actions.insert(flowListKey, FakeResponse::json(R"({"flows":{"id":"f9"}})"));
+        QCoro::waitFor(f.tab->load());
+        QCOMPARE(f.tab->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.tab->flows().size(), 2);
+        f.actions.insert(flowListKey, FakeResponse::json(R"({"flows":[]})"));
         QCoro::waitFor(f.tab->load());
         QCOMPARE(f.tab->loadState(), LoadState::loaded());
         QVERIFY(f.tab->flows().isEmpty());
@@ -99,19 +104,24 @@ private Q_SLOTS:
         QVERIFY(!failed.runId);
         QCOMPARE(BetaFlowRun::fromJSON(f.tab->flowRuns()[1]).runId, u"r1"_s);
 
-        // A failed reload keeps the flow's runs, without a message; another flow's never stay.
+        // A failed reload keeps the flow's runs and says so in their state, never in the action
+        // banner; another flow's never stay, and a reply without its list is a failure too.
+        QCOMPARE(f.tab->runsState(), LoadState::loaded());
         f.actions.insert(flowRunsA, FakeResponse::json(R"({"error":"x"})", 500));
         QCoro::waitFor(f.tab->loadRuns());
         QCOMPARE(f.runStatuses(), QStringList({ u"failed"_s, u"completed"_s, u"running"_s }));
+        QCOMPARE(f.tab->runsState(), LoadState::failed(u"x"_s));
         QVERIFY(!f.tab->error());
-        f.actions.insert(flowRunsB, FakeResponse::json(R"({"error":"x"})", 500));
+        f.actions.insert(flowRunsB, FakeResponse::json(R"({"ok":true})"));
         f.tab->setSelection(u"f2"_s);
-        QTRY_VERIFY(f.tab->flowRuns().isEmpty());
+        QTRY_COMPARE(f.tab->runsState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QVERIFY(f.tab->flowRuns().isEmpty());
         QVERIFY(!f.tab->error());
         // No selection, no runs.
         f.actions.insert(flowRunsB, FakeResponse::json(R"({"runs":[{"status":"passed"}]})"));
         QCoro::waitFor(f.tab->loadRuns());
         QCOMPARE(f.tab->flowRuns().size(), 1);
+        QCOMPARE(f.tab->runsState(), LoadState::loaded());
         f.tab->setSelection(std::nullopt);
         QTRY_VERIFY(f.tab->flowRuns().isEmpty());
     }

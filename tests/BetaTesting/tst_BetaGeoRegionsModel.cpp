@@ -62,27 +62,36 @@ private Q_SLOTS:
         QVERIFY(!f.tab->compareRun() && f.tab->comparison().isNull());
     }
 
-    void aFailureOfEitherRequestAssignsNothing()
+    // Each list that reads is kept when the other fails, which keeps its rows and is named; a reply
+    // without its list is such a failure, never an empty list.
+    void aFailedListKeepsItsRowsTheOtherIsTakenAndTheFailureIsNamed()
     {
         RegionsReady f;
         f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":[]})"));
         f.actions.insert(geoRunsKey, FakeResponse::json(R"({"error":"runs broke"})", 500));
         QCoro::waitFor(f.tab->load());
-        QCOMPARE(f.tab->loadState(), LoadState::failed(u"runs broke"_s));
-        QCOMPARE(f.tab->regions().size(), 2); // the regions reply is not taken alone
-
-        // A failed regions request ends the load at once: the runs request is cancelled.
-        f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"error":"regions broke"})", 500));
-        f.held.insert(geoRunsKey);
-        QCoro::waitFor(f.tab->load());
-        QCOMPARE(f.tab->loadState(), LoadState::failed(u"regions broke"_s));
+        QCOMPARE(f.tab->loadState(), LoadState::failed(u"runs broke\nCouldn't load: Runs."_s));
+        QCOMPARE(f.tab->regionsState(), LoadState::loaded());
+        QVERIFY(f.tab->regions().isEmpty()); // read, whatever the runs did
         QCOMPARE(f.tab->runs().size(), 4);
 
-        f.held.clear();
         f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":"none"})"));
+        f.actions.insert(geoRunsKey, FakeResponse::json(R"({"runs":[]})"));
+        QCoro::waitFor(f.tab->load());
+        QCOMPARE(f.tab->loadState(),
+            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Geo regions."_s));
+        QCOMPARE(f.tab->regionsState(), f.tab->loadState());
+        QVERIFY(f.tab->runs().isEmpty());
+
+        f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"error":"regions broke"})", 500));
         f.actions.insert(geoRunsKey, FakeResponse::json("[]"));
         QCoro::waitFor(f.tab->load());
-        QVERIFY(f.tab->regions().isEmpty() && f.tab->runs().isEmpty());
+        QCOMPARE(f.tab->loadState(), LoadState::failed(u"regions broke"_s)); // both: no list named
+        f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":[{"id":"g3"}]})"));
+        f.actions.insert(geoRunsKey, FakeResponse::json(R"({"runs":[]})"));
+        QCoro::waitFor(f.tab->load());
+        QCOMPARE(f.tab->loadState(), LoadState::loaded());
+        QCOMPARE(f.tab->regions().size(), 1);
     }
 
     void theChosenRunsComparisonIsLoadedAndTheNewestChoiceWins()
@@ -102,12 +111,18 @@ private Q_SLOTS:
         QCoro::waitFor(f.tab->loadComparison());
         QCOMPARE(f.tab->comparisonRows().size(), 2);
 
-        // The choice survives a reload; a failed comparison is none.
+        // The choice survives a reload; a failed comparison, or one without its list, is none and
+        // says why.
         QCoro::waitFor(f.tab->load());
         QCOMPARE(f.tab->compareRun(), u"r/1"_s);
+        QCOMPARE(f.tab->comparisonState(), LoadState::loaded());
         f.actions.insert(geoComparisonKey, FakeResponse::json(R"({"error":"no"})", 500));
         QCoro::waitFor(f.tab->loadComparison());
         QVERIFY(f.tab->comparison().isNull() && f.tab->comparisonRows().isEmpty());
+        QCOMPARE(f.tab->comparisonState(), LoadState::failed(u"no"_s));
+        f.actions.insert(geoComparisonKey, FakeResponse::json(R"({"ok":true})"));
+        QCoro::waitFor(f.tab->loadComparison());
+        QCOMPARE(f.tab->comparisonState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         f.tab->setCompareRun(std::nullopt);
         QTRY_VERIFY(f.tab->comparison().isNull());
     }

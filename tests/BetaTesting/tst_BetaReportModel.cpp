@@ -36,8 +36,9 @@ struct ReportReady : Test::BetaTestingFixture
 
     explicit ReportReady(const QString &runId = u"r/1"_s)
     {
-        actions.insert(
-            reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","projectId":"w","findingsCount":3}})"));
+        actions.insert(reportRunKey,
+            FakeResponse::json(
+                R"({"run":{"id":"r/1","status":"completed","projectId":"w","findingsCount":3}})"));
         actions.insert(reportFindingsKey,
             FakeResponse::json(R"({"findings":[{"id":"a","severity":"low"},{"id":"b","severity":"high"}]})"));
         for (const auto &[key, body] : reportSections)
@@ -127,24 +128,30 @@ private Q_SLOTS:
         QTest::newRow("findings without their key")
             << reportFindingsKey << QByteArray(R"({"items":[]})") << noList;
         QTest::newRow("findings reply not an object") << reportFindingsKey << QByteArray("[]") << noList;
-        // A section that fails, or can't be read, says so; the others show.
-        const auto sectionFails = [](const QString &text, const QString &shown, const QString &none) {
-            return QString(reportEverything).replace(u"loaded"_s, u"failed: "_s + text).replace(shown, none);
-        };
+        // A section that fails, or can't be read, says so and is named; the others show.
+        const auto sectionFails
+            = [](const QString &text, const QString &shown, const QString &none, const QString &name) {
+                  return QString(reportEverything)
+                      .replace(u"loaded"_s, u"failed: "_s + text + u"\nCouldn't load: "_s + name + u'.')
+                      .replace(shown, none);
+              };
         const QString unreadable = u"The runner's reply couldn't be read."_s;
-        QTest::newRow("comparison fails") << reportSections[0].first << QByteArray(R"({"error":"x"})")
-                                          << sectionFails(u"x"_s, u"diff set"_s, u"diff null"_s);
+        QTest::newRow("comparison fails")
+            << reportSections[0].first << QByteArray(R"({"error":"x"})")
+            << sectionFails(u"x"_s, u"diff set"_s, u"diff null"_s, u"Compared with the previous run"_s);
         QTest::newRow("comparison not found")
             << reportSections[0].first << QByteArray("404")
             << QString(reportEverything).replace(u"diff set"_s, u"diff null"_s);
-        QTest::newRow("trend is an object") << reportSections[1].first << QByteArray("{}")
-                                            << sectionFails(unreadable, u"trend 2"_s, u"trend 0"_s);
-        QTest::newRow("pages without their key") << reportSections[3].first << QByteArray(R"({"page":[1]})")
-                                                 << sectionFails(unreadable, u"pages 1"_s, u"pages 0"_s);
+        QTest::newRow("trend is an object")
+            << reportSections[1].first << QByteArray("{}")
+            << sectionFails(unreadable, u"trend 2"_s, u"trend 0"_s, u"Severity trend"_s);
+        QTest::newRow("pages without their key")
+            << reportSections[3].first << QByteArray(R"({"page":[1]})")
+            << sectionFails(unreadable, u"pages 1"_s, u"pages 0"_s, u"Pages visited"_s);
         QTest::newRow("stability runner down")
             << reportSections[5].first << QByteArray("unreachable")
             << sectionFails(u"The runner isn't responding. It may be restarting; try again in a moment."_s,
-                   u"stability 1"_s, u"stability 0"_s);
+                   u"stability 1"_s, u"stability 0"_s, u"Page stability"_s);
         QTest::newRow("no webapp of the run")
             << u"projects"_s << QByteArray(R"({"projects":[{"id":"x"}]})")
             << QString(reportEverything).replace(u"webapp Shop"_s, u"webapp -"_s);
@@ -226,12 +233,16 @@ private Q_SLOTS:
         ReportReady f;
         QCoro::waitFor(f.page->reload());
         f.actions.insert(reportSections[3].first, FakeResponse::json(R"({"error":"x"})", 500));
-        f.actions.insert(
-            reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","projectId":"w","findingsCount":9}})"));
+        f.actions.insert(reportRunKey,
+            FakeResponse::json(
+                R"({"run":{"id":"r/1","status":"completed","projectId":"w","findingsCount":9}})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->run()->findingsCount, 9);
-        QCOMPARE(f.page->pages().size(), 1); // the failed section keeps what it showed
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"x"_s));
+        QCOMPARE(f.page->pages().size(), 1); // the failed section keeps what it showed, and says so
+        QCOMPARE(f.page->loadState(),
+            LoadState::failed(
+                u"x\nNot refreshed: Pages visited. These show figures from an earlier load."_s));
+        QVERIFY(!f.page->sectionUnread(BetaReportModel::Section::Pages));
 
         const QString shown = f.described();
         f.actions.insert(reportRunKey, FakeResponse::closeWithoutAnswer());
@@ -241,13 +252,15 @@ private Q_SLOTS:
         QCOMPARE(f.page->findings().size(), 2);
         QCOMPARE(f.page->subtitle(), u"Shop"_s);
 
-        f.actions.insert(
-            reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","projectId":"w","findingsCount":0}})"));
+        f.actions.insert(reportRunKey,
+            FakeResponse::json(
+                R"({"run":{"id":"r/1","status":"completed","projectId":"w","findingsCount":0}})"));
         f.actions.insert(reportFindingsKey, FakeResponse::json(R"({"findings":null})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.described(), // the run and its findings stay as shown
             QString(shown).replace(
-                u"failed: x"_s, u"failed: The runner didn't return the run's findings."_s));
+                u"failed: x\nNot refreshed: Pages visited. These show figures from an earlier load."_s,
+                u"failed: The runner didn't return the run's findings."_s));
     }
 
     void theNewestLoadWins()
@@ -425,11 +438,13 @@ private Q_SLOTS:
         for (int i = 0; i < BetaReportModel::findingsLimit; ++i)
             list += (i ? ",{\"id\":\"f" : "{\"id\":\"f") + QByteArray::number(i) + "\"}";
         f.actions.insert(reportFindingsKey, FakeResponse::json("{\"findings\":[" + list + "]}"));
-        f.actions.insert(reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","findingsCount":3000}})"));
+        f.actions.insert(reportRunKey,
+            FakeResponse::json(R"({"run":{"id":"r/1","status":"completed","findingsCount":3000}})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->cutText(),
             BetaTesting::findingsCutText(1000, 1000, 3000) + u". The list covers these only."_s);
-        f.actions.insert(reportRunKey, FakeResponse::json(R"({"run":{"id":"r/1","findingsCount":1000}})"));
+        f.actions.insert(reportRunKey,
+            FakeResponse::json(R"({"run":{"id":"r/1","status":"completed","findingsCount":1000}})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->cutText(), QString());
     }

@@ -242,8 +242,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.view->model().error(), u"No CSV"_s);
         QVERIFY(!f.view->banner()->isVisibleTo(f.view.get()));
 
-        f.actions.insert(
-            viewBase + u"runs/r1"_s, FakeResponse::json(R"({"run":{"id":"r1","projectId":"w"}})"));
+        f.actions.insert(viewBase + u"runs/r1"_s,
+            FakeResponse::json(R"({"run":{"id":"r1","status":"completed","projectId":"w"}})"));
         f.view->findChild<QPushButton *>(u"tryAgain"_s)->click();
         QTRY_COMPARE(f.view->contentIndex(), 2);
         QVERIFY(f.view->banner()->isVisibleTo(f.view.get()));
@@ -346,6 +346,28 @@ private Q_SLOTS:
         Test::saveShot(*f.view, u"beta-report-api"_s);
     }
 
+    // A section that failed at the first load says it couldn't load, in the section and the
+    // banner, never that there is none.
+    void aSectionNeverReadSaysSo()
+    {
+        ReportPage f;
+        f.actions.insert(
+            viewBase + u"runs/r1/pages"_s, FakeResponse::json(R"({"error":"pages broke"})", 500));
+        f.actions.insert(viewBase + u"runs/r1/api-endpoints"_s, FakeResponse::json(R"({"items":[]})"));
+        f.open();
+        QTRY_VERIFY(f.view->loadError()->isVisible());
+        QCOMPARE(f.view->loadError()->message(),
+            u"pages broke\nCouldn't load: Pages visited and Discovered endpoints."_s);
+        f.choose(BetaReportModel::ReportTab::Pages);
+        QStringList texts = f.labelTexts(f.view->tabContent());
+        QVERIFY2(texts.contains(u"Couldn't load."_s), qPrintable(texts.join(u" | "_s)));
+        QVERIFY(!texts.contains(u"No pages recorded."_s));
+        f.choose(BetaReportModel::ReportTab::Api);
+        texts = f.labelTexts(f.view->tabContent());
+        QVERIFY(texts.contains(u"Couldn't load."_s));
+        QVERIFY(!texts.contains(u"No API calls were captured during this run."_s));
+    }
+
     void aiTabClustersPostmortemAndNotes()
     {
         ReportPage f;
@@ -433,14 +455,15 @@ private Q_SLOTS:
         ReportPage f;
         f.actions.insert(u"POST /api/beta-testing/ai/cluster-findings/r1"_s,
             FakeResponse::json(R"({"error":"AI providers failed"})", 502));
-        f.actions.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s, FakeResponse::json(R"({"other":1})"));
+        f.actions.insert(
+            u"POST /api/beta-testing/ai/postmortem/r1"_s, FakeResponse::json(R"({"postmortem":"Fine"})"));
         f.loaded();
         BetaReportAIModel model(*f.model, *f.view->model().run());
         QCoro::waitFor(model.clusterFindings());
         QCOMPARE(model.error(), u"No AI provider is available. Add one in Settings → AI Models."_s);
         QVERIFY(!model.busy());
         QCoro::waitFor(model.generatePostmortem());
-        QVERIFY(!model.postmortem());
+        QCOMPARE(model.postmortem(), u"Fine"_s);
         QVERIFY(model.error().has_value()); // a success leaves the banner
 
         // Retry asks for the clusters again, but not while another action is busy.
@@ -449,7 +472,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.runner.heldCount(), 1);
         model.retry();
         QVERIFY(model.error().has_value());
-        f.runner.release(0, FakeResponse::json(R"({"other":1})"));
+        f.runner.release(0, FakeResponse::json(R"({"postmortem":"Fine"})"));
+        f.held.clear();
         QTRY_VERIFY(!model.busy());
         f.actions.insert(u"POST /api/beta-testing/ai/cluster-findings/r1"_s,
             FakeResponse::json(R"({"clusters":[{"label":"Cart"}]})"));
@@ -457,6 +481,35 @@ private Q_SLOTS:
         QVERIFY(!model.error());
         QTRY_COMPARE(model.clusters().size(), 1);
         QCOMPARE(f.count("POST", "/api/beta-testing/ai/cluster-findings/r1"), 2);
+
+        // A reply without what was asked for fails and keeps what is shown: never no text.
+        f.actions.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s, FakeResponse::json(R"({"other":1})"));
+        QCoro::waitFor(model.generatePostmortem());
+        QCOMPARE(model.postmortem(), u"Fine"_s);
+        QCOMPARE(model.error(), u"The runner's reply couldn't be read."_s);
+        model.clearError();
+        f.actions.insert(
+            u"POST /api/beta-testing/ai/cluster-findings/r1"_s, FakeResponse::json(R"({"clusters":{}})"));
+        QCoro::waitFor(model.clusterFindings());
+        QCOMPARE(model.clusters().size(), 1);
+        QCOMPARE(model.error(), u"The runner's reply couldn't be read."_s);
+
+        // The read-back of saved clusters says its failure, and Retry reads back again; a 404 is none.
+        const QString saved = u"GET /api/beta-testing/ai/clusters/r1"_s;
+        f.actions.insert(saved, FakeResponse::json(R"({"error":"clusters broke"})", 500));
+        BetaReportAIModel fresh(*f.model, *f.view->model().run());
+        fresh.start();
+        QTRY_COMPARE(fresh.error(), u"clusters broke"_s);
+        QVERIFY(fresh.clusters().isEmpty());
+        f.actions.insert(saved, FakeResponse::json(R"({"clusters":[{"label":"Saved"}]})"));
+        fresh.retry();
+        QTRY_COMPARE(fresh.clusters().size(), 1);
+        QVERIFY(!fresh.error());
+        f.actions.insert(saved, FakeResponse::json(R"({"error":"Not Found"})", 404));
+        BetaReportAIModel never(*f.model, *f.view->model().run());
+        never.start();
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/ai/clusters/r1"), 3);
+        QTRY_VERIFY(!never.error());
 
         const auto cluster
             = [](const char *json) { return BetaReportAIModel::cluster(*JSONValue::parse(json)); };

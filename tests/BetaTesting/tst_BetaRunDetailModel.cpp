@@ -94,7 +94,8 @@ private Q_SLOTS:
         QCOMPARE(f.page->run()->status, status); // what was shown stays
         QCOMPARE(f.page->findings().size(), 3);
         // No findings under tiles that count them.
-        f.actions.insert(runKey, FakeResponse::json(R"({"run":{"id":"r/1","findingsCount":19}})"));
+        f.actions.insert(
+            runKey, FakeResponse::json(R"({"run":{"id":"r/1","status":"completed","findingsCount":19}})"));
         f.actions.insert(findingsKey, FakeResponse::json(R"({"findings":[]})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->loadState(), LoadState::failed(u"The runner didn't return the run's findings."_s));
@@ -383,7 +384,8 @@ private Q_SLOTS:
         for (int i = 0; i < BetaRunDetailModel::findingsLimit; ++i)
             list += (i ? ",{\"id\":\"f" : "{\"id\":\"f") + QByteArray::number(i) + "\"}";
         f.actions.insert(findingsKey, FakeResponse::json("{\"findings\":" + list + "]}"));
-        f.actions.insert(runKey, FakeResponse::json(R"({"run":{"id":"r/1","findingsCount":3000}})"));
+        f.actions.insert(
+            runKey, FakeResponse::json(R"({"run":{"id":"r/1","status":"completed","findingsCount":3000}})"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->cutText(), BetaRunDetail::cutText(1000, 1000, 3000));
         QVERIFY(!f.page->cutText().isEmpty());

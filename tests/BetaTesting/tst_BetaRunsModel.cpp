@@ -51,21 +51,40 @@ private Q_SLOTS:
         QCOMPARE(f.page->runs().size(), 3);
         QCOMPARE(f.page->tests().first().name, u"Checkout"_s);
         QCOMPARE(f.page->latest()->id, u"live"_s);
+        // One list failing keeps what it showed and is named; the other is taken.
+        f.actions.insert(runsKey, FakeResponse::json(R"({"runs":[{"id":"only","status":"completed"}]})"));
         f.actions.insert(testsKey, FakeResponse::json(R"({"error":"tests broke"})", 500));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"tests broke"_s));
-        QCOMPARE(f.page->runs().size(), 3); // the runs reply is not taken alone
+        QCOMPARE(f.page->loadState(), LoadState::failed(u"tests broke\nCouldn't load: Tests."_s));
+        QCOMPARE(f.page->runs().size(), 1);
+        QCOMPARE(f.page->tests().size(), 1);
         // Lists of the wrong shape fail too: read as none, the page would say there are no runs.
         f.actions.insert(runsKey, FakeResponse::json(R"({"runs":{}})"));
         f.actions.insert(testsKey, FakeResponse::json("[]"));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
-        QCOMPARE(f.page->runs().size(), 3);
+        QCOMPARE(f.page->runs().size(), 1);
         f.actions.insert(runsKey, FakeResponse::json(R"({"runs":[]})"));
         f.actions.insert(testsKey, FakeResponse::json(R"({"tests":[]})"));
         QCoro::waitFor(f.page->reload());
         QVERIFY(f.page->runs().isEmpty() && f.page->tests().isEmpty());
         QVERIFY(!f.page->latest());
+    }
+
+    // A first load whose runs fail still shows the tests, and counts no runs it never read.
+    void aFirstLoadKeepsTheListThatRead()
+    {
+        Test::BetaTestingFixture f;
+        f.actions.insert(runsKey, FakeResponse::json(R"({"error":"runs broke"})", 500));
+        f.actions.insert(testsKey, FakeResponse::json(R"({"tests":[{"id":"t1","name":"Checkout"}]})"));
+        f.makeReady();
+        BetaRunsModel page(*f.model, BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop"})")));
+        page.start();
+        QTRY_VERIFY(page.loadState().isFailed());
+        QCOMPARE(page.loadState().message, u"runs broke\nCouldn't load: Runs."_s);
+        QVERIFY(!page.runsRead());
+        QVERIFY(page.testsRead());
+        QCOMPARE(page.tests().size(), 1);
     }
 
     void progressMergesKnownRunsAndReloadsOnceForABurst()

@@ -262,6 +262,25 @@ private Q_SLOTS:
         QCOMPARE(offered.testPicker()->count(), 3);
         QCOMPARE(g.count("GET", "/api/beta-testing/projects/w%2F1/tests"), 0);
     }
+
+    // Tests that couldn't be read are said, with a Retry that asks again: never a webapp of none.
+    void aFailedTestsLoadIsSaidAndRetried()
+    {
+        StartReady f(QList<BetaTest> {});
+        const QString tests = u"GET /api/beta-testing/projects/w%2F1/tests"_s;
+        f.actions.insert(tests, FakeResponse::json(R"({"tests":{}})"));
+        BetaStartRunSheet sheet(*f.start);
+        sheet.show();
+        QTRY_VERIFY(sheet.testsError()->isVisible());
+        QCOMPARE(sheet.testsError()->message(), u"The runner's reply couldn't be read."_s);
+        QCOMPARE(sheet.testPicker()->count(), 1); // the quick run still starts
+        QVERIFY(sheet.startButton()->isEnabled());
+        f.actions.insert(tests, FakeResponse::json(startTests));
+        sheet.testsError()->retryButton()->click();
+        QTRY_COMPARE(sheet.testPicker()->count(), 3);
+        QVERIFY(!sheet.testsError()->isVisible());
+        QCOMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/tests"), 2);
+    }
 };
 
 PELORIN_TEST(tst_BetaStartRunModel)

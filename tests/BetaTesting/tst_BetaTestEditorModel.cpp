@@ -175,6 +175,12 @@ private Q_SLOTS:
         QCoro::waitFor(f.editor->generate());
         QCOMPARE(f.editor->error(), u"no provider"_s);
         QVERIFY(!f.editor->isGenerating());
+
+        // A reply without its list couldn't be read: no word of a missing AI provider.
+        f.actions.insert(generateKey, FakeResponse::json(R"({"scenarios":{}})"));
+        QCoro::waitFor(f.editor->generate());
+        QCOMPARE(f.editor->error(), u"The runner's reply couldn't be read."_s);
+        QCOMPARE(f.editor->scenarioText(), u"Pay by card\nSearch"_s);
     }
 
     void saveCreatesOrReplaces()
