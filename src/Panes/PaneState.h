@@ -110,6 +110,9 @@ public:
 
     // The user text of a failure.
     static QString message(const PaneError &error);
+    // The banner of a load that read all but `unread`: "Couldn't load: <parts>." over their
+    // reasons; nothing when every part was read (or its failure was a cancellation).
+    static std::optional<QString> unreadText(const QList<PaneUnread> &unread);
 
 Q_SIGNALS:
     void phaseChanged();
@@ -123,8 +126,6 @@ private:
     void report(const PaneError &error);
     void setPhase(LoadState phase);
     void setLoadError(std::optional<QString> error);
-    // The banner of a load that read all but `unread`; nothing when every part was read.
-    std::optional<QString> unreadText(const QList<PaneUnread> &unread);
     void setNotice(std::optional<QString> notice);
     void setBusy(const QString &id, bool busy);
     QCoro::Task<> clearNoticeLater(CancellationToken cancel);

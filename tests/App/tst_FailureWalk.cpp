@@ -132,9 +132,10 @@ const QByteArray &everyReply()
                 "plugins", "providers", "models", "templates", "prompts", "rules", "environments", "filters",
                 "items", "events", "timeline", "anomalies", "webapps", "apps", "configurations", "configs",
                 "clients", "servers", "keys", "integrations", "schedules", "users", "steps", "pages",
-                "points", "cells", "cards", "buckets", "correlations", "breakdown", "sparkline" })
+                "points", "cells", "cards", "buckets", "correlations", "breakdown", "sparkline", "usage" })
             out += '"' + QByteArray(list) + "\":[" + r + "],";
-        for (const char *record : { "run", "project", "session", "recording", "webapp", "suite", "config" })
+        for (const char *record :
+            { "run", "project", "session", "recording", "webapp", "suite", "config", "settings" })
             out += '"' + QByteArray(record) + "\":" + r + ',';
         out += R"("pagination":{"total":1,"totalPages":1},"total":1,"activeRuns":[],"activeRunIds":[],)";
         out += R"("sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)" + r + "],";

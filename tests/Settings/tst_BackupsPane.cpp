@@ -117,7 +117,7 @@ private Q_SLOTS:
     {
         Test::SettingsFixture f;
         BackupsModel model(*f.model);
-        model.apply(*JSONValue::parse(backupsAnswer));
+        QVERIFY(model.apply(*JSONValue::parse(backupsAnswer)));
         QCOMPARE(names(model.backups()),
             QStringList({ u"new.db"_s, u"old.db"_s, u"undated-a.db"_s, u"undated-b.db"_s, u"backup"_s }));
         QCOMPARE(model.backups().at(0).size, 2048.0);
@@ -127,13 +127,41 @@ private Q_SLOTS:
         QCOMPARE(model.settings().retentionCount, 12);
         QCOMPARE(model.saved(), model.settings());
         QCOMPARE(model.lastBackupAt(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+    }
 
-        model.apply(*JSONValue::parse("[1,2]"));
-        QVERIFY(model.backups().isEmpty());
-        QVERIFY(!model.warnNoBackup());
-        QCOMPARE(model.settings().schedule, u"disabled"_s);
-        QCOMPARE(model.settings().retentionCount, 10);
-        QVERIFY(!model.lastBackupAt());
+    // An answer without its list or its settings object is unreadable and changes nothing: the
+    // form never shows the defaults as the runner's schedule.
+    void answerOfTheWrongShapeChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("a list") << QByteArray("[1,2]");
+        QTest::newRow("no settings") << QByteArray(R"({"backups":[]})");
+        QTest::newRow("settings as a list") << QByteArray(R"({"backups":[],"settings":[]})");
+        QTest::newRow("no list") << QByteArray(R"({"settings":{"schedule":"daily"}})");
+        QTest::newRow("list as an object") << QByteArray(R"({"backups":{},"settings":{}})");
+    }
+    void answerOfTheWrongShapeChangesNothing()
+    {
+        QFETCH(QByteArray, answer);
+        Test::SettingsFixture f;
+        BackupsModel model(*f.model);
+        QVERIFY(model.apply(*JSONValue::parse(backupsAnswer)));
+        const PaneResult read = model.apply(*JSONValue::parse(answer));
+        QVERIFY(!read);
+        QCOMPARE(read.error().description(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.backups().size(), 5);
+        QCOMPARE(model.settings().schedule, u"weekly"_s);
+        QCOMPARE(model.saved().retentionCount, 12);
+        QVERIFY(model.warnNoBackup());
+
+        // In the pane: the first load fails as unreadable rather than showing a schedule.
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/backup"_s, FakeResponse::json(answer));
+        BackupsPane pane(*f.model);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::LoadFailed);
+        QCOMPARE(pane.gate()->failureText()->text(), RunnerError::unreadable().errorDescription());
     }
 
     void fileTextSaturatesAndNamesJoinAsOneSegment()
@@ -143,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(SysText::backupFileText(u"a.db"_s, 1e30).contains(u"EB"_s));
         Test::SettingsFixture f;
         BackupsModel model(*f.model);
-        model.apply(*JSONValue::parse(R"({"settings":{"backupDir":"/b"}})"));
+        QVERIFY(model.apply(*JSONValue::parse(R"({"backups":[],"settings":{"backupDir":"/b"}})")));
         QCOMPARE(model.backupPath(SysBackup { u"x.db"_s, {}, {} }), u"/b/x.db"_s);
         QVERIFY(!model.backupPath(SysBackup { u"../x.db"_s, {}, {} }));
         QVERIFY(!model.backupPath(SysBackup { u".."_s, {}, {} }));

@@ -1,4 +1,5 @@
 #include "Panes/PaneState.h"
+#include "Panes/RunnerPane.h"
 #include "Panes/SecretField.h"
 #include "SecretSinks.h"
 #include "Settings/Connect/ConnAuditModel.h"
@@ -207,28 +208,78 @@ private Q_SLOTS:
         QCOMPARE(model.usage().size(), 1);
     }
 
-    void usageFailureIsSilent()
+    // A failed usage read is named over the list: never known, the "Used by" cells stay blank
+    // rather than "—"; known once, it is kept by a reload that cannot read it ("unused" is never a
+    // guess). The banner goes with a reload that reads it.
+    void usageFailureIsNamedOverTheList()
     {
         Test::SettingsFixture f;
         QCoro::waitFor(f.supervisor().start());
         QVERIFY(f.makeReady());
         f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
         f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"error":"boom"})", 500));
-        SecretsModel model(*f.model);
-        QCoro::waitFor(model.load());
-        QCOMPARE(model.secrets().size(), 3);
-        QVERIFY(model.usage().isEmpty());
-        QVERIFY(!model.state().error());
+        SecretsPane pane(*f.model);
+        pane.resize(900, 600);
+        pane.show();
+        SecretsModel &model = pane.model();
+        QTRY_COMPARE(pane.table()->topLevelItemCount(), 3);
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        QCOMPARE(model.state().error(), u"Couldn't load: workflow usage.\nboom"_s);
+        QVERIFY(!model.usageKnown());
+        QCOMPARE(pane.table()->topLevelItem(1)->text(2), QString());
 
-        // A usage known once is kept by a reload that cannot read it: "unused" is never a guess.
         f.runner.route("GET", u"/api/secrets/usage"_s,
             FakeResponse::json(R"({"usage":[{"secretName":"DB_PASSWORD","workflowIds":["w1"]}]})"));
         QCoro::waitFor(model.load());
         QCOMPARE(model.usage().size(), 1);
-        f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"error":"boom"})", 500));
-        QCoro::waitFor(model.load());
-        QCOMPARE(model.usage().size(), 1);
-        QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets/usage"_s), 3);
+        QCOMPARE(model.state().error(), std::nullopt);
+        QCOMPARE(pane.table()->topLevelItem(0)->text(2), u"—"_s);
+        for (const QByteArray &failure :
+            { QByteArray(R"({"usage":{}})"), QByteArray(R"({"error":"boom"})") }) {
+            f.runner.route("GET", u"/api/secrets/usage"_s,
+                FakeResponse::json(failure, failure.contains("error") ? 500 : 200));
+            QCoro::waitFor(model.load());
+            QCOMPARE(model.usage().size(), 1);
+            QCOMPARE(pane.table()->topLevelItem(1)->text(2), u"1 workflow"_s);
+            QVERIFY2(
+                model.state().error().value_or(QString()).startsWith(u"Couldn't load: workflow usage."_s),
+                failure.constData());
+        }
+        QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets/usage"_s), 4);
+    }
+
+    // A list reply of the wrong shape fails the pane as unreadable, never "No secrets yet"; over
+    // rows already shown it keeps them under the banner.
+    void wrongShapeOfTheListIsAFailure_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("bare string") << QByteArray(R"("walk")");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("list as an object") << QByteArray(R"({"secrets":{}})");
+    }
+    void wrongShapeOfTheListIsAFailure()
+    {
+        QFETCH(QByteArray, reply);
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(reply));
+        f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"usage":[]})"));
+        SecretsPane pane(*f.model);
+        pane.resize(900, 600);
+        pane.show();
+        const QString unreadable = RunnerError::unreadable().errorDescription();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::LoadFailed);
+        QCOMPARE(pane.gate()->failureText()->text(), unreadable);
+
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
+        pane.gate()->tryAgainButton()->click();
+        QTRY_COMPARE(pane.table()->topLevelItemCount(), 3);
+        f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(reply));
+        QCoro::waitFor(pane.model().load());
+        QCOMPARE(pane.model().state().error(), unreadable);
+        QCOMPARE(pane.table()->topLevelItemCount(), 3);
+        QVERIFY(pane.table()->isVisible());
     }
 
     // Saves send the draft's body, reload, and give a failure's text to the editor, not the banner.

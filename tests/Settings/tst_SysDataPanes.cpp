@@ -1,5 +1,6 @@
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
+#include "Runner/RunnerError.h"
 #include "Settings/System/HealthModel.h"
 #include "Settings/System/HealthPane.h"
 #include "Settings/System/LogsModel.h"
@@ -358,7 +359,8 @@ private Q_SLOTS:
         QVERIFY(model.levelAvailable());
         QCOMPARE(model.level(), u"verbose"_s);
         QCOMPARE(model.savedLevel(), u"verbose"_s);
-        QCOMPARE(model.tail(), QString());
+        QCOMPARE(model.tail(), u"one\ntwo"_s); // kept, and named
+        QCOMPARE(model.state().error(), u"Couldn't load: current log.\nInternal Server Error"_s);
 
         LogsModel fresh(*f.model);
         f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"error":"Broken"})", 500));
@@ -367,6 +369,75 @@ private Q_SLOTS:
         QCoro::waitFor(fresh.load());
         QCOMPARE(fresh.state().phase(), LoadState::failed(u"Broken"_s));
         QVERIFY(fresh.files().isEmpty());
+    }
+
+    // A tail that fails or doesn't read, at the first load or on a refresh, never shows as an
+    // empty log: the banner names it over what was read, and a later read takes the banner down.
+    void failedTailIsNamedNotEmpty_data()
+    {
+        QTest::addColumn<FakeResponse>("failure");
+        QTest::addColumn<QString>("reason");
+        const QString unreadable = RunnerError::unreadable().errorDescription();
+        QTest::newRow("500") << FakeResponse::json(R"({"error":"Log rotated"})", 500) << u"Log rotated"_s;
+        QTest::newRow("bare string") << FakeResponse::json(R"("walk")") << unreadable;
+        QTest::newRow("no content") << FakeResponse::json("{}") << unreadable;
+        QTest::newRow("content as a list") << FakeResponse::json(R"({"content":[]})") << unreadable;
+    }
+    void failedTailIsNamedNotEmpty()
+    {
+        QFETCH(FakeResponse, failure);
+        QFETCH(QString, reason);
+        Test::SettingsFixture f;
+        const auto pane = showLogFiles(f, R"({"content":""})");
+        QVERIFY(pane);
+        auto *files = qobject_cast<SysLogFilesView *>(pane->current());
+        LogsModel &model = files->model();
+        const QString banner = u"Couldn't load: current log.\n"_s + reason;
+        // The pane's first load read "" (an empty log); a fresh pane whose tail fails shows none.
+        QTRY_COMPARE(files->tailView()->toPlainText(), u"The log is empty."_s);
+        f.runner.route("GET", u"/api/config/logs/tail"_s, failure);
+        LogsPane second(*f.model, DiagnosticsExporter {});
+        second.show();
+        auto *secondFiles = qobject_cast<SysLogFilesView *>(second.current());
+        QTRY_COMPARE(secondFiles->gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(secondFiles->model().state().error(), banner);
+        QCOMPARE(secondFiles->filesMenu()->text(), u"1 file"_s);
+        QCOMPARE(secondFiles->tailView()->toPlainText(), QString());
+
+        // A refresh that fails keeps the tail and says so; the next one that reads takes it down.
+        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"started"})"));
+        QCoro::waitFor(model.refreshTail());
+        QCOMPARE(model.tail(), u"started"_s);
+        f.runner.route("GET", u"/api/config/logs/tail"_s, failure);
+        QCoro::waitFor(model.refreshTail());
+        QCOMPARE(model.tail(), u"started"_s);
+        QCOMPARE(model.state().error(), banner);
+        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"listening"})"));
+        QCoro::waitFor(model.refreshTail());
+        QCOMPARE(model.state().error(), std::nullopt);
+        QCOMPARE(files->tailView()->toPlainText(), u"listening"_s);
+    }
+
+    // Level and files must be read whole: an answer of the wrong shape fails the load.
+    void logsLoadFailsOnAnUnreadableListOrConfiguration()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json("{}"));
+        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"x"})"));
+        const QString unreadable = RunnerError::unreadable().errorDescription();
+        for (const char *shape : { R"("walk")", "{}", R"({"files":{}})" }) {
+            f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(shape));
+            LogsModel model(*f.model);
+            QCoro::waitFor(model.load());
+            QVERIFY2(model.state().phase() == LoadState::failed(unreadable), shape);
+        }
+        f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(R"({"files":[]})"));
+        f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json("[]"));
+        LogsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::failed(unreadable));
     }
 
     void logsLevelSaveAndFollow()

@@ -103,52 +103,52 @@ QCoro::Task<PaneResult> SecretsModel::fetch(RunnerClient client, CancellationTok
     std::vector<SysReply> replies = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    if (!replies[0])
-        co_return std::unexpected(PaneError(replies[0].error()));
-    applyList(*replies[0]);
+    const auto list = RunnerClient::listIn(replies[0], "secrets");
+    if (!list)
+        co_return std::unexpected(PaneError(list.error()));
+    applyList(*list);
     // A failed usage request keeps the last known usage of this account ("unused" must never be a
-    // guess), never another account's.
-    if (replies[1] || m_usageFor != owner)
-        applyUsage(replies[1] ? std::optional(*replies[1]) : std::nullopt);
+    // guess), never another account's, and is named in the banner.
+    PaneResult loaded;
+    const auto usage = RunnerClient::listIn(replies[1], "usage");
+    if (!usage)
+        loaded->failed(tr("workflow usage"), PaneError(usage.error()));
+    if (usage || m_usageFor != owner)
+        applyUsage(usage ? std::optional(*usage) : std::nullopt);
     m_usageFor = owner;
-    co_return PaneResult();
+    co_return loaded;
 }
 
-void SecretsModel::applyList(const JSONValue &answer)
+void SecretsModel::applyList(const JSONValue &list)
 {
     QList<ConnSecret> secrets;
-    const JSONValue list = answer["secrets"];
-    if (list.isArray()) {
-        for (const JSONValue &element : list.elements())
-            secrets.append(ConnSecret::fromJSON(element));
-    }
+    for (const JSONValue &element : list.elements())
+        secrets.append(ConnSecret::fromJSON(element));
     m_secrets = std::move(secrets);
     Q_EMIT changed();
 }
 
-void SecretsModel::applyUsage(const std::optional<JSONValue> &answer)
+void SecretsModel::applyUsage(const std::optional<JSONValue> &list)
 {
     QHash<QString, QStringList> usage;
-    const JSONValue list = answer ? (*answer)["usage"] : JSONValue();
-    if (list.isArray()) {
-        for (const JSONValue &element : list.elements()) {
-            if (!element.isObject() || element.count() == 0)
-                continue;
-            const std::optional<QString> name = element["secretName"].string();
-            if (!name)
-                continue;
-            QStringList ids;
-            const JSONValue workflowIds = element["workflowIds"];
-            if (workflowIds.isArray()) {
-                for (const JSONValue &id : workflowIds.elements()) {
-                    if (id.isString() || id.isNumber() || id.isBool())
-                        ids.append(id.string().value_or(QString()));
-                }
+    for (const JSONValue &element : list ? list->elements() : QList<JSONValue>()) {
+        if (!element.isObject() || element.count() == 0)
+            continue;
+        const std::optional<QString> name = element["secretName"].string();
+        if (!name)
+            continue;
+        QStringList ids;
+        const JSONValue workflowIds = element["workflowIds"];
+        if (workflowIds.isArray()) {
+            for (const JSONValue &id : workflowIds.elements()) {
+                if (id.isString() || id.isNumber() || id.isBool())
+                    ids.append(id.string().value_or(QString()));
             }
-            usage.insert(*name, ids);
         }
+        usage.insert(*name, ids);
     }
     m_usage = std::move(usage);
+    m_usageKnown = list.has_value();
     Q_EMIT changed();
 }
 

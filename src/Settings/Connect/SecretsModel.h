@@ -61,15 +61,18 @@ public:
     QCoro::Task<JSONValue> importEnv(QString text);
     void remove(const ConnSecret &secret);
 
-    // The list answer and the usage answer (none when it failed) as the load applies them.
-    void applyList(const JSONValue &answer);
-    void applyUsage(const std::optional<JSONValue> &answer);
+    // Whether the workflows using each secret are known: false while this account's usage was
+    // never read, when the "Used by" column can say nothing (not "—", which means unused).
+    bool usageKnown() const { return m_usageKnown; }
 
 Q_SIGNALS:
     void changed();
 
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
+    // The `secrets` list and the `usage` list (none when unread) as the load applies them.
+    void applyList(const JSONValue &list);
+    void applyUsage(const std::optional<JSONValue> &list);
     QCoro::Task<PaneResult> sendOperation(RunnerClient client, CancellationToken cancel, QByteArray method,
         UrlPath path, JSONValue body, std::shared_ptr<JSONValue> answer);
     QCoro::Task<PaneResult> deleteOperation(RunnerClient client, CancellationToken cancel, QString id);
@@ -79,6 +82,7 @@ private:
     QList<ConnSecret> m_secrets;
     QHash<QString, QStringList> m_usage;
     KeptFor m_usageFor; // whose usage m_usage is
+    bool m_usageKnown = false;
     QString m_filter;
 };
 

@@ -185,7 +185,8 @@ void SecretsPane::refresh()
         item->setText(1, SecretsModel::scopeText(secret.scope));
         item->setForeground(1, secondary);
         const QStringList workflows = m_model->workflows(secret.name);
-        item->setText(2, SecretsModel::usageText(workflows.size()));
+        // Unknown usage leaves the cell blank: "—" would say no workflow uses it.
+        item->setText(2, m_model->usageKnown() ? SecretsModel::usageText(workflows.size()) : QString());
         item->setForeground(2, workflows.isEmpty() ? tertiary : secondary);
         item->setToolTip(2, OutsideText::toolTip(workflows.join(QStringLiteral(", "))));
         switch (SecretsModel::expiry(secret, now)) {

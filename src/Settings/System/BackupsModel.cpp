@@ -109,18 +109,20 @@ QCoro::Task<PaneResult> BackupsModel::fetch(RunnerClient client, CancellationTok
         co_return PaneResult();
     if (!reply)
         co_return backupsFailure(reply.error());
-    apply(*reply);
-    co_return PaneResult();
+    co_return apply(*reply);
 }
 
-void BackupsModel::apply(const JSONValue &answer)
+PaneResult BackupsModel::apply(const JSONValue &answer)
 {
+    const auto list = RunnerClient::listIn(answer, "backups");
+    if (!list)
+        return backupsFailure(list.error());
+    const auto settings = RunnerClient::objectIn(answer, "settings");
+    if (!settings)
+        return backupsFailure(settings.error());
     QList<SysBackup> backups;
-    const JSONValue list = answer["backups"];
-    if (list.isArray()) {
-        for (const JSONValue &element : list.elements())
-            backups.append(SysBackup::fromJSON(element));
-    }
+    for (const JSONValue &element : list->elements())
+        backups.append(SysBackup::fromJSON(element));
     // Newest first; undated copies after every dated one, in the runner's order.
     std::stable_sort(backups.begin(), backups.end(), [](const SysBackup &a, const SysBackup &b) {
         if (!a.createdAt || !b.createdAt)
@@ -129,11 +131,11 @@ void BackupsModel::apply(const JSONValue &answer)
     });
     m_backups = std::move(backups);
     m_warnNoBackup = answer["warnNoBackup"].boolValue().value_or(false);
-    const JSONValue settings = answer["settings"];
-    m_settings = Settings::fromJSON(settings);
+    m_settings = Settings::fromJSON(*settings);
     m_saved = m_settings;
-    m_lastBackupAt = settings["lastBackupAt"].date();
+    m_lastBackupAt = (*settings)["lastBackupAt"].date();
     Q_EMIT changed();
+    return PaneResult();
 }
 
 void BackupsModel::backUpNow()

@@ -69,7 +69,9 @@ public:
     std::optional<QString> backupPath(const SysBackup &backup) const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &answer);
+    // Reads the answer whole: its `backups` list and its `settings` object must be there, else it
+    // is unreadable and nothing changes (the defaults never pass for the runner's schedule).
+    PaneResult apply(const JSONValue &answer);
     void backUpNow();
     void saveSettings();
     void restore(const SysBackup &backup);

@@ -16,6 +16,27 @@ namespace Pelorin {
 
 using LogsReply = std::expected<std::optional<JSONValue>, RunnerError>;
 
+namespace {
+
+// The tail's text: an object's `content` string, else unreadable (never an empty log).
+std::expected<QString, RunnerError> tailIn(const std::expected<JSONValue, RunnerError> &reply)
+{
+    const auto object = RunnerClient::objectIn(reply, nullptr);
+    if (!object)
+        return std::unexpected(object.error());
+    const JSONValue content = (*object)["content"];
+    if (!content.isString())
+        return std::unexpected(RunnerError::unreadable());
+    return content.string().value_or(QString());
+}
+
+QString tailPart()
+{
+    return LogsModel::tr("current log");
+}
+
+} // namespace
+
 LogsModel::LogsModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
@@ -139,38 +160,81 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
     const LogsReply &config = outcomes[0];
     if (!config)
         co_return std::unexpected(PaneError(config.error()));
+    // The configuration is one object; a runner may leave its logging section out.
+    const auto settings = *config ? RunnerClient::objectIn(**config, nullptr)
+                                  : std::expected<JSONValue, RunnerError>(JSONValue::object({}));
+    if (!settings)
+        co_return std::unexpected(PaneError(settings.error()));
+    const LogsReply &list = outcomes[1];
+    const auto files = list ? RunnerClient::listIn(list->value_or(JSONValue()), "files")
+                            : std::expected<JSONValue, RunnerError>(std::unexpected(list.error()));
     if (*config) {
         m_levelAvailable = true;
-        m_level = (**config)["logging"]["level"].string().value_or(QStringLiteral("info"));
+        m_level = (*settings)["logging"]["level"].string().value_or(QStringLiteral("info"));
         m_savedLevel = m_level;
     } else {
         m_levelAvailable = false;
     }
-    const LogsReply &list = outcomes[1];
-    if (!list) {
+    if (!files) {
         Q_EMIT changed();
-        co_return std::unexpected(PaneError(list.error()));
+        co_return std::unexpected(PaneError(files.error()));
     }
-    const JSONValue listed = list->value_or(JSONValue());
-    m_files = listed["files"].stringArray();
-    m_currentLog = listed["currentLog"].string();
+    m_files = files->stringArray();
+    m_currentLog = (**list)["currentLog"].string();
+    // A tail that couldn't be read keeps the one shown, and is named in the banner.
+    PaneResult loaded;
     const LogsReply &tailed = outcomes[2];
-    m_tail = tailed ? tailed->value_or(JSONValue())["content"].string().value_or(QString()) : QString();
+    const auto read = tailIn(tailed ? tailed->value_or(JSONValue())
+                                    : std::expected<JSONValue, RunnerError>(std::unexpected(tailed.error())));
+    if (read) {
+        setTail(*read);
+        clearTailError();
+    } else {
+        loaded->failed(tailPart(), PaneError(read.error()));
+    }
     Q_EMIT changed();
-    co_return PaneResult();
+    co_return loaded;
+}
+
+void LogsModel::setTail(const QString &tail)
+{
+    m_tail = tail;
+    m_tailRead = true;
+}
+
+void LogsModel::clearTailError()
+{
+    if (m_tailError && m_state->error() == m_tailError)
+        m_state->setError(std::nullopt);
+    m_tailError.reset();
 }
 
 QCoro::Task<> LogsModel::refreshTail()
 {
     QPointer self(this);
-    auto request = tailRequest({});
-    auto reply = co_await sysRefresh(m_app, std::move(request));
-    if (!self || !reply)
+    const RunnerClient client = sysClient(m_app);
+    auto sent = client.send(tailRequest({}));
+    const auto reply = co_await std::move(sent);
+    if (!self)
         co_return;
-    const QString tail = (*reply)["content"].string().value_or(QString());
-    if (tail == m_tail)
+    const auto tail = tailIn(reply);
+    if (!tail) {
+        if (isCancellation(tail.error()))
+            co_return;
+        sysReport(m_app, tail.error());
+        if (!self)
+            co_return;
+        // Unless the banner speaks of something else by now (a failed load or action).
+        if (!m_state->error() || m_state->error() == m_tailError) {
+            m_tailError = PaneState::unreadText({ { tailPart(), PaneError(tail.error()) } });
+            m_state->setError(m_tailError);
+        }
         co_return;
-    m_tail = tail;
+    }
+    clearTailError();
+    if (m_tailRead && *tail == m_tail)
+        co_return;
+    setTail(*tail);
     Q_EMIT changed();
 }
 

@@ -33,7 +33,10 @@ public:
     const std::optional<QString> &currentLog() const { return m_currentLog; }
     // The folder of the current log, as the runner names it.
     std::optional<QString> logDir() const;
+    // The last lines of the current log; empty too while none were ever read (tailRead()).
     const QString &tail() const { return m_tail; }
+    // Whether a tail was read: a log never read is not an empty log.
+    bool tailRead() const { return m_tailRead; }
     int lines() const { return m_lines; }
     // A new count refreshes the tail.
     void setLines(int lines);
@@ -49,7 +52,11 @@ public:
     // runner's folder is unknown, the name is not one plain file name or nothing is there.
     std::optional<QString> revealPath(const QString &name);
 
+    // A load that reads the level and the files but not the tail keeps the tail it had and names
+    // it in the banner.
     QCoro::Task<> load(CancellationToken cancel = {});
+    // A failed refresh keeps the tail and says so in the banner, which its next success or the
+    // next load takes down.
     QCoro::Task<> refreshTail();
     void saveLevel();
 
@@ -60,6 +67,8 @@ private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<PaneResult> levelOperation(RunnerClient client, CancellationToken cancel, QString level);
     HttpRequest tailRequest(CancellationToken cancel) const;
+    void setTail(const QString &tail);
+    void clearTailError();
 
     AppModel &m_app;
     PaneState *m_state;
@@ -69,6 +78,8 @@ private:
     QStringList m_files;
     std::optional<QString> m_currentLog;
     QString m_tail;
+    bool m_tailRead = false;
+    std::optional<QString> m_tailError; // the banner a failed tail refresh set
     int m_lines = 200;
     bool m_follow = false;
     CancellationSource m_following;

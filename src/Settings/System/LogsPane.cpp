@@ -176,7 +176,8 @@ void SysLogFilesView::refresh()
 void SysLogFilesView::showTail()
 {
     const QString &tail = m_model->tail();
-    const QString shown = tail.isEmpty() ? tr("The log is empty.") : tail;
+    // A tail never read shows nothing: the banner says it couldn't be loaded.
+    const QString shown = tail.isEmpty() && m_model->tailRead() ? tr("The log is empty.") : tail;
     styleTail();
     if (m_tail->toPlainText() == shown)
         return;
