@@ -64,6 +64,8 @@ public:
     QString cutText() const;
     const LoadState &loadState() const { return m_state; }
     const LoadState &runsState() const { return m_runsState; }
+    // Whether a() and b() are the findings of the pair chosen now.
+    bool hasLists() const { return m_runA && m_runB && m_listsOf == std::pair(*m_runA, *m_runB); }
     bool isLoadingRuns() const { return m_loadRuns.isRunning(); }
 
     QCoro::Task<> reloadRuns(); // awaited to its end

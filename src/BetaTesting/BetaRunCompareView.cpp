@@ -8,10 +8,12 @@
 #include "Shared/CountedWords.h"
 #include "Shared/NavPath.h"
 #include "Shared/RunStatus.h"
+#include "Shared/TaskRunner.h"
 #include "Shared/TitleCase.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
@@ -270,6 +272,15 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
     m_choose->setObjectName(QStringLiteral("chooseTwo"));
     m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load findings"));
     m_failure->setObjectName(QStringLiteral("compareFailure"));
+    m_failure->setAction(tr("Try Again"), [model = m_model] { detach(model->reloadFindings()); });
+    const QString source = QStringLiteral("BetaTesting/BetaRunCompareView.cpp");
+    m_loadError = ErrorBanner::forReload(source, [model = m_model] { detach(model->reloadFindings()); });
+    m_runsError = ErrorBanner::forReload(source, [model = m_model] { detach(model->reloadRuns()); });
+    auto *banners = new QVBoxLayout;
+    banners->setContentsMargins(10, 10, 10, 0);
+    banners->setSpacing(6);
+    banners->addWidget(m_runsError);
+    banners->addWidget(m_loadError);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -285,6 +296,7 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
     layout->setSpacing(0);
     layout->addLayout(pickers);
     layout->addWidget(separatorLine());
+    layout->addLayout(banners);
     layout->addWidget(m_content, 1);
     setWindowTitle(tr("Compare Runs"));
 
@@ -330,11 +342,14 @@ void BetaRunCompareView::syncPickers()
 void BetaRunCompareView::sync()
 {
     syncPickers();
+    m_runsError->showReload(m_model->runsState(), true);
+    // A failed reload of the pair shown keeps its findings and says so; of another pair, shows none.
+    m_loadError->showReload(m_model->loadState(), m_model->hasLists());
     if (!m_model->runA() || !m_model->runB()) {
         m_content->setCurrentWidget(m_choose);
         return;
     }
-    if (m_model->loadState().isFailed()) {
+    if (m_model->loadState().isFailed() && !m_model->hasLists()) {
         m_failure->setMessage(m_model->loadState().message);
         m_content->setCurrentWidget(m_failure);
         return;

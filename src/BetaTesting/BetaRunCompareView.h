@@ -21,6 +21,7 @@ namespace Pelorin {
 class CompareFindingList;
 class CompareFindingRows;
 class EmptyState;
+class ErrorBanner;
 class SectionCard;
 
 class AppModel;
@@ -41,6 +42,8 @@ public:
     QWidget *content() const; // the view shown under the pickers
     QWidget *chooseView() const { return m_choose; }
     EmptyState *failureView() const { return m_failure; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the pair's findings
+    ErrorBanner *runsError() const { return m_runsError; }
     QWidget *resultsView() const { return m_results; }
     // The lists of the new, fixed and persisting findings; empty before results were shown.
     QList<QListView *> findingLists() const;
@@ -72,6 +75,8 @@ private:
     QStackedWidget *m_content = nullptr;
     QWidget *m_choose = nullptr;
     EmptyState *m_failure = nullptr;
+    ErrorBanner *m_loadError = nullptr;
+    ErrorBanner *m_runsError = nullptr;
     QWidget *m_results = nullptr;
     QWidget *m_resultsBody = nullptr;
     QLabel *m_newCount = nullptr;

@@ -406,6 +406,39 @@ private Q_SLOTS:
         QCOMPARE(f.routes().value(0), BetaRoute::forProject(f.view->model().projects()[1]).toVariant());
     }
 
+    // A failed reload of the pair shown keeps its findings under a banner whose Retry asks again;
+    // runs that couldn't be read are said, never an empty picker alone.
+    void compareSaysWhatItCouldNotRead()
+    {
+        InsightsPage f;
+        const QString runs = u"GET /api/beta-testing/projects/shop/runs"_s;
+        f.actions.insert(runs, FakeResponse::json(R"({"runs":[
+          {"id":"a","status":"completed","startedAt":"2025-12-01T00:00:00Z"},
+          {"id":"b","status":"completed","startedAt":"2025-12-02T00:00:00Z"}]})"));
+        const QString findingsA = u"GET /api/beta-testing/runs/a/findings"_s;
+        f.actions.insert(findingsA, FakeResponse::json(R"({"findings":[{"id":"fa","title":"Gone"}]})"));
+        f.actions.insert(
+            u"GET /api/beta-testing/runs/b/findings"_s, FakeResponse::json(R"({"findings":[]})"));
+        f.view->model().path().push(BetaRoute::compare(u"shop"_s).toVariant());
+        auto *page = f.view->findChild<BetaRunCompareView *>();
+        QTRY_COMPARE(page->model().loadState(), LoadState::loaded());
+        f.actions.insert(findingsA, FakeResponse::json(R"({"error":"a broke"})", 500));
+        QCoro::waitFor(page->model().reloadFindings());
+        QCOMPARE(page->content(), page->resultsView());
+        QVERIFY(page->loadError()->isVisible());
+        QCOMPARE(page->loadError()->message(), u"a broke"_s);
+        f.actions.insert(findingsA, FakeResponse::json(R"({"findings":[{"id":"fa","title":"Gone"}]})"));
+        const int asked = f.count("GET", "/api/beta-testing/runs/a/findings");
+        page->loadError()->retryButton()->click();
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/runs/a/findings"), asked + 1);
+        QTRY_VERIFY(!page->loadError()->isVisible());
+
+        f.actions.insert(runs, FakeResponse::json(R"({"runs":"none"})"));
+        QCoro::waitFor(page->model().reloadRuns());
+        QVERIFY(page->runsError()->isVisible());
+        QCOMPARE(page->runsError()->message(), u"The runner's reply couldn't be read."_s);
+    }
+
     void compareRouteChoosesRunsAndListsTheSplit()
     {
         InsightsPage f;
