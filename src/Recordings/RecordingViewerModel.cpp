@@ -1,8 +1,10 @@
 #include "Recordings/RecordingViewerModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Charts/StaleFigures.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerFetch.h"
 #include "Shared/CsvCells.h"
 #include "Shared/UrlPath.h"
@@ -16,6 +18,33 @@
 #include <cmath>
 
 namespace Pelorin {
+
+namespace {
+
+QList<RecordingSuggestion> viewerSuggestions(const JSONValue &items)
+{
+    QList<RecordingSuggestion> list;
+    for (const JSONValue &element : items.elements())
+        list.append(RecordingSuggestion::fromJSON(element));
+    return list;
+}
+
+QString viewerPartName(RecordingViewerModel::Part part)
+{
+    switch (part) {
+    case RecordingViewerModel::Part::Frames:
+        return QStringLiteral("frames");
+    case RecordingViewerModel::Part::Events:
+        return QStringLiteral("events");
+    case RecordingViewerModel::Part::Notes:
+        return QStringLiteral("notes");
+    case RecordingViewerModel::Part::AI:
+        return QStringLiteral("AI results");
+    }
+    return {};
+}
+
+} // namespace
 
 const QList<double> &RecordingViewerModel::speeds()
 {
@@ -152,6 +181,54 @@ std::chrono::milliseconds RecordingViewerModel::playInterval() const
 
 // ---- loads ----
 
+void RecordingViewerModel::setPart(Part part, const std::optional<RunnerError> &error)
+{
+    if (error && WFRunner::isCancellation(*error))
+        return;
+    const bool changed = error
+        ? m_partErrors.value(part) != error->errorDescription() || !m_partErrors.contains(part)
+        : m_partErrors.remove(part) > 0;
+    if (error)
+        m_partErrors.insert(part, error->errorDescription());
+    if (changed)
+        Q_EMIT partsChanged();
+}
+
+QString RecordingViewerModel::partsError() const
+{
+    if (m_partErrors.isEmpty())
+        return {};
+    QStringList names;
+    QStringList reasons;
+    for (auto it = m_partErrors.cbegin(); it != m_partErrors.cend(); ++it) {
+        names.append(viewerPartName(it.key()));
+        if (!reasons.contains(it.value()))
+            reasons.append(it.value());
+    }
+    return StaleFigures::unread(names) + u'\n' + reasons.join(u'\n');
+}
+
+void RecordingViewerModel::retryParts()
+{
+    const QList<Part> failed = m_partErrors.keys();
+    for (const Part part : failed) {
+        switch (part) {
+        case Part::Frames:
+            detach(loadFrames(false));
+            break;
+        case Part::Events:
+            detach(loadEvents(!m_eventsLoaded));
+            break;
+        case Part::Notes:
+            detach(loadAnnotations());
+            break;
+        case Part::AI:
+            detach(loadAI());
+            break;
+        }
+    }
+}
+
 QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingViewerModel::get(
     QString tail, QList<HttpQueryItem> query)
 {
@@ -185,7 +262,13 @@ QCoro::Task<> RecordingViewerModel::loadAll()
         Q_EMIT loadStateChanged();
         co_return;
     }
-    m_session = RecordingSession::fromJSON((*reply)["session"]);
+    const auto record = RunnerClient::recordIn(reply, "session");
+    if (!record) {
+        m_state = LoadState::failed(record.error().errorDescription());
+        Q_EMIT loadStateChanged();
+        co_return;
+    }
+    m_session = RecordingSession::fromJSON(*record);
     m_state = LoadState::loaded();
     Q_EMIT sessionChanged();
     Q_EMIT loadStateChanged();
@@ -204,19 +287,23 @@ QCoro::Task<> RecordingViewerModel::loadFrames(bool jumpToEnd)
     QPointer self(this);
     const quint64 generation = ++m_framesGeneration;
     const auto reply = co_await get(QStringLiteral("frames/list"));
-    if (!self || generation != m_framesGeneration || !reply)
+    if (!self || generation != m_framesGeneration)
         co_return;
-    QList<RecordingFrame> frames;
-    const JSONValue list = (*reply)["frames"];
-    if (list.isArray()) {
-        for (const JSONValue &element : list.elements()) {
-            if (!element.isObject())
-                continue;
-            const std::optional<qint64> index = element["index"].intValue();
-            if (index)
-                frames.append({ *index, element["timestamp"].date() });
-        }
+    const auto list = RunnerClient::listIn(reply, "frames");
+    if (!list) {
+        setPart(Part::Frames, list.error());
+        co_return;
     }
+    QList<RecordingFrame> frames;
+    for (const JSONValue &element : list->elements()) {
+        if (!element.isObject())
+            continue;
+        const std::optional<qint64> index = element["index"].intValue();
+        if (index)
+            frames.append({ *index, element["timestamp"].date() });
+    }
+    m_framesLoaded = true;
+    setPart(Part::Frames, std::nullopt);
     std::stable_sort(frames.begin(), frames.end(),
         [](const RecordingFrame &a, const RecordingFrame &b) { return a.index < b.index; });
     setFrames(std::move(frames));
@@ -245,19 +332,20 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
         co_await loadEvents(true);
         co_return;
     }
-    if (!reply) {
+    const auto list = RunnerClient::listIn(reply, "events");
+    if (!list) {
+        setPart(Part::Events, list.error());
         Q_EMIT eventsChanged();
         co_return;
     }
     QList<RecordingEvent> page;
-    const JSONValue list = (*reply)["events"];
-    if (list.isArray()) {
-        const QList<JSONValue> elements = list.elements();
-        page.reserve(elements.size());
-        for (qsizetype i = 0; i < elements.size(); ++i)
-            page.append(RecordingEvent::fromJSON(offset + i, elements[i]));
-    }
+    const QList<JSONValue> elements = list->elements();
+    page.reserve(elements.size());
+    for (qsizetype i = 0; i < elements.size(); ++i)
+        page.append(RecordingEvent::fromJSON(offset + i, elements[i]));
     m_eventsExhausted = page.size() < eventsPageSize;
+    m_eventsLoaded = true;
+    setPart(Part::Events, std::nullopt);
     if (reset)
         m_events = std::move(page);
     else
@@ -269,14 +357,19 @@ QCoro::Task<> RecordingViewerModel::loadAnnotations()
 {
     QPointer self(this);
     const auto reply = co_await get(QStringLiteral("annotations"));
-    if (!self || !reply)
+    if (!self)
         co_return;
+    const auto list = RunnerClient::listIn(reply, "annotations");
+    if (!list) {
+        setPart(Part::Notes, list.error());
+        co_return;
+    }
     QList<RecordingAnnotation> notes;
-    const JSONValue list = (*reply)["annotations"];
-    if (list.isArray())
-        for (const JSONValue &element : list.elements())
-            notes.append(RecordingAnnotation::fromJSON(element));
+    for (const JSONValue &element : list->elements())
+        notes.append(RecordingAnnotation::fromJSON(element));
     m_annotations = std::move(notes);
+    m_notesLoaded = true;
+    setPart(Part::Notes, std::nullopt);
     Q_EMIT annotationsChanged();
 }
 
@@ -289,15 +382,21 @@ QCoro::Task<> RecordingViewerModel::loadAI()
     const auto suggestions = co_await suggestionsTask;
     if (!self)
         co_return;
-    m_summary = summary ? (*summary)["summary"].string() : std::nullopt;
-    if (suggestions) {
-        QList<RecordingSuggestion> list;
-        const JSONValue items = (*suggestions)["suggestions"];
-        if (items.isArray())
-            for (const JSONValue &element : items.elements())
-                list.append(RecordingSuggestion::fromJSON(element));
-        m_suggestions = std::move(list);
+    // A summary the runner has none of yet is an object without one; its suggestions a list.
+    const auto summaryRecord = RunnerClient::objectIn(summary, nullptr);
+    const auto items = RunnerClient::listIn(suggestions, "suggestions");
+    if (summaryRecord)
+        m_summary = (*summaryRecord)["summary"].string();
+    if (items) {
+        m_suggestions = viewerSuggestions(*items);
+        m_suggestionsLoaded = true;
     }
+    if (!summaryRecord)
+        setPart(Part::AI, summaryRecord.error());
+    else if (!items)
+        setPart(Part::AI, items.error());
+    else
+        setPart(Part::AI, std::nullopt);
     Q_EMIT aiChanged();
 }
 
@@ -427,12 +526,15 @@ QCoro::Task<> RecordingViewerModel::analyze()
         Q_EMIT aiChanged();
         co_return;
     }
-    QList<RecordingSuggestion> list;
-    const JSONValue items = (*reply)["suggestions"];
-    if (items.isArray())
-        for (const JSONValue &element : items.elements())
-            list.append(RecordingSuggestion::fromJSON(element));
-    m_suggestions = std::move(list);
+    const auto items = RunnerClient::listIn(*reply, "suggestions");
+    if (!items) {
+        m_actionError.show(QStringLiteral("Analysis failed"), items.error().errorDescription());
+        m_analyzing = false;
+        Q_EMIT aiChanged();
+        co_return;
+    }
+    m_suggestions = viewerSuggestions(*items);
+    m_suggestionsLoaded = true;
     Q_EMIT aiChanged();
     if (!m_summary) {
         const auto summary = co_await get(QStringLiteral("summary"));
@@ -504,8 +606,8 @@ QCoro::Task<> RecordingViewerModel::stopRecording(RecordingSession session)
         const auto again = co_await get(std::move(sessionItself));
         if (!self)
             co_return;
-        if (again) {
-            m_session = RecordingSession::fromJSON((*again)["session"]);
+        if (const auto record = RunnerClient::recordIn(again, "session")) {
+            m_session = RecordingSession::fromJSON(*record);
             Q_EMIT sessionChanged();
         }
     }

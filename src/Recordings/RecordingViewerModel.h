@@ -7,6 +7,10 @@
 //
 // Rules:
 // - A failed session load starts nothing else; Try Again runs the whole load again.
+// - A part (frames, events, notes, AI results) whose read fails, or whose reply lacks its list,
+//   keeps what it showed and is named in partsError(); its next good read clears it, and
+//   retryParts() sends every failed part's request again. Until a part has been read, it shows
+//   nothing as empty.
 // - Overlapping session or frame-list loads: the newest request wins, not the last reply.
 // - Live frames are appended once per index (a set of the listed indexes), never sorted again.
 // - One events page (1,000) at a time; a second request while one runs is dropped.
@@ -25,6 +29,7 @@
 #include "Shared/TaskRunner.h"
 
 #include <QImage>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <chrono>
@@ -40,6 +45,7 @@ class RecordingViewerModel : public QObject
     Q_OBJECT
 public:
     enum class Tab { Events, Notes, AI };
+    enum class Part { Frames, Events, Notes, AI };
     static constexpr qsizetype eventsPageSize = 1000;
     static constexpr std::chrono::milliseconds fetchDebounce { 40 };
     static constexpr std::chrono::seconds analyzeDelay { 3 };
@@ -70,6 +76,14 @@ public:
     bool eventsExhausted() const { return m_eventsExhausted; }
     bool loadingEvents() const { return m_loadingEvents; }
     const QList<RecordingAnnotation> &annotations() const { return m_annotations; }
+    bool framesLoaded() const { return m_framesLoaded; }
+    bool eventsLoaded() const { return m_eventsLoaded; }
+    bool notesLoaded() const { return m_notesLoaded; }
+    bool suggestionsLoaded() const { return m_suggestionsLoaded; }
+    bool partFailed(Part part) const { return m_partErrors.contains(part); }
+    // "Couldn't load: frames and events." and a line per reason, or empty.
+    QString partsError() const;
+    void retryParts();
     const std::optional<QString> &summary() const { return m_summary; }
     const QList<RecordingSuggestion> &suggestions() const { return m_suggestions; }
     RecordingFrameCache &cache() { return m_cache; }
@@ -158,6 +172,7 @@ Q_SIGNALS:
     void annotationsChanged();
     void aiChanged();
     void zoomChanged();
+    void partsChanged(); // partsError()
 
 private:
     QCoro::Task<std::expected<JSONValue, RunnerError>> get(QString tail, QList<HttpQueryItem> query = {});
@@ -165,6 +180,7 @@ private:
         QByteArray method, QStringList tail, JSONValue body, std::chrono::milliseconds timeout);
     QCoro::Task<> listen(EventStream::Subscription events, CancellationToken cancel);
     QCoro::Task<> playLoop(CancellationToken cancel);
+    void setPart(Part part, const std::optional<RunnerError> &error);
     QCoro::Task<> showFrame(CancellationToken cancel);
     void setPosition(qint64 position);
     void setPlaying(bool playing);
@@ -192,6 +208,11 @@ private:
     bool m_loadingEvents = false;
     bool m_eventsRereadDue = false;
     QList<RecordingAnnotation> m_annotations;
+    QMap<Part, QString> m_partErrors;
+    bool m_framesLoaded = false;
+    bool m_eventsLoaded = false;
+    bool m_notesLoaded = false;
+    bool m_suggestionsLoaded = false;
     std::optional<QString> m_summary;
     QList<RecordingSuggestion> m_suggestions;
     bool m_summarizing = false;

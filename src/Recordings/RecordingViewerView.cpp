@@ -11,6 +11,7 @@
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -146,6 +147,11 @@ QString RecordingStage::stateText() const
         return {};
     if (!m_model.frames().isEmpty())
         return tr("Loading…");
+    // Frames not read are none the recording lacks: the page's banner says why.
+    if (!m_model.framesLoaded())
+        return m_model.partFailed(RecordingViewerModel::Part::Frames)
+            ? tr("Frames Unavailable") + u'\n' + tr("The list of this recording's frames couldn't be loaded.")
+            : tr("Loading…");
     const bool live = m_model.isLive();
     const std::optional<RecordingSession> &session = m_model.session();
     QString description;
@@ -488,10 +494,15 @@ RecordingViewerView::RecordingViewerView(
     m_overlay = new LoadingOverlay(LoadingOverlay::Mode::Detail, [this] { detach(m_model->loadAll()); });
     auto *body = overlaid(split, m_overlay);
 
+    m_partsBanner = new ErrorBanner(QStringLiteral("Recordings/RecordingViewerView.cpp"));
+    m_partsBanner->setRetry([this] { m_model->retryParts(); });
+    m_partsBanner->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(header);
+    layout->addWidget(m_partsBanner);
     layout->addWidget(body, 1);
 
     connect(m_model, &RecordingViewerModel::sessionChanged, this, [this] {
@@ -520,6 +531,8 @@ RecordingViewerView::RecordingViewerView(
     syncNotes();
     syncAI();
     syncToolbar();
+    connect(m_model, &RecordingViewerModel::partsChanged, this, &RecordingViewerView::syncParts);
+    connect(m_model, &RecordingViewerModel::partsChanged, m_stage, qOverload<>(&QWidget::update));
     connect(m_model, &RecordingViewerModel::zoomChanged, this, &RecordingViewerView::layoutStage);
     connect(m_model, &RecordingViewerModel::imageChanged, this, &RecordingViewerView::layoutStage);
     layoutStage();
@@ -527,6 +540,17 @@ RecordingViewerView::RecordingViewerView(
     syncTransport();
     syncEvents();
     syncMarkers();
+    syncParts();
+}
+
+void RecordingViewerView::syncParts()
+{
+    const QString error = m_model->partsError();
+    if (!error.isEmpty())
+        m_partsBanner->setMessage(error);
+    m_partsBanner->setVisible(!error.isEmpty());
+    syncNotes();
+    syncTabs();
 }
 
 void RecordingViewerView::layoutStage()
@@ -759,7 +783,7 @@ void RecordingViewerView::syncNotes()
         // An item's lines are one paragraph to the layout: the note's direction ends with it.
         m_notes->addItem(OutsideText::isolated(note.text) + u'\n' + line);
     }
-    m_notesEmpty->setVisible(m_model->annotations().isEmpty());
+    m_notesEmpty->setVisible(m_model->notesLoaded() && m_model->annotations().isEmpty());
 }
 
 void RecordingViewerView::syncEvents()
@@ -778,11 +802,17 @@ void RecordingViewerView::syncMarkers()
 
 void RecordingViewerView::syncTabs()
 {
+    // A count the runner never sent is none: the tab goes without it.
     const qsizetype events = m_model->events().size();
+    m_inspector->setTabText(0,
+        m_model->eventsLoaded() ? tr("Events (%1%2)")
+                                      .arg(events)
+                                      .arg(m_model->eventsExhausted() ? QString() : QStringLiteral("+"))
+                                : tr("Events"));
     m_inspector->setTabText(
-        0, tr("Events (%1%2)").arg(events).arg(m_model->eventsExhausted() ? QString() : QStringLiteral("+")));
-    m_inspector->setTabText(1, tr("Notes (%1)").arg(m_model->annotations().size()));
-    m_inspector->setTabText(2, tr("AI (%1)").arg(m_model->visibleSuggestions().size()));
+        1, m_model->notesLoaded() ? tr("Notes (%1)").arg(m_model->annotations().size()) : tr("Notes"));
+    m_inspector->setTabText(
+        2, m_model->suggestionsLoaded() ? tr("AI (%1)").arg(m_model->visibleSuggestions().size()) : tr("AI"));
 }
 
 } // namespace Pelorin

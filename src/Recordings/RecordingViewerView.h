@@ -21,6 +21,7 @@ class QToolButton;
 namespace Pelorin {
 
 class AppModel;
+class ErrorBanner;
 class FrameScrubber;
 class LoadingOverlay;
 class RecordingEventsList;
@@ -84,6 +85,7 @@ public:
     QTabWidget *inspector() const { return m_inspector; }
     QListWidget *notesList() const { return m_notes; }
     QLabel *notesEmpty() const { return m_notesEmpty; }
+    ErrorBanner *partsBanner() const { return m_partsBanner; }
     void addNote(); // the composer for the frame under the playhead
     QTextBrowser *summaryView() const { return m_summary; }
     QPushButton *summarizeButton() const { return m_summarize; }
@@ -111,6 +113,7 @@ private:
     void syncEvents();
     void syncMarkers();
     void syncTabs();
+    void syncParts();
     void layoutStage();
     void syncNotes();
     void syncAI();
@@ -131,6 +134,7 @@ private:
     RecordingEventsList *m_events;
     QListWidget *m_notes;
     QLabel *m_notesEmpty;
+    ErrorBanner *m_partsBanner = nullptr;
     QPushButton *m_addNote;
     QTabWidget *m_inspector = nullptr;
     QTextBrowser *m_summary = nullptr;

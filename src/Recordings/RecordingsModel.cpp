@@ -290,12 +290,9 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingsModel::send(QByteAr
 
 namespace {
 
-QList<RecordingSession> recordingSessionsOf(const JSONValue &reply)
+QList<RecordingSession> recordingSessionsOf(const JSONValue &list)
 {
     QList<RecordingSession> sessions;
-    const JSONValue list = reply["sessions"];
-    if (!list.isArray())
-        return sessions;
     sessions.reserve(list.count());
     for (const JSONValue &element : list.elements())
         sessions.append(RecordingSession::fromJSON(element));
@@ -335,7 +332,7 @@ QCoro::Task<> RecordingsModel::load()
         setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
-    QList<RecordingSession> sessions = recordingSessionsOf(*reply);
+    QList<RecordingSession> sessions = recordingSessionsOf(*list);
     const qint64 total = (*reply)["total"].intValue().value_or(sessions.size());
     QSet<QString> kept;
     for (const RecordingSession &session : std::as_const(sessions))
@@ -366,16 +363,17 @@ QCoro::Task<> RecordingsModel::loadMore()
     // A page belongs to the list it was asked for: a filter changed or a list loaded since drops it.
     if (!self || generation != m_generation || filters != m_filtersSerial)
         co_return;
-    if (!reply) {
-        if (!WFRunner::isCancellation(reply.error()))
-            setLoadMoreError(u"Couldn't load more recordings. " + reply.error().errorDescription());
+    const auto page = RunnerClient::listIn(reply, "sessions");
+    if (!page) {
+        if (!WFRunner::isCancellation(page.error()))
+            setLoadMoreError(u"Couldn't load more recordings. " + page.error().errorDescription());
         co_return;
     }
     QSet<QString> listed;
     for (const RecordingSession &session : std::as_const(m_sessions))
         listed.insert(session.id);
     QList<RecordingSession> sessions = m_sessions;
-    for (RecordingSession &session : recordingSessionsOf(*reply)) {
+    for (RecordingSession &session : recordingSessionsOf(*page)) {
         if (listed.contains(session.id))
             continue;
         listed.insert(session.id);
@@ -394,14 +392,14 @@ QCoro::Task<> RecordingsModel::loadStorage()
     if (!self)
         co_return;
     // A failed read keeps the disk use shown; a loaded list says so.
-    if (!reply || !reply->isObject()) {
-        const RunnerError error = reply ? RunnerError::unreadable() : reply.error();
-        if (m_state.kind == LoadState::Kind::Loaded && !WFRunner::isCancellation(error))
-            setLoadState(LoadState::failed(error.errorDescription()));
+    const auto usage = RunnerClient::objectIn(reply, nullptr);
+    if (!usage) {
+        if (m_state.kind == LoadState::Kind::Loaded && !WFRunner::isCancellation(usage.error()))
+            setLoadState(LoadState::failed(usage.error().errorDescription()));
         co_return;
     }
     setStorage(Storage {
-        (*reply)["totalBytes"].doubleValue().value_or(0), (*reply)["sessionCount"].intValue().value_or(0) });
+        (*usage)["totalBytes"].doubleValue().value_or(0), (*usage)["sessionCount"].intValue().value_or(0) });
 }
 
 QCoro::Task<> RecordingsModel::loadAll()

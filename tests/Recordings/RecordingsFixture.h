@@ -1,8 +1,9 @@
 #pragma once
 // The application model over the fake runner, signed in and connected, with the recording routes:
 // the list from `list` (or per page from `pages`), the disk use from `storage`, frames and
-// thumbnails from `frames` / `thumbnails` by the raw path's last segment, and every action
-// answered from `actions` ("METHOD rawPath" → reply), else 200 {"ok":true}.
+// thumbnails from `frames` / `thumbnails` by the raw path's last segment, a recording's events,
+// notes and suggestions as empty lists, and every action answered from `actions` ("METHOD
+// rawPath" → reply), else 200 {"ok":true}.
 #include "AppFixture.h"
 #include "AppModel/AppModel.h"
 
@@ -56,6 +57,14 @@ struct RecordingsFixture : AppFixture
                 return thumbnails.contains(id)
                     ? FakeResponse::text(thumbnails.value(id), 200, "application/octet-stream")
                     : FakeResponse::json(R"({"error":"Not Found"})", 404);
+            }
+            // A recording's lists as a runner sends them when it has none.
+            if (request.method == "GET" && parts.size() == 5) {
+                for (const char *list : { "events", "annotations", "suggestions" })
+                    if (parts[4] == list)
+                        return FakeResponse::json("{\"" + QByteArray(list) + "\":[]}");
+                if (parts[4] == "summary")
+                    return FakeResponse::json("{}");
             }
             return FakeResponse::json(R"({"ok":true})");
         });

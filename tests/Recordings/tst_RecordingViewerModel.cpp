@@ -110,6 +110,50 @@ private Q_SLOTS:
         QCOMPARE(f.runner.requestCount(), 1);
     }
 
+    void aSessionWithoutItsRecordFailsTheLoad_data()
+    {
+        QTest::addColumn<QByteArray>("session");
+        QTest::newRow("no session") << QByteArray(R"({"id":"s/1"})");
+        QTest::newRow("session without its id") << QByteArray(R"({"session":{"name":"Demo"}})");
+        QTest::newRow("session a list") << QByteArray(R"({"session":[]})");
+    }
+
+    void aSessionWithoutItsRecordFailsTheLoad()
+    {
+        QFETCH(QByteArray, session);
+        ViewerFixture f;
+        f.session = session;
+        f.makeReady();
+        RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
+        QCoro::waitFor(viewer.loadAll());
+        QCOMPARE(viewer.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QVERIFY(!viewer.session());
+        QCOMPARE(f.gets("/frames/list"), 0);
+    }
+
+    // The AI results are one part: a summary that isn't an object, or suggestions without their
+    // list, name it and keep what was shown; a good read of both clears it.
+    void aiResultsThatCantBeReadAreNamed()
+    {
+        ViewerFixture f;
+        f.makeReady();
+        const QString base = u"/api/recordings/s%2F1"_s;
+        RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
+        QCoro::waitFor(viewer.loadAll());
+        QVERIFY(viewer.partsError().isEmpty());
+        QCOMPARE(viewer.suggestions().size(), 1);
+        f.runner.route(
+            "GET", base + u"/suggestions"_s, Test::FakeResponse::json(R"({"suggestions":"none"})"));
+        QCoro::waitFor(viewer.loadAI());
+        QCOMPARE(viewer.partsError(), u"Couldn't load: AI results.\nThe runner's reply couldn't be read."_s);
+        QCOMPARE(viewer.suggestions().size(), 1); // kept
+        f.runner.route("GET", base + u"/suggestions"_s, Test::FakeResponse::json(R"({"suggestions":[]})"));
+        viewer.retryParts();
+        QTRY_VERIFY(viewer.partsError().isEmpty());
+        QVERIFY(viewer.suggestions().isEmpty());
+        QCOMPARE(f.gets("/suggestions"), 3);
+    }
+
     void eventsComeInPagesOfAThousand()
     {
         ViewerFixture f;

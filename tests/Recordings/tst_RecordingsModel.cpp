@@ -177,6 +177,12 @@ private Q_SLOTS:
         QCOMPARE(f.listRequests().last().queryValue(u"page"_s), u"3"_s);
         QCOMPARE(page.sessions().size(), 450); // only a repeat
         QCOMPARE(page.total(), 450); // no total: kept
+        // A page without its list is no last page: it says so and adds nothing.
+        f.pages[u"3"_s] = R"({"sessions":{"id":"s1"}})";
+        QCoro::waitFor(page.loadMore());
+        QCOMPARE(page.sessions().size(), 450);
+        QCOMPARE(page.listError(),
+            std::optional(u"Couldn't load more recordings. The runner's reply couldn't be read."_s));
     }
 
     // A page asked for under one filter is dropped once the filter changed: its rows are not of the

@@ -269,6 +269,71 @@ private Q_SLOTS:
         QTRY_VERIFY(table->isVisible());
     }
 
+    // A part of the recording that failed or came in another shape is named over the viewer, and
+    // never shows as a recording without it ("No Frames" under a header of 31 frames, no events);
+    // Retry asks for it again, and its banner goes once it reads.
+    void aPartThatCantBeReadIsNamedNotShownAsNone_data()
+    {
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<Test::FakeResponse>("reply");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("reason");
+        const QString unreadable = u"The runner's reply couldn't be read."_s;
+        QTest::newRow("frames fail") << u"/frames/list"_s
+                                     << Test::FakeResponse::json(R"({"error":"disk"})", 500) << u"frames"_s
+                                     << u"disk"_s;
+        QTest::newRow("frames of another shape")
+            << u"/frames/list"_s << Test::FakeResponse::json(R"({"frames":{"0":1}})") << u"frames"_s
+            << unreadable;
+        QTest::newRow("events of another shape")
+            << u"/events"_s << Test::FakeResponse::json(R"({"items":[]})") << u"events"_s << unreadable;
+        QTest::newRow("notes fail") << u"/annotations"_s << Test::FakeResponse::json(R"({"error":"x"})", 503)
+                                    << u"notes"_s << u"x"_s;
+    }
+
+    void aPartThatCantBeReadIsNamedNotShownAsNone()
+    {
+        QFETCH(QString, tail);
+        QFETCH(Test::FakeResponse, reply);
+        QFETCH(QString, named);
+        QFETCH(QString, reason);
+        ViewReady f;
+        const QString base = u"/api/recordings/done"_s;
+        f.runner.route("GET", base,
+            Test::FakeResponse::json(
+                R"({"session":{"id":"done","name":"Older","status":"stopped","metadata":{"totalFrames":31}}})"));
+        f.runner.route("GET", base + u"/frames/list"_s, Test::FakeResponse::json(R"({"frames":[]})"));
+        f.runner.route("GET", base + tail, reply);
+        f.view->model().open(u"done"_s);
+        RecordingViewerView *viewer = f.view->viewer();
+        QVERIFY(viewer);
+        QTRY_VERIFY(!viewer->partsBanner()->isHidden());
+        QCOMPARE(viewer->partsBanner()->message(), u"Couldn't load: "_s + named + u".\n"_s + reason);
+        QVERIFY(viewer->model().subtitle().endsWith(u"31 frames"_s));
+        const bool frames = named == u"frames";
+        QCOMPARE(viewer->stage()->stateText().startsWith(u"No Frames"_s), !frames); // read as none otherwise
+        QCOMPARE(viewer->stage()->stateText().startsWith(u"Frames Unavailable"_s), frames);
+        if (named == u"events") {
+            QCOMPARE(viewer->inspector()->tabText(0), u"Events"_s);
+            QVERIFY(!viewer->eventsList()->emptyTitle()->isVisibleTo(viewer));
+        }
+        if (named == u"notes") {
+            QCOMPARE(viewer->inspector()->tabText(1), u"Notes"_s);
+            QVERIFY(viewer->notesEmpty()->isHidden());
+        }
+
+        const int before = f.count("GET", (base + tail).toUtf8());
+        f.runner.route("GET", base + tail,
+            Test::FakeResponse::json(frames ? R"({"frames":[]})"
+                    : named == u"events"    ? R"({"events":[]})"
+                                            : R"({"annotations":[]})"));
+        viewer->partsBanner()->retryButton()->click();
+        QTRY_VERIFY(viewer->partsBanner()->isHidden());
+        QCOMPARE(f.count("GET", (base + tail).toUtf8()), before + 1);
+        if (frames)
+            QVERIFY(viewer->stage()->stateText().startsWith(u"No Frames"_s)); // read: it has none
+    }
+
     // Frames 0, 1, 2 in red, green, blue: the stage's centre pixel names the frame shown.
     void stageKeyScript()
     {
