@@ -32,6 +32,7 @@ public:
         BetaTestReport,
         TerminalCommand, // a command line, not an id; kept by clearAll()
     };
+    Q_ENUM(Target)
 
     using QObject::QObject;
 

@@ -1,0 +1,1198 @@
+#include "WalkPlaces.h"
+
+#include "App/RootView.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/DeepLinks.h"
+#include "PelorinKit/CloudSession.h"
+#include "Runner/EventStream.h"
+#include "Runner/RunnerAuth.h"
+#include "Settings/SettingsPane.h"
+#include "SettleRequests.h"
+#include "Shared/InMemoryKeychain.h"
+#include "Shared/Network.h"
+#include "Widgets/ChoiceButtons.h"
+#include "Widgets/RefreshButton.h"
+#include "Widgets/SegmentedControl.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoroTask>
+#include <QDialog>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaEnum>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin::Test {
+
+QByteArray walkRow()
+{
+    return R"({"id":"w1","projectId":"w1","runId":"w1","sessionId":"w1","workflowId":"w1",)"
+           R"("name":"Walk row","title":"Walk row","workflowName":"Walk row","scenarioName":"Walk row",)"
+           R"("projectName":"Walk row","message":"Walk row","description":"Walk row","summary":"Walk row",)"
+           R"("status":"completed","startedAt":"2026-01-01T00:00:00Z","createdAt":"2026-01-01T00:00:00Z",)"
+           R"("completedAt":"2026-01-01T00:01:00Z","updatedAt":"2026-01-01T00:01:00Z",)"
+           R"("timestamp":"2026-01-01T00:01:00Z","url":"https://walk.example",)"
+           R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
+           R"("url":"https://walk.example"}],"scenariosTotal":1,"scenariosPassed":1,"totalRuns":1,)"
+           R"("totalTests":1,"passed":1,"findingsCount":1,"severity":"low","level":"info","inputUrl":"Walk row"})";
+}
+
+const QByteArray &everyReply()
+{
+    static const QByteArray body = [] {
+        const QByteArray r = walkRow();
+        // Two rows in each list, so what takes two (a comparison, a previous run) is offered.
+        QByteArray second = r;
+        second.replace(R"("id":"w1")", R"("id":"w2")");
+        second.replace(R"("startedAt":"2026-01-01T00:00:00Z")", R"("startedAt":"2025-12-31T00:00:00Z")");
+        const QByteArray rows = r + ',' + second;
+        QByteArray out = "{";
+        for (const char *list :
+            { "runs", "projects", "sessions", "results", "findings", "commands", "executions",
+                "conversations", "messages", "recordings", "notifications", "suites", "scenarios", "tests",
+                "flows", "regions", "entries", "logs", "definitions", "workflows", "secrets", "backups",
+                "plugins", "providers", "models", "templates", "prompts", "rules", "environments", "filters",
+                "items", "events", "timeline", "anomalies", "webapps", "apps", "configurations", "configs",
+                "clients", "servers", "keys", "integrations", "schedules", "users", "steps", "pages",
+                "points", "cells", "cards", "buckets", "correlations", "breakdown", "sparkline" })
+            out += '"' + QByteArray(list) + "\":[" + rows + "],";
+        for (const char *record : { "run", "project", "session", "recording", "webapp", "suite", "config" })
+            out += '"' + QByteArray(record) + "\":" + r + ',';
+        out += R"("pagination":{"total":1,"totalPages":1},"total":1,"activeRuns":[],"activeRunIds":[],)";
+        out += R"("hasUser":true,"sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)" + rows + "],";
+        // The row's own members too, for the routes that answer with the record itself.
+        out += r.mid(1);
+        return out;
+    }();
+    return body;
+}
+
+const QByteArray &everyList()
+{
+    static const QByteArray body = [] {
+        const QByteArray reply = everyReply();
+        const qsizetype from = reply.indexOf('[');
+        return reply.mid(from, reply.indexOf("}]", from) + 2 - from);
+    }();
+    return body;
+}
+
+namespace {
+
+// The routes whose reply is a list itself.
+bool listAtTheTop(const QString &path)
+{
+    static const QStringList prefixes { u"/api/beta-testing/analytics/trend/"_s,
+        u"/api/beta-testing/analytics/coverage/"_s };
+    return std::any_of(
+        prefixes.begin(), prefixes.end(), [&](const QString &p) { return path.startsWith(p); });
+}
+
+QString routeOf(const FakeRequest &request, bool cloud)
+{
+    const QString key = QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.rawPath);
+    return cloud ? u"cloud "_s + key : key;
+}
+
+QJsonValue rewritten(const QJsonValue &value, const QString &key,
+    const std::function<QString(const QString &, const QString &)> &rewrite)
+{
+    if (value.isString())
+        return rewrite(key, value.toString());
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &element : value.toArray())
+            out.append(rewritten(element, key, rewrite));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            out.insert(it.key(), rewritten(it.value(), it.key(), rewrite));
+        return out;
+    }
+    return value;
+}
+
+QString textOf(const QString &text)
+{
+    QString out = text;
+    return out.remove(u'&').simplified();
+}
+
+// The actions of a menu and its submenus that do something.
+void menuActions(QMenu *menu, const QString &prefix, QList<std::pair<QString, QAction *>> &out)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isEnabled() || !action->isVisible())
+            continue;
+        const QString text = prefix + textOf(action->text().section(u'\t', 0, 0));
+        if (QMenu *sub = action->menu())
+            menuActions(sub, text + u" › ", out);
+        else if (!action->isCheckable())
+            out.append({ text, action });
+    }
+}
+
+bool isClosable(QWidget *top)
+{
+    if (!top->isVisible())
+        return false;
+    return qobject_cast<QDialog *>(top) || top->windowType() == Qt::Popup;
+}
+
+} // namespace
+
+WalkApp::WalkApp()
+    : keychain(std::make_shared<InMemoryKeychain>(CloudSession::keychainService))
+{ }
+
+WalkApp::~WalkApp()
+{
+    m_closer.reset();
+    view.reset();
+    f.reset();
+}
+
+bool WalkApp::start()
+{
+    if (!cloud.listen())
+        return false;
+    f = std::make_unique<AppFixture>([&](AppModel::Dependencies &deps) {
+        deps.cloudBaseURL = cloud.baseUrl();
+        deps.cloudKeychain = keychain;
+        deps.openExternal = [](const QUrl &) {};
+        deps.openBrowser = [](const QUrl &) { return true; };
+    });
+    f->runner.routePrefix("*", u"/api/"_s, [](const FakeRequest &request) {
+        if (request.method != "GET")
+            return FakeResponse::json("{}");
+        return FakeResponse::json(listAtTheTop(request.path) ? everyList() : everyReply());
+    });
+    f->runner.setAnswerFilter([this](const FakeRequest &request, FakeResponse response) {
+        return answer(false, request, std::move(response));
+    });
+    cloud.server().setAnswerFilter([this](const FakeRequest &request, FakeResponse response) {
+        return answer(true, request, std::move(response));
+    });
+    signInCloud();
+    f->signInConnected();
+    if (QTest::currentTestFailed() || !settle())
+        return false;
+    // What the application model reads of its own, before any page: the shell's.
+    mark();
+    m_runnerMark = m_cloudMark = 0;
+    for (const QString &route : routes())
+        m_shellRoutes.insert(route);
+    for (const FakeRequest &request : f->runner.requests())
+        m_shellRoutes.insert(routeOf(request, false)); // the event socket's upgrade too
+    if (qEnvironmentVariableIsSet("WALK_SHELL"))
+        qInfo() << "shell routes" << m_shellRoutes;
+    m_closer = std::make_unique<QTimer>();
+    QObject::connect(m_closer.get(), &QTimer::timeout, [this] { closeOthers(); });
+    m_closer->start(20);
+    view = std::make_unique<RootView>(*f->model);
+    view->resize(1280, 820);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return false;
+    return settle();
+}
+
+FakeResponse WalkApp::answer(bool fromCloud, const FakeRequest &request, FakeResponse response) const
+{
+    if (answerInstead)
+        if (std::optional<FakeResponse> instead = answerInstead(routeOf(request, fromCloud), request))
+            return *instead;
+    if (!rewriteStrings || response.kind != FakeResponse::Kind::Http || response.body.isEmpty())
+        return response;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return response;
+    const QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const QString route = routeOf(request, fromCloud);
+    const QJsonValue out = rewritten(root, {},
+        [&](const QString &key, const QString &value) { return rewriteStrings(route, key, value); });
+    response.body = out.isArray() ? QJsonDocument(out.toArray()).toJson(QJsonDocument::Compact)
+                                  : QJsonDocument(out.toObject()).toJson(QJsonDocument::Compact);
+    return response;
+}
+
+void WalkApp::signInCloud()
+{
+    const CloudUser user = FakeCloud::sampleMe().user;
+    QCoro::waitFor(keychain->write(u"pl_pat_secret"_s, CloudSession::tokenAccount));
+    QCoro::waitFor(keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
+    QCoro::waitFor(f->model->cloud().restore());
+}
+
+void WalkApp::signInRunner()
+{
+    f->auth().tokenBox()->setValue(u"session-token"_s);
+    f->auth().setState(RunnerAuth::State::signedIn(u"Ada"_s));
+}
+
+bool WalkApp::settle()
+{
+    for (int quiet = 0; quiet < 2;) {
+        QThreadPool::globalInstance()->waitForDone(5'000);
+        const quint64 sent = awaitedReplies().awaited;
+        if (!settleRequests({ &f->runner, &cloud.server() }))
+            return false;
+        quiet = awaitedReplies().awaited == sent ? quiet + 1 : 0;
+    }
+    return true;
+}
+
+QWidget *WalkApp::page() const
+{
+    return view->detail();
+}
+
+QWidget *WalkApp::heldSheet() const
+{
+    return m_held.data();
+}
+
+QWidget *WalkApp::shown() const
+{
+    return m_held && m_held->isVisible() ? m_held.data() : page();
+}
+
+void WalkApp::mark()
+{
+    m_closed.clear();
+    m_menuActions.clear();
+    m_runnerMark = f->runner.requestCount();
+    m_cloudMark = cloud.server().requestCount();
+}
+
+QList<FakeRequest> WalkApp::runnerRequests() const
+{
+    return f->runner.requests().mid(std::min(m_runnerMark, f->runner.requestCount()));
+}
+
+QList<FakeRequest> WalkApp::cloudRequests() const
+{
+    return cloud.requests().mid(std::min(m_cloudMark, cloud.requestCount()));
+}
+
+QStringList WalkApp::routes() const
+{
+    QStringList out;
+    const auto add = [&](const QList<FakeRequest> &requests, bool fromCloud) {
+        for (const FakeRequest &request : requests) {
+            const QString route = routeOf(request, fromCloud);
+            if (request.method == "GET" && !m_shellRoutes.contains(route) && !out.contains(route))
+                out.append(route);
+        }
+    };
+    add(runnerRequests(), false);
+    add(cloudRequests(), true);
+    return out;
+}
+
+QStringList WalkApp::requestsSinceMark() const
+{
+    QStringList out;
+    for (const FakeRequest &request : runnerRequests())
+        out.append(routeOf(request, false));
+    for (const FakeRequest &request : cloudRequests())
+        out.append(routeOf(request, true));
+    return out;
+}
+
+void WalkApp::hold(QWidget *sheet)
+{
+    m_held = sheet;
+    m_holdNext = false;
+}
+
+void WalkApp::closeOthers()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!isClosable(top) || top == m_held || (m_held && top->isAncestorOf(m_held)))
+            continue;
+        // A dialog run in an event loop of its own: the walk cannot go on until it is closed.
+        const bool ownLoop = QThread::currentThread()->loopLevel() > 0;
+        if (m_holdNext && !ownLoop && !qobject_cast<QMenu *>(top)) {
+            m_held = top;
+            m_holdNext = false;
+            continue;
+        }
+        m_closed.append(
+            { QString::fromLatin1(top->metaObject()->className()).remove(u"Pelorin::"_s), ownLoop });
+        if (auto *menu = qobject_cast<QMenu *>(top)) {
+            // A menu a press brought up: its actions are noted, and the one to pick is picked.
+            QList<std::pair<QString, QAction *>> actions;
+            menuActions(menu, {}, actions);
+            QPointer<QAction> pick;
+            for (const auto &[text, action] : actions) {
+                if (!m_menuActions.contains(text))
+                    m_menuActions.append(text);
+                if (!m_pick.isEmpty() && text == m_pick)
+                    pick = action;
+            }
+            menu->hide();
+            if (pick) {
+                m_pick.clear();
+                pick->trigger();
+            }
+            continue;
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(top))
+            dialog->reject();
+        else
+            top->close();
+    }
+}
+
+void WalkApp::closeSheets()
+{
+    QPointer<QWidget> held = m_held;
+    m_held = nullptr;
+    m_holdNext = false;
+    if (held) {
+        if (auto *dialog = qobject_cast<QDialog *>(held.data()))
+            dialog->reject();
+        else
+            held->close();
+    }
+    closeOthers();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void WalkApp::select(SidebarItem item)
+{
+    closeSheets();
+    leavePage(item);
+    mark();
+    model().setSelection(item);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void WalkApp::leavePage(std::optional<SidebarItem> next)
+{
+    // The documentation reads nothing of the fakes, so it is where a page is left for.
+    const SidebarItem elsewhere = next == SidebarItem::Docs ? SidebarItem::Overview : SidebarItem::Docs;
+    model().setPinnedDetail(std::nullopt);
+    model().setSelection(elsewhere);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool WalkApp::intact() const
+{
+    return view && view->isVisible() && model().cloud().user().has_value()
+        && f->auth().state().kind == RunnerAuth::State::Kind::SignedIn
+        && model().supervisor().phase().kind() == RunnerSupervisor::Phase::Kind::Running
+        && model().events().state() == EventStream::State::connected;
+}
+
+bool WalkApp::restore()
+{
+    if (!view->isVisible())
+        view->show();
+    if (!model().cloud().user())
+        signInCloud();
+    if (model().supervisor().phase().kind() != RunnerSupervisor::Phase::Kind::Running)
+        f->startRunner();
+    if (f->auth().state().kind != RunnerAuth::State::Kind::SignedIn)
+        signInRunner();
+    if (!f->clock.runUntil(
+            [this] { return model().events().state() == EventStream::State::connected; }, 2'000, 250))
+        return false;
+    return settle() && intact();
+}
+
+// ---- Finding the places ------------------------------------------------------------------------
+
+QString kindName(WalkPlace::Kind kind)
+{
+    switch (kind) {
+    case WalkPlace::Kind::Page:
+        return u"page"_s;
+    case WalkPlace::Kind::Pane:
+        return u"pane"_s;
+    case WalkPlace::Kind::DeepLink:
+        return u"deep link"_s;
+    case WalkPlace::Kind::Pinned:
+        return u"pinned detail"_s;
+    case WalkPlace::Kind::Detail:
+        return u"detail"_s;
+    case WalkPlace::Kind::Tab:
+        return u"tab"_s;
+    case WalkPlace::Kind::Sheet:
+        return u"sheet"_s;
+    }
+    return {};
+}
+
+qsizetype WalkPlaces::count(WalkPlace::Kind kind) const
+{
+    return std::count_if(places.begin(), places.end(), [&](const WalkPlace &p) { return p.kind == kind; });
+}
+
+QString WalkPlaces::summary() const
+{
+    QStringList parts;
+    for (int k = 0; k <= int(WalkPlace::Kind::Sheet); ++k) {
+        const auto kind = WalkPlace::Kind(k);
+        if (const qsizetype n = count(kind))
+            parts.append(QString::number(n) + u' ' + kindName(kind) + (n == 1 ? u""_s : u"s"_s));
+    }
+    return QString::number(places.size()) + u" places: " + parts.join(u", ");
+}
+
+namespace {
+
+QString className(const QObject *object)
+{
+    return QString::fromLatin1(object->metaObject()->className()).remove(u"Pelorin::"_s);
+}
+
+bool ours(const QObject *object)
+{
+    return QByteArrayView(object->metaObject()->className()).startsWith("Pelorin::");
+}
+
+// The nearest view, pane, tab or sheet of ours above `widget` (else the nearest widget of ours):
+// what a control's name is told by.
+QString ownerOf(const QWidget *widget)
+{
+    static const QStringList kinds { u"View"_s, u"Pane"_s, u"Tab"_s, u"Tabs"_s, u"Sheet"_s, u"Inspector"_s,
+        u"Panel"_s, u"Header"_s, u"Section"_s };
+    QString nearest;
+    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (!ours(up) || qobject_cast<const ChoiceButtons *>(up))
+            continue;
+        const QString name = className(up);
+        if (std::any_of(kinds.begin(), kinds.end(), [&](const QString &k) { return name.endsWith(k); }))
+            return name;
+        if (nearest.isEmpty())
+            nearest = name;
+    }
+    return nearest;
+}
+
+// The visible views of ours under `root`, outermost first: what shows which detail is open.
+QStringList viewClasses(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !ours(widget))
+            continue;
+        const QString name = className(widget);
+        if (name.endsWith(u"View") && !out.contains(name))
+            out.append(name);
+    }
+    return out;
+}
+
+QString labelOf(const QWidget *widget, const QString &text)
+{
+    if (!textOf(text).isEmpty())
+        return textOf(text);
+    if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(u"qt_"))
+        return widget->objectName();
+    if (!widget->toolTip().isEmpty())
+        return textOf(widget->toolTip()).left(60);
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    return u"(icon)"_s;
+}
+
+// A control a place may hold that is not one to press: a part of a field, a list or a picker, a
+// choice (those are tabs or settings), the page's own Refresh.
+bool pressable(QAbstractButton *button)
+{
+    if (!button->isVisible() || !button->isEnabled() || button->isCheckable())
+        return false;
+    if (qobject_cast<RefreshButton *>(button))
+        return false;
+    for (QWidget *up = button->parentWidget(); up; up = up->parentWidget())
+        if (qobject_cast<ChoiceButtons *>(up) || qobject_cast<QTabBar *>(up) || qobject_cast<QLineEdit *>(up)
+            || qobject_cast<QAbstractSpinBox *>(up) || qobject_cast<QComboBox *>(up)
+            || qobject_cast<QScrollBar *>(up) || qobject_cast<QHeaderView *>(up))
+            return false;
+    return true;
+}
+
+QMenu *menuOf(QAbstractButton *button)
+{
+    if (auto *push = qobject_cast<QPushButton *>(button))
+        return push->menu();
+    if (auto *tool = qobject_cast<QToolButton *>(button))
+        return tool->menu();
+    return nullptr;
+}
+
+// One thing to press: a button, or an action of its menu, told by its owner and text and its rank
+// among its like.
+struct Press
+{
+    QString owner;
+    QString label;
+    int ordinal = 0;
+    QString action; // empty: the button itself
+    QString pick; // an action of the menu the press brings up
+    QString name() const
+    {
+        const QString where = owner.isEmpty() ? QString() : owner + u' ';
+        return where + u"“" + label + (action.isEmpty() ? QString() : u" › " + action)
+            + (pick.isEmpty() ? QString() : u" › " + pick) + u"”"
+            + (ordinal ? u" #"_s + QString::number(ordinal + 1) : QString());
+    }
+    // What tells presses apart, but for the rank.
+    QString key() const { return owner + u'\n' + label + u'\n' + action + u'\n' + pick; }
+    QString control() const { return owner + u'\n' + label + u'\n' + action; }
+};
+
+struct Pressable
+{
+    Press press;
+    QPointer<QAbstractButton> button;
+    QPointer<QAction> action;
+    QPointer<QAbstractItemView> list; // its first row's context menu
+};
+
+QList<Pressable> pressables(QWidget *root)
+{
+    QList<Pressable> out;
+    QHash<QString, int> seen;
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!pressable(button))
+            continue;
+        Press press { ownerOf(button), labelOf(button, button->text()) };
+        press.ordinal = seen[press.control()]++;
+        if (QMenu *menu = menuOf(button)) {
+            QList<std::pair<QString, QAction *>> actions;
+            menuActions(menu, {}, actions);
+            for (const auto &[text, action] : actions) {
+                Press item = press;
+                item.action = text;
+                out.append({ item, button, action });
+            }
+        } else {
+            out.append({ press, button, nullptr });
+        }
+    }
+    // The context menu of each list's first row.
+    for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisible() || qobject_cast<QHeaderView *>(view) || !view->model()
+            || view->model()->rowCount() == 0 || view->contextMenuPolicy() != Qt::CustomContextMenu)
+            continue;
+        Press press { ownerOf(view), u"context menu of "_s + className(view) };
+        press.ordinal = seen[press.control()]++;
+        out.append({ press, nullptr, nullptr, view });
+    }
+    return out;
+}
+
+std::optional<Pressable> findPress(QWidget *root, const Press &press)
+{
+    for (Pressable candidate : pressables(root))
+        if (candidate.press.control() == press.control() && candidate.press.ordinal == press.ordinal) {
+            candidate.press.pick = press.pick;
+            return candidate;
+        }
+    return std::nullopt;
+}
+
+// A tab control: a tab bar or a segmented control, told by its owner and rank.
+struct TabControl
+{
+    QString owner;
+    int ordinal = 0;
+    QStringList options;
+    int current = -1;
+    QString key() const { return owner + u'\n' + options.join(u'\n'); }
+};
+
+QList<std::pair<TabControl, QWidget *>> tabControls(QWidget *root)
+{
+    QList<std::pair<TabControl, QWidget *>> out;
+    QHash<QString, int> seen;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !widget->isEnabled())
+            continue;
+        TabControl control;
+        if (auto *segments = qobject_cast<SegmentedControl *>(widget)) {
+            control.options = segments->options();
+            control.current = segments->currentIndex();
+        } else if (auto *bar = qobject_cast<QTabBar *>(widget)) {
+            for (int i = 0; i < bar->count(); ++i)
+                control.options.append(textOf(bar->tabText(i)));
+            control.current = bar->currentIndex();
+        } else {
+            continue;
+        }
+        control.owner = ownerOf(widget);
+        control.ordinal = seen[control.owner]++;
+        out.append({ control, widget });
+    }
+    return out;
+}
+
+bool chooseTab(QWidget *root, const TabControl &want, int option)
+{
+    for (const auto &[control, widget] : tabControls(root)) {
+        if (control.owner != want.owner || control.ordinal != want.ordinal || control.options != want.options)
+            continue;
+        if (auto *bar = qobject_cast<QTabBar *>(widget)) {
+            bar->setCurrentIndex(option);
+            return true;
+        }
+        // A segment is chosen as a click chooses it.
+        int index = 0;
+        for (QAbstractButton *button : widget->findChildren<QAbstractButton *>()) {
+            if (textOf(button->text()) != want.options.value(option) || index++ > 0)
+                continue;
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+// A visible widget of ours that opens what it shows on a click (a row of a list built of widgets):
+// one with the pointing hand that is not a button or inside one.
+QList<QWidget *> clickableRows(QWidget *root)
+{
+    QList<QWidget *> out;
+    QSet<QString> classes;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !ours(widget) || !widget->testAttribute(Qt::WA_SetCursor)
+            || widget->cursor().shape() != Qt::PointingHandCursor || qobject_cast<QAbstractButton *>(widget)
+            || qobject_cast<ChoiceButtons *>(widget) || qobject_cast<QLabel *>(widget))
+            continue;
+        bool inButton = false;
+        for (QWidget *up = widget->parentWidget(); up && !inButton; up = up->parentWidget())
+            inButton = qobject_cast<QAbstractButton *>(up) || qobject_cast<ChoiceButtons *>(up);
+        if (!inButton && !classes.contains(className(widget))) {
+            classes.insert(className(widget));
+            out.append(widget);
+        }
+    }
+    return out;
+}
+
+QList<QAbstractItemView *> listsWithRows(QWidget *root)
+{
+    QList<QAbstractItemView *> out;
+    for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>())
+        if (view->isVisible() && !qobject_cast<QHeaderView *>(view) && view->model()
+            && view->model()->rowCount() > 0)
+            out.append(view);
+    return out;
+}
+
+void openRow(QAbstractItemView *view)
+{
+    // The row's first cell with a text (not a mark or a star), made current as a click makes it;
+    // a page opens a row on doubleClicked() or on activated(), as a double click gives both.
+    QAbstractItemModel *model = view->model();
+    QModelIndex first = model->index(0, 0);
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!model->index(0, c).data().toString().isEmpty()) {
+            first = model->index(0, c);
+            break;
+        }
+    const QPointer<QAbstractItemView> list(view);
+    view->setCurrentIndex(first);
+    if (!list || !list->isVisible())
+        return;
+    Q_EMIT view->doubleClicked(first);
+    if (list && list->isVisible())
+        Q_EMIT list->activated(first);
+}
+
+QList<QWidget *> visibleTops()
+{
+    QList<QWidget *> out;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (isClosable(top))
+            out.append(top);
+    return out;
+}
+
+bool pressIt(WalkApp &app, const Press &press)
+{
+    const std::optional<Pressable> found = findPress(app.shown(), press);
+    if (!found)
+        return false;
+    app.pickFromNextMenu(press.pick);
+    if (found->action) {
+        found->action->trigger();
+    } else if (found->button) {
+        found->button->click();
+    } else if (QAbstractItemView *view = found->list) {
+        const QModelIndex first = view->model()->index(0, 0);
+        view->setCurrentIndex(first);
+        Q_EMIT view->customContextMenuRequested(view->visualRect(first).center());
+    }
+    return true;
+}
+
+// What a place shows, to tell whether pressing something there opened something else.
+struct Looks
+{
+    std::optional<SidebarItem> selection;
+    std::optional<PinnedDetail> pinned;
+    QStringList views;
+    friend bool operator==(const Looks &, const Looks &) = default;
+};
+
+class Finder
+{
+public:
+    Finder(WalkApp &app, const WalkFind &find)
+        : m_app(app)
+        , m_find(find)
+    { }
+
+    WalkPlaces run()
+    {
+        const auto accepted = [this](const QString &root) { return !m_find.roots || m_find.roots(root); };
+        // Each page, and the deep links it takes.
+        QList<int> targets;
+        for (int t = 0; t < int(DeepLinks::Target::TerminalCommand); ++t)
+            targets.append(t);
+        for (SidebarItem item : SidebarItems::all()) {
+            const QString raw = SidebarItems::rawValue(item);
+            if (!accepted(raw))
+                continue;
+            // The settings page is its panes, below.
+            WalkPlace page { WalkPlace::Kind::Page, raw, {}, [app = &m_app, item] {
+                                app->select(item);
+                                return true;
+                            } };
+            if (!opened(page))
+                continue;
+            if (isSettings())
+                continue;
+            add(page);
+            probeDeepLinks(page, item, targets);
+        }
+        for (SettingsPane pane : SettingsCatalog::allPanes()) {
+            const QString raw = u"settings:"_s + SettingsCatalog::rawValue(pane);
+            if (!accepted(raw))
+                continue;
+            WalkPlace place { WalkPlace::Kind::Pane, raw, {}, [app = &m_app, pane] {
+                                 // Read by the Settings page as it is built.
+                                 app->model().defaults().set(
+                                     AppSettings::settingsTab, SettingsCatalog::rawValue(pane));
+                                 app->select(SidebarItem::Settings);
+                                 return true;
+                             } };
+            if (opened(place))
+                add(place);
+        }
+        pinnedDetails(accepted);
+
+        // What is under each: rows' details, tabs, sheets; found places are explored in turn.
+        if (m_find.details || m_find.tabs || m_find.sheets)
+            for (qsizetype i = 0; i < m_found.size(); ++i)
+                explore(i);
+
+        WalkPlaces out;
+        for (const Found &found : std::as_const(m_found))
+            if (m_find.kinds.contains(found.place.kind))
+                out.places.append(found.place);
+        out.endingButtons = m_ending;
+        out.inTheirOwnLoop = QStringList(m_inLoop.begin(), m_inLoop.end());
+        out.inTheirOwnLoop.sort();
+        return out;
+    }
+
+private:
+    struct Found
+    {
+        WalkPlace place;
+        int depth = 0;
+        QSet<QString> knownPresses; // of the place it is reached from
+        QSet<QString> knownTabs;
+    };
+
+    bool isSettings() const
+    {
+        return QByteArrayView(m_app.page()->metaObject()->className()) == "Pelorin::SettingsView";
+    }
+
+    Looks looks() const
+    {
+        return { m_app.model().selection(), m_app.model().pinnedDetail(), viewClasses(m_app.page()) };
+    }
+
+    // Opens `place` and settles, noting what it asked.
+    bool opened(WalkPlace &place)
+    {
+        if (!place.open() || !m_app.settle())
+            return false;
+        place.routes = m_app.routes();
+        return true;
+    }
+
+    bool reopen(const WalkPlace &place)
+    {
+        if (!m_app.intact() && !m_app.restore())
+            return false;
+        return place.open() && m_app.settle();
+    }
+
+    void add(WalkPlace place, int depth = 0, QSet<QString> presses = {}, QSet<QString> tabs = {})
+    {
+        if (std::any_of(
+                m_found.begin(), m_found.end(), [&](const Found &f) { return f.place.name == place.name; }))
+            return;
+        for (const QString &view : viewClasses(m_app.shown()))
+            m_views.insert(view);
+        m_found.append({ std::move(place), depth, std::move(presses), std::move(tabs) });
+    }
+
+    void probeDeepLinks(const WalkPlace &page, SidebarItem item, QList<int> &targets)
+    {
+        const QString raw = SidebarItems::rawValue(item);
+        for (qsizetype i = 0; i < targets.size();) {
+            const auto target = DeepLinks::Target(targets[i]);
+            const QString name = raw + u'/'
+                + QString::fromLatin1(QMetaEnum::fromType<DeepLinks::Target>().valueToKey(int(target)));
+            const auto set = [app = &m_app, target] {
+                DeepLinks &links = app->model().deepLinks();
+                if (target == DeepLinks::Target::BetaFinding)
+                    links.setBetaFinding(DeepLinks::Finding { walkRowId, walkRowId });
+                else
+                    links.setId(target, walkRowId);
+            };
+            const auto taken = [app = &m_app, target] {
+                const DeepLinks &links = app->model().deepLinks();
+                return target == DeepLinks::Target::BetaFinding ? !links.betaFinding() : !links.id(target);
+            };
+            m_app.mark();
+            set();
+            if (!m_app.settle() || !taken()) {
+                ++i;
+                continue;
+            }
+            WalkPlace link { WalkPlace::Kind::DeepLink, name, page.name,
+                [app = &m_app, open = page.open, set] {
+                    if (!open() || !app->settle())
+                        return false;
+                    app->mark();
+                    set();
+                    return true;
+                } };
+            link.routes = m_app.routes();
+            add(link);
+            targets.removeAt(i);
+            if (!reopen(page))
+                return;
+        }
+    }
+
+    // The cloud details the navigation pins in place of a page: the first app the application
+    // lists, the first error group the cloud has.
+    void pinnedDetails(const std::function<bool(const QString &)> &accepted)
+    {
+        QStringList hrefs;
+        if (!m_app.model().navApps().isEmpty())
+            hrefs.append(webPath(SidebarItem::CloudApps, PinnedApp { m_app.model().navApps().first().id }));
+        const ErrorGroupsResponse errors = FakeCloud::sampleErrorGroups();
+        if (!errors.groups.isEmpty())
+            hrefs.append(webPath(SidebarItem::CloudErrors, PinnedError { errors.groups.first().id }));
+        for (const QString &href : hrefs) {
+            if (!accepted(href))
+                continue;
+            WalkPlace place { WalkPlace::Kind::Pinned, href, {}, [app = &m_app, href] {
+                                 app->closeSheets();
+                                 app->leavePage();
+                                 app->mark();
+                                 app->model().navigate(href);
+                                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                                 return true;
+                             } };
+            if (opened(place) && m_app.model().pinnedDetail())
+                add(place);
+        }
+    }
+
+    void explore(qsizetype index)
+    {
+        // Copied: m_found grows below.
+        const Found found = m_found[index];
+        if (!reopen(found.place))
+            return;
+        QSet<QString> presses = found.knownPresses;
+        QSet<QString> tabs = found.knownTabs;
+        const QList<Pressable> here = pressables(m_app.shown());
+        const auto tabsHere = tabControls(m_app.shown());
+        for (const Pressable &p : here)
+            presses.insert(p.press.key());
+        for (const auto &control : tabsHere)
+            tabs.insert(control.first.key());
+        if (found.place.kind != WalkPlace::Kind::Sheet) {
+            if (m_find.details && found.depth < 2)
+                rows(found, presses, tabs);
+            if (m_find.tabs && found.depth < 3)
+                tabsOf(found, tabsHere, presses, tabs);
+        }
+        if ((m_find.sheets || m_find.details) && found.place.kind != WalkPlace::Kind::Sheet)
+            sheets(found, here);
+    }
+
+    void rows(const Found &found, const QSet<QString> &presses, const QSet<QString> &tabs)
+    {
+        // The first row of each list, and the first of each kind of row built of widgets.
+        const qsizetype lists = listsWithRows(m_app.shown()).size();
+        const qsizetype widgets = clickableRows(m_app.shown()).size();
+        for (qsizetype i = 0; i < lists + widgets; ++i) {
+            if (i > 0 && !reopen(found.place))
+                return;
+            const auto openIt = [app = &m_app, i, lists] {
+                if (i < lists) {
+                    const QList<QAbstractItemView *> views = listsWithRows(app->shown());
+                    if (i >= views.size())
+                        return false;
+                    openRow(views[i]);
+                    return true;
+                }
+                const QList<QWidget *> rowsHere = clickableRows(app->shown());
+                if (i - lists >= rowsHere.size())
+                    return false;
+                QWidget *row = rowsHere[i - lists];
+                QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
+                return true;
+            };
+            const Looks before = looks();
+            m_app.mark();
+            if (!openIt() || !m_app.settle())
+                continue;
+            const Looks after = looks();
+            if (after == before || !m_app.intact())
+                continue;
+            // The outermost view that came up names the detail; one reached before is not again.
+            const QString view = newView(before, after);
+            if (view.isEmpty() || m_views.contains(view))
+                continue;
+            WalkPlace place { WalkPlace::Kind::Detail, found.place.name + u" > " + view, found.place.name,
+                [app = &m_app, open = found.place.open, openIt] {
+                    if (!open() || !app->settle())
+                        return false;
+                    app->mark();
+                    return openIt();
+                } };
+            place.routes = m_app.routes();
+            add(place, found.depth + 1, presses, tabs);
+        }
+    }
+
+    void tabsOf(const Found &found, const QList<std::pair<TabControl, QWidget *>> &controls,
+        const QSet<QString> &presses, const QSet<QString> &tabs)
+    {
+        for (const auto &[control, widget] : controls) {
+            if (found.knownTabs.contains(control.key()))
+                continue;
+            for (int option = 0; option < control.options.size(); ++option) {
+                if (option == control.current)
+                    continue;
+                WalkPlace place { WalkPlace::Kind::Tab,
+                    found.place.name + u" > " + control.owner + u" “" + control.options[option] + u"”",
+                    found.place.name, [app = &m_app, open = found.place.open, control, option] {
+                        if (!open() || !app->settle())
+                            return false;
+                        app->mark();
+                        return chooseTab(app->shown(), control, option);
+                    } };
+                if (!opened(place))
+                    continue;
+                add(place, found.depth + 1, presses, tabs);
+            }
+        }
+    }
+
+    // Presses each button and menu action new to the place; what brings up a dialog or a popup
+    // is a sheet.
+    void sheets(const Found &found, const QList<Pressable> &here)
+    {
+        QList<Press> toPress;
+        for (const Pressable &p : here)
+            if (!found.knownPresses.contains(p.press.key()) && !m_pressed.contains(p.press.key()))
+                toPress.append(p.press);
+        bool dirty = true; // reopened by explore(), but rows and tabs went elsewhere since
+        for (qsizetype next = 0; next < toPress.size(); ++next) {
+            const Press press = toPress[next];
+            if (dirty && !reopen(found.place))
+                return;
+            dirty = false;
+            const Looks before = looks();
+            const auto shownBefore = visibleTops();
+            m_app.mark();
+            // Held while what it asks for comes in.
+            m_app.holdNext();
+            if (!pressIt(m_app, press))
+                continue;
+            m_pressed.insert(press.key());
+            if (!m_app.settle())
+                return;
+            // A menu came up: each of its actions is a press of its own.
+            if (press.pick.isEmpty())
+                for (const QString &action : m_app.menuActionsSinceMark()) {
+                    Press item = press;
+                    item.pick = action;
+                    if (!m_pressed.contains(item.key()))
+                        toPress.append(item);
+                }
+            QWidget *sheet = m_app.heldSheet();
+            for (QWidget *top : visibleTops())
+                if (!sheet && !shownBefore.contains(top) && !qobject_cast<QMenu *>(top))
+                    sheet = top;
+            QString sheetClass = sheet ? className(sheet) : QString();
+            if (!sheet)
+                for (const WalkApp::Closed &closed : m_app.closedSinceMark())
+                    if (!closed.inItsOwnLoop && closed.className != u"QMenu") {
+                        sheetClass = closed.className;
+                        break;
+                    }
+            for (const WalkApp::Closed &closed : m_app.closedSinceMark())
+                if (closed.inItsOwnLoop)
+                    m_inLoop.insert(closed.className);
+            const QStringList routes = m_app.routes();
+            m_app.closeSheets();
+            if (!m_app.intact()) {
+                m_ending.append(found.place.name + u" > " + press.name());
+                dirty = true;
+                if (!m_app.restore())
+                    return;
+                continue;
+            }
+            if (!sheetClass.isEmpty() && m_find.sheets) {
+                WalkPlace place { WalkPlace::Kind::Sheet,
+                    found.place.name + u" > " + sheetClass + u" via " + press.name(), found.place.name,
+                    [app = &m_app, open = found.place.open, press] {
+                        if (!open() || !app->settle())
+                            return false;
+                        app->mark();
+                        const auto before = visibleTops();
+                        app->holdNext();
+                        if (!pressIt(*app, press))
+                            return false;
+                        // Some come up once a reply is in.
+                        QWidget *sheet = nullptr;
+                        const auto up = [&] {
+                            for (QWidget *top : visibleTops())
+                                if (!before.contains(top) && !qobject_cast<QMenu *>(top))
+                                    sheet = top;
+                            return sheet != nullptr;
+                        };
+                        if (up()) {
+                            app->hold(sheet);
+                            return true;
+                        }
+                        return QTest::qWaitFor([app] { return app->heldSheet() != nullptr; }, 5'000);
+                    } };
+                place.routes = routes;
+                add(place, found.depth + 1);
+                dirty = true;
+            }
+            const Looks after = looks();
+            if (after == before)
+                continue;
+            dirty = true;
+            // A press that opened a view of its own in the page is a detail, like a row's.
+            if (m_find.details && sheetClass.isEmpty() && after.selection == before.selection
+                && after.pinned == before.pinned) {
+                const QString view = newView(before, after);
+                if (view.isEmpty() || m_views.contains(view))
+                    continue;
+                WalkPlace place { WalkPlace::Kind::Detail,
+                    found.place.name + u" > " + view + u" via " + press.name(), found.place.name,
+                    [app = &m_app, open = found.place.open, press] {
+                        if (!open() || !app->settle())
+                            return false;
+                        app->mark();
+                        return pressIt(*app, press);
+                    } };
+                place.routes = routes;
+                add(place, found.depth + 1);
+            }
+        }
+    }
+
+    static QString newView(const Looks &before, const Looks &after)
+    {
+        for (const QString &v : after.views)
+            if (!before.views.contains(v))
+                return v;
+        return {};
+    }
+
+    WalkApp &m_app;
+    WalkFind m_find;
+    QList<Found> m_found;
+    QSet<QString> m_views;
+    QSet<QString> m_pressed;
+    QStringList m_ending;
+    QSet<QString> m_inLoop;
+};
+
+} // namespace
+
+WalkPlaces findPlaces(WalkApp &app, const WalkFind &find)
+{
+    return Finder(app, find).run();
+}
+
+bool holds(QWidget *root, const QString &needle)
+{
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisible() && label->text().contains(needle))
+            return true;
+    // The first rows, and the first rows under them (a list in sections).
+    const std::function<bool(QAbstractItemModel *, const QModelIndex &, int)> rows
+        = [&](QAbstractItemModel *model, const QModelIndex &parent, int depth) {
+              for (int r = 0; r < std::min(model->rowCount(parent), 5); ++r) {
+                  for (int c = 0; c < std::min(model->columnCount(parent), 12); ++c)
+                      if (model->index(r, c, parent).data().toString().contains(needle))
+                          return true;
+                  if (depth == 0 && rows(model, model->index(r, 0, parent), 1))
+                      return true;
+              }
+              return false;
+          };
+    for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
+        QAbstractItemModel *model = view->model();
+        if (model && view->isVisible() && !qobject_cast<QHeaderView *>(view) && rows(model, {}, 0))
+            return true;
+    }
+    return false;
+}
+
+bool openFirstRow(QWidget *root)
+{
+    const QList<QAbstractItemView *> lists = listsWithRows(root);
+    if (lists.isEmpty())
+        return false;
+    openRow(lists.first());
+    return true;
+}
+
+} // namespace Pelorin::Test

@@ -1,0 +1,214 @@
+#pragma once
+// The application's places for the walks, found from the program and never listed by hand: every
+// page of the rail, every pane of the settings catalog, every deep-link target over the page that
+// takes it, the cloud details pinned in place of a page, the detail a list's first row opens, every
+// tab (tab bar or segmented control) a place shows, and every sheet or popover a place's buttons
+// and menu actions bring up (their menus' actions and the lists' context menus included). A page
+// added later is walked without a walk changing. What a press found to end the walk (signing out,
+// stopping the runner) is undone and named, and no place presses it; a dialog run in an event loop
+// of its own (a file chooser, a question box) is closed at once and is no place.
+//
+//   Test::WalkApp app;                       // the main window's content over both fakes, signed in
+//   QVERIFY(app.start());
+//   for (const Test::WalkPlace &place : Test::findPlaces(app).places) {
+//       QVERIFY(place.open());               // from wherever the walk left the application
+//       QVERIFY(app.settle());
+//       ... app.routes() ...                 // what the place asked since its mark
+//       ... app.shown() ...                  // the place's widgets: its sheet, or the page
+//   }
+//
+// Every runner GET is answered by one rule whose lists and records every page can read
+// (everyReply()); the fake cloud answers with its samples. `answerInstead` answers a route in
+// their place (a fault), and `rewriteStrings` rewrites every string either fake serves (a marker,
+// hostile text). Main thread only.
+#include "AppFixture.h"
+#include "AppModel/SidebarItem.h"
+#include "FakeCloud.h"
+
+#include <QPointer>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QTimer;
+
+namespace Pelorin {
+class InMemoryKeychain;
+class RootView;
+} // namespace Pelorin
+
+namespace Pelorin::Test {
+
+// The text every listed row and every record shows.
+inline const QString walkRowName = QStringLiteral("Walk row");
+// The id of that row and record, and of every run, session or report a deep link opens; each list
+// holds a second row like it, "w2", started a day before.
+inline const QString walkRowId = QStringLiteral("w1");
+
+// One row every list of every page can read: names, states, times and counts consistent with one
+// finished result.
+QByteArray walkRow();
+// The one reply of every runner GET: each list a page reads holds the row, each record is the row,
+// and the row's own members are at the top for the routes that answer with the record itself.
+const QByteArray &everyReply();
+// The reply of a route that answers with a list: the rows of everyReply()'s lists.
+const QByteArray &everyList();
+
+class WalkApp
+{
+public:
+    WalkApp();
+    ~WalkApp();
+
+    FakeCloud cloud;
+    std::shared_ptr<InMemoryKeychain> keychain;
+    std::unique_ptr<AppFixture> f;
+    std::unique_ptr<RootView> view;
+
+    // An answer in place of the usual one: `route` is "GET /api/runs" for the runner, "cloud GET
+    // /api/v1/apps" for the cloud (the method and the raw path). Nothing keeps the usual answer.
+    std::function<std::optional<FakeResponse>(const QString &route, const FakeRequest &request)>
+        answerInstead;
+    // Every string of every JSON answer either fake serves, given the route it answers and the name
+    // of its member (the list's name for a string in a list, empty at the top). Keys stay; answers
+    // from answerInstead stay as they are.
+    std::function<QString(const QString &route, const QString &key, const QString &value)> rewriteStrings;
+
+    // Both fakes listening, the cloud signed in, the runner running, signed in as "Ada" and
+    // connected, the window shown.
+    bool start();
+    // Every request answered and handed back, and what the answers queued run, including what pages
+    // read on worker threads; false when something is still unanswered after half a minute.
+    bool settle();
+
+    AppModel &model() const { return *f->model; }
+    // The page shown: the detail column of the window.
+    QWidget *page() const;
+    // The open sheet or popover a place holds, else the page.
+    QWidget *shown() const;
+    // The sheet or popover held open, if one is.
+    QWidget *heldSheet() const;
+
+    // The request logs start here.
+    void mark();
+    // What each fake had since the mark.
+    QList<FakeRequest> runnerRequests() const;
+    QList<FakeRequest> cloudRequests() const;
+    // The GET routes asked since the mark, in order, each once: "GET /api/…" of the runner, "cloud
+    // GET /api/…" of the cloud. The shell's own (the account, health and active runs it reads
+    // whatever page shows, found as it starts) are left out.
+    QStringList routes() const;
+    // Every request since the mark, each time it was asked: "GET /api/…", "cloud POST /api/…".
+    QStringList requestsSinceMark() const;
+
+    // `item` built afresh: another page first, then the mark, then it.
+    void select(SidebarItem item);
+    // Another page than `next`, which reads nothing, so the next one is built afresh.
+    void leavePage(std::optional<SidebarItem> next = std::nullopt);
+    // The held sheet closed, and any other dialog or popup.
+    void closeSheets();
+    // Whether the application is still as the walk needs it: both signed in, the runner running
+    // and connected, the window up. What a button did that undid this ends the walk.
+    bool intact() const;
+    // Signs in again where it was ended, starts the runner and reconnects; false when it cannot.
+    bool restore();
+    void signInCloud();
+    void signInRunner();
+
+    // Every dialog and popup but the held sheet is closed as soon as it shows (every 20 ms), so
+    // no page waits on one. Those it closed since the mark, by class; `inItsOwnLoop` for one run in
+    // an event loop of its own (a file chooser, a question box), which no walk can hold open.
+    struct Closed
+    {
+        QString className;
+        bool inItsOwnLoop = false;
+    };
+    const QList<Closed> &closedSinceMark() const { return m_closed; }
+    // Keeps `sheet` open; nothing keeps none open.
+    void hold(QWidget *sheet);
+    // The next dialog or popup that comes up (not in its own loop, not a menu) is held.
+    void holdNext() { m_holdNext = true; }
+    // A menu that comes up is closed; its actions since the mark ("Copy", "Export › CSV") are
+    // noted, and the one named here is triggered (once) as the user would choose it.
+    const QStringList &menuActionsSinceMark() const { return m_menuActions; }
+    void pickFromNextMenu(const QString &action) { m_pick = action; }
+
+private:
+    FakeResponse answer(bool cloud, const FakeRequest &request, FakeResponse response) const;
+    void closeOthers();
+
+    qsizetype m_runnerMark = 0;
+    qsizetype m_cloudMark = 0;
+    QSet<QString> m_shellRoutes;
+    QPointer<QWidget> m_held;
+    bool m_holdNext = false;
+    QList<Closed> m_closed;
+    QStringList m_menuActions;
+    QString m_pick;
+    std::unique_ptr<QTimer> m_closer;
+};
+
+struct WalkPlace
+{
+    enum class Kind { Page, Pane, DeepLink, Pinned, Detail, Tab, Sheet };
+    Kind kind = Kind::Page;
+    // Stable, from the program: a route or pane raw value, a deep-link target, a view class and its
+    // tab's or button's text, after the place it is reached from.
+    QString name;
+    QString parent; // the name of the place it is reached from; empty for a page or pane
+    // From anywhere: builds it afresh, marks the request logs before its own part, and opens it;
+    // false when it can no longer be reached. Settle after it.
+    std::function<bool()> open;
+    // The GET routes it asked when it was found (WalkApp::routes()).
+    QStringList routes;
+};
+
+QString kindName(WalkPlace::Kind kind);
+
+struct WalkFind
+{
+    // The places whose name (or whose root's name: a page's raw value, "settings:<pane>") this
+    // accepts are found, with what is under them; none: every place.
+    std::function<bool(const QString &root)> roots;
+    // The kinds reported; what is under a place is found whether or not its kind is reported.
+    QSet<WalkPlace::Kind> kinds = { WalkPlace::Kind::Page, WalkPlace::Kind::Pane, WalkPlace::Kind::DeepLink,
+        WalkPlace::Kind::Pinned, WalkPlace::Kind::Detail, WalkPlace::Kind::Tab, WalkPlace::Kind::Sheet };
+    // Whether what is under the pages, panes, deep links and pinned details is looked for: the
+    // details their rows and buttons open, their tabs, their sheets.
+    bool details = true;
+    bool tabs = true;
+    bool sheets = true;
+};
+
+// What was found, in the order found, and the buttons found to end the walk (signing out, stopping
+// the runner), which no place opens.
+struct WalkPlaces
+{
+    QList<WalkPlace> places;
+    QStringList endingButtons;
+    // The dialogs that came up in their own event loop, by class: closed at once, no place.
+    QStringList inTheirOwnLoop;
+    qsizetype count(WalkPlace::Kind kind) const;
+    // "12 pages, 21 panes, …".
+    QString summary() const;
+};
+
+WalkPlaces findPlaces(WalkApp &app, const WalkFind &find = {});
+
+// Whether a visible label or a visible view's first rows (and the rows under them) show `needle`.
+bool holds(QWidget *root, const QString &needle);
+// The first row of the first visible list with rows, opened as a double click opens it; false when
+// no list shows a row.
+bool openFirstRow(QWidget *root);
+// The first visible widget of `root` that is a `View`.
+template<class View> View *visibleOne(QWidget *root)
+{
+    for (View *view : root->findChildren<View *>())
+        if (view->isVisible())
+            return view;
+    return nullptr;
+}
+
+} // namespace Pelorin::Test

@@ -1,0 +1,65 @@
+// The walks' places come from the program: the rail's pages, the settings catalog's panes, the
+// deep links the pages take and the pinned cloud details, each opened from anywhere.
+#include "AppModel/DeepLinks.h"
+#include "Settings/SettingsPane.h"
+#include "TestRegistry.h"
+#include "WalkPlaces.h"
+
+#include <QMetaEnum>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+class tst_WalkPlaces : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every page but the settings page (which is its panes), every pane, a page for each deep-link
+    // target but the terminal's command, both kinds of pinned detail; each opened again in the
+    // other order asks again of what it asked when it was found (what the application keeps, such
+    // as the agent's open conversation, it need not ask twice).
+    void everyPagePaneAndDeepLinkIsAPlace()
+    {
+        Test::WalkApp app;
+        QVERIFY(app.start());
+        Test::WalkFind find;
+        find.details = find.tabs = find.sheets = false;
+        const Test::WalkPlaces found = Test::findPlaces(app, find);
+        qInfo("%s", qPrintable(found.summary()));
+        QStringList names;
+        for (const Test::WalkPlace &place : found.places)
+            names.append(place.name);
+        for (SidebarItem item : SidebarItems::all())
+            if (item != SidebarItem::Settings)
+                QVERIFY2(
+                    names.contains(SidebarItems::rawValue(item)), qPrintable(SidebarItems::rawValue(item)));
+        for (SettingsPane pane : SettingsCatalog::allPanes())
+            QVERIFY2(names.contains(u"settings:"_s + SettingsCatalog::rawValue(pane)),
+                qPrintable(SettingsCatalog::rawValue(pane)));
+        for (int t = 0; t < int(DeepLinks::Target::TerminalCommand); ++t) {
+            const QString key = QString::fromLatin1(QMetaEnum::fromType<DeepLinks::Target>().valueToKey(t));
+            QVERIFY2(std::any_of(names.begin(), names.end(),
+                         [&](const QString &n) { return n.endsWith(u'/' + key); }),
+                qPrintable(key));
+        }
+        QCOMPARE(found.count(Test::WalkPlace::Kind::Pinned), 2);
+
+        for (qsizetype i = found.places.size() - 1; i >= 0; --i) {
+            const Test::WalkPlace &place = found.places[i];
+            QVERIFY2(place.open() && app.settle(), qPrintable(place.name));
+            const QStringList again = app.routes();
+            const QStringList &before = place.routes;
+            const bool asked = before.isEmpty() == again.isEmpty()
+                && std::all_of(
+                    again.begin(), again.end(), [&](const QString &r) { return before.contains(r); });
+            QVERIFY2(asked,
+                qPrintable(place.name + u": "_s + again.join(u", ") + u" against "_s + before.join(u", ")));
+        }
+    }
+};
+
+PELORIN_TEST(tst_WalkPlaces)
+
+#include "tst_WalkPlaces.moc"
