@@ -32,6 +32,11 @@ QCoro::Task<> DesktopConfirmationPrompt::arm(CancellationToken cancel)
     Q_EMIT armedChanged();
 }
 
+DesktopConfirmationCenter &DesktopConfirmationPrompt::center() const
+{
+    return *m_center;
+}
+
 qsizetype DesktopConfirmationPrompt::queued() const
 {
     return m_center ? std::max<qsizetype>(m_center->pending().size() - 1, 0) : 0;

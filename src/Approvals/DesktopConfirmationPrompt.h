@@ -25,7 +25,7 @@ public:
         Clock &clock, QObject *parent = nullptr);
 
     const DesktopConfirmation &confirmation() const { return m_confirmation; }
-    DesktopConfirmationCenter &center() const { return *m_center; }
+    DesktopConfirmationCenter &center() const;
     // Others waiting behind this one, read live.
     qsizetype queued() const;
     bool busy() const;

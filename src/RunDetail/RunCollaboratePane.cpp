@@ -14,6 +14,7 @@
 #include "Workflows/RunsSheets.h"
 #include "Workflows/WFTagViews.h"
 
+#include <QDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,6 +169,11 @@ RunCollaboratePane::RunCollaboratePane(
 RunCollaboratePane::~RunCollaboratePane()
 {
     m_sheetTasks.cancel();
+}
+
+QDialog *RunCollaboratePane::tagSheet() const
+{
+    return m_tagSheet;
 }
 
 void RunCollaboratePane::sync()

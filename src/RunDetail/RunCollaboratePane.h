@@ -39,7 +39,7 @@ public:
     QWidget *shareBody() const { return m_share; }
     QPushButton *createShareButton() const { return m_createShare; }
     QPushButton *receiptButton() const { return m_receipt; }
-    QDialog *tagSheet() const { return m_tagSheet; }
+    QDialog *tagSheet() const;
     void openTagSheet();
     // Texts of the labels of a part, in order, for tests.
     static QStringList texts(QWidget *part);

@@ -15,6 +15,11 @@ TerminalHost::TerminalHost(QWidget *parent)
     layout->setSpacing(0);
 }
 
+TerminalView *TerminalHost::view() const
+{
+    return m_view;
+}
+
 void TerminalHost::setView(TerminalView *view, QWidget *keeper)
 {
     if (m_view == view && (!view || view->parentWidget() == this))

@@ -16,7 +16,7 @@ class TerminalHost : public QWidget
 public:
     explicit TerminalHost(QWidget *parent = nullptr);
 
-    TerminalView *view() const { return m_view; }
+    TerminalView *view() const;
     // Takes `view` from wherever it is (the previous one is hidden and given back to `keeper`);
     // none empties the host.
     void setView(TerminalView *view, QWidget *keeper);

@@ -1,3 +1,4 @@
+#include "App/MainWindow.h"
 #include "App/PelorinApp.h"
 #include "App/RootView.h"
 #include "AppModel/AppModel.h"

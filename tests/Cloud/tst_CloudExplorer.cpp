@@ -10,6 +10,7 @@
 #include "CloudInsightsFixture.h"
 #include "PelorinKit/SeriesFolding.h"
 #include "TestRegistry.h"
+#include "Widgets/PageFrame.h"
 #include "Widgets/SegmentedControl.h"
 
 #include <QComboBox>
