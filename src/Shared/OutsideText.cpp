@@ -71,6 +71,35 @@ bool drawsAmbiguously(char32_t c)
     }
 }
 
+QString codeOf(char32_t c)
+{
+    return u"⟨U+" + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u"⟩";
+}
+
+QString shownExactly(QStringView text, QList<qsizetype> *starts)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (starts)
+            starts->append(shown.size());
+        const qsizetype start = i;
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        // Only "\n" starts a line, and "⟨" always shows as its code, so no two texts show alike.
+        if (c == u'\n' || c == u'\t')
+            shown += QChar(c);
+        else if (c == U'⟨' || drawsAmbiguously(c))
+            shown += codeOf(c);
+        else
+            shown += text.sliced(start, i + 1 - start);
+    }
+    return shown;
+}
+
 QString toolTip(QStringView text)
 {
     if (text.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 // Text from outside the program (the runner, the cloud, a tested site, an imported file) where Qt
 // would otherwise guess at markup or let the text's own direction marks reorder ours.
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -27,6 +28,16 @@ QString isolated(QStringView text);
 // noncharacters among them), private-use (Co) or surrogate (Cs) code point, a line or paragraph
 // separator, and every space but U+0020. Decided by the code point's Unicode properties.
 bool drawsAmbiguously(char32_t c);
+
+// `text` with every character shown as the one it is, for a command, path, URL or argument the
+// user is asked to approve: "\n" and tabs kept; every character that drawsAmbiguously(), and "⟨"
+// itself, as its code ("⟨U+202E⟩"); nothing else changed. Two different texts never show alike.
+// `starts`, when given, gets where each of the text's characters begins in what is shown.
+// CommandConfirmation::shownText is this formatter for the widgets.
+QString shownExactly(QStringView text, QList<qsizetype> *starts = nullptr);
+
+// The code shownExactly() shows `c` as: "⟨U+" and at least four hex digits, then "⟩".
+QString codeOf(char32_t c);
 
 // `text` cut to at most `limit` characters, ending in "…" when cut; never splits a surrogate pair.
 QString elided(QStringView text, qsizetype limit);

@@ -20,11 +20,6 @@ namespace {
 
 constexpr int commandMostLines = 12;
 
-void appendCode(QString &shown, char32_t c)
-{
-    shown += u"⟨U+" + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u"⟩";
-}
-
 // A box as tall as the command's lines at its width, up to a dozen; past that it scrolls.
 class CommandView : public QPlainTextEdit
 {
@@ -82,31 +77,6 @@ protected:
 
 namespace {
 
-// The command as the box shows it; `starts` gets where each of its characters begins.
-QString shownPieces(const QString &command, QList<qsizetype> *starts)
-{
-    QString shown;
-    shown.reserve(command.size());
-    for (qsizetype i = 0; i < command.size(); ++i) {
-        if (starts)
-            starts->append(shown.size());
-        const qsizetype start = i;
-        char32_t c = command[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < command.size() && command[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(command[i], command[i + 1]);
-            ++i;
-        }
-        // Only "\n" starts a line, and "⟨" always shows as its code, so no two commands show alike.
-        if (c == u'\n' || c == u'\t')
-            shown += QChar(c);
-        else if (c == U'⟨' || OutsideText::drawsAmbiguously(c))
-            appendCode(shown, c);
-        else
-            shown += QStringView(command).sliced(start, i + 1 - start);
-    }
-    return shown;
-}
-
 // `text` broken into the lines it takes at `width`, wrapping anywhere; stops past `most` lines.
 QStringList wrappedLines(const QString &text, const QFont &font, qreal width, int most)
 {
@@ -138,7 +108,7 @@ QStringList wrappedLines(const QString &text, const QFont &font, qreal width, in
 
 QString CommandConfirmation::shownText(const QString &command)
 {
-    return shownPieces(command, nullptr);
+    return OutsideText::shownExactly(command);
 }
 
 CommandLineLabel::CommandLineLabel(int lines, QWidget *parent)
@@ -157,7 +127,7 @@ void CommandLineLabel::setCommand(const QString &command)
         return;
     m_command = command;
     m_starts.clear();
-    m_shown = shownPieces(command, &m_starts);
+    m_shown = OutsideText::shownExactly(command, &m_starts);
     m_fittedWidth = -1;
     fit();
 }

@@ -26,7 +26,8 @@ public:
     // The command as the box shows it: "\n" and tabs kept; every other break ("\r", U+0085, U+2028,
     // U+2029), control, format, default-ignorable, unassigned, private-use or lone surrogate code
     // point, every space but U+0020, and "⟨" itself as its code ("⟨U+202E⟩"). Two different
-    // commands never show alike.
+    // commands never show alike. The one formatter of what the user approves
+    // (OutsideText::shownExactly): every command, path, URL or argument shown for approval.
     static QString shownText(const QString &command);
 
 private:

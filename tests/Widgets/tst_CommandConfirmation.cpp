@@ -51,6 +51,10 @@ private Q_SLOTS:
             << u"a\u00A0b\u2003c\u3000d e"_s << u"a⟨U+00A0⟩b⟨U+2003⟩c⟨U+3000⟩d e"_s;
         QTest::newRow("a written code is not the character")
             << u"ls ⟨U+202E⟩hs.txt"_s << u"ls ⟨U+27E8⟩U+202E⟩hs.txt"_s;
+        QTest::newRow("tags, a zero-width space and an override that reads evil as live")
+            << (u"ls -la "_s + QString::fromUcs4(U"\U000E0072\U000E006D\U000E0020")
+                   + u" ; echo <b>bold</b> \u200B\u202Eevil\u202C done"_s)
+            << u"ls -la ⟨U+E0072⟩⟨U+E006D⟩⟨U+E0020⟩ ; echo <b>bold</b> ⟨U+200B⟩⟨U+202E⟩evil⟨U+202C⟩ done"_s;
         QTest::newRow("letters beyond the basic plane stay") << u"echo 😀 é"_s << u"echo 😀 é"_s;
     }
 
