@@ -1,5 +1,6 @@
 #include "WFJSONBlock.h"
 
+#include "Widgets/CommandConfirmation.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
@@ -53,7 +54,8 @@ WFJSONBlock::WFJSONBlock(const JSONValue &value, int maxHeight, QWidget *parent)
 void WFJSONBlock::setValue(const JSONValue &value)
 {
     m_json = wfPrettyText(value);
-    m_text->setPlainText(m_json);
+    // Shown as the one formatter shows outside text (an approval's plan among them); copied whole.
+    m_text->setPlainText(CommandConfirmation::shownText(m_json));
     // As tall as the text, up to the limit; past it the block scrolls.
     const int lines = m_text->document()->blockCount();
     const int height = lines * m_text->fontMetrics().lineSpacing() + 2 * 8 + 4;

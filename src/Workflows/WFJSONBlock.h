@@ -1,7 +1,9 @@
 #pragma once
 // A read-only, selectable block of a JSON value's canonical text in a monospaced caption font, on a
 // rounded tinted backdrop, scrolling both ways past `maxHeight`, with a "Copy JSON" button at its
-// top-right corner that puts that text on the clipboard, character for character. Main thread.
+// top-right corner that puts that text on the clipboard, character for character. The text shows as
+// CommandConfirmation::shownText shows it: what could draw nothing or reorder shows as its code.
+// Main thread.
 #include "Shared/JSONValue.h"
 
 #include <QWidget>
