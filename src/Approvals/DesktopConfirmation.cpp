@@ -24,6 +24,14 @@ std::optional<QString> param(const DesktopConfirmation &c, const char *key)
     return c.params[key].string();
 }
 
+// A value the user approves, as the one formatter shows it.
+std::optional<QString> shownParam(const DesktopConfirmation &c, const char *key)
+{
+    if (auto value = param(c, key))
+        return OutsideText::shownExactly(*value);
+    return std::nullopt;
+}
+
 QString clipped(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -37,6 +45,11 @@ QString clipped(const QString &text)
     return text;
 }
 
+QString shownClipped(const QString &text)
+{
+    return OutsideText::shownExactly(clipped(text));
+}
+
 QString quoted(const QString &text)
 {
     return u'“' + OutsideText::isolated(text) + u'”';
@@ -45,9 +58,9 @@ QString quoted(const QString &text)
 std::optional<QString> genericDetail(const DesktopConfirmation &c)
 {
     if (const auto command = param(c, "command"))
-        return QStringLiteral("$ ") + clipped(*command);
+        return QStringLiteral("$ ") + shownClipped(*command);
     if (const auto text = param(c, "text"))
-        return quoted(clipped(*text));
+        return quoted(shownClipped(*text));
     return std::nullopt;
 }
 
@@ -55,7 +68,7 @@ std::optional<QString> macroDetail(const DesktopConfirmation &c)
 {
     std::optional<QString> title;
     for (const char *key : { "name", "macro", "macroId" }) {
-        if (auto value = param(c, key)) {
+        if (auto value = shownParam(c, key)) {
             title = quoted(*value);
             break;
         }
@@ -75,7 +88,7 @@ std::optional<QString> macroDetail(const DesktopConfirmation &c)
 std::optional<QString> promptQueueDetail(const DesktopConfirmation &c)
 {
     QStringList parts;
-    if (const auto app = param(c, "terminalApp"))
+    if (const auto app = shownParam(c, "terminalApp"))
         parts.append(QStringLiteral("in ") + *app);
     if (c.params.isObject()) {
         if (const auto delay = c.params["delaySeconds"].intValue())
@@ -200,40 +213,40 @@ std::optional<QString> DesktopConfirmation::detail() const
 {
     if (isAgent(*this)) {
         if (summary && !summary->isEmpty())
-            return summary;
+            return OutsideText::shownExactly(*summary);
         return std::nullopt;
     }
     if (action == u"click" || action == u"double-click") {
-        const auto x = param(*this, "x"), y = param(*this, "y");
+        const auto x = shownParam(*this, "x"), y = shownParam(*this, "y");
         if (x && y)
             return QStringLiteral("at (") + *x + QStringLiteral(", ") + *y + u')';
         return std::nullopt;
     }
     if (action == u"drag") {
-        const auto fx = param(*this, "fromX"), fy = param(*this, "fromY");
-        const auto tx = param(*this, "toX"), ty = param(*this, "toY");
+        const auto fx = shownParam(*this, "fromX"), fy = shownParam(*this, "fromY");
+        const auto tx = shownParam(*this, "toX"), ty = shownParam(*this, "toY");
         if (fx && fy && tx && ty)
             return QStringLiteral("from (%1, %2) to (%3, %4)").arg(*fx, *fy, *tx, *ty);
         return std::nullopt;
     }
     if (action == u"type") {
         if (const auto text = param(*this, "text"))
-            return quoted(clipped(*text));
+            return quoted(shownClipped(*text));
         return std::nullopt;
     }
     if (action == u"key-press") {
         const QStringList keys = params.isObject() ? params["keys"].stringArray() : QStringList();
         if (!keys.isEmpty())
-            return keys.join(QStringLiteral(" + "));
-        return param(*this, "key");
+            return OutsideText::shownExactly(keys.join(QStringLiteral(" + ")));
+        return shownParam(*this, "key");
     }
     if (action == u"scroll") {
-        return param(*this, "direction").value_or(QStringLiteral("down")) + u' '
-            + param(*this, "amount").value_or(QStringLiteral("3")) + QStringLiteral(" steps");
+        return shownParam(*this, "direction").value_or(QStringLiteral("down")) + u' '
+            + shownParam(*this, "amount").value_or(QStringLiteral("3")) + QStringLiteral(" steps");
     }
     if (action == u"open-app" || action == u"focus-window") {
         for (const char *key : { "name", "app", "bundleId" }) {
-            if (auto value = param(*this, key))
+            if (auto value = shownParam(*this, key))
                 return value;
         }
         return std::nullopt;
@@ -301,14 +314,15 @@ QStringList DesktopConfirmation::macroSteps() const
         step.ruleName.clear();
         step.createdAt = now;
         if (const auto payload = step.payloadText()) {
-            QString line = step.action + u' ' + quoted(visibleWhitespace(payload->text).remove(u'\n'));
+            const QString action = OutsideText::shownExactly(step.action);
+            QString line = action + u' ' + quoted(visibleWhitespace(payload->text).remove(u'\n'));
             if (step.pressesEnter())
                 line += QStringLiteral(" ↵");
             lines.append(line);
         } else if (const auto detail = step.detail()) {
-            lines.append(step.action + u' ' + *detail);
+            lines.append(OutsideText::shownExactly(step.action) + u' ' + *detail);
         } else {
-            lines.append(step.action);
+            lines.append(OutsideText::shownExactly(step.action));
         }
     }
     return lines;
@@ -327,27 +341,28 @@ QString DesktopConfirmation::visibleWhitespace(const QString &text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        const QStringView cluster = QStringView(text).mid(start, end - start);
-        start = end;
-        if (cluster == u"\n")
-            out += QStringLiteral("↵\n");
-        else if (cluster == u"\r\n")
-            out += QStringLiteral("␍↵\n");
-        else if (cluster == u"\r")
-            out += u'␍';
-        else if (cluster == u"\t")
-            out += u'⇥';
-        else if (cluster.size() == 1 && cluster[0].unicode() < 32)
-            out += u'^' + QChar(char16_t(cluster[0].unicode() + 64));
-        else if (cluster.size() == 1 && cluster[0].unicode() == 127)
-            out += QStringLiteral("^?");
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool crlf = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+        QString mark;
+        if (c == u'\n')
+            mark = QStringLiteral("↵\n");
+        else if (crlf)
+            mark = QStringLiteral("␍↵\n");
+        else if (c == u'\r')
+            mark = QStringLiteral("␍");
+        else if (c == u'\t')
+            mark = QStringLiteral("⇥");
+        else if (c == u'↵' || c == u'␍' || c == u'⇥')
+            mark = OutsideText::codeOf(c); // written, a mark would pass for what it marks
         else
-            out += cluster;
+            continue;
+        out += OutsideText::shownExactly(QStringView(text).sliced(from, i - from)) + mark;
+        i += crlf ? 1 : 0;
+        from = i + 1;
     }
+    out += OutsideText::shownExactly(QStringView(text).sliced(from));
     return out;
 }
 

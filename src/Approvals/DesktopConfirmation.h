@@ -1,7 +1,9 @@
 #pragma once
 // One desktop action of the runner's agent that waits for the user's allow or deny, read leniently
 // from the runner's JSON, with every text the approval sheet derives from it. A value; every member
-// is a pure function of the ten fields and never fails.
+// is a pure function of the ten fields and never fails. A value of `params` or `summary` in a text
+// derived here shows as the one formatter shows it (OutsideText::shownExactly), so what is allowed
+// is what reads.
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -44,7 +46,10 @@ struct DesktopConfirmation
     QStringList macroSteps() const;
     bool isRisky() const;
 
-    // Line breaks, tabs and other control characters made visible.
+    // `text` as the approval shows it: a line break as "↵" and the break, a carriage return as "␍",
+    // a tab as "⇥"; every other character as the one formatter shows it
+    // (OutsideText::shownExactly): controls and what draws ambiguously as their code, and the
+    // three marks themselves when written, so no two texts show alike.
     static QString visibleWhitespace(const QString &text);
 
     friend bool operator==(const DesktopConfirmation &, const DesktopConfirmation &) = default;

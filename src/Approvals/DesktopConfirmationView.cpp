@@ -3,6 +3,7 @@
 #include "Approvals/ApprovalViewKit.h"
 #include "Approvals/DesktopConfirmationCenter.h"
 #include "Approvals/DesktopConfirmationPrompt.h"
+#include "Widgets/CommandConfirmation.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -133,7 +134,7 @@ void DesktopConfirmationView::build()
         m_paramsToggle->setCheckable(true);
         m_paramsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_paramsToggle->setAutoRaise(true);
-        m_params = textBox(m_prompt->paramsText(), 140, false, this);
+        m_params = textBox(CommandConfirmation::shownText(m_prompt->paramsText()), 140, false, this);
         rule->addWidget(m_paramsToggle);
         rule->addWidget(m_params);
         connect(

@@ -5,6 +5,7 @@
 #include "Approvals/WFConfirmationPrompt.h"
 #include "Approvals/WorkflowConfirmationCenter.h"
 #include "PelorinKit/Fmt.h"
+#include "Widgets/CommandConfirmation.h"
 #include "Widgets/ErrorBanner.h"
 #include "Workflows/WFJSONBlock.h"
 #include "Workflows/WorkflowJSON.h"
@@ -232,16 +233,18 @@ QWidget *WFConfirmationSheet::buildDetails()
         action = action.left(200) + u'…';
     addRow(tr("Action"), valueLabel(action));
     if (c.description)
-        addRow(tr("Step asks for"), valueBox(*c.description, 4, false, details));
+        addRow(
+            tr("Step asks for"), valueBox(CommandConfirmation::shownText(*c.description), 4, false, details));
     if (const auto confidence = m_prompt->confidence()) {
         addRow(tr("Match confidence"),
             valueLabel(Fmt::percent(*confidence),
                 *confidence < 0.6 ? QStringLiteral("color: %1;").arg(orange) : QString()));
     }
     if (const auto expected = m_prompt->expectedResult())
-        addRow(tr("Expected result"), valueBox(*expected, 4, false, details));
+        addRow(tr("Expected result"), valueBox(CommandConfirmation::shownText(*expected), 4, false, details));
     if (const JSONValue params = m_prompt->actionParams(); !params.isNull())
-        addRow(tr("Parameters"), valueBox(wfInline(params), 3, true, details));
+        addRow(
+            tr("Parameters"), valueBox(CommandConfirmation::shownText(wfInline(params)), 3, true, details));
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
@@ -253,7 +256,9 @@ QWidget *WFConfirmationSheet::buildDetails()
         list->addWidget(label(
             tr("Risks the AI flagged"), risks, QStringLiteral("color: %1; font-weight: 600;").arg(orange)));
         for (const QString &risk : c.risks)
-            list->addWidget(label(glyph(QStringLiteral("exclamationmark.triangle")) + u' ' + risk, risks));
+            list->addWidget(label(glyph(QStringLiteral("exclamationmark.triangle")) + u' '
+                    + CommandConfirmation::shownText(risk),
+                risks));
         column->addWidget(risks);
     }
 

@@ -185,9 +185,12 @@ QString WFPendingConfirmation::actionSummary() const
         if (found && isScalar(candidate["label"]))
             label = candidate["label"].string();
     }
+    // What the user approves reads as the one formatter shows it.
+    const QString shownKind = OutsideText::shownExactly(TextShape::capitalized(kind));
     if (label)
-        return TextShape::capitalized(kind) + QStringLiteral(" “") + OutsideText::isolated(*label) + u'”';
-    return description.value_or(TextShape::capitalized(kind));
+        return shownKind + QStringLiteral(" “") + OutsideText::isolated(OutsideText::shownExactly(*label))
+            + u'”';
+    return description ? OutsideText::shownExactly(*description) : shownKind;
 }
 
 size_t qHash(const WFPendingConfirmation &c, size_t seed) noexcept

@@ -41,6 +41,8 @@ struct WFPendingConfirmation
 
     // runId:stepIndex:hash, the runner's hash when it gave one.
     QString id() const;
+    // "Click “Save”", else the description, else the kind; the plan's texts as the one formatter
+    // shows them (OutsideText::shownExactly).
     QString actionSummary() const;
 
     // First 12 hex digits of SHA-256 over the plan written pretty with sorted keys, texts in NFC;

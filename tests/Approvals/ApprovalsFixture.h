@@ -15,6 +15,8 @@
 
 namespace Pelorin::Test {
 
+using namespace Qt::StringLiterals;
+
 struct Alert
 {
     QString title;
@@ -22,6 +24,16 @@ struct Alert
     std::optional<QString> runId;
     friend bool operator==(const Alert &, const Alert &) = default;
 };
+
+// A command holding tag characters, a zero-width space and an override that reads "evil" as
+// "live", and what an approval shows of it.
+inline QString hostileCommand()
+{
+    return u"ls -la "_s + QString::fromUcs4(U"\U000E0072\U000E006D\U000E0020")
+        + u" ; echo <b>bold</b> \u200B\u202Eevil\u202C done"_s;
+}
+inline const QString hostileShown
+    = u"ls -la ⟨U+E0072⟩⟨U+E006D⟩⟨U+E0020⟩ ; echo <b>bold</b> ⟨U+200B⟩⟨U+202E⟩evil⟨U+202C⟩ done"_s;
 
 inline RunnerEvent event(QByteArrayView text)
 {

@@ -3,9 +3,13 @@
 #include "ApprovalsFixture.h"
 #include "TestRegistry.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Pelorin;
+using Test::hostileCommand;
+using Test::hostileShown;
 using Test::json;
 
 namespace {
@@ -176,12 +180,117 @@ private Q_SLOTS:
         QVERIFY(desktop(R"({"token":"t","action":"type","params":{"steps":[{}]}})").macroSteps().isEmpty());
     }
 
-    void visibleWhitespaceAndMeasure()
+    // What an approval shows of a text: breaks and tabs marked, every other character as the one
+    // formatter shows it, in order.
+    void visibleWhitespaceShowsEveryCharacter_data()
     {
-        QCOMPARE(DesktopConfirmation::visibleWhitespace(u"a\tb\r\nc"_qs), u"a⇥b␍↵\nc"_qs);
-        QCOMPARE(DesktopConfirmation::visibleWhitespace(u"\x1b\x7f\rx é"_qs), u"^[^?␍x é"_qs);
-        QCOMPARE(TextShape::characterCount(u"ab\r\nc"_qs), 4);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("breaks and tabs") << u"a\tb\r\nc\rd\n"_qs << u"a⇥b␍↵\nc␍d↵\n"_qs;
+        QTest::newRow("controls as their codes")
+            << u"\x1b[2K\x7f\x01 x é"_qs << u"⟨U+001B⟩[2K⟨U+007F⟩⟨U+0001⟩ x é"_qs;
+        QTest::newRow("hidden and reordering characters") << hostileCommand() << hostileShown;
+        QTest::newRow("written marks are no breaks") << u"a↵b⇥c␍"_qs << u"a⟨U+21B5⟩b⟨U+21E5⟩c⟨U+240D⟩"_qs;
+        QTest::newRow("a written code is no character") << u"⟨U+202E⟩"_qs << u"⟨U+27E8⟩U+202E⟩"_qs;
+        QTest::newRow("other breaks as their codes")
+            << u"a\u2028b\u0085c\u2029"_qs << u"a⟨U+2028⟩b⟨U+0085⟩c⟨U+2029⟩"_qs;
+        QTest::newRow("letters stay") << u"echo 😀 é e\u0301 日本"_qs << u"echo 😀 é e\u0301 日本"_qs;
     }
+    void visibleWhitespaceShowsEveryCharacter()
+    {
+        QFETCH(QString, text);
+        QTEST(DesktopConfirmation::visibleWhitespace(text), "shown");
+    }
+
+    // No two texts show alike: what is shown reads back as the text, over random mixes of marks,
+    // written marks and codes, breaks, controls and characters that draw nothing.
+    void visibleWhitespaceReadsBackAsTheText()
+    {
+        static const QRegularExpression code(u"^⟨U\\+([0-9A-F]{4,6})⟩"_qs);
+        const auto readBack = [](QStringView shown) {
+            QString text;
+            while (!shown.isEmpty()) {
+                if (shown.startsWith(u"␍↵\n")) {
+                    text += u"\r\n";
+                    shown = shown.sliced(3);
+                } else if (shown.startsWith(u"↵\n")) {
+                    text += u'\n';
+                    shown = shown.sliced(2);
+                } else if (shown.startsWith(u'␍') || shown.startsWith(u'⇥')) {
+                    text += shown.startsWith(u'␍') ? u'\r' : u'\t';
+                    shown = shown.sliced(1);
+                } else if (const auto match = code.match(shown.toString()); match.hasMatch()) {
+                    const char32_t c = match.captured(1).toUInt(nullptr, 16);
+                    text += QString::fromUcs4(&c, 1);
+                    shown = shown.sliced(match.capturedLength());
+                } else if (shown.front() == u'⟨' || shown.front() == u'↵' || shown.front() == u'\n') {
+                    return u"(a mark or code out of place)"_qs;
+                } else {
+                    text += shown.front();
+                    shown = shown.sliced(1);
+                }
+            }
+            return text;
+        };
+        const QStringList pieces = { u"a"_qs, u"U"_qs, u"+"_qs, u"⟨"_qs, u"⟩"_qs, u"⟨U+000A⟩"_qs, u"\n"_qs,
+            u"\r"_qs, u"\r\n"_qs, u"\t"_qs, u"↵"_qs, u"␍"_qs, u"⇥"_qs, u"\x1b"_qs, u"\u202E"_qs, u"\u2028"_qs,
+            u"\u200B"_qs, QString::fromUcs4(U"\U000E0072"), u"😀"_qs, u" "_qs, u"\u00A0"_qs };
+        QRandomGenerator random(84);
+        for (int round = 0; round < 5000; ++round) {
+            QString text;
+            for (int i = random.bounded(8); i > 0; --i)
+                text += pieces[random.bounded(int(pieces.size()))];
+            QCOMPARE(readBack(DesktopConfirmation::visibleWhitespace(text)), text);
+        }
+    }
+
+    // Every value of the request a line of the approval holds shows as the formatter shows it.
+    void desktopLinesShowTheValuesExactly_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("detail");
+        const QString shown = hostileShown;
+        QTest::newRow("a terminal command") << u"terminal"_qs << u"command"_qs << (u"$ "_qs + shown);
+        QTest::newRow("typed text") << u"type"_qs << u"text"_qs << (u"“\u2068"_qs + shown + u"\u2069”"_qs);
+        QTest::newRow("an app to open") << u"open-app"_qs << u"name"_qs << shown;
+        QTest::newRow("a key") << u"key-press"_qs << u"key"_qs << shown;
+        QTest::newRow("a macro's name")
+            << u"run-macro"_qs << u"name"_qs << (u"“\u2068"_qs + shown + u"\u2069”"_qs);
+        QTest::newRow("a terminal app") << u"queue-prompt"_qs << u"terminalApp"_qs << (u"in "_qs + shown);
+        QTest::newRow("an agent's summary") << u"agent"_qs << u"summary"_qs << shown;
+    }
+    void desktopLinesShowTheValuesExactly()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, key);
+        const JSONValue value(hostileCommand());
+        const bool agent = action == u"agent";
+        QList<JSONValue::Member> members { { u"token"_qs, JSONValue(u"t"_qs) },
+            { u"action"_qs, JSONValue(agent ? u"tool"_qs : action) },
+            { u"params"_qs, JSONValue::object({ { key, value } }) } };
+        if (agent)
+            members.append({ { u"source"_qs, JSONValue(u"agent"_qs) }, { u"summary"_qs, value } });
+        const auto c = DesktopConfirmation::fromJSON(JSONValue::object(std::move(members)), received);
+        QVERIFY(c);
+        QFETCH(QString, detail);
+        QCOMPARE(c->detail(), Text(detail));
+    }
+
+    void macroStepsShowTheirValuesExactly()
+    {
+        const JSONValue step = JSONValue::object({ { u"action"_qs, JSONValue(u"ty\u202Eep"_qs) },
+            { u"text"_qs, JSONValue(hostileCommand() + u"\n"_qs) } });
+        const auto c = DesktopConfirmation::fromJSON(
+            JSONValue::object(
+                { { u"token"_qs, JSONValue(u"t"_qs) }, { u"action"_qs, JSONValue(u"run-macro"_qs) },
+                    { u"params"_qs, JSONValue::object({ { u"steps"_qs, JSONValue::array({ step }) } }) } }),
+            received);
+        QVERIFY(c);
+        QCOMPARE(c->macroSteps(), QStringList { u"ty⟨U+202E⟩ep “\u2068"_qs + hostileShown + u"↵\u2069”"_qs });
+    }
+
+    void measure() { QCOMPARE(TextShape::characterCount(u"ab\r\nc"_qs), 4); }
 
     void planHash()
     {
@@ -251,6 +360,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, plan);
         QFETCH(QByteArray, target);
         QCOMPARE(WFPendingConfirmation::targetIn(json(plan)), json(target));
+    }
+
+    void actionSummaryShowsThePlanExactly()
+    {
+        WFPendingConfirmation item;
+        item.setPlan(JSONValue::object(
+            { { u"next_action"_qs, JSONValue::object({ { u"type"_qs, JSONValue(u"sh\u202Eell"_qs) } }) } }));
+        item.target = JSONValue::object({ { u"label"_qs, JSONValue(u"Sa\u200Bve"_qs) } });
+        QCOMPARE(item.actionSummary(), u"Sh⟨U+202E⟩ell “\u2068Sa⟨U+200B⟩ve\u2069”"_qs);
+        item.target = JSONValue();
+        item.description = hostileCommand();
+        QCOMPARE(item.actionSummary(), hostileShown);
     }
 
     void recordFromEventIdAndSummary()

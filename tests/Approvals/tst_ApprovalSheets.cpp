@@ -6,6 +6,7 @@
 #include "Approvals/WFConfirmationSheet.h"
 #include "Approvals/WorkflowConfirmationCenter.h"
 #include "ApprovalsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/SheetPresenter.h"
 
@@ -18,6 +19,8 @@
 
 using namespace Pelorin;
 using Test::FakeResponse;
+using Test::hostileCommand;
+using Test::hostileShown;
 
 namespace {
 QByteArray desktopList();
@@ -41,7 +44,94 @@ class tst_ApprovalSheets : public QObject
         }
     }
 
+    // The texts of `root` holding a character that could draw nothing or reorder what is read;
+    // only the isolates around a name, ours, may be there.
+    static QStringList hiddenCharactersIn(QWidget &root)
+    {
+        QStringList texts;
+        for (const QLabel *label : root.findChildren<QLabel *>())
+            texts.append(label->text());
+        for (const QPlainTextEdit *box : root.findChildren<QPlainTextEdit *>())
+            texts.append(box->toPlainText());
+        QStringList found;
+        for (const QString &text : std::as_const(texts)) {
+            for (const char32_t c : text.toUcs4()) {
+                if (c != u'\n' && c != u'\t' && c != 0x2068 && c != 0x2069
+                    && OutsideText::drawsAmbiguously(c)) {
+                    found.append(QString::fromLatin1(text.toUtf8().toPercentEncoding()));
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
 private Q_SLOTS:
+    // The command of a desktop action, in its line, its box and its parameters, holds every
+    // character visibly and in order: where tag characters showed as nothing and an override
+    // read "evil" as "live".
+    void desktopSheetShowsTheCommandExactly()
+    {
+        Test::ApprovalsFixture f;
+        DesktopConfirmationCenter center;
+        const auto c = DesktopConfirmation::fromJSON(
+            JSONValue::object({ { u"token"_qs, JSONValue(u"t"_qs) },
+                { u"action"_qs, JSONValue(u"terminal"_qs) },
+                { u"params"_qs, JSONValue::object({ { u"command"_qs, JSONValue(hostileCommand()) } }) } }),
+            f.time.now());
+        QVERIFY(c);
+        DesktopConfirmationView view(center, *c, f.time, nullptr);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY2(hiddenCharactersIn(view).isEmpty(), qPrintable(hiddenCharactersIn(view).join(u'|')));
+        QStringList boxes;
+        for (const QPlainTextEdit *box : view.findChildren<QPlainTextEdit *>())
+            boxes.append(box->toPlainText());
+        QVERIFY2(boxes.contains(hostileShown), qPrintable(boxes.join(u'|')));
+        QVERIFY2(boxes.filter(u"\"command\": \""_qs + hostileShown.sliced(0, 20)).size() == 1,
+            qPrintable(boxes.join(u'|')));
+        QStringList labels;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            labels.append(label->text());
+        QVERIFY2(labels.contains(u"$ "_qs + hostileShown), qPrintable(labels.join(u'|')));
+    }
+
+    // The AI step's action, what it asks, its parameters, its expected result and its risks read
+    // as the plan holds them: where "Deletes \u202Efiles" read "Deletes selif".
+    void workflowSheetShowsThePlanExactly()
+    {
+        Test::ApprovalsFixture f;
+        f.ready = false;
+        WorkflowConfirmationCenter center;
+        center.start(f);
+        WFPendingConfirmation item = workflowItem(false);
+        item.target = JSONValue();
+        item.description = hostileCommand();
+        item.risks = { u"Deletes \u202Efiles"_qs };
+        item.setPlan(JSONValue::object(
+            { { u"next_action"_qs,
+                  JSONValue::object({ { u"type"_qs, JSONValue(u"shell"_qs) },
+                      { u"params"_qs,
+                          JSONValue::object({ { u"command"_qs, JSONValue(hostileCommand()) } }) } }) },
+                { u"expected_after"_qs, JSONValue(u"\u202Edone"_qs) } }));
+        center.add(item);
+        WFConfirmationSheet sheet(center, f, item, 1, nullptr);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QVERIFY2(hiddenCharactersIn(sheet).isEmpty(), qPrintable(hiddenCharactersIn(sheet).join(u'|')));
+        QStringList texts;
+        for (const QLabel *label : sheet.findChildren<QLabel *>())
+            texts.append(label->text());
+        for (const QPlainTextEdit *box : sheet.findChildren<QPlainTextEdit *>())
+            texts.append(box->toPlainText());
+        QVERIFY2(texts.filter(u"Deletes ⟨U+202E⟩files"_qs).size() == 1, qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.count(hostileShown) == 2, qPrintable(texts.join(u'|'))); // the action and the ask
+        QVERIFY(texts.contains(u"⟨U+202E⟩done"_qs));
+        // The parameters, and the full plan, as JSON text.
+        QVERIFY(texts.filter(u"\"command\":\"ls -la ⟨U+E0072⟩⟨U+E006D⟩⟨U+E0020⟩"_qs).size() == 1);
+        QVERIFY(texts.filter(u"⟨U+200B⟩⟨U+202E⟩evil⟨U+202C⟩ done"_qs).size() == 4);
+    }
+
     void desktopSheetAnswersOnlyByDeliberateClicks()
     {
         Test::ApprovalsFixture f;
