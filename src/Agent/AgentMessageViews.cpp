@@ -4,6 +4,7 @@
 #include "Shared/LocalTools.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/ChatPieces.h"
+#include "Widgets/CommandConfirmation.h"
 #include "Widgets/Icons.h"
 #include "Widgets/InlineText.h"
 #include "Widgets/Theme.h"
@@ -328,11 +329,14 @@ QString AgentViews::approvalQuestion(const AgentToolPart &tool)
         const std::optional<AgentJSON> status = (*tool.input)[u"status"];
         const QString statusText = status && status->string() ? *status->string() : u"updated"_s;
         const QString digits = QString::number(*number);
-        return u"Mark error [#%1](/errors/%1) as **%2**?"_s.arg(digits, AgentMarkdown::escaped(statusText));
+        return u"Mark error [#%1](/errors/%1) as **%2**?"_s.arg(
+            digits, AgentMarkdown::escaped(CommandConfirmation::shownText(statusText)));
     }
-    QString question = u"Allow **"_s + AgentMarkdown::escaped(tool.label()) + u"**"_s;
+    // The tool's name and argument as the one formatter shows what is approved.
+    QString question
+        = u"Allow **"_s + AgentMarkdown::escaped(CommandConfirmation::shownText(tool.label())) + u"**"_s;
     if (const std::optional<QString> detail = tool.detail())
-        question += u" \u00B7 "_s + AgentMarkdown::escaped(*detail);
+        question += u" \u00B7 "_s + AgentMarkdown::escaped(CommandConfirmation::shownText(*detail));
     return question + u"?"_s;
 }
 
@@ -635,8 +639,9 @@ QWidget *AgentMessageRow::approvalCard(const AgentToolPart &tool)
     // What the call would do, so the user sees what they allow.
     if (tool.input) {
         const std::optional<QByteArray> json = tool.input->toJSONValue().serialize();
-        auto *input
-            = new QPlainTextEdit(LocalTools::prettyJSON(json ? QString::fromUtf8(*json) : QString()), card);
+        auto *input = new QPlainTextEdit(CommandConfirmation::shownText(LocalTools::prettyJSON(
+                                             json ? QString::fromUtf8(*json) : QString())),
+            card);
         input->setReadOnly(true);
         input->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         const int lines = std::min<int>(8, int(input->toPlainText().count(u'\n')) + 1);

@@ -5,6 +5,7 @@
 #include "Widgets/AgentComposer.h"
 
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -103,6 +104,12 @@ private Q_SLOTS:
         QTest::newRow("error status")
             << viewTool("updateErrorStatus", S::ApprovalRequested, R"({"id":42})")
             << u"Update error status \u00B7 #42"_s << u"Mark error [#42](/errors/42) as **updated**?"_s;
+        // What is approved reads as it is: an override shows as its code, not reversing the rest.
+        QTest::newRow("hidden characters in the argument")
+            << viewTool(
+                   "queryMetric", S::ApprovalRequested, R"({"metric":"sign\u202Eups\u200B","range":"7d"})")
+            << u"Queried metric \u00B7 sign\u202Eups\u200B \u00B7 7d"_s
+            << u"Allow **Queried metric** \u00B7 sign⟨U+202E⟩ups⟨U+200B⟩ \u00B7 7d?"_s;
         QTest::newRow("fractional id")
             << viewTool("updateErrorStatus", S::ApprovalRequested, R"({"id":42.5})")
             << u"Update error status \u00B7 #42.5"_s << u"Allow **Update error status** \u00B7 \\#42.5?"_s;
@@ -228,8 +235,8 @@ private Q_SLOTS:
 
     void approvalCardAnswers()
     {
-        AgentToolPart tool
-            = viewTool("shareReport", AgentToolPart::State::ApprovalRequested, R"({"id":"r"})");
+        AgentToolPart tool = viewTool(
+            "shareReport", AgentToolPart::State::ApprovalRequested, R"({"id":"r\u202Ex\udb40\udc41"})");
         tool.approval = AgentToolPart::Approval { u"ap"_s, std::nullopt, std::nullopt, false, {} };
         AgentMessage message(u"m"_s, AgentMessage::Role::Assistant, { AgentPart::tool(tool) });
         QStringList answers;
@@ -237,6 +244,11 @@ private Q_SLOTS:
         actions.respond
             = [&](const QString &id, bool approved) { answers.append(id + (approved ? u"+"_s : u"-"_s)); };
         AgentMessageRow row(message, true, actions);
+        // The call's input shows every character it holds.
+        const auto inputs = row.findChildren<QPlainTextEdit *>();
+        QCOMPARE(inputs.size(), 1);
+        QVERIFY2(inputs[0]->toPlainText().contains(u"\"r⟨U+202E⟩x⟨U+E0041⟩\""_s),
+            qPrintable(inputs[0]->toPlainText()));
         const auto buttons = row.findChildren<QPushButton *>();
         QCOMPARE(buttons.size(), 2);
         buttons[0]->click();
