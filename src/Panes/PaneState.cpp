@@ -123,14 +123,18 @@ QCoro::Task<> PaneState::load(Operation operation, CancellationToken cancel)
     if (!self)
         co_return;
     if (result) {
-        for (const PaneUnread &entry : result->unread) {
+        // A load cut off by the caller says nothing of the parts it left unread.
+        const QList<PaneUnread> unreadParts = cancel.isCancelled() ? QList<PaneUnread>() : result->unread;
+        for (const PaneUnread &entry : unreadParts) {
             report(entry.error);
             if (!self)
                 co_return;
         }
         m_loadedFor = owner;
         setPhase(LoadState::loaded());
-        if (const std::optional<QString> unread = unreadText(result->unread))
+        if (cancel.isCancelled())
+            co_return;
+        if (const std::optional<QString> unread = unreadText(unreadParts))
             setLoadError(unread);
         else if (m_errorFromLoad)
             setLoadError(std::nullopt);

@@ -125,14 +125,14 @@ const QByteArray &everyReply()
     static const QByteArray body = [] {
         const QByteArray r = row();
         QByteArray out = "{";
-        for (const char *list :
-            { "runs", "projects", "sessions", "results", "findings", "commands", "executions",
-                "conversations", "messages", "recordings", "notifications", "suites", "scenarios", "tests",
-                "flows", "regions", "entries", "logs", "definitions", "workflows", "secrets", "backups",
-                "plugins", "providers", "models", "templates", "prompts", "rules", "environments", "filters",
-                "items", "events", "timeline", "anomalies", "webapps", "apps", "configurations", "configs",
-                "clients", "servers", "keys", "integrations", "schedules", "users", "steps", "pages",
-                "points", "cells", "cards", "buckets", "correlations", "breakdown", "sparkline", "usage" })
+        for (const char *list : { "runs", "projects", "sessions", "results", "findings", "commands",
+                 "executions", "conversations", "messages", "recordings", "notifications", "suites",
+                 "scenarios", "tests", "flows", "regions", "entries", "logs", "definitions", "workflows",
+                 "secrets", "backups", "plugins", "providers", "models", "templates", "prompts", "rules",
+                 "environments", "filters", "items", "events", "timeline", "anomalies", "webapps", "apps",
+                 "configurations", "configs", "clients", "servers", "keys", "integrations", "schedules",
+                 "users", "steps", "pages", "points", "cells", "cards", "buckets", "correlations",
+                 "breakdown", "sparkline", "usage", "tokens" })
             out += '"' + QByteArray(list) + "\":[" + r + "],";
         for (const char *record :
             { "run", "project", "session", "recording", "webapp", "suite", "config", "settings" })
@@ -150,7 +150,8 @@ const QByteArray &everyReply()
 bool listAtTheTop(const QString &path)
 {
     static const QStringList prefixes { u"/api/beta-testing/analytics/trend/"_s,
-        u"/api/beta-testing/analytics/coverage/"_s };
+        u"/api/beta-testing/analytics/coverage/"_s, u"/api/ai-models/custom"_s, u"/api/ai-models/templates"_s,
+        u"/api/prompt-library/templates"_s };
     return std::any_of(
         prefixes.begin(), prefixes.end(), [&](const QString &p) { return path.startsWith(p); });
 }

@@ -66,9 +66,10 @@ private Q_SLOTS:
         QTRY_COMPARE(tab.model().state().error(), std::optional(u"Stats offline"_s));
         QCOMPARE(tab.model().providers().size(), 2); // the earlier rows stay
 
+        // A reply without its list is unreadable: the rows stay, never an empty list.
         for (const char *shape : { "[]", R"({"other":1})", R"({"providers":{}})" }) {
-            tab.model().apply(*JSONValue::parse(shape));
-            QVERIFY2(tab.model().providers().isEmpty(), shape);
+            QVERIFY2(!tab.model().apply(*JSONValue::parse(shape)), shape);
+            QCOMPARE(tab.model().providers().size(), 2);
         }
     }
 

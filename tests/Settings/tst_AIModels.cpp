@@ -76,8 +76,9 @@ private Q_SLOTS:
         model.apply(*JSONValue::parse(aiModelsList));
         QVERIFY(model.models().at(1).id != generated); // a fresh id on every load
 
-        model.apply(*JSONValue::parse(R"({"models":[{"id":"a"}]})"));
-        QVERIFY(model.models().isEmpty());
+        // The list is the reply itself: a list under a member is unreadable and changes nothing.
+        QVERIFY(!model.apply(*JSONValue::parse(R"({"models":[{"id":"a"}]})")));
+        QCOMPARE(model.models().size(), 3);
     }
 
     void sheetBodyAndEnabling()

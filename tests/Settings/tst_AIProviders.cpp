@@ -388,7 +388,9 @@ private Q_SLOTS:
         QCOMPARE(model.state().phase(), LoadState::loaded());
     }
 
-    void missingConfigLoadsDefaultsAndStatusFailureIsQuiet()
+    // No configuration yet is the defaults; a status that fails or doesn't read is named, and the
+    // pane says "—" for it.
+    void missingConfigLoadsDefaultsAndStatusFailureIsNamed()
     {
         AIFixture a;
         a.f.runner.route("GET", u"/api/config/ai"_s, FakeResponse::json(R"({"error":"Not found"})", 404));
@@ -396,16 +398,29 @@ private Q_SLOTS:
         AIProvidersModel model(*a.f.model);
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().phase(), LoadState::loaded());
-        QVERIFY(!model.state().error());
+        QCOMPARE(model.state().error(), u"Couldn't load: provider status.\nboom"_s);
         QCOMPARE(model.tier(Tier::Primary).model, u"gpt-4o"_s);
         QCOMPARE(model.tier(Tier::Fallback).model, u"claude-opus-4-7"_s);
         QVERIFY(!model.available());
         QVERIFY(!model.validation());
 
+        const QString unreadable = RunnerError::unreadable().errorDescription();
+        a.f.runner.route("GET", u"/api/config/ai/status"_s, FakeResponse::json(R"("walk")"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), u"Couldn't load: provider status.\n"_s + unreadable);
+        a.f.runner.route("GET", u"/api/config/ai/status"_s, FakeResponse::json(R"({"available":true})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
+        QCOMPARE(model.available(), true);
+
         a.f.runner.route("GET", u"/api/config/ai"_s, FakeResponse::json(R"({"error":"Locked"})", 503));
         AIProvidersModel failing(*a.f.model);
         QCoro::waitFor(failing.load());
         QCOMPARE(failing.state().phase(), LoadState::failed(u"Locked"_s));
+        a.f.runner.route("GET", u"/api/config/ai"_s, FakeResponse::json("[]"));
+        AIProvidersModel unread(*a.f.model);
+        QCoro::waitFor(unread.load());
+        QCOMPARE(unread.state().phase(), LoadState::failed(unreadable));
     }
 
     void testPreconditionsSendNothing_data()

@@ -108,10 +108,11 @@ private Q_SLOTS:
         QCOMPARE(*pii.body().serialize(),
             QByteArray(R"({"piiCategories":{"ssn":{"enabled":true,"action":"warn"}}})"));
 
-        pii.apply(*JSONValue::parse("[1]"));
-        QCOMPARE(pii.threshold(), 0.7);
-        QVERIFY(pii.pii().isEmpty());
-        QVERIFY(!pii.validationEnabled());
+        // A reply that isn't the configuration object is unreadable and changes nothing.
+        pii.setChoice(u"ssn"_s, { true, u"warn"_s });
+        QVERIFY(!pii.apply(*JSONValue::parse("[1]")));
+        QCOMPARE(pii.threshold(), 1.0);
+        QCOMPARE(pii.pii().size(), 1);
     }
 
     void thresholdRoundsHalvesAwayFromZero()

@@ -97,8 +97,8 @@ private Q_SLOTS:
             QByteArray(R"({"name":"7","pattern":"","type":"Regex","action":"warn","enabled":true})"));
         for (const QByteArray &reply :
             { QByteArray("[]"), QByteArray(R"({"filters":{}})"), QByteArray("{}") }) {
-            model.apply(*JSONValue::parse(reply));
-            QVERIFY(model.filters().isEmpty());
+            QVERIFY2(!model.apply(*JSONValue::parse(reply)), reply.constData());
+            QCOMPARE(model.filters().size(), 6); // unreadable: never an empty list
         }
         AIContentFilter named;
         named.name = u"N"_s;

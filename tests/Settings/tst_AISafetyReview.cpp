@@ -140,18 +140,26 @@ private Q_SLOTS:
         QTRY_VERIFY(aiReviewShown(tab, u"item"_s).constFirst()->isVisible());
         Test::saveShotBothSchemes(tab, u"ai-safety-review"_s);
 
-        // "all" sends no query at all; an empty list says so.
+        // "all" sends no query at all; a list that doesn't read shows none of the last filter's
+        // rows and no empty text; an empty list says so.
         a.f.runner.route("GET", u"/api/ai-safety/review-queue"_s, FakeResponse::json(R"({"items":{}})"));
-        a.f.runner.route("GET", u"/api/ai-safety/review-queue/stats"_s, FakeResponse::json("[]"));
         tab.model().setStatus(u"all"_s);
+        QTRY_COMPARE(tab.model().state().error(), RunnerError::unreadable().errorDescription());
+        QVERIFY(!a.sent("GET", "/api/ai-safety/review-queue").last().hasQuery);
+        QTRY_VERIFY(aiReviewShown(tab, u"item"_s).isEmpty());
+        QVERIFY(aiReviewShown(tab, u"emptyText"_s).isEmpty());
+        a.f.runner.route("GET", u"/api/ai-safety/review-queue"_s, FakeResponse::json(R"({"items":[]})"));
+        a.f.runner.route("GET", u"/api/ai-safety/review-queue/stats"_s, FakeResponse::json("{}"));
+        QCoro::waitFor(tab.model().load());
         QTRY_COMPARE(aiReviewText(tab, u"emptyText"_s), u"No items."_s);
         QTRY_VERIFY(!tab.clearButton()->isEnabled());
-        QVERIFY(!a.sent("GET", "/api/ai-safety/review-queue").last().hasQuery);
+        QCOMPARE(tab.model().state().error(), std::nullopt);
         tab.model().setStatus(u"corrected"_s);
         QTRY_COMPARE(tab.model().emptyText(), u"No corrected items."_s);
     }
 
-    // The list shows as soon as it arrives; a failing count keeps the old counts with a banner.
+    // The list shows as soon as it arrives; a failing count keeps the old counts and is named in
+    // the banner.
     void itemsApplyBeforeAFailingCount()
     {
         AIReviewFixture a;
@@ -165,10 +173,25 @@ private Q_SLOTS:
         QTRY_COMPARE(model.items().size(), 1);
         QTRY_COMPARE(a.f.runner.heldCount(), 1);
         a.f.runner.release(0, FakeResponse::json(R"({"error":"stats down"})", 500));
-        QTRY_COMPARE(model.state().error(), std::optional(u"stats down"_s));
+        QTRY_COMPARE(model.state().error(), std::optional(u"Couldn't load: review counts.\nstats down"_s));
         QCOMPARE(model.items().at(0).id, u"n"_s);
         QCOMPARE(model.count(u"pending"_s), 3);
         QCOMPARE(model.count(u"corrected"_s), 1);
+    }
+
+    // Counts never read show no count in the picker (never "(0)") and are named.
+    void unreadCountsShowNoCount()
+    {
+        AIReviewFixture a;
+        a.f.runner.route("GET", u"/api/ai-safety/review-queue/stats"_s, FakeResponse::json(R"("walk")"));
+        AIReviewQueueModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        QCOMPARE(model.items().size(), 4);
+        QVERIFY(!model.statsKnown());
+        QCOMPARE(model.choiceTitle(u"pending"_s), u"Pending"_s);
+        QCOMPARE(model.state().error(),
+            u"Couldn't load: review counts.\n"_s + RunnerError::unreadable().errorDescription());
     }
 
     void actionsPostByIdAndReload()

@@ -77,8 +77,9 @@ private Q_SLOTS:
             model.setSearch(search);
             QVERIFY2(model.visible().size() == count, qPrintable(search));
         }
-        model.apply(*JSONValue::parse(R"({"templates":[{"id":"x"}]})"));
-        QVERIFY(model.templates().isEmpty());
+        // The list is the reply itself: anything else is unreadable and changes nothing.
+        QVERIFY(!model.apply(*JSONValue::parse(R"({"templates":[{"id":"x"}]})")));
+        QCOMPARE(model.templates().size(), 2);
     }
 
     // One table over both collections: every request stays under the tab's base path.

@@ -142,6 +142,46 @@ private Q_SLOTS:
         QCOMPARE(model.budgets().value(u"gemini"_s, -1), 0.0); // kept as typed
     }
 
+    // Budgets that fail or don't read are named over the usage, which shows; the budget form is
+    // off meanwhile, so no save writes "no limit" over budgets never read. A usage without its
+    // calls list fails the load rather than reading "No AI calls".
+    void unreadBudgetsKeepTheUsageAndSaveNothing_data()
+    {
+        QTest::addColumn<FakeResponse>("budget");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("500") << FakeResponse::json(R"({"error":"Budget store down"})", 500)
+                             << u"Budget store down"_s;
+        QTest::newRow("a list") << FakeResponse::json("[]") << RunnerError::unreadable().errorDescription();
+    }
+    void unreadBudgetsKeepTheUsageAndSaveNothing()
+    {
+        QFETCH(FakeResponse, budget);
+        QFETCH(QString, reason);
+        AIUsageFixture a;
+        a.f.runner.route("GET", u"/api/ai-models/usage/budget"_s, budget);
+        AIUsageTab tab(*a.f.model);
+        tab.resize(760, 1100);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(tab.model().state().error(), u"Couldn't load: monthly budgets.\n"_s + reason);
+        QCOMPARE(tab.findChildren<QWidget *>(u"call"_s).size(), 25);
+        QVERIFY(!tab.budgetField(u"openai"_s)->isEnabled());
+        QVERIFY(!tab.model().canSaveBudgets());
+        tab.model().saveBudget();
+        QVERIFY(!tab.model().state().isBusy(u"budget"_s));
+
+        a.f.runner.route("GET", u"/api/ai-models/usage/budget"_s, FakeResponse::json(aiBudgetReply));
+        QCoro::waitFor(tab.model().load());
+        QCOMPARE(tab.model().state().error(), std::nullopt);
+        QVERIFY(tab.budgetField(u"openai"_s)->isEnabled());
+        QCOMPARE(tab.budgetField(u"openai"_s)->text(), u"$25.00"_s);
+
+        a.f.runner.route("GET", u"/api/ai-models/usage"_s, FakeResponse::json(R"({"totalCost":3})"));
+        AIUsageModel unread(*a.f.model);
+        QCoro::waitFor(unread.load());
+        QCOMPARE(unread.state().phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+    }
+
     // Two quick picks: the older answer, released last, does not replace the newer one.
     void newestUsageWins()
     {
@@ -155,9 +195,9 @@ private Q_SLOTS:
         QTRY_COMPARE(a.f.runner.heldCount(), 2);
         QCOMPARE(a.f.runner.heldRequest(1).query,
             (QList<std::pair<QString, QString>> { { u"days"_s, u"7"_s }, { u"provider"_s, u"claude"_s } }));
-        a.f.runner.release(1, FakeResponse::json(R"({"totalCost":2})"));
+        a.f.runner.release(1, FakeResponse::json(R"({"totalCost":2,"rows":[]})"));
         QTRY_COMPARE(model.costText(), u"$2.00"_s);
-        a.f.runner.release(0, FakeResponse::json(R"({"totalCost":9})"));
+        a.f.runner.release(0, FakeResponse::json(R"({"totalCost":9,"rows":[]})"));
         QTRY_VERIFY(model.state().busy().isEmpty());
         QCOMPARE(model.costText(), u"$2.00"_s);
     }

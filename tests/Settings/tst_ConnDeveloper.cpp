@@ -122,15 +122,16 @@ private Q_SLOTS:
         QCOMPARE(ConnTokensModel::isExpired(t, now), expired);
     }
 
-    void wrongShapedListIsEmpty()
+    // A reply without its list is unreadable and changes nothing: never an empty list.
+    void wrongShapedListIsUnreadable()
     {
         Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
         ConnTokensModel model(*f.model);
-        model.apply(*JSONValue::parse(R"({"tokens":[{"id":"a"}]})"));
+        QVERIFY(model.apply(*JSONValue::parse(R"({"tokens":[{"id":"a"}]})")));
         QCOMPARE(model.tokens().size(), 1);
         for (const char *reply : { "[]", R"({"tokens":{}})", "null", R"({"items":[]})" }) {
-            model.apply(*JSONValue::parse(reply));
-            QVERIFY(model.tokens().isEmpty());
+            QVERIFY2(!model.apply(*JSONValue::parse(reply)), reply);
+            QCOMPARE(model.tokens().size(), 1);
         }
     }
 

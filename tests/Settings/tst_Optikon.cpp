@@ -187,7 +187,6 @@ private Q_SLOTS:
             { R"({"healthy":1,"serve":{"running":"true"}})", true, u"Healthy"_s, QString() },
             { R"({"healthy":false,"error":"CLI missing","serve":{"running":0,"model":"x"}})", false,
                 u"CLI missing"_s, u"Nothing"_s },
-            { "null", false, u"Not reachable"_s, u"Nothing"_s },
         };
         for (const auto &row : rows) {
             o.f.runner.route("GET", u"/api/optikon/status"_s, FakeResponse::json(row.reply));
@@ -198,6 +197,12 @@ private Q_SLOTS:
             QCOMPARE(model.servingText(), row.serving);
             QCOMPARE(model.version(), std::nullopt);
         }
+        // A status that doesn't read keeps the last one under the banner.
+        o.f.runner.route("GET", u"/api/optikon/status"_s, FakeResponse::json("null"));
+        model.refreshStatus();
+        QTRY_VERIFY(!model.state().isBusy(u"status"_s));
+        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.serverText(), u"CLI missing"_s);
 
         // A failed list load keeps the rows and says why.
         o.f.runner.route(
@@ -207,6 +212,10 @@ private Q_SLOTS:
         QCOMPARE(model.modelsError(), std::optional(u"optikon crashed"_s));
         QCOMPARE(model.emptyText(), std::nullopt);
         o.f.runner.route("GET", u"/api/optikon/models"_s, FakeResponse::json(R"({"models":{}})"));
+        QCoro::waitFor(model.loadModels());
+        QCOMPARE(model.models().size(), 3); // unreadable: never "No models listed"
+        QCOMPARE(model.modelsError(), RunnerError::unreadable().errorDescription());
+        o.f.runner.route("GET", u"/api/optikon/models"_s, FakeResponse::json(R"({"models":[]})"));
         QCoro::waitFor(model.loadModels());
         QVERIFY(model.models().isEmpty() && !model.modelsError());
         QCOMPARE(model.emptyText(), std::optional(u"No models listed. Is the optikon CLI installed?"_s));

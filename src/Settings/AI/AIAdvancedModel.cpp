@@ -95,7 +95,10 @@ QCoro::Task<PaneResult> AIAdvancedModel::fetch(RunnerClient client, Cancellation
         = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/advanced"));
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    m_options = AIAdvancedOptions::fromJSON(*reply);
+    const auto options = RunnerClient::objectIn(*reply, nullptr);
+    if (!options)
+        co_return aiFailure(options.error());
+    m_options = AIAdvancedOptions::fromJSON(*options);
     Q_EMIT changed();
     co_return PaneResult();
 }

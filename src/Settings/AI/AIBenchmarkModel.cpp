@@ -106,20 +106,20 @@ QCoro::Task<PaneResult> AIBenchmarkModel::bench(RunnerClient client, Cancellatio
         std::move(client), cancel, "POST", UrlPath("/ai-models/benchmark"), std::move(body), timeout);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    apply(*reply);
-    co_return PaneResult();
+    co_return apply(*reply);
 }
 
-void AIBenchmarkModel::apply(const JSONValue &reply)
+PaneResult AIBenchmarkModel::apply(const JSONValue &reply)
 {
+    const auto list = RunnerClient::listIn(reply, "results");
+    if (!list)
+        return aiFailure(list.error());
     QList<AIBenchmarkResult> results;
-    const JSONValue list = reply["results"];
-    if (list.isArray()) {
-        for (const JSONValue &element : list.elements())
-            results.append(AIBenchmarkResult::fromJSON(element));
-    }
+    for (const JSONValue &element : list->elements())
+        results.append(AIBenchmarkResult::fromJSON(element));
     m_results = std::move(results);
     Q_EMIT changed();
+    return PaneResult();
 }
 
 } // namespace Pelorin

@@ -45,7 +45,8 @@ public:
     // Nothing to fetch: the frame only needs a loaded state.
     QCoro::Task<> load(CancellationToken cancel = {});
     void run();
-    void apply(const JSONValue &reply);
+    // The reply's `results`, or unreadable (the earlier results stay).
+    PaneResult apply(const JSONValue &reply);
 
 Q_SIGNALS:
     void changed();

@@ -68,7 +68,7 @@ std::optional<JSONValue> AIEnvironmentsModel::mergedList(
 QCoro::Task<> AIEnvironmentsModel::load(CancellationToken cancel)
 {
     return aiLoad(
-        *m_state, this, aiEnvironmentsPath, [this](const JSONValue &reply) { apply(reply); }, cancel);
+        *m_state, this, aiEnvironmentsPath, [this](const JSONValue &reply) { return apply(reply); }, cancel);
 }
 
 QCoro::Task<> AIEnvironmentsModel::reload()
@@ -76,18 +76,19 @@ QCoro::Task<> AIEnvironmentsModel::reload()
     return m_reload.start([this](CancellationToken cancel) { return load(cancel); });
 }
 
-void AIEnvironmentsModel::apply(const JSONValue &reply)
+PaneResult AIEnvironmentsModel::apply(const JSONValue &reply)
 {
-    const JSONValue list = reply.isObject() ? reply["environments"] : JSONValue();
+    const auto list = RunnerClient::listIn(reply, "environments");
+    if (!list)
+        return aiFailure(list.error());
     QList<AIEnvironment> environments;
-    if (list.isArray()) {
-        for (const JSONValue &element : list.elements())
-            environments.append(AIEnvironment::fromJSON(element));
-    }
+    for (const JSONValue &element : list->elements())
+        environments.append(AIEnvironment::fromJSON(element));
     m_environments = std::move(environments);
     const JSONValue active = reply.isObject() ? reply["activeEnvironment"] : JSONValue();
     m_active = active.string().value_or(m_environments.isEmpty() ? QString() : m_environments.first().id);
     Q_EMIT changed();
+    return PaneResult();
 }
 
 void AIEnvironmentsModel::activate(const QString &id)

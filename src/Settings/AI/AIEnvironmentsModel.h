@@ -39,7 +39,8 @@ public:
         const JSONValue &reply, const AIEnvironment &env, bool appendIfMissing);
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &reply);
+    // The reply's `environments`, or unreadable (nothing changes).
+    PaneResult apply(const JSONValue &reply);
     // Nothing for the active id; otherwise the runner's choice, then `active`.
     void activate(const QString &id);
     // The editor's saves: nothing on success (after the reload), else the text for the sheet.

@@ -20,13 +20,13 @@ UrlPath aiFiltersPath(std::optional<qint64> position = std::nullopt)
     return UrlPath::segments(segments);
 }
 
-QList<AIContentFilter> aiFiltersFrom(const JSONValue &reply)
+std::expected<QList<AIContentFilter>, RunnerError> aiFiltersFrom(const JSONValue &reply)
 {
-    const JSONValue list = reply["filters"];
+    const auto list = RunnerClient::listIn(reply, "filters");
+    if (!list)
+        return std::unexpected(list.error());
     QList<AIContentFilter> filters;
-    if (!list.isArray())
-        return filters;
-    const QList<JSONValue> elements = list.elements();
+    const QList<JSONValue> elements = list->elements();
     for (qsizetype i = 0; i < elements.size(); ++i)
         filters.append(AIContentFilter::fromJSON(i, elements.at(i)));
     return filters;
@@ -71,14 +71,17 @@ QCoro::Task<PaneResult> AIFiltersModel::fetch(RunnerClient client, CancellationT
     const AIReply reply = co_await std::move(reading);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    apply(*reply);
-    co_return PaneResult();
+    co_return apply(*reply);
 }
 
-void AIFiltersModel::apply(const JSONValue &reply)
+PaneResult AIFiltersModel::apply(const JSONValue &reply)
 {
-    m_filters = aiFiltersFrom(reply);
+    auto filters = aiFiltersFrom(reply);
+    if (!filters)
+        return aiFailure(filters.error());
+    m_filters = std::move(*filters);
     Q_EMIT changed();
+    return PaneResult();
 }
 
 void AIFiltersModel::setChanging(bool changing)
@@ -98,7 +101,10 @@ QCoro::Task<PaneResult> AIFiltersModel::sendChecked(RunnerClient client, Cancell
     const AIReply current = co_await std::move(reading);
     if (!self || !current)
         co_return current ? PaneResult() : std::unexpected(current.error());
-    const QList<AIContentFilter> now = aiFiltersFrom(*current);
+    const auto read = aiFiltersFrom(*current);
+    if (!read)
+        co_return aiFailure(read.error());
+    const QList<AIContentFilter> &now = *read;
     if (shown.id < 0 || shown.id >= now.size() || !now.at(shown.id).sameRule(shown)) {
         m_stale = true;
         co_return std::unexpected(PaneError::other(staleText));

@@ -37,7 +37,8 @@ public:
     static const QString staleText;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &reply);
+    // The reply's `filters`, or unreadable (nothing changes).
+    PaneResult apply(const JSONValue &reply);
     // The editor's save of `edited`, opened on `shown` (its id the position): nothing on success
     // (after the reload), else the failure's text, which the pane's banner does not show.
     QCoro::Task<std::optional<QString>> save(AIContentFilter edited, AIContentFilter shown, bool isNew);

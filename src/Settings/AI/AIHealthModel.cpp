@@ -71,20 +71,20 @@ QCoro::Task<PaneResult> AIHealthModel::fetch(RunnerClient client, CancellationTo
         = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/providers/health"));
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    apply(*reply);
-    co_return PaneResult();
+    co_return apply(*reply);
 }
 
-void AIHealthModel::apply(const JSONValue &reply)
+PaneResult AIHealthModel::apply(const JSONValue &reply)
 {
+    const auto list = RunnerClient::listIn(reply, "providers");
+    if (!list)
+        return aiFailure(list.error());
     QList<AIProviderHealth> providers;
-    const JSONValue list = reply["providers"];
-    if (list.isArray()) {
-        for (const JSONValue &element : list.elements())
-            providers.append(AIProviderHealth::fromJSON(element));
-    }
+    for (const JSONValue &element : list->elements())
+        providers.append(AIProviderHealth::fromJSON(element));
     m_providers = std::move(providers);
     Q_EMIT changed();
+    return PaneResult();
 }
 
 } // namespace Pelorin

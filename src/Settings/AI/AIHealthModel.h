@@ -41,7 +41,8 @@ public:
 
     QCoro::Task<> load(CancellationToken cancel = {});
     void refresh();
-    void apply(const JSONValue &reply);
+    // The reply's `providers`, or unreadable (the earlier rows stay).
+    PaneResult apply(const JSONValue &reply);
 
 Q_SIGNALS:
     void changed();

@@ -49,19 +49,20 @@ QCoro::Task<PaneResult> AIModelRegistryModel::fetch(RunnerClient client, Cancell
         = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/custom"));
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    apply(*reply);
-    co_return PaneResult();
+    co_return apply(*reply);
 }
 
-void AIModelRegistryModel::apply(const JSONValue &reply)
+PaneResult AIModelRegistryModel::apply(const JSONValue &reply)
 {
+    const auto list = RunnerClient::listIn(reply, nullptr);
+    if (!list)
+        return aiFailure(list.error());
     QList<AICustomModel> models;
-    if (reply.isArray()) {
-        for (const JSONValue &element : reply.elements())
-            models.append(AICustomModel::fromJSON(element));
-    }
+    for (const JSONValue &element : list->elements())
+        models.append(AICustomModel::fromJSON(element));
     m_models = std::move(models);
     Q_EMIT changed();
+    return PaneResult();
 }
 
 QCoro::Task<std::optional<QString>> AIModelRegistryModel::registerModel(JSONValue body)

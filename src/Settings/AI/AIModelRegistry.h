@@ -43,7 +43,8 @@ public:
     const QList<AICustomModel> &models() const { return m_models; }
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &reply);
+    // The reply, a list of models, or unreadable (nothing changes).
+    PaneResult apply(const JSONValue &reply);
     // Posts `body` and reloads; nothing on success, else the failure's text (kept out of the pane).
     QCoro::Task<std::optional<QString>> registerModel(JSONValue body);
     // Deletes the model and reloads; a failure shows in the pane.

@@ -275,14 +275,24 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
         co_await std::move(statusTask);
         co_return std::unexpected(PaneError(config.error()));
     }
-    // A failed status request shows nothing: the pane then says "—".
+    const auto settings = config ? RunnerClient::objectIn(config, nullptr) : AIProvidersReply(JSONValue());
+    if (!settings) {
+        children.cancel();
+        co_await std::move(statusTask);
+        co_return std::unexpected(PaneError(settings.error()));
+    }
+    // A failed status request is named; the pane then says "—" for it.
     const AIProvidersReply status = co_await std::move(statusTask);
     if (!self)
         co_return PaneResult();
     if (cancel.isCancelled())
         co_return std::unexpected(PaneError::other(u"Cancelled"_s)); // the state stays silent
-    apply(config ? *config : JSONValue(), status ? std::optional(*status) : std::nullopt);
-    co_return PaneResult();
+    const auto readStatus = RunnerClient::objectIn(status, nullptr);
+    apply(*settings, readStatus ? std::optional(*readStatus) : std::nullopt);
+    PaneResult loaded;
+    if (!readStatus)
+        loaded->failed(u"provider status"_s, PaneError(readStatus.error()));
+    co_return loaded;
 }
 
 void AIProvidersModel::apply(const JSONValue &config, const std::optional<JSONValue> &status)

@@ -1,5 +1,7 @@
 #include "Settings/AI/AIReviewQueueModel.h"
 
+#include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/TextTrim.h"
 
@@ -34,6 +36,7 @@ QCoro::Task<AIReply> aiReviewList(RunnerClient client, CancellationToken cancel,
 
 AIReviewQueueModel::AIReviewQueueModel(AppModel &app, QObject *parent)
     : QObject(parent)
+    , m_app(app)
     , m_state(new PaneState(app, this))
 { }
 
@@ -56,7 +59,10 @@ QString AIReviewQueueModel::choiceTitle(const QString &status) const
 {
     if (status == u"all")
         return u"All"_s;
-    return status.left(1).toUpper() + status.mid(1) + u" ("_s + QString::number(count(status)) + u')';
+    const QString title = status.left(1).toUpper() + status.mid(1);
+    if (!m_statsKnown)
+        return title;
+    return title + u" ("_s + QString::number(count(status)) + u')';
 }
 
 QString AIReviewQueueModel::emptyText() const
@@ -92,37 +98,61 @@ QCoro::Task<> AIReviewQueueModel::reload()
 QCoro::Task<PaneResult> AIReviewQueueModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
+    const KeptFor owner = m_app.auth().keptFor();
+    const QString status = m_status;
     // The counts run alongside the list; a failed list ends them.
     const auto statsCancel = std::make_shared<CancellationSource>();
     const CancellationToken::Registration follow = cancel.onCancel([statsCancel] { statsCancel->cancel(); });
     auto statsTask = aiRunnerFetch(client, statsCancel->token(), "GET", aiReviewPath({ u"stats"_s }));
-    auto listTask = aiReviewList(std::move(client), cancel, m_status);
+    auto listTask = aiReviewList(std::move(client), cancel, status);
     const AIReply list = co_await std::move(listTask);
-    if (!self || !list || cancel.isCancelled()) {
+    const auto elements
+        = list ? RunnerClient::listIn(*list, "items") : std::expected<JSONValue, RunnerError>();
+    if (!self || !list || !elements || cancel.isCancelled()) {
         statsCancel->cancel();
         co_await std::move(statsTask);
-        co_return list ? PaneResult() : std::unexpected(list.error());
+        if (self && !cancel.isCancelled() && m_itemsStatus != status) {
+            // Another filter's rows never stand for this one's.
+            m_items.clear();
+            m_itemsStatus.reset();
+            Q_EMIT changed();
+        }
+        if (!list)
+            co_return std::unexpected(list.error());
+        co_return elements ? PaneResult() : aiFailure(elements.error());
     }
     QList<AIReviewItem> items;
-    if (const JSONValue elements = (*list)["items"]; elements.isArray()) {
-        for (const JSONValue &element : elements.elements())
-            items.append(AIReviewItem::fromJSON(element));
-    }
+    for (const JSONValue &element : elements->elements())
+        items.append(AIReviewItem::fromJSON(element));
     m_items = std::move(items);
+    m_itemsStatus = status;
     Q_EMIT changed();
     const AIReply stats = co_await std::move(statsTask);
-    if (!self || !stats)
-        co_return stats ? PaneResult() : std::unexpected(stats.error());
-    QHash<QString, qint64> counts;
-    if (stats->isObject()) {
-        for (const auto &[key, value] : stats->members()) {
+    if (!self || cancel.isCancelled())
+        co_return PaneResult();
+    // Counts that couldn't be read are named; the last ones read for this account stay, and
+    // none are shown for another (never a count of 0 unread).
+    const auto read = stats ? RunnerClient::objectIn(*stats, nullptr)
+                            : std::expected<JSONValue, RunnerError>(JSONValue());
+    PaneResult loaded;
+    if (!stats || !read) {
+        loaded->failed(u"review counts"_s, stats ? PaneError(read.error()) : stats.error());
+        if (m_statsFor != owner) {
+            m_stats.clear();
+            m_statsKnown = false;
+        }
+    } else {
+        QHash<QString, qint64> counts;
+        for (const auto &[key, value] : read->members()) {
             if (const auto n = value.intValue())
                 counts.insert(key, *n);
         }
+        m_stats = std::move(counts);
+        m_statsKnown = true;
+        m_statsFor = owner;
     }
-    m_stats = std::move(counts);
     Q_EMIT changed();
-    co_return PaneResult();
+    co_return loaded;
 }
 
 void AIReviewQueueModel::act(const AIReviewItem &item, const QString &action)

@@ -6,6 +6,7 @@
 #include "Panes/PaneState.h"
 #include "Settings/AI/AIReviewItem.h"
 #include "Settings/AI/AISheetModel.h"
+#include "Shared/KeptFor.h"
 #include "Shared/TaskRunner.h"
 
 #include <QHash>
@@ -30,9 +31,14 @@ public:
     // A new filter reloads.
     void setStatus(const QString &status);
     const QList<AIReviewItem> &items() const { return m_items; }
+    // Whether items() are the current filter's: false while its list was never read (a failed
+    // load of another filter shows none of the last one's, and no empty text either).
+    bool itemsKnown() const { return m_itemsStatus == m_status; }
     const QHash<QString, qint64> &stats() const { return m_stats; }
     qint64 count(const QString &status) const { return m_stats.value(status, 0); }
-    // "Pending (3)", "All".
+    // Whether counts were read for this account: a failed count keeps the last ones read.
+    bool statsKnown() const { return m_statsKnown; }
+    // "Pending (3)", "All"; "Pending" while the counts are unknown (never a count of 0 unread).
     QString choiceTitle(const QString &status) const;
     // The line shown while the list is empty.
     QString emptyText() const;
@@ -56,10 +62,14 @@ private:
     QCoro::Task<> clearTask();
     QCoro::Task<PaneResult> clearCall(RunnerClient client, CancellationToken cancel);
 
+    AppModel &m_app;
     PaneState *m_state;
     QString m_status = QStringLiteral("pending");
     QList<AIReviewItem> m_items;
+    std::optional<QString> m_itemsStatus; // the filter items() were read for
     QHash<QString, qint64> m_stats;
+    bool m_statsKnown = false;
+    KeptFor m_statsFor; // whose counts m_stats are
     qint64 m_deleted = 0;
     TaskRunner m_reload;
 };

@@ -177,7 +177,7 @@ void AIReviewQueueTab::rebuild()
         }
         delete item;
     }
-    if (m_model->items().isEmpty()) {
+    if (m_model->items().isEmpty() && m_model->itemsKnown()) {
         auto *line = PaneStyle::secondaryLabel(m_model->emptyText());
         line->setObjectName(QStringLiteral("emptyText"));
         m_rows->addWidget(line);

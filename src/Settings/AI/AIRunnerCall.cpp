@@ -5,14 +5,14 @@ namespace Pelorin {
 namespace {
 
 QCoro::Task<PaneResult> aiFetchInto(RunnerClient client, CancellationToken cancel, QPointer<QObject> owner,
-    UrlPath path, std::function<void(const JSONValue &)> apply)
+    UrlPath path, std::function<PaneResult(const JSONValue &)> apply)
 {
     auto call = aiRunnerFetch(std::move(client), std::move(cancel), "GET", std::move(path));
     const AIReply reply = co_await std::move(call);
     if (!reply)
         co_return std::unexpected(reply.error());
     if (owner)
-        apply(*reply);
+        co_return apply(*reply);
     co_return PaneResult();
 }
 
@@ -46,7 +46,7 @@ QCoro::Task<PaneResult> aiRunnerCall(RunnerClient client, CancellationToken canc
 }
 
 QCoro::Task<> aiLoad(PaneState &state, QObject *owner, UrlPath path,
-    std::function<void(const JSONValue &)> apply, CancellationToken cancel)
+    std::function<PaneResult(const JSONValue &)> apply, CancellationToken cancel)
 {
     return state.load(
         [owner = QPointer<QObject>(owner), path = std::move(path), apply = std::move(apply)](

@@ -18,8 +18,14 @@ QCoro::Task<AIReply> aiRunnerFetch(RunnerClient client, CancellationToken cancel
 QCoro::Task<PaneResult> aiRunnerCall(RunnerClient client, CancellationToken cancel, QByteArray method,
     UrlPath path, std::optional<JSONValue> body = std::nullopt);
 
-// A pane's load through `state`: GET `path`, its reply handed to `apply` unless `owner` is gone.
+// A pane's load through `state`: GET `path`, its reply handed to `apply` unless `owner` is gone;
+// `apply` reads it whole or fails the load (a reply of the wrong shape is unreadable).
 QCoro::Task<> aiLoad(PaneState &state, QObject *owner, UrlPath path,
-    std::function<void(const JSONValue &)> apply, CancellationToken cancel);
+    std::function<PaneResult(const JSONValue &)> apply, CancellationToken cancel);
+// `error` as a pane's failure.
+inline PaneResult aiFailure(const RunnerError &error)
+{
+    return std::unexpected(PaneError(error));
+}
 
 } // namespace Pelorin

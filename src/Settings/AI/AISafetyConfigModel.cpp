@@ -157,12 +157,13 @@ QCoro::Task<PaneResult> AISafetyConfigModel::fetch(RunnerClient client, Cancella
     const AIReply reply = co_await aiRunnerFetch(std::move(client), cancel, "GET", aiSafetyConfigPath);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    apply(*reply);
-    co_return PaneResult();
+    co_return apply(*reply);
 }
 
-void AISafetyConfigModel::apply(const JSONValue &reply)
+PaneResult AISafetyConfigModel::apply(const JSONValue &reply)
 {
+    if (const auto read = RunnerClient::objectIn(reply, nullptr); !read)
+        return aiFailure(read.error());
     const double threshold = reply["confidenceThreshold"].doubleValue().value_or(0.7);
     m_threshold = std::isfinite(threshold) ? threshold : 0.7;
     m_pii.clear();
@@ -181,6 +182,7 @@ void AISafetyConfigModel::apply(const JSONValue &reply)
         m_schemaText = text ? QString::fromUtf8(*text) : QString();
     }
     Q_EMIT changed();
+    return PaneResult();
 }
 
 JSONValue AISafetyConfigModel::body() const

@@ -70,7 +70,8 @@ public:
     bool saveBlocked() const { return m_validationEnabled && schemaError(); }
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &reply);
+    // The configuration object, or unreadable (nothing changes).
+    PaneResult apply(const JSONValue &reply);
     // The section's keys from the values of the moment.
     JSONValue body() const;
     void save();

@@ -103,17 +103,21 @@ JSONValue AISystemPromptModel::body() const
 QCoro::Task<> AISystemPromptModel::load(CancellationToken cancel)
 {
     return aiLoad(
-        *m_state, this, aiSystemPromptPath, [this](const JSONValue &reply) { apply(reply); }, cancel);
+        *m_state, this, aiSystemPromptPath, [this](const JSONValue &reply) { return apply(reply); }, cancel);
 }
 
-void AISystemPromptModel::apply(const JSONValue &reply)
+PaneResult AISystemPromptModel::apply(const JSONValue &reply)
 {
-    const JSONValue o = reply.isObject() ? reply : JSONValue();
+    const auto read = RunnerClient::objectIn(reply, nullptr);
+    if (!read)
+        return aiFailure(read.error());
+    const JSONValue &o = *read;
     m_prompt = o["systemPrompt"].string().value_or(QString());
     m_enabled = o["enabled"].boolValue().value_or(false);
     const QStringList ids = o["applyTo"].stringArray();
     m_applyTo = ids.isEmpty() ? QSet<QString> { aiSystemPromptAll } : QSet<QString>(ids.begin(), ids.end());
     Q_EMIT changed();
+    return PaneResult();
 }
 
 void AISystemPromptModel::save()

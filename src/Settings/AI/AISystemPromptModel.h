@@ -45,7 +45,8 @@ public:
     JSONValue body() const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &reply);
+    // The prompt's settings object, or unreadable (nothing changes).
+    PaneResult apply(const JSONValue &reply);
     void save();
 
 Q_SIGNALS:

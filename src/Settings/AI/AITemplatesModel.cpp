@@ -68,7 +68,7 @@ UrlPath AITemplatesModel::path(const QStringList &tail) const
 QCoro::Task<> AITemplatesModel::load(CancellationToken cancel)
 {
     return aiLoad(
-        *m_state, this, path(), [this](const JSONValue &reply) { apply(reply); }, cancel);
+        *m_state, this, path(), [this](const JSONValue &reply) { return apply(reply); }, cancel);
 }
 
 QCoro::Task<> AITemplatesModel::reload()
@@ -76,15 +76,17 @@ QCoro::Task<> AITemplatesModel::reload()
     return m_reload.start([this](CancellationToken cancel) { return load(cancel); });
 }
 
-void AITemplatesModel::apply(const JSONValue &reply)
+PaneResult AITemplatesModel::apply(const JSONValue &reply)
 {
+    const auto read = RunnerClient::listIn(reply, nullptr);
+    if (!read)
+        return aiFailure(read.error());
     QList<AIPromptTemplate> list;
-    if (reply.isArray()) {
-        for (const JSONValue &element : reply.elements())
-            list.append(AIPromptTemplate::fromJSON(element));
-    }
+    for (const JSONValue &element : read->elements())
+        list.append(AIPromptTemplate::fromJSON(element));
     m_templates = std::move(list);
     Q_EMIT changed();
+    return PaneResult();
 }
 
 QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draft, bool isNew)

@@ -33,7 +33,8 @@ public:
     static JSONValue body(const AIPromptTemplate &draft);
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &reply);
+    // The reply, a list of templates, or unreadable (nothing changes).
+    PaneResult apply(const JSONValue &reply);
     // The editor's save: nothing on success (after the reload), else the failure's text.
     QCoro::Task<std::optional<QString>> save(AIPromptTemplate draft, bool isNew);
     void duplicate(const AIPromptTemplate &item);

@@ -80,7 +80,7 @@ void AIUsageModel::setAlert100(bool on)
 
 bool AIUsageModel::canSaveBudgets() const
 {
-    return !m_state->isBusy(u"budget"_s)
+    return m_budgetsKnown && !m_state->isBusy(u"budget"_s)
         && std::none_of(m_budgets.cbegin(), m_budgets.cend(), [](double value) { return value < 0; });
 }
 
@@ -194,37 +194,57 @@ QCoro::Task<PaneResult> AIUsageModel::fetch(RunnerClient client, CancellationTok
             co_return PaneResult();
         co_return std::unexpected(PaneError(usage.error()));
     }
-    if (generation == m_usageGeneration)
-        setUsage(*usage);
+    if (generation == m_usageGeneration) {
+        if (PaneResult read = setUsage(*usage); !read) {
+            children.cancel();
+            co_await std::move(budget);
+            co_return read;
+        }
+    }
     const AIUsageReply budgetReply = co_await std::move(budget);
     if (!self)
         co_return PaneResult();
-    if (!budgetReply)
-        co_return std::unexpected(PaneError(budgetReply.error()));
-    applyBudget(*budgetReply);
-    co_return PaneResult();
+    // Budgets that couldn't be read are named over the usage, and the form stays off.
+    PaneResult loaded;
+    const PaneResult budgets = budgetReply ? applyBudget(*budgetReply) : std::unexpected(budgetReply.error());
+    if (!budgets) {
+        m_budgets.clear();
+        m_budgetsKnown = false;
+        Q_EMIT changed();
+        loaded->failed(tr("monthly budgets"), budgets.error());
+    }
+    co_return loaded;
 }
 
-void AIUsageModel::setUsage(const JSONValue &reply)
+PaneResult AIUsageModel::setUsage(const JSONValue &reply)
 {
-    m_usage = reply.isObject() ? reply : JSONValue();
+    const auto usage = RunnerClient::objectIn(reply, nullptr);
+    if (!usage || !RunnerClient::listIn(*usage, "rows"))
+        return std::unexpected(PaneError(RunnerError::unreadable()));
+    m_usage = *usage;
     Q_EMIT changed();
+    return PaneResult();
 }
 
-void AIUsageModel::applyBudget(const JSONValue &reply)
+PaneResult AIUsageModel::applyBudget(const JSONValue &reply)
 {
+    const auto read = RunnerClient::objectIn(reply, nullptr);
+    if (!read)
+        return std::unexpected(PaneError(read.error()));
     m_budgets.clear();
-    const JSONValue monthly = reply["monthly"];
+    m_budgetsKnown = true;
+    const JSONValue monthly = (*read)["monthly"];
     if (monthly.isObject()) {
         for (const auto &[id, value] : monthly.members()) {
             if (const auto amount = value.doubleValue())
                 m_budgets.insert(id, *amount);
         }
     }
-    const JSONValue alerts = reply["alerts"];
+    const JSONValue alerts = (*read)["alerts"];
     m_alert80 = alerts["at80"].boolValue().value_or(true);
     m_alert100 = alerts["at100"].boolValue().value_or(true);
     Q_EMIT changed();
+    return PaneResult();
 }
 
 void AIUsageModel::loadUsage()
@@ -251,8 +271,7 @@ QCoro::Task<PaneResult> AIUsageModel::fetchUsage(
         co_return PaneResult();
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    setUsage(*reply);
-    co_return PaneResult();
+    co_return setUsage(*reply);
 }
 
 void AIUsageModel::saveBudget()

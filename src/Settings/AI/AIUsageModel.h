@@ -41,7 +41,9 @@ public:
     void setAlert80(bool on);
     bool alert100() const { return m_alert100; }
     void setAlert100(bool on);
-    bool canSaveBudgets() const; // no budget below zero, no save running
+    // Whether the budgets were read: while not, the form is off and nothing is saved over them.
+    bool budgetsKnown() const { return m_budgetsKnown; }
+    bool canSaveBudgets() const; // budgets read, none below zero, no save running
 
     QList<HttpQueryItem> query() const;
     QString costText() const;
@@ -53,8 +55,10 @@ public:
     QList<Line> recentCalls(const QDateTime &now) const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void applyBudget(const JSONValue &reply);
-    void setUsage(const JSONValue &reply);
+    // Each reads its reply whole or is unreadable and changes nothing: the budgets an object, the
+    // usage an object with its `rows` list.
+    PaneResult applyBudget(const JSONValue &reply);
+    PaneResult setUsage(const JSONValue &reply);
     void saveBudget();
 
 Q_SIGNALS:
@@ -71,6 +75,7 @@ private:
     QString m_provider;
     JSONValue m_usage;
     QMap<QString, double> m_budgets;
+    bool m_budgetsKnown = false;
     bool m_alert80 = true;
     bool m_alert100 = true;
     quint64 m_usageGeneration = 0;

@@ -102,13 +102,14 @@ AIUsageTab::AIUsageTab(AppModel &app, QWidget *parent)
                 Form { tr("Cost"), m_cost, br, tr("Input tokens"), m_input, br, tr("Output tokens"), m_output,
                     br, tr("Calls"), m_calls } },
             m_chartBox, m_byProviderBox, m_recentBox, m_noCalls,
-            Group { tr("Monthly budgets"),
+            m_budgetsBox = Group { tr("Monthly budgets"),
                 Column { budgets,
                     bindTo(new QCheckBox(tr("Alert at 80% of a budget")),
                         aiUsageAlert(model, &AIUsageModel::alert80, &AIUsageModel::setAlert80)),
                     bindTo(new QCheckBox(tr("Alert at 100% of a budget")),
                         aiUsageAlert(model, &AIUsageModel::alert100, &AIUsageModel::setAlert100)),
-                    m_actions, PaneStyle::captionLabel(tr("Leave a provider empty for no limit.")) } } });
+                    m_actions, PaneStyle::captionLabel(tr("Leave a provider empty for no limit.")) } }
+                               .widget() });
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
     Column { m_gate, margins(0) }.attachTo(this);
@@ -175,6 +176,7 @@ void AIUsageTab::refresh()
         const auto found = model.budgets().constFind(it.key());
         field->setText(found == model.budgets().cend() ? QString() : AIFormat::usdAmount(*found));
     }
+    m_budgetsBox->setEnabled(model.budgetsKnown());
     m_actions->setSaving(model.state().isBusy(QStringLiteral("budget")));
     m_actions->setSaveDisabled(!model.canSaveBudgets());
 }

@@ -51,6 +51,7 @@ private:
     QLabel *m_noCalls;
     QMap<QString, QLineEdit *> m_budgetFields;
     PaneActions *m_actions;
+    QWidget *m_budgetsBox = nullptr; // off while the budgets are unknown
     RunnerPane *m_gate;
 };
 

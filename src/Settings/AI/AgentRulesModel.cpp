@@ -61,22 +61,23 @@ QCoro::Task<PaneResult> AgentRulesModel::fetch(RunnerClient client, Cancellation
     const AIReply reply = co_await aiRunnerFetch(std::move(client), cancel, "GET", agentRulesConfigPath);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    apply(*reply);
-    co_return PaneResult();
+    co_return apply(*reply);
 }
 
-void AgentRulesModel::apply(const JSONValue &reply)
+PaneResult AgentRulesModel::apply(const JSONValue &reply)
 {
+    const auto list = RunnerClient::listIn(reply, "rules");
+    if (!list)
+        return aiFailure(list.error());
     m_globalEnabled = reply["globalEnabled"].boolValue().value_or(true);
     QList<AIAgentRule> rules;
-    if (const JSONValue list = reply["rules"]; list.isArray()) {
-        for (const JSONValue &element : list.elements()) {
-            if (auto rule = AIAgentRule::fromJSON(element))
-                rules.append(std::move(*rule));
-        }
+    for (const JSONValue &element : list->elements()) {
+        if (auto rule = AIAgentRule::fromJSON(element))
+            rules.append(std::move(*rule));
     }
     m_rules = std::move(rules);
     Q_EMIT changed();
+    return PaneResult();
 }
 
 void AgentRulesModel::setGlobal(bool enabled)

@@ -33,7 +33,8 @@ public:
     static QString deleteTitle(const AIAgentRule &rule);
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &reply);
+    // The reply's `rules` and switch, or unreadable (nothing changes).
+    PaneResult apply(const JSONValue &reply);
     void setGlobal(bool enabled);
     void toggle(const AIAgentRule &rule);
     // The editor's save: nothing once stored (after the reload, whatever it gives), else the

@@ -89,9 +89,12 @@ JSONValue OptikonPaneModel::settingsBody() const
         { u"vlmModel"_s, trimmedHorizontally(m_vlmModel) } });
 }
 
-void OptikonPaneModel::applySettings(const JSONValue &reply)
+PaneResult OptikonPaneModel::applySettings(const JSONValue &reply)
 {
-    const JSONValue o = reply.isObject() ? reply : JSONValue();
+    const auto read = RunnerClient::objectIn(reply, nullptr);
+    if (!read)
+        return aiFailure(read.error());
+    const JSONValue &o = *read;
     m_enabled = o["enabled"].boolValue().value_or(false);
     m_host = o["host"].string().value_or(u"localhost"_s);
     m_port = optikonInt(o["port"].intValue(), 8100);
@@ -100,6 +103,7 @@ void OptikonPaneModel::applySettings(const JSONValue &reply)
     m_detectionModel = o["detectionModel"].string().value_or(QString());
     m_vlmModel = o["vlmModel"].string().value_or(QString());
     Q_EMIT changed();
+    return PaneResult();
 }
 
 bool OptikonPaneModel::healthy() const
@@ -143,6 +147,13 @@ QString OptikonPaneModel::servingText() const
     return parts.join(u" \u00b7 "_s);
 }
 
+std::optional<PaneError> OptikonPaneModel::pullStatus(const JSONValue &reply)
+{
+    if (!reply.isObject() || reply["status"].string().value_or(QString()).isEmpty())
+        return PaneError(RunnerError::unreadable());
+    return std::nullopt;
+}
+
 RunnerClient OptikonPaneModel::client() const
 {
     return m_app.auth().client(m_app.supervisor().endpoint());
@@ -162,7 +173,7 @@ QCoro::Task<> OptikonPaneModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     auto settings = aiLoad(
-        *m_state, this, u"/optikon/config"_s, [this](const JSONValue &reply) { applySettings(reply); },
+        *m_state, this, u"/optikon/config"_s, [this](const JSONValue &reply) { return applySettings(reply); },
         cancel);
     co_await std::move(settings);
     if (!self || cancel.isCancelled())
@@ -183,8 +194,11 @@ QCoro::Task<PaneResult> OptikonPaneModel::fetchStatus(RunnerClient client, Cance
     const AIReply reply = co_await std::move(sent);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    m_health = *reply;
-    m_serve = reply->isObject() ? (*reply)["serve"] : JSONValue();
+    const auto health = RunnerClient::objectIn(*reply, nullptr);
+    if (!health)
+        co_return aiFailure(health.error());
+    m_health = *health;
+    m_serve = (*health)["serve"];
     Q_EMIT changed();
     co_return PaneResult();
 }
@@ -234,7 +248,10 @@ QCoro::Task<PaneResult> OptikonPaneModel::postServe(
     const AIReply reply = co_await std::move(sent);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    m_serve = *reply;
+    const auto serve = RunnerClient::objectIn(*reply, nullptr);
+    if (!serve)
+        co_return aiFailure(serve.error());
+    m_serve = *serve;
     Q_EMIT changed();
     co_return PaneResult();
 }
@@ -332,16 +349,22 @@ QCoro::Task<> OptikonPaneModel::loadModels()
     const AIReply reply = co_await std::move(sent);
     if (!self || load != m_modelLoads || m_lifetime.isCancelled())
         co_return; // a newer load answers
-    if (!reply) {
-        failed(reply.error());
+    AIReply list = reply;
+    if (reply) {
+        if (auto models = RunnerClient::listIn(*reply, "models"))
+            list = std::move(*models);
+        else
+            list = std::unexpected(PaneError(models.error()));
+    }
+    if (!list) {
+        failed(list.error());
         if (!self)
             co_return;
-        m_modelsError = PaneState::message(reply.error());
+        m_modelsError = PaneState::message(list.error());
         Q_EMIT changed();
         co_return;
     }
-    const JSONValue list = reply->isObject() ? (*reply)["models"] : JSONValue();
-    m_models = AIOptikonModel::clean(list.isArray() ? list.elements() : QList<JSONValue>());
+    m_models = AIOptikonModel::clean(list->elements());
     m_modelsError.reset();
     Q_EMIT changed();
 }
@@ -364,14 +387,15 @@ QCoro::Task<> OptikonPaneModel::pullTask(QString name)
     const AIReply reply = co_await std::move(sent);
     if (!self || m_lifetime.isCancelled())
         co_return;
-    if (reply) {
+    const std::optional<PaneError> unread = reply ? pullStatus(*reply) : std::optional(reply.error());
+    if (!unread) {
         apply(name, *reply);
         co_return;
     }
-    failed(reply.error());
+    failed(*unread);
     if (!self)
         co_return;
-    m_pulls[name] = { u"error"_s, m_app.clock().now(), PaneState::message(reply.error()) };
+    m_pulls[name] = { u"error"_s, m_app.clock().now(), PaneState::message(*unread) };
     followDownloads();
     Q_EMIT changed();
 }
@@ -426,8 +450,9 @@ QCoro::Task<> OptikonPaneModel::pollPulls(CancellationToken cancel)
             const AIReply reply = co_await std::move(sent);
             if (!self || cancel.isCancelled())
                 co_return;
-            if (!reply) {
-                failed(reply.error()); // asked again in the next pass
+            if (const std::optional<PaneError> unread
+                = reply ? pullStatus(*reply) : std::optional(reply.error())) {
+                failed(*unread); // asked again in the next pass
                 if (!self)
                     co_return;
                 continue;

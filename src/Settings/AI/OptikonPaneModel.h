@@ -58,7 +58,8 @@ public:
     // The first reason the settings cannot be saved, or nothing.
     std::optional<QString> configProblem() const;
     JSONValue settingsBody() const;
-    void applySettings(const JSONValue &reply);
+    // The settings object, or unreadable (nothing changes).
+    PaneResult applySettings(const JSONValue &reply);
 
     const JSONValue &health() const { return m_health; }
     const JSONValue &serve() const { return m_serve; }
@@ -97,6 +98,8 @@ public:
     void pull(const QString &name);
     // Folds a start or status reply for `name` into the downloads.
     void apply(const QString &name, const JSONValue &reply);
+    // Why such a reply can't be read (it isn't an object with its `status`); nothing when whole.
+    static std::optional<PaneError> pullStatus(const JSONValue &reply);
 
 Q_SIGNALS:
     void changed();

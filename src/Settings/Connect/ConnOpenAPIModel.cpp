@@ -157,16 +157,19 @@ QString ConnOpenAPIModel::urlOf(const ConnOpenAPIOp &op) const
 QCoro::Task<> ConnOpenAPIModel::load(CancellationToken cancel)
 {
     return aiLoad(
-        *m_state, this, UrlPath(u"/developer/openapi"_s), [this](const JSONValue &reply) { apply(reply); },
-        std::move(cancel));
+        *m_state, this, UrlPath(u"/developer/openapi"_s),
+        [this](const JSONValue &reply) { return apply(reply); }, std::move(cancel));
 }
 
-void ConnOpenAPIModel::apply(const JSONValue &reply)
+PaneResult ConnOpenAPIModel::apply(const JSONValue &reply)
 {
+    if (const auto paths = RunnerClient::objectIn(reply, "paths"); !paths)
+        return aiFailure(paths.error());
     m_spec = reply;
     m_all = operations(reply);
     rebuild();
     Q_EMIT specChanged();
+    return PaneResult();
 }
 
 void ConnOpenAPIModel::rebuild()

@@ -60,7 +60,8 @@ public:
     QString urlOf(const ConnOpenAPIOp &op) const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &reply);
+    // The spec, whose `paths` must be an object, or unreadable (nothing changes).
+    PaneResult apply(const JSONValue &reply);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -72,14 +72,17 @@ void ConnTokensModel::clearReveal()
 QCoro::Task<> ConnTokensModel::load(CancellationToken cancel)
 {
     return aiLoad(
-        *m_state, this, connTokensPath, [this](const JSONValue &reply) { apply(reply); }, cancel);
+        *m_state, this, connTokensPath, [this](const JSONValue &reply) { return apply(reply); }, cancel);
 }
 
-void ConnTokensModel::apply(const JSONValue &reply)
+PaneResult ConnTokensModel::apply(const JSONValue &reply)
 {
-    const JSONValue tokens = reply.isObject() ? reply["tokens"] : JSONValue();
-    m_tokens = tokens.isArray() ? tokens.elements() : QList<JSONValue>();
+    const auto tokens = RunnerClient::listIn(reply, "tokens");
+    if (!tokens)
+        return aiFailure(tokens.error());
+    m_tokens = tokens->elements();
     Q_EMIT changed();
+    return PaneResult();
 }
 
 JSONValue ConnTokensModel::createBody(

@@ -34,7 +34,8 @@ public:
     void clearReveal();
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &reply);
+    // The reply's `tokens`, or unreadable (nothing changes).
+    PaneResult apply(const JSONValue &reply);
 
     // The POST body; "expiresAt" in whole milliseconds, halves away from zero.
     static JSONValue createBody(
