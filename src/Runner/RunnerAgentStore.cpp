@@ -95,6 +95,7 @@ void RunnerAgentStore::forgetAccount()
     m_progress.clear();
     m_drafts.clear();
     m_errors.clear();
+    m_loadFailed.clear();
     setConversations({});
     setListState(LoadState::idle());
     setSelection(std::nullopt);
@@ -327,11 +328,20 @@ QCoro::Task<> RunnerAgentStore::loadMessages(QString id)
                     m_conversations.isEmpty() ? std::nullopt : std::optional(m_conversations.first().id));
             Q_EMIT conversationChanged(id);
         } else {
+            m_loadFailed.insert(id);
             setError(id, reply.error().errorDescription());
         }
         co_return;
     }
-    QList<RunnerAgentMessage> fetched = runnerAgentParse((*reply)["messages"], m_clock.now());
+    // Read as none, a transcript of the wrong shape would greet the user in a conversation that has
+    // messages.
+    const auto list = RunnerClient::listIn(reply, "messages");
+    if (!list) {
+        m_loadFailed.insert(id);
+        setError(id, list.error().errorDescription());
+        co_return;
+    }
+    QList<RunnerAgentMessage> fetched = runnerAgentParse(*list, m_clock.now());
     const QList<RunnerAgentMessage> before = m_messages.value(id);
     QSet<QString> fetchedIds;
     if (!before.isEmpty()) {
@@ -345,6 +355,7 @@ QCoro::Task<> RunnerAgentStore::loadMessages(QString id)
             fetched.append(held);
     }
     runnerAgentSort(fetched);
+    m_loadFailed.remove(id);
     m_errors.remove(id);
     setMessages(id, std::move(fetched));
 }
@@ -357,9 +368,11 @@ QCoro::Task<std::expected<QString, RunnerError>> RunnerAgentStore::create()
     auto reply = co_await call(std::move(request));
     if (!self)
         co_return std::unexpected(RunnerError::unreachable(u"The page is gone"_s));
-    if (!reply)
-        co_return std::unexpected(reply.error());
-    const RunnerConversation created = RunnerConversation::fromJSON((*reply)["conversation"]);
+    // A conversation without its id would be one no request can name.
+    const auto record = RunnerClient::recordIn(reply, "conversation");
+    if (!record)
+        co_return std::unexpected(record.error());
+    const RunnerConversation created = RunnerConversation::fromJSON(*record);
     QList<RunnerConversation> list = m_conversations;
     list.prepend(created);
     setConversations(std::move(list));
@@ -376,9 +389,10 @@ QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::rename(QString i
     auto reply = co_await call(std::move(request));
     if (!self)
         co_return {};
-    if (!reply)
-        co_return std::unexpected(reply.error());
-    const RunnerConversation renamed = RunnerConversation::fromJSON((*reply)["conversation"]);
+    const auto record = RunnerClient::recordIn(reply, "conversation");
+    if (!record)
+        co_return std::unexpected(record.error());
+    const RunnerConversation renamed = RunnerConversation::fromJSON(*record);
     QList<RunnerConversation> list = m_conversations;
     for (RunnerConversation &conversation : list) {
         if (conversation.id == id) {
@@ -453,6 +467,7 @@ QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
     if (fromDraft)
         m_drafts.insert(id, QString());
     m_errors.remove(id);
+    m_loadFailed.remove(id);
     const RunnerAgentMessage copy = RunnerAgentMessage::pending(trimmed, m_clock.now());
     m_messages[id].append(copy);
     m_sending.insert(id);

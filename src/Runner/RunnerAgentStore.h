@@ -74,6 +74,9 @@ public:
     QString draft(const QString &id) const { return m_drafts.value(id); }
     void setDraft(const QString &id, const QString &text);
     std::optional<QString> error(const QString &id) const;
+    // Whether error(id) is a failed read of the transcript (a good read clears it) rather than a
+    // failed turn.
+    bool loadFailed(const QString &id) const { return m_loadFailed.contains(id); }
 
     // Starts following the agent's events, and reloading the list and the selected transcript each
     // time the stream is connected again; later calls do nothing.
@@ -132,6 +135,7 @@ private:
     QHash<QString, Progress> m_progress;
     QHash<QString, QString> m_drafts;
     QHash<QString, QString> m_errors;
+    QSet<QString> m_loadFailed;
     bool m_listening = false;
     quint64 m_listGeneration = 0;
     QHash<QString, quint64> m_messageGenerations;

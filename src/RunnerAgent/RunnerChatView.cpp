@@ -343,6 +343,11 @@ bool RunnerChatView::updateRow(QWidget *widget, int row)
     case RunnerTranscriptModel::Kind::Error:
         if (auto *banner = qobject_cast<ErrorBanner *>(widget)) {
             banner->setMessage(m_store.error(m_id).value_or(QString()));
+            // A failed read of the transcript is read again; a failed turn has each message's Retry.
+            if (m_store.loadFailed(m_id))
+                banner->setRetry([this] { detach(m_store.loadMessages(m_id)); });
+            else
+                banner->setRetry({});
             return true;
         }
         return false;

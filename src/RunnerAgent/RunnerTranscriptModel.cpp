@@ -36,7 +36,8 @@ RunnerTranscriptModel::Rows RunnerTranscriptModel::rows() const
     const bool sending = m_store.isSending(m_id);
     const std::optional<QString> error = m_store.error(m_id);
     list.rows.reserve(messages.size() + 2);
-    if (messages.isEmpty() && !m_store.isLoadingMessages(m_id) && !sending)
+    // The greeting is for a conversation read and found empty, never one whose messages weren't read.
+    if (messages.isEmpty() && m_store.hasMessages(m_id) && !m_store.isLoadingMessages(m_id) && !sending)
         list.rows.append(Row { Kind::Suggestions, nullptr, {}, {} });
     for (const RunnerAgentMessage &message : messages)
         list.rows.append(Row { Kind::Message, &message, {}, {} });

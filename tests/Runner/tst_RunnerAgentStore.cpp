@@ -272,6 +272,59 @@ private Q_SLOTS:
         QVERIFY(!f.store->error(u"a"_s));
     }
 
+    // A transcript that can't be read is no empty conversation: it fails, keeps nothing as read,
+    // and a good read clears it.
+    void transcriptOfAnotherShapeFails_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("messages an object") << QByteArray(R"({"messages":{"0":{"id":"m"}}})");
+        QTest::newRow("no messages") << QByteArray(R"({"conversation":{"id":"a"}})");
+        QTest::newRow("a bare list") << QByteArray("[]");
+    }
+
+    void transcriptOfAnotherShapeFails()
+    {
+        QFETCH(QByteArray, reply);
+        DesktopAgentFixture f;
+        QVERIFY(f.start());
+        f.routeList(R"({"conversations":[{"id":"a"}]})");
+        f.server().route("GET", u"/api/agent/conversations/a"_s, Test::FakeResponse::json(reply));
+        f.store->loadConversations();
+        QTRY_COMPARE(f.store->selection(), u"a"_s);
+        QCoro::waitFor(f.store->loadMessages(u"a"_s));
+        QCOMPARE(f.store->error(u"a"_s), std::optional(u"The runner's reply couldn't be read."_s));
+        QVERIFY(f.store->loadFailed(u"a"_s));
+        QVERIFY(!f.store->hasMessages(u"a"_s));
+        f.server().route("GET", u"/api/agent/conversations/a"_s,
+            Test::FakeResponse::json(
+                "{\"messages\":[" + agentMessageJSON("m1", "user", "hi", "2026-03-01T08:00:00Z") + "]}"));
+        QCoro::waitFor(f.store->loadMessages(u"a"_s));
+        QVERIFY(!f.store->error(u"a"_s));
+        QVERIFY(!f.store->loadFailed(u"a"_s));
+        QCOMPARE(f.contents(u"a"_s), QStringList { u"hi"_s });
+    }
+
+    // A created or renamed conversation without its id is never listed as one.
+    void conversationRepliesWithoutTheirRecordFail()
+    {
+        DesktopAgentFixture f;
+        QVERIFY(f.start());
+        f.routeList(R"({"conversations":[{"id":"a","title":"Old"}]})");
+        f.store->loadConversations();
+        QTRY_COMPARE(f.store->conversations().size(), 1);
+        f.server().route(
+            "POST", u"/api/agent/conversations"_s, Test::FakeResponse::json(R"({"conversation":{}})"));
+        const auto created = QCoro::waitFor(f.store->create());
+        QVERIFY(!created);
+        QVERIFY(created.error().errorDescription() == u"The runner's reply couldn't be read."_s);
+        f.server().route(
+            "PATCH", u"/api/agent/conversations/a"_s, Test::FakeResponse::json(R"({"ok":true})"));
+        const auto renamed = QCoro::waitFor(f.store->rename(u"a"_s, u"New"_s));
+        QVERIFY(!renamed);
+        QCOMPARE(f.store->conversations().size(), 1);
+        QCOMPARE(f.store->conversations().first().title, u"Old"_s);
+    }
+
     void olderListReplyNeverWins()
     {
         DesktopAgentFixture f;

@@ -300,6 +300,34 @@ private Q_SLOTS:
         QCOMPARE(chat.composer()->toPlainText(), u"Try again"_s); // the sent text comes back
     }
 
+    // A transcript that couldn't be read shows its failure, never the greeting of an empty
+    // conversation; the banner's Retry reads it again.
+    void unreadTranscriptShowsItsFailureNotTheGreeting()
+    {
+        AgentPageFixture f;
+        f.transcripts[u"c1"_s] = R"({"messages":{"count":3}})";
+        RunnerAgentView page(*f.model);
+        page.resize(1000, 700);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QTRY_VERIFY(f.store().error(u"c1"_s));
+        QTRY_COMPARE(chat.transcript().rowCount(), 1);
+        QCOMPARE(chat.transcript().kind(0), RunnerTranscriptModel::Kind::Error);
+        chat.list()->layoutNow();
+        auto *banner = qobject_cast<ErrorBanner *>(chat.list()->widgetAt(0));
+        QVERIFY(banner);
+        QCOMPARE(banner->message(), u"The runner's reply couldn't be read."_s);
+        QVERIFY(!banner->retryButton()->isHidden());
+
+        f.transcripts[u"c1"_s]
+            = "{\"messages\":[" + viewsMessage("a0", "assistant", "Hello", "2026-01-01T08:00:00Z") + "]}";
+        banner->retryButton()->click();
+        QTRY_COMPARE(chat.transcript().rowCount(), 1);
+        QTRY_COMPARE(chat.transcript().kind(0), RunnerTranscriptModel::Kind::Message);
+        QVERIFY(!f.store().error(u"c1"_s));
+    }
+
     void composerShowsTheLimitAndKeepsDraftsPerConversation()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
