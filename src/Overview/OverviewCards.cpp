@@ -266,8 +266,11 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
 {
     const QList<WorkflowRun> &runs = model.recentWorkflowRuns();
     if (runs.isEmpty()) {
-        QLabel *label = secondaryLabel(
-            model.loading() ? QObject::tr("Loading…") : QObject::tr("No workflow runs yet."));
+        // Runs no load has read are none the runner lacks: the banner says why.
+        const bool read = model.hasRead(OverviewModel::Part::RecentRuns);
+        QLabel *label = secondaryLabel(model.loading() ? QObject::tr("Loading…")
+                : read                                 ? QObject::tr("No workflow runs yet.")
+                                                       : QObject::tr("Couldn't load the recent runs."));
         label->setObjectName(QStringLiteral("recentRunsEmpty"));
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumHeight(80);

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/RunsNavigation.h"
 #include "Approvals/WorkflowConfirmationCenter.h"
+#include "Charts/StaleFigures.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/LibraryRecords.h"
@@ -15,6 +16,14 @@
 #include <memory>
 
 namespace Pelorin {
+
+struct OverviewModel::Lists
+{
+    QList<WorkflowRun> recent;
+    QList<WorkflowRun> failed;
+    QList<AppTestProject> apps;
+    QList<OverviewWebapp> betas;
+};
 
 namespace {
 
@@ -73,19 +82,59 @@ template<typename Project> QList<Project> overviewProjects(const Reply &reply)
     return projects;
 }
 
-struct OverviewLists
-{
-    QList<WorkflowRun> recent;
-    QList<WorkflowRun> failed;
-    QList<AppTestProject> apps;
-    QList<OverviewWebapp> betas;
-};
+using OverviewLists = OverviewModel::Lists;
 
 OverviewLists overviewDecode(const std::array<Reply, 6> &replies)
 {
     return { overviewRuns(replies[0], OverviewModel::recentLimit),
         overviewRuns(replies[1], OverviewModel::failureLimit), overviewProjects<AppTestProject>(replies[2]),
         overviewProjects<OverviewWebapp>(replies[3]) };
+}
+
+// The reply of request `index` as its part reads it: the list it holds, or the last hour's object.
+// Read as none, a reply of the wrong shape would look like an empty list or a quiet hour.
+Reply overviewRead(const Reply &reply, int index)
+{
+    constexpr const char *members[] = { "runs", "runs", "projects", "projects", nullptr, "anomalies" };
+    if (!members[index])
+        return RunnerClient::objectIn(reply, nullptr);
+    if (const auto list = RunnerClient::listIn(reply, members[index]); !list)
+        return std::unexpected(list.error());
+    return reply;
+}
+
+QString overviewPartName(OverviewModel::Part part)
+{
+    switch (part) {
+    case OverviewModel::Part::RecentRuns:
+        return QStringLiteral("recent runs");
+    case OverviewModel::Part::Failures:
+        return QStringLiteral("recent failures");
+    case OverviewModel::Part::AppProjects:
+        return QStringLiteral("app projects");
+    case OverviewModel::Part::Webapps:
+        return QStringLiteral("webapps");
+    case OverviewModel::Part::LastHour:
+        return QStringLiteral("last hour");
+    case OverviewModel::Part::Anomalies:
+        return QStringLiteral("anomalies");
+    }
+    return {};
+}
+
+// "Couldn't load: recent runs and anomalies." and each reason once below it; nothing when all read.
+std::optional<QString> overviewFailureText(const QList<std::pair<OverviewModel::Part, RunnerError>> &failures)
+{
+    if (failures.isEmpty())
+        return std::nullopt;
+    QStringList names;
+    QStringList reasons;
+    for (const auto &[part, error] : failures) {
+        names.append(overviewPartName(part));
+        if (!reasons.contains(error.errorDescription()))
+            reasons.append(error.errorDescription());
+    }
+    return StaleFigures::unread(names) + u'\n' + reasons.join(u'\n');
 }
 
 bool overviewFinished(const QString &status)
@@ -99,8 +148,9 @@ QCoro::Task<> overviewFetchOne(
     HttpRequest request = overviewGet(UrlPath::segments({ QStringLiteral("runs"), id }),
         { { QStringLiteral("artifactsLimit"), QStringLiteral("1") } }, cancel);
     const Reply reply = co_await client.send(std::move(request));
-    if (reply)
-        out->append(WorkflowRun::fromJSON(*reply));
+    // A run of another shape would show as a pending run of nothing: it is left out, as a failed one.
+    if (const Reply run = RunnerClient::runIn(reply, nullptr))
+        out->append(WorkflowRun::fromJSON(*run));
 }
 
 } // namespace
@@ -147,7 +197,7 @@ QCoro::Task<> OverviewModel::load()
     const quint64 generation = ++m_loadGeneration;
     setRunningLoads(m_runningLoads + 1);
     const CancellationToken lifetime = m_lifetime.token();
-    // The six requests are children of this load: a failed required one cancels its siblings.
+    // The six requests are children of this load, cancelled with the page.
     CancellationSource children;
     const auto link = lifetime.onCancel([&children] { children.cancel(); });
     const RunnerClient runner = client();
@@ -172,31 +222,22 @@ QCoro::Task<> OverviewModel::load()
         overviewGet(QStringLiteral("/stats/anomalies"), { { QStringLiteral("sigma"), QStringLiteral("2") } },
             children.token()));
 
-    std::optional<RunnerError> failure; // of a list: nothing applies
-    std::optional<RunnerError> partial; // of the last hour or the anomalies: the rest applies
     std::array<Reply, 6> replies { Reply(JSONValue()), Reply(JSONValue()), Reply(JSONValue()),
         Reply(JSONValue()), Reply(JSONValue()), Reply(JSONValue()) };
     QCoro::Task<Reply> *tasks[] = { &recent, &failed, &apps, &betas, &stats, &anomalies };
-    // What each reply holds; the last hour's is a record.
-    constexpr const char *members[] = { "runs", "runs", "projects", "projects", nullptr, "anomalies" };
+    // Each request stands on its own: what read is shown, what failed is named and keeps what it
+    // showed.
+    QList<std::pair<Part, RunnerError>> failures;
     for (int i = 0; i < 6; ++i) {
-        replies[i] = co_await std::move(*tasks[i]);
-        // A reply of the wrong shape can't be read: read as none, a list would look empty.
-        if (replies[i]
-            && (members[i] ? bool(RunnerClient::listIn(*replies[i], members[i])) : replies[i]->isObject()))
-            continue;
+        replies[i] = overviewRead(co_await std::move(*tasks[i]), i);
         if (replies[i])
-            replies[i] = std::unexpected(RunnerError::unreadable());
+            continue;
         const RunnerError &error = replies[i].error();
-        // Requests cancelled because a sibling failed, or because the page went, report nothing.
+        // Requests cancelled because the page went report nothing.
         const bool cancelled = WFRunner::isCancellation(error) || lifetime.isCancelled();
-        if (!cancelled && self)
+        if (!cancelled && self) {
             handleRunnerFailure(m_app.auth(), error);
-        if (i < 4 && !failure) {
-            failure = error;
-            children.cancel();
-        } else if (i >= 4 && !partial && !cancelled) {
-            partial = error;
+            failures.append({ Part(i), error });
         }
     }
     if (!self)
@@ -207,44 +248,21 @@ QCoro::Task<> OverviewModel::load()
     }
 
     OverviewLists lists;
-    if (!failure) {
-        qsizetype elements = 0;
-        for (int i = 0; i < 4; ++i)
-            elements += replies[i] && replies[i]->isObject()
-                ? (*replies[i])[i < 2 ? "runs" : "projects"].count()
-                : 0;
-        if (elements >= overviewOffThreadElements) {
-            QFuture<OverviewLists> decoding = QtConcurrent::run(overviewDecode, replies);
-            lists = co_await decoding;
-            if (!self)
-                co_return;
-        } else {
-            lists = overviewDecode(replies);
-        }
+    qsizetype elements = 0;
+    for (int i = 0; i < 4; ++i)
+        elements += replies[i] ? (*replies[i])[i < 2 ? "runs" : "projects"].count() : 0;
+    if (elements >= overviewOffThreadElements) {
+        QFuture<OverviewLists> decoding = QtConcurrent::run(overviewDecode, replies);
+        lists = co_await decoding;
+        if (!self)
+            co_return;
+    } else {
+        lists = overviewDecode(replies);
     }
-    const bool newest = generation > m_appliedLoad;
-    if (newest && !failure) {
+    if (generation > m_appliedLoad) {
         m_appliedLoad = generation;
-        QList<WorkflowRun> failures;
-        for (const WorkflowRun &run : std::as_const(lists.failed)) {
-            if (run.startedAt && run.startedAt->secsTo(now) < failureWindowSeconds)
-                failures.append(run);
-        }
-        m_recentWorkflowRuns = std::move(lists.recent);
-        m_recentFailures = failures;
-        m_appProjects = std::move(lists.apps);
-        m_betaProjects = std::move(lists.betas);
-        // A figure that failed keeps the one shown, and the banner says so.
-        if (replies[4])
-            m_lastHour = *replies[4];
-        if (replies[5])
-            m_anomalies = overviewArray(replies[5], "anomalies");
-        Q_EMIT runsChanged();
-        Q_EMIT statsChanged();
-        setError(partial ? std::optional(partial->errorDescription()) : std::nullopt);
-    } else if (newest && !WFRunner::isCancellation(*failure)) {
-        m_appliedLoad = generation;
-        setError(failure->errorDescription());
+        apply(replies, std::move(lists), now);
+        setError(overviewFailureText(failures));
     }
 
     co_await m_app.refreshActivity();
@@ -254,6 +272,51 @@ QCoro::Task<> OverviewModel::load()
     if (!self)
         co_return;
     setRunningLoads(m_runningLoads - 1);
+}
+
+void OverviewModel::apply(const std::array<Reply, 6> &replies, Lists lists, const QDateTime &now)
+{
+    bool runs = false;
+    bool stats = false;
+    const auto read = [this, &replies](Part part) {
+        if (!replies[int(part)])
+            return false;
+        m_read.insert(part);
+        return true;
+    };
+    if (read(Part::RecentRuns)) {
+        m_recentWorkflowRuns = std::move(lists.recent);
+        runs = true;
+    }
+    if (read(Part::Failures)) {
+        QList<WorkflowRun> failures;
+        for (const WorkflowRun &run : std::as_const(lists.failed)) {
+            if (run.startedAt && run.startedAt->secsTo(now) < failureWindowSeconds)
+                failures.append(run);
+        }
+        m_recentFailures = std::move(failures);
+        runs = true;
+    }
+    if (read(Part::AppProjects)) {
+        m_appProjects = std::move(lists.apps);
+        runs = stats = true;
+    }
+    if (read(Part::Webapps)) {
+        m_betaProjects = std::move(lists.betas);
+        runs = stats = true;
+    }
+    if (read(Part::LastHour)) {
+        m_lastHour = *replies[int(Part::LastHour)];
+        stats = true;
+    }
+    if (read(Part::Anomalies)) {
+        m_anomalies = overviewArray(replies[int(Part::Anomalies)], "anomalies");
+        stats = true;
+    }
+    if (runs)
+        Q_EMIT runsChanged();
+    if (stats)
+        Q_EMIT statsChanged();
 }
 
 QCoro::Task<> OverviewModel::loadActive()

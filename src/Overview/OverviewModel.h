@@ -10,8 +10,11 @@
 //   while any load runs.
 // - Run events that arrive while an event-started load runs ask for one more load after it, not one
 //   each: a burst costs at most two loads.
-// - A failure of the four required requests keeps every loaded field and sets error(); a
-//   cancellation (the page went away, or a sibling request failed first) never does.
+// - Each of the six requests stands on its own: a part whose request fails, or whose reply lacks
+//   its list, keeps what it showed and is named in error() ("Couldn't load: …" and the reasons);
+//   the others apply. hasRead() tells a part read from one no load has read yet, which says
+//   nothing of the runner. A load of every part clears error(). A cancellation (the page went
+//   away) changes nothing.
 // - Destroying the model cancels its loads and its poll. A stop in flight still reaches the runner
 //   and touches the model only while it lives.
 //
@@ -27,6 +30,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -47,6 +51,11 @@ public:
     static constexpr std::chrono::seconds pollWhileIdle { 30 };
     static constexpr std::chrono::seconds requestTimeout { 30 };
 
+    // The page's parts, in the order of their requests.
+    enum class Part { RecentRuns, Failures, AppProjects, Webapps, LastHour, Anomalies };
+    // What a load's lists decode to.
+    struct Lists;
+
     explicit OverviewModel(AppModel &app, QObject *parent = nullptr);
     ~OverviewModel() override;
 
@@ -62,6 +71,7 @@ public:
     const QList<JSONValue> &anomalies() const { return m_anomalies; }
     const QList<AppTestProject> &appProjects() const { return m_appProjects; }
     const QList<OverviewWebapp> &betaProjects() const { return m_betaProjects; }
+    bool hasRead(Part part) const { return m_read.contains(part); }
     bool loading() const { return m_runningLoads > 0; }
     const std::optional<QString> &error() const { return m_error; }
     const QSet<QString> &stopping() const { return m_stopping; }
@@ -108,6 +118,8 @@ private:
     QCoro::Task<> poll(CancellationToken cancel);
     QCoro::Task<> eventLoads();
     void requestEventLoad();
+    void apply(const std::array<std::expected<JSONValue, RunnerError>, 6> &replies, Lists lists,
+        const QDateTime &now);
     void setRunningLoads(int count);
     void setError(std::optional<QString> error);
     void setActiveRuns(QList<WorkflowRun> runs);
@@ -121,6 +133,7 @@ private:
     QList<JSONValue> m_anomalies;
     QList<AppTestProject> m_appProjects;
     QList<OverviewWebapp> m_betaProjects;
+    QSet<Part> m_read;
     int m_runningLoads = 0;
     std::optional<QString> m_error;
     QSet<QString> m_stopping;

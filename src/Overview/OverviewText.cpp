@@ -16,9 +16,17 @@ QString count(qint64 n)
     return QString::number(n);
 }
 
-Tile lastHourTile(const std::optional<JSONValue> &stats)
+QString unreadDetail(bool loading)
 {
-    const JSONValue object = stats.value_or(JSONValue());
+    return loading ? QStringLiteral("Loading…") : QStringLiteral("Couldn't load");
+}
+
+Tile lastHourTile(const std::optional<JSONValue> &stats, bool loading)
+{
+    if (!stats)
+        return { QStringLiteral("Last hour"), QStringLiteral("—"), unreadDetail(loading),
+            NamedColor::Secondary, QStringLiteral("clock.arrow.circlepath"), NamedColor::Accent };
+    const JSONValue object = *stats;
     const qint64 total = object["totalRuns"].intValue().value_or(0);
     const double rate = object["successRate"].doubleValue().value_or(0);
     const std::optional<qint64> failed = object["failedRuns"].intValue();
@@ -68,14 +76,26 @@ QList<Tile> tiles(const TileInputs &in)
             count(in.activeWorkflows) + u" workflows · " + count(in.activeAppTests) + u" app · "
                 + count(in.activeBetaTests) + u" beta",
             NamedColor::Secondary, QStringLiteral("bolt.fill"), NamedColor::Orange });
-    tiles.append(lastHourTile(in.lastHour));
-    const bool unusual = in.anomalies > 0;
-    tiles.append({ QStringLiteral("Anomalies"), count(in.anomalies),
-        unusual ? QStringLiteral("Unusual success rates") : QStringLiteral("Within normal range"),
-        unusual ? NamedColor::Red : NamedColor::Secondary, QStringLiteral("waveform.path.ecg"),
-        unusual ? NamedColor::Red : NamedColor::Green });
-    tiles.append({ QStringLiteral("Testing"), count(in.appProjects + in.betaProjects),
-        count(in.appProjects) + u" app projects · " + count(in.betaProjects) + u" webapps",
+    tiles.append(lastHourTile(in.lastHour, in.loading));
+    if (in.anomalies) {
+        const bool unusual = *in.anomalies > 0;
+        tiles.append({ QStringLiteral("Anomalies"), count(*in.anomalies),
+            unusual ? QStringLiteral("Unusual success rates") : QStringLiteral("Within normal range"),
+            unusual ? NamedColor::Red : NamedColor::Secondary, QStringLiteral("waveform.path.ecg"),
+            unusual ? NamedColor::Red : NamedColor::Green });
+    } else {
+        tiles.append({ QStringLiteral("Anomalies"), QStringLiteral("—"), unreadDetail(in.loading),
+            NamedColor::Secondary, QStringLiteral("waveform.path.ecg"), NamedColor::Secondary });
+    }
+    // A count not read is none: "—" in its place, and no total of the two.
+    const auto counted
+        = [](const std::optional<qsizetype> &n) { return n ? count(*n) : QStringLiteral("—"); };
+    const bool bothRead = in.appProjects && in.betaProjects;
+    tiles.append({ QStringLiteral("Testing"),
+        bothRead ? count(*in.appProjects + *in.betaProjects) : QStringLiteral("—"),
+        !in.appProjects && !in.betaProjects
+            ? unreadDetail(in.loading)
+            : counted(in.appProjects) + u" app projects · " + counted(in.betaProjects) + u" webapps",
         NamedColor::Secondary, QStringLiteral("checklist"), NamedColor::Accent });
     const bool connected = in.events == EventStream::State::connected;
     tiles.append(

@@ -35,10 +35,13 @@ struct TileInputs
     qsizetype activeWorkflows = 0;
     qsizetype activeAppTests = 0;
     qsizetype activeBetaTests = 0;
+    // Nothing: not read, so no figure is shown for it ("—", and "Loading…" while `loading`, else
+    // "Couldn't load": the page's banner says why).
     std::optional<JSONValue> lastHour;
-    qsizetype anomalies = 0;
-    qsizetype appProjects = 0;
-    qsizetype betaProjects = 0;
+    std::optional<qsizetype> anomalies;
+    std::optional<qsizetype> appProjects;
+    std::optional<qsizetype> betaProjects;
+    bool loading = false;
     EventStream::State events = EventStream::State::disconnected;
     qint64 eventCount = 0;
 };

@@ -135,6 +135,7 @@ OverviewView::OverviewView(AppModel &app, QWidget *parent)
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_model->refresh(); });
     connect(m_model, &OverviewModel::loadingChanged, this, [this] {
         m_refresh->setLoading(m_model->loading());
+        syncTiles(); // "Loading…" or "Couldn't load" for what no load read
         if (m_model->recentWorkflowRuns().isEmpty())
             syncRuns();
     });
@@ -206,10 +207,15 @@ void OverviewView::syncTiles()
     in.activeWorkflows = m_app.activeWorkflowRuns().size();
     in.activeAppTests = m_app.activeAppTestRuns().size();
     in.activeBetaTests = m_app.activeBetaTestRuns().size();
-    in.lastHour = m_model->lastHour();
-    in.anomalies = m_model->anomalies().size();
-    in.appProjects = m_model->appProjects().size();
-    in.betaProjects = m_model->betaProjects().size();
+    using Part = OverviewModel::Part;
+    const auto size
+        = [this](Part part, qsizetype n) { return m_model->hasRead(part) ? std::optional(n) : std::nullopt; };
+    if (m_model->hasRead(Part::LastHour))
+        in.lastHour = m_model->lastHour().value_or(JSONValue::emptyObject());
+    in.anomalies = size(Part::Anomalies, m_model->anomalies().size());
+    in.appProjects = size(Part::AppProjects, m_model->appProjects().size());
+    in.betaProjects = size(Part::Webapps, m_model->betaProjects().size());
+    in.loading = m_model->loading();
     in.events = m_app.events().state();
     in.eventCount = m_app.events().eventCount();
     const QList<OverviewText::Tile> tiles = OverviewText::tiles(in);

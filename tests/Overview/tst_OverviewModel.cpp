@@ -107,46 +107,91 @@ private Q_SLOTS:
         QVERIFY(!model.error());
     }
 
-    void failedRequestDecidesTheOutcome_data()
+    // Each request stands on its own: the part that failed keeps what it showed and is named; the
+    // others apply.
+    void aFailedRequestIsNamedAndTheRestApplies_data()
     {
         QTest::addColumn<QString>("failing");
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("recent runs") << u"/api/runs"_s << true;
-        QTest::newRow("failed runs") << u"/api/runs?status"_s << true;
-        QTest::newRow("app projects") << u"/api/app-testing/projects"_s << true;
-        QTest::newRow("beta projects") << u"/api/beta-testing/projects"_s << true;
-        QTest::newRow("stats: the rest applies, the last hour stays") << u"/api/stats"_s << false;
-        QTest::newRow("anomalies: the rest applies, the anomalies stay")
-            << u"/api/stats/anomalies"_s << false;
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("named");
+        using Part = OverviewModel::Part;
+        QTest::newRow("recent runs") << u"/api/runs"_s << int(Part::RecentRuns) << u"recent runs"_s;
+        QTest::newRow("failed runs") << u"/api/runs?status"_s << int(Part::Failures) << u"recent failures"_s;
+        QTest::newRow("app projects")
+            << u"/api/app-testing/projects"_s << int(Part::AppProjects) << u"app projects"_s;
+        QTest::newRow("beta projects")
+            << u"/api/beta-testing/projects"_s << int(Part::Webapps) << u"webapps"_s;
+        QTest::newRow("stats") << u"/api/stats"_s << int(Part::LastHour) << u"last hour"_s;
+        QTest::newRow("anomalies") << u"/api/stats/anomalies"_s << int(Part::Anomalies) << u"anomalies"_s;
     }
-    void failedRequestDecidesTheOutcome()
+    void aFailedRequestIsNamedAndTheRestApplies()
     {
         QFETCH(QString, failing);
-        QFETCH(bool, fails);
+        QFETCH(int, part);
+        QFETCH(QString, named);
         Test::OverviewFixture f;
         f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"kept"}]})";
+        f.replies[u"/api/runs?status"_s]
+            = "{\"runs\":[" + runJSON(u"f1"_s, u"failed"_s, u"2025-12-31T23:00:00Z"_s) + "]}";
+        f.replies[u"/api/app-testing/projects"_s] = R"({"projects":[{"id":"a"}]})";
+        f.replies[u"/api/beta-testing/projects"_s] = R"({"projects":[{"id":"b"}]})";
         f.replies[u"/api/stats"_s] = R"({"totalRuns":4})";
         f.replies[u"/api/stats/anomalies"_s] = R"({"anomalies":[{}]})";
         f.makeReady();
         OverviewModel model(*f.model);
         loadAndWait(model);
-        QCOMPARE(model.recentWorkflowRuns().size(), 1);
+        QVERIFY(!model.error());
 
         f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"new1"},{"id":"new2"}]})";
+        f.replies[u"/api/runs?status"_s] = R"({"runs":[]})";
+        f.replies[u"/api/app-testing/projects"_s] = R"({"projects":[]})";
+        f.replies[u"/api/beta-testing/projects"_s] = R"({"projects":[]})";
+        f.replies[u"/api/stats"_s] = R"({"totalRuns":9})";
+        f.replies[u"/api/stats/anomalies"_s] = R"({"anomalies":[]})";
         f.replies.remove(failing); // a 500 "broken"
         loadAndWait(model);
         QVERIFY(!model.loading());
-        if (fails) {
-            QCOMPARE(model.error(), std::optional(u"broken"_s));
-            QCOMPARE(model.recentWorkflowRuns().at(0).id, u"kept"_s); // every field as it was
-            QCOMPARE(model.anomalies().size(), 1);
-        } else {
-            // The banner says it: read as none, the last hour would say "No workflow runs".
-            QCOMPARE(model.error(), std::optional(u"broken"_s));
-            QCOMPARE(model.recentWorkflowRuns().size(), 2);
-            QCOMPARE((*model.lastHour())["totalRuns"].intValue(), 4);
-            QCOMPARE(model.anomalies().size(), 1);
-        }
+        QCOMPARE(model.error(), std::optional(u"Couldn't load: "_s + named + u".\nbroken"_s));
+        using Part = OverviewModel::Part;
+        const auto kept = [&](Part p) { return part == int(p); };
+        QCOMPARE(model.recentWorkflowRuns().size(), kept(Part::RecentRuns) ? 1 : 2);
+        QCOMPARE(model.recentFailures().size(), kept(Part::Failures) ? 1 : 0);
+        QCOMPARE(model.appProjects().size(), kept(Part::AppProjects) ? 1 : 0);
+        QCOMPARE(model.betaProjects().size(), kept(Part::Webapps) ? 1 : 0);
+        QCOMPARE((*model.lastHour())["totalRuns"].intValue(), kept(Part::LastHour) ? 4 : 9);
+        QCOMPARE(model.anomalies().size(), kept(Part::Anomalies) ? 1 : 0);
+
+        // A load that reads it again takes the banner down.
+        f.replies[failing] = failing.contains(u"runs") ? R"({"runs":[]})"
+            : failing.contains(u"projects")            ? R"({"projects":[]})"
+            : failing.endsWith(u"anomalies")           ? R"({"anomalies":[]})"
+                                                       : R"({"totalRuns":0})";
+        loadAndWait(model);
+        QVERIFY(!model.error());
+    }
+
+    // The first load: what read shows, and what failed shows no zero and no "nothing yet".
+    void aFailedFirstLoadShowsWhatTheOtherRequestsRead()
+    {
+        Test::OverviewFixture f;
+        f.replies[u"/api/app-testing/projects"_s] = R"({"projects":[{"id":"a"},{"id":"b"}]})";
+        f.replies[u"/api/stats"_s] = R"({"totalRuns":4})";
+        f.replies[u"/api/stats/anomalies"_s] = R"({"anomalies":[{},{},{}]})";
+        f.replies.remove(u"/api/runs"_s);
+        f.replies[u"/api/beta-testing/projects"_s] = R"({"webapps":[]})";
+        f.makeReady();
+        OverviewModel model(*f.model);
+        loadAndWait(model);
+        using Part = OverviewModel::Part;
+        QCOMPARE(model.error(),
+            std::optional(
+                u"Couldn't load: recent runs and webapps.\nbroken\nThe runner's reply couldn't be read."_s));
+        QVERIFY(!model.hasRead(Part::RecentRuns));
+        QVERIFY(!model.hasRead(Part::Webapps));
+        QVERIFY(model.hasRead(Part::Failures) && model.hasRead(Part::AppProjects));
+        QCOMPARE(model.appProjects().size(), 2);
+        QCOMPARE(model.anomalies().size(), 3);
+        QCOMPARE((*model.lastHour())["totalRuns"].intValue(), 4);
     }
 
     void unreachableRunnerShowsTheFirstRequestsFailure()
@@ -157,11 +202,13 @@ private Q_SLOTS:
         f.runner.close();
         loadAndWait(model);
         QVERIFY(model.error());
-        QVERIFY(model.error()->startsWith(u"The runner is not reachable ("_s));
+        QVERIFY(
+            model.error()->startsWith(u"Couldn't load: recent runs, recent failures, app projects, webapps, "
+                                      u"last hour and anomalies.\nThe runner is not reachable ("_s));
         QVERIFY(!model.loading());
     }
 
-    // A reply of another shape can't be read: the load fails rather than show an empty list.
+    // A reply of another shape can't be read: the part fails rather than show an empty list.
     void repliesOfAnotherShapeFail_data()
     {
         QTest::addColumn<QByteArray>("reply");
@@ -179,12 +226,16 @@ private Q_SLOTS:
         OverviewModel model(*f.model);
         loadAndWait(model);
         QVERIFY(model.anomalies().isEmpty());
-        QCOMPARE(model.error(), std::optional(u"The runner's reply couldn't be read."_s));
+        QVERIFY(!model.hasRead(OverviewModel::Part::Anomalies));
+        QCOMPARE(model.error(),
+            std::optional(u"Couldn't load: anomalies.\nThe runner's reply couldn't be read."_s));
         f.replies[u"/api/stats/anomalies"_s] = R"({"anomalies":[]})";
         f.replies[u"/api/runs"_s] = reply;
         loadAndWait(model);
-        QVERIFY(model.recentWorkflowRuns().isEmpty());
-        QCOMPARE(model.error(), std::optional(u"The runner's reply couldn't be read."_s));
+        QVERIFY(model.recentWorkflowRuns().isEmpty()); // as the first load read them
+        QVERIFY(model.hasRead(OverviewModel::Part::Anomalies));
+        QCOMPARE(model.error(),
+            std::optional(u"Couldn't load: recent runs.\nThe runner's reply couldn't be read."_s));
     }
 
     void pageClosingDuringALoadCancelsItsRequests()
@@ -244,6 +295,9 @@ private Q_SLOTS:
         f.runs[u"r3"_s] = runJSON(u"r3"_s, u"timed_out"_s);
         f.runs[u"r4"_s] = runJSON(u"r4"_s, u"pending"_s);
         f.runs[u"r21"_s] = runJSON(u"r21"_s, u"running"_s);
+        // Of another shape, a run is left out rather than shown as a pending run of nothing.
+        f.runs[u"r5"_s] = R"({"run":{"id":"r5","status":"running"}})";
+        f.runs[u"r6"_s] = R"({"id":"r6"})";
         QCoro::waitFor(f.model->refreshActivity());
         f.runner.clearRequests();
         QCoro::waitFor(model.loadActive());

@@ -60,7 +60,31 @@ private Q_SLOTS:
         QTest::newRow("running jobs") << jobs << 1
                                       << Tile { u"Running jobs"_s, u"3"_s, u"2 workflows · 0 app · 1 beta"_s,
                                              secondary, u"bolt.fill"_s, NamedColor::Orange };
-        QTest::newRow("no last hour") << none << 2
+        // A figure no load read is none the runner lacks: no zero, no "normal range".
+        QTest::newRow("last hour not read") << none << 2
+                                            << Tile { u"Last hour"_s, u"—"_s, u"Couldn't load"_s, secondary,
+                                                   u"clock.arrow.circlepath"_s, NamedColor::Accent };
+        OverviewText::TileInputs loading = none;
+        loading.loading = true;
+        QTest::newRow("last hour not read yet") << loading << 2
+                                                << Tile { u"Last hour"_s, u"—"_s, u"Loading…"_s, secondary,
+                                                       u"clock.arrow.circlepath"_s, NamedColor::Accent };
+        QTest::newRow("anomalies not read") << none << 3
+                                            << Tile { u"Anomalies"_s, u"—"_s, u"Couldn't load"_s, secondary,
+                                                   u"waveform.path.ecg"_s, secondary };
+        QTest::newRow("testing not read") << none << 4
+                                          << Tile { u"Testing"_s, u"—"_s, u"Couldn't load"_s, secondary,
+                                                 u"checklist"_s, NamedColor::Accent };
+        OverviewText::TileInputs halfTesting = none;
+        halfTesting.appProjects = 2;
+        QTest::newRow("testing with the webapps not read")
+            << halfTesting << 4
+            << Tile { u"Testing"_s, u"—"_s, u"2 app projects · — webapps"_s, secondary, u"checklist"_s,
+                   NamedColor::Accent };
+        OverviewText::TileInputs quiet = none;
+        quiet.lastHour = overviewJSON("{}");
+        quiet.anomalies = 0;
+        QTest::newRow("no last hour") << quiet << 2
                                       << Tile { u"Last hour"_s, u"0 runs"_s, u"No workflow runs"_s, secondary,
                                              u"clock.arrow.circlepath"_s, NamedColor::Accent };
         OverviewText::TileInputs hour = none;
@@ -75,7 +99,7 @@ private Q_SLOTS:
             << clean << 2
             << Tile { u"Last hour"_s, u"4 runs"_s, u"100% succeeded · 0 failed"_s, secondary,
                    u"clock.arrow.circlepath"_s, NamedColor::Accent };
-        QTest::newRow("no anomalies") << none << 3
+        QTest::newRow("no anomalies") << quiet << 3
                                       << Tile { u"Anomalies"_s, u"0"_s, u"Within normal range"_s, secondary,
                                              u"waveform.path.ecg"_s, NamedColor::Green };
         OverviewText::TileInputs unusual = none;

@@ -172,6 +172,38 @@ private Q_SLOTS:
             hint |= label->text().startsWith(u"Nothing is running."_s);
         QVERIFY(hint);
     }
+    // A first load with one request failing shows what the others read, names what failed, and
+    // shows no zero or "nothing yet" for it.
+    void aFailedFirstLoadKeepsWhatTheOtherRequestsRead()
+    {
+        Test::OverviewFixture f;
+        f.replies.remove(u"/api/runs"_s);
+        f.replies.remove(u"/api/stats/anomalies"_s);
+        f.replies[u"/api/app-testing/projects"_s] = R"({"projects":[{"id":"a"},{"id":"b"}]})";
+        f.makeReady();
+        OverviewView view(*f.model);
+        view.resize(800, 900);
+        view.show();
+        QTRY_VERIFY(!view.errorBanner()->isHidden());
+        QTRY_VERIFY(!view.model().loading());
+        QCOMPARE(view.errorBanner()->message(), u"Couldn't load: recent runs and anomalies.\nbroken"_s);
+        QCOMPARE(view.findChild<QLabel *>(u"recentRunsEmpty"_s)->text(), u"Couldn't load the recent runs."_s);
+        QCOMPARE(view.tiles().at(3)->valueLabel()->text(), u"—"_s); // no "Anomalies 0 · Within normal range"
+        QCOMPARE(view.tiles().at(3)->detailLabel()->text(), u"Couldn't load"_s);
+        QCOMPARE(view.tiles().at(4)->valueLabel()->text(), u"2"_s); // Testing: read
+        QCOMPARE(view.tiles().at(2)->valueLabel()->text(), u"0 runs"_s); // Last hour: read
+
+        // Retry asks again, and a load that reads everything takes the banner down.
+        f.replies[u"/api/runs"_s] = R"({"runs":[]})";
+        f.replies[u"/api/stats/anomalies"_s] = R"({"anomalies":[]})";
+        const int before = f.count(u"/api/stats/anomalies"_s);
+        view.errorBanner()->retryButton()->click();
+        QTRY_VERIFY(view.errorBanner()->isHidden());
+        QCOMPARE(f.count(u"/api/stats/anomalies"_s), before + 1);
+        QTRY_VERIFY(!view.model().loading());
+        QCOMPARE(view.findChild<QLabel *>(u"recentRunsEmpty"_s)->text(), u"No workflow runs yet."_s);
+        QCOMPARE(view.tiles().at(3)->valueLabel()->text(), u"0"_s);
+    }
 };
 
 PELORIN_TEST(tst_OverviewView)
