@@ -1,5 +1,7 @@
 #include "Analytics/AnalyticsData.h"
 
+#include "Runner/RunnerClient.h"
+
 #include <QMap>
 #include <QObject>
 #include <array>
@@ -244,29 +246,15 @@ bool holdsFigure(const AnalyticsData &data, const FieldRequest &request)
     return !(data.*std::get<ReplyMember>(request.fills).field).isEmpty();
 }
 
-QList<JSONValue> memberList(const JSONValue &reply, const char *member)
+// The reply as its field reads it: an object, and the list under its member when the field holds
+// one. Read as it came, any other (an empty answer, a missing list) would show as a figure of
+// nothing.
+std::expected<JSONValue, RunnerError> fieldRead(
+    const std::expected<JSONValue, RunnerError> &outcome, const FieldRequest &request)
 {
-    if (!reply.isObject())
-        return {};
-    const JSONValue list = reply[QString::fromLatin1(member)];
-    return list.isArray() ? list.elements() : QList<JSONValue>();
-}
-
-// A reply the field can be read from: none (an empty answer), or an object whose member, when the
-// runner sends it, is a list. Read as it came, any other would show as a figure of nothing.
-bool readable(const std::expected<JSONValue, RunnerError> &outcome, const FieldRequest &request)
-{
-    if (!outcome)
-        return false;
-    if (outcome->isNull())
-        return true;
-    if (!outcome->isObject())
-        return false;
-    const auto *member = std::get_if<ReplyMember>(&request.fills);
-    if (!member)
-        return true;
-    const JSONValue list = (*outcome)[member->member];
-    return list.isNull() || list.isArray();
+    if (const auto *member = std::get_if<ReplyMember>(&request.fills))
+        return RunnerClient::listIn(outcome, member->member);
+    return RunnerClient::objectIn(outcome, nullptr);
 }
 
 } // namespace
@@ -289,12 +277,14 @@ AnalyticsData assemble(
     AnalyticsData data;
     for (std::size_t i = 0; i < fieldRequests().size(); ++i) {
         const FieldRequest &request = fieldRequests()[i];
-        const bool failed = i >= outcomes.size() || !readable(outcomes[i], request);
+        const auto read = i < outcomes.size() ? fieldRead(outcomes[i], request)
+                                              : std::unexpected(RunnerError::unreadable());
+        const bool failed = !read;
         if (const auto *whole = std::get_if<WholeReply>(&request.fills)) {
-            data.*whole->field = failed ? kept.*whole->field : std::optional(*outcomes[i]);
+            data.*whole->field = failed ? kept.*whole->field : std::optional(*read);
         } else {
             const ReplyMember &member = std::get<ReplyMember>(request.fills);
-            data.*member.field = failed ? kept.*member.field : memberList(*outcomes[i], member.member);
+            data.*member.field = failed ? kept.*member.field : read->elements();
         }
         if (failed)
             (holdsFigure(kept, request) ? data.stale : data.unread).append(QObject::tr(request.figure));

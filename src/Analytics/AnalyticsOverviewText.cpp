@@ -79,6 +79,20 @@ QList<Tile> tiles(const AnalyticsData &data)
 {
     const std::optional<JSONValue> &stats = data.stats;
     const std::optional<JSONValue> &p = data.percentiles;
+    const QString none = QStringLiteral("—");
+    const QString p50p95 = Fmt::duration(overviewDouble(p, "p50")) + QStringLiteral(" / ")
+        + Fmt::duration(overviewDouble(p, "p95"));
+    const QString p99 = QObject::tr("p99 %1").arg(Fmt::duration(overviewDouble(p, "p99")));
+    // Totals no load read are no zeros: the page's banner names them.
+    if (!stats)
+        return {
+            { QObject::tr("Runs"), none, std::nullopt, QStringLiteral("play.circle"), NamedColor::Accent },
+            { QObject::tr("Success rate"), none, std::nullopt, QStringLiteral("checkmark.circle"),
+                NamedColor::Green },
+            { QObject::tr("Failed"), none, std::nullopt, QStringLiteral("xmark.octagon"), NamedColor::Red },
+            { QObject::tr("Avg duration"), none, std::nullopt, QStringLiteral("timer"), NamedColor::Accent },
+            { QObject::tr("p50 / p95"), p50p95, p99, QStringLiteral("chart.bar"), NamedColor::Accent },
+        };
     return {
         { QObject::tr("Runs"), QString::number(overviewInt(stats, "totalRuns")),
             runComparison(stats, data.previous), QStringLiteral("play.circle"), NamedColor::Accent },
@@ -90,18 +104,15 @@ QList<Tile> tiles(const AnalyticsData &data)
         { QObject::tr("Avg duration"), Fmt::duration(overviewDouble(stats, "avgDurationMs")),
             counted(overviewInt(stats, "totalSteps"), u"step", u"steps") + u" run", QStringLiteral("timer"),
             NamedColor::Accent },
-        { QObject::tr("p50 / p95"),
-            Fmt::duration(overviewDouble(p, "p50")) + QStringLiteral(" / ")
-                + Fmt::duration(overviewDouble(p, "p95")),
-            QObject::tr("p99 %1").arg(Fmt::duration(overviewDouble(p, "p99"))), QStringLiteral("chart.bar"),
-            NamedColor::Accent },
+        { QObject::tr("p50 / p95"), p50p95, p99, QStringLiteral("chart.bar"), NamedColor::Accent },
     };
 }
 
 bool showsEmptyState(const AnalyticsData &data)
 {
+    // Totals no load read are none the runner lacks: the page's banner names them.
     if (!data.stats)
-        return true;
+        return false;
     const std::optional<qint64> total = (*data.stats)["totalRuns"].intValue();
     return !total || *total == 0;
 }

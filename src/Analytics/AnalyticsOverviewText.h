@@ -44,7 +44,7 @@ std::optional<QString> runComparison(
 // "+4 pts vs previous", or nothing.
 std::optional<QString> successComparison(
     const std::optional<JSONValue> &stats, const std::optional<JSONValue> &previous);
-// No statistics, or a total of 0 runs.
+// Statistics read with a total of 0 runs (or none given); never for statistics not read.
 bool showsEmptyState(const AnalyticsData &data);
 
 QString icon(const std::optional<QString> &word);

@@ -148,9 +148,9 @@ QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
     AnalyticsData data = m_data;
     data.stale.removeAll(roi);
     data.unread.removeAll(roi);
-    // A reply that is neither none nor an object holds no figures: it fails like a failed request.
-    if (reply && (reply->isNull() || reply->isObject())) {
-        data.roi = *reply;
+    // A reply that isn't an object holds no figures: it fails like a failed request.
+    if (const AnalyticsReply figures = RunnerClient::objectIn(reply, nullptr)) {
+        data.roi = *figures;
     } else if (m_roiFor == owner && data.roi) {
         data.stale.append(roi);
     } else {

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/RunsNavigation.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/AllOf.h"
 #include "Shared/RunStatus.h"
 
@@ -20,35 +21,13 @@ QCoro::Task<WorkflowReply> workflowSend(WFRunnerLink runner, HttpRequest request
     co_return co_await WFRunner::send(runner, std::move(request));
 }
 
-// The first object of the reply's "workflows" whose "workflowId" text is `id`.
-std::optional<JSONValue> workflowEntry(const WorkflowReply &reply, const QString &id)
+// The first object of a "workflows" list whose "workflowId" text is `id`.
+std::optional<JSONValue> workflowEntry(const JSONValue &list, const QString &id)
 {
-    if (!reply || !reply->isObject())
-        return std::nullopt;
-    for (const JSONValue &entry : (*reply)["workflows"].elements())
+    for (const JSONValue &entry : list.elements())
         if (entry.isObject() && entry["workflowId"].string() == id)
             return entry;
     return std::nullopt;
-}
-
-// A reply a part can be read from: none (an empty answer), or an object whose member, when the
-// runner sends it, is a list. Read as it came, any other would show as a part with nothing.
-bool readable(const WorkflowReply &reply, const char *key)
-{
-    if (!reply)
-        return false;
-    if (reply->isNull())
-        return true;
-    const JSONValue list = (*reply)[key];
-    return reply->isObject() && (list.isNull() || list.isArray());
-}
-
-QList<JSONValue> workflowMember(const WorkflowReply &reply, const char *key)
-{
-    if (!reply || !reply->isObject())
-        return {};
-    const JSONValue list = (*reply)[key];
-    return list.isArray() ? list.elements() : QList<JSONValue>();
 }
 
 } // namespace
@@ -116,8 +95,10 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
     const std::vector<WorkflowReply> outcomes = co_await allOf(std::move(calls), cancel, 1);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!readable(outcomes[0], "workflows")) {
-        const RunnerError error = outcomes[0] ? RunnerError::unreadable() : outcomes[0].error();
+    // Read as none, a list of another shape (or none) would say the workflow had no runs.
+    const auto statsList = RunnerClient::listIn(outcomes[0], "workflows");
+    if (!statsList) {
+        const RunnerError error = statsList.error();
         if (WFRunner::isCancellation(error))
             co_return;
         // The figures of another window or account never stay.
@@ -147,27 +128,26 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
     };
     const auto take
         = [&](const WorkflowReply &reply, const char *key, const QString &part, auto &field, auto read) {
-              if (readable(reply, key)) {
-                  field = read(reply);
+              if (const auto list = RunnerClient::listIn(reply, key)) {
+                  field = read(*list);
                   return;
               }
               if (!sameOwner)
                   field = {};
               (holds(field) ? m_stale : m_unread).append(part);
               if (m_staleReason.isEmpty())
-                  m_staleReason = (reply ? RunnerError::unreadable() : reply.error()).errorDescription();
+                  m_staleReason = RunnerClient::listIn(reply, key).error().errorDescription();
           };
-    const auto entry = [this](const WorkflowReply &reply) { return workflowEntry(reply, m_workflowId); };
-    m_stats = entry(outcomes[0]);
+    const auto entry = [this](const JSONValue &list) { return workflowEntry(list, m_workflowId); };
+    const auto elements = [](const JSONValue &list) { return list.elements(); };
+    m_stats = entry(*statsList);
     take(outcomes[1], "workflows", tr("Health"), m_health, entry);
-    take(outcomes[2], "steps", tr("Steps"), m_steps, [](auto &r) { return workflowMember(r, "steps"); });
-    take(outcomes[3], "buckets", tr("Duration distribution"), m_distribution,
-        [](auto &r) { return workflowMember(r, "buckets"); });
-    take(outcomes[4], "correlations", tr("Where it fails"), m_correlation,
-        [](auto &r) { return workflowMember(r, "correlations"); });
-    take(outcomes[5], "runs", tr("Recent runs"), m_runs, [](auto &r) {
+    take(outcomes[2], "steps", tr("Steps"), m_steps, elements);
+    take(outcomes[3], "buckets", tr("Duration distribution"), m_distribution, elements);
+    take(outcomes[4], "correlations", tr("Where it fails"), m_correlation, elements);
+    take(outcomes[5], "runs", tr("Recent runs"), m_runs, [](const JSONValue &list) {
         QList<WorkflowRun> runs;
-        for (const JSONValue &run : workflowMember(r, "runs"))
+        for (const JSONValue &run : list.elements())
             runs.append(WorkflowRun::fromJSON(run));
         return runs;
     });

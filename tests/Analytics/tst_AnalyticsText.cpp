@@ -87,10 +87,13 @@ private Q_SLOTS:
         QStringList shown;
         for (const auto &tile : tiles)
             shown.append(tile.value + u" | "_s + tile.detail.value_or(u"-"_s));
-        QCOMPARE(shown,
-            (QStringList {
-                u"0 | -"_s, u"0% | -"_s, u"0 | 0 stopped"_s, u"— | 0 steps run"_s, u"— / — | p99 —"_s }));
-        QVERIFY(AnalyticsOverviewText::showsEmptyState(AnalyticsData()));
+        // Totals no load read show no zeros, and no "No Runs in This Period".
+        QCOMPARE(shown, (QStringList { u"— | -"_s, u"— | -"_s, u"— | -"_s, u"— | -"_s, u"— / — | p99 —"_s }));
+        QVERIFY(!AnalyticsOverviewText::showsEmptyState(AnalyticsData()));
+        AnalyticsData none;
+        none.stats = textJson("{}");
+        QVERIFY(AnalyticsOverviewText::showsEmptyState(none));
+        QCOMPARE(AnalyticsOverviewText::tiles(none).first().value, u"0"_s);
         AnalyticsData negative;
         negative.stats = textJson(R"({"totalRuns":-1})");
         QVERIFY(!AnalyticsOverviewText::showsEmptyState(negative));

@@ -136,6 +136,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!view.banner()->isHidden());
         QCOMPARE(view.banner()->message(), u"broken"_s);
         QVERIFY(view.busy()->isHidden());
+        // Totals it never read show no zeros and no empty period.
+        QVERIFY(!viewFind<QLabel>(&view, u"No Runs in This Period"_s));
+        QVERIFY(viewFind<QLabel>(&view, u"—"_s));
         viewRoutes(f);
         QTest::mouseClick(view.banner()->retryButton(), Qt::LeftButton);
         QTRY_VERIFY(view.banner()->isHidden());

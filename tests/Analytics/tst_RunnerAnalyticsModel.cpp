@@ -154,12 +154,12 @@ private Q_SLOTS:
         QVERIFY(!model.data().percentiles.has_value());
         QVERIFY(model.data().timeseries.isEmpty());
         QVERIFY(model.data().heatmap.isEmpty());
-        QVERIFY(model.data().productivity.has_value() && model.data().productivity->isNull());
+        QVERIFY(!model.data().productivity.has_value()); // an empty answer is no figures
         QVERIFY(!model.data().roi.has_value());
         QCOMPARE(model.data().workflows.size(), 1);
         QCOMPARE(model.data().unread,
-            QStringList(
-                { u"Run volume and success rate"_s, u"When runs happen"_s, u"p50 / p95"_s, u"ROI"_s }));
+            QStringList({ u"Run volume and success rate"_s, u"When runs happen"_s, u"p50 / p95"_s,
+                u"Productivity"_s, u"ROI"_s }));
         QVERIFY(model.data().stale.isEmpty());
     }
 

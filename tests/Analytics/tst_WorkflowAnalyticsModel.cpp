@@ -82,6 +82,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failing");
         QTest::addColumn<bool>("failed");
         QTest::newRow("workflow statistics") << u"/api/stats/workflows"_s << true;
+        // Read as none, statistics without their list would say "No Runs in This Period".
+        QTest::newRow("workflow statistics without their list") << u"/api/stats/workflows={}"_s << true;
         QTest::newRow("health") << u"/api/stats/health"_s << false;
         QTest::newRow("runs") << u"/api/runs"_s << false;
     }
@@ -93,11 +95,15 @@ private Q_SLOTS:
         workflowRoutes(f);
         f.makeReady();
         WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
-        f.replies.remove(failing);
+        const bool odd = failing.contains(u'=');
+        if (odd)
+            f.replies[failing.section(u'=', 0, 0)] = failing.section(u'=', 1).toUtf8();
+        else
+            f.replies.remove(failing);
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().isFailed(), failed);
         if (failed) {
-            QCOMPARE(model.state().message, u"broken"_s);
+            QCOMPARE(model.state().message, odd ? RunnerError::unreadable().errorDescription() : u"broken"_s);
             QVERIFY(!model.stats().has_value());
             QVERIFY(model.runs().isEmpty());
             return;
