@@ -377,7 +377,7 @@ QCoro::Task<PaneResult> ProfileModel::changeOperation(
         co_return PaneResult();
     }
     if (sent.error().isUnauthorized()) {
-        const bool valid = co_await sessionStillValid();
+        const bool valid = co_await sessionStillValid(sent.error());
         if (!self || !valid)
             co_return PaneResult();
         co_return std::unexpected(PaneError::other(tr("The current password is incorrect.")));
@@ -388,7 +388,7 @@ QCoro::Task<PaneResult> ProfileModel::changeOperation(
 
 // ---- session check, relink, export ----
 
-QCoro::Task<bool> ProfileModel::sessionStillValid()
+QCoro::Task<bool> ProfileModel::sessionStillValid(RunnerError refused)
 {
     QPointer self(this);
     auto check = RunnerAuth::sessionAccepted(client());
@@ -396,7 +396,7 @@ QCoro::Task<bool> ProfileModel::sessionStillValid()
     if (!self)
         co_return valid;
     if (!valid)
-        m_app.auth().handle(RunnerError::unauthorized());
+        m_app.auth().handle(refused); // ends the session the refused request went out under
     co_return valid;
 }
 
@@ -543,7 +543,7 @@ QCoro::Task<std::optional<QString>> ProfileModel::deleteAccount(QString password
         co_return std::nullopt;
     }
     if (deleted.error().isUnauthorized()) {
-        const bool valid = co_await sessionStillValid();
+        const bool valid = co_await sessionStillValid(deleted.error());
         if (!self || !valid)
             co_return std::nullopt;
         if (unlinked)

@@ -76,7 +76,9 @@ public:
     QString reauthMessage() const;
 
     // --- session, relink, export ---
-    QCoro::Task<bool> sessionStillValid();
+    // After `refused` (a 401 that may mean a wrong password): whether the session still holds; when
+    // it doesn't, the session `refused` went out under ends.
+    QCoro::Task<bool> sessionStillValid(RunnerError refused);
     QCoro::Task<> relinkCloud(std::optional<JSONValue> earlier);
     void startExport();
     QCoro::Task<> exportData();

@@ -96,8 +96,8 @@ QCoro::Task<> AppModel::activityPass()
     if (clearActivityUnlessReady(*this))
         co_return;
     QPointer self(this);
-    const KeptFor owner = m_auth->keptFor();
-    // The three requests are in flight together.
+    // The three requests are in flight together; an answer of a session that ended meanwhile
+    // comes back as a cancelled failure (HttpAuth), so another account's lists never land here.
     auto workflows = runnerCall(QStringLiteral("GET"), path("active"));
     auto appTests = runnerCall(QStringLiteral("GET"), path("app-testing", "active"));
     auto betaTests = runnerCall(QStringLiteral("GET"), path("beta-testing", "active"));
@@ -108,7 +108,7 @@ QCoro::Task<> AppModel::activityPass()
         co_return;
     // Answers that land after the runner stopped being ready would show its runs to a signed-out
     // window.
-    if (clearActivityUnlessReady(*this) || m_auth->keptFor() != owner)
+    if (clearActivityUnlessReady(*this))
         co_return;
     // A failed request is neither logged nor reported, and keeps the last known list while the
     // runner stays ready for the same account (the approval queue keeps only items of listed
@@ -136,7 +136,6 @@ QCoro::Task<> AppModel::unreadPass()
         co_return;
     }
     QPointer self(this);
-    const KeptFor owner = m_auth->keptFor();
     // Set before the request: a failed request also counts for the spacing.
     m_lastUnreadRefresh = m_deps.clock->now();
     const auto reply = co_await runnerCall(QStringLiteral("GET"), path("notifications"));
@@ -146,7 +145,7 @@ QCoro::Task<> AppModel::unreadPass()
         setUnreadNotifications(0);
         co_return;
     }
-    if (!reply || m_auth->keptFor() != owner)
+    if (!reply) // also the answer of a session that ended meanwhile
         co_return;
     setUnreadNotifications((*reply)["unreadCount"].intValue().value_or(0));
 }

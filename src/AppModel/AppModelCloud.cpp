@@ -51,7 +51,6 @@ QCoro::Task<> AppModel::refreshCloudNav()
         co_return;
     m_cloudNav = CancellationSource(); // an older load applies nothing
     const CancellationToken cancel = m_cloudNav.token();
-    const KeptFor owner = m_cloud->keptFor();
     CloudClient client = m_cloud->client();
     QPointer self(this);
     auto apps = client.apps(cancel); // runs while the balance is awaited
@@ -59,9 +58,8 @@ QCoro::Task<> AppModel::refreshCloudNav()
     const auto appList = co_await std::move(apps);
     if (!self || cancel.isCancelled())
         co_return;
-    if (m_cloud->keptFor() != owner)
-        co_return; // a late answer for another user is never shown
-    // A failed reload keeps what was shown: this user's, since another's went when they left.
+    // A late answer for another session comes back as a cancelled failure (HttpAuth). A failed
+    // reload keeps what was shown: this user's, since another's went when they left.
     bool changed = false;
     if (balance)
         changed |= assignIfChanged(m_navBalance, std::optional(*balance));

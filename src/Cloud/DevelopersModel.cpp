@@ -82,9 +82,7 @@ QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
     const auto appList = co_await std::move(apps);
     if (!self || cancel.isCancelled())
         co_return;
-    if (m_app.cloud().keptFor() != owner)
-        co_return; // another user's now
-    if (!appList) {
+    if (!appList) { // also the answer of a session that ended meanwhile, as a cancellation
         // The last good list stays, and the banner says what failed.
         const QString text = cloudAccountHandler(m_app)(appList.error());
         if (self && !isCancellation(appList.error())) {

@@ -143,8 +143,9 @@ CloudTask<CloudClient::Exchange> CloudClient::perform(QUrl base, TokenProvider t
         }
         if (failure.cancelled) {
             if (profile.logIds)
-                Log::cloud().debug(u"%1 %2 cancelled req=%3"_s.arg(method, path, requestId));
-            co_return std::unexpected(CloudError::transport(failure.text, true));
+                Log::cloud().debug(u"%1 %2 %3 req=%4"_s.arg(method, path,
+                    failure.sessionEnded ? u"dropped (its session ended)"_s : u"cancelled"_s, requestId));
+            co_return std::unexpected(CloudError::transport(failure.text, true).setSession(failure.session));
         }
         if (profile.logIds)
             Log::cloud().error(u"%1 %2 transport failure %3 after %4ms req=%5"_s.arg(method, path,
@@ -153,8 +154,8 @@ CloudTask<CloudClient::Exchange> CloudClient::perform(QUrl base, TokenProvider t
             Log::cloud().error(
                 u"%1 %2 transport failure %3"_s.arg(method, path, Log::describe(failure.error)));
         const bool timedOut = failure.error == QNetworkReply::TimeoutError;
-        co_return std::unexpected(
-            CloudError::transport(timedOut ? u"The request timed out."_s : failure.text));
+        co_return std::unexpected(CloudError::transport(timedOut ? u"The request timed out."_s : failure.text)
+                                      .setSession(failure.session));
     }
 
     const int status = result->status;
@@ -172,7 +173,8 @@ CloudTask<CloudClient::Exchange> CloudClient::perform(QUrl base, TokenProvider t
                 method, path, QString::number(status), ms, requestId, serverId));
     else
         Log::cloud().write(level, u"%1 %2 → %3 in %4ms"_s.arg(method, path, QString::number(status), ms));
-    co_return std::unexpected(errorForStatus(status, result->body));
+    // Only the session the request went out under may be ended by its 401.
+    co_return std::unexpected(errorForStatus(status, result->body).setSession(result->session));
 }
 
 void CloudClient::logDecoded(const Exchange &exchange)

@@ -286,10 +286,11 @@ QCoro::AsyncGenerator<AgentLine> agentStreamLines(QUrl base, CloudClient::TokenP
     http.setTransferTimeout(agentTransferTimeoutMs);
     http.setRawHeader("Accept", "text/event-stream");
     http.setRawHeader("Content-Type", "application/json");
-    if (token) {
-        if (const std::optional<QString> bearer = token())
-            http.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
-    }
+    // Read once: the stream belongs to the session whose token it carries (HttpAuth).
+    const TokenBox::Session sentUnder = token ? token.session() : TokenBox::Session();
+    if (sentUnder.token)
+        http.setRawHeader("Authorization", "Bearer " + sentUnder.token->toUtf8());
+    const quint64 serial = sentUnder.token ? sentUnder.serial : 0;
     const QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     http.setRawHeader("X-Request-Id", requestId.toLatin1());
     http.setRawHeader("User-Agent", AppInfo::userAgent().toUtf8());
@@ -301,11 +302,19 @@ QCoro::AsyncGenerator<AgentLine> agentStreamLines(QUrl base, CloudClient::TokenP
     while (true) {
         AgentReaderWait wait { reader.get() };
         co_await wait;
+        if (token.ended(serial)) {
+            // Another session's answer is never read into the current one's.
+            co_yield AgentLine(std::unexpected(
+                CloudError::transport(HttpAuth::sessionEndedText(), true).setSession(serial)));
+            co_return;
+        }
         while (std::optional<QString> line = reader->takeLine())
             co_yield AgentLine(std::move(*line));
         if (reader->ended()) {
-            if (const std::optional<CloudError> &error = reader->error())
-                co_yield AgentLine(std::unexpected(*error));
+            if (const std::optional<CloudError> &error = reader->error()) {
+                CloudError failure = *error;
+                co_yield AgentLine(std::unexpected(failure.setSession(serial)));
+            }
             co_return;
         }
     }

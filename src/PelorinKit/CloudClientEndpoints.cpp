@@ -64,7 +64,11 @@ CloudTask<MonitoredApp> CloudClient::app(QString id, CancellationToken cancel)
 
 CloudTask<CreateAppResponse> CloudClient::createApp(CreateAppRequest request, CancellationToken cancel)
 {
-    return send<CreateAppResponse>({ "POST", "/api/apps", {}, request.encode() }, std::move(cancel));
+    // The only copy of the app's ingest key: its caller keeps it for the asker whatever session is
+    // current when it comes.
+    Call call { "POST", "/api/apps", {}, request.encode() };
+    call.outlivesSession = true;
+    return send<CreateAppResponse>(std::move(call), std::move(cancel));
 }
 
 CloudTask<MonitoredApp> CloudClient::updateApp(QString id, UpdateAppRequest request, CancellationToken cancel)
@@ -83,9 +87,10 @@ CloudTask<void> CloudClient::deleteApp(QString id, CancellationToken cancel)
 
 CloudTask<QString> CloudClient::rotateIngestKey(QString id, CancellationToken cancel)
 {
-    return unwrap(
-        send<IngestKeyResponse>(
-            { "POST", UrlPath::segments({ u"api"_s, u"apps"_s, id, u"rotate-key"_s }) }, std::move(cancel)),
+    // The only copy of the new key (the old one is retired): kept for the asker, as createApp's.
+    Call call { "POST", UrlPath::segments({ u"api"_s, u"apps"_s, id, u"rotate-key"_s }) };
+    call.outlivesSession = true;
+    return unwrap(send<IngestKeyResponse>(std::move(call), std::move(cancel)),
         [](IngestKeyResponse &&reply) { return std::move(reply.ingestKey); });
 }
 
@@ -258,8 +263,10 @@ CloudTask<QList<ApiToken>> CloudClient::tokens(CancellationToken cancel)
 
 CloudTask<CreateTokenResponse> CloudClient::createToken(QString name, CancellationToken cancel)
 {
-    return send<CreateTokenResponse>(
-        { "POST", "/api/tokens", {}, textBody(u"name"_s, name) }, std::move(cancel));
+    // The token's secret shows only in this answer: its caller decides whose it is.
+    Call call { "POST", "/api/tokens", {}, textBody(u"name"_s, name) };
+    call.outlivesSession = true;
+    return send<CreateTokenResponse>(std::move(call), std::move(cancel));
 }
 
 CloudTask<void> CloudClient::revokeToken(QString id, CancellationToken cancel)

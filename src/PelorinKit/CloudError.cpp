@@ -22,9 +22,11 @@ CloudError CloudError::decoding(QString detail)
     return CloudError(Kind::Decoding, 0, std::move(detail), false);
 }
 
-CloudError CloudError::unauthorized()
+CloudError CloudError::unauthorized(quint64 session)
 {
-    return CloudError(Kind::Unauthorized, 0, QString(), false);
+    CloudError error(Kind::Unauthorized, 0, QString(), false);
+    error.m_session = session;
+    return error;
 }
 
 CloudError CloudError::notSent(QString reason)

@@ -24,8 +24,8 @@ public:
     static CloudError transport(QString detail, bool cancelled = false);
     // A 2xx reply that could not be decoded into the expected record, or an unusable decoded value.
     static CloudError decoding(QString detail);
-    // The service answered 401.
-    static CloudError unauthorized();
+    // The service answered 401. `session`: the serial of the session the request went out under.
+    static CloudError unauthorized(quint64 session = 0);
     // A request refused before it went out (an address or a body that cannot be written);
     // `reason` is the user's text. Sending it again would be refused again.
     static CloudError notSent(QString reason);
@@ -37,6 +37,15 @@ public:
     // Unauthorized. Never log it.
     const QString &text() const noexcept { return m_text; }
     bool isCancellation() const noexcept { return m_kind == Kind::Transport && m_cancelled; }
+    // The session (TokenBox serial) the failed request went out under; 0 when it carried no token
+    // (or the error was made by hand). Only that session's 401 ends it (CloudSession::handle). Not
+    // part of the value: equality ignores it.
+    quint64 session() const noexcept { return m_session; }
+    CloudError &setSession(quint64 session) noexcept
+    {
+        m_session = session;
+        return *this;
+    }
 
     // The localized description of the error.
     QString errorDescription() const;
@@ -51,7 +60,11 @@ public:
     static QString domain() { return QStringLiteral("Pelorin::CloudError"); }
     int code() const noexcept { return int(m_kind); }
 
-    friend bool operator==(const CloudError &, const CloudError &) = default;
+    friend bool operator==(const CloudError &a, const CloudError &b) noexcept
+    {
+        return a.m_kind == b.m_kind && a.m_status == b.m_status && a.m_text == b.m_text
+            && a.m_cancelled == b.m_cancelled;
+    }
 
 private:
     CloudError(Kind kind, int status, QString text, bool cancelled)
@@ -65,6 +78,7 @@ private:
     int m_status;
     QString m_text;
     bool m_cancelled;
+    quint64 m_session = 0;
 };
 
 // True for a transport failure caused by cancelling the request.

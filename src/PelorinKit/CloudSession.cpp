@@ -55,12 +55,12 @@ QCoro::Task<> CloudSession::restoreFromKeychain(CancellationToken cancel)
 
 CloudClient CloudSession::client() const
 {
-    return CloudClient(m_baseURL, [box = m_tokenBox] { return box->value(); });
+    return CloudClient(m_baseURL, HttpAuth(m_tokenBox));
 }
 
 Relay::RunnerClient CloudSession::runnerClient() const
 {
-    return Relay::RunnerClient(m_baseURL, [box = m_tokenBox] { return box->value(); });
+    return Relay::RunnerClient(m_baseURL, HttpAuth(m_tokenBox));
 }
 
 void CloudSession::setState(State state)
@@ -149,7 +149,10 @@ QCoro::Task<> CloudSession::signOut()
 
 void CloudSession::handle(const CloudError &error)
 {
-    if (error.kind() == CloudError::Kind::Unauthorized) {
+    // Only the session the request went out under ends: a late 401 to the previous user's token
+    // never signs out the user signed in now.
+    const bool thisSession = error.session() == m_tokenBox->serial();
+    if (error.kind() == CloudError::Kind::Unauthorized && thisSession) {
         // Said once, by the first rejection of a signed-in session; the sign-in gate shows it.
         const bool wasSignedIn = m_state.kind() == State::Kind::SignedIn;
         if (wasSignedIn)

@@ -12,8 +12,11 @@
 // - signIn() runs the browser sign-in (CloudSignIn.cpp); handleCallback() feeds it the
 //   pelorin://auth/callback URL; cancelSignIn() is the user's cancel.
 // - signOut() revokes the token on the server and forgets the session whatever the revoke does.
-// - handle() is the sink for errors of cloud calls: an unauthorized reply signs out locally, and
-//   every error worth reporting goes to the error reporter. A failed sign-in reports itself.
+// - handle() is the sink for errors of cloud calls: an unauthorized reply to a request sent under
+//   the current session signs out locally (another session's changes nothing), and every error
+//   worth reporting goes to the error reporter. A failed sign-in reports itself.
+// - Every client handed out ties its requests to the session they go out under (HttpAuth): the
+//   answer of a session that ended meanwhile never reaches its caller as an answer.
 //
 // The Keychain writes and deletes run after the state has changed; they complete in the order
 // started. stateChanged and lastErrorChanged are emitted only when the value differs.

@@ -150,7 +150,7 @@ void RunnerAuth::setSessionToken(std::optional<QString> token)
 
 RunnerClient RunnerAuth::client(RunnerEndpoint endpoint) const
 {
-    return RunnerClient(endpoint, [box = m_tokenBox] { return box->value(); });
+    return RunnerClient(endpoint, HttpAuth(m_tokenBox));
 }
 
 RunnerClient RunnerAuth::accountClient(RunnerEndpoint endpoint) const
@@ -191,13 +191,20 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
         setState(State::checking());
 
     std::optional<RunnerError> failure;
-    const auto token = m_tokenBox->value();
+    const TokenBox::Session session = m_tokenBox->session();
+    const auto &token = session.token;
     if (token) {
         auto request = Internal::accountGet(u"/auth/validate"_s, true);
         const auto reply = co_await client(endpoint).send(std::move(request));
         if (!self)
             co_return;
-        if (!reply) {
+        if (m_tokenBox->serial() != session.serial) {
+            // The session checked has ended meanwhile (its answer is dropped): a sign-in made since
+            // keeps its own; else the runner says whether it has an account at all, which wins
+            // over the 401 that ended the session.
+            if (signedInSince(session.serial))
+                co_return;
+        } else if (!reply) {
             failure = reply.error();
         } else if (reply->isObject() && flag((*reply)["valid"])) {
             // The session signed in already: the same account, whatever its name is now.
@@ -207,8 +214,7 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
             else
                 setState(State::signedIn(std::move(name)));
             co_return;
-        } else if (m_tokenBox->value() == token) {
-            // A sign-in made while the runner answered keeps its own token.
+        } else {
             forgetSession();
         }
     }
@@ -217,6 +223,8 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
         const auto reply = co_await accountClient(endpoint).send(std::move(request));
         if (!self)
             co_return;
+        if (signedInSince(session.serial))
+            co_return; // signed in while the runner answered
         if (reply) {
             const bool hasUser = reply->isObject() && flag((*reply)["hasUser"]);
             setState(hasUser ? State::needsLogin() : State::needsSetup());
@@ -226,7 +234,7 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
     }
 
     if (failure->isUnauthorized()) {
-        if (m_tokenBox->value() == token)
+        if (m_tokenBox->serial() == session.serial)
             forgetSession();
         co_await refreshPass(endpoint);
         co_return;
@@ -237,9 +245,17 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
         setState(State::unknown());
 }
 
+bool RunnerAuth::signedInSince(quint64 serial) const
+{
+    const TokenBox::Session now = m_tokenBox->session();
+    return m_state.isSignedIn() && now.token && now.serial != serial;
+}
+
 void RunnerAuth::handle(const RunnerError &error)
 {
-    if (!error.isUnauthorized())
+    // Only the session the request went out under ends: a late 401 of an earlier session (another
+    // account's, or one the runner has said since that it has no account for) changes nothing.
+    if (!error.isUnauthorized() || error.session() != m_tokenBox->serial())
         return;
     forgetSession();
     setState(State::needsLogin());

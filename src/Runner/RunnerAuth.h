@@ -130,7 +130,8 @@ public:
 
     // Shared so clients handed out keep reading it after this object is gone.
     const std::shared_ptr<SessionTokenBox> &tokenBox() const { return m_tokenBox; }
-    // A client for `endpoint` whose token is the session token at the moment of each request.
+    // A client for `endpoint` whose token is the session token at the moment of each request; each
+    // request is tied to that session (HttpAuth): another session's answer never comes back.
     RunnerClient client(RunnerEndpoint endpoint) const;
     Clock &clock() const { return *m_deps.clock; }
     UserDefaults &defaults() const { return *m_defaults; }
@@ -143,8 +144,10 @@ public:
     // --- account model ---
     // Derives the state from the runner. Never fails; a failure is kept in lastError().
     QCoro::Task<> refresh(RunnerEndpoint endpoint);
-    // After a failed runner call: an unauthorized answer forgets the session and asks the user to
-    // sign in again. Every other error is ignored.
+    // After a failed runner call: an unauthorized answer to a request sent under the current
+    // session (RunnerError::session()) forgets the session and asks the user to sign in again. A
+    // 401 of an earlier session (a late one, after another sign-in or after the runner said it has
+    // no account), and every other error, is ignored.
     void handle(const RunnerError &error);
     // Tells the runner (best effort), then forgets the session; the trusted device stays.
     QCoro::Task<> signOut(RunnerEndpoint endpoint);
@@ -187,6 +190,8 @@ private:
 
     QCoro::Task<> loadStoredTokens();
     QCoro::Task<> refreshPass(RunnerEndpoint endpoint);
+    // Signed in with another session than `serial`'s (a sign-in made while a check ran).
+    bool signedInSince(quint64 serial) const;
     void forgetSession(); // Keychain item, then the box; never the state
     void removeItem(const char *account);
     RunnerClient accountClient(RunnerEndpoint endpoint) const;

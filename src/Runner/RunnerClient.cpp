@@ -84,14 +84,16 @@ QCoro::Task<std::expected<HttpReply, RunnerError>> perform(HttpCall http, HttpRe
         [](const HttpQueryItem &a, const HttpQueryItem &b) { return a.name < b.name; });
     const bool authenticated = request.authenticated;
     const HttpCall::Result result = co_await http.send(std::move(request));
+    // Every failure names the session it went out under: only that session's 401 ends it.
     if (!result)
-        co_return std::unexpected(failureError(result.error()));
+        co_return std::unexpected(failureError(result.error()).setSession(result.error().session));
 
     if (result->status >= 200 && result->status <= 299)
         co_return *result;
     if (result->status == 401 && authenticated)
-        co_return std::unexpected(RunnerError::unauthorized());
-    co_return std::unexpected(serverError(*result, JSONValue::parse(result->body).value_or(JSONValue())));
+        co_return std::unexpected(RunnerError::unauthorized(result->session));
+    co_return std::unexpected(serverError(*result, JSONValue::parse(result->body).value_or(JSONValue()))
+                                  .setSession(result->session));
 }
 
 // A read's body that isn't JSON fails; an action's reply, which may say nothing of use, is null then.

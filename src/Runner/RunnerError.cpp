@@ -25,9 +25,11 @@ RunnerError RunnerError::server(int status, QString message, std::optional<Runne
     return error;
 }
 
-RunnerError RunnerError::unauthorized()
+RunnerError RunnerError::unauthorized(quint64 session)
 {
-    return RunnerError(Kind::Unauthorized);
+    RunnerError error(Kind::Unauthorized);
+    error.m_session = session;
+    return error;
 }
 
 RunnerError RunnerError::unreadable(int status)

@@ -2,8 +2,9 @@
 // The error of every runner call, with the texts users see.
 //
 // A cancelled request surfaces as `unreachable` with the transport's text, like any other transfer
-// failure; isCancellation() is the one way to tell it apart (pages stay silent on it). The flag it
-// reads is not part of the value: equality ignores it.
+// failure; isCancellation() is the one way to tell it apart (pages stay silent on it). So does the
+// answer of a session that ended before it came (the client drops it). The flag it reads is not
+// part of the value: equality ignores it, and the session the request went out under (session()).
 #include "Shared/Cancellation.h"
 #include "Shared/JSONValue.h"
 
@@ -34,7 +35,8 @@ public:
     static RunnerError notSent(QString reason);
     static RunnerError server(
         int status, QString message, std::optional<RunnerErrorDetail> detail = std::nullopt);
-    static RunnerError unauthorized();
+    // `session`: the serial of the session the refused request went out under; none ends nothing.
+    static RunnerError unauthorized(quint64 session = 0);
     // A 2xx answer whose body isn't JSON: a server error of that status, "The runner's reply
     // couldn't be read."
     static RunnerError unreadable(int status = 200);
@@ -51,6 +53,15 @@ public:
     int status() const { return m_status; } // server only, else 0
     QString message() const { return m_text; } // server only
     const std::optional<RunnerErrorDetail> &detail() const { return m_detail; }
+    // The session (TokenBox serial) the failed request went out under; 0 when it carried no token
+    // (or the error was made by hand). A 401 counts only while that session is the current one
+    // (RunnerAuth::handle).
+    quint64 session() const { return m_session; }
+    RunnerError &setSession(quint64 session)
+    {
+        m_session = session;
+        return *this;
+    }
 
     // The user-visible text.
     QString errorDescription() const;
@@ -70,6 +81,7 @@ private:
     QString m_text;
     std::optional<RunnerErrorDetail> m_detail;
     bool m_cancelled = false;
+    quint64 m_session = 0;
 };
 
 // True when the call failed because its cancellation token was cancelled.

@@ -125,8 +125,8 @@ private:
     }
 };
 
-QCoro::Task<HttpCall::Result> perform(
-    QUrl base, HttpCall::TokenProvider token, QNetworkAccessManager *session, HttpRequest call)
+QCoro::Task<HttpCall::Result> exchange(QUrl base, const HttpCall::TokenProvider &token,
+    QNetworkAccessManager *session, HttpRequest call, quint64 &sentUnderSerial)
 {
     if (call.path.lacksSegment())
         co_return std::unexpected(HttpFailure { HttpFailure::Kind::MissingSegment });
@@ -146,10 +146,16 @@ QCoro::Task<HttpCall::Result> perform(
     // Never follow a redirect: the bearer token must not travel to another address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
+    // Read once: the request belongs to the session whose token it carries.
+    TokenBox::Session sentUnder;
     if (call.authenticated && token) {
-        if (const std::optional<QString> bearer = token())
-            request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
+        sentUnder = token.session();
+        if (sentUnder.token)
+            request.setRawHeader("Authorization", "Bearer " + sentUnder.token->toUtf8());
+        else
+            sentUnder.serial = 0;
     }
+    sentUnderSerial = sentUnder.serial;
     if (body)
         request.setRawHeader("Content-Type", "application/json");
     for (const auto &[name, value] : call.headers)
@@ -204,7 +210,43 @@ QCoro::Task<HttpCall::Result> perform(
     co_return HttpReply { status.toInt(), reply->rawHeaderPairs(), std::move(kept) };
 }
 
+// The exchange, with the session it went out under on its outcome; another session's answer is
+// dropped here, so no caller can take it for the current session's.
+QCoro::Task<HttpCall::Result> perform(
+    QUrl base, HttpCall::TokenProvider token, QNetworkAccessManager *session, HttpRequest call)
+{
+    const bool outlives = call.outlivesSession;
+    quint64 serial = 0;
+    HttpCall::Result result = co_await exchange(std::move(base), token, session, std::move(call), serial);
+    if (serial != 0 && !outlives && token.ended(serial)) {
+        HttpFailure dropped
+            = transportFailure(QNetworkReply::OperationCanceledError, HttpAuth::sessionEndedText(), true);
+        dropped.sessionEnded = true;
+        dropped.session = serial;
+        co_return std::unexpected(std::move(dropped));
+    }
+    if (result)
+        result->session = serial;
+    else
+        result.error().session = serial;
+    co_return result;
+}
+
 } // namespace
+
+TokenBox::Session HttpAuth::session() const
+{
+    if (m_box)
+        return m_box->session();
+    if (m_provider)
+        return { 0, m_provider() };
+    return {};
+}
+
+QString HttpAuth::sessionEndedText()
+{
+    return QStringLiteral("The session this request was sent under has ended.");
+}
 
 QByteArray HttpReply::header(QByteArrayView name) const
 {

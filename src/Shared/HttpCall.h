@@ -18,6 +18,7 @@
 // while a request is in flight. Main thread only (the shared network session lives there).
 #include "Shared/Cancellation.h"
 #include "Shared/JSONValue.h"
+#include "Shared/TokenBox.h"
 #include "Shared/UrlPath.h"
 
 #include <QByteArray>
@@ -27,8 +28,10 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <concepts>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -56,6 +59,9 @@ struct HttpRequest
     std::chrono::milliseconds timeout { 30'000 }; // the longest pause in the transfer
     CancellationToken cancel; // aborts the request at once
     HttpHeaders headers; // sent after the standard ones
+    // The answer reaches the caller even after the session it went out under ended (see HttpAuth):
+    // for an answer that holds the only copy of a secret, which its caller keeps for the asker.
+    bool outlivesSession = false;
     // Called on the main thread as the answer's body arrives: the bytes so far and the announced
     // length (-1 when unknown). Chunking decides how often; callers that need fixed steps derive them.
     std::function<void(qint64 received, qint64 total)> progress;
@@ -73,6 +79,7 @@ struct HttpReply
     int status = 0;
     HttpHeaders headers; // repeated names joined by ", "
     QByteArray body;
+    quint64 session = 0; // the session the request went out under (TokenBox serial); 0: none
 
     // Case-insensitive; a null QByteArray when absent.
     QByteArray header(QByteArrayView name) const;
@@ -95,14 +102,54 @@ struct HttpFailure
     // also stands for an answer that was not HTTP at all.
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString text; // Transport: Qt's description ("No HTTP response" when Qt gave none)
-    bool cancelled = false; // Transport: ended because `cancel` was cancelled
+    // Transport: ended because `cancel` was cancelled, or dropped because the session it went out
+    // under is no longer the current one (`sessionEnded`).
+    bool cancelled = false;
+    bool sessionEnded = false;
+    quint64 session = 0; // as HttpReply::session
+};
+
+// Where a request's bearer token comes from. From a session's TokenBox the request is tied to the
+// session it goes out under: the token is read once, when the request is built, the answer and the
+// failure carry that session's serial, and an answer that comes once another session (or none) is
+// the box's is dropped: the caller gets a cancelled failure with `sessionEnded`, never another
+// session's answer. A plain provider (tools, tests) ties the request to nothing.
+class HttpAuth
+{
+public:
+    using Provider = std::function<std::optional<QString>()>;
+
+    HttpAuth() = default;
+    HttpAuth(std::shared_ptr<const TokenBox> box)
+        : m_box(std::move(box))
+    { }
+    template<typename F>
+    requires std::invocable<F &> && std::convertible_to<std::invoke_result_t<F &>, std::optional<QString>>
+    HttpAuth(F provider)
+        : m_provider(std::move(provider))
+    { }
+
+    explicit operator bool() const { return m_box || m_provider; }
+    // The token for one request and the session it belongs to (serial 0 from a plain provider).
+    TokenBox::Session session() const;
+    // The token alone, as session() reads it.
+    std::optional<QString> operator()() const { return session().token; }
+    // Whether `serial` (a session() of this source) has ended: the box holds another session now.
+    bool ended(quint64 serial) const { return m_box && serial != 0 && m_box->serial() != serial; }
+
+    // The text of a failure whose session ended before its answer came.
+    static QString sessionEndedText();
+
+private:
+    std::shared_ptr<const TokenBox> m_box;
+    Provider m_provider;
 };
 
 class HttpCall
 {
 public:
     // Yields the bearer token, or nothing (then no Authorization header). May be empty.
-    using TokenProvider = std::function<std::optional<QString>()>;
+    using TokenProvider = HttpAuth;
     using Result = std::expected<HttpReply, HttpFailure>;
 
     // `base`: an absolute URL the request paths are appended to (its query and fragment are

@@ -87,7 +87,7 @@ private Q_SLOTS:
             auto *gate = new RunnerGate(*f.model, [](QWidget *parent) { return new QWidget(parent); });
             shell.reset(gate);
             view = gate->shown();
-            change = [&] { f.auth().handle(RunnerError::unauthorized()); };
+            change = [&] { f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial())); };
             movedOn = [gate] { return qobject_cast<RunnerSignInView *>(gate->shown()) != nullptr; };
             break;
         }
@@ -101,7 +101,9 @@ private Q_SLOTS:
             auto *gate = new CloudGate(*f.model, [](QWidget *parent) { return new QWidget(parent); });
             shell.reset(gate);
             view = gate->content();
-            change = [&] { f.model->cloud().handle(CloudError::unauthorized()); };
+            change = [&] {
+                f.model->cloud().handle(CloudError::unauthorized(f.model->cloud().tokenBox()->serial()));
+            };
             movedOn = [gate] { return !gate->content() && gate->prompt()->isVisible(); };
             break;
         }

@@ -163,7 +163,7 @@ private Q_SLOTS:
         gate.show();
         QPointer<QWidget> first = gate.content();
         QVERIFY(first && first->isVisible());
-        h.session().handle(CloudError::unauthorized());
+        h.session().handle(CloudError::unauthorized(h.session().tokenBox()->serial()));
         QVERIFY(gate.prompt()->isVisible());
         QCOMPARE(gate.content(), nullptr);
         QTRY_VERIFY(!first);

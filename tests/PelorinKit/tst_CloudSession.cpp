@@ -193,6 +193,47 @@ private Q_SLOTS:
         QCOMPARE(ended, 0);
     }
 
+    // Rui's request is answered after Rui signed out and Dana signed in: its 401 never ends Dana's
+    // session, and its answer never reaches anyone, even handled later; Dana's own 401 ends hers.
+    void aLateAnswerCountsOnlyForTheSessionItWentOutUnder_data()
+    {
+        QTest::addColumn<FakeResponse>("late");
+        QTest::newRow("401") << FakeResponse::empty(401);
+        QTest::newRow("the data") << FakeCloud::reply(FakeCloud::sampleApps().encode());
+    }
+    void aLateAnswerCountsOnlyForTheSessionItWentOutUnder()
+    {
+        QFETCH(FakeResponse, late);
+        SignInFixture fixture;
+        fixture.issued.user.id = u"rui"_s;
+        fixture.issued.token = u"pl_pat_rui"_s;
+        fixture.signIn();
+        fixture.cloud.hold("GET", u"/api/apps"_s);
+        auto asked = fixture.session->client().apps();
+        QTRY_COMPARE(fixture.cloud.heldCount(), 1);
+        QCoro::waitFor(fixture.session->signOut());
+        fixture.issued.user.id = u"dana"_s;
+        fixture.issued.token = u"pl_pat_dana"_s;
+        fixture.signIn();
+        QCOMPARE(fixture.session->user()->id, u"dana"_s);
+
+        fixture.cloud.release(0, late);
+        const auto apps = QCoro::waitFor(std::move(asked));
+        QVERIFY(!apps);
+        QVERIFY(isCancellation(apps.error()));
+        fixture.session->handle(apps.error());
+        fixture.session->handle(CloudError::unauthorized(apps.error().session()));
+        QCOMPARE(fixture.session->user()->id, u"dana"_s);
+        QCOMPARE(fixture.session->tokenBox()->value(), std::optional(u"pl_pat_dana"_s));
+        QCOMPARE(fixture.session->lastError(), std::nullopt);
+
+        fixture.cloud.answer("GET", u"/api/apps"_s, FakeResponse::empty(401));
+        const auto own = QCoro::waitFor(fixture.session->client().apps());
+        QVERIFY(!own && own.error().kind() == CloudError::Kind::Unauthorized);
+        fixture.session->handle(own.error());
+        QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
+    }
+
     void unauthorizedReplySignsOutLocally()
     {
         SignInFixture fixture;
@@ -205,14 +246,14 @@ private Q_SLOTS:
         const auto requests = fixture.cloud.requestCount();
         const auto before = Log::recentEntries().size();
         QSignalSpy errors(fixture.session.get(), &CloudSession::lastErrorChanged);
-        fixture.session->handle(CloudError::unauthorized());
+        fixture.session->handle(CloudError::unauthorized(fixture.session->tokenBox()->serial()));
 
         QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
         QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
         QVERIFY(logged(before, u"Session rejected (401); signing out"_s));
         // The user is told why, once: the other requests that were rejected with it say nothing more.
         QCOMPARE(fixture.session->lastError(), std::optional(u"Your session ended. Sign in again."_s));
-        fixture.session->handle(CloudError::unauthorized());
+        fixture.session->handle(CloudError::unauthorized(fixture.session->tokenBox()->serial()));
         QCOMPARE(errors.size(), 1);
         QCOMPARE(fixture.cloud.requestCount(), requests); // no revoke
         QVERIFY(!hookCalled);
@@ -229,7 +270,7 @@ private Q_SLOTS:
         QCoro::waitFor(session.restore());
         QSignalSpy states(&session, &CloudSession::stateChanged);
         const auto before = Log::recentEntries().size();
-        session.handle(CloudError::unauthorized());
+        session.handle(CloudError::unauthorized(session.tokenBox()->serial()));
         QCOMPARE(entriesSince(before).size(), 0);
         QCOMPARE(states.size(), 0); // signedOut over signedOut is no change
         QVERIFY(!session.lastError());
@@ -313,7 +354,7 @@ private Q_SLOTS:
         fixture.session->handle(CloudError::paymentRequired(u"pay"_s));
         fixture.session->handle(CloudError::decoding(u"keyNotFound(id)"_s));
         fixture.session->handle(NotACloudError {});
-        fixture.session->handle(CloudError::unauthorized());
+        fixture.session->handle(CloudError::unauthorized(fixture.session->tokenBox()->serial()));
         QCOMPARE(messages(fixture.reports),
             (QStringList {
                 u"HTTP 500: boom"_s, u"Decoding: keyNotFound(id)"_s, Log::describe(NotACloudError {}) }));
@@ -355,7 +396,7 @@ private Q_SLOTS:
             changing = fixture.session->signOut();
             QTRY_COMPARE(keychain->pending(), 3); // the read, then the two deletes of the sign-out
         } else if (change == u"401"_s) {
-            fixture.session->handle(CloudError::unauthorized());
+            fixture.session->handle(CloudError::unauthorized(fixture.session->tokenBox()->serial()));
         } else {
             changing = fixture.session->signIn(u"device"_s);
             QTRY_COMPARE(fixture.session->state().kind(), Kind::SignedIn); // its writes are held

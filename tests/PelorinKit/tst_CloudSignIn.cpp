@@ -388,7 +388,7 @@ private Q_SLOTS:
         if (meanwhile == u"sign-out"_s)
             signOut = fixture.session->signOut();
         else if (meanwhile == u"401"_s)
-            fixture.session->handle(CloudError::unauthorized());
+            fixture.session->handle(CloudError::unauthorized(fixture.session->tokenBox()->serial()));
         else if (meanwhile == u"destroyed"_s)
             fixture.session.reset();
         if (signOut)

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(auth.keptFor(QStringLiteral("30d")), ada);
         QVERIFY(auth.keptFor() != ada); // another scope
 
-        auth.handle(RunnerError::unauthorized());
+        auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
         QCOMPARE(auth.keptFor().account, QString());
         auth.rename(QStringLiteral("Bob")); // signed out: no name to change
         QCOMPARE(auth.state().kind, RunnerAuth::State::Kind::NeedsLogin);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         f.storeItem("session", QStringLiteral("stale"));
         slow->hold();
         auto &auth = f.make();
-        auth.handle(RunnerError::unauthorized());
+        auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
         slow->release();
         QTRY_COMPARE(slow->pending(), 0);
         QCOMPARE(auth.tokenBox()->value(), std::nullopt);
@@ -204,6 +204,84 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         auth.handle(reply.error()); // already signed out: no second notification
         QCOMPARE(changed.size(), 1);
+    }
+
+    // Ada's request is answered only after her session ended and Bob signed in: whatever it says,
+    // Bob never gets it, and its 401 never ends Bob's session; Bob's own 401 does.
+    void aLateAnswerCountsOnlyForTheSessionItWentOutUnder_data()
+    {
+        QTest::addColumn<FakeResponse>("late");
+        QTest::newRow("401") << FakeResponse::json(R"({"error":"expired"})", 401);
+        QTest::newRow("the data") << FakeResponse::json(R"({"runs":[{"id":"ada-run"}]})");
+        QTest::newRow("a server error") << FakeResponse::json(R"({"error":"down"})", 500);
+    }
+    void aLateAnswerCountsOnlyForTheSessionItWentOutUnder()
+    {
+        QFETCH(FakeResponse, late);
+        Test::AccountFixture f;
+        f.runner.route("GET", "/api/runs", FakeResponse::held());
+        auto &auth = f.make();
+        auth.tokenBox()->setValue(QStringLiteral("ada"));
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        auto asked = auth.client(f.endpoint()).send({ .path = "/runs" });
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+
+        QCoro::waitFor(auth.signOut(f.endpoint()));
+        auth.tokenBox()->setValue(QStringLiteral("bob"));
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Bob")));
+        f.runner.release(0, late);
+        const auto reply = QCoro::waitFor(std::move(asked));
+        QVERIFY(!reply);
+        QVERIFY(isCancellation(reply.error())); // callers stay silent on it
+        handleRunnerFailure(auth, reply.error());
+        QCOMPARE(auth.state(), RunnerAuth::State::signedIn(QStringLiteral("Bob")));
+        QCOMPARE(auth.tokenBox()->value(), QStringLiteral("bob"));
+
+        f.runner.route("GET", "/api/runs", FakeResponse::json(R"({"error":"expired"})", 401));
+        const auto own = QCoro::waitFor(auth.client(f.endpoint()).send({ .path = "/runs" }));
+        QVERIFY(!own && own.error().isUnauthorized());
+        auth.handle(own.error());
+        QCOMPARE(auth.state(), RunnerAuth::State::needsLogin());
+    }
+
+    // The runner restarted without an account; a page's 401 under the old session races the
+    // refresh that finds out. In either order the user is asked to create an account, never to
+    // sign in to one that isn't there.
+    void theRunnersNoAccountWinsOverARacing401_data()
+    {
+        QTest::addColumn<bool>("pageFirst");
+        QTest::newRow("the refresh answers first") << false;
+        QTest::newRow("the page's 401 comes first") << true;
+    }
+    void theRunnersNoAccountWinsOverARacing401()
+    {
+        QFETCH(bool, pageFirst);
+        Test::AccountFixture f;
+        f.runner.route("GET", "/api/runs", FakeResponse::held());
+        f.runner.route("GET", "/api/auth/validate", FakeResponse::held());
+        f.runner.route("GET", "/api/auth/status", FakeResponse::json(R"({"hasUser":false})"));
+        auto &auth = f.make();
+        auth.tokenBox()->setValue(QStringLiteral("before-restart"));
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        auto page = auth.client(f.endpoint()).send({ .path = "/runs" });
+        QTRY_COMPARE(f.runner.heldCount(), 1);
+        auto refreshing = auth.refresh(f.endpoint());
+        QTRY_COMPARE(f.runner.heldCount(), 2);
+
+        const auto pageFails = [&] {
+            f.runner.release(0, FakeResponse::json(R"({"error":"Unauthorized"})", 401));
+            const auto reply = QCoro::waitFor(std::move(page));
+            QVERIFY(!reply);
+            handleRunnerFailure(auth, reply.error());
+        };
+        if (pageFirst)
+            pageFails();
+        f.runner.release(1, FakeResponse::json(R"({"error":"Unauthorized"})", 401));
+        QCoro::waitFor(std::move(refreshing));
+        if (!pageFirst)
+            pageFails();
+        QCOMPARE(auth.state(), RunnerAuth::State::needsSetup());
+        QCOMPARE(auth.tokenBox()->value(), std::nullopt);
     }
 
     void otherErrorsKeepTheSession_data()
@@ -379,7 +457,7 @@ private Q_SLOTS:
         handleRunnerFailure(auth, RunnerError::server(502, QStringLiteral("bad gateway")));
         QTRY_COMPARE(reports.size(), 1);
         QVERIFY(auth.state().isSignedIn());
-        handleRunnerFailure(auth, RunnerError::unauthorized());
+        handleRunnerFailure(auth, RunnerError::unauthorized(auth.tokenBox()->serial()));
         QCOMPARE(auth.state(), RunnerAuth::State::needsLogin());
         ErrorReporting::setDelivery({});
         ErrorReporting::setEnabledCheck({});

@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(built, 1);
         QPointer<QLabel> page = gate.findChild<QLabel *>(QStringLiteral("page"));
         QVERIFY(page);
-        f.auth().handle(RunnerError::unauthorized());
+        f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial()));
         QCOMPARE(gate.presentation(), Presentation::SignIn);
         QVERIFY(page && page->isHidden()); // it goes on the next turn
         QTRY_VERIFY(!page);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(gate.notKeptBanner()->message(), refused);
         Test::saveShot(gate, QStringLiteral("gate-not-kept"));
 
-        f.auth().handle(RunnerError::unauthorized());
+        f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial()));
         QCOMPARE(gate.presentation(), Presentation::SignIn);
         QVERIFY(!gate.notKeptBanner()->isVisible());
         QVERIFY(note()->isVisible());
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCoro::waitFor(f.auth().login(QStringLiteral("pw"), f.endpoint()));
         QCOMPARE(gate.presentation(), Presentation::Page);
         QVERIFY(!gate.notKeptBanner()->isVisible());
-        f.auth().handle(RunnerError::unauthorized());
+        f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial()));
         QVERIFY(!note()->isVisible());
     }
 };

@@ -110,7 +110,7 @@ private Q_SLOTS:
         Test::saveShot(*sheets.wizard(), QStringLiteral("wizard-recovery-key"));
         SetupWizardModel::of(*f.model).advance();
 
-        f.auth().handle(RunnerError::unauthorized());
+        f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial()));
         QTRY_VERIFY(!sheets.wizard());
         QVERIFY(f.auth().onboardingActive());
         QCOMPARE(f.auth().pendingRecoveryKey(), QStringLiteral("RK-only-copy"));

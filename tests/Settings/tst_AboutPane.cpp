@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(a.button(QStringLiteral("Check Now"))->isEnabled());
 
         // Signing out of the runner clears the line again.
-        a.f.model->auth().handle(RunnerError::unauthorized());
+        a.f.model->auth().handle(RunnerError::unauthorized(a.f.model->auth().tokenBox()->serial()));
         QTRY_VERIFY(!a.shown(a.child(QStringLiteral("runnerVersion"))));
         QVERIFY(!a.button(QStringLiteral("Check Now"))->isEnabled());
     }

@@ -219,7 +219,8 @@ private Q_SLOTS:
         CloudSyncSectionModel model(h.app());
         auto task = model.setLinked(true);
         QTRY_COMPARE(h.f->runner.heldCount(), 1);
-        h.app().cloud().handle(CloudError::unauthorized()); // signed out while the link ran
+        h.app().cloud().handle(
+            CloudError::unauthorized(h.app().cloud().tokenBox()->serial())); // signed out while the link ran
         QVERIFY(!h.app().cloud().user());
         h.f->runner.release(0, FakeResponse::json(linkedStatus));
         QCoro::waitFor(std::move(task));

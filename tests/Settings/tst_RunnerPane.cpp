@@ -214,7 +214,7 @@ private Q_SLOTS:
         pane->gate.show();
         QTRY_COMPARE(pane->gate.presentation(), Presentation::Content);
         f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::json(R"({"error":"down"})", 500));
-        f.auth().handle(RunnerError::unauthorized());
+        f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial()));
         QCOMPARE(pane->gate.presentation(), Presentation::SignedOut);
         f.auth().setState(State::signedIn(u"Bob"_s));
         QCOMPARE(pane->gate.presentation(), Presentation::Spinner);

@@ -29,9 +29,11 @@ const QString streamPath = u"/api/runner/live/stream"_s;
 class RelayStreamReader final : public QObject
 {
 public:
-    RelayStreamReader(QNetworkReply *reply, LiveStream::Writer writer)
+    // `session`: the serial of the session the stream went out under, which its failures name.
+    RelayStreamReader(QNetworkReply *reply, LiveStream::Writer writer, quint64 session)
         : m_reply(reply)
         , m_writer(std::move(writer))
+        , m_session(session)
     {
         m_reply->setParent(this);
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
@@ -159,7 +161,7 @@ private:
         fail(CloudClient::errorForStatus(m_status, m_errorBody.left(streamErrorBodyLimit + 1)));
     }
 
-    void fail(CloudError error) { end(LiveStream::Event::failed(std::move(error))); }
+    void fail(CloudError error) { end(LiveStream::Event::failed(std::move(error.setSession(m_session)))); }
 
     void end(LiveStream::Event event)
     {
@@ -169,6 +171,7 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     LiveStream::Writer m_writer;
+    quint64 m_session = 0;
     QByteArray m_line;
     SSEDecoder m_decoder;
     qsizetype m_eventBytes = 0;
@@ -199,15 +202,16 @@ LiveStream RunnerHTTP::liveStream() const
     request.setTransferTimeout(
         int(std::clamp<qint64>(streamTimeout.count(), 1, std::numeric_limits<int>::max())));
     request.setRawHeader("Accept", "text/event-stream");
-    if (token) {
-        if (const std::optional<QString> bearer = token())
-            request.setRawHeader("Authorization", "Bearer " + bearer->toUtf8());
-    }
+    // Read once: the stream belongs to the session whose token it carries (HttpAuth).
+    const TokenBox::Session sentUnder = token ? token.session() : TokenBox::Session();
+    if (sentUnder.token)
+        request.setRawHeader("Authorization", "Bearer " + sentUnder.token->toUtf8());
     request.setRawHeader(
         "X-Request-Id", QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toLatin1());
     request.setRawHeader("User-Agent", AppInfo::userAgent().toUtf8());
     QNetworkAccessManager &network = session ? *session : sharedNetwork();
-    auto *reader = new RelayStreamReader(network.get(request), stream.writer());
+    auto *reader = new RelayStreamReader(
+        network.get(request), stream.writer(), sentUnder.token ? sentUnder.serial : 0);
     stream.setProducer(std::shared_ptr<void>(reader, [](void *object) {
         auto *streamReader = static_cast<RelayStreamReader *>(object);
         streamReader->stop();

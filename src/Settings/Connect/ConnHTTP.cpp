@@ -50,7 +50,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> passwordChecked(
     const bool sessionValid = co_await RunnerAuth::sessionAccepted(client);
     if (sessionValid)
         co_return std::unexpected(connPasswordError(401, message));
-    co_return std::unexpected(RunnerError::unauthorized());
+    co_return sent; // the 401 of the session it went out under
 }
 
 } // namespace Pelorin::ConnHTTP
