@@ -144,7 +144,18 @@ QCoro::Task<> CloudSession::signOut()
         Log::auth().error(u"Token revoke on sign-out failed: "_s + Log::describe(revoked.error()));
     Log::auth().notice(u"Signed out"_s);
     // Waits for the store, so nothing is left behind when the application quits right after.
-    co_await clear();
+    auto cleared = clear();
+    // Signed out here either way; the user is told where the session that may live on ends.
+    if (!revoked && token)
+        setLastError(revokeFailedText());
+    co_await std::move(cleared);
+}
+
+QString CloudSession::revokeFailedText()
+{
+    return QStringLiteral("Signed out on this computer, but Pelorin Cloud didn't confirm that this "
+                          "computer's session ended, so it may still be live. To end it, sign in and "
+                          "revoke this computer under Settings › Accounts › Signed-in devices.");
 }
 
 void CloudSession::handle(const CloudError &error)

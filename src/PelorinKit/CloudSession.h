@@ -106,7 +106,10 @@ public:
     // Gives a pelorin://auth/... URL to the waiting sign-in. False when it was not taken.
     bool handleCallback(const QUrl &url);
 
+    // Forgets the session here whatever the revoke does; a revoke that failed (the session may live
+    // on at the cloud) leaves revokeFailedText() in lastError().
     QCoro::Task<> signOut();
+    static QString revokeFailedText();
 
     void handle(const CloudError &error);
     template<typename E> void handle(const E &error)

@@ -149,6 +149,7 @@ private Q_SLOTS:
                     + QString::number(int(Kind::SignedOut)) }));
         QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
         QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
+        QCOMPARE(fixture.session->lastError(), std::nullopt);
         QVERIFY(logged(before, u"Signed out"_s));
         QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::nullopt);
         QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"user"_s)), std::nullopt);
@@ -174,6 +175,9 @@ private Q_SLOTS:
         const auto before = Log::recentEntries().size();
         QCoro::waitFor(fixture.session->signOut());
         QVERIFY(logged(before, u"Token revoke on sign-out failed: "_s + described));
+        // Not only logged: the session may live on at the cloud, and the user is told where it ends.
+        QCOMPARE(fixture.session->lastError(), std::optional(CloudSession::revokeFailedText()));
+        QVERIFY(CloudSession::revokeFailedText().contains(u"Settings › Accounts"_s));
         QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
         QCOMPARE(fixture.session->tokenBox()->value(), std::nullopt);
         QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::nullopt);
@@ -191,6 +195,7 @@ private Q_SLOTS:
         QCOMPARE(revokes.size(), 1);
         QVERIFY(!revokes.first().hasHeader("authorization"));
         QCOMPARE(ended, 0);
+        QCOMPARE(fixture.session->lastError(), std::nullopt); // no session was there to live on
     }
 
     // Rui's request is answered after Rui signed out and Dana signed in: its 401 never ends Dana's
