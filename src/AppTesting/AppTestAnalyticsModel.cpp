@@ -2,7 +2,9 @@
 
 #include "AppTesting/AppTestCoverageRows.h"
 #include "AppTesting/AppTestRequests.h"
+#include "Charts/StaleFigures.h"
 #include "PelorinKit/Fmt.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
 #include "TestingKit/TestingDownload.h"
@@ -24,10 +26,10 @@ UrlPath analyticsPath(const QString &kind, const QString &projectId = {})
     return UrlPath::segments(segments);
 }
 
-QList<AppTestAnalyticsModel::TrendPoint> trendOf(const JSONValue &reply)
+QList<AppTestAnalyticsModel::TrendPoint> trendOf(const JSONValue &list)
 {
     QList<AppTestAnalyticsModel::TrendPoint> points;
-    for (const JSONValue &element : reply["sparkline"].elements()) {
+    for (const JSONValue &element : list.elements()) {
         const std::optional<QDateTime> date = element["startedAt"].date();
         const std::optional<double> rate = element["passRate"].doubleValue();
         if (!date || !rate)
@@ -39,10 +41,10 @@ QList<AppTestAnalyticsModel::TrendPoint> trendOf(const JSONValue &reply)
     return points;
 }
 
-QList<TestingHeatmapDay> heatmapOf(const JSONValue &reply)
+QList<TestingHeatmapDay> heatmapOf(const JSONValue &list)
 {
     QList<TestingHeatmapDay> days;
-    for (const JSONValue &element : reply["heatmap"].elements()) {
+    for (const JSONValue &element : list.elements()) {
         const std::optional<QDateTime> date = AppTestDay::parse(element["date"].string());
         if (!date)
             continue;
@@ -51,15 +53,29 @@ QList<TestingHeatmapDay> heatmapOf(const JSONValue &reply)
     return days;
 }
 
-QList<AppTestFlakiness> flakinessOf(const JSONValue &reply)
+QList<AppTestFlakiness> flakinessOf(const JSONValue &list)
 {
     QList<AppTestFlakiness> rows;
-    for (const JSONValue &element : reply["flakiness"].elements()) {
+    for (const JSONValue &element : list.elements()) {
         AppTestFlakiness row = AppTestFlakiness::fromJSON(element);
         if (row.score > 0)
             rows.append(std::move(row));
     }
     return rows;
+}
+
+// The failure of parts of a load: the first error, then which parts keep an earlier load's
+// figures and which couldn't be loaded at all; empty when nothing failed.
+QString partsFailure(const std::optional<RunnerError> &first, const QStringList &stale, qsizetype parts,
+    const QStringList &unread)
+{
+    if (!first)
+        return {};
+    QStringList lines { TestingText::failure(*first) };
+    for (const QString &line : { StaleFigures::text(stale, parts), StaleFigures::unread(unread) })
+        if (!line.isEmpty())
+            lines.append(line);
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -78,20 +94,46 @@ AppTestAnalyticsModel::~AppTestAnalyticsModel()
     m_lifetime.cancel();
 }
 
+std::optional<QString> AppTestAnalyticsModel::error() const
+{
+    if (m_error)
+        return m_error;
+    QStringList loads;
+    for (const QString &failure : { m_summaryFailure, m_projectFailure })
+        if (!failure.isEmpty())
+            loads.append(failure);
+    return loads.isEmpty() ? std::nullopt : std::optional(loads.join(u'\n'));
+}
+
 void AppTestAnalyticsModel::clearError()
 {
     m_retry.clear();
-    if (!m_error)
+    if (!m_error && m_summaryFailure.isEmpty() && m_projectFailure.isEmpty())
         return;
     m_error.reset();
+    m_summaryFailure.clear();
+    m_projectFailure.clear();
     Q_EMIT errorChanged();
 }
 
 void AppTestAnalyticsModel::retry()
 {
+    // The failed export again, else the loads that failed.
+    const bool loads = !m_error;
     RetryAction again = m_retry;
     clearError();
-    again.run();
+    if (loads)
+        refresh();
+    else
+        again.run();
+}
+
+void AppTestAnalyticsModel::setLoadFailure(QString &failure, QString text)
+{
+    if (failure == text)
+        return;
+    failure = std::move(text);
+    Q_EMIT errorChanged();
 }
 
 void AppTestAnalyticsModel::fail(const QString &message, RetryAction::Action again)
@@ -209,26 +251,40 @@ QCoro::Task<> AppTestAnalyticsModel::loadSummary()
         return AppTestRequests::get(
             runner, UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") }), cancel);
     });
-    auto outcomes = co_await allOf(std::move(calls), m_lifetime.token(), 1);
+    auto outcomes = co_await allOf(std::move(calls), m_lifetime.token());
     if (!self)
         co_return;
-    for (const auto &outcome : outcomes) {
-        if (!outcome) {
-            m_state = AppTestRequests::failedLoad(outcome.error());
-            if (m_state.isFailed())
-                fail(m_state.message, [this] { return refreshAll(); });
-            Q_EMIT loadStateChanged();
-            co_return;
-        }
+    // Each of the two is kept when it reads, whatever the other does.
+    const auto summary = RunnerClient::objectIn(outcomes[0], nullptr);
+    const auto projects = RunnerClient::listIn(outcomes[1], "projects");
+    if (summary) {
+        m_summary = *summary;
+        m_summaryRead = true;
     }
-    m_summary = *outcomes[0];
-    m_projects.clear();
-    for (const JSONValue &element : (*outcomes[1])["projects"].elements())
-        m_projects.append(AppTestProject::fromJSON(element));
-    m_state = LoadState::loaded();
+    if (projects) {
+        m_projects.clear();
+        for (const JSONValue &element : projects->elements())
+            m_projects.append(AppTestProject::fromJSON(element));
+        m_projectsRead = true;
+    }
+    std::optional<RunnerError> first;
+    QStringList stale, unread;
+    const auto name = [&](const auto &read, bool before, const QString &part) {
+        if (read || WFRunner::isCancellation(read.error()))
+            return;
+        if (!first)
+            first = read.error();
+        (before ? stale : unread).append(part);
+    };
+    name(summary, m_summaryRead, QStringLiteral("the summary"));
+    name(projects, m_projectsRead, QStringLiteral("the project list"));
+    m_state = summary && projects ? LoadState::loaded()
+        : first                   ? LoadState::failed(TestingText::failure(*first))
+                                  : LoadState::idle();
+    setLoadFailure(m_summaryFailure, partsFailure(first, stale, 2, unread));
     Q_EMIT loadStateChanged();
     Q_EMIT changed();
-    if (!m_projectId)
+    if (projects && !m_projectId)
         setProjectId(m_initialProjectId ? m_initialProjectId : latestTested(m_projects));
 }
 
@@ -238,6 +294,17 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
     if (!m_projectId)
         co_return;
     const QString project = *m_projectId;
+    // Another project's figures never show under this one's name.
+    if (m_partsFor != project) {
+        m_partsFor = project;
+        m_partsRead.fill(false);
+        m_unreadParts.fill(false);
+        m_trend.clear();
+        m_heatmap.clear();
+        m_flakiness.clear();
+        setLoadFailure(m_projectFailure, QString());
+        Q_EMIT changed();
+    }
     m_coverage.reset();
     m_coverageState = LoadState::idle();
     m_coverageLoad.cancel();
@@ -251,14 +318,46 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
     auto outcomes = co_await allOf(std::move(calls), std::move(cancel));
     if (!self || m_projectId != project)
         co_return;
-    const JSONValue none;
-    m_trend = trendOf(outcomes[0] ? *outcomes[0] : none);
-    m_heatmap = heatmapOf(outcomes[1] ? *outcomes[1] : none);
-    m_flakiness = flakinessOf(outcomes[2] ? *outcomes[2] : none);
+    // Each part is taken when it reads; one that doesn't keeps this project's earlier figures, or
+    // shows it couldn't load, never "none".
+    std::optional<RunnerError> first;
+    QStringList stale;
+    m_unreadParts.fill(false);
+    const char *const members[] = { "sparkline", "heatmap", "flakiness" };
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto list = RunnerClient::listIn(outcomes[i], members[i]);
+        if (list) {
+            if (i == 0)
+                m_trend = trendOf(*list);
+            else if (i == 1)
+                m_heatmap = heatmapOf(*list);
+            else
+                m_flakiness = flakinessOf(*list);
+            m_partsRead[i] = true;
+            continue;
+        }
+        if (WFRunner::isCancellation(list.error()))
+            continue;
+        if (!first)
+            first = list.error();
+        if (m_partsRead[i])
+            stale.append(partNames()[i]);
+        else
+            m_unreadParts[i] = true;
+    }
+    QStringList unread;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (m_unreadParts[i])
+            unread.append(partNames()[i]);
     Q_EMIT changed();
-    if (std::ranges::none_of(outcomes, [](const auto &outcome) { return outcome.has_value(); }))
-        fail(QStringLiteral("Couldn't load analytics for this project. Check that the runner is running."),
-            [this] { return refreshAll(); });
+    setLoadFailure(m_projectFailure, partsFailure(first, stale, 3, unread));
+}
+
+const QStringList &AppTestAnalyticsModel::partNames()
+{
+    static const QStringList names { QStringLiteral("Pass rate by run"), QStringLiteral("Activity"),
+        QStringLiteral("Flakiness") };
+    return names;
 }
 
 QCoro::Task<> AppTestAnalyticsModel::loadCoverage()

@@ -4,14 +4,17 @@
 // coverage on request, and the runner's CSV export.
 //
 // Rules:
-// - The summary and the projects are asked together and applied together; either failing drops
-//   both and sets the banner. The default project is chosen only while none is selected: the
-//   route's project when it has one, else the latest tested project that is not archived.
+// - The summary and the projects are asked together; each is kept when it reads, and one failing
+//   (or of the wrong shape) keeps what it was and is named in the banner. The default project is
+//   chosen only while none is selected and once the projects read: the route's project when it
+//   has one, else the latest tested project that is not archived.
 // - A project's three requests go together and are applied together, and only while that project
-//   is still the selected one; choosing another cancels them. One or two failing leave their parts
-//   empty; all three failing set the banner.
+//   is still the selected one; choosing another cancels them and drops the one before's figures.
+//   Each part is taken when it reads; one that doesn't keeps this project's earlier figures, or
+//   is unread (partUnread()), and is named in the banner.
 // - The export is the runner's CSV with every formula-like cell neutralised.
-// - No load clears the banner; only its Retry does, doing the failed load (a refresh) or export again.
+// - A load's failure leaves the banner when that load next works, whichever way it was started; an
+//   export's stays until its Retry, which exports again, or a dismissal. A load's Retry refreshes.
 // - Ids go into request paths as one segment each.
 //
 // Main thread only. `changed` fires after every change of what the page shows.
@@ -30,6 +33,7 @@
 
 #include <QAbstractTableModel>
 #include <QObject>
+#include <array>
 #include <optional>
 
 namespace Pelorin {
@@ -73,7 +77,14 @@ public:
     const std::optional<AppTestCoverage> &coverage() const { return m_coverage; }
     const LoadState &coverageState() const { return m_coverageState; }
     const LoadState &loadState() const { return m_state; }
-    const std::optional<QString> &error() const { return m_error; }
+    // The export's failure, else the loads' ("Couldn't load: …", "Not refreshed: …"); none.
+    std::optional<QString> error() const;
+    enum class Part { Trend, Activity, Flakiness };
+    static const QStringList &partNames(); // "Pass rate by run", "Activity", "Flakiness"
+    // Whether the newest load of the project failed for the part with nothing of it ever read.
+    bool partUnread(Part part) const { return m_unreadParts[std::size_t(part)]; }
+    // Whether the summary has been read: its tiles show "—" until then.
+    bool summaryRead() const { return m_summaryRead; }
     void clearError();
     void retry(); // the failed load (a refresh) or export again
     TestingToastText &toast() { return m_toast; }
@@ -102,6 +113,7 @@ private:
     QCoro::Task<> refreshAll();
     QCoro::Task<> fetchCoverage(QString projectId, CancellationToken cancel);
     void fail(const QString &message, RetryAction::Action again);
+    void setLoadFailure(QString &failure, QString text);
 
     WFRunnerLink m_runner;
     std::optional<QString> m_initialProjectId;
@@ -116,7 +128,14 @@ private:
     std::optional<AppTestCoverage> m_coverage;
     LoadState m_coverageState;
     LoadState m_state;
-    std::optional<QString> m_error;
+    std::optional<QString> m_error; // the export's
+    QString m_summaryFailure; // the newest summary load's, or empty
+    QString m_projectFailure; // the newest project load's, or empty
+    bool m_summaryRead = false;
+    bool m_projectsRead = false;
+    QString m_partsFor; // the project the parts were read for
+    std::array<bool, 3> m_partsRead {};
+    std::array<bool, 3> m_unreadParts {};
     RetryAction m_retry;
     TestingToastText m_toast;
     NewestLoad m_coverageLoad;

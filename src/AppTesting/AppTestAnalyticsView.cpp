@@ -96,6 +96,15 @@ AppTestAnalyticsView *AppTestAnalyticsView::make(
     return view;
 }
 
+namespace {
+
+QString couldNotLoad()
+{
+    return QObject::tr("Couldn't load.");
+}
+
+} // namespace
+
 AppTestAnalyticsView::AppTestAnalyticsView(AppTestAnalyticsModel *model, NavPath &path, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -238,7 +247,8 @@ QWidget *AppTestAnalyticsView::buildSections()
     column->addWidget(new SectionCard(tr("Pass rate by run"), m_trend));
 
     m_activity = new QStackedWidget;
-    m_activity->addWidget(secondaryText(tr("No runs yet.")));
+    m_activityNone = secondaryText(tr("No runs yet."));
+    m_activity->addWidget(m_activityNone);
     m_heatmapBox = new QWidget;
     auto *heatmapColumn = new QVBoxLayout(m_heatmapBox);
     heatmapColumn->setContentsMargins(0, 0, 0, 0);
@@ -266,8 +276,9 @@ QWidget *AppTestAnalyticsView::buildSections()
     column->addWidget(new SectionCard(tr("Activity (26 weeks)"), m_activity));
 
     m_flaky = new QStackedWidget;
-    m_flaky->addWidget(secondaryText(
-        tr("No flaky scenarios detected. Scores appear after a few runs of the same scenario.")));
+    m_flakyNone = secondaryText(
+        tr("No flaky scenarios detected. Scores appear after a few runs of the same scenario."));
+    m_flaky->addWidget(m_flakyNone);
     m_table = new QTableView;
     m_table->setModel(m_rows);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -343,9 +354,11 @@ void AppTestAnalyticsView::syncTiles()
         u"Grade " + TestingGrade::letter(rate), {}, QStringLiteral("checkmark.seal"), {} });
     m_tiles[2]->setContent({ tr("Runs today"), integer(summary["runsToday"]), std::nullopt, {},
         QStringLiteral("calendar"), {} });
-    m_tiles[3]->setContent(
-        { tr("Most failing scenario"), summary["topFailingScenario"].string().value_or(tr("None")),
-            std::nullopt, {}, QStringLiteral("exclamationmark.triangle"), tint(NamedColor::Orange) });
+    // "None" only of a summary that was read.
+    m_tiles[3]->setContent({ tr("Most failing scenario"),
+        summary["topFailingScenario"].string().value_or(
+            m_model->summaryRead() ? tr("None") : QStringLiteral("\u2014")),
+        std::nullopt, {}, QStringLiteral("exclamationmark.triangle"), tint(NamedColor::Orange) });
 }
 
 void AppTestAnalyticsView::syncPicker()
@@ -388,7 +401,9 @@ void AppTestAnalyticsView::syncSections()
             series, { from.addSecs(-margin), to.addSecs(margin), false }, tr("Pass rate"), 1.0, ticks);
         m_trend->setCurrentIndex(1);
     } else {
-        m_trendText->setText(m_model->loadState().kind == LoadState::Kind::Loading
+        using Part = AppTestAnalyticsModel::Part;
+        m_trendText->setText(m_model->partUnread(Part::Trend) ? couldNotLoad()
+                : m_model->loadState().kind == LoadState::Kind::Loading
                 ? tr("Loading\u2026")
                 : tr("Needs at least two completed runs."));
         m_trend->setCurrentIndex(0);
@@ -396,9 +411,15 @@ void AppTestAnalyticsView::syncSections()
     auto *heatmap = m_heatmapBox->findChild<TestingHeatmap *>(QStringLiteral("heatmap"));
     heatmap->setDays(m_model->heatmap());
     heatmap->adjustSize();
+    // A part that couldn't load says so where it would say there is none.
+    m_activityNone->setText(
+        m_model->partUnread(AppTestAnalyticsModel::Part::Activity) ? couldNotLoad() : tr("No runs yet."));
     m_activity->setCurrentIndex(m_model->heatmap().isEmpty() ? 0 : 1);
     const int rows = m_rows->rowCount();
     m_table->setFixedHeight(26 * std::min(rows, 10) + 34);
+    m_flakyNone->setText(m_model->partUnread(AppTestAnalyticsModel::Part::Flakiness)
+            ? couldNotLoad()
+            : tr("No flaky scenarios detected. Scores appear after a few runs of the same scenario."));
     m_flaky->setCurrentIndex(rows == 0 ? 0 : 1);
 }
 

@@ -70,8 +70,10 @@ private:
     QLabel *m_trendText;
     StatsChart *m_chart;
     QStackedWidget *m_activity;
+    QLabel *m_activityNone = nullptr;
     QWidget *m_heatmapBox;
     QStackedWidget *m_flaky;
+    QLabel *m_flakyNone = nullptr;
     QTableView *m_table;
     class AppTestCoverageView *m_coverage;
     QPushButton *m_analyze;

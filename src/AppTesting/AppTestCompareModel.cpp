@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestCompareModel.h"
 
 #include "AppTesting/AppTestRequests.h"
+#include "Runner/RunnerClient.h"
 
 #include <QPointer>
 
@@ -48,13 +49,26 @@ QCoro::Task<> AppTestCompareModel::fetch(CancellationToken cancel)
     const auto reply = co_await WFRunner::send(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        m_state = AppTestRequests::failedLoad(reply.error());
+    if (const auto read = comparisonIn(reply); !read) {
+        m_state = AppTestRequests::failedLoad(read.error());
     } else {
-        m_json = *reply;
+        m_json = *read;
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();
+}
+
+std::expected<JSONValue, RunnerError> AppTestCompareModel::comparisonIn(
+    const std::expected<JSONValue, RunnerError> &reply)
+{
+    // Without them the page would show two "Pending" runs of nothing, or lists of none.
+    for (const char *run : { "runA", "runB" })
+        if (const auto record = RunnerClient::runIn(reply, run); !record)
+            return std::unexpected(record.error());
+    for (const char *list : { "newlyFailing", "newlyPassing", "stable" })
+        if (const auto read = RunnerClient::listIn(reply, list); !read)
+            return std::unexpected(read.error());
+    return *reply;
 }
 
 } // namespace Pelorin

@@ -1,7 +1,8 @@
 #pragma once
 // The comparison of two runs as the runner computes it: the reply kept whole, the two run records
 // and the three lists read from it at every call. Loads may overlap; the newest started wins. A
-// failed load keeps the previous reply. Main thread.
+// failed load, or a reply without both runs (each with its id and status) and the three lists,
+// keeps the previous reply. Main thread.
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
@@ -27,7 +28,10 @@ public:
     const JSONValue &json() const { return m_json; }
     const LoadState &loadState() const { return m_state; }
 
-    // Defaults of the record when the reply lacks the run.
+    // The reply when it holds both runs and the three lists; else its error.
+    static std::expected<JSONValue, RunnerError> comparisonIn(
+        const std::expected<JSONValue, RunnerError> &reply);
+
     AppTestRun runA() const { return AppTestRun::fromJSON(m_json["runA"]); }
     AppTestRun runB() const { return AppTestRun::fromJSON(m_json["runB"]); }
     QStringList newlyFailing() const { return m_json["newlyFailing"].stringArray(); }

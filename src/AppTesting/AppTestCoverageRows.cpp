@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestCoverageRows.h"
 
 #include "AppTesting/AppTestRequests.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
 
 namespace Pelorin::AppTestCoverageRows {
@@ -8,11 +9,13 @@ namespace Pelorin::AppTestCoverageRows {
 void take(const std::expected<JSONValue, RunnerError> &reply, std::optional<AppTestCoverage> &coverage,
     LoadState &state)
 {
-    if (!reply) {
-        state = AppTestRequests::failedLoad(reply.error());
+    // Without its coverage object the reply would read as 0 routes.
+    const auto read = RunnerClient::objectIn(reply, "coverage");
+    if (!read) {
+        state = AppTestRequests::failedLoad(read.error());
         return;
     }
-    coverage = AppTestCoverage::fromJSON((*reply)["coverage"]);
+    coverage = AppTestCoverage::fromJSON(*read);
     state = LoadState::loaded();
 }
 

@@ -236,12 +236,13 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     // A project the runner has no trend for (404) shows none. A failed trend, or one of the wrong
     // shape, keeps the one shown and the report says so; a refused session is the gate's to tell.
     const bool none = !trend && trend.error().isServer() && trend.error().status() == 404;
-    const JSONValue points = trend ? (*trend)["sparkline"] : JSONValue();
-    if (!none && (!trend || !trend->isObject() || !(points.isNull() || points.isArray()))) {
-        if (trend || !trend.error().isUnauthorized())
-            setLoadState(AppTestRequests::failedLoad(trend ? RunnerError::unreadable() : trend.error()));
+    const auto list = RunnerClient::listIn(trend, "sparkline");
+    if (!none && !list) {
+        if (!list.error().isUnauthorized())
+            setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
     }
+    const JSONValue points = list ? *list : JSONValue();
     QList<double> values;
     for (const JSONValue &point : points.elements()) {
         if (!point.isObject())

@@ -1,5 +1,6 @@
 #include "AppTesting/AppTestRequests.h"
 
+#include "Runner/RunnerClient.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingRules.h"
 
@@ -21,10 +22,10 @@ LoadState failedLoad(const RunnerError &error)
 
 std::expected<AppTestRun, LoadState> runBeside(const JSONValue &reply, qsizetype results)
 {
-    const JSONValue record = reply["run"];
-    if (!record.isObject())
-        return std::unexpected(failedLoad(RunnerError::unreadable()));
-    AppTestRun run = AppTestRun::fromJSON(record);
+    const auto record = RunnerClient::runIn(reply, "run");
+    if (!record)
+        return std::unexpected(failedLoad(record.error()));
+    AppTestRun run = AppTestRun::fromJSON(*record);
     if (results == 0 && !RunStatus::isActive(run.status)
         && (run.scenariosPassed > 0 || run.scenariosFailed > 0))
         return std::unexpected(

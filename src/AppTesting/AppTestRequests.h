@@ -22,8 +22,9 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> get(
 LoadState failedLoad(const RunnerError &error);
 
 // The run of a run's reply, as its pages show it beside `results` results: a reply without the run
-// fails as unreadable, and a finished run that counts passed or failed scenarios but came without
-// results fails too (read as they stand, "No results" would show under the run's counts).
+// (an object with its id and status) fails as unreadable, and a finished run that counts passed or failed
+// scenarios but came without results fails too (read as they stand, "No results" would show under the run's
+// counts).
 std::expected<AppTestRun, LoadState> runBeside(const JSONValue &reply, qsizetype results);
 
 } // namespace Pelorin::AppTestRequests

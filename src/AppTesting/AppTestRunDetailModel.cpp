@@ -413,9 +413,11 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     const QString projectId = m_run->projectId;
     UrlPath projectsPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") });
     const auto projects = co_await AppTestRequests::get(runner, std::move(projectsPath), cancel);
-    if (!self || cancel.isCancelled() || !projects || m_project)
+    // Only the project's name: without a list that reads the page names none.
+    const auto list = RunnerClient::listIn(projects, "projects");
+    if (!self || cancel.isCancelled() || !list || m_project)
         co_return;
-    for (const JSONValue &element : (*projects)["projects"].elements()) {
+    for (const JSONValue &element : list->elements()) {
         AppTestProject project = AppTestProject::fromJSON(element);
         if (project.id == projectId) {
             m_project = std::move(project);
@@ -523,8 +525,11 @@ QCoro::Task<> AppTestRunDetailModel::rerunFailed()
         failAction(TestingText::failure(reply.error()), again);
         co_return;
     }
-    if (const std::optional<QString> id = (*reply)["runId"].string())
+    // A reply that names no run started none the page can show: it says so.
+    if (const std::optional<QString> id = TestingStart::runId(*reply))
         push(AppTestRoute::run(*id, m_title));
+    else
+        failAction(TestingText::noRunId(), again);
 }
 
 QCoro::Task<> AppTestRunDetailModel::exportMarkdown()

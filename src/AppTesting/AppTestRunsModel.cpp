@@ -280,10 +280,11 @@ QCoro::Task<> AppTestRunsModel::reloadProject()
 {
     QPointer self(this);
     QStringList segments { QStringLiteral("projects") };
-    const auto reply = co_await send("GET", std::move(segments));
-    if (!self || !reply)
+    // Quiet: the project shown stays until a list that reads names it again.
+    const auto list = RunnerClient::listIn(co_await send("GET", std::move(segments)), "projects");
+    if (!self || !list)
         co_return;
-    for (const JSONValue &element : (*reply)["projects"].elements()) {
+    for (const JSONValue &element : list->elements()) {
         AppTestProject project = AppTestProject::fromJSON(element);
         if (project.id == m_project.id) {
             if (project != m_project) {
@@ -400,8 +401,14 @@ QCoro::Task<> AppTestRunsModel::rerunFailed(QString runId)
         failAction(reply.error(), [this, runId] { return rerunFailed(runId); });
         co_return;
     }
-    if (const std::optional<QString> id = (*reply)["runId"].string())
+    // A reply that names no run started none the page can open: it says so.
+    if (const std::optional<QString> id = TestingStart::runId(*reply)) {
         openRun(*id);
+    } else {
+        m_actionError = TestingText::noRunId();
+        m_retry.set([this, runId] { return rerunFailed(runId); });
+        Q_EMIT actionErrorChanged();
+    }
     co_await load();
 }
 

@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestScenariosModel.h"
 
 #include "AppTesting/AppTestRequests.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingDownload.h"
@@ -32,10 +33,10 @@ void setFlag(AppTestSavedScenario &scenario, AppTestScenariosModel::Flag flag, b
 // The stored scenario of a reply, when it names one.
 std::optional<AppTestSavedScenario> storedOf(const JSONValue &reply)
 {
-    const JSONValue scenario = reply["scenario"];
-    if (!scenario.isObject() || !scenario["id"].string())
+    const auto scenario = RunnerClient::recordIn(reply, "scenario");
+    if (!scenario)
         return std::nullopt;
-    return AppTestSavedScenario::fromJSON(scenario);
+    return AppTestSavedScenario::fromJSON(*scenario);
 }
 
 // Re-writing a number rounds it when the document's double cannot hold the integer exactly.
@@ -247,12 +248,14 @@ QCoro::Task<> AppTestScenariosModel::fetch(CancellationToken cancel)
     const auto reply = co_await WFRunner::send(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        setLoadState(AppTestRequests::failedLoad(reply.error()));
+    // A reply without its list would read as "No Saved Scenarios".
+    const auto list = RunnerClient::listIn(reply, "scenarios");
+    if (!list) {
+        setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
     }
     QList<AppTestSavedScenario> scenarios;
-    for (const JSONValue &element : (*reply)["scenarios"].elements())
+    for (const JSONValue &element : list->elements())
         scenarios.append(AppTestSavedScenario::fromJSON(element));
     const bool clean = isCleanCopy();
     m_scenarios = std::move(scenarios);

@@ -140,6 +140,12 @@ AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath
     m_banner->setRetry([this] { m_model->retry(); });
     bannerBox->hide();
     column->addWidget(bannerBox);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("AppTesting/AppTestScenariosView.cpp"), [this] { m_model->refresh(); });
+    auto *reloadRow = new QHBoxLayout;
+    reloadRow->setContentsMargins(10, 10, 10, 0);
+    reloadRow->addWidget(m_loadError);
+    column->addLayout(reloadRow);
     auto *split = new FitSplitter;
     split->setChildrenCollapsible(false);
     split->addWidget(buildLibrary());
@@ -363,6 +369,7 @@ void AppTestScenariosView::syncOverlay()
     m_noResults->setText(tr("No Results for \u201C%1\u201D").arg(m_model->search()));
     m_table->setAlternatingRowColors(!empty);
     m_overlay->setState(m_model->loadState(), empty);
+    m_loadError->showReload(m_model->loadState(), !empty);
 }
 
 void AppTestScenariosView::syncTableSelection()

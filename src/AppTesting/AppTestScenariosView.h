@@ -52,6 +52,7 @@ public:
     QComboBox *tagPicker() const { return m_tagPicker; }
     LoadingOverlay *overlay() const { return m_overlay; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *loadError() const { return m_loadError; } // a failed refresh over the rows
     ScenarioEditor *editor() const { return m_editor; }
     QLabel *unsavedLabel() const { return m_unsaved; }
     QPushButton *revertButton() const { return m_revert; }
@@ -88,6 +89,7 @@ private:
     QToolButton *m_files;
     RefreshButton *m_refresh;
     ErrorBanner *m_banner;
+    ErrorBanner *m_loadError = nullptr;
     QWidget *m_filterBar = nullptr;
     QComboBox *m_suitePicker = nullptr;
     QComboBox *m_tagPicker = nullptr;

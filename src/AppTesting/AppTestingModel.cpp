@@ -31,10 +31,10 @@ UrlPath projectsPath(const QString &id = {}, const QString &action = {})
     return UrlPath::segments(segments);
 }
 
-QList<double> sparklineValues(const JSONValue &reply)
+QList<double> sparklineValues(const JSONValue &list)
 {
     QList<double> values;
-    for (const JSONValue &point : reply["sparkline"].elements()) {
+    for (const JSONValue &point : list.elements()) {
         if (!point.isObject())
             continue;
         if (const std::optional<double> rate = point["passRate"].doubleValue())
@@ -299,8 +299,10 @@ QCoro::Task<> AppTestingModel::loadSparklines(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     QHash<QString, QList<double>> merged = m_sparklines;
+    // A trend that couldn't be read keeps the one drawn; it is never drawn as none.
     for (qsizetype i = 0; i < ids.size(); ++i)
-        merged.insert(ids[i], outcomes[size_t(i)] ? sparklineValues(*outcomes[size_t(i)]) : QList<double>());
+        if (const auto list = RunnerClient::listIn(outcomes[size_t(i)], "sparkline"))
+            merged.insert(ids[i], sparklineValues(*list));
     if (merged != m_sparklines) {
         m_sparklines = std::move(merged);
         Q_EMIT sparklinesChanged();

@@ -14,7 +14,8 @@
 // - Rows: archived ones only while shown, the search matched in name or repository (not the
 //   description), the chosen sort (stable), then pinned first.
 // - Trends: the first 40 projects (runner order) with two runs or more that are not archived, all
-//   asked at once; fetched entries replace theirs, the others stay. A failed trend is empty.
+//   asked at once; fetched entries replace theirs, the others stay. A trend that fails (or holds
+//   no list) keeps the one it had.
 // - Pin and archive send one request, then reload; nothing changes locally first. A failed action's
 //   Retry sends it again.
 // - A pending run deep link replaces the path with that run; a report link with the run, then its

@@ -1,5 +1,7 @@
 #include "AppTesting/StartAppTestModel.h"
 
+#include "Charts/StaleFigures.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/UrlPath.h"
 #include "TestingKit/TestingRules.h"
 
@@ -37,10 +39,18 @@ void StartAppTestModel::chooseAll(bool all)
 
 void StartAppTestModel::clearError()
 {
+    m_retry.clear();
     if (!m_error)
         return;
     m_error.reset();
     Q_EMIT changed();
+}
+
+void StartAppTestModel::retry()
+{
+    RetryAction again = m_retry;
+    clearError();
+    again.run();
 }
 
 std::optional<qint64> StartAppTestModel::wholeNumber(const QString &text)
@@ -115,8 +125,12 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     const auto saved = co_await send("GET", std::move(scenariosPath), std::nullopt, noQuery, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (saved) {
-        for (const JSONValue &element : (*saved)["scenarios"].elements()) {
+    // Each read that fails (or holds no list) is named: the names offered are then not all there are.
+    QStringList unread;
+    if (const auto list = RunnerClient::listIn(saved, "scenarios"); !list) {
+        unread.append(QStringLiteral("saved scenarios"));
+    } else {
+        for (const JSONValue &element : list->elements()) {
             if (!element["isEnabled"].boolValue().value_or(true))
                 continue;
             if (std::optional<QString> name = element["name"].string())
@@ -129,20 +143,26 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     const auto runs = co_await send("GET", std::move(runsPath), std::nullopt, std::move(latest), cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (const std::optional<QString> runId = runs ? (*runs)["runs"].at(0)["id"].string() : std::nullopt) {
+    const auto runList = RunnerClient::listIn(runs, "runs");
+    if (!runList)
+        unread.append(QStringLiteral("the last run"));
+    if (const std::optional<QString> runId = runList ? runList->at(0)["id"].string() : std::nullopt) {
         UrlPath resultsPath
             = startPath(QStringList { QStringLiteral("runs"), *runId, QStringLiteral("results") });
         const auto results = co_await send("GET", std::move(resultsPath), std::nullopt, noQuery, cancel);
         if (!self || cancel.isCancelled())
             co_return;
-        if (results) {
-            for (const JSONValue &element : (*results)["results"].elements()) {
+        if (const auto list = RunnerClient::listIn(results, "results"); !list) {
+            unread.append(QStringLiteral("the last run's results"));
+        } else {
+            for (const JSONValue &element : list->elements()) {
                 if (std::optional<QString> name = element["scenarioName"].string())
                     names.append(*name);
             }
         }
     }
     names.removeDuplicates();
+    m_namesState = unread.isEmpty() ? LoadState::loaded() : LoadState::failed(StaleFigures::unread(unread));
     m_known = names;
     m_chosen = QSet<QString>(names.begin(), names.end());
     Q_EMIT changed();
@@ -165,13 +185,16 @@ QCoro::Task<> StartAppTestModel::start()
     m_starting = false;
     if (!reply) {
         m_error = TestingText::failure(reply.error());
+        m_retry.set(RetryAction::after(reply.error(), [this] { return start(); }));
         Q_EMIT changed();
         co_return;
     }
     // A reply that names no run is no start the sheet can vouch for: it stays open and says so.
     const std::optional<QString> runId = TestingStart::runId(*reply);
-    if (!runId)
+    if (!runId) {
         m_error = TestingText::noRunId();
+        m_retry.set([this] { return start(); });
+    }
     Q_EMIT changed();
     if (runId)
         Q_EMIT started(*runId);

@@ -3,7 +3,9 @@
 // request, viewports and the scenario filter, the names it can offer (enabled saved scenarios, then
 // the latest run's results, each once) and the start request. A start runs to its end after the
 // sheet goes and touches this model only while it lives. Main thread; `changed` after every change.
+#include "Shared/LoadState.h"
 #include "TestingKit/AppTestRecords.h"
+#include "TestingKit/RetryAction.h"
 #include "Workflows/WFRunner.h"
 
 #include <QObject>
@@ -40,6 +42,10 @@ public:
 
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    void retry(); // the banner's Retry: clears the error and starts again
+    // The names' reads: failed naming those that couldn't be read, as the names offered are then
+    // not all there are.
+    const LoadState &namesState() const { return m_namesState; }
     bool starting() const { return m_starting; }
 
     // A whole decimal number: an optional sign, digits only, within 64 bits.
@@ -70,6 +76,8 @@ private:
     QStringList m_known;
     QSet<QString> m_chosen;
     std::optional<QString> m_error;
+    RetryAction m_retry;
+    LoadState m_namesState;
     bool m_starting = false;
 };
 

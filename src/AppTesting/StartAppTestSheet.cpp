@@ -101,8 +101,13 @@ StartAppTestSheet::StartAppTestSheet(WFRunnerLink runner, const AppTestProject &
     runColumn->addWidget(scenarioBox);
     column->addWidget(m_runSections);
 
+    m_namesError = ErrorBanner::forReload(QStringLiteral("AppTesting/StartAppTestSheet.cpp"), [this] {
+        m_names.start([this](CancellationToken cancel) { return m_model->loadScenarioNames(cancel); });
+    });
+    column->addWidget(m_namesError);
     column->addWidget(m_banner);
-    m_banner->setRetry([this] { m_model->clearError(); });
+    // Retry starts the run again; the banner's close only hides it.
+    m_banner->setRetry([this] { m_model->retry(); });
     column->addStretch();
     auto *footer = new QHBoxLayout;
     footer->addStretch();
@@ -215,6 +220,7 @@ void StartAppTestSheet::sync()
         tr("%1 of %2").arg(m_model->chosen().size()).arg(m_model->knownScenarios().size()));
     m_banner->setVisible(m_model->error().has_value());
     m_banner->setMessage(m_model->error().value_or(QString()));
+    m_namesError->showReload(m_model->namesState(), true);
     m_start->setText(m_model->startTitle());
     m_start->setEnabled(m_model->canStart());
 }

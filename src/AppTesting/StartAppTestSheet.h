@@ -34,6 +34,8 @@ public:
     QCheckBox *dryRunSwitch() const { return m_dryRun; }
     QLineEdit *prField() const { return m_pr; }
     QCheckBox *filterSwitch() const { return m_filter; }
+    ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *namesError() const { return m_namesError; }
 
     static StartAppTestSheet *present(WFRunnerLink runner, const AppTestProject &project,
         std::function<void(const QString &runId)> onStart, QWidget *parent);
@@ -62,6 +64,7 @@ private:
     QVBoxLayout *m_choiceRows;
     QStringList m_choiceNames;
     ErrorBanner *m_banner;
+    ErrorBanner *m_namesError = nullptr;
     QPushButton *m_start;
 };
 

@@ -99,27 +99,32 @@ private Q_SLOTS:
             QCOMPARE(AppTestAnalyticsModel::scoreTint(score), color);
     }
 
-    void initialProjectWaitsForASuccessfulSummary()
+    // Of the summary and the project list each is kept when it reads and the other fails, which
+    // is named; the route's project waits for a project list that read.
+    void initialProjectWaitsForTheProjectsAndEachPartIsKept()
     {
         Test::AppTestingFixture f;
         f.makeReady();
         f.reply(summaryKey, R"({"error":"down"})", 500);
-        answerProjects(f);
-        f.reply(summaryKey, R"({"error":"down"})", 500);
+        f.reply(projectListKey, R"({"projects":{}})");
         Analytics a(f, u"gone"_s);
         QCoro::waitFor(a.model.loadSummary());
         QVERIFY(!a.model.projectId());
-        QCOMPARE(a.model.error(), std::optional(u"down"_s));
+        QCOMPARE(a.model.error(), std::optional(u"down\nCouldn't load: the summary and the project list."_s));
         QVERIFY(a.model.summary().isNull());
-        // The summary answers but the projects fail: neither is applied.
+        QVERIFY(!a.model.summaryRead());
+        // The summary answers but the projects fail: the summary is taken, the list named.
         f.reply(summaryKey, R"({"totalProjects":3})");
         f.reply(projectListKey, R"({"error":"no"})", 500);
         QCoro::waitFor(a.model.loadSummary());
-        QVERIFY(a.model.summary().isNull());
+        QCOMPARE(a.model.summary()["totalProjects"], JSONValue(3));
+        QCOMPARE(a.model.error(), std::optional(u"no\nCouldn't load: the project list."_s));
+        QVERIFY(!a.model.projectId());
         answerProjects(f);
         QCoro::waitFor(a.model.loadSummary());
-        // The route's project, though archived.
+        // The route's project, though archived; the load that worked takes the banner away.
         QCOMPARE(a.model.projectId(), std::optional(u"gone"_s));
+        QTRY_VERIFY(!a.model.error());
         // A later refresh keeps the user's choice.
         a.model.setProjectId(u"old"_s);
         QCoro::waitFor(a.model.loadSummary());
@@ -152,15 +157,41 @@ private Q_SLOTS:
         QVERIFY(!a.model.error());
     }
 
-    void allThreeFailingSetTheBannerAndStaleRepliesAreDropped()
+    // A project's part that fails is named and never shows as none; one read before keeps its
+    // figures; the banner goes with a load that works, however it was started.
+    void failedPartsAreNamedAndStaleRepliesAreDropped()
     {
         Test::AppTestingFixture f;
+        answerProjects(f);
         f.makeReady();
         Analytics a(f, std::nullopt);
         a.model.setProjectId(u"p1"_s);
         QTRY_VERIFY(a.model.error());
+        QCOMPARE(*a.model.error(), u"Not Found\nCouldn't load: Pass rate by run, Activity and Flakiness."_s);
+        QVERIFY(a.model.partUnread(AppTestAnalyticsModel::Part::Trend));
+
+        const QString trend = analyticsKey(u"sparklines"_s, u"p1"_s);
+        const QString heatmap = analyticsKey(u"heatmap"_s, u"p1"_s);
+        const QString flakiness = analyticsKey(u"flakiness"_s, u"p1"_s);
+        f.reply(trend, R"({"sparkline":[{"startedAt":"2026-05-01T10:00:00Z","passRate":0.5}]})");
+        f.reply(heatmap, R"({"heatmap":[{"date":"2026-05-01","count":3}]})");
+        f.reply(flakiness, R"({"flakiness":[]})");
+        a.model.refresh();
+        QTRY_VERIFY(!a.model.error());
+        QCOMPARE(a.model.trend().size(), 1);
+        f.reply(heatmap, R"({"days":[]})");
+        f.reply(flakiness, R"({"error":"flaky broke"})", 500);
+        QCoro::waitFor(a.model.loadProject());
+        QCOMPARE(a.model.heatmap().size(), 1); // kept, and said to be
         QCOMPARE(*a.model.error(),
-            u"Couldn't load analytics for this project. Check that the runner is running."_s);
+            u"The runner's reply couldn't be read.\nNot refreshed: Activity and Flakiness. These show "
+            u"figures from "
+            "an earlier load."_s);
+        QVERIFY(!a.model.partUnread(AppTestAnalyticsModel::Part::Activity));
+        f.reply(heatmap, R"({"heatmap":[]})");
+        f.reply(flakiness, R"({"flakiness":[]})");
+        QCoro::waitFor(a.model.loadProject());
+        QVERIFY(!a.model.error());
 
         const QString oldTrend = analyticsKey(u"sparklines"_s, u"p2"_s);
         f.held.insert(oldTrend);
@@ -228,7 +259,8 @@ private Q_SLOTS:
         std::unique_ptr<AppTestAnalyticsView> view(AppTestAnalyticsView::make(*f.model, std::nullopt, path));
         QAbstractItemModelTester tester(
             view->flakinessTable()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(view->tileTexts().contains(u"None"_s));
+        // No "None" of a summary not read yet.
+        QVERIFY(!view->tileTexts().contains(u"None"_s));
         view->resize(1280, 820);
         view->show();
         QTRY_COMPARE(view->model().projectId(), std::optional(u"new"_s));

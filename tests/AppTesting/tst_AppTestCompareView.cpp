@@ -39,31 +39,49 @@ class tst_AppTestCompareView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A reply with both runs and the three lists shows them; any other shape fails the page,
+    // never showing two "Pending" runs of nothing or lists of none.
     void replyShapes_data()
     {
         QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("showing"); // 1: the failure, 2: the comparison
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("empty object: default cards, empty lists")
-            << QByteArray("{}")
-            << QStringList { u"Before"_s, u"After"_s, u"Pending"_s, u"\u2014"_s, u"Newly failing (0)"_s,
-                   u"Newly passing (0)"_s, u"Unchanged (0)"_s, u"None"_s }
-            << QStringList {};
+        const auto comparison
+            = [](const QByteArray &lists,
+                  const QByteArray &runA = R"({"id":"a/1","status":"passed","scenariosPassed":3})",
+                  const QByteArray &runB
+                  = R"({"id":"b","status":"failed","scenariosTotal":8,"scenariosPassed":7})") -> QByteArray {
+            return "{\"runA\":" + runA + ",\"runB\":" + runB + "," + lists + "}";
+        };
+        const QByteArray lists = R"("newlyFailing":[],"newlyPassing":[],"stable":[])";
+        const QStringList unreadable { u"The runner's reply couldn't be read."_s };
+        const QStringList noDefaults { u"Pending"_s, u"Newly failing (0)"_s };
         QTest::newRow("no total: no rate; 7 of 8")
-            << QByteArray("{\"runA\":{\"status\":\"passed\",\"scenariosPassed\":3},"
-                          "\"runB\":{\"status\":\"failed\",\"scenariosTotal\":8,\"scenariosPassed\":7}}")
-            << QStringList { u"Passed"_s, u"Failed"_s, u"88%"_s } << QStringList { u"38%"_s };
-        QTest::newRow("scalars become rows, null dropped; an object is no list")
-            << QByteArray("{\"newlyFailing\":[\"Checkout\",42,null],\"stable\":{\"a\":1}}")
+            << comparison(lists) << 2
+            << QStringList { u"Before"_s, u"After"_s, u"Passed"_s, u"Failed"_s, u"88%"_s,
+                   u"Newly failing (0)"_s, u"Newly passing (0)"_s, u"Unchanged (0)"_s, u"None"_s }
+            << QStringList { u"38%"_s };
+        QTest::newRow("scalars become rows, null dropped")
+            << comparison(R"("newlyFailing":["Checkout",42,null],"newlyPassing":[],"stable":[])") << 2
             << QStringList { u"Newly failing (2)"_s, u"Checkout"_s, u"42"_s, u"Unchanged (0)"_s }
             << QStringList { u"Newly failing (3)"_s };
-        QTest::newRow("a bare array loads as defaults")
-            << QByteArray("[1,2]") << QStringList { u"Before"_s, u"Newly passing (0)"_s } << QStringList {};
+        QTest::newRow("empty object") << QByteArray("{}") << 1 << unreadable << noDefaults;
+        QTest::newRow("a bare array") << QByteArray("[1,2]") << 1 << unreadable << noDefaults;
+        QTest::newRow("a list as an object")
+            << comparison(R"("newlyFailing":[],"newlyPassing":[],"stable":{"a":1})") << 1 << unreadable
+            << noDefaults;
+        QTest::newRow("a run without its id")
+            << comparison(lists, R"({"status":"passed"})") << 1 << unreadable << noDefaults;
+        QTest::newRow("a run without its status")
+            << comparison(lists, R"({"id":"a/1"})") << 1 << unreadable << noDefaults;
+        QTest::newRow("a run as a list") << comparison(lists, "[]") << 1 << unreadable << noDefaults;
     }
 
     void replyShapes()
     {
         QFETCH(QByteArray, reply);
+        QFETCH(int, showing);
         QFETCH(QStringList, expected);
         QFETCH(QStringList, absent);
         Test::AppTestingFixture f;
@@ -74,7 +92,7 @@ private Q_SLOTS:
             AppTestCompareView::make(*f.model, u"p1"_s, u"a/1"_s, u"b"_s, path));
         view->resize(1280, 820);
         view->show();
-        QTRY_COMPARE(view->showing(), 2);
+        QTRY_COMPARE(view->showing(), showing);
         const QStringList texts = shownTexts(*view);
         for (const QString &text : expected)
             QVERIFY2(texts.contains(text), qPrintable(text + u" in "_s + texts.join(u'|')));
@@ -85,7 +103,9 @@ private Q_SLOTS:
     void cardsOpenTheRunsThePageWasGiven()
     {
         Test::AppTestingFixture f;
-        f.reply(compareKey, R"({"runA":{"id":"other"},"runB":{"id":"elsewhere"}})");
+        f.reply(compareKey,
+            R"({"runA":{"id":"other","status":"passed"},"runB":{"id":"elsewhere","status":"passed"},
+            "newlyFailing":[],"newlyPassing":[],"stable":[]})");
         f.makeReady();
         NavPath path;
         path.push(AppTestRoute::compare(u"p1"_s, u"a/1"_s, u"b"_s).toVariant());
@@ -146,7 +166,9 @@ private Q_SLOTS:
         retry->click();
         QTRY_COMPARE(view->showing(), 0);
         QTRY_VERIFY(f.isHeld(compareKey));
-        QVERIFY(f.release(compareKey, R"({"stable":["Login"]})"));
+        QVERIFY(f.release(
+            compareKey, R"({"runA":{"id":"a/1","status":"passed"},"runB":{"id":"b","status":"passed"},
+            "newlyFailing":[],"newlyPassing":[],"stable":["Login"]})"));
         QTRY_COMPARE(view->showing(), 2);
         QVERIFY(shownTexts(*view).contains(u"Login"_s));
         // Coming back on screen reloads, showing the spinner rather than the old comparison.

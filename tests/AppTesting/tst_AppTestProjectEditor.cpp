@@ -5,6 +5,7 @@
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/SegmentedControl.h"
 
 #include <QComboBox>
@@ -509,6 +510,38 @@ private Q_SLOTS:
         QCOMPARE(started.size(), 0);
         QCOMPARE(model.error(), std::optional(u"The runner didn't return a run ID."_s));
         QVERIFY(model.canStart());
+    }
+
+    // The sheet's Retry starts the run again (it never only hides the banner), and names that
+    // couldn't be read are said, with a Retry that reads them again.
+    void startSheetRetriesWhatFailed()
+    {
+        Test::AppTestingFixture f;
+        const QString start = u"POST /api/app-testing/projects/p/runs"_s;
+        const QString scenarios = u"GET /api/app-testing/projects/p/scenarios"_s;
+        f.reply(start, R"({"error":"busy"})", 500);
+        f.reply(scenarios, R"({"scenarios":{}})");
+        f.reply(u"GET /api/app-testing/projects/p/runs"_s, R"({"runs":[]})");
+        f.makeReady();
+        QStringList opened;
+        StartAppTestSheet sheet(linkOf(f),
+            AppTestProject::fromJSON(
+                json("{\"id\":\"p\",\"environments\":[{\"name\":\"prod\",\"url\":\"https://a\"}]}")),
+            [&opened](const QString &id) { opened.append(id); });
+        sheet.show();
+        QTRY_VERIFY(sheet.namesError()->isVisible());
+        QCOMPARE(sheet.namesError()->message(), u"Couldn't load: saved scenarios."_s);
+        f.reply(scenarios, R"({"scenarios":[{"name":"Login"}]})");
+        sheet.namesError()->retryButton()->click();
+        QTRY_COMPARE(sheet.model().knownScenarios(), QStringList({ u"Login"_s }));
+        QVERIFY(!sheet.namesError()->isVisible());
+
+        QCoro::waitFor(sheet.model().start());
+        QTRY_VERIFY(sheet.banner()->isVisible());
+        f.reply(start, R"({"runId":"new"})");
+        sheet.banner()->retryButton()->click();
+        QTRY_COMPARE(opened, QStringList({ u"new"_s }));
+        QCOMPARE(f.count(start), 2);
     }
 };
 

@@ -64,7 +64,8 @@ private Q_SLOTS:
     void loadReadsTheRunItsResultsThenTheTrend()
     {
         Test::AppTestingFixture f;
-        f.reply(runKey, R"({"run":{"id":"r1","projectId":"p/1","scenariosTotal":10,"scenariosPassed":9}})");
+        f.reply(runKey,
+            R"({"run":{"id":"r1","status":"passed","projectId":"p/1","scenariosTotal":10,"scenariosPassed":9}})");
         f.reply(resultsKey, R"({"results":[{"id":"1","status":"passed"},{"id":"2","status":"skipped"},
             {"id":"3","status":"Passed"}]})");
         f.reply(u"GET /api/app-testing/analytics/sparklines/p%2F1"_s,
@@ -168,7 +169,9 @@ private Q_SLOTS:
             << 200 << QByteArray(R"({"sparkline":"no"})") << u"The runner's reply couldn't be read."_s << 2;
         QTest::newRow("no trend for the project")
             << 404 << QByteArray(R"({"error":"Not Found"})") << QString() << 0;
-        QTest::newRow("none in the reply") << 200 << QByteArray("{}") << QString() << 0;
+        // A reply without its list is unreadable, never a project without a trend.
+        QTest::newRow("none in the reply")
+            << 200 << QByteArray("{}") << u"The runner's reply couldn't be read."_s << 2;
         QTest::newRow("refused session")
             << 401 << QByteArray(R"({"error":"Unauthorized"})") << QString() << 2;
     }
@@ -205,9 +208,9 @@ private Q_SLOTS:
         QTRY_COMPARE(f.runner.heldCount(), 1);
         QCoro::Task<> newer = report->load();
         QTRY_COMPARE(f.runner.heldCount(), 2);
-        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"run":{"status":"new"}})")));
+        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"run":{"id":"r1","status":"new"}})")));
         QCoro::waitFor(std::move(newer));
-        QVERIFY(f.runner.release(0, Test::FakeResponse::json(R"({"run":{"status":"old"}})")));
+        QVERIFY(f.runner.release(0, Test::FakeResponse::json(R"({"run":{"id":"r1","status":"old"}})")));
         QCoro::waitFor(std::move(older));
         QCOMPARE(report->run()->status, u"new"_s);
     }
@@ -283,7 +286,7 @@ private Q_SLOTS:
     {
         Test::AppTestingFixture f;
         const QString id = u"0123456789abcdef-0123-4567-89ab-cdef01234567"_s.left(36);
-        f.reply(u"GET /api/app-testing/runs/"_s + id, R"({"run":{}})");
+        f.reply(u"GET /api/app-testing/runs/"_s + id, R"({"run":{"id":"r","status":"passed"}})");
         f.reply(u"GET /api/app-testing/runs/"_s + id + u"/results"_s,
             R"({"results":[{"scenarioName":"A","status":"passed"}]})");
         f.replies.insert(u"GET /api/app-testing/runs/"_s + id + u"/report/markdown"_s,

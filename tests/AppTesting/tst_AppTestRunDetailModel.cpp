@@ -346,30 +346,30 @@ private Q_SLOTS:
         const QByteArray three = R"([{"id":"p","status":"passed"},{"id":"f","status":"failed"},
             {"id":"s","status":"skipped"},{"id":"f2","status":"failed"}])";
         QTest::newRow("all, worst first, ties in order")
-            << QByteArray(R"({"status":"completed"})") << three << u"all"_s
+            << QByteArray(R"({"id":"r1","status":"completed"})") << three << u"all"_s
             << QStringList { "f", "f2", "s", "p" } << QString();
-        QTest::newRow("failing") << QByteArray(R"({"status":"completed"})") << three << u"failing"_s
+        QTest::newRow("failing") << QByteArray(R"({"id":"r1","status":"completed"})") << three << u"failing"_s
                                  << QStringList { "f", "f2", "s" } << QString();
-        QTest::newRow("nothing failing")
-            << QByteArray(R"({"status":"completed"})") << QByteArray(R"([{"id":"p","status":"passed"}])")
-            << u"failing"_s << QStringList() << u"Nothing failing"_s;
-        QTest::newRow("nothing passed")
-            << QByteArray(R"({"status":"completed"})") << QByteArray(R"([{"id":"f","status":"failed"}])")
-            << u"passed"_s << QStringList() << u"Nothing here"_s;
+        QTest::newRow("nothing failing") << QByteArray(R"({"id":"r1","status":"completed"})")
+                                         << QByteArray(R"([{"id":"p","status":"passed"}])") << u"failing"_s
+                                         << QStringList() << u"Nothing failing"_s;
+        QTest::newRow("nothing passed") << QByteArray(R"({"id":"r1","status":"completed"})")
+                                        << QByteArray(R"([{"id":"f","status":"failed"}])") << u"passed"_s
+                                        << QStringList() << u"Nothing here"_s;
         QTest::newRow("finished with an error")
-            << QByteArray(R"({"status":"failed","error":"Clone failed"})") << QByteArray("[]") << u"all"_s
-            << QStringList() << u"No results: Clone failed"_s;
+            << QByteArray(R"({"id":"r1","status":"failed","error":"Clone failed"})") << QByteArray("[]")
+            << u"all"_s << QStringList() << u"No results: Clone failed"_s;
         QTest::newRow("finished dry run")
-            << QByteArray(R"({"status":"cancelled","isDryRun":true})") << QByteArray("[]") << u"all"_s
-            << QStringList() << u"No results: Dry runs don't execute scenarios."_s;
+            << QByteArray(R"({"id":"r1","status":"cancelled","isDryRun":true})") << QByteArray("[]")
+            << u"all"_s << QStringList() << u"No results: Dry runs don't execute scenarios."_s;
         QTest::newRow("finished, nothing")
-            << QByteArray(R"({"status":"timed_out"})") << QByteArray("[]") << u"all"_s << QStringList()
-            << u"No results: This run produced no scenario results."_s;
+            << QByteArray(R"({"id":"r1","status":"timed_out"})") << QByteArray("[]") << u"all"_s
+            << QStringList() << u"No results: This run produced no scenario results."_s;
         QTest::newRow("running with a phase")
-            << QByteArray(R"({"status":"running","phaseDetail":"Cloning"})") << QByteArray("[]") << u"all"_s
-            << QStringList() << u"Waiting for results: Cloning"_s;
-        QTest::newRow("queued") << QByteArray(R"({"status":"queued"})") << QByteArray("[]") << u"all"_s
-                                << QStringList()
+            << QByteArray(R"({"id":"r1","status":"running","phaseDetail":"Cloning"})") << QByteArray("[]")
+            << u"all"_s << QStringList() << u"Waiting for results: Cloning"_s;
+        QTest::newRow("queued") << QByteArray(R"({"id":"r1","status":"queued"})") << QByteArray("[]")
+                                << u"all"_s << QStringList()
                                 << u"Waiting for results: Scenarios appear here as they finish."_s;
     }
     void theResultsListFiltersSortsAndSaysWhyItIsEmpty()
@@ -526,9 +526,10 @@ private Q_SLOTS:
         DetailPage d(f);
         QCoro::waitFor(d->load());
         QVERIFY(!d->showsRerun()); // nothing failed
+        // A rerun whose reply names no run says so and opens nothing.
         QCoro::waitFor(d->rerunFailed());
         QVERIFY(d.path.isEmpty());
-        QVERIFY(!d->actionError());
+        QCOMPARE(d->actionError(), u"The runner didn't return a run ID."_s);
         QCoro::waitFor(d->share());
         QVERIFY(d.copied.isEmpty());
         QCOMPARE(d->actionError(), u"The runner didn't return a share token."_s);

@@ -104,20 +104,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stop");
         QTest::addColumn<bool>("rerun");
         QTest::addColumn<bool>("report");
-        QTest::newRow("running") << QByteArray(R"({"status":"running","scenariosFailed":2})")
+        QTest::newRow("running") << QByteArray(R"({"id":"r1","status":"running","scenariosFailed":2})")
                                  << QByteArray("[]") << true << false << false;
-        QTest::newRow("all passed") << QByteArray(R"({"status":"completed"})")
+        QTest::newRow("all passed") << QByteArray(R"({"id":"r1","status":"completed"})")
                                     << QByteArray(R"([{"id":"a","status":"passed"}])") << false << false
                                     << true;
-        QTest::newRow("one errored") << QByteArray(R"({"status":"completed"})")
+        QTest::newRow("one errored") << QByteArray(R"({"id":"r1","status":"completed"})")
                                      << QByteArray(
                                             R"([{"id":"a","status":"passed"},{"id":"b","status":"error"}])")
                                      << false << true << true;
         QTest::newRow("cancelled with failures")
-            << QByteArray(R"({"status":"cancelled","scenariosFailed":1})")
+            << QByteArray(R"({"id":"r1","status":"cancelled","scenariosFailed":1})")
             << QByteArray(R"([{"id":"a","status":"failed"}])") << false << true << true;
-        QTest::newRow("timed out") << QByteArray(R"({"status":"timed_out"})") << QByteArray("[]") << false
-                                   << false << true;
+        QTest::newRow("timed out") << QByteArray(R"({"id":"r1","status":"timed_out"})") << QByteArray("[]")
+                                   << false << false << true;
     }
     void theToolbarFollowsTheRunsStage()
     {
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void theDetailPaneShowsTheSelectionTheAnalysisOrAHint()
     {
         Test::AppTestingFixture f;
-        answer(f, R"({"status":"completed","repoAnalysis":"Routes live under app/.",
+        answer(f, R"({"id":"r1","status":"completed","repoAnalysis":"Routes live under app/.",
             "videoPaths":{"Checkout":"runs/r1/checkout-scenario-recording-with-a-long-file-name.webm"}})",
             R"([{"id":"a","scenarioName":"Checkout","status":"failed","flakyCount":2,"retryCount":1,
                  "errorMessage":"Button not found","screenshotPath":"runs/r1/a.png",
@@ -196,7 +196,7 @@ private Q_SLOTS:
     void aRunWithoutSelectionOrAnalysisAsksToSelect()
     {
         Test::AppTestingFixture f;
-        answer(f, R"({"status":"running","environmentUrl":"not a url"})");
+        answer(f, R"({"id":"r1","status":"running","environmentUrl":"not a url"})");
         f.makeReady();
         RunPage page(f);
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
@@ -212,8 +212,8 @@ private Q_SLOTS:
     void liveStepsShowWhileTheRunIsActive()
     {
         Test::AppTestingFixture f;
-        answer(
-            f, R"({"status":"running","scenariosTotal":4,"scenariosPassed":1,"phaseDetail":"Scenario 2"})");
+        answer(f,
+            R"({"id":"r1","status":"running","scenariosTotal":4,"scenariosPassed":1,"phaseDetail":"Scenario 2"})");
         f.makeReady();
         RunPage page(f);
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(first.data().toString(), u"goto"_s);
         QCOMPARE(first.data(AppTestLiveStepsModel::DetailRole).toString(),
             u"Scenario 1 \u00B7 step 1 \u00B7 goto"_s);
-        f.reply(pageRunKey, R"({"run":{"status":"completed","scenariosTotal":4}})");
+        f.reply(pageRunKey, R"({"run":{"id":"r1","status":"completed","scenariosTotal":4}})");
         f.pushEvent(R"({"type":"app_test_progress","runId":"r1","status":"completed"})");
         QTRY_VERIFY(!page->liveSteps()->isVisibleTo(page.view));
         QVERIFY(!page->header()->progress()->isVisibleTo(page.view));
@@ -241,10 +241,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("line");
         QTest::addColumn<QString>("duration");
         QTest::newRow("pull request")
-            << QByteArray(R"({"status":"completed","prNumber":42,"durationMs":1500})")
+            << QByteArray(R"({"id":"r1","status":"completed","prNumber":42,"durationMs":1500})")
             << QStringList { "Completed", "PR #42" } << u"1.5s"_s;
         QTest::newRow("titled pull request, dry run")
-            << QByteArray(R"({"status":"passed","prNumber":42,"prTitle":"Fix login","isDryRun":true,
+            << QByteArray(R"({"id":"r1","status":"passed","prNumber":42,"prTitle":"Fix login","isDryRun":true,
                 "startedAt":"2026-01-01T00:00:00Z","completedAt":"2026-01-01T00:01:05Z"})")
             << QStringList { "Passed", "Dry run", "PR #42 \u00B7 Fix login" } << u"1m 5s"_s;
     }
@@ -298,7 +298,7 @@ private Q_SLOTS:
     void notesOpenFromTheRunAndSaveIntoIt()
     {
         Test::AppTestingFixture f;
-        answer(f, R"({"status":"completed"})");
+        answer(f, R"({"id":"r1","status":"completed"})");
         f.reply(u"PUT /api/app-testing/runs/r1/notes"_s, "{}");
         f.makeReady();
         RunPage page(f);
@@ -347,7 +347,7 @@ private Q_SLOTS:
     {
         const QString stopKey = u"POST /api/app-testing/runs/r1/stop"_s;
         Test::AppTestingFixture f;
-        answer(f, R"({"status":"running"})");
+        answer(f, R"({"id":"r1","status":"running"})");
         f.makeReady();
         RunPage page(f);
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);

@@ -174,16 +174,23 @@ private Q_SLOTS:
         QCOMPARE(library->tags(), QStringList({ u""_s, u"smoke"_s, u"zeta"_s }));
     }
 
-    void repliesOfTheWrongShapeLoadNothingAndAFailedReloadKeepsTheRows()
+    // A reply without its list fails, never reading as "No Saved Scenarios"; a failed reload keeps
+    // the rows.
+    void repliesOfTheWrongShapeFailAndAFailedReloadKeepsTheRows()
     {
         Test::AppTestingFixture f;
         f.reply(listKey, R"([{"id":"a"}])");
         f.makeReady();
         Library library(f);
-        library.loaded();
+        QCoro::waitFor(library->load());
+        QCOMPARE(library->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QVERIFY(library->scenarios().isEmpty());
         f.reply(listKey, R"({"scenarios":[{"id":"a"}]})");
         library.loaded();
+        QCOMPARE(library->scenarios().size(), 1);
+        f.reply(listKey, R"({"scenarios":{"id":"b"}})");
+        QCoro::waitFor(library->load());
+        QCOMPARE(library->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCOMPARE(library->scenarios().size(), 1);
         f.runner.close();
         QCoro::waitFor(library->load());

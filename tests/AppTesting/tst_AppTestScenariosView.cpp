@@ -9,6 +9,7 @@
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/SegmentedControl.h"
@@ -482,15 +483,45 @@ private Q_SLOTS:
         QVERIFY(!view->revertButton()->isEnabled());
     }
 
+    // A failed refresh over the rows keeps them and says so; its Retry loads again, and a load
+    // that works takes the banner away.
+    void aFailedRefreshOverTheRowsIsSaid()
+    {
+        Test::AppTestingFixture f;
+        f.reply(libraryKey, R"({"scenarios":[{"id":"s1","name":"Login"}]})");
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, webShop(), path));
+        view->resize(960, 600);
+        view->show();
+        QTRY_COMPARE(view->table()->model()->rowCount(), 1);
+        QVERIFY(!view->loadError()->isVisible());
+        f.reply(libraryKey, R"({"error":"library down"})", 500);
+        view->model().refresh();
+        QTRY_VERIFY(view->loadError()->isVisible());
+        QCOMPARE(view->loadError()->message(), u"library down"_s);
+        QCOMPARE(view->table()->model()->rowCount(), 1);
+        f.reply(libraryKey, R"({"scenarios":[{"id":"s1","name":"Login"}]})");
+        const int asked = f.count(u"GET /api/app-testing/projects/p1/scenarios"_s);
+        view->loadError()->retryButton()->click();
+        QTRY_COMPARE(f.count(u"GET /api/app-testing/projects/p1/scenarios"_s), asked + 1);
+        QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
+        QVERIFY(!view->loadError()->isVisible());
+    }
+
     void newScenarioAndEmptyViews()
     {
         Test::AppTestingFixture f;
+        // A list of the wrong shape fails with Try Again, never "No Saved Scenarios".
         f.reply(libraryKey, R"({"scenarios":{}})");
         f.makeReady();
         NavPath path;
         std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, webShop(), path));
         view->resize(960, 600);
         view->show();
+        QTRY_COMPARE(view->overlay()->showing(), LoadingOverlay::Showing::Failure);
+        f.reply(libraryKey, R"({"scenarios":[]})");
+        view->overlay()->tryAgainButton()->click();
         QTRY_COMPARE(view->overlay()->showing(), LoadingOverlay::Showing::Empty);
         QCOMPARE(view->emptyTitle(), u"No Saved Scenarios"_s);
         // Export needs a loaded scenario.

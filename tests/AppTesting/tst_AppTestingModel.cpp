@@ -59,8 +59,11 @@ private Q_SLOTS:
         // One run, or archived: no trend asked.
         QCOMPARE(f.count(u"GET /api/app-testing/analytics/sparklines/b"_s), 0);
         QCOMPARE(f.count(u"GET /api/app-testing/analytics/sparklines/c"_s), 0);
-        QVERIFY(model.sparklines().contains(u"d/e"_s));
-        QVERIFY(model.sparklines().value(u"d/e"_s).isEmpty());
+        // A trend that can't be read is never taken as none; a failed one keeps the one drawn.
+        QVERIFY(!model.sparklines().contains(u"d/e"_s));
+        f.reply(u"GET /api/app-testing/analytics/sparklines/a"_s, R"({"error":"trend broke"})", 500);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.sparklines().value(u"a"_s), (QList<double> { 0.5, 0.75, 1.0 }));
     }
 
     void trendsStopAtForty()
@@ -71,6 +74,9 @@ private Q_SLOTS:
             projects
                 += (i ? "," : "") + QByteArray("{\"id\":\"p") + QByteArray::number(i) + "\",\"totalRuns\":2}";
         f.reply(projectsKey, projects + "]}");
+        for (int i = 0; i < 41; ++i)
+            f.reply(
+                u"GET /api/app-testing/analytics/sparklines/p"_s + QString::number(i), R"({"sparkline":[]})");
         f.makeReady();
         AppTestingModel model(*f.model);
         model.start();
