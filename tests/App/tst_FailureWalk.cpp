@@ -132,13 +132,14 @@ const QByteArray &everyReply()
                  "environments", "filters", "items", "events", "timeline", "anomalies", "webapps", "apps",
                  "configurations", "configs", "clients", "servers", "keys", "integrations", "schedules",
                  "users", "steps", "pages", "points", "cells", "cards", "buckets", "correlations",
-                 "breakdown", "sparkline", "usage", "tokens" })
+                 "breakdown", "sparkline", "usage", "tokens", "skills" })
             out += '"' + QByteArray(list) + "\":[" + r + "],";
         for (const char *record :
             { "run", "project", "session", "recording", "webapp", "suite", "config", "settings" })
             out += '"' + QByteArray(record) + "\":" + r + ',';
         out += R"("pagination":{"total":1,"totalPages":1},"total":1,"activeRuns":[],"activeRunIds":[],)";
         out += R"("sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)" + r + "],";
+        out += R"("enabled":false,)";
         // The row's own members too, for the routes that answer with the record itself.
         out += r.mid(1);
         return out;
@@ -151,7 +152,7 @@ bool listAtTheTop(const QString &path)
 {
     static const QStringList prefixes { u"/api/beta-testing/analytics/trend/"_s,
         u"/api/beta-testing/analytics/coverage/"_s, u"/api/ai-models/custom"_s, u"/api/ai-models/templates"_s,
-        u"/api/prompt-library/templates"_s };
+        u"/api/prompt-library/templates"_s, u"/api/analytics/metrics/history"_s };
     return std::any_of(
         prefixes.begin(), prefixes.end(), [&](const QString &p) { return path.startsWith(p); });
 }

@@ -147,11 +147,11 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.workflows().size(), 1);
 
-        // a failed performance request is silent
+        // a failed performance request is named; the workflows read before stay
         r.f.runner.route("GET", u"/api/analytics/performance"_s, FakeResponse::json(R"({"error":"x"})", 500));
         QCoro::waitFor(model.load());
-        QVERIFY(!model.state().error());
-        QVERIFY(model.workflows().isEmpty());
+        QCOMPARE(model.state().error(), u"Couldn't load: workflows.\nx"_s);
+        QCOMPARE(model.workflows().size(), 1);
         QCOMPARE(model.targets().size(), 1);
 
         // a rejected save keeps the edits and does not reload
@@ -171,10 +171,20 @@ private Q_SLOTS:
         QCOMPARE(model.targets().value(u"b"_s), 50.0);
     }
 
-    void wrongShapesGiveDefaults()
+    // A configuration or status list of the wrong shape fails the load, never the defaults; the
+    // members of a configuration stay lenient, and workflows of the wrong shape are named.
+    void wrongShapesFailOrAreNamed()
     {
+        const QString unreadable = RunnerError::unreadable().errorDescription();
+        for (const auto &[config, sla] : { std::pair("[]", "[]"), std::pair("{}", R"({"x":1})") }) {
+            SlaRunner r;
+            r.serve(config, sla, "[]");
+            ConnSlaView view(*r.f.model);
+            view.show();
+            QTRY_COMPARE(view.model().state().phase(), LoadState::failed(unreadable));
+        }
         SlaRunner r;
-        r.serve("[]", R"({"x":1})", "null");
+        r.serve(R"({"anomalyDetection":[]})", "[]", "null");
         ConnSlaView view(*r.f.model);
         view.show();
         QTRY_COMPARE(view.model().state().phase().kind, LoadState::Kind::Loaded);
@@ -182,6 +192,8 @@ private Q_SLOTS:
         QVERIFY(!view.model().anomalyOn());
         QCOMPARE(view.model().sensitivity(), u"medium"_s);
         QVERIFY(!view.anomalyToggle()->isChecked());
+        QCOMPARE(view.model().state().error(), u"Couldn't load: workflows.\n"_s + unreadable);
+        QVERIFY(!view.model().workflowsRead());
     }
 
     void liveTilesReadLeniently_data()
@@ -190,8 +202,6 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("values");
         QTest::newRow("empty object")
             << QByteArray("{}") << QStringList { u"0"_s, u"0"_s, u"0"_s, u"0%"_s, u"—"_s };
-        QTest::newRow("not an object")
-            << QByteArray("[1]") << QStringList { u"0"_s, u"0"_s, u"0"_s, u"0%"_s, u"—"_s };
         QTest::newRow("text and fractions") << QByteArray(
             R"({"totalRuns":"12","activeRuns":12.9,"failedRuns":true,"successRate":100,"avgDurationMs":1500})")
                                             << QStringList { u"12"_s, u"12"_s, u"1"_s, u"100%"_s, u"1.5s"_s };
@@ -202,7 +212,8 @@ private Q_SLOTS:
         QFETCH(QStringList, values);
         Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
         ConnLiveMetricsModel model(*f.model);
-        model.applyMetrics(*JSONValue::parse(metrics));
+        QVERIFY(model.applyMetrics(*JSONValue::parse(metrics)));
+        QVERIFY(!model.applyMetrics(*JSONValue::parse("[1]"))); // unreadable: the tiles stay
         QStringList got;
         for (const auto &tile : model.tiles())
             got.append(tile.value);
@@ -221,8 +232,10 @@ private Q_SLOTS:
         QCOMPARE(hours.hours.size(), 2);
         QCOMPARE(hours.runs, (QList<std::optional<double>> { 0.0, 2.0 }));
         QCOMPARE(hours.failures, (QList<std::optional<double>> { 0.0, 1.0 }));
-        model.applyHistory(*JSONValue::parse(R"({"hour":1})"));
-        QVERIFY(model.history().isEmpty());
+        // A history that isn't a list is unreadable and changes nothing; an empty one has no runs.
+        QVERIFY(!model.applyHistory(*JSONValue::parse(R"({"hour":1})")));
+        QCOMPARE(model.history().size(), 3);
+        QVERIFY(model.applyHistory(*JSONValue::parse("[]")));
         QVERIFY(model.noRuns());
     }
 
@@ -337,11 +350,11 @@ private Q_SLOTS:
         QCOMPARE(model.caption(), u"Showing 1 of 40 matches"_s);
         model.apply(*JSONValue::parse(R"({"lines":["a"],"total":1})"), 0);
         QCOMPARE(model.caption(), u"1 match"_s);
-        model.apply(*JSONValue::parse(R"([1])"), 0);
-        QVERIFY(model.lines().isEmpty());
-        QCOMPARE(model.total(), 0);
-        model.apply(*JSONValue::parse(R"({"lines":["old"]})"), 7); // not the newest search
-        QVERIFY(model.lines().isEmpty());
+        QVERIFY(!model.apply(*JSONValue::parse(R"([1])"), 0)); // unreadable: nothing changes
+        QCOMPARE(model.lines(), QStringList { u"a"_s });
+        QCOMPARE(model.total(), 1);
+        QVERIFY(model.apply(*JSONValue::parse(R"({"lines":["old"]})"), 7)); // not the newest search
+        QCOMPARE(model.lines(), QStringList { u"a"_s });
         using T = ConnLogSearchModel::Tone;
         QCOMPARE(ConnLogSearchModel::tone(u"x [ERROR] [WARN]"_s), T::Error);
         QCOMPARE(ConnLogSearchModel::tone(u"[WARN] [DEBUG]"_s), T::Warn);

@@ -329,9 +329,10 @@ private Q_SLOTS:
         QCOMPARE(cell(3, M::Status).toString(), u"error"_s);
         QCOMPARE(M::requestLine(model.events().at(1)), u"PUT /hooks/x"_s);
         QCOMPARE(M::requestLine(model.events().at(0)), u"POST "_s);
+        // A reply without its list is unreadable and changes nothing: never an empty log.
         for (const char *reply : { "[]", R"({"events":{}})", "null" }) {
-            model.apply(*JSONValue::parse(reply), 0);
-            QCOMPARE(model.rowCount(), 0);
+            QVERIFY2(!model.apply(*JSONValue::parse(reply), 0), reply);
+            QCOMPARE(model.rowCount(), 4);
         }
     }
 

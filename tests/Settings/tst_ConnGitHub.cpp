@@ -2,6 +2,7 @@
 // GitHub object, the token save and test, the OAuth authorization loop on the manual clock, the
 // GitHub App credentials and installations, and the repositories' switches and deliveries.
 #include "PostedEvents.h"
+#include "Runner/RunnerError.h"
 #include "SecretSinks.h"
 #include "Settings/Connect/ConnGitHubAppModel.h"
 #include "Settings/Connect/ConnGitHubOAuthModel.h"
@@ -244,6 +245,23 @@ private Q_SLOTS:
         QTRY_COMPARE(h.reloads, 1);
     }
 
+    // A status that fails or doesn't read says so, never "Not authorized".
+    void oauthStatusThatCantBeReadIsSaid()
+    {
+        GitHubHarness h(R"({"clientId":"Iv1.abc"})");
+        auto model = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
+        for (const FakeResponse &failure :
+            { FakeResponse::json(R"({"error":"GitHub down"})", 500), FakeResponse::json("[]") }) {
+            h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s, failure);
+            QCoro::waitFor(model->refreshStatus());
+            QVERIFY2(model->statusText().startsWith(u"Couldn't load: authorization status.\n"_s),
+                qPrintable(model->statusText()));
+        }
+        h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s, FakeResponse::json("{}"));
+        QCoro::waitFor(model->refreshStatus());
+        QCOMPARE(model->statusText(), u"Not authorized"_s);
+    }
+
     void oauthTimesOutAndCancels()
     {
         GitHubHarness h(R"({"clientId":"Iv1.abc"})");
@@ -481,6 +499,17 @@ private Q_SLOTS:
         QCOMPARE(model->repos().size(), 1);
         QVERIFY(model->log().isEmpty());
         QCOMPARE(model->phase().kind, LoadState::Kind::Loaded);
+        // The deliveries that failed are named, never "None yet"; a reply of them read takes it down.
+        QCOMPARE(model->unread(), u"Couldn't load: webhook deliveries.\nInternal Server Error"_s);
+        h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json("[]"));
+        QCoro::waitFor(model->load());
+        QCOMPARE(model->unread(), std::nullopt);
+        // Linked projects of the wrong shape fail the load, keeping the groups shown.
+        h.f->runner.route(
+            "GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json(R"({"repo":"c/d"})"));
+        QCoro::waitFor(model->load());
+        QCOMPARE(model->phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+        QCOMPARE(model->repos().size(), 1);
         h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s,
             FakeResponse::json(R"({"error":"Not found"})", 404));
         QCoro::waitFor(model->load());

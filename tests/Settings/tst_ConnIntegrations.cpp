@@ -440,10 +440,22 @@ private Q_SLOTS:
         QCOMPARE(apps[1].detail, QString::fromUtf8("Client c1 · a b"));
         QCOMPARE(apps[2].detail, QString());
 
-        // A runner without the webhook address, and without GitHub.
+        // Custom OAuth apps of the wrong shape are unreadable, never "No custom OAuth apps"; a
+        // webhook address that fails otherwise than 404 is named over the rest.
         h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(R"({"oauthApps":{}})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.oauthApps().size(), 3);
+        h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json("{}"));
+        h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s,
+            FakeResponse::json(R"({"error":"Templates offline"})", 500));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), u"Couldn't load: Zapier webhook address.\nTemplates offline"_s);
+
+        // A runner without the webhook address (a 404 says nothing), without OAuth apps and GitHub.
         h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::empty(404));
         QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
         QVERIFY(!model.webhookAddress());
         QVERIFY(model.oauthApps().isEmpty());
         QCOMPARE(

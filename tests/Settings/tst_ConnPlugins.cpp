@@ -128,11 +128,18 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.plugins().size(), 2);
         QVERIFY(model.skills().isEmpty());
-        QVERIFY(!model.state().error());
+        QVERIFY(!model.skillsRead());
+        QCOMPARE(model.state().error(), u"Couldn't load: skills.\nInternal Server Error"_s);
 
+        // Plugins of the wrong shape fail the load; the rows read stay.
         h.f->runner.route("GET", u"/api/plugins"_s, FakeResponse::json(R"({"plugins":{}})"));
         h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::json(R"({"skills":[{"id":"s"}]})"));
         QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.plugins().size(), 2);
+        h.f->runner.route("GET", u"/api/plugins"_s, FakeResponse::json(R"({"plugins":[]})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
         QVERIFY(model.plugins().isEmpty());
         QCOMPARE(model.skills().size(), 1);
 

@@ -601,7 +601,7 @@ private Q_SLOTS:
         odd.name = u"ODD"_s;
         ConnAuditModel one(*f.model, ConnAuditTarget::of(odd));
         QCoro::waitFor(one.load());
-        QVERIFY(one.phase().kind == LoadState::Kind::Loaded);
+        QCOMPARE(one.phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
         QVERIFY(one.rows().isEmpty());
 
         f.runner.route("GET", u"/api/secrets/audit"_s, FakeResponse::json(R"({"error":"broken"})", 500));

@@ -46,7 +46,7 @@ QCoro::Task<> ConnAuditModel::load(CancellationToken cancel)
     AppModel &app = m_app;
     HttpRequest request = sysRequest("GET", path, std::nullopt, cancel);
     auto sent = sysClient(app).send(std::move(request));
-    auto reply = co_await std::move(sent);
+    const auto reply = RunnerClient::listIn(co_await std::move(sent), "auditLog");
     if (!reply) {
         if (isCancellation(reply.error()))
             co_return;
@@ -59,8 +59,7 @@ QCoro::Task<> ConnAuditModel::load(CancellationToken cancel)
     }
     if (!self)
         co_return;
-    const JSONValue log = (*reply)["auditLog"];
-    m_rows = log.isArray() ? log.elements() : QList<JSONValue>();
+    m_rows = reply->elements();
     m_phase = LoadState::loaded();
     Q_EMIT changed();
 }

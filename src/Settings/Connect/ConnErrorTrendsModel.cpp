@@ -24,7 +24,7 @@ QCoro::Task<PaneResult> connErrFetch(
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
     if (model)
-        model->apply(*reply);
+        co_return model->apply(*reply);
     co_return PaneResult();
 }
 
@@ -115,10 +115,14 @@ QCoro::Task<> ConnErrorTrendsModel::load(CancellationToken cancel)
         std::move(cancel));
 }
 
-void ConnErrorTrendsModel::apply(const JSONValue &reply)
+PaneResult ConnErrorTrendsModel::apply(const JSONValue &reply)
 {
-    m_rows = reply.isArray() ? reply.elements() : QList<JSONValue>();
+    const auto rows = RunnerClient::listIn(reply, nullptr);
+    if (!rows)
+        return std::unexpected(PaneError(rows.error()));
+    m_rows = rows->elements();
     Q_EMIT changed();
+    return PaneResult();
 }
 
 } // namespace Pelorin

@@ -51,7 +51,8 @@ public:
     Days days() const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    void apply(const JSONValue &reply);
+    // The reply, a list of days, or unreadable (nothing changes).
+    PaneResult apply(const JSONValue &reply);
 
 Q_SIGNALS:
     void changed();

@@ -172,7 +172,7 @@ QCoro::Task<> ConnGitHubAppModel::loadInstallations()
     m_loadingInstallations = true;
     Q_EMIT changed();
     auto replyCall = send(QByteArrayLiteral("GET"), QStringLiteral("/integrations/github/app/installations"));
-    const auto reply = co_await std::move(replyCall);
+    const auto reply = RunnerClient::listIn(co_await std::move(replyCall), nullptr);
     if (!self || generation != m_loadGeneration)
         co_return; // a newer load answers for the list
     m_loadingInstallations = false;
@@ -181,7 +181,8 @@ QCoro::Task<> ConnGitHubAppModel::loadInstallations()
         Q_EMIT changed();
         co_return;
     }
-    m_installations = reply->isArray() ? reply->elements() : QList<JSONValue>();
+    m_installations = reply->elements();
+    m_installationsRead = true;
     Q_EMIT changed();
 }
 

@@ -27,6 +27,8 @@ public:
     // The whole file as strict UTF-8, or an empty key when it is too large or not UTF-8.
     void loadKeyFile(const QString &path);
     const QList<JSONValue> &installations() const { return m_installations; }
+    // Whether a list was read: one that failed at first shows no "No installations".
+    bool installationsRead() const { return m_installationsRead; }
     bool loadingInstallations() const { return m_loadingInstallations; }
     bool reconfiguring() const { return m_reconfiguring; }
     void setReconfiguring(bool on);
@@ -64,6 +66,7 @@ private:
     QString m_privateKey;
     QString m_webhookSecret;
     QList<JSONValue> m_installations;
+    bool m_installationsRead = false;
     bool m_loadingInstallations = false;
     bool m_reconfiguring = false;
     bool m_wasConfigured = false;

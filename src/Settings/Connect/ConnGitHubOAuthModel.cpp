@@ -58,6 +58,8 @@ bool ConnGitHubOAuthModel::connected() const
 
 QString ConnGitHubOAuthModel::statusText() const
 {
+    if (m_statusError)
+        return *m_statusError;
     if (connected())
         return tr("Authorized as ") + m_status["login"].string().value_or(QStringLiteral("?"));
     return m_status["error"].string().value_or(tr("Not authorized"));
@@ -203,16 +205,18 @@ QCoro::Task<> ConnGitHubOAuthModel::refreshStatus(CancellationToken cancel)
     request.cancel = cancel;
     const RunnerClient client = app().auth().client(app().supervisor().endpoint());
     auto replyCall = client.send(std::move(request));
-    const auto reply = co_await std::move(replyCall);
+    const auto reply = RunnerClient::objectIn(co_await std::move(replyCall), nullptr);
     if (!self)
         co_return;
     if (reply) {
+        m_statusError.reset();
         setStatus(*reply);
         co_return;
     }
     if (isCancellation(reply.error()))
         co_return;
     report(reply.error());
+    m_statusError = PaneState::unreadText({ { tr("authorization status"), PaneError(reply.error()) } });
     setStatus(JSONValue());
 }
 

@@ -132,23 +132,28 @@ QCoro::Task<> ConnGitHubReposModel::load()
     const auto linked = co_await std::move(linkedCall);
     if (!self || !m_appAlive || generation != m_generation)
         co_return;
-    if (!linked) {
-        report(linked.error());
-        m_phase = LoadState::failed(PaneState::message(linked.error()));
+    const auto read = RunnerClient::listIn(linked, nullptr);
+    if (!read) {
+        report(read.error());
+        m_phase = LoadState::failed(PaneState::message(read.error()));
         Q_EMIT changed();
         co_return;
     }
-    const QList<JSONValue> repos = linked->isArray() ? linked->elements() : QList<JSONValue>();
+    const QList<JSONValue> repos = read->elements();
     auto logCall = connReposSend(m_app, QByteArrayLiteral("GET"),
         UrlPath(QStringLiteral("/integrations/github/webhook-log")), std::nullopt,
         { HttpQueryItem { QStringLiteral("limit"), QStringLiteral("20") } });
     const auto log = co_await std::move(logCall);
     if (!self || !m_appAlive || generation != m_generation)
         co_return;
-    if (!log)
-        report(log.error());
+    const auto deliveries = RunnerClient::listIn(log, nullptr);
+    if (!deliveries)
+        report(deliveries.error());
     m_repos = repos;
-    m_log = log && log->isArray() ? log->elements() : QList<JSONValue>();
+    m_log = deliveries ? deliveries->elements() : QList<JSONValue>();
+    m_unread = deliveries
+        ? std::nullopt
+        : PaneState::unreadText({ { tr("webhook deliveries"), PaneError(deliveries.error()) } });
     m_phase = LoadState::loaded();
     Q_EMIT changed();
 }

@@ -30,6 +30,9 @@ public:
     const QList<JSONValue> &repos() const { return m_repos; }
     const QList<JSONValue> &log() const { return m_log; }
     const LoadState &phase() const { return m_phase; }
+    // What the last load couldn't read while the rest loaded ("Couldn't load: webhook
+    // deliveries." and why); the deliveries then show none, never "None yet".
+    const std::optional<QString> &unread() const { return m_unread; }
     const std::optional<QString> &error() const { return m_error; }
 
     static QString repoName(const JSONValue &repo);
@@ -63,6 +66,7 @@ private:
     QList<JSONValue> m_repos;
     QList<JSONValue> m_log;
     LoadState m_phase = LoadState::loading();
+    std::optional<QString> m_unread;
     std::optional<QString> m_error;
     quint64 m_generation = 0;
 };

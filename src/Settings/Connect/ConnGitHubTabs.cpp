@@ -344,7 +344,8 @@ void ConnGitHubAppTab::refresh()
         tab.storedInstallation().isEmpty() ? tr("None selected") : u"#" + tab.storedInstallation());
     m_disconnect->setEnabled(!tab.busy());
     m_loading->setVisible(tab.loadingInstallations());
-    m_empty->setVisible(!tab.loadingInstallations() && tab.installations().isEmpty());
+    m_empty->setVisible(
+        !tab.loadingInstallations() && tab.installationsRead() && tab.installations().isEmpty());
     rebuildInstallations();
 }
 
@@ -433,8 +434,8 @@ void ConnGitHubReposTab::rebuild()
 {
     const ConnGitHubReposModel &tab = *m_model;
     ConnGitHubReposModel *model = m_model.get();
-    m_bannerRow->setVisible(tab.phase().isFailed());
-    m_banner->setText(tab.phase().message);
+    m_bannerRow->setVisible(tab.phase().isFailed() || tab.unread());
+    m_banner->setText(tab.phase().isFailed() ? tab.phase().message : tab.unread().value_or(QString()));
     m_error->setVisible(tab.error().has_value());
     m_error->setText(tab.error().value_or(QString()));
     for (QWidget *box : { m_repos, m_log }) {
@@ -509,7 +510,7 @@ void ConnGitHubReposTab::rebuild()
         repos->addWidget(projects);
     }
     auto *log = static_cast<QVBoxLayout *>(m_log->layout());
-    if (tab.log().isEmpty())
+    if (tab.log().isEmpty() && !tab.unread())
         log->addWidget(PaneStyle::secondaryLabel(tr("None yet.")));
     for (const JSONValue &delivery : tab.log()) {
         auto *row = new QWidget;

@@ -20,13 +20,17 @@ QCoro::Task<PaneResult> connLiveFetch(
     const std::vector<SysReply> replies = co_await std::move(all);
     if (!replies[0])
         co_return std::unexpected(PaneError(replies[0].error()));
-    if (model)
-        model->applyMetrics(*replies[0]);
-    if (!replies[1])
-        co_return std::unexpected(PaneError(replies[1].error()));
-    if (model)
-        model->applyHistory(*replies[1]);
-    co_return PaneResult();
+    if (!model)
+        co_return PaneResult();
+    if (PaneResult read = model->applyMetrics(*replies[0]); !read)
+        co_return read;
+    // The tiles show while the hourly history that failed is named (an earlier one stays).
+    PaneResult loaded;
+    const PaneResult history
+        = replies[1] ? model->applyHistory(*replies[1]) : std::unexpected(PaneError(replies[1].error()));
+    if (!history)
+        loaded->failed(ConnLiveMetricsModel::tr("runs per hour"), history.error());
+    co_return loaded;
 }
 
 } // namespace
@@ -83,16 +87,25 @@ QCoro::Task<> ConnLiveMetricsModel::refresh()
     return load();
 }
 
-void ConnLiveMetricsModel::applyMetrics(const JSONValue &metrics)
+PaneResult ConnLiveMetricsModel::applyMetrics(const JSONValue &metrics)
 {
-    m_metrics = metrics;
+    const auto read = RunnerClient::objectIn(metrics, nullptr);
+    if (!read)
+        return std::unexpected(PaneError(read.error()));
+    m_metrics = *read;
     Q_EMIT changed();
+    return PaneResult();
 }
 
-void ConnLiveMetricsModel::applyHistory(const JSONValue &history)
+PaneResult ConnLiveMetricsModel::applyHistory(const JSONValue &history)
 {
-    m_history = history.isArray() ? history.elements() : QList<JSONValue>();
+    const auto read = RunnerClient::listIn(history, nullptr);
+    if (!read)
+        return std::unexpected(PaneError(read.error()));
+    m_history = read->elements();
+    m_historyRead = true;
     Q_EMIT changed();
+    return PaneResult();
 }
 
 } // namespace Pelorin

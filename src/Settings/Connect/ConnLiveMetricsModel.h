@@ -40,12 +40,16 @@ public:
     Hours hours() const;
     // No element with a non-zero "runs", whether or not its hour reads.
     bool noRuns() const;
+    // Whether an hourly history was read: one never read is no "No runs".
+    bool historyRead() const { return m_historyRead; }
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // One refresh tick: reloads only while loaded and the runner is ready.
     QCoro::Task<> refresh();
-    void applyMetrics(const JSONValue &metrics);
-    void applyHistory(const JSONValue &history);
+    // Each reads its reply whole or is unreadable and changes nothing: the metrics an object, the
+    // history a list.
+    PaneResult applyMetrics(const JSONValue &metrics);
+    PaneResult applyHistory(const JSONValue &history);
 
 Q_SIGNALS:
     void changed();
@@ -55,6 +59,7 @@ private:
     PaneState *m_state;
     JSONValue m_metrics;
     QList<JSONValue> m_history;
+    bool m_historyRead = false;
 };
 
 } // namespace Pelorin

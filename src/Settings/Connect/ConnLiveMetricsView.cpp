@@ -87,7 +87,8 @@ void ConnLiveMetricsView::refresh()
     const ConnLiveMetricsModel::Hours hours = m_model->hours();
     TimeChartInputs inputs;
     inputs.bucketSeconds = 3600;
-    inputs.emptyLabel = tr("No runs in the last 24 hours");
+    // A history never read says nothing here; the banner names it.
+    inputs.emptyLabel = m_model->historyRead() ? tr("No runs in the last 24 hours") : QString();
     inputs.height = 200;
     if (!m_model->noRuns()) {
         inputs.buckets = hours.hours;

@@ -119,15 +119,18 @@ QCoro::Task<> ConnLogSearchModel::searchTask(CancellationToken cancel)
     Q_EMIT changed();
 }
 
-void ConnLogSearchModel::apply(const JSONValue &reply, quint64 generation)
+PaneResult ConnLogSearchModel::apply(const JSONValue &reply, quint64 generation)
 {
     if (generation != m_generation) // a newer search answers instead
-        return;
-    m_lines = reply.isObject() ? reply["lines"].stringArray() : QStringList();
-    const std::optional<qint64> total
-        = reply.isObject() && reply["total"].isNumber() ? reply["total"].intValue() : std::nullopt;
+        return PaneResult();
+    const auto lines = RunnerClient::listIn(reply, "lines");
+    if (!lines)
+        return std::unexpected(PaneError(lines.error()));
+    m_lines = lines->stringArray();
+    const std::optional<qint64> total = reply["total"].isNumber() ? reply["total"].intValue() : std::nullopt;
     m_total = total.value_or(m_lines.size());
     Q_EMIT changed();
+    return PaneResult();
 }
 
 QCoro::Task<std::optional<QByteArray>> ConnLogSearchModel::fetchExport()

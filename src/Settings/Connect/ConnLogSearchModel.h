@@ -39,7 +39,8 @@ public:
     QList<std::pair<QString, QString>> searchQuery() const;
     // Through the gate's load before the first success, through run() after it.
     QCoro::Task<> search(CancellationToken cancel = {});
-    void apply(const JSONValue &reply, quint64 generation);
+    // The reply's `lines`, or unreadable (nothing changes); an older search's reply is dropped.
+    PaneResult apply(const JSONValue &reply, quint64 generation);
     // The export's bytes; none once the failure is on the banner.
     QCoro::Task<std::optional<QByteArray>> fetchExport();
     static QString exportName(const QDateTime &now);

@@ -78,17 +78,19 @@ QCoro::Task<> ConnPerformanceModel::load(CancellationToken cancel)
         std::move(cancel));
 }
 
-void ConnPerformanceModel::apply(const JSONValue &reply, quint64 generation)
+PaneResult ConnPerformanceModel::apply(const JSONValue &reply, quint64 generation)
 {
     if (generation != m_generation) // an older window's answer
-        return;
+        return PaneResult();
+    const auto rows = RunnerClient::listIn(reply, nullptr);
+    if (!rows)
+        return std::unexpected(PaneError(rows.error()));
     beginResetModel();
     m_rows.clear();
-    if (reply.isArray()) {
-        for (const JSONValue &element : reply.elements())
-            m_rows.append(ConnPerfRow::fromJSON(element));
-    }
+    for (const JSONValue &element : rows->elements())
+        m_rows.append(ConnPerfRow::fromJSON(element));
     endResetModel();
+    return PaneResult();
 }
 
 int ConnPerformanceModel::rowCount(const QModelIndex &parent) const

@@ -43,8 +43,9 @@ public:
     void setDays(int days);
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    // Applies `reply` when it answers the newest request.
-    void apply(const JSONValue &reply, quint64 generation);
+    // Applies `reply`, a list of rows, when it answers the newest request; unreadable otherwise
+    // (nothing changes).
+    PaneResult apply(const JSONValue &reply, quint64 generation);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -85,7 +85,8 @@ QCoro::Task<> ConnPluginConfigModel::load()
     m_phase = LoadState::loading();
     Q_EMIT changed();
     auto call = sysSend(sysClient(m_app), sysRequest("GET", path()));
-    const SysReply reply = co_await std::move(call);
+    // Not an object is unreadable: never "{}" to save over the plugin's configuration.
+    const auto reply = RunnerClient::objectIn(co_await std::move(call), nullptr);
     if (!self)
         co_return;
     if (!reply) {
@@ -94,8 +95,8 @@ QCoro::Task<> ConnPluginConfigModel::load()
         Q_EMIT changed();
         co_return;
     }
-    m_schema = reply->isObject() ? (*reply)["configSchema"] : JSONValue();
-    const JSONValue config = reply->isObject() ? (*reply)["config"] : JSONValue();
+    m_schema = (*reply)["configSchema"];
+    const JSONValue config = (*reply)["config"];
     m_text = config.isNull() ? QStringLiteral("{}") : ConnPluginConfig::display(config);
     check();
     m_phase = LoadState::loaded();

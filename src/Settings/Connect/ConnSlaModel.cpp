@@ -46,15 +46,22 @@ QCoro::Task<PaneResult> connSlaFetch(
     const std::vector<ConnSlaReply> replies = co_await std::move(all);
     if (!replies[0])
         co_return std::unexpected(PaneError(replies[0].error()));
-    if (model)
-        model->applyConfig(*replies[0]);
     if (!replies[1])
         co_return std::unexpected(PaneError(replies[1].error()));
-    if (model) {
-        model->applySla(*replies[1]);
-        model->applyRest(replies[2] ? *replies[2] : JSONValue());
-    }
-    co_return PaneResult();
+    if (!model)
+        co_return PaneResult();
+    if (PaneResult read = model->applyConfig(*replies[0]); !read)
+        co_return read;
+    if (PaneResult read = model->applySla(*replies[1]); !read)
+        co_return read;
+    // The targets show while workflows that couldn't be read are named.
+    PaneResult loaded;
+    const auto workflows = RunnerClient::listIn(replies[2], nullptr);
+    if (!workflows)
+        loaded->failed(ConnSlaModel::tr("workflows"), PaneError(workflows.error()));
+    if (PaneResult read = model->applyRest(workflows ? std::optional(*workflows) : std::nullopt); !read)
+        co_return read;
+    co_return loaded;
 }
 
 QCoro::Task<PaneResult> connSlaPut(RunnerClient client, CancellationToken cancel, JSONValue body)
@@ -211,26 +218,38 @@ QCoro::Task<> ConnSlaModel::load(CancellationToken cancel)
         std::move(cancel));
 }
 
-void ConnSlaModel::applyConfig(const JSONValue &config)
+PaneResult ConnSlaModel::applyConfig(const JSONValue &config)
 {
-    m_config = config;
+    const auto read = RunnerClient::objectIn(config, nullptr);
+    if (!read)
+        return std::unexpected(PaneError(read.error()));
+    m_config = *read;
+    return PaneResult();
 }
 
-void ConnSlaModel::applySla(const JSONValue &sla)
+PaneResult ConnSlaModel::applySla(const JSONValue &sla)
 {
-    m_sla = sla.isArray() ? sla.elements() : QList<JSONValue>();
+    const auto read = RunnerClient::listIn(sla, nullptr);
+    if (!read)
+        return std::unexpected(PaneError(read.error()));
+    m_sla = read->elements();
+    return PaneResult();
 }
 
-void ConnSlaModel::applyRest(const JSONValue &performance)
+PaneResult ConnSlaModel::applyRest(const std::optional<JSONValue> &performance)
 {
-    m_workflows.clear();
-    if (performance.isArray()) {
-        for (const JSONValue &entry : performance.elements()) {
+    if (performance) {
+        const auto read = RunnerClient::listIn(*performance, nullptr);
+        if (!read)
+            return std::unexpected(PaneError(read.error()));
+        m_workflows.clear();
+        for (const JSONValue &entry : read->elements()) {
             const std::optional<QString> id = entry.isObject() ? entry["workflowId"].string() : std::nullopt;
             if (!id)
                 continue;
             m_workflows.append({ *id, entry["name"].string().value_or(*id) });
         }
+        m_workflowsRead = true;
     }
     const JSONValue config = m_config.isObject() ? m_config : JSONValue();
     m_targets.clear();
@@ -254,6 +273,7 @@ void ConnSlaModel::applyRest(const JSONValue &performance)
     m_anomalyOn = anomaly["enabled"].boolValue().value_or(false);
     m_sensitivity = anomaly["sensitivity"].string().value_or(u"medium"_s);
     Q_EMIT changed();
+    return PaneResult();
 }
 
 void ConnSlaModel::save()

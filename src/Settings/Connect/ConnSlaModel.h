@@ -61,10 +61,14 @@ public:
     JSONValue saveBody() const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    // The three replies in load order; a failed performance reply counts as empty.
-    void applyConfig(const JSONValue &config);
-    void applySla(const JSONValue &sla);
-    void applyRest(const JSONValue &performance);
+    // The three replies in load order, each read whole or unreadable (nothing changes): the
+    // configuration an object, the statuses and the workflows lists. Workflows that couldn't be
+    // read (none) keep the last ones read.
+    PaneResult applyConfig(const JSONValue &config);
+    PaneResult applySla(const JSONValue &sla);
+    PaneResult applyRest(const std::optional<JSONValue> &performance);
+    // Whether a workflow list was read: one never read is no "No workflows have run yet".
+    bool workflowsRead() const { return m_workflowsRead; }
     void save();
 
 Q_SIGNALS:
@@ -78,6 +82,7 @@ private:
     JSONValue m_config;
     QList<JSONValue> m_sla;
     QList<Workflow> m_workflows;
+    bool m_workflowsRead = false;
     QMap<QString, double> m_targets;
     QMap<QString, QString> m_labels;
     bool m_anomalyOn = false;

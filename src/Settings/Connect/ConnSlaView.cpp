@@ -153,7 +153,7 @@ void ConnSlaView::refresh()
     m_sensitivity->setCurrentIndex(int(connSlaSensitivities.indexOf(model->sensitivity())));
     m_sensitivity->setEnabled(model->anomalyOn());
 
-    m_noWorkflows->setVisible(model->workflows().isEmpty());
+    m_noWorkflows->setVisible(model->workflowsRead() && model->workflows().isEmpty());
     for (const auto &w : model->workflows()) {
         auto *field = new QLineEdit(model->labels().value(w.id));
         field->setPlaceholderText(u"e.g. critical, nightly"_s);

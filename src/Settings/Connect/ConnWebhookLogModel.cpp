@@ -134,12 +134,15 @@ QCoro::Task<> ConnWebhookLogModel::load(CancellationToken cancel)
         std::move(cancel));
 }
 
-void ConnWebhookLogModel::apply(const JSONValue &reply, quint64 generation)
+PaneResult ConnWebhookLogModel::apply(const JSONValue &reply, quint64 generation)
 {
     if (generation != m_generation) // a newer load answers instead
-        return;
-    const JSONValue events = reply["events"];
-    setEvents(events.isArray() ? events.elements() : QList<JSONValue>());
+        return PaneResult();
+    const auto events = RunnerClient::listIn(reply, "events");
+    if (!events)
+        return std::unexpected(PaneError(events.error()));
+    setEvents(events->elements());
+    return PaneResult();
 }
 
 QCoro::Task<> ConnWebhookLogModel::sendTest()

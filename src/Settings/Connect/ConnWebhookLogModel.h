@@ -55,8 +55,9 @@ public:
     }
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    // Applies `reply` when it answers the newest load.
-    void apply(const JSONValue &reply, quint64 generation);
+    // Applies `reply` when it answers the newest load: its `events`, or unreadable (nothing
+    // changes).
+    PaneResult apply(const JSONValue &reply, quint64 generation);
     // Sets the result, then reloads whatever the outcome.
     QCoro::Task<> sendTest();
     // DELETE, then an empty list and no selection on success.

@@ -111,6 +111,17 @@ QList<IntegrationsModel::OAuthAppRow> IntegrationsModel::oauthApps() const
     return rows;
 }
 
+// The integrations settings: an object, whose custom OAuth apps (a runner may leave them out) are a
+// list when there.
+std::expected<JSONValue, RunnerError> IntegrationsModel::integrationsIn(
+    const std::expected<JSONValue, RunnerError> &reply)
+{
+    auto config = RunnerClient::objectIn(reply, nullptr);
+    if (config && config->contains(u"oauthApps") && !RunnerClient::listIn(*config, "oauthApps"))
+        return std::unexpected(RunnerError::unreadable());
+    return config;
+}
+
 QCoro::Task<> IntegrationsModel::load(CancellationToken cancel)
 {
     return m_state->load(
@@ -126,13 +137,20 @@ QCoro::Task<PaneResult> IntegrationsModel::fetch(RunnerClient client, Cancellati
     std::vector<SysReply> replies = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    if (!replies[0])
-        co_return std::unexpected(PaneError(replies[0].error()));
-    m_config = *replies[0];
-    // The webhook address is optional: a runner without it shows "Unavailable".
-    m_zapier = replies[1] ? *replies[1] : JSONValue();
+    const auto config = integrationsIn(replies[0]);
+    if (!config)
+        co_return std::unexpected(PaneError(config.error()));
+    m_config = *config;
+    // The webhook address is optional: a runner without it (404) shows "Unavailable"; another
+    // failure is named.
+    PaneResult loaded;
+    const bool missing = !replies[1] && sysIsStatus(replies[1].error(), 404);
+    const auto zapier = RunnerClient::objectIn(replies[1], nullptr);
+    if (!zapier && !missing)
+        loaded->failed(tr("Zapier webhook address"), PaneError(zapier.error()));
+    m_zapier = zapier ? *zapier : JSONValue();
     Q_EMIT changed();
-    co_return PaneResult();
+    co_return loaded;
 }
 
 void IntegrationsModel::removeOAuthApp(int index)
@@ -162,7 +180,7 @@ QCoro::Task<PaneResult> IntegrationsModel::removeOperation(
     // Positions are all the runner knows: check that this one still names the chosen app.
     auto current
         = sysSend(client, sysRequest("GET", UrlPath(QStringLiteral("/integrations")), std::nullopt, cancel));
-    const SysReply fresh = co_await std::move(current);
+    const auto fresh = integrationsIn(co_await std::move(current));
     if (!fresh)
         co_return std::unexpected(PaneError(fresh.error()));
     if (app.isNull() || (*fresh)["oauthApps"].at(index) != app) {

@@ -55,6 +55,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    static std::expected<JSONValue, RunnerError> integrationsIn(
+        const std::expected<JSONValue, RunnerError> &reply);
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<PaneResult> removeOperation(
         RunnerClient client, CancellationToken cancel, int index, JSONValue app);

@@ -11,14 +11,6 @@ namespace Pelorin {
 
 namespace {
 
-QList<JSONValue> pluginsArray(const SysReply &reply, const char *key)
-{
-    if (!reply)
-        return {};
-    const JSONValue list = (*reply)[key];
-    return list.isArray() ? list.elements() : QList<JSONValue>();
-}
-
 QString pluginsScalarList(const JSONValue &array)
 {
     return array.stringArray().join(QStringLiteral(", "));
@@ -132,12 +124,20 @@ QCoro::Task<PaneResult> PluginsModel::fetch(RunnerClient client, CancellationTok
     std::vector<SysReply> replies = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    if (!replies[0])
-        co_return std::unexpected(PaneError(replies[0].error()));
-    m_plugins = pluginsArray(replies[0], "plugins");
-    m_skills = pluginsArray(replies[1], "skills");
+    const auto plugins = RunnerClient::listIn(replies[0], "plugins");
+    if (!plugins)
+        co_return std::unexpected(PaneError(plugins.error()));
+    m_plugins = plugins->elements();
+    // Skills that couldn't be read are named; the last ones read stay.
+    PaneResult loaded;
+    if (const auto skills = RunnerClient::listIn(replies[1], "skills")) {
+        m_skills = skills->elements();
+        m_skillsRead = true;
+    } else {
+        loaded->failed(tr("skills"), PaneError(skills.error()));
+    }
     Q_EMIT changed();
-    co_return PaneResult();
+    co_return loaded;
 }
 
 QCoro::Task<std::optional<QString>> PluginsModel::fetchWorkflow(QString id)

@@ -47,6 +47,8 @@ public:
     PaneState &state() const { return *m_state; }
     const QList<JSONValue> &plugins() const { return m_plugins; }
     const QList<JSONValue> &skills() const { return m_skills; }
+    // Whether skills were read: a list never read is no "No skills found".
+    bool skillsRead() const { return m_skillsRead; }
 
     static PluginRow pluginRow(const JSONValue &plugin);
     static SkillRow skillRow(const JSONValue &skill);
@@ -74,6 +76,7 @@ private:
     PaneState *m_state;
     QList<JSONValue> m_plugins;
     QList<JSONValue> m_skills;
+    bool m_skillsRead = false;
 };
 
 } // namespace Pelorin

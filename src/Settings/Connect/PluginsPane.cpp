@@ -125,9 +125,9 @@ void PluginsPane::rebuild()
     auto *skills = new QWidget;
     auto *skillRows = new QVBoxLayout(skills);
     skillRows->setContentsMargins(0, 0, 0, 0);
-    if (m_model->skills().isEmpty())
+    if (m_model->skills().isEmpty() && m_model->skillsRead())
         skillRows->addWidget(PaneStyle::secondaryLabel(tr("No skills found.")));
-    else
+    else if (!m_model->skills().isEmpty())
         skillRows->addWidget(skillList());
     auto *showSkills = pluginsLinkButton(tr("Show Folder"));
     showSkills->setObjectName(QStringLiteral("showSkills"));

@@ -109,10 +109,12 @@ QCoro::Task<PaneResult> SecurityModel::fetchStatus(RunnerClient client, Cancella
     auto reply = co_await std::move(sent);
     if (!self)
         co_return PaneResult();
-    if (!reply)
-        co_return securityFailure(reply.error());
-    m_enabled = (*reply)["enabled"].boolValue().value_or(false);
-    m_verifiedAt = (*reply)["verifiedAt"].date();
+    // A status without its switch is unreadable: never two-factor shown as off.
+    const auto status = RunnerClient::objectIn(reply, nullptr);
+    if (!status || !status->contains(u"enabled"))
+        co_return securityFailure(status ? RunnerError::unreadable() : status.error());
+    m_enabled = (*status)["enabled"].boolValue().value_or(false);
+    m_verifiedAt = (*status)["verifiedAt"].date();
     Q_EMIT changed();
     // Whether the account has a password decides the hints; its failures are not the pane's.
     auto method = m_app.auth().loadAuthMethod(std::move(client));

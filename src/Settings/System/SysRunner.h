@@ -57,7 +57,8 @@ inline bool sysIsStatus(const RunnerError &error, int status)
 }
 
 // Sends `request`; a reply goes to `model->apply(reply, generation)` while the model lives (the
-// model drops a generation that is no longer its newest). The pane's load gets the outcome.
+// model drops a generation that is no longer its newest, and fails a reply it can't read). The
+// pane's load gets the outcome.
 template<class Model>
 QCoro::Task<PaneResult> sysFetchInto(
     RunnerClient client, HttpRequest request, QPointer<Model> model, quint64 generation)
@@ -67,7 +68,7 @@ QCoro::Task<PaneResult> sysFetchInto(
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
     if (model)
-        model->apply(*reply, generation);
+        co_return model->apply(*reply, generation);
     co_return PaneResult();
 }
 
