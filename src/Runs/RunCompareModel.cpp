@@ -114,9 +114,11 @@ QCoro::Task<std::optional<JSONValue>> RunCompareModel::fetchSteps(QString runId,
     HttpRequest request { .path = UrlPath::segments({ "runs", runId, "steps" }),
         .cancel = std::move(cancel) };
     const auto reply = co_await client.send(std::move(request));
-    if (!reply)
+    // Of another shape, the steps are as good as a failed request.
+    auto steps = RunnerClient::listIn(reply, "steps");
+    if (!steps)
         co_return std::nullopt;
-    co_return *reply;
+    co_return *steps;
 }
 
 QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
@@ -139,8 +141,14 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
     }
     if (cancel.isCancelled())
         co_return;
+    // Read as none, a reply without its runs would say none of them is on the runner.
+    const auto listed = RunnerClient::listIn(reply, "runs");
+    if (!listed) {
+        setState(LoadState::failed(WFRunner::message(listed.error())));
+        co_return;
+    }
     QHash<QString, WorkflowRun> byId;
-    for (const JSONValue &json : (*reply)["runs"].elements()) {
+    for (const JSONValue &json : listed->elements()) {
         WorkflowRun run = WorkflowRun::fromJSON(json);
         if (!byId.contains(run.id))
             byId.insert(run.id, std::move(run));
@@ -177,7 +185,7 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
             co_return;
         if (!steps)
             continue;
-        for (const JSONValue &step : (*steps)["steps"].elements()) {
+        for (const JSONValue &step : steps->elements()) {
             const std::optional<qint64> index = step.isObject() ? step["stepIndex"].intValue() : std::nullopt;
             if (index)
                 table[*index].insert(m_runIds.at(qsizetype(i)), RunCompareCell::fromJSON(step));

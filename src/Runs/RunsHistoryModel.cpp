@@ -341,11 +341,13 @@ QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
     QPointer self(this);
     HttpRequest request { .path = "/workflow-definitions", .cancel = cancel };
     const auto reply = co_await WFRunner::send(m_deps.runner, std::move(request));
-    if (!self || !reply)
+    // A list that failed or came in another shape keeps the choices shown.
+    const auto definitions = RunnerClient::listIn(reply, "definitions");
+    if (!self || !definitions)
         co_return;
     QList<WorkflowChoice> choices;
     QSet<QString> ids;
-    for (const JSONValue &definition : (*reply)["definitions"].elements()) {
+    for (const JSONValue &definition : definitions->elements()) {
         const std::optional<QString> id = definition["workflowId"].string();
         if (!definition.isObject() || !id)
             continue;

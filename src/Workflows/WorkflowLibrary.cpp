@@ -74,18 +74,18 @@ void WorkflowLibrary::setWarning(const std::optional<QString> &warning)
 
 namespace {
 
-QList<WFProject> projectsOf(const JSONValue &reply)
+QList<WFProject> projectsOf(const JSONValue &list)
 {
     QList<WFProject> projects;
-    for (const JSONValue &element : reply["projects"].elements())
+    for (const JSONValue &element : list.elements())
         projects.append(WFProject::fromJSON(element));
     return projects;
 }
 
-QList<WFSchedule> schedulesOf(const JSONValue &reply)
+QList<WFSchedule> schedulesOf(const JSONValue &list)
 {
     QList<WFSchedule> schedules;
-    for (const JSONValue &element : reply["schedules"].elements())
+    for (const JSONValue &element : list.elements())
         schedules.append(WFSchedule::fromJSON(element));
     return schedules;
 }
@@ -179,9 +179,9 @@ void WorkflowLibrary::applyLoad(
                 merged.append(item);
     }
     if (projectList)
-        setProjects(projectsOf(*projects));
+        setProjects(projectsOf(*projectList));
     if (scheduleList)
-        setSchedules(schedulesOf(*schedules));
+        setSchedules(schedulesOf(*scheduleList));
     if (keepItems)
         merged = m_items; // a save came in meanwhile: its items are newer than this load's files
     const QHash<QString, const WFSchedule *> scheduled = firstSchedules(m_schedules);
@@ -203,21 +203,22 @@ QCoro::Task<> WorkflowLibrary::reloadProjects(WFRunnerLink runner)
 {
     QPointer<WorkflowLibrary> self(this);
     const auto reply = co_await fetch(runner, "/projects");
-    if (self && reply)
-        setProjects(projectsOf(*reply));
+    // One that failed or came in another shape keeps the projects shown.
+    if (const auto list = RunnerClient::listIn(reply, "projects"); self && list)
+        setProjects(projectsOf(*list));
 }
 
 QCoro::Task<> WorkflowLibrary::reloadSchedules(WFRunnerLink runner)
 {
     QPointer<WorkflowLibrary> self(this);
     const auto reply = co_await fetch(runner, "/workflow-schedules");
-    if (self && reply)
-        applySchedules(*reply);
+    if (const auto list = RunnerClient::listIn(reply, "schedules"); self && list)
+        applySchedules(*list);
 }
 
-void WorkflowLibrary::applySchedules(const JSONValue &reply)
+void WorkflowLibrary::applySchedules(const JSONValue &list)
 {
-    setSchedules(schedulesOf(reply));
+    setSchedules(schedulesOf(list));
     QList<WorkflowItem> items = m_items;
     const QHash<QString, const WFSchedule *> scheduled = firstSchedules(m_schedules);
     for (WorkflowItem &item : items) {
@@ -367,7 +368,11 @@ QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrar
         ErrorReporting::reportRunner(reply.error());
         co_return std::unexpected(reply.error());
     }
-    const JSONValue latest = (*reply)["history"].elements().value(0);
+    // Read as none, a history of another shape would say the runner stores no definition.
+    const auto history = RunnerClient::listIn(reply, "history");
+    if (!history)
+        co_return std::unexpected(history.error());
+    const JSONValue latest = history->at(0);
     if (latest.isObject() && !latest["workflowJson"].isNull())
         co_return latest["workflowJson"];
     if (!self)

@@ -215,10 +215,14 @@ void tst_RunCompare::noneOfTheRunsKnown()
 {
     CompareFixture f;
     QVERIFY(f.start({ "p", "q" }));
-    f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(R"({"runs":{"id":"p"}})"));
+    f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(R"({"runs":[{"id":"other"}]})"));
     f.model->reload();
     QTRY_VERIFY(f.model->state().isFailed());
     QCOMPARE(f.model->state().message, "None of these runs is on the runner.");
+    // A reply without its list of runs says nothing of them: it can't be read.
+    f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(R"({"runs":{"id":"p"}})"));
+    f.model->reload();
+    QTRY_COMPARE(f.model->state().message, "The runner's reply couldn't be read.");
     f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(R"({"error":"boom"})", 500));
     f.model->reload();
     QTRY_VERIFY(f.model->state().message.contains("boom"));

@@ -214,6 +214,12 @@ void tst_WorkflowLibraryFiles::storedDocumentFallsBackToHistoryThenSchedule()
     const auto failed = QCoro::waitFor(library.definition(QString("down"), runner.link()));
     QVERIFY(!failed);
     QCOMPARE(failed.error().errorDescription(), "boom");
+
+    // A history of another shape is no history the runner lacks: it fails, with no fallback.
+    runner.server.route("GET", "/api/workflows/s/history", FakeResponse::json(R"({"versions":[]})"));
+    const auto unreadable = QCoro::waitFor(library.definition(QString("s"), runner.link()));
+    QVERIFY(!unreadable);
+    QCOMPARE(unreadable.error().errorDescription(), "The runner's reply couldn't be read.");
 }
 #endif
 

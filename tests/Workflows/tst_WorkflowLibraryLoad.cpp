@@ -140,6 +140,13 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     QCOMPARE(library.warning(), std::optional<QString>("down"));
     QCoro::waitFor(library.reloadSchedules(runner.link()));
     QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
+    // Of another shape, the schedules are as good as a failed read: the flags stay.
+    runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"schedules":{}})"));
+    QCoro::waitFor(library.reloadSchedules(runner.link()));
+    QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
+    runner.server.route("GET", "/api/projects", FakeResponse::json(R"({"items":[]})"));
+    QCoro::waitFor(library.reloadProjects(runner.link()));
+    QCOMPARE(library.projects().size(), 1);
 
     // The schedule is gone: its flags are cleared.
     runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"schedules":[]})"));
