@@ -1,5 +1,6 @@
 #include "WFHistoryModel.h"
 
+#include "Runner/RunnerClient.h"
 #include "WFPaneRunner.h"
 
 namespace Pelorin {
@@ -53,19 +54,18 @@ QCoro::Task<> WFHistoryModel::loadTask(CancellationToken cancel)
     auto reply = co_await WFPaneRunner::send(m_runner, method, path, std::nullopt, query, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply) {
-        if (WFRunner::isCancellation(reply.error()))
+    // Read as none, a history of another shape would say the workflow has no versions.
+    const auto history = RunnerClient::listIn(reply, "history");
+    if (!history) {
+        if (WFRunner::isCancellation(history.error()))
             co_return;
-        m_state = LoadState::failed(WFRunner::message(reply.error()));
+        m_state = LoadState::failed(WFRunner::message(history.error()));
         Q_EMIT changed();
         co_return;
     }
     QList<WFVersion> versions;
-    const JSONValue history = (*reply)["history"];
-    if (reply->isObject() && history.isArray()) {
-        for (const JSONValue &element : history.elements())
-            versions.append(WFVersion::fromJSON(element));
-    }
+    for (const JSONValue &element : history->elements())
+        versions.append(WFVersion::fromJSON(element));
     std::stable_sort(versions.begin(), versions.end(),
         [](const WFVersion &a, const WFVersion &b) { return a.version > b.version; });
     m_versions = versions;

@@ -1,5 +1,6 @@
 #include "WFScheduleModels.h"
 
+#include "Runner/RunnerClient.h"
 #include "WFPaneRunner.h"
 
 #include "PelorinKit/Fmt.h"
@@ -161,9 +162,19 @@ QCoro::Task<> WFScheduleEditorModel::loadTask(CancellationToken cancel)
     QPointer self(this);
     if (!m_library)
         co_return;
-    co_await m_library->reloadSchedules(m_runner);
+    const auto read = co_await m_library->reloadSchedules(m_runner);
     if (!self || cancel.isCancelled() || !m_library)
         co_return;
+    // Schedules not read say nothing of this workflow's: never "no schedule yet".
+    if (!read) {
+        if (WFRunner::isCancellation(read.error()))
+            co_return;
+        m_message = Message { u"Couldn't load the schedule: "_s + WFRunner::message(read.error()), true };
+        Q_EMIT changed();
+        co_return;
+    }
+    if (m_message && m_message->isError)
+        m_message.reset();
     m_existing = m_library->schedule(m_inputs.workflowId);
     if (m_existing) {
         m_timezone = m_existing->timezone;
@@ -221,13 +232,18 @@ QCoro::Task<> WFScheduleEditorModel::previewRequest(CancellationToken cancel)
         Q_EMIT changed();
         co_return;
     }
+    // Read as none, a preview of another shape would show no runs to come.
+    const auto next = RunnerClient::listIn(*reply, "nextExecutions");
+    if (!next) {
+        m_preview.clear();
+        m_previewError = WFRunner::message(next.error());
+        Q_EMIT changed();
+        co_return;
+    }
     QList<QDateTime> dates;
-    const JSONValue next = (*reply)["nextExecutions"];
-    if (next.isArray()) {
-        for (const JSONValue &element : next.elements()) {
-            if (auto date = element.date())
-                dates.append(*date);
-        }
+    for (const JSONValue &element : next->elements()) {
+        if (auto date = element.date())
+            dates.append(*date);
     }
     m_preview = dates;
     m_previewError.reset();

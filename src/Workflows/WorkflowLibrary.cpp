@@ -208,12 +208,16 @@ QCoro::Task<> WorkflowLibrary::reloadProjects(WFRunnerLink runner)
         setProjects(projectsOf(*list));
 }
 
-QCoro::Task<> WorkflowLibrary::reloadSchedules(WFRunnerLink runner)
+QCoro::Task<std::expected<void, RunnerError>> WorkflowLibrary::reloadSchedules(WFRunnerLink runner)
 {
     QPointer<WorkflowLibrary> self(this);
     const auto reply = co_await fetch(runner, "/workflow-schedules");
-    if (const auto list = RunnerClient::listIn(reply, "schedules"); self && list)
+    const auto list = RunnerClient::listIn(reply, "schedules");
+    if (!list)
+        co_return std::unexpected(list.error());
+    if (self)
         applySchedules(*list);
+    co_return {};
 }
 
 void WorkflowLibrary::applySchedules(const JSONValue &list)

@@ -100,7 +100,9 @@ public:
     // keeps the saved items. The folder is read on a pool thread; the result is applied here.
     QCoro::Task<> load(WFRunnerLink runner);
     QCoro::Task<> reloadProjects(WFRunnerLink runner);
-    QCoro::Task<> reloadSchedules(WFRunnerLink runner);
+    // Fails with the read's error, or unreadable for a reply without its list; the schedules
+    // shown stay then.
+    QCoro::Task<std::expected<void, RunnerError>> reloadSchedules(WFRunnerLink runner);
 
     // The distinct tags of all items, trimmed, sorted ignoring case.
     QStringList allTags() const;

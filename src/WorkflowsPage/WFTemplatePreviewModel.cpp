@@ -1,5 +1,6 @@
 #include "WFTemplatePreviewModel.h"
 
+#include "Runner/RunnerClient.h"
 #include "Workflows/WFRunner.h"
 
 namespace Pelorin {
@@ -56,10 +57,12 @@ QCoro::Task<> WFTemplatePreviewModel::fetchTask(CancellationToken cancel)
     auto reply = co_await WFRunner::send(m_host.runner(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (!reply)
-        m_error = WFRunner::message(reply.error());
+    // A template without its record, or without its workflow, shows no preview of no steps.
+    const auto workflow = RunnerClient::objectIn(RunnerClient::recordIn(reply, "template"), "workflow");
+    if (!workflow)
+        m_error = WFRunner::message(workflow.error());
     else
-        m_workflow = (*reply)["template"]["workflow"];
+        m_workflow = *workflow;
     Q_EMIT changed();
 }
 

@@ -1,5 +1,6 @@
 #include "WorkflowTemplatesModel.h"
 
+#include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
 #include "Workflows/WFRunner.h"
 
@@ -102,16 +103,16 @@ QCoro::Task<> WorkflowTemplatesModel::loadTask(CancellationToken cancel)
     auto reply = co_await WFRunner::send(m_host.runner(), std::move(request));
     if (!self)
         co_return;
-    if (!reply) {
-        if (!isCancellation(reply.error(), cancel))
-            setState(LoadState::failed(WFRunner::message(reply.error())));
+    // Read as none, a list of another shape would say the runner has no templates.
+    const auto list = RunnerClient::listIn(reply, "templates");
+    if (!list) {
+        if (!isCancellation(list.error(), cancel))
+            setState(LoadState::failed(WFRunner::message(list.error())));
         co_return;
     }
     QList<WFTemplate> templates;
-    if (reply->isObject()) {
-        for (const JSONValue &element : (*reply)["templates"].elements())
-            templates.append(WFTemplate::fromJSON(element));
-    }
+    for (const JSONValue &element : list->elements())
+        templates.append(WFTemplate::fromJSON(element));
     m_templates = templates;
     m_state = LoadState::loaded();
     Q_EMIT changed();

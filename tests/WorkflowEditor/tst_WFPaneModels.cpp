@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Test::FakeResponse;
 using Test::json;
 
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void previewReplies();
     void previewWaitsForAPause();
     void saveSendsTheSavedDocumentAndTheTrimmedExpression();
+    void schedulesNotReadAreNoScheduleYet_data();
+    void schedulesNotReadAreNoScheduleYet();
 };
 
 // ---- the History tab ----
@@ -119,18 +122,24 @@ void tst_WFPaneModels::historyLoad_data()
     QTest::newRow("highest first, equal numbers in the order received") << QByteArray(
         R"({"history":[{"id":10,"version":2},{"id":20,"version":5},{"id":21,"version":5},
             {"id":30,"version":1}]})") << QStringLiteral("20:5,21:5,10:2,30:1");
-    QTest::newRow("no history member") << QByteArray(R"({"versions":[{"id":1,"version":1}]})") << QString();
-    QTest::newRow("history not an array") << QByteArray(R"({"history":{"id":1,"version":1}})") << QString();
-    QTest::newRow("an array answer") << QByteArray(R"([{"id":1,"version":1}])") << QString();
+    // Read as none, a history of another shape would say the workflow has no versions.
+    QTest::newRow("no history member") << QByteArray(R"({"versions":[{"id":1,"version":1}]})") << u"!"_s;
+    QTest::newRow("history not an array") << QByteArray(R"({"history":{"id":1,"version":1}})") << u"!"_s;
+    QTest::newRow("an array answer") << QByteArray(R"([{"id":1,"version":1}])") << u"!"_s;
 }
 
 void tst_WFPaneModels::historyLoad()
 {
     QFETCH(QByteArray, reply);
+    QFETCH(QString, versions);
     HistoryHost host(QStringLiteral("team/wf 1"));
     host.routeHistory(reply);
-    QVERIFY(host.load());
-    QTEST(modelsVersions(*host.history), "versions");
+    const bool unreadable = versions == u"!";
+    QCOMPARE(host.load(), !unreadable);
+    if (unreadable)
+        QCOMPARE(host.history->state(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+    else
+        QCOMPARE(modelsVersions(*host.history), versions);
     const Test::FakeRequest request = host.runner.server.lastRequest();
     QCOMPARE(request.rawPath, QByteArray("/api/workflows/team%2Fwf%201/history")); // one segment
     QCOMPARE(request.queryValue(QStringLiteral("limit")), QStringLiteral("100"));
@@ -299,11 +308,13 @@ void tst_WFPaneModels::previewReplies_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("dates"); // -1: the earlier two stay
     QTest::addColumn<QString>("error");
-    QTest::newRow("no nextExecutions: no dates, no error")
-        << 200 << QByteArray(R"({"next":[]})") << 0 << QString();
+    // Of another shape, the preview is no schedule that never runs: it says it couldn't be read.
+    QTest::newRow("no nextExecutions")
+        << 200 << QByteArray(R"({"next":[]})") << 0 << u"The runner's reply couldn't be read."_s;
     QTest::newRow("no readable dates")
         << 200 << QByteArray(R"({"nextExecutions":["x",null,{}]})") << 0 << QString();
-    QTest::newRow("an array answer") << 200 << QByteArray(R"(["2026-01-05T09:00:00Z"])") << 0 << QString();
+    QTest::newRow("an array answer") << 200 << QByteArray(R"(["2026-01-05T09:00:00Z"])") << 0
+                                     << u"The runner's reply couldn't be read."_s;
     QTest::newRow("the runner's own message, dates cleared")
         << 400 << QByteArray(R"({"error":"Invalid cron expression: field 5"})") << 0
         << QStringLiteral("Invalid cron expression: field 5");
@@ -390,6 +401,35 @@ void tst_WFPaneModels::saveSendsTheSavedDocumentAndTheTrimmedExpression()
     ScheduleHost empty(R"({"id":"a/b","steps":[]})");
     QVERIFY(!empty.schedule->savedHasSteps());
     QVERIFY(!empty.schedule->canSave());
+}
+
+// Schedules not read say nothing of this workflow's: the editor says why, and isn't "loaded" with
+// no schedule; a later good read clears it.
+void tst_WFPaneModels::schedulesNotReadAreNoScheduleYet_data()
+{
+    QTest::addColumn<FakeResponse>("reply");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("failed") << FakeResponse::json(R"({"error":"down"})", 500) << u"down"_s;
+    QTest::newRow("another shape") << FakeResponse::json(R"({"schedules":{}})")
+                                   << u"The runner's reply couldn't be read."_s;
+}
+
+void tst_WFPaneModels::schedulesNotReadAreNoScheduleYet()
+{
+    QFETCH(FakeResponse, reply);
+    QFETCH(QString, reason);
+    ScheduleHost host;
+    host.runner.server.route("GET", QStringLiteral("/api/workflow-schedules"), reply);
+    QCoro::waitFor(host.schedule->load());
+    QVERIFY(!host.schedule->loaded());
+    QVERIFY(host.schedule->message());
+    QCOMPARE(host.schedule->message()->text, u"Couldn't load the schedule: "_s + reason);
+    QVERIFY(host.schedule->message()->isError);
+    host.runner.server.route(
+        "GET", QStringLiteral("/api/workflow-schedules"), FakeResponse::json(R"({"schedules":[]})"));
+    QCoro::waitFor(host.schedule->load());
+    QVERIFY(host.schedule->loaded());
+    QVERIFY(!host.schedule->message());
 }
 
 PELORIN_TEST(tst_WFPaneModels)

@@ -83,11 +83,16 @@ private Q_SLOTS:
     void galleryReplyShapesAndFailures()
     {
         Test::PageFixture host;
+        // A list of another shape is no empty gallery.
         host.server().route("GET", "/api/workflow-templates", FakeResponse::json(R"({"templates":{}})"));
         WorkflowTemplatesModel model(host);
         model.load();
-        QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
+        QTRY_COMPARE(model.state().kind, LoadState::Kind::Failed);
+        QCOMPARE(model.state().message, QStringLiteral("The runner's reply couldn't be read."));
         QVERIFY(model.templates().isEmpty());
+        host.server().route("GET", "/api/workflow-templates", FakeResponse::json(R"({"templates":[]})"));
+        model.load();
+        QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
         host.server().route("GET", "/api/workflow-templates", FakeResponse::json(R"({"error":"nope"})", 500));
         model.load();
         QTRY_COMPARE(model.state().kind, LoadState::Kind::Failed);
@@ -105,7 +110,8 @@ private Q_SLOTS:
     {
         Test::PageFixture host;
         host.server().route("GET", "/api/workflow-templates/a%2Fb",
-            FakeResponse::json(R"({"template":{"workflow":{"inputs":[{"name":"email","required":true},
+            FakeResponse::json(
+                R"({"template":{"id":"a/b","workflow":{"inputs":[{"name":"email","required":true},
                 {"name":"env","description":"Where"},7],
                 "steps":[{"type":"no_such_kind"},{"type":"ifCondition","thenSteps":[{"type":"ifCondition","thenSteps":[{}]}]}]}}})"));
         WFTemplatePreviewModel model(host, WFTemplate::fromJSON(Test::json(R"({"id":"a/b"})")));
@@ -124,14 +130,16 @@ private Q_SLOTS:
         QCOMPARE(steps.at(3).title, QStringLiteral("?"));
         QCOMPARE(steps.at(3).depth, 2);
 
-        // step: no "template" member: a null document, usable, no inputs
-        host.server().route("GET", "/api/workflow-templates/t9", FakeResponse::json("{}"));
-        WFTemplatePreviewModel bare(host, WFTemplate::fromJSON(Test::json(R"({"id":"t9"})")));
-        bare.fetch();
-        QTRY_VERIFY(bare.workflow().has_value());
-        QVERIFY(bare.workflow()->isNull());
-        QVERIFY(!bare.hasInputs());
-        QVERIFY(bare.steps().isEmpty());
+        // step: a reply without the template's record, or its workflow, is no template of no steps
+        for (const QByteArray &reply : { QByteArray("{}"), QByteArray(R"({"template":{"id":"t9"}})"),
+                 QByteArray(R"({"template":{"workflow":{"steps":[]}}})") }) {
+            host.server().route("GET", "/api/workflow-templates/t9", FakeResponse::json(reply));
+            WFTemplatePreviewModel bare(host, WFTemplate::fromJSON(Test::json(R"({"id":"t9"})")));
+            bare.fetch();
+            QTRY_VERIFY(bare.error());
+            QCOMPARE(*bare.error(), QStringLiteral("The runner's reply couldn't be read."));
+            QVERIFY(!bare.workflow());
+        }
     }
 
     void generatedDocuments_data()
@@ -233,7 +241,7 @@ private Q_SLOTS:
         Test::PageFixture host;
         host.server().route("GET", "/api/workflow-templates", FakeResponse::json(Catalogue));
         host.server().route("GET", "/api/workflow-templates/t1",
-            FakeResponse::json(R"({"template":{"workflow":{"id":"t1wf","steps":[]}}})"));
+            FakeResponse::json(R"({"template":{"id":"t1","workflow":{"id":"t1wf","steps":[]}}})"));
         QWidget window;
         SheetPresenter sheets(&window);
         QList<JSONValue> used;
