@@ -337,15 +337,12 @@ void CommandsModel::applyCommands(QList<RunnerCommand> commands)
         Q_EMIT selectionChanged();
 }
 
-void CommandsModel::applyExecutions(const JSONValue &reply)
+void CommandsModel::applyExecutions(const JSONValue &list)
 {
     QList<CommandExecution> executions;
-    const JSONValue list = reply["executions"];
-    if (list.isArray()) {
-        executions.reserve(list.count());
-        for (const JSONValue &element : list.elements())
-            executions.append(CommandExecution::fromJSON(element));
-    }
+    executions.reserve(list.count());
+    for (const JSONValue &element : list.elements())
+        executions.append(CommandExecution::fromJSON(element));
     if (executions == m_executions)
         return;
     m_executions = std::move(executions);
@@ -374,7 +371,7 @@ QCoro::Task<> CommandsModel::loadExecutions()
         co_return;
     }
     m_appliedExecutions = generation;
-    applyExecutions(*reply);
+    applyExecutions(*list);
 }
 
 // ---- actions ----

@@ -120,7 +120,7 @@ private:
     bool applySwitch(const QString &id, const JSONValue &reply);
     void applyDelete(const QString &id);
     void applyCommands(QList<RunnerCommand> commands);
-    void applyExecutions(const JSONValue &reply);
+    void applyExecutions(const JSONValue &list);
     RunnerClient client() const;
     void setCommands(QList<RunnerCommand> commands);
     void setLoadState(LoadState state);

@@ -56,12 +56,9 @@ HttpRequest logsClearRequest(const QString &level, const QString &source, Cancel
     return request;
 }
 
-AgentLogList logsFromReply(const JSONValue &reply)
+AgentLogList logsFromList(const JSONValue &list)
 {
     AgentLogList entries;
-    const JSONValue list = reply["logs"];
-    if (!list.isArray())
-        return entries;
     for (const JSONValue &element : list.elements())
         entries.push_back(AgentLogEntry::fromJSON(element));
     return entries;
@@ -229,11 +226,11 @@ void RunnerLogsModel::removeIds(const QSet<QString> &ids)
     setSelection(m_selection - ids);
 }
 
-AgentLogList RunnerLogsModel::unseen(const JSONValue &reply) const
+AgentLogList RunnerLogsModel::unseen(const JSONValue &list) const
 {
     AgentLogList fresh;
     QSet<QString> seen;
-    for (AgentLogEntry &entry : logsFromReply(reply)) {
+    for (AgentLogEntry &entry : logsFromList(list)) {
         if (m_ids.contains(entry.id) || seen.contains(entry.id))
             continue;
         seen.insert(entry.id);
@@ -413,11 +410,12 @@ QCoro::Task<> RunnerLogsModel::loadPage(CancellationToken cancel)
         co_return;
     }
     // Read as none, a reply without the list would say there are no logs.
-    if (const auto list = RunnerClient::listIn(*reply, "logs"); !list) {
+    const auto list = RunnerClient::listIn(*reply, "logs");
+    if (!list) {
         setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
-    AgentLogList entries = logsFromReply(*reply);
+    AgentLogList entries = logsFromList(*list);
     const qint64 total = (*reply)["total"].intValue().value_or(qint64(entries.size()));
     replaceLogs(std::move(entries));
     setTotal(total);
@@ -438,13 +436,19 @@ QCoro::Task<> RunnerLogsModel::loadMore()
     if (!self)
         co_return;
     setLoadingMore(false);
-    if (!reply) {
-        fail(reply.error(), cancel);
+    const auto list = RunnerClient::listIn(reply, "logs");
+    if (!list) {
+        if (!reply)
+            fail(reply.error(), cancel);
+        // The rows shown stay; the page's banner says the next ones didn't come.
+        if (self && key == filterKey() && m_state.kind == LoadState::Kind::Loaded
+            && !isCancellation(list.error(), cancel))
+            setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
     if (key != filterKey())
         co_return; // asked for another list
-    AgentLogList older = unseen(*reply);
+    AgentLogList older = unseen(*list);
     if (!older.empty()) {
         for (const AgentLogEntry &entry : older)
             m_ids.insert(entry.id);
@@ -495,13 +499,16 @@ QCoro::Task<> RunnerLogsModel::headRefresh(CancellationToken cancel)
     const auto reply = co_await runner.send(logsPageRequest(query(0, headLimit), cancel));
     if (!self)
         co_return;
-    if (!reply) {
-        fail(reply.error(), cancel);
+    // A background read that failed, or came in another shape, adds nothing; the next one tries again.
+    const auto list = RunnerClient::listIn(reply, "logs");
+    if (!list) {
+        if (!reply)
+            fail(reply.error(), cancel);
         co_return;
     }
     if (key != filterKey() || cancel.isCancelled())
         co_return;
-    AgentLogList fresh = unseen(*reply);
+    AgentLogList fresh = unseen(*list);
     const qint64 total = (*reply)["total"].intValue().value_or(m_total);
     if (total < m_total - qint64(fresh.size())) {
         // Entries went away under the page: the offsets no longer hold.

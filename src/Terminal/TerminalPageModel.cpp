@@ -95,7 +95,11 @@ QCoro::Task<> TerminalPageModel::loadEnv(CancellationToken cancel)
             handleRunnerFailure(m_app.auth(), reply.error());
         co_return;
     }
-    TerminalEnvInfo env(*reply);
+    // Of another shape, the environment is unknown, not one without the tools: what is shown stays.
+    const auto info = RunnerClient::objectIn(reply, nullptr);
+    if (!info)
+        co_return;
+    TerminalEnvInfo env(*info);
     if (m_env != env) {
         m_env = std::move(env);
         Q_EMIT envChanged();

@@ -78,6 +78,20 @@ private Q_SLOTS:
         QCOMPARE(model.lastLoadedId(), std::nullopt);
         QCoro::waitFor(model.loadMore());
         QCOMPARE(f.pages().size(), 2);
+
+        // A next page of another shape is no end of the log: the rows stay and the page says so.
+        f.page = [](const FakeRequest &request) -> QByteArray {
+            if (request.queryValue(u"offset"_s) != u"0"_s)
+                return R"({"logs":{"0":{}},"total":600})";
+            return LogsFixture::reply(LogsFixture::entries(500), 600);
+        };
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.logs().size(), size_t(500));
+        QCoro::waitFor(model.loadMore());
+        QCOMPARE(model.logs().size(), size_t(500));
+        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.loadState(), LoadState::loaded());
     }
 
     void theQueryCarriesTheFilters_data()
