@@ -125,21 +125,29 @@ QCoro::Task<PaneResult> ProfileModel::fetch(RunnerClient client, CancellationTok
     const auto status = co_await std::move(statusTask);
     if (!self)
         co_return PaneResult();
-    if (!profile)
-        co_return std::unexpected(PaneError(profile.error()));
-    m_userId = (*profile)["id"].string().value_or(QString());
-    m_savedName = (*profile)["name"].string().value_or(QString());
+    // The profile is the account's record: without its id it is unreadable.
+    const auto record = RunnerClient::recordIn(profile, nullptr);
+    if (!record)
+        co_return std::unexpected(PaneError(record.error()));
+    m_userId = (*record)["id"].string().value_or(QString());
+    m_savedName = (*record)["name"].string().value_or(QString());
     m_name = m_savedName;
-    m_createdAt = (*profile)["createdAt"].date();
+    m_createdAt = (*record)["createdAt"].date();
+    // A two-factor status that fails or has neither switch is named; the row says "Unknown".
+    PaneResult loaded;
     m_mfaEnabled.reset();
-    if (status && status->isObject()) {
-        m_mfaEnabled = (*status)["enabled"].boolValue();
+    const auto twoFactor = RunnerClient::objectIn(status, nullptr);
+    if (twoFactor && (twoFactor->contains(u"enabled") || twoFactor->contains(u"totpEnabled"))) {
+        m_mfaEnabled = (*twoFactor)["enabled"].boolValue();
         if (!m_mfaEnabled)
-            m_mfaEnabled = (*status)["totpEnabled"].boolValue();
+            m_mfaEnabled = (*twoFactor)["totpEnabled"].boolValue();
+    } else {
+        loaded->failed(
+            tr("two-factor status"), PaneError(twoFactor ? RunnerError::unreadable() : twoFactor.error()));
     }
-    m_app.auth().profileLoaded(*profile);
+    m_app.auth().profileLoaded(*record);
     Q_EMIT changed();
-    co_return PaneResult();
+    co_return loaded;
 }
 
 // ---- rename, two-factor rows ----

@@ -94,19 +94,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<int>("mfa"); // -1 unknown, 0 off, 1 on
-        QTest::newRow("TRUE text") << QByteArray(R"({"enabled":"TRUE"})") << 1;
-        QTest::newRow("YES text") << QByteArray(R"({"enabled":"YES"})") << 1;
-        QTest::newRow("number 0") << QByteArray(R"({"enabled":0})") << 0;
-        QTest::newRow("null, totpEnabled true") << QByteArray(R"({"enabled":null,"totpEnabled":true})") << 1;
+        QTest::addColumn<QString>("error"); // the banner naming the status; empty: none
+        const QString unread = u"Couldn't load: two-factor status.\n"_s;
+        QTest::newRow("TRUE text") << QByteArray(R"({"enabled":"TRUE"})") << 1 << QString();
+        QTest::newRow("YES text") << QByteArray(R"({"enabled":"YES"})") << 1 << QString();
+        QTest::newRow("number 0") << QByteArray(R"({"enabled":0})") << 0 << QString();
+        QTest::newRow("null, totpEnabled true")
+            << QByteArray(R"({"enabled":null,"totpEnabled":true})") << 1 << QString();
         QTest::newRow("other text, totp ignored")
-            << QByteArray(R"({"enabled":"maybe","totpEnabled":true})") << 0;
-        QTest::newRow("empty object") << QByteArray("{}") << -1;
-        QTest::newRow("failed request") << QByteArray() << -1;
+            << QByteArray(R"({"enabled":"maybe","totpEnabled":true})") << 0 << QString();
+        QTest::newRow("empty object")
+            << QByteArray("{}") << -1 << unread + RunnerError::unreadable().errorDescription();
+        QTest::newRow("failed request") << QByteArray() << -1 << unread + u"Internal Server Error"_s;
     }
     void loadReadsProfileAndTwoFactor()
     {
         QFETCH(QByteArray, status);
         QFETCH(int, mfa);
+        QFETCH(QString, error);
         ProfileHarness h;
         h.f->runner.route("GET", u"/api/auth/profile"_s,
             FakeResponse::json(
@@ -120,14 +125,25 @@ private Q_SLOTS:
         QCOMPARE(h.model->name(), u"Ada L"_s);
         QVERIFY(h.model->createdAt());
         QCOMPARE(h.model->mfaEnabled(), mfa < 0 ? std::optional<bool>() : std::optional<bool>(mfa == 1));
+        QCOMPARE(h.model->state().error(), error.isEmpty() ? std::nullopt : std::optional(error));
         QCOMPARE(h.auth().accountHasPassword(), std::optional<bool>(false));
     }
 
+    // A profile without its id, or not an object, is unreadable: the page never shows an account
+    // of nothing. A record without a name reads with none.
     void loadWithoutNameAndAFailedProfile()
     {
         ProfileHarness h;
-        h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json("[]"));
+        const QString unreadable = RunnerError::unreadable().errorDescription();
+        for (const char *profile : { "[]", R"({"name":"Ada"})" }) {
+            ProfileHarness fresh;
+            fresh.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(profile));
+            fresh.load();
+            QCOMPARE(fresh.model->state().phase(), LoadState::failed(unreadable));
+        }
+        h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"id":"u1"})"));
         h.load();
+        QCOMPARE(h.model->state().phase(), LoadState::loaded());
         QCOMPARE(h.model->savedName(), QString());
         QVERIFY(!h.model->createdAt());
         h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"error":"db down"})", 500));
@@ -152,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, allowed);
         ProfileHarness h;
-        h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"name":"Ada"})"));
+        h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"id":"u1","name":"Ada"})"));
         h.load();
         h.model->setName(typed);
         QCOMPARE(h.model->canRename(), allowed);
@@ -161,7 +177,7 @@ private Q_SLOTS:
     void renameSendsTheTrimmedNameAndFollowsTheAccount()
     {
         ProfileHarness h;
-        h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"name":"Ada"})"));
+        h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"id":"u1","name":"Ada"})"));
         h.f->runner.route("PATCH", u"/api/auth/profile"_s, FakeResponse::json("{}"));
         h.load();
         h.model->setName(u"Grace \t"_s);
@@ -193,8 +209,8 @@ private Q_SLOTS:
         QCOMPARE(h.auth().pendingSetPassword(), std::optional<QString>(u"Secret-123"_s));
         h.auth().tokenBox()->setValue(u"fresh"_s);
         h.auth().setState(RunnerAuth::State::signedIn(u"Ada"_s));
-        h.f->runner.route(
-            "GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"name":"Ada","hasPassword":false})"));
+        h.f->runner.route("GET", u"/api/auth/profile"_s,
+            FakeResponse::json(R"({"id":"u1","name":"Ada","hasPassword":false})"));
         h.f->runner.route(
             "POST", u"/api/auth/set-password"_s, FakeResponse::json(R"({"recoveryKey":"RK-1"})"));
         h.load();
@@ -226,7 +242,8 @@ private Q_SLOTS:
     {
         ProfileHarness h;
         h.auth().setPendingSetPassword(u"Secret-123"_s);
-        h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"hasPassword":true})"));
+        h.f->runner.route(
+            "GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"id":"u1","hasPassword":true})"));
         h.load();
         QVERIFY(!h.auth().pendingSetPassword());
         QVERIFY(h.last("POST", u"/api/auth/set-password"_s).method.isEmpty());

@@ -94,7 +94,7 @@ private Q_SLOTS:
 
     void deleteSheetKeys()
     {
-        ProfileViewHarness h(R"({"name":"Ada","hasPassword":true})");
+        ProfileViewHarness h(R"({"id":"u1","name":"Ada","hasPassword":true})");
         QTRY_COMPARE(h.view->gate()->presentation(), RunnerPaneModel::Presentation::Content);
         h.f.runner.route("GET", u"/api/cloud/connect"_s, FakeResponse::json(R"({"connected":false})"));
         h.f.runner.route("DELETE", u"/api/auth/account"_s, FakeResponse::json(R"({"error":"nope"})", 401));

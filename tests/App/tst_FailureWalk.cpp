@@ -132,7 +132,7 @@ const QByteArray &everyReply()
                  "environments", "filters", "items", "events", "timeline", "anomalies", "webapps", "apps",
                  "configurations", "configs", "clients", "servers", "keys", "integrations", "schedules",
                  "users", "steps", "pages", "points", "cells", "cards", "buckets", "correlations",
-                 "breakdown", "sparkline", "usage", "tokens", "skills" })
+                 "breakdown", "sparkline", "usage", "tokens", "skills", "tunnels" })
             out += '"' + QByteArray(list) + "\":[" + r + "],";
         for (const char *record :
             { "run", "project", "session", "recording", "webapp", "suite", "config", "settings" })
@@ -354,6 +354,9 @@ struct tst_FailureWalk::Walk
                 return faultAnswer(*fault);
             if (request.method != "GET")
                 return FakeResponse::json("{}");
+            // The tunnel programs are a map by name, where other replies hold a list of providers.
+            if (request.path == u"/api/tunnels/providers")
+                return FakeResponse::json(R"({"providers":{"ngrok":true}})");
             return FakeResponse::json(listAtTheTop(request.path) ? "[" + row() + "]" : everyReply());
         });
         cloud.server().setAnswerFilter([this](const FakeRequest &request, FakeResponse response) {

@@ -1,5 +1,6 @@
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
+#include "Runner/RunnerError.h"
 #include "Settings/System/BrowserModel.h"
 #include "Settings/System/BrowserPane.h"
 #include "Settings/System/ExecutionModel.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -212,7 +214,7 @@ private Q_SLOTS:
         AutoRunner a;
         auto &runner = a.f.runner;
         runner.route("GET", u"/api/settings"_s, FakeResponse::json("{}"));
-        runner.route("GET", u"/api/tunnels/providers"_s, FakeResponse::json("{}"));
+        runner.route("GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{}})"));
         runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
         BrowserModel model(*a.f.model);
         QCoro::waitFor(model.load());
@@ -325,6 +327,69 @@ private Q_SLOTS:
         QTRY_COMPARE(model.state().notice(), std::optional(u"Execution settings saved."_s));
         QCOMPARE(autoRequests(runner, "PUT", u"/api/config/safety"_s).size(), puts);
         QVERIFY(!model.hasChanges());
+    }
+
+    // The tunnel programs and tunnels that fail or don't read are named over the settings, which
+    // show; no "No active tunnels" for tunnels never read, and a later load takes the banner down.
+    void browserNamesTheTunnelsItCouldNotRead()
+    {
+        AutoRunner a;
+        a.f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"defaultBrowser":"firefox"})"));
+        a.f.runner.route("GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":[]})"));
+        a.f.runner.route(
+            "GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"error":"Tunnels down"})", 500));
+        BrowserPane pane(*a.f.model);
+        pane.resize(760, 1400);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        BrowserModel &model = pane.model();
+        QCOMPARE(model.settings().defaultBrowser, u"firefox"_s);
+        QCOMPARE(model.state().error(),
+            u"Couldn't load: tunnel programs and tunnels.\n"_s + RunnerError::unreadable().errorDescription()
+                + u"\nTunnels down"_s);
+        QVERIFY(!model.tunnelsRead());
+        const QList<QLabel *> labels = pane.findChildren<QLabel *>();
+        QVERIFY(std::none_of(labels.begin(), labels.end(),
+            [](QLabel *label) { return label->isVisible() && label->text() == u"No active tunnels."; }));
+
+        a.f.runner.route("GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{}})"));
+        a.f.runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
+        QVERIFY(model.tunnelsRead());
+    }
+
+    // Safety keys that fail are named over the runs, which show; they are neither shown nor saved
+    // (no defaults written over the runner's) until a load reads them.
+    void executionNamesSafetyKeysItCouldNotRead()
+    {
+        AutoRunner a;
+        auto &runner = a.f.runner;
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"maxConcurrentRuns":6})"));
+        runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"error":"Config locked"})", 500));
+        runner.route("POST", u"/api/settings"_s, FakeResponse::json("{}"));
+        runner.route("PUT", u"/api/config/safety"_s, FakeResponse::json("{}"));
+        ExecutionPane pane(*a.f.model);
+        pane.resize(720, 900);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        ExecutionModel &model = pane.model();
+        QCOMPARE(model.values().runs, 6);
+        QCOMPARE(model.state().error(), u"Couldn't load: safety settings.\nConfig locked"_s);
+        QVERIFY(!model.safetyKnown());
+        QVERIFY(!pane.noSafetyLabel()->isVisible());
+        auto values = model.values();
+        values.runs = 2;
+        model.setValues(values);
+        model.save();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Execution settings saved."_s));
+        QVERIFY(autoRequests(runner, "PUT", u"/api/config/safety"_s).isEmpty());
+
+        runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"maxActionsPerMinute":4})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
+        QVERIFY(model.safetyKnown());
+        QCOMPARE(model.values().rate, 4);
     }
 
     void executionViewHidesSafetyWithoutConfiguration()

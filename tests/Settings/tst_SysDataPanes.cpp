@@ -240,11 +240,26 @@ private Q_SLOTS:
         QCOMPARE(model.breakdown().size(), 4);
         QCOMPARE(model.breakdown().at(0).bytes, 0.0);
         QVERIFY(model.health().isNull());
+        // The health that failed is named over the figures that read.
+        QCOMPARE(model.state().error(), u"Couldn't load: database health.\nService Unavailable"_s);
         QCOMPARE(model.schema()["schemaVersion"].string(), u"12"_s);
         QVERIFY(model.loadedAt());
         QCOMPARE(model.thresholdGb(), 10000.0);
         QCOMPARE(sysLast(f.runner, "GET", u"/api/data/disk-warning"_s).query.value(0).second, u"10000.0"_s);
         QVERIFY(model.warningLine()->exceeded); // a failed check keeps the last line
+
+        // Figures that don't read are unreadable or named; the last health read stays.
+        f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json(R"({"status":"ok"})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
+        f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json("[]"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.health()["status"].string(), u"ok"_s);
+        QVERIFY(model.state().error().value_or(QString()).startsWith(u"Couldn't load: database health."_s));
+        f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"("walk")"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.breakdown().size(), 4);
     }
 
     void integrityTurnsRunnerAnswersIntoResults()
@@ -362,13 +377,21 @@ private Q_SLOTS:
         QCOMPARE(model.tail(), u"one\ntwo"_s); // kept, and named
         QCOMPARE(model.state().error(), u"Couldn't load: current log.\nInternal Server Error"_s);
 
+        // A level that fails is named over the files and the tail, and no level row shows.
         LogsModel fresh(*f.model);
         f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"error":"Broken"})", 500));
-        f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::held());
-        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::held());
+        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"one"})"));
         QCoro::waitFor(fresh.load());
-        QCOMPARE(fresh.state().phase(), LoadState::failed(u"Broken"_s));
-        QVERIFY(fresh.files().isEmpty());
+        QCOMPARE(fresh.state().phase(), LoadState::loaded());
+        QCOMPARE(fresh.state().error(), u"Couldn't load: log level.\nBroken"_s);
+        QVERIFY(!fresh.levelKnown());
+        QCOMPARE(fresh.files().size(), 3);
+        QCOMPARE(fresh.tail(), u"one"_s);
+        // The files decide the load.
+        f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(R"({"error":"Gone"})", 500));
+        LogsModel failing(*f.model);
+        QCoro::waitFor(failing.load());
+        QCOMPARE(failing.state().phase(), LoadState::failed(u"Gone"_s));
     }
 
     // A tail that fails or doesn't read, at the first load or on a refresh, never shows as an
@@ -418,7 +441,8 @@ private Q_SLOTS:
         QCOMPARE(files->tailView()->toPlainText(), u"listening"_s);
     }
 
-    // Level and files must be read whole: an answer of the wrong shape fails the load.
+    // Files must be read whole: an answer of the wrong shape fails the load; a configuration that
+    // isn't an object is named.
     void logsLoadFailsOnAnUnreadableListOrConfiguration()
     {
         Test::SettingsFixture f;
@@ -437,7 +461,8 @@ private Q_SLOTS:
         f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json("[]"));
         LogsModel model(*f.model);
         QCoro::waitFor(model.load());
-        QCOMPARE(model.state().phase(), LoadState::failed(unreadable));
+        QCOMPARE(model.state().error(), u"Couldn't load: log level.\n"_s + unreadable);
+        QVERIFY(!model.levelKnown());
     }
 
     void logsLevelSaveAndFollow()

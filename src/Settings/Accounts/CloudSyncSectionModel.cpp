@@ -122,7 +122,10 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
     const KeptFor owner = m_app.auth().keptFor(user ? user->id : QString());
     const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
     HttpRequest request = cloudSyncRequest("GET", "/cloud/connect");
-    auto reply = co_await client.send(std::move(request));
+    auto sent = client.send(std::move(request));
+    const auto fetched = co_await std::move(sent);
+    // A status that isn't an object is unreadable, said like a failed read.
+    auto reply = RunnerClient::objectIn(fetched, nullptr);
     if (!self)
         co_return;
     if (reply) {

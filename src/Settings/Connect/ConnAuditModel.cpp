@@ -46,7 +46,8 @@ QCoro::Task<> ConnAuditModel::load(CancellationToken cancel)
     AppModel &app = m_app;
     HttpRequest request = sysRequest("GET", path, std::nullopt, cancel);
     auto sent = sysClient(app).send(std::move(request));
-    const auto reply = RunnerClient::listIn(co_await std::move(sent), "auditLog");
+    const auto fetched = co_await std::move(sent);
+    const auto reply = RunnerClient::listIn(fetched, "auditLog");
     if (!reply) {
         if (isCancellation(reply.error()))
             co_return;

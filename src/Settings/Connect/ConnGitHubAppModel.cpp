@@ -172,7 +172,8 @@ QCoro::Task<> ConnGitHubAppModel::loadInstallations()
     m_loadingInstallations = true;
     Q_EMIT changed();
     auto replyCall = send(QByteArrayLiteral("GET"), QStringLiteral("/integrations/github/app/installations"));
-    const auto reply = RunnerClient::listIn(co_await std::move(replyCall), nullptr);
+    const auto fetched = co_await std::move(replyCall);
+    const auto reply = RunnerClient::listIn(fetched, nullptr);
     if (!self || generation != m_loadGeneration)
         co_return; // a newer load answers for the list
     m_loadingInstallations = false;

@@ -205,7 +205,8 @@ QCoro::Task<> ConnGitHubOAuthModel::refreshStatus(CancellationToken cancel)
     request.cancel = cancel;
     const RunnerClient client = app().auth().client(app().supervisor().endpoint());
     auto replyCall = client.send(std::move(request));
-    const auto reply = RunnerClient::objectIn(co_await std::move(replyCall), nullptr);
+    const auto fetched = co_await std::move(replyCall);
+    const auto reply = RunnerClient::objectIn(fetched, nullptr);
     if (!self)
         co_return;
     if (reply) {

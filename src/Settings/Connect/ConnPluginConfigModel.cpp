@@ -86,7 +86,8 @@ QCoro::Task<> ConnPluginConfigModel::load()
     Q_EMIT changed();
     auto call = sysSend(sysClient(m_app), sysRequest("GET", path()));
     // Not an object is unreadable: never "{}" to save over the plugin's configuration.
-    const auto reply = RunnerClient::objectIn(co_await std::move(call), nullptr);
+    const auto fetched = co_await std::move(call);
+    const auto reply = RunnerClient::objectIn(fetched, nullptr);
     if (!self)
         co_return;
     if (!reply) {

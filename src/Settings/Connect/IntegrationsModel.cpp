@@ -180,7 +180,8 @@ QCoro::Task<PaneResult> IntegrationsModel::removeOperation(
     // Positions are all the runner knows: check that this one still names the chosen app.
     auto current
         = sysSend(client, sysRequest("GET", UrlPath(QStringLiteral("/integrations")), std::nullopt, cancel));
-    const auto fresh = integrationsIn(co_await std::move(current));
+    const auto fetched = co_await std::move(current);
+    const auto fresh = integrationsIn(fetched);
     if (!fresh)
         co_return std::unexpected(PaneError(fresh.error()));
     if (app.isNull() || (*fresh)["oauthApps"].at(index) != app) {

@@ -64,7 +64,10 @@ QCoro::Task<> AboutModel::loadVersion(CancellationToken cancel)
     HttpRequest request { "GET", UrlPath("/version") };
     request.timeout = requestTimeout;
     request.cancel = cancel;
-    const auto reply = co_await client.send(std::move(request));
+    auto sent = client.send(std::move(request));
+    const auto fetched = co_await std::move(sent);
+    // An answer that isn't an object is unreadable: said like a failure, never "—".
+    const auto reply = RunnerClient::objectIn(fetched, nullptr);
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply && !isCancellation(reply.error())) {
@@ -78,7 +81,7 @@ QCoro::Task<> AboutModel::loadVersion(CancellationToken cancel)
         co_return;
     }
     std::optional<QString> version;
-    if (reply && reply->isObject())
+    if (reply)
         version = (*reply)["version"].string();
     if (version != m_runnerVersion || m_versionError) {
         m_runnerVersion = version;

@@ -246,20 +246,22 @@ void BrowserModel::applySettings(const SysBrowserSettings &settings)
     m_clearedKeys.clear();
 }
 
-QList<SysTunnel> BrowserModel::tunnelsOf(const JSONValue &answer)
+std::expected<QList<SysTunnel>, RunnerError> BrowserModel::tunnelsOf(
+    const std::expected<JSONValue, RunnerError> &answer)
 {
+    const auto list = RunnerClient::listIn(answer, "tunnels");
+    if (!list)
+        return std::unexpected(list.error());
     QList<SysTunnel> tunnels;
-    const JSONValue list = answer["tunnels"];
-    if (list.isArray()) {
-        for (const JSONValue &element : list.elements())
-            tunnels.append(SysTunnel::fromJSON(element));
-    }
+    for (const JSONValue &element : list->elements())
+        tunnels.append(SysTunnel::fromJSON(element));
     return tunnels;
 }
 
 void BrowserModel::setTunnels(QList<SysTunnel> tunnels)
 {
     m_tunnels = std::move(tunnels);
+    m_tunnelsRead = true;
     const bool starting = this->starting();
     if (starting != m_polling) {
         m_polling = starting;
@@ -287,21 +289,27 @@ QCoro::Task<PaneResult> BrowserModel::fetch(RunnerClient client, CancellationTok
     const std::vector<SysReply> outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    if (!outcomes[0])
-        co_return std::unexpected(PaneError(outcomes[0].error()));
-    applySettings(SysBrowserSettings::fromJSON(*outcomes[0]));
-    m_providers.clear();
-    if (outcomes[1]) {
-        const JSONValue programs = (*outcomes[1])["providers"];
-        if (programs.isObject()) {
-            for (const auto &[name, value] : programs.members()) {
-                if (value.isBool() || value.isNumber() || value.isString())
-                    m_providers.insert(name, value.boolValue().value_or(false));
-            }
+    const auto settings = RunnerClient::objectIn(outcomes[0], nullptr);
+    if (!settings)
+        co_return std::unexpected(PaneError(settings.error()));
+    applySettings(SysBrowserSettings::fromJSON(*settings));
+    // The tunnel programs and the tunnels that couldn't be read are named; the last ones read stay.
+    PaneResult loaded;
+    if (const auto programs = RunnerClient::objectIn(outcomes[1], "providers")) {
+        m_providers.clear();
+        for (const auto &[name, value] : programs->members()) {
+            if (value.isBool() || value.isNumber() || value.isString())
+                m_providers.insert(name, value.boolValue().value_or(false));
         }
+    } else {
+        loaded->failed(tr("tunnel programs"), PaneError(programs.error()));
     }
-    setTunnels(outcomes[2] ? tunnelsOf(*outcomes[2]) : QList<SysTunnel>());
-    co_return PaneResult();
+    if (auto tunnels = tunnelsOf(outcomes[2]))
+        setTunnels(std::move(*tunnels));
+    else
+        loaded->failed(tr("tunnels"), PaneError(tunnels.error()));
+    Q_EMIT changed();
+    co_return loaded;
 }
 
 void BrowserModel::save()
@@ -331,7 +339,9 @@ QCoro::Task<PaneResult> BrowserModel::saveOperation(
     JSONValue settings = (*posted)["settings"];
     if (settings.isNull()) {
         auto reread = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-        auto reply = co_await client.send(std::move(reread));
+        auto fetching = client.send(std::move(reread));
+        const auto fetched = co_await std::move(fetching);
+        const auto reply = RunnerClient::objectIn(fetched, nullptr);
         if (!self)
             co_return PaneResult();
         if (!reply)
@@ -412,7 +422,9 @@ QCoro::Task<> BrowserModel::refreshTunnels()
     auto reply = co_await sysRefresh(m_app, std::move(request));
     if (!self || !reply)
         co_return;
-    setTunnels(tunnelsOf(*reply));
+    // A poll's answer that doesn't read changes nothing, as a failed one.
+    if (auto tunnels = tunnelsOf(*reply))
+        setTunnels(std::move(*tunnels));
 }
 
 } // namespace Pelorin

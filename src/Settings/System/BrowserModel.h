@@ -97,6 +97,8 @@ public:
 
     const QMap<QString, bool> &providers() const { return m_providers; }
     const QList<SysTunnel> &tunnels() const { return m_tunnels; }
+    // Whether a tunnel list was read: one never read is no "No active tunnels".
+    bool tunnelsRead() const { return m_tunnelsRead; }
     qint64 tunnelPort() const { return m_tunnelPort; }
     void setTunnelPort(qint64 port);
 
@@ -127,7 +129,9 @@ private:
     QCoro::Task<> stopTask(QString id);
     void applySettings(const SysBrowserSettings &settings);
     void setTunnels(QList<SysTunnel> tunnels);
-    static QList<SysTunnel> tunnelsOf(const JSONValue &answer);
+    // The answer's `tunnels`, or unreadable.
+    static std::expected<QList<SysTunnel>, RunnerError> tunnelsOf(
+        const std::expected<JSONValue, RunnerError> &answer);
 
     AppModel &m_app;
     PaneState *m_state;
@@ -141,6 +145,7 @@ private:
     QSet<QString> m_clearedKeys;
     QMap<QString, bool> m_providers;
     QList<SysTunnel> m_tunnels;
+    bool m_tunnelsRead = false;
     qint64 m_tunnelPort = 3847;
     bool m_polling = false;
     CancellationSource m_poll;

@@ -334,7 +334,7 @@ void BrowserPane::rebuildTunnels()
         delete item->widget();
         delete item;
     }
-    if (m_model->tunnels().isEmpty()) {
+    if (m_model->tunnels().isEmpty() && m_model->tunnelsRead()) {
         m_tunnels->addWidget(PaneStyle::secondaryLabel(tr("No active tunnels.")));
         return;
     }

@@ -1,6 +1,7 @@
 #include "Settings/System/ExecutionModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Runner/RunnerAuth.h"
 #include "Settings/System/SysRunner.h"
 
 #include <QPointer>
@@ -50,8 +51,11 @@ QCoro::Task<> ExecutionModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
+    const KeptFor owner = m_app.auth().keptFor();
     auto settingsRequest = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-    auto settings = co_await client.send(std::move(settingsRequest));
+    auto settingsCall = client.send(std::move(settingsRequest));
+    const auto settingsFetched = co_await std::move(settingsCall);
+    const auto settings = RunnerClient::objectIn(settingsFetched, nullptr);
     if (!self)
         co_return PaneResult();
     if (!settings)
@@ -62,8 +66,25 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     auto safety = co_await sysSendOptional(client, std::move(safetyRequest), 404);
     if (!self)
         co_return PaneResult();
-    if (!safety)
-        co_return std::unexpected(PaneError(safety.error()));
+    // No configuration file yet (404) hides the safety keys. Keys that fail or don't read are
+    // named; the last ones read for this account stay, and none are saved over meanwhile.
+    PaneResult loaded;
+    if (!safety || (*safety && !(*safety)->isObject())) {
+        loaded->failed(tr("safety settings"), PaneError(safety ? RunnerError::unreadable() : safety.error()));
+        if (m_saved && m_safetyFor == owner) {
+            m_values.timeout = m_saved->timeout;
+            m_values.rate = m_saved->rate;
+            m_values.blocked = m_saved->blocked;
+            m_values.confirm = m_saved->confirm;
+        } else {
+            m_safetyKnown = false;
+        }
+        m_saved = m_values;
+        Q_EMIT changed();
+        co_return loaded;
+    }
+    m_safetyKnown = true;
+    m_safetyFor = owner;
     m_safetyAvailable = safety->has_value();
     if (*safety) {
         const JSONValue &config = **safety;
@@ -99,7 +120,7 @@ QCoro::Task<PaneResult> ExecutionModel::saveOperation(
         co_return PaneResult();
     if (!runs)
         co_return std::unexpected(PaneError(runs.error()));
-    if (m_safetyAvailable) {
+    if (m_safetyAvailable && m_safetyKnown) {
         auto safetyRequest = sysRequest("PUT", UrlPath("/config/safety"), safetyBody(snapshot), cancel);
         auto safety = co_await client.send(std::move(safetyRequest));
         if (!self)

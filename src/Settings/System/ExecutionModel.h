@@ -4,6 +4,7 @@
 // rate, blocked and confirm-first domains), beside a snapshot of the values last loaded or saved.
 // A runner without a safety configuration yet (404) keeps only the first. Main thread.
 #include "Panes/PaneState.h"
+#include "Shared/KeptFor.h"
 
 #include <QObject>
 #include <QStringList>
@@ -34,6 +35,9 @@ public:
     void setValues(const Snapshot &values);
     const std::optional<Snapshot> &saved() const { return m_saved; }
     bool safetyAvailable() const { return m_safetyAvailable; }
+    // Whether the safety keys were read for this account: while not (their request failed), they
+    // are neither shown nor saved, and the banner names them.
+    bool safetyKnown() const { return m_safetyKnown; }
     bool hasChanges() const { return !m_saved || *m_saved != m_values; }
 
     // The time-out in seconds from the runner's milliseconds: below 5 s reads as 5 s.
@@ -56,6 +60,8 @@ private:
     Snapshot m_values;
     std::optional<Snapshot> m_saved;
     bool m_safetyAvailable = true;
+    bool m_safetyKnown = false;
+    KeptFor m_safetyFor; // whose safety keys m_saved holds
 };
 
 } // namespace Pelorin

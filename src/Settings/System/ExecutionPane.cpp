@@ -96,8 +96,8 @@ QPushButton *ExecutionPane::saveButton() const
 
 void ExecutionPane::refresh()
 {
-    m_safety->setVisible(m_model->safetyAvailable());
-    m_noSafety->setVisible(!m_model->safetyAvailable());
+    m_safety->setVisible(m_model->safetyKnown() && m_model->safetyAvailable());
+    m_noSafety->setVisible(m_model->safetyKnown() && !m_model->safetyAvailable());
     m_actions->setSaveDisabled(!m_model->hasChanges());
 }
 

@@ -107,14 +107,16 @@ QCoro::Task<PaneResult> HealthModel::fetch(RunnerClient client, CancellationToke
     QPointer self(this);
     const QStringList paths { QStringLiteral("/data/disk-usage"), QStringLiteral("/data/health"),
         QStringLiteral("/data/schema-version") };
-    // The disk use decides the load; health and schema fall back to nothing silently.
+    // The disk use decides the load; health and schema that couldn't be read are named, and the
+    // last ones read stay.
     auto all = sysGetAll(client, paths, cancel, 1);
     const std::vector<SysReply> outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    if (!outcomes[0])
-        co_return std::unexpected(PaneError(outcomes[0].error()));
-    const JSONValue &usage = *outcomes[0];
+    const auto read = RunnerClient::objectIn(outcomes[0], nullptr);
+    if (!read)
+        co_return std::unexpected(PaneError(read.error()));
+    const JSONValue &usage = *read;
     m_total = usage["total"].doubleValue();
     const JSONValue split = usage["breakdown"];
     m_breakdown = {
@@ -123,11 +125,18 @@ QCoro::Task<PaneResult> HealthModel::fetch(RunnerClient client, CancellationToke
         { tr("Beta testing"), split["betaTesting"].doubleValue().value_or(0) },
         { tr("Database"), split["database"].doubleValue().value_or(0) },
     };
-    m_health = outcomes[1] ? *outcomes[1] : JSONValue();
-    m_schema = outcomes[2] ? *outcomes[2] : JSONValue();
+    PaneResult loaded;
+    if (const auto health = RunnerClient::objectIn(outcomes[1], nullptr))
+        m_health = *health;
+    else
+        loaded->failed(tr("database health"), PaneError(health.error()));
+    if (const auto schema = RunnerClient::objectIn(outcomes[2], nullptr))
+        m_schema = *schema;
+    else
+        loaded->failed(tr("schema version"), PaneError(schema.error()));
     m_loadedAt = m_app.clock().now();
     Q_EMIT changed();
-    co_return PaneResult();
+    co_return loaded;
 }
 
 QCoro::Task<> HealthModel::refreshWarning()
@@ -140,7 +149,8 @@ QCoro::Task<> HealthModel::refreshWarning()
     HttpRequest request = sysRequest("GET", UrlPath("/data/disk-warning"));
     request.query = { { QStringLiteral("thresholdGb"), thresholdQuery(clamped) } };
     auto reply = co_await sysRefresh(m_app, std::move(request));
-    if (!self || !reply)
+    // A check that fails or doesn't read changes nothing.
+    if (!self || !reply || !reply->isObject())
         co_return;
     m_warning = *reply;
     Q_EMIT changed();

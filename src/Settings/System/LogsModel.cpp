@@ -137,7 +137,8 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
 {
     QPointer self(this);
     const HttpRequest tail = tailRequest({});
-    // The configuration is awaited first; a 404 there only means no configuration file yet.
+    // A 404 of the configuration only means no configuration file yet. The files decide the load;
+    // a level or a tail that can't be read is named, and what an earlier load read of it stays.
     std::vector<CallMaker<std::optional<JSONValue>, RunnerError>> calls {
         [client](CancellationToken token) {
             return sysSendOptional(
@@ -153,36 +154,31 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
             return sysSendOptional(client, std::move(request), 0);
         },
     };
-    auto all = allOf(std::move(calls), cancel, 2);
+    auto all = allOf(std::move(calls), cancel);
     const std::vector<LogsReply> outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    const LogsReply &config = outcomes[0];
-    if (!config)
-        co_return std::unexpected(PaneError(config.error()));
-    // The configuration is one object; a runner may leave its logging section out.
-    const auto settings = *config ? RunnerClient::objectIn(**config, nullptr)
-                                  : std::expected<JSONValue, RunnerError>(JSONValue::object({}));
-    if (!settings)
-        co_return std::unexpected(PaneError(settings.error()));
     const LogsReply &list = outcomes[1];
     const auto files = list ? RunnerClient::listIn(list->value_or(JSONValue()), "files")
                             : std::expected<JSONValue, RunnerError>(std::unexpected(list.error()));
-    if (*config) {
-        m_levelAvailable = true;
-        m_level = (*settings)["logging"]["level"].string().value_or(QStringLiteral("info"));
-        m_savedLevel = m_level;
-    } else {
-        m_levelAvailable = false;
-    }
-    if (!files) {
-        Q_EMIT changed();
+    if (!files)
         co_return std::unexpected(PaneError(files.error()));
-    }
     m_files = files->stringArray();
     m_currentLog = (**list)["currentLog"].string();
-    // A tail that couldn't be read keeps the one shown, and is named in the banner.
     PaneResult loaded;
+    // The configuration is one object; a runner may leave its logging section out.
+    const LogsReply &config = outcomes[0];
+    const auto settings = !config ? std::expected<JSONValue, RunnerError>(std::unexpected(config.error()))
+        : *config                 ? RunnerClient::objectIn(**config, nullptr)
+                                  : std::expected<JSONValue, RunnerError>(JSONValue());
+    if (!settings) {
+        loaded->failed(tr("log level"), PaneError(settings.error()));
+    } else {
+        m_levelKnown = true;
+        m_levelAvailable = config->has_value();
+        m_level = (*settings)["logging"]["level"].string().value_or(QStringLiteral("info"));
+        m_savedLevel = m_level;
+    }
     const LogsReply &tailed = outcomes[2];
     const auto read = tailIn(tailed ? tailed->value_or(JSONValue())
                                     : std::expected<JSONValue, RunnerError>(std::unexpected(tailed.error())));

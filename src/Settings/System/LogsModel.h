@@ -27,6 +27,8 @@ public:
     void setLevel(const QString &level);
     const QString &savedLevel() const { return m_savedLevel; }
     bool levelAvailable() const { return m_levelAvailable; }
+    // Whether a level was read: while not (its request failed), no level row shows.
+    bool levelKnown() const { return m_levelKnown; }
     const QStringList &files() const { return m_files; }
     // The names newest-looking first: descending plain text order.
     QStringList sortedFiles() const;
@@ -75,6 +77,7 @@ private:
     QString m_level = QStringLiteral("info");
     QString m_savedLevel = QStringLiteral("info");
     bool m_levelAvailable = true;
+    bool m_levelKnown = false;
     QStringList m_files;
     std::optional<QString> m_currentLog;
     QString m_tail;

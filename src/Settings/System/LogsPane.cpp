@@ -137,8 +137,8 @@ SysLogFilesView::SysLogFilesView(AppModel &app, QWidget *parent)
 void SysLogFilesView::refresh()
 {
     const LogsModel &model = *m_model;
-    m_levelRow->setVisible(model.levelAvailable());
-    m_noConfig->setVisible(!model.levelAvailable());
+    m_levelRow->setVisible(model.levelKnown() && model.levelAvailable());
+    m_noConfig->setVisible(model.levelKnown() && !model.levelAvailable());
     int level = -1;
     for (int i = 0; i < int(std::size(logsLevels)); ++i) {
         if (logsLevels[i].first == model.level())

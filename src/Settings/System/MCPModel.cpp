@@ -196,7 +196,9 @@ QCoro::Task<> MCPModel::refreshOptikon()
     }
     const RunnerClient client = sysClient(m_app);
     auto request = sysRequest("GET", UrlPath("/optikon/status"));
-    auto reply = co_await client.send(std::move(request));
+    auto fetching = client.send(std::move(request));
+    const auto fetched = co_await std::move(fetching);
+    const auto reply = RunnerClient::objectIn(fetched, nullptr);
     if (!self)
         co_return;
     if (reply) {

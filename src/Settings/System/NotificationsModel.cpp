@@ -324,7 +324,9 @@ QCoro::Task<PaneResult> NotificationsModel::fetch(RunnerClient client, Cancellat
 {
     QPointer self(this);
     auto request = sysRequest("GET", UrlPath("/config/notifications"), std::nullopt, cancel);
-    auto reply = co_await client.send(std::move(request));
+    auto fetching = client.send(std::move(request));
+    const auto fetched = co_await std::move(fetching);
+    const auto reply = RunnerClient::objectIn(fetched, nullptr);
     if (!self)
         co_return PaneResult();
     if (!reply)

@@ -95,7 +95,9 @@ QCoro::Task<PaneResult> StorageModel::fetch(RunnerClient client, CancellationTok
 {
     QPointer self(this);
     auto request = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-    auto reply = co_await client.send(std::move(request));
+    auto fetching = client.send(std::move(request));
+    const auto fetched = co_await std::move(fetching);
+    const auto reply = RunnerClient::objectIn(fetched, nullptr);
     if (!self)
         co_return PaneResult();
     if (!reply)
