@@ -172,7 +172,8 @@ QCoro::Task<> AutoTestSessionModel::load(CancellationToken cancel)
         = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionGet(m_sessionId, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    if (const auto record = RunnerClient::recordIn(reply, "session")) {
+    // A session without its id and status would read as a pending session of nothing.
+    if (const auto record = RunnerClient::runIn(reply, "session")) {
         setSession(AutoTestSession::fromJSON(*record));
         setLoadState(LoadState::loaded());
     } else {

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "BrowserTesting/BrowserRequests.h"
 #include "BrowserTesting/BrowserTestRoute.h"
+#include "Charts/StaleFigures.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
 #include "TestingKit/TestingLinks.h"
@@ -267,24 +268,35 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
         co_return;
     }
     setProject(*found);
+    // The runs and the suites: each is taken when it reads; one that fails keeps what it showed,
+    // and the page names it.
     const auto runs = co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "runs", cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    if (const auto list = RunnerClient::listIn(runs, "runs"); !list) {
-        setLoadState(LoadState::failed(list.error().errorDescription()));
-        co_return;
-    }
-    setRuns(browserRecordsOf<BrowserTestRun>(*runs, "runs"));
+    const auto runList = RunnerClient::listIn(runs, "runs");
+    if (runList)
+        setRuns(browserRecordsOf<BrowserTestRun>(*runs, "runs"));
+    m_runsRead = m_runsRead || runList.has_value();
+    m_runsFailed = !runList;
     const auto suites = co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    // Failed suites keep those shown, and the page says so.
-    if (const auto list = RunnerClient::listIn(suites, "suites"); !list) {
-        setLoadState(LoadState::failed(list.error().errorDescription()));
+    const auto suiteList = RunnerClient::listIn(suites, "suites");
+    if (suiteList)
+        setSuites(browserRecordsOf<BrowserTestSuite>(*suites, "suites"));
+    m_suitesRead = m_suitesRead || suiteList.has_value();
+    m_suitesFailed = !suiteList;
+    if (runList && suiteList) {
+        setLoadState(LoadState::loaded());
         co_return;
     }
-    setSuites(browserRecordsOf<BrowserTestSuite>(*suites, "suites"));
-    setLoadState(LoadState::loaded());
+    const QString error = (!runList ? runList.error() : suiteList.error()).errorDescription();
+    QStringList unread;
+    if (!runList)
+        unread.append(tr("Runs"));
+    if (!suiteList)
+        unread.append(tr("AI suites"));
+    setLoadState(LoadState::failed(error + u'\n' + StaleFigures::unread(unread)));
 }
 
 QCoro::Task<> BrowserProjectModel::reloadSuites()
@@ -292,7 +304,8 @@ QCoro::Task<> BrowserProjectModel::reloadSuites()
     QPointer self(this);
     const auto reply
         = co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", m_lifetime.token()));
-    if (self && reply)
+    // Quiet, as it follows events: a list that can't be read keeps the suites shown.
+    if (self && RunnerClient::listIn(reply, "suites"))
         setSuites(browserRecordsOf<BrowserTestSuite>(*reply, "suites"));
 }
 
@@ -325,11 +338,12 @@ QCoro::Task<> BrowserProjectModel::fetchRun(QString runId)
 {
     QPointer self(this);
     const auto reply = co_await BrowserRequests::send(m_app, projectRunGet(runId, m_lifetime.token()));
-    if (!self || !reply)
-        co_return;
-    const BrowserTestRun run = BrowserTestRun::fromJSON((*reply)["run"]);
     // A reply without the run (or naming another) would list a run of defaults under a new id,
     // and every later event of the asked run would fetch and list one more.
+    const auto record = RunnerClient::runIn(reply, "run");
+    if (!self || !record)
+        co_return;
+    const BrowserTestRun run = BrowserTestRun::fromJSON(*record);
     if (run.id != runId)
         co_return;
     QList<BrowserTestRun> runs = m_runs;
@@ -440,8 +454,8 @@ qsizetype BrowserProjectModel::suiteIndex(const QString &id) const
 
 void BrowserProjectModel::applySuiteReply(const QString &suiteId, const JSONValue &reply)
 {
-    const JSONValue suite = reply["suite"];
-    if (!suite.isObject() || !suite["id"].string()) {
+    const auto suite = RunnerClient::recordIn(reply, "suite");
+    if (!suite) {
         reloadSuites(); // no suite of defaults goes into the list
         return;
     }
@@ -449,7 +463,7 @@ void BrowserProjectModel::applySuiteReply(const QString &suiteId, const JSONValu
     if (at < 0)
         return; // the suite left the list meanwhile
     QList<BrowserTestSuite> suites = m_suites;
-    suites[at] = BrowserTestSuite::fromJSON(suite);
+    suites[at] = BrowserTestSuite::fromJSON(*suite);
     setSuites(std::move(suites));
 }
 

@@ -6,7 +6,8 @@
 // Rules:
 // - A load finds the project, then reads its runs, then its suites, one after another; loads may
 //   overlap and the newest started wins. A project missing from the list fails the load with "This
-//   project no longer exists."; a failed suites request keeps the suites. What was shown stays.
+//   project no longer exists."; a runs or suites request that fails (or holds no list) keeps its
+//   list, the other is still read, and the load fails naming it. What was shown stays.
 // - Progress events of this project, or of a listed run, merge into the run; a run that finishes,
 //   or one not listed, is fetched, and the fetched run replaces the element with its id when the
 //   reply lands, else goes in front; a reply whose run is not the one asked for changes nothing. A
@@ -73,6 +74,11 @@ public:
     const std::optional<BrowserTestProject> &project() const { return m_project; }
     const QList<BrowserTestRun> &runs() const { return m_runs; }
     const QList<BrowserTestSuite> &suites() const { return m_suites; }
+    // Whether a load has read the list (its counts mean something), and whether the newest failed.
+    bool runsRead() const { return m_runsRead; }
+    bool suitesRead() const { return m_suitesRead; }
+    bool runsFailed() const { return m_runsFailed; }
+    bool suitesFailed() const { return m_suitesFailed; }
     const LoadState &loadState() const { return m_state; }
     int tab() const { return m_tab; } // 0 runs, 1 suites
     void setTab(int tab);
@@ -142,6 +148,10 @@ private:
     std::optional<BrowserTestProject> m_project;
     QList<BrowserTestRun> m_runs;
     QList<BrowserTestSuite> m_suites;
+    bool m_runsRead = false;
+    bool m_suitesRead = false;
+    bool m_runsFailed = false;
+    bool m_suitesFailed = false;
     LoadState m_state;
     int m_tab = 0;
     std::optional<QString> m_regenerating;

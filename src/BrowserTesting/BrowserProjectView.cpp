@@ -412,7 +412,10 @@ void BrowserProjectView::syncHeader()
 
     const QList<BrowserTestRun> &runs = m_model->runs();
     const auto secondary = [] { return Theme::secondaryLabel(); };
-    StatTile::Content runsTile { tr("Runs"), QString::number(figures.runs), std::nullopt, secondary, {}, {} };
+    // Counts of a list never read are "—", not 0.
+    const auto count = [](bool read, qsizetype n) { return read ? QString::number(n) : QStringLiteral("—"); };
+    StatTile::Content runsTile { tr("Runs"), count(m_model->runsRead(), figures.runs), std::nullopt,
+        secondary, {}, {} };
     if (!runs.isEmpty())
         runsTile.detail = tr("Last ")
             + Fmt::relative(runs.first().startedAt, m_app.clock().now(), PLFormat::RelativeWords::Counted);
@@ -424,12 +427,12 @@ void BrowserProjectView::syncHeader()
         if (figures.passedTests < figures.totalTests)
             rate.detailColor = projectTint(NamedColor::Orange);
     }
-    StatTile::Content suites { tr("Suites"), QString::number(m_model->suites().size()), std::nullopt,
-        secondary, {}, {} };
+    StatTile::Content suites { tr("Suites"), count(m_model->suitesRead(), m_model->suites().size()),
+        std::nullopt, secondary, {}, {} };
     if (project->lastAiGenerationAt)
         suites.detail = tr("Generated ") + Fmt::relative(project->lastAiGenerationAt, m_app.clock().now());
-    StatTile::Content failed { tr("Failed runs"), QString::number(figures.failedRuns), std::nullopt,
-        projectTint(NamedColor::Red), {}, {} };
+    StatTile::Content failed { tr("Failed runs"), count(m_model->runsRead(), figures.failedRuns),
+        std::nullopt, projectTint(NamedColor::Red), {}, {} };
     m_tiles[0]->setContent(runsTile);
     m_tiles[1]->setContent(rate);
     m_tiles[2]->setContent(suites);
@@ -442,10 +445,13 @@ void BrowserProjectView::syncTabs()
         tr("AI Suites (") + QString::number(m_model->suites().size()) + u')' });
     m_tabs->setCurrentIndex(m_model->tab() == 0 ? 0 : 1);
     m_tabStack->setCurrentIndex(m_model->tab() == 0 ? 0 : 1);
-    const bool loaded = m_model->loadState().kind == LoadState::Kind::Loaded;
-    m_noRuns->setVisible(loaded && m_model->runs().isEmpty());
+    // "None" only of a list the newest load read.
+    const bool loading = m_model->loadState().kind == LoadState::Kind::Loading;
+    m_noRuns->setVisible(
+        !loading && m_model->runsRead() && !m_model->runsFailed() && m_model->runs().isEmpty());
     m_runs->setAlternatingRowColors(!m_model->runs().isEmpty());
-    m_noSuites->setVisible(loaded && m_model->suites().isEmpty());
+    m_noSuites->setVisible(
+        !loading && m_model->suitesRead() && !m_model->suitesFailed() && m_model->suites().isEmpty());
 }
 
 void BrowserProjectView::syncSuites()

@@ -299,25 +299,24 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
     const auto reply = co_await BrowserRequests::send(m_app, runDetailGet(m_runId, false, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    const JSONValue record = reply ? (*reply)["run"] : JSONValue();
-    if (!reply || !record.isObject()) {
-        setLoadState(
-            LoadState::failed((reply ? RunnerError::unreadable() : reply.error()).errorDescription()));
+    // A run without its id and status would read as a pending run of nothing.
+    const auto record = RunnerClient::runIn(reply, "run");
+    if (!record) {
+        setLoadState(LoadState::failed(record.error().errorDescription()));
         co_return;
     }
-    BrowserTestRun run = BrowserTestRun::fromJSON(record);
+    BrowserTestRun run = BrowserTestRun::fromJSON(*record);
     if (m_output.replaceIfLonger(run.output))
         Q_EMIT outputChanged();
     setRun(std::move(run));
     const auto results = co_await BrowserRequests::send(m_app, runDetailGet(m_runId, true, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    // A results reply that fails, or isn't a record, keeps the results shown and says so: read as
-    // none, "No Per-Test Results" would show under the run's counts. A record without a list is a
-    // runner that reported only the summary.
-    if (!results || !results->isObject()) {
-        setLoadState(
-            LoadState::failed((results ? RunnerError::unreadable() : results.error()).errorDescription()));
+    // A results reply that fails, or holds no list, keeps the results shown and says so: read as
+    // none, "No Per-Test Results" would show under the run's counts. A runner that reported only
+    // the summary sends an empty list.
+    if (const auto list = RunnerClient::listIn(results, "results"); !list) {
+        setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
     setResults(browserRecordsOf<BrowserTestResult>(*results, "results"));

@@ -1,6 +1,7 @@
 #include "BrowserTesting/BrowserSheetModels.h"
 
 #include "BrowserTesting/BrowserRequests.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingLinks.h"
@@ -41,10 +42,10 @@ HttpRequest browserGeneratePost(const QString &projectId, JSONValue body)
 // A reply's suite when it is an object naming one; nothing otherwise.
 std::optional<BrowserTestSuite> browserReplySuite(const JSONValue &reply)
 {
-    const JSONValue suite = reply["suite"];
-    if (!suite.isObject() || !suite["id"].string())
+    const auto suite = RunnerClient::recordIn(reply, "suite");
+    if (!suite)
         return std::nullopt;
-    return BrowserTestSuite::fromJSON(suite);
+    return BrowserTestSuite::fromJSON(*suite);
 }
 
 } // namespace
@@ -175,12 +176,24 @@ void BrowserRunSheetModel::loadSuites()
     m_load.start([this](CancellationToken cancel) { return fetchSuites(cancel); });
 }
 
+void BrowserRunSheetModel::retrySuites()
+{
+    m_load.start([this](CancellationToken cancel) { return fetchSuites(cancel); });
+}
+
 QCoro::Task<> BrowserRunSheetModel::fetchSuites(CancellationToken cancel)
 {
     QPointer self(this);
     const auto reply = co_await BrowserRequests::send(m_app, browserSuitesGet(m_project.id, cancel));
-    if (!self || cancel.isCancelled() || !reply)
-        co_return; // nothing shown: built-in tests only
+    if (!self || cancel.isCancelled())
+        co_return;
+    // Built-in tests only, and the sheet says why no suite is offered.
+    if (const auto list = RunnerClient::listIn(reply, "suites"); !list) {
+        m_suitesState = LoadState::failed(list.error().errorDescription());
+        touch();
+        co_return;
+    }
+    m_suitesState = LoadState::loaded();
     QList<BrowserTestSuite> suites = browserRecordsOf<BrowserTestSuite>(*reply, "suites");
     suites.removeIf([](const BrowserTestSuite &s) { return !s.isActive; });
     m_suites = std::move(suites);

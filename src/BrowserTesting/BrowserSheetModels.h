@@ -15,6 +15,7 @@
 // the sheet is to go.
 #include "BrowserTesting/BrowserTestingRecords.h"
 #include "Shared/EnvVarRows.h"
+#include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 
 #include <QObject>
@@ -104,8 +105,11 @@ public:
 
     const BrowserTestProject &project() const { return m_project; }
     const QList<BrowserTestSuite> &suites() const { return m_suites; }
-    // Loads the active suites, once per showing; cancelled with the model.
+    // Loads the active suites, once per showing; cancelled with the model. A failure (a reply
+    // without its list among them) offers the built-in tests only and says so in suitesState().
     void loadSuites();
+    const LoadState &suitesState() const { return m_suitesState; }
+    void retrySuites(); // the suites' banner's Retry: reads them again, the form as it is
 
     bool useSuite = false;
     std::optional<QString> suiteId;
@@ -129,6 +133,7 @@ private:
     std::optional<QString> m_preselected;
     Callbacks m_callbacks;
     QList<BrowserTestSuite> m_suites;
+    LoadState m_suitesState;
     TaskRunner m_load;
 };
 

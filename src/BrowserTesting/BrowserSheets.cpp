@@ -3,6 +3,7 @@
 #include "Shared/TaskRunner.h"
 #include "Widgets/ChooseFolder.h"
 #include "Widgets/EnvVarsEditor.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/RadioGroup.h"
@@ -297,8 +298,12 @@ BrowserRunSheet::BrowserRunSheet(BrowserRunSheetModel *form, QWidget *parent)
     builtInLayout->addRow(m_runnerRow);
     builtInLayout->addRow(m_snapshots);
 
+    m_suitesError = ErrorBanner::forReload(
+        QStringLiteral("BrowserTesting/BrowserSheets.cpp"), [form] { form->retrySuites(); });
+
     auto *body = new QGroupBox;
     auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->addWidget(m_suitesError);
     bodyLayout->addWidget(m_modeRow);
     bodyLayout->addWidget(m_suiteBox);
     bodyLayout->addWidget(m_builtInBox);
@@ -339,6 +344,7 @@ void BrowserRunSheet::sync()
     m_suitePicker->setCurrentIndex(chosen);
     m_modePicker->setCurrentIndex(m_form->useSuite ? 1 : 0);
     m_modeRow->setVisible(!suites.isEmpty());
+    m_suitesError->showReload(m_form->suitesState(), true);
     m_suiteBox->setVisible(m_form->useSuite);
     m_builtInBox->setVisible(!m_form->useSuite);
     m_runnerRow->setVisible(m_form->project().runners().size() > 1);

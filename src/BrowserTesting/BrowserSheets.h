@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace Pelorin {
 
+class ErrorBanner;
+
 class BrowserSheetFrame : public QDialog
 {
     Q_OBJECT
@@ -61,6 +63,7 @@ class BrowserRunSheet : public BrowserSheetFrame
 public:
     BrowserRunSheet(BrowserRunSheetModel *form, QWidget *parent = nullptr);
     BrowserRunSheetModel &form() const { return *m_form; }
+    ErrorBanner *suitesError() const { return m_suitesError; }
 
 protected:
     bool canAct() const override { return m_form->canStart(); }
@@ -77,6 +80,7 @@ private:
     QWidget *m_snapshots;
     class RadioGroup *m_suitePicker;
     class SegmentedControl *m_modePicker;
+    ErrorBanner *m_suitesError;
     int m_shownSuites = -1;
 };
 

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
 #include "BrowserTesting/BrowserRequests.h"
+#include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
 #include "TestingKit/TestingLinks.h"
@@ -270,20 +271,22 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
     const auto listed = co_await BrowserRequests::send(m_app, browserListGet("projects", cancel));
     if (!self || cancel.isCancelled())
         co_return;
+    // The runs in progress are read whatever the projects did: each list that reads is shown.
     const auto projects = RunnerClient::listIn(listed, "projects");
-    if (!projects) {
-        setLoadState(LoadState::failed(projects.error().errorDescription()));
-        co_return;
-    }
+    if (projects)
+        setProjects(browserRecordsOf<BrowserTestProject>(*listed, "projects"));
     const auto active = co_await BrowserRequests::send(m_app, browserListGet("active", cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    setProjects(browserRecordsOf<BrowserTestProject>(*listed, "projects"));
     // Without the runs in progress, those shown stay as they are, and the page says so.
     const auto activeIds = RunnerClient::listIn(active, "activeRunIds");
-    if (!activeIds) {
-        setLoadState(LoadState::failed(activeIds.error().errorDescription()));
-        co_return;
+    if (!projects || !activeIds) {
+        const QString error = (!projects ? projects.error() : activeIds.error()).errorDescription();
+        setLoadState(LoadState::failed(!projects && !activeIds ? error
+                                                               : error + u'\n'
+                    + StaleFigures::unread({ !projects ? tr("Projects") : tr("Runs in progress") })));
+        if (!activeIds)
+            co_return;
     }
     const QStringList ids = activeIds->stringArray();
     QList<ActiveRun> kept = m_activeRuns;
@@ -295,11 +298,14 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
         const auto reply = co_await BrowserRequests::send(m_app, browserRunGet(id, cancel));
         if (!self || cancel.isCancelled())
             co_return;
-        if (!reply)
+        // A run of defaults would show under the id asked for.
+        const auto record = RunnerClient::runIn(reply, "run");
+        if (!record)
             continue;
-        storeFetched(id, BrowserTestRun::fromJSON((*reply)["run"]));
+        storeFetched(id, BrowserTestRun::fromJSON(*record));
     }
-    setLoadState(LoadState::loaded());
+    if (projects)
+        setLoadState(LoadState::loaded());
 }
 
 void BrowserTestingModel::storeFetched(const QString &key, const BrowserTestRun &run)
@@ -386,8 +392,13 @@ QCoro::Task<> BrowserTestingModel::scaffold(BrowserTestProject project)
         m_actionError.show(tr("Couldn't scaffold templates"), reply.error().errorDescription());
         co_return;
     }
-    const JSONValue files = (*reply)["files"];
-    const qsizetype n = files.isArray() ? files.count() : 0;
+    // A reply without its list of files scaffolded none that it could say.
+    const auto files = RunnerClient::listIn(reply, "files");
+    if (!files) {
+        m_actionError.show(tr("Couldn't scaffold templates"), files.error().errorDescription());
+        co_return;
+    }
+    const qsizetype n = files->count();
     QString text = u"Scaffolded " + QString::number(n)
         + (n == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) + u" into "
         + project.projectDir.value_or(QStringLiteral("the project")) + u'.';

@@ -1,5 +1,7 @@
 #include "LoadTesting/LoadProjectModel.h"
 
+#include "Charts/StaleFigures.h"
+
 #include "AppModel/AppModel.h"
 #include "LoadTesting/LoadTestingModel.h"
 #include "LoadTesting/LoadTestingTables.h"
@@ -167,6 +169,15 @@ QString LoadProjectModel::runPytestHelp() const
 LoadProjectTiles LoadProjectModel::tiles(const QDateTime &now) const
 {
     LoadProjectTiles tiles;
+    // Counts of runs never read are none, not 0.
+    if (!m_runsRead) {
+        tiles.failedRuns = QStringLiteral("—");
+        tiles.peakRps = QStringLiteral("—");
+        tiles.bestP95 = QStringLiteral("—");
+        if (m_project)
+            tiles.runs = QString::number(m_project->totalRuns);
+        return tiles;
+    }
     if (m_project) {
         tiles.runs = QString::number(m_project->totalRuns);
         if (m_project->lastRunAt)
@@ -216,15 +227,16 @@ UrlPath LoadProjectModel::projectPath(const QString &tail) const
     return LoadTesting::path(segments);
 }
 
-QList<LoadTestConfig> LoadProjectModel::configsOf(const JSONValue &reply)
+std::expected<QList<LoadTestConfig>, RunnerError> LoadProjectModel::configsOf(
+    const std::expected<JSONValue, RunnerError> &reply)
 {
+    const auto list = RunnerClient::listIn(reply, "configs");
+    if (!list)
+        return std::unexpected(list.error());
     QList<LoadTestConfig> configs;
-    const JSONValue list = reply["configs"];
-    if (list.isArray()) {
-        configs.reserve(list.count());
-        for (const JSONValue &element : list.elements())
-            configs.append(LoadTestConfig::fromJSON(element));
-    }
+    configs.reserve(list->count());
+    for (const JSONValue &element : list->elements())
+        configs.append(LoadTestConfig::fromJSON(element));
     return configs;
 }
 
@@ -271,28 +283,39 @@ QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
         std::nullopt, loadLimit(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
+    // The runs and the configurations: each is taken when it reads; one that fails keeps what it
+    // showed, the other is still read, and the page names it.
     const auto runList = RunnerClient::listIn(runs, "runs");
-    if (!runList) {
-        setLoadState(LoadState::failed(runList.error().errorDescription()));
-        co_return;
+    if (runList) {
+        QList<LoadTestRun> loaded;
+        loaded.reserve(runList->count());
+        for (const JSONValue &element : runList->elements())
+            loaded.append(LoadTestRun::fromJSON(element));
+        setRuns(std::move(loaded));
     }
-    QList<LoadTestRun> loaded;
-    loaded.reserve(runList->count());
-    for (const JSONValue &element : runList->elements())
-        loaded.append(LoadTestRun::fromJSON(element));
-    setRuns(std::move(loaded));
+    m_runsRead = m_runsRead || runList.has_value();
+    m_runsFailed = !runList;
 
-    const auto configs = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
+    const auto reply = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
         std::nullopt, QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    // Failed configurations keep those shown, and the page says so.
-    if (const auto configList = RunnerClient::listIn(configs, "configs"); !configList) {
-        setLoadState(LoadState::failed(configList.error().errorDescription()));
+    auto configs = configsOf(reply);
+    if (configs)
+        setConfigs(std::move(*configs));
+    m_configsRead = m_configsRead || configs.has_value();
+    m_configsFailed = !configs;
+    if (runList && configs) {
+        setLoadState(LoadState::loaded());
         co_return;
     }
-    setConfigs(configsOf(*configs));
-    setLoadState(LoadState::loaded());
+    QStringList unread;
+    if (!runList)
+        unread.append(QStringLiteral("Runs"));
+    if (!configs)
+        unread.append(QStringLiteral("Stress configs"));
+    const QString error = (!runList ? runList.error() : configs.error()).errorDescription();
+    setLoadState(LoadState::failed(error + u'\n' + StaleFigures::unread(unread)));
 }
 
 QCoro::Task<> LoadProjectModel::reloadConfigs()
@@ -305,8 +328,11 @@ QCoro::Task<> LoadProjectModel::loadConfigs(CancellationToken cancel)
     QPointer self(this);
     const auto reply = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
         std::nullopt, QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
-    if (self && !cancel.isCancelled() && reply)
-        setConfigs(configsOf(*reply));
+    // Quiet: a list that can't be read keeps the configurations shown.
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (auto configs = configsOf(reply))
+        setConfigs(std::move(*configs));
 }
 
 // ---- actions ----

@@ -7,7 +7,8 @@
 // Rules:
 // - A load asks for the projects, then the runs, then the configurations, one after another. The
 //   newest load started wins; whoever awaits a reload awaits the newest. A failed request, or a
-//   reply without its list, fails the load and keeps what the page showed.
+//   reply without its list, fails the load and keeps what the page showed; of the runs and the
+//   configurations the one that reads is taken and the other named.
 // - An event of this project for a run not listed reloads; for a listed run it sets the status
 //   (and a pytest run's counters) in place, and reloads once the run has finished. After dropped
 //   events the page reloads once.
@@ -113,6 +114,10 @@ public:
 
     QCoro::Task<> handle(RunnerEvent event);
 
+    // Whether the newest load read the list, as "None yet" may only say of one that did.
+    bool runsShown() const { return m_runsRead && !m_runsFailed; }
+    bool configsShown() const { return m_configsRead && !m_configsFailed; }
+
 Q_SIGNALS:
     void projectChanged();
     void runsChanged();
@@ -129,7 +134,9 @@ private:
     QCoro::Task<> loadConfigs(CancellationToken cancel);
     QCoro::Task<> startRun(UrlPath path, JSONValue body, QString failureTitle);
     UrlPath projectPath(const QString &tail) const;
-    static QList<LoadTestConfig> configsOf(const JSONValue &reply);
+    // The reply's configurations, or its error: unreadable without a list of them.
+    static std::expected<QList<LoadTestConfig>, RunnerError> configsOf(
+        const std::expected<JSONValue, RunnerError> &reply);
     void setProject(std::optional<LoadTestProject> project);
     void setRuns(QList<LoadTestRun> runs);
     void setConfigs(QList<LoadTestConfig> configs);
@@ -143,6 +150,10 @@ private:
     QPointer<NavPath> m_path;
     std::optional<LoadTestProject> m_project;
     QList<LoadTestRun> m_runs;
+    bool m_runsRead = false;
+    bool m_runsFailed = false;
+    bool m_configsRead = false;
+    bool m_configsFailed = false;
     QList<LoadTestConfig> m_configs;
     LoadState m_state;
     bool m_starting = false;

@@ -316,7 +316,9 @@ void LoadProjectView::syncRuns()
 {
     m_runPytest->setEnabled(m_model->canStart());
     m_runPytest->setToolTip(m_model->runPytestHelp());
-    m_noRuns->setVisible(m_model->runs().isEmpty() && m_model->loadState().kind == LoadState::Kind::Loaded);
+    // "None" only of a list the newest load read.
+    m_noRuns->setVisible(m_model->runs().isEmpty() && m_model->runsShown()
+        && m_model->loadState().kind != LoadState::Kind::Loading);
     syncHeader();
     rebuildConfigs();
 }
@@ -329,10 +331,11 @@ void LoadProjectView::rebuildConfigs()
     }
     const QList<LoadTestConfig> &configs = m_model->configs();
     if (configs.isEmpty()) {
-        QLabel *hint
-            = textLabel(tr("No stress configs yet. Generate one with AI from the target URL, then tune "
-                           "endpoints, concurrency and ramp-up."),
-                12.0 / 13, QFont::Normal, Theme::secondaryLabel());
+        QLabel *hint = textLabel(m_model->configsShown()
+                ? tr("No stress configs yet. Generate one with AI from the target URL, then tune "
+                     "endpoints, concurrency and ramp-up.")
+                : tr("Couldn't load."),
+            12.0 / 13, QFont::Normal, Theme::secondaryLabel());
         hint->setWordWrap(true);
         hint->setObjectName(QStringLiteral("noConfigs"));
         m_configRows->addWidget(hint);

@@ -158,7 +158,7 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
         QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    const auto record = RunnerClient::recordIn(reply, "run");
+    const auto record = RunnerClient::runIn(reply, "run");
     if (!record) {
         setLoadState(LoadState::failed(record.error().errorDescription()));
         co_return;
@@ -170,16 +170,16 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
         QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    // Failed samples keep the charts shown, and the page says so; a run without samples has none.
-    const JSONValue list = metrics ? (*metrics)["metrics"] : JSONValue();
-    if (!metrics || !metrics->isObject() || !(list.isNull() || list.isArray())) {
-        setLoadState(
-            LoadState::failed((metrics ? RunnerError::unreadable() : metrics.error()).errorDescription()));
+    // Failed samples, or a reply without their list, keep the charts shown, and the page says so;
+    // a run without samples sends an empty list.
+    const auto list = RunnerClient::listIn(metrics, "metrics");
+    if (!list) {
+        setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
     QList<StressSample> fetched;
-    fetched.reserve(list.count());
-    for (const JSONValue &element : list.elements())
+    fetched.reserve(list->count());
+    for (const JSONValue &element : list->elements())
         if (std::optional<StressSample> sample = StressSample::fromJSON(element))
             fetched.append(std::move(*sample));
     if (fetched.size() >= m_samples.size() && fetched != m_samples) {

@@ -266,9 +266,9 @@ QCoro::Task<> LoadTestingModel::resync()
                 std::move(query), LoadTesting::requestTimeout, m_lifetime.token());
             if (!self)
                 co_return;
-            if (reply) {
-                const JSONValue runs = (*reply)["runs"];
-                const QList<JSONValue> elements = runs.isArray() ? runs.elements() : QList<JSONValue>();
+            // A list that can't be read tells nothing either: read as none, it would end the mark.
+            if (const auto runs = RunnerClient::listIn(reply, "runs")) {
+                const QList<JSONValue> elements = runs->elements();
                 active = std::any_of(elements.begin(), elements.end(),
                     [](const JSONValue &run) { return LoadTestRun::fromJSON(run).isActive(); });
             }

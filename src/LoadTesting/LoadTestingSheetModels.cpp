@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "LoadTesting/LoadTestingModel.h"
 #include "LoadTesting/LoadTestingRunner.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingLinks.h"
 
@@ -16,11 +17,10 @@ namespace {
 // The configuration a reply carries, when it carries one with an id (and the expected one).
 std::optional<LoadTestConfig> replyConfig(const JSONValue &reply, const std::optional<QString> &expectedId)
 {
-    const JSONValue config = reply["config"];
-    const std::optional<QString> id = config["id"].string();
-    if (!config.isObject() || !id || (expectedId && *id != *expectedId))
+    const auto config = RunnerClient::recordIn(reply, "config");
+    if (!config || (expectedId && (*config)["id"].string() != *expectedId))
         return std::nullopt;
-    return LoadTestConfig::fromJSON(config);
+    return LoadTestConfig::fromJSON(*config);
 }
 
 } // namespace

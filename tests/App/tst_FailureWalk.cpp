@@ -132,7 +132,7 @@ const QByteArray &everyReply()
                  "environments", "filters", "items", "events", "timeline", "anomalies", "webapps", "apps",
                  "configurations", "configs", "clients", "servers", "keys", "integrations", "schedules",
                  "users", "steps", "pages", "points", "cells", "cards", "buckets", "correlations",
-                 "breakdown", "sparkline", "usage", "tokens", "skills", "tunnels" })
+                 "breakdown", "sparkline", "usage", "tokens", "skills", "tunnels", "metrics" })
             out += '"' + QByteArray(list) + "\":[" + r + "],";
         for (const char *record :
             { "run", "project", "session", "recording", "webapp", "suite", "config", "settings" })

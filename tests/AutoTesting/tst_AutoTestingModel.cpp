@@ -263,6 +263,11 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCOMPARE(model.session()->status, u"completed"_s);
+        // Nor can one without its status: it would read as a session of defaults.
+        f.reply(key, R"({"session":{"id":"a/b","inputUrl":"https:\/\/app.test"}})");
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.session()->status, u"completed"_s);
     }
 
     void aSessionWithoutAnIdIsAnErrorNotTheList()

@@ -81,11 +81,20 @@ private Q_SLOTS:
                 u"GET /api/browser-testing/projects/p1/runs"_s,
                 u"GET /api/browser-testing/projects/p1/suites"_s }));
 
-        // A failed suites request keeps the suites and says so.
+        // A failed suites request keeps the suites and names them.
         f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"error":"x"})", 500);
         QCoro::waitFor(model.reload());
         QCOMPARE(model.suites().size(), 2);
-        QCOMPARE(model.loadState(), LoadState::failed(u"x"_s));
+        QCOMPARE(model.loadState(), LoadState::failed(u"x\nCouldn't load: AI suites."_s));
+        // Failed runs keep theirs, and the suites are still read.
+        f.reply(u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":"none"})");
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[]})");
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.runs().size(), 4);
+        QVERIFY(model.suites().isEmpty());
+        QVERIFY(model.runsFailed() && !model.suitesFailed());
+        QCOMPARE(model.loadState(),
+            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Runs."_s));
         // A project that left the list fails the load and keeps what was shown.
         f.reply(u"GET /api/browser-testing/projects"_s, R"({"projects":[]})");
         QCoro::waitFor(model.reload());

@@ -230,6 +230,27 @@ private Q_SLOTS:
         QVERIFY(!bare.canStart()); // no suite to run
     }
 
+    // Suites that couldn't be read are said, never taken as none; the Retry reads them again and
+    // keeps the form as it is.
+    void theRunSheetSaysItsSuitesFailed()
+    {
+        Test::BrowserFixture f;
+        const QString suites = u"GET /api/browser-testing/projects/p1/suites"_s;
+        f.reply(suites, R"({"suites":{}})");
+        f.makeReady();
+        BrowserRunSheetModel form(*f.model,
+            browserProject(R"({"id":"p1","enabledRunners":["playwright","claude-code"]})"), std::nullopt, {});
+        form.loadSuites();
+        QTRY_COMPARE(form.suitesState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QVERIFY(form.suites().isEmpty());
+        form.runner = BrowserRunnerKind::ClaudeCode;
+        f.reply(suites, R"({"suites":[{"id":"s1","suiteType":"smoke"}]})");
+        form.retrySuites();
+        QTRY_COMPARE(form.suitesState(), LoadState::loaded());
+        QCOMPARE(form.suites().size(), 1);
+        QCOMPARE(form.runner, BrowserRunnerKind::ClaudeCode);
+    }
+
     void startingHandsOverTheRunId()
     {
         Test::BrowserFixture f;

@@ -84,33 +84,40 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r1:running"_s });
         QCOMPARE(model.projects().size(), 5);
-        QCOMPARE(model.loadState(), LoadState::failed(u"Busy"_s));
+        QCOMPARE(model.loadState(), LoadState::failed(u"Busy\nCouldn't load: Runs in progress."_s));
 
-        // A failed projects request keeps everything and shows the error's text.
+        // A failed projects request keeps the projects, names them and still reads the runs in
+        // progress.
+        f.reply(u"GET /api/browser-testing/active"_s, R"({"activeRunIds":[]})");
         f.reply(u"GET /api/browser-testing/projects"_s, R"({"error":"Runner broke"})", 500);
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::failed(u"Runner broke"_s));
+        QCOMPARE(model.loadState(), LoadState::failed(u"Runner broke\nCouldn't load: Projects."_s));
         QCOMPARE(model.projects().size(), 5);
+        QVERIFY(model.activeRuns().isEmpty());
         // A reply without a projects array can't be read: read as none, it would list no projects.
         f.reply(u"GET /api/browser-testing/projects"_s, R"({"projects":{}})");
         QCoro::waitFor(model.reload());
         QCOMPARE(model.projects().size(), 5);
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(),
+            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Projects."_s));
     }
 
-    void aRunWithoutItsRecordStillSitsUnderTheListedId()
+    // A run record that can't be read (no id, no status) is never listed as a pending run of
+    // defaults; the one that reads is.
+    void aRunWithoutItsRecordIsNotListed()
     {
         Test::BrowserFixture f;
         f.reply(u"GET /api/browser-testing/projects"_s, R"({"projects":[]})");
-        f.reply(u"GET /api/browser-testing/active"_s, R"({"activeRunIds":["r9"]})");
+        f.reply(u"GET /api/browser-testing/active"_s, R"({"activeRunIds":["r9","r8"]})");
         f.reply(u"GET /api/browser-testing/runs/r9"_s, "{}");
+        f.reply(u"GET /api/browser-testing/runs/r8"_s, R"({"run":{"id":"r8","projectId":"x"}})");
         f.makeReady();
         BrowserTestingModel model(*f.model);
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.activeRuns().size(), 1);
-        QCOMPARE(model.activeRuns()[0].key, u"r9"_s);
-        QCOMPARE(model.activeRuns()[0].run.status, u"pending"_s);
-        QVERIFY(model.activeRuns()[0].run.id != u"r9"_s);
+        QVERIFY(model.activeRuns().isEmpty());
+        f.reply(u"GET /api/browser-testing/runs/r9"_s, R"({"run":{"id":"r9","status":"running"}})");
+        QCoro::waitFor(model.reload());
+        QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r9:running"_s });
     }
 
     void progressEventsKeepTheRunsInProgress()
@@ -270,9 +277,9 @@ private Q_SLOTS:
                                      << u"Scaffolded 3 files into /srv/app."_s;
         QTest::newRow("one file") << QByteArray(R"({"files":["a"]})") << true
                                   << u"Scaffolded 1 file into /srv/app."_s;
-        QTest::newRow("files not an array")
-            << QByteArray(R"({"files":"a"})") << false << u"Scaffolded 0 files into the project."_s;
-        QTest::newRow("empty body") << QByteArray() << false << u"Scaffolded 0 files into the project."_s;
+        // A reply without its list of files says nothing of what was scaffolded: no "0 files".
+        QTest::newRow("files not an array") << QByteArray(R"({"files":"a"})") << false << QString();
+        QTest::newRow("empty body") << QByteArray() << false << QString();
         QTest::newRow("warnings") << QByteArray(R"({"files":[],"warnings":["Kept a.ts.","Kept b.ts."]})")
                                   << true << u"Scaffolded 0 files into /srv/app. Kept a.ts. Kept b.ts."_s;
     }

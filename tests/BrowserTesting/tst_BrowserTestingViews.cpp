@@ -237,7 +237,7 @@ private Q_SLOTS:
         project.model().refresh();
         QTRY_VERIFY(list.loadError()->isVisible());
         QTRY_VERIFY(project.loadError()->isVisible());
-        QCOMPARE(list.loadError()->message(), u"Database is locked"_s);
+        QCOMPARE(list.loadError()->message(), u"Database is locked\nCouldn't load: Projects."_s);
         QCOMPARE(project.loadError()->message(), u"Database is locked"_s);
         QCOMPARE(list.rows()->rowCount(), 2); // what was shown stays
         QVERIFY(project.runsTable()->isVisible());

@@ -110,14 +110,20 @@ private Q_SLOTS:
         QTest::newRow("project gone") << QByteArray(R"({"projects":[{"id":"other"}]})") << 200 << 200
                                       << u"This project no longer exists."_s << true << true;
         QTest::newRow("projects fail") << QByteArray() << 200 << 200 << u"Down"_s << true << true;
-        QTest::newRow("runs fail") << projectList << 500 << 200 << u"Down"_s << true << true;
+        // Of the runs and the configurations, the one that fails keeps what it showed and is
+        // named; the other is still read.
+        QTest::newRow("runs fail") << projectList << 500 << 200 << u"Down\nCouldn't load: Runs."_s << true
+                                   << false;
         QTest::newRow("configs fail, kept and said")
-            << projectList << 200 << 500 << u"Down"_s << false << true;
+            << projectList << 200 << 500 << u"Down\nCouldn't load: Stress configs."_s << false << true;
+        QTest::newRow("both fail") << projectList << 500 << 500
+                                   << u"Down\nCouldn't load: Runs and Stress configs."_s << true << true;
         // 0: a reply without its list, which must not read as none
+        const QString unreadable = RunnerError::unreadable().errorDescription();
         QTest::newRow("runs of the wrong shape")
-            << projectList << 0 << 200 << RunnerError::unreadable().errorDescription() << true << true;
+            << projectList << 0 << 200 << unreadable + u"\nCouldn't load: Runs."_s << true << false;
         QTest::newRow("configs of the wrong shape")
-            << projectList << 200 << 0 << RunnerError::unreadable().errorDescription() << false << true;
+            << projectList << 200 << 0 << unreadable + u"\nCouldn't load: Stress configs."_s << false << true;
     }
     void loadFailures()
     {

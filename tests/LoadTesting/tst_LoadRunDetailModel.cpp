@@ -70,13 +70,18 @@ private Q_SLOTS:
         QCOMPARE(f.page.loadState(), LoadState::failed(u"no"_s));
         QCOMPARE(f.page.samples().size(), 2);
         // A reply without the run can't be read: the run shown stays.
-        f.metrics = FakeResponse::json("{}");
+        f.metrics = FakeResponse::json(R"({"metrics":[]})");
         f.run = FakeResponse::json("[]");
         QCoro::waitFor(f.page.reload());
         QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCOMPARE(f.page.run()->status, u"running"_s);
-        // A run that says little is a run of defaults.
+        // Nor can a run without its status: it would read as a pending run of nothing.
         f.run = FakeResponse::json(R"({"run":{"id":"r1"}})");
+        QCoro::waitFor(f.page.reload());
+        QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.page.run()->status, u"running"_s);
+        // A run that says little else is a run of defaults.
+        f.run = FakeResponse::json(R"({"run":{"id":"r1","status":"pending"}})");
         QCoro::waitFor(f.page.reload());
         QCOMPARE(f.page.loadState(), LoadState::loaded());
         QCOMPARE(f.page.samples().size(), 2);
@@ -160,8 +165,8 @@ private Q_SLOTS:
 
     void pytestEventsSetCountersAndTheTail()
     {
-        RunReady f(
-            R"({"run":{"id":"r1","status":"running","passed":1,"failed":1,"output":"full log"}})", "{}");
+        RunReady f(R"({"run":{"id":"r1","status":"running","passed":1,"failed":1,"output":"full log"}})",
+            R"({"metrics":[]})");
         QSignalSpy changed(&f.page, &LoadRunDetailModel::runChanged);
         f.pushEvent(pytestEvent(R"("status":"running","passed":"7","outputTail":"line 1")"));
         QTRY_COMPARE(f.page.run()->passed, 7);
@@ -241,7 +246,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, tail);
         QFETCH(QString, text);
         QFETCH(QString, empty);
-        RunReady f(R"({"run":{"id":"r1","status":"running"}})", "{}");
+        RunReady f(R"({"run":{"id":"r1","status":"running"}})", R"({"metrics":[]})");
         f.pushEvent(pytestEvent(R"("outputTail":")" + tail + R"(")"));
         QTRY_COMPARE(f.page.outputTail(), QString::fromUtf8(tail));
         f.run = FakeResponse::json(R"({"run":)" + run + "}");

@@ -246,6 +246,12 @@ private Q_SLOTS:
         QTRY_COMPARE(f.page.running(), QSet<QString> { u"shop"_s });
         QCOMPARE(f.count("GET", "/api/load-testing/projects"), 1);
         QCOMPARE(f.count("GET", "/api/load-testing/projects/api/runs"), 1);
+        // Runs that can't be read tell nothing: the mark stays, never taken for a run that ended.
+        f.projectRuns.insert(u"shop"_s, FakeResponse::json(R"({"items":[]})"));
+        f.page.refresh();
+        QTRY_COMPARE(f.count("GET", "/api/load-testing/projects/shop/runs"), 2);
+        QVERIFY(Test::settleRequests({ &f.runner }));
+        QCOMPARE(f.page.running(), QSet<QString> { u"shop"_s });
     }
 
     void newestLoadWinsAndAwaitingReloadAwaitsIt()

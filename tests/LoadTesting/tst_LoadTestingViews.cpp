@@ -263,7 +263,7 @@ private Q_SLOTS:
         f.runs = FakeResponse::json(R"({"error":"Database is locked"})", 500);
         page.model().refresh();
         QTRY_VERIFY(page.loadError()->isVisible());
-        QCOMPARE(page.loadError()->message(), u"Database is locked"_s);
+        QCOMPARE(page.loadError()->message(), u"Database is locked\nCouldn't load: Runs."_s);
         QVERIFY(page.runsTable()->isVisible());
         QCOMPARE(page.runsModel()->rowCount(), 4); // the rows stay
 
