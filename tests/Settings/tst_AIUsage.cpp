@@ -182,6 +182,31 @@ private Q_SLOTS:
         QCOMPARE(unread.state().phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
     }
 
+    // Another period that fails or doesn't read keeps the figures shown and puts the picker back on
+    // the period they are for, never showing one period's figures under another's name.
+    void failedPeriodChangeKeepsThePeriodShown()
+    {
+        AIUsageFixture a;
+        AIUsageModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        const QString cost = model.costText();
+        for (const FakeResponse &failure :
+            { FakeResponse::json(R"({"error":"Usage offline"})", 500), FakeResponse::json("{}") }) {
+            a.f.runner.route("GET", u"/api/ai-models/usage"_s, failure);
+            model.setDays(7);
+            QTRY_VERIFY(model.state().busy().isEmpty());
+            QVERIFY(model.state().error());
+            QCOMPARE(model.days(), 30);
+            QCOMPARE(model.costText(), cost);
+        }
+        a.f.runner.route(
+            "GET", u"/api/ai-models/usage"_s, FakeResponse::json(R"({"totalCost":2,"rows":[]})"));
+        model.setDays(7);
+        QTRY_COMPARE(model.costText(), u"$2.00"_s);
+        QCOMPARE(model.days(), 7);
+        QCOMPARE(model.state().error(), std::nullopt);
+    }
+
     // Two quick picks: the older answer, released last, does not replace the newer one.
     void newestUsageWins()
     {

@@ -9,6 +9,7 @@
 #include "Settings/Connect/ConnSlaView.h"
 #include "SettingsFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/SegmentedControl.h"
 
 #include "Widgets/Cards.h"
 #include <QCheckBox>
@@ -281,6 +282,8 @@ private Q_SLOTS:
         r.f.runner.route("GET", u"/api/analytics/performance"_s, [](const Test::FakeRequest &request) {
             if (request.queryValue(u"days"_s) == u"7"_s)
                 return FakeResponse::json("[]");
+            if (request.queryValue(u"days"_s) == u"90"_s)
+                return FakeResponse::json(R"({"error":"Window too wide"})", 500);
             return FakeResponse::json(R"([{"workflowId":"a","name":"A","p90ms":61000,"minMs":1,"maxMs":5},
                 {"workflowId":"b","name":"B","p90ms":999,"minMs":900,"maxMs":2},{"workflowId":"c","name":"C","p90ms":1500}])");
         });
@@ -315,6 +318,12 @@ private Q_SLOTS:
         for (const auto &request : r.f.runner.requests())
             again += request.queryValue(u"days"_s) == u"7"_s;
         QCOMPARE(again, sevens);
+
+        // A window that fails keeps the rows under the window they are for.
+        view.model().setDays(90);
+        QTRY_COMPARE(view.model().state().error(), std::optional(u"Window too wide"_s));
+        QTRY_COMPARE(view.model().days(), 7);
+        QCOMPARE(view.windowPicker()->currentIndex(), 0);
     }
 
     void logQueryItems()

@@ -437,6 +437,15 @@ private Q_SLOTS:
         r.f.runner.release(3, FakeResponse::json(R"({"events":[{"endpoint":"/out"}]})"));
         QTRY_COMPARE(view.model().selected(), std::nullopt);
         QVERIFY(view.table()->selectionModel()->selectedRows().isEmpty());
+
+        // A direction whose log doesn't read keeps the events under the direction they are for.
+        view.model().setDirection(u"all"_s);
+        QTRY_COMPARE(r.f.runner.heldCount(), 5);
+        r.f.runner.release(4, FakeResponse::json(R"({"events":{}})"));
+        QTRY_COMPARE(view.model().state().error(), RunnerError::unreadable().errorDescription());
+        QTRY_COMPARE(view.model().direction(), u"outbound"_s);
+        QCOMPARE(view.directionPicker()->currentIndex(), 2);
+        QCOMPARE(view.model().rowCount(), 1);
     }
 
     void webhookClearEmptiesOnlyOnSuccess()

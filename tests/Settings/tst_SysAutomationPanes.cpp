@@ -357,6 +357,16 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().error(), std::nullopt);
         QVERIFY(model.tunnelsRead());
+
+        // The Refresh button's failure is said; the tunnels shown stay.
+        a.f.runner.route("GET", u"/api/tunnels/status"_s,
+            FakeResponse::json(R"({"tunnels":[{"id":"t1","status":"active","localPort":3847}]})"));
+        model.reloadTunnels();
+        QTRY_COMPARE(model.tunnels().size(), 1);
+        a.f.runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":{}})"));
+        model.reloadTunnels();
+        QTRY_COMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.tunnels().size(), 1);
     }
 
     // Safety keys that fail are named over the runs, which show; they are neither shown nor saved

@@ -222,6 +222,8 @@ PaneResult AIUsageModel::setUsage(const JSONValue &reply)
     if (!usage || !RunnerClient::listIn(*usage, "rows"))
         return std::unexpected(PaneError(RunnerError::unreadable()));
     m_usage = *usage;
+    m_shownDays = m_days;
+    m_shownProvider = m_provider;
     Q_EMIT changed();
     return PaneResult();
 }
@@ -269,9 +271,14 @@ QCoro::Task<PaneResult> AIUsageModel::fetchUsage(
         co_return PaneResult();
     if (generation != m_usageGeneration) // a newer selection answers instead
         co_return PaneResult();
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    co_return setUsage(*reply);
+    PaneResult read = reply ? setUsage(*reply) : std::unexpected(PaneError(reply.error()));
+    if (!read) {
+        // The figures shown stay those of the period and provider they were read for.
+        m_days = m_shownDays;
+        m_provider = m_shownProvider;
+        Q_EMIT changed();
+    }
+    co_return read;
 }
 
 void AIUsageModel::saveBudget()

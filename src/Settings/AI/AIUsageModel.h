@@ -31,9 +31,10 @@ public:
 
     PaneState &state() const { return *m_state; }
     int days() const { return m_days; }
-    void setDays(int days); // reloads the usage
+    // Each reloads the usage; a reload that fails puts the selection back on the figures shown.
+    void setDays(int days);
     QString provider() const { return m_provider; }
-    void setProvider(const QString &id); // reloads the usage
+    void setProvider(const QString &id);
     const JSONValue &usage() const { return m_usage; }
     const QMap<QString, double> &budgets() const { return m_budgets; }
     void setBudget(const QString &id, std::optional<double> amount); // nothing: no limit
@@ -79,6 +80,8 @@ private:
     bool m_alert80 = true;
     bool m_alert100 = true;
     quint64 m_usageGeneration = 0;
+    int m_shownDays = 30; // the selection m_usage was read for
+    QString m_shownProvider;
 };
 
 } // namespace Pelorin

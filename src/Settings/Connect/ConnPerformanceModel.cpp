@@ -70,12 +70,20 @@ void ConnPerformanceModel::setDays(int days)
 
 QCoro::Task<> ConnPerformanceModel::load(CancellationToken cancel)
 {
+    QPointer self(this);
     const quint64 generation = ++m_generation;
-    return m_state->load(
-        [self = QPointer(this), days = m_days, generation](RunnerClient client, CancellationToken token) {
+    auto loading = m_state->load(
+        [self, days = m_days, generation](RunnerClient client, CancellationToken token) {
             return connPerfFetch(std::move(client), std::move(token), self, days, generation);
         },
         std::move(cancel));
+    co_await std::move(loading);
+    // The rows never show under another window's name.
+    if (self && generation == m_generation && m_rowsDays != m_days
+        && m_state->phase().kind == LoadState::Kind::Loaded) {
+        m_days = m_rowsDays;
+        Q_EMIT daysChanged();
+    }
 }
 
 PaneResult ConnPerformanceModel::apply(const JSONValue &reply, quint64 generation)
@@ -89,6 +97,7 @@ PaneResult ConnPerformanceModel::apply(const JSONValue &reply, quint64 generatio
     m_rows.clear();
     for (const JSONValue &element : rows->elements())
         m_rows.append(ConnPerfRow::fromJSON(element));
+    m_rowsDays = m_days;
     endResetModel();
     return PaneResult();
 }

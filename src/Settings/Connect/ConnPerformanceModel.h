@@ -39,7 +39,8 @@ public:
     PaneState &state() const { return *m_state; }
     const QList<ConnPerfRow> &rows() const { return m_rows; }
     int days() const { return m_days; }
-    // Reloads for a new window; the same window sends nothing.
+    // Reloads for a new window; the same window sends nothing. A window that fails or doesn't
+    // read goes back to the window of the rows shown (daysChanged).
     void setDays(int days);
 
     QCoro::Task<> load(CancellationToken cancel = {});
@@ -52,11 +53,15 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+Q_SIGNALS:
+    void daysChanged();
+
 private:
     AppModel &m_app;
     PaneState *m_state;
     QList<ConnPerfRow> m_rows;
     int m_days = 30;
+    int m_rowsDays = 30; // the window m_rows were read for
     quint64 m_generation = 0;
     CancellationSource m_windowLoad;
 };

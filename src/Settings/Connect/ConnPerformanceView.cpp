@@ -69,6 +69,8 @@ ConnPerformanceView::ConnPerformanceView(AppModel &app, QWidget *parent)
     m_window->setAccessibleName(tr("Window"));
     connect(m_window, &ChoiceButtons::activated, model,
         [model](int index) { model->setDays(windows().value(index, 30)); });
+    connect(model, &ConnPerformanceModel::daysChanged, this,
+        [this] { m_window->setCurrentIndex(int(windows().indexOf(m_model->days()))); });
 
     m_sorted->setSourceModel(model);
     m_sorted->setSortRole(ConnPerformanceModel::sortRole);

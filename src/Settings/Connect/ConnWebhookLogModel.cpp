@@ -125,13 +125,20 @@ std::optional<JSONValue> ConnWebhookLogModel::selectedEvent() const
 
 QCoro::Task<> ConnWebhookLogModel::load(CancellationToken cancel)
 {
+    QPointer self(this);
     const quint64 generation = ++m_generation;
-    return m_state->load(
-        [self = QPointer(this), direction = m_direction, generation](
-            RunnerClient client, CancellationToken token) {
+    auto loading = m_state->load(
+        [self, direction = m_direction, generation](RunnerClient client, CancellationToken token) {
             return webhookLogFetch(std::move(client), std::move(token), self, direction, generation);
         },
         std::move(cancel));
+    co_await std::move(loading);
+    // The events never show under another direction's name.
+    if (self && generation == m_generation && m_eventsDirection != m_direction
+        && m_state->phase().kind == LoadState::Kind::Loaded) {
+        m_direction = m_eventsDirection;
+        Q_EMIT directionChanged();
+    }
 }
 
 PaneResult ConnWebhookLogModel::apply(const JSONValue &reply, quint64 generation)
@@ -141,6 +148,7 @@ PaneResult ConnWebhookLogModel::apply(const JSONValue &reply, quint64 generation
     const auto events = RunnerClient::listIn(reply, "events");
     if (!events)
         return std::unexpected(PaneError(events.error()));
+    m_eventsDirection = m_direction;
     setEvents(events->elements());
     return PaneResult();
 }

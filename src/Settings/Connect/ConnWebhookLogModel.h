@@ -40,6 +40,7 @@ public:
     const QList<JSONValue> &events() const { return m_events; }
     const QString &direction() const { return m_direction; }
     // Clears the selection and reloads with the new filter; the same filter does nothing.
+    // Reloads; a direction that fails or doesn't read goes back to the events' (directionChanged).
     void setDirection(const QString &direction);
     // The selected record's position; none when nothing is selected or it lies outside the list.
     std::optional<int> selected() const;
@@ -71,6 +72,7 @@ public:
 Q_SIGNALS:
     void selectionChanged();
     void resultChanged();
+    void directionChanged();
 
 private:
     void setEvents(QList<JSONValue> events);
@@ -80,6 +82,7 @@ private:
     PaneState *m_state;
     QList<JSONValue> m_events;
     QString m_direction = QStringLiteral("all");
+    QString m_eventsDirection = QStringLiteral("all"); // the direction m_events were read for
     std::optional<int> m_selected;
     std::optional<PaneTestResult> m_result;
     quint64 m_generation = 0;

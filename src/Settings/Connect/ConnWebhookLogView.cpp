@@ -197,6 +197,9 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     });
     connect(m_direction, &ChoiceButtons::activated, model,
         [model](int index) { model->setDirection(ConnWebhookLogModel::directions().value(index)); });
+    connect(model, &ConnWebhookLogModel::directionChanged, this, [this] {
+        m_direction->setCurrentIndex(int(ConnWebhookLogModel::directions().indexOf(m_model->direction())));
+    });
     connect(m_refresh, &QToolButton::clicked, model, [model] { detach(model->load()); });
     connect(m_clear, &QPushButton::clicked, this, &ConnWebhookLogView::confirmClear);
     connect(model, &ConnWebhookLogModel::resultChanged, this, &ConnWebhookLogView::refreshForm);

@@ -415,6 +415,29 @@ QCoro::Task<PaneResult> BrowserModel::stopOperation(RunnerClient client, Cancell
     co_return PaneResult();
 }
 
+void BrowserModel::reloadTunnels()
+{
+    m_state->start(
+        QStringLiteral("tunnels"), std::nullopt, [this](RunnerClient client, CancellationToken cancel) {
+            return tunnelsOperation(std::move(client), cancel);
+        });
+}
+
+QCoro::Task<PaneResult> BrowserModel::tunnelsOperation(RunnerClient client, CancellationToken cancel)
+{
+    QPointer self(this);
+    HttpRequest request = sysRequest("GET", UrlPath("/tunnels/status"), std::nullopt, cancel);
+    auto sent = client.send(std::move(request));
+    const auto fetched = co_await std::move(sent);
+    if (!self)
+        co_return PaneResult();
+    auto tunnels = tunnelsOf(fetched);
+    if (!tunnels)
+        co_return std::unexpected(PaneError(tunnels.error()));
+    setTunnels(std::move(*tunnels));
+    co_return PaneResult();
+}
+
 QCoro::Task<> BrowserModel::refreshTunnels()
 {
     QPointer self(this);

@@ -115,7 +115,10 @@ public:
     void save();
     void startTunnel();
     void stopTunnel(const SysTunnel &tunnel);
+    // The poll's refresh: a failure keeps the tunnels and says nothing.
     QCoro::Task<> refreshTunnels();
+    // The Refresh button's, under "tunnels": a failure keeps the tunnels and shows in the banner.
+    void reloadTunnels();
 
 Q_SIGNALS:
     void changed();
@@ -125,6 +128,7 @@ private:
     QCoro::Task<PaneResult> saveOperation(RunnerClient client, CancellationToken cancel, JSONValue body);
     QCoro::Task<PaneResult> startOperation(RunnerClient client, CancellationToken cancel, JSONValue body);
     QCoro::Task<PaneResult> stopOperation(RunnerClient client, CancellationToken cancel, QString id);
+    QCoro::Task<PaneResult> tunnelsOperation(RunnerClient client, CancellationToken cancel);
     QCoro::Task<> startTask(JSONValue body);
     QCoro::Task<> stopTask(QString id);
     void applySettings(const SysBrowserSettings &settings);

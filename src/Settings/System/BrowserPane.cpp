@@ -276,7 +276,7 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
         settings.browserProvider = QStringLiteral("local");
         model->setSettings(settings);
     });
-    connect(refreshTunnels, &QPushButton::clicked, this, [model] { detach(model->refreshTunnels()); });
+    connect(refreshTunnels, &QPushButton::clicked, this, [model] { model->reloadTunnels(); });
     connect(m_start, &QPushButton::clicked, this, [model] { model->startTunnel(); });
     connect(model, &BrowserModel::changed, this, &BrowserPane::refresh);
     connect(model, &BrowserModel::changed, this, &BrowserPane::rebuildTunnels);
