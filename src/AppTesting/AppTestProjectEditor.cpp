@@ -102,7 +102,8 @@ AppTestProjectEditor::AppTestProjectEditor(WFRunnerLink runner, std::optional<Ap
     bannerRow->setContentsMargins(20, 0, 20, 0);
     bannerRow->addWidget(m_banner);
     column->addLayout(bannerRow);
-    m_banner->setRetry([this] { m_model->clearError(); });
+    // Retry does again what failed; the banner's close only hides it.
+    m_banner->setRetry([this] { m_model->retry(); });
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(20, 20, 20, 20);

@@ -223,15 +223,24 @@ void AppTestProjectEditorModel::removeEnvironment(const QUuid &id)
 
 void AppTestProjectEditorModel::clearError()
 {
+    m_retry.clear();
     if (!m_error)
         return;
     m_error.reset();
     Q_EMIT changed();
 }
 
-void AppTestProjectEditorModel::fail(const RunnerError &error)
+void AppTestProjectEditorModel::retry()
+{
+    RetryAction again = m_retry;
+    clearError();
+    again.run();
+}
+
+void AppTestProjectEditorModel::fail(const RunnerError &error, RetryAction::Action again)
 {
     m_error = TestingText::failure(error);
+    m_retry.set(RetryAction::after(error, std::move(again)));
     Q_EMIT changed();
 }
 
@@ -260,6 +269,7 @@ QCoro::Task<> AppTestProjectEditorModel::save()
     const JSONValue body = projectBody();
     std::optional<QString> id = existingId();
     std::expected<void, RunnerError> outcome;
+    bool unnamed = false; // the runner may have made the project it didn't name: no Retry makes another
     if (id) {
         const auto reply = co_await send("PUT", editorPath(*id), body);
         if (!self)
@@ -278,6 +288,7 @@ QCoro::Task<> AppTestProjectEditorModel::save()
         } else {
             outcome = std::unexpected(
                 RunnerError::server(500, QStringLiteral("The runner didn't return a project ID.")));
+            unnamed = true;
         }
     }
     if (outcome) {
@@ -292,7 +303,8 @@ QCoro::Task<> AppTestProjectEditorModel::save()
     }
     if (!outcome) {
         m_saving = false;
-        fail(outcome.error());
+        fail(
+            outcome.error(), unnamed ? RetryAction::Action() : [this] { return save(); });
         co_return;
     }
     Q_EMIT saved(*id);
@@ -355,12 +367,13 @@ QCoro::Task<> AppTestProjectEditorModel::generateWebhook()
         co_return;
     m_webhookBusy = false;
     if (!reply) {
-        fail(reply.error());
+        fail(reply.error(), [this] { return generateWebhook(); });
         co_return;
     }
     const std::optional<QString> secret = (*reply)["secret"].string();
     if (!secret || secret->isEmpty()) {
-        fail(RunnerError::server(500, QStringLiteral("The runner didn't return a webhook secret.")));
+        fail(RunnerError::server(500, QStringLiteral("The runner didn't return a webhook secret.")),
+            [this] { return generateWebhook(); });
         co_return;
     }
     m_newSecret = Secret { *secret, (*reply)["webhookUrl"].string().value_or(QString()) };
@@ -381,7 +394,7 @@ QCoro::Task<> AppTestProjectEditorModel::revokeWebhook()
         co_return;
     m_webhookBusy = false;
     if (!reply) {
-        fail(reply.error());
+        fail(reply.error(), [this] { return revokeWebhook(); });
         co_return;
     }
     m_hasWebhook = false;
@@ -399,7 +412,7 @@ QCoro::Task<> AppTestProjectEditorModel::loadYAML()
     if (!self)
         co_return;
     if (!text) {
-        fail(text.error());
+        fail(text.error(), [this] { return loadYAML(); });
         co_return;
     }
     Q_EMIT yamlLoaded(

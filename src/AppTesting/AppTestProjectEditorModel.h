@@ -17,6 +17,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/EnvVarRows.h"
 #include "TestingKit/AppTestRecords.h"
+#include "TestingKit/RetryAction.h"
 #include "TestingKit/TestingViewport.h"
 #include "Workflows/WFRunner.h"
 
@@ -117,6 +118,7 @@ public:
     bool webhookBusy() const { return m_webhookBusy; }
     const std::optional<QString> &error() const { return m_error; }
     void clearError();
+    void retry(); // the banner's Retry: clears the error and does again what failed
     bool hasWebhook() const { return m_hasWebhook; }
     const std::optional<Secret> &newSecret() const { return m_newSecret; }
     const std::optional<QString> &createdId() const { return m_createdId; }
@@ -140,7 +142,7 @@ private:
     QCoro::Task<std::expected<void, RunnerError>> saveSchedule(QString id);
     QCoro::Task<std::expected<void, RunnerError>> saveNotifications(QString id);
     std::optional<QString> existingId() const;
-    void fail(const RunnerError &error);
+    void fail(const RunnerError &error, RetryAction::Action again);
 
     WFRunnerLink m_runner;
     std::optional<AppTestProject> m_project;
@@ -149,6 +151,7 @@ private:
     bool m_saving = false;
     bool m_webhookBusy = false;
     std::optional<QString> m_error;
+    RetryAction m_retry;
     bool m_hasWebhook = false;
     std::optional<Secret> m_newSecret;
     std::optional<QString> m_createdId;

@@ -4,6 +4,7 @@
 #include "AppTesting/StartAppTestSheet.h"
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
+#include "SettleRequests.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/SegmentedControl.h"
@@ -245,8 +246,10 @@ private Q_SLOTS:
             json("{\"slackWebhook\":\"https://hooks.slack.example/"
                  "x\",\"discordWebhook\":null,\"teamsWebhook\":null, "
                  "\"notifyEmails\":null,\"notifyOnFailure\":true}"));
+        // The banner's Retry saves again, against the project made the first time.
         f.reply(u"PUT /api/app-testing/projects/n%2F1/notifications"_s, "{}");
-        QCoro::waitFor(model.save());
+        model.retry();
+        QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(f.sent(),
             QStringList({ u"POST /api/app-testing/projects"_s,
                 u"POST /api/app-testing/projects/n%2F1/schedule/enable"_s,
@@ -279,6 +282,11 @@ private Q_SLOTS:
         QCOMPARE(model.error(), u"The runner didn't return a project ID."_s);
         QCOMPARE(f.sent().size(), 1);
         QVERIFY(!model.saving());
+        // The runner may have made it: Retry makes no second project.
+        model.retry();
+        QVERIFY(!model.error());
+        QVERIFY(Test::settleRequests({ &f.runner }));
+        QCOMPARE(f.sent().size(), 1);
     }
 
     void editingComparesScheduleAndAlerts_data()
