@@ -367,6 +367,10 @@ private Q_SLOTS:
         model.reloadTunnels();
         QTRY_COMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
         QCOMPARE(model.tunnels().size(), 1);
+        // A load that reads the tunnels takes that banner down.
+        a.f.runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
     }
 
     // Safety keys that fail are named over the runs, which show; they are neither shown nor saved

@@ -304,10 +304,14 @@ QCoro::Task<PaneResult> BrowserModel::fetch(RunnerClient client, CancellationTok
     } else {
         loaded->failed(tr("tunnel programs"), PaneError(programs.error()));
     }
-    if (auto tunnels = tunnelsOf(outcomes[2]))
+    if (auto tunnels = tunnelsOf(outcomes[2])) {
         setTunnels(std::move(*tunnels));
-    else
+        if (m_tunnelsError && m_state->error() == m_tunnelsError)
+            m_state->setError(std::nullopt);
+        m_tunnelsError.reset();
+    } else {
         loaded->failed(tr("tunnels"), PaneError(tunnels.error()));
+    }
     Q_EMIT changed();
     co_return loaded;
 }
@@ -417,10 +421,21 @@ QCoro::Task<PaneResult> BrowserModel::stopOperation(RunnerClient client, Cancell
 
 void BrowserModel::reloadTunnels()
 {
-    m_state->start(
+    detach(reloadTunnelsTask());
+}
+
+QCoro::Task<> BrowserModel::reloadTunnelsTask()
+{
+    QPointer self(this);
+    auto ran = m_state->run(
         QStringLiteral("tunnels"), std::nullopt, [this](RunnerClient client, CancellationToken cancel) {
             return tunnelsOperation(std::move(client), cancel);
         });
+    const bool ok = co_await std::move(ran);
+    if (!self)
+        co_return;
+    // Its banner goes with the next load that reads the tunnels, as a load's own would.
+    m_tunnelsError = ok ? std::nullopt : m_state->error();
 }
 
 QCoro::Task<PaneResult> BrowserModel::tunnelsOperation(RunnerClient client, CancellationToken cancel)

@@ -129,6 +129,7 @@ private:
     QCoro::Task<PaneResult> startOperation(RunnerClient client, CancellationToken cancel, JSONValue body);
     QCoro::Task<PaneResult> stopOperation(RunnerClient client, CancellationToken cancel, QString id);
     QCoro::Task<PaneResult> tunnelsOperation(RunnerClient client, CancellationToken cancel);
+    QCoro::Task<> reloadTunnelsTask();
     QCoro::Task<> startTask(JSONValue body);
     QCoro::Task<> stopTask(QString id);
     void applySettings(const SysBrowserSettings &settings);
@@ -150,6 +151,7 @@ private:
     QMap<QString, bool> m_providers;
     QList<SysTunnel> m_tunnels;
     bool m_tunnelsRead = false;
+    std::optional<QString> m_tunnelsError; // the banner the tunnels' Refresh set
     qint64 m_tunnelPort = 3847;
     bool m_polling = false;
     CancellationSource m_poll;
