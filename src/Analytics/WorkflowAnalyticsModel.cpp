@@ -197,7 +197,7 @@ void WorkflowAnalyticsModel::showAll()
     RunsNavigation::Request request;
     request.workflowId = m_workflowId;
     request.workflowName = m_workflowName;
-    RunsNavigation::shared().setPending(request);
+    RunsNavigation::of(m_app.auth()).setPending(request);
     m_app.setSelection(SidebarItem::Runs);
 }
 

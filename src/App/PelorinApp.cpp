@@ -404,13 +404,15 @@ PelorinApp::QuitReply PelorinApp::requestQuit(QuitSource source)
             }))
             return QuitReply::Cancel;
     }
-    const QStringList titles = WFEditorDrafts::unsavedTitles();
+    // The signed-in runner account's drafts only: another account's are never offered for saving.
+    const std::shared_ptr<WFEditorDrafts> drafts = WFEditorDrafts::of(m_model->auth());
+    const QStringList titles = drafts->unsavedTitles();
     if (titles.isEmpty() || source == QuitSource::Signal) {
         beginShutdown();
         return QuitReply::Later;
     }
 
-    auto *open = WFEditorDrafts::open();
+    auto *open = drafts->open();
     const bool canSave = open && open->isDirty && open->isDirty();
     const QuitPrompt prompt = QuitPrompt::build(titles, canSave);
     QuitPrompt::Outcome outcome = QuitPrompt::Outcome::Cancel;
@@ -466,7 +468,8 @@ void PelorinApp::commitData(QSessionManager &manager)
 QCoro::Task<> PelorinApp::saveThenQuit()
 {
     QPointer self(this);
-    auto *open = WFEditorDrafts::open();
+    const std::shared_ptr<WFEditorDrafts> drafts = WFEditorDrafts::of(m_model->auth());
+    auto *open = drafts->open();
     bool saved = false;
     if (open && open->save)
         saved = co_await open->save();

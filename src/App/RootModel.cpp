@@ -193,13 +193,9 @@ void RootModel::cloudAccountChanged()
     const QString id = user ? user->id : QString();
     if (id != m_cloudUserId) {
         m_cloudUserId = id;
-        if (m_appeared) {
-            // The old account's conversation must not show under the new one.
-            m_app.agent().clear();
+        // The account's conversation and checkout go with it in the application model.
+        if (m_appeared)
             m_app.setPinnedDetail(std::nullopt);
-            m_app.setBillingCheckout(std::nullopt);
-            m_app.setBillingCancelledSubscription(std::nullopt);
-        }
     }
     restartCloudNav();
 }

@@ -55,8 +55,9 @@ void AppApprovalHost::confirmationArrived(
 void AppApprovalHost::openRun(const QString &runId)
 {
     // Only once the page shown lets go: a request left behind would open the run on a later visit.
-    m_model.setSelection(SidebarItem::Runs,
-        [runId] { RunsNavigation::shared().setPending(RunsNavigation::Request { .runId = runId }); });
+    m_model.setSelection(SidebarItem::Runs, [runId, auth = &m_model.auth()] {
+        RunsNavigation::of(*auth).setPending(RunsNavigation::Request { .runId = runId });
+    });
 }
 
 } // namespace Pelorin

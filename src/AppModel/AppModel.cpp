@@ -8,7 +8,6 @@
 #include "PelorinKit/AgentChatStore.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudSession.h"
-#include "PelorinKit/Relay/RunnerArtifactCache.h"
 #include "Platform/SecretServiceKeychain.h"
 #include "Runner/ErrorReporting.h"
 #include "Runner/EventStream.h"
@@ -182,6 +181,13 @@ void AppModel::installHooks()
     };
     connect(m_auth.get(), &RunnerAuth::stateChanged, this, &AppModel::dropOtherAccounts);
     connect(m_cloud.get(), &CloudSession::stateChanged, this, &AppModel::dropOtherAccounts);
+    // What one cloud user wrote to the agent or left in a checkout is theirs: it stays through a
+    // sign-out of the same user and goes when another signs in.
+    connect(m_cloud.get(), &CloudSession::accountChanged, this, [this] {
+        m_agent->clear();
+        setBillingCheckout(std::nullopt);
+        setBillingCancelledSubscription(std::nullopt);
+    });
     QPointer self(this);
     m_agent->pathname = [self] { return self ? self->webPath() : QStringLiteral("/apps"); };
     m_agent->onNavigate = [self](const QString &href) {
@@ -223,8 +229,6 @@ void AppModel::launch()
 
     // The cloud account: a user whose session ends leaves a marker to unlink the runner's cloud sync.
     m_cloud->sessionEnded = [self = QPointer(this)](const CloudUser &user) {
-        // Artifacts of one account never show to the next.
-        Relay::RunnerArtifactCache::shared().removeAll();
         if (self)
             self->onCloudSessionEnded(user.id);
     };

@@ -126,8 +126,10 @@ public:
     Clock &clock() const { return *m_deps.clock; }
     AppUpdater &updater() const { return *m_updater; }
     DeepLinks &deepLinks() const { return *m_deepLinks; }
+    // The cloud agent's conversation: the cloud user's, emptied when another user signs in.
     AgentChatStore &agent() const { return *m_agent; }
-    // The desktop agent's conversations, for the life of the process.
+    // The desktop agent's conversations, for the life of the process; what the user typed there
+    // is the runner account's (RunnerAgentStore).
     RunnerAgentStore &runnerAgent() const { return *m_runnerAgent; }
     UserDefaults &defaults() const { return *m_defaults; }
     // Whether a secret store keeps sign-ins between launches.

@@ -99,7 +99,7 @@ void AppModel::open(const QUrl &url)
 void AppModel::selectForNavigation(SidebarItem item, std::function<void()> then)
 {
     m_navigation.cancel();
-    RunsNavigation::shared().setPending(std::nullopt);
+    RunsNavigation::of(*m_auth).setPending(std::nullopt);
     setSelection(item, std::move(then));
 }
 
@@ -153,7 +153,7 @@ void AppModel::navigate(const QString &href)
         return select(SidebarItem::BetaTesting, [this, id = *route.id] { openLocalFinding(id); });
     case K::Macs:
         m_navigation.cancel();
-        RunsNavigation::shared().setPending(std::nullopt);
+        RunsNavigation::of(*m_auth).setPending(std::nullopt);
         // Read by the Settings page as it is built.
         m_defaults->set(AppSettings::settingsTab, QStringLiteral("accounts"));
         setSelection(SidebarItem::Settings);
@@ -205,7 +205,7 @@ void AppModel::pushRun(RunKind kind, const QString &id, bool report)
     const KindInfo &info = kindInfo(kind);
     const auto target = report ? info.report : info.run;
     if (!target) {
-        RunsNavigation::shared().setPending(RunsNavigation::Request { .runId = id });
+        RunsNavigation::of(*m_auth).setPending(RunsNavigation::Request { .runId = id });
         return;
     }
     m_deepLinks->setId(*target, id);

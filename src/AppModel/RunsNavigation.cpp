@@ -1,13 +1,13 @@
 #include "AppModel/RunsNavigation.h"
 
+#include "Runner/RunnerAuth.h"
 #include "Shared/AssignIfChanged.h"
 
 namespace Pelorin {
 
-RunsNavigation &RunsNavigation::shared()
+RunsNavigation &RunsNavigation::of(RunnerAuth &auth)
 {
-    static RunsNavigation navigation;
-    return navigation;
+    return *auth.account().read<RunsNavigation>();
 }
 
 void RunsNavigation::setPending(std::optional<Request> request)

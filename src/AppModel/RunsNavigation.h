@@ -1,11 +1,15 @@
 #pragma once
 // What the Runs page should show when it next looks: one run to open, or the list filtered by a workflow
-// and a status. Set by links and other pages, taken (and cleared) by the Runs page. Main thread only.
+// and a status. Set by links and other pages, taken (and cleared) by the Runs page. One per runner
+// account (a read store of RunnerAuth::account()), so a run or workflow of one account is never
+// asked of the next. Main thread only.
 #include <QObject>
 #include <QString>
 #include <optional>
 
 namespace Pelorin {
+
+class RunnerAuth;
 
 class RunsNavigation : public QObject
 {
@@ -22,7 +26,8 @@ public:
         friend bool operator==(const Request &, const Request &) = default;
     };
 
-    static RunsNavigation &shared();
+    // The runner account's (the one signed in, or signed in last).
+    static RunsNavigation &of(RunnerAuth &auth);
 
     const std::optional<Request> &pending() const { return m_pending; }
     void setPending(std::optional<Request> request);

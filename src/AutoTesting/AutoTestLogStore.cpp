@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Runner/EventStream.h"
+#include "Runner/RunnerAuth.h"
 
 #include <QPointer>
 
@@ -34,9 +35,7 @@ AutoTestLogStore::~AutoTestLogStore() = default;
 
 AutoTestLogStore &AutoTestLogStore::of(AppModel &app)
 {
-    if (auto *store = app.findChild<AutoTestLogStore *>(QString(), Qt::FindDirectChildrenOnly))
-        return *store;
-    return *new AutoTestLogStore(app.events(), app.clock(), &app);
+    return *app.auth().account().read<AutoTestLogStore>(app.events(), app.clock(), nullptr);
 }
 
 void AutoTestLogStore::start()

@@ -1,10 +1,11 @@
 #pragma once
 // The live activity lines of Auto Testing sessions. The runner keeps none of its "auto_test_log"
-// lines, so the client collects them: one store per application model, listening from its first
-// start() for as long as the model lives, keeping per session id the newest `capacity` lines in
-// arrival order (never sorted by their time). Lines sent before the store listened are never seen.
-// It keeps the `sessionCapacity` sessions heard from last (a session's first line may push out the
-// one quiet the longest), and a message longer than `lineLength` characters ends in an ellipsis.
+// lines, so the client collects them: one store per runner account (a read store of its owner,
+// RunnerAuth::account(), gone when another account signs in), listening from its first start(), keeping per
+// session id the newest `capacity` lines in arrival order (never sorted by their time). Lines sent before the
+// store listened are never seen. It keeps the `sessionCapacity` sessions heard from last (a session's first
+// line may push out the one quiet the longest), and a message longer than `lineLength` characters ends in an
+// ellipsis.
 //
 // A line without a usable "sessionId" (null, an array or an object) is dropped; a number or boolean
 // id files the line under its text ("7"). Missing "level" reads "info", "message" the empty text,
@@ -50,7 +51,7 @@ public:
     AutoTestLogStore(EventStream &events, Clock &clock, QObject *parent = nullptr);
     ~AutoTestLogStore() override;
 
-    // The application's store: made on first use as a child of the application model.
+    // The signed-in runner account's store: made on first use.
     static AutoTestLogStore &of(AppModel &app);
 
     // Starts the listener unless it runs already; returns at once.

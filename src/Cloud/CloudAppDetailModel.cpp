@@ -24,26 +24,32 @@ RotatedIngestKeys::RotatedIngestKeys(AppModel &app)
     , m_app(app)
 { }
 
+namespace {
+
+// The keys one cloud user has not seen yet, by app id: a written store of the user's owner.
+struct UnseenIngestKeys
+{
+    QHash<QString, QString> byApp;
+};
+
+} // namespace
+
 void RotatedIngestKeys::keep(const QString &userId, const QString &appId, const QString &key)
 {
     if (userId.isEmpty())
         return;
-    m_keys[userId].insert(appId, key);
+    m_app.cloud().accountOf(userId).written<UnseenIngestKeys>()->byApp.insert(appId, key);
     Q_EMIT kept(appId);
 }
 
 std::optional<QString> RotatedIngestKeys::take(const QString &appId)
 {
-    const auto user = m_app.cloud().user();
-    if (!user)
+    if (!m_app.cloud().user())
         return std::nullopt;
-    const auto keys = m_keys.find(user->id);
-    if (keys == m_keys.end() || !keys->contains(appId))
+    QHash<QString, QString> &keys = m_app.cloud().account().written<UnseenIngestKeys>()->byApp;
+    if (!keys.contains(appId))
         return std::nullopt;
-    QString key = keys->take(appId);
-    if (keys->isEmpty())
-        m_keys.erase(keys);
-    return key;
+    return keys.take(appId);
 }
 
 QString RotatedIngestKeys::rotatedForAnotherUser()

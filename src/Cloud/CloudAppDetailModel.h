@@ -27,8 +27,9 @@ namespace Pelorin {
 // New ingest keys that the cloud user who asked for them has not seen: their page went away
 // before the rotation answered, or another user signed in before a rotation or an app's creation
 // answered. The cloud shows a full key only in that answer (and has retired the old one), so each
-// waits here, in memory only, for its own user: a page of its app takes it while that user is signed
-// in; no other user ever gets it. One per application model (its child), made on first use.
+// waits, in memory only, for its own user in that user's owner (CloudSession::accountOf(), a written
+// store): a page of its app takes it while that user is signed in; no other user ever gets it. The
+// signal's source: one per application model (its child), made on first use.
 class RotatedIngestKeys : public QObject
 {
     Q_OBJECT
@@ -51,7 +52,6 @@ private:
     explicit RotatedIngestKeys(AppModel &app);
 
     AppModel &m_app;
-    QHash<QString, QHash<QString, QString>> m_keys; // user id → app id → key
 };
 
 class CloudAppDetailModel : public CloudPageLoad

@@ -485,7 +485,7 @@ void OverviewModel::openRun(const QString &runId)
 {
     RunsNavigation::Request request;
     request.runId = runId;
-    RunsNavigation::shared().setPending(request);
+    RunsNavigation::of(m_app.auth()).setPending(request);
     m_app.setSelection(SidebarItem::Runs);
 }
 
@@ -498,7 +498,7 @@ void OverviewModel::showFailedRuns()
 {
     RunsNavigation::Request request;
     request.status = QStringLiteral("failed");
-    RunsNavigation::shared().setPending(request);
+    RunsNavigation::of(m_app.auth()).setPending(request);
     m_app.setSelection(SidebarItem::Runs);
 }
 

@@ -65,8 +65,11 @@ Relay::RunnerClient CloudSession::runnerClient() const
 
 void CloudSession::setState(State state)
 {
+    const bool another = state.user() && m_owners.enter(state.user()->id);
     if (assignIfChanged(m_state, std::move(state)))
         Q_EMIT stateChanged();
+    if (another)
+        Q_EMIT accountChanged();
 }
 
 void CloudSession::setLastError(std::optional<QString> text)

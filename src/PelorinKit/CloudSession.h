@@ -26,6 +26,7 @@
 #include "PelorinKit/CloudSignIn.h"
 #include "PelorinKit/CloudUser.h"
 #include "PelorinKit/Relay/RunnerClient.h"
+#include "Shared/AccountOwner.h"
 #include "Shared/Cancellation.h"
 #include "Shared/KeptFor.h"
 #include "Shared/Keychain.h"
@@ -90,6 +91,11 @@ public:
     {
         return { m_state.user() ? m_state.user()->id : QString(), std::move(scope) };
     }
+    // What the cloud user keeps in memory (AccountOwner): the user signed in now, or the one signed
+    // in last while nobody is; accountChanged() says when another user's is current.
+    AccountOwner &account() const { return m_owners.current(); }
+    // The owner of `userId` whether signed in or not, for what waits for that user.
+    AccountOwner &accountOf(const QString &userId) { return m_owners.of(userId); }
     QUrl baseURL() const { return m_baseURL; }
     const std::shared_ptr<TokenBox> &tokenBox() const noexcept { return m_tokenBox; }
     CloudClient client() const;
@@ -130,6 +136,7 @@ public:
 Q_SIGNALS:
     void stateChanged();
     void lastErrorChanged();
+    void accountChanged();
 
 private:
     void setState(State state);
@@ -153,6 +160,7 @@ private:
     std::optional<QString> m_lastError;
     // The user of the session whose token the box holds; outlives a failed or cancelled sign-in.
     std::optional<CloudUser> m_lastSignedInUser;
+    AccountOwners m_owners; // by the user's id
     // store() and clear() cancel a running restore: the later change wins.
     TaskRunner m_restore;
     // A newer sign-in cancels the older one; cancelSignIn() cancels it.

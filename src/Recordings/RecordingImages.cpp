@@ -1,5 +1,6 @@
 #include "Recordings/RecordingImages.h"
 
+#include "Runner/RunnerAuth.h"
 #include "Runner/RunnerFetch.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UrlPath.h"
@@ -61,20 +62,18 @@ QCoro::Task<QImage> RecordingImages::scale(QImage image, QSize size, Qt::Transfo
     co_return scaled;
 }
 
-namespace {
-
-QCache<QString, QImage> &thumbnailCache()
+// One runner account's thumbnails by session id.
+class RecordingThumbnailCache
 {
-    static QCache<QString, QImage> cache(RecordingThumbnails::cacheCount);
-    return cache;
-}
-
-} // namespace
+public:
+    QCache<QString, QImage> images { RecordingThumbnails::cacheCount };
+};
 
 RecordingThumbnails::RecordingThumbnails(RunnerSupervisor &supervisor, RunnerAuth &auth, QObject *parent)
     : QObject(parent)
     , m_supervisor(supervisor)
     , m_auth(auth)
+    , m_cache(auth.account().read<RecordingThumbnailCache>())
 { }
 
 RecordingThumbnails::~RecordingThumbnails()
@@ -82,16 +81,11 @@ RecordingThumbnails::~RecordingThumbnails()
     m_lifetime.cancel();
 }
 
-void RecordingThumbnails::clearCache()
-{
-    thumbnailCache().clear();
-}
-
 QImage RecordingThumbnails::image(const QString &sessionId, bool hasFrames)
 {
     if (!hasFrames)
         return {};
-    if (const QImage *cached = thumbnailCache().object(sessionId))
+    if (const QImage *cached = m_cache->images.object(sessionId))
         return *cached;
     if (!m_pending.contains(sessionId)) {
         m_pending.insert(sessionId);
@@ -118,7 +112,7 @@ QCoro::Task<> RecordingThumbnails::fetch(QString sessionId, CancellationToken ca
     m_pending.remove(sessionId);
     if (picture.isNull())
         co_return;
-    thumbnailCache().insert(sessionId, new QImage(std::move(picture)));
+    m_cache->images.insert(sessionId, new QImage(std::move(picture)));
     Q_EMIT ready(sessionId);
 }
 

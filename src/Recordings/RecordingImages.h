@@ -3,9 +3,10 @@
 // cache of session thumbnails.
 //
 // RecordingThumbnails asks the runner once per session for its thumbnail, decodes it on a pool
-// thread scaled down to list size, and keeps it in one cache of 200 shared by every instance for
-// the process's life. Failures are silent and never cached, so a later ask tries again. An
-// instance's fetches end with it. Main thread.
+// thread scaled down to list size, and keeps it in one cache of 200 per runner account (a read
+// store of the account's owner, RunnerAuth::account()), shared by every instance made for that
+// account and gone when another signs in. Failures are silent and never cached, so a later ask
+// tries again. An instance's fetches end with it. Main thread.
 #include "Shared/Cancellation.h"
 
 #include <QCoroTask>
@@ -13,8 +14,11 @@
 #include <QObject>
 #include <QSet>
 
+#include <memory>
+
 namespace Pelorin {
 
+class RecordingThumbnailCache;
 class RunnerAuth;
 class RunnerSupervisor;
 
@@ -46,9 +50,6 @@ public:
     QImage image(const QString &sessionId, bool hasFrames);
     bool isLoading(const QString &sessionId) const { return m_pending.contains(sessionId); }
 
-    // The shared cache, for tests that need a cold start.
-    static void clearCache();
-
 Q_SIGNALS:
     void ready(const QString &sessionId);
 
@@ -57,6 +58,7 @@ private:
 
     RunnerSupervisor &m_supervisor;
     RunnerAuth &m_auth;
+    std::shared_ptr<RecordingThumbnailCache> m_cache; // of the account the instance was made for
     QSet<QString> m_pending;
     CancellationSource m_lifetime;
 };

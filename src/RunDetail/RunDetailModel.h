@@ -74,7 +74,7 @@ struct RunDetailDependencies
     EventStream &events;
     // The approval queue the header's banner reads; none hides the banner.
     WorkflowConfirmationCenter *confirmations = nullptr;
-    RunsNavigation &navigation = RunsNavigation::shared();
+    RunsNavigation &navigation = RunsNavigation::of(runner.auth);
     Clock &clock = Clock::system();
     // Replaces the clipboard's content with plain text.
     std::function<void(const QString &)> copyText;

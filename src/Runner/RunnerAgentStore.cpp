@@ -60,6 +60,12 @@ UrlPath runnerAgentPath(const QStringList &tail)
 
 } // namespace
 
+struct RunnerAgentWriting
+{
+    QHash<QString, QString> drafts; // by conversation id
+    std::optional<QString> selection; // the conversation chosen last
+};
+
 RunnerAgentStore::RunnerAgentStore(
     RunnerAuth &auth, RunnerSupervisor &supervisor, EventStream &events, Clock &clock, QObject *parent)
     : QObject(parent)
@@ -93,19 +99,32 @@ void RunnerAgentStore::forgetAccount()
     m_loadingMessages.clear();
     m_streaming.clear();
     m_progress.clear();
-    m_drafts.clear();
     m_errors.clear();
     m_loadFailed.clear();
     setConversations({});
     setListState(LoadState::idle());
-    setSelection(std::nullopt);
-    setPendingLoad(std::nullopt);
+    // The account's own conversation comes back with its draft; nobody's, or another's, is none.
+    const std::optional<QString> chosen = writing()->selection;
+    setSelection(chosen);
+    setPendingLoad(chosen);
     for (const QString &id : std::as_const(ids))
         Q_EMIT conversationChanged(id);
 }
 
+std::shared_ptr<RunnerAgentWriting> RunnerAgentStore::writing() const
+{
+    return m_auth.account().written<RunnerAgentWriting>();
+}
+
+QString RunnerAgentStore::draft(const QString &id) const
+{
+    return writing()->drafts.value(id);
+}
+
 void RunnerAgentStore::setSelection(const std::optional<QString> &id)
 {
+    if (id && m_auth.state().isSignedIn())
+        writing()->selection = id;
     if (m_selection == id)
         return;
     m_selection = id;
@@ -142,9 +161,10 @@ std::optional<QString> RunnerAgentStore::error(const QString &id) const
 
 void RunnerAgentStore::setDraft(const QString &id, const QString &text)
 {
-    if (m_drafts.contains(id) && m_drafts.value(id) == text)
+    QHash<QString, QString> &drafts = writing()->drafts;
+    if (drafts.contains(id) && drafts.value(id) == text)
         return;
-    m_drafts.insert(id, text);
+    drafts.insert(id, text);
     Q_EMIT conversationChanged(id);
 }
 
@@ -424,7 +444,7 @@ QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::remove(QString i
     left.removeIf([&](const RunnerConversation &c) { return c.id == id; });
     setConversations(std::move(left));
     m_messages.remove(id);
-    m_drafts.remove(id);
+    writing()->drafts.remove(id);
     if (m_selection == id) {
         if (m_conversations.isEmpty())
             setSelection(std::nullopt);
@@ -438,9 +458,12 @@ QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::remove(QString i
 QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
 {
     QPointer self(this);
+    // An unsent message goes back to the drafts of the account it was written for, whoever is
+    // signed in when the answer comes.
+    const std::shared_ptr<RunnerAgentWriting> written = writing();
     std::optional<QString> conversation = m_selection;
     const bool fromDraft = !text;
-    const QString raw = text.value_or(conversation ? m_drafts.value(*conversation) : QString());
+    const QString raw = text.value_or(conversation ? written->drafts.value(*conversation) : QString());
     const QString trimmed = raw.trimmed();
     if (trimmed.isEmpty())
         co_return;
@@ -465,7 +488,7 @@ QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
         co_return;
     // Only a draft that was what went out is emptied: a suggestion or a retry leaves it.
     if (fromDraft)
-        m_drafts.insert(id, QString());
+        written->drafts.insert(id, QString());
     m_errors.remove(id);
     m_loadFailed.remove(id);
     const RunnerAgentMessage copy = RunnerAgentMessage::pending(trimmed, m_clock.now());
@@ -498,8 +521,8 @@ QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
     } else {
         if (m_messages.contains(id))
             m_messages.insert(id, transcript);
-        if (m_drafts.value(id).isEmpty())
-            m_drafts.insert(id, trimmed);
+        if (written->drafts.value(id).isEmpty())
+            written->drafts.insert(id, trimmed);
         if (!isCancellation(reply.error()))
             m_errors.insert(id, reply.error().errorDescription());
     }

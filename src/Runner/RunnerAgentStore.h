@@ -8,8 +8,11 @@
 // operations below and the events. A change of selection to another id sets pendingLoad, which the
 // page clears and loads. Every failed call goes to the account first, then to the error report;
 // create, rename and remove hand theirs back, the others keep theirs as text (listState, errors).
-// An older load's reply never replaces a newer one's. Everything read, typed or running for one
-// runner account goes when another signs in (or nobody is): the next account starts empty.
+// An older load's reply never replaces a newer one's. Everything read or running for one runner
+// account goes when another signs in (or nobody is): the next account starts empty. What the user
+// typed (the drafts, an unsent message put back in its draft, the conversation written in) is the
+// account's own (RunnerAgentWriting, a written store of RunnerAuth::account()): it comes back when
+// the same account signs in again, also after its session ended, and never shows to another.
 //
 // Signals: one per list property; streamChanged(id) for the running turn's streamed text alone (it
 // arrives many times a second), conversationChanged(id) for any other per-conversation state.
@@ -26,6 +29,7 @@
 
 #include <QCoroTask>
 #include <expected>
+#include <memory>
 #include <optional>
 
 namespace Pelorin {
@@ -35,6 +39,7 @@ class RunnerAuth;
 class RunnerEvent;
 class RunnerSupervisor;
 struct HttpRequest;
+struct RunnerAgentWriting;
 
 class RunnerAgentStore : public QObject
 {
@@ -71,7 +76,7 @@ public:
     // whole reply so far, which a view reads only past what it read before.
     JSONValue streamedContent(const QString &id) const { return m_streaming.value(id); }
     std::optional<Progress> progress(const QString &id) const;
-    QString draft(const QString &id) const { return m_drafts.value(id); }
+    QString draft(const QString &id) const;
     void setDraft(const QString &id, const QString &text);
     std::optional<QString> error(const QString &id) const;
     // Whether error(id) is a failed read of the transcript (a good read clears it) rather than a
@@ -114,6 +119,8 @@ private:
     void setMessages(const QString &id, QList<RunnerAgentMessage> messages);
     void setError(const QString &id, std::optional<QString> text);
     void forgetAccount();
+    // What the user wrote for the runner account current now.
+    std::shared_ptr<RunnerAgentWriting> writing() const;
 
     RunnerAuth &m_auth;
     RunnerSupervisor &m_supervisor;
@@ -133,7 +140,6 @@ private:
     // Each event carries the whole reply so far: it is kept as the event holds it, not read.
     QHash<QString, JSONValue> m_streaming;
     QHash<QString, Progress> m_progress;
-    QHash<QString, QString> m_drafts;
     QHash<QString, QString> m_errors;
     QSet<QString> m_loadFailed;
     bool m_listening = false;

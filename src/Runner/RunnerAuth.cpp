@@ -79,21 +79,32 @@ QCoro::Task<> RunnerAuth::loadStoredTokens()
 
 void RunnerAuth::setState(State state)
 {
-    if (state.isSignedIn() && state != m_state)
-        ++m_account;
+    // The runner is single-user: the name it reports tells its accounts apart, as a cloud user's id.
+    const bool another = state.isSignedIn() && m_owners.enter(state.value);
     if (assignIfChanged(m_state, std::move(state)))
         Q_EMIT stateChanged();
+    if (another)
+        Q_EMIT accountChanged();
 }
 
 void RunnerAuth::rename(QString name)
 {
-    if (m_state.isSignedIn() && assignIfChanged(m_state.value, std::move(name)))
+    if (!m_state.isSignedIn())
+        return;
+    m_owners.rename(name);
+    if (assignIfChanged(m_state.value, std::move(name)))
         Q_EMIT stateChanged();
 }
 
 KeptFor RunnerAuth::keptFor(QString scope) const
 {
-    return { m_state.isSignedIn() ? QString::number(m_account) : QString(), std::move(scope) };
+    return { m_state.isSignedIn() ? m_owners.current().id() : QString(), std::move(scope) };
+}
+
+void RunnerAuth::noAccount()
+{
+    if (m_owners.forgetCurrent())
+        Q_EMIT accountChanged();
 }
 
 void RunnerAuth::setLastError(std::optional<QString> text)
@@ -227,6 +238,8 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
             co_return; // signed in while the runner answered
         if (reply) {
             const bool hasUser = reply->isObject() && flag((*reply)["hasUser"]);
+            if (!hasUser)
+                noAccount();
             setState(hasUser ? State::needsLogin() : State::needsSetup());
             co_return;
         }
@@ -326,6 +339,7 @@ void RunnerAuth::accountDeleted()
     setAccountCreatedViaGitHub(false);
     publish(m_accountHasPassword, std::optional<bool>());
     setPendingSetPassword(std::nullopt);
+    noAccount();
     setState(State::needsSetup());
 }
 

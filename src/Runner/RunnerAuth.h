@@ -18,6 +18,7 @@
 // from the last launch is never missed. A sign-in or sign-out that happens before the read answers
 // wins over what it reads.
 #include "Runner/RunnerClient.h"
+#include "Shared/AccountOwner.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Clock.h"
 #include "Shared/KeptFor.h"
@@ -95,14 +96,19 @@ public:
 
     // --- published state ---
     State state() const { return m_state; }
-    // Used by the form's Back button, and by tests. Signing in, also as the name signed in before
-    // a sign-out, or to another name starts another account (keptFor()).
+    // Used by the form's Back button, and by tests. Signing in as the name signed in before (after a
+    // sign-out or an ended session) is the same account again; another name is another account,
+    // with stores of its own (account()).
     void setState(State state);
     // The signed-in account's new name: the same account, so what was kept for it stays.
     void rename(QString name);
-    // Whose data the runner serves now: the account of this sign-in (nobody while signed out), and
-    // `scope` within it.
+    // Whose data the runner serves now: the account signed in (nobody while signed out), the same
+    // one for the same user, and `scope` within it.
     KeptFor keptFor(QString scope = {}) const;
+    // What the runner account keeps in memory (AccountOwner): the account signed in now, or the one
+    // signed in last while nobody is. accountChanged() says when another account's is current; the
+    // account the runner deleted, or no longer has, goes whole.
+    AccountOwner &account() const { return m_owners.current(); }
     const std::optional<QString> &lastError() const { return m_lastError; }
     void setLastError(std::optional<QString> text);
     bool busy() const { return m_busy; }
@@ -184,6 +190,7 @@ Q_SIGNALS:
     void stateChanged();
     void changed();
     void storedTokensLoaded();
+    void accountChanged();
 
 private:
     using Outcome = std::expected<void, RunnerError>;
@@ -192,6 +199,8 @@ private:
     QCoro::Task<> refreshPass(RunnerEndpoint endpoint);
     // Signed in with another session than `serial`'s (a sign-in made while a check ran).
     bool signedInSince(quint64 serial) const;
+    // The runner has no account (it said so, or deleted it): the next one is another account.
+    void noAccount();
     void forgetSession(); // Keychain item, then the box; never the state
     void removeItem(const char *account);
     RunnerClient accountClient(RunnerEndpoint endpoint) const;
@@ -230,7 +239,7 @@ private:
     UserDefaults *m_defaults = nullptr;
 
     State m_state;
-    quint64 m_account = 0; // raised by every sign-in
+    AccountOwners m_owners; // by the account's name, which the runner (single-user) reports
     std::optional<QString> m_lastError;
     std::optional<QString> m_keyringRefusal;
     bool m_busy = false;

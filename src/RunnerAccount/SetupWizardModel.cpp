@@ -22,7 +22,7 @@ QString SetupWizardModel::title(Step step)
 }
 
 SetupWizardModel::SetupWizardModel(AppModel &model)
-    : QObject(&model.auth())
+    : QObject()
     , m_app(model)
 {
     reset();
@@ -31,9 +31,7 @@ SetupWizardModel::SetupWizardModel(AppModel &model)
 
 SetupWizardModel &SetupWizardModel::of(AppModel &model)
 {
-    if (auto *existing = model.auth().findChild<SetupWizardModel *>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new SetupWizardModel(model);
+    return *model.auth().account().written<SetupWizardModel>(model);
 }
 
 RunnerAuth &SetupWizardModel::auth() const

@@ -1,8 +1,9 @@
 #pragma once
 // The first-run wizard: its steps, the step on screen, the recovery key it shows first and whether
-// the AI step saved a configuration. One per account (of()), so the wizard hidden by a session that
-// ended mid-way (the account left signedIn) comes back where it was, with the only copy of the
-// recovery key; finishing clears it for the next showing. Main thread.
+// the AI step saved a configuration. One per runner account (of(): a written store of the account's
+// owner), so the wizard hidden by a session that ended mid-way comes back where it was for the same
+// account, with the only copy of the recovery key, and never for another; finishing clears it for
+// the next showing. Main thread.
 #include "RunnerAccount/RecoveryKeyPanelModel.h"
 #include "RunnerAccount/SetupAIProviderModel.h"
 

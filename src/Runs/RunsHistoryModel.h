@@ -90,7 +90,7 @@ public:
         EventStream &events;
         UserDefaults &defaults;
         Clock &clock = Clock::system();
-        RunsNavigation &navigation = RunsNavigation::shared();
+        RunsNavigation &navigation = RunsNavigation::of(runner.auth);
         // The save panel: given the proposed file name, the chosen path, or nothing when cancelled.
         std::function<std::optional<QString>(const QString &proposedName)> chooseSaveLocation;
         // Replaces the clipboard's content with plain text.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -15,6 +16,15 @@
 namespace Pelorin {
 
 namespace {
+
+// Runner and cloud sessions are bearer tokens that travel with each request: a cookie either of
+// them set would be kept for the process and sent with the next account's requests, so none is.
+class NoCookies : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
 
 QPointer<QNetworkAccessManager> &sharedNetworkSlot()
 {
@@ -45,6 +55,7 @@ QNetworkAccessManager &sharedNetwork()
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         // Runner and cloud answers are never cached or redirected behind the caller's back.
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        manager->setCookieJar(new NoCookies(manager));
         if (QCoreApplication::instance())
             qAddPostRoutine(closeSharedNetwork);
     }

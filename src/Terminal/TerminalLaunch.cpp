@@ -20,10 +20,8 @@ TerminalLaunch::TerminalLaunch(DeepLinks &links, TerminalSession::TokenProvider 
 
 TerminalLaunch &TerminalLaunch::of(AppModel &app)
 {
-    if (auto *launch = app.findChild<TerminalLaunch *>(QString(), Qt::FindDirectChildrenOnly))
-        return *launch;
-    return *new TerminalLaunch(
-        app.deepLinks(), [box = app.auth().tokenBox()] { return box->value(); }, &app);
+    TerminalSession::TokenProvider token = [box = app.auth().tokenBox()] { return box->value(); };
+    return *app.auth().account().read<TerminalLaunch>(app.deepLinks(), std::move(token), nullptr);
 }
 
 void TerminalLaunch::setSelected(std::optional<QUuid> id)

@@ -1,8 +1,9 @@
 #pragma once
-// The one list of terminal tabs of the process: the open sessions in tab order (oldest first),
-// the selected tab and a pending command that another page leaves for the Terminal page to run in
-// a new tab. It lives as long as the application model, outside every view, so tabs, their shells
-// and their scrollback survive leaving and re-entering the page.
+// The one list of terminal tabs of a runner account: the open sessions in tab order (oldest
+// first), the selected tab and a pending command that another page leaves for the Terminal page to
+// run in a new tab. It lives in the account's owner (RunnerAuth::account(), a read store), outside
+// every view, so tabs, their shells and their scrollback survive leaving and re-entering the page,
+// and go when another account signs in.
 //
 // Launch requests: a page that wants a command run sets pending() (a DeepLinks target, so it needs
 // no Terminal header) and then selects the Terminal page, which clears pending() before it opens
@@ -29,7 +30,7 @@ class TerminalLaunch : public QObject
 public:
     TerminalLaunch(DeepLinks &links, TerminalSession::TokenProvider token, QObject *parent = nullptr);
 
-    // The application's list: made on first use as a child of the application model.
+    // The signed-in runner account's list: made on first use.
     static TerminalLaunch &of(AppModel &app);
 
     const QList<TerminalSession *> &tabs() const { return m_tabs; }

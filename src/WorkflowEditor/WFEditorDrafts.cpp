@@ -1,61 +1,37 @@
 #include "WFEditorDrafts.h"
 
+#include "Runner/RunnerAuth.h"
+
 namespace Pelorin {
 
-namespace {
-std::optional<WFEditorDrafts::Open> &draftsHook()
+std::shared_ptr<WFEditorDrafts> WFEditorDrafts::of(RunnerAuth &auth)
 {
-    static std::optional<WFEditorDrafts::Open> hook;
-    return hook;
-}
-} // namespace
-
-QHash<QString, JSONValue> &WFEditorDrafts::docs()
-{
-    static QHash<QString, JSONValue> map;
-    return map;
-}
-
-QHash<QString, QString> &WFEditorDrafts::jsonText()
-{
-    static QHash<QString, QString> map;
-    return map;
-}
-
-std::optional<QString> &WFEditorDrafts::openId()
-{
-    static std::optional<QString> id;
-    return id;
-}
-
-WFEditorDrafts::Open *WFEditorDrafts::open()
-{
-    return draftsHook() ? &*draftsHook() : nullptr;
+    return auth.account().written<WFEditorDrafts>();
 }
 
 void WFEditorDrafts::setOpen(QString key, Open hook)
 {
-    openId() = std::move(key);
-    draftsHook() = std::move(hook);
+    m_openId = std::move(key);
+    m_open = std::move(hook);
 }
 
 void WFEditorDrafts::clearOpen()
 {
-    openId().reset();
-    draftsHook().reset();
+    m_openId.reset();
+    m_open.reset();
 }
 
 QStringList WFEditorDrafts::unsavedTitles()
 {
     QStringList titles;
-    const std::optional<QString> &current = openId();
-    for (auto it = docs().cbegin(); it != docs().cend(); ++it) {
+    const std::optional<QString> &current = m_openId;
+    for (auto it = m_docs.cbegin(); it != m_docs.cend(); ++it) {
         if (current && it.key() == *current)
             continue;
         titles.append(it.value()["name"].string().value_or(it.key()));
     }
-    for (auto it = jsonText().cbegin(); it != jsonText().cend(); ++it) {
-        if ((current && it.key() == *current) || docs().contains(it.key()))
+    for (auto it = m_jsonText.cbegin(); it != m_jsonText.cend(); ++it) {
+        if ((current && it.key() == *current) || m_docs.contains(it.key()))
             continue;
         titles.append(it.key());
     }
@@ -66,8 +42,8 @@ QStringList WFEditorDrafts::unsavedTitles()
 
 void WFEditorDrafts::reset()
 {
-    docs().clear();
-    jsonText().clear();
+    m_docs.clear();
+    m_jsonText.clear();
     clearOpen();
 }
 

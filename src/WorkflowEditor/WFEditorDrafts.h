@@ -1,8 +1,11 @@
 #pragma once
-// Unsaved work of the workflow editors, kept in memory for the life of the process (never on
-// disk): the document of every editor left with unsaved edits and the unapplied JSON-tab text, by
-// editor key (the document's "id" as text, else the seed's id), and the quit hook of the editor
-// that registered last. The quit prompt reads unsavedTitles() and the hook. Main thread only.
+// Unsaved work of the workflow editors of one runner account, kept in memory (never on disk) in the
+// account's owner (RunnerAuth::account(), a written store): the document of every editor left with
+// unsaved edits and the unapplied JSON-tab text, by editor key (the document's "id" as text, else
+// the seed's id), and the quit hook of the editor that registered last. They come back when the
+// same account signs in again and never reach another one. An editor takes its account's drafts
+// when it is made and writes back there, whoever signs in meanwhile. The quit prompt reads the
+// current account's unsavedTitles() and hook. Main thread only.
 #include "Shared/JSONValue.h"
 
 #include <QCoroTask>
@@ -10,9 +13,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Pelorin {
+
+class RunnerAuth;
 
 class WFEditorDrafts
 {
@@ -26,20 +32,29 @@ public:
         std::function<QCoro::Task<bool>()> save; // true only when the document was written
     };
 
-    static QHash<QString, JSONValue> &docs();
-    static QHash<QString, QString> &jsonText();
-    static std::optional<QString> &openId();
+    // The drafts of the runner account signed in now (or signed in last, while nobody is).
+    static std::shared_ptr<WFEditorDrafts> of(RunnerAuth &auth);
+
+    QHash<QString, JSONValue> &docs() { return m_docs; }
+    QHash<QString, QString> &jsonText() { return m_jsonText; }
+    const std::optional<QString> &openId() const { return m_openId; }
     // The hook, or null when no editor registered (or it left).
-    static Open *open();
-    static void setOpen(QString key, Open hook);
-    static void clearOpen();
+    Open *open() { return m_open ? &*m_open : nullptr; }
+    void setOpen(QString key, Open hook);
+    void clearOpen();
 
     // The open editor's title first when it is dirty now, then the name (else the key) of every
     // stored document, then the keys of JSON texts without a document; the open editor's own
     // entries never count.
-    static QStringList unsavedTitles();
-    // Forgets everything (tests).
-    static void reset();
+    QStringList unsavedTitles();
+    // Forgets everything.
+    void reset();
+
+private:
+    QHash<QString, JSONValue> m_docs;
+    QHash<QString, QString> m_jsonText;
+    std::optional<QString> m_openId;
+    std::optional<Open> m_open;
 };
 
 } // namespace Pelorin

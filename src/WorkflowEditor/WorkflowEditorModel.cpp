@@ -14,6 +14,7 @@ WorkflowEditorModel::WorkflowEditorModel(WorkflowLibrary &library, WFRunnerLink 
     : QObject(parent)
     , m_library(&library)
     , m_runner(runner)
+    , m_drafts(WFEditorDrafts::of(runner.auth))
     , m_seed(std::move(seed))
     , m_callbacks(std::move(callbacks))
     , m_clock(clock)
@@ -200,16 +201,16 @@ void WorkflowEditorModel::leave()
     const QString key = draftKey();
     if (m_loaded) {
         if (m_doc != m_saved)
-            WFEditorDrafts::docs().insert(key, m_doc);
+            m_drafts->docs().insert(key, m_doc);
         else
-            WFEditorDrafts::docs().remove(key);
+            m_drafts->docs().remove(key);
         if (m_jsonDraft)
-            WFEditorDrafts::jsonText().insert(key, *m_jsonDraft);
+            m_drafts->jsonText().insert(key, *m_jsonDraft);
         else
-            WFEditorDrafts::jsonText().remove(key);
+            m_drafts->jsonText().remove(key);
     }
-    if (WFEditorDrafts::openId() == key)
-        WFEditorDrafts::clearOpen();
+    if (m_drafts->openId() == key)
+        m_drafts->clearOpen();
 }
 
 QCoro::Task<> WorkflowEditorModel::load()
@@ -256,14 +257,13 @@ QCoro::Task<> WorkflowEditorModel::loadTask(CancellationToken cancel)
     m_origin = m_isNew ? WorkflowLibrary::SaveOrigin {}
                        : WorkflowLibrary::SaveOrigin { key,
                              m_library ? m_library->stampOf(key) : WorkflowLibrary::stamp(key) };
-    const auto draft = WFEditorDrafts::docs().constFind(key);
+    const auto draft = m_drafts->docs().constFind(key);
     JSONValue next = normalized;
-    if (draft != WFEditorDrafts::docs().cend() && *draft != normalized) {
+    if (draft != m_drafts->docs().cend() && *draft != normalized) {
         next = *draft;
         m_restoredDraft = true;
     }
-    if (const auto text = WFEditorDrafts::jsonText().constFind(key);
-        text != WFEditorDrafts::jsonText().cend()) {
+    if (const auto text = m_drafts->jsonText().constFind(key); text != m_drafts->jsonText().cend()) {
         m_jsonDraft = *text;
         m_restoredDraft = true;
     }

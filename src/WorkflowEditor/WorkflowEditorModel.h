@@ -27,9 +27,12 @@
 #include <QPointer>
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Pelorin {
+
+class WFEditorDrafts;
 
 class WorkflowEditorModel : public QObject
 {
@@ -203,6 +206,8 @@ private:
 
     QPointer<WorkflowLibrary> m_library;
     WFRunnerLink m_runner;
+    // The drafts of the runner account the editor was made for: left edits go back there.
+    std::shared_ptr<WFEditorDrafts> m_drafts;
     WFEditorSeed m_seed;
     Callbacks m_callbacks;
     Clock &m_clock;

@@ -83,11 +83,11 @@ QCoro::Task<bool> WorkflowEditorModel::save(bool force)
     m_origin = { normalized["id"].string(), result->stamp };
     m_isNew = false;
     m_restoredDraft = false;
-    WFEditorDrafts::docs().remove(keyBefore);
-    WFEditorDrafts::jsonText().remove(keyBefore);
+    m_drafts->docs().remove(keyBefore);
+    m_drafts->jsonText().remove(keyBefore);
     // The next load reads the saved workflow, under its own key.
     m_draftKey = normalized["id"].string().value_or(m_seed.id);
-    WFEditorDrafts::docs().remove(*m_draftKey);
+    m_drafts->docs().remove(*m_draftKey);
     registerForQuit();
     if (result->runnerNote) {
         setMessage(Message { *result->runnerNote, true });
@@ -155,8 +155,8 @@ void WorkflowEditorModel::reloadFromDisk(const JSONValue &document)
     const std::optional<QString> id = normalized["id"].string();
     const QString key = id.value_or(m_doc["id"].string().value_or(m_seed.id));
     m_origin = { id, m_library ? m_library->stampOf(key) : WorkflowLibrary::stamp(key) };
-    WFEditorDrafts::docs().remove(draftKey());
-    WFEditorDrafts::jsonText().remove(draftKey());
+    m_drafts->docs().remove(draftKey());
+    m_drafts->jsonText().remove(draftKey());
     setMessage(Message { QStringLiteral("Reloaded the version on disk."), false });
     Q_EMIT stateChanged();
     detach(reloadLibrary());
@@ -166,7 +166,7 @@ void WorkflowEditorModel::registerForQuit()
 {
     QPointer<WorkflowEditorModel> guard(this);
     m_registeredTitle = title();
-    WFEditorDrafts::setOpen(draftKey(),
+    m_drafts->setOpen(draftKey(),
         WFEditorDrafts::Open { title(), [guard] { return guard && guard->dirty(); },
             [guard] { return saveHookThrough(guard); } });
 }
@@ -191,8 +191,8 @@ QString WorkflowEditorModel::closeMessage() const
 void WorkflowEditorModel::closeWithoutSaving()
 {
     const QString key = draftKey();
-    WFEditorDrafts::docs().remove(key);
-    WFEditorDrafts::jsonText().remove(key);
+    m_drafts->docs().remove(key);
+    m_drafts->jsonText().remove(key);
     m_jsonDraft.reset();
     setSaved(m_doc);
     Q_EMIT stateChanged();
@@ -220,8 +220,8 @@ void WorkflowEditorModel::discardRestoredDraft()
     m_jsonDraft.reset();
     m_restoredDraft = false;
     followTitle();
-    WFEditorDrafts::docs().remove(draftKey());
-    WFEditorDrafts::jsonText().remove(draftKey());
+    m_drafts->docs().remove(draftKey());
+    m_drafts->jsonText().remove(draftKey());
     Q_EMIT stateChanged();
 }
 

@@ -52,8 +52,8 @@ void AppWorkflowsHost::watchPendingWorkflowRun(QObject *context, std::function<v
 
 void AppWorkflowsHost::showRuns(const QString &workflowId, const QString &workflowName)
 {
-    RunsNavigation::shared().setPending(
-        RunsNavigation::Request { .workflowId = workflowId, .workflowName = workflowName });
+    RunsNavigation::of(m_model.auth())
+        .setPending(RunsNavigation::Request { .workflowId = workflowId, .workflowName = workflowName });
     m_model.setSelection(SidebarItem::Runs);
 }
 

@@ -265,9 +265,9 @@ private Q_SLOTS:
         RunsNavigation::Request expected;
         expected.workflowId = u"w1"_s;
         expected.workflowName = u"Nightly"_s;
-        QCOMPARE(RunsNavigation::shared().pending(), std::optional(expected));
+        QCOMPARE(RunsNavigation::of(f.model->auth()).pending(), std::optional(expected));
         QCOMPARE(f.model->selection(), std::optional(SidebarItem::Runs));
-        RunsNavigation::shared().setPending(std::nullopt);
+        RunsNavigation::of(f.model->auth()).setPending(std::nullopt);
     }
 };
 

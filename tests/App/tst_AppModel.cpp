@@ -638,7 +638,7 @@ private Q_SLOTS:
             return Test::FakeResponse::json(R"({"error":"nope"})", status);
         });
         h.runner.clearRequests();
-        RunsNavigation::shared().setPending(std::nullopt);
+        RunsNavigation::of(m.auth()).setPending(std::nullopt);
         m.navigate(href);
         h.settle();
         QCOMPARE(m.selection(), SidebarItems::fromRawValue(page));
@@ -654,7 +654,7 @@ private Q_SLOTS:
                 i != int(DeepLinks::Target::BetaFinding) && id)
                 seen = QString::number(i) + u'=' + *id;
         }
-        if (const auto &pending = RunsNavigation::shared().pending())
+        if (const auto &pending = RunsNavigation::of(m.auth()).pending())
             seen = u"runs=" + pending->runId.value_or(QString());
         if (m.pinnedDetail())
             seen = u"pinned=" + m.webPath();

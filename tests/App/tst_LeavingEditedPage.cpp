@@ -341,9 +341,6 @@ private Q_SLOTS:
     // whose Cancel shows the Workflows page and keeps the application running.
     void quitAsksThePageThenTheWorkflowAlert()
     {
-        WFEditorDrafts::reset();
-        const auto forget = qScopeGuard([] { WFEditorDrafts::reset(); });
-        WFEditorDrafts::docs().insert(u"wf1"_s, Test::json(R"({"id":"wf1","name":"Nightly"})"));
         QList<QuitPrompt> alerts;
         PelorinApp::Options options;
         options.askQuit = [&](const QuitPrompt &prompt) {
@@ -352,6 +349,9 @@ private Q_SLOTS:
         };
         EditedScenario f(options);
         QVERIFY(f.open(true));
+        WFEditorDrafts::of(f.model().auth())
+            ->docs()
+            .insert(u"wf1"_s, Test::json(R"({"id":"wf1","name":"Nightly"})"));
         f.trigger("App.Quit");
         QTRY_VERIFY(f.view->question());
         QVERIFY(alerts.isEmpty());

@@ -25,14 +25,10 @@ struct QuitEditors
 
     explicit QuitEditors(AppModel &model)
         : link { model.supervisor(), model.auth() }
-    {
-        WFEditorDrafts::reset();
-    }
-    ~QuitEditors()
-    {
-        editors.clear();
-        WFEditorDrafts::reset();
-    }
+    { }
+    ~QuitEditors() { editors.clear(); }
+
+    WFEditorDrafts &drafts() const { return *WFEditorDrafts::of(link.auth); }
 
     // A never-saved workflow, so dirty from the start.
     WorkflowEditorModel &open(const QString &id, const QString &name)
@@ -176,7 +172,7 @@ private Q_SLOTS:
             if (kind == u"left" || kind == u"json")
                 editor.disappear();
         }
-        const QStringList before = WFEditorDrafts::unsavedTitles();
+        const QStringList before = editors.drafts().unsavedTitles();
 
         Test::AlertScript script(answer);
         const auto reply = app.requestQuit(PelorinApp::QuitSource::User);
@@ -198,11 +194,11 @@ private Q_SLOTS:
             QVERIFY(app.mainWindowWidget() && app.mainWindowWidget()->isVisible());
             if (answer == u"Cancel")
                 QCOMPARE(app.model().selection(), SidebarItem::Workflows);
-            QCOMPARE(WFEditorDrafts::unsavedTitles(), before); // nothing lost
+            QCOMPARE(editors.drafts().unsavedTitles(), before); // nothing lost
         }
         if (!written.isEmpty()) {
             QVERIFY(quitLibraryHas(written));
-            QVERIFY(WFEditorDrafts::unsavedTitles().isEmpty());
+            QVERIFY(editors.drafts().unsavedTitles().isEmpty());
         }
         if (setup == u"taken:open")
             QVERIFY(editors.editors.front()->conflict()); // the editor shows why

@@ -236,7 +236,9 @@ private Q_SLOTS:
         QCOMPARE(h.model->deepLinks().id(DeepLinks::Target::BetaTestRun), QStringLiteral("b7"));
     }
 
-    void cloudSignOutClearsTheChatUnpinsAndRestartsTheRailLoop()
+    // A sign-out unpins and restarts the rail; the agent's conversation is the user's: it stays
+    // for the same user and goes when another one signs in.
+    void cloudSignOutUnpinsAndRestartsTheRailLoopAnotherUserClearsTheChat()
     {
         Test::NavHarness h;
         h.signInToCloud(QStringLiteral("u1"));
@@ -247,10 +249,14 @@ private Q_SLOTS:
         h.model->setPinnedDetail(PinnedApp { QStringLiteral("a1") });
         QSignalSpy cleared(&h.model->agent(), &AgentChatStore::cleared);
         QCoro::waitFor(h.model->cloud().signOut());
-        QCOMPARE(cleared.count(), 1);
         QVERIFY(!h.model->pinnedDetail());
         QCOMPARE(h.model->selection(), SidebarItem::CloudApps);
         QCOMPARE(root.cloudNavKey(), QStringLiteral("--0"));
+        h.signInToCloud(QStringLiteral("u1"));
+        QCOMPARE(cleared.count(), 0);
+        QCoro::waitFor(h.model->cloud().signOut());
+        h.signInToCloud(QStringLiteral("u2"));
+        QCOMPARE(cleared.count(), 1);
     }
 };
 

@@ -112,12 +112,12 @@ private Q_SLOTS:
         Theme::apply(false);
 
         // Step: Open hands the run to the Runs page.
-        RunsNavigation::shared().setPending(std::nullopt);
+        RunsNavigation::of(f.model->auth()).setPending(std::nullopt);
         QPushButton *open = overviewButton(*view.findChild<QWidget *>(u"activeJob:run-1"_s), u"Open"_s);
         QVERIFY(open);
         QTest::mouseClick(open, Qt::LeftButton);
         QCOMPARE(f.model->selection(), std::optional(SidebarItem::Runs));
-        QCOMPARE(RunsNavigation::shared().pending()->runId, std::optional(u"run-1"_s));
+        QCOMPARE(RunsNavigation::of(f.model->auth()).pending()->runId, std::optional(u"run-1"_s));
 
         // Step: a failing stop shows its error in the banner and re-enables the button.
         auto *stop = view.findChild<QWidget *>(u"activeJob:run-1"_s)->findChild<QToolButton *>(u"stopRun"_s);
@@ -132,19 +132,19 @@ private Q_SLOTS:
         // Step: cards and their links.
         QVERIFY(overviewFind<QWidget>(view, u"anomalies"_s)->isVisible());
         QVERIFY(overviewFind<QWidget>(view, u"failures"_s)->isVisible());
-        RunsNavigation::shared().setPending(std::nullopt);
+        RunsNavigation::of(f.model->auth()).setPending(std::nullopt);
         QTest::mouseClick(overviewFind<QPushButton>(view, u"failure:b"_s), Qt::LeftButton);
-        QCOMPARE(RunsNavigation::shared().pending()->runId, std::optional(u"b"_s));
+        QCOMPARE(RunsNavigation::of(f.model->auth()).pending()->runId, std::optional(u"b"_s));
         QTest::mouseClick(overviewFind<QPushButton>(view, u"failuresShowAll"_s), Qt::LeftButton);
         RunsNavigation::Request failed;
         failed.status = u"failed"_s;
-        QCOMPARE(RunsNavigation::shared().pending(), std::optional(failed));
-        RunsNavigation::shared().setPending(std::nullopt);
+        QCOMPARE(RunsNavigation::of(f.model->auth()).pending(), std::optional(failed));
+        RunsNavigation::of(f.model->auth()).setPending(std::nullopt);
         QTest::mouseClick(overviewFind<QPushButton>(view, u"recentShowAll"_s), Qt::LeftButton);
-        QVERIFY(!RunsNavigation::shared().pending());
+        QVERIFY(!RunsNavigation::of(f.model->auth()).pending());
         QTest::mouseClick(overviewFind<QPushButton>(view, u"recentRun:a"_s), Qt::LeftButton);
-        QCOMPARE(RunsNavigation::shared().pending()->runId, std::optional(u"a"_s));
-        RunsNavigation::shared().setPending(std::nullopt);
+        QCOMPARE(RunsNavigation::of(f.model->auth()).pending()->runId, std::optional(u"a"_s));
+        RunsNavigation::of(f.model->auth()).setPending(std::nullopt);
         QTest::mouseClick(overviewButton(view, u"View analytics"_s), Qt::LeftButton);
         QCOMPARE(f.model->selection(), std::optional(SidebarItem::Analytics));
 

@@ -1,3 +1,4 @@
+#include "Recordings/RecordingImages.h"
 #include "Recordings/RecordingsModel.h"
 #include "RecordingsFixture.h"
 #include "TestRegistry.h"
@@ -63,6 +64,27 @@ class tst_RecordingsModel : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+
+    // Thumbnails are the runner account's: Ada's never serve Bob, who asks the runner for his own.
+    void thumbnailsAreTheirAccountsOnly()
+    {
+        Test::RecordingsFixture f;
+        f.thumbnails[u"s1"_s] = f.image(Qt::red);
+        f.makeReady();
+        RecordingThumbnails adas(f.model->supervisor(), f.model->auth());
+        QVERIFY(adas.image(u"s1"_s, true).isNull());
+        QTRY_VERIFY(!adas.image(u"s1"_s, true).isNull());
+        RecordingThumbnails adasOtherList(f.model->supervisor(), f.model->auth());
+        QVERIFY(!adasOtherList.image(u"s1"_s, true).isNull()); // one cache for the account
+        QCOMPARE(f.count("GET", "/api/recordings/s1/thumbnail"), 1);
+
+        f.auth().tokenBox()->setValue(u"bob-token"_s);
+        f.auth().setState(RunnerAuth::State::signedIn(u"Bob"_s));
+        RecordingThumbnails bobs(f.model->supervisor(), f.model->auth());
+        QVERIFY(bobs.image(u"s1"_s, true).isNull());
+        QTRY_COMPARE(f.count("GET", "/api/recordings/s1/thumbnail"), 2);
+        QTRY_VERIFY(!bobs.image(u"s1"_s, true).isNull());
+    }
 
     void loadReadsSessionsTotalAndKeepsListedSelection()
     {

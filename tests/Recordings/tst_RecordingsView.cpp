@@ -53,8 +53,7 @@ struct ViewReady : Test::RecordingsFixture
 
     explicit ViewReady(const QByteArray &initial = viewList)
     {
-        RecordingThumbnails::clearCache();
-        list = initial;
+        list = initial; // a fixture's own account starts with no thumbnails
         thumbnails[u"live"_s] = image(Qt::red, { 320, 200 });
         makeReady();
         view = std::make_unique<RecordingsView>(*model);

@@ -2,6 +2,7 @@
 #include "ManualClock.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAgentStore.h"
+#include "Runner/RunnerAuth.h"
 #include "Runner/RunnerEvent.h"
 #include "TestRegistry.h"
 
@@ -220,6 +221,45 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.store->isSending(u"c"_s));
         QCOMPARE(f.store->draft(u"c"_s), u"first"_s);
         QCOMPARE(f.server().requestCount(), 4);
+    }
+
+    // A message refused with a 401 goes back to its draft, as any failed post: it stays through the
+    // sign-in that follows for the same account, in the conversation written in, and never shows to
+    // another account, which comes in with nothing; the first account finds it again after that.
+    void anUnsentMessageWaitsForItsOwnAccount()
+    {
+        DesktopAgentFixture f;
+        QVERIFY(f.start());
+        RunnerAuth &auth = f.runner.auth;
+        f.routeList(R"({"conversations":[{"id":"c1","title":"Plan"},{"id":"c2","title":"Other"}]})");
+        f.server().route(
+            "GET", u"/api/agent/conversations/c2"_s, Test::FakeResponse::json(R"({"messages":[]})"));
+        f.server().route("POST", u"/api/agent/conversations/c2/messages"_s,
+            Test::FakeResponse::json(R"({"error":"Unauthorized"})", 401));
+        QCoro::waitFor(f.store->loadConversations());
+        f.store->setSelection(u"c2"_s);
+        f.store->setDraft(u"c2"_s, u"Plan the release"_s);
+        QCoro::waitFor(f.store->send());
+        QCOMPARE(auth.state(), RunnerAuth::State::needsLogin());
+
+        const auto signIn = [&](const QString &name) {
+            auth.tokenBox()->setValue(name + u"-token"_s);
+            auth.setState(RunnerAuth::State::signedIn(name));
+            QCoro::waitFor(f.store->loadConversations());
+        };
+        signIn(u"ada"_s);
+        QCOMPARE(f.store->selection(), std::optional(u"c2"_s));
+        QCOMPARE(f.store->draft(u"c2"_s), u"Plan the release"_s);
+
+        signIn(u"bob"_s);
+        QCOMPARE(f.store->selection(), std::optional(u"c1"_s)); // the list's first, as for anyone new
+        QCOMPARE(f.store->draft(u"c2"_s), QString());
+        f.store->setDraft(u"c1"_s, u"Bob's"_s);
+
+        signIn(u"ada"_s);
+        QCOMPARE(f.store->selection(), std::optional(u"c2"_s));
+        QCOMPARE(f.store->draft(u"c2"_s), u"Plan the release"_s);
+        QCOMPARE(f.store->draft(u"c1"_s), QString());
     }
 
     void deleteMovesTheSelection_data()

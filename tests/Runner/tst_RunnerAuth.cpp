@@ -135,20 +135,24 @@ private Q_SLOTS:
         QVERIFY(auth.hasTrustedDevice());
     }
 
-    // Whose data the runner serves: one account per sign-in, the same one through a rename and a
-    // check of the session (whatever name it answers), another after a sign-out, even by that name.
-    void eachSignInIsAnAccountOfItsOwn()
+    // Whose data the runner serves: one account per user (the runner reports one by its name), the
+    // same through a rename, a check of the session (whatever name it answers) and a sign-in again
+    // after the session ended; another name is another account, and so is the next one after the
+    // runner deleted this one. Each account's owner holds its own stores.
+    void eachUserIsAnAccountOfItsOwn()
     {
         Test::AccountFixture f;
         f.runner.route(
             "GET", "/api/auth/validate", FakeResponse::json(R"({"valid":true,"name":"Ada Lovelace"})"));
         auto &auth = f.make();
+        QSignalSpy changed(&auth, &RunnerAuth::accountChanged);
         QCOMPARE(auth.keptFor(), KeptFor());
         auth.tokenBox()->setValue(QStringLiteral("ada"));
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
         const KeptFor ada = auth.keptFor(QStringLiteral("30d"));
         QVERIFY(!ada.account.isEmpty());
         QCOMPARE(ada.scope, QStringLiteral("30d"));
+        *auth.account().written<QString>() = QStringLiteral("Ada's draft");
 
         QCoro::waitFor(auth.refresh(f.endpoint()));
         QCOMPARE(auth.state(), RunnerAuth::State::signedIn(QStringLiteral("Ada Lovelace")));
@@ -161,10 +165,22 @@ private Q_SLOTS:
         auth.rename(QStringLiteral("Bob")); // signed out: no name to change
         QCOMPARE(auth.state().kind, RunnerAuth::State::Kind::NeedsLogin);
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
-        const KeptFor again = auth.keptFor(QStringLiteral("30d"));
-        QVERIFY(!again.account.isEmpty() && again != ada);
+        QCOMPARE(auth.keptFor(QStringLiteral("30d")), ada);
+        QCOMPARE(*auth.account().written<QString>(), QStringLiteral("Ada's draft"));
+
         auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Bob")));
-        QVERIFY(auth.keptFor(QStringLiteral("30d")) != again);
+        const KeptFor bob = auth.keptFor(QStringLiteral("30d"));
+        QVERIFY(!bob.account.isEmpty() && bob != ada);
+        QCOMPARE(*auth.account().written<QString>(), QString()); // Bob's own
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        QCOMPARE(auth.keptFor(QStringLiteral("30d")), ada); // waited for Ada
+        QCOMPARE(*auth.account().written<QString>(), QStringLiteral("Ada's draft"));
+        QCOMPARE(changed.size(), 3); // to Ada (from nobody), Bob, Ada
+
+        auth.accountDeleted();
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        QVERIFY(auth.keptFor().account != ada.account);
+        QCOMPARE(*auth.account().written<QString>(), QString());
     }
 
     void aSessionEndedBeforeTheStoredOneIsReadStaysEnded()

@@ -22,16 +22,14 @@ struct EditorFixture
 
     EditorFixture()
     {
-        WFEditorDrafts::reset();
         if (!runner.start())
             qFatal("fake runner did not start");
         runner.server.routePrefix("PUT", "/api/workflows/", FakeResponse::json(R"({"version":7})"));
     }
-    ~EditorFixture()
-    {
-        editor.reset();
-        WFEditorDrafts::reset();
-    }
+    ~EditorFixture() { editor.reset(); }
+
+    // The drafts of the runner account signed in (the fixture's own, so they start empty).
+    WFEditorDrafts &drafts() { return *WFEditorDrafts::of(runner.auth); }
 
     WorkflowEditorModel &open(WFEditorSeed seed)
     {

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void structuralEdits();
     void wrapRefusesStepsOfDifferentLists();
     void drafts();
+    void draftsAreTheirAccountsOnly();
     void failedLoadKeepsAnotherEditorsDraft();
     void draftOfAChangedIdComesBack_data();
     void draftOfAChangedIdComesBack();
@@ -108,7 +109,7 @@ void tst_WorkflowEditorModel::loadFromSeed()
     QCOMPARE(editor.selection(), QSet<QString> { QStringLiteral("0") });
     QCOMPARE(editor.doc()["version"], JSONValue(1)); // normalised
     editor.disappear();
-    QCOMPARE(WFEditorDrafts::docs().contains(QStringLiteral("wf1")), isNew); // a new one leaves a draft
+    QCOMPARE(f.drafts().docs().contains(QStringLiteral("wf1")), isNew); // a new one leaves a draft
 }
 
 void tst_WorkflowEditorModel::loadFailures()
@@ -435,9 +436,9 @@ void tst_WorkflowEditorModel::drafts()
     const JSONValue edited = first.doc();
     first.setJsonDraft(QStringLiteral("{ oops"));
     first.disappear();
-    QCOMPARE(WFEditorDrafts::docs().value(QStringLiteral("wf1")), edited);
-    QCOMPARE(WFEditorDrafts::jsonText().value(QStringLiteral("wf1")), QStringLiteral("{ oops"));
-    QVERIFY(!WFEditorDrafts::open());
+    QCOMPARE(f.drafts().docs().value(QStringLiteral("wf1")), edited);
+    QCOMPARE(f.drafts().jsonText().value(QStringLiteral("wf1")), QStringLiteral("{ oops"));
+    QVERIFY(!f.drafts().open());
 
     auto &second = f.openDoc(editorFourSteps);
     QCOMPARE(second.doc(), edited);
@@ -446,13 +447,13 @@ void tst_WorkflowEditorModel::drafts()
     second.discardRestoredDraft();
     QCOMPARE(second.doc(), second.saved());
     QVERIFY(!second.dirty());
-    QVERIFY(WFEditorDrafts::docs().isEmpty() && WFEditorDrafts::jsonText().isEmpty());
+    QVERIFY(f.drafts().docs().isEmpty() && f.drafts().jsonText().isEmpty());
     QCOMPARE(second.undoStack()->count(), 0); // no undo entry
 
     // A draft equal to the document is not a restore; a JSON text alone is, and makes it dirty.
     second.disappear();
-    WFEditorDrafts::docs().insert(QStringLiteral("wf1"), WorkflowLibrary::normalized(json(editorFourSteps)));
-    WFEditorDrafts::jsonText().insert(QStringLiteral("wf1"), QStringLiteral("{}"));
+    f.drafts().docs().insert(QStringLiteral("wf1"), WorkflowLibrary::normalized(json(editorFourSteps)));
+    f.drafts().jsonText().insert(QStringLiteral("wf1"), QStringLiteral("{}"));
     auto &third = f.openDoc(editorFourSteps);
     QVERIFY(third.restoredDraft());
     QCOMPARE(third.doc(), third.saved());
@@ -462,7 +463,42 @@ void tst_WorkflowEditorModel::drafts()
     third.closeWithoutSaving();
     QCOMPARE(f.closed.size(), 1);
     third.disappear();
-    QVERIFY(WFEditorDrafts::docs().isEmpty() && WFEditorDrafts::jsonText().isEmpty());
+    QVERIFY(f.drafts().docs().isEmpty() && f.drafts().jsonText().isEmpty());
+}
+
+// Bob edits and leaves; Tester signs in and opens the same workflow: nothing of Bob's restores or
+// waits to be saved at quit, also while Bob's editor is still open when Tester comes in. Bob signing
+// in again (after his session ended, and after Tester) finds his edit.
+void tst_WorkflowEditorModel::draftsAreTheirAccountsOnly()
+{
+    Test::EditorFixture f;
+    RunnerAuth &auth = f.runner.auth;
+    const auto signIn = [&](const QString &name) {
+        auth.tokenBox()->setValue(name + QStringLiteral("-token"));
+        auth.setState(RunnerAuth::State::signedIn(name));
+    };
+    signIn(QStringLiteral("Bob"));
+    auto &bobs = f.openDoc(editorFourSteps);
+    bobs.deleteSelected();
+    const JSONValue edited = bobs.doc();
+    QCOMPARE(f.drafts().unsavedTitles().size(), 1); // the open editor, dirty
+
+    auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
+    signIn(QStringLiteral("Tester")); // Bob's editor is still open: it leaves into Bob's drafts
+    QVERIFY(f.drafts().unsavedTitles().isEmpty());
+    QVERIFY(!f.drafts().open());
+    auto &testers = f.openDoc(editorFourSteps); // leaves Bob's editor
+    QVERIFY(!testers.restoredDraft());
+    QVERIFY(!testers.dirty());
+    QVERIFY(f.drafts().unsavedTitles().isEmpty());
+    testers.disappear();
+
+    auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
+    signIn(QStringLiteral("Bob"));
+    QCOMPARE(f.drafts().docs().value(QStringLiteral("wf1")), edited);
+    auto &again = f.openDoc(editorFourSteps);
+    QVERIFY(again.restoredDraft());
+    QCOMPARE(again.doc(), edited);
 }
 
 void tst_WorkflowEditorModel::draftOfAChangedIdComesBack_data()
@@ -490,57 +526,57 @@ void tst_WorkflowEditorModel::draftOfAChangedIdComesBack()
     const JSONValue edited = editor.doc();
 
     editor.disappear();
-    QCOMPARE(WFEditorDrafts::unsavedTitles(), QStringList { "Renamed flow" }); // listed once
+    QCOMPARE(f.drafts().unsavedTitles(), QStringList { "Renamed flow" }); // listed once
     editor.appear();
     QCoro::waitFor(editor.load());
     QCOMPARE(editor.doc(), edited);
     QVERIFY(editor.restoredDraft());
     QVERIFY(editor.dirty());
-    QCOMPARE(WFEditorDrafts::open()->title, QStringLiteral("Renamed flow"));
-    QVERIFY(WFEditorDrafts::unsavedTitles() == QStringList { "Renamed flow" });
+    QCOMPARE(f.drafts().open()->title, QStringLiteral("Renamed flow"));
+    QVERIFY(f.drafts().unsavedTitles() == QStringList { "Renamed flow" });
 
     // Saved under the new id, its drafts go, and leaving it clean keeps none.
     QVERIFY(QCoro::waitFor(editor.save(false)));
     QCOMPARE(editor.seed().id, QStringLiteral("renamed"));
     editor.disappear();
-    QVERIFY(WFEditorDrafts::docs().isEmpty() && WFEditorDrafts::jsonText().isEmpty());
-    QVERIFY(!WFEditorDrafts::open());
+    QVERIFY(f.drafts().docs().isEmpty() && f.drafts().jsonText().isEmpty());
+    QVERIFY(!f.drafts().open());
 }
 
 void tst_WorkflowEditorModel::failedLoadKeepsAnotherEditorsDraft()
 {
     Test::EditorFixture f;
     f.runner.server.routePrefix("GET", "/api/workflows/", FakeResponse::json(R"({"error":"down"})", 500));
-    WFEditorDrafts::docs().insert(QStringLiteral("lost"), json(R"({"id":"lost","name":"Kept","steps":[]})"));
+    f.drafts().docs().insert(QStringLiteral("lost"), json(R"({"id":"lost","name":"Kept","steps":[]})"));
     auto &editor = f.open({ QStringLiteral("lost"), std::nullopt, false, std::nullopt });
     QVERIFY(f.waitLoaded());
     QVERIFY(editor.loadError());
     editor.disappear();
-    QVERIFY(WFEditorDrafts::docs().contains(QStringLiteral("lost")));
+    QVERIFY(f.drafts().docs().contains(QStringLiteral("lost")));
 }
 
 void tst_WorkflowEditorModel::unsavedTitlesListsEveryDraft()
 {
     Test::EditorFixture f;
-    WFEditorDrafts::docs().insert(QStringLiteral("other"), json(R"({"id":"other","name":"Other flow"})"));
-    WFEditorDrafts::docs().insert(QStringLiteral("nameless"), json(R"({"id":"nameless"})"));
-    WFEditorDrafts::jsonText().insert(QStringLiteral("third"), QStringLiteral("{"));
-    WFEditorDrafts::docs().insert(QStringLiteral("wf1"), json(R"({"id":"wf1","name":"Stale"})"));
+    f.drafts().docs().insert(QStringLiteral("other"), json(R"({"id":"other","name":"Other flow"})"));
+    f.drafts().docs().insert(QStringLiteral("nameless"), json(R"({"id":"nameless"})"));
+    f.drafts().jsonText().insert(QStringLiteral("third"), QStringLiteral("{"));
+    f.drafts().docs().insert(QStringLiteral("wf1"), json(R"({"id":"wf1","name":"Stale"})"));
     auto &editor = f.openDoc(editorFourSteps);
     editor.discardRestoredDraft(); // clean, and its own draft gone
     editor.setSelection({ QStringLiteral("0") });
-    QStringList titles = WFEditorDrafts::unsavedTitles();
+    QStringList titles = f.drafts().unsavedTitles();
     QCOMPARE(titles.size(), 3);
     editor.deleteSelected();
-    titles = WFEditorDrafts::unsavedTitles();
+    titles = f.drafts().unsavedTitles();
     QCOMPARE(titles.first(), QStringLiteral("Flow"));
     titles.removeFirst();
     titles.sort();
     QCOMPARE(titles, (QStringList { "Other flow", "nameless", "third" }));
     // The hook follows the editor's state at call time, and goes with it.
-    QVERIFY(WFEditorDrafts::open()->isDirty());
+    QVERIFY(f.drafts().open()->isDirty());
     f.editor.reset();
-    QVERIFY(!WFEditorDrafts::open());
+    QVERIFY(!f.drafts().open());
 }
 
 void tst_WorkflowEditorModel::saveOutcomes()
@@ -675,14 +711,14 @@ void tst_WorkflowEditorModel::quitHookSavesTheOpenEditor()
 {
     Test::EditorFixture f;
     auto &editor = f.openDoc(editorFourSteps);
-    QVERIFY(!WFEditorDrafts::open()->isDirty());
+    QVERIFY(!f.drafts().open()->isDirty());
     editor.deleteSelected();
-    WFEditorDrafts::Open *hook = WFEditorDrafts::open();
+    WFEditorDrafts::Open *hook = f.drafts().open();
     QCOMPARE(hook->title, QStringLiteral("Flow"));
     QVERIFY(hook->isDirty());
     QVERIFY(QCoro::waitFor(hook->save()));
     QVERIFY(!editor.dirty());
-    QVERIFY(WFEditorDrafts::unsavedTitles().isEmpty());
+    QVERIFY(f.drafts().unsavedTitles().isEmpty());
 }
 
 void tst_WorkflowEditorModel::restore()

@@ -412,7 +412,7 @@ void tst_WorkflowEditorView::minimisingKeepsTheEditorOnScreen()
     host.window.showMinimized();
     QTRY_VERIFY(host.window.isMinimized());
     QVERIFY(editor.onScreen());
-    QVERIFY(WFEditorDrafts::docs().isEmpty());
+    QVERIFY(host.f.drafts().docs().isEmpty());
     host.window.showNormal();
     QTRY_VERIFY(!host.window.isMinimized());
     QVERIFY(editor.onScreen());
@@ -457,7 +457,7 @@ void tst_WorkflowEditorView::closeConfirmation()
     QVERIFY(!model.dirty());
     QVERIFY(QFile::exists(QDir(WorkflowLibrary::folder()).filePath(QStringLiteral("demo.json"))));
     host.view->hide();
-    QVERIFY(WFEditorDrafts::docs().isEmpty());
+    QVERIFY(host.f.drafts().docs().isEmpty());
 }
 
 // An approval that comes while the editor asks shows first; the editor's question returns after it

@@ -54,9 +54,10 @@ private Q_SLOTS:
             item.name = "Nightly";
             view->model().showRuns(item);
             QCOMPARE(app.selection(), std::optional(SidebarItem::Runs));
-            QCOMPARE(RunsNavigation::shared().pending()->workflowId, std::optional<QString>("w1"));
-            QCOMPARE(RunsNavigation::shared().pending()->workflowName, std::optional<QString>("Nightly"));
-            RunsNavigation::shared().setPending(std::nullopt);
+            QCOMPARE(RunsNavigation::of(app.auth()).pending()->workflowId, std::optional<QString>("w1"));
+            QCOMPARE(
+                RunsNavigation::of(app.auth()).pending()->workflowName, std::optional<QString>("Nightly"));
+            RunsNavigation::of(app.auth()).setPending(std::nullopt);
         }
         qputenv("PELORIN_HOME", savedHome);
     }

@@ -29,10 +29,9 @@ RunnerArtifactCache::~RunnerArtifactCache()
         flight->cancel.cancel();
 }
 
-RunnerArtifactCache &RunnerArtifactCache::shared()
+std::shared_ptr<RunnerArtifactCache> RunnerArtifactCache::of(AccountOwner &cloudAccount)
 {
-    static RunnerArtifactCache cache(48 * 1024 * 1024);
-    return cache;
+    return cloudAccount.read<RunnerArtifactCache>(qint64(48) * 1024 * 1024);
 }
 
 CloudTask<ArtifactFetch> RunnerArtifactCache::data(

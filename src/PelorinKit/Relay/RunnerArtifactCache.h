@@ -3,6 +3,7 @@
 // first out), with one shared fetch per artifact variant that every caller asking meanwhile awaits.
 // Only bytes are kept; "requested" and "unavailable" are asked again next time. Main thread.
 #include "PelorinKit/Relay/RunnerAPI.h"
+#include "Shared/AccountOwner.h"
 
 #include <QHash>
 #include <QList>
@@ -20,8 +21,9 @@ public:
     RunnerArtifactCache(const RunnerArtifactCache &) = delete;
     RunnerArtifactCache &operator=(const RunnerArtifactCache &) = delete;
 
-    // The process-wide cache of 48 MiB, emptied when the cloud session ends or changes user.
-    static RunnerArtifactCache &shared();
+    // The cloud user's cache of 48 MiB (a read store of CloudSession::account()), gone when
+    // another user signs in.
+    static std::shared_ptr<RunnerArtifactCache> of(AccountOwner &cloudAccount);
 
     // From the cache, else from the relay (one fetch per key at a time, shared by its callers).
     // Cancelling a caller ends only its own wait.
