@@ -10,6 +10,10 @@
 //   if (!result) ... result.error().kind, .error, .cancelled ...
 //   else ... result->status, result->body, result->header("Retry-After") ...
 //
+// A request that changes something (any method but GET, HEAD, OPTIONS) goes out once: a connection
+// that closes before its answer fails it as RemoteHostClosedError, where Qt would send it again
+// (sendRequest() in Shared/Network.h). A read may be sent again on a new connection.
+//
 // An answer is a reply only when it arrived whole: a transfer that fails after the headers (the
 // connection drops mid-body, the time-out fires while the body trickles in) is a transport failure,
 // never a short 2xx.

@@ -6,6 +6,7 @@
 #include "RunDetail/RunNetworkPane.h"
 #include "RunDetail/RunVariablesPane.h"
 #include "Runner/RunnerEvent.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Workflows/WorkflowJSON.h"
 
