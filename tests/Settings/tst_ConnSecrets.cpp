@@ -1,3 +1,4 @@
+#include "Panes/PaneBanners.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "Panes/SecretField.h"
@@ -227,6 +228,8 @@ private Q_SLOTS:
         QCOMPARE(model.state().error(), u"Couldn't load: workflow usage.\nboom"_s);
         QVERIFY(!model.usageKnown());
         QCOMPARE(pane.table()->topLevelItem(1)->text(2), QString());
+        f.clock.advance(PaneBanners::fadeDuration.count() + 50);
+        Test::saveShotBothSchemes(pane, u"secrets-usage-unread"_s);
 
         f.runner.route("GET", u"/api/secrets/usage"_s,
             FakeResponse::json(R"({"usage":[{"secretName":"DB_PASSWORD","workflowIds":["w1"]}]})"));

@@ -166,6 +166,9 @@ private Q_SLOTS:
         QCOMPARE(pane.state.error(), u"Locked"_s);
         QTRY_VERIFY(banners->retryButton()->isVisible());
         QVERIFY(pane.content->isVisible());
+        f.clock.advance(PaneBanners::fadeDuration.count() + 50);
+        QCoreApplication::processEvents();
+        Test::saveShot(pane.gate, u"runner-pane-reload-failed"_s);
 
         f.runner.route("GET", u"/api/settings"_s, Test::FakeResponse::json("{}"));
         const int before = settingsLoads(f.runner);
