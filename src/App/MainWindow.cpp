@@ -26,6 +26,7 @@ MainWindow::MainWindow(AppModel &model, const PelorinCommands &commands, QWidget
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setAttribute(Qt::WA_DeleteOnClose);
+    model.edits().attach(this); // its sheets hold their edits with the guard
     setMenuBar(commands.createMenuBar(this));
     // The editors on screen make their undo history the group's active one; Edit follows it.
     auto *undo = new QUndoGroup(this);
@@ -85,6 +86,7 @@ SettingsWindow::SettingsWindow(AppModel &model, const PelorinCommands &commands,
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Settings"));
     setAttribute(Qt::WA_DeleteOnClose);
+    model.edits().attach(this); // its sheets hold their edits with the guard
     setMenuBar(commands.createMenuBar(this));
     QWidget *content = createSettingsView(model, this);
     content->setMinimumSize(minimumContentSize);

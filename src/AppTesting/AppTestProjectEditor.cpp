@@ -56,7 +56,7 @@ QWidget *editorPage(std::initializer_list<QWidget *> sections)
 
 AppTestProjectEditor::AppTestProjectEditor(WFRunnerLink runner, std::optional<AppTestProject> project,
     std::function<void(const QString &id)> onSaved, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new AppTestProjectEditorModel(runner, std::move(project), this))
     , m_tabs(new SegmentedControl)
     , m_pages(new QStackedWidget)
@@ -65,6 +65,7 @@ AppTestProjectEditor::AppTestProjectEditor(WFRunnerLink runner, std::optional<Ap
     , m_primary(new QPushButton(m_model->primaryTitle()))
 {
     m_model->populate();
+    markNotAnEdit(m_tabs);
     setWindowTitle(m_model->title());
     setMinimumWidth(620);
     resize(620, 600);

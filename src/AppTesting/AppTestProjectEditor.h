@@ -6,6 +6,8 @@
 // after it closed touches nothing of it.
 #include "AppTesting/AppTestProjectEditorModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -25,7 +27,7 @@ class TestingCronField;
 class TestingEnvVarsEditor;
 class TestingViewportPicker;
 
-class AppTestProjectEditor : public QDialog
+class AppTestProjectEditor : public EditSheet
 {
     Q_OBJECT
 public:

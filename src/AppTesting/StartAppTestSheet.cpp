@@ -21,7 +21,7 @@ namespace Pelorin {
 
 StartAppTestSheet::StartAppTestSheet(WFRunnerLink runner, const AppTestProject &project,
     std::function<void(const QString &runId)> onStart, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new StartAppTestModel(runner, project, this))
     , m_environment(new QComboBox)
     , m_dryRun(new QCheckBox(tr("Dry run")))

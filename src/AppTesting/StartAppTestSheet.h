@@ -6,6 +6,8 @@
 #include "AppTesting/StartAppTestModel.h"
 #include "Shared/TaskRunner.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -21,7 +23,7 @@ namespace Pelorin {
 class ErrorBanner;
 class TestingViewportPicker;
 
-class StartAppTestSheet : public QDialog
+class StartAppTestSheet : public EditSheet
 {
     Q_OBJECT
 public:

@@ -246,7 +246,7 @@ void BetaFlowActionDelegate::updateEditorGeometry(
 // ---- sheet ----
 
 BetaFlowEditor::BetaFlowEditor(BetaFlowEditorModel &model, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(model)
 {
     setWindowTitle(model.title());

@@ -3,6 +3,8 @@
 // the actions in execution order (dragged by their grip to reorder; each row shows the inputs of
 // its kind) and the sync points; Cancel and Save. A thin view over BetaFlowEditorModel, which its
 // opener owns; the sheet closes when the model asks.
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <QStyledItemDelegate>
 
@@ -44,7 +46,7 @@ private:
     BetaFlowEditorModel &m_editor;
 };
 
-class BetaFlowEditor : public QDialog
+class BetaFlowEditor : public EditSheet
 {
     Q_OBJECT
 public:

@@ -38,7 +38,7 @@ QLineEdit *regionField(
 } // namespace
 
 BetaGeoRegionEditor::BetaGeoRegionEditor(BetaGeoRegionEditorModel &model, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(model)
 {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -3,6 +3,8 @@
 // then the proxy with its user name and a password that is only ever typed, never shown; the
 // first broken rule in the footer, Cancel and Save. A thin view over BetaGeoRegionEditorModel,
 // which its opener owns; the sheet closes when the model asks.
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -14,7 +16,7 @@ namespace Pelorin {
 class BetaGeoRegionEditorModel;
 class ErrorBanner;
 
-class BetaGeoRegionEditor : public QDialog
+class BetaGeoRegionEditor : public EditSheet
 {
     Q_OBJECT
 public:

@@ -25,7 +25,7 @@
 namespace Pelorin {
 
 BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(model)
     , m_test(new QComboBox)
     , m_objective(new QLineEdit)

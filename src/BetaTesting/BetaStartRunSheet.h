@@ -6,6 +6,8 @@
 #include "BetaTesting/BetaTestRecord.h"
 #include "Shared/TaskRunner.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -24,7 +26,7 @@ class BetaStartRunModel;
 class ErrorBanner;
 class TestingViewportPicker;
 
-class BetaStartRunSheet : public QDialog
+class BetaStartRunSheet : public EditSheet
 {
     Q_OBJECT
 public:

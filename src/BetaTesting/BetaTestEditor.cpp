@@ -45,7 +45,7 @@ QPlainTextEdit *textArea(const QString &text, const QString &placeholder, int ro
 } // namespace
 
 BetaTestEditor::BetaTestEditor(BetaTestEditorModel &model, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(model)
 {
     setAttribute(Qt::WA_DeleteOnClose);

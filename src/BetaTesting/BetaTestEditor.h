@@ -5,6 +5,8 @@
 // owns; it closes when the model asks. It deletes itself when closed.
 #include "BetaTesting/BetaTestRecord.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -26,7 +28,7 @@ class SegmentedControl;
 class TestingCronField;
 class TestingViewportPicker;
 
-class BetaTestEditor : public QDialog
+class BetaTestEditor : public EditSheet
 {
     Q_OBJECT
 public:

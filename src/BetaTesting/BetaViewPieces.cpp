@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaViewPieces.h"
 
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -86,6 +87,7 @@ BetaEditorFrame betaEditorFrame(QDialog *sheet, const QString &title, const QStr
     frame.tabs->setOptions(tabs);
     frame.tabs->setCurrentIndex(0);
     frame.tabs->setCursor(Qt::PointingHandCursor);
+    markNotAnEdit(frame.tabs);
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(20, 12, 20, 0);
     tabRow->addWidget(frame.tabs);

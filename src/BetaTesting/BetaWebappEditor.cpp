@@ -95,7 +95,7 @@ QString providerLabel(const QString &provider)
 } // namespace
 
 BetaWebappEditor::BetaWebappEditor(BetaWebappEditorModel &model, FileChooser chooseFile, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(model)
     , m_chooseFile(std::move(chooseFile))
 {

@@ -4,6 +4,8 @@
 // the sheet fills the form once when it is shown and closes when the model asks.
 #include "BetaTesting/BetaTestingRecords.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -19,7 +21,7 @@ class BetaWebappEditorModel;
 class ErrorBanner;
 class SegmentedControl;
 
-class BetaWebappEditor : public QDialog
+class BetaWebappEditor : public EditSheet
 {
     Q_OBJECT
 public:

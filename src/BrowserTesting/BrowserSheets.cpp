@@ -69,7 +69,7 @@ QCheckBox *sheetToggle(const QString &title, bool &value, QObject *context, std:
 
 BrowserSheetFrame::BrowserSheetFrame(
     BrowserSheetModel &form, const QString &title, const QString &action, int width, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_form(form)
 {
     setWindowTitle(title);

@@ -2,9 +2,11 @@
 // The three Browser Testing sheets over their forms (BrowserSheetModels.h): the project sheet, the
 // run sheet and the suite generation sheet. Each owns its form, shows the form's error in red under
 // it (plain text), turns its action off while the form is busy or incomplete, closes itself when
-// the form asks, and closes at once on Cancel (Escape); Return triggers the action only while it is
-// on. A request already sent still lands on the page.
+// the form asks, and closes on Cancel (Escape), asking first once edited (EditSheet); Return triggers the
+// action only while it is on. A request already sent still lands on the page.
 #include "BrowserTesting/BrowserSheetModels.h"
+
+#include "Widgets/EditSheet.h"
 
 #include <QDialog>
 
@@ -15,7 +17,7 @@ namespace Pelorin {
 
 class ErrorBanner;
 
-class BrowserSheetFrame : public QDialog
+class BrowserSheetFrame : public EditSheet
 {
     Q_OBJECT
 public:

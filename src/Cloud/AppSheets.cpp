@@ -121,7 +121,7 @@ private:
 // ---- New App ------------------------------------------------------------------------------------
 
 CreateAppSheet::CreateAppSheet(AppModel &app, Done onDone, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_app(app)
     , m_model(new CreateAppSheetModel(app, this))
     , m_pages(new QStackedWidget)
@@ -135,6 +135,8 @@ CreateAppSheet::CreateAppSheet(AppModel &app, Done onDone, QWidget *parent)
     layout->addWidget(m_pages);
     m_pages->addWidget(buildForm());
 
+    // The form asks before it goes; the ready view (the app exists) and a create under way do not.
+    setEdited([this] { return m_model->canClose() && !showsReadyView() && fieldsEdited(); });
     connect(m_model, &CreateAppSheetModel::changed, this, &CreateAppSheet::sync);
     connect(m_model, &CreateAppSheetModel::finished, this,
         [this, onDone = std::move(onDone)](const std::optional<CreateAppResponse> &created) {
@@ -215,7 +217,7 @@ bool CreateAppSheet::showsReadyView() const
     return m_pages->currentWidget() && m_pages->currentWidget()->objectName() == u"ready";
 }
 
-void CreateAppSheet::reject()
+void CreateAppSheet::rejectNow()
 {
     // The form's Cancel, Escape and the window's close: refused while the create request runs,
     // so the one-time key cannot be lost.
@@ -247,7 +249,7 @@ void CreateAppSheet::sync()
 
 EditAppSheet::EditAppSheet(AppModel &app, const MonitoredApp &stored,
     std::function<void(const MonitoredApp &)> onSaved, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new EditAppSheetModel(app, stored, Theme::accent(), this))
 {
     setWindowTitle(QStringLiteral("Edit App"));

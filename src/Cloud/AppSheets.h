@@ -3,6 +3,8 @@
 // window-modal dialogs over their models. Both delete themselves once closed.
 #include "PelorinKit/MonitoredApp.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -19,7 +21,7 @@ class AppModel;
 class CreateAppSheetModel;
 class EditAppSheetModel;
 
-class CreateAppSheet : public QDialog
+class CreateAppSheet : public EditSheet
 {
     Q_OBJECT
 public:
@@ -38,7 +40,8 @@ public:
     QLabel *errorLabel() const { return m_error; }
     bool showsReadyView() const;
 
-    void reject() override;
+protected:
+    void rejectNow() override;
 
 private:
     QWidget *buildForm();
@@ -58,7 +61,7 @@ private:
     QPushButton *m_open = nullptr;
 };
 
-class EditAppSheet : public QDialog
+class EditAppSheet : public EditSheet
 {
     Q_OBJECT
 public:

@@ -96,7 +96,7 @@ QCoro::Task<> editorSave(QPointer<CommandEditorModel> model)
 
 CommandEditorSheet::CommandEditorSheet(
     AppModel &app, Target target, CommandEditorModel::OnSave onSave, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new CommandEditorModel(app, std::move(target), std::move(onSave), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);

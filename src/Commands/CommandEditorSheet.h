@@ -1,8 +1,11 @@
 #pragma once
 // The sheet that creates, edits or duplicates a command: a window-modal dialog over its form model.
-// Cancel (Escape) closes it and sends nothing; Save (Return) is enabled while the form is valid and
-// no save runs; a saved form closes it. It deletes itself when closed; a save in flight runs on.
+// Cancel (Escape) closes it, asking first once edited, and sends nothing; Save (Return) is enabled while the
+// form is valid and no save runs; a saved form closes it. It deletes itself when closed; a save in flight
+// runs on.
 #include "Commands/CommandEditorModel.h"
+
+#include "Widgets/EditSheet.h"
 
 #include <QDialog>
 
@@ -20,7 +23,7 @@ namespace Pelorin {
 
 class AppModel;
 
-class CommandEditorSheet : public QDialog
+class CommandEditorSheet : public EditSheet
 {
     Q_OBJECT
 public:

@@ -127,7 +127,7 @@ void loadAssembleSheet(QDialog *sheet, const QString &title, std::initializer_li
 // ---- project ----
 
 LoadProjectSheet::LoadProjectSheet(LoadProjectSheetModel *model, ChooseFolder chooseFolder, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(model)
     , m_chooseFolder(std::move(chooseFolder))
 {
@@ -255,7 +255,7 @@ void LoadProjectSheet::sync()
 // ---- stress configuration ----
 
 StressConfigSheet::StressConfigSheet(StressConfigSheetModel *model, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(model)
 {
     model->seed();
@@ -451,7 +451,7 @@ void StressConfigSheet::sync()
 // ---- generation ----
 
 GenerateStressConfigSheet::GenerateStressConfigSheet(GenerateStressConfigModel *model, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(model)
 {
     setWindowTitle(tr("Generate a Stress Config"));

@@ -5,6 +5,8 @@
 // closes runs to its end (its model goes once it has), so its result still reaches the page.
 #include "LoadTesting/LoadTestingSheetModels.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QSpinBox>
@@ -43,7 +45,7 @@ namespace Internal {
 void releaseSheetModel(QObject *model, std::function<bool()> busy);
 } // namespace Internal
 
-class LoadProjectSheet : public QDialog
+class LoadProjectSheet : public EditSheet
 {
     Q_OBJECT
 public:
@@ -68,7 +70,7 @@ private:
     QPushButton *m_confirm = nullptr;
 };
 
-class StressConfigSheet : public QDialog
+class StressConfigSheet : public EditSheet
 {
     Q_OBJECT
 public:
@@ -91,7 +93,7 @@ private:
     QPushButton *m_confirm = nullptr;
 };
 
-class GenerateStressConfigSheet : public QDialog
+class GenerateStressConfigSheet : public EditSheet
 {
     Q_OBJECT
 public:

@@ -48,7 +48,7 @@ QCheckBox *recordingToggle(const QString &title, bool &value, QWidget *context, 
 
 RecordingStartSheet::RecordingStartSheet(
     RecordingStartForm::Start start, const QDateTime &now, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_form(new RecordingStartForm(std::move(start), now, this))
 {
     setWindowTitle(tr("New Recording"));

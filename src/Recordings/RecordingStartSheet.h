@@ -1,8 +1,10 @@
 #pragma once
 // The sheet that names and configures a new recording: its form is a RecordingStartForm the sheet
 // owns; the sheet closes itself when the start succeeds and shows the error in red when it fails.
-// "Cancel" closes it at once; a start already sent still lands on the page.
+// "Cancel" closes it, asking first once edited; a start already sent still lands on the page.
 #include "Recordings/RecordingStartForm.h"
+
+#include "Widgets/EditSheet.h"
 
 #include <QDialog>
 
@@ -12,7 +14,7 @@ class QWidget;
 
 namespace Pelorin {
 
-class RecordingStartSheet : public QDialog
+class RecordingStartSheet : public EditSheet
 {
     Q_OBJECT
 public:

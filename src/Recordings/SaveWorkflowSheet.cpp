@@ -24,7 +24,7 @@ namespace Pelorin {
 
 SaveWorkflowSheet::SaveWorkflowSheet(
     SaveWorkflowModel &model, std::function<void()> openWorkflows, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(model)
 {
     setWindowTitle(tr("Save as Workflow"));
@@ -107,6 +107,8 @@ SaveWorkflowSheet::SaveWorkflowSheet(
     saved->addWidget(m_open);
     saved->addWidget(done);
     column->addWidget(m_savedRow);
+    // Saved, nothing typed is lost any more.
+    setEdited([this] { return !m_model.savedPath() && fieldsEdited(); });
     connect(&m_model, &SaveWorkflowModel::changed, this, &SaveWorkflowSheet::sync);
     sync();
 }

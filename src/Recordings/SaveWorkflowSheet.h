@@ -2,6 +2,8 @@
 // The sheet that saves one AI suggestion as a workflow: the name, the description, the number of
 // steps and where the file goes; "Save", then "Saved" with "Show in Folder", "Open Workflows" and
 // "Done". Its model lives on after the sheet closes so that a save under way finishes.
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -14,7 +16,7 @@ namespace Pelorin {
 
 class SaveWorkflowModel;
 
-class SaveWorkflowSheet : public QDialog
+class SaveWorkflowSheet : public EditSheet
 {
     Q_OBJECT
 public:

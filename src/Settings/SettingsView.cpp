@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -89,12 +90,24 @@ SettingsView::SettingsView(AppModel &model, DiagnosticsExporter exportDiagnostic
         syncSelection();
         showPane();
     });
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        m_viewModel->select(SettingsCatalog::pane(item->data(paneRole).toString()));
-    });
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+    // Another pane drops the one shown: its unsaved values ask first, and the list goes back to
+    // it while the user stays.
+    const auto choose = [this](QListWidgetItem *item) {
+        const std::optional<SettingsPane> pane = SettingsCatalog::pane(item->data(paneRole).toString());
+        QPointer self(this);
+        const auto select = [self, pane] {
+            if (self)
+                self->m_viewModel->select(pane);
+        };
+        if (!pane || *pane == m_shown || !m_paneView)
+            return select();
+        if (!m_model.edits().leave(EditGuard::Scope::within(m_paneView), select))
+            syncSelection();
+    };
+    connect(m_list, &QListWidget::itemClicked, this, choose);
+    connect(m_list, &QListWidget::currentItemChanged, this, [choose](QListWidgetItem *item) {
         if (item) // keyboard moves select too; none is ignored
-            m_viewModel->select(SettingsCatalog::pane(item->data(paneRole).toString()));
+            choose(item);
     });
     rebuildList();
     m_shown = m_viewModel->current();

@@ -1,11 +1,14 @@
 #include "Shared/EditGuard.h"
 
+#include <QVariant>
 #include <algorithm>
 #include <memory>
 
 namespace Pelorin {
 
 namespace {
+const char attachedGuard[] = "pelorinEditGuard";
+
 bool isInside(const QObject *object, const QObject *root)
 {
     for (; object; object = object->parent()) {
@@ -15,6 +18,32 @@ bool isInside(const QObject *object, const QObject *root)
     return false;
 }
 } // namespace
+
+EditGuard::~EditGuard()
+{
+    for (const QPointer<QObject> &root : std::as_const(m_attached)) {
+        if (root)
+            root->setProperty(attachedGuard, QVariant());
+    }
+}
+
+void EditGuard::attach(QObject *root)
+{
+    if (!root)
+        return;
+    m_attached.removeIf([](const QPointer<QObject> &attached) { return !attached; });
+    m_attached.append(root);
+    root->setProperty(attachedGuard, QVariant::fromValue(static_cast<QObject *>(this)));
+}
+
+EditGuard *EditGuard::of(const QObject *object)
+{
+    for (; object; object = object->parent()) {
+        if (auto *guard = qobject_cast<EditGuard *>(object->property(attachedGuard).value<QObject *>()))
+            return guard;
+    }
+    return nullptr;
+}
 
 void EditGuard::hold(QObject *owner, Edit edit, const QObject *place)
 {
@@ -33,8 +62,10 @@ void EditGuard::release(const QObject *owner)
 void EditGuard::addPlace(Place place, QObject *root)
 {
     prune();
-    if (root)
-        m_places.append({ place, root });
+    if (!root)
+        return;
+    m_places.append({ place, root });
+    attach(root);
 }
 
 void EditGuard::prune()

@@ -67,14 +67,20 @@ public:
     };
 
     using QObject::QObject;
+    ~EditGuard() override;
 
     // `owner` holds `edit` until it is destroyed or released; holding again replaces the edit.
     // `place`: what must go for the edit to be lost, the owner when none (a sheet of the window's
     // presenter names the page that asked for it).
     void hold(QObject *owner, Edit edit, const QObject *place = nullptr);
     void release(const QObject *owner);
-    // `root` and everything inside it belong to `place` for the root's life.
+    // `root` and everything inside it belong to `place` for the root's life (and are attached).
     void addPlace(Place place, QObject *root);
+    // Everything inside `root` (a window) finds this guard with of(): a sheet opened there holds
+    // its edit here without being told.
+    void attach(QObject *root);
+    // The guard attached to `object` or to the nearest of its parents; none outside every window.
+    static EditGuard *of(const QObject *object);
 
     // The owners of the edits `scope` drops that hold unsaved changes now, in the order held.
     QList<QObject *> edited(const Scope &scope) const;
@@ -108,6 +114,7 @@ private:
 
     QList<Held> m_held;
     QList<Root> m_places;
+    QList<QPointer<QObject>> m_attached;
     QPointer<QObject> m_question;
     bool m_agreed = false; // an agreed leave() runs
 };

@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace Pelorin {
 
@@ -29,9 +31,10 @@ bool isNotAnEdit(const QWidget *widget, const QWidget *area)
 }
 } // namespace
 
-// Whether the user changed a field of `area` since it was made or last marked clean. A field is
-// watched from its polish, so rows and tabs built later count too; only signals that the user's own
-// input emits (or a spin box's step while it has the focus) mark the area edited.
+// Whether the user changed a field of `area` since it was made or last marked clean: typed into a
+// text field or area, picked in a combo box, clicked a checkable button, stepped a spin box. A field
+// is watched from when it first shows, so rows and tabs built later count too; only what the user's
+// own input does counts (a text area's document is modified by typing, never by setPlainText()).
 class FieldEdits : public QObject
 {
 public:
@@ -42,21 +45,71 @@ public:
         qApp->installEventFilter(this);
     }
 
-    bool changed() const { return m_changed; }
-    void markClean() { m_changed = false; }
+    bool changed() const
+    {
+        if (m_changed)
+            return true;
+        return std::any_of(m_texts.begin(), m_texts.end(), [this](const QPointer<QWidget> &text) {
+            return text && documentOf(text)->isModified() && !readOnly(text) && !isNotAnEdit(text, m_area);
+        });
+    }
+    void markClean()
+    {
+        m_changed = false;
+        for (const QPointer<QWidget> &text : std::as_const(m_texts)) {
+            if (text)
+                documentOf(text)->setModified(false);
+        }
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
-            auto *widget = static_cast<QWidget *>(watched);
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            // Shown inside the area, a field is there for the user (one may be polished earlier,
+            // before it was put in).
             if (m_area->isAncestorOf(widget))
                 watch(widget);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::MouseButtonPress:
+            // A spin box steps by its keys, wheel and arrows; what is typed in it is its text field's.
+            if (qobject_cast<QAbstractSpinBox *>(widget) && m_area->isAncestorOf(widget)
+                && steps(widget, event))
+                edited(widget);
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
+    static bool steps(QWidget *spin, QEvent *event)
+    {
+        if (event->type() != QEvent::KeyPress)
+            return spin->isEnabled();
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    }
+    static QTextDocument *documentOf(QWidget *text)
+    {
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(text))
+            return plain->document();
+        return static_cast<QTextEdit *>(text)->document();
+    }
+    static bool readOnly(QWidget *text)
+    {
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(text))
+            return plain->isReadOnly();
+        return static_cast<QTextEdit *>(text)->isReadOnly();
+    }
+
     void edited(QWidget *field)
     {
         if (!isNotAnEdit(field, m_area))
@@ -71,16 +124,8 @@ private:
         connect(widget, &QObject::destroyed, this, [this, widget] { m_watched.remove(widget); });
         if (auto *line = qobject_cast<QLineEdit *>(widget)) {
             connect(line, &QLineEdit::textEdited, this, [this, line] { edited(line); });
-            if (auto *spin = qobject_cast<QAbstractSpinBox *>(line->parentWidget())) {
-                connect(line, &QLineEdit::textChanged, this, [this, spin] {
-                    if (spin->hasFocus())
-                        edited(spin);
-                });
-            }
-        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
-            watchDocument(plain, plain->document(), [plain] { return plain->isReadOnly(); });
-        } else if (auto *rich = qobject_cast<QTextEdit *>(widget)) {
-            watchDocument(rich, rich->document(), [rich] { return rich->isReadOnly(); });
+        } else if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget)) {
+            m_texts.append(widget);
         } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
             connect(combo, &QComboBox::activated, this, [this, combo] { edited(combo); });
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
@@ -91,18 +136,9 @@ private:
         }
     }
 
-    // setPlainText() and the like leave a document unmodified; the user's typing modifies it.
-    void watchDocument(QWidget *field, QTextDocument *document, std::function<bool()> readOnly)
-    {
-        connect(document, &QTextDocument::modificationChanged, this,
-            [this, field, readOnly = std::move(readOnly)](bool modified) {
-                if (modified && !readOnly())
-                    edited(field);
-            });
-    }
-
     QWidget *m_area;
     QSet<QWidget *> m_watched;
+    QList<QPointer<QWidget>> m_texts;
     bool m_changed = false;
 };
 
@@ -171,12 +207,31 @@ void EditSheet::guardEdits(EditGuard &guard, const QObject *place)
 
 bool EditSheet::isEdited() const
 {
-    return m_edited ? m_edited() : m_fields->changed();
+    return m_edited ? m_edited() : fieldsEdited();
+}
+
+bool EditSheet::fieldsEdited() const
+{
+    return m_fields->changed();
+}
+
+QMessageBox *EditSheet::question() const
+{
+    return m_question;
 }
 
 void EditSheet::markClean()
 {
     m_fields->markClean();
+}
+
+void EditSheet::setVisible(bool visible)
+{
+    if (visible && !m_guard) {
+        if (EditGuard *guard = EditGuard::of(parent()))
+            guardEdits(*guard);
+    }
+    QDialog::setVisible(visible);
 }
 
 void EditSheet::reject()
@@ -193,7 +248,12 @@ void EditSheet::closeNow()
 {
     // A sheet already closed (its edit discarded on the way out) is not closed twice.
     if (isVisible())
-        QDialog::reject();
+        rejectNow();
+}
+
+void EditSheet::rejectNow()
+{
+    QDialog::reject();
 }
 
 } // namespace Pelorin

@@ -4,11 +4,11 @@
 //
 // An EditSheet is a dialog whose every close by the user (Escape, Cancel, its close button, the
 // window's close) asks "Discard unsaved changes?" while it holds an unsaved edit: Cancel keeps the
-// sheet as it is, "Discard Changes" closes it. Guarded with an EditGuard, every way out of that guard
-// which drops the sheet asks too. Unless the sheet says otherwise, it holds an edit once the user
-// changed one of its fields since it opened (or since markClean()): typed into a text field, picked
-// in a combo box, clicked a check box, radio or other checkable button, stepped a spin box it had
-// focused. accept() and done() close without asking. Main thread.
+// sheet as it is, "Discard Changes" closes it. Shown in a window the guard is attached to (or given
+// one), it holds its edit there, so every way out of the guard that drops the sheet asks too. Unless the
+// sheet says otherwise, it holds an edit once the user changed one of its fields since it opened (or since
+// markClean()): typed into a text field, picked in a combo box, clicked a check box, radio or other checkable
+// button, stepped a spin box it had focused. accept() and done() close without asking. Main thread.
 #include "Shared/EditGuard.h"
 
 #include <QDialog>
@@ -43,20 +43,29 @@ public:
     ~EditSheet() override;
 
     // Holds the sheet's edit with `guard` (every way out of it that drops the sheet asks) and asks
-    // through it when the sheet is closed. `place`: see EditGuard::hold(). Once, at the latest when
-    // the sheet opens; a sheet with no guard asks only at its own close.
+    // through it when the sheet is closed. `place`: see EditGuard::hold(); a sheet of the window's
+    // presenter names the page it belongs to. Without a call, the sheet holds its edit with the
+    // guard of its window when it first shows; a sheet with no guard asks only at its own close.
     void guardEdits(EditGuard &guard, const QObject *place = nullptr);
-    // The sheet's own test of an unsaved edit, in place of its fields'.
+    // The sheet's own test of an unsaved edit, in place of fieldsEdited().
     void setEdited(std::function<bool()> edited) { m_edited = std::move(edited); }
     bool isEdited() const;
+    // The user changed a field since the sheet was made or markClean().
+    bool fieldsEdited() const;
     // What the fields hold now is saved: no edit until the user changes one again.
     void markClean();
     // The open question, none when none.
-    QMessageBox *question() const { return m_question; }
+    QMessageBox *question() const;
 
     // Escape, Cancel, the close button and the window's close: asks first while the sheet holds an
-    // edit. A sheet with its own reject() calls this one to close.
-    void reject() override;
+    // edit, then rejectNow().
+    void reject() final;
+    void setVisible(bool visible) override;
+
+protected:
+    // Closes the sheet as the user asked, without asking: QDialog::reject() unless the sheet has a
+    // way of its own (one that tells its model first, or refuses while a request runs).
+    virtual void rejectNow();
 
 private:
     EditGuard::Edit edit();

@@ -1,5 +1,7 @@
 #include "Widgets/SheetPresenter.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <QTimer>
 #include <algorithm>
@@ -81,6 +83,10 @@ void SheetPresenter::showNext()
         return;
     }
     m_dialog->setWindowModality(Qt::WindowModal);
+    if (auto *edit = qobject_cast<EditSheet *>(m_dialog.data())) {
+        if (EditGuard *guard = EditGuard::of(m_window))
+            edit->guardEdits(*guard, m_showing->place ? m_showing->place.data() : nullptr);
+    }
     connect(m_dialog, &QDialog::finished, this, [this] {
         auto dismissed = m_showing ? m_showing->dismissed : nullptr;
         m_showing.reset();

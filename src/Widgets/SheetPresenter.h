@@ -5,7 +5,8 @@
 // An interrupted sheet is hidden (never closed) and built again by `make` when its turn comes back,
 // so what it shows must live in a model. A sheet whose condition ends while it waits is dropped, one
 // that is showing is hidden without its dismissal. A showing sheet that is deleted by someone else
-// (its content, its owner) ends without its dismissal and the next one shows.
+// (its content, its owner) ends without its dismissal and the next one shows. An editing sheet
+// (EditSheet) holds its edit with the window's edit guard for as long as it shows.
 // Main thread.
 #include <QObject>
 #include <QPointer>
@@ -31,6 +32,9 @@ public:
         // The user closed the sheet (any way): the model drops what it showed.
         std::function<void()> dismissed;
         int rank = Other;
+        // What asked for the sheet (a page), when the sheet goes with it: an editing sheet's edit
+        // is lost with it, so a way out that drops it asks the sheet too (EditSheet).
+        QPointer<const QObject> place;
     };
 
     explicit SheetPresenter(QWidget *window);

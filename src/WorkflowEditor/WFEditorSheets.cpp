@@ -23,8 +23,8 @@ WFEditorSheets::~WFEditorSheets()
         withdraw(kind);
 }
 
-void WFEditorSheets::present(
-    const QString &kind, std::function<QDialog *(QWidget *parent)> make, std::function<void()> dismissed)
+void WFEditorSheets::present(const QString &kind, std::function<QDialog *(QWidget *parent)> make,
+    std::function<void()> dismissed, const QObject *place)
 {
     if (!m_presenter)
         return;
@@ -35,6 +35,7 @@ void WFEditorSheets::present(
     sheet.make = std::move(make);
     sheet.dismissed = std::move(dismissed);
     sheet.rank = SheetPresenter::Other;
+    sheet.place = place;
     m_presenter->present(std::move(sheet));
 }
 

@@ -37,8 +37,9 @@ public:
     WFEditorSheets &operator=(const WFEditorSheets &) = delete;
 
     // Shows `kind`'s sheet unless it is showing or waiting. `dismissed`: closed by the user, any way.
+    // `place`: the view the sheet goes with (see SheetPresenter::Sheet).
     void present(const QString &kind, std::function<QDialog *(QWidget *parent)> make,
-        std::function<void()> dismissed = {});
+        std::function<void()> dismissed = {}, const QObject *place = nullptr);
     void ask(const QString &kind, std::function<Question()> question, std::function<void()> dismissed = {});
     // Closes `kind`'s sheet without its dismissal, or drops it from the line.
     void withdraw(const QString &kind);

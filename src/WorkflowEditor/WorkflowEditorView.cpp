@@ -795,25 +795,28 @@ void WorkflowEditorView::showInputsSheet()
     QPointer<WorkflowEditorModel> model(m_model);
     // What was typed outlives a sheet an approval puts back in line: it returns as it was left.
     auto typed = std::make_shared<QHash<qsizetype, QString>>();
-    m_sheets.present(QStringLiteral("inputs"), [model, typed](QWidget *parent) -> QDialog * {
-        if (!model)
-            return nullptr;
-        auto *sheet = new WFInputsSheet(
-            model->title(), model->declaredInputs(),
-            [model](const JSONValue &values) {
-                if (model)
-                    detach(model->run(values));
-            },
-            parent);
-        WFInputsSheetModel &values = sheet->model();
-        for (auto it = typed->cbegin(); it != typed->cend(); ++it)
-            values.setText(it.key(), it.value());
-        QObject::connect(&values, &WFInputsSheetModel::changed, sheet, [typed, &values] {
-            for (qsizetype i = 0; i < values.inputs().size(); ++i)
-                typed->insert(i, values.text(i));
-        });
-        return sheet;
-    });
+    m_sheets.present(
+        QStringLiteral("inputs"),
+        [model, typed](QWidget *parent) -> QDialog * {
+            if (!model)
+                return nullptr;
+            auto *sheet = new WFInputsSheet(
+                model->title(), model->declaredInputs(),
+                [model](const JSONValue &values) {
+                    if (model)
+                        detach(model->run(values));
+                },
+                parent);
+            WFInputsSheetModel &values = sheet->model();
+            for (auto it = typed->cbegin(); it != typed->cend(); ++it)
+                values.setText(it.key(), it.value());
+            QObject::connect(&values, &WFInputsSheetModel::changed, sheet, [typed, &values] {
+                for (qsizetype i = 0; i < values.inputs().size(); ++i)
+                    typed->insert(i, values.text(i));
+            });
+            return sheet;
+        },
+        {}, this);
 }
 
 void WorkflowEditorView::attachUndo(bool active)

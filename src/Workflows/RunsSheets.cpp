@@ -157,7 +157,7 @@ void RunsBulkDeleteSheet::sync()
 }
 
 RunsTagSheet::RunsTagSheet(RunsTagSheetModel &model, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(model)
     , m_title(sheetHeading(model.title()))
     , m_chips(new QWidget)

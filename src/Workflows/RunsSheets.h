@@ -1,6 +1,8 @@
 #pragma once
 // The Runs page's two sheets over their models: deleting runs older than a day, and tagging runs.
 // Each closes itself when its model finishes; closing it otherwise leaves a running request alone.
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 
 class QDateEdit;
@@ -39,7 +41,7 @@ private:
     QPushButton *m_delete;
 };
 
-class RunsTagSheet : public QDialog
+class RunsTagSheet : public EditSheet
 {
     Q_OBJECT
 public:

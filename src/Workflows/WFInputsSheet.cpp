@@ -42,7 +42,7 @@ QWidget *inputsSheetLabel(const WorkflowInput &input, QWidget *parent)
 
 WFInputsSheet::WFInputsSheet(
     QString name, QList<WorkflowInput> inputs, std::function<void(const JSONValue &)> onRun, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new WFInputsSheetModel(std::move(name), std::move(inputs), this))
     , m_onRun(std::move(onRun))
 {

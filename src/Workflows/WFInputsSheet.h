@@ -5,6 +5,8 @@
 // filled) to `onRun`. Every showing is a new sheet, so the defaults show again. Main thread.
 #include "WFInputsSheetModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -13,7 +15,7 @@ class QFormLayout;
 
 namespace Pelorin {
 
-class WFInputsSheet : public QDialog
+class WFInputsSheet : public EditSheet
 {
     Q_OBJECT
 public:

@@ -13,7 +13,7 @@ namespace Pelorin {
 
 WFTagSheet::WFTagSheet(const WorkflowItem &item, const QStringList &suggestions,
     std::function<void(const QStringList &tags)> onSave, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_editor(new WFTagEditor)
     , m_save(new QPushButton(tr("Save")))
     , m_cancel(new QPushButton(tr("Cancel")))

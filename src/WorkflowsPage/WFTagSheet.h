@@ -4,6 +4,8 @@
 // afterwards. Main thread.
 #include "Workflows/LibraryRecords.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -13,7 +15,7 @@ namespace Pelorin {
 
 class WFTagEditor;
 
-class WFTagSheet : public QDialog
+class WFTagSheet : public EditSheet
 {
     Q_OBJECT
 public:

@@ -22,7 +22,7 @@ namespace { } // namespace
 
 WorkflowGenerateSheet::WorkflowGenerateSheet(
     WorkflowsHost &host, std::function<void(const JSONValue &)> onOpen, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new WorkflowGenerateModel(host, this))
     , m_onOpen(std::move(onOpen))
     , m_prompt(new QPlainTextEdit)
@@ -150,10 +150,7 @@ WorkflowGenerateSheet::WorkflowGenerateSheet(
 
     connect(m_prompt, &QPlainTextEdit::textChanged, this,
         [this] { m_model->setPrompt(m_prompt->toPlainText()); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        m_model->cancel();
-        reject();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_generate, &QPushButton::clicked, this, [this] { m_model->generate(); });
     connect(m_regenerate, &QPushButton::clicked, this, [this] { m_model->generate(); });
     connect(m_open, &QPushButton::clicked, this, [this] {
@@ -205,6 +202,12 @@ void WorkflowGenerateSheet::rebuildSteps()
     for (const WFStepRow &row : m_model->steps())
         m_steps->addWidget(wfStepRowWidget(row, 50, true));
     m_steps->addStretch(1);
+}
+
+void WorkflowGenerateSheet::rejectNow()
+{
+    m_model->cancel();
+    EditSheet::rejectNow();
 }
 
 } // namespace Pelorin

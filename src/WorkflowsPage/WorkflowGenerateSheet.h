@@ -5,6 +5,8 @@
 // flight. Nothing is saved or run from here. Main thread.
 #include "WorkflowGenerateModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -17,7 +19,7 @@ namespace Pelorin {
 
 class ErrorBanner;
 
-class WorkflowGenerateSheet : public QDialog
+class WorkflowGenerateSheet : public EditSheet
 {
     Q_OBJECT
 public:
@@ -34,6 +36,9 @@ public:
     ErrorBanner *errorBanner() const { return m_error; }
     QLabel *warning() const { return m_warning; }
     QLabel *stepCount() const { return m_count; }
+
+protected:
+    void rejectNow() override; // cancels a generation in flight
 
 private:
     void sync();

@@ -10,6 +10,7 @@
 #include "WorkflowsTableView.h"
 
 #include "Platform/FileReveal.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Icons.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SheetPresenter.h"
@@ -280,6 +281,7 @@ void WorkflowsView::syncSheet(const QString &kind, const std::optional<QString> 
     sheet.id = wanted;
     sheet.make = std::move(make);
     sheet.rank = SheetPresenter::Other;
+    sheet.place = this;
     QPointer<WorkflowsView> self(this);
     sheet.dismissed = [self, kind, wanted, dismissed = std::move(dismissed)] {
         if (!self)
@@ -407,7 +409,7 @@ QDialog *WorkflowsView::projectAlert(QWidget *parent)
 {
     const std::optional<ProjectEdit> edit = m_model->projectSheet();
     const bool creating = !edit || !edit->rename;
-    auto *dialog = new QDialog(parent);
+    auto *dialog = new EditSheet(parent);
     dialog->setWindowTitle(creating ? tr("New Project") : tr("Rename Project"));
     auto *title = new QLabel(dialog->windowTitle());
     QFont font = title->font();

@@ -18,12 +18,14 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -230,10 +232,17 @@ private Q_SLOTS:
         flowGrab(*sheet, u"flow-editor"_s);
 
         f.runner.clearRequests();
-        // Escape in a row's field closes the sheet, as anywhere in it.
+        // Escape in a row's field closes the sheet, as anywhere in it, once the user lets the
+        // edited flow go; it sends nothing.
         auto *value = list->indexWidget(actions->index(1))->findChild<QLineEdit *>(u"value"_s);
         value->setFocus();
         QTest::keyClick(value, Qt::Key_Escape);
+        QTRY_VERIFY(sheet->question());
+        QVERIFY(sheet->isVisible());
+        for (QAbstractButton *button : sheet->question()->buttons()) {
+            if (button->text() == u"Discard Changes")
+                button->click();
+        }
         QTRY_VERIFY(!sheet->isVisible());
         QCOMPARE(f.runner.requests().size(), 0);
     }

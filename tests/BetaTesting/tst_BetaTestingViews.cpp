@@ -1,3 +1,4 @@
+#include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRunDetailModel.h"
 #include "BetaTesting/BetaRunDetailView.h"
 #include "BetaTesting/BetaRunsModel.h"
@@ -16,6 +17,7 @@
 #include "Widgets/NavStack.h"
 #include "Widgets/SegmentedControl.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,6 +27,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -185,6 +190,45 @@ private Q_SLOTS:
         QVERIFY(chose);
         QCOMPARE(editing.form().storageStatePath, u"/tmp/state.json"_s);
         QVERIFY(edit.issueLabel()->text().isEmpty());
+    }
+
+    // A save that failed leaves the typed description in the sheet; Escape asks before it goes,
+    // Cancel keeps the sheet with it, and the window's page asks too while the sheet holds it.
+    void aFailedSaveThenEscapeKeepsTheEdit()
+    {
+        ViewReady f;
+        f.actions.insert(
+            u"PUT /api/beta-testing/projects/pet"_s, FakeResponse::json(R"({"error":"down"})", 500));
+        f.model->edits().addPlace(EditGuard::Place::Page, f.view.get()); // as the window's page
+        QPointer<BetaWebappEditor> sheet = f.view->openEditor(f.view->model().projects().first());
+        QTRY_VERIFY(sheet->isVisible());
+        QPlainTextEdit *description = nullptr;
+        for (QPlainTextEdit *field : sheet->findChildren<QPlainTextEdit *>()) {
+            if (field->placeholderText() == u"Optional")
+                description = field;
+        }
+        QVERIFY(description);
+        QTest::keyClicks(description, u"EDITED-DESC"_s);
+        sheet->saveButton()->click();
+        QTRY_VERIFY(sheet->model().error());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(sheet->question());
+        sheet->question()->reject(); // Cancel
+        QTRY_VERIFY(!sheet->question());
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(sheet->model().form().description, u"EDITED-DESC"_s);
+        QCOMPARE(description->toPlainText(), u"EDITED-DESC"_s);
+
+        bool left = false;
+        QVERIFY(!f.model->leavePage([&] { left = true; }));
+        QTRY_VERIFY(sheet->question());
+        QVERIFY(!left);
+        for (QAbstractButton *button : sheet->question()->buttons()) {
+            if (button->text() == u"Discard Changes")
+                button->click();
+        }
+        QTRY_VERIFY(left);
+        QTRY_VERIFY(!sheet);
     }
 
     void webappPageListsRunsAndOpensOne()

@@ -545,8 +545,14 @@ private Q_SLOTS:
         QVERIFY(editor.isVisible());
         QCOMPARE(editor.draft().value, u" "_s);
         QCOMPARE(sent.size(), 1);
+        // Escape asks before the typed secret goes; Cancel keeps it.
         QTest::keyClick(&editor, Qt::Key_Escape);
-        QVERIFY(!editor.isVisible());
+        QTRY_VERIFY(editor.question());
+        QCOMPARE(editor.question()->text(), u"Discard unsaved changes?"_s);
+        editor.question()->reject();
+        QTRY_VERIFY(!editor.question());
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.draft().value, u" "_s);
     }
 
     // The value's caption and field line up with the form's other labels and fields.

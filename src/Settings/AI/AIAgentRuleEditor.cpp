@@ -82,7 +82,7 @@ QString AIAgentRuleEditor::numberText(double value)
 }
 
 AIAgentRuleEditor::AIAgentRuleEditor(AIAgentRule rule, AIAgentRuleEditorModel::Save save, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new AIAgentRuleEditorModel(std::move(rule), std::move(save), this))
     , m_name(new QLineEdit)
     , m_enabled(new QCheckBox(tr("Enabled")))

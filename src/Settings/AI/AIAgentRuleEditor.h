@@ -5,6 +5,8 @@
 // successful save; a save still running when it closes goes on. Main thread.
 #include "Settings/AI/AgentRulesModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -18,7 +20,7 @@ namespace Pelorin {
 
 class SegmentedControl;
 
-class AIAgentRuleEditor : public QDialog
+class AIAgentRuleEditor : public EditSheet
 {
     Q_OBJECT
 public:

@@ -13,7 +13,7 @@ namespace Pelorin {
 using namespace Layouting;
 
 AICorrectionSheet::AICorrectionSheet(AIReviewItem item, AICorrectionSheetModel::Save save, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new AICorrectionSheetModel(std::move(item), std::move(save), this))
     , m_text(new QPlainTextEdit)
     , m_error(AISafetyStyle::tintedLabel(QString(), NamedColor::Red))

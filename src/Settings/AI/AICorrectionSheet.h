@@ -4,6 +4,8 @@
 // a save still running when it closes goes on. Main thread.
 #include "Settings/AI/AIReviewQueueModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -12,7 +14,7 @@ class QPushButton;
 
 namespace Pelorin {
 
-class AICorrectionSheet : public QDialog
+class AICorrectionSheet : public EditSheet
 {
     Q_OBJECT
 public:

@@ -16,7 +16,7 @@ namespace Pelorin {
 using namespace Layouting;
 
 AICustomModelSheet::AICustomModelSheet(AICustomModelSheetModel::Save save, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new AICustomModelSheetModel(std::move(save), this))
     , m_nickname(new QLineEdit)
     , m_picker(nullptr)

@@ -3,6 +3,8 @@
 // save runs the registration; the sheet shows its failure or closes on success. Main thread.
 #include "Settings/AI/AIModelRegistry.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -14,7 +16,7 @@ namespace Pelorin {
 
 class AIModelPicker;
 
-class AICustomModelSheet : public QDialog
+class AICustomModelSheet : public EditSheet
 {
     Q_OBJECT
 public:

@@ -62,7 +62,7 @@ void AIEnvironmentSwatch::paintEvent(QPaintEvent *)
 
 AIEnvironmentEditor::AIEnvironmentEditor(
     AIEnvironment env, bool isNew, AIEnvironmentEditorModel::Save save, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new AIEnvironmentEditorModel(std::move(env), isNew, std::move(save), this))
     , m_name(new QLineEdit)
     , m_rows(new QVBoxLayout)

@@ -5,7 +5,9 @@
 // successful save or on Cancel; a save still running then goes on in the caller. Main thread.
 #include "Settings/AI/AIEnvironmentEditorModel.h"
 
+#include "Widgets/EditSheet.h"
 #include <QAbstractButton>
+
 #include <QDialog>
 #include <QList>
 
@@ -38,7 +40,7 @@ private:
     bool m_ringed = false;
 };
 
-class AIEnvironmentEditor : public QDialog
+class AIEnvironmentEditor : public EditSheet
 {
     Q_OBJECT
 public:

@@ -19,7 +19,7 @@ using namespace Layouting;
 
 AIFilterEditor::AIFilterEditor(
     AIContentFilter filter, bool isNew, AIFilterEditorModel::Save save, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new AIFilterEditorModel(std::move(filter), isNew, std::move(save), this))
     , m_name(new QLineEdit)
     , m_type(new SegmentedControl)

@@ -4,6 +4,8 @@
 // itself after a successful save; a save still running when it closes goes on. Main thread.
 #include "Settings/AI/AIFiltersModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -16,7 +18,7 @@ namespace Pelorin {
 
 class SegmentedControl;
 
-class AIFilterEditor : public QDialog
+class AIFilterEditor : public EditSheet
 {
     Q_OBJECT
 public:

@@ -15,7 +15,7 @@ using namespace Layouting;
 
 AITemplateEditor::AITemplateEditor(
     AIPromptTemplate draft, bool isNew, AITemplateEditorModel::Save save, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(new AITemplateEditorModel(std::move(draft), isNew, std::move(save), this))
     , m_name(new QLineEdit)
     , m_description(new QLineEdit)

@@ -4,6 +4,8 @@
 // Cancel; a save still running then goes on in the caller. Main thread.
 #include "Settings/AI/AIPromptTemplate.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -13,7 +15,7 @@ class QPushButton;
 
 namespace Pelorin {
 
-class AITemplateEditor : public QDialog
+class AITemplateEditor : public EditSheet
 {
     Q_OBJECT
 public:

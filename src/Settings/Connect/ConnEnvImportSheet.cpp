@@ -19,7 +19,7 @@
 namespace Pelorin {
 
 ConnEnvImportSheet::ConnEnvImportSheet(Run run, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_run(std::move(run))
     , m_editor(new QPlainTextEdit)
     , m_outcome(new QLabel)
@@ -149,6 +149,7 @@ QCoro::Task<> ConnEnvImportSheet::importTask(QString text)
     if (ConnEnvImport::clearsContent(answer)) {
         m_loaded.clear();
         m_editor->clear();
+        markClean(); // imported: nothing typed is lost any more
     }
     refresh();
 }

@@ -4,7 +4,9 @@
 // failure). An import goes on to its end when the sheet closes meanwhile.
 #include "Shared/JSONValue.h"
 
+#include "Widgets/EditSheet.h"
 #include <QCoroTask>
+
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -17,7 +19,7 @@ namespace Pelorin {
 
 class BusyIndicator;
 
-class ConnEnvImportSheet : public QDialog
+class ConnEnvImportSheet : public EditSheet
 {
     Q_OBJECT
 public:

@@ -22,7 +22,7 @@ namespace Sheet = ConnGitHubSheetModel;
 
 ConnGitHubSheet::ConnGitHubSheet(
     AppModel &app, JSONValue github, ConnGitHubTabModel::Reload reload, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_app(app)
     , m_github(std::move(github))
     , m_reload(std::move(reload))
@@ -34,6 +34,7 @@ ConnGitHubSheet::ConnGitHubSheet(
 {
     setWindowTitle(tr("GitHub"));
     setFixedSize(640, 600);
+    markNotAnEdit(m_picker);
     auto *title = new QLabel(tr("GitHub"));
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 1.15);
@@ -79,6 +80,7 @@ ConnGitHubSheet::ConnGitHubSheet(
 void ConnGitHubSheet::setGitHub(const JSONValue &github)
 {
     m_github = github;
+    markClean(); // what a tab sent is stored
     m_pill->setOn(Sheet::connected(github));
     m_method->setText(tr("Active method: ") + Sheet::methodLabel(github));
     if (m_tabModel)
@@ -101,6 +103,7 @@ void ConnGitHubSheet::buildTab()
         m_current->deleteLater();
     }
     m_tabModel.reset();
+    markClean(); // the tab left behind took its typed text with it
     // A running action of the tab left behind keeps its own model and ends on its own.
     switch (m_tab) {
     case Tab::Token: {

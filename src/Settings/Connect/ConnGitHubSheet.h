@@ -6,6 +6,8 @@
 #include "Settings/Connect/ConnGitHubSheetModel.h"
 #include "Settings/Connect/ConnGitHubTabModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -20,7 +22,7 @@ class ConnGitHubTabModel;
 class ConnStatusPill;
 class SegmentedControl;
 
-class ConnGitHubSheet : public QDialog
+class ConnGitHubSheet : public EditSheet
 {
     Q_OBJECT
 public:

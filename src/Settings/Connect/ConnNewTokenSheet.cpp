@@ -19,7 +19,7 @@ namespace Pelorin {
 using namespace Layouting;
 
 ConnNewTokenSheet::ConnNewTokenSheet(Create create, const QDateTime &now, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_create_action(std::move(create))
     , m_draft(now)
     , m_name(new QLineEdit)

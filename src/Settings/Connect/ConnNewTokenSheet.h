@@ -3,6 +3,8 @@
 // hands its input to `create` and closes when that reports success, else shows the returned text.
 #include "Settings/Connect/ConnTokensModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -14,7 +16,7 @@ class QPushButton;
 
 namespace Pelorin {
 
-class ConnNewTokenSheet : public QDialog
+class ConnNewTokenSheet : public EditSheet
 {
     Q_OBJECT
 public:

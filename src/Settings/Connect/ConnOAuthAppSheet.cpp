@@ -16,7 +16,7 @@ namespace Pelorin {
 using namespace Layouting;
 
 ConnOAuthAppSheet::ConnOAuthAppSheet(AppModel &app, ConnOAuthAppModel::Reload reload, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(std::make_shared<ConnOAuthAppModel>(app, std::move(reload)))
     , m_name(new QLineEdit)
     , m_clientId(new QLineEdit)

@@ -3,6 +3,8 @@
 // last failure, Cancel and Add. It closes itself once the opener has reloaded its list.
 #include "Settings/Connect/ConnOAuthAppModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -14,7 +16,7 @@ namespace Pelorin {
 
 class SecretField;
 
-class ConnOAuthAppSheet : public QDialog
+class ConnOAuthAppSheet : public EditSheet
 {
     Q_OBJECT
 public:

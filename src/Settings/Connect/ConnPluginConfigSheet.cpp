@@ -19,7 +19,7 @@ namespace Pelorin {
 using namespace Layouting;
 
 ConnPluginConfigSheet::ConnPluginConfigSheet(AppModel &app, ConnPluginRef ref, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(std::make_shared<ConnPluginConfigModel>(app, std::move(ref)))
     , m_banner(new ErrorBanner(QStringLiteral("PluginsPane")))
     , m_editor(new QPlainTextEdit)

@@ -3,6 +3,8 @@
 // the editor for reference. It loads when shown and closes itself after a successful save.
 #include "Settings/Connect/ConnPluginConfigModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -16,7 +18,7 @@ namespace Pelorin {
 
 class ErrorBanner;
 
-class ConnPluginConfigSheet : public QDialog
+class ConnPluginConfigSheet : public EditSheet
 {
     Q_OBJECT
 public:

@@ -23,7 +23,7 @@
 namespace Pelorin {
 
 ConnSecretEditor::ConnSecretEditor(ConnSecretDraft draft, Save save, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_draft(std::move(draft))
     , m_save(std::move(save))
     , m_header(new QLabel)

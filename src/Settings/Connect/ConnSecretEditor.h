@@ -4,7 +4,9 @@
 // (shown in red; the form keeps every field, the typed value included). It sends nothing itself.
 #include "Settings/Connect/ConnSecret.h"
 
+#include "Widgets/EditSheet.h"
 #include <QCoroTask>
+
 #include <QDialog>
 #include <functional>
 
@@ -20,7 +22,7 @@ namespace Pelorin {
 class BusyIndicator;
 class SecretField;
 
-class ConnSecretEditor : public QDialog
+class ConnSecretEditor : public EditSheet
 {
     Q_OBJECT
 public:

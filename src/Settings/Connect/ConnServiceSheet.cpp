@@ -43,7 +43,7 @@ PaneValue<QString> connServiceSecret(ConnServiceSheetModel *model, QString key)
 
 ConnServiceSheet::ConnServiceSheet(AppModel &app, ConnServiceSpec spec, JSONValue section,
     ConnServiceSheetModel::Reload reload, QWidget *parent)
-    : QDialog(parent)
+    : EditSheet(parent)
     , m_model(std::make_shared<ConnServiceSheetModel>(
           app, std::move(spec), std::move(section), std::move(reload)))
     , m_pill(new ConnStatusPill(false, m_model->spec().onText(), m_model->spec().offText()))
@@ -139,6 +139,7 @@ ConnServiceSheet::ConnServiceSheet(AppModel &app, ConnServiceSpec spec, JSONValu
     connect(m_disconnect, &QPushButton::clicked, this, &ConnServiceSheet::confirmDisconnect);
     connect(model, &ConnServiceSheetModel::changed, this, &ConnServiceSheet::update);
     connect(model, &ConnServiceSheetModel::finished, this, &QDialog::accept);
+    connect(model, &ConnServiceSheetModel::formStored, this, [this] { markClean(); });
     update();
 }
 

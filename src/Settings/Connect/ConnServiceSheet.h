@@ -4,6 +4,8 @@
 // model's; the sheet closes itself when the model says so.
 #include "Settings/Connect/ConnServiceSheetModel.h"
 
+#include "Widgets/EditSheet.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -15,7 +17,7 @@ namespace Pelorin {
 class ConnStatusPill;
 class PaneTestResultLabel;
 
-class ConnServiceSheet : public QDialog
+class ConnServiceSheet : public EditSheet
 {
     Q_OBJECT
 public:

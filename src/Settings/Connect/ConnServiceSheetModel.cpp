@@ -281,6 +281,7 @@ QCoro::Task<> ConnServiceSheetModel::save(bool thenTest)
         setBusy(false);
         co_return;
     }
+    Q_EMIT formStored();
     if (thenTest && m_spec.testPath) {
         auto testRequest = sysRequest("POST", UrlPath(*m_spec.testPath), JSONValue::object({}));
         auto testCall = sysSend(sysClient(m_app), std::move(testRequest));

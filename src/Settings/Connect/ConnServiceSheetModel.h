@@ -78,6 +78,8 @@ Q_SIGNALS:
     void changed();
     // The sheet closes itself.
     void finished();
+    // The form as it is was stored (a Save & Test stays open for its test).
+    void formStored();
 
 private:
     void fill();

@@ -13,6 +13,7 @@
 #include "Settings/System/SysText.h"
 #include "Settings/System/SysWidgets.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PageHeader.h"
@@ -64,6 +65,8 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     , m_list(new PaneList)
     , m_restoring(new SysProgressRow(tr("Restoring… don't quit Pelorin.")))
 {
+    // Unsaved values go with the pane: every way out of it asks first.
+    guardEdit(this, app.edits(), [model = m_model] { return model->hasChanges(); });
     BackupsModel *model = m_model;
     const auto observe = [model](QObject *context, std::function<void()> onChange) {
         return QObject::connect(model, &BackupsModel::changed, context, std::move(onChange));

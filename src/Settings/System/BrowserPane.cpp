@@ -1,5 +1,7 @@
 #include "Settings/System/BrowserPane.h"
 
+#include "AppModel/AppModel.h"
+
 #include "Panes/IntField.h"
 #include "Panes/PaneActions.h"
 #include "Panes/PaneBinding.h"
@@ -14,6 +16,7 @@
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
+#include "Widgets/EditSheet.h"
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -122,6 +125,8 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     , m_tunnels(new QVBoxLayout)
     , m_start(new QPushButton(tr("Start Tunnel")))
 {
+    // Unsaved values go with the pane: every way out of it asks first.
+    guardEdit(this, app.edits(), [model = m_model] { return model->dirty(); });
     BrowserModel *model = m_model;
     const auto observe
         = [model](QObject *c, std::function<void()> f) { return browserObserve(model, c, std::move(f)); };

@@ -1,11 +1,14 @@
 #include "Settings/System/ExecutionPane.h"
 
+#include "AppModel/AppModel.h"
+
 #include "Panes/IntField.h"
 #include "Panes/PaneActions.h"
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/System/ExecutionModel.h"
 #include "Settings/System/SysStringListEditor.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Layout.h"
 
 #include <QLabel>
@@ -55,6 +58,8 @@ ExecutionPane::ExecutionPane(AppModel &app, QWidget *parent)
     , m_noSafety(PaneStyle::secondaryLabel(
           tr("No safety configuration on this runner yet. Save AI provider settings first to create one.")))
 {
+    // Unsaved values go with the pane: every way out of it asks first.
+    guardEdit(this, app.edits(), [model = m_model] { return model->saved() && model->hasChanges(); });
     ExecutionModel *model = m_model;
     using Snapshot = ExecutionModel::Snapshot;
     m_runs = new IntField(tr("Concurrent runs"), executionInt(model, &Snapshot::runs), 1, 20);

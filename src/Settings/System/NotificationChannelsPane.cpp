@@ -11,6 +11,7 @@
 #include "Panes/SecretField.h"
 #include "Settings/System/NotificationsModel.h"
 #include "Settings/System/SysWidgets.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Layout.h"
 
 #include <QCheckBox>
@@ -95,6 +96,8 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
     , m_notAllowed(new QWidget)
     , m_problem(sysTinted(PaneStyle::captionLabel(QString()), NamedColor::Red))
 {
+    // Unsaved values go with the pane: every way out of it asks first.
+    guardEdit(this, app.edits(), [model = m_model] { return model->dirty(); });
     NotificationsModel *model = m_model;
     using P = SysNotificationPrefs;
     const auto observe = [model](QObject *c, std::function<void()> f) {

@@ -1,11 +1,14 @@
 #include "Settings/System/StoragePane.h"
 
+#include "AppModel/AppModel.h"
+
 #include "Panes/PaneActions.h"
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/System/StorageModel.h"
 #include "Settings/System/SysProgressRow.h"
 #include "Settings/System/SysWidgets.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Layout.h"
 
 #include <QBoxLayout>
@@ -62,6 +65,8 @@ StoragePane::StoragePane(AppModel &app, QWidget *parent)
     , m_cleanup(new QPushButton(tr("Clean Up…")))
     , m_deleting(new SysProgressRow(tr("Deleting old runs…")))
 {
+    // Unsaved values go with the pane: every way out of it asks first.
+    guardEdit(this, app.edits(), [model = m_model] { return model->hasChanges(); });
     StorageModel *model = m_model;
     for (const auto &format : storageFormats)
         m_format->addItem(tr(format.second));
