@@ -761,8 +761,11 @@ void AppTestRunNotes::setText(const QString &text)
 
 void AppTestRunNotes::reset(const QString &initial)
 {
+    // A failed save, or the popover closed by a click elsewhere, keeps what was typed.
+    const bool keep = isEdited();
     m_initial = initial;
-    m_text = initial;
+    if (!keep)
+        m_text = initial;
     m_count = characters(m_text);
     Q_EMIT changed();
 }

@@ -208,7 +208,7 @@ private:
 
 // The run notes editor's state: the text against the run's notes, the 65,536-character limit
 // (user-perceived characters), the save under way and the failed save's line, which stays until
-// the next failure.
+// the next failure. Text typed and not saved stays until it is saved or reverted.
 class AppTestRunNotes : public QObject
 {
     Q_OBJECT
@@ -220,7 +220,11 @@ public:
 
     const QString &text() const { return m_text; }
     void setText(const QString &text);
-    void reset(const QString &initial); // each time the editor shows
+    // Each time the editor shows, with the run's notes: the text follows them unless it holds an edit.
+    void reset(const QString &initial);
+    // The text differs from the run's notes.
+    bool isEdited() const { return m_text != m_initial; }
+    void revert() { setText(m_initial); }
     qsizetype count() const { return m_count; }
     bool overLimit() const { return m_count > limit; }
     bool saving() const { return m_saving; }

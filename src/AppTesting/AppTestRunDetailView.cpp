@@ -11,6 +11,7 @@
 #include "TestingKit/TestingToast.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
@@ -40,12 +41,26 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Pelorin {
 
 namespace {
 
 using ResultRows = AppTestResultsTableModel;
+
+// Where a popover of `size` opens under `anchor`: below it, left-aligned, and moved back inside the
+// anchor's window (above the anchor when there is no room below), so all of it, Save included, shows.
+QPoint popupPosition(const QWidget *anchor, QSize size)
+{
+    const QWidget *window = anchor->window();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    if (at.y() + size.height() > area.bottom() + 1)
+        at.setY(std::max(area.top(), anchor->mapToGlobal(QPoint(0, 0)).y() - size.height()));
+    return at;
+}
 
 // The results table's cells: a status capsule (and the flaky mark), the scenario over its viewport,
 // monospaced step counts and times.
@@ -537,13 +552,18 @@ void AppTestRunDetailView::toggleNotes()
             });
         m_notesEditor = new AppTestRunNotesEditor(notes);
         layout->addWidget(m_notesEditor);
+        // Unsaved notes are lost with the page: every way out of it asks first.
+        guardEdit(
+            m_notesPopup, m_model->app().edits(), [notes] { return notes->isEdited(); },
+            [notes] { notes->revert(); });
     } else {
         m_notesEditor->notes().reset(initial);
     }
     m_notesPopup->adjustSize();
-    const QPoint below = m_notes->mapToGlobal(QPoint(0, m_notes->height()));
-    m_notesPopup->move(below);
+    m_notesPopup->move(popupPosition(m_notes, m_notesPopup->frameGeometry().size()));
     m_notesPopup->show();
+    // Shown, its frame counts in its size.
+    m_notesPopup->move(popupPosition(m_notes, m_notesPopup->frameGeometry().size()));
     m_notesEditor->editor()->setFocus();
 }
 

@@ -1,3 +1,4 @@
+#include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
 #include "AppTesting/AppTestRunDetailModel.h"
 #include "AppTesting/AppTestRunDetailView.h"
@@ -15,14 +16,17 @@
 #include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 
 using namespace Pelorin;
@@ -315,6 +319,55 @@ private Q_SLOTS:
         QTRY_COMPARE(page->model().run()->notes, u"Login is flaky"_s);
         QCOMPARE(page->model().toast().text(), u"Notes saved"_s);
         QVERIFY(!editor->saveButton()->isEnabled());
+    }
+
+    // Notes typed before a failed save come back when the popover opens again, the page asks
+    // before it leaves them, and at the window's default size the popover, Save included, fits
+    // inside the window.
+    void unsavedNotesStayAndThePopoverFitsTheWindow()
+    {
+        Test::AppTestingFixture f;
+        answer(f, R"({"id":"r1","status":"completed","notes":"stored"})");
+        f.reply(u"PUT /api/app-testing/runs/r1/notes"_s, R"({"error":"down"})", 500);
+        f.makeReady();
+        RunPage page(f);
+        page->resize(1280, 820);
+        f.model->edits().addPlace(EditGuard::Place::Page, page.view); // as the window's page
+        QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
+        page->notesButton()->click();
+        AppTestRunNotesEditor *editor = page->notesEditor();
+        QTRY_VERIFY(editor && editor->isVisible());
+        const QRect window(page->mapToGlobal(QPoint(0, 0)), page->size());
+        const QWidget *popover = editor->window();
+        QVERIFY2(window.contains(popover->frameGeometry()), "the popover reaches past the window");
+        QVERIFY(window.contains(
+            QRect(editor->saveButton()->mapToGlobal(QPoint(0, 0)), editor->saveButton()->size())));
+
+        QVERIFY(f.model->edits().edited(EditGuard::Scope::everything()).isEmpty());
+        editor->editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor->editor(), u" and typed"_s);
+        editor->saveButton()->click();
+        QTRY_VERIFY(editor->errorLabel()->isVisible());
+        page->notesButton()->click(); // closes it
+        QTRY_VERIFY(!editor->isVisible());
+        page->notesButton()->click();
+        QTRY_VERIFY(editor->isVisible());
+        QCOMPARE(editor->editor()->toPlainText(), u"stored and typed"_s);
+        QVERIFY(editor->saveButton()->isEnabled());
+
+        // Leaving the page asks; "Discard Changes" lets the notes go back to the run's.
+        bool left = false;
+        QVERIFY(!f.model->leavePage([&] { left = true; }));
+        QMessageBox *question = nullptr;
+        QTRY_VERIFY((question = page->findChild<QMessageBox *>()));
+        QCOMPARE(question->text(), u"Discard unsaved changes?"_s);
+        QVERIFY(!editor->isVisible());
+        for (QAbstractButton *button : question->buttons()) {
+            if (button->text() == u"Discard Changes")
+                button->click();
+        }
+        QTRY_VERIFY(left);
+        QCOMPARE(editor->notes().text(), u"stored"_s);
     }
 
     void aDeepLinkOpensTheRunAndAProjectItsRuns()
