@@ -7,6 +7,7 @@
 #include "WorkflowText.h"
 
 #include "Runner/ErrorReporting.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
 
@@ -399,10 +400,15 @@ QList<WFIssue> validate(const JSONValue &document)
     return issues;
 }
 
-QList<WFIssue> issuesFromDiagnostics(const JSONValue &reply)
+std::expected<QList<WFIssue>, RunnerError> issuesFromDiagnostics(const JSONValue &reply)
 {
+    if (reply.isNull() || (reply.isObject() && reply["diagnostics"].isNull()))
+        return QList<WFIssue>();
+    const auto diagnostics = RunnerClient::listIn(reply, "diagnostics");
+    if (!diagnostics)
+        return std::unexpected(diagnostics.error());
     QList<WFIssue> issues;
-    for (const JSONValue &diagnostic : reply["diagnostics"].elements())
+    for (const JSONValue &diagnostic : diagnostics->elements())
         issues.append(issueFromDiagnostic(diagnostic));
     return issues;
 }

@@ -51,8 +51,10 @@ bool isEmpty(const JSONValue &value);
 // returned. Main thread; `runner` is read only before the request goes out.
 QCoro::Task<std::expected<QList<WFIssue>, RunnerError>> server(
     JSONValue document, WFRunnerLink runner, CancellationToken cancel = {});
-// The issues of a runner reply: one per element of its "diagnostics" array.
-QList<WFIssue> issuesFromDiagnostics(const JSONValue &reply);
+// The issues of a runner reply: one per element of its "diagnostics" array. A reply that says
+// nothing (empty, or without the member) has none; one of another shape (not an object, or
+// "diagnostics" not an array) is unreadable, so it never reads as a workflow the runner accepted.
+std::expected<QList<WFIssue>, RunnerError> issuesFromDiagnostics(const JSONValue &reply);
 
 } // namespace WFValidator
 

@@ -216,23 +216,33 @@ private Q_SLOTS:
         QVERIFY(request.body.contains("kept"));
     }
 
-    void serverRepliesWithoutDiagnosticsGiveNoIssues_data()
+    // A reply that says nothing has no issues; one of another shape is unreadable, never a workflow
+    // the runner accepted.
+    void serverRepliesWithoutDiagnostics_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("no diagnostics") << QByteArray(R"({"ok":true})");
-        QTest::newRow("diagnostics not an array") << QByteArray(R"({"diagnostics":{"0":{}}})");
-        QTest::newRow("not an object") << QByteArray(R"([{"message":"x"}])");
-        QTest::newRow("empty body") << QByteArray();
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("no diagnostics") << QByteArray(R"({"ok":true})") << true;
+        QTest::newRow("empty body") << QByteArray() << true;
+        QTest::newRow("diagnostics not an array") << QByteArray(R"({"diagnostics":{"0":{}}})") << false;
+        QTest::newRow("not an object") << QByteArray(R"([{"message":"x"}])") << false;
+        QTest::newRow("a bare string") << QByteArray(R"("ok")") << false;
     }
-    void serverRepliesWithoutDiagnosticsGiveNoIssues()
+    void serverRepliesWithoutDiagnostics()
     {
         QFETCH(QByteArray, reply);
+        QFETCH(bool, readable);
         Test::RunnerFixture runner;
         QVERIFY(runner.start());
         runner.server.route("POST", "/api/workflows/validate-import", FakeResponse::json(reply));
         const auto issues = QCoro::waitFor(WFValidator::server(json("{}"), runner.link()));
-        QVERIFY(issues);
-        QVERIFY(issues->isEmpty());
+        if (readable) {
+            QVERIFY(issues);
+            QVERIFY(issues->isEmpty());
+        } else {
+            QVERIFY(!issues);
+            QCOMPARE(issues.error(), RunnerError::unreadable());
+        }
     }
 
     void serverFailuresSignOutAndAreReported()
