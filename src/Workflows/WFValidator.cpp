@@ -7,8 +7,8 @@
 #include "WorkflowText.h"
 
 #include "Runner/ErrorReporting.h"
-#include "Runner/RunnerClient.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 
 #include <QHash>
