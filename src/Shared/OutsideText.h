@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <type_traits>
+
 namespace Pelorin::OutsideText {
 
 // The longest text a tooltip shows before it ends in an ellipsis.
@@ -22,6 +24,28 @@ QString toolTip(QStringView text);
 // without its opener, and an opener (U+202A…U+202E, U+2066…U+2068) still open where the text, its
 // own isolate or its paragraph ends. Paired ones stay, so the name reads as it was written.
 QString isolated(QStringView text);
+
+namespace Internal {
+inline QString sentenceValue(QStringView text)
+{
+    return isolated(text);
+}
+// A number is ours and cannot reorder a word: it goes in as written.
+template<typename Number>
+requires(std::is_arithmetic_v<Number> && !std::is_same_v<Number, bool>) QString sentenceValue(Number number)
+{
+    return QString::number(number);
+}
+} // namespace Internal
+
+// One of our sentences with values in it: `text` with %1, %2, … replaced by `values` in one
+// pass (a "%2" inside a value stays as written), each text isolated(), so a name from outside
+// cannot reorder a word of ours, and each number as QString::number writes it. Every sentence
+// that shows a value from outside is made here.
+template<typename... Values> QString sentence(const QString &text, const Values &...values)
+{
+    return text.arg(Internal::sentenceValue(values)...);
+}
 
 // Whether `c` can draw nothing, or look like another character, or change how the text around it
 // reads: a default-ignorable code point, any format (Cf), control (Cc), unassigned (Cn, the

@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <memory>
 
+#include <unicode/ubidi.h>
+
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
 
@@ -154,6 +156,86 @@ private Q_SLOTS:
                     stack.chop(1);
             }
             QVERIFY2(stack.isEmpty(), qPrintable(name.toUtf8().toHex()));
+        }
+    }
+
+    // A sentence holds each value whole and isolated, in its place, in one pass.
+    void sentenceIsolatesEveryValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("made");
+        QTest::newRow("a name") << u"Delete %1?"_s << QStringList { u"Docs"_s }
+                                << u"Delete \u2068Docs\u2069?"_s;
+        QTest::newRow("a name that closes the isolate, then overrides")
+            << u"Delete %1 and all of its metrics. This can't be undone."_s
+            << QStringList { u"Io\u2069\u202E"_s }
+            << u"Delete \u2068Io\u2069 and all of its metrics. This can't be undone."_s;
+        QTest::newRow("values in their places")
+            << u"%2 then %1"_s << QStringList { u"a"_s, u"b"_s } << u"\u2068b\u2069 then \u2068a\u2069"_s;
+        QTest::newRow("a placeholder inside a value stays")
+            << u"%1 of %2"_s << QStringList { u"%2"_s, u"b"_s } << u"\u2068%2\u2069 of \u2068b\u2069"_s;
+        QTest::newRow("one value twice")
+            << u"%1 or %1"_s << QStringList { u"a"_s } << u"\u2068a\u2069 or \u2068a\u2069"_s;
+        QTest::newRow("markup is a value")
+            << u"Run %1"_s << QStringList { u"<b>x</b>"_s } << u"Run \u2068<b>x</b>\u2069"_s;
+        QTest::newRow("an empty value")
+            << u"Tags for %1"_s << QStringList { QString() } << u"Tags for \u2068\u2069"_s;
+        QTest::newRow("three values, a break between")
+            << u"%1 · %2\n%3"_s << QStringList { u"\u202Ea"_s, u"\u2067b"_s, u"\u05E9"_s }
+            << u"\u2068a\u2069 · \u2068b\u2069\n\u2068\u05E9\u2069"_s;
+    }
+    void sentenceIsolatesEveryValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        const QString made = values.size() == 1 ? OutsideText::sentence(text, values[0])
+            : values.size() == 2                ? OutsideText::sentence(text, values[0], values[1])
+                                 : OutsideText::sentence(text, values[0], values[1], values[2]);
+        QTEST(made, "made");
+    }
+
+    // Whatever the names hold (direction controls, right-to-left letters, breaks, tags, markup),
+    // every character of our own sentence keeps the embedding level it has around a plain name.
+    void aSentenceKeepsTheLevelsOfOurWords()
+    {
+        const QString text = u"Delete %1 and all of its metrics. %2 can't be undone."_s;
+        const auto levels = [](const QString &shown) {
+            UErrorCode status = U_ZERO_ERROR;
+            const std::unique_ptr<UBiDi, void (*)(UBiDi *)> bidi(ubidi_open(), ubidi_close);
+            ubidi_setPara(bidi.get(), reinterpret_cast<const UChar *>(shown.utf16()), int32_t(shown.size()),
+                UBIDI_LTR, nullptr, &status); // our window's direction
+
+            QList<int> out;
+            for (qsizetype i = 0; U_SUCCESS(status) && i < shown.size(); ++i)
+                out.append(ubidi_getLevelAt(bidi.get(), int32_t(i)));
+            return out;
+        };
+        // Where each of our characters sits in a sentence made of `a` and `b`.
+        const auto ours = [&](const QString &a, const QString &b) {
+            const QString made = OutsideText::sentence(text, a, b);
+            const QList<int> all = levels(made);
+            const qsizetype first = made.indexOf(u"\u2068"_s);
+            const qsizetype firstEnd = first + OutsideText::isolated(a).size();
+            const qsizetype second = made.indexOf(u"\u2068"_s, firstEnd);
+            const qsizetype secondEnd = second + OutsideText::isolated(b).size();
+            QList<int> kept = all.mid(0, first);
+            kept += all.mid(firstEnd, second - firstEnd);
+            kept += all.mid(secondEnd);
+            return kept;
+        };
+        const QList<int> plain = ours(u"Docs"_s, u"This"_s);
+        QVERIFY(!plain.isEmpty());
+        const QString alphabet
+            = u"a\u05D0\u0627 1.\n<>\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u200F\u061C"_s;
+        QRandomGenerator random(84);
+        for (int round = 0; round < 3000; ++round) {
+            QString a, b;
+            for (int i = random.bounded(10); i > 0; --i)
+                a += alphabet[random.bounded(int(alphabet.size()))];
+            for (int i = random.bounded(10); i > 0; --i)
+                b += alphabet[random.bounded(int(alphabet.size()))];
+            QVERIFY2(ours(a, b) == plain, qPrintable((a + u'|' + b).toUtf8().toHex()));
         }
     }
 
