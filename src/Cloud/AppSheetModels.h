@@ -17,6 +17,7 @@
 // Requests run to their end when the sheet goes; they touch a model only while it lives.
 // Main thread only; signals fire only on change.
 #include "PelorinKit/MonitoredApp.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QColor>
@@ -85,7 +86,7 @@ public:
     static const QStringList &swatches();
 
     const MonitoredApp &stored() const { return m_stored; }
-    QString title() const { return u"Edit " + m_stored.name; }
+    QString title() const { return OutsideText::sentence(QStringLiteral("Edit %1"), m_stored.name); }
 
     QString name;
     AppEnvironment environment = AppEnvironment::Production;

@@ -6,6 +6,7 @@
 #include "Cloud/CloudViewKit.h"
 #include "Cloud/IngestSnippets.h"
 #include "PelorinKit/CloudSession.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
@@ -188,7 +189,7 @@ QWidget *CreateAppSheet::buildReady()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("ready"));
     QVBoxLayout *column = sheetColumn(page);
-    column->addWidget(sheetTitle(created.app.name + u" is ready"));
+    column->addWidget(sheetTitle(OutsideText::sentence(QStringLiteral("%1 is ready"), created.app.name)));
     column->addWidget(calloutLabel(QStringLiteral(
         "Copy the ingest key now \u2014 it won't be shown again. Send metrics from your app:")));
     column->addWidget(

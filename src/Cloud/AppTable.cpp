@@ -232,7 +232,7 @@ QVariant AppTableModel::data(const QModelIndex &index, int role) const
         if (column == Requests && row.isBrowserOnly())
             return browserOnlyTip;
         if (column == Open && !row.isTotals())
-            return OutsideText::toolTip(QString(u"Open " + OutsideText::isolated(row.name)));
+            return OutsideText::toolTip(OutsideText::sentence(QStringLiteral("Open %1"), row.name));
         return {};
     case Qt::TextAlignmentRole:
         if ((column >= Requests && column <= PageViews))

@@ -6,6 +6,7 @@
 #include "PelorinKit/CloudSession.h"
 #include "PelorinKit/PLFormat.h"
 #include "PelorinKit/PageStats.h"
+#include "Shared/OutsideText.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -119,8 +120,9 @@ std::optional<QString> CloudAppDetailModel::noMetricsNotice() const
 {
     if (!m_record || !m_overview || m_overview->totals.appsReporting != 0)
         return std::nullopt;
-    return u"No metrics from " + m_record->name
-        + u" in this range. Send some with the ingest key below, or generate sample data.";
+    return OutsideText::sentence(QStringLiteral("No metrics from %1 in this range. Send some with the ingest "
+                                                "key below, or generate sample data."),
+        m_record->name);
 }
 
 QUrl CloudAppDetailModel::webURL() const

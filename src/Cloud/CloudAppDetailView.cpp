@@ -16,6 +16,7 @@
 #include "Cloud/IngestSnippets.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/ErrorBanner.h"
@@ -342,7 +343,8 @@ void CloudAppDetailView::syncSettings()
         busy == Busy::Sample ? QStringLiteral("Generating\u2026") : QStringLiteral("Generate Sample Data"));
     m_sample->setEnabled(busy == Busy::None);
     m_delete->setEnabled(busy == Busy::None);
-    m_deleteText->setText(u"Delete " + record.name + u" and all of its metrics. This can't be undone.");
+    m_deleteText->setText(OutsideText::sentence(
+        QStringLiteral("Delete %1 and all of its metrics. This can't be undone."), record.name));
     m_message->setText(m_model->message() ? u"\u2713 " + *m_model->message() : QString());
     m_message->setVisible(m_model->message().has_value());
 }
@@ -360,7 +362,7 @@ void CloudAppDetailView::confirmRotate()
 void CloudAppDetailView::confirmDelete()
 {
     const QString name = m_model->record() ? m_model->record()->name : QStringLiteral("app");
-    askDestructive(this, u"Delete " + name + u"?",
+    askDestructive(this, OutsideText::sentence(QStringLiteral("Delete %1?"), name),
         QStringLiteral("This permanently deletes the app and all of its metrics. This can't be undone."),
         QStringLiteral("Delete Permanently"), [model = QPointer(m_model)](bool confirmed) {
             if (confirmed && model)

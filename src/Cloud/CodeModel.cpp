@@ -18,7 +18,7 @@ QList<CloudColumn<CodeRepo>> codeRepoColumns()
             .less = [](const CodeRepo &a,
                         const CodeRepo &b) { return a.fullName.localeAwareCompare(b.fullName) < 0; },
             .toolTip = [](const CodeRepo &r) -> QString {
-                return r.isPrivate ? OutsideText::isolated(r.fullName) + QStringLiteral(" · Private")
+                return r.isPrivate ? OutsideText::sentence(QStringLiteral("%1 · Private"), r.fullName)
                                    : r.fullName;
             },
             .dot = [](const CodeRepo &r) { return r.color; },

@@ -9,6 +9,7 @@
 #include "Cloud/TokenTable.h"
 #include "PelorinKit/DeveloperSnippets.h"
 #include "PelorinKit/TokensStore.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
@@ -276,10 +277,9 @@ void DevelopersView::syncApps()
     const auto &apps = m_model->apps();
     m_createApp->setText(apps.isEmpty()
             ? tr("Each app gets its own write-only ingest key. Create your first app from Overview.")
-            : tr("Each app gets its own write-only ingest key. Your keys live on each app's page (e.g. %1) — "
-                 "or "
-                 "create another app from Overview.")
-                  .arg(apps.first().name));
+            : OutsideText::sentence(tr("Each app gets its own write-only ingest key. Your keys live on each "
+                                       "app's page (e.g. %1) — or create another app from Overview."),
+                apps.first().name));
     if (m_prompt && m_promptName == m_model->appName())
         return;
     m_promptName = m_model->appName();
@@ -325,7 +325,7 @@ void DevelopersView::syncCreate()
 
 void DevelopersView::confirmRevoke(const ApiToken &token)
 {
-    askDestructive(this, tr("Revoke") + u' ' + token.name + u'?',
+    askDestructive(this, OutsideText::sentence(tr("Revoke %1?"), token.name),
         tr("Anything using this token stops working immediately."), tr("Revoke"),
         [model = QPointer(m_model), token](bool confirmed) {
             if (confirmed && model)

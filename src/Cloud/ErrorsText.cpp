@@ -51,7 +51,7 @@ QString rowMeta(const ErrorGroup &group, const QDateTime &now)
 {
     QString text;
     if (group.culprit)
-        text = QStringLiteral("· ") + OutsideText::isolated(*group.culprit) + u' ';
+        text = OutsideText::sentence(QStringLiteral("· %1 "), *group.culprit);
     // Counted after "last" and "first": never "first last week".
     const auto when = [&now](const std::optional<QDateTime> &date) {
         return PLFormat::relative(date, now, PLFormat::RelativeStyle::Long, PLFormat::RelativeWords::Counted);

@@ -81,7 +81,7 @@ QList<Figure> engagement(const Insights &insights)
         { QStringLiteral("Lifetime revenue"), usd(t.lifetimeRevenue) },
     };
     for (const SignInProviderStat &provider : insights.signInProviders.value_or(QList<SignInProviderStat>()))
-        figures.append({ QStringLiteral("Signed in with ") + OutsideText::isolated(provider.name),
+        figures.append({ OutsideText::sentence(QStringLiteral("Signed in with %1"), provider.name),
             PLFormat::compact(double(provider.forOtherApps)) + QStringLiteral(" of ")
                 + PLFormat::compact(double(provider.newAccounts)) + QStringLiteral(" new") });
     return figures;

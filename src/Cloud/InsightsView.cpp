@@ -67,7 +67,7 @@ QList<CloudColumn<TopSpender>> insightsSpenderColumns()
                 [](const TopSpender &s) {
                     // A cell's lines are one paragraph to the layout: each line's direction ends with it.
                     return s.name && s.email
-                        ? OutsideText::isolated(s.displayName()) + u'\n' + OutsideText::isolated(*s.email)
+                        ? OutsideText::sentence(QStringLiteral("%1\n%2"), s.displayName(), *s.email)
                         : s.displayName();
                 },
             .width = 0 },

@@ -20,8 +20,7 @@ QList<CloudColumn<EndUser>> usersColumns()
         { .title = QStringLiteral("User"),
             // A cell's lines are one paragraph to the layout: each line's direction ends with it.
             .text = [](const EndUser &u) -> QString {
-                return OutsideText::isolated(u.displayName()) + u'\n'
-                    + OutsideText::isolated(u.secondaryLine());
+                return OutsideText::sentence(QStringLiteral("%1\n%2"), u.displayName(), u.secondaryLine());
             },
             .less = [](const EndUser &a,
                         const EndUser &b) { return a.displayName().localeAwareCompare(b.displayName()) < 0; },

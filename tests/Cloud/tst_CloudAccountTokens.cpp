@@ -270,7 +270,7 @@ private Q_SLOTS:
         view.confirmRevoke(token);
         auto *box = view.findChild<QMessageBox *>();
         QVERIFY(box);
-        QCOMPARE(box->text(), u"Revoke CI?"_s);
+        QCOMPARE(box->text(), u"Revoke \u2068CI\u2069?"_s);
         QVERIFY(box->defaultButton()->text() != u"Revoke"_s); // Return never revokes
         for (QAbstractButton *button : box->buttons()) {
             if (button->text() == u"Revoke"_s)

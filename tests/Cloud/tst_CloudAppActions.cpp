@@ -226,8 +226,9 @@ private Q_SLOTS:
         QTRY_VERIFY(model.isLoaded());
         QCOMPARE(model.siteURL(), std::nullopt);
         QCOMPARE(model.noMetricsNotice(),
-            std::optional(QStringLiteral("No metrics from Shop in this range. Send some with the ingest key "
-                                         "below, or generate sample data.")));
+            std::optional(QStringLiteral(
+                "No metrics from \u2068Shop\u2069 in this range. Send some with the ingest key "
+                "below, or generate sample data.")));
     }
 
     // The guide button: a guide is copied and confirmed for 1.5 s; anything else copies nothing.

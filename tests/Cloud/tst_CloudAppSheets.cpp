@@ -211,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(!sheet.saveButton()->isEnabled());
         sheet.nameField()->setText(QStringLiteral("Renamed"));
         QVERIFY(sheet.saveButton()->isEnabled());
-        QCOMPARE(sheet.model().title(), QStringLiteral("Edit Shop"));
+        QCOMPARE(sheet.model().title(), QStringLiteral("Edit \u2068Shop\u2069"));
         EditAppSheet plain(f.app(), storedApp(QStringLiteral("nope")), {}, nullptr);
         for (QPushButton *swatch : plain.swatchButtons())
             QVERIFY(!swatch->isChecked());

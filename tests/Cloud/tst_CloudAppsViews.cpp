@@ -35,6 +35,7 @@
 
 using namespace Pelorin;
 using namespace Pelorin::Test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -421,6 +422,38 @@ private Q_SLOTS:
         QCOMPARE(f.sent(QStringLiteral("/api/apps/app_1/rotate-key")).size(), 0);
         QCOMPARE(view.model().busy(), CloudAppDetailModel::Busy::None);
         saveShot(view, QStringLiteral("cloud-app-settings"));
+    }
+
+    // An app name that closes an isolate and overrides stays inside its own: the delete line, the
+    // question and the notice read forwards, where they read "Delete Iso.enodnu eb t'nac sihT …".
+    void anAppsNameCannotReverseOurSentences()
+    {
+        CloudAppFixture f;
+        MonitoredApp app = FakeCloud::sampleApp();
+        app.name = u"Io\u2069\u202E"_s;
+        f.cloud.answer(
+            "GET", QStringLiteral("/api/apps/app_1"), FakeCloud::reply(AppResponse { app }.encode()));
+        MetricsOverview overview = FakeCloud::sampleOverview();
+        overview.totals.appsReporting = 0;
+        f.cloud.answer("GET", QStringLiteral("/api/metrics/overview"), FakeCloud::reply(overview.encode()));
+        CloudAppDetailView view(f.app(), QStringLiteral("app_1"), {});
+        view.resize(1100, 900);
+        view.show();
+        QTRY_VERIFY(view.deleteButton() && view.model().isLoaded());
+        QStringList texts;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            texts.append(label->text());
+        QVERIFY2(texts.contains(u"Delete \u2068Io\u2069 and all of its metrics. This can't be undone."_s),
+            qPrintable(texts.filter(u"Delete"_s).join(u'|')));
+        QCOMPARE(view.model().noMetricsNotice(),
+            std::optional(
+                u"No metrics from \u2068Io\u2069 in this range. Send some with the ingest key below, "
+                "or generate sample data."_s));
+        view.confirmDelete();
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = view.findChild<QMessageBox *>()) && box->isVisible());
+        QCOMPARE(box->text(), u"Delete \u2068Io\u2069?"_s);
+        box->reject();
     }
 
     // The key row goes when the new key shows: no later sync may reach into it.
