@@ -145,7 +145,8 @@ void RailAccountButton::refresh()
         const QString emailFirst = displayEmailFirst(user->email, user->name);
         const QString nameFirst = displayEmailFirst(user->name, user->email);
         setIcon(QIcon(initialsAvatar(nameFirst, 30, devicePixelRatioF())));
-        setToolTip(OutsideText::toolTip(QString(u"Signed in as " + OutsideText::isolated(emailFirst))));
+        setToolTip(
+            OutsideText::toolTip(OutsideText::sentence(QStringLiteral("Signed in as %1"), emailFirst)));
         setAccessibleName(u"Account, " + nameFirst);
         m_menu->addAction(actionText(emailFirst))->setEnabled(false);
         m_menu->addSeparator();

@@ -36,13 +36,13 @@ QString switcherTitle(const std::optional<MonitoredApp> &current)
 
 QString switcherTooltip(const std::optional<MonitoredApp> &current)
 {
-    return current ? u"Showing " + OutsideText::isolated(current->name) + u" · switch app"
+    return current ? OutsideText::sentence(QStringLiteral("Showing %1 · switch app"), current->name)
                    : QStringLiteral("Switch app");
 }
 
 QString switcherEntry(const MonitoredApp &app, const QDateTime &now)
 {
-    return isLive(app.lastSeenAt, now) ? app.name + u"  ●" : app.name;
+    return isLive(app.lastSeenAt, now) ? OutsideText::sentence(QStringLiteral("%1  ●"), app.name) : app.name;
 }
 
 QString allAppsTitle(qsizetype count)

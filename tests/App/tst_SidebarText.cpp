@@ -39,7 +39,7 @@ private Q_SLOTS:
         QCOMPARE(SidebarText::switcherTitle(current), QStringLiteral("Shop"));
         QCOMPARE(
             SidebarText::switcherTooltip(current), QStringLiteral("Showing \u2068Shop\u2069 · switch app"));
-        QCOMPARE(SidebarText::switcherEntry(a, now), QStringLiteral("Shop  ●"));
+        QCOMPARE(SidebarText::switcherEntry(a, now), QStringLiteral("\u2068Shop\u2069  ●"));
         const auto missing = SidebarText::currentApp({ a }, QStringLiteral("zz"));
         QCOMPARE(SidebarText::switcherTitle(missing), QStringLiteral("All apps"));
         QCOMPARE(SidebarText::switcherTooltip(missing), QStringLiteral("Switch app"));
