@@ -2,6 +2,7 @@
 
 #include "PelorinKit/Fmt.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -208,9 +209,10 @@ QList<HistogramBar> histogram(const QList<JSONValue> &buckets)
 {
     QList<HistogramBar> bars;
     for (qsizetype i = 0; i < buckets.size(); ++i) {
-        const QString key
-            = QStringLiteral("%1. %2").arg(i + 1).arg(buckets.at(i)["bucket"].string().value_or(QString()));
-        bars.append({ key, lastWord(key), buckets.at(i)["count"].doubleValue().value_or(0) });
+        const QString bucket = buckets.at(i)["bucket"].string().value_or(QString());
+        bars.append({ OutsideText::sentence(QStringLiteral("%1. %2"), i + 1, bucket),
+            lastWord(QString::number(i + 1) + u". " + bucket),
+            buckets.at(i)["count"].doubleValue().value_or(0) });
     }
     return bars;
 }
@@ -228,7 +230,7 @@ QString answerCaption(const JSONValue &answer)
         parts.append(QObject::tr("Confidence %1").arg(Fmt::percent(*confidence)));
     const QStringList sources = answer["sources"].stringArray();
     if (!sources.isEmpty())
-        parts.append(QObject::tr("Sources: %1").arg(sources.join(QStringLiteral(", "))));
+        parts.append(OutsideText::sentence(QObject::tr("Sources: %1"), sources.join(QStringLiteral(", "))));
     return parts.join(QStringLiteral("  "));
 }
 

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/AllOf.h"
+#include "Shared/OutsideText.h"
 
 #include <QPointer>
 
@@ -190,7 +191,7 @@ QCoro::Task<> RunnerAnalyticsModel::exportRuns(bool csv)
         co_return;
     if (!text) {
         if (!WFRunner::isCancellation(text.error()))
-            setError(tr("Export failed: %1").arg(text.error().errorDescription()));
+            setError(OutsideText::sentence(tr("Export failed: %1"), text.error().errorDescription()));
         co_return;
     }
     if (!m_saveExport)

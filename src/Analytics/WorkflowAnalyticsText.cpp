@@ -33,8 +33,8 @@ QString subtitle(AnalyticsPeriod period, qint64 liveRuns)
 
 QString emptyDescription(const QString &workflowName, AnalyticsPeriod period)
 {
-    return QObject::tr("\u201c%1\u201d hasn't run in the last %2.")
-        .arg(OutsideText::isolated(workflowName), AnalyticsPeriods::label(period));
+    return OutsideText::sentence(QObject::tr("\u201c%1\u201d hasn't run in the last %2."), workflowName,
+        AnalyticsPeriods::label(period));
 }
 
 QList<Tile> kpis(
@@ -133,7 +133,8 @@ QList<CorrelationRow> correlationRows(const QList<JSONValue> &correlation)
     for (const JSONValue &entry : correlation) {
         CorrelationRow row;
         const qint64 step = saturatingInt64(double(entry["stepIndex"].intValue().value_or(0)) + 1);
-        row.title = QObject::tr("Step %1 · %2").arg(step).arg(AnalyticsWorkflowsText::stepLabel(entry));
+        row.title = OutsideText::sentence(
+            QObject::tr("Step %1 · %2"), step, AnalyticsWorkflowsText::stepLabel(entry));
         row.figures = QObject::tr("%1 of %2 failures · %3")
                           .arg(entry["failureCount"].intValue().value_or(0))
                           .arg(entry["totalRuns"].intValue().value_or(0))

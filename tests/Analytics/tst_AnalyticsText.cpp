@@ -140,8 +140,9 @@ private Q_SLOTS:
         const auto bars = AnalyticsOverviewText::histogram(
             textList(R"([{"bucket":"<1s","count":2},{"bucket":"<1s","count":3},{"bucket":"1 - 5 s"}])"));
         QCOMPARE(bars.size(), 3);
-        QCOMPARE(bars.at(0).key, u"1. <1s"_s);
-        QCOMPARE(bars.at(1).key, u"2. <1s"_s);
+        // The bucket is the runner's: isolated in the key; its last word alone names the bar.
+        QCOMPARE(bars.at(0).key, u"1. \u2068<1s\u2069"_s);
+        QCOMPARE(bars.at(1).key, u"2. \u2068<1s\u2069"_s);
         QCOMPARE(bars.at(1).label, u"<1s"_s);
         QCOMPARE(bars.at(2).label, u"s"_s);
         QCOMPARE(bars.at(2).count, 0.0);
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::newRow("full")
             << uR"({"answer":"Nightly fails most.","confidence":0.873,"sources":["runs","steps"]})"_s
-            << u"Nightly fails most."_s << u"Confidence 87%  Sources: runs, steps"_s;
+            << u"Nightly fails most."_s << u"Confidence 87%  Sources: \u2068runs, steps\u2069"_s;
         QTest::newRow("zero confidence, sources not a list")
             << uR"({"answer":"x","confidence":0,"sources":"runs"})"_s << u"x"_s << QString();
         QTest::newRow("not an object") << u"[1]"_s << QString() << QString();
@@ -321,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(subtitle(AnalyticsPeriod::Month, 0), u"Analytics · last 30 days"_s);
         QCOMPARE(subtitle(AnalyticsPeriod::Week, 2), u"Analytics · last 7 days · 2 running"_s);
         QCOMPARE(emptyDescription(u"Nightly"_s, AnalyticsPeriod::Quarter),
-            u"\u201c\u2068Nightly\u2069\u201d hasn't run in the last 90 days."_s);
+            u"\u201c\u2068Nightly\u2069\u201d hasn't run in the last \u206890 days\u2069."_s);
         const auto bars
             = durationBars(textList(R"([{"bucketEnd":1000,"count":2},{"bucketEnd":1040,"count":1},{}])"));
         QCOMPARE(bars.size(), 2);
@@ -342,7 +343,7 @@ private Q_SLOTS:
         const auto correlations = correlationRows(textList(
             R"([{"stepIndex":2,"stepType":"zzz","failureCount":3,"totalRuns":12,"correlationRate":25,
                  "commonErrors":["a","a",1,null,{},"b","c","d"]}])"));
-        QCOMPARE(correlations.first().title, u"Step 3 · zzz"_s);
+        QCOMPARE(correlations.first().title, u"Step 3 · \u2068zzz\u2069"_s);
         QCOMPARE(correlations.first().figures, u"3 of 12 failures · 25%"_s);
         QCOMPARE(correlations.first().errors, (QStringList { u"a"_s, u"1"_s, u"b"_s }));
         const auto steps

@@ -286,8 +286,8 @@ private Q_SLOTS:
         view.resize(1000, 1200);
         view.show();
         QTRY_COMPARE(view.model().state(), LoadState::loaded());
-        QTRY_VERIFY(
-            viewFind<QLabel>(&view, u"\u201c\u2068Checkout\u2069\u201d hasn't run in the last 30 days."_s));
+        QTRY_VERIFY(viewFind<QLabel>(
+            &view, u"\u201c\u2068Checkout\u2069\u201d hasn't run in the last \u206830 days\u2069."_s));
         QCOMPARE(view.subtitle()->text(), u"Analytics · last 30 days"_s);
         QCOMPARE(view.analyzeButton()->text(), u"Analyze"_s);
         QTest::mouseClick(view.analyzeButton(), Qt::LeftButton);

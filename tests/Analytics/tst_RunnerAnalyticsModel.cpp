@@ -418,7 +418,7 @@ private Q_SLOTS:
             "GET", u"/api/stats/export"_s, Test::FakeResponse::json(R"({"error":"disk full"})", 500));
         const qsizetype panels = asked.size();
         QCoro::waitFor(model.exportRuns(true));
-        QCOMPARE(model.error(), std::optional(u"Export failed: disk full"_s));
+        QCOMPARE(model.error(), std::optional(u"Export failed: \u2068disk full\u2069"_s));
         QCOMPARE(asked.size(), panels);
     }
 
