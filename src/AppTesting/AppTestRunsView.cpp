@@ -8,6 +8,7 @@
 #include "Charts/DashboardComponents.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/ClockTicker.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingDisplay.h"
@@ -376,8 +377,8 @@ void AppTestRunsView::syncProject()
     m_run->setEnabled(hasEnvironment);
     m_run->setToolTip(hasEnvironment ? tr("Start a new test run (Ctrl+N)") : tr("Add an environment first"));
     m_empty->actionButton()->setEnabled(hasEnvironment);
-    m_empty->setMessage(
-        tr("Start a run to analyze %1 and test it against an environment.").arg(project.githubRepo));
+    m_empty->setMessage(OutsideText::sentence(
+        tr("Start a run to analyze %1 and test it against an environment."), project.githubRepo));
     syncHeader();
 }
 

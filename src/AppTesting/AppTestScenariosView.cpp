@@ -462,7 +462,7 @@ void AppTestScenariosView::askDelete(const AppTestSavedScenario &scenario)
 {
     if (m_question)
         return;
-    m_question = askDestructive(this, tr("Delete \u201C%1\u201D?").arg(OutsideText::isolated(scenario.name)),
+    m_question = askDestructive(this, OutsideText::sentence(tr("Delete \u201C%1\u201D?"), scenario.name),
         tr("Past run results keep their copy of the scenario."), tr("Delete Scenario"),
         [this, scenario](bool confirmed) {
             m_question = nullptr;

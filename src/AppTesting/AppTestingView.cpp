@@ -483,7 +483,7 @@ void AppTestingView::showStart(const AppTestProject &project)
 void AppTestingView::confirmDelete(const AppTestProject &project)
 {
     QPointer<AppTestingModel> model(m_model);
-    askDestructive(this, tr("Delete \u201C%1\u201D?").arg(OutsideText::isolated(project.name)),
+    askDestructive(this, OutsideText::sentence(tr("Delete \u201C%1\u201D?"), project.name),
         tr("This removes %1 runs, their screenshots and videos, saved scenarios and the stored GitHub token. "
            "It "
            "can't be undone.")
