@@ -195,6 +195,11 @@ QString DesktopConfirmation::actionLabel() const
     return TextShape::capitalized(QString(action).replace(u'-', u' '));
 }
 
+QString DesktopConfirmation::title() const
+{
+    return OutsideText::sentence(QStringLiteral("Allow the agent to %1?"), actionLabel().toLower());
+}
+
 QString DesktopConfirmation::symbol() const
 {
     if (isAgent(*this)) {
@@ -219,14 +224,14 @@ std::optional<QString> DesktopConfirmation::detail() const
     if (action == u"click" || action == u"double-click") {
         const auto x = shownParam(*this, "x"), y = shownParam(*this, "y");
         if (x && y)
-            return QStringLiteral("at (") + *x + QStringLiteral(", ") + *y + u')';
+            return OutsideText::sentence(QStringLiteral("at (%1, %2)"), *x, *y);
         return std::nullopt;
     }
     if (action == u"drag") {
         const auto fx = shownParam(*this, "fromX"), fy = shownParam(*this, "fromY");
         const auto tx = shownParam(*this, "toX"), ty = shownParam(*this, "toY");
         if (fx && fy && tx && ty)
-            return QStringLiteral("from (%1, %2) to (%3, %4)").arg(*fx, *fy, *tx, *ty);
+            return OutsideText::sentence(QStringLiteral("from (%1, %2) to (%3, %4)"), *fx, *fy, *tx, *ty);
         return std::nullopt;
     }
     if (action == u"type") {

@@ -5,6 +5,7 @@
 // derived here shows as the one formatter shows it (OutsideText::shownExactly), so what is allowed
 // is what reads.
 #include "Shared/JSONValue.h"
+#include "Shared/OutsideText.h"
 
 #include <QDateTime>
 #include <QString>
@@ -39,6 +40,8 @@ struct DesktopConfirmation
     };
 
     QString actionLabel() const;
+    // "Allow the agent to <action label in lower case>?", the label isolated.
+    QString title() const;
     QString symbol() const;
     std::optional<QString> detail() const;
     std::optional<Payload> payloadText() const;

@@ -141,9 +141,7 @@ void DesktopConfirmationCenter::receive(const RunnerEvent &event, bool announce)
             QString body = record->ruleName;
             if (const auto detail = record->detail())
                 body += QStringLiteral(" · ") + *detail;
-            m_host->confirmationArrived(
-                QStringLiteral("Allow the agent to ") + record->actionLabel().toLower() + u'?', body,
-                std::nullopt);
+            m_host->confirmationArrived(record->title(), body, std::nullopt);
         }
     } else if (event.type() == u"desktop_confirmation_resolved") {
         if (const auto token = object["token"].string())

@@ -3,6 +3,7 @@
 #include "Approvals/ApprovalViewKit.h"
 #include "Approvals/DesktopConfirmationCenter.h"
 #include "Approvals/DesktopConfirmationPrompt.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/CommandConfirmation.h"
 
 #include <QCloseEvent>
@@ -61,8 +62,7 @@ void DesktopConfirmationView::build()
     header->addWidget(symbolTile(c.symbol(), 48, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto *title = label(tr("Allow the agent to ") + c.actionLabel().toLower() + u'?', this,
-        QStringLiteral("font-weight: 600; font-size: 15px;"));
+    auto *title = label(c.title(), this, QStringLiteral("font-weight: 600; font-size: 15px;"));
     titles->addWidget(title);
     const auto payload = c.payloadText();
     const bool payloadShowsDetail = payload && (c.action == u"type" || c.action == u"clipboard");
@@ -123,7 +123,7 @@ void DesktopConfirmationView::build()
     ruleLine->setText(glyph(QStringLiteral("shield.lefthalf.filled"))
         // Rich text knows no placeholder-text role (it would draw black): the colour itself.
         + QStringLiteral(" <span style=\"color: %1\">").arg(palette().color(QPalette::PlaceholderText).name())
-        + tr("Rule: ") + QStringLiteral("</span>") + c.ruleName.toHtmlEscaped());
+        + tr("Rule: ") + QStringLiteral("</span>") + OutsideText::isolated(c.ruleName).toHtmlEscaped());
     ruleLine->setWordWrap(true);
     rule->addWidget(ruleLine);
     if (!c.reason.isEmpty())

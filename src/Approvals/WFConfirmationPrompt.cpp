@@ -2,6 +2,7 @@
 
 #include "Approvals/ApprovalHost.h"
 #include "Approvals/WorkflowConfirmationCenter.h"
+#include "Shared/OutsideText.h"
 
 namespace Pelorin {
 
@@ -37,8 +38,8 @@ bool WFConfirmationPrompt::busy() const
 
 QString WFConfirmationPrompt::subtitle() const
 {
-    return m_confirmation.workflowName.value_or(QStringLiteral("Workflow run")) + QStringLiteral(" · step ")
-        + QString::number(m_confirmation.stepIndex + 1);
+    return OutsideText::sentence(QStringLiteral("%1 · step %2"),
+        m_confirmation.workflowName.value_or(QStringLiteral("Workflow run")), m_confirmation.stepIndex + 1);
 }
 
 qint64 WFConfirmationPrompt::secondsLeft() const

@@ -7,6 +7,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/OutsideText.h"
 
 #include <algorithm>
 
@@ -251,9 +252,9 @@ QCoro::Task<> WorkflowConfirmationCenter::recover(QString runId)
 
 void WorkflowConfirmationCenter::announce(const WFPendingConfirmation &item)
 {
-    const QString body = item.workflowName.value_or(QStringLiteral("A workflow"))
-        + QStringLiteral(" wants to ") + item.actionSummary().toLower() + QStringLiteral(" (step ")
-        + QString::number(item.stepIndex + 1) + QStringLiteral(").");
+    const QString body = OutsideText::sentence(QStringLiteral("%1 wants to %2 (step %3)."),
+        item.workflowName.value_or(QStringLiteral("A workflow")), item.actionSummary().toLower(),
+        item.stepIndex + 1);
     m_host->confirmationArrived(QStringLiteral("Approve AI action?"), body, item.runId);
 }
 

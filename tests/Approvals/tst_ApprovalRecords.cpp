@@ -75,15 +75,16 @@ private Q_SLOTS:
         const QString t120(120, u'x');
         QTest::newRow("click at a point")
             << QByteArray(R"({"token":"t","action":"click","params":{"x":10,"y":20.5}})") << "Click"
-            << "cursorarrow.click.2" << Text(u"at (10, 20.5)"_qs) << Text() << false;
+            << "cursorarrow.click.2" << Text(u"at (\u206810\u2069, \u206820.5\u2069)"_qs) << Text() << false;
         QTest::newRow("click without y")
             << QByteArray(R"({"token":"t","action":"click","params":{"x":10}})") << "Click"
             << "cursorarrow.click.2" << Text() << Text() << false;
-        QTest::newRow("drag") << QByteArray(
-            R"({"token":"t","action":"drag","params":{"fromX":1,"fromY":2,"toX":3,"toY":4}})")
-                              << "Drag"
-                              << "cursorarrow.click.2" << Text(u"from (1, 2) to (3, 4)"_qs) << Text()
-                              << false;
+        QTest::newRow("drag")
+            << QByteArray(R"({"token":"t","action":"drag","params":{"fromX":1,"fromY":2,"toX":3,"toY":4}})")
+            << "Drag"
+            << "cursorarrow.click.2"
+            << Text(u"from (\u20681\u2069, \u20682\u2069) to (\u20683\u2069, \u20684\u2069)"_qs) << Text()
+            << false;
         QTest::newRow("type 120 characters whole")
             << (QByteArray(R"({"token":"t","action":"type","params":{"text":")") + t120.toUtf8() + "\"}}")
             << "Type text"
@@ -175,8 +176,8 @@ private Q_SLOTS:
             {"action":"screenshot"},
             {}]}})");
         QCOMPARE(c.macroSteps(),
-            QStringList(
-                { u"type “\u2068ls -la↵\u2069” ↵"_qs, u"click at (1, 2)"_qs, u"screenshot"_qs, u"step"_qs }));
+            QStringList({ u"type “\u2068ls -la↵\u2069” ↵"_qs, u"click at (\u20681\u2069, \u20682\u2069)"_qs,
+                u"screenshot"_qs, u"step"_qs }));
         QVERIFY(desktop(R"({"token":"t","action":"type","params":{"steps":[{}]}})").macroSteps().isEmpty());
     }
 
@@ -360,6 +361,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, plan);
         QFETCH(QByteArray, target);
         QCOMPARE(WFPendingConfirmation::targetIn(json(plan)), json(target));
+    }
+
+    // The request's own label cannot reverse the question around it.
+    void desktopTitleIsolatesTheLabel()
+    {
+        QCOMPARE(desktop(R"({"token":"t","action":"type"})").title(),
+            u"Allow the agent to \u2068type text\u2069?"_qs);
+        QCOMPARE(desktop(R"({"token":"t","source":"agent","label":"Io\u2069\u202E"})").title(),
+            u"Allow the agent to \u2068io\u2069?"_qs);
     }
 
     void actionSummaryShowsThePlanExactly()

@@ -72,8 +72,8 @@ private Q_SLOTS:
         QTRY_COMPARE(tokens(center), QStringList({ u"t1"_qs, u"t2"_qs }));
         QCOMPARE(f.alerts.size(), 2);
         QCOMPARE(f.alerts.first(),
-            (Test::Alert {
-                u"Allow the agent to type text?"_qs, u"Agent rule · “\u2068hello\u2069”"_qs, std::nullopt }));
+            (Test::Alert { u"Allow the agent to \u2068type text\u2069?"_qs,
+                u"Agent rule · “\u2068hello\u2069”"_qs, std::nullopt }));
 
         f.push(R"({"type":"desktop_confirmation_resolved","token":"t1"})");
         QTRY_COMPARE(tokens(center), QStringList({ u"t2"_qs }));

@@ -107,7 +107,8 @@ private Q_SLOTS:
         QTEST(int(f.alerts.size()), "announced");
         if (!f.alerts.isEmpty()) {
             QCOMPARE(f.alerts.first().title, u"Approve AI action?"_qs);
-            QCOMPARE(f.alerts.first().body, u"Invoice sync wants to act (step 4)."_qs);
+            QCOMPARE(
+                f.alerts.first().body, u"\u2068Invoice sync\u2069 wants to \u2068act\u2069 (step 4)."_qs);
             QCOMPARE(f.alerts.first().runId, std::optional(u"r1"_qs));
         }
     }
