@@ -329,15 +329,16 @@ QString AgentViews::approvalQuestion(const AgentToolPart &tool)
         const std::optional<AgentJSON> status = (*tool.input)[u"status"];
         const QString statusText = status && status->string() ? *status->string() : u"updated"_s;
         const QString digits = QString::number(*number);
-        return u"Mark error [#%1](/errors/%1) as **%2**?"_s.arg(
-            digits, AgentMarkdown::escaped(CommandConfirmation::shownText(statusText)));
+        // The number, ours, also makes the link; the status is the call's.
+        return OutsideText::sentence(u"Mark error [#%1](/errors/%1) as **%2**?"_s.arg(digits),
+            AgentMarkdown::escaped(CommandConfirmation::shownText(statusText)));
     }
     // The tool's name and argument as the one formatter shows what is approved.
-    QString question
-        = u"Allow **"_s + AgentMarkdown::escaped(CommandConfirmation::shownText(tool.label())) + u"**"_s;
+    const QString label = AgentMarkdown::escaped(CommandConfirmation::shownText(tool.label()));
     if (const std::optional<QString> detail = tool.detail())
-        question += u" \u00B7 "_s + AgentMarkdown::escaped(CommandConfirmation::shownText(*detail));
-    return question + u"?"_s;
+        return OutsideText::sentence(u"Allow **%1** \u00B7 %2?"_s, label,
+            AgentMarkdown::escaped(CommandConfirmation::shownText(*detail)));
+    return OutsideText::sentence(u"Allow **%1**?"_s, label);
 }
 
 QWidget *AgentViews::keyHint(const QString &keys, const QString &label)

@@ -91,28 +91,31 @@ private Q_SLOTS:
         QTest::newRow("finished query")
             << viewTool("queryMetric", S::OutputAvailable, R"({"metric":"signups","range":"7d"})")
             << u"Queried metric \u00B7 signups \u00B7 7d"_s
-            << u"Allow **Queried metric** \u00B7 signups \u00B7 7d?"_s;
+            << u"Allow **\u2068Queried metric\u2069** \u00B7 \u2068signups \u00B7 7d\u2069?"_s;
         QTest::newRow("denied") << viewTool("getError", S::OutputDenied) << u"Opened error — denied"_s
-                                << u"Allow **Opened error**?"_s;
+                                << u"Allow **\u2068Opened error\u2069**?"_s;
         AgentToolPart failed = viewTool("x_y", S::OutputError);
         failed.errorText = u"timeout"_s;
-        QTest::newRow("failed, unknown name") << failed << u"x_y — timeout"_s << u"Allow **x\\_y**?"_s;
+        QTest::newRow("failed, unknown name")
+            << failed << u"x_y — timeout"_s << u"Allow **\u2068x\\_y\u2069**?"_s;
         AgentToolPart superseded = viewTool("shareReport", S::ApprovalRequested, R"({"id":"r_1"})");
         superseded.superseded = true;
-        QTest::newRow("skipped share") << superseded << u"Create share link \u00B7 #r_1 — skipped"_s
-                                       << u"Allow **Create share link** \u00B7 \\#r\\_1?"_s;
-        QTest::newRow("error status")
-            << viewTool("updateErrorStatus", S::ApprovalRequested, R"({"id":42})")
-            << u"Update error status \u00B7 #42"_s << u"Mark error [#42](/errors/42) as **updated**?"_s;
+        QTest::newRow("skipped share")
+            << superseded << u"Create share link \u00B7 #r_1 — skipped"_s
+            << u"Allow **\u2068Create share link\u2069** \u00B7 \u2068\\#r\\_1\u2069?"_s;
+        QTest::newRow("error status") << viewTool("updateErrorStatus", S::ApprovalRequested, R"({"id":42})")
+                                      << u"Update error status \u00B7 #42"_s
+                                      << u"Mark error [#42](/errors/42) as **\u2068updated\u2069**?"_s;
         // What is approved reads as it is: an override shows as its code, not reversing the rest.
         QTest::newRow("hidden characters in the argument")
             << viewTool(
                    "queryMetric", S::ApprovalRequested, R"({"metric":"sign\u202Eups\u200B","range":"7d"})")
             << u"Queried metric \u00B7 sign\u202Eups\u200B \u00B7 7d"_s
-            << u"Allow **Queried metric** \u00B7 sign⟨U+202E⟩ups⟨U+200B⟩ \u00B7 7d?"_s;
+            << u"Allow **\u2068Queried metric\u2069** \u00B7 \u2068sign⟨U+202E⟩ups⟨U+200B⟩ \u00B7 7d\u2069?"_s;
         QTest::newRow("fractional id")
             << viewTool("updateErrorStatus", S::ApprovalRequested, R"({"id":42.5})")
-            << u"Update error status \u00B7 #42.5"_s << u"Allow **Update error status** \u00B7 \\#42.5?"_s;
+            << u"Update error status \u00B7 #42.5"_s
+            << u"Allow **\u2068Update error status\u2069** \u00B7 \u2068\\#42.5\u2069?"_s;
     }
 
     void chipsAndQuestions()
