@@ -2,6 +2,7 @@
 
 #include "Logs/AgentLogTableModel.h"
 #include "Logs/RunnerLogsModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
@@ -194,8 +195,8 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
         QFont caption = Theme::callout(font(), true);
         caption.setPointSizeF(font().pointSizeF() * 0.85);
         // Selectable, so not elided: short of room it is cut at the header's end.
-        QLabel *session
-            = textLabel(tr("session %1").arg(*entry.sessionId), 1.0, QFont::Normal, Theme::tertiaryLabel());
+        QLabel *session = textLabel(OutsideText::sentence(tr("session %1"), *entry.sessionId), 1.0,
+            QFont::Normal, Theme::tertiaryLabel());
         session->setFont(caption);
         session->setMinimumWidth(1);
         session->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -303,8 +303,8 @@ QList<RunnerLogsModel::MenuItem> RunnerLogsModel::menu(const QList<AgentLogEntry
     const QString count = QString::number(picked.size());
     items.append({ MenuItem::Kind::Copy, one ? tr("Copy Message") : tr("Copy %1 Messages").arg(count) });
     if (one) {
-        items.append({ MenuItem::Kind::ShowOnly,
-            tr("Show Only “%1”").arg(OutsideText::isolated(picked.first().source)) });
+        items.append(
+            { MenuItem::Kind::ShowOnly, OutsideText::sentence(tr("Show Only “%1”"), picked.first().source) });
         if (picked.first().sessionId)
             items.append({ MenuItem::Kind::CopySession, tr("Copy Session ID") });
     }
@@ -316,13 +316,13 @@ QList<RunnerLogsModel::MenuItem> RunnerLogsModel::menu(const QList<AgentLogEntry
 QString RunnerLogsModel::clearItemLabel() const
 {
     return m_source.isEmpty() ? tr("Clear All Logs…")
-                              : tr("Clear “%1” Logs…").arg(OutsideText::isolated(m_source));
+                              : OutsideText::sentence(tr("Clear “%1” Logs…"), m_source);
 }
 
 QString RunnerLogsModel::clearTitle() const
 {
     return m_source.isEmpty() ? tr("Clear all logs?")
-                              : tr("Clear logs from “%1”?").arg(OutsideText::isolated(m_source));
+                              : OutsideText::sentence(tr("Clear logs from “%1”?"), m_source);
 }
 
 QString RunnerLogsModel::clearMessage() const

@@ -5,6 +5,7 @@
 #include "Overview/OverviewText.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/ClockTicker.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/PageHeader.h"
@@ -194,8 +195,9 @@ QVBoxLayout *OverviewView::addCard(
 void OverviewView::syncSubtitle()
 {
     const RunnerAuth::State state = m_app.auth().state();
-    m_subtitle->setText(
-        state.kind == RunnerAuth::State::Kind::SignedIn ? tr("Signed in as %1").arg(state.value) : QString());
+    m_subtitle->setText(state.kind == RunnerAuth::State::Kind::SignedIn
+            ? OutsideText::sentence(tr("Signed in as %1"), state.value)
+            : QString());
 }
 
 void OverviewView::syncTiles()

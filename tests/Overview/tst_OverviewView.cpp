@@ -83,7 +83,7 @@ private Q_SLOTS:
         // Step: the tiles.
         QCOMPARE(view.tiles().at(0)->valueLabel()->text(), u"Running"_s);
         QCOMPARE(view.tiles().at(2)->valueLabel()->text(), u"12 runs"_s);
-        QCOMPARE(view.subtitle()->text(), u"Signed in as Ada"_s);
+        QCOMPARE(view.subtitle()->text(), u"Signed in as \u2068Ada\u2069"_s);
 
         // Step: the active job with its progress and, once an approval waits, the badge.
         auto *job = overviewFind<QWidget>(view, u"activeJob:run-1"_s);
