@@ -94,7 +94,8 @@ private Q_SLOTS:
         QVERIFY(!a.button(QStringLiteral("Check for Updates…"))); // no update feed in tests
 
         QVERIFY(a.ready());
-        QTRY_COMPARE(a.child(QStringLiteral("runnerVersion"))->text(), QStringLiteral("Runner 2.3.4"));
+        QTRY_COMPARE(
+            a.child(QStringLiteral("runnerVersion"))->text(), QStringLiteral("Runner \u20682.3.4\u2069"));
         QVERIFY(a.shown(a.child(QStringLiteral("runnerVersion"))));
         // The runner line is in the callout font, smaller than the version above it.
         QVERIFY(a.child(QStringLiteral("runnerVersion"))->font().pointSizeF()
@@ -129,7 +130,8 @@ private Q_SLOTS:
         QVERIFY(banner->retryButton()->isVisible());
         a.version = Test::FakeResponse::json("{\"version\":\"2.3.5\"}");
         banner->retryButton()->click();
-        QTRY_COMPARE(a.child(QStringLiteral("runnerVersion"))->text(), QStringLiteral("Runner 2.3.5"));
+        QTRY_COMPARE(
+            a.child(QStringLiteral("runnerVersion"))->text(), QStringLiteral("Runner \u20682.3.5\u2069"));
         QVERIFY(!a.shown(banner));
 
         a.version = Test::FakeResponse::json("{}", 401);
@@ -140,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(!banner->retryButton()->isVisible());
         a.version = Test::FakeResponse::json("{\"version\":\"2.3.6\"}");
         a.f.model->auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
-        QTRY_COMPARE(a.child(QStringLiteral("runnerVersion"))->text(), QStringLiteral("Runner 2.3.6"));
+        QTRY_COMPARE(
+            a.child(QStringLiteral("runnerVersion"))->text(), QStringLiteral("Runner \u20682.3.6\u2069"));
         QVERIFY(!a.shown(banner));
     }
 
@@ -154,20 +157,20 @@ private Q_SLOTS:
 
         QTest::newRow("hasUpdate yes with a page and notes") << QByteArray(
             "{\"latest\":\"1.5.0\",\"hasUpdate\":\"yes\",\"releaseUrl\":\"https://pelorin.ai/r\","
-            "\"changelog\":\"Faster runs\"}") << 200 << "" << QStringLiteral("1.5.0 available ↗")
+            "\"changelog\":\"Faster runs\"}") << 200 << "" << QStringLiteral("\u20681.5.0\u2069 available ↗")
                                                              << "Faster runs";
         QTest::newRow("hasUpdate 1 with an http page")
             << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":1,\"releaseUrl\":\"http://example.com/r\"}")
-            << 200 << "" << QStringLiteral("1.5.0 available ↗") << "";
+            << 200 << "" << QStringLiteral("\u20681.5.0\u2069 available ↗") << "";
         QTest::newRow("javascript page is plain text")
             << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":true,\"releaseUrl\":\"javascript:alert(1)\"}")
-            << 200 << "1.5.0 available"
+            << 200 << "\u20681.5.0\u2069 available"
             << ""
             << "";
-        QTest::newRow("no page is plain text")
-            << QByteArray("{\"latest\":\"<b>1.5</b>\",\"hasUpdate\":true}") << 200 << "<b>1.5</b> available"
-            << ""
-            << "";
+        QTest::newRow("no page is plain text") << QByteArray("{\"latest\":\"<b>1.5</b>\",\"hasUpdate\":true}")
+                                               << 200 << "\u2068<b>1.5</b>\u2069 available"
+                                               << ""
+                                               << "";
         QTest::newRow("hasUpdate without latest") << QByteArray("{\"hasUpdate\":true}") << 200 << "Up to date"
                                                   << ""
                                                   << "";

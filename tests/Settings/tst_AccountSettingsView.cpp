@@ -121,7 +121,7 @@ private Q_SLOTS:
         revoke->click();
         QTRY_VERIFY(view.revokeDialog());
         QMessageBox *box = view.revokeDialog();
-        QCOMPARE(box->text(), u"Revoke " + devices.first().name + u'?');
+        QCOMPARE(box->text(), u"Revoke \u2068" + devices.first().name + u"\u2069?");
         QTRY_VERIFY(box->isVisible());
         saveShotBothSchemes(*box, QStringLiteral("accounts-revoke-long-name"));
         auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));

@@ -105,14 +105,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("full") << devTabsSpec << u"Runner"_s
-                              << u"OpenAPI 3.1.0 · v1.4.0 · 4 paths documented"_s;
+                              << u"OpenAPI \u20683.1.0\u2069 · v\u20681.4.0\u2069 · 4 paths documented"_s;
         QTest::newRow("bare") << QByteArray("{}") << u"Runner API"_s
-                              << u"OpenAPI 3 · v? · 0 paths documented"_s;
-        QTest::newRow("not an object")
-            << QByteArray("[1]") << u"Runner API"_s << u"OpenAPI 3 · v? · 0 paths documented"_s;
+                              << u"OpenAPI \u20683\u2069 · v\u2068?\u2069 · 0 paths documented"_s;
+        QTest::newRow("not an object") << QByteArray("[1]") << u"Runner API"_s
+                                       << u"OpenAPI \u20683\u2069 · v\u2068?\u2069 · 0 paths documented"_s;
         QTest::newRow("numbers") << QByteArray(
             R"({"openapi":3,"info":{"title":7,"version":2},"paths":{"/a":1}})")
-                                 << u"7"_s << u"OpenAPI 3 · v2 · 1 paths documented"_s;
+                                 << u"7"_s
+                                 << u"OpenAPI \u20683\u2069 · v\u20682\u2069 · 1 paths documented"_s;
     }
     void openAPIHeaderTexts()
     {
@@ -175,7 +176,8 @@ private Q_SLOTS:
         view.resize(900, 600);
         view.show();
         QTRY_COMPARE(view.titleLabel()->text(), u"Runner"_s);
-        QCOMPARE(view.subtitleLabel()->text(), u"OpenAPI 3.1.0 · v1.4.0 · 4 paths documented"_s);
+        QCOMPARE(view.subtitleLabel()->text(),
+            u"OpenAPI \u20683.1.0\u2069 · v\u20681.4.0\u2069 · 4 paths documented"_s);
         // Three sections, each header above its rows.
         QCOMPARE(view.model().rowCount(), 3 + 8);
         QCOMPARE(view.model().index(0).data().toString(), u"Other"_s);

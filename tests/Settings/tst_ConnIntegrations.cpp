@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(h.sent("PUT", u"/api/integrations/slack"_s).value(0).body,
             QByteArray("{\"webhookUrl\":\"https://hooks.slack.com/services/T\",\"workspaceName\":\"\"}"));
         QCOMPARE(h.sent("POST", u"/api/integrations/slack/test"_s).value(0).body, QByteArray("{}"));
-        QCOMPARE(model->test(), std::optional(PaneTestResult::ok(u"Connected as 7"_s)));
+        QCOMPARE(model->test(), std::optional(PaneTestResult::ok(u"Connected as \u20687\u2069"_s)));
         QCOMPARE(h.reloads, 1);
         QVERIFY(!finished); // stays open with the result
         QVERIFY(!model->busy());
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("text");
         QTest::newRow("message wins") << QByteArray(R"({"message":"Posted","login":"ada"})") << u"Posted"_s;
-        QTest::newRow("login") << QByteArray(R"({"login":"ada"})") << u"Connected as ada"_s;
+        QTest::newRow("login") << QByteArray(R"({"login":"ada"})") << u"Connected as \u2068ada\u2069"_s;
         QTest::newRow("nothing") << QByteArray(R"({"viewer":{}})") << u"Connection works"_s;
         QTest::newRow("not an object") << QByteArray("[]") << u"Connection works"_s;
     }

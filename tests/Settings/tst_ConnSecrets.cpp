@@ -204,7 +204,7 @@ private Q_SLOTS:
 
         model.remove(*model.secret(u"a/.."_s));
         QTRY_COMPARE(model.secrets().size(), 2);
-        QCOMPARE(model.state().notice(), std::optional<QString>(u"Deleted ODD."_s));
+        QCOMPARE(model.state().notice(), std::optional<QString>(u"Deleted \u2068ODD\u2069."_s));
         QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets"_s), 1);
         QCOMPARE(model.usage().size(), 1);
     }

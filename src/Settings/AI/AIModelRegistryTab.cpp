@@ -80,8 +80,8 @@ void AIModelRegistryTab::openSheet()
 void AIModelRegistryTab::confirmRemove(const AICustomModel &item)
 {
     QPointer<AIModelRegistryModel> model(m_model);
-    aiConfirmDelete(this, tr("Remove %1?").arg(OutsideText::isolated(item.nickname)),
-        tr("This can't be undone."), [model, item] {
+    aiConfirmDelete(this, OutsideText::sentence(tr("Remove %1?"), item.nickname), tr("This can't be undone."),
+        [model, item] {
             if (model)
                 model->remove(item);
         });

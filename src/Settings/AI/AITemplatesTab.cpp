@@ -304,7 +304,7 @@ void AITemplatesTab::openEditor(const AIPromptTemplate &draft, bool isNew)
 void AITemplatesTab::confirmDelete(const AIPromptTemplate &item)
 {
     QPointer<AITemplatesModel> model(m_model);
-    aiConfirmDelete(this, tr("Delete \u201c%1\u201d?").arg(OutsideText::isolated(item.name)),
+    aiConfirmDelete(this, OutsideText::sentence(tr("Delete \u201c%1\u201d?"), item.name),
         tr("This can't be undone."), [model, item] {
             if (model)
                 model->remove(item);

@@ -9,6 +9,7 @@
 #include "Settings/Accounts/AccountSettingsModel.h"
 #include "Settings/Accounts/CloudSyncSection.h"
 #include "Shared/Keychain.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Avatar.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/ErrorBanner.h"
@@ -256,7 +257,7 @@ void AccountSettingsView::syncDialogs()
     const auto &candidate = m_model->revokeCandidate();
     if (candidate && !m_confirm) {
         // The device is named in the box's text, which wraps; a window title would be cut short.
-        m_confirm = askDestructive(this, tr("Revoke ") + candidate->name + u'?',
+        m_confirm = askDestructive(this, OutsideText::sentence(tr("Revoke %1?"), candidate->name),
             tr("That device is signed out immediately."), tr("Revoke"), [this](bool confirmed) {
                 m_confirm = nullptr;
                 if (confirmed)

@@ -7,6 +7,7 @@
 #include "Runner/RunnerError.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/Network.h"
+#include "Shared/OutsideText.h"
 #include "Shared/UserDefaults.h"
 
 #include <QPointer>
@@ -151,7 +152,9 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
         setError(tr("This runner doesn't support cloud sync yet. Update it and try again."));
     } else if (!m_error || m_readFailed) {
         // Said, where no action's line stands: a status that stays could pass for a fresh one.
-        setError(tr("Couldn't read the cloud sync status: %1").arg(reply.error().errorDescription()), true);
+        setError(OutsideText::sentence(
+                     tr("Couldn't read the cloud sync status: %1"), reply.error().errorDescription()),
+            true);
     }
 }
 

@@ -113,8 +113,8 @@ QString ConnOpenAPIModel::subtitle(const JSONValue &spec)
 {
     const JSONValue paths = spec["paths"];
     const qsizetype count = paths.isObject() ? paths.count() : 0;
-    return u"OpenAPI %1 · v%2 · %3 paths documented"_s.arg(spec["openapi"].string().value_or(u"3"_s),
-        spec["info"]["version"].string().value_or(u"?"_s), QString::number(count));
+    return OutsideText::sentence(u"OpenAPI %1 · v%2 · %3 paths documented"_s,
+        spec["openapi"].string().value_or(u"3"_s), spec["info"]["version"].string().value_or(u"?"_s), count);
 }
 
 QByteArray ConnOpenAPIModel::json(const JSONValue &spec)

@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "Settings/System/SysWidgets.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -30,10 +31,10 @@ ConnPluginConfigSheet::ConnPluginConfigSheet(AppModel &app, ConnPluginRef ref, Q
     , m_save(new QPushButton(tr("Save")))
 {
     ConnPluginConfigModel *model = m_model.get();
-    setWindowTitle(tr("Configure %1").arg(model->ref().name));
+    setWindowTitle(OutsideText::sentence(tr("Configure %1"), model->ref().name));
     setFixedSize(640, 460);
 
-    auto *title = PaneStyle::plainLabel(tr("Configure %1").arg(model->ref().name));
+    auto *title = PaneStyle::plainLabel(OutsideText::sentence(tr("Configure %1"), model->ref().name));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     titleFont.setWeight(QFont::DemiBold);

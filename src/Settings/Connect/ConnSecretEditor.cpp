@@ -148,7 +148,7 @@ void ConnSecretEditor::setValue(const QString &value)
 
 void ConnSecretEditor::refresh()
 {
-    m_header->setText(m_draft.id ? tr("Edit %1").arg(OutsideText::isolated(m_draft.name)) : tr("New secret"));
+    m_header->setText(m_draft.id ? OutsideText::sentence(tr("Edit %1"), m_draft.name) : tr("New secret"));
     m_hint->setVisible(!m_draft.name.isEmpty() && !m_draft.nameValid());
     m_dateRow->setVisible(m_draft.expires);
     m_error->setVisible(!m_error->text().isEmpty());

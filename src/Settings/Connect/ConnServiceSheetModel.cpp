@@ -4,6 +4,7 @@
 #include "Settings/Connect/ConnMask.h"
 #include "Settings/Connect/ConnTasks.h"
 #include "Settings/System/SysRunner.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -221,7 +222,7 @@ QString ConnServiceSheetModel::testText(const JSONValue &reply)
         return *message;
     for (const JSONValue &candidate : { reply["login"], reply["displayName"], reply["viewer"]["name"] })
         if (auto name = candidate.string())
-            return tr("Connected as ") + *name;
+            return OutsideText::sentence(tr("Connected as %1"), *name);
     return tr("Connection works");
 }
 

@@ -58,7 +58,7 @@ QCoro::Task<> pluginsExport(QPointer<PluginsPane> pane, PluginsModel *model, QSt
     if (!saved)
         model->state().setError(saved.error());
     else if (*saved)
-        model->state().flash(PluginsPane::tr("Saved %1's workflow.").arg(OutsideText::isolated(name)));
+        model->state().flash(OutsideText::sentence(PluginsPane::tr("Saved %1's workflow."), name));
 }
 
 } // namespace

@@ -219,7 +219,8 @@ QCoro::Task<JSONValue> SecretsModel::importEnv(QString text)
 void SecretsModel::remove(const ConnSecret &secret)
 {
     const QString id = secret.id;
-    m_state->start(QStringLiteral("delete"), QStringLiteral("Deleted ") + secret.name + u'.',
+    m_state->start(QStringLiteral("delete"),
+        OutsideText::sentence(QStringLiteral("Deleted %1."), secret.name),
         [this, id](RunnerClient client, CancellationToken cancel) {
             return deleteOperation(std::move(client), cancel, id);
         });

@@ -8,6 +8,7 @@
 #include "Runner/RunnerEndpoint.h"
 #include "Settings/General/AboutModel.h"
 #include "Shared/AppInfo.h"
+#include "Shared/OutsideText.h"
 #include "Update/AppUpdater.h"
 #include "Widgets/ActionText.h"
 #include "Widgets/ErrorBanner.h"
@@ -217,7 +218,7 @@ Group AboutPane::linksSection()
 void AboutPane::refresh()
 {
     const auto &version = m_about->runnerVersion();
-    m_runnerVersion->setText(version ? tr("Runner %1").arg(*version) : QString());
+    m_runnerVersion->setText(version ? OutsideText::sentence(tr("Runner %1"), *version) : QString());
     m_runnerVersion->setVisible(version.has_value());
     // A failed read says so; Retry only where asking again can help (not after the session ended).
     const auto &versionError = m_about->versionError();
@@ -257,11 +258,11 @@ void AboutPane::showRelease(const ReleaseCheck *check)
         m_releaseText->setForegroundRole(QPalette::PlaceholderText);
     } else if (check->hasUpdate && check->latest) {
         if (check->releasePage()) {
-            m_releaseLink->setText(actionText(tr("%1 available ↗").arg(*check->latest)));
+            m_releaseLink->setText(actionText(OutsideText::sentence(tr("%1 available ↗"), *check->latest)));
             m_releaseLink->show();
             m_releaseText->hide();
         } else {
-            m_releaseText->setText(tr("%1 available").arg(*check->latest));
+            m_releaseText->setText(OutsideText::sentence(tr("%1 available"), *check->latest));
         }
     } else {
         const QColor green = Theme::color(NamedColor::Green);

@@ -11,6 +11,7 @@
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/System/BrowserModel.h"
 #include "Settings/System/SysWidgets.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Layout.h"
@@ -383,7 +384,7 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
             QClipboard *clipboard = QGuiApplication::clipboard();
             clipboard->clear();
             clipboard->setText(url);
-            model->state().flash(tr("Copied %1").arg(url));
+            model->state().flash(OutsideText::sentence(tr("Copied %1"), url));
         });
     }
     auto *line = new QHBoxLayout(row);

@@ -5,6 +5,7 @@
 #include "Runner/RunnerLocator.h"
 #include "Settings/SettingsPane.h"
 #include "Settings/System/SysRunner.h"
+#include "Shared/OutsideText.h"
 #include "Shared/StandardizedPath.h"
 #include "Shared/TaskRunner.h"
 
@@ -113,7 +114,8 @@ std::optional<QString> MCPModel::homeWarning() const
     const QString runnerHome = RunnerEndpoint::pelorinHome();
     if (standardizedPath(runnerHome, m_home) == standardizedPath(MCPHome::folder(m_home), m_home))
         return std::nullopt;
-    return tr("The runner uses PELORIN_HOME=%1, but the MCP server always reads ~/.pelorin.").arg(runnerHome);
+    return OutsideText::sentence(
+        tr("The runner uses PELORIN_HOME=%1, but the MCP server always reads ~/.pelorin."), runnerHome);
 }
 
 MCPModel::OptikonStatus MCPModel::optikonStatus() const
