@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
 #include "Workflows/WFRunner.h"
@@ -163,8 +164,9 @@ QCoro::Task<> SaveWorkflowModel::save()
             co_return;
         const RunnerError &failure = validated.error();
         m_error = failure.isServer() && failure.status() == 400
-            ? tr("The runner rejected these steps (%1). Some recorded actions can't be replayed as-is.")
-                  .arg(failure.message())
+            ? OutsideText::sentence(
+                tr("The runner rejected these steps (%1). Some recorded actions can't be replayed as-is."),
+                failure.message())
             : failure.errorDescription();
         m_saving = false;
         Q_EMIT changed();

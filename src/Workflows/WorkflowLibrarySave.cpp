@@ -55,8 +55,8 @@ QString WorkflowLibrary::SaveError::errorDescription() const
     case Kind::ChangedOnDisk:
         return QStringLiteral("This workflow changed on disk since you opened it.");
     case Kind::IdInUse:
-        return QStringLiteral("The id \u201c%1\u201d already belongs to \u201c%2\u201d.")
-            .arg(OutsideText::isolated(id), OutsideText::isolated(name));
+        return OutsideText::sentence(
+            QStringLiteral("The id \u201c%1\u201d already belongs to \u201c%2\u201d."), id, name);
     case Kind::File:
         break;
     }

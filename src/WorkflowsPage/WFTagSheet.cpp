@@ -1,5 +1,6 @@
 #include "WFTagSheet.h"
 
+#include "Shared/OutsideText.h"
 #include "Workflows/WFTagViews.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ WFTagSheet::WFTagSheet(const WorkflowItem &item, const QStringList &suggestions,
 {
     setWindowTitle(tr("Edit Tags"));
     setFixedWidth(420);
-    auto *title = new QLabel(tr("Tags for %1").arg(item.name));
+    auto *title = new QLabel(OutsideText::sentence(tr("Tags for %1"), item.name));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     QFont font = title->font();

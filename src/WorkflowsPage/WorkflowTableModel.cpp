@@ -106,7 +106,7 @@ QVariant WorkflowTableModel::data(const QModelIndex &index, int role) const
     if (role == IdRole)
         return workflow.id;
     if (role == Qt::ToolTipRole && index.column() == RunColumn)
-        return OutsideText::toolTip(tr("Run %1").arg(OutsideText::isolated(workflow.name)));
+        return OutsideText::toolTip(OutsideText::sentence(tr("Run %1"), workflow.name));
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {

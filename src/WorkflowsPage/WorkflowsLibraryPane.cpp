@@ -452,10 +452,9 @@ void WorkflowsLibraryPane::syncProjectMenu()
     menu->clear();
     menu->addAction(tr("New Project\u2026"), this, [this] { m_model.newProject(); });
     if (const std::optional<WFProject> project = m_model.filteredProject()) {
-        const QString quoted = u'\u201c' + OutsideText::isolated(project->name) + u'\u201d';
-        menu->addAction(
-            tr("Rename %1\u2026").arg(quoted), this, [this, p = *project] { m_model.renameProject(p); });
-        menu->addAction(tr("Delete %1\u2026").arg(quoted), this,
+        menu->addAction(OutsideText::sentence(tr("Rename \u201c%1\u201d\u2026"), project->name), this,
+            [this, p = *project] { m_model.renameProject(p); });
+        menu->addAction(OutsideText::sentence(tr("Delete \u201c%1\u201d\u2026"), project->name), this,
             [this, p = *project] { m_model.setConfirmDeleteProject(p); });
     }
 }

@@ -16,11 +16,6 @@ namespace Pelorin {
 
 namespace {
 
-QString actionsQuoted(const QString &name)
-{
-    return u'\u201c' + OutsideText::isolated(name) + u'\u201d';
-}
-
 QString plural(qsizetype count, const QString &one, const QString &many)
 {
     return count == 1 ? one : many.arg(count);
@@ -57,7 +52,7 @@ QCoro::Task<> WorkflowsPageModel::run(WorkflowItem item, QMap<QString, JSONValue
     QPointer self(this);
     const WFRunnerLink runner = m_host.runner();
     const auto startFailed = [&item](const QString &text) {
-        return tr("Couldn't start %1: %2").arg(actionsQuoted(item.name), text);
+        return OutsideText::sentence(tr("Couldn't start \u201c%1\u201d: %2"), item.name, text);
     };
     auto definition = co_await m_library.definition(item, runner);
     if (!self)
@@ -67,8 +62,9 @@ QCoro::Task<> WorkflowsPageModel::run(WorkflowItem item, QMap<QString, JSONValue
         co_return;
     }
     if (!*definition) {
-        warn(tr("The runner has no stored definition for %1. Import its JSON file to run it.")
-                 .arg(actionsQuoted(item.name)));
+        warn(OutsideText::sentence(
+            tr("The runner has no stored definition for \u201c%1\u201d. Import its JSON file to run it."),
+            item.name));
         co_return;
     }
     QList<JSONValue::Member> body {
@@ -157,8 +153,9 @@ QCoro::Task<> WorkflowsPageModel::deleteProject(WFProject project)
     if (!reply) {
         const RunnerError &error = reply.error();
         if (error.isServer() && error.status() == 409)
-            warn(tr("%1 still has app or beta testing projects. Move or delete them first.")
-                     .arg(actionsQuoted(project.name)));
+            warn(OutsideText::sentence(
+                tr("\u201c%1\u201d still has app or beta testing projects. Move or delete them first."),
+                project.name));
         else
             warn(WFRunner::message(error));
         co_return;
@@ -195,12 +192,13 @@ QCoro::Task<> WorkflowsPageModel::importFiles(QStringList paths)
         names.append(QFileInfo(path).fileName());
     const QString label = names.join(QStringLiteral(", "));
     if (imported.docs.isEmpty()) {
-        warn(tr("No workflows found in %1. A workflow is a JSON object with a \"steps\" array.").arg(label));
+        warn(OutsideText::sentence(
+            tr("No workflows found in %1. A workflow is a JSON object with a \"steps\" array."), label));
         co_return;
     }
     setImportSheet(WFImportRequest { QUuid::createUuid(), imported.docs, label });
     if (!imported.skipped.isEmpty())
-        warn(tr("Skipped: %1").arg(imported.skipped.join(QStringLiteral(", "))));
+        warn(OutsideText::sentence(tr("Skipped: %1"), imported.skipped.join(QStringLiteral(", "))));
 }
 
 void WorkflowsPageModel::reviewOldAppImport()
@@ -238,7 +236,7 @@ QCoro::Task<> WorkflowsPageModel::duplicate(WorkflowItem item)
     if (!*copy)
         co_return;
     setSelection({ (**copy)["id"].string().value_or(QString()) });
-    setMessage(PageMessage { tr("Duplicated %1.").arg(actionsQuoted(item.name)), false });
+    setMessage(PageMessage { OutsideText::sentence(tr("Duplicated \u201c%1\u201d."), item.name), false });
 }
 
 QString WorkflowsPageModel::proposedExportName(const QList<WorkflowItem> &items, const QDate &utcToday)
@@ -336,7 +334,7 @@ void WorkflowsPageModel::trashSelection()
 QString WorkflowsPageModel::trashTitle(const QList<WorkflowItem> &items)
 {
     if (items.size() == 1)
-        return tr("Move %1 to the Trash?").arg(actionsQuoted(items.first().name));
+        return OutsideText::sentence(tr("Move \u201c%1\u201d to the Trash?"), items.first().name);
     return tr("Move %1 workflows to the Trash?").arg(items.size());
 }
 
@@ -372,7 +370,7 @@ QCoro::Task<> WorkflowsPageModel::create(JSONValue document, QString label)
     if (!self)
         co_return;
     if (!saved) {
-        warn(tr("Couldn't create the workflow: %1").arg(saved.error().errorDescription()));
+        warn(OutsideText::sentence(tr("Couldn't create the workflow: %1"), saved.error().errorDescription()));
         co_return;
     }
     m_path.setRoutes(

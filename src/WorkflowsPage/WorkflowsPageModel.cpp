@@ -3,6 +3,7 @@
 #include "Runner/EventStream.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 #include "Workflows/TauriImportSheetModel.h"
 #include "Workflows/TauriWorkflowImporter.h"
 #include "Workflows/WorkflowEvents.h"
@@ -221,8 +222,8 @@ std::optional<QString> WorkflowsPageModel::libraryWarningText() const
     const QList<WorkflowItem> items = m_library.items();
     if (std::any_of(items.begin(), items.end(),
             [](const WorkflowItem &item) { return item.source == WorkflowItem::Source::Registry; }))
-        return tr("Couldn't refresh: %1").arg(*m_library.warning());
-    return tr("Showing library files only — %1").arg(*m_library.warning());
+        return OutsideText::sentence(tr("Couldn't refresh: %1"), *m_library.warning());
+    return OutsideText::sentence(tr("Showing library files only — %1"), *m_library.warning());
 }
 
 std::optional<WFProject> WorkflowsPageModel::filteredProject() const

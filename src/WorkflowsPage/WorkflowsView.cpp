@@ -171,8 +171,9 @@ QWidget *WorkflowsView::destination(const QVariant &value)
     };
     switch (route.kind) {
     case WorkflowRoute::Kind::Run:
-        return pushed(m_factories.runDetail ? m_factories.runDetail(route.runId)
-                                            : viewPlaceholder(tr("Run %1").arg(route.runId)),
+        return pushed(m_factories.runDetail
+                ? m_factories.runDetail(route.runId)
+                : viewPlaceholder(OutsideText::sentence(tr("Run %1"), route.runId)),
             tr("Workflows"));
     case WorkflowRoute::Kind::Editor: {
         if (!m_factories.editor)
@@ -190,8 +191,9 @@ QWidget *WorkflowsView::destination(const QVariant &value)
         return m_factories.editor(m_model->library(), route.seed, std::move(hooks));
     }
     case WorkflowRoute::Kind::Analytics:
-        return pushed(m_factories.analytics ? m_factories.analytics(route.workflowId, route.name, openRun)
-                                            : viewPlaceholder(tr("Analytics of %1").arg(route.name)),
+        return pushed(m_factories.analytics
+                ? m_factories.analytics(route.workflowId, route.name, openRun)
+                : viewPlaceholder(OutsideText::sentence(tr("Analytics of %1"), route.name)),
             tr("Workflows"));
     case WorkflowRoute::Kind::Templates:
         return pushed(new WorkflowTemplatesView(m_host, *m_sheets,
@@ -448,8 +450,7 @@ QDialog *WorkflowsView::deleteProjectConfirmation(QWidget *parent, const WFProje
     auto *box = new QMessageBox(parent);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
-    box->setText(
-        tr("Delete the project %1?").arg(u'\u201c' + OutsideText::isolated(project.name) + u'\u201d'));
+    box->setText(OutsideText::sentence(tr("Delete the project \u201c%1\u201d?"), project.name));
     box->setInformativeText(
         tr("Workflows in it move to No Project. The runner refuses to delete a project that still has app or "
            "beta tests."));

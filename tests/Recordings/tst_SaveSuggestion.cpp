@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("400")
             << 400
-            << u"The runner rejected these steps (Unknown step). Some recorded actions can't be replayed as-is."_s;
+            << u"The runner rejected these steps (\u2068Unknown step\u2069). Some recorded actions can't be replayed as-is."_s;
         QTest::newRow("500") << 500 << u"Unknown step"_s;
     }
     void aRejectedSaveWritesNothing()

@@ -349,7 +349,7 @@ private Q_SLOTS:
         QVERIFY(page.model.importSheet());
         QCOMPARE(page.model.importSheet()->docs->size(), 1);
         QCOMPARE(*page.model.importSheet()->label, QStringLiteral("good.json, notes.json"));
-        QCOMPARE(page.message()->text, QStringLiteral("Skipped: notes.json"));
+        QCOMPARE(page.message()->text, QStringLiteral("Skipped: \u2068notes.json\u2069"));
         const WFImportRequest files = *page.model.importSheet();
         page.model.setImportSheet(std::nullopt);
         // step: nothing found
@@ -357,8 +357,8 @@ private Q_SLOTS:
         QTRY_VERIFY(none.isReady());
         QVERIFY(!page.model.importSheet());
         QCOMPARE(page.message()->text,
-            QStringLiteral(
-                "No workflows found in notes.json. A workflow is a JSON object with a \"steps\" array."));
+            QStringLiteral("No workflows found in \u2068notes.json\u2069. A workflow is a JSON object with a "
+                           "\"steps\" array."));
         // step: a files import keeps the banner; the old app's import hides it even with none imported
         page.model.setTauriFound(2);
         page.model.importFinished(files, 1);
