@@ -1,4 +1,5 @@
 #include "LegendEntry.h"
+#include "Shared/OutsideText.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,7 +27,8 @@ LegendEntry::LegendEntry(QString label, QColor color, QString value, bool hidden
     setFont(caption);
     setCursor(Qt::PointingHandCursor);
     setText(m_label);
-    setToolTip(m_label + tr(" · click to toggle, Ctrl-click to isolate"));
+    setToolTip(OutsideText::toolTip(
+        OutsideText::sentence(tr("%1 · click to toggle, Ctrl-click to isolate"), m_label)));
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT toggled(m_solo); });
 }
 

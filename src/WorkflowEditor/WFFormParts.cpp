@@ -19,6 +19,7 @@ void formTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &colo
 QLabel *formWrapLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
 }
@@ -26,7 +27,6 @@ QLabel *formWrapLabel(const QString &text, QWidget *parent)
 QLabel *formSecondary(const QString &text, QWidget *parent, bool caption)
 {
     auto *label = formWrapLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
     if (caption) {
         QFont f = label->font();
         f.setPointSizeF(f.pointSizeF() * 0.85);

@@ -17,6 +17,7 @@ inline constexpr QColor FormErrorColor(0xE0, 0x3E, 0x3E);
 // Text of one colour: the palette's, not a style sheet's, which would be parsed and matched for each
 // widget as the form is built and again at each paint.
 void formTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color);
+// A word-wrapped plain-text label: the form shows the runner's diagnostics and imported files' texts.
 QLabel *formWrapLabel(const QString &text, QWidget *parent);
 // A word-wrapped plain-text label in the secondary colour, a caption's size unless `caption` is false.
 QLabel *formSecondary(const QString &text, QWidget *parent, bool caption = true);

@@ -1,4 +1,5 @@
 #include "WFOutlineModel.h"
+#include "Shared/OutsideText.h"
 
 #include <QMimeData>
 #include <QSet>
@@ -502,7 +503,7 @@ QVariant WFOutlineModel::data(const QModelIndex &index, int role) const
                                           : r->slot.label();
     case Qt::ToolTipRole: {
         const QString text = badge(index.row()).text;
-        return text.isEmpty() ? QVariant() : QVariant(text);
+        return text.isEmpty() ? QVariant() : QVariant(OutsideText::toolTip(text));
     }
     default:
         return {};

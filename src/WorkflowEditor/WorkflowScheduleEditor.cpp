@@ -63,6 +63,7 @@ WorkflowScheduleEditor::WorkflowScheduleEditor(
     nextColumn->addWidget(m_preview);
     column->addWidget(next);
     m_message = new QLabel(content);
+    m_message->setTextFormat(Qt::PlainText); // the runner's message
     m_message->setWordWrap(true);
     column->addWidget(m_message);
 

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Pelorin;
@@ -300,6 +301,21 @@ private Q_SLOTS:
             = qobject_cast<QAbstractButton *>(f.chart.findChild<QWidget *>(QStringLiteral("legendShowAll")));
         QTest::mouseClick(showAll, Qt::LeftButton);
         QTRY_VERIFY2(f.chart.model().hidden().isEmpty(), "step 5: Show all clears");
+    }
+
+    // A series is named by outside text (an app's name, a metric's group value): its tooltip shows
+    // the name as the characters it is, isolated, where it drew an image and reversed our hint.
+    void legendTooltipShowsTheNameAsText()
+    {
+        const QString name = QStringLiteral("<img src=\"file:///x\"> Io\u2069\u202E");
+        LegendEntry legend(name, Qt::red, QString(), false);
+        const QString tip = legend.toolTip();
+        QVERIFY2(tip.startsWith(u"<qt>") && !tip.contains(u"<img"), qPrintable(tip));
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(shown.toPlainText(),
+            QStringLiteral(
+                "\u2068<img src=\"file:///x\"> Io\u2069 · click to toggle, Ctrl-click to isolate"));
     }
 
     void emptyChartShowsTheEmptyText()

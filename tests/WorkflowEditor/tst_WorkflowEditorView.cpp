@@ -42,6 +42,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUndoGroup>
 
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void outlineShowsEachEdit_data();
     void outlineShowsEachEdit();
     void inspectorShowsTheSelection();
+    void issuesOfOutsideTextShowAsText();
     void inspectorFollowsAnEditOnceChecked();
     void formSectionsOpenInPlace();
     void formColouredTextsPaintAsStyleSheets();
@@ -1139,6 +1141,39 @@ void tst_WorkflowEditorView::outlineShowsEachEdit()
         QCOMPARE(shown.size(), fresh.size());
         QVERIFY2(shown == fresh, part->metaObject()->className());
     }
+}
+
+// A step type read from an imported file and the runner's diagnostics show as the characters they
+// are, in the step form's issue line and the outline row's tooltip, where they showed as markup.
+void tst_WorkflowEditorView::issuesOfOutsideTextShowAsText()
+{
+    ViewHost host(R"({"id":"demo","name":"Flow","steps":[{"type":"<b>bold</b>"}]})");
+    auto &model = host.view->model();
+    host.f.runner.server.route("POST", "/api/workflows/validate-import",
+        FakeResponse::json(
+            R"({"diagnostics":[{"severity":"error","message":"<img src=\"file:///x\"> <i>no</i>","stepIndex":0}]})"));
+    QCoro::waitFor(model.validateOnServer());
+    model.setSelection({ "0" });
+    auto *inspector = host.view->findChild<WFInspector *>();
+    QTRY_VERIFY(inspector->form());
+    QStringList issueTexts;
+    for (const QLabel *label : inspector->form()->findChildren<QLabel *>()) {
+        if (!label->text().contains(u"<b>") && !label->text().contains(u"<img"))
+            continue;
+        issueTexts.append(label->text());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+    QVERIFY2(issueTexts.filter(u"Unknown step type").size() == 1, qPrintable(issueTexts.join(u'|')));
+    QVERIFY2(issueTexts.filter(u"<img src=\"file:///x\"> <i>no</i>").size() == 1,
+        qPrintable(issueTexts.join(u'|')));
+
+    const WFOutlineModel *rows = host.view->findChild<WFStepOutline *>()->rowsModel();
+    const QString tip = rows->index(0).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith(u"<qt>") && !tip.contains(u"<img") && !tip.contains(u"<b>"), qPrintable(tip));
+    QTextDocument shown;
+    shown.setHtml(tip);
+    QVERIFY2(
+        shown.toPlainText().contains(u"<img src=\"file:///x\"> <i>no</i>"), qPrintable(shown.toPlainText()));
 }
 
 void tst_WorkflowEditorView::inspectorShowsTheSelection()
