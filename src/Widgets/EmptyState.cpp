@@ -96,7 +96,9 @@ void EmptyState::setSymbol(const QString &symbol)
     if (symbol == m_symbol)
         return;
     m_symbol = symbol;
+    forgetHints();
     applyScheme();
+    updateGeometry();
 }
 
 void EmptyState::setTitle(const QString &title)
@@ -142,6 +144,8 @@ int EmptyState::columnWidth(int width) const
 
 int EmptyState::heightForWidth(int width) const
 {
+    if (width == m_hfwWidth)
+        return m_hfwHeight;
     const int column = columnWidth(width);
     int height = 2 * emptyMargin + (m_symbol.isEmpty() ? 0 : symbolSize);
     const auto add = [&](int part) { height += (height > 2 * emptyMargin ? emptySpacing : 0) + part; };
@@ -151,19 +155,23 @@ int EmptyState::heightForWidth(int width) const
     }
     if (!m_action->isHidden())
         add(m_action->sizeHint().height());
+    m_hfwWidth = width;
+    m_hfwHeight = height;
     return height;
 }
 
 QSize EmptyState::sizeHint() const
 {
-    int column = std::max(symbolSize, m_action->isHidden() ? 0 : m_action->sizeHint().width());
-    for (const QLabel *label : { m_title, m_message }) {
-        if (!label->isHidden())
-            column = std::max(column, emptyStateLineWidth(label));
+    if (m_hintWidth < 0) {
+        int column = std::max(symbolSize, m_action->isHidden() ? 0 : m_action->sizeHint().width());
+        for (const QLabel *label : { m_title, m_message }) {
+            if (!label->isHidden())
+                column = std::max(column, emptyStateLineWidth(label));
+        }
+        m_hintWidth = std::min(column, maxColumnWidth) + 2 * emptyMargin;
     }
-    const int width = std::min(column, maxColumnWidth) + 2 * emptyMargin;
     // Once laid out, the height its texts take at the width it got.
-    return { width, heightForWidth(testAttribute(Qt::WA_Resized) ? this->width() : width) };
+    return { m_hintWidth, heightForWidth(testAttribute(Qt::WA_Resized) ? width() : m_hintWidth) };
 }
 
 QSize EmptyState::minimumSizeHint() const
@@ -171,6 +179,14 @@ QSize EmptyState::minimumSizeHint() const
     const int column = std::max(symbolSize, m_action->isHidden() ? 0 : m_action->minimumSizeHint().width());
     const int width = column + 2 * emptyMargin;
     return { width, heightForWidth(testAttribute(Qt::WA_Resized) ? std::max(this->width(), width) : width) };
+}
+
+bool EmptyState::event(QEvent *event)
+{
+    // A line's label changed (a page sets a text on it): its height is asked again after this.
+    if (event->type() == QEvent::LayoutRequest)
+        forgetHints();
+    return QWidget::event(event);
 }
 
 void EmptyState::resizeEvent(QResizeEvent *event)
@@ -209,7 +225,14 @@ void EmptyState::applyScheme()
 void EmptyState::textsChanged()
 {
     m_laidHeight = -1;
+    forgetHints();
     updateGeometry();
+}
+
+void EmptyState::forgetHints()
+{
+    m_hintWidth = -1;
+    m_hfwWidth = -1;
 }
 
 } // namespace Pelorin

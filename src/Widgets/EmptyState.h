@@ -48,6 +48,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -55,6 +56,7 @@ private:
     void applyScheme();
     void textsChanged();
     int columnWidth(int width) const;
+    void forgetHints();
 
     QString m_symbol;
     QVBoxLayout *m_layout;
@@ -64,6 +66,13 @@ private:
     QPushButton *m_action;
     std::function<void()> m_run;
     int m_laidHeight = -1;
+    // The hints as last worked out, as a label keeps its own: a splitter or a stack asks again at
+    // every change of layout around it, and each answer measures and wraps the texts anew.
+    // Forgotten when a text, the symbol, the font or the style changes, and when a line is changed
+    // through its label.
+    mutable int m_hintWidth = -1; // of sizeHint(); -1: to work out
+    mutable int m_hfwWidth = -1; // the width of the height below; -1: none
+    mutable int m_hfwHeight = 0;
 };
 
 } // namespace Pelorin

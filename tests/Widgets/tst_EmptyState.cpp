@@ -154,6 +154,21 @@ private Q_SLOTS:
         QTRY_COMPARE(firstCut(*w.empty, *w.window), QString());
     }
 
+    // A page may set a line's text on its label: the empty state's height follows it as it does
+    // its own setters, however often it was asked before.
+    void aLineSetThroughItsLabelShowsWhole()
+    {
+        Window w(Host::Splitter, 260);
+        w.empty->set(QStringLiteral("tray"), QStringLiteral("No Users"));
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        const int before = w.empty->heightForWidth(w.empty->width());
+        QCOMPARE(w.empty->heightForWidth(w.empty->width()), before);
+        w.empty->titleLabel()->setText(longTitle);
+        QTRY_COMPARE(firstCut(*w.empty, *w.window), QString());
+        QVERIFY(w.empty->heightForWidth(w.empty->width()) > before);
+    }
+
     void theActionButtonRunsWhatItNames()
     {
         EmptyState empty(QStringLiteral("tray"), QStringLiteral("No Sessions Yet"));
