@@ -20,7 +20,10 @@ namespace {
 
 QString recordId(const JSONValue &json)
 {
-    return json["id"].string().value_or(BetaTesting::newId());
+    // A new id only for a record without one: value_or() would draw one for every record.
+    if (std::optional<QString> id = json["id"].string())
+        return *id;
+    return BetaTesting::newId();
 }
 
 // A secret the runner keeps: only whether its text form is there.
