@@ -528,6 +528,7 @@ void TimeChartPlot::rebuild()
                       : QCPRange(value, value);
         found = true;
     };
+    const bool dense = n > denseLineBuckets;
     // Stacked bars reach the sum of their bucket's values.
     QList<double> stackTops(n, 0.0);
     QList<double> stackBottoms(n, 0.0);
@@ -535,10 +536,14 @@ void TimeChartPlot::rebuild()
         if (model.kindOf(*series) != ChartKind::StackedBar)
             continue;
         auto *bars = new QCPBars(plot.xAxis, plot.yAxis);
-        bars->setWidth(0.8);
         bars->setPen(Qt::NoPen);
         bars->setBrush(series->color);
         bars->setStackingGap(0);
+        // Bars narrower than a pixel have no gap between them to show, and antialiasing each one is
+        // most of a replot: they are drawn whole, a hair wider than their bucket so that no pixel
+        // column falls between two of them.
+        bars->setWidth(dense ? 1.01 : 0.8);
+        bars->setAntialiased(!dense);
         QVector<QCPBarsData> data;
         data.reserve(n);
         for (int k = 0; k < n; ++k) {
@@ -558,7 +563,7 @@ void TimeChartPlot::rebuild()
     // Past a few thousand buckets the line folds over itself in every pixel column, and a wide
     // antialiased stroke of it takes the raster engine about a second per series; one pixel is
     // drawn in milliseconds and looks the same at that density.
-    const double lineWidth = n > denseLineBuckets ? 1.0 : 1.6;
+    const double lineWidth = dense ? 1.0 : 1.6;
     for (const auto *series : visible) {
         if (model.kindOf(*series) != ChartKind::Line)
             continue;

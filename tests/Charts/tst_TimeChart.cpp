@@ -205,6 +205,29 @@ private Q_SLOTS:
         }
     }
 
+    // Bars narrower than a pixel are drawn touching and without antialiasing: with the gaps of wider
+    // bars, the gaps that fall on whole pixels showed as stripes of background through the stack.
+    void denseBarsLeaveNoStripes()
+    {
+        for (const auto &[buckets, gaps] : { std::pair { 14, true }, std::pair { 2160, false } }) {
+            Fixture f(sample(ChartKind::StackedBar, buckets));
+            for (const int width : { 640, 977, 1200 }) {
+                f.chart.resize(width, 280);
+                const QImage image = f.surface()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QRect plot = f.chart.plot()->geometry().plotFrame()->toRect();
+                const QRgb background = f.surface()->palette().color(QPalette::Window).rgb();
+                int shown = 0;
+                for (int x = plot.left() + 2; x < plot.right() - 2; ++x)
+                    shown += image.pixel(x, plot.bottom() - 3) == background;
+                QVERIFY2((shown > 0) == gaps,
+                    qPrintable(QStringLiteral("%1 buckets at %2 px: %3 columns of background")
+                                   .arg(buckets)
+                                   .arg(width)
+                                   .arg(shown)));
+            }
+        }
+    }
+
     void hoverSelectsTheBucketAndShowsTheCallout_data()
     {
         QTest::addColumn<int>("kind");
