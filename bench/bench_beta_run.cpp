@@ -111,8 +111,9 @@ struct LiveRunner : Test::BetaTestingFixture
 
 using Timing = Bench::PaintedStep;
 
-// `arrived` gets the page's count of findings after each turn.
-Timing pageRun(LiveRunner &runner, const QList<QByteArray> &events, QList<int> &arrived)
+// `arrived` gets the page's count of findings after each turn. Each side stays out of line, so a
+// profile (valgrind --tool=callgrind) gives each its own total.
+[[gnu::noinline]] Timing pageRun(LiveRunner &runner, const QList<QByteArray> &events, QList<int> &arrived)
 {
     BetaRunDetailView page(*runner.model, u"r1"_s, std::nullopt);
     page.resize(1280, 820);
@@ -136,7 +137,7 @@ Timing pageRun(LiveRunner &runner, const QList<QByteArray> &events, QList<int> &
     });
 }
 
-Timing referenceRun(const QList<int> &arrived)
+[[gnu::noinline]] Timing referenceRun(const QList<int> &arrived)
 {
     QStandardItemModel source(0, 4);
     source.setHorizontalHeaderLabels({ u"Severity"_s, u"Finding"_s, u"Category"_s, u"Page"_s });
