@@ -1,4 +1,5 @@
 #include "AppTesting/AppTestProjectEditorModel.h"
+#include "Shared/OutsideText.h"
 
 #include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
@@ -59,7 +60,8 @@ QList<AppTestProjectEditorModel::TabInfo> AppTestProjectEditorModel::tabs() cons
 
 QString AppTestProjectEditorModel::title() const
 {
-    return m_project ? u"Edit " + m_project->name : QStringLiteral("New App Testing Project");
+    return m_project ? OutsideText::sentence(QStringLiteral("Edit %1"), m_project->name)
+                     : QStringLiteral("New App Testing Project");
 }
 
 QString AppTestProjectEditorModel::tokenPrompt() const
@@ -132,7 +134,7 @@ std::optional<QString> AppTestProjectEditorModel::validationIssue() const
         if (row.name.isEmpty())
             return QStringLiteral("Every environment needs a name.");
         if (!hasHost(row.url))
-            return u"\u201C" + row.name + u"\u201D needs a valid URL.";
+            return OutsideText::sentence(QStringLiteral("\u201C%1\u201D needs a valid URL."), row.name);
     }
     QSet<QString> names;
     for (const EnvRow &row : f.environments) {

@@ -1,4 +1,5 @@
 #include "AppTesting/AppTestRunDetailModel.h"
+#include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestRequests.h"
@@ -598,8 +599,9 @@ QCoro::Task<> AppTestRunDetailModel::playwright(AppTestResult result)
         failAction(TestingText::failure(text.error()), again);
         co_return;
     }
-    m_textSheet = TestingTextItem { QUuid::createUuid(), u"Playwright script \u2014 " + result.scenarioName,
-        *text, playwrightFileName(result.scenarioName) };
+    m_textSheet = TestingTextItem { QUuid::createUuid(),
+        OutsideText::sentence(QStringLiteral("Playwright script \u2014 %1"), result.scenarioName), *text,
+        playwrightFileName(result.scenarioName) };
     Q_EMIT textSheetChanged();
 }
 

@@ -1,5 +1,6 @@
 #include "AppTesting/AppTestingModel.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
@@ -377,7 +378,7 @@ QCoro::Task<> AppTestingModel::remove(AppTestProject project)
     QSet<QString> selection = m_selection;
     selection.remove(project.id);
     setSelection(selection);
-    m_toast.show(u"Deleted " + project.name);
+    m_toast.show(OutsideText::sentence(QStringLiteral("Deleted %1"), project.name));
     co_await load();
 }
 

@@ -1,4 +1,5 @@
 #include "AppTesting/StartAppTestSheet.h"
+#include "Shared/OutsideText.h"
 
 #include "TestingKit/TestingFields.h"
 #include "Widgets/ErrorBanner.h"
@@ -38,13 +39,14 @@ StartAppTestSheet::StartAppTestSheet(WFRunnerLink runner, const AppTestProject &
     , m_banner(new ErrorBanner(QStringLiteral("AppTesting/StartAppTestSheet.cpp")))
     , m_start(new QPushButton)
 {
-    setWindowTitle(u"Run " + project.name);
+    setWindowTitle(OutsideText::sentence(QStringLiteral("Run %1"), project.name));
     setFixedWidth(540);
     setMaximumHeight(720);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto *title = textLabel(u"Run " + project.name, 1.25, QFont::DemiBold);
+    auto *title
+        = textLabel(OutsideText::sentence(QStringLiteral("Run %1"), project.name), 1.25, QFont::DemiBold);
     column->addWidget(title);
 
     auto *basics = new QFormLayout;

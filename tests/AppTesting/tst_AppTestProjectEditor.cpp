@@ -70,8 +70,10 @@ private Q_SLOTS:
             << u"repo"_s << QString() << u"Repository must look like owner/repo."_s;
         QTest::newRow("three parts") << u"repo"_s << u"a/b/c"_s << u"Repository must look like owner/repo."_s;
         QTest::newRow("padded, doubled and outer slashes") << u"repo"_s << u" /a//b/ "_s << QString();
-        QTest::newRow("bare host") << u"url"_s << u"shop.example"_s << u"“production” needs a valid URL."_s;
-        QTest::newRow("default url") << u"url"_s << u"https://"_s << u"“production” needs a valid URL."_s;
+        QTest::newRow("bare host") << u"url"_s << u"shop.example"_s
+                                   << u"“\u2068production\u2069” needs a valid URL."_s;
+        QTest::newRow("default url") << u"url"_s << u"https://"_s
+                                     << u"“\u2068production\u2069” needs a valid URL."_s;
         QTest::newRow("no env name") << u"envName"_s << QString() << u"Every environment needs a name."_s;
         QTest::newRow("bad variable")
             << u"var"_s << u"1X"_s
@@ -128,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.validationIssue(), u"Name is required."_s);
         fresh.form().name = u"x"_s;
         fresh.form().repo = u"o/r"_s;
-        QCOMPARE(fresh.validationIssue(), u"“production” needs a valid URL."_s);
+        QCOMPARE(fresh.validationIssue(), u"“\u2068production\u2069” needs a valid URL."_s);
 
         AppTestProjectEditorModel model(linkOf(f), std::nullopt);
         model.form() = goodForm();
@@ -162,11 +164,11 @@ private Q_SLOTS:
         QVERIFY(model.form().token.isEmpty());
         QVERIFY(model.offersTokenRemoval());
         QCOMPARE(model.tabs().size(), 5);
-        QCOMPARE(model.title(), u"Edit Shop"_s);
+        QCOMPARE(model.title(), u"Edit \u2068Shop\u2069"_s);
         model.form().name = u"Edited"_s;
         model.populate();
         QCOMPARE(model.form().name, u"Edited"_s);
-        QCOMPARE(model.title(), u"Edit Shop"_s);
+        QCOMPARE(model.title(), u"Edit \u2068Shop\u2069"_s);
 
         AppTestProjectEditorModel bare(linkOf(f), AppTestProject::fromJSON(json(R"({"id":"b"})")));
         bare.populate();
@@ -401,7 +403,7 @@ private Q_SLOTS:
         QTest::keyClicks(editor.field(u"Name"_s), u"Shop"_s);
         QCOMPARE(editor.issueLabel()->text(), u"Repository must look like owner/repo."_s);
         QTest::keyClicks(editor.field(u"GitHub repository"_s), u"acme/shop"_s);
-        QCOMPARE(editor.issueLabel()->text(), u"“production” needs a valid URL."_s);
+        QCOMPARE(editor.issueLabel()->text(), u"“\u2068production\u2069” needs a valid URL."_s);
         QLineEdit *url = editor.field(u"Environment URL"_s);
         QTest::keyClicks(url, u"shop.example"_s);
         QCOMPARE(editor.issueLabel()->text(), QString());

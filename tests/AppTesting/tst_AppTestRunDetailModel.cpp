@@ -502,7 +502,7 @@ private Q_SLOTS:
         QCOMPARE(d.copied, QStringList { "tok" });
         QCOMPARE(d->toast().text(), u"Share token copied (valid 7 days)"_s);
         QCoro::waitFor(d->playwright(d->results()[0]));
-        QCOMPARE(d->textSheet()->title, u"Playwright script \u2014 Log in (fast) & out"_s);
+        QCOMPARE(d->textSheet()->title, u"Playwright script \u2014 \u2068Log in (fast) & out\u2069"_s);
         QCOMPARE(d->textSheet()->filename, u"Log-in-fast-out.spec.ts"_s);
         QCOMPARE(d->textSheet()->text, u"spec text"_s);
         QCoro::waitFor(d->workflowYAML(u"p1"_s));

@@ -243,7 +243,7 @@ private Q_SLOTS:
         model.setSelection({ u"a/b"_s, u"c"_s });
         QCoro::waitFor(model.remove(model.projects()[0]));
         QCOMPARE(model.selection(), QSet<QString> { u"c"_s });
-        QCOMPARE(model.toast().text(), u"Deleted Shop"_s);
+        QCOMPARE(model.toast().text(), u"Deleted \u2068Shop\u2069"_s);
         QCOMPARE(f.count(projectsKey), 2);
         QCOMPARE(model.actionError(), std::nullopt);
     }

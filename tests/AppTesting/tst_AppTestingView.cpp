@@ -159,7 +159,7 @@ private Q_SLOTS:
         view.show();
         QTRY_COMPARE(view.rows()->rowCount(), 2);
         QCoro::waitFor(view.model().remove(view.model().projects()[1]));
-        QCOMPARE(view.toast()->shownText(), u"Deleted Docs"_s);
+        QCOMPARE(view.toast()->shownText(), u"Deleted \u2068Docs\u2069"_s);
         QCoro::waitFor(view.model().toggle(view.model().projects()[0], u"archive"_s));
         QVERIFY(view.banner()->isVisible());
         QCOMPARE(view.banner()->message(), u"Archive refused"_s);
