@@ -1,4 +1,5 @@
 #include "BetaTesting/BetaFindingInspectorModel.h"
+#include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaFindingsModel.h"
@@ -527,7 +528,8 @@ void BetaFindingInspectorModel::handleFiled(const QString &kind, const JSONValue
     }
     const std::optional<QString> name
         = textOf(reply["identifier"]) ? textOf(reply["identifier"]) : textOf(reply["issueKey"]);
-    m_toast->show(u"Created " + name.value_or(QStringLiteral("issue")));
+    m_toast->show(
+        OutsideText::sentence(QStringLiteral("Created %1"), name.value_or(QStringLiteral("issue"))));
 }
 
 } // namespace Pelorin

@@ -1,4 +1,5 @@
 #include "BetaTesting/BetaFlowEditorModel.h"
+#include "Shared/OutsideText.h"
 
 #include "BetaTesting/BetaRequests.h"
 #include "Shared/TextTrim.h"
@@ -163,7 +164,7 @@ BetaFlowEditorModel::BetaFlowEditorModel(
 
 QString BetaFlowEditorModel::title() const
 {
-    return isNew() ? u"New Concurrent Flow"_s : u"Edit "_s + m_flow.name;
+    return isNew() ? u"New Concurrent Flow"_s : OutsideText::sentence(u"Edit %1"_s, m_flow.name);
 }
 
 QString BetaFlowEditorModel::timeoutLabel() const

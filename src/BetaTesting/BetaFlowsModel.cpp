@@ -1,4 +1,5 @@
 #include "BetaTesting/BetaFlowsModel.h"
+#include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaFlowEditorModel.h"
@@ -178,7 +179,7 @@ QCoro::Task<> BetaFlowsModel::run(BetaFlow flow)
         fail(reply.error());
         co_return;
     }
-    m_toast->show(u"Started "_s + flow.name);
+    m_toast->show(OutsideText::sentence(u"Started %1"_s, flow.name));
     if (m_selection != flow.id) {
         m_selection = flow.id;
         Q_EMIT changed();

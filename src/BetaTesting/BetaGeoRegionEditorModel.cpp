@@ -1,4 +1,5 @@
 #include "BetaTesting/BetaGeoRegionEditorModel.h"
+#include "Shared/OutsideText.h"
 
 #include "BetaTesting/BetaRequests.h"
 
@@ -33,7 +34,7 @@ BetaGeoRegionEditorModel::BetaGeoRegionEditorModel(
 
 QString BetaGeoRegionEditorModel::title() const
 {
-    return isNew() ? u"Add Geo Region"_s : u"Edit "_s + m_region.name;
+    return isNew() ? u"Add Geo Region"_s : OutsideText::sentence(u"Edit %1"_s, m_region.name);
 }
 
 QString BetaGeoRegionEditorModel::passwordPlaceholder() const

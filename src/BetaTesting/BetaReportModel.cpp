@@ -1,4 +1,5 @@
 #include "BetaTesting/BetaReportModel.h"
+#include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaInsights.h"
@@ -471,7 +472,7 @@ QCoro::Task<> BetaReportModel::exportFile(Export kind)
     if (!written)
         fail(written.error(), again);
     else if (*written)
-        m_toast.show(u"Saved " + name);
+        m_toast.show(OutsideText::sentence(QStringLiteral("Saved %1"), name));
 }
 
 QCoro::Task<> BetaReportModel::share()

@@ -1,4 +1,5 @@
 #include "BetaTesting/BetaStartRunSheet.h"
+#include "Shared/OutsideText.h"
 
 #include "BetaTesting/BetaStartRunModel.h"
 #include "BetaTesting/BetaViewPieces.h"
@@ -48,7 +49,7 @@ BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
     , m_banner(new ErrorBanner(QStringLiteral("BetaTesting/BetaStartRunSheet.cpp")))
     , m_start(new QPushButton(tr("Start")))
 {
-    const QString title = u"Start Beta Test — " + model.project().name;
+    const QString title = OutsideText::sentence(QStringLiteral("Start Beta Test — %1"), model.project().name);
     setWindowTitle(title);
     setFixedWidth(560);
     setMaximumHeight(760);
@@ -221,8 +222,9 @@ void BetaStartRunSheet::sync()
         m_objective->setText(form.objective);
     m_note->setVisible(selected.has_value());
     if (selected)
-        m_note->setText(u"Uses " + selected->name
-            + u"'s scenarios, scope and budget. Options below override it for this run.");
+        m_note->setText(OutsideText::sentence(
+            QStringLiteral("Uses %1's scenarios, scope and budget. Options below override it for this run."),
+            selected->name));
     const auto choose = [](QComboBox *box, const QString &value) {
         const QSignalBlocker block(box);
         box->setCurrentIndex(box->findData(value));

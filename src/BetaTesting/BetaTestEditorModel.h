@@ -10,6 +10,7 @@
 //
 // Main thread only.
 #include "BetaTesting/BetaTestRecord.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/RetryAction.h"
 
 #include <QObject>
@@ -43,7 +44,11 @@ public:
     const BetaProject &project() const { return m_project; }
     const BetaTest &test() const { return m_test; }
     bool isNew() const { return m_test.id.isEmpty(); }
-    QString title() const { return isNew() ? QStringLiteral("New Test") : u"Edit " + m_test.name; }
+    QString title() const
+    {
+        return isNew() ? QStringLiteral("New Test")
+                       : OutsideText::sentence(QStringLiteral("Edit %1"), m_test.name);
+    }
     QString saveLabel() const { return isNew() ? QStringLiteral("Create") : QStringLiteral("Save"); }
 
     // Every edit goes through these.

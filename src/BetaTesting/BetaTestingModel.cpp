@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
@@ -398,7 +399,7 @@ QCoro::Task<> BetaTestingModel::remove(BetaProject project)
     QSet<QString> selection = m_selection;
     selection.remove(project.id);
     setSelection(std::move(selection));
-    m_toast.show(QStringLiteral("Deleted ") + project.name);
+    m_toast.show(OutsideText::sentence(QStringLiteral("Deleted %1"), project.name));
     co_await reload();
 }
 

@@ -1,4 +1,5 @@
 #include "BetaTesting/BetaWebappEditorModel.h"
+#include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
@@ -122,7 +123,8 @@ BetaWebappEditorModel::BetaWebappEditorModel(AppModel &app, std::optional<BetaPr
 
 QString BetaWebappEditorModel::title() const
 {
-    return m_project ? u"Edit " + m_project->name : QStringLiteral("Add Webapp");
+    return m_project ? OutsideText::sentence(QStringLiteral("Edit %1"), m_project->name)
+                     : QStringLiteral("Add Webapp");
 }
 
 void BetaWebappEditorModel::edit(const std::function<void(BetaWebappForm &)> &change)

@@ -555,12 +555,13 @@ private Q_SLOTS:
                                           << none << none << u"Bad finding"_s << qint64(-1);
         QTest::newRow("linear") << u"linear"_s
                                 << QByteArray("{\"identifier\":\"ENG-1\",\"url\":\"https://lin.test/1\"}")
-                                << 200 << u"Created ENG-1"_s << u"https://lin.test/1"_s << none << qint64(-1);
+                                << 200 << u"Created \u2068ENG-1\u2069"_s << u"https://lin.test/1"_s << none
+                                << qint64(-1);
         QTest::newRow("jira key") << u"jira"_s << QByteArray("{\"issueKey\":\"PRJ-9\"}") << 200
-                                  << u"Created PRJ-9"_s << none << none << qint64(-1);
+                                  << u"Created \u2068PRJ-9\u2069"_s << none << none << qint64(-1);
         QTest::newRow("bad url stops")
             << u"jira"_s << QByteArray("{\"url\":\"http://[bad\",\"issueUrl\":\"https://ok.test\"}") << 200
-            << u"Created issue"_s << none << none << qint64(-1);
+            << u"Created \u2068issue\u2069"_s << none << none << qint64(-1);
         QTest::newRow("pagerduty") << u"pagerduty"_s << QByteArray("{\"incidentUrl\":\"https://pd.test/x\"}")
                                    << 200 << u"PagerDuty incident triggered"_s << u"https://pd.test/x"_s
                                    << none << qint64(-1);

@@ -197,9 +197,9 @@ private Q_SLOTS:
 
         BetaFlow stored = BetaFlow::fromJSON(Test::json(R"({"id":"f1","name":"Race","timeoutMs":5500})"));
         BetaFlowEditorModel editor(*f.model, flowWebapp, stored, {});
-        QCOMPARE(editor.title(), u"Edit Race"_s);
+        QCOMPARE(editor.title(), u"Edit \u2068Race\u2069"_s);
         editor.setName(QString());
-        QCOMPARE(editor.title(), u"Edit "_s);
+        QCOMPARE(editor.title(), u"Edit \u2068\u2069"_s);
         QCOMPARE(editor.timeoutLabel(), u"Timeout 5s"_s);
         editor.stepTimeout(-1);
         QCOMPARE(editor.flow().timeoutMs, 5000);

@@ -334,7 +334,7 @@ private Q_SLOTS:
         RegionsViewReady f(R"({"regions":[{"id":"g1","name":"EU","proxyPasswordKey":"k"}]})");
         BetaGeoRegionEditor *sheet = f.view->openEditor(f.view->model().regions().first());
         QTRY_VERIFY(sheet->isVisible());
-        QCOMPARE(sheet->titleLabel()->text(), u"Edit EU"_s);
+        QCOMPARE(sheet->titleLabel()->text(), u"Edit \u2068EU\u2069"_s);
         QCOMPARE(sheet->passwordField()->placeholderText(), u"Saved — type to replace"_s);
         QVERIFY(sheet->passwordField()->text().isEmpty());
         QVERIFY(sheet->saveButton()->isEnabled());
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QTest::keyClick(sheet->findChild<QLineEdit *>(u"latitude"_s), Qt::Key_Return);
         QVERIFY(sheet->isVisible() && !sheet->model().isSaving()); // Return does nothing while Save is off
         QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), u" West"_s);
-        QCOMPARE(sheet->titleLabel()->text(), u"Edit EU West"_s);
+        QCOMPARE(sheet->titleLabel()->text(), u"Edit \u2068EU West\u2069"_s);
         flowGrab(*sheet, u"region-editor"_s);
 
         BetaGeoRegionEditor *adding = f.view->openEditor(std::nullopt);

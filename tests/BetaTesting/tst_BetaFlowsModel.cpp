@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(start.method + ' ' + start.rawPath,
             QByteArray("POST /api/beta-testing/concurrent-flows/f%2F1/run"));
         QCOMPARE(Test::json(start.body), Test::json(R"({"config":{"liveViewMode":"off"}})"));
-        QCOMPARE(f.tab->toast().text(), u"Started Race"_s);
+        QCOMPARE(f.tab->toast().text(), u"Started \u2068Race\u2069"_s);
         QCOMPARE(f.tab->selection(), u"f/1"_s);
         QCOMPARE(f.tab->flowRuns().size(), 3);
 

@@ -98,7 +98,7 @@ private Q_SLOTS:
             Test::json(R"({"id":"g/1","name":"EU","proxyUrl":"proxy.example.com","proxyPasswordKey":"k1"})"));
         int saved = 0;
         BetaGeoRegionEditorModel editor(*f.model, regionWebapp, stored, [&] { ++saved; });
-        QCOMPARE(editor.title(), u"Edit EU"_s);
+        QCOMPARE(editor.title(), u"Edit \u2068EU\u2069"_s);
         QCOMPARE(editor.passwordPlaceholder(), u"Saved — type to replace"_s);
         editor.edit([](BetaGeoRegion &r) {
             r.id = u"other"_s; // not editable

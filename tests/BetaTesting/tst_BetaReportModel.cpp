@@ -292,14 +292,15 @@ private Q_SLOTS:
         const QByteArray formula("=HYPERLINK(\"https://x\")");
         QTest::newRow("markdown saved as sent")
             << md << u"export/markdown"_s << QByteArray("# Report\n") + formula
-            << QByteArray("# Report\n") + formula << u"Saved beta-test-report-12345678.md"_s << QString();
+            << QByteArray("# Report\n") + formula << u"Saved \u2068beta-test-report-12345678.md\u2069"_s
+            << QString();
         QTest::newRow("csv saved with its formula cells neutralised")
             << int(BetaReportModel::Export::CSV) << u"export/csv"_s
             << QByteArray("title,severity\n") + formula + ",high\n\"@SUM(1)\",-2\n"
             << QByteArray("title,severity\n'") + formula + ",high\n\"'@SUM(1)\",-2\n"
-            << u"Saved beta-test-findings-12345678.csv"_s << QString();
+            << u"Saved \u2068beta-test-findings-12345678.csv\u2069"_s << QString();
         QTest::newRow("trace saved as sent") << trace << u"trace"_s << QByteArray("=PK") << QByteArray("=PK")
-                                             << u"Saved trace-12345678.zip"_s << QString();
+                                             << u"Saved \u2068trace-12345678.zip\u2069"_s << QString();
         QTest::newRow("no trace recorded") << trace << u"trace"_s << QByteArray() << QByteArray() << QString()
                                            << u"No Playwright trace was recorded for this run."_s;
         QTest::newRow("markdown 404 is the runner's message")
@@ -344,7 +345,7 @@ private Q_SLOTS:
         f.actions.insert(u"GET /api/beta-testing/runs/ab%2F..%2Fc/export/csv"_s, FakeResponse::text("x"));
         f.saveAnswer = true;
         QCoro::waitFor(f.page->exportFile(BetaReportModel::Export::CSV));
-        QCOMPARE(f.page->toast().text(), u"Saved beta-test-findings-ab-..-c.csv"_s);
+        QCOMPARE(f.page->toast().text(), u"Saved \u2068beta-test-findings-ab-..-c.csv\u2069"_s);
         QVERIFY(f.page->error().has_value());
         f.page->clearError();
         QVERIFY(!f.page->error());

@@ -242,7 +242,7 @@ private Q_SLOTS:
         Q_EMIT sheet.testPicker()->activated(1);
         QVERIFY(!sheet.objectiveField()->isVisible());
         QCOMPARE(sheet.testNote()->text(),
-            u"Uses Checkout's scenarios, scope and budget. Options below override it for this run."_s);
+            u"Uses \u2068Checkout\u2069's scenarios, scope and budget. Options below override it for this run."_s);
         QCOMPARE(sheet.pagesField()->value(), 100);
         QCOMPARE(sheet.viewportsToggle()->text(), u"Viewports (1)"_s);
 

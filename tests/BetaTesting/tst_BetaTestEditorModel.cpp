@@ -220,7 +220,7 @@ private Q_SLOTS:
         EditorReady f(R"({"id":"w/1","name":"Shop"})", stored);
         BetaTestEditor sheet(*f.editor);
         sheet.show();
-        QCOMPARE(sheet.windowTitle(), u"Edit Old"_s);
+        QCOMPARE(sheet.windowTitle(), u"Edit \u2068Old\u2069"_s);
         if (qEnvironmentVariableIsSet("BETA_SHOTS"))
             sheet.grab().save(u"/tmp/beta-test-editor.png"_s);
         QCOMPARE(sheet.saveButton()->text(), u"Save"_s);

@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(
             f.runner.requests().first().rawPath, QByteArray("/api/beta-testing/projects/a%2F..%2Fb%3Fx"));
         QCOMPARE(f.page.selection(), QSet<QString> { u"c"_s });
-        QCOMPARE(f.page.toast().text(), u"Deleted Odd"_s);
+        QCOMPARE(f.page.toast().text(), u"Deleted \u2068Odd\u2069"_s);
         QCOMPARE(Test::idsOf(f.page.projects()), QStringList { u"c"_s });
     }
 
@@ -291,7 +291,7 @@ private Q_SLOTS:
         f.page.setSelection({}); // the table moved on meanwhile
         f.page.retryAction();
         QVERIFY(!f.page.actionError().value());
-        QTRY_COMPARE(f.page.toast().text(), u"Deleted "_s + first.name);
+        QTRY_COMPARE(f.page.toast().text(), u"Deleted \u2068"_s + first.name + u"\u2069"_s);
         QCOMPARE(f.count("DELETE", path), 2);
     }
 

@@ -176,7 +176,7 @@ private Q_SLOTS:
         });
         edit.show();
         QCOMPARE(editing.form().name, u"Pet shop"_s); // filled when shown
-        QCOMPARE(edit.findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Edit Pet shop"_s);
+        QCOMPARE(edit.findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Edit \u2068Pet shop\u2069"_s);
         Q_EMIT edit.tabs()->activated(1);
         auto *method = edit.findChild<QGroupBox *>(u"loginMethod"_s);
         QVERIFY(edit.findChild<QGroupBox *>(u"savedLogin"_s)->isVisibleTo(&edit));

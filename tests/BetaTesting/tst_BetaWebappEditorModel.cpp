@@ -179,7 +179,7 @@ private Q_SLOTS:
                    R"("includePatterns":["^/a","^/b"],"envVars":{"B":"2","A":"1"})"),
             {});
         editor.populate();
-        QCOMPARE(editor.title(), u"Edit Shop"_s);
+        QCOMPARE(editor.title(), u"Edit \u2068Shop\u2069"_s);
         QCOMPARE(editor.form().include, u"^/a\n^/b"_s);
         QCOMPARE(editor.form().cron, u"0 9 * * 1-5"_s); // none stored: kept
         QCOMPARE(editor.form().ghProjectNumber, u"7"_s);
@@ -187,7 +187,7 @@ private Q_SLOTS:
         editor.edit([](Form &form) { form.name = u"Typed"_s, form.githubRepo.clear(); });
         editor.populate();
         QCOMPARE(editor.form().name, u"Typed"_s);
-        QCOMPARE(editor.title(), u"Edit Shop"_s);
+        QCOMPARE(editor.title(), u"Edit \u2068Shop\u2069"_s);
         QCOMPARE(editor.body()["githubRepo"], JSONValue(QString())); // emptied: removed
         QVERIFY(!editor.boardBody());
         editor.edit([](Form &form) { form.ghProjectNumber = u"8"_s; });
