@@ -1,4 +1,5 @@
 #include "BrowserTesting/BrowserSheets.h"
+#include "Shared/OutsideText.h"
 
 #include "Shared/TaskRunner.h"
 #include "Widgets/ChooseFolder.h"
@@ -231,7 +232,8 @@ void BrowserProjectSheet::sync()
 // ---- run ----
 
 BrowserRunSheet::BrowserRunSheet(BrowserRunSheetModel *form, QWidget *parent)
-    : BrowserSheetFrame(*form, tr("Run ") + form->project().name, tr("Start Run"), 480, parent)
+    : BrowserSheetFrame(
+        *form, OutsideText::sentence(tr("Run %1"), form->project().name), tr("Start Run"), 480, parent)
     , m_form(form)
 {
     form->setParent(this);

@@ -1,4 +1,5 @@
 #include "TimeChart.h"
+#include "Shared/OutsideText.h"
 
 #include "LegendEntry.h"
 #include "TimeChartPlot.h"
@@ -95,9 +96,10 @@ QMenu *TimeChart::legendMenu(const QString &key, QWidget *parent)
     if (it->appId && m_model.inputs().onDrill) {
         const QString appId = *it->appId;
         auto drill = m_model.inputs().onDrill;
-        menu->addAction(actionText(tr("Open ") + it->label), menu, [drill, appId] { drill(appId); });
+        menu->addAction(actionText(OutsideText::sentence(tr("Open %1"), it->label)), menu,
+            [drill, appId] { drill(appId); });
     }
-    menu->addAction(actionText(tr("Show Only ") + it->label), menu, [self, key] {
+    menu->addAction(actionText(OutsideText::sentence(tr("Show Only %1"), it->label)), menu, [self, key] {
         if (self)
             self->m_model.toggle(key, true);
     });

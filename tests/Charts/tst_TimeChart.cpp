@@ -317,7 +317,8 @@ private Q_SLOTS:
         QStringList actions;
         for (auto *action : menu->actions())
             actions << action->text();
-        QCOMPARE(actions, QStringList({ "Open Profile", "Show Only Profile", "Show All" }));
+        QCOMPARE(actions,
+            QStringList({ "Open \u2068Profile\u2069", "Show Only \u2068Profile\u2069", "Show All" }));
         menu->actions().at(0)->trigger();
         QCOMPARE(f.drilled, QStringList { "profile-app" });
         auto *showAll
