@@ -600,7 +600,7 @@ private Q_SLOTS:
             FakeResponse::json(R"({"auditLog":[{"action":"b"},{"action":"a"}]})"));
         f.runner.route("GET", u"/api/secrets/a%2F..%2Fx/audit"_s, FakeResponse::json(R"({"auditLog":{}})"));
         ConnAuditModel all(*f.model, ConnAuditTarget::all());
-        QCOMPARE(all.title(), u"Audit log · All secrets"_s);
+        QCOMPARE(all.title(), u"Audit log · \u2068All secrets\u2069"_s);
         QCoro::waitFor(all.load());
         QCOMPARE(all.rows().size(), 2);
         QCOMPARE(all.rows()[0]["action"].string(), u"b"_s);

@@ -267,7 +267,8 @@ private Q_SLOTS:
             QVERIFY2(asked.at(i) - (i ? asked.at(i - 1) : start) >= 2000, qPrintable(QString::number(i)));
         QVERIFY(ticks.size() >= (asked.last() - start) / 1000 - 1);
         QTRY_COMPARE(o.sent("GET", u"/api/optikon/models"_s).size(), 1);
-        QCOMPARE(model.state().notice(), notice ? std::optional(u"Downloaded qwen2.5-vl."_s) : std::nullopt);
+        QCOMPARE(model.state().notice(),
+            notice ? std::optional(u"Downloaded \u2068qwen2.5-vl\u2069."_s) : std::nullopt);
         QVERIFY(!model.state().error());
         if (settled == u"error")
             QCOMPARE(model.control(u"qwen2.5-vl"_s, false).error, std::optional(u"No space left"_s));
@@ -360,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(pane.findChild<QLabel *>(u"starting"_s)->isVisibleTo(&pane));
         QCOMPARE(JSONValue::parse(o.f.runner.heldRequest(0).body), optikonJSON(R"({"model":"tiny"})"));
         o.f.runner.release(0, FakeResponse::json(R"({"running":true,"model":"tiny","port":8101})"));
-        QTRY_COMPARE(pane.model().state().notice(), std::optional(u"Serving tiny."_s));
+        QTRY_COMPARE(pane.model().state().notice(), std::optional(u"Serving \u2068tiny\u2069."_s));
         QTRY_VERIFY(pane.row(u"tiny"_s)->findChild<QPushButton *>(u"serve"_s));
         QVERIFY(pane.row(u"tiny"_s)->findChild<QPushButton *>(u"serve"_s)->isEnabled());
 

@@ -1,4 +1,5 @@
 #include "Settings/AI/OptikonPaneModel.h"
+#include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
@@ -258,7 +259,7 @@ QCoro::Task<PaneResult> OptikonPaneModel::postServe(
 
 void OptikonPaneModel::startServe(const QString &name)
 {
-    detach(thenStatus(u"serve"_s, u"Serving "_s + name + u"."_s,
+    detach(thenStatus(u"serve"_s, OutsideText::sentence(u"Serving %1."_s, name),
         [this, name](RunnerClient client, CancellationToken cancel) {
             return postServe(std::move(client), cancel, name);
         }));
@@ -410,7 +411,7 @@ void OptikonPaneModel::apply(const QString &name, const JSONValue &reply)
     } else {
         m_pulls[name] = { status, startedAt, reply["error"].string() };
         if (status == u"complete")
-            m_state->flash(u"Downloaded "_s + name + u"."_s);
+            m_state->flash(OutsideText::sentence(u"Downloaded %1."_s, name));
     }
     followDownloads();
     Q_EMIT changed();

@@ -3,6 +3,7 @@
 // where the load stands. Only reads. Main thread.
 #include "Settings/Connect/SecretsModel.h"
 #include "Shared/LoadState.h"
+#include "Shared/OutsideText.h"
 
 #include <QObject>
 
@@ -15,7 +16,7 @@ public:
     ConnAuditModel(AppModel &app, ConnAuditTarget target, QObject *parent = nullptr);
 
     const ConnAuditTarget &target() const { return m_target; }
-    QString title() const { return QStringLiteral("Audit log · ") + m_target.name; }
+    QString title() const { return OutsideText::sentence(QStringLiteral("Audit log · %1"), m_target.name); }
     const QList<JSONValue> &rows() const { return m_rows; }
     const LoadState &phase() const { return m_phase; }
 
