@@ -1,4 +1,5 @@
 #include "App/PelorinApp.h"
+#include "Shared/OutsideText.h"
 
 #include "App/DiagnosticsExport.h"
 #include "App/MainWindow.h"
@@ -89,7 +90,8 @@ PelorinApp::PelorinApp(std::unique_ptr<AppModel> model, Options options)
         case UpdateCheckResult::Outcome::Available: {
             // The version and the page come from the feed: plain text, and only a web page opens.
             QMessageBox box(QMessageBox::Information, QStringLiteral("Software Update"),
-                u"Pelorin " % result.version % u" is available.", QMessageBox::Open | QMessageBox::Close);
+                OutsideText::sentence(QStringLiteral("Pelorin %1 is available."), result.version),
+                QMessageBox::Open | QMessageBox::Close);
             box.setTextFormat(Qt::PlainText);
             if (box.exec() == QMessageBox::Open)
                 m_model->openInBrowser(result.page);
