@@ -3,6 +3,7 @@
 // answer never lands after a newer one.
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
+#include "Runner/RunnerClient.h"
 
 #include <QPointer>
 
@@ -113,15 +114,17 @@ QCoro::Task<> AppModel::activityPass()
     // A failed request is neither logged nor reported, and keeps the last known list while the
     // runner stays ready for the same account (the approval queue keeps only items of listed
     // workflow runs); another account's lists went when it left.
-    const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) {
-        return (*reply)["activeRuns"].stringArray();
+    // A reply of another shape is no list of none: it keeps the last list too.
+    const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) -> std::optional<QStringList> {
+        const auto list = RunnerClient::listIn(reply, "activeRuns");
+        return list ? std::optional(list->stringArray()) : std::nullopt;
     };
-    if (workflowReply)
-        setActiveWorkflowRuns(runs(workflowReply));
-    if (appTestReply)
-        setActiveAppTestRuns(runs(appTestReply));
-    if (betaTestReply)
-        setActiveBetaTestRuns(runs(betaTestReply));
+    if (const auto ids = runs(workflowReply))
+        setActiveWorkflowRuns(*ids);
+    if (const auto ids = runs(appTestReply))
+        setActiveAppTestRuns(*ids);
+    if (const auto ids = runs(betaTestReply))
+        setActiveBetaTestRuns(*ids);
 
     const QDateTime now = m_deps.clock->now();
     if (!m_lastUnreadRefresh.isValid()

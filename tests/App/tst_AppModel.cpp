@@ -429,6 +429,15 @@ private Q_SLOTS:
         h.settle();
         QVERIFY(m.isRunnerReady());
         QCOMPARE(m.activeWorkflowRuns(), QStringList({ "w1", "w2" }));
+        // A reply of another shape is no list of none: the runs stay too.
+        for (const char *shape : { R"("busy")", "{}", R"({"activeRuns":{}})", "<html>" }) {
+            h.runner.route("GET", QStringLiteral("/api/active"), Test::FakeResponse::json(shape));
+            h.runner.clearRequests();
+            detach(m.refreshActivity());
+            QTRY_VERIFY(h.paths().contains(QStringLiteral("/api/active")));
+            h.settle();
+            QCOMPARE(m.activeWorkflowRuns(), QStringList({ "w1", "w2" }));
+        }
 
         // The next answer applies, an empty one too.
         h.runner.route(
