@@ -151,6 +151,9 @@ void CloudAppDetailView::syncState()
             m_failure->setMessage(*error);
         return;
     }
+    // A load that ends a failure clears the error before the content it read is shown.
+    if (!m_loaded)
+        return syncContent();
     m_states->setCurrentWidget(m_loaded);
     m_banner->setVisible(error.has_value());
     if (error)

@@ -396,6 +396,29 @@ private Q_SLOTS:
             scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
 
+    // An app record of another shape fails the page with Try Again, as it opens and after a load
+    // that read it; a Try Again that reads it shows the app.
+    void anAppRecordThatCantBeReadFailsThePage()
+    {
+        CloudAppFixture f;
+        f.cloud.answer("GET", QStringLiteral("/api/apps/app_1"), FakeResponse::json("{}"));
+        CloudAppDetailView view(f.app(), QStringLiteral("app_1"), {});
+        view.resize(1100, 900);
+        view.show();
+        CloudUnavailable *failure = nullptr;
+        QTRY_VERIFY((failure = view.findChild<CloudUnavailable *>(QStringLiteral("failure")))
+            && failure->isVisible());
+        failure->actionButton()->click();
+        QTRY_COMPARE(f.sent(QStringLiteral("/api/apps/app_1")).size(), 2);
+        QTRY_VERIFY(failure->isVisible());
+        f.cloud.answer("GET", QStringLiteral("/api/apps/app_1"),
+            FakeCloud::reply(AppResponse { FakeCloud::sampleApp() }.encode()));
+        failure->actionButton()->click();
+        QTRY_VERIFY(view.model().isLoaded());
+        QTRY_VERIFY(!failure->isVisible());
+        QVERIFY(view.sampleButton() && view.sampleButton()->isVisible());
+    }
+
     void settingsButtonsFollowTheBusyMarkerAndEscapeRotatesNothing()
     {
         CloudAppFixture f;
