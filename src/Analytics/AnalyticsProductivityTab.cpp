@@ -4,6 +4,7 @@
 #include "Analytics/AnalyticsViewKit.h"
 #include "Analytics/RunnerAnalyticsModel.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
@@ -67,7 +68,7 @@ void AnalyticsProductivityTab::rebuild()
     patternRows->setContentsMargins(0, 0, 0, 0);
     const QList<Row> patternList = patterns(*productivity);
     if (patternList.isEmpty())
-        patternRows->addWidget(AnalyticsViewKit::secondaryText(tr("No repeated patterns detected yet.")));
+        patternRows->addWidget(new EmptyLine(tr("No repeated patterns detected yet.")));
     for (const Row &row : patternList) {
         QLabel *title = textLabel(row.text, 1.0, QFont::Medium);
         title->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "Charts/ChartPalette.h"
 #include "Charts/StatsCharts.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
@@ -113,7 +114,7 @@ void AnalyticsQualityTab::rebuild()
     const QList<QPoint> points = AnalyticsQualityText::points(m_page.data().quality);
     QWidget *content = nullptr;
     if (points.isEmpty()) {
-        content = AnalyticsViewKit::secondaryText(tr("No quality data yet."));
+        content = new EmptyLine(tr("No quality data yet."));
     } else {
         QList<StatsChart::DaySeries> lines;
         QDateTime first = points.first().day;

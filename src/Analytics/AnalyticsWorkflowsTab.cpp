@@ -5,6 +5,7 @@
 #include "AppModel/AppModel.h"
 #include "Charts/StatsCharts.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
 
@@ -59,7 +60,7 @@ QWidget *workflowsList(const QList<Entry> &entries, const QString &empty, bool b
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     if (entries.isEmpty() && !empty.isEmpty())
-        column->addWidget(AnalyticsViewKit::secondaryText(empty));
+        column->addWidget(new EmptyLine(empty));
     for (const Entry &entry : entries) {
         QProgressBar *bar = nullptr;
         if (bars) {
@@ -88,7 +89,7 @@ AnalyticsWorkflowsTab::AnalyticsWorkflowsTab(RunnerAnalyticsModel &page, OnOpen 
     , m_onOpen(std::move(onOpen))
     , m_rows(new AnalyticsWorkflowTableModel(this))
     , m_table(new QTableView)
-    , m_empty(AnalyticsViewKit::secondaryText(tr("No workflow runs in this period.")))
+    , m_empty(new EmptyLine(tr("No workflow runs in this period.")))
 {
     m_table->setModel(m_rows);
     m_table->setItemDelegate(new WorkflowsTabDelegate(m_table));
@@ -167,7 +168,7 @@ void AnalyticsWorkflowsTab::rebuild()
     failures->setContentsMargins(0, 0, 0, 0);
     const QList<Entry> failing = AnalyticsWorkflowsText::mostFailures(data.topFailed);
     if (failing.isEmpty())
-        failures->addWidget(AnalyticsViewKit::secondaryText(tr("No failures.")));
+        failures->addWidget(new EmptyLine(tr("No failures.")));
     for (const Entry &entry : failing) {
         auto *button = new QPushButton;
         button->setFlat(true);

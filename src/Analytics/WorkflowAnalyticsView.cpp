@@ -7,6 +7,7 @@
 #include "Charts/StatsCharts.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -202,8 +203,7 @@ QWidget *WorkflowAnalyticsView::stepTable()
     grid->addWidget(separatorLine(), 1, 0, 1, int(headers.size()));
     const QList<WorkflowAnalyticsText::StepRow> rows = WorkflowAnalyticsText::stepRows(m_model->steps());
     if (rows.isEmpty())
-        grid->addWidget(AnalyticsViewKit::secondaryText(tr("No step data in this period.")), 2, 0, 1,
-            int(headers.size()));
+        grid->addWidget(new EmptyLine(tr("No step data in this period.")), 2, 0, 1, int(headers.size()));
     int r = 2;
     for (const auto &row : rows) {
         grid->addWidget(workflowMono(row.step), r, 0);
@@ -251,7 +251,7 @@ QWidget *WorkflowAnalyticsView::runsList()
     const QList<WorkflowAnalyticsText::RunRow> rows
         = WorkflowAnalyticsText::runRows(m_model->runs(), m_model->app().clock().now());
     if (rows.isEmpty())
-        column->addWidget(AnalyticsViewKit::secondaryText(tr("No runs.")));
+        column->addWidget(new EmptyLine(tr("No runs.")));
     for (const auto &row : rows) {
         auto *button = new QPushButton;
         button->setObjectName(QStringLiteral("run-") + row.id);

@@ -1,6 +1,7 @@
 #include "App/CommandPalette.h"
 
 #include "AppModel/AppModel.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
@@ -93,7 +94,7 @@ CommandPalette::CommandPalette(CommandPaletteModel &model, QWidget *parent)
     , m_model(model)
     , m_search(new QLineEdit)
     , m_rows(new QListWidget)
-    , m_empty(new QLabel)
+    , m_empty(new EmptyLine)
 {
     setFixedWidth(panelWidth);
     setAttribute(Qt::WA_TranslucentBackground);

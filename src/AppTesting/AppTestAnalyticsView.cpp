@@ -247,7 +247,7 @@ QWidget *AppTestAnalyticsView::buildSections()
     column->addWidget(new SectionCard(tr("Pass rate by run"), m_trend));
 
     m_activity = new QStackedWidget;
-    m_activityNone = secondaryText(tr("No runs yet."));
+    m_activityNone = new EmptyLine(tr("No runs yet."));
     m_activity->addWidget(m_activityNone);
     m_heatmapBox = new QWidget;
     auto *heatmapColumn = new QVBoxLayout(m_heatmapBox);
@@ -276,7 +276,7 @@ QWidget *AppTestAnalyticsView::buildSections()
     column->addWidget(new SectionCard(tr("Activity (26 weeks)"), m_activity));
 
     m_flaky = new QStackedWidget;
-    m_flakyNone = secondaryText(
+    m_flakyNone = new EmptyLine(
         tr("No flaky scenarios detected. Scores appear after a few runs of the same scenario."));
     m_flaky->addWidget(m_flakyNone);
     m_table = new QTableView;

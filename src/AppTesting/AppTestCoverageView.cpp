@@ -3,6 +3,7 @@
 #include "AppTesting/AppTestCoverageRows.h"
 #include "PelorinKit/Fmt.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/SegmentedControl.h"
@@ -86,7 +87,7 @@ AppTestCoverageView::AppTestCoverageView(QWidget *parent)
     , m_percent(new QLabel)
     , m_caption(secondaryLabel())
     , m_filter(new SegmentedControl)
-    , m_noRoutes(secondaryLabel(tr("No routes.")))
+    , m_noRoutes(new EmptyLine(tr("No routes.")))
     , m_rows(new QWidget)
     , m_rowsLayout(new QVBoxLayout(m_rows))
 {

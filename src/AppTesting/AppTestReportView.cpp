@@ -103,7 +103,7 @@ QWidget *priorityContent(const AppTestRun &run, const QList<AppTestResult> &resu
 {
     const QList<AppTestReportModel::PriorityRow> rows = AppTestReportModel::priorityBreakdown(run, results);
     if (rows.isEmpty())
-        return plain(QObject::tr("No results to break down."), true);
+        return new EmptyLine(QObject::tr("No results to break down."));
     QVBoxLayout *layout;
     QWidget *box = column(8, layout);
     for (const AppTestReportModel::PriorityRow &row : rows) {

@@ -8,6 +8,7 @@
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
@@ -519,7 +520,7 @@ void AppTestResultDetail::addSteps(const AppTestResult &result)
     QVBoxLayout *steps;
     QWidget *stepsBox = partColumn(8, steps);
     if (result.steps.isEmpty())
-        steps->addWidget(partText(tr("No steps recorded."), true));
+        steps->addWidget(new EmptyLine(tr("No steps recorded.")));
     const qint64 lastId = result.steps.isEmpty() ? -1 : result.steps.last().id;
     for (const AppTestStepResult &step : result.steps) {
         auto *line = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "TestingKit/TestingRules.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Labels.h"
 #include "Widgets/RefreshButton.h"
@@ -71,7 +72,7 @@ BetaAggregateView::BetaAggregateView(BetaTestingModel &page, QWidget *parent)
     auto *cardContent = new QWidget;
     auto *cardLayout = new QVBoxLayout(cardContent);
     cardLayout->setContentsMargins(0, 0, 0, 0);
-    m_noWebapps = textLabel(tr("No webapps yet."), 1.0, QFont::Normal, Theme::secondaryLabel());
+    m_noWebapps = new EmptyLine(tr("No webapps yet."));
     cardLayout->addWidget(m_noWebapps);
     m_gridHolder = new QWidget;
     auto *holder = new QVBoxLayout(m_gridHolder);

@@ -11,6 +11,7 @@
 #include "TestingKit/TestingRules.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/TableHeight.h"
@@ -168,7 +169,7 @@ QWidget *categories(const BetaReportModel &report)
     QVBoxLayout *layout;
     QWidget *box = column(6, layout);
     if (rows.isEmpty())
-        layout->addWidget(plain(QObject::tr("No findings."), true));
+        layout->addWidget(new EmptyLine(QObject::tr("No findings.")));
     const int total = std::max<int>(1, int(report.findings().size()));
     for (const BetaReport::CategoryRow &row : rows) {
         auto *line = new QHBoxLayout;
@@ -279,10 +280,9 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
     QVBoxLayout *visited;
     QWidget *visitedBox = column(6, visited);
     if (report.pages().isEmpty())
-        visited->addWidget(
-            plain(report.sectionUnread(BetaReportModel::Section::Pages) ? couldNotLoad()
-                                                                        : QObject::tr("No pages recorded."),
-                true));
+        visited->addWidget(new EmptyLine(report.sectionUnread(BetaReportModel::Section::Pages)
+                ? couldNotLoad()
+                : QObject::tr("No pages recorded.")));
     else {
         QTableView *table = listTable(&pages, { { 200, 400 }, { 80, 82 }, { 80, 90 }, { 64, 64 } }, 0);
         table->setObjectName(QStringLiteral("pages"));
@@ -344,10 +344,9 @@ QWidget *apiSection(BetaReportModel &report, BetaReportEndpointsTable &endpoints
     QWidget *securityBox = column(10, security);
     const QList<BetaReport::ApiFindingRow> findings = BetaReport::apiFindingRows(report.apiFindings());
     if (findings.isEmpty())
-        security->addWidget(plain(report.sectionUnread(BetaReportModel::Section::ApiFindings)
+        security->addWidget(new EmptyLine(report.sectionUnread(BetaReportModel::Section::ApiFindings)
                 ? couldNotLoad()
-                : QObject::tr("No API security issues were found."),
-            true));
+                : QObject::tr("No API security issues were found.")));
     for (const BetaReport::ApiFindingRow &row : findings) {
         QVBoxLayout *block;
         QWidget *blockBox = column(2, block);
@@ -371,10 +370,9 @@ QWidget *apiSection(BetaReportModel &report, BetaReportEndpointsTable &endpoints
     QVBoxLayout *seen;
     QWidget *seenBox = column(6, seen);
     if (report.endpoints().isEmpty())
-        seen->addWidget(plain(report.sectionUnread(BetaReportModel::Section::Endpoints)
+        seen->addWidget(new EmptyLine(report.sectionUnread(BetaReportModel::Section::Endpoints)
                 ? couldNotLoad()
-                : QObject::tr("No API calls were captured during this run."),
-            true));
+                : QObject::tr("No API calls were captured during this run.")));
     else {
         QTableView *table = listTable(&endpoints, { { 56, 64 }, { 200, 400 }, { 24, 24 }, { 50, 50 } },
             BetaReportEndpointsTable::Pattern);

@@ -4,6 +4,7 @@
 #include "LegendEntry.h"
 #include "TimeChartPlot.h"
 #include "Widgets/ActionText.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/FlowLayout.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@ TimeChart::TimeChart(QWidget *parent)
     : QWidget(parent)
     , m_legend(new QWidget(this))
     , m_legendLayout(new FlowLayout(m_legend, { .spacing = 2 }))
-    , m_empty(new QLabel(this))
+    , m_empty(new EmptyLine({}, 1.0, this))
     , m_plot(new TimeChartPlot(m_model, this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -27,7 +28,6 @@ TimeChart::TimeChart(QWidget *parent)
     layout->addWidget(m_empty);
     layout->addWidget(m_plot);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setForegroundRole(QPalette::PlaceholderText);
     connect(&m_model, &TimeChartModel::changed, this, &TimeChart::updateState);
     updateState();
 }

@@ -11,6 +11,7 @@
 #include "PelorinKit/PLFormat.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -147,19 +148,8 @@ BillingView::BillingView(AppModel &app, ApplicationStateSource *state, QWidget *
             order = next;
         });
     auto *emptyColumn = new QVBoxLayout(m_noActivity);
-    auto *emptyIcon = new QLabel;
-    emptyIcon->setPixmap(
-        Icons::pixmap(u"list.bullet.rectangle"_s, 32, Theme::secondaryLabel(), devicePixelRatioF()));
-    auto *emptyTitle = new QLabel(tr("No credit activity yet"));
-    QFont emptyFont = emptyTitle->font();
-    emptyFont.setWeight(QFont::DemiBold);
-    emptyTitle->setFont(emptyFont);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(
-        accountSecondaryText(tr("Credit purchases and usage will appear here.")), 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(new EmptyState(u"list.bullet.rectangle"_s, tr("No credit activity yet"),
+        tr("Credit purchases and usage will appear here.")));
     m_noActivity->setObjectName(u"noActivity"_s);
     m_noActivity->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *activityBox = new QWidget;

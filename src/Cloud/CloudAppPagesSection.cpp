@@ -10,6 +10,7 @@
 #include "PelorinKit/PLFormat.h"
 #include "PelorinKit/PageStatsStore.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/TableColumns.h"
@@ -211,7 +212,8 @@ CloudAppPagesSection::CloudAppPagesSection(
         }
     });
     keepTableHeight(m_table, rowCap);
-    m_noPages = calloutLabel(QStringLiteral("No page views in this range"));
+    m_noPages = new EmptyLine(QStringLiteral("No page views in this range"));
+    m_noPages->setFont(Theme::callout(m_noPages->font()));
     m_noPages->setAlignment(Qt::AlignCenter);
     m_noPages->setContentsMargins(0, 16, 0, 16);
     auto *topPagesBox = new QWidget;

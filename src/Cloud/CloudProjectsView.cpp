@@ -9,6 +9,7 @@
 #include "PelorinKit/ProjectsStore.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -70,7 +71,7 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     , m_description(new QLineEdit)
     , m_create(new QPushButton)
     , m_formError(new QLabel)
-    , m_noProjects(accountSecondaryText(tr("No projects yet. Create your first one above.")))
+    , m_noProjects(new EmptyLine(tr("No projects yet. Create your first one above.")))
     , m_projects(new ProjectsTable([this](const CloudProject &project) { confirmDelete(project); }))
     , m_noSuites(accountSecondaryText(
           tr("Suites you create in App Testing appear here once synced to Pelorin Cloud.")))

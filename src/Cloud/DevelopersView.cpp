@@ -13,6 +13,7 @@
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/PageFrame.h"
@@ -213,7 +214,7 @@ QWidget *DevelopersView::tokensCard()
     secretColumn->addLayout(m_secretRow);
     body->addWidget(m_secretBox);
 
-    m_noTokens = accountSecondaryText(tr("No API tokens yet."));
+    m_noTokens = new EmptyLine(tr("No API tokens yet."));
     m_noTokens->setObjectName(u"noTokens"_s);
     body->addWidget(m_noTokens);
     m_table = new TokenTable({}, std::nullopt, [this](const ApiToken &token) { confirmRevoke(token); });

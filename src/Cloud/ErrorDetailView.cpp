@@ -7,6 +7,7 @@
 #include "PelorinKit/PLFormat.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/TableHeight.h"
@@ -214,8 +215,8 @@ QWidget *ErrorDetailView::stackCard(const ErrorGroupDetail &detail)
 {
     const auto stack = detail.latestStack();
     if (!stack)
-        return new SectionCard(
-            tr("Latest stack trace"), cloudCallout(tr("No stack trace was sent with this error.")));
+        return new SectionCard(tr("Latest stack trace"),
+            new EmptyLine(tr("No stack trace was sent with this error."), 12.0 / 13.0));
     auto *text = new QPlainTextEdit(*stack);
     text->setObjectName(QStringLiteral("stack"));
     text->setReadOnly(true);
@@ -235,7 +236,8 @@ QWidget *ErrorDetailView::stackCard(const ErrorGroupDetail &detail)
 QWidget *ErrorDetailView::eventsCard(const ErrorGroupDetail &detail)
 {
     if (detail.events.isEmpty())
-        return new SectionCard(tr("Recent events"), cloudCallout(tr("No events in the window.")));
+        return new SectionCard(
+            tr("Recent events"), new EmptyLine(tr("No events in the window."), 12.0 / 13.0));
     auto *model = new CloudTableModel<ErrorEvent>(errorEventColumns());
     model->setRows(detail.events);
     m_events = cloudTable(model, false);

@@ -15,6 +15,7 @@
 #include "PelorinKit/UnitEconomicsTiles.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Labels.h"
@@ -301,7 +302,7 @@ QWidget *InsightsView::appsCard(const Insights &insights)
         row->setContentsMargins(0, 16, 0, 16);
         row->setSpacing(4);
         row->addStretch(1);
-        row->addWidget(cloudCallout(tr("No apps yet.")));
+        row->addWidget(new EmptyLine(tr("No apps yet."), 12.0 / 13.0));
         auto *create = new QPushButton(tr("Create one"));
         create->setFlat(true);
         create->setObjectName(QStringLiteral("createApp"));
@@ -389,7 +390,7 @@ QWidget *InsightsView::spendersCard(const Insights &insights)
     });
     QWidget *content = nullptr;
     if (insights.topSpenders.isEmpty()) {
-        content = cloudCallout(tr("No revenue recorded yet."));
+        content = new EmptyLine(tr("No revenue recorded yet."), 12.0 / 13.0);
     } else {
         auto *model = new CloudTableModel<TopSpender>(insightsSpenderColumns());
         model->setRows(insights.topSpenders);

@@ -1,6 +1,7 @@
 #include "Cloud/UsersListView.h"
 
 #include "Cloud/CloudAnalyticsKit.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
@@ -88,7 +89,7 @@ UsersListView::UsersListView(
         menu->deleteLater();
     });
     content->addWidget(m_table, 1);
-    m_empty = new CloudUnavailable(QString(), QStringLiteral("person.2"));
+    m_empty = new EmptyState(QStringLiteral("person.2"), QString());
     content->addWidget(m_empty, 1);
     m_footer = new QWidget;
     m_footer->setAutoFillBackground(true);
@@ -185,7 +186,7 @@ void UsersListView::sync()
     m_table->setAlternatingRowColors(users.has_value() && !users->isEmpty());
     m_table->setVisible(!empty);
     m_empty->setVisible(empty);
-    m_empty->titleLabel()->setText(m_model->emptyTitle());
+    m_empty->setTitle(m_model->emptyTitle());
     m_empty->setMessage(m_model->emptyText());
     m_footer->setVisible(store.hasMore() || store.isLoadingMore());
     m_footerBusy->setVisible(store.isLoadingMore());

@@ -18,6 +18,7 @@ class QTableView;
 namespace Pelorin {
 
 class CloudUnavailable;
+class EmptyState;
 class ErrorBanner;
 class PageFrame;
 class RefreshButton;
@@ -37,7 +38,7 @@ public:
     RefreshButton *refreshButton() const { return m_refresh; }
     QTableView *table() const { return m_table; }
     CloudUnavailable *unavailable() const { return m_unavailable; }
-    CloudUnavailable *emptyView() const { return m_empty; }
+    EmptyState *emptyView() const { return m_empty; }
     ErrorBanner *banner() const { return m_banner; }
     QWidget *footer() const { return m_footer; }
     QLabel *footerText() const { return m_footerText; }
@@ -61,7 +62,7 @@ private:
     QWidget *m_content;
     ErrorBanner *m_banner;
     QTableView *m_table;
-    CloudUnavailable *m_empty;
+    EmptyState *m_empty;
     QWidget *m_footer;
     QWidget *m_footerBusy;
     QLabel *m_footerText;

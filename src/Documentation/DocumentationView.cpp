@@ -1,6 +1,7 @@
 #include "Documentation/DocumentationView.h"
 
 #include "Documentation/DocumentationModel.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
@@ -56,7 +57,7 @@ DocumentationView::DocumentationView(DocumentationModel &model, QWidget *parent)
     m_list->setMaximumWidth(280);
     m_list->setSpacing(1);
     navRowPointer(m_list);
-    m_noMatches = new QLabel(tr("No matches"), m_list->viewport());
+    m_noMatches = new EmptyLine(tr("No matches"), 1.0, m_list->viewport());
     m_noMatches->setAlignment(Qt::AlignCenter);
     m_noMatches->setForegroundRole(QPalette::PlaceholderText);
     m_noMatches->hide();

@@ -331,11 +331,11 @@ void LoadProjectView::rebuildConfigs()
     }
     const QList<LoadTestConfig> &configs = m_model->configs();
     if (configs.isEmpty()) {
-        QLabel *hint = textLabel(m_model->configsShown()
+        QLabel *hint = new EmptyLine(m_model->configsShown()
                 ? tr("No stress configs yet. Generate one with AI from the target URL, then tune "
                      "endpoints, concurrency and ramp-up.")
                 : tr("Couldn't load."),
-            12.0 / 13, QFont::Normal, Theme::secondaryLabel());
+            12.0 / 13);
         hint->setWordWrap(true);
         hint->setObjectName(QStringLiteral("noConfigs"));
         m_configRows->addWidget(hint);

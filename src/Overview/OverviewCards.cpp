@@ -7,6 +7,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Runner/EventStream.h"
 #include "Widgets/Badges.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
@@ -143,9 +144,7 @@ QWidget *emptyLine(const QString &symbol, const QString &text)
 {
     auto *row = cardsRow(10);
     row->addWidget(symbolLabel(symbol, NamedColor::Secondary, 16), 0, Qt::AlignTop);
-    QLabel *label = secondaryLabel(text);
-    label->setWordWrap(true);
-    row->addWidget(label, 1);
+    row->addWidget(new EmptyLine(text), 1);
     return cardsWrap(row);
 }
 
@@ -268,9 +267,9 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
     if (runs.isEmpty()) {
         // Runs no load has read are none the runner lacks: the banner says why.
         const bool read = model.hasRead(OverviewModel::Part::RecentRuns);
-        QLabel *label = secondaryLabel(model.loading() ? QObject::tr("Loading…")
-                : read                                 ? QObject::tr("No workflow runs yet.")
-                                                       : QObject::tr("Couldn't load the recent runs."));
+        QLabel *label = new EmptyLine(model.loading() ? QObject::tr("Loading…")
+                : read                                ? QObject::tr("No workflow runs yet.")
+                                                      : QObject::tr("Couldn't load the recent runs."));
         label->setObjectName(QStringLiteral("recentRunsEmpty"));
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumHeight(80);

@@ -11,6 +11,7 @@
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
@@ -468,7 +469,7 @@ RecordingViewerView::RecordingViewerView(
         if (menu.exec(m_notes->viewport()->mapToGlobal(at)) == remove)
             detach(m_model->deleteAnnotation(notes[row]));
     });
-    m_notesEmpty = new QLabel(tr("No Notes") + u"\n"
+    m_notesEmpty = new EmptyLine(tr("No Notes") + u"\n"
         + tr("Add a note to the frame on screen with the note button under the scrubber."));
     m_notesEmpty->setAlignment(Qt::AlignCenter);
     m_notesEmpty->setWordWrap(true);
@@ -647,7 +648,7 @@ QWidget *RecordingViewerView::buildAI()
     summaryHeader->addWidget(summaryTitle);
     summaryHeader->addStretch(1);
     summaryHeader->addWidget(m_summarize);
-    m_summaryState = new QLabel;
+    m_summaryState = new EmptyLine;
     m_summaryState->setFont(Theme::callout(font()));
     m_summary = new QTextBrowser;
     m_summary->setOpenLinks(false);

@@ -3,6 +3,7 @@
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
@@ -214,7 +215,7 @@ void RunAIPane::fill(QVBoxLayout *layout, const QString &section, const JSONValu
     } else {
         const QList<RunAI::Suggestion> items = RunAI::suggestions(reply["suggestions"]);
         if (items.isEmpty())
-            layout->addWidget(RunDetailKit::secondary(tr("No suggestions for this run.")));
+            layout->addWidget(new EmptyLine(tr("No suggestions for this run.")));
         else
             layout->addWidget(suggestionList(items));
     }

@@ -5,6 +5,7 @@
 #include "RunDetail/RunDetailModel.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
@@ -199,9 +200,8 @@ void RunCollaboratePane::syncTags()
     collaborateClear(m_tags);
     auto *layout = static_cast<QVBoxLayout *>(m_tags->layout());
     if (m_model.tagsLoaded() && m_model.runTags().isEmpty()) {
-        QLabel *none = RunDetailKit::secondary(
-            tr("No tags. Tags group runs across workflows (release, flaky, customer…)."));
-        none->setWordWrap(true);
+        QLabel *none
+            = new EmptyLine(tr("No tags. Tags group runs across workflows (release, flaky, customer…)."));
         none->setFont(Theme::callout(font()));
         layout->addWidget(none);
     } else if (!m_model.runTags().isEmpty()) {
@@ -241,7 +241,7 @@ void RunCollaboratePane::syncComments()
     m_commentsTitle->setText(u"Comments (" + QString::number(m_model.comments().size()) + u')');
     auto *layout = m_comments->layout();
     if (m_model.commentsLoaded() && m_model.comments().isEmpty()) {
-        QLabel *none = RunDetailKit::secondary(tr("No comments yet."));
+        QLabel *none = new EmptyLine(tr("No comments yet."));
         none->setFont(Theme::callout(font()));
         layout->addWidget(none);
     }

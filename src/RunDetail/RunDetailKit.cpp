@@ -1,6 +1,7 @@
 #include "RunDetail/RunDetailKit.h"
 
 #include "Platform/FileReveal.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
@@ -35,33 +36,10 @@ namespace RunDetailKit {
 QWidget *unavailable(
     const QString &symbol, const QString &title, const QString &description, int minHeight, QWidget *parent)
 {
-    auto *view = new QWidget(parent);
+    auto *view = new EmptyState(symbol, title, description, parent);
     view->setMinimumHeight(minHeight);
-    auto *layout = new QVBoxLayout(view);
-    layout->setSpacing(8);
-    layout->addStretch(1);
-    auto *icon = new QLabel;
-    icon->setObjectName(QStringLiteral("unavailableSymbol"));
-    icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), view->devicePixelRatioF()));
-    auto *heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("unavailableTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
-    if (!description.isEmpty()) {
-        QLabel *text = secondary(description);
-        text->setObjectName(QStringLiteral("unavailableDescription"));
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        // Across the view's width: placed by its alignment, a wrapping label is sized for its
-        // own width hint and cuts the lines it then wraps.
-        layout->addWidget(text);
-    }
-    layout->addStretch(1);
+    view->titleLabel()->setObjectName(QStringLiteral("unavailableTitle"));
+    view->messageLabel()->setObjectName(QStringLiteral("unavailableDescription"));
     return view;
 }
 

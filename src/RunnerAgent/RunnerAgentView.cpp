@@ -7,6 +7,7 @@
 #include "RunnerAgent/RunnerChatView.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -81,7 +82,7 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAccessibleName(tr("Conversations"));
-    auto *empty = textLabel(tr("No conversations"), 1.0, QFont::Normal, Theme::secondaryLabel());
+    auto *empty = new EmptyLine(tr("No conversations"));
     empty->setAlignment(Qt::AlignCenter);
     m_overlay = new LoadingOverlay(
         LoadingOverlay::Mode::Overlay, [this] { m_model->reload(); }, empty);

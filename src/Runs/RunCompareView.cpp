@@ -8,6 +8,7 @@
 #include "Runs/RunsTableModel.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
@@ -299,9 +300,8 @@ void RunCompareView::rebuildGrid()
         ++r;
     }
     if (rows.isEmpty())
-        grid->addWidget(compareLabel(m_model.onlyDifferences() ? tr("Every step had the same outcome.")
-                                                               : tr("No step data."),
-                            Theme::secondaryLabel()),
+        grid->addWidget(new EmptyLine(m_model.onlyDifferences() ? tr("Every step had the same outcome.")
+                                                                : tr("No step data.")),
             r, 0, 1, int(runs.size()) + 1);
     for (int c = 1; c <= runs.size(); ++c)
         grid->setColumnStretch(c, 1);

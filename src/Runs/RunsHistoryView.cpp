@@ -7,6 +7,7 @@
 #include "Runs/RunsTableView.h"
 #include "Shared/NavPath.h"
 #include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
@@ -69,29 +70,7 @@ QWidget *historyDivider()
 // A content-unavailable view: a large symbol, a title and a description, centred.
 QWidget *runsUnavailableView(const QString &title, const QString &symbol, const QString &description)
 {
-    auto *view = new QWidget;
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(symbol, 40, Theme::secondaryLabel(), view->devicePixelRatioF()));
-    auto *heading = new QLabel(title);
-    heading->setTextFormat(Qt::PlainText);
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    QLabel *detail = historySecondary(description);
-    detail->setWordWrap(true);
-    detail->setAlignment(Qt::AlignCenter);
-    Column {
-        Stretch(),
-        align(icon, Qt::AlignHCenter),
-        align(heading, Qt::AlignHCenter),
-        align(detail, Qt::AlignHCenter),
-        Stretch(),
-        spacing(8),
-        margins(24),
-    }
-        .attachTo(view);
-    return view;
+    return new EmptyState(symbol, title, description);
 }
 
 RunsHistoryView::RunsHistoryView(RunsHistoryModel &model, RunsPageFactories factories, QWidget *parent)

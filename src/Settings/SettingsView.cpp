@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Settings/SettingsPaneFactory.h"
 #include "Settings/SettingsViewModel.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
@@ -53,7 +54,7 @@ SettingsView::SettingsView(AppModel &model, DiagnosticsExporter exportDiagnostic
     , m_viewModel(new SettingsViewModel(model.defaults(), this))
     , m_search(new QLineEdit)
     , m_list(new QListWidget)
-    , m_noMatches(new QLabel(tr("No matches")))
+    , m_noMatches(new EmptyLine(tr("No matches")))
     , m_detail(new QVBoxLayout)
 {
     m_search->setPlaceholderText(tr("Search settings"));

@@ -235,6 +235,19 @@ void EmptyState::forgetHints()
     m_hfwWidth = -1;
 }
 
+EmptyLine::EmptyLine(const QString &text, double scale, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setForegroundRole(QPalette::PlaceholderText);
+    if (scale != 1.0) {
+        QFont scaled = font();
+        scaled.setPointSizeF(scaled.pointSizeF() * scale);
+        setFont(scaled);
+    }
+}
+
 } // namespace Pelorin
 
 #include "moc_EmptyState.cpp"

@@ -1,16 +1,18 @@
 #pragma once
 // What a pane shows when it has nothing to show or could not load: a large symbol over a title, a
 // wrapped message and an optional action button, centred in a column of at most `maxColumnWidth`.
-// Texts are plain text, so an error message from outside shows as written.
+// Texts are plain text, so an error message from outside shows as written. Every text that says a
+// part has nothing ("No runs yet") is one of these or, for a part too small for one, an EmptyLine:
+// a test finds what says "nothing here" by these two kinds.
 //
 // The title and message wrap across the column's whole width, and the widget asks for the height its
 // texts take at the width it is given (sizeHint(), minimumSizeHint() and heightForWidth() agree), so a
 // parent that does not ask heightForWidth — a splitter, a stack page, a scroll area's column — still
 // gives it every line. Setting a text any time after it is shown relays it out.
+#include <QLabel>
 #include <QWidget>
 #include <functional>
 
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -34,6 +36,10 @@ public:
     void setMessage(const QString &message);
     // The button's text and what it does; an empty text hides the button.
     void setAction(const QString &text, std::function<void()> action);
+
+    // The symbol of a failure view ("Couldn't load …"): one that says no "nothing here".
+    static QString failureSymbol() { return QStringLiteral("exclamationmark.triangle"); }
+    bool saysFailure() const { return m_symbol == failureSymbol(); }
 
     QString symbol() const { return m_symbol; }
     QString title() const;
@@ -73,6 +79,15 @@ private:
     mutable int m_hintWidth = -1; // of sizeHint(); -1: to work out
     mutable int m_hfwWidth = -1; // the width of the height below; -1: none
     mutable int m_hfwHeight = 0;
+};
+
+// A line that says a small part has nothing to show ("No comments yet."): plain text, wrapped, in
+// the secondary text colour, its font scaled by `scale`.
+class EmptyLine : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit EmptyLine(const QString &text = {}, double scale = 1.0, QWidget *parent = nullptr);
 };
 
 } // namespace Pelorin

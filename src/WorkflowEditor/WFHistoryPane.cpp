@@ -28,7 +28,7 @@ namespace Pelorin {
 
 WFLineDiffView::WFLineDiffView(QWidget *parent)
     : QWidget(parent)
-    , m_same(new QLabel(QStringLiteral("No differences."), this))
+    , m_same(new EmptyLine(QStringLiteral("No differences."), 1.0, this))
     , m_text(new QPlainTextEdit(this))
 {
     auto *column = new QVBoxLayout(this);

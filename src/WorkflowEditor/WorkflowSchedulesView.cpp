@@ -1,5 +1,6 @@
 #include "WorkflowSchedulesView.h"
 
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
@@ -64,10 +65,10 @@ WorkflowSchedulesView::WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerL
     m_table->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(m_table, 1);
-    m_empty = new QLabel(
+    m_empty = new EmptyLine(
         QStringLiteral(
             "No Schedules\n\nOpen a workflow and use its Schedule tab to run it on a cron schedule."),
-        m_table);
+        1.0, m_table);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_empty->setStyleSheet(QStringLiteral("color: %1").arg(Theme::secondaryLabel().name(QColor::HexArgb)));

@@ -7,6 +7,7 @@
 #include "Settings/AI/AIFiltersModel.h"
 #include "Settings/AI/AISafetyStyle.h"
 #include "Settings/AI/AIShared.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 
@@ -127,7 +128,7 @@ void AIFiltersTab::rebuild()
     const bool idle = !m_model->changing();
     m_add->setEnabled(idle);
     if (m_model->filters().isEmpty()) {
-        auto *line = PaneStyle::secondaryLabel(
+        auto *line = new EmptyLine(
             tr("No filters. Add keywords or regular expressions that AI output must not contain."));
         line->setObjectName(QStringLiteral("emptyText"));
         line->setWordWrap(true);

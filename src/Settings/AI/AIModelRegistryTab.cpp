@@ -8,6 +8,7 @@
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIShared.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
@@ -94,7 +95,7 @@ void AIModelRegistryTab::rebuild()
         delete item;
     }
     if (m_model->models().isEmpty()) {
-        auto *hint = PaneStyle::secondaryLabel(
+        auto *hint = new EmptyLine(
             tr("No custom models. Register a fine-tune or a model id the built-in list doesn't have."));
         hint->setWordWrap(true);
         m_rows->addWidget(hint);

@@ -9,6 +9,7 @@
 #include "Settings/AI/AIFormat.h"
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIUsageModel.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
@@ -58,7 +59,7 @@ AIUsageTab::AIUsageTab(AppModel &app, QWidget *parent)
     , m_chart(new GroupedBarChart)
     , m_byProvider(new QVBoxLayout)
     , m_recent(new QVBoxLayout)
-    , m_noCalls(PaneStyle::secondaryLabel(tr("No AI calls in this period.")))
+    , m_noCalls(new EmptyLine(tr("No AI calls in this period.")))
     , m_actions(nullptr)
 {
     AIUsageModel *model = m_model;

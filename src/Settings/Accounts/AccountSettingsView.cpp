@@ -12,6 +12,7 @@
 #include "Shared/OutsideText.h"
 #include "Widgets/Avatar.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PlainMessageBox.h"
@@ -73,8 +74,7 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     , m_devicesGroup(new QWidget)
     , m_devicesError(accountsRedCallout(QStringLiteral("devicesError")))
     , m_devicesRetry(new QPushButton(tr("Try Again")))
-    , m_devicesEmpty(
-          PaneStyle::secondaryLabel(tr("No devices yet. Sign in from the Pelorin app on your iPhone.")))
+    , m_devicesEmpty(new EmptyLine(tr("No devices yet. Sign in from the Pelorin app on your iPhone.")))
     , m_table(new QTableWidget(0, 5))
 {
     m_runnerLine->setObjectName(QStringLiteral("runnerLine"));

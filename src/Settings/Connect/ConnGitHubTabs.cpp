@@ -11,6 +11,7 @@
 #include "Settings/Connect/ConnGitHubReposModel.h"
 #include "Settings/Connect/ConnGitHubTokenModel.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -239,8 +240,7 @@ ConnGitHubAppTab::ConnGitHubAppTab(std::shared_ptr<ConnGitHubAppModel> model, QW
     , m_disconnect(new QPushButton(tr("Disconnect…")))
     , m_replace(new QPushButton(tr("Replace Credentials…")))
     , m_loading(new BusyIndicator(16))
-    , m_empty(PaneStyle::secondaryLabel(
-          tr("No installations. Install the app on an account or organization first.")))
+    , m_empty(new EmptyLine(tr("No installations. Install the app on an account or organization first.")))
     , m_rows(new QWidget)
     , m_rowsLayout(new QVBoxLayout(m_rows))
 {
@@ -449,9 +449,8 @@ void ConnGitHubReposTab::rebuild()
     if (tab.phase().kind == LoadState::Kind::Loading)
         repos->addWidget(new BusyIndicator(16), 0, Qt::AlignHCenter);
     else if (tab.repos().isEmpty())
-        repos->addWidget(
-            PaneStyle::secondaryLabel(tr("No projects are linked to a GitHub repository. Set one in an App "
-                                         "Testing or Beta Testing project.")));
+        repos->addWidget(new EmptyLine(tr("No projects are linked to a GitHub repository. Set one in an App "
+                                          "Testing or Beta Testing project.")));
     for (int r = 0; r < tab.repos().size(); ++r) {
         const QString name = ConnGitHubReposModel::repoName(tab.repos().at(r));
         // A disclosure arrow before the name says the group opens; either opens it.

@@ -7,6 +7,7 @@
 #include "Settings/Connect/ConnLogSearchModel.h"
 #include "Shared/Clock.h"
 #include "Shared/StandardizedPath.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
@@ -71,7 +72,7 @@ ConnLogSearchView::ConnLogSearchView(AppModel &app, QWidget *parent)
     , m_busy(PaneStyle::captionLabel(tr("Searching…")))
     , m_results(new QListView)
     , m_lines(new ConnLogLines(this))
-    , m_empty(PaneStyle::secondaryLabel(tr("No matching log lines")))
+    , m_empty(new EmptyLine(tr("No matching log lines")))
 {
     ConnLogSearchModel *model = m_model;
     m_query->setPlaceholderText(tr("Keyword"));

@@ -4,6 +4,7 @@
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/Connect/ConnPerformanceModel.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -87,12 +88,8 @@ ConnPerformanceView::ConnPerformanceView(AppModel &app, QWidget *parent)
     for (int c = 1; c < ConnPerformanceModel::ColumnCount; ++c)
         m_table->setColumnWidth(c, widths[c] + 16);
 
-    QLabel *emptyTitle = PaneStyle::plainLabel(tr("No completed runs"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    QLabel *emptyText
-        = PaneStyle::secondaryLabel(tr("Percentiles appear once workflows have run in this window."));
-    emptyText->setAlignment(Qt::AlignCenter);
-    m_empty = Column { Stretch {}, emptyTitle, emptyText, Stretch {} }.emerge();
+    m_empty = new EmptyState(
+        {}, tr("No completed runs"), tr("Percentiles appear once workflows have run in this window."));
 
     QLabel *title = PaneStyle::plainLabel(tr("Duration percentiles per workflow"));
     QFont headline = title->font();

@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "Settings/Connect/ConnAuditModel.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 
@@ -41,9 +42,7 @@ ConnSecretAuditSheet::ConnSecretAuditSheet(AppModel &app, const ConnAuditTarget 
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
-    emptyColumn->addWidget(
-        PaneStyle::symbolLabel(QStringLiteral("clock"), NamedColor::Secondary, 32), 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(textLabel(tr("No activity"), 1.15, QFont::DemiBold), 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(new EmptyState(QStringLiteral("clock"), tr("No activity")));
     emptyColumn->addStretch();
     ConnAuditModel *model = m_model;
     // A retry runs to its end even when the sheet closes meanwhile; the model's guard ends it quietly.

@@ -5,6 +5,7 @@
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/Connect/ConnSlaModel.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
@@ -45,8 +46,8 @@ ConnSlaView::ConnSlaView(AppModel &app, QWidget *parent)
     , m_model(new ConnSlaModel(app, this))
     , m_targetRows(new QVBoxLayout)
     , m_labelRows(new QVBoxLayout)
-    , m_noTargets(PaneStyle::secondaryLabel(tr("No SLA targets.")))
-    , m_noWorkflows(PaneStyle::secondaryLabel(tr("No workflows have run yet.")))
+    , m_noTargets(new EmptyLine(tr("No SLA targets.")))
+    , m_noWorkflows(new EmptyLine(tr("No workflows have run yet.")))
     , m_picker(new QComboBox)
     , m_newTarget(connSlaPercentField())
     , m_add(new QPushButton(tr("Add")))

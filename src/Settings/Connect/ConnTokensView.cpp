@@ -6,6 +6,7 @@
 #include "Settings/Connect/ConnNewTokenSheet.h"
 #include "Settings/Connect/ConnRevealSheet.h"
 #include "Shared/Clock.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 
@@ -25,7 +26,7 @@ ConnTokensView::ConnTokensView(AppModel &app, QWidget *parent)
     , m_app(app)
     , m_model(new ConnTokensModel(app, this))
     , m_new(new QPushButton(Icons::get(u"plus"_s), tr("New Token")))
-    , m_empty(PaneStyle::secondaryLabel(tr("No tokens. Create one for scripts, CI or the Zapier webhook.")))
+    , m_empty(new EmptyLine(tr("No tokens. Create one for scripts, CI or the Zapier webhook.")))
     , m_footer(PaneStyle::captionLabel(QString()))
     , m_list(new PaneList)
 {

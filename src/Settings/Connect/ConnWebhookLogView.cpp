@@ -6,6 +6,7 @@
 #include "Settings/Connect/ConnWebhookLogModel.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
@@ -165,18 +166,8 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     m_split->setStretchFactor(0, 3);
     m_split->setStretchFactor(1, 2);
 
-    QLabel *emptyIcon = PaneStyle::symbolLabel(u"arrow.left.arrow.right"_s, NamedColor::Secondary, 40);
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    QLabel *emptyTitle = PaneStyle::plainLabel(tr("No webhook activity"));
-    QFont big = emptyTitle->font();
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    big.setBold(true);
-    emptyTitle->setFont(big);
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    QLabel *emptyText
-        = PaneStyle::secondaryLabel(tr("Inbound triggers and outbound deliveries appear here."));
-    emptyText->setAlignment(Qt::AlignCenter);
-    m_empty = Column { Stretch {}, emptyIcon, emptyTitle, emptyText, Stretch {} }.emerge();
+    m_empty = new EmptyState(u"arrow.left.arrow.right"_s, tr("No webhook activity"),
+        tr("Inbound triggers and outbound deliveries appear here."));
 
     auto *content = new QWidget;
     Column { tester, Row { m_direction, Stretch {}, m_refresh, m_clear }, m_split, m_empty, spacing(12),

@@ -8,6 +8,7 @@
 #include "Settings/Connect/ConnStatusPill.h"
 #include "Settings/Connect/IntegrationsModel.h"
 #include "Settings/System/SysWidgets.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PageFrame.h"
 
@@ -209,7 +210,7 @@ QWidget *IntegrationsPane::oauthAppsSection()
     connect(add, &QPushButton::clicked, this, &IntegrationsPane::openAddOAuthApp);
     const auto apps = m_model->oauthApps();
     if (apps.isEmpty()) {
-        auto *none = PaneStyle::secondaryLabel(tr("No custom OAuth apps."));
+        auto *none = new EmptyLine(tr("No custom OAuth apps."));
         none->setObjectName(QStringLiteral("noOAuthApps"));
         column->addWidget(none);
     }

@@ -10,6 +10,7 @@
 #include "Settings/System/SysWidgets.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PageFrame.h"
 
@@ -111,7 +112,7 @@ void PluginsPane::rebuild()
     auto *pluginRows = new QVBoxLayout(plugins);
     pluginRows->setContentsMargins(0, 0, 0, 0);
     if (m_model->plugins().isEmpty())
-        pluginRows->addWidget(PaneStyle::secondaryLabel(tr("No plugins installed.")));
+        pluginRows->addWidget(new EmptyLine(tr("No plugins installed.")));
     else
         pluginRows->addWidget(pluginList());
     auto *showPlugins = pluginsLinkButton(tr("Show Folder"));
@@ -126,7 +127,7 @@ void PluginsPane::rebuild()
     auto *skillRows = new QVBoxLayout(skills);
     skillRows->setContentsMargins(0, 0, 0, 0);
     if (m_model->skills().isEmpty() && m_model->skillsRead())
-        skillRows->addWidget(PaneStyle::secondaryLabel(tr("No skills found.")));
+        skillRows->addWidget(new EmptyLine(tr("No skills found.")));
     else if (!m_model->skills().isEmpty())
         skillRows->addWidget(skillList());
     auto *showSkills = pluginsLinkButton(tr("Show Folder"));

@@ -10,6 +10,7 @@
 #include "Settings/Connect/SecretsModel.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/PlainMessageBox.h"
@@ -65,7 +66,7 @@ SecretsPane::SecretsPane(AppModel &app, QWidget *parent)
     , m_add(secretsButton(tr("Add Secret")))
     , m_stack(new QStackedWidget)
     , m_table(new QTreeWidget)
-    , m_emptyText(new QLabel)
+    , m_emptyText(new EmptyLine)
     , m_noSecrets(new QWidget)
 {
     auto *content = new QWidget;
@@ -109,12 +110,8 @@ SecretsPane::SecretsPane(AppModel &app, QWidget *parent)
     // The empty vault: what the pane is for, and the two ways in.
     auto *emptyColumn = new QVBoxLayout(m_noSecrets);
     emptyColumn->addStretch();
-    auto *symbol = PaneStyle::symbolLabel(QStringLiteral("lock.rectangle.stack"), NamedColor::Secondary, 32);
-    emptyColumn->addWidget(symbol, 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(textLabel(tr("No secrets yet"), 1.15, QFont::DemiBold), 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(
-        PaneStyle::secondaryLabel(tr("Store API keys and passwords here instead of in workflow files.")), 0,
-        Qt::AlignHCenter);
+    emptyColumn->addWidget(new EmptyState(QStringLiteral("lock.rectangle.stack"), tr("No secrets yet"),
+        tr("Store API keys and passwords here instead of in workflow files.")));
     auto *emptyButtons = new QHBoxLayout;
     emptyButtons->addStretch();
     auto *emptyAdd = secretsButton(tr("Add Secret"));

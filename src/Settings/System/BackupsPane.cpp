@@ -14,6 +14,7 @@
 #include "Settings/System/SysWidgets.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/EditSheet.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PageHeader.h"
@@ -61,7 +62,7 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     , m_problem(PaneStyle::captionLabel(QString()))
     , m_actions(nullptr)
     , m_listTitle(new QLabel)
-    , m_none(PaneStyle::secondaryLabel(tr("No backups yet.")))
+    , m_none(new EmptyLine(tr("No backups yet.")))
     , m_list(new PaneList)
     , m_restoring(new SysProgressRow(tr("Restoring… don't quit Pelorin.")))
 {

@@ -14,6 +14,7 @@
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Badges.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
@@ -341,7 +342,7 @@ void BrowserPane::rebuildTunnels()
         delete item;
     }
     if (m_model->tunnels().isEmpty() && m_model->tunnelsRead()) {
-        m_tunnels->addWidget(PaneStyle::secondaryLabel(tr("No active tunnels.")));
+        m_tunnels->addWidget(new EmptyLine(tr("No active tunnels.")));
         return;
     }
     for (const SysTunnel &tunnel : m_model->tunnels())

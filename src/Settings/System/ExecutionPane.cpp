@@ -9,6 +9,7 @@
 #include "Settings/System/ExecutionModel.h"
 #include "Settings/System/SysStringListEditor.h"
 #include "Widgets/EditSheet.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/Layout.h"
 
 #include <QLabel>
@@ -55,7 +56,7 @@ ExecutionPane::ExecutionPane(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_model(new ExecutionModel(app, this))
     , m_safety(new QWidget)
-    , m_noSafety(PaneStyle::secondaryLabel(
+    , m_noSafety(new EmptyLine(
           tr("No safety configuration on this runner yet. Save AI provider settings first to create one.")))
 {
     // Unsaved values go with the pane: every way out of it asks first.
