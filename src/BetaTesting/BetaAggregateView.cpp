@@ -142,8 +142,7 @@ void BetaAggregateView::rebuildGrid()
     const QDateTime now = m_page.app().clock().now();
     int row = 1;
     for (const BetaProject &project : m_model->rows()) {
-        auto *name = new QPushButton(
-            QString(project.name).replace(QStringLiteral("&"), QStringLiteral("&&"))); // no mnemonic
+        auto *name = new NameButton(project.name);
         name->setFlat(true);
         name->setCursor(Qt::PointingHandCursor);
         name->setStyleSheet(QStringLiteral(

@@ -13,6 +13,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
@@ -117,8 +118,7 @@ QWidget *BetaGeoRegionsView::comparisonPane()
     header->addWidget(new QLabel(tr("Run")));
     m_runs = new QComboBox;
     m_runs->setObjectName(u"compareRun"_s);
-    m_runs->setMaximumWidth(260);
-    m_runs->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitNamePicker(m_runs, 28);
     connect(m_runs, &QComboBox::activated, this, [this](int index) {
         const QVariant id = m_runs->itemData(index);
         m_model->setCompareRun(id.isValid() ? std::optional(id.toString()) : std::nullopt);

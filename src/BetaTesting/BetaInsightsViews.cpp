@@ -16,6 +16,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 
@@ -155,7 +156,7 @@ BetaKnowledgeBaseView::BetaKnowledgeBaseView(BetaTestingModel &page, QWidget *pa
     m_webapp = new QComboBox;
     m_webapp->setObjectName(QStringLiteral("webapp"));
     m_webapp->setAccessibleName(tr("Webapp"));
-    m_webapp->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitNamePicker(m_webapp);
     connect(m_webapp, &QComboBox::activated, this,
         [this](int index) { m_model->setProjectId(m_webapp->itemData(index).toString()); });
     header->addWidget(m_webapp);

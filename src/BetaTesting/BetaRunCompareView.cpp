@@ -16,6 +16,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
@@ -238,8 +239,7 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
         pickers->addWidget(new QLabel(title));
         auto *box = new QComboBox;
         box->setObjectName(name);
-        box->setMaximumWidth(320);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        fitNamePicker(box, 32);
         box->setAccessibleName(title);
         pickers->addWidget(box);
         return box;

@@ -62,7 +62,11 @@ AppDot::AppDot(const QString &name, const QString &color, QWidget *parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(9 + 6, 0, 0, 0);
-    row->addWidget(plainLabel(name, this));
+    // A long name ends in an ellipsis rather than pushing its row past the window.
+    auto *label = new ElidedLabel(name, this);
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 6);
+    label->setMaximumWidth(label->fontMetrics().averageCharWidth() * 32);
+    row->addWidget(label);
 }
 
 void AppDot::paintEvent(QPaintEvent *)

@@ -9,6 +9,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
@@ -27,7 +28,7 @@ QComboBox *metricPickerBox(const QString &name)
 {
     auto *box = new QComboBox;
     box->setAccessibleName(name);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitNamePicker(box, 20);
     return box;
 }
 

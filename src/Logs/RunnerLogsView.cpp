@@ -9,6 +9,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/RowTableView.h"
@@ -211,7 +212,7 @@ void RunnerLogsView::buildToolbar()
 
     m_source = new QComboBox;
     m_source->setToolTip(tr("Filter by source"));
-    m_source->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitNamePicker(m_source, 18);
     connect(m_source, &QComboBox::activated, this,
         [this](int index) { m_model->setSource(m_source->itemData(index).toString()); });
 

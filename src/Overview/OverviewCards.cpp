@@ -44,8 +44,7 @@ QFont cardsScaled(const QFont &base, double factor, QFont::Weight weight = QFont
 
 QLabel *cardsElided(const QString &text)
 {
-    QLabel *label = plainLabel(text);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *label = new ElidedLabel(text);
     label->setMinimumWidth(40);
     return label;
 }
@@ -163,10 +162,13 @@ QWidget *projectSection(const QString &heading)
 void addProjectRow(QVBoxLayout *section, const QString &name, const QString &host, const QString &when)
 {
     auto *row = cardsRow(6);
-    row->addWidget(plainLabel(name));
-    if (!host.isEmpty())
-        row->addWidget(secondaryLabel(host));
-    row->addStretch(1);
+    // The name and host take the room the time leaves, ending in an ellipsis short of it.
+    row->addWidget(cardsElided(name), 1);
+    if (!host.isEmpty()) {
+        auto *where = new ElidedLabel(host);
+        where->setForegroundRole(QPalette::PlaceholderText);
+        row->addWidget(where, 1);
+    }
     row->addWidget(secondaryLabel(when));
     section->addLayout(row);
 }
@@ -290,10 +292,9 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
         for (const WorkflowRun &run : runs.mid(0, recentRows)) {
             ++r;
             grid->addWidget(makeStatusBadge(run.status), r, 0, Qt::AlignLeft | Qt::AlignVCenter);
-            auto *name = new QPushButton(run.workflowName);
+            auto *name = new NameButton(run.workflowName);
             name->setObjectName(u"recentRun:" + run.id);
             makePlainPointerButton(name);
-            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             name->setStyleSheet(name->styleSheet() + QStringLiteral(" QPushButton { text-align: left; }"));
             const QString id = run.id;
             QObject::connect(name, &QPushButton::clicked, name, [&model, id] { model.openRun(id); });

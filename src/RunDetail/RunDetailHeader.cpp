@@ -138,8 +138,7 @@ RunDetailHeader::RunDetailHeader(RunDetailModel &model, QWidget *parent)
         m_titleRow = new QWidget;
         auto *row = new QHBoxLayout(m_titleRow);
         row->setContentsMargins(0, 0, 0, 0);
-        m_title = new QLabel;
-        m_title->setTextFormat(Qt::PlainText);
+        m_title = new ElidedLabel;
         m_title->setFont(pageTitleFont(m_title->font()));
         m_actions = new RunDetailActionsBar(model, true);
         row->addWidget(m_title, 1);
@@ -206,10 +205,7 @@ QWidget *RunDetailHeader::buildBanners()
     errorRow->addWidget(
         RunDetailKit::symbolLabel(QStringLiteral("xmark.octagon.fill"), headerNamed(NamedColor::Red)), 0,
         Qt::AlignTop);
-    m_errorText = new QLabel;
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorText = new OutsideTextLabel;
     m_errorText->setFont(Theme::callout(font()));
     errorRow->addWidget(m_errorText, 1, Qt::AlignTop);
     m_resumeStep = new QPushButton;
@@ -224,10 +220,7 @@ QWidget *RunDetailHeader::buildBanners()
     noticeRow->setSpacing(8);
     m_noticeIcon = new QLabel;
     m_noticeIcon->setFixedSize(16, 16);
-    m_noticeText = new QLabel;
-    m_noticeText->setTextFormat(Qt::PlainText);
-    m_noticeText->setWordWrap(true);
-    m_noticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_noticeText = new OutsideTextLabel;
     m_noticeText->setFont(Theme::callout(font()));
     m_dismiss = new QToolButton;
     m_dismiss->setIcon(Icons::get(QStringLiteral("xmark")));
@@ -333,7 +326,7 @@ void RunDetailHeader::syncBanners()
     const bool hasError = run && run->error;
     m_error->setVisible(hasError);
     if (hasError) {
-        m_errorText->setText(*run->error);
+        m_errorText->setOutsideText(*run->error);
         const std::optional<QString> resume = RunDetailHeaderText::resumeButton(*run);
         m_resumeStep->setVisible(resume.has_value());
         m_resumeStep->setText(resume.value_or(QString()));
@@ -342,7 +335,7 @@ void RunDetailHeader::syncBanners()
     const std::optional<RunDetailMessage> &message = m_model.message();
     m_notice->setVisible(message.has_value());
     if (message) {
-        m_noticeText->setText(message->text);
+        m_noticeText->setOutsideText(message->text);
         m_noticeRetry->setVisible(message->retry);
         m_noticeIcon->setPixmap(
             Icons::pixmap(message->isError ? QStringLiteral("exclamationmark.triangle.fill")

@@ -7,6 +7,7 @@
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
 #include "Widgets/Cards.h"
+#include "Widgets/Labels.h"
 #include "Widgets/SegmentedControl.h"
 
 #include <QWidget>
@@ -96,7 +97,7 @@ private:
 
     RunDetailModel &m_model;
     QWidget *m_titleRow = nullptr;
-    QLabel *m_title = nullptr;
+    ElidedLabel *m_title = nullptr;
     RunDetailActionsBar *m_actions = nullptr;
     StatTile *m_tiles[4] = {};
     std::optional<TileShown> m_shown[4];
@@ -111,11 +112,11 @@ private:
     RunDetailBanner *m_approval = nullptr;
     QPushButton *m_review = nullptr;
     RunDetailBanner *m_error = nullptr;
-    QLabel *m_errorText = nullptr;
+    OutsideTextLabel *m_errorText = nullptr;
     QPushButton *m_resumeStep = nullptr;
     QWidget *m_notice = nullptr;
     QLabel *m_noticeIcon = nullptr;
-    QLabel *m_noticeText = nullptr;
+    OutsideTextLabel *m_noticeText = nullptr;
     QToolButton *m_dismiss = nullptr;
     QPushButton *m_noticeRetry = nullptr;
     RunDetailTabPicker *m_tabs = nullptr;

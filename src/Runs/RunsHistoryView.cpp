@@ -12,6 +12,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
@@ -264,8 +265,7 @@ QWidget *RunsHistoryView::buildFilterBar()
 
     m_workflow = new QComboBox;
     m_workflow->setAccessibleName(tr("Workflow"));
-    m_workflow->setMaximumWidth(220);
-    m_workflow->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitNamePicker(m_workflow);
     connect(m_workflow, &QComboBox::activated, this, [this](int index) {
         const QString id = m_workflow->itemData(index).toString();
         m_model.setWorkflowFilter(id.isEmpty() ? std::nullopt : std::optional(id));

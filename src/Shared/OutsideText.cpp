@@ -1,6 +1,7 @@
 #include "Shared/OutsideText.h"
 
 #include <QList>
+#include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
 
@@ -18,6 +19,47 @@ QString elided(QStringView text, qsizetype limit)
     if (cut > 0 && text[cut - 1].isHighSurrogate())
         --cut;
     return text.first(cut) + u'…';
+}
+
+QString shownPart(QStringView text, qsizetype limit, qsizetype lines)
+{
+    qsizetype lineBreaks = 0;
+    const qsizetype end = std::min(text.size(), limit + 1);
+    for (qsizetype i = 0; i + 1 < end; ++i) {
+        if (text[i] != u'\n' || ++lineBreaks < lines)
+            continue;
+        // One ellipsis, whichever limit cut the text.
+        return text.first(i).toString() + u'…';
+    }
+    return elided(text, limit);
+}
+
+QString shownWrapped(QStringView text, qsizetype limit, qsizetype lines)
+{
+    const QString shown = shownPart(text, limit, lines);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shown);
+    QString out;
+    out.reserve(shown.size() + shown.size() / unbrokenRun + 1);
+    qsizetype from = 0;
+    while (from < shown.size()) {
+        qsizetype to = breaks.toNextBoundary();
+        if (to < 0)
+            to = shown.size();
+        // A run with no place to break: a break after every unbrokenRun characters of it, never
+        // inside a surrogate pair.
+        qsizetype at = from;
+        while (to - at > unbrokenRun) {
+            qsizetype cut = at + unbrokenRun;
+            if (shown[cut - 1].isHighSurrogate())
+                --cut;
+            out += QStringView(shown).sliced(at, cut - at);
+            out += u'\u200B';
+            at = cut;
+        }
+        out += QStringView(shown).sliced(at, to - at);
+        from = to;
+    }
+    return out;
 }
 
 namespace {

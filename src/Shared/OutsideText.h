@@ -66,4 +66,22 @@ QString codeOf(char32_t c);
 // `text` cut to at most `limit` characters, ending in "…" when cut; never splits a surrogate pair.
 QString elided(QStringView text, qsizetype limit);
 
+// The most a label, a banner or an alert shows of an outside text: its first lines, up to this many
+// characters. Laying out a whole log or certificate chain held the window for seconds.
+inline constexpr qsizetype shownLimit = 1200;
+inline constexpr qsizetype shownLines = 16;
+
+// The beginning of `text` that is shown: at most `lines` lines and `limit` characters, ending in
+// one "…" when either cut it; never splits a surrogate pair. The whole text stays with the caller,
+// to copy or to show in its detail.
+QString shownPart(QStringView text, qsizetype limit = shownLimit, qsizetype lines = shownLines);
+
+// The longest run of characters a wrapping label keeps on one line when the text gives it no
+// place to break (a token, a hash, a name without spaces).
+inline constexpr qsizetype unbrokenRun = 32;
+
+// shownPart() of `text`, with a zero-width space after every unbrokenRun characters of a run the
+// line breaker may not break, so a word-wrapped label wraps it instead of widening its page.
+QString shownWrapped(QStringView text, qsizetype limit = shownLimit, qsizetype lines = shownLines);
+
 } // namespace Pelorin::OutsideText

@@ -17,11 +17,10 @@ namespace {
 constexpr int emptyMargin = 16;
 constexpr int emptySpacing = 8;
 
-QLabel *emptyStateLine()
+OutsideTextLabel *emptyStateLine()
 {
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = new OutsideTextLabel;
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
 }
@@ -103,18 +102,18 @@ void EmptyState::setSymbol(const QString &symbol)
 
 void EmptyState::setTitle(const QString &title)
 {
-    if (title == m_title->text())
+    if (title == m_title->outsideText())
         return;
-    m_title->setText(title);
+    m_title->setOutsideText(title);
     m_title->setVisible(!title.isEmpty());
     textsChanged();
 }
 
 void EmptyState::setMessage(const QString &message)
 {
-    if (message == m_message->text())
+    if (message == m_message->outsideText())
         return;
-    m_message->setText(message);
+    m_message->setOutsideText(message);
     m_message->setVisible(!message.isEmpty());
     textsChanged();
 }
@@ -129,12 +128,12 @@ void EmptyState::setAction(const QString &text, std::function<void()> action)
 
 QString EmptyState::title() const
 {
-    return m_title->text();
+    return m_title->outsideText();
 }
 
 QString EmptyState::message() const
 {
-    return m_message->isVisibleTo(this) ? m_message->text() : QString();
+    return m_message->isVisibleTo(this) ? m_message->outsideText() : QString();
 }
 
 int EmptyState::columnWidth(int width) const

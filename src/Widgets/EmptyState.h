@@ -1,14 +1,17 @@
 #pragma once
 // What a pane shows when it has nothing to show or could not load: a large symbol over a title, a
 // wrapped message and an optional action button, centred in a column of at most `maxColumnWidth`.
-// Texts are plain text, so an error message from outside shows as written. Every text that says a
-// part has nothing ("No runs yet") is one of these or, for a part too small for one, an EmptyLine:
-// a test finds what says "nothing here" by these two kinds.
+// Texts are plain text, so an error message from outside shows as written; a long one shows its
+// beginning, with the whole in its tooltip and its Copy (Widgets/Labels OutsideTextLabel). Every text
+// that says a part has nothing ("No runs yet") is one of these or, for a part too small for one, an
+// EmptyLine: a test finds what says "nothing here" by these two kinds.
 //
 // The title and message wrap across the column's whole width, and the widget asks for the height its
 // texts take at the width it is given (sizeHint(), minimumSizeHint() and heightForWidth() agree), so a
 // parent that does not ask heightForWidth — a splitter, a stack page, a scroll area's column — still
 // gives it every line. Setting a text any time after it is shown relays it out.
+#include "Widgets/Labels.h"
+
 #include <QLabel>
 #include <QWidget>
 #include <functional>
@@ -67,8 +70,8 @@ private:
     QString m_symbol;
     QVBoxLayout *m_layout;
     QLabel *m_icon;
-    QLabel *m_title;
-    QLabel *m_message;
+    OutsideTextLabel *m_title;
+    OutsideTextLabel *m_message;
     QPushButton *m_action;
     std::function<void()> m_run;
     int m_laidHeight = -1;

@@ -3,6 +3,7 @@
 #include "Shared/Log.h"
 #include "Shared/Redaction.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
@@ -19,6 +20,10 @@ namespace {
 
 // Past this a message is redacted and logged on a worker thread.
 constexpr qsizetype largeText = 16 * 1024;
+// What the banner shows of a message: three lines; the label's height is capped at three lines of
+// its font.
+constexpr qsizetype bannerLines = 3;
+constexpr qsizetype bannerCharacters = 600;
 
 } // namespace
 
@@ -26,7 +31,7 @@ ErrorBanner::ErrorBanner(QString source, QWidget *parent)
     : QWidget(parent)
     , m_source(std::move(source))
     , m_icon(new QLabel)
-    , m_text(new QLabel)
+    , m_text(new OutsideTextLabel)
     , m_retry(new QPushButton(tr("Retry")))
 {
     auto *row = new QHBoxLayout(this);
@@ -34,9 +39,7 @@ ErrorBanner::ErrorBanner(QString source, QWidget *parent)
     row->setSpacing(8);
     m_icon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 16,
         Theme::color(NamedColor::Orange), devicePixelRatioF()));
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setShownLimits(bannerCharacters, bannerLines);
     m_retry->hide();
     setPointer(m_retry);
     connect(m_retry, &QPushButton::clicked, this, [this] {
@@ -80,18 +83,17 @@ QString ErrorBanner::sourceName(const QString &source)
 
 void ErrorBanner::setMessage(const QString &message)
 {
-    if (message == m_text->text())
+    if (message == m_text->outsideText())
         return;
-    // At most three lines: the label's height is capped at three lines of its font.
-    m_text->setMaximumHeight(QFontMetrics(m_text->font()).lineSpacing() * 3);
-    m_text->setText(message);
+    m_text->setMaximumHeight(QFontMetrics(m_text->font()).lineSpacing() * int(bannerLines));
+    m_text->setOutsideText(message);
     if (isVisible())
         log();
 }
 
 QString ErrorBanner::message() const
 {
-    return m_text->text();
+    return m_text->outsideText();
 }
 
 void ErrorBanner::setRetry(std::function<void()> retry)
@@ -110,7 +112,7 @@ void ErrorBanner::showEvent(QShowEvent *event)
 void ErrorBanner::log() const
 {
     // Pages show the banner and then fill it: the message is logged when it comes.
-    const QString text = m_text->text();
+    const QString text = m_text->outsideText();
     if (!m_logged || text.isEmpty())
         return;
     const auto write = [text, prefix = QString(u"Error shown on " + sourceName(m_source) + u": ")] {

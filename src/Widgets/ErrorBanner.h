@@ -1,6 +1,6 @@
 #pragma once
 // The one-line failure of a page's load: a warning symbol, the message (selectable, up to three
-// lines) and an optional Retry, on an orange tint. Each time it comes on screen with a message, and
+// lines, the whole in its tooltip and its Copy when longer) and an optional Retry, on an orange tint. Each time it comes on screen with a message, and
 // each time its message changes while on screen, it logs "Error shown on <file>: <redacted
 // message>" (ui, error); a long message is redacted and logged from a worker thread, a moment later.
 //
@@ -16,6 +16,8 @@ class QLabel;
 class QPushButton;
 
 namespace Pelorin {
+
+class OutsideTextLabel;
 
 class ErrorBanner : public QWidget
 {
@@ -51,7 +53,7 @@ private:
     QString m_source;
     bool m_logged = true;
     QLabel *m_icon;
-    QLabel *m_text;
+    OutsideTextLabel *m_text;
     QPushButton *m_retry;
     std::function<void()> m_retryAction;
 };

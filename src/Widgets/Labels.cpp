@@ -1,12 +1,22 @@
 #include "Widgets/Labels.h"
 
+#include "Shared/OutsideText.h"
 #include "Widgets/Theme.h"
 
 #include <algorithm>
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QToolTip>
 
 namespace Pelorin {
 
@@ -69,14 +79,53 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+namespace {
+
+// No line is wider than this many characters of any font: what an ElidedLabel measures of its text.
+constexpr qsizetype elidedMeasure = 1000;
+
+// The first line of `text`, no longer than any line is measured.
+QString measuredLine(const QString &text)
+{
+    const qsizetype end = text.indexOf(u'\n');
+    return OutsideText::elided(end < 0 ? QStringView(text) : QStringView(text).first(end), elidedMeasure);
+}
+
+} // namespace
+
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    const QString all = text();
+    const QString line = measuredLine(all);
+    const QString shown = fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width());
+    if (shown == line && line.size() < all.size() && !line.endsWith(u'…'))
+        return line + u'…';
+    return shown;
+}
+
+bool ElidedLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const QString shown = shownText();
+        if (shown != text() && !text().isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), OutsideText::toolTip(text()), this);
+            return true;
+        }
+    }
+    return QLabel::event(event);
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const int extra = 2 * margin();
+    return { fontMetrics().horizontalAdvance(measuredLine(text())) + margins.left() + margins.right() + extra,
+        fontMetrics().height() + margins.top() + margins.bottom() + extra };
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return { 0, QLabel::minimumSizeHint().height() };
+    return { 0, sizeHint().height() };
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
@@ -84,6 +133,141 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     style()->drawItemText(
         &painter, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());
+}
+
+NameButton::NameButton(const QString &name, QWidget *parent)
+    : QPushButton(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    setName(name);
+}
+
+void NameButton::setName(const QString &name)
+{
+    m_name = name;
+    // No mnemonic: an "&" in the name is the name's.
+    setText(QString(name).replace(u'&', QStringLiteral("&&")));
+    updateGeometry();
+    update();
+}
+
+QSize NameButton::sizeFor(int textWidth) const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    int width = textWidth;
+    if (!icon().isNull())
+        width += iconSize().width() + 4;
+    const QSize content(width, std::max(fontMetrics().height(), icon().isNull() ? 0 : iconSize().height()));
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, content, this);
+}
+
+QSize NameButton::sizeHint() const
+{
+    return sizeFor(fontMetrics().horizontalAdvance(measuredLine(m_name)));
+}
+
+QSize NameButton::minimumSizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int full = metrics.horizontalAdvance(measuredLine(m_name));
+    return sizeFor(std::min(full, metrics.averageCharWidth() * 4 + metrics.horizontalAdvance(u'…')));
+}
+
+QString NameButton::shownName() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    if (!icon().isNull())
+        room -= iconSize().width() + 4;
+    const QString line = measuredLine(m_name);
+    const QString shown = fontMetrics().elidedText(line, Qt::ElideRight, std::max(room, 0));
+    return shown == line && line.size() < m_name.size() && !line.endsWith(u'…') ? line + u'…' : shown;
+}
+
+bool NameButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownName() != m_name && !m_name.isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), OutsideText::toolTip(m_name), this);
+        return true;
+    }
+    return QPushButton::event(event);
+}
+
+void NameButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = shownName().replace(u'&', QStringLiteral("&&"));
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+OutsideTextLabel::OutsideTextLabel(const QString &text, QWidget *parent)
+    : QLabel(parent)
+    , m_characters(OutsideText::shownLimit)
+    , m_lines(OutsideText::shownLines)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setOutsideText(text);
+}
+
+void OutsideTextLabel::setShownLimits(qsizetype characters, qsizetype lines)
+{
+    m_characters = characters;
+    m_lines = lines;
+    const QString text = m_text;
+    m_text.clear();
+    setOutsideText(text);
+}
+
+void OutsideTextLabel::setOutsideText(const QString &text)
+{
+    if (text == m_text && !text.isEmpty())
+        return;
+    m_text = text;
+    const QString shown = OutsideText::shownWrapped(text, m_characters, m_lines);
+    setText(shown);
+    const bool cut = OutsideText::shownPart(text, m_characters, m_lines) != text;
+    if (cut) {
+        setToolTip(OutsideText::toolTip(text));
+        m_ownToolTip = true;
+    } else if (m_ownToolTip) {
+        setToolTip({});
+        m_ownToolTip = false;
+    }
+}
+
+QString OutsideTextLabel::copied() const
+{
+    QString selected = selectedText();
+    if (selected.isEmpty() || selected == text())
+        return m_text;
+    return selected.remove(u'\u200B');
+}
+
+void OutsideTextLabel::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copy = menu.addAction(tr("Copy"));
+    copy->setEnabled(!m_text.isEmpty());
+    connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(copied()); });
+    QAction *all = menu.addAction(tr("Select All"));
+    connect(all, &QAction::triggered, this, [this] { setSelection(0, int(text().size())); });
+    menu.exec(event->globalPos());
+}
+
+void OutsideTextLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy) {
+        QGuiApplication::clipboard()->setText(copied());
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 QFrame *separatorLine()

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPushButton>
 
 class QFrame;
 class QString;
@@ -17,17 +18,48 @@ QLabel *plainLabel(const QString &text, QWidget *parent = nullptr);
 QLabel *textLabel(
     const QString &text, double scale = 1.0, QFont::Weight weight = QFont::Normal, const QColor &color = {});
 // A one-line label that ends its text with an ellipsis when short of room, where a plain label
-// cuts it mid-glyph. text() stays the whole text; it asks for no width of its own.
+// cuts it mid-glyph; cut, it shows the whole text as its tooltip (unless it was given one). text()
+// stays the whole text; it asks for no width of its own.
 class ElidedLabel : public QLabel
 {
 public:
     explicit ElidedLabel(const QString &text = {}, QWidget *parent = nullptr);
-    // The text as painted at the current width.
+    // The text as painted at the current width: its first line, ending in "…" when cut.
     QString shownText() const;
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+};
+
+// A word-wrapped, selectable plain label of a text from outside that may be long (an error, a
+// message, a description): it shows OutsideText::shownWrapped() of it, the beginning, bounded, and
+// wrapped even where a run has no place to break, so neither a log pasted into an error freezes the
+// window nor a token widens its column. Cut, it shows the whole text as its tooltip; "Copy" (its
+// menu's, or the shortcut) copies the selection, or the whole text when nothing or all of what
+// shows is selected.
+class OutsideTextLabel : public QLabel
+{
+public:
+    explicit OutsideTextLabel(const QString &text = {}, QWidget *parent = nullptr);
+    // At most `lines` lines and `characters` characters shown.
+    void setShownLimits(qsizetype characters, qsizetype lines);
+    void setOutsideText(const QString &text);
+    const QString &outsideText() const { return m_text; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString copied() const;
+
+    QString m_text;
+    qsizetype m_characters;
+    qsizetype m_lines;
+    bool m_ownToolTip = false;
 };
 
 // A plain-text label that wraps only when its row is short of room: it asks for its text on one
@@ -38,6 +70,30 @@ class WrappingLabel : public QLabel
 public:
     explicit WrappingLabel(const QString &text = {}, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+};
+
+// A button that shows an outside name (a row's link to what it names, a project's or a run's): its
+// name ends in an ellipsis when short of room, with the whole name as its tooltip (unless it was
+// given one). It asks for the name's width but shrinks to a few characters, so a long name never
+// widens its row; text() is the whole name, its "&" kept as written.
+class NameButton : public QPushButton
+{
+public:
+    explicit NameButton(const QString &name = {}, QWidget *parent = nullptr);
+    void setName(const QString &name);
+    const QString &name() const { return m_name; }
+    // The name as painted at the current width.
+    QString shownName() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QSize sizeFor(int textWidth) const;
+    QString m_name;
 };
 
 // A one-pixel horizontal rule in the palette's mid colour.

@@ -13,25 +13,6 @@ namespace Pelorin {
 
 namespace {
 
-// Past these a box would outgrow the screen: the label shows the beginning, the details the whole.
-constexpr qsizetype shownCharacters = 1200;
-constexpr qsizetype shownLines = 16;
-
-QString shownPart(const QString &text)
-{
-    qsizetype lineBreaks = 0;
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != u'\n' || ++lineBreaks < shownLines)
-            continue;
-        const QStringView lines = QStringView(text).first(i);
-        // One ellipsis, whichever limit cut the text.
-        if (lines.size() > shownCharacters)
-            return OutsideText::elided(lines, shownCharacters);
-        return lines.toString() + u'…';
-    }
-    return OutsideText::elided(text, shownCharacters);
-}
-
 // About this many characters to a line of the informative text before it wraps.
 constexpr int lineCharacters = 60;
 
@@ -74,8 +55,10 @@ void suitWidthToText(QMessageBox *box, QLabel *informative, const QString &shown
 
 void setPlainInformativeText(QMessageBox *box, const QString &text)
 {
-    const QString shown = shownPart(text);
-    box->setInformativeText(shown);
+    // Past the shown part a box would outgrow the screen: the label shows the beginning, the
+    // details the whole.
+    const QString shown = OutsideText::shownPart(text);
+    box->setInformativeText(OutsideText::shownWrapped(text));
     box->setDetailedText(shown == text ? QString() : text);
     // The label is made by setInformativeText; a replaced one may still wait for its deletion.
     // The main label opens links too, though plain text has none.

@@ -1,5 +1,7 @@
 #include "Widgets/Theme.h"
 
+#include "Shared/OutsideText.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIconEngine>
@@ -203,9 +205,21 @@ template<typename Draw> void drawShared(const QStyleOption *option, Draw draw)
     draw(option);
 }
 
+// A cell's text as a list or table draws and measures it: its beginning (OutsideText::shownPart).
+// Every row's size hint laid out a whole log or certificate chain pasted into one cell.
+const QStyleOption *boundedCell(const QStyleOption *option, std::optional<QStyleOptionViewItem> &copy)
+{
+    const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+    if (!item || item->text.size() <= OutsideText::shownLimit)
+        return option;
+    copy.emplace(*item);
+    copy->text = OutsideText::shownPart(item->text);
+    return &*copy;
+}
+
 // Fusion, with check box and radio frames that show on a dark card: Fusion draws them one step
 // darker than the window and filled with the base colour, which a dark card hides. Controls are
-// drawn under shared palettes (sharedPalette).
+// drawn under shared palettes (sharedPalette), and the texts of cells bounded (boundedCell).
 class PelorinStyle : public QProxyStyle
 {
 public:
@@ -242,8 +256,20 @@ public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
         const QWidget *widget) const override
     {
+        std::optional<QStyleOptionViewItem> cell;
+        if (element == CE_ItemViewItem)
+            option = boundedCell(option, cell);
         drawShared(option,
             [&](const QStyleOption *shared) { QProxyStyle::drawControl(element, shared, painter, widget); });
+    }
+
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const override
+    {
+        std::optional<QStyleOptionViewItem> cell;
+        if (type == CT_ItemViewItem)
+            option = boundedCell(option, cell);
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,

@@ -6,6 +6,7 @@
 
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
@@ -319,7 +320,7 @@ QWidget *WorkflowsLibraryPane::header()
 QWidget *WorkflowsLibraryPane::filterBar()
 {
     m_projects = new QComboBox;
-    m_projects->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitNamePicker(m_projects);
     m_projects->setAccessibleName(tr("Project"));
     connect(m_projects, &QComboBox::activated, this, [this](int index) {
         if (m_syncingProjects)

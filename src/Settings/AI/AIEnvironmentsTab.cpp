@@ -8,6 +8,7 @@
 #include "Settings/AI/AIShared.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Layout.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
@@ -32,7 +33,7 @@ AIEnvironmentsTab::AIEnvironmentsTab(AppModel &app, QWidget *parent)
     AIEnvironmentsModel *model = m_model;
     m_picker->setObjectName(QStringLiteral("active"));
     m_picker->setAccessibleName(tr("Active environment"));
-    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitNamePicker(m_picker);
     m_new->setObjectName(QStringLiteral("newEnvironment"));
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(8);

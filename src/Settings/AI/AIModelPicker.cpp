@@ -5,6 +5,7 @@
 #include "Settings/AI/AIProviderOption.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/Pointer.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ AIModelPicker::AIModelPicker(
     setAccessibleName(title);
     m_provider->setObjectName(QStringLiteral("provider"));
     m_provider->setAccessibleName(tr("Provider"));
-    m_provider->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitNamePicker(m_provider, 18);
     m_model->setObjectName(QStringLiteral("model"));
     m_model->setAccessibleName(tr("Model"));
     m_model->setPlaceholderText(tr("Model id"));

@@ -1,0 +1,294 @@
+// What the kit shows of a text from outside is bounded, and a long name is shortened where it
+// shows, while the whole stays to copy, in a tooltip or in a detail.
+#include "Shared/ActionError.h"
+#include "Shared/OutsideText.h"
+#include "TestRegistry.h"
+#include "Widgets/ActionErrorAlert.h"
+#include "Widgets/EmptyState.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
+#include "Widgets/NamePicker.h"
+#include "Widgets/Theme.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolTip>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace BoundedTextTest {
+
+// The error that froze the window: a certificate chain of 24,000 lines, 1 MB, in one message.
+QString frozeTheWindow()
+{
+    QString text = u"TLS handshake failed:"_s;
+    for (int i = 0; i < 24'000; ++i)
+        text += u"\n-----BEGIN CERTIFICATE----- MIIDdzCCAl+gAwIBAgIE"_s;
+    return text;
+}
+
+// An error whose one word has no place to break.
+const QString unbroken = u"Upload failed: "_s + QString(300, u'm') + u" was refused"_s;
+
+qsizetype lines(const QString &text)
+{
+    return text.count(u'\n') + 1;
+}
+
+// The tooltip `widget` shows on a hover; empty when it shows none.
+QString toolTipShown(QWidget *widget)
+{
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(widget, &help);
+    const QString shown = help.isAccepted() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
+// The label a widget of the kit shows its outside text in, and the whole text it keeps.
+struct Shown
+{
+    std::unique_ptr<QWidget> owner;
+    OutsideTextLabel *label = nullptr;
+    QString whole;
+};
+
+enum class Kind { Banner, EmptyStateMessage, Label };
+
+Shown show(Kind kind, const QString &text)
+{
+    Shown out;
+    if (kind == Kind::Banner) {
+        auto *banner = new ErrorBanner(u"Widgets/tst_BoundedText.cpp"_s);
+        banner->setMessage(text);
+        out.whole = banner->message();
+        out.owner.reset(banner);
+    } else if (kind == Kind::EmptyStateMessage) {
+        auto *empty = new EmptyState(u"exclamationmark.triangle"_s, u"Couldn't load"_s, text);
+        out.whole = empty->message();
+        out.owner.reset(empty);
+    } else {
+        auto *label = new OutsideTextLabel(text);
+        out.whole = label->outsideText();
+        out.owner.reset(label);
+    }
+    out.label = dynamic_cast<OutsideTextLabel *>(out.owner.get());
+    for (QLabel *label : out.owner->findChildren<QLabel *>())
+        if (auto *outside = dynamic_cast<OutsideTextLabel *>(label); outside && label->text().size() > 20)
+            out.label = outside;
+    out.owner->resize(700, 400);
+    out.owner->show();
+    return out;
+}
+
+} // namespace BoundedTextTest
+
+class tst_BoundedText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Theme::apply(false); }
+
+    void shownPartIsTheBeginning_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short") << u"Not found"_s << u"Not found"_s;
+        QTest::newRow("three lines of two") << u"a\nb\nc"_s << u"a\nb…"_s;
+        QTest::newRow("two lines of two") << u"a\nb"_s << u"a\nb"_s;
+        QTest::newRow("too many characters") << QString(12, u'x') << QString(9, u'x') + u'…';
+        QTest::newRow("an emoji at the cut") << QString(8, u'x') + QString::fromUcs4(U"\U0001F600xxx")
+                                             << QString(8, u'x') + u'…';
+    }
+    void shownPartIsTheBeginning()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(OutsideText::shownPart(text, 10, 2), shown);
+    }
+
+    // A run the line breaker may not break gets a zero-width space every unbrokenRun characters;
+    // what has places to break, and the characters themselves, stay as they are.
+    void shownWrappedBreaksOnlyUnbrokenRuns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << u"The connection was reset before the reply ended."_s;
+        QTest::newRow("a path") << u"/home/ada/projects/storefront/tests/checkout/payment.spec.ts"_s;
+        QTest::newRow("a token") << u"token "_s + QString(100, u'a') + u" refused"_s;
+        QTest::newRow("a letter of two units at the cut")
+            << QString(31, u'a') + QString::fromUcs4(U"\U0001D400") + QString(40, u'a');
+    }
+    void shownWrappedBreaksOnlyUnbrokenRuns()
+    {
+        QFETCH(QString, text);
+        const QString shown = OutsideText::shownWrapped(text);
+        QCOMPARE(QString(shown).remove(u'\u200B'), text);
+        for (const QString &piece : shown.split(QRegularExpression(u"[\\s\u200B/]"_s)))
+            QVERIFY2(piece.size() <= OutsideText::unbrokenRun, qPrintable(piece));
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            QVERIFY(!(shown[i] == u'\u200B' && i > 0 && shown[i - 1].isHighSurrogate()));
+        if (!text.contains(QString(40, u'a')))
+            QCOMPARE(shown, text);
+    }
+
+    // The message that froze the window shows its first lines; the banner, the empty state and the
+    // label keep it whole, show it whole (from its start) as their tooltip, and copy it whole.
+    void theFreezingErrorShowsItsBeginningAndCopiesWhole_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("banner") << int(BoundedTextTest::Kind::Banner) << 3;
+        QTest::newRow("empty state") << int(BoundedTextTest::Kind::EmptyStateMessage)
+                                     << int(OutsideText::shownLines);
+        QTest::newRow("label") << int(BoundedTextTest::Kind::Label) << int(OutsideText::shownLines);
+    }
+    void theFreezingErrorShowsItsBeginningAndCopiesWhole()
+    {
+        using namespace BoundedTextTest;
+        QFETCH(int, kind);
+        QFETCH(int, lines);
+        const QString text = frozeTheWindow();
+        const Shown shown = show(Kind(kind), text);
+        QVERIFY(shown.label);
+        const QString label = shown.label->text();
+        QVERIFY2(label.size() <= OutsideText::shownLimit, qPrintable(QString::number(label.size())));
+        QVERIFY(BoundedTextTest::lines(label) <= lines);
+        QVERIFY(label.endsWith(u'…'));
+        QVERIFY(text.startsWith(label.chopped(1)));
+        QCOMPARE(shown.whole, text);
+        const QString tip = toolTipShown(shown.label);
+        QVERIFY(tip.contains(u"TLS handshake failed:"));
+        QVERIFY(tip.size() < 3 * OutsideText::toolTipLimit);
+        QGuiApplication::clipboard()->clear();
+        shown.label->setFocus();
+        QTest::keySequence(shown.label, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    // An action's failure with that message: the alert shows the beginning, its details the whole.
+    void anAlertShowsTheBeginningAndItsDetailsTheWhole()
+    {
+        const QString text = BoundedTextTest::frozeTheWindow();
+        QWidget page;
+        ActionErrorSlot slot;
+        ActionErrorAlert alert(slot, &page);
+        slot.show(u"Couldn't save the project"_s, text);
+        QVERIFY(alert.box());
+        QVERIFY(alert.box()->informativeText().size() <= OutsideText::shownLimit);
+        QCOMPARE(alert.box()->detailedText(), text);
+    }
+
+    // A word with no place to break wraps inside the banner and the label rather than widening
+    // them; the text copied is the text itself, without the breaks the label shows.
+    void anUnbrokenWordWrapsInsteadOfWidening()
+    {
+        using namespace BoundedTextTest;
+        for (const Kind kind : { Kind::Banner, Kind::EmptyStateMessage, Kind::Label }) {
+            const Shown shown = show(kind, unbroken);
+            QVERIFY2(shown.owner->minimumSizeHint().width() < 500 && shown.label->minimumSizeHint().width() < 500,
+                qPrintable(QString::number(shown.label->minimumSizeHint().width())));
+            QGuiApplication::clipboard()->clear();
+            shown.label->setSelection(0, 10);
+            QTest::keySequence(shown.label, QKeySequence::Copy);
+            QCOMPARE(QGuiApplication::clipboard()->text(), unbroken.left(10));
+            shown.label->setSelection(0, int(shown.label->text().size()));
+            QTest::keySequence(shown.label, QKeySequence::Copy);
+            QCOMPARE(QGuiApplication::clipboard()->text(), unbroken);
+        }
+    }
+
+    // A long name ends in an ellipsis where it shows, with the whole name as the tooltip: a label
+    // and a button of it shrink to their room, never widening their row; a short name shows whole
+    // and has no tooltip of its own.
+    void aLongNameShortensWithItsWholeNameInATooltip()
+    {
+        const QString name = u"Storefront checkout regression suite for the spring sale "_s + QString(200, u'x');
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        auto *label = new ElidedLabel(name);
+        auto *button = new NameButton(name + u" & more"_s);
+        layout->addWidget(label, 1);
+        layout->addWidget(button, 1);
+        row.resize(600, 40);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QVERIFY(row.minimumSizeHint().width() < 300);
+        QCOMPARE(row.width(), 600);
+        QVERIFY(label->shownText().endsWith(u'…') && label->shownText().size() < name.size());
+        QVERIFY(button->shownName().endsWith(u'…'));
+        QCOMPARE(button->name(), name + u" & more"_s);
+        QCOMPARE(button->text(), name + u" && more"_s); // no mnemonic
+        for (QWidget *named : { static_cast<QWidget *>(label), static_cast<QWidget *>(button) }) {
+            const QString tip = BoundedTextTest::toolTipShown(named);
+            QVERIFY2(tip.contains(u"Storefront checkout") && tip.contains(QString(200, u'x')), qPrintable(tip));
+        }
+        ElidedLabel shortOne(u"Docs"_s);
+        shortOne.resize(200, 20);
+        shortOne.show();
+        QCOMPARE(shortOne.shownText(), u"Docs"_s);
+        QVERIFY(BoundedTextTest::toolTipShown(&shortOne).isEmpty());
+    }
+
+    // A name of a whole log is measured by its first line's beginning only, and shows it.
+    void aNameOfAWholeLogShowsItsFirstLine()
+    {
+        const QString text = BoundedTextTest::frozeTheWindow();
+        ElidedLabel label(text);
+        label.resize(400, 20);
+        QVERIFY(label.sizeHint().height() < 3 * label.fontMetrics().lineSpacing());
+        QVERIFY(label.shownText().startsWith(u"TLS handshake failed:"));
+        QVERIFY(label.shownText().endsWith(u'…'));
+        QVERIFY(!label.shownText().contains(u'\n'));
+    }
+
+    // A picker asks for the same width whatever names it holds; a long chosen name is its tooltip.
+    void aPickerKeepsItsWidthWhateverTheNames()
+    {
+        QComboBox shortNames;
+        shortNames.addItems({ u"All webapps"_s, u"Shop"_s });
+        fitNamePicker(&shortNames);
+        QComboBox longNames;
+        const QString name = u"Storefront "_s + QString(300, u'm');
+        longNames.addItems({ u"All webapps"_s, name });
+        fitNamePicker(&longNames);
+        QCOMPARE(longNames.sizeHint().width(), shortNames.sizeHint().width());
+        QVERIFY(longNames.toolTip().isEmpty());
+        longNames.setCurrentIndex(1);
+        QVERIFY(longNames.toolTip().contains(QString(300, u'm')));
+        longNames.setCurrentIndex(0);
+        QVERIFY(longNames.toolTip().isEmpty());
+    }
+
+    // A cell holding the whole log is about as tall as the first lines a label shows of it (some
+    // wrap), not as its 24,000 lines.
+    void aCellShowsTheBeginningOfItsText()
+    {
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), BoundedTextTest::frozeTheWindow());
+        QTableView table;
+        table.setWordWrap(true);
+        table.setModel(&model);
+        table.setColumnWidth(0, 560);
+        table.resize(600, 400);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const int line = table.fontMetrics().lineSpacing();
+        const QAbstractItemView *view = &table;
+        QVERIFY2(view->sizeHintForRow(0) <= 2 * (OutsideText::shownLines + 2) * line,
+            qPrintable(QString::number(view->sizeHintForRow(0))));
+    }
+};
+
+PELORIN_TEST(tst_BoundedText)
+
+#include "tst_BoundedText.moc"
