@@ -239,7 +239,7 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
         pickers->addWidget(new QLabel(title));
         auto *box = new QComboBox;
         box->setObjectName(name);
-        fitNamePicker(box, 32);
+        fitNamePicker(box, 20);
         box->setAccessibleName(title);
         pickers->addWidget(box);
         return box;

@@ -108,7 +108,8 @@ bool ElidedLabel::event(QEvent *event)
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         const QString shown = shownText();
         if (shown != text() && !text().isEmpty()) {
-            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), OutsideText::toolTip(text()), this);
+            QToolTip::showText(
+                static_cast<QHelpEvent *>(event)->globalPos(), OutsideText::toolTip(text()), this);
             return true;
         }
     }
@@ -188,7 +189,8 @@ QString NameButton::shownName() const
 
 bool NameButton::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownName() != m_name && !m_name.isEmpty()) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownName() != m_name
+        && !m_name.isEmpty()) {
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), OutsideText::toolTip(m_name), this);
         return true;
     }

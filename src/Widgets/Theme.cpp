@@ -263,8 +263,8 @@ public:
             [&](const QStyleOption *shared) { QProxyStyle::drawControl(element, shared, painter, widget); });
     }
 
-    QSize sizeFromContents(
-        ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const override
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+        const QWidget *widget) const override
     {
         std::optional<QStyleOptionViewItem> cell;
         if (type == CT_ItemViewItem)

@@ -107,8 +107,8 @@ private Q_SLOTS:
         QTest::newRow("three lines of two") << u"a\nb\nc"_s << u"a\nb…"_s;
         QTest::newRow("two lines of two") << u"a\nb"_s << u"a\nb"_s;
         QTest::newRow("too many characters") << QString(12, u'x') << QString(9, u'x') + u'…';
-        QTest::newRow("an emoji at the cut") << QString(8, u'x') + QString::fromUcs4(U"\U0001F600xxx")
-                                             << QString(8, u'x') + u'…';
+        QTest::newRow("an emoji at the cut")
+            << QString(8, u'x') + QString::fromUcs4(U"\U0001F600xxx") << QString(8, u'x') + u'…';
     }
     void shownPartIsTheBeginning()
     {
@@ -195,7 +195,8 @@ private Q_SLOTS:
         using namespace BoundedTextTest;
         for (const Kind kind : { Kind::Banner, Kind::EmptyStateMessage, Kind::Label }) {
             const Shown shown = show(kind, unbroken);
-            QVERIFY2(shown.owner->minimumSizeHint().width() < 500 && shown.label->minimumSizeHint().width() < 500,
+            QVERIFY2(
+                shown.owner->minimumSizeHint().width() < 500 && shown.label->minimumSizeHint().width() < 500,
                 qPrintable(QString::number(shown.label->minimumSizeHint().width())));
             QGuiApplication::clipboard()->clear();
             shown.label->setSelection(0, 10);
@@ -212,7 +213,8 @@ private Q_SLOTS:
     // and has no tooltip of its own.
     void aLongNameShortensWithItsWholeNameInATooltip()
     {
-        const QString name = u"Storefront checkout regression suite for the spring sale "_s + QString(200, u'x');
+        const QString name
+            = u"Storefront checkout regression suite for the spring sale "_s + QString(200, u'x');
         QWidget row;
         auto *layout = new QHBoxLayout(&row);
         auto *label = new ElidedLabel(name);
@@ -230,7 +232,8 @@ private Q_SLOTS:
         QCOMPARE(button->text(), name + u" && more"_s); // no mnemonic
         for (QWidget *named : { static_cast<QWidget *>(label), static_cast<QWidget *>(button) }) {
             const QString tip = BoundedTextTest::toolTipShown(named);
-            QVERIFY2(tip.contains(u"Storefront checkout") && tip.contains(QString(200, u'x')), qPrintable(tip));
+            QVERIFY2(
+                tip.contains(u"Storefront checkout") && tip.contains(QString(200, u'x')), qPrintable(tip));
         }
         ElidedLabel shortOne(u"Docs"_s);
         shortOne.resize(200, 20);
