@@ -170,6 +170,11 @@ RunCollaboratePane::RunCollaboratePane(
 RunCollaboratePane::~RunCollaboratePane()
 {
     m_sheetTasks.cancel();
+    // The sheet would close as a child, after this pane's members are gone, and its close reloads.
+    if (m_tagSheet) {
+        disconnect(m_tagSheet, nullptr, this, nullptr);
+        delete m_tagSheet.data();
+    }
 }
 
 QDialog *RunCollaboratePane::tagSheet() const

@@ -1,5 +1,6 @@
 #include "JsonFixture.h"
 #include "RunDetailFixture.h"
+#include "SettleRequests.h"
 #include "TestRegistry.h"
 
 #include "RunDetail/RunCollaboratePane.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void failedActionSignsOutAndShowsTheBanner();
     void postEditAndDeleteComments();
     void shareAndReceipt();
+    void goingWithTheTagSheetOpenReloadsNothing();
 };
 
 void tst_RunCollaborate::rules()
@@ -290,6 +292,28 @@ void tst_RunCollaborate::postEditAndDeleteComments()
 
     pane.model().start(pane.model().deleteComment(pane.model().comments().first()));
     QTRY_COMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/comments/c1")), 2);
+}
+
+// The page goes with the tag sheet open (the account signed out under it): the sheet's close, which
+// reloads the tab, must not reach the pane being destroyed.
+void tst_RunCollaborate::goingWithTheTagSheetOpenReloadsNothing()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 2);
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    auto pane = std::make_unique<RunCollaboratePane>(model, std::function<void(const QString &)>());
+    pane->show();
+    QTRY_COMPARE(pane->model().comments().size(), 1);
+    pane->openTagSheet();
+    QTRY_VERIFY(pane->tagSheet() && pane->tagSheet()->isVisible());
+    QVERIFY(Test::settleRequests({ &f.runner.server }));
+    const qsizetype asked = f.runner.server.requestCount();
+    pane.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QVERIFY2(f.runner.server.requestCount() == asked, f.runner.server.lastRequest().rawPath.constData());
 }
 
 void tst_RunCollaborate::shareAndReceipt()
