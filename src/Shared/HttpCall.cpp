@@ -125,8 +125,64 @@ private:
     }
 };
 
-QCoro::Task<HttpCall::Result> exchange(QUrl base, const HttpCall::TokenProvider &token,
-    QNetworkAccessManager *session, HttpRequest call, quint64 &sentUnderSerial)
+// What came of a request once its reply finished (or went): the whole answer, or why not.
+HttpCall::Result outcomeOf(QNetworkReply *reply, HttpBodyReader &answer, const HttpRequest &call)
+{
+    if (!reply) // its session went away first
+        return std::unexpected(transportFailure(QNetworkReply::OperationCanceledError,
+            QStringLiteral("Operation canceled"), call.cancel.isCancelled()));
+    if (wasCancelled(reply, call.cancel))
+        return std::unexpected(
+            transportFailure(QNetworkReply::OperationCanceledError, reply->errorString(), true));
+    if (answer.refused)
+        return std::unexpected(transportFailure(
+            QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
+    // Qt aborts a timed-out transfer as if it were cancelled; ours was not.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return std::unexpected(transportFailure(QNetworkReply::TimeoutError, reply->errorString()));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (reply->error() == QNetworkReply::NoError)
+            return std::unexpected(
+                transportFailure(QNetworkReply::ProtocolFailure, QStringLiteral("No HTTP response")));
+        ReplyError error = replyError(reply);
+        return std::unexpected(transportFailure(error.error, std::move(error.text)));
+    }
+    if (brokeTheTransfer(reply->error()))
+        return std::unexpected(transportFailure(reply->error(), reply->errorString()));
+
+    answer.drain(reply);
+    if (answer.refused)
+        return std::unexpected(transportFailure(
+            QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
+    if (cutShort(reply, answer.received, call.method, status.toInt()))
+        return std::unexpected(transportFailure(QNetworkReply::RemoteHostClosedError,
+            QStringLiteral("The connection closed before the whole answer came")));
+    QByteArray kept = std::move(answer.kept);
+    return HttpReply { status.toInt(), reply->rawHeaderPairs(), std::move(kept) };
+}
+
+// The outcome with the session the request went out under; another session's answer is dropped
+// here, so no caller can take it for the current session's.
+HttpCall::Result ofSession(
+    HttpCall::Result result, const HttpCall::TokenProvider &token, quint64 serial, bool outlives)
+{
+    if (serial != 0 && !outlives && token.ended(serial)) {
+        HttpFailure dropped
+            = transportFailure(QNetworkReply::OperationCanceledError, HttpAuth::sessionEndedText(), true);
+        dropped.sessionEnded = true;
+        dropped.session = serial;
+        return std::unexpected(std::move(dropped));
+    }
+    if (result)
+        result->session = serial;
+    else
+        result.error().session = serial;
+    return result;
+}
+
+QCoro::Task<HttpCall::Result> perform(
+    QUrl base, HttpCall::TokenProvider token, QNetworkAccessManager *session, HttpRequest call)
 {
     if (call.path.lacksSegment())
         co_return std::unexpected(HttpFailure { HttpFailure::Kind::MissingSegment });
@@ -155,7 +211,8 @@ QCoro::Task<HttpCall::Result> exchange(QUrl base, const HttpCall::TokenProvider 
         else
             sentUnder.serial = 0;
     }
-    sentUnderSerial = sentUnder.serial;
+    const quint64 serial = sentUnder.serial;
+    const bool outlives = call.outlivesSession;
     if (body)
         request.setRawHeader("Content-Type", "application/json");
     for (const auto &[name, value] : call.headers)
@@ -175,61 +232,9 @@ QCoro::Task<HttpCall::Result> exchange(QUrl base, const HttpCall::TokenProvider 
     }
     co_await awaitReply(owner.reply, call.cancel);
 
-    QNetworkReply *reply = owner.reply;
-    if (!reply) // its session went away first
-        co_return std::unexpected(transportFailure(QNetworkReply::OperationCanceledError,
-            QStringLiteral("Operation canceled"), call.cancel.isCancelled()));
-    if (wasCancelled(reply, call.cancel))
-        co_return std::unexpected(
-            transportFailure(QNetworkReply::OperationCanceledError, reply->errorString(), true));
-    if (answer->refused)
-        co_return std::unexpected(transportFailure(
-            QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
-    // Qt aborts a timed-out transfer as if it were cancelled; ours was not.
-    if (reply->error() == QNetworkReply::OperationCanceledError)
-        co_return std::unexpected(transportFailure(QNetworkReply::TimeoutError, reply->errorString()));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (reply->error() == QNetworkReply::NoError)
-            co_return std::unexpected(
-                transportFailure(QNetworkReply::ProtocolFailure, QStringLiteral("No HTTP response")));
-        ReplyError error = replyError(reply);
-        co_return std::unexpected(transportFailure(error.error, std::move(error.text)));
-    }
-    if (brokeTheTransfer(reply->error()))
-        co_return std::unexpected(transportFailure(reply->error(), reply->errorString()));
-
-    answer->drain(reply);
-    if (answer->refused)
-        co_return std::unexpected(transportFailure(
-            QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
-    if (cutShort(reply, answer->received, call.method, status.toInt()))
-        co_return std::unexpected(transportFailure(QNetworkReply::RemoteHostClosedError,
-            QStringLiteral("The connection closed before the whole answer came")));
-    QByteArray kept = std::move(answer->kept);
-    co_return HttpReply { status.toInt(), reply->rawHeaderPairs(), std::move(kept) };
-}
-
-// The exchange, with the session it went out under on its outcome; another session's answer is
-// dropped here, so no caller can take it for the current session's.
-QCoro::Task<HttpCall::Result> perform(
-    QUrl base, HttpCall::TokenProvider token, QNetworkAccessManager *session, HttpRequest call)
-{
-    const bool outlives = call.outlivesSession;
-    quint64 serial = 0;
-    HttpCall::Result result = co_await exchange(std::move(base), token, session, std::move(call), serial);
-    if (serial != 0 && !outlives && token.ended(serial)) {
-        HttpFailure dropped
-            = transportFailure(QNetworkReply::OperationCanceledError, HttpAuth::sessionEndedText(), true);
-        dropped.sessionEnded = true;
-        dropped.session = serial;
-        co_return std::unexpected(std::move(dropped));
-    }
-    if (result)
-        result->session = serial;
-    else
-        result.error().session = serial;
-    co_return result;
+    // Named: see Gcc12Coroutines.h.
+    HttpCall::Result outcome = outcomeOf(owner.reply, *answer, call);
+    co_return ofSession(std::move(outcome), token, serial, outlives);
 }
 
 } // namespace
