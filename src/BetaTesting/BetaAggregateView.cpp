@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -31,7 +32,7 @@ namespace {
 
 QLabel *numberLabel(qint64 value, const QColor &color)
 {
-    QLabel *label = textLabel(QString::number(value), 1.0, QFont::Normal, color);
+    QLabel *label = textLabel(QLocale().toString(value), 1.0, QFont::Normal, color);
     label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     return label;
 }

@@ -120,14 +120,19 @@ QString BetaRunCompareModel::cutText() const
         return BetaTesting::findingsCutText(
             list.size(), findingsLimit, run != m_runs.end() ? run->findingsCount : 0);
     };
-    QStringList sides;
-    if (const QString a = cut(m_runA, m_a); !a.isEmpty())
-        sides.append(a + u" of the earlier run");
-    if (const QString b = cut(m_runB, m_b); !b.isEmpty())
-        sides.append(b + u" of the later run");
-    if (sides.isEmpty())
+    QString text;
+    const std::pair<QString, QStringView> sides[]
+        = { { cut(m_runA, m_a), u" of the earlier run" }, { cut(m_runB, m_b), u" of the later run" } };
+    for (const auto &[side, name] : sides) {
+        if (side.isEmpty())
+            continue;
+        // One sentence: a second side goes on after the semicolon in lower case.
+        text += text.isEmpty() ? side : u"; " + side.front().toLower() + side.sliced(1);
+        text += name;
+    }
+    if (text.isEmpty())
         return {};
-    return sides.join(u"; ") + u". New, fixed and persisting compare these only.";
+    return text + u". New, fixed and persisting compare these only.";
 }
 
 void BetaRunCompareModel::setRunA(std::optional<QString> id)

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -368,7 +369,7 @@ void BetaRunCompareView::sync()
     for (int i = 0; i < 3; ++i) {
         Card &card = *cards[i].first;
         const QList<BetaFinding> &findings = *cards[i].second;
-        card.card->setTitle(titles[i] + u" (" + QString::number(findings.size()) + u')');
+        card.card->setTitle(titles[i] + u" (" + QLocale().toString(findings.size()) + u')');
         card.none->setVisible(findings.isEmpty());
         card.list->setVisible(!findings.isEmpty());
         // The model tells of every change of its state: the rows go again only when the split did.
@@ -392,7 +393,7 @@ void BetaRunCompareView::syncColors()
         { m_persistingCount, split.persisting.size(), NamedColor::Secondary },
     };
     for (const auto &[label, count, color] : counts) {
-        label->setText(QString::number(count));
+        label->setText(QLocale().toString(count));
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, count > 0 ? Theme::color(color) : Theme::secondaryLabel());
         label->setPalette(palette);

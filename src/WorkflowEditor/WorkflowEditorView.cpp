@@ -1,5 +1,6 @@
 #include "WorkflowEditorView.h"
 
+#include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
 #include "WFAddStepMenu.h"
 #include "WFHistoryPane.h"
@@ -375,16 +376,19 @@ void WorkflowEditorView::holdIssuesWidth(int errors)
     auto found = std::find_if(sizes.cbegin(), sizes.cend(),
         [&](const std::pair<IssuesHeld, QSize> &kept) { return kept.first == held; });
     if (found == sizes.cend()) {
-        // Measured as QPushButton measures its text.
-        const QFontMetrics metrics = button->fontMetrics();
-        const auto advance
-            = [&](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
-        const int room = std::max(advance(QStringLiteral("Validate")),
-            advance(QString(held.digits, u'8') + QStringLiteral(" Issues")));
+        // The button's own hint for its widest texts: a short one ("1 Issue") takes the style's
+        // least width, so its hint less its text is no measure of the others.
+        const QString shown = button->text();
+        QSize size;
+        const QString widest[] = { QStringLiteral("Validate"), QString(held.digits, u'8') + u" Issues" };
+        for (const QString &text : widest) {
+            button->setText(text);
+            size = size.expandedTo(button->sizeHint());
+        }
+        button->setText(shown);
         if (sizes.size() >= 64)
             sizes.clear();
-        const QSize hint = button->sizeHint();
-        sizes.append({ held, QSize(hint.width() - advance(button->text()) + room, hint.height()) });
+        sizes.append({ held, size });
         found = sizes.cend() - 1;
     }
     if (button->minimumSize() != found->second || button->maximumSize() != found->second)
@@ -413,7 +417,7 @@ void WorkflowEditorView::syncState()
         m_addStep->setEnabled(loaded);
         m_inspectorToggle->setVisible(steps);
         const int errors = shown.errors;
-        m_issues->setText(errors < 1 ? QStringLiteral("Validate") : QStringLiteral("%1 Issues").arg(errors));
+        m_issues->setText(errors < 1 ? QStringLiteral("Validate") : counted(errors, u"Issue", u"Issues"));
         setSymbol(m_issues, m_issuesSymbol,
             errors < 1 ? QStringLiteral("checkmark.seal") : QStringLiteral("exclamationmark.triangle.fill"),
             errors < 1 ? QColor() : QColor(0xF0, 0x8C, 0x1A));

@@ -4,6 +4,7 @@
 #include "JsonFixture.h"
 #include "TestRegistry.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace Pelorin;
@@ -177,6 +178,30 @@ private Q_SLOTS:
         f.pane->swap();
         QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
         QCOMPARE(f.pane->cutText(), QString());
+    }
+
+    // Both sides cut read as one sentence, the second side going on in lower case after the
+    // semicolon, the counts grouped as the locale writes them.
+    void bothCutSidesReadAsOneSentence()
+    {
+        const QByteArray runs = R"({"runs":[
+          {"id":"r1","status":"completed","startedAt":"2026-01-01T00:00:00Z","findingsCount":1500},
+          {"id":"r3","status":"completed","startedAt":"2026-03-01T00:00:00Z","findingsCount":3000}]})";
+        CompareReady f(Opt(u"r1"_s), Opt(u"r3"_s), runs);
+        QByteArray list;
+        for (int i = 0; i < BetaRunCompareModel::findingsLimit; ++i)
+            list += (i ? ",{\"id\":\"f" : "{\"id\":\"f") + QByteArray::number(i) + "\"}";
+        const FakeResponse full = FakeResponse::json("{\"findings\":[" + list + "]}");
+        f.actions.insert(compareFindingsKey(u"r1"_s), full);
+        f.actions.insert(compareFindingsKey(u"r3"_s), full);
+        f.appear();
+        QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
+        const QLocale locale;
+        QCOMPARE(f.pane->cutText(),
+            u"Showing the first "_s + locale.toString(1000) + u" of "_s + locale.toString(1500)
+                + u" findings of the earlier run; showing the first "_s + locale.toString(1000) + u" of "_s
+                + locale.toString(3000)
+                + u" findings of the later run. New, fixed and persisting compare these only."_s);
     }
 
     void failuresNameTheirSideAndKeepTheLists_data()

@@ -180,7 +180,9 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     QVERIFY(host.view->windowTitleText().endsWith(u" — Edited"));
     QVERIFY(model.errorCount() >= 1); // the wait without ms, at least
     // The count follows when the pool's check of the edited document lands.
-    QTRY_COMPARE(host.view->issuesButton()->text(), QStringLiteral("%1 Issues").arg(model.errorCount()));
+    QTRY_COMPARE(host.view->issuesButton()->text(),
+        model.errorCount() == 1 ? QStringLiteral("1 Issue")
+                                : QStringLiteral("%1 Issues").arg(model.errorCount()));
     model.setTab(WFEditorTab::JSON);
     QVERIFY(!host.view->addStepMenu()->isVisible());
     QVERIFY(!host.view->inspectorButton()->isVisible());
@@ -192,7 +194,7 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
     QCOMPARE(model.tab(), WFEditorTab::JSON);
     QVERIFY(host.view->bannerTexts().contains(u"Not saved — the JSON tab has a problem:"));
 
-    // From "Validate" to "1 Issues" and back, the issues button keeps its width, and the title has
+    // From "Validate" to "1 Issue" and back, the issues button keeps its width, and the title has
     // room for " — Edited" from the start, so the toolbar, the page and the window are not laid
     // out again.
     ViewHost clean(R"({"id":"c","name":"C","steps":[{"type":"wait","ms":1}]})");
@@ -208,7 +210,7 @@ void tst_WorkflowEditorView::toolbarFollowsTheState()
              clean.view->issuesButton()->parentWidget() })
         laidOut->installEventFilter(&relayouts);
     clean.view->model().setStep(WFStepPath::top(0), json(R"({"type":"wait"})"));
-    QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("1 Issues"));
+    QTRY_COMPARE(clean.view->issuesButton()->text(), QStringLiteral("1 Issue"));
     QCoreApplication::processEvents();
     QCOMPARE(clean.view->issuesButton()->geometry(), issuesAt);
     QCOMPARE(clean.view->windowTitleText(), OutsideText::isolated(u"C") + QStringLiteral(" — Edited"));
