@@ -4,6 +4,7 @@
 #include "Widgets/Theme.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -60,15 +61,23 @@ QLabel *textLabel(const QString &text, double scale, QFont::Weight weight, const
         : color == Theme::tertiaryLabel()                       ? &Theme::tertiaryLabel
         : color == Theme::primaryLabel()                        ? &Theme::primaryLabel
                                                                 : nullptr;
-    const auto paint = [color, scheme](QLabel *label) {
+    const auto paint = [](QLabel *label, const QColor &color) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, scheme ? scheme() : color);
+        palette.setColor(QPalette::WindowText, color);
         label->setPalette(palette);
     };
-    if (scheme)
-        inScheme(label, paint);
-    else if (color.isValid())
-        paint(label);
+    if (scheme) {
+        // A label its view recolours after this (a count green once it isn't zero) is the view's to
+        // paint from then on: repainting it in the scheme's colour would undo the view's.
+        inScheme(label, [paint, scheme, painted = std::make_shared<QColor>()](QLabel *label) {
+            if (painted->isValid() && label->palette().color(QPalette::WindowText) != *painted)
+                return;
+            *painted = scheme();
+            paint(label, *painted);
+        });
+    } else if (color.isValid()) {
+        paint(label, color);
+    }
     return label;
 }
 

@@ -9,6 +9,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RadioGroup.h"
@@ -38,6 +39,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace Pelorin;
 
@@ -216,6 +218,34 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("switched to %1: contrast %2")
                                .arg(startDark ? QStringLiteral("light") : QStringLiteral("dark"))
                                .arg(contrast)));
+        }
+    }
+
+    // A label made in a scheme's colour follows the scheme, until its view recolours it (a count
+    // made grey as zero, green once it isn't): a change of scheme then keeps the view's colour
+    // where it painted the scheme's grey over it.
+    void recolouredLabelsKeepTheirViewsColour()
+    {
+        const bool wasDark = Theme::isDark();
+        auto restore = qScopeGuard([&] { Theme::apply(wasDark); });
+        Theme::apply(false);
+        // The view follows the scheme itself, connected before it made the label.
+        QObject view;
+        std::unique_ptr<QLabel> count;
+        const auto green = [&count] {
+            QPalette palette = count->palette();
+            palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Green));
+            count->setPalette(palette);
+        };
+        QObject::connect(&Theme::instance(), &Theme::schemeChanged, &view, green);
+        std::unique_ptr<QLabel> plain(
+            textLabel(QStringLiteral("0"), 1.0, QFont::Normal, Theme::secondaryLabel()));
+        count.reset(textLabel(QStringLiteral("0"), 1.0, QFont::Normal, Theme::secondaryLabel()));
+        green();
+        for (const bool dark : { true, false }) {
+            Theme::apply(dark);
+            QCOMPARE(count->palette().color(QPalette::WindowText), Theme::color(NamedColor::Green));
+            QCOMPARE(plain->palette().color(QPalette::WindowText), Theme::secondaryLabel());
         }
     }
 
