@@ -1,6 +1,7 @@
 #include "Panes/RunnerPane.h"
 
 #include "AppModel/AppModel.h"
+#include "AppModel/SidebarItem.h"
 #include "Panes/PaneBanners.h"
 #include "Panes/PaneState.h"
 #include "Panes/PaneStyle.h"
@@ -66,11 +67,18 @@ RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidg
                 tr("These settings live in the local runner. Start it to view or change them.")),
             m_start);
 
-    auto *open = new QPushButton(tr("Open Pelorin"));
-    connect(open, &QPushButton::clicked, this, [this] { m_model.showMainWindow(true); });
+    m_signIn = new QPushButton;
+    m_signIn->setObjectName(QStringLiteral("signIn"));
+    connect(m_signIn, &QPushButton::clicked, this, [this] {
+        if (inSettingsWindow(this))
+            m_model.showMainWindow(true);
+        else // a runner page of this window shows the sign-in form
+            m_model.setSelection(SidebarItem::Overview);
+    });
+    m_signedOutText = PaneStyle::plainLabel(QString());
+    m_signedOutText->setObjectName(QStringLiteral("signedOutText"));
     m_pages[int(Presentation::SignedOut)]
-        = unavailable(QStringLiteral("lock"), tr("Signed out of the runner"),
-            PaneStyle::plainLabel(tr("Sign in from the main window to change these settings.")), open);
+        = unavailable(QStringLiteral("lock"), tr("Signed out of the runner"), m_signedOutText, m_signIn);
 
     auto *spinner = new BusyIndicator(32);
     m_pages[int(Presentation::Spinner)]
@@ -101,9 +109,20 @@ RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidg
     update();
 }
 
+bool RunnerPane::inSettingsWindow(const QWidget *widget)
+{
+    // By name: the window is the application's, a layer above the panes.
+    return widget->window()->inherits("Pelorin::SettingsWindow");
+}
+
 void RunnerPane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Known once the pane is in its window: the settings' own window, or a page of the main one.
+    const bool own = inSettingsWindow(this);
+    m_signedOutText->setText(own ? tr("Sign in from the main window to change these settings.")
+                                 : tr("Sign in to the runner to change these settings."));
+    m_signIn->setText(own ? tr("Open Pelorin") : tr("Sign In"));
     if (m_started)
         return;
     m_started = true;

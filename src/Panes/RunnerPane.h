@@ -39,6 +39,9 @@ public:
     QPushButton *startButton() const { return m_start; }
     QPushButton *tryAgainButton() const { return m_tryAgain; }
     QLabel *failureText() const { return m_failure; }
+    QPushButton *signInButton() const { return m_signIn; }
+    // Whether `widget` shows in the settings' own window, not in a page of the main window.
+    static bool inSettingsWindow(const QWidget *widget);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -57,6 +60,8 @@ private:
     QPushButton *m_start = nullptr;
     QPushButton *m_tryAgain = nullptr;
     QLabel *m_failure = nullptr;
+    QPushButton *m_signIn = nullptr;
+    QLabel *m_signedOutText = nullptr;
     RunnerPaneModel::Presentation m_presentation = RunnerPaneModel::Presentation::RunnerDown;
     QString m_key;
     bool m_started = false;

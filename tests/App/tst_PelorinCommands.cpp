@@ -1,16 +1,21 @@
 #include "App/MainWindow.h"
+#include "AppModel/AppModel.h"
 #include "AppModel/SidebarItem.h"
+#include "Panes/RunnerPane.h"
 #include "ShellHarness.h"
 #include "TestRegistry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -164,6 +169,36 @@ private Q_SLOTS:
         QCOMPARE(app.settingsWindow()->windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(app.mainWindowWidget()->centralWidget()->minimumSize(), MainWindow::minimumContentSize);
         QCOMPARE(app.settingsWindow()->centralWidget()->minimumSize(), SettingsWindow::minimumContentSize);
+    }
+
+    // Signed out of the runner, a runner pane sends the user where signing in is: from the
+    // settings' own window to the main window, from Settings as a page of the main window to a
+    // runner page there (where "Open Pelorin" did nothing, the window being open already).
+    void runnerPanesSayWhereToSignIn()
+    {
+        Test::ShellHarness h;
+        h.defaults->set(AppSettings::settingsTab, u"storage"_s);
+        auto &app = h.make();
+        app.openMainWindow();
+        app.openSettings();
+        const auto signIn = [](QWidget *window) -> QPushButton * {
+            for (auto *pane : window->findChildren<RunnerPane *>())
+                if (pane->isVisible())
+                    return pane->signInButton();
+            return nullptr;
+        };
+        QPushButton *own = nullptr;
+        QTRY_VERIFY((own = signIn(app.settingsWindow())));
+        QCOMPARE(own->text(), u"Open Pelorin"_s);
+        QVERIFY(
+            app.settingsWindow()->findChild<QLabel *>(u"signedOutText"_s)->text().contains(u"main window"_s));
+
+        app.model().setSelection(SidebarItem::Settings);
+        QPushButton *page = nullptr;
+        QTRY_VERIFY((page = signIn(app.mainWindowWidget())));
+        QCOMPARE(page->text(), u"Sign In"_s);
+        page->click();
+        QCOMPARE(app.model().selection(), SidebarItem::Overview);
     }
 };
 

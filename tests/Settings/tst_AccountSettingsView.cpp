@@ -28,13 +28,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("inMainWindow"); // settings shown as a page of the main window
         using K = RunnerAuth::State::Kind;
         QTest::newRow("no account") << int(K::NeedsSetup)
-                                    << "No local account yet. Open the main window to create one.";
-        QTest::newRow("signed out") << int(K::NeedsLogin) << "Signed out. Open the main window to sign in.";
+                                    << "No local account yet. Open the main window to create one."
+                                    << "No local account yet. Create one on the Overview page.";
+        QTest::newRow("signed out") << int(K::NeedsLogin) << "Signed out. Open the main window to sign in."
+                                    << "Signed out. Sign in on the Overview page.";
         QTest::newRow("two-factor challenge reads as signed out")
-            << int(K::Mfa) << "Signed out. Open the main window to sign in.";
-        QTest::newRow("checking while the runner is down") << int(K::Checking) << "Runner not running.";
+            << int(K::Mfa) << "Signed out. Open the main window to sign in."
+            << "Signed out. Sign in on the Overview page.";
+        QTest::newRow("checking while the runner is down") << int(K::Checking) << "Runner not running."
+                                                           << "Runner not running.";
     }
     void runnerAccountLineFollowsTheState()
     {
@@ -43,7 +48,9 @@ private Q_SLOTS:
         SettingsFixture f(SettingsFixture::Runner::None);
         f.model->auth().setState(RunnerAuth::State::of(RunnerAuth::State::Kind(kind)));
         AccountSettingsModel model(*f.model);
+        QFETCH(QString, inMainWindow);
         QCOMPARE(model.runnerAccountText(), text);
+        QCOMPARE(model.runnerAccountText(false), inMainWindow);
         QVERIFY(!model.runnerAccountName());
     }
 

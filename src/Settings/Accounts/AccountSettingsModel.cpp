@@ -43,17 +43,19 @@ std::optional<QString> AccountSettingsModel::runnerNotKept() const
     return m_app.auth().keyringRefusal();
 }
 
-QString AccountSettingsModel::runnerAccountText() const
+QString AccountSettingsModel::runnerAccountText(bool ownWindow) const
 {
     using Kind = RunnerAuth::State::Kind;
     switch (m_app.auth().state().kind) {
     case Kind::SignedIn:
         return {};
     case Kind::NeedsSetup:
-        return tr("No local account yet. Open the main window to create one.");
+        return ownWindow ? tr("No local account yet. Open the main window to create one.")
+                         : tr("No local account yet. Create one on the Overview page.");
     case Kind::NeedsLogin:
     case Kind::Mfa:
-        return tr("Signed out. Open the main window to sign in.");
+        return ownWindow ? tr("Signed out. Open the main window to sign in.")
+                         : tr("Signed out. Sign in on the Overview page.");
     case Kind::Unknown:
     case Kind::Checking:
         break;

@@ -34,7 +34,8 @@ public:
 
     // The local runner account section: its one line, or the signed-in name.
     std::optional<QString> runnerAccountName() const;
-    QString runnerAccountText() const;
+    // `ownWindow`: the settings show in their own window, where signing in is the main window's.
+    QString runnerAccountText(bool ownWindow = true) const;
     // Signed in, but the keyring did not keep the session: why, for the user.
     std::optional<QString> runnerNotKept() const;
 

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Panes/PaneStyle.h"
+#include "Panes/RunnerPane.h"
 #include "PelorinKit/CloudSession.h"
 #include "PelorinKit/PLFormat.h"
 #include "Runner/RunnerAuth.h"
@@ -165,7 +166,7 @@ void AccountSettingsView::update()
     m_runnerSignedIn->setVisible(name.has_value());
     m_runnerName->setText(name.value_or(QString()));
     m_runnerLine->setVisible(!name);
-    m_runnerLine->setText(m_model->runnerAccountText());
+    m_runnerLine->setText(m_model->runnerAccountText(RunnerPane::inSettingsWindow(this)));
     const auto notKept = m_model->runnerNotKept();
     m_runnerNotKept->setText(notKept.value_or(QString()));
     m_runnerNotKept->setVisible(notKept.has_value());
@@ -287,6 +288,7 @@ void AccountSettingsView::syncDialogs()
 void AccountSettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    update(); // in its window now: the line names where to sign in
     m_model->startLoads();
 }
 
