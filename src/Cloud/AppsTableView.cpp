@@ -61,7 +61,7 @@ public:
 
         switch (index.column()) {
         case AppTableModel::App:
-            paintApp(painter, cell, index, text, color, totals, ink);
+            paintApp(painter, cell, index, text, color, totals, ink, selected);
             break;
         case AppTableModel::Requests: {
             QRect textRect = cell;
@@ -121,7 +121,7 @@ public:
 
 private:
     static void paintApp(QPainter *painter, const QRect &cell, const QModelIndex &index, const QString &name,
-        const QColor &color, bool totals, const QColor &ink)
+        const QColor &color, bool totals, const QColor &ink, bool selected)
     {
         if (totals) {
             painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -145,7 +145,8 @@ private:
         painter->setPen(ink);
         painter->drawText(QRect(cell.left() + 18, cell.top(), nameWidth + 1, cell.height()),
             Qt::AlignLeft | Qt::AlignVCenter, shown);
-        const QColor tint = Theme::color(environmentTint(environment));
+        // On a selected row in the selection's text colour, as the name is.
+        const QColor tint = selected ? ink : Theme::color(environmentTint(environment));
         const QRectF capsule(cell.left() + 18 + nameWidth + 8, cell.center().y() - 8, pillWidth, 16);
         QColor fill = tint;
         fill.setAlphaF(0.14f);

@@ -79,6 +79,9 @@ void RecordingCellDelegate::paint(
     initStyleOption(&opt, index);
     drawRowBackground(painter, opt);
     const RowColors colors = rowColors(opt);
+    // On a selected row the capsules take the selection's text colour, as the name does: the
+    // accent of a tag is the selection's own colour.
+    const bool selected = opt.state & QStyle::State_Selected;
     const QRect rect = opt.rect.adjusted(6, 0, -6, 0);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -127,7 +130,10 @@ void RecordingCellDelegate::paint(
         const auto tint = NamedColor(index.data(RecordingTableModel::TintRole).toInt());
         paintCapsule(painter, QPoint(rect.left(), rect.center().y() - height / 2), height,
             index.data().toString(), index.data(RecordingTableModel::StatusSymbolRole).toString(),
-            tint == NamedColor::Secondary ? colors.secondary : Theme::color(tint), badge);
+            selected                            ? colors.primary
+                : tint == NamedColor::Secondary ? colors.secondary
+                                                : Theme::color(tint),
+            badge);
         break;
     }
     case RecordingTableModel::Tags: {
@@ -139,7 +145,7 @@ void RecordingCellDelegate::paint(
         for (const QString &text : index.data(RecordingTableModel::TagsRole).toStringList())
             x += 4
                 + paintCapsule(painter, QPoint(x, rect.center().y() - height / 2), height, text, {},
-                    Theme::accent(), tag);
+                    selected ? colors.primary : Theme::accent(), tag);
         break;
     }
     default: {

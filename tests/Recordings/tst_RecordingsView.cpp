@@ -10,6 +10,7 @@
 #include "RecordingsFixture.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "TextContrast.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -135,6 +137,37 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             Test::saveShot(*f.view, u"recordings-dark"_s);
             Theme::apply(false);
+        }
+    }
+
+    // A selected row's tag capsules and status take the selection's text colour, as its name does:
+    // in the accent they were the selection's own colour and vanished into it.
+    void aSelectedRowsCapsulesStandOutOfTheSelection()
+    {
+        ViewReady f;
+        f.view->resize(1100, 600);
+        f.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+        QTableView *table = f.view->table();
+        RecordingTableModel *rows = f.view->tableModel();
+        QTRY_VERIFY(rows->rowOf(u"live"_s) >= 0);
+        // The row as the table shows it, through its sorting.
+        const auto *sorted = qobject_cast<QSortFilterProxyModel *>(table->model());
+        const QModelIndex source = rows->index(rows->rowOf(u"live"_s), 0);
+        const int live = sorted ? sorted->mapFromSource(source).row() : source.row();
+        table->setFocus();
+        table->selectRow(live);
+        QCoreApplication::processEvents();
+        for (const int column : { int(RecordingTableModel::Tags), int(RecordingTableModel::Status) }) {
+            const QRect cell = table->visualRect(table->model()->index(live, column));
+            const QImage shot = table->viewport()->grab(cell).toImage();
+            const QColor background = Test::commonestColor(shot);
+            int strongest = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    strongest = std::max(strongest, Test::greyDistance(shot.pixelColor(x, y), background));
+            QVERIFY2(strongest >= 100,
+                qPrintable(u"column "_s + QString::number(column) + u": "_s + QString::number(strongest)));
         }
     }
 
