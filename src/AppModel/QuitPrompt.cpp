@@ -8,8 +8,8 @@ QuitPrompt QuitPrompt::build(const QStringList &titles, bool canSave)
 {
     QuitPrompt prompt;
     if (titles.size() == 1)
-        prompt.message
-            = u"Save changes to \u201c" % OutsideText::isolated(titles.first()) % u"\u201d before quitting?";
+        prompt.message = OutsideText::sentence(
+            QStringLiteral("Save changes to \u201c%1\u201d before quitting?"), titles.first());
     else
         prompt.message = u"You have unsaved changes in " % QString::number(titles.size()) % u" workflows.";
 
@@ -17,7 +17,7 @@ QuitPrompt QuitPrompt::build(const QStringList &titles, bool canSave)
     if (titles.size() >= 2) {
         QStringList quoted;
         for (const auto &title : titles.mid(0, 5))
-            quoted.append(u"\u201c" % OutsideText::isolated(title) % u"\u201d");
+            quoted.append(OutsideText::sentence(QStringLiteral("\u201c%1\u201d"), title));
         prompt.informative += u' ' % quoted.join(u", ");
         if (titles.size() >= 6)
             prompt.informative += u"\u2026";

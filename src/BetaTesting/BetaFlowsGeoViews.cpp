@@ -129,7 +129,7 @@ void openSheet(QDialog *sheet, BetaSheetModel &editing)
 
 void askDelete(QWidget *parent, const QString &name, const QString &action, std::function<void()> remove)
 {
-    askDestructive(parent, u"Delete “"_s + OutsideText::isolated(name) + u"”?", QString(), action,
+    askDestructive(parent, OutsideText::sentence(u"Delete “%1”?"_s, name), QString(), action,
         [remove = std::move(remove)](bool confirmed) {
             if (confirmed)
                 remove();

@@ -493,7 +493,7 @@ void BetaRunsView::askDeleteRun(const BetaRun &run)
 
 void BetaRunsView::askDeleteTest(const BetaTest &test)
 {
-    askDestructive(this, u"Delete the test “" + OutsideText::isolated(test.name) + u"”?",
+    askDestructive(this, OutsideText::sentence(QStringLiteral("Delete the test “%1”?"), test.name),
         tr("Past runs of this test are kept."), tr("Delete Test"),
         [model = QPointer(m_model), test](bool confirmed) {
             if (confirmed && model)

@@ -226,7 +226,7 @@ QMenu *BetaWebappsList::menuFor(const QSet<QString> &ids, QWidget *parent)
 
 void BetaWebappsList::askDelete(const BetaProject &project)
 {
-    askDestructive(this, u"Delete “" + OutsideText::isolated(project.name) + u"”?",
+    askDestructive(this, OutsideText::sentence(QStringLiteral("Delete “%1”?"), project.name),
         u"Removes " + QString::number(project.totalRuns)
             + u" runs, all findings, saved credentials and tests. It can't be undone.",
         tr("Delete Webapp and Runs"), [page = QPointer(&m_model), project](bool confirmed) {

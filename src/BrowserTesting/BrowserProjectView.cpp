@@ -586,8 +586,8 @@ void BrowserProjectView::showEditSheet()
 void BrowserProjectView::confirmDeleteSuite(const BrowserTestSuite &suite)
 {
     QPointer<BrowserProjectModel> page(m_model);
-    askDestructive(this, tr("Delete suite “") + OutsideText::isolated(suite.name) + tr("”?"), QString(),
-        tr("Delete"), [page, suite](bool confirmed) {
+    askDestructive(this, OutsideText::sentence(tr("Delete suite “%1”?"), suite.name), QString(), tr("Delete"),
+        [page, suite](bool confirmed) {
             if (confirmed && page)
                 detach(page->deleteSuite(suite));
         });

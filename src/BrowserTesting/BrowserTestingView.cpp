@@ -378,7 +378,7 @@ void BrowserTestingView::showGenerateSheet(const BrowserTestProject &project)
 void BrowserTestingView::confirmDelete(const BrowserTestProject &project)
 {
     QPointer<BrowserTestingModel> page(m_model);
-    askDestructive(this, tr("Delete “") + OutsideText::isolated(project.name) + tr("”?"),
+    askDestructive(this, OutsideText::sentence(tr("Delete “%1”?"), project.name),
         tr("Its runs, results and AI suites are deleted too."), tr("Delete"),
         [page, project](bool confirmed) {
             if (confirmed && page)

@@ -296,8 +296,8 @@ void CommandsView::syncDeleting()
     }
     if (m_deleteDialog)
         return;
-    m_deleteDialog = askDestructive(this, tr("Delete “") + OutsideText::isolated(held->name) + tr("”?"),
-        QString(), tr("Delete"), [this](bool confirmed) {
+    m_deleteDialog = askDestructive(this, OutsideText::sentence(tr("Delete “%1”?"), held->name), QString(),
+        tr("Delete"), [this](bool confirmed) {
             if (confirmed)
                 m_model->confirmDelete();
             else

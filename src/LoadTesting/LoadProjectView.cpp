@@ -401,7 +401,7 @@ QMenu *LoadProjectView::configMenuFor(const LoadTestConfig &config, QWidget *par
             [model = m_model, config] { detach(model->generatePytest(config)); });
     menu->addSeparator();
     menu->addAction(tr("Delete…"), this, [this, config] {
-        askDestructive(this, u"Delete “" + OutsideText::isolated(config.name) + u"”?", QString(),
+        askDestructive(this, OutsideText::sentence(QStringLiteral("Delete “%1”?"), config.name), QString(),
             tr("Delete"), [model = QPointer(m_model), config](bool confirmed) {
                 if (confirmed && model)
                     detach(model->deleteConfig(config));

@@ -172,7 +172,7 @@ void LoadTestingView::openSheet(std::optional<LoadTestProject> project)
 
 void LoadTestingView::askDelete(const LoadTestProject &project)
 {
-    askDestructive(this, u"Delete “" + OutsideText::isolated(project.name) + u"”?",
+    askDestructive(this, OutsideText::sentence(QStringLiteral("Delete “%1”?"), project.name),
         tr("Its runs, metrics and stress configs are deleted. Files in the working folder are kept."),
         tr("Delete"), [model = QPointer(m_model), project](bool confirmed) {
             if (confirmed && model)

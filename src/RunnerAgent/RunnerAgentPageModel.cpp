@@ -134,7 +134,7 @@ void RunnerAgentPageModel::cancelDelete()
 
 QString RunnerAgentPageModel::deleteTitle(const RunnerConversation &conversation)
 {
-    return u"Delete “"_s + OutsideText::isolated(conversation.displayTitle()) + u"”?"_s;
+    return OutsideText::sentence(u"Delete “%1”?"_s, conversation.displayTitle());
 }
 
 void RunnerAgentPageModel::copyId(const QString &id)

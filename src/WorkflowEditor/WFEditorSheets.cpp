@@ -88,8 +88,7 @@ WFEditorSheets::Question wfDeleteScheduleQuestion(const QString &workflowName, s
 {
     WFEditorSheets::Question question;
     question.title = QStringLiteral("Delete Schedule");
-    question.text = QStringLiteral("Delete the schedule for “") + OutsideText::isolated(workflowName)
-        + QStringLiteral("”?");
+    question.text = OutsideText::sentence(QStringLiteral("Delete the schedule for “%1”?"), workflowName);
     question.answers = { { QString(), QMessageBox::RejectRole, {} },
         { QStringLiteral("Delete"), QMessageBox::DestructiveRole, std::move(remove) } };
     return question;

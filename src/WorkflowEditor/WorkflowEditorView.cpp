@@ -408,7 +408,7 @@ void WorkflowEditorView::syncState()
         if (shown.loadError)
             m_loadError->setText(*shown.loadError);
         // Room for " — Edited" from the start: the first edit does not move the tabs.
-        const QString edited = OutsideText::isolated(shown.title) + QStringLiteral(" — Edited");
+        const QString edited = OutsideText::sentence(QStringLiteral("%1 — Edited"), shown.title);
         m_title->setText(shown.dirty ? edited : shown.title, edited);
         m_subtitle->setText(shown.subtitle);
         const bool steps = shown.tab == WFEditorTab::Steps;
@@ -729,8 +729,7 @@ void WorkflowEditorView::askToClose()
         if (!model)
             return question;
         question.title = QStringLiteral("Save changes");
-        question.text = QStringLiteral("Save changes to “") + OutsideText::isolated(model->title())
-            + QStringLiteral("”?");
+        question.text = OutsideText::sentence(QStringLiteral("Save changes to “%1”?"), model->title());
         question.informative = model->closeMessage();
         question.answers = {
             { QStringLiteral("Save"), QMessageBox::AcceptRole,

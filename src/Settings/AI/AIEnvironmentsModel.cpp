@@ -35,7 +35,7 @@ QString AIEnvironmentsModel::countText(qsizetype count)
 
 QString AIEnvironmentsModel::deleteTitle(const AIEnvironment &env)
 {
-    return u"Delete \u201c"_s + OutsideText::isolated(env.name) + u"\u201d?"_s;
+    return OutsideText::sentence(u"Delete \u201c%1\u201d?"_s, env.name);
 }
 
 std::optional<JSONValue> AIEnvironmentsModel::mergedList(

@@ -53,7 +53,7 @@ void AIFiltersModel::setSample(const QString &text)
 
 QString AIFiltersModel::deleteTitle(const AIContentFilter &filter)
 {
-    return u"Delete filter \u201c"_s + OutsideText::isolated(filter.name) + u"\u201d?"_s;
+    return OutsideText::sentence(u"Delete filter \u201c%1\u201d?"_s, filter.name);
 }
 
 QCoro::Task<> AIFiltersModel::load(CancellationToken cancel)

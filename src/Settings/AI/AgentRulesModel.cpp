@@ -40,7 +40,7 @@ QList<AIAgentRule> AgentRulesModel::rules(AIAgentRule::Category category) const
 
 QString AgentRulesModel::deleteTitle(const AIAgentRule &rule)
 {
-    return u"Delete rule \u201c"_s + OutsideText::isolated(rule.name) + u"\u201d?"_s;
+    return OutsideText::sentence(u"Delete rule \u201c%1\u201d?"_s, rule.name);
 }
 
 QCoro::Task<> AgentRulesModel::load(CancellationToken cancel)

@@ -160,7 +160,7 @@ QString ConnTokensModel::title(const JSONValue &token)
 QString ConnTokensModel::dialogTitle(const JSONValue &token)
 {
     const std::optional<QString> name = token["name"].string();
-    return u"Revoke "_s + (name ? OutsideText::isolated(*name) : u"token"_s) + u"?"_s;
+    return name ? OutsideText::sentence(u"Revoke %1?"_s, *name) : u"Revoke token?"_s;
 }
 
 QString ConnTokensModel::detail(const JSONValue &token, const QDateTime &now)

@@ -75,8 +75,8 @@ SecretsModel::Expiry SecretsModel::expiry(const ConnSecret &secret, const QDateT
 
 QString SecretsModel::deleteTitle(const std::optional<ConnSecret> &secret)
 {
-    return QStringLiteral("Delete ")
-        + (secret ? OutsideText::isolated(secret->name) : QStringLiteral("secret")) + u'?';
+    return secret ? OutsideText::sentence(QStringLiteral("Delete %1?"), secret->name)
+                  : QStringLiteral("Delete secret?");
 }
 
 QString SecretsModel::deleteMessage(const ConnSecret &secret) const
