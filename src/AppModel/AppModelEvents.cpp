@@ -2,6 +2,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/Notifier.h"
 #include "Runner/RunnerEvent.h"
+#include "Shared/OutsideText.h"
 
 #include <QUuid>
 
@@ -71,8 +72,12 @@ std::optional<RunEnding> workflowEnding(const RunnerEvent &event, const QString 
     const QString outcome
         = type == u"run_complete" ? event.status().value_or(QStringLiteral("completed")) : type.mid(4);
     const bool ok = outcome == u"completed";
-    QString title = ok ? QStringLiteral("Workflow run completed")
-                       : u"Workflow run " % QString(outcome).replace(u'_', u' ');
+    QString title = QStringLiteral("Workflow run completed");
+    if (!ok && type == u"run_complete") // the runner's own word for how it ended
+        title
+            = OutsideText::sentence(QStringLiteral("Workflow run %1"), QString(outcome).replace(u'_', u' '));
+    else if (!ok)
+        title = u"Workflow run " % QString(outcome).replace(u'_', u' ');
     const JSONValue &payload = event.payload();
     std::optional<QString> error = payload["error"].string();
     if (!error && payload["payload"].isObject())

@@ -6,6 +6,7 @@
 #include "Runner/EventStream.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/OutsideText.h"
 
 #include <algorithm>
 
@@ -138,9 +139,11 @@ void DesktopConfirmationCenter::receive(const RunnerEvent &event, bool announce)
         next.append(*record);
         setPending(std::move(next));
         if (announce && m_host) {
-            QString body = record->ruleName;
-            if (const auto detail = record->detail())
-                body += QStringLiteral(" · ") + *detail;
+            const auto detail = record->detail();
+            // The detail is ours, its values already isolated.
+            const QString body = detail
+                ? QString(OutsideText::sentence(QStringLiteral("%1 · "), record->ruleName) + *detail)
+                : record->ruleName;
             m_host->confirmationArrived(record->title(), body, std::nullopt);
         }
     } else if (event.type() == u"desktop_confirmation_resolved") {
@@ -160,8 +163,8 @@ void DesktopConfirmationCenter::expire(const QDateTime &now)
         return;
     const DesktopConfirmation &first = m_pending.first();
     if (isExpired(first, now) && m_resolving != first.token) {
-        setNotice(QStringLiteral("The request to ") + first.actionLabel().toLower()
-            + QStringLiteral(" expired, so the runner denied it."));
+        setNotice(OutsideText::sentence(QStringLiteral("The request to %1 expired, so the runner denied it."),
+            first.actionLabel().toLower()));
     }
     QList<DesktopConfirmation> next;
     for (const DesktopConfirmation &item : std::as_const(m_pending)) {

@@ -282,6 +282,10 @@ private Q_SLOTS:
         QTest::newRow("workflow complete without status")
             << QByteArray(R"({"type":"run_complete","runId":"w"})") << "Workflow run completed"
             << "All steps completed." << true;
+        QTest::newRow("workflow complete, the runner's status")
+            << QByteArray(R"({"type":"run_complete","runId":"w","status":"\u2069\u202Edeliaf_ylraen"})")
+            << QStringLiteral("Workflow run \u2068deliaf ylraen\u2069") << "The workflow did not finish."
+            << true;
         QTest::newRow("workflow failed, nested error")
             << QByteArray(R"({"type":"run_failed","runId":"w","payload":{"error":"boom"}})")
             << "Workflow run failed"

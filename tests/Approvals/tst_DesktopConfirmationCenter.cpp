@@ -1,5 +1,6 @@
 #include "Approvals/DesktopConfirmationCenter.h"
 #include "ApprovalsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -73,11 +74,41 @@ private Q_SLOTS:
         QCOMPARE(f.alerts.size(), 2);
         QCOMPARE(f.alerts.first(),
             (Test::Alert { u"Allow the agent to \u2068type text\u2069?"_qs,
-                u"Agent rule · “\u2068hello\u2069”"_qs, std::nullopt }));
+                u"\u2068Agent rule\u2069 · “\u2068hello\u2069”"_qs, std::nullopt }));
 
         f.push(R"({"type":"desktop_confirmation_resolved","token":"t1"})");
         QTRY_COMPARE(tokens(center), QStringList({ u"t2"_qs }));
         QVERIFY(!center.notice() && !center.lastError());
+    }
+
+    // The runner names the rule: in the alert's body it cannot close our isolate or turn the
+    // words after it around.
+    void alertBodyIsolatesTheRuleName_data()
+    {
+        QTest::addColumn<QByteArray>("event");
+        QTest::addColumn<QString>("body");
+        const QString hostile = u"Iso\u2069\u202Eenodnu"_qs;
+        QTest::newRow("with a detail")
+            << QByteArray(R"({"action":"type","params":{"text":"hi"},"ruleName":"Iso\u2069\u202Eenodnu"})")
+            << OutsideText::isolated(hostile) + u" · “\u2068hi\u2069”"_qs;
+        QTest::newRow("an override left open")
+            << QByteArray(R"({"action":"click","params":{"x":"1","y":"2"},"ruleName":"\u202Eelur"})")
+            << u"\u2068elur\u2069 · at (\u20681\u2069, \u20682\u2069)"_qs;
+    }
+    void alertBodyIsolatesTheRuleName()
+    {
+        QFETCH(QByteArray, event);
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, FakeResponse::json(list({})));
+        QVERIFY(f.connectEvents());
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(f.count("GET", "/api/desktop/pending-confirmations"), 1);
+        f.settle();
+        f.push(QByteArray(
+            QByteArray(R"({"type":"desktop_confirmation_required","token":"t1",)") + event.mid(1)));
+        QTRY_COMPARE(f.alerts.size(), 1);
+        QTEST(f.alerts.first().body, "body");
     }
 
     void expiryDropsOldRequestsWithOneNotice()
@@ -92,8 +123,8 @@ private Q_SLOTS:
         QCOMPARE(center.pending().size(), 3);
         f.time.advance(1000);
         QCOMPARE(tokens(center), QStringList({ u"c"_qs }));
-        QCOMPARE(
-            center.notice(), std::optional(u"The request to type text expired, so the runner denied it."_qs));
+        QCOMPARE(center.notice(),
+            std::optional(u"The request to \u2068type text\u2069 expired, so the runner denied it."_qs));
     }
 
     void requestBeingAnsweredOutlivesItsTime()
