@@ -145,10 +145,11 @@ BetaFlow::ResultLine BetaFlow::userResultLine(const JSONValue &result)
             firstError = step["error"].string();
     }
     const std::optional<QString> user = result["userId"].string();
-    QString line = (user ? OutsideText::isolated(*user) : u"user"_s) + u": "
-        + QString::number(steps.size() - failures) + u'/' + QString::number(steps.size()) + u" actions ok";
+    const qsizetype ok = steps.size() - failures;
+    QString line = user ? OutsideText::sentence(u"%1: %2/%3 actions ok"_s, *user, ok, steps.size())
+                        : OutsideText::sentence(u"user: %1/%2 actions ok"_s, ok, steps.size());
     if (firstError)
-        line += u" — " + *firstError;
+        line += OutsideText::sentence(u" — %1"_s, *firstError);
     return { line, failures > 0 };
 }
 

@@ -102,7 +102,8 @@ void BetaTwoFAPanel::sync()
     if (!prompt)
         return;
     m_screenshot->setPath(prompt->screenshot);
-    m_ask->setText(u"The webapp asked for a " + OutsideText::isolated(prompt->codeType) + u" code.");
+    m_ask->setText(
+        OutsideText::sentence(QStringLiteral("The webapp asked for a %1 code."), prompt->codeType));
     const BetaRunDetail::Countdown countdown = BetaRunDetail::countdown(prompt->since, m_clock.now());
     m_countdown->setText(countdown.text);
     QPalette palette = m_countdown->palette();

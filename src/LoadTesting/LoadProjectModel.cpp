@@ -7,6 +7,7 @@
 #include "LoadTesting/LoadTestingTables.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingRules.h"
 
 #include <algorithm>
@@ -18,6 +19,14 @@ namespace {
 QList<HttpQueryItem> loadLimit()
 {
     return { { QStringLiteral("limit"), QString::number(LoadProjectModel::listLimit) } };
+}
+
+// The runner names the file it wrote.
+QString wroteNotice(const JSONValue &reply)
+{
+    if (const std::optional<QString> path = reply["filePath"].string())
+        return OutsideText::sentence(QStringLiteral("Wrote %1"), *path);
+    return QStringLiteral("Wrote a pytest file");
 }
 
 } // namespace
@@ -387,7 +396,7 @@ QCoro::Task<> LoadProjectModel::generatePytest(LoadTestConfig config)
     if (!self)
         co_return;
     if (reply)
-        setNotice(u"Wrote " + (*reply)["filePath"].string().value_or(QStringLiteral("a pytest file")));
+        setNotice(wroteNotice(*reply));
     else
         m_actionError.show(
             QStringLiteral("Couldn't generate the pytest file"), reply.error().errorDescription());

@@ -129,7 +129,7 @@ void RecordingLiveBanner::sync()
     const QColor tint = Theme::color(paused ? NamedColor::Orange : NamedColor::Red);
     m_symbol->setPixmap(Icons::pixmap(symbol, 24, tint, devicePixelRatioF()));
     m_title->setText(
-        (paused ? tr("Paused — ") : tr("Recording — ")) + OutsideText::isolated(m_session->displayName()));
+        OutsideText::sentence(paused ? tr("Paused — %1") : tr("Recording — %1"), m_session->displayName()));
     m_counters->setText(
         countersText(*m_session, m_model.liveStats(m_session->id), m_model.app().clock().now()));
     m_pause->setText(paused ? tr("Resume") : tr("Pause"));

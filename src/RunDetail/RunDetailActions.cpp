@@ -157,8 +157,10 @@ QCoro::Task<> RunDetailModel::rerun()
         co_return;
     }
     if (!*definition) {
-        setMessage(RunDetailMessage { u"No stored definition for “" + OutsideText::isolated(run.workflowName)
-                + u"”. Import its JSON to run it again.",
+        setMessage(RunDetailMessage {
+            OutsideText::sentence(
+                QStringLiteral("No stored definition for “%1”. Import its JSON to run it again."),
+                run.workflowName),
             true });
         setBusy(false);
         co_return;

@@ -60,8 +60,7 @@ QList<RunsMenuItem> RunsHistoryModel::rowMenu(const QSet<QString> &forIds)
                               self->startRerun(run);
                       } });
         items.append({ QStringLiteral("Runs.ShowRuns"),
-            tr("Show Runs of “") + OutsideText::isolated(QString(run.workflowName).replace(u'\n', u' '))
-                + tr("”"),
+            OutsideText::sentence(tr("Show Runs of “%1”"), QString(run.workflowName).replace(u'\n', u' ')),
             true, false, [self, run] {
                 if (!self)
                     return;
@@ -206,9 +205,10 @@ QCoro::Task<> RunsHistoryModel::rerun(WorkflowRun run)
         co_return;
     }
     if (!*definition) {
-        setMessage(RunsMessage { QStringLiteral("No stored definition for “")
-                + OutsideText::isolated(run.workflowName)
-                + QStringLiteral("”. Import its JSON to run it again."),
+        setMessage(RunsMessage {
+            OutsideText::sentence(
+                QStringLiteral("No stored definition for “%1”. Import its JSON to run it again."),
+                run.workflowName),
             true });
         co_return;
     }

@@ -54,7 +54,7 @@ private:
 };
 
 // The message of a removal that left some items in place: one line per item that stayed,
-// "“name” stayed: reason", the name isolated as outside text.
+// "“name” stayed: reason", the name and the reason (often the runner's) isolated.
 struct KeptItem
 {
     QString name;
@@ -64,7 +64,8 @@ inline QString keptItemsText(const QList<KeptItem> &kept)
 {
     QStringList lines;
     for (const KeptItem &item : kept)
-        lines.append(u"\u201c" + OutsideText::isolated(item.name) + u"\u201d stayed: " + item.reason);
+        lines.append(
+            OutsideText::sentence(QStringLiteral("\u201c%1\u201d stayed: %2"), item.name, item.reason));
     return lines.join(u'\n');
 }
 

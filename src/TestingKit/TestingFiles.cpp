@@ -78,14 +78,15 @@ std::expected<JSONValue, QString> readJSON(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(u"Couldn't read \u201C" + OutsideText::isolated(QFileInfo(path).fileName())
-            + u"\u201D: " + file.errorString());
+        return std::unexpected(OutsideText::sentence(QStringLiteral("Couldn't read \u201C%1\u201D: %2"),
+            QFileInfo(path).fileName(), file.errorString()));
     if (file.size() > maxJSONBytes)
-        return std::unexpected(u"\u201C" + OutsideText::isolated(QFileInfo(path).fileName())
-            + u"\u201D is too large to import.");
+        return std::unexpected(OutsideText::sentence(
+            QStringLiteral("\u201C%1\u201D is too large to import."), QFileInfo(path).fileName()));
     std::optional<JSONValue> value = JSONValue::parse(file.readAll());
     if (!value)
-        return std::unexpected(u"\u201C" + QFileInfo(path).fileName() + u"\u201D isn't a JSON file.");
+        return std::unexpected(OutsideText::sentence(
+            QStringLiteral("\u201C%1\u201D isn't a JSON file."), QFileInfo(path).fileName()));
     return std::move(*value);
 }
 

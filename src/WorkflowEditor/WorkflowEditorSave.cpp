@@ -127,7 +127,7 @@ QString WorkflowEditorModel::conflictTitle() const
         return {};
     if (m_conflict->kind == WorkflowLibrary::SaveError::Kind::IdInUse)
         return QStringLiteral("Another workflow uses this id");
-    return QStringLiteral("“") + OutsideText::isolated(title()) + QStringLiteral("” changed on disk");
+    return OutsideText::sentence(QStringLiteral("“%1” changed on disk"), title());
 }
 
 QString WorkflowEditorModel::conflictMessage() const
@@ -135,9 +135,10 @@ QString WorkflowEditorModel::conflictMessage() const
     if (!m_conflict)
         return {};
     if (m_conflict->kind == WorkflowLibrary::SaveError::Kind::IdInUse)
-        return QStringLiteral("Saving would overwrite “") + OutsideText::isolated(m_conflict->name)
-            + QStringLiteral("”, which already uses the id ") + m_conflict->id
-            + QStringLiteral(". Change the id in Settings or JSON to keep both.");
+        return OutsideText::sentence(
+            QStringLiteral("Saving would overwrite “%1”, which already uses the id %2. "
+                           "Change the id in Settings or JSON to keep both."),
+            m_conflict->name, m_conflict->id);
     if (m_conflict->current)
         return QStringLiteral("Someone (the agent, the CLI or another window) saved this workflow since you "
                               "opened it. Reload to see their version and lose your edits, or overwrite it "

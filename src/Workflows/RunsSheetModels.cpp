@@ -217,9 +217,8 @@ QCoro::Task<> RunsTagSheetModel::apply()
         }
     }
     const qsizetype n = m_runIds.size();
-    const QString summary = QStringLiteral("Tagged ") + QString::number(n) + QStringLiteral(" run")
-        + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" “") + OutsideText::isolated(tagName)
-        + QStringLiteral("”.");
+    const QString summary = OutsideText::sentence(
+        n == 1 ? QStringLiteral("Tagged %1 run “%2”.") : QStringLiteral("Tagged %1 runs “%2”."), n, tagName);
     if (m_onDone)
         m_onDone(summary);
     if (!self)

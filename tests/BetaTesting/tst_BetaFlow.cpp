@@ -167,7 +167,8 @@ private Q_SLOTS:
         QTest::newRow("first error shown")
             << QByteArray(R"({"userId":"u2","actions":[{"success":true},{"success":"no","error":"Timeout"},
                 {"success":false,"error":"later"}]})")
-            << OutsideText::isolated(u"u2") + u": 1/3 actions ok — Timeout"_s << true;
+            << OutsideText::isolated(u"u2") + u": 1/3 actions ok — "_s + OutsideText::isolated(u"Timeout")
+            << true;
         QTest::newRow("yes, YES and 0")
             << QByteArray(R"({"userId":"u1","actions":[{"success":true},{"success":"YES"},{"success":0}]})")
             << OutsideText::isolated(u"u1") + u": 2/3 actions ok"_s << true;

@@ -136,7 +136,8 @@ private Q_SLOTS:
         QWidget *first = f.view->runRows().first();
         QCOMPARE(labelTexts(first, u"userResult"_s),
             QStringList({ OutsideText::isolated(u"u1") + u": 1/1 actions ok"_s,
-                OutsideText::isolated(u"u2") + u": 0/1 actions ok — Sold out"_s }));
+                OutsideText::isolated(u"u2") + u": 0/1 actions ok — "_s
+                    + OutsideText::isolated(u"Sold out") }));
         const QList<QLabel *> lines = first->findChildren<QLabel *>(u"userResult"_s);
         QCOMPARE(lines[1]->palette().color(QPalette::WindowText), Theme::color(NamedColor::Red));
         QVERIFY(lines[0]->palette().color(QPalette::WindowText) != Theme::color(NamedColor::Red));

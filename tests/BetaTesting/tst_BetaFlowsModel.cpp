@@ -100,7 +100,8 @@ private Q_SLOTS:
         f.tab->setSelection(u"f/1"_s);
         QTRY_COMPARE(f.runStatuses(), QStringList({ u"failed"_s, u"completed"_s, u"running"_s }));
         const BetaFlowRun failed = BetaFlowRun::fromJSON(f.tab->flowRuns().first());
-        QCOMPARE(failed.users.value(0).text, OutsideText::isolated(u"u1") + u": 0/1 actions ok — Sold out"_s);
+        QCOMPARE(failed.users.value(0).text,
+            OutsideText::isolated(u"u1") + u": 0/1 actions ok — "_s + OutsideText::isolated(u"Sold out"));
         QVERIFY(!failed.runId);
         QCOMPARE(BetaFlowRun::fromJSON(f.tab->flowRuns()[1]).runId, u"r1"_s);
 

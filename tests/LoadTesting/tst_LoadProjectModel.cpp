@@ -271,7 +271,7 @@ private Q_SLOTS:
         const QString key = u"POST /api/load-testing/projects/p%2F1/generate-pytest"_s;
         f.actions.insert(key, FakeResponse::json(R"({"filePath":"tests\/load\/test_browse.py"})"));
         QCoro::waitFor(f.page.generatePytest(f.page.configs().first()));
-        QCOMPARE(f.page.notice(), u"Wrote tests/load/test_browse.py"_s);
+        QCOMPARE(f.page.notice(), u"Wrote \u2068tests/load/test_browse.py\u2069"_s);
         QCOMPARE(Test::json(f.runner.lastRequest().body), Test::json(R"({"configId":"c1"})"));
         QVERIFY(!f.page.pytestBusy());
         f.actions.insert(key, FakeResponse::json("{}"));

@@ -415,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(model.actionError().value()->title, u"Couldn't delete 2 log entries"_s);
         const QStringList lines = model.actionError().value()->message.split(u'\n');
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0], u"\u201c\u2068line 3\u2069\u201d stayed: the runner gave it no id."_s);
+        QCOMPARE(lines[0], u"\u201c\u2068line 3\u2069\u201d stayed: \u2068the runner gave it no id.\u2069"_s);
         QVERIFY2(
             lines[1].startsWith(u"\u201c\u2068"_s + QString(59, u'x') + u"\u2026\u2069\u201d stayed: "_s),
             qPrintable(lines[1]));

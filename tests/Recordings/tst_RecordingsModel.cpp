@@ -499,7 +499,7 @@ private Q_SLOTS:
         if (!failing.isEmpty())
             QCOMPARE(f.page.actionError().value()->message.split(u'\n').size(), failing.size());
         for (const QString &id : failing)
-            QVERIFY(f.page.actionError().value()->message.contains(u" stayed: Busy "_s + id));
+            QVERIFY(f.page.actionError().value()->message.contains(u" stayed: \u2068Busy "_s + id));
     }
 
     void cleanupReportsWhenNothingWasDeleted_data()

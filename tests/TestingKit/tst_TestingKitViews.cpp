@@ -270,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(value->value().intValue(), 42);
         const auto bad = open(text);
         QVERIFY(!bad);
-        QCOMPARE(bad.error(), u"“t.json” isn't a JSON file."_s);
+        QCOMPARE(bad.error(), u"“\u2068t.json\u2069” isn't a JSON file."_s);
         QVERIFY(!open(dir.filePath(u"missing.json"_s)));
         const auto cancelled = QCoro::waitFor(TestingDownload::openJSON(
             nullptr, [](QWidget *, const QStringList &) -> std::optional<QString> { return std::nullopt; }));

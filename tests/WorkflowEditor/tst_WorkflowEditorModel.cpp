@@ -683,9 +683,9 @@ void tst_WorkflowEditorModel::saveConflicts()
     QVERIFY(!QCoro::waitFor(editor.save(false)));
     QCOMPARE(editor.conflictTitle(), QStringLiteral("Another workflow uses this id"));
     QCOMPARE(editor.conflictMessage(),
-        QStringLiteral(
-            "Saving would overwrite “\u2068Other\u2069”, which already uses the id other. Change the id in "
-            "Settings or JSON to keep both."));
+        QStringLiteral("Saving would overwrite “\u2068Other\u2069”, which already uses the id "
+                       "\u2068other\u2069. Change the id in "
+                       "Settings or JSON to keep both."));
 }
 
 void tst_WorkflowEditorModel::editDuringSaveSurvives()

@@ -114,8 +114,8 @@ QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draf
 
 void AITemplatesModel::duplicate(const AIPromptTemplate &item)
 {
-    detach(actionTask(u"dup"_s, u"Duplicated \u201c"_s + OutsideText::isolated(item.name) + u"\u201d."_s,
-        "POST", path({ item.id, u"duplicate"_s }), JSONValue::object({})));
+    detach(actionTask(u"dup"_s, OutsideText::sentence(u"Duplicated \u201c%1\u201d."_s, item.name), "POST",
+        path({ item.id, u"duplicate"_s }), JSONValue::object({})));
 }
 
 void AITemplatesModel::remove(const AIPromptTemplate &item)

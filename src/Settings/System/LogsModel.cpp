@@ -114,8 +114,8 @@ std::optional<QString> LogsModel::revealPath(const QString &name)
     const QString path = QDir(*dir).filePath(name);
     if (plain && QFileInfo::exists(path))
         return path;
-    m_state->setError(tr("%1 isn't on this computer (the runner may be running elsewhere).")
-                          .arg(OutsideText::isolated(name)));
+    m_state->setError(
+        OutsideText::sentence(tr("%1 isn't on this computer (the runner may be running elsewhere)."), name));
     return std::nullopt;
 }
 
