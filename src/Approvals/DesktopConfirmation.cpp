@@ -52,7 +52,7 @@ QString shownClipped(const QString &text)
 
 QString quoted(const QString &text)
 {
-    return u'“' + OutsideText::isolated(text) + u'”';
+    return OutsideText::sentence(QStringLiteral("“%1”"), text);
 }
 
 std::optional<QString> genericDetail(const DesktopConfirmation &c)

@@ -188,8 +188,7 @@ QString WFPendingConfirmation::actionSummary() const
     // What the user approves reads as the one formatter shows it.
     const QString shownKind = OutsideText::shownExactly(TextShape::capitalized(kind));
     if (label)
-        return shownKind + QStringLiteral(" “") + OutsideText::isolated(OutsideText::shownExactly(*label))
-            + u'”';
+        return shownKind + OutsideText::sentence(QStringLiteral(" “%1”"), OutsideText::shownExactly(*label));
     return description ? OutsideText::shownExactly(*description) : shownKind;
 }
 

@@ -392,7 +392,7 @@ void BetaFindingInspector::sync()
         remove->setIconSize(QSize(8, 8));
         remove->setAutoRaise(true);
         remove->setCursor(Qt::PointingHandCursor);
-        remove->setToolTip(OutsideText::toolTip(QString(u"Remove " + OutsideText::isolated(label))));
+        remove->setToolTip(OutsideText::toolTip(OutsideText::sentence(QStringLiteral("Remove %1"), label)));
         connect(
             remove, &QToolButton::clicked, m_model, [model = m_model, label] { model->removeLabel(label); });
         row->addWidget(text);

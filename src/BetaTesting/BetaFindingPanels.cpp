@@ -198,8 +198,8 @@ void BetaFindingDetails::rebuild()
         QList<QWidget *> items;
         for (const BetaAxeViolation &v : f.axeViolations) {
             QLabel *rule = selectable(v.id, 0.95, {}, true);
-            QLabel *text = selectable(
-                OutsideText::isolated(v.description) + u" · " + counted(v.nodes, u"element", u"elements"),
+            QLabel *text = selectable(OutsideText::sentence(QStringLiteral("%1 · "), v.description)
+                    + counted(v.nodes, u"element", u"elements"),
                 0.85, Theme::secondaryLabel());
             items.append(pair(makeSeverityBadge(impactSeverity(v.impact)), rows({ rule, text }, 2)));
         }

@@ -187,7 +187,9 @@ QString BrowserRunDetailModel::title() const
         return tr("Run");
     // A kind the client does not know is the runner's text inside our sentence.
     const bool known = m_run->suiteId || browserTestKind(m_run->testKind);
-    return (known ? m_run->kindLabel() : OutsideText::isolated(m_run->kindLabel())) + tr(" run");
+    if (known)
+        return m_run->kindLabel() + tr(" run");
+    return OutsideText::sentence(tr("%1 run"), m_run->kindLabel());
 }
 
 QString BrowserRunDetailModel::subtitle() const
@@ -198,7 +200,9 @@ QString BrowserRunDetailModel::subtitle() const
         ? QLocale().toString(m_run->startedAt->toLocalTime(), QLocale::ShortFormat)
         : QStringLiteral("—");
     const QString runner = BrowserLabels::runner(m_run->runner);
-    return (browserRunnerKind(m_run->runner) ? runner : OutsideText::isolated(runner)) + u" · " + started;
+    if (browserRunnerKind(m_run->runner))
+        return runner + u" · " + started;
+    return OutsideText::sentence(QStringLiteral("%1 · "), runner) + started;
 }
 
 QString BrowserRunDetailModel::passedValue() const

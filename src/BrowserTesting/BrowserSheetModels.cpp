@@ -268,8 +268,8 @@ QCoro::Task<> BrowserRunSheetModel::start()
 
 QString BrowserRunSheetModel::suiteLabel(const BrowserTestSuite &suite)
 {
-    return OutsideText::isolated(suite.name) + u" · " + QString::number(suite.scenarios.size())
-        + u" scenarios · v" + QString::number(suite.version);
+    return OutsideText::sentence(
+        QStringLiteral("%1 · %2 scenarios · v%3"), suite.name, suite.scenarios.size(), suite.version);
 }
 
 // ---- generate ----

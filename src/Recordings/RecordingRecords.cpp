@@ -167,7 +167,7 @@ QString RecordingEvent::detail(bool redactKeys) const
     if (type == u"window_change" || type == u"screen_change") {
         // Two names side by side: each isolated, so neither one's direction marks reorder the other.
         if (app && window)
-            return OutsideText::isolated(*app) + QStringLiteral(" — ") + OutsideText::isolated(*window);
+            return OutsideText::sentence(QStringLiteral("%1 — %2"), *app, *window);
         return app ? *app : window.value_or(QString());
     }
     return {};

@@ -782,7 +782,7 @@ void RecordingViewerView::syncNotes()
         if (note.timestamp)
             line += u" · " + locale.toString(note.timestamp->toLocalTime().time(), QLocale::LongFormat);
         // An item's lines are one paragraph to the layout: the note's direction ends with it.
-        m_notes->addItem(OutsideText::isolated(note.text) + u'\n' + line);
+        m_notes->addItem(OutsideText::sentence(QStringLiteral("%1\n"), note.text) + line);
     }
     m_notesEmpty->setVisible(m_model->notesLoaded() && m_model->annotations().isEmpty());
 }

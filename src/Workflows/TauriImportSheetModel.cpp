@@ -38,11 +38,6 @@ QString firstCharacters(const QString &text, qsizetype count)
     return text.left(end);
 }
 
-QString importQuoted(const QString &name)
-{
-    return u'\u201c' + OutsideText::isolated(name) + u'\u201d';
-}
-
 // Incoming tags first, then the old ones it lacks; the old project when the document has none.
 JSONValue mergedWithExisting(JSONValue document, const JSONValue &existing)
 {
@@ -64,20 +59,21 @@ JSONValue mergedWithExisting(JSONValue document, const JSONValue &existing)
 // Lines and edits are built outside the run's coroutine: see Gcc12Coroutines.h.
 QString skippedLine(const QString &name, bool exists)
 {
-    return QStringLiteral("Skipped ") + importQuoted(name) + QStringLiteral(" (already ")
-        + (exists ? QStringLiteral("in the library") : QStringLiteral("on the runner")) + u')';
+    return OutsideText::sentence(exists ? QStringLiteral("Skipped \u201c%1\u201d (already in the library)")
+                                        : QStringLiteral("Skipped \u201c%1\u201d (already on the runner)"),
+        name);
 }
 
 QString resultLine(
     const QString &name, const std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveError> &saved)
 {
     if (!saved)
-        return QStringLiteral("Couldn't import ") + importQuoted(name) + QStringLiteral(": ")
-            + saved.error().errorDescription();
+        return OutsideText::sentence(
+            QStringLiteral("Couldn't import \u201c%1\u201d: %2"), name, saved.error().errorDescription());
     if (saved->runnerNote)
-        return QStringLiteral("Imported ") + importQuoted(name) + QStringLiteral(" \u2014 ")
-            + *saved->runnerNote;
-    return QStringLiteral("Imported ") + importQuoted(name);
+        return OutsideText::sentence(
+            QStringLiteral("Imported \u201c%1\u201d \u2014 %2"), name, *saved->runnerNote);
+    return OutsideText::sentence(QStringLiteral("Imported \u201c%1\u201d"), name);
 }
 
 JSONValue asCopy(const JSONValue &document, const QString &name)

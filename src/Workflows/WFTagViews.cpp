@@ -50,8 +50,7 @@ WFTagPill::WFTagPill(
         m_remove = new QToolButton(this);
         m_remove->setIcon(Icons::get(QStringLiteral("xmark"), color));
         m_remove->setIconSize(QSize(8, 8));
-        m_remove->setToolTip(
-            OutsideText::toolTip(QString(QStringLiteral("Remove ") + OutsideText::isolated(name))));
+        m_remove->setToolTip(OutsideText::toolTip(OutsideText::sentence(QStringLiteral("Remove %1"), name)));
         m_remove->setAccessibleName(QStringLiteral("Remove ") + name);
         makePlainPointerButton(m_remove);
         connect(m_remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });

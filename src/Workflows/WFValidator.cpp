@@ -25,11 +25,6 @@ using Severity = WFIssue::Severity;
 
 namespace {
 
-QString quoted(const QString &text)
-{
-    return u"“" + OutsideText::isolated(text) + u"”";
-}
-
 // The rules of a kind, prepared once per catalog kind so that checking thousands of steps
 // converts and compares no text: each field's key as UTF-8 (own fields, then the common ones) and
 // which kind rule applies.
@@ -115,7 +110,7 @@ public:
         const QString type = step["type"].string().value_or(QString());
         const WFStepKind *kind = WFStepCatalog::kind(type);
         if (!kind) {
-            add(Severity::Error, u"Unknown step type " + quoted(type) + u'.', path);
+            add(Severity::Error, OutsideText::sentence(u"Unknown step type “%1”."_s, type), path);
             return;
         }
         const CheckedKind &rules = checked(*kind);
@@ -150,7 +145,8 @@ public:
         for (const auto &[path, entries] : std::as_const(m_dependencies)) {
             for (const QString &entry : entries) {
                 if (!m_stepIds.contains(entry))
-                    add(Severity::Warning, u"Depends on unknown step ID " + quoted(entry) + u'.', path,
+                    add(Severity::Warning,
+                        OutsideText::sentence(u"Depends on unknown step ID “%1”."_s, entry), path,
                         u"dependsOn"_s);
             }
         }
@@ -165,8 +161,8 @@ public:
             if (name.isEmpty())
                 add(Severity::Error, u"An input has no name."_s, std::nullopt, u"inputs"_s);
             else if (seen.contains(name))
-                add(Severity::Error, u"Input " + quoted(name) + u" is declared twice.", std::nullopt,
-                    u"inputs"_s);
+                add(Severity::Error, OutsideText::sentence(u"Input “%1” is declared twice."_s, name),
+                    std::nullopt, u"inputs"_s);
             else
                 seen.insert(name);
         }
@@ -184,7 +180,9 @@ private:
             const std::optional<QString> text = value.string(); // strings, numbers and booleans
             if (text && !field.kind.options.contains(*text))
                 add(Severity::Error,
-                    kind.label + u": " + quoted(*text) + u" isn't a valid " + field.label.toLower() + u'.',
+                    // The kind's and field's labels are ours: only the value is isolated.
+                    u"%1: %2 isn't a valid %3."_s.arg(
+                        kind.label, OutsideText::sentence(u"“%1”"_s, *text), field.label.toLower()),
                     path, field.key);
         } else if (field.kind.type == WFStepField::Kind::Type::Int) {
             integer(value, kind, field, path);
@@ -273,8 +271,9 @@ private:
             || (selectorType && *selectorType != u"css") || !minified.match(*selector).hasMatch())
             return;
         add(Severity::Warning,
-            quoted(*selector) + u" looks like a minified class name; it may break on the next deploy.", path,
-            u"selector"_s);
+            OutsideText::sentence(
+                u"“%1” looks like a minified class name; it may break on the next deploy."_s, *selector),
+            path, u"selector"_s);
     }
 
     void stepId(const JSONValue &step, const WFStepPath &path)
@@ -283,12 +282,13 @@ private:
         if (!id || id->isEmpty())
             return;
         if (!Internal::isIdText(*id)) {
-            add(Severity::Error, u"Step ID " + quoted(*id) + u" may only contain letters, digits, - and _.",
+            add(Severity::Error,
+                OutsideText::sentence(u"Step ID “%1” may only contain letters, digits, - and _."_s, *id),
                 path, u"stepId"_s);
         } else if (const auto earlier = m_stepIds.constFind(*id); earlier != m_stepIds.cend()) {
             add(Severity::Error,
-                u"Step ID " + quoted(*id) + u" is also used by step " + earlier->label() + u'.', path,
-                u"stepId"_s);
+                OutsideText::sentence(u"Step ID “%1” is also used by step "_s, *id) + earlier->label() + u'.',
+                path, u"stepId"_s);
         } else {
             m_stepIds.insert(*id, path);
         }

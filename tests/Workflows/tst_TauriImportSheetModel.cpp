@@ -227,7 +227,7 @@ void tst_TauriImportSheetModel::pickedFilesAndFailedSaves()
     blocker.close();
     QCoro::waitFor(sheet->runImport());
     QCOMPARE(sheet->results().size(), 3);
-    QVERIFY(sheet->results()[0].startsWith("Couldn't import \u201c\u2068G1\u2069\u201d: The folder "));
+    QVERIFY(sheet->results()[0].startsWith("Couldn't import \u201c\u2068G1\u2069\u201d: \u2068The folder "));
     QVERIFY(sheet->results()[1].startsWith("Couldn't import \u201c\u2068Untitled workflow\u2069\u201d: "));
     QCOMPARE(sheet->results()[2], "Skipped (not workflows): notes.txt");
     QCOMPARE(done, QList<int> { 0 });

@@ -163,8 +163,8 @@ QString ConnGitHubReposModel::deliveryTitle(const JSONValue &delivery)
     QString title = delivery["eventType"].string().value_or(QStringLiteral("event"));
     if (const auto action = delivery["action"].string())
         title += u'.' + *action;
-    return OutsideText::isolated(title) + u" · "
-        + OutsideText::isolated(delivery["repoFullName"].string().value_or(QStringLiteral("—")));
+    return OutsideText::sentence(
+        QStringLiteral("%1 · %2"), title, delivery["repoFullName"].string().value_or(QStringLiteral("—")));
 }
 
 QString ConnGitHubReposModel::deliveryDetail(const JSONValue &delivery)

@@ -173,8 +173,8 @@ void SecretsPane::refresh()
         item->setData(0, secretsIdRole, secret.id);
         const bool described = secret.description && !secret.description->isEmpty();
         item->setText(0,
-            described ? OutsideText::isolated(secret.name) + u'\n'
-                    + OutsideText::isolated(secret.description->section(u'\n', 0, 0))
+            described ? OutsideText::sentence(
+                QStringLiteral("%1\n%2"), secret.name, secret.description->section(u'\n', 0, 0))
                       : secret.name);
         item->setFont(0, mono);
         if (described)

@@ -95,7 +95,7 @@ void SysStringListEditor::rebuildRows()
         auto *remove = new QPushButton;
         remove->setObjectName(QStringLiteral("remove"));
         remove->setIcon(Icons::get(QStringLiteral("minus.circle.fill"), Theme::secondaryLabel()));
-        remove->setToolTip(OutsideText::toolTip(QString(tr("Remove ") + OutsideText::isolated(entry))));
+        remove->setToolTip(OutsideText::toolTip(OutsideText::sentence(tr("Remove %1"), entry)));
         makePlainPointerButton(remove);
         connect(remove, &QPushButton::clicked, this,
             [this, entry] { m_items.set(SysStringList::removing(m_items.get(), entry)); });

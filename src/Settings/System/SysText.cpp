@@ -28,7 +28,7 @@ QString relative(const QDateTime &date, const QDateTime &now)
 
 QString backupFileText(const QString &filename, std::optional<double> size)
 {
-    return OutsideText::isolated(filename) + QStringLiteral(" · ")
+    return OutsideText::sentence(QStringLiteral("%1 · "), filename)
         + (size ? Fmt::byteCount(saturatingInt64(*size)) : QStringLiteral("—"));
 }
 
