@@ -1,6 +1,7 @@
 #include "Settings/Connect/ConnGitHubOAuthModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Panes/PaneState.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Settings/Connect/ConnMask.h"
