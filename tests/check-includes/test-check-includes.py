@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The include check on a small repository: main holds a tree whose unity batch hides a file that
-includes too little; each case changes the tree on a branch and names the files the check must
-report as not compiling on its own, or none."""
+includes too little; each case changes the tree in commits on a branch (or on main, as CI sees a
+landing) and names the files the check must report as not compiling on its own, or none."""
 
 import json
 import os
@@ -23,20 +23,27 @@ MAIN = {
 }
 BATCH = ["src/Shared/List.cpp", "src/Shared/Lean.cpp"]
 
+LEAN = {"src/Shared/Lean.cpp": "// lean\n" + MAIN["src/Shared/Lean.cpp"]}
+TWICE = {"src/Shared/Text.cpp": MAIN["src/Shared/Text.cpp"] + "// two\n"}
+README = {"README": "again\n"}
+
+# (name, commits (each the files it writes), on main, slices, files reported, summary)
 CASES = [
-    ("a change that includes what it uses", {"src/Shared/Text.cpp": MAIN["src/Shared/Text.cpp"] + "// two\n"}, [],
-     "includes: 1 files checked"),
-    ("a changed file that leans on its batch", {"src/Shared/Lean.cpp": "// lean\n" + MAIN["src/Shared/Lean.cpp"]},
-     ["src/Shared/Lean.cpp"], None),
+    ("a change that includes what it uses", [TWICE], False, None, [], "includes: 1 files checked"),
+    ("a changed file that leans on its batch", [LEAN], False, None, ["src/Shared/Lean.cpp"], None),
     ("a new header that leans on its includer",
-     {"src/Shared/Count.h": "#pragma once\ninline auto count(const std::vector<int> &v) { return v.size(); }\n",
-      "src/Shared/Count.cpp": '#include <vector>\n#include "Shared/Count.h"\n'},
+     [{"src/Shared/Count.h": "#pragma once\ninline auto count(const std::vector<int> &v) { return v.size(); }\n",
+       "src/Shared/Count.cpp": '#include <vector>\n#include "Shared/Count.h"\n'}], False, None,
      ["src/Shared/Count.h"], None),
     ("a header that lost an include: its unchanged includer that used it",
-     {"src/Shared/Text.h": "#pragma once\ninline const char *text() { return \"a\"; }\n"},
+     [{"src/Shared/Text.h": "#pragma once\ninline const char *text() { return \"a\"; }\n"}], False, None,
      ["src/Shared/Names.cpp"], None),
-    ("a file the build does not compile is left out", {"bench/bench_text.cpp": "int main() { return x; }\n"}, [],
-     "includes: 0 files checked (1 not in this build)"),
+    ("a file the build does not compile is left out", [{"bench/bench_text.cpp": "int main() { return x; }\n"}],
+     False, None, [], "includes: 0 files checked (1 not in this build)"),
+    # On main no branch says what landed: a landing of several commits is checked whole, not its tip.
+    ("on main: a fault in a commit before the tip", [LEAN, TWICE], True, 0, ["src/Shared/Lean.cpp"], None),
+    ("on main: the last commits, not the tree", [README, TWICE], True, 0, [], "includes: 1 files checked"),
+    ("on main: a slice holds unchanged files", [README], True, 1, ["src/Shared/Lean.cpp"], None),
 ]
 
 
@@ -66,7 +73,7 @@ def compile_commands(root):
     return build
 
 
-def run(changes):
+def run(commits, on_main, slices):
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, "scripts"))
         shutil.copy(CHECK, os.path.join(root, "scripts", "check-includes"))
@@ -79,19 +86,28 @@ def run(changes):
         write(root, {"README": "main's last commit\n"})
         git(root, "add", "-A")
         git(root, "commit", "-q", "-m", "readme")
-        git(root, "checkout", "-q", "-b", "topic")
-        write(root, changes)
+        if not on_main:
+            git(root, "checkout", "-q", "-b", "topic")
+        for changes in commits:
+            write(root, changes)
+            git(root, "add", "-A")
+            git(root, "commit", "-q", "-m", "change")
         build = compile_commands(root)
+        env = dict(os.environ)
+        env.pop("PELORIN_INCLUDES_BASE", None)
+        if slices is not None:
+            env["PELORIN_INCLUDES_SLICES"] = str(slices)
         done = subprocess.run([sys.executable, os.path.join(root, "scripts", "check-includes"), build],
-                              capture_output=True, text=True)
+                              capture_output=True, text=True, env=env)
         lines = done.stdout.splitlines()
         reported = [line.split(" does not compile")[0] for line in lines if line.endswith("does not compile on its own:")]
-        return done.returncode, reported, lines[-1] if lines else ""
+        # The summary without the CPU time it took.
+        return done.returncode, reported, lines[-1].split(",")[0] if lines else ""
 
 
 failures = 0
-for name, changes, expected, summary in CASES:
-    status, reported, last = run(changes)
+for name, commits, on_main, slices, expected, summary in CASES:
+    status, reported, last = run(commits, on_main, slices)
     ok = reported == expected and status == (1 if expected else 0) and (summary is None or last == summary)
     print(f"{'PASS' if ok else 'FAIL'} {name}" + ("" if ok else f": exit {status}, reported {reported}, {last!r}"))
     failures += not ok
