@@ -8,6 +8,7 @@
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/Log.h"
+#include "Shared/OutsideText.h"
 
 #include <QPointer>
 
@@ -227,8 +228,8 @@ QCoro::Task<std::optional<QString>> AppModel::localRunMissing(
     if (reply.error().isServer() && reply.error().status() == 404)
         co_return QString(
             u"That " % lowerLabel(kind) % u" run isn't on this computer, so you're seeing the list instead.");
-    co_return QString(
-        u"Couldn't open that " % lowerLabel(kind) % u" run: " % reply.error().errorDescription());
+    co_return OutsideText::sentence(
+        u"Couldn't open that " % lowerLabel(kind) % u" run: %1", reply.error().errorDescription());
 }
 
 void AppModel::openLocalFinding(const QString &findingId)

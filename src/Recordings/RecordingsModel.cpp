@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
 #include "Workflows/WFRunner.h"
@@ -366,7 +367,8 @@ QCoro::Task<> RecordingsModel::loadMore()
     const auto page = RunnerClient::listIn(reply, "sessions");
     if (!page) {
         if (!WFRunner::isCancellation(page.error()))
-            setLoadMoreError(u"Couldn't load more recordings. " + page.error().errorDescription());
+            setLoadMoreError(OutsideText::sentence(
+                QStringLiteral("Couldn't load more recordings. %1"), page.error().errorDescription()));
         co_return;
     }
     QSet<QString> listed;

@@ -5,6 +5,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
+#include "Shared/OutsideText.h"
 #include "Workflows/WorkflowJSON.h"
 
 #include <QPointer>
@@ -240,8 +241,9 @@ QCoro::Task<> RunCollaborateModel::load(CancellationToken cancel)
     if (!runTags || !allTags)
         parts.append(QStringLiteral("tags"));
     fail(
-        u"Couldn't load the " + parts.join(QStringLiteral(" and ")) + u": "
-            + RunDetailRequests::text(*failure),
+        // The parts are our words; the failure is the runner's.
+        OutsideText::sentence(u"Couldn't load the " + parts.join(QStringLiteral(" and ")) + u": %1",
+            RunDetailRequests::text(*failure)),
         [this] { return reload(); }, true);
 }
 

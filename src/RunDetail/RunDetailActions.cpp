@@ -109,17 +109,17 @@ QCoro::Task<> RunDetailModel::stop()
 QCoro::Task<> RunDetailModel::resume()
 {
     return resumeAt(UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("resume") }),
-        QStringLiteral("Couldn't resume: "));
+        QStringLiteral("Couldn't resume: %1"));
 }
 
 QCoro::Task<> RunDetailModel::resumeCheckpoint()
 {
     return resumeAt(UrlPath::segments({ QStringLiteral("execution-engine"), QStringLiteral("checkpoints"),
                         m_runId, QStringLiteral("resume") }),
-        QStringLiteral("Couldn't resume from the checkpoint: "));
+        QStringLiteral("Couldn't resume from the checkpoint: %1"));
 }
 
-QCoro::Task<> RunDetailModel::resumeAt(UrlPath path, QString failurePrefix)
+QCoro::Task<> RunDetailModel::resumeAt(UrlPath path, QString failure)
 {
     QPointer self(this);
     const CancellationToken cancel = m_actions.token();
@@ -129,7 +129,8 @@ QCoro::Task<> RunDetailModel::resumeAt(UrlPath path, QString failurePrefix)
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply)
-        setMessage(RunDetailMessage { failurePrefix + RunDetailRequests::text(reply.error()), true });
+        setMessage(RunDetailMessage {
+            OutsideText::sentence(failure, RunDetailRequests::text(reply.error())), true });
     else if (const std::optional<QString> id = actionsRunId(*reply))
         openNewRun(*id);
     setBusy(false);
@@ -151,8 +152,9 @@ QCoro::Task<> RunDetailModel::rerun()
     if (!self || cancel.isCancelled())
         co_return;
     if (!definition) {
-        setMessage(
-            RunDetailMessage { u"Couldn't start: " + RunDetailRequests::text(definition.error()), true });
+        setMessage(RunDetailMessage { OutsideText::sentence(QStringLiteral("Couldn't start: %1"),
+                                          RunDetailRequests::text(definition.error())),
+            true });
         setBusy(false);
         co_return;
     }
@@ -172,7 +174,9 @@ QCoro::Task<> RunDetailModel::rerun()
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply)
-        setMessage(RunDetailMessage { u"Couldn't start: " + RunDetailRequests::text(reply.error()), true });
+        setMessage(RunDetailMessage { OutsideText::sentence(QStringLiteral("Couldn't start: %1"),
+                                          RunDetailRequests::text(reply.error())),
+            true });
     else if (const std::optional<QString> id = actionsRunId(*reply))
         openNewRun(*id);
     setBusy(false);

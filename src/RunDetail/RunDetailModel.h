@@ -196,7 +196,7 @@ private:
     int findStep(qint64 index) const;
     void openNewRun(const QString &id);
     QCoro::Task<> loadCheckpoint(CancellationToken cancel);
-    QCoro::Task<> resumeAt(UrlPath path, QString failurePrefix);
+    QCoro::Task<> resumeAt(UrlPath path, QString failure); // failure: a sentence with %1 for the reason
     void syncApproval();
 
     RunDetailDependencies m_deps;

@@ -181,8 +181,9 @@ QCoro::Task<> RunsHistoryModel::resume(QString runId)
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
-        setMessage(
-            RunsMessage { QStringLiteral("Couldn't resume: ") + WFRunner::message(reply.error()), true });
+        setMessage(RunsMessage {
+            OutsideText::sentence(QStringLiteral("Couldn't resume: %1"), WFRunner::message(reply.error())),
+            true });
         co_return;
     }
     if (const std::optional<QString> id = actionRunId(*reply))
@@ -200,8 +201,9 @@ QCoro::Task<> RunsHistoryModel::rerun(WorkflowRun run)
     if (!self || cancel.isCancelled())
         co_return;
     if (!definition) {
-        setMessage(
-            RunsMessage { QStringLiteral("Couldn't start: ") + WFRunner::message(definition.error()), true });
+        setMessage(RunsMessage { OutsideText::sentence(QStringLiteral("Couldn't start: %1"),
+                                     WFRunner::message(definition.error())),
+            true });
         co_return;
     }
     if (!*definition) {
@@ -219,8 +221,9 @@ QCoro::Task<> RunsHistoryModel::rerun(WorkflowRun run)
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
-        setMessage(
-            RunsMessage { QStringLiteral("Couldn't start: ") + WFRunner::message(reply.error()), true });
+        setMessage(RunsMessage {
+            OutsideText::sentence(QStringLiteral("Couldn't start: %1"), WFRunner::message(reply.error())),
+            true });
         co_return;
     }
     if (const std::optional<QString> id = actionRunId(*reply))

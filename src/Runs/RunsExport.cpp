@@ -2,6 +2,7 @@
 // own of the runs given.
 #include "Runs/RunsCsv.h"
 #include "Runs/RunsHistoryModel.h"
+#include "Shared/OutsideText.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -23,7 +24,9 @@ QCoro::Task<> RunsHistoryModel::exportCSV()
     if (!self || cancel.isCancelled())
         co_return;
     if (!text) {
-        setMessage(RunsMessage { QStringLiteral("Export failed: ") + WFRunner::message(text.error()), true });
+        setMessage(RunsMessage {
+            OutsideText::sentence(QStringLiteral("Export failed: %1"), WFRunner::message(text.error())),
+            true });
         co_return;
     }
     const QByteArray bytes = RunsCsv::neutralised(text->toUtf8());

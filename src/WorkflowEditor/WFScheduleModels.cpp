@@ -1,6 +1,7 @@
 #include "WFScheduleModels.h"
 
 #include "Runner/RunnerClient.h"
+#include "Shared/OutsideText.h"
 #include "WFPaneRunner.h"
 
 #include "PelorinKit/Fmt.h"
@@ -169,7 +170,9 @@ QCoro::Task<> WFScheduleEditorModel::loadTask(CancellationToken cancel)
     if (!read) {
         if (WFRunner::isCancellation(read.error()))
             co_return;
-        m_message = Message { u"Couldn't load the schedule: "_s + WFRunner::message(read.error()), true };
+        m_message = Message {
+            OutsideText::sentence(u"Couldn't load the schedule: %1"_s, WFRunner::message(read.error())), true
+        };
         Q_EMIT changed();
         co_return;
     }

@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/OutsideText.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -59,8 +60,9 @@ QCoro::Task<> WorkflowEditorModel::run(JSONValue inputs)
     const auto reply = co_await WFRunner::send(m_runner, std::move(request));
     if (!reply) {
         if (self)
-            setMessage(Message {
-                QStringLiteral("Couldn't start the run: ") + WFRunner::message(reply.error()), true });
+            setMessage(Message { OutsideText::sentence(QStringLiteral("Couldn't start the run: %1"),
+                                     WFRunner::message(reply.error())),
+                true });
         co_return;
     }
     if (!self)
@@ -183,8 +185,9 @@ QCoro::Task<> WorkflowEditorModel::validateOnServer()
         co_return;
     m_validating = false;
     if (!result) {
-        setMessage(
-            Message { QStringLiteral("Runner check failed: ") + WFRunner::message(result.error()), true });
+        setMessage(Message { OutsideText::sentence(QStringLiteral("Runner check failed: %1"),
+                                 WFRunner::message(result.error())),
+            true });
     } else if (serial == m_docSerial) {
         // A result for a document edited meanwhile describes nothing on screen and is dropped.
         setServerIssues(*result);

@@ -58,8 +58,9 @@ QCoro::Task<bool> WorkflowEditorModel::save(bool force)
             m_conflict = result.error();
             Q_EMIT conflictChanged();
         } else {
-            setMessage(
-                Message { QStringLiteral("Couldn't save: ") + result.error().errorDescription(), true });
+            setMessage(Message {
+                OutsideText::sentence(QStringLiteral("Couldn't save: %1"), result.error().errorDescription()),
+                true });
         }
         Q_EMIT stateChanged();
         co_return false;

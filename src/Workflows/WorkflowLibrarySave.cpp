@@ -267,9 +267,9 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
             if (auth)
                 auth->handle(reply.error());
             ErrorReporting::reportRunner(reply.error());
-            result.runnerNote
-                = QStringLiteral("Saved to the library, but the runner didn't record a version: ")
-                + WFRunner::message(reply.error());
+            result.runnerNote = OutsideText::sentence(
+                QStringLiteral("Saved to the library, but the runner didn't record a version: %1"),
+                WFRunner::message(reply.error()));
         }
         if (!self)
             co_return result;

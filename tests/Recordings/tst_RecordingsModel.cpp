@@ -204,7 +204,8 @@ private Q_SLOTS:
         QCoro::waitFor(page.loadMore());
         QCOMPARE(page.sessions().size(), 450);
         QCOMPARE(page.listError(),
-            std::optional(u"Couldn't load more recordings. The runner's reply couldn't be read."_s));
+            std::optional(
+                u"Couldn't load more recordings. \u2068The runner's reply couldn't be read.\u2069"_s));
     }
 
     // A page asked for under one filter is dropped once the filter changed: its rows are not of the

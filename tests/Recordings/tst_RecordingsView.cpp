@@ -182,7 +182,7 @@ private Q_SLOTS:
         f.listStatus = 500;
         f.view->loadMoreButton()->click();
         QTRY_VERIFY(banner->isVisible());
-        QCOMPARE(banner->message(), u"Couldn't load more recordings. List broke"_s);
+        QCOMPARE(banner->message(), u"Couldn't load more recordings. \u2068List broke\u2069"_s);
         QCOMPARE(rows(), 3);
         QVERIFY(f.view->loadMoreButton()->isVisible());
 

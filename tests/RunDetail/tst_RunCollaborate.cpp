@@ -156,7 +156,8 @@ void tst_RunCollaborate::failedLoadKeepsListsAndSignsNothingOut()
     pane.model().startReload();
     QTRY_VERIFY(pane.model().error());
     QCOMPARE(*pane.model().error(),
-        QStringLiteral("Couldn't load the comments: Your runner session has expired. Sign in again."));
+        QStringLiteral(
+            "Couldn't load the comments: \u2068Your runner session has expired. Sign in again.\u2069"));
     QCOMPARE(pane.model().comments().size(), 1); // kept
     QCOMPARE(pane.model().allTags().size(), 0); // read
     QVERIFY(f.runner.auth.state().isSignedIn());
@@ -172,13 +173,13 @@ void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("comments fail") << u"/api/runs/r1/comments"_s
                                    << FakeResponse::json(R"({"error":"boom"})", 500)
-                                   << u"Couldn't load the comments: boom"_s;
+                                   << u"Couldn't load the comments: \u2068boom\u2069"_s;
     QTest::newRow("comments of the wrong shape")
         << u"/api/runs/r1/comments"_s << FakeResponse::json(R"({"comments":[]})")
-        << u"Couldn't load the comments: The runner's reply couldn't be read."_s;
+        << u"Couldn't load the comments: \u2068The runner's reply couldn't be read.\u2069"_s;
     QTest::newRow("runner's tags of the wrong shape")
         << u"/api/tags"_s << FakeResponse::json("{}")
-        << u"Couldn't load the tags: The runner's reply couldn't be read."_s;
+        << u"Couldn't load the tags: \u2068The runner's reply couldn't be read.\u2069"_s;
 }
 
 void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty()

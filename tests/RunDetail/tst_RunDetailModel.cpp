@@ -730,7 +730,8 @@ void tst_RunDetailModel::resumeOpensTheNewRun()
     model.startResumeCheckpoint();
     QTRY_VERIFY(!model.busy());
     QCOMPARE(model.message(),
-        (RunDetailMessage { QStringLiteral("Couldn't resume from the checkpoint: no checkpoint"), true }));
+        (RunDetailMessage {
+            QStringLiteral("Couldn't resume from the checkpoint: \u2068no checkpoint\u2069"), true }));
 }
 
 void tst_RunDetailModel::runAgain()

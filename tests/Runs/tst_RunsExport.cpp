@@ -212,7 +212,7 @@ void tst_RunsExport::failuresAndCancelLeaveFilesAlone()
     f.saveTo = target;
     f.model->startExportCSV();
     QTRY_VERIFY(f.model->message().has_value());
-    QCOMPARE(f.model->message()->text, "Export failed: disk full");
+    QCOMPARE(f.model->message()->text, "Export failed: \u2068disk full\u2069");
     QVERIFY(f.proposedNames.isEmpty());
 
     // A folder in the way of the chosen name: the write fails, nothing else changes.

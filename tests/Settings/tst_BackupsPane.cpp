@@ -193,7 +193,7 @@ private Q_SLOTS:
         model.backUpNow();
         QVERIFY(model.state().isBusy(u"backup"_s));
         QTRY_VERIFY(!model.state().isBusy(u"backup"_s));
-        QCOMPARE(model.state().notice(), std::optional(u"Backed up fresh.db (1.5 MB)."_s));
+        QCOMPARE(model.state().notice(), std::optional(u"Backed up \u2068fresh.db\u2069 (1.5 MB)."_s));
         QCOMPARE(requestsTo(f.runner, "GET", u"/api/backup"_s), 2);
         QCOMPARE(f.runner.requests().at(f.runner.requests().size() - 2).body, QByteArray("{}"));
 

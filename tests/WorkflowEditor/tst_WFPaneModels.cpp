@@ -3,6 +3,7 @@
 #include "ManualClock.h"
 #include "PelorinKit/Fmt.h"
 #include "RunnerFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "WorkflowEditor/WFHistoryModel.h"
 #include "WorkflowEditor/WFScheduleModels.h"
@@ -423,7 +424,8 @@ void tst_WFPaneModels::schedulesNotReadAreNoScheduleYet()
     QCoro::waitFor(host.schedule->load());
     QVERIFY(!host.schedule->loaded());
     QVERIFY(host.schedule->message());
-    QCOMPARE(host.schedule->message()->text, u"Couldn't load the schedule: "_s + reason);
+    QCOMPARE(
+        host.schedule->message()->text, u"Couldn't load the schedule: "_s + OutsideText::isolated(reason));
     QVERIFY(host.schedule->message()->isError);
     host.runner.server.route(
         "GET", QStringLiteral("/api/workflow-schedules"), FakeResponse::json(R"({"schedules":[]})"));

@@ -423,9 +423,8 @@ void tst_WorkflowLibrarySave::savesWithoutRunner()
     QVERIFY(result);
     QVERIFY(!result->version);
     QVERIFY(result->runnerNote);
-    QVERIFY2(
-        result->runnerNote->startsWith(
-            "Saved to the library, but the runner didn't record a version: The runner is not reachable ("),
+    QVERIFY2(result->runnerNote->startsWith("Saved to the library, but the runner didn't record a version: "
+                                            "\u2068The runner is not reachable ("),
         qPrintable(*result->runnerNote));
     QCOMPARE(contents("abc.json"), QByteArray(wfPrettyText(json(workflow("abc"))).toUtf8()));
     QCOMPARE(library.items().size(), 1);

@@ -1,6 +1,7 @@
 #include "Settings/System/BackupsModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Shared/OutsideText.h"
 #include "Shared/StandardizedPath.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
@@ -16,6 +17,18 @@ namespace {
 PaneResult backupsFailure(const RunnerError &error)
 {
     return std::unexpected(PaneError(error));
+}
+
+// "Backed up <the runner's file name> (<size>)."
+QString backedUpNotice(const JSONValue &reply)
+{
+    const JSONValue backup = reply["backup"];
+    const std::optional<double> size = backup["size"].doubleValue();
+    const QString sizeText = size ? Fmt::byteCount(saturatingInt64(*size)) : QStringLiteral("—");
+    if (const std::optional<QString> name = backup["filename"].string())
+        return OutsideText::sentence(
+            QStringLiteral("Backed up %1 (") + sizeText + QStringLiteral(")."), *name);
+    return QStringLiteral("Backed up the database (") + sizeText + QStringLiteral(").");
 }
 
 } // namespace
@@ -163,12 +176,7 @@ QCoro::Task<PaneResult> BackupsModel::backUpOperation(RunnerClient client, Cance
     auto reloaded = co_await fetch(client, cancel);
     if (!self || !reloaded)
         co_return reloaded;
-    const JSONValue backup = (*made)["backup"];
-    const QString name = backup["filename"].string().value_or(QStringLiteral("the database"));
-    const std::optional<double> size = backup["size"].doubleValue();
-    const QString sizeText = size ? Fmt::byteCount(saturatingInt64(*size)) : QStringLiteral("—");
-    m_state->flash(
-        QStringLiteral("Backed up ") + name + QStringLiteral(" (") + sizeText + QStringLiteral(")."));
+    m_state->flash(backedUpNotice(*made));
     co_return PaneResult();
 }
 
