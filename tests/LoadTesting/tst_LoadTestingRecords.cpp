@@ -134,7 +134,7 @@ private Q_SLOTS:
             R"({"endpoints":[{},{},{}],"concurrency":50,"durationSeconds":60,"rampPattern":"linear"})")
                                << u"3 endpoints · 50 connections · 60s · linear"_s;
         QTest::newRow("one") << QByteArray(R"({"endpoints":[{}],"concurrency":1000,"rampPattern":"step"})")
-                             << u"1 endpoint · 1000 connections · 30s · step"_s;
+                             << u"1 endpoint · 1,000 connections · 30s · step"_s;
         QTest::newRow("none") << QByteArray("{}") << u"0 endpoints · 10 connections · 30s · linear"_s;
     }
     void configSummary()
