@@ -72,12 +72,13 @@ TokenTable::TokenTable(QList<ApiToken> tokens, std::optional<QString> busyId,
     setObjectName(u"tokenTable"_s);
     setModel(m_model);
     styleAccountTable(this, rowHeight);
-    // The name takes the room left, never less than a readable width.
-    shareTableColumns(this, { TokenTableModel::Name });
-    fixAccountColumn(this, TokenTableModel::Created, 110);
-    fixAccountColumn(this, TokenTableModel::LastUsed, 110);
-    fixAccountColumn(this, TokenTableModel::Prefix, 130);
-    fixAccountColumn(this, TokenTableModel::Action, 70);
+    // The name takes the room left; short of room the dates and the prefix give way to their
+    // cells' width first, so Revoke stays in view where the page has room for every column.
+    const int name = readableColumnWidth(this, TokenTableModel::Name);
+    fitTableColumns(this,
+        { { std::min(name, 120), name }, { wholeCellsWidth, 110 }, { wholeCellsWidth, 110 },
+            { wholeCellsWidth, 130 }, { 70, 70 } },
+        TokenTableModel::Name);
     setTextElideMode(Qt::ElideRight);
     attachAccountMenu(this, [this](const QPoint &point) { return menuAt(point); });
     setTokens(std::move(tokens));

@@ -1,6 +1,7 @@
 #include "Panes/IntField.h"
 
 #include "Panes/PaneStyle.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 
 #include <QLabel>
@@ -11,6 +12,19 @@
 namespace Pelorin {
 
 using namespace Layouting;
+
+namespace {
+
+// The field's title: 140 wide where the row has room, so the boxes of a form's fields line up;
+// short of room it wraps rather than pushing the box past the pane's edge.
+class FieldTitle : public WrappingLabel
+{
+public:
+    using WrappingLabel::WrappingLabel;
+    QSize sizeHint() const override { return WrappingLabel::sizeHint().expandedTo({ 140, 0 }); }
+};
+
+} // namespace
 
 IntField::IntField(const QString &title, PaneValue<int> value, int minimum, int maximum,
     std::optional<QString> unit, QWidget *parent)
@@ -27,8 +41,7 @@ IntField::IntField(const QString &title, PaneValue<int> value, int minimum, int 
     m_spin->setKeyboardTracking(false); // commits on Return or leaving, not per keystroke
     m_spin->setFixedWidth(100);
     m_spin->setAccessibleName(title);
-    auto *label = PaneStyle::plainLabel(title);
-    label->setMinimumWidth(140);
+    auto *label = new FieldTitle(title);
     auto *unitLabel = PaneStyle::secondaryLabel(unit.value_or(QString()));
     unitLabel->setVisible(unit.has_value());
     Row { spacing(12), label, Row { spacing(6), m_spin, unitLabel }, Stretch() }.attachTo(this);

@@ -49,6 +49,8 @@ QLabel *valueLabel(const QString &name)
     label->setObjectName(name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred); // fills the field column
+    // A narrow pane wraps a long value under its label rather than cutting it at the pane's edge.
+    label->setWordWrap(true);
     return label;
 }
 
@@ -91,6 +93,27 @@ void useTabularDigits(QLabel *label)
     }
 }
 
+namespace {
+
+// The column of a pane's groups: the panes' margins, narrower in a narrow pane (beside the agent in
+// the smallest window), where 24 pixels a side would leave the groups too little room.
+class FormColumn : public QWidget
+{
+public:
+    static constexpr int narrow = 440;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int side = width() < narrow ? 12 : 24;
+        if (QLayout *column = layout(); column && column->contentsMargins().left() != side)
+            column->setContentsMargins(side, 20, side, 20);
+    }
+};
+
+} // namespace
+
 void attachForm(QWidget *pane, const Layouting::Layout &content)
 {
     QLayout *column = content.layout();
@@ -101,7 +124,9 @@ void attachForm(QWidget *pane, const Layouting::Layout &content)
     auto *scroll = new PageScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content.emerge());
+    auto *form = new FormColumn;
+    content.attachTo(form);
+    scroll->setWidget(form);
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -23,6 +23,7 @@ Form shortcutRows()
     for (const auto &shortcut : GeneralSettingsModel::shortcuts()) {
         auto *keys = PaneStyle::valueLabel(QString());
         keys->setText(shortcut.keys);
+        keys->setWordWrap(false); // short of room, below its label rather than broken
         keys->setForegroundRole(QPalette::PlaceholderText);
         PaneStyle::useTabularDigits(keys);
         form->addRow(PaneStyle::plainLabel(shortcut.label), keys);

@@ -37,17 +37,22 @@ PermissionsView::PermissionsView(std::unique_ptr<PlatformPermissions> platform, 
 {
     makeRow(m_accessibility, QStringLiteral("accessibility"));
     makeRow(m_screenRecording, QStringLiteral("screenRecording"));
+    // The status, then the buttons: beside it, or below it where the pane is short of room.
+    const auto controls = [](const Row &row) {
+        return Form {
+            margins(0), Layouting::Row { margins(0), row.icon, row.status }.emerge(),
+            Layouting::Row { margins(0), row.request, row.openSettings }
+        }.emerge();
+    };
     // The permission names and what they enable are shown as written, like the desktop names them.
     PaneStyle::attachForm(this,
         Column { Group { tr("Desktop automation"),
             Form { PaneStyle::titleAndDetail(QStringLiteral("Accessibility"),
                        QStringLiteral("Lets automations move the mouse, type and read UI elements.")),
-                Stretch(), m_accessibility.icon, m_accessibility.status, m_accessibility.request,
-                m_accessibility.openSettings, br,
+                Stretch(), controls(m_accessibility), br,
                 PaneStyle::titleAndDetail(QStringLiteral("Screen Recording"),
                     QStringLiteral("Lets tests and workflows capture and verify what's on screen.")),
-                Stretch(), m_screenRecording.icon, m_screenRecording.status, m_screenRecording.request,
-                m_screenRecording.openSettings, br,
+                Stretch(), controls(m_screenRecording), br,
                 PaneStyle::captionLabel(
                     tr("Changes to Screen Recording may require relaunching Pelorin.")) } } });
     connect(m_model, &PermissionsModel::changed, this, &PermissionsView::refresh);

@@ -58,13 +58,12 @@ RunnerSettingsView::RunnerSettingsView(AppModel &app, QWidget *parent)
     m_failure->setFont(Theme::callout(m_failure->font()));
     m_executable->setFont(PaneStyle::monospaced(0.85));
     m_executable->setWordWrap(true);
-    m_executable->setMinimumWidth(320);
     m_executable->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_override->setObjectName(QStringLiteral("overridePath"));
     m_override->setPlaceholderText(tr("Use bundled sidecar"));
     m_override->setAccessibleName(tr("Override path"));
     m_override->setFont(PaneStyle::monospaced(0.92));
-    m_override->setMinimumWidth(240);
+    m_override->setMinimumWidth(80);
     m_notAuthorized->setObjectName(QStringLiteral("notAuthorized"));
     auto *notify
         = bindTo(new QCheckBox(tr("Notify when runs finish or fail")), m_model->notificationsEnabled());

@@ -75,6 +75,7 @@ SettingsView::SettingsView(AppModel &model, DiagnosticsExporter exportDiagnostic
 
     auto *sidebar = new Sidebar;
     sidebar->setFixedWidth(sidebarWidth);
+    m_sidebar = sidebar;
     Column { spacing(0), Column { margins(10, 8, 10, 8), m_search }, Item(listArea) }.attachTo(sidebar);
 
     auto *divider = new QFrame;
@@ -113,6 +114,14 @@ SettingsView::SettingsView(AppModel &model, DiagnosticsExporter exportDiagnostic
     rebuildList();
     m_shown = m_viewModel->current();
     showPane();
+}
+
+void SettingsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int wanted = width() < narrowWidth ? narrowSidebarWidth : sidebarWidth;
+    if (m_sidebar->minimumWidth() != wanted)
+        m_sidebar->setFixedWidth(wanted);
 }
 
 void SettingsView::rebuildList()

@@ -34,7 +34,14 @@ public:
     SettingsPane shownPane() const { return m_shown; }
 
     static constexpr int sidebarWidth = 210;
+    // Narrower than this (a page of the smallest window beside the agent), the list takes
+    // `narrowSidebarWidth` and leaves the pane the rest.
+    static constexpr int narrowWidth = 640;
+    static constexpr int narrowSidebarWidth = 160;
     static constexpr int paneRole = Qt::UserRole + 1; // the row's raw value
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuildList();
@@ -47,6 +54,7 @@ private:
     QLineEdit *m_search;
     QListWidget *m_list;
     QLabel *m_noMatches;
+    QWidget *m_sidebar = nullptr;
     QVBoxLayout *m_detail;
     QPointer<QWidget> m_paneView;
     SettingsPane m_shown = SettingsPane::General;

@@ -134,6 +134,9 @@ Row::Row(std::initializer_list<Item> items)
 Form::Form(std::initializer_list<Item> items)
 {
     auto *form = new QFormLayout;
+    // Short of room, a field goes below its label: a narrow column (a pane beside the agent) never
+    // cuts the field or scrolls sideways for it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_layout = form;
     const Item *first = nullptr;
     QList<const Item *> fields;

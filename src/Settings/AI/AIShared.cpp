@@ -18,7 +18,8 @@ using namespace Layouting;
 
 AISubTabs::AISubTabs(const QStringList &labels, PaneValue<int> selection, QWidget *parent)
     : QWidget(parent)
-    , m_control(new SegmentedControl)
+    // A narrow pane (beside the agent) takes the sections on two rows rather than cutting them.
+    , m_control(new SegmentedControl(nullptr, SegmentedControl::Overflow::Wrap))
 {
     m_control->setAccessibleName(tr("Section"));
     QList<std::pair<int, QString>> options;

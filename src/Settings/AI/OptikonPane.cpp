@@ -145,6 +145,7 @@ QWidget *OptikonPane::connectionSection()
         optikonText(model, &OptikonPaneModel::vlmModel, &OptikonPaneModel::setVlmModel));
     m_problem = PaneStyle::secondaryLabel(QString());
     m_problem->setObjectName(QStringLiteral("problem"));
+    m_problem->setWordWrap(true);
     m_actions = PaneActions::forState(
         model->state(), [model] { model->save(); }, m_problem);
 

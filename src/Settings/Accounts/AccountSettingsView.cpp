@@ -17,6 +17,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PlainMessageBox.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -97,7 +98,13 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The name takes the room left; short of room the other columns give way to their cells'
+    // width first, so Revoke stays in view while the pane has room for every column.
+    const int revoke = QPushButton(tr("Revoke")).sizeHint().width();
+    fitTableColumns(m_table,
+        { { 90, 160 }, { wholeCellsWidth, 110 }, { wholeCellsWidth, 110 }, { wholeCellsWidth, 130 },
+            { revoke, revoke } },
+        0);
     m_table->setMinimumHeight(140);
     new QHBoxLayout(m_avatarSlot);
     m_avatarSlot->layout()->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "Shared/TaskRunner.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
@@ -94,7 +95,7 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     , m_refresh(new QToolButton)
     , m_clear(new QPushButton(tr("Clear Log…")))
     , m_table(new QTableView)
-    , m_split(new QSplitter(Qt::Horizontal))
+    , m_split(new FitSplitter)
     , m_detail(new QStackedWidget)
     , m_request(webhookCode(0.95))
     , m_payload(webhookCode(0.85))
@@ -111,7 +112,7 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     QLabel *caption = PaneStyle::captionLabel(tr("POSTs ") + u"{\"event\":\"test\"}"_s
         + tr(" with an X-Pelorin-Signature HMAC-SHA256 header when a secret is set."));
     caption->setTextFormat(Qt::PlainText);
-    caption->setWordWrap(false);
+    caption->setWordWrap(true);
     auto *tester = new QGroupBox(tr("Send a test webhook"));
     Column { Row { m_url, m_secret, m_send }, Row { caption, Stretch {}, m_result }, spacing(8), margins(4) }
         .attachTo(tester);
@@ -135,7 +136,9 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     m_table->verticalHeader()->hide();
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
-    m_table->setMinimumWidth(380);
+    // Room for the fixed columns and a little of the endpoint; a pane narrower than that (beside the
+    // agent) scrolls the table sideways rather than pushing it past the pane's edge.
+    m_table->setMinimumWidth(280);
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(ConnWebhookLogModel::Endpoint, QHeaderView::Stretch);
     header->setSectionsClickable(false);

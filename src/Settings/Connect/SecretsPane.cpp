@@ -13,6 +13,7 @@
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
+#include "Widgets/Layout.h"
 #include "Widgets/PlainMessageBox.h"
 #include "Widgets/Theme.h"
 
@@ -87,13 +88,14 @@ SecretsPane::SecretsPane(AppModel &app, QWidget *parent)
     m_filter->setClearButtonEnabled(true);
     m_add->setIcon(Icons::get(QStringLiteral("plus")));
     m_add->setDefault(false);
-    auto *tools = new QHBoxLayout;
-    tools->addWidget(m_filter);
-    tools->addStretch();
-    tools->addWidget(m_audit);
-    tools->addWidget(m_import);
-    tools->addWidget(m_add);
-    column->addLayout(tools);
+    // The buttons at the filter's right, or below it where the pane is short of room.
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_audit);
+    buttons->addWidget(m_import);
+    buttons->addWidget(m_add);
+    auto *tools = Layouting::Form { Layouting::margins(0), m_filter, buttons }.emerge();
+    column->addWidget(tools);
 
     m_table->setColumnCount(5);
     m_table->setHeaderLabels({ tr("Name"), tr("Scope"), tr("Used by"), tr("Expires"), tr("Updated") });

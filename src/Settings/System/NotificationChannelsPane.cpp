@@ -108,9 +108,9 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
         PaneValue<bool>([model] { return model->bannersEnabled(); },
             [model](const bool &on) { model->setBannersEnabled(on); }, observe));
     auto *openSettings = new QPushButton(tr("Open Settings"));
-    Row { sysGrow(PaneStyle::captionLabel(tr("Notifications aren't allowed for Pelorin."))), openSettings,
-        margins(0) }
-        .attachTo(m_notAllowed);
+    auto *notAllowed = PaneStyle::captionLabel(tr("Notifications aren't allowed for Pelorin."));
+    notAllowed->setWordWrap(true);
+    Row { sysGrow(notAllowed), openSettings, margins(0) }.attachTo(m_notAllowed);
 
     auto *events = new QWidget;
     auto *eventColumn = new QVBoxLayout(events);

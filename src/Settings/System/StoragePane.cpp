@@ -38,11 +38,12 @@ QWidget *storageTitledRow(const QString &title, QLabel *detail, const QList<QWid
     auto *label = new QWidget;
     Column { PaneStyle::plainLabel(title), detail, spacing(1), margins(0) }.attachTo(label);
     detail->setWordWrap(true);
-    Row line { sysGrow(label), margins(0) };
-    auto *box = static_cast<QBoxLayout *>(line.layout());
+    // At the row's end, or below the title where the pane is short of room.
+    auto *box = new QHBoxLayout;
+    box->addStretch(1);
     for (QWidget *control : controls)
         box->addWidget(control);
-    line.attachTo(row);
+    Form { margins(0), sysGrow(label), box }.attachTo(row);
     return row;
 }
 

@@ -34,7 +34,7 @@ QLineEdit *sysPathField(const QString &name)
     field->setReadOnly(true);
     field->setFrame(false);
     field->setFont(PaneStyle::monospaced(0.92));
-    field->setMinimumWidth(240);
+    field->setMinimumWidth(160);
     return field;
 }
 

@@ -1,0 +1,77 @@
+// The layout of every settings pane, with its tabs and the details its rows open (found by
+// WalkPlaces), over the walk's data, at 1280 × 820 and at the smallest window, each with and
+// without the agent panel: the checks of LayoutChecks.h, the pane's and the agent panel's. The
+// runner and testing pages are LayoutWalk's. PELORIN_SHOTS=<folder> saves each place there as
+// PNGs, light and dark.
+#include "App/RootView.h"
+#include "AppModel/AppModel.h"
+#include "LayoutChecks.h"
+#include "TestRegistry.h"
+#include "WalkPlaces.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+class tst_LayoutPlaces : public QObject
+{
+    Q_OBJECT
+
+    // Every settings place at every frame.
+    static QStringList faultsOfSettings()
+    {
+        using namespace Test::Layout;
+        Test::WalkApp app;
+        if (!app.start())
+            return { u"the window did not show"_s };
+        app.view->setMinimumSize(MainWindow::minimumContentSize);
+        Test::WalkFind find;
+        find.sheets = false;
+        find.roots = [](const QString &root) { return root.startsWith(u"settings:"_s); };
+        const Test::WalkPlaces found = Test::findPlaces(app, find);
+        const QString folder = qEnvironmentVariable("PELORIN_SHOTS");
+        QStringList faults;
+        for (const Test::WalkPlace &place : found.places) {
+            app.model().setAgentOpen(false);
+            app.view->resize(frames().constFirst().size);
+            if (!place.open() || !app.settle()) {
+                faults.append(place.name + u": never opened"_s);
+                continue;
+            }
+            for (const Frame &frame : frames()) {
+                app.model().setAgentOpen(frame.agent);
+                app.view->resize(frame.size);
+                settleLayouts();
+                for (const QString &fault :
+                    layoutFaults(app.view.get(), app.view->detail(), app.view->agentColumn(),
+                        frame.agent && frame.size == MainWindow::minimumContentSize))
+                    faults.append(place.name + u" at "_s + frame.name() + u": "_s + fault);
+                if (!folder.isEmpty())
+                    saveLightAndDark(app.view.get(), folder, place.name + u' ' + frame.name());
+            }
+        }
+        faults.removeDuplicates();
+        return faults;
+    }
+
+private Q_SLOTS:
+    void cleanup() { Theme::apply(false); }
+
+    // Nothing past the pane's column or its scrolling columns, no text or button cut, no table
+    // that cuts a column, in the page or the agent panel beside it.
+    void everySettingsPlaceFitsAtEveryFrame()
+    {
+        const QStringList faults = faultsOfSettings();
+        // Each on its own line of the log: the message of a failure is cut at a kilobyte.
+        for (const QString &fault : faults)
+            qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(),
+            qPrintable(QString::number(faults.size()) + u" faults, the first: "_s + faults.value(0)));
+    }
+};
+
+PELORIN_TEST(tst_LayoutPlaces)
+
+#include "tst_LayoutPlaces.moc"
