@@ -13,6 +13,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
+#include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -74,7 +75,9 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
     m_new = new QPushButton(Icons::get(u"square.and.pencil"_s), tr("New Conversation"));
     m_new->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     m_new->setToolTip(tr("New conversation (Ctrl+N)"));
-    QHBoxLayout *bar = pageHeader(tr("Desktop Agent"), m_subtitle, { m_new });
+    // The page's Refresh, which Ctrl+R presses as on every list page.
+    m_refresh = new RefreshButton;
+    QHBoxLayout *bar = pageHeader(tr("Desktop Agent"), m_subtitle, { m_refresh, m_new });
 
     m_list = new QListWidget;
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -132,6 +135,7 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
     m_list->installEventFilter(this);
 
     RunnerAgentStore &store = m_model->store();
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_model->reload(); });
     connect(m_new, &QPushButton::clicked, this, [this] { m_model->newConversation(); });
     connect(m_introButton, &QPushButton::clicked, this, [this] { m_model->newConversation(); });
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
@@ -250,6 +254,7 @@ void RunnerAgentView::syncSelection()
 void RunnerAgentView::syncOverlay()
 {
     m_overlay->setListState(m_model->store().listState(), m_model->store().conversations().isEmpty());
+    m_refresh->setLoading(m_model->store().listState().kind == LoadState::Kind::Loading);
     m_loadError->showReload(m_model->store().listState(), !m_model->store().conversations().isEmpty());
     m_subtitle->setText(m_model->subtitle());
 }

@@ -20,6 +20,7 @@ namespace Pelorin {
 
 class AppModel;
 class ErrorBanner;
+class RefreshButton;
 class LoadingOverlay;
 class RunnerAgentPageModel;
 class RunnerChatView;
@@ -35,6 +36,7 @@ public:
     RunnerAgentPageModel &model() const { return *m_model; }
     QLabel *subtitle() const { return m_subtitle; }
     QPushButton *newButton() const { return m_new; }
+    RefreshButton *refreshButton() const { return m_refresh; }
     QListWidget *list() const { return m_list; }
     LoadingOverlay *overlay() const { return m_overlay; }
     ErrorBanner *loadError() const { return m_loadError; } // a failed reload over the listed conversations
@@ -63,6 +65,7 @@ private:
     RunnerAgentPageModel *m_model;
     QLabel *m_subtitle;
     QPushButton *m_new;
+    RefreshButton *m_refresh;
     QListWidget *m_list;
     LoadingOverlay *m_overlay;
     ErrorBanner *m_loadError = nullptr;

@@ -16,6 +16,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 
 #include <QAbstractItemModelTester>
@@ -36,6 +37,7 @@
 #include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -448,6 +450,28 @@ private Q_SLOTS:
         QVERIFY2(
             shown.endsWith(QChar(0x2026)) && shown.startsWith(u"Why did the nightly"_s), qPrintable(shown));
         QCOMPARE(title->text(), f.store().conversations().first().displayTitle());
+    }
+
+    // The page's Refresh is what Ctrl+R presses, as on every list page, and it reads the list again.
+    void ctrlRPressesTheRefreshThatReloadsTheList()
+    {
+        AgentPageFixture f;
+        RunnerAgentView page(*f.model);
+        RefreshButton::setKeyArea(&page);
+        page.resize(960, 600);
+        page.show();
+        QTRY_COMPARE(page.list()->count(), 2);
+        QCOMPARE(RefreshButton::keyTarget(&page), page.refreshButton());
+        const auto lists = [&f] {
+            return std::ranges::count_if(f.sent("GET"), [](const QString &sent) {
+                return sent.section(u' ', 0, 0).section(u'?', 0, 0) == u"/api/agent/conversations"_s;
+            });
+        };
+        const auto before = lists();
+        QTRY_VERIFY(!page.refreshButton()->isLoading());
+        page.refreshButton()->click();
+        QTRY_COMPARE(lists(), before + 1);
+        QTRY_COMPARE(f.store().listState().kind, LoadState::Kind::Loaded);
     }
 
     void emptyListShowsTheIntroduction()
