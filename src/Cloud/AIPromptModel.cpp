@@ -1,6 +1,7 @@
 #include "Cloud/AIPromptModel.h"
 
 #include "PelorinKit/DeveloperSnippets.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 
 namespace Pelorin {
@@ -47,7 +48,8 @@ QCoro::Task<> AIPromptModel::run(QPointer<AIPromptModel> self, QUrl origin, QStr
         co_return;
     if (!text) {
         if (!text.error().isCancellation())
-            self->m_docsError = u"Nothing was copied: " + text.error().userMessage();
+            self->m_docsError
+                = OutsideText::sentence(QStringLiteral("Nothing was copied: %1"), text.error().userMessage());
         self->m_loadingDocs = false;
         Q_EMIT self->changed();
         co_return;

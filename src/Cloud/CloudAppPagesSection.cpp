@@ -9,6 +9,7 @@
 #include "Cloud/CloudViewKit.h"
 #include "PelorinKit/PLFormat.h"
 #include "PelorinKit/PageStatsStore.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
@@ -271,7 +272,8 @@ void CloudAppPagesSection::sync()
             m_banner->setMessage(StaleFigures::afterError(*error));
     } else if (error) {
         m_states->setCurrentWidget(m_failure);
-        m_failure->setMessage(u"Couldn't load page analytics: " + *error);
+        m_failure->setMessage(
+            OutsideText::sentence(QStringLiteral("Couldn't load page analytics: %1"), *error));
     } else {
         m_states->setCurrentWidget(m_spinner);
     }

@@ -1,6 +1,7 @@
 #include "PelorinKit/AgentChatStore.h"
 
 #include "Shared/Log.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QPointer>
@@ -246,7 +247,7 @@ void AgentChatStore::failStream(const CloudError &error, bool received)
         return;
     }
     Log::cloud().error(u"Agent stream failed: "_s + Log::describe(error));
-    fail(received ? u"Connection lost. "_s + text : text, true);
+    fail(received ? OutsideText::sentence(u"Connection lost. %1"_s, text) : text, true);
 }
 
 std::optional<qsizetype> AgentChatStore::publish(

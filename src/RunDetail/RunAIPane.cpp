@@ -2,6 +2,7 @@
 
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
@@ -126,7 +127,7 @@ void RunAIPane::sync(const QString &section)
     if (error) {
         // Over an earlier reply, the failed reload is named, and the reply stays.
         const bool shown = m_model.reply(section).has_value();
-        QLabel *text = aiText(shown ? u"Couldn't refresh: " + *error : *error);
+        QLabel *text = aiText(shown ? OutsideText::sentence(tr("Couldn't refresh: %1"), *error) : *error);
         text->setFont(Theme::callout(font()));
         aiColor(text, Theme::color(NamedColor::Orange));
         layout->addWidget(text);

@@ -8,6 +8,7 @@
 #include "Runner/RunnerEvent.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Both.h"
+#include "Shared/OutsideText.h"
 #include "Shared/ReleaseInSlices.h"
 #include "Workflows/WFStepCatalog.h"
 #include "Workflows/WorkflowEvents.h"
@@ -356,7 +357,8 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
         if (!m_run)
             setState(LoadState::failed(text));
         else
-            setMessage(RunDetailMessage { u"Couldn't refresh: " + text, true, true });
+            setMessage(RunDetailMessage {
+                OutsideText::sentence(QStringLiteral("Couldn't refresh: %1"), text), true, true });
     };
     if (!replies) {
         if (detailCancelled(replies.error(), cancel))

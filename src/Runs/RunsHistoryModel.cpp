@@ -5,6 +5,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/RunsSheetModels.h"
 #include "Workflows/WorkflowEvents.h"
@@ -333,7 +334,8 @@ void RunsHistoryModel::fail(const RunnerError &error)
     const QString text = WFRunner::message(error);
     setState(LoadState::failed(text));
     if (!runs().isEmpty())
-        setMessage(RunsMessage { QStringLiteral("Couldn't refresh: ") + text, true, true });
+        setMessage(
+            RunsMessage { OutsideText::sentence(QStringLiteral("Couldn't refresh: %1"), text), true, true });
 }
 
 QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)

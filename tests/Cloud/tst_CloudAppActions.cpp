@@ -268,7 +268,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!model.loadingDocs());
             QCOMPARE(copied.size(), 0);
             QCOMPARE(model.docsError(),
-                std::optional(QStringLiteral("Nothing was copied: Couldn't load docs.md")));
+                std::optional(QStringLiteral("Nothing was copied: \u2068Couldn't load docs.md\u2069")));
         }
     }
 

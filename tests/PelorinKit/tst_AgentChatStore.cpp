@@ -167,9 +167,9 @@ private Q_SLOTS:
             << QByteArray("data: {\"type\":\"text-delta\",\"id\":\"t\",\"delta\":\"x\xff\"}\n\n")
                 + agentEvent(R"({"type":"finish"})")
             << "end" << int(AgentStatus::Ready) << QString() << -1;
-        QTest::newRow("dropped after chunks")
-            << hello << "drop" << int(AgentStatus::Failed) << "Connection lost. Can't reach Pelorin Cloud. "
-            << int(AgentMessage::Interruption::ConnectionLost);
+        QTest::newRow("dropped after chunks") << hello << "drop" << int(AgentStatus::Failed)
+                                              << "Connection lost. \u2068Can't reach Pelorin Cloud. "
+                                              << int(AgentMessage::Interruption::ConnectionLost);
     }
 
     void endingsAndFailures()

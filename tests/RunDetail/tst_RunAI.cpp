@@ -165,7 +165,7 @@ void tst_RunAI::failedSectionRecoversOnReload()
     pane.reloadButton(QStringLiteral("quality"))->click();
     QTRY_VERIFY(!pane.model().isLoading(QStringLiteral("quality")));
     QVERIFY(pane.texts(QStringLiteral("quality")).contains(u"85"));
-    QVERIFY(pane.texts(QStringLiteral("quality")).contains(u"Couldn't refresh: again"));
+    QVERIFY(pane.texts(QStringLiteral("quality")).contains(u"Couldn't refresh: \u2068again\u2069"));
     // Two loads of one section: the newer wins and the section loads until it ends.
     f.runner.server.route("GET", "/api/runs/r1/ai/quality", FakeResponse::held());
     pane.model().load(QStringLiteral("quality"));

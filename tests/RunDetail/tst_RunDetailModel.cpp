@@ -166,8 +166,8 @@ void tst_RunDetailModel::failedReloadKeepsTheRun()
     QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
     QVERIFY(model.run());
     QCOMPARE(model.steps().size(), 2);
-    QCOMPARE(
-        model.message(), (RunDetailMessage { QStringLiteral("Couldn't refresh: disk full"), true, true }));
+    QCOMPARE(model.message(),
+        (RunDetailMessage { QStringLiteral("Couldn't refresh: \u2068disk full\u2069"), true, true }));
     // The next load that succeeds ends what the line told of.
     f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::json(R"({"timeline":[]})"));
     QVERIFY(f.load());

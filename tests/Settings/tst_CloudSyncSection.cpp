@@ -170,7 +170,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status"); // 0: the runner is gone
         QTest::addColumn<QString>("text");
         QTest::newRow("502") << 502 << "Couldn't reach Pelorin Cloud. Check your connection and try again.";
-        QTest::newRow("409") << 409 << "Another account already uses this computer's agent id. agent taken";
+        QTest::newRow("409")
+            << 409 << "Another account already uses this computer's agent id. \u2068agent taken\u2069";
         // The runner client reads any 401 as the end of the runner session.
         QTest::newRow("401 ends the runner session") << 401 << RunnerError::unauthorized().errorDescription();
         QTest::newRow("500") << 500 << "agent taken";

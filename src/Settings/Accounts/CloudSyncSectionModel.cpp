@@ -267,7 +267,8 @@ QString CloudSyncSectionModel::linkFailureText(const RunnerError &error)
         case 502:
             return tr("Couldn't reach Pelorin Cloud. Check your connection and try again.");
         case 409:
-            return tr("Another account already uses this computer's agent id. ") + error.message();
+            return OutsideText::sentence(
+                tr("Another account already uses this computer's agent id. %1"), error.message());
         case 401:
             return tr(
                 "Pelorin Cloud rejected this computer's sign-in. Sign out and back in to Pelorin Cloud, "
