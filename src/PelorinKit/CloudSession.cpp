@@ -124,6 +124,10 @@ QCoro::Task<> CloudSession::clear()
     m_restore.cancel();
     m_tokenBox->setValue(std::nullopt);
     m_lastSignedInUser.reset();
+    // What was said of a session that ends here (the keyring didn't keep it) ends with it; a
+    // sign-out or a rejection says its own after this.
+    if (previous)
+        setLastError(std::nullopt);
     setState(State::signedOut());
     if (previous && sessionEnded)
         sessionEnded(*previous);

@@ -444,6 +444,13 @@ private Q_SLOTS:
         QCOMPARE(fixture.session->lastError(),
             std::optional(KeychainError(KeychainError::Kind::Unavailable).userMessage()));
         QVERIFY(store->items.isEmpty());
+
+        // The keyring back and the user signed out, the sign-in page no longer says that the
+        // ended session wasn't kept.
+        store->available = true;
+        QCoro::waitFor(fixture.session->signOut());
+        QCOMPARE(fixture.session->state(), CloudSession::State::signedOut());
+        QCOMPARE(fixture.session->lastError(), std::nullopt);
     }
 };
 
