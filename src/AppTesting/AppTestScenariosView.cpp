@@ -81,7 +81,6 @@ AppTestScenariosView *AppTestScenariosView::make(AppModel &app, const AppTestPro
     auto *view = new AppTestScenariosView(model, path);
     model->setParent(view);
     *host = view;
-    view->m_edits = &app.edits();
     // "Discard Changes" drops the edits first: where the way out keeps the page (a run link that
     // finds no run), it shows the stored scenario and asks nothing more.
     guardEdit(
@@ -122,12 +121,8 @@ AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath
     m_frame = new PageFrame(tr("Scenarios"), { m_search, m_archived, m_files, m_refresh, add });
     m_frame->setSubtitle(m_model->project().name);
     m_frame->setBackVisible(true);
-    connect(m_frame, &PageFrame::backRequested, this, [this, &path] {
-        if (m_edits)
-            m_edits->leave(EditGuard::Scope::within(this), [&path] { path.pop(); });
-        else
-            path.pop();
-    });
+    // The frame asks about the edits first.
+    connect(m_frame, &PageFrame::backRequested, this, [&path] { path.pop(); });
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);

@@ -4,7 +4,6 @@
 // the library (suite and tag pickers over the table, pinned first) beside the editor of the draft
 // with its "Unsaved changes" footer, Revert and Save or Create. It loads each time it comes on
 // screen. Ctrl+N new scenario and Ctrl+S save, while the focus is in the page.
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -22,7 +21,6 @@ namespace Pelorin {
 
 class AppModel;
 class AppTestScenariosModel;
-class EditGuard;
 class AppTestScenariosTableModel;
 class ErrorBanner;
 class LoadingOverlay;
@@ -105,9 +103,6 @@ private:
     QPushButton *m_revert = nullptr;
     QPushButton *m_save = nullptr;
     QMessageBox *m_question = nullptr;
-    // The page's edit is held with the application's guard (make()): leaving the page (back, any
-    // way of the window to another page, closing it, quitting) with unsaved edits asks first.
-    QPointer<EditGuard> m_edits;
 };
 
 } // namespace Pelorin

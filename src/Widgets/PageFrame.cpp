@@ -1,11 +1,14 @@
 #include "Widgets/PageFrame.h"
 
+#include "Shared/EditGuard.h"
+
 #include "Widgets/Icons.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,7 +49,20 @@ PageFrame::PageFrame(const QString &title, std::initializer_list<QWidget *> cont
     m_back->setAutoRaise(true);
     m_back->hide();
     setPointer(m_back);
-    connect(m_back, &QToolButton::clicked, this, &PageFrame::backRequested);
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        // Back drops the page the frame heads: its unsaved edits (its popovers' too) ask first.
+        EditGuard *edits = EditGuard::of(this);
+        const QObject *page = parentWidget() ? parentWidget() : this;
+        QPointer self(this);
+        const auto back = [self] {
+            if (self)
+                Q_EMIT self->backRequested();
+        };
+        if (edits)
+            edits->leave(EditGuard::Scope::within(page), back);
+        else
+            back();
+    });
     header->insertWidget(0, m_back);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -42,7 +42,8 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
 
-    // Shows the back button before the title; it emits backRequested.
+    // Shows the back button before the title; it emits backRequested, once the unsaved edits of
+    // the page the frame heads (its parent) are let go (EditGuard).
     void setBackVisible(bool visible);
     QToolButton *backButton() const { return m_back; }
 
