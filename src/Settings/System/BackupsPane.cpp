@@ -66,8 +66,6 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     , m_list(new PaneList)
     , m_restoring(new SysProgressRow(tr("Restoring… don't quit Pelorin.")))
 {
-    // Unsaved values go with the pane: every way out of it asks first.
-    guardEdit(this, app.edits(), [model = m_model] { return model->hasChanges(); });
     BackupsModel *model = m_model;
     const auto observe = [model](QObject *context, std::function<void()> onChange) {
         return QObject::connect(model, &BackupsModel::changed, context, std::move(onChange));
@@ -144,6 +142,9 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    // Unsaved values go with the pane, and with its runner pane's reload: every way out asks first.
+    guardEdit(
+        this, app.edits(), [model = m_model] { return model->hasChanges(); }, {}, m_gate);
     Column { m_gate, margins(0) }.attachTo(this);
 
     connect(m_restart, &QPushButton::clicked, this, [model] { model->restartRunner(); });
@@ -231,6 +232,7 @@ void BackupsPane::restoreSheet(const SysBackup &backup)
         m_sheet->close();
     auto *sheet = new QDialog(this);
     m_sheet = sheet;
+    markNotAnEdit(sheet); // a question: typing RESTORE answers it
     sheet->setWindowTitle(tr("Restore this backup?"));
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -127,8 +127,6 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     , m_tunnels(new QVBoxLayout)
     , m_start(new QPushButton(tr("Start Tunnel")))
 {
-    // Unsaved values go with the pane: every way out of it asks first.
-    guardEdit(this, app.edits(), [model = m_model] { return model->dirty(); });
     BrowserModel *model = m_model;
     const auto observe
         = [model](QObject *c, std::function<void()> f) { return browserObserve(model, c, std::move(f)); };
@@ -276,6 +274,9 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    // Unsaved values go with the pane, and with its runner pane's reload: every way out asks first.
+    guardEdit(
+        this, app.edits(), [model = m_model] { return model->dirty(); }, {}, m_gate);
     Column { m_gate, margins(0) }.attachTo(this);
 
     connect(m_switchLocal, &QPushButton::clicked, this, [model] {

@@ -59,8 +59,6 @@ ExecutionPane::ExecutionPane(AppModel &app, QWidget *parent)
     , m_noSafety(new EmptyLine(
           tr("No safety configuration on this runner yet. Save AI provider settings first to create one.")))
 {
-    // Unsaved values go with the pane: every way out of it asks first.
-    guardEdit(this, app.edits(), [model = m_model] { return model->saved() && model->hasChanges(); });
     ExecutionModel *model = m_model;
     using Snapshot = ExecutionModel::Snapshot;
     m_runs = new IntField(tr("Concurrent runs"), executionInt(model, &Snapshot::runs), 1, 20);
@@ -90,6 +88,9 @@ ExecutionPane::ExecutionPane(AppModel &app, QWidget *parent)
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    // Unsaved values go with the pane, and with its runner pane's reload: every way out asks first.
+    guardEdit(
+        this, app.edits(), [model = m_model] { return model->saved() && model->hasChanges(); }, {}, m_gate);
     Column { m_gate, margins(0) }.attachTo(this);
     connect(model, &ExecutionModel::changed, this, &ExecutionPane::refresh);
     refresh();

@@ -96,8 +96,6 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
     , m_notAllowed(new QWidget)
     , m_problem(sysTinted(PaneStyle::captionLabel(QString()), NamedColor::Red))
 {
-    // Unsaved values go with the pane: every way out of it asks first.
-    guardEdit(this, app.edits(), [model = m_model] { return model->dirty(); });
     NotificationsModel *model = m_model;
     using P = SysNotificationPrefs;
     const auto observe = [model](QObject *c, std::function<void()> f) {
@@ -197,6 +195,9 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    // Unsaved values go with the pane, and with its runner pane's reload: every way out asks first.
+    guardEdit(
+        this, app.edits(), [model = m_model] { return model->dirty(); }, {}, m_gate);
     Column { m_gate, margins(0) }.attachTo(this);
 
     connect(openSettings, &QPushButton::clicked, this, [] {

@@ -66,8 +66,6 @@ StoragePane::StoragePane(AppModel &app, QWidget *parent)
     , m_cleanup(new QPushButton(tr("Clean Up…")))
     , m_deleting(new SysProgressRow(tr("Deleting old runs…")))
 {
-    // Unsaved values go with the pane: every way out of it asks first.
-    guardEdit(this, app.edits(), [model = m_model] { return model->hasChanges(); });
     StorageModel *model = m_model;
     for (const auto &format : storageFormats)
         m_format->addItem(tr(format.second));
@@ -103,6 +101,9 @@ StoragePane::StoragePane(AppModel &app, QWidget *parent)
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
+    // Unsaved values go with the pane, and with its runner pane's reload: every way out asks first.
+    guardEdit(
+        this, app.edits(), [model = m_model] { return model->hasChanges(); }, {}, m_gate);
     Column { m_gate, margins(0) }.attachTo(this);
 
     connect(m_format, &QComboBox::activated, this, [model](int index) {
