@@ -80,7 +80,6 @@ ConnGitHubSheet::ConnGitHubSheet(
 void ConnGitHubSheet::setGitHub(const JSONValue &github)
 {
     m_github = github;
-    markClean(); // what a tab sent is stored
     m_pill->setOn(Sheet::connected(github));
     m_method->setText(tr("Active method: ") + Sheet::methodLabel(github));
     if (m_tabModel)
@@ -129,6 +128,8 @@ void ConnGitHubSheet::buildTab()
         break;
     }
     m_body->addWidget(m_current, 1);
+    if (m_tabModel)
+        connect(m_tabModel.get(), &ConnGitHubTabModel::stored, this, [this] { markClean(); });
 }
 
 } // namespace Pelorin

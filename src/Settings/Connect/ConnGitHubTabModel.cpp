@@ -49,6 +49,7 @@ void ConnGitHubTabModel::fail(const RunnerError &error)
 
 QCoro::Task<> ConnGitHubTabModel::reload()
 {
+    Q_EMIT stored();
     auto task = connReload(m_reload);
     co_await std::move(task);
 }

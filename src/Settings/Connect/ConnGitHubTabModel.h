@@ -37,6 +37,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The tab's change reached the runner: what it had typed is stored (the reload follows).
+    void stored();
 
 protected:
     // One authenticated request on the runner's current endpoint, 30 s.
