@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -27,6 +28,7 @@ DeleteAccountSheet::DeleteAccountSheet(Delete remove, QWidget *parent)
     , m_delete(new QPushButton(tr("Delete Account")))
     , m_spinner(new BusyIndicator(14))
 {
+    markNotAnEdit(this); // a question: its password answers it, Cancel is the answer no
     setWindowTitle(tr("Delete Account"));
     auto *title = new QLabel(tr("Delete your local account?"));
     QFont font = title->font();

@@ -6,6 +6,7 @@
 #include "Approvals/WorkflowConfirmationCenter.h"
 #include "PelorinKit/Fmt.h"
 #include "Widgets/CommandConfirmation.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Workflows/WFJSONBlock.h"
 #include "Workflows/WorkflowJSON.h"
@@ -90,6 +91,7 @@ WFConfirmationSheet::WFConfirmationSheet(WorkflowConfirmationCenter &center, App
     , m_prompt(std::make_unique<WFConfirmationPrompt>(center, host, confirmation, queueCount))
     , m_clock(host.clock())
 {
+    markNotAnEdit(this); // an approval: its reason goes with the answer
     setWindowTitle(tr("Approve AI action"));
     setFixedWidth(520);
     auto *column = new QVBoxLayout(this);

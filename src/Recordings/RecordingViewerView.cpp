@@ -11,6 +11,7 @@
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
@@ -621,6 +622,7 @@ void RecordingViewerView::addNote()
     if (!frame)
         return;
     auto *dialog = new QInputDialog(this);
+    markNotAnEdit(dialog); // a prompt: its one field answers it
     dialog->setWindowTitle(tr("Add Note at Frame %1").arg(frame->index));
     dialog->setLabelText(tr("Note"));
     dialog->setOkButtonText(tr("Add"));

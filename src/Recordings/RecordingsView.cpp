@@ -11,6 +11,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Shared/ClockTicker.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -496,6 +497,7 @@ void RecordingsView::confirmCleanup()
 void RecordingsView::rename(const RecordingSession &session)
 {
     auto *dialog = new QInputDialog(this);
+    markNotAnEdit(dialog); // a prompt: its one field answers it
     dialog->setWindowTitle(tr("Rename Recording"));
     dialog->setLabelText(tr("Name"));
     dialog->setTextValue(session.name.value_or(QString()));
@@ -510,6 +512,7 @@ void RecordingsView::rename(const RecordingSession &session)
 void RecordingsView::editTags(const RecordingSession &session)
 {
     auto *dialog = new QInputDialog(this);
+    markNotAnEdit(dialog); // a prompt: its one field answers it
     dialog->setWindowTitle(tr("Edit Tags"));
     dialog->setLabelText(tr("Tags group recordings and filter the list."));
     dialog->setTextValue(session.tags.join(QStringLiteral(", ")));

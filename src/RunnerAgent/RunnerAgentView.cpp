@@ -7,6 +7,7 @@
 #include "RunnerAgent/RunnerChatView.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -294,6 +295,7 @@ void RunnerAgentView::syncRenaming()
     if (m_renameDialog)
         return;
     auto *dialog = new QInputDialog(this);
+    markNotAnEdit(dialog); // a prompt: its one field answers it
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(tr("Rename Conversation"));

@@ -30,7 +30,8 @@ void guardEdit(QWidget *owner, EditGuard &guard, std::function<bool()> edited,
     std::function<void()> discard = {}, const QObject *place = nullptr);
 
 // A control in an edit that changes what is shown, not what is edited (a sheet's tabs): a click on
-// it or on a button inside it is no edit.
+// it or on a button inside it is no edit. A dialog marked so is a question whose fields answer it
+// (a password, a new name, "RESTORE"): closing it is the answer no, never an edit lost.
 void markNotAnEdit(QWidget *control);
 
 class FieldEdits;

@@ -3,6 +3,7 @@
 #include "WFPaneRules.h"
 #include "WFPaneRunner.h"
 #include "WFPaneWidgets.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Pointer.h"
 #include "WorkflowEditorModel.h"
 #include "Workflows/WFTagViews.h"
@@ -135,6 +136,7 @@ WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, SheetPresenter *
             if (!self)
                 return nullptr;
             auto *dialog = new QInputDialog(parent);
+            markNotAnEdit(dialog); // a prompt: its one field answers it
             dialog->setWindowTitle(QStringLiteral("New Project"));
             dialog->setLabelText(QStringLiteral("Name"));
             dialog->setTextValue(self->m_newProjectName);

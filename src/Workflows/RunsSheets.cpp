@@ -1,5 +1,6 @@
 #include "Workflows/RunsSheets.h"
 
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
@@ -98,6 +99,7 @@ RunsBulkDeleteSheet::RunsBulkDeleteSheet(RunsBulkDeleteModel &model, QWidget *pa
     , m_cancel(new QPushButton(tr("Cancel")))
     , m_delete(new QPushButton(tr("Delete…")))
 {
+    markNotAnEdit(this); // a question before a deletion: Cancel is the answer no
     setWindowTitle(tr("Delete old runs"));
     setFixedWidth(440);
     auto *icon = new QLabel;

@@ -411,7 +411,8 @@ QDialog *WorkflowsView::projectAlert(QWidget *parent)
 {
     const std::optional<ProjectEdit> edit = m_model->projectSheet();
     const bool creating = !edit || !edit->rename;
-    auto *dialog = new EditSheet(parent);
+    auto *dialog = new QDialog(parent);
+    markNotAnEdit(dialog); // a prompt: its one field answers it
     dialog->setWindowTitle(creating ? tr("New Project") : tr("Rename Project"));
     auto *title = new QLabel(dialog->windowTitle());
     QFont font = title->font();

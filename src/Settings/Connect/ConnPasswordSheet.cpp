@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -25,6 +26,7 @@ ConnPasswordSheet::ConnPasswordSheet(
     , m_confirm(new QPushButton(action))
     , m_spinner(new BusyIndicator(14))
 {
+    markNotAnEdit(this); // a question: its password answers it, Cancel is the answer no
     setModal(true);
     setFixedWidth(420);
     setWindowTitle(title);
