@@ -198,8 +198,10 @@ RootView::RootView(AppModel &model, QWidget *parent)
     // shows it again, large, in its own header).
     m_detailLayout->setContentsMargins(0, 0, 0, 0);
     m_detailLayout->setSpacing(0);
-    // Another page drops the one shown, with its sheets and popovers: their edits ask first.
+    // Another page drops the one shown, with its sheets and popovers: their edits ask first. The
+    // window's sheets hold their edits with the same guard.
     model.edits().addPlace(EditGuard::Place::Page, m_detailColumn);
+    model.edits().attach(this);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 10, 8);
     m_ask->setText(tr("Ask Pelorin"));

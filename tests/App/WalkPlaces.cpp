@@ -331,7 +331,8 @@ void WalkApp::hold(QWidget *sheet)
 void WalkApp::closeOthers()
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!isClosable(top) || top == m_held || (m_held && top->isAncestorOf(m_held)))
+        if (!isClosable(top) || top == m_held || (m_held && top->isAncestorOf(m_held))
+            || (keepOpen && keepOpen(top)))
             continue;
         // A dialog run in an event loop of its own: the walk cannot go on until it is closed.
         const bool ownLoop = QThread::currentThread()->loopLevel() > 0;

@@ -128,6 +128,8 @@ public:
     const QList<Closed> &closedSinceMark() const { return m_closed; }
     // Keeps `sheet` open; nothing keeps none open.
     void hold(QWidget *sheet);
+    // Dialogs and popups it accepts stay open too (a question a walk answers itself).
+    std::function<bool(QWidget *top)> keepOpen;
     // The next dialog or popup that comes up (not in its own loop, not a menu) is held.
     void holdNext() { m_holdNext = true; }
     // A menu that comes up is closed; its actions since the mark ("Copy", "Export › CSV") are

@@ -1,0 +1,583 @@
+#pragma once
+// The leave walk (tst_LeaveWalkPages, tst_LeaveWalkSettings): every place the application shows
+// (the shared finder's: pages, panes, details, tabs, sheets and popovers, nothing listed here) is
+// opened and typed into, and what holds an edit with the edit guard afterwards is left by every way
+// there is: a sheet's Escape, Cancel and close button; the page's back chevron and Alt+Left, another
+// pane; the sidebar (another page's row and the page's own), the Go menu, Ctrl+<digit>, the command
+// palette, the account menu, a link to a page, a notification, the agent's link, an approval's run;
+// the runner's restart (command and action), stop and sign-out, the cloud's sign-out, the window's
+// close and quit. No way may drop the edit without asking, and Cancel keeps it as typed; "Discard
+// Changes" on the way to another page then goes on. A sheet that offers Cancel, or a place whose
+// typing turned a Save on, holds an edit unless it is a question whose field is the answer
+// (markNotAnEdit) or what was typed is kept as a workflow draft: one that holds none fails the walk,
+// as its edit would go without a word.
+#include "App/CommandPalette.h"
+#include "App/NavRail.h"
+#include "App/PelorinCommands.h"
+#include "App/RootView.h"
+#include "App/SidebarPanel.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/NotificationRoute.h"
+#include "AppModel/Notifier.h"
+#include "Approvals/ApprovalHost.h"
+#include "PelorinKit/CloudSession.h"
+#include "Runner/EventStream.h"
+#include "Runner/RunnerAuth.h"
+#include "Settings/SettingsView.h"
+#include "WalkPlaces.h"
+#include "Widgets/EditSheet.h"
+#include "Widgets/PageFrame.h"
+#include "WorkflowEditor/WFEditorDrafts.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextEdit>
+
+namespace Pelorin::Test::LeaveWalking {
+
+using namespace Qt::StringLiterals;
+
+inline const QString typed = u"Leave walk"_s;
+inline const QString question = u"Discard unsaved changes?"_s;
+
+inline bool notAnEdit(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget->property("pelorinNotAnEdit").toBool())
+            return true;
+    }
+    return false;
+}
+
+// The fields the user can type into, as shown.
+inline QList<QWidget *> typeableFields(QWidget *root)
+{
+    QList<QWidget *> fields;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !widget->isEnabled() || widget->window() != root->window())
+            continue;
+        if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+            // A spin box's or combo box's own field takes no words.
+            if (!line->isReadOnly() && !qobject_cast<QAbstractSpinBox *>(line->parentWidget())
+                && !qobject_cast<QComboBox *>(line->parentWidget()))
+                fields.append(line);
+        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+            if (!plain->isReadOnly())
+                fields.append(plain);
+        } else if (auto *rich = qobject_cast<QTextEdit *>(widget)) {
+            if (!rich->isReadOnly())
+                fields.append(rich);
+        }
+    }
+    return fields;
+}
+
+inline QString textOf(const QWidget *field)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(field))
+        return line->text();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(field))
+        return plain->toPlainText();
+    return static_cast<const QTextEdit *>(field)->toPlainText();
+}
+
+inline QAbstractButton *buttonNamed(QWidget *root, const QString &text)
+{
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        if (button->isVisible() && button->text() == text)
+            return button;
+    return nullptr;
+}
+
+inline QSet<QAbstractButton *> savesOn(QWidget *root)
+{
+    QSet<QAbstractButton *> on;
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        if (button->isVisible() && button->isEnabled() && button->text().startsWith(u"Save"))
+            on.insert(button);
+    return on;
+}
+
+inline QMessageBox *openQuestion()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible() && box->text() == question)
+            return box;
+    return nullptr;
+}
+
+// The shell's side of the commands: the window is the walk's root view.
+class WalkShell : public ShellActions
+{
+public:
+    explicit WalkShell(WalkApp &app)
+        : m_app(app)
+    { }
+    void openMainWindow() override { }
+    void openSettings() override { }
+    // As the shell's quit (PelorinApp::requestQuit): every edit in every window asks first.
+    void quit() override
+    {
+        QPointer<QWidget> window = m_app.view.get();
+        m_app.model().edits().ask(EditGuard::Scope::everything(), [window] {
+            if (window)
+                window->hide();
+        });
+    }
+    void showAbout() override { }
+    void exportDiagnostics() override { }
+
+private:
+    WalkApp &m_app;
+};
+
+// The place open and typed into: its widgets, the fields that took the words, and the edits the
+// guard holds in it.
+struct Edited
+{
+    QString place;
+    QPointer<QWidget> root; // the sheet or popover, else the page
+    bool sheet = false; // a sheet or popover is held
+    bool dialog = false; // a dialog is held: the window behind it takes no clicks or keys
+    QList<std::pair<QPointer<QWidget>, QString>> fields; // each with what it showed once typed into
+    QList<QPointer<QObject>> owners;
+};
+
+struct Context
+{
+    WalkApp &app;
+    PelorinCommands &commands;
+    const Edited &e;
+};
+
+using Go = std::function<void()>;
+
+struct Way
+{
+    QString name;
+    // None when the way is not there for this place (no Cancel button, no back chevron).
+    std::function<Go(const Context &)> find;
+};
+
+// A page other than the one shown.
+inline SidebarItem elsewhere(WalkApp &app, SidebarItem rather = SidebarItem::Docs)
+{
+    return app.model().selection() == rather
+        ? (rather == SidebarItem::Overview ? SidebarItem::Docs : SidebarItem::Overview)
+        : rather;
+}
+
+// The window in front, its focus in the page, for a key the user presses there.
+inline QWidget *focusInPage(WalkApp &app)
+{
+    app.view->activateWindow();
+    if (!QTest::qWaitForWindowActive(app.view.get()))
+        return nullptr;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && app.page()->isAncestorOf(focus))
+        return focus;
+    for (QWidget *widget : app.page()->findChildren<QWidget *>())
+        if (widget->isVisible() && widget->focusPolicy() != Qt::NoFocus) {
+            widget->setFocus();
+            return widget;
+        }
+    return app.page();
+}
+
+inline QList<Way> ways()
+{
+    const auto always = [](std::function<void(const Context &)> go) {
+        return [go](const Context &c) -> Go { return [c, go] { go(c); }; };
+    };
+    // What the user clicks or types in the window itself: not while a dialog holds it.
+    const auto inWindow = [](std::function<void(const Context &)> go) {
+        return [go](const Context &c) -> Go {
+            if (c.e.dialog)
+                return {};
+            return [c, go] { go(c); };
+        };
+    };
+    const auto clickSidebarRow = [](WalkApp &app, SidebarItem item) {
+        SidebarPanel *sidebar = app.view->sidebar();
+        const int row = sidebar->rowOfPage(item);
+        if (row < 0)
+            return;
+        QListWidget *list = sidebar->list();
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
+    return {
+        { u"Escape"_s,
+            [](const Context &c) -> Go {
+                if (!c.e.sheet)
+                    return {};
+                return [root = c.e.root] {
+                    if (root)
+                        QTest::keyClick(
+                            root->focusWidget() ? root->focusWidget() : root.data(), Qt::Key_Escape);
+                };
+            } },
+        { u"Cancel"_s,
+            [](const Context &c) -> Go {
+                QPointer<QAbstractButton> cancel = c.e.sheet ? buttonNamed(c.e.root, u"Cancel"_s) : nullptr;
+                if (!cancel)
+                    return {};
+                return [cancel] {
+                    if (cancel)
+                        cancel->click();
+                };
+            } },
+        { u"close button"_s,
+            [](const Context &c) -> Go {
+                if (!c.e.dialog)
+                    return {};
+                return [root = c.e.root] {
+                    if (root)
+                        root->close();
+                };
+            } },
+        { u"back chevron"_s,
+            [](const Context &c) -> Go {
+                if (c.e.dialog)
+                    return {};
+                for (PageFrame *frame : c.app.page()->findChildren<PageFrame *>())
+                    if (frame->isVisible() && frame->backButton()->isVisible())
+                        return [button = QPointer(frame->backButton())] {
+                            if (button)
+                                QTest::mouseClick(button, Qt::LeftButton);
+                        };
+                return {};
+            } },
+        { u"Alt+Left"_s, inWindow([](const Context &c) {
+             if (QWidget *focus = focusInPage(c.app))
+                 QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
+         }) },
+        { u"another pane"_s,
+            [](const Context &c) -> Go {
+                auto *settings = visibleOne<SettingsView>(c.app.page());
+                if (!settings)
+                    return {};
+                QListWidget *list = settings->paneList();
+                for (int row = 0; row < list->count(); ++row)
+                    if ((list->item(row)->flags() & Qt::ItemIsEnabled)
+                        && list->item(row) != list->currentItem())
+                        return [list = QPointer(list), row] {
+                            if (list)
+                                list->setCurrentRow(row);
+                        };
+                return {};
+            } },
+        { u"sidebar"_s,
+            inWindow([clickSidebarRow](const Context &c) { clickSidebarRow(c.app, elsewhere(c.app)); }) },
+        { u"sidebar, the page's own row"_s, inWindow([clickSidebarRow](const Context &c) {
+             if (const std::optional<SidebarItem> shown = c.app.model().selection())
+                 clickSidebarRow(c.app, *shown);
+         }) },
+        { u"Go menu"_s, always([](const Context &c) {
+             c.commands.action(u"Go."_s + SidebarItems::rawValue(elsewhere(c.app)))->trigger();
+         }) },
+        { u"Ctrl+<digit>"_s, inWindow([](const Context &c) {
+             const auto &pages = SidebarItems::all();
+             const int position = c.app.model().selection() == pages[0] ? 1 : 0;
+             if (QWidget *focus = focusInPage(c.app))
+                 QTest::keyClick(focus, Qt::Key(Qt::Key_1 + position), Qt::ControlModifier);
+         }) },
+        { u"command palette"_s, inWindow([](const Context &c) {
+             c.app.model().setPaletteOpen(true);
+             QLineEdit *field = c.app.view->paletteOverlay()->palette()->searchField();
+             QTest::keyClicks(field, SidebarItems::title(elsewhere(c.app)));
+             QTest::keyClick(field, Qt::Key_Return);
+         }) },
+        { u"account menu"_s, inWindow([](const Context &c) {
+             for (QAction *action : c.app.view->rail()->accountButton()->accountMenu()->actions())
+                 if (action->text() == u"Settings")
+                     action->trigger();
+         }) },
+        { u"link to a page"_s, always([](const Context &c) {
+             c.app.model().open(QUrl(u"pelorin://open/"_s + SidebarItems::rawValue(elsewhere(c.app))));
+         }) },
+        { u"notification"_s, always([](const Context &c) {
+             c.app.model().notifier().opened(
+                 NotificationRoute { NotificationRoute::Kind::Workflow, walkRowId }.encoded());
+         }) },
+        { u"agent link"_s, always([](const Context &c) {
+             c.app.model().navigate(
+                 elsewhere(c.app, SidebarItem::Runs) == SidebarItem::Runs ? u"/runs"_s : u"/logs"_s);
+         }) },
+        { u"approval's run"_s,
+            always([](const Context &c) { c.app.model().approvalHost().openRun(walkRowId); }) },
+        { u"Restart Runner command"_s,
+            always([](const Context &c) { c.commands.action(u"App.RestartRunner"_s)->trigger(); }) },
+        { u"Restart Runner"_s, always([](const Context &c) { c.app.model().restartRunner(); }) },
+        { u"Stop Runner"_s, always([](const Context &c) { c.app.model().stopRunner(); }) },
+        { u"Sign Out of Runner"_s, always([](const Context &c) { c.app.model().signOutRunner(); }) },
+        { u"Sign Out of Pelorin Cloud"_s, always([](const Context &c) { c.app.model().signOutCloud(); }) },
+        // As the main window's close (MainWindow::closeEvent): the window this walk shows is the
+        // root view itself.
+        { u"window close"_s, always([](const Context &c) {
+             QPointer<QWidget> window = c.app.view.get();
+             c.app.model().edits().ask(EditGuard::Scope::within(window), [window] {
+                 if (window)
+                     window->hide();
+             });
+         }) },
+        { u"quit"_s, always([](const Context &c) { c.commands.action(u"App.Quit"_s)->trigger(); }) },
+    };
+}
+
+class LeaveWalk
+{
+public:
+    LeaveWalk(WalkApp &app, PelorinCommands &commands)
+        : m_app(app)
+        , m_commands(commands)
+    { }
+
+    QStringList failures;
+    QStringList editing; // the places that held an edit
+    QStringList lostOnRestore;
+    int waysTried = 0;
+    QSet<QString> waysTaken; // the ways some place was left by
+
+    // Opens the place, types into each of its fields and, when that left an edit, leaves it every way.
+    void walk(const WalkPlace &place)
+    {
+        if (!place.open() || !m_app.settle())
+            return; // a place the finder could no longer reach is the place walk's to report
+        std::optional<Edited> e = type(place);
+        if (!e)
+            return;
+        editing.append(place.name);
+        for (const Way &way : ways()) {
+            const Go go = way.find(Context { m_app, m_commands, *e });
+            if (!go)
+                continue;
+            ++waysTried;
+            waysTaken.insert(way.name);
+            switch (leaveAndStay(*e, way.name, go)) {
+            case After::Stayed:
+                break;
+            case After::Failed:
+                return;
+            case After::Reloaded:
+                // Bringing the accounts back reloaded the place (a runner pane reads its values
+                // again): what was typed went with no way out taken. Typed again, on to the next.
+                lostOnRestore.append(place.name + u" after "_s + way.name);
+                if (!place.open() || !m_app.settle() || !(e = type(place)))
+                    return fail(place.name, u"could not be typed into again"_s);
+                break;
+            }
+        }
+        discard(*e);
+    }
+
+private:
+    void fail(const QString &place, const QString &what) { failures.append(place + u": "_s + what); }
+
+    EditGuard &guard() const { return m_app.model().edits(); }
+    // What a way that went on set going (a restart's pause and start, a sign-out) runs to its end on
+    // the walk's clock, and the accounts and the runner are back; `restored` once the walk had to
+    // bring them back itself (sign in again, start the runner).
+    bool recover(bool &restored)
+    {
+        restored = false;
+        for (int round = 0; round < 5; ++round) {
+            for (int step = 0; step < 30 && !m_app.intact(); ++step) {
+                if (!m_app.settle())
+                    return false;
+                m_app.f->clock.advance(100);
+            }
+            if (m_app.intact())
+                return m_app.settle();
+            restored = true;
+            m_app.restore();
+        }
+        return m_app.intact();
+    }
+    QString state() const
+    {
+        AppModel &model = m_app.model();
+        return u"runner "_s + model.supervisor().phase().label() + u", account "_s
+            + QString::number(int(model.auth().state().kind)) + u", events "_s
+            + QString::number(int(model.events().state())) + u", cloud "_s
+            + (model.cloud().user() ? u"signed in"_s : u"signed out"_s);
+    }
+
+    std::optional<Edited> type(const WalkPlace &place)
+    {
+        Edited e;
+        e.place = place.name;
+        e.root = m_app.shown();
+        e.sheet = m_app.heldSheet() && e.root == m_app.heldSheet();
+        e.dialog = e.sheet && qobject_cast<QDialog *>(e.root.data());
+        const QList<QWidget *> fields = typeableFields(e.root);
+        if (fields.isEmpty())
+            return std::nullopt;
+        const QSet<QAbstractButton *> before = savesOn(e.root);
+        const auto draftsBefore = WFEditorDrafts::of(m_app.model().auth())->unsavedTitles();
+        QList<QPointer<QWidget>> typedInto;
+        for (QWidget *field : fields) {
+            if (!field->isVisible())
+                continue; // typing into another made it go
+            field->setFocus();
+            QTest::keyClicks(field, typed);
+            typedInto.append(field);
+        }
+        // Leaving the last field ends its editing, as a click elsewhere would (a number field
+        // shows what it reads).
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        if (!m_app.settle() || !e.root)
+            return std::nullopt;
+        for (const QPointer<QWidget> &field : typedInto)
+            if (field)
+                e.fields.append({ field, textOf(field) });
+        for (QObject *owner : guard().edited(EditGuard::Scope::within(m_app.view.get())))
+            e.owners.append(owner);
+        if (!e.owners.isEmpty())
+            return e;
+        // Nothing holds an edit: right for a filter, a search or a question; not for a form.
+        // Qt's own choosers (a folder, a colour) choose: they hold nothing of ours.
+        const bool chooser
+            = qobject_cast<QFileDialog *>(e.root.data()) || qobject_cast<QColorDialog *>(e.root.data());
+        const bool offersCancel = e.sheet && !chooser && buttonNamed(e.root, u"Cancel"_s);
+        const bool turnedSaveOn = !(savesOn(e.root) - before).isEmpty();
+        const bool draft = WFEditorDrafts::of(m_app.model().auth())->unsavedTitles() != draftsBefore;
+        if ((offersCancel || turnedSaveOn) && !notAnEdit(e.root) && !draft)
+            fail(place.name, u"typing into it left no edit that a way out asks about"_s);
+        return std::nullopt;
+    }
+
+    bool editKept(const Edited &e) const { return whatWent(e).isEmpty(); }
+    // What of the edit went: its holder, its unsaved state, or what a field showed; empty: nothing.
+    QString whatWent(const Edited &e) const
+    {
+        for (const QPointer<QObject> &owner : e.owners) {
+            if (!owner)
+                return u"its holder went"_s;
+            if (!guard().edited(EditGuard::Scope::within(owner)).contains(owner.data()))
+                return QString::fromLatin1(owner->metaObject()->className()) + u" holds no edit any more"_s;
+        }
+        for (const auto &[field, shown] : e.fields)
+            if (field && textOf(field) != shown)
+                return u"a field shows \u201C"_s + textOf(field) + u"\u201D for \u201C"_s + shown
+                    + u"\u201D"_s;
+        return {};
+    }
+
+    enum class After { Stayed, Failed, Reloaded };
+    // The way out asks and Cancel keeps the edit; or, where the way drops nothing, the edit stays.
+    After leaveAndStay(const Edited &e, const QString &way, const Go &go)
+    {
+        const bool intact = m_app.intact();
+        go();
+        // A way out asks at once, before it does anything.
+        QMessageBox *box = openQuestion();
+        if (box) {
+            box->button(QMessageBox::Cancel)->click();
+            if (!QTest::qWaitFor([] { return !openQuestion(); }, 2000)) {
+                fail(e.place, way + u": Cancel left the question open"_s);
+                return After::Failed;
+            }
+        }
+        m_app.model().setPaletteOpen(false);
+        if (!m_app.settle())
+            return After::Failed;
+        if (!editKept(e)) {
+            fail(e.place,
+                way + (box ? u": Cancel lost the edit ("_s : u" dropped the edit without asking ("_s)
+                    + whatWent(e) + u')');
+            return After::Failed;
+        }
+        if (box && intact && !m_app.intact()) {
+            fail(e.place, way + u": Cancel did not stay"_s);
+            return After::Failed;
+        }
+        bool restored = false;
+        if (!recover(restored)) {
+            fail(e.place, way + u": the application could not be restored after it ("_s + state() + u')');
+            return After::Failed;
+        }
+        if (editKept(e))
+            return After::Stayed;
+        // What the way set going came back by itself (a restarted runner) and took the edit.
+        if (!restored) {
+            fail(e.place,
+                way + u" dropped the edit without asking, once it ran its course ("_s + whatWent(e) + u')');
+            return After::Failed;
+        }
+        return After::Reloaded;
+    }
+
+    // "Discard Changes" on the way to another page goes on, and the edit is gone.
+    void discard(const Edited &e)
+    {
+        const std::optional<SidebarItem> from = m_app.model().selection();
+        m_app.model().setSelection(elsewhere(m_app));
+        QMessageBox *box = openQuestion();
+        if (!box) {
+            fail(e.place, u"another page asked nothing"_s);
+            return;
+        }
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == u"Discard Changes")
+                button->click();
+        if (!QTest::qWaitFor([&] { return m_app.model().selection() != from && !openQuestion(); }, 2000))
+            fail(e.place, u"\"Discard Changes\" did not go on"_s);
+        else if (!QTest::qWaitFor(
+                     [this] { return guard().edited(EditGuard::Scope::everything()).isEmpty(); }, 2000))
+            fail(e.place, u"\"Discard Changes\" left an edit"_s);
+        (void)m_app.settle();
+    }
+
+    WalkApp &m_app;
+    PelorinCommands &m_commands;
+};
+
+// Walks the places under the roots `roots` accepts (WalkFind::roots).
+inline void walkLeaving(std::function<bool(const QString &root)> roots)
+{
+    QElapsedTimer time;
+    time.start();
+    WalkApp app;
+    app.keepOpen = [](QWidget *top) {
+        auto *box = qobject_cast<QMessageBox *>(top);
+        return box && box->text() == question;
+    };
+    QVERIFY(app.start());
+    WalkShell shell(app);
+    PelorinCommands commands(app.model(), shell);
+    // The Go menu's and the runner's shortcuts, as the main window has them.
+    for (const QString &id : commands.ids())
+        app.view->addAction(commands.action(id));
+    const WalkPlaces found = findPlaces(app, WalkFind { .roots = std::move(roots) });
+    LeaveWalk walk(app, commands);
+    for (const WalkPlace &place : found.places) {
+        walk.walk(place);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("%lld places (%s); %lld held an edit, left %d times by %lld ways; %lld s",
+        qlonglong(found.places.size()), qPrintable(found.summary()), qlonglong(walk.editing.size()),
+        walk.waysTried, qlonglong(walk.waysTaken.size()), qlonglong(time.elapsed() / 1000));
+    qInfo("editing: %s", qPrintable(walk.editing.join(u"; ")));
+    if (!walk.lostOnRestore.isEmpty())
+        qInfo("reloaded as the accounts came back: %s", qPrintable(walk.lostOnRestore.join(u"; ")));
+    QVERIFY2(walk.failures.isEmpty(), qPrintable(walk.failures.join(u'\n')));
+    QVERIFY(!walk.editing.isEmpty());
+}
+
+} // namespace Pelorin::Test::LeaveWalking
