@@ -5,6 +5,7 @@
 #include "Shared/OutsideText.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -61,12 +62,12 @@ QWidget *routeRow(const AppTestCoverage::Route &route)
     path->setObjectName(QStringLiteral("path"));
     path->setTextFormat(Qt::PlainText);
     path->setFont(Theme::callout(row->font(), true));
-    auto *detail = secondaryLabel();
+    // Short of room a long scenario name ends in an ellipsis, from its start.
+    auto *detail = new ElidedLabel(AppTestCoverageRows::detail(route));
+    detail->setForegroundRole(QPalette::PlaceholderText);
     detail->setObjectName(QStringLiteral("detail"));
     detail->setFont(captionFont(row->font()));
-    detail->setText(AppTestCoverageRows::detail(route));
     detail->setMinimumWidth(40);
-    detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     detail->setToolTip(OutsideText::toolTip(detail->text()));
     layout->addWidget(symbol);

@@ -4,8 +4,10 @@
 #include "JsonFixture.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace Pelorin;
@@ -73,6 +75,30 @@ private Q_SLOTS:
             Test::saveShot(card, dark ? u"coverage-dark"_s : u"coverage-light"_s);
         }
         Theme::apply(false);
+    }
+
+    // A scenario name longer than the row has room for shows its start and ends in an ellipsis,
+    // where the right-aligned label cut it at its start.
+    void aLongScenarioNameEndsInAnEllipsis()
+    {
+        const QString name = u"Checkout with a saved card, a coupon and a gift message for a friend"_s;
+        auto *view = new AppTestCoverageView;
+        view->setCoverage(coverageOf(R"({"coverage":{"routes":[{"path":"/checkout","pelorinCovered":true,)"
+                                     R"("pelorinScenarios":[")"
+                              + name.toUtf8() + R"("]}]}})"),
+            LoadState::loaded());
+        SectionCard card(u"Route coverage"_s, view);
+        card.resize(360, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *detail = dynamic_cast<ElidedLabel *>(view->findChild<QLabel *>(u"detail"_s));
+        QVERIFY(detail);
+        QTRY_VERIFY(detail->width() > 0);
+        QVERIFY(detail->fontMetrics().horizontalAdvance(detail->text()) > detail->contentsRect().width());
+        const QString shown = detail->shownText();
+        QVERIFY2(
+            shown.endsWith(QChar(0x2026)) && detail->text().startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY(detail->fontMetrics().horizontalAdvance(shown) <= detail->contentsRect().width());
     }
 
     void atMostTwoHundredRowsWhileTheCaptionKeepsTheTotal()
