@@ -7,8 +7,23 @@
 #include "Shared/TitleCase.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace Pelorin {
+
+namespace {
+
+// The locale's long time (with its seconds) without the time zone, which the line's time column
+// has no room for: it showed as a sliver after each time.
+QString autoLogTime(const QDateTime &at)
+{
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    return locale.toString(at.toLocalTime().time(), format.trimmed());
+}
+
+} // namespace
 
 AutoSessionsTable::AutoSessionsTable(AutoTestingModel &page, std::function<QDateTime()> now, QObject *parent)
     : TestingRowsTable({ tr("Target"), tr("Status"), tr("Projects"), tr("Findings"), tr("Started") }, parent)
@@ -130,7 +145,7 @@ QVariant AutoLogList::data(const QModelIndex &index, int role) const
     case Level:
         return entry.level;
     case Time:
-        return QLocale().toString(entry.timestamp.toLocalTime().time(), QLocale::LongFormat);
+        return autoLogTime(entry.timestamp);
     default:
         return {};
     }

@@ -6,8 +6,10 @@
 #include "TestRegistry.h"
 
 #include <QAbstractItemModelTester>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -150,6 +152,36 @@ private Q_SLOTS:
         // Without a time the line takes the clock's.
         store.append(parsed(R"({"sessionId":"b"})"));
         QCOMPARE(store.lines(u"b"_s).first().timestamp, clock.now());
+    }
+
+    // A line's time is the locale's with its seconds and without a time zone, which the time
+    // column has no room for.
+    void aLogLinesTimeHasNoZone_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("English (US)") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    }
+    void aLogLinesTimeHasNoZone()
+    {
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        EventStream events;
+        Test::ManualClock clock;
+        AutoTestLogStore store(events, clock);
+        const QDateTime at(QDate(2026, 3, 4), QTime(15, 4, 5));
+        store.append(JSONValue::object({ { u"sessionId"_s, u"s"_s }, { u"message"_s, u"m"_s },
+            { u"timestamp"_s, at.toUTC().toString(Qt::ISODate) } }));
+        AutoLogList shown(store, u"s"_s);
+        QCOMPARE(shown.rowCount(), 1);
+        const QString time = shown.index(0, 0).data(AutoLogList::Time).toString();
+        QVERIFY2(time.contains(u"04:05"_s), qPrintable(time));
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        for (const QString &name : { zone.abbreviation(at), zone.displayName(at, QTimeZone::LongName, locale),
+                 zone.displayName(at, QTimeZone::ShortName, locale) })
+            QVERIFY2(name.isEmpty() || !time.contains(name), qPrintable(time));
     }
 
     void theLogStoreKeepsTheSessionsHeardFromLast()
