@@ -300,6 +300,8 @@ void BetaRunsView::setTab(int index)
         placeholder->deleteLater();
     }
     m_content->setCurrentIndex(index);
+    if (m_banner)
+        syncBanners();
 }
 
 QWidget *BetaRunsView::tabContent() const
@@ -353,7 +355,9 @@ void BetaRunsView::syncBanners()
     const std::optional<ActionError> &error = m_model->actionError().value();
     m_banner->setMessage(error ? error->message : QString());
     m_banner->setVisible(error.has_value());
-    m_bannerBox->setVisible(error.has_value() || !m_loadError->isHidden());
+    // The runs' and tests' banners, not the flows' or regions': those tabs say their own failures.
+    const bool ownTab = m_tab == int(Tab::Runs) || m_tab == int(Tab::Tests);
+    m_bannerBox->setVisible(ownTab && (error.has_value() || !m_loadError->isHidden()));
 }
 
 void BetaRunsView::syncRunSelection()

@@ -248,6 +248,13 @@ private Q_SLOTS:
         QCoro::waitFor(f.view->model().deleteRun(u"old"_s));
         QCOMPARE(f.view->model().actionError().value()->message, u"locked"_s);
         QVERIFY(f.view->banner()->isVisibleTo(f.view.get()));
+        // The runs' failure stays with the runs and tests, not over the flows and regions.
+        for (const auto tab : { BetaRunsView::Tab::Tests, BetaRunsView::Tab::Flows, BetaRunsView::Tab::Geo,
+                 BetaRunsView::Tab::Runs }) {
+            f.view->setTab(tab);
+            const bool own = tab == BetaRunsView::Tab::Runs || tab == BetaRunsView::Tab::Tests;
+            QCOMPARE(f.view->banner()->isVisibleTo(f.view.get()), own);
+        }
         QVERIFY(f.view->model().selection().contains(u"old"_s)); // kept after a failure
         QCOMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/runs"), 2);
 
