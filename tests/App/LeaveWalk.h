@@ -62,7 +62,7 @@ inline bool notAnEdit(const QWidget *widget)
     return false;
 }
 
-// The fields the user can type into, as shown.
+// The fields the user can type into (or, a number field, step), as shown.
 inline QList<QWidget *> typeableFields(QWidget *root)
 {
     QList<QWidget *> fields;
@@ -74,6 +74,9 @@ inline QList<QWidget *> typeableFields(QWidget *root)
             if (!line->isReadOnly() && !qobject_cast<QAbstractSpinBox *>(line->parentWidget())
                 && !qobject_cast<QComboBox *>(line->parentWidget()))
                 fields.append(line);
+        } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget)) {
+            if (!spin->isReadOnly())
+                fields.append(spin);
         } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
             if (!plain->isReadOnly())
                 fields.append(plain);
@@ -91,6 +94,8 @@ inline QString textOf(const QWidget *field)
         return line->text();
     if (auto *plain = qobject_cast<const QPlainTextEdit *>(field))
         return plain->toPlainText();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(field))
+        return spin->text();
     return static_cast<const QTextEdit *>(field)->toPlainText();
 }
 
@@ -433,7 +438,10 @@ private:
             if (!field->isVisible())
                 continue; // typing into another made it go
             field->setFocus();
-            QTest::keyClicks(field, typed);
+            if (qobject_cast<QAbstractSpinBox *>(field))
+                QTest::keyClick(field, Qt::Key_Up); // a number field takes a step
+            else
+                QTest::keyClicks(field, typed);
             typedInto.append(field);
         }
         // Leaving the last field ends its editing, as a click elsewhere would (a number field
