@@ -14,9 +14,9 @@
 #include "Runner/RunnerAuth.h"
 #include "Shared/EditGuard.h"
 #include "Shared/InMemoryKeychain.h"
-#include "WorkflowEditor/WFEditorDrafts.h"
 #include "TestRegistry.h"
 #include "WalkPlaces.h"
+#include "WorkflowEditor/WFEditorDrafts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -244,7 +244,8 @@ private:
     bool connected()
     {
         return app().f->clock.runUntil(
-                   [&] { return app().model().events().state() == EventStream::State::connected; }, 2'000, 250)
+                   [&] { return app().model().events().state() == EventStream::State::connected; }, 2'000,
+                   250)
             && app().settle() && app().intact();
     }
 
@@ -282,14 +283,15 @@ private Q_SLOTS:
     void findEveryPlaceAsAda()
     {
         m_app = std::make_unique<Test::WalkApp>();
-        app().rewriteStrings = [this](const QString &route, const QString &key, const QString &value) -> QString {
+        app().rewriteStrings
+            = [this](const QString &route, const QString &key, const QString &value) -> QString {
             if (!textForPeople(key, value))
                 return value;
             const bool cloud = route.startsWith(u"cloud "_s);
             return value + u' ' + (cloud ? m_cloudAccount->cloud : m_runnerAccount->runner);
         };
-        app().answerInstead = [this](const QString &route,
-                                  const Test::FakeRequest &) -> std::optional<Test::FakeResponse> {
+        app().answerInstead
+            = [this](const QString &route, const Test::FakeRequest &) -> std::optional<Test::FakeResponse> {
             if (m_refuseMessages && route.startsWith(u"POST /api/agent/conversations/"_s)
                 && route.endsWith(u"/messages"_s))
                 return Test::FakeResponse::json(R"({"error":"Unauthorized"})", 401);
