@@ -248,13 +248,6 @@ private Q_SLOTS:
         QCoro::waitFor(f.view->model().deleteRun(u"old"_s));
         QCOMPARE(f.view->model().actionError().value()->message, u"locked"_s);
         QVERIFY(f.view->banner()->isVisibleTo(f.view.get()));
-        // The runs' failure stays with the runs and tests, not over the flows and regions.
-        for (const auto tab : { BetaRunsView::Tab::Tests, BetaRunsView::Tab::Flows, BetaRunsView::Tab::Geo,
-                 BetaRunsView::Tab::Runs }) {
-            f.view->setTab(tab);
-            const bool own = tab == BetaRunsView::Tab::Runs || tab == BetaRunsView::Tab::Tests;
-            QCOMPARE(f.view->banner()->isVisibleTo(f.view.get()), own);
-        }
         QVERIFY(f.view->model().selection().contains(u"old"_s)); // kept after a failure
         QCOMPARE(f.count("GET", "/api/beta-testing/projects/w%2F1/runs"), 2);
 
@@ -270,6 +263,23 @@ private Q_SLOTS:
         // An id holding a slash stays one segment of the path.
         QCoro::waitFor(f.view->model().stop(u"a/../b"_s));
         QCOMPARE(f.count("POST", "/api/beta-testing/runs/a%2F..%2Fb/stop"), 1);
+    }
+
+    // A failed action on the runs stays with the runs and tests, not over the flows and regions,
+    // which say their own failures.
+    void theRunsBannerStaysOnTheRunsAndTestsTabs()
+    {
+        PageReady f;
+        f.actions.insert(
+            u"DELETE /api/beta-testing/runs/old"_s, FakeResponse::json(R"({"error":"locked"})", 409));
+        QCoro::waitFor(f.view->model().deleteRun(u"old"_s));
+        QVERIFY(f.view->banner()->isVisibleTo(f.view.get()));
+        for (const auto tab : { BetaRunsView::Tab::Tests, BetaRunsView::Tab::Flows, BetaRunsView::Tab::Geo,
+                 BetaRunsView::Tab::Runs }) {
+            f.view->setTab(tab);
+            const bool own = tab == BetaRunsView::Tab::Runs || tab == BetaRunsView::Tab::Tests;
+            QCOMPARE(f.view->banner()->isVisibleTo(f.view.get()), own);
+        }
     }
 
     void deleteKeyActsOnOneFinishedRunOnly()
