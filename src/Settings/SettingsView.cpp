@@ -1,6 +1,8 @@
 #include "Settings/SettingsView.h"
 
 #include "AppModel/AppModel.h"
+#include "PelorinKit/CloudSession.h"
+#include "Runner/RunnerAuth.h"
 #include "Settings/SettingsPaneFactory.h"
 #include "Settings/SettingsViewModel.h"
 #include "Widgets/EmptyState.h"
@@ -86,6 +88,18 @@ SettingsView::SettingsView(AppModel &model, DiagnosticsExporter exportDiagnostic
     m_detail->setContentsMargins(0, 0, 0, 0);
     Row { spacing(0), sidebar, divider, Item(m_detail) }.attachTo(this);
 
+    // A pane is built for one account: another account's sign-in, to the runner or the cloud, builds
+    // it afresh, as the gates build their pages, so nothing the last account read stays on screen.
+    const auto afresh = [this] {
+        if (!m_paneView)
+            return;
+        QWidget *shown = m_paneView;
+        m_paneView = nullptr;
+        retireView(shown);
+        showPane();
+    };
+    connect(&model.auth(), &RunnerAuth::accountChanged, this, afresh);
+    connect(&model.cloud(), &CloudSession::accountChanged, this, afresh);
     connect(m_search, &QLineEdit::textChanged, m_viewModel, &SettingsViewModel::setQuery);
     connect(m_viewModel, &SettingsViewModel::queryChanged, this, &SettingsView::rebuildList);
     connect(m_viewModel, &SettingsViewModel::currentChanged, this, [this] {

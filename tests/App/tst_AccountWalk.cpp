@@ -214,6 +214,7 @@ private:
     QByteArray m_local; // this computer's own settings (its user defaults) after Ada typed
     QStringList m_leaks;
     int m_walked = 0;
+    int m_switched = 0; // panes open as the account changed
 
     Test::WalkApp &app() { return *m_app; }
 
@@ -273,6 +274,35 @@ private:
                 where += whereShown(mark, m_local);
             for (const QString &shown : std::as_const(where))
                 m_leaks.append(place.name + u" › " + shown);
+            releaseEdits(app().model());
+        }
+        m_leaks.removeDuplicates();
+    }
+
+    // Each settings pane open as Ada while Bob signs in to the runner (`cloud`: to the cloud) then
+    // shows nothing of hers.
+    void panesOpenAtTheSwitch(bool cloud)
+    {
+        const auto signIn = [&](const Account &account) {
+            if (cloud)
+                signInCloud(account);
+            else
+                signInRunner(account);
+        };
+        for (const Test::WalkPlace &place : std::as_const(m_found.places)) {
+            if (place.kind != Test::WalkPlace::Kind::Pane)
+                continue;
+            if (!app().intact())
+                QVERIFY2(app().restore(), qPrintable(place.name));
+            signIn(ada);
+            QVERIFY2(connected(), qPrintable(place.name));
+            if (!place.open() || !app().settle())
+                continue;
+            signIn(bob);
+            QVERIFY2(connected(), qPrintable(place.name));
+            ++m_switched;
+            for (const QString &shown : whereShown(cloud ? ada.cloud : ada.runner))
+                m_leaks.append(place.name + u" (open at the switch) › " + shown);
             releaseEdits(app().model());
         }
         m_leaks.removeDuplicates();
@@ -373,6 +403,16 @@ private Q_SLOTS:
         QVERIFY(connected());
         walkAsBob(true, { ada.cloud, ada.runner }, { ada.typedCloud, ada.typedRunner });
         qInfo("walked %d places as Bob", m_walked);
+        QVERIFY2(m_leaks.isEmpty(), qPrintable(m_leaks.mid(0, 40).join(u'\n')));
+    }
+
+    // A pane open as Ada when Bob signs in to its side is built afresh for him.
+    void panesOpenAtTheSwitchShowNothingOfAdas()
+    {
+        QVERIFY(m_app && m_leaks.isEmpty());
+        panesOpenAtTheSwitch(false);
+        panesOpenAtTheSwitch(true);
+        qInfo("%d panes open at the switch", m_switched);
         QVERIFY2(m_leaks.isEmpty(), qPrintable(m_leaks.mid(0, 40).join(u'\n')));
     }
 
