@@ -10,6 +10,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Avatar.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -102,7 +103,7 @@ ProfileView::ProfileView(AppModel &app, QWidget *parent)
     , m_app(app)
     , m_model(std::make_shared<ProfileModel>(app))
     , m_avatarSlot(new QWidget)
-    , m_title(new QLabel)
+    , m_title(new ElidedLabel)
     , m_since(PaneStyle::secondaryLabel(QString()))
     , m_id(PaneStyle::captionLabel(QString()))
     , m_nameField(new QLineEdit)

@@ -5,6 +5,7 @@
 #include "Analytics/WFWeeklyHeatmap.h"
 #include "AppModel/AppModel.h"
 #include "Charts/StatsCharts.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -44,10 +45,10 @@ QWidget *overviewInsights(const QList<AnalyticsOverviewText::Insight> &insights)
         auto *lines = new QVBoxLayout(text);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
-        QLabel *title = textLabel(insight.title, 1.0, QFont::Medium);
+        QLabel *title = textLabel(OutsideText::shownWrapped(insight.title), 1.0, QFont::Medium);
         title->setWordWrap(true);
         lines->addWidget(title);
-        lines->addWidget(AnalyticsViewKit::secondaryText(insight.body));
+        lines->addWidget(AnalyticsViewKit::secondaryText(OutsideText::shownWrapped(insight.body)));
         column->addWidget(overviewSymbolRow(insight.icon, insight.color, text));
     }
     return box;

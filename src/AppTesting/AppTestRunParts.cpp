@@ -35,7 +35,7 @@ namespace {
 
 QLabel *partText(const QString &value, bool secondary = false, bool selectable = false)
 {
-    auto *label = new QLabel(value);
+    auto *label = new QLabel(OutsideText::shownWrapped(value));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     if (secondary)
@@ -447,6 +447,9 @@ void AppTestResultDetail::addHeader(const AppTestResult &result, const AppTestRe
     row->addWidget(buttons, 0, Qt::AlignVCenter);
     m_column->addLayout(row);
     auto *name = partText(result.scenarioName, false, true);
+    // A heading's larger font takes shorter runs.
+    name->setText(OutsideText::shownWrapped(
+        result.scenarioName, OutsideText::shownLimit, OutsideText::shownLines, OutsideText::unbrokenRun / 2));
     QFont titleFont = name->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setWeight(QFont::DemiBold);

@@ -64,7 +64,7 @@ namespace {
 
 QLabel *selectable(const QString &text, double scale = 1.0, const QColor &color = {}, bool mono = false)
 {
-    QLabel *label = textLabel(text, scale, QFont::Normal, color);
+    QLabel *label = textLabel(OutsideText::shownWrapped(text), scale, QFont::Normal, color);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (mono) {

@@ -7,6 +7,7 @@
 #include "Charts/StatsCharts.h"
 #include "Shared/CountedWords.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingRules.h"
 #include "Widgets/Badges.h"
@@ -14,6 +15,7 @@
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/TableHeight.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
@@ -38,9 +40,11 @@ namespace Pelorin::BetaReportTabs {
 
 namespace {
 
+// A wrapped plain label; a page's path or a finding's text from the run shows its beginning and wraps
+// where it has no space, rather than widening the report.
 QLabel *plain(const QString &text, bool secondary = false)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(OutsideText::shownWrapped(text));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     if (secondary)
@@ -318,8 +322,8 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
             row.stable ? QStringLiteral("checkmark.shield") : QStringLiteral("exclamationmark.shield"),
             Theme::color(row.stable ? NamedColor::Green : NamedColor::Orange))
                             .pixmap(16, 16));
-        auto *path = plain(row.path);
-        path->setWordWrap(false);
+        // A page's path on one line, a long one ending in "…" with the whole in its tooltip.
+        auto *path = new ElidedLabel(row.path);
         path->setFont(monospaced(path->font(), 0.95));
         auto *counts = scaled(counted(row.findingsTotal, u"finding", u"findings") + u" in "
                 + counted(row.totalVisits, u"visit", u"visits"),

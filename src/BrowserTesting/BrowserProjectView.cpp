@@ -39,6 +39,15 @@ namespace Pelorin {
 
 namespace {
 
+// A suite's or a scenario's name on one line: a long one ends in "…", whole in its tooltip.
+QLabel *nameLabel(const QString &name, double scale, QFont::Weight weight)
+{
+    QLabel *label = textLabel(OutsideText::elided(name, 48), scale, weight);
+    if (label->text() != name)
+        label->setToolTip(OutsideText::toolTip(name));
+    return label;
+}
+
 QCoro::Task<> projectReload(QPointer<BrowserProjectModel> page)
 {
     if (page)
@@ -73,7 +82,7 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
     line->addWidget(makeSeverityBadge(scenario.priority));
-    line->addWidget(textLabel(scenario.name, 1.0, QFont::Medium));
+    line->addWidget(nameLabel(scenario.name, 1.0, QFont::Medium));
     line->addWidget(projectCaption(scenario.route, Theme::secondaryLabel(), true));
     line->addStretch(1);
     const bool open = shownSteps.contains(scenario.id);
@@ -84,7 +93,8 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
     line->addWidget(toggle);
     layout->addLayout(line);
     if (!scenario.description.isEmpty()) {
-        auto *description = projectCaption(scenario.description, Theme::secondaryLabel());
+        auto *description
+            = projectCaption(OutsideText::shownWrapped(scenario.description), Theme::secondaryLabel());
         description->setWordWrap(true);
         layout->addWidget(description);
     }
@@ -154,7 +164,7 @@ BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerat
 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *name = textLabel(suite.name, 1.05, QFont::DemiBold);
+    auto *name = nameLabel(suite.name, 1.05, QFont::DemiBold);
     header->addWidget(name);
     header->addWidget(makeTagCapsule(titleCased(suite.suiteType),
         projectTint(suite.suiteType == u"regression" ? NamedColor::Purple : NamedColor::Blue)));
@@ -184,7 +194,8 @@ BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerat
     layout->addLayout(header);
 
     if (suite.description && !suite.description->isEmpty()) {
-        auto *description = textLabel(*suite.description, 0.95, QFont::Normal, Theme::secondaryLabel());
+        auto *description = textLabel(
+            OutsideText::shownWrapped(*suite.description), 0.95, QFont::Normal, Theme::secondaryLabel());
         description->setWordWrap(true);
         layout->addWidget(description);
     }

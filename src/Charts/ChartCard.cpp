@@ -1,5 +1,6 @@
 #include "ChartCard.h"
 
+#include "Shared/OutsideText.h"
 #include "Widgets/PageHeader.h"
 
 #include <QLabel>
@@ -26,7 +27,7 @@ ChartCard::ChartCard(
     titleLabel->setFont(headline);
     titles->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        auto *subtitleLabel = new QLabel(subtitle, this);
+        auto *subtitleLabel = new QLabel(OutsideText::shownWrapped(subtitle), this);
         subtitleLabel->setTextFormat(Qt::PlainText);
         subtitleLabel->setObjectName(QStringLiteral("cardSubtitle"));
         QFont caption = subtitleLabel->font();

@@ -120,7 +120,7 @@ QVariant TopPagesModel::data(const QModelIndex &index, int role) const
             QStringList lines;
             for (const PagePlatformViews &platform : row.platforms)
                 lines.append(platform.label() + u": " + PLFormat::compact(platform.views));
-            return lines.join(u'\n');
+            return OutsideText::toolTip(lines.join(u'\n'));
         }
         default:
             return {};

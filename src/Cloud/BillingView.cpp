@@ -9,6 +9,7 @@
 #include "Cloud/CloudViewKit.h"
 #include "PelorinKit/BillingStore.h"
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -55,7 +56,7 @@ QWidget *billingTiles(const BillingSummary &summary)
     box->setObjectName(u"summaryTiles"_s);
     auto *grid = new TileGridLayout(200, 12, box);
     const double balance = summary.balance;
-    grid->addWidget(new StatTile({ .title = summary.creditTypeName + u" balance"_s,
+    grid->addWidget(new StatTile({ .title = OutsideText::sentence(u"%1 balance"_s, summary.creditTypeName),
         .value = PLFormat::credits(balance),
         .detail = u"Ingest is metered daily at 1 credit per 1,000 points"_s,
         .detailColor = {},

@@ -346,8 +346,8 @@ void CloudAppDetailView::syncSettings()
         busy == Busy::Sample ? QStringLiteral("Generating\u2026") : QStringLiteral("Generate Sample Data"));
     m_sample->setEnabled(busy == Busy::None);
     m_delete->setEnabled(busy == Busy::None);
-    m_deleteText->setText(OutsideText::sentence(
-        QStringLiteral("Delete %1 and all of its metrics. This can't be undone."), record.name));
+    m_deleteText->setText(OutsideText::shownWrapped(OutsideText::sentence(
+        QStringLiteral("Delete %1 and all of its metrics. This can't be undone."), record.name)));
     m_message->setText(m_model->message() ? u"\u2713 " + *m_model->message() : QString());
     m_message->setVisible(m_model->message().has_value());
 }

@@ -278,9 +278,10 @@ void DevelopersView::syncApps()
     const auto &apps = m_model->apps();
     m_createApp->setText(apps.isEmpty()
             ? tr("Each app gets its own write-only ingest key. Create your first app from Overview.")
-            : OutsideText::sentence(tr("Each app gets its own write-only ingest key. Your keys live on each "
-                                       "app's page (e.g. %1) — or create another app from Overview."),
-                apps.first().name));
+            : OutsideText::shownWrapped(OutsideText::sentence(
+                tr("Each app gets its own write-only ingest key. Your keys live on each "
+                   "app's page (e.g. %1) — or create another app from Overview."),
+                apps.first().name)));
     if (m_prompt && m_promptName == m_model->appName())
         return;
     m_promptName = m_model->appName();

@@ -5,6 +5,7 @@
 #include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/ErrorsText.h"
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -197,7 +198,7 @@ QWidget *ErrorDetailView::header(const ErrorGroupDetail &detail)
     top->addWidget(pill);
     top->addStretch(1);
     layout->addLayout(top);
-    auto *message = new QLabel(detail.g.message);
+    auto *message = new QLabel(OutsideText::shownWrapped(detail.g.message));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);

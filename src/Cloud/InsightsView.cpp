@@ -209,8 +209,11 @@ QWidget *InsightsView::engagement(const Insights &insights)
         auto *pair = new QHBoxLayout(item);
         pair->setContentsMargins(0, 0, 12, 0);
         pair->setSpacing(6);
-        QLabel *label = cloudCaption(figure.label);
+        // A provider's or an app's long name is cut, whole in the tooltip, rather than widen the page.
+        QLabel *label = cloudCaption(OutsideText::elided(figure.label, 48));
         label->setWordWrap(false);
+        if (label->text() != figure.label)
+            label->setToolTip(OutsideText::toolTip(figure.label));
         pair->addWidget(label, 0, Qt::AlignBaseline);
         QLabel *value = textLabel(figure.value, 12.0 / 13.0, QFont::DemiBold);
         value->setObjectName(figure.label);

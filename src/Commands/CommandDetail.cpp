@@ -3,6 +3,7 @@
 #include "Commands/CommandDetailText.h"
 #include "Panes/PaneStyle.h"
 #include "Shared/Clock.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/FlowLayout.h"
@@ -72,6 +73,9 @@ QLabel *detailText(const QString &text, const QFont &font, const QColor &color, 
 
 QLabel *detailWrapped(QLabel *label)
 {
+    // A description from the runner shows its beginning and wraps where it has no space.
+    if (label->textFormat() == Qt::PlainText)
+        label->setText(OutsideText::shownWrapped(label->text()));
     label->setWordWrap(true);
     label->setMinimumWidth(40);
     return label;
@@ -222,8 +226,9 @@ void CommandDetail::rebuild()
 
 QWidget *CommandDetail::header()
 {
-    auto *name
-        = detailText(m_command.name, detailScaled(font(), 1.4, QFont::DemiBold), Theme::primaryLabel());
+    auto *name = detailText(OutsideText::shownWrapped(m_command.name, OutsideText::shownLimit,
+                                OutsideText::shownLines, OutsideText::unbrokenRun / 2),
+        detailScaled(font(), 1.4, QFont::DemiBold), Theme::primaryLabel());
     name->setWordWrap(true);
     // The slug and capsules wrap, so a narrow detail pane is not pushed wider than its view.
     auto *marks = new FlowLayout(nullptr, Flow::Style { .spacing = 6 });

@@ -1,6 +1,7 @@
 #include "Panes/PaneList.h"
 
 #include "Panes/PaneStyle.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Theme.h"
@@ -132,7 +133,7 @@ public:
         if (role == Qt::AccessibleDescriptionRole)
             return row.lines.join(u'\n');
         if (role == Qt::ToolTipRole && !row.toolTip.isEmpty())
-            return row.toolTip;
+            return OutsideText::toolTip(row.toolTip);
         return {};
     }
 };

@@ -22,7 +22,7 @@ struct PaneListRow
     NamedColor statusTint = NamedColor::Secondary;
     QString action; // the button's text; empty: no button
     bool actionEnabled = true;
-    QString toolTip;
+    QString toolTip; // plain text: a plugin's or a token's detail shows as the characters it is
     bool destructiveLink = false; // the action drawn as red borderless text ("Revoke…")
     bool monospacedBadge = false; // a badge that is code (a token's preview)
     QString secondarySymbol; // a borderless symbol button right of the action; empty: none

@@ -2,6 +2,7 @@
 
 #include "PelorinKit/Fmt.h"
 #include "Runs/RunsTableModel.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 
 namespace Pelorin {
@@ -36,7 +37,9 @@ QList<WorkflowRun> runsOf(const RunsBoardColumn &column, const QList<WorkflowRun
 RunsBoardCard card(const WorkflowRun &run, const QDateTime &now)
 {
     RunsBoardCard card;
-    card.name = run.workflowName;
+    // A card shows one line of its name and two of its error: measuring and wrapping a whole log
+    // pasted into an error held every paint of the board.
+    card.name = OutsideText::shownPart(run.workflowName, 200);
     card.started = Fmt::relative(run.startedAt, now);
     card.active = RunStatus::isActive(run.status);
     if (!card.active)
@@ -52,7 +55,8 @@ RunsBoardCard card(const WorkflowRun &run, const QDateTime &now)
         card.progress = std::pair(std::max<qint64>(value, 0), run.totalSteps);
     }
     card.tint = RunStatus::color(run.status);
-    card.error = run.error;
+    if (run.error)
+        card.error = OutsideText::shownPart(*run.error, 400, 2);
     return card;
 }
 

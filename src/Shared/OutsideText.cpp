@@ -34,22 +34,22 @@ QString shownPart(QStringView text, qsizetype limit, qsizetype lines)
     return elided(text, limit);
 }
 
-QString shownWrapped(QStringView text, qsizetype limit, qsizetype lines)
+QString shownWrapped(QStringView text, qsizetype limit, qsizetype lines, qsizetype run)
 {
     const QString shown = shownPart(text, limit, lines);
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shown);
     QString out;
-    out.reserve(shown.size() + shown.size() / unbrokenRun + 1);
+    out.reserve(shown.size() + shown.size() / run + 1);
     qsizetype from = 0;
     while (from < shown.size()) {
         qsizetype to = breaks.toNextBoundary();
         if (to < 0)
             to = shown.size();
-        // A run with no place to break: a break after every unbrokenRun characters of it, never
+        // A run with no place to break: a break after every `run` characters of it, never
         // inside a surrogate pair.
         qsizetype at = from;
-        while (to - at > unbrokenRun) {
-            qsizetype cut = at + unbrokenRun;
+        while (to - at > run) {
+            qsizetype cut = at + run;
             if (shown[cut - 1].isHighSurrogate())
                 --cut;
             out += QStringView(shown).sliced(at, cut - at);

@@ -78,10 +78,12 @@ QString shownPart(QStringView text, qsizetype limit = shownLimit, qsizetype line
 
 // The longest run of characters a wrapping label keeps on one line when the text gives it no
 // place to break (a token, a hash, a name without spaces).
-inline constexpr qsizetype unbrokenRun = 32;
+inline constexpr qsizetype unbrokenRun = 20;
 
-// shownPart() of `text`, with a zero-width space after every unbrokenRun characters of a run the
-// line breaker may not break, so a word-wrapped label wraps it instead of widening its page.
-QString shownWrapped(QStringView text, qsizetype limit = shownLimit, qsizetype lines = shownLines);
+// shownPart() of `text`, with a zero-width space after every `run` characters of a run the line
+// breaker may not break, so a word-wrapped label wraps it instead of widening its page (a heading in
+// a large font takes a shorter `run`).
+QString shownWrapped(QStringView text, qsizetype limit = shownLimit, qsizetype lines = shownLines,
+    qsizetype run = unbrokenRun);
 
 } // namespace Pelorin::OutsideText

@@ -2,6 +2,7 @@
 
 #include "TestingKit/TestingToastText.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
 
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <algorithm>
 
 namespace Pelorin {
 
@@ -17,7 +19,7 @@ TestingToast::TestingToast(TestingToastText &text, QWidget *host)
     : QWidget(host)
     , m_text(text)
     , m_icon(new QLabel)
-    , m_label(new QLabel)
+    , m_label(new ElidedLabel)
     , m_opacity(new QGraphicsOpacityEffect(this))
     , m_fade(new QPropertyAnimation(m_opacity, "opacity", this))
 {
@@ -73,6 +75,9 @@ void TestingToast::place()
 {
     adjustSize();
     const QWidget *host = parentWidget();
+    // A long name in the toast ends in an ellipsis rather than reaching past the window.
+    if (width() > host->width() - 32)
+        resize(std::max(host->width() - 32, minimumSizeHint().width()), height());
     move((host->width() - width()) / 2, host->height() - height() - 18);
 }
 

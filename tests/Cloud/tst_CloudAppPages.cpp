@@ -1,4 +1,5 @@
 #include "Cloud/AppPagesText.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QAbstractItemModelTester>
@@ -140,7 +141,8 @@ private Q_SLOTS:
         const QModelIndex cell = model.index(0, TopPagesModel::Platforms);
         QCOMPARE(
             cell.data().toString(), stats.isMultiPlatform() ? QStringLiteral(u"Web \u00B7 iOS") : QString());
-        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), QStringLiteral("Web: 6\niOS: 4"));
+        // A platform the cloud names shows as written, never as markup.
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), OutsideText::toolTip(u"Web: 6\niOS: 4"));
     }
 };
 

@@ -125,8 +125,8 @@ private Q_SLOTS:
         QTest::newRow("words") << u"The connection was reset before the reply ended."_s;
         QTest::newRow("a path") << u"/home/ada/projects/storefront/tests/checkout/payment.spec.ts"_s;
         QTest::newRow("a token") << u"token "_s + QString(100, u'a') + u" refused"_s;
-        QTest::newRow("a letter of two units at the cut")
-            << QString(31, u'a') + QString::fromUcs4(U"\U0001D400") + QString(40, u'a');
+        QTest::newRow("a letter of two units at the cut") << QString(OutsideText::unbrokenRun - 1, u'a')
+                + QString::fromUcs4(U"\U0001D400") + QString(40, u'a');
     }
     void shownWrappedBreaksOnlyUnbrokenRuns()
     {
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY2(label.size() <= OutsideText::shownLimit, qPrintable(QString::number(label.size())));
         QVERIFY(BoundedTextTest::lines(label) <= lines);
         QVERIFY(label.endsWith(u'…'));
-        QVERIFY(text.startsWith(label.chopped(1)));
+        QVERIFY(text.startsWith(label.chopped(1).remove(u'\u200B')));
         QCOMPARE(shown.whole, text);
         const QString tip = toolTipShown(shown.label);
         QVERIFY(tip.contains(u"TLS handshake failed:"));

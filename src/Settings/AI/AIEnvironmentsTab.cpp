@@ -7,6 +7,7 @@
 #include "Settings/AI/AIEnvironmentsModel.h"
 #include "Settings/AI/AIShared.h"
 #include "Widgets/Badges.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/NamePicker.h"
 #include "Widgets/Pointer.h"
@@ -121,7 +122,7 @@ void AIEnvironmentsTab::rebuild()
         const QColor color = aiEnvironmentColor(env.color);
         auto *swatch = new StatusDot([color] { return color; }, 10);
         swatch->setObjectName(QStringLiteral("swatch"));
-        auto *name = PaneStyle::plainLabel(env.name);
+        auto *name = new ElidedLabel(env.name);
         QFont medium = name->font();
         medium.setWeight(QFont::Medium);
         name->setFont(medium);

@@ -7,7 +7,9 @@
 #include "Settings/AI/AIFiltersModel.h"
 #include "Settings/AI/AISafetyStyle.h"
 #include "Settings/AI/AIShared.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 
@@ -143,10 +145,10 @@ void AIFiltersTab::rebuild()
         toggle->setAccessibleName(filter.name);
         toggle->setChecked(filter.enabled);
         toggle->setEnabled(idle);
-        auto *name = PaneStyle::plainLabel(filter.name);
+        auto *name = new ElidedLabel(filter.name);
         AISafetyStyle::setMedium(name);
-        auto *kind = PaneStyle::captionLabel(
-            (filter.isRegex() ? tr("Regex") : tr("Keyword")) + QStringLiteral(" \u00b7 ") + filter.pattern);
+        auto *kind = PaneStyle::captionLabel(OutsideText::shownWrapped(QString(
+            (filter.isRegex() ? tr("Regex") : tr("Keyword")) + QStringLiteral(" \u00b7 ") + filter.pattern)));
         kind->setObjectName(QStringLiteral("kind"));
         kind->setFont(PaneStyle::monospaced(0.85));
         kind->setTextFormat(Qt::PlainText);
