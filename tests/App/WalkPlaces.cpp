@@ -867,6 +867,11 @@ private:
             return;
         for (const QString &view : viewClasses(m_app.shown()))
             m_views.insert(view);
+        if (m_find.visit && m_find.kinds.contains(place.kind)) {
+            const QSize size = m_app.view->size();
+            m_find.visit(place);
+            m_app.view->resize(size);
+        }
         m_found.append({ std::move(place), depth, std::move(presses), std::move(tabs) });
     }
 

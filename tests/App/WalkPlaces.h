@@ -182,6 +182,9 @@ struct WalkFind
     bool details = true;
     bool tabs = true;
     bool sheets = true;
+    // Called as each place is found, while it shows (a walk that looks at what places show needs
+    // not open them again); the window may be resized in it, and is put back to its size after.
+    std::function<void(const WalkPlace &place)> visit;
 };
 
 // What was found, in the order found, and the buttons found to end the walk (signing out, stopping

@@ -1,3 +1,4 @@
+#include "EventSteps.h"
 #include "TestRegistry.h"
 
 #include <QApplication>
@@ -20,6 +21,23 @@ bool registerTest(const char *name, Factory factory)
     registry().emplace(key, std::move(factory));
     return true;
 }
+
+// Every event is delivered through EventSteps, which times it while a test observes the steps.
+class TestApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        return EventSteps::timedDelivery(
+            receiver, event,
+            [](void *app, QObject *r, QEvent *e) {
+                return static_cast<TestApplication *>(app)->QApplication::notify(r, e);
+            },
+            this);
+    }
+};
 } // namespace Pelorin::Test
 
 // argv[1], when it names a registered class, selects it; the remaining arguments go to QTest.
@@ -30,7 +48,7 @@ int main(int argc, char **argv)
     // The process-wide settings store never reads or writes the developer's own settings.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
+    Pelorin::Test::TestApplication app(argc, argv);
     auto &tests = Pelorin::Test::registry();
     QStringList args = app.arguments();
     QByteArray only;
