@@ -661,8 +661,8 @@ Result walk(const std::function<bool(const QString &)> &roots)
 {
     Result result;
     Test::WalkApp app;
-    app.answerInstead
-        = [](const QString &route, const Test::FakeRequest &) -> std::optional<Test::FakeResponse> {
+    app.answerInstead = [](const QString &route, const Test::FakeRequest &,
+                            const Test::FakeResponse &) -> std::optional<Test::FakeResponse> {
         // Asked first for every answer: the count of the reply's strings starts again.
         plants().route = route;
         plants().index = 0;

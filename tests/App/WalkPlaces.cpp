@@ -10,6 +10,7 @@
 #include "SettleRequests.h"
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/Network.h"
+#include "Shared/UserDefaults.h"
 #include "Widgets/ChoiceButtons.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDialog>
+#include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QMetaEnum>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -53,6 +56,22 @@ QByteArray walkRow()
            R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
            R"("url":"https://walk.example"}],"scenariosTotal":1,"scenariosPassed":1,"totalRuns":1,)"
            R"("totalTests":1,"passed":1,"findingsCount":1,"severity":"low","level":"info","inputUrl":"Walk row"})";
+}
+
+// The failure walk's: more members, lists and records, so that more of each place reads something.
+QByteArray fullWalkRow()
+{
+    return R"({"id":"w1","projectId":"w1","runId":"w1","sessionId":"w1","workflowId":"w1",)"
+           R"("name":"Walk row","title":"Walk row","workflowName":"Walk row","scenarioName":"Walk row",)"
+           R"("projectName":"Walk row","message":"Walk row","description":"Walk row","summary":"Walk row",)"
+           R"("status":"completed","startedAt":"2026-01-01T00:00:00Z","createdAt":"2026-01-01T00:00:00Z",)"
+           R"("completedAt":"2026-01-01T00:01:00Z","updatedAt":"2026-01-01T00:01:00Z",)"
+           R"("timestamp":"2026-01-01T00:01:00Z","url":"https://walk.example",)"
+           R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
+           R"("url":"https://walk.example"}],"scenariosTotal":2,"scenariosPassed":2,"totalRuns":2,)"
+           R"("totalTests":2,"passed":2,"findingsCount":2,"severity":"low","level":"info","inputUrl":"Walk row",)"
+           R"("content":"Walk row","body":"Walk row",)"
+           R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})";
 }
 
 const QByteArray &everyReply()
@@ -85,12 +104,57 @@ const QByteArray &everyReply()
     return body;
 }
 
+const QByteArray &fullEveryReply()
+{
+    static const QByteArray body = [] {
+        const QByteArray r = fullWalkRow();
+        // Two rows in each list, so what takes two (a comparison, a previous run) is offered.
+        const QByteArray rows = fullEveryList().mid(1).chopped(1);
+        QByteArray out = "{";
+        for (const char *list :
+            { "runs", "projects", "sessions", "results", "findings", "commands", "executions",
+                "conversations", "messages", "recordings", "notifications", "suites", "scenarios", "tests",
+                "flows", "regions", "entries", "logs", "definitions", "workflows", "secrets", "backups",
+                "plugins", "providers", "models", "templates", "prompts", "rules", "environments", "filters",
+                "items", "events", "timeline", "anomalies", "webapps", "apps", "configurations", "configs",
+                "clients", "servers", "keys", "integrations", "schedules", "users", "steps", "pages",
+                "points", "cells", "cards", "buckets", "correlations", "breakdown", "sparkline",
+                "annotations", "auditLog", "clusters", "comments", "files", "frames", "history", "lines",
+                "metrics", "nextExecutions", "oauthApps", "rows", "skills", "suggestions", "tokens",
+                "tunnels", "usage", "variables", "requests", "tags", "heatmap", "flakiness" })
+            out += '"' + QByteArray(list) + "\":[" + rows + "],";
+        for (const char *record :
+            { "run", "project", "session", "recording", "webapp", "suite", "config", "conversation",
+                "scenario", "comment", "template", "coverage", "paths", "settings", "quality", "blame" })
+            out += '"' + QByteArray(record) + "\":" + r + ',';
+        out += R"("pagination":{"total":2,"totalPages":1},"total":2,"activeRuns":[],"activeRunIds":[],)";
+        out += R"("hasUser":true,"enabled":false,"sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)"
+            + rows + "],";
+        // The row's own members too, for the routes that answer with the record itself.
+        out += r.mid(1);
+        return out;
+    }();
+    return body;
+}
+
 const QByteArray &everyList()
 {
     static const QByteArray body = [] {
         const QByteArray reply = everyReply();
         const qsizetype from = reply.indexOf('[');
         return reply.mid(from, reply.indexOf("}]", from) + 2 - from);
+    }();
+    return body;
+}
+
+const QByteArray &fullEveryList()
+{
+    static const QByteArray body = [] {
+        const QByteArray first = fullWalkRow();
+        QByteArray second = first;
+        second.replace(R"("id":"w1")", R"("id":"w2")");
+        second.replace(R"("startedAt":"2026-01-01T00:00:00Z")", R"("startedAt":"2025-12-31T00:00:00Z")");
+        return QByteArray("[" + first + ',' + second + ']');
     }();
     return body;
 }
@@ -104,6 +168,15 @@ bool listAtTheTop(const QString &path)
         u"/api/beta-testing/analytics/coverage/"_s };
     return std::any_of(
         prefixes.begin(), prefixes.end(), [&](const QString &p) { return path.startsWith(p); });
+}
+
+bool fullListAtTheTop(const QString &path)
+{
+    static const QRegularExpression lists(
+        u"^/api/(beta-testing/analytics/(trend|coverage)/.*|runs/[^/]+/(comments|tags)|tags|"
+        u"ai-models/(custom|templates)|prompt-library/templates|"
+        u"analytics/(metrics/history|performance|error-trends))$"_s);
+    return lists.match(path).hasMatch();
 }
 
 QString routeOf(const FakeRequest &request, bool cloud)
@@ -183,11 +256,20 @@ bool WalkApp::start()
         deps.openExternal = [](const QUrl &) {};
         deps.openBrowser = [](const QUrl &) { return true; };
     });
-    f->runner.routePrefix("*", u"/api/"_s, [](const FakeRequest &request) {
-        if (request.method != "GET")
-            return FakeResponse::json("{}");
-        return FakeResponse::json(listAtTheTop(request.path) ? everyList() : everyReply());
+    f->runner.routePrefix("*", u"/api/"_s, [full = fullReplies](const FakeRequest &request) {
+        if (!full) {
+            if (request.method != "GET")
+                return FakeResponse::json("{}");
+            return FakeResponse::json(listAtTheTop(request.path) ? everyList() : everyReply());
+        }
+        // What changes something answers as a read does: with the record it made or changed. The
+        // tunnel programs are a map by name, where other replies hold a list of providers.
+        if (request.path == u"/api/tunnels/providers")
+            return FakeResponse::json(R"({"providers":{"ngrok":true}})");
+        return FakeResponse::json(fullListAtTheTop(request.path) ? fullEveryList() : fullEveryReply());
     });
+    // The terminal's shell is the runner's, over a socket of its own.
+    f->runner.acceptWebSockets(u"/pty"_s);
     f->runner.setAnswerFilter([this](const FakeRequest &request, FakeResponse response) {
         return answer(false, request, std::move(response));
     });
@@ -196,6 +278,11 @@ bool WalkApp::start()
     });
     signInCloud();
     f->signInConnected();
+    if (QTest::currentTestFailed() || !settle())
+        return false;
+    // What the shell reads again when the event stream comes back (the active runs, the unread
+    // count), whatever page shows, is the shell's: read once here.
+    f->dropEvents();
     if (QTest::currentTestFailed() || !settle())
         return false;
     // What the application model reads of its own, before any page: the shell's.
@@ -207,9 +294,25 @@ bool WalkApp::start()
         m_shellRoutes.insert(routeOf(request, false)); // the event socket's upgrade too
     if (qEnvironmentVariableIsSet("WALK_SHELL"))
         qInfo() << "shell routes" << m_shellRoutes;
+    // The stored defaults as they are now, read from their file, and every key changed after.
+    UserDefaults &defaults = model().defaults();
+    defaults.flush();
+    QFile file(defaults.path());
+    if (file.open(QIODevice::ReadOnly)) {
+        const JSONValue stored = JSONValue::parse(file.readAll()).value_or(JSONValue());
+        for (const QString &key : stored.keys())
+            m_defaults.insert(key, stored[key]);
+    }
+    QObject::connect(
+        &defaults, &UserDefaults::changed, [this](const QString &key) { m_changedDefaults.insert(key); });
     m_closer = std::make_unique<QTimer>();
     QObject::connect(m_closer.get(), &QTimer::timeout, [this] { closeOthers(); });
     m_closer->start(20);
+    const auto disturbed = [this] { ++m_disturbances; };
+    QObject::connect(&model().supervisor(), &RunnerSupervisor::phaseChanged, m_closer.get(), disturbed);
+    QObject::connect(&f->auth(), &RunnerAuth::stateChanged, m_closer.get(), disturbed);
+    QObject::connect(&model().events(), &EventStream::stateChanged, m_closer.get(), disturbed);
+    QObject::connect(&model().cloud(), &CloudSession::stateChanged, m_closer.get(), disturbed);
     view = std::make_unique<RootView>(*f->model);
     view->resize(1280, 820);
     view->show();
@@ -220,21 +323,27 @@ bool WalkApp::start()
 
 FakeResponse WalkApp::answer(bool fromCloud, const FakeRequest &request, FakeResponse response) const
 {
-    if (answerInstead)
-        if (std::optional<FakeResponse> instead = answerInstead(routeOf(request, fromCloud), request))
-            return *instead;
-    if (!rewriteStrings || response.kind != FakeResponse::Kind::Http || response.body.isEmpty())
-        return response;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
-    if (error.error != QJsonParseError::NoError)
-        return response;
-    const QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     const QString route = routeOf(request, fromCloud);
-    const QJsonValue out = rewritten(root, {},
-        [&](const QString &key, const QString &value) { return rewriteStrings(route, key, value); });
-    response.body = out.isArray() ? QJsonDocument(out.toArray()).toJson(QJsonDocument::Compact)
-                                  : QJsonDocument(out.toObject()).toJson(QJsonDocument::Compact);
+    if (answerInstead)
+        if (std::optional<FakeResponse> instead = answerInstead(route, request, response))
+            return *instead;
+    const QString kept = rewritesKept ? route + u' ' + QString::number(qHash(response.body)) : QString();
+    if (const auto it = m_rewritten.constFind(kept); rewritesKept && it != m_rewritten.constEnd()) {
+        response.body = *it;
+    } else if (rewriteStrings && response.kind == FakeResponse::Kind::Http && !response.body.isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+        if (error.error == QJsonParseError::NoError) {
+            const QJsonValue root
+                = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+            const QJsonValue out = rewritten(root, {},
+                [&](const QString &key, const QString &value) { return rewriteStrings(route, key, value); });
+            response.body = out.isArray() ? QJsonDocument(out.toArray()).toJson(QJsonDocument::Compact)
+                                          : QJsonDocument(out.toObject()).toJson(QJsonDocument::Compact);
+            if (rewritesKept)
+                m_rewritten.insert(kept, response.body);
+        }
+    }
     return response;
 }
 
@@ -383,10 +492,12 @@ void WalkApp::closeSheets()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void WalkApp::select(SidebarItem item)
+void WalkApp::select(SidebarItem item, const std::function<void()> &before)
 {
     closeSheets();
     leavePage(item);
+    if (before)
+        before();
     mark();
     model().setSelection(item);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -399,6 +510,15 @@ void WalkApp::leavePage(std::optional<SidebarItem> next)
     model().setPinnedDetail(std::nullopt);
     model().setSelection(elsewhere);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UserDefaults &defaults = model().defaults();
+    const QSet<QString> changed = std::exchange(m_changedDefaults, {});
+    for (const QString &key : restoresDefaults ? changed : QSet<QString>()) {
+        if (!m_defaults.contains(key))
+            defaults.remove(key);
+        else if (defaults.raw(key) != m_defaults.value(key))
+            defaults.setValue(key, m_defaults.value(key));
+    }
+    m_changedDefaults.clear();
 }
 
 bool WalkApp::intact() const
@@ -415,8 +535,15 @@ bool WalkApp::restore()
         view->show();
     if (!model().cloud().user())
         signInCloud();
-    if (model().supervisor().phase().kind() != RunnerSupervisor::Phase::Kind::Running)
-        f->startRunner();
+    f->startRunner();
+    // The account is read again after a restart: signed in once that read is done.
+    const auto reading = [this] {
+        const auto kind = f->auth().state().kind;
+        return kind == RunnerAuth::State::Kind::Checking || kind == RunnerAuth::State::Kind::Unknown;
+    };
+    (void)QTest::qWaitFor([&] { return !reading(); }, 5'000);
+    if (!settle())
+        return false;
     if (f->auth().state().kind != RunnerAuth::State::Kind::SignedIn)
         signInRunner();
     if (!f->clock.runUntil(
@@ -800,9 +927,10 @@ public:
                 continue;
             WalkPlace place { WalkPlace::Kind::Pane, raw, {}, [app = &m_app, pane] {
                                  // Read by the Settings page as it is built.
-                                 app->model().defaults().set(
-                                     AppSettings::settingsTab, SettingsCatalog::rawValue(pane));
-                                 app->select(SidebarItem::Settings);
+                                 app->select(SidebarItem::Settings, [app, pane] {
+                                     app->model().defaults().set(
+                                         AppSettings::settingsTab, SettingsCatalog::rawValue(pane));
+                                 });
                                  return true;
                              } };
             if (opened(place))
@@ -989,11 +1117,14 @@ private:
                 return true;
             };
             const Looks before = looks();
+            const int disturbances = m_app.disturbances();
             m_app.mark();
             if (!openIt() || !m_app.settle())
                 continue;
             const Looks after = looks();
-            if (after == before || !m_app.intact())
+            if (m_app.disturbances() != disturbances && !m_app.restore())
+                return;
+            if (after == before || m_app.disturbances() != disturbances)
                 continue;
             // The outermost view that came up names the detail; one reached before is not again.
             const QString view = newView(before, after);
@@ -1051,6 +1182,7 @@ private:
             dirty = false;
             const Looks before = looks();
             const auto shownBefore = visibleTops();
+            const int disturbances = m_app.disturbances();
             m_app.mark();
             // Held while what it asks for comes in.
             m_app.holdNext();
@@ -1083,7 +1215,7 @@ private:
                     m_inLoop.insert(closed.className);
             const QStringList routes = m_app.routes();
             m_app.closeSheets();
-            if (!m_app.intact()) {
+            if (m_app.disturbances() != disturbances || !m_app.intact()) {
                 m_ending.append(found.place.name + u" > " + press.name());
                 dirty = true;
                 if (!m_app.restore())

@@ -24,6 +24,7 @@
 #include "AppFixture.h"
 #include "AppModel/SidebarItem.h"
 #include "FakeCloud.h"
+#include "Shared/JSONValue.h"
 
 #include <QPointer>
 #include <QSet>
@@ -47,14 +48,18 @@ inline const QString walkRowName = QStringLiteral("Walk row");
 // holds a second row like it, "w2", started a day before.
 inline const QString walkRowId = QStringLiteral("w1");
 
-// One row every list of every page can read: names, states, times and counts consistent with one
-// finished result.
+// One row every list of every page can read: names, states, times and counts consistent with the
+// two finished rows each list holds.
 QByteArray walkRow();
 // The one reply of every runner GET: each list a page reads holds the row, each record is the row,
 // and the row's own members are at the top for the routes that answer with the record itself.
 const QByteArray &everyReply();
 // The reply of a route that answers with a list: the rows of everyReply()'s lists.
 const QByteArray &everyList();
+// The same, as a WalkApp with fullReplies answers.
+QByteArray fullWalkRow();
+const QByteArray &fullEveryReply();
+const QByteArray &fullEveryList();
 
 class WalkApp
 {
@@ -67,14 +72,25 @@ public:
     std::unique_ptr<AppFixture> f;
     std::unique_ptr<RootView> view;
 
-    // An answer in place of the usual one: `route` is "GET /api/runs" for the runner, "cloud GET
-    // /api/v1/apps" for the cloud (the method and the raw path). Nothing keeps the usual answer.
-    std::function<std::optional<FakeResponse>(const QString &route, const FakeRequest &request)>
+    // An answer in place of the usual one (`usual`, asked before its strings are rewritten): `route` is "GET
+    // /api/runs" for the runner, "cloud GET /api/v1/apps" for the cloud (the method and the raw
+    // path). Nothing keeps the usual.
+    std::function<std::optional<FakeResponse>(
+        const QString &route, const FakeRequest &request, const FakeResponse &usual)>
         answerInstead;
     // Every string of every JSON answer either fake serves, given the route it answers and the name
-    // of its member (the list's name for a string in a list, empty at the top). Keys stay; answers
-    // from answerInstead stay as they are.
+    // of its member (the list's name for a string in a list, empty at the top), once answerInstead
+    // left the answer as it is. Keys stay.
     std::function<QString(const QString &route, const QString &key, const QString &value)> rewriteStrings;
+    // rewriteStrings rewrites the same answer of a route the same way every time: each is rewritten
+    // once and kept (most of a walk's time goes into rewriting otherwise).
+    bool rewritesKept = false;
+    // Set before start(): every runner route answers with more members, lists and records (which
+    // other walks' fixtures aren't made for), and what changes something with its record.
+    bool fullReplies = false;
+    // Leaving a page puts back every stored default a place changed (a view mode, a filter), so
+    // that each place opens as the first time.
+    bool restoresDefaults = false;
 
     // Both fakes listening, the cloud signed in, the runner running, signed in as "Ada" and
     // connected, the window shown.
@@ -103,9 +119,12 @@ public:
     // Every request since the mark, each time it was asked: "GET /api/…", "cloud POST /api/…".
     QStringList requestsSinceMark() const;
 
-    // `item` built afresh: another page first, then the mark, then it.
-    void select(SidebarItem item);
-    // Another page than `next`, which reads nothing, so the next one is built afresh.
+    // `item` built afresh: another page first, the stored defaults as they were at the start (what
+    // a place chose, a tab or a view, is not kept for the next), `before` (what the page reads as
+    // it is built), then the mark, then it.
+    void select(SidebarItem item, const std::function<void()> &before = {});
+    // Another page than `next`, which reads nothing, so the next one is built afresh, and the
+    // stored defaults as they were at the start.
     void leavePage(std::optional<SidebarItem> next = std::nullopt);
     // The held sheet closed, and any other dialog or popup.
     void closeSheets();
@@ -114,6 +133,9 @@ public:
     bool intact() const;
     // Signs in again where it was ended, starts the runner and reconnects; false when it cannot.
     bool restore();
+    // Counts every change of the runner's phase, the runner account's state, the event socket's
+    // state and the cloud session's: what a press that ends the walk does, even when undone at once.
+    int disturbances() const { return m_disturbances; }
     void signInCloud();
     void signInRunner();
 
@@ -144,8 +166,12 @@ private:
     qsizetype m_runnerMark = 0;
     qsizetype m_cloudMark = 0;
     QSet<QString> m_shellRoutes;
+    mutable QHash<QString, QByteArray> m_rewritten;
+    QHash<QString, JSONValue> m_defaults; // as they were at the start
+    QSet<QString> m_changedDefaults; // since
     QPointer<QWidget> m_held;
     bool m_holdNext = false;
+    int m_disturbances = 0;
     QList<Closed> m_closed;
     QStringList m_menuActions;
     QString m_pick;

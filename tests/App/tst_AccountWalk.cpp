@@ -320,8 +320,8 @@ private Q_SLOTS:
             const bool cloud = route.startsWith(u"cloud "_s);
             return value + u' ' + (cloud ? m_cloudAccount->cloud : m_runnerAccount->runner);
         };
-        app().answerInstead
-            = [this](const QString &route, const Test::FakeRequest &) -> std::optional<Test::FakeResponse> {
+        app().answerInstead = [this](const QString &route, const Test::FakeRequest &,
+                                  const Test::FakeResponse &) -> std::optional<Test::FakeResponse> {
             if (m_refuseMessages && route.startsWith(u"POST /api/agent/conversations/"_s)
                 && route.endsWith(u"/messages"_s))
                 return Test::FakeResponse::json(R"({"error":"Unauthorized"})", 401);

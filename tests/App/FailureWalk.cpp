@@ -1,0 +1,1007 @@
+#include "FailureWalk.h"
+
+#include "Analytics/AnalyticsData.h"
+#include "App/RootView.h"
+#include "AppModel/SidebarItem.h"
+#include "Cloud/CloudGate.h"
+#include "Panes/RunnerPane.h"
+#include "Runner/EventStream.h"
+#include "RunnerAccount/RunnerSignInView.h"
+#include "Settings/SettingsPane.h"
+#include "Settings/SettingsView.h"
+#include "WalkPlaces.h"
+#include "Widgets/Cards.h"
+#include "Widgets/EmptyState.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
+#include "Widgets/RefreshButton.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextEdit>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Pelorin::Test {
+
+// Named, not anonymous: the App tests build in unity batches.
+namespace FailureWalking {
+
+enum class Fault {
+    ServerError,
+    NotJSON,
+    Dropped,
+    Unauthorized,
+    BareString,
+    EmptyObject,
+    ListAsObject,
+    RecordAsList,
+    RecordWithoutId,
+};
+constexpr Fault lastFault = Fault::RecordWithoutId;
+
+QString faultName(Fault fault)
+{
+    switch (fault) {
+    case Fault::ServerError:
+        return u"500"_s;
+    case Fault::NotJSON:
+        return u"a body that isn't JSON"_s;
+    case Fault::Dropped:
+        return u"a dropped connection"_s;
+    case Fault::Unauthorized:
+        return u"401"_s;
+    case Fault::BareString:
+        return u"a bare string"_s;
+    case Fault::EmptyObject:
+        return u"{}"_s;
+    case Fault::ListAsObject:
+        return u"its lists as objects"_s;
+    case Fault::RecordAsList:
+        return u"its records as lists"_s;
+    case Fault::RecordWithoutId:
+        return u"its record without its id"_s;
+    }
+    return {};
+}
+
+// What the failure says, in part: the runner's or the cloud's text for it.
+QStringList faultTexts(Fault fault)
+{
+    switch (fault) {
+    case Fault::ServerError:
+        return { u"Walk failure"_s };
+    case Fault::Dropped:
+        return { u"Connection closed"_s, u"isn't responding"_s, u"not reachable"_s, u"Can't reach"_s };
+    case Fault::Unauthorized:
+        return {};
+    default:
+        return { u"couldn't be read"_s, u"Unexpected response"_s, u"didn't return"_s };
+    }
+}
+
+QJsonValue parsed(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    return document.isArray() ? QJsonValue(document.array())
+        : document.isObject() ? QJsonValue(document.object())
+                              : QJsonValue();
+}
+
+QByteArray written(const QJsonValue &value)
+{
+    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+// The usual body reshaped by `fault`; nothing where the reshaping changes nothing (a reply with no
+// list has no list to turn into an object).
+std::optional<QByteArray> reshaped(Fault fault, const QByteArray &usual)
+{
+    const QJsonValue value = parsed(usual);
+    if (value.isUndefined())
+        return std::nullopt;
+    QJsonValue out = value;
+    if (fault == Fault::ListAsObject) {
+        if (value.isArray()) {
+            out = QJsonObject();
+        } else {
+            QJsonObject object = value.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it)
+                if (it.value().isArray())
+                    it.value() = QJsonObject();
+            out = object;
+        }
+    } else if (fault == Fault::RecordAsList) {
+        if (value.isArray())
+            return std::nullopt;
+        QJsonObject object = value.toObject();
+        bool any = false;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (it.value().isObject()) {
+                it.value() = QJsonArray { it.value() };
+                any = true;
+            }
+        out = any ? QJsonValue(object) : QJsonValue(QJsonArray { object });
+    } else if (fault == Fault::RecordWithoutId) {
+        if (value.isArray())
+            return std::nullopt;
+        QJsonObject object = value.toObject();
+        object.remove(u"id"_s);
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (it.value().isObject()) {
+                QJsonObject record = it.value().toObject();
+                record.remove(u"id"_s);
+                it.value() = record;
+            }
+        out = object;
+    }
+    return out == value ? std::nullopt : std::optional(written(out));
+}
+
+std::optional<FakeResponse> faultAnswer(Fault fault, const FakeResponse &usual)
+{
+    switch (fault) {
+    case Fault::ServerError:
+        return FakeResponse::json(R"({"error":"Walk failure"})", 500);
+    case Fault::NotJSON:
+        return FakeResponse::text("<html>Bad Gateway</html>", 200, "text/html");
+    case Fault::Dropped:
+        return FakeResponse::closeWithoutAnswer();
+    case Fault::Unauthorized:
+        return FakeResponse::json(R"({"error":"Unauthorized"})", 401);
+    case Fault::BareString:
+        return FakeResponse::json(R"("walk")");
+    case Fault::EmptyObject:
+        return FakeResponse::json("{}");
+    default:
+        break;
+    }
+    if (usual.kind != FakeResponse::Kind::Http || usual.status >= 300)
+        return std::nullopt;
+    if (const std::optional<QByteArray> body = reshaped(fault, usual.body))
+        return FakeResponse::json(*body);
+    return std::nullopt;
+}
+
+// Whether `fault` changes what `route` answers: a reshaping that leaves the body as it is does not.
+bool applies(Fault fault, const FakeResponse &usual)
+{
+    return faultAnswer(fault, usual).has_value();
+}
+
+// The figures of a figure page that a route's reply fills: its failure says they weren't refreshed.
+QStringList figuresOf(const QString &route)
+{
+    static const QMultiHash<QString, QString> figures = [] {
+        QMultiHash<QString, QString> byRoute;
+        const QList<AnalyticsRequest> table
+            = AnalyticsRequests::table(AnalyticsPeriod::Month, QDateTime::currentDateTimeUtc());
+        for (qsizetype i = 0; i < table.size(); ++i)
+            byRoute.insert(u"GET /api"_s + table[i].path, AnalyticsRequests::figureNames()[i]);
+        byRoute.insert(u"GET /api/insights/roi"_s, AnalyticsRequests::figureNames().last());
+        return byRoute;
+    }();
+    return figures.values(route);
+}
+
+// What a place shows of a failure: a banner, a failure view, or its own line with Try Again.
+struct Shown
+{
+    QString how; // empty when nothing says it
+    QString message;
+    QPointer<QAbstractButton> retry;
+};
+
+Shown failureShown(QWidget *root, const QStringList &texts, const QStringList &routes = {})
+{
+    const auto matches = [&](const QString &message) {
+        if (std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return message.contains(t); }))
+            return true;
+        for (const QString &route : routes) {
+            const QStringList figures = figuresOf(route);
+            for (const QString &note : { u"Not refreshed: "_s, u"Couldn't load: "_s }) {
+                const qsizetype at = message.indexOf(note);
+                if (at >= 0 && !figures.isEmpty()
+                    && std::all_of(figures.begin(), figures.end(),
+                        [&](const QString &figure) { return message.indexOf(figure, at) >= 0; }))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (ErrorBanner *banner : root->findChildren<ErrorBanner *>())
+        if (banner->isVisible() && matches(banner->message()))
+            return { u"banner"_s, banner->message(),
+                banner->retryButton()->isVisible() ? banner->retryButton() : nullptr };
+    for (LoadingOverlay *overlay : root->findChildren<LoadingOverlay *>())
+        if (overlay->isVisible() && overlay->showing() == LoadingOverlay::Showing::Failure
+            && matches(overlay->failureMessage()))
+            return { u"failure view"_s, overlay->failureMessage(), overlay->tryAgainButton() };
+    for (EmptyState *empty : root->findChildren<EmptyState *>())
+        if (empty->isVisible() && matches(empty->message()))
+            return { u"failure view"_s, empty->message(),
+                empty->actionButton()->isVisible() ? empty->actionButton() : nullptr };
+    // A part's own failure line, with its own Try Again or Retry beside it (in the line's part,
+    // not another part's).
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->isVisible() || !matches(label->text()))
+            continue;
+        QAbstractButton *again = nullptr;
+        QWidget *up = label->parentWidget();
+        for (int level = 0; up && !again && level < 3;
+             ++level, up = up == root ? nullptr : up->parentWidget())
+            for (QAbstractButton *button : up->findChildren<QAbstractButton *>())
+                if (button->isVisible() && (button->text() == u"Try Again" || button->text() == u"Retry")) {
+                    again = button;
+                    break;
+                }
+        return { u"failure line"_s, label->text(), again };
+    }
+    return {};
+}
+
+// Any failure text at all: what a place must not show while everything answers.
+const QStringList anyFailure { u"Walk failure"_s, u"couldn't"_s, u"Couldn't"_s, u"didn't"_s,
+    u"isn't responding"_s, u"not reachable"_s };
+
+// The texts a place shows: its visible labels, fields and the first rows of its lists.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList out;
+    const auto add = [&](const QString &text) {
+        if (!text.isEmpty())
+            out.append(text);
+    };
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            add(label->text());
+        else if (auto *field = qobject_cast<QLineEdit *>(widget))
+            add(field->text());
+        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+            add(combo->currentText());
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+            add(plain->toPlainText().left(2000));
+        else if (auto *rich = qobject_cast<QTextEdit *>(widget))
+            add(rich->toPlainText().left(2000));
+        else if (auto *view = qobject_cast<QAbstractItemView *>(widget);
+                 view && view->model() && !qobject_cast<QHeaderView *>(view)) {
+            QAbstractItemModel *model = view->model();
+            for (int r = 0; r < std::min(model->rowCount(), 8); ++r)
+                for (int c = 0; c < std::min(model->columnCount(), 12); ++c) {
+                    const QModelIndex index = model->index(r, c);
+                    add(index.data().toString());
+                    for (int child = 0; child < std::min(model->rowCount(index), 4) && c == 0; ++child)
+                        add(model->index(child, 0, index).data().toString());
+                }
+        }
+    }
+    return out;
+}
+
+// What says "nothing here": EmptyStates that are no failure views, EmptyLines, statistic tiles
+// showing 0, and a run shown as pending.
+QStringList nothingHere(QWidget *root)
+{
+    QStringList out;
+    // A line that says it couldn't load, or that it is loading, says no "nothing here".
+    const auto saysNothing = [](const QString &text) {
+        return !text.isEmpty() && !text.startsWith(u"Loading")
+            && std::none_of(
+                anyFailure.begin(), anyFailure.end(), [&](const QString &f) { return text.contains(f); });
+    };
+    for (EmptyState *empty : root->findChildren<EmptyState *>())
+        if (empty->isVisible() && !empty->saysFailure() && saysNothing(empty->title()))
+            out.append(u"“"_s + empty->title() + u"”");
+    for (EmptyLine *line : root->findChildren<EmptyLine *>())
+        if (line->isVisible() && saysNothing(line->text()))
+            out.append(u"“"_s + line->text().section(u'\n', 0, 0) + u"”");
+    // A list's own "nothing here", whatever it shows it with.
+    for (LoadingOverlay *overlay : root->findChildren<LoadingOverlay *>())
+        if (overlay->isVisible() && overlay->showing() == LoadingOverlay::Showing::Empty)
+            out.append(u"a list's empty view"_s);
+    for (StatTile *tile : root->findChildren<StatTile *>())
+        if (tile->isVisible() && tile->valueLabel()->text().trimmed() == u"0") {
+            QString title;
+            for (QLabel *label : tile->findChildren<QLabel *>())
+                if (label != tile->valueLabel() && label != tile->detailLabel() && !label->text().isEmpty()) {
+                    title = label->text();
+                    break;
+                }
+            out.append(u"a zero tile “"_s + title + u"”");
+        }
+    static const QRegularExpression pending(u"^Pending\\b"_s);
+    for (const QString &text : shownTexts(root))
+        if (pending.match(text).hasMatch())
+            out.append(u"a pending run “"_s + text.left(40) + u"”");
+    out.sort();
+    return out;
+}
+
+QStringList added(QStringList after, const QStringList &before)
+{
+    for (const QString &text : before)
+        after.removeOne(text);
+    return after;
+}
+
+bool saysToSignIn(QWidget *root)
+{
+    const QStringList texts { u"Your runner session has expired. Sign in again."_s,
+        u"Sign in to the local runner"_s };
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisible() && std::any_of(texts.begin(), texts.end(), [&](const QString &t) {
+                return label->text().contains(t);
+            }))
+            return true;
+    for (ErrorBanner *banner : root->findChildren<ErrorBanner *>())
+        if (banner->isVisible() && banner->message().contains(texts.first()))
+            return true;
+    return false;
+}
+
+// The ways a later load is started, taken in turn.
+enum class Way { Refresh, CtrlR, Retry };
+QString wayName(Way way)
+{
+    return way == Way::Refresh ? u"Refresh"_s : way == Way::CtrlR ? u"Ctrl+R"_s : u"Retry"_s;
+}
+
+class Walker
+{
+public:
+    Walker()
+    {
+        app.answerInstead = [this](const QString &route, const FakeRequest &,
+                                const FakeResponse &answer) -> std::optional<FakeResponse> {
+            usual.insert(route, answer);
+            const auto fault = failing.constFind(route);
+            if (fault == failing.constEnd())
+                return std::nullopt;
+            std::optional<FakeResponse> instead = faultAnswer(*fault, answer);
+            if (!instead)
+                return instead;
+            faulted.insert(route);
+            // A reshaped answer names its rows as the usual one does (the usual is asked for before
+            // its strings are rewritten).
+            if (const QString tag = tags.value(route); !tag.isEmpty() && instead->status < 300)
+                instead->body.replace(QByteArray('"' + walkRowName.toUtf8() + '"'),
+                    QByteArray('"' + (walkRowName + u' ' + tag).toUtf8() + '"'));
+            return instead;
+        };
+        // Each runner route names its rows apart ("Walk row ·3"), so what a place shows tells which
+        // request read it; what the cloud serves is noted by route for the same.
+        app.rewriteStrings = [this](const QString &route, const QString &, const QString &value) -> QString {
+            if (route.startsWith(u"cloud "))
+                served[route].insert(value);
+            if (value != walkRowName)
+                return value;
+            if (!tags.contains(route))
+                tags.insert(route, u"·"_s + QString::number(tags.size() + 1));
+            return QString(value + u' ' + tags.value(route));
+        };
+        app.rewritesKept = true;
+        app.fullReplies = true;
+        app.restoresDefaults = true;
+    }
+
+    WalkApp app;
+    QHash<QString, Fault> failing;
+    QSet<QString> faulted; // the routes a fault answered since failing was set
+    QHash<QString, FakeResponse> usual; // what each route answers when it doesn't fail
+    QHash<QString, QString> tags; // runner route to its rows' tag
+    QHash<QString, QSet<QString>> served; // cloud route to the strings it served
+    QStringList found;
+    QString where;
+    int walkedPlaces = 0;
+    int walkedRoutes = 0;
+    QSet<QString> distinctRoutes;
+    QHash<QString, QSet<QString>> walkedAt; // place name to the routes walked there or above it
+    QSet<QString> walkedNames;
+
+    void fault(const QString &text) { found.append(where + u": " + text); }
+
+    // Under PELORIN_WALK_VERBOSE, a step that took long.
+    struct Step
+    {
+        QString what;
+        QElapsedTimer clock;
+        explicit Step(QString w)
+            : what(std::move(w))
+        {
+            clock.start();
+        }
+        ~Step()
+        {
+            if (qEnvironmentVariableIsSet("PELORIN_WALK_VERBOSE") && clock.elapsed() > 1500)
+                qInfo("    %.1f s: %s", clock.elapsed() / 1000.0, qPrintable(what));
+        }
+    };
+
+    // What the place shows of what each request read, as "route\ttext": the runner's rows by their
+    // tag, the cloud's texts by the route that served them.
+    QSet<QString> dataShown(const QStringList &routes)
+    {
+        QSet<QString> out;
+        const QStringList texts = shownTexts(app.shown());
+        const auto shows = [&](const QString &needle) {
+            return std::any_of(
+                texts.begin(), texts.end(), [&](const QString &t) { return t.contains(needle); });
+        };
+        static const QRegularExpression date(u"^\\d{4}-\\d\\d-\\d\\d"_s);
+        for (const QString &route : routes) {
+            if (const QString tag = tags.value(route); !tag.isEmpty()) {
+                if (shows(walkRowName + u' ' + tag))
+                    out.insert(route + u'\t' + walkRowName + u' ' + tag);
+                continue;
+            }
+            for (const QString &value : served.value(route))
+                if (value.size() >= 4 && !date.match(value).hasMatch()
+                    && std::any_of(value.begin(), value.end(), [](QChar c) { return c.isLetter(); })
+                    && shows(value))
+                    out.insert(route + u'\t' + value);
+        }
+        return out;
+    }
+
+    static QString routeOf(const QString &item) { return item.section(u'\t', 0, 0); }
+    static QString said(const QString &item) { return routeOf(item) + u" “" + item.section(u'\t', 1) + u'”'; }
+
+    // The data that the requests other than `failed` read: what the place must keep. A cloud text
+    // a failed route served too need not stay.
+    QSet<QString> readByOthers(const QSet<QString> &data, const QStringList &failed)
+    {
+        QSet<QString> out;
+        for (const QString &item : data) {
+            if (failed.contains(routeOf(item)))
+                continue;
+            const QString text = item.section(u'\t', 1);
+            if (std::any_of(failed.begin(), failed.end(),
+                    [&](const QString &f) { return served.value(f).contains(text); }))
+                continue;
+            out.insert(item);
+        }
+        return out;
+    }
+    struct Good
+    {
+        QStringList routes; // every route the place asked, the places' above it too
+        QSet<QString> data;
+        QStringList nothing;
+    };
+
+    void stuck(const QString &text)
+    {
+        fault(text);
+        recover();
+    }
+
+    // What a step left that keeps the next place from opening: a sheet, a session that ended.
+    void recover()
+    {
+        failing.clear();
+        app.closeSheets();
+        if (!app.restore())
+            fault(u"the application doesn't come back"_s);
+    }
+
+    bool opened(const WalkPlace &place)
+    {
+        app.closeSheets();
+        return place.open() && app.settle();
+    }
+
+    Shown awaitFailure(const QStringList &texts, const QStringList &routes = {})
+    {
+        Shown shown;
+        (void)QTest::qWaitFor(
+            [&] { return !(shown = failureShown(app.shown(), texts, routes)).how.isEmpty(); }, 300);
+        return shown;
+    }
+
+    void walk(const WalkPlace &place)
+    {
+        where = kindName(place.kind) + u" " + place.name;
+        failing.clear();
+        if (!opened(place)) {
+            // A sheet found through an action (Pin, Duplicate) may not come up again once that
+            // action changed its row: not reached, it is named, not failed.
+            if (place.kind == WalkPlace::Kind::Sheet)
+                qInfo("not reached again: %s", qPrintable(where));
+            else
+                fault(u"never opens or settles"_s);
+            return recover();
+        }
+        const QSet<QString> above = walkedAt.value(place.parent);
+        QStringList routes;
+        for (const QString &route : app.routes())
+            if (!above.contains(route))
+                routes.append(route);
+        walkedAt.insert(place.name, above + QSet<QString>(routes.begin(), routes.end()));
+        if (routes.isEmpty())
+            return;
+        ++walkedPlaces;
+        walkedRoutes += int(routes.size());
+        if (const Shown shown = failureShown(app.shown(), anyFailure); !shown.how.isEmpty())
+            return fault(u"shows a failure to begin with: "_s + shown.message);
+        const QStringList all = app.routes();
+        const Good good { all, dataShown(all), nothingHere(app.shown()) };
+
+        // As it opens: each route alone through every fault, the first as the place opens and each
+        // next through the Retry it shows (a load like any other, at a fraction of a new place's
+        // cost); a route walked so at an earlier place gets one fault, taken in turn. Then every
+        // route at once. A place of many requests (a figure page) has each route alone through
+        // one fault and every route together through each.
+        const bool many = routes.size() > manyRoutes;
+        const auto kindsFrom = [](int first) {
+            QList<Fault> kinds;
+            for (int k = 0; k < faultKinds; ++k)
+                kinds.append(walkFault(first + k));
+            return kinds;
+        };
+        for (const QString &route : routes) {
+            QList<Fault> kinds = kindsFrom(m_openTurn++);
+            if (many || distinctRoutes.contains(route))
+                kinds = { kinds.first() };
+            failingAsItOpens(place, good, { route }, kinds);
+        }
+        for (const QString &route : routes)
+            distinctRoutes.insert(route);
+        if (routes.size() > 1)
+            failingAsItOpens(place, good, routes, many ? kindsFrom(0) : QList<Fault> { Fault::ServerError });
+        // On a refresh, with the place showing what it read: each route through one fault, taken
+        // in turn over the walk (every fault already came through as it opened).
+        if (RefreshButton::keyTarget(app.shown())) {
+            if (!opened(place))
+                return fault(u"never opens again"_s);
+            bool retried = false;
+            for (const QString &route : routes)
+                failingOnRefresh(place, good, { route }, walkFault(m_refreshTurn++), retried);
+        }
+        unauthorized(place, routes);
+        failing.clear();
+    }
+
+    // Where the turns stood as a place was walked: a place walked again from there is tried the same way.
+    struct Turns
+    {
+        int open = 0, refresh = 0, way = 0, places = 0, routes = 0;
+        QSet<QString> distinct;
+    };
+    Turns turns() const
+    {
+        return { m_openTurn, m_refreshTurn, m_wayTurn, walkedPlaces, walkedRoutes, distinctRoutes };
+    }
+    void setTurns(const Turns &t)
+    {
+        m_openTurn = t.open;
+        m_refreshTurn = t.refresh;
+        m_wayTurn = t.way;
+        walkedPlaces = t.places;
+        walkedRoutes = t.routes;
+        distinctRoutes = t.distinct;
+    }
+
+    // The faults but a 401 (which ends the session: `unauthorized`), by turn.
+    static constexpr int faultKinds = int(lastFault);
+    static Fault walkFault(int turn)
+    {
+        const int k = turn % faultKinds;
+        return Fault(k < int(Fault::Unauthorized) ? k : k + 1);
+    }
+    int m_openTurn = 0;
+    int m_refreshTurn = 3;
+    static constexpr qsizetype manyRoutes = 6;
+    int m_wayTurn = 0;
+    void setFailing(const QStringList &routes, Fault kind)
+    {
+        failing.clear();
+        faulted.clear();
+        for (const QString &route : routes)
+            failing.insert(route, kind);
+    }
+
+    // A reshaping may leave what a place reads as it was (a list it reads, with records turned into
+    // lists beside it): then it need say nothing, but must still show what the route read.    // {} is an
+    // object too: a place that reads the reply itself as one may take it.
+    static bool reshapes(Fault kind)
+    {
+        return kind == Fault::ListAsObject || kind == Fault::RecordAsList || kind == Fault::RecordWithoutId
+            || kind == Fault::EmptyObject;
+    }
+
+    // What a failure of `failed` shows, checked: it says so (but where a reshaping left what the
+    // place shows as it was), says no "nothing here", keeps what `kept` holds. The failure shown.
+    Shown checked(
+        const QString &at, const QStringList &failed, Fault kind, const Good &good, const QSet<QString> &kept)
+    {
+        Shown shown = awaitFailure(faultTexts(kind), failed);
+        const QSet<QString> now = dataShown(good.routes);
+        const bool unchanged = reshapes(kind)
+            && std::all_of(
+                good.data.begin(), good.data.end(), [&](const QString &item) { return now.contains(item); });
+        if (shown.how.isEmpty() && !unchanged)
+            fault(at + u", shows nothing of it");
+        if (const QStringList nothing = added(nothingHere(app.shown()), good.nothing); !nothing.isEmpty())
+            fault(at + u", shows " + nothing.join(u", "));
+        for (const QString &item : kept)
+            if (!now.contains(item)) {
+                fault(at + u", drops what " + said(item) + u" read");
+                break;
+            }
+        return shown;
+    }
+
+    // `failed` failing as the place opens, through each of `kinds` in turn: it says so with Retry
+    // or Try Again (which sends them again, the next kind answering), keeps what the other requests
+    // read, says no "nothing here"; everything answering, a later load ends the failure.
+    void failingAsItOpens(
+        const WalkPlace &place, const Good &good, const QStringList &failed, const QList<Fault> &kinds)
+    {
+        const QString which = failed.size() == 1 ? failed.first() : u"every route"_s;
+        QPointer<QAbstractButton> retry;
+        QString at;
+        bool shownOnce = false;
+        for (const Fault kind : kinds) {
+            if (!std::any_of(failed.begin(), failed.end(),
+                    [&](const QString &r) { return applies(kind, usual.value(r)); }))
+                continue; // a reshaping that changes nothing of what they answer
+            at = which + u" answering " + faultName(kind) + u" as it opens";
+            const Step step(at);
+            setFailing(failed, kind);
+            if (retry) {
+                if (!retried(retry, failed, at)) {
+                    retry = nullptr;
+                    continue;
+                }
+            } else if (!opened(place)) {
+                return stuck(at + u", never settles");
+            }
+            if (faulted.isEmpty()) {
+                // Asked only once it had something to show.
+                retry = nullptr;
+                continue;
+            }
+            const Shown shown = checked(at, failed, kind, good, readByOthers(good.data, failed));
+            if (!shown.how.isEmpty() && !shown.retry)
+                fault(at + u", offers no Retry or Try Again (" + shown.how + u')');
+            shownOnce = shownOnce || !shown.how.isEmpty();
+            retry = shown.retry;
+        }
+        if (shownOnce)
+            laterGoodLoad(Way(m_wayTurn++ % 3), good, at);
+        failing.clear();
+    }
+
+    // Presses `retry` while `routes` still fail: one of them is sent again.
+    bool retried(QAbstractButton *retry, const QStringList &routes, const QString &at)
+    {
+        app.mark();
+        retry->click();
+        if (!app.settle()) {
+            fault(at + u": Retry never settles");
+            return false;
+        }
+        const QStringList asked = app.routes();
+        if (std::none_of(routes.begin(), routes.end(), [&](const QString &r) { return asked.contains(r); })) {
+            fault(at + u": Retry doesn't send it again");
+            return false;
+        }
+        return true;
+    }
+
+    // Everything answering again, a load started `way` ends the failure and shows what was read.
+    void laterGoodLoad(Way way, const Good &good, const QString &at)
+    {
+        failing.clear();
+        const Shown before = failureShown(app.shown(), anyFailure);
+        if (!start(way, before.retry)) {
+            way = Way::Retry;
+            if (!start(way, before.retry))
+                return;
+        }
+        if (!app.settle())
+            return fault(at + u": the later " + wayName(way) + u" never settles");
+        (void)QTest::qWaitFor([&] { return failureShown(app.shown(), anyFailure).how.isEmpty(); }, 1'000);
+        if (const Shown after = failureShown(app.shown(), anyFailure); !after.how.isEmpty())
+            fault(at + u": its " + after.how + u" outlives a good " + wayName(way) + u" (" + after.message
+                + u')');
+        else if (!good.data.isEmpty() && dataShown(good.routes).isEmpty())
+            fault(at + u": a good " + wayName(way) + u" shows nothing of what it read");
+    }
+
+    bool start(Way way, QAbstractButton *retry)
+    {
+        app.mark();
+        switch (way) {
+        case Way::Refresh:
+            if (RefreshButton *button = RefreshButton::keyTarget(app.shown())) {
+                button->click();
+                return true;
+            }
+            return false;
+        case Way::CtrlR:
+            if (app.heldSheet() || !RefreshButton::keyTarget(app.page()))
+                return false;
+            for (QAction *action : app.view->actions())
+                if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_R)) {
+                    action->trigger();
+                    return true;
+                }
+            return false;
+        case Way::Retry:
+            if (retry) {
+                retry->click();
+                return true;
+            }
+            return false;
+        }
+        return false;
+    }
+
+    // `route` failing as `kind` on a refresh with the place shown: the place keeps what it showed
+    // and says the failure with Retry (sending it again, checked once a route: `retried`) and no
+    // "nothing here"; a later good load (Refresh, Ctrl+R and Retry in turn) ends the failure. A
+    // route a refresh does not send again fails as the place opens.
+    void failingOnRefresh(
+        const WalkPlace &place, const Good &good, const QStringList &failed, Fault kind, bool &retried)
+    {
+        const QString which = failed.size() == 1 ? failed.first() : u"every route"_s;
+        QString at = which + u" answering " + faultName(kind) + u" on a refresh";
+        const Step step(at);
+        setFailing(failed, kind);
+        bool refreshed = false;
+        // What it shows now is what a failed refresh keeps.
+        const QSet<QString> before = dataShown(good.routes);
+        const auto askedAgain = [&] {
+            const QStringList asked = app.routes();
+            return std::any_of(
+                failed.begin(), failed.end(), [&](const QString &r) { return asked.contains(r); });
+        };
+        if (RefreshButton *button = RefreshButton::keyTarget(app.shown())) {
+            app.mark();
+            button->click();
+            if (!app.settle())
+                return stuck(at + u", never settles");
+            refreshed = askedAgain();
+        }
+        if (!refreshed) {
+            at = which + u" answering " + faultName(kind) + u" as it opens";
+            if (!opened(place))
+                return stuck(at + u", never settles");
+        }
+        if (faulted.isEmpty()) {
+            // Not asked again, or a reshaping that leaves its answer as it was.
+            failing.clear();
+            if (refreshed)
+                app.settle();
+            return;
+        }
+        const Shown shown
+            = checked(at, failed, kind, good, refreshed ? before : readByOthers(good.data, failed));
+        if (!shown.how.isEmpty() && !shown.retry)
+            fault(at + u", offers no Retry or Try Again (" + shown.how + u')');
+        if (shown.retry && !retried) {
+            retried = true;
+            if (!this->retried(shown.retry, failed, at))
+                return (void)(failing.clear(), opened(place));
+        }
+        if (!shown.how.isEmpty())
+            laterGoodLoad(Way(m_wayTurn++ % 3), good, at);
+        failing.clear();
+        // Back to what the place shows with everything answering.
+        if (!failureShown(app.shown(), anyFailure).how.isEmpty() || dataShown(good.routes) != good.data)
+            opened(place);
+    }
+
+    // Every route refusing the session on a refresh: the sign-in form, the pane's own gate, or the
+    // cloud's session-ended prompt; then signed in again.
+    void unauthorized(const WalkPlace &place, const QStringList &routes)
+    {
+        setFailing(routes, Fault::Unauthorized);
+        const bool cloud = std::all_of(
+            routes.begin(), routes.end(), [](const QString &r) { return r.startsWith(u"cloud "); });
+        if (!opened(place))
+            return stuck(u"401 as it opens, never settles"_s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget *root = app.view.get();
+        const QList<RunnerPane *> panes = root->findChildren<RunnerPane *>();
+        const bool paneAsks = std::any_of(panes.begin(), panes.end(), [](RunnerPane *pane) {
+            return pane->isVisible() && pane->presentation() == RunnerPaneModel::Presentation::SignedOut;
+        }) || saysToSignIn(root);
+        const bool asked
+            = visibleOne<CloudSignInView>(root) || visibleOne<RunnerSignInView>(root) || paneAsks;
+        if (!asked)
+            fault((cloud ? u"the cloud's routes"_s : u"its routes"_s) + u" answering 401 show no sign-in");
+        failing.clear();
+        if (!app.restore())
+            fault(u"the application doesn't come back after signing in again"_s);
+    }
+};
+
+} // namespace FailureWalking
+
+namespace FailureWalking {
+
+// "owner | place | route": a place's faults through that route ("-": the place's own, such as a
+// failure to begin with).
+struct KnownFault
+{
+    QString owner;
+    QString place;
+    QString route;
+    QString key() const { return place + u" | " + route; }
+    bool matches(const QString &fault) const
+    {
+        const auto restMatches = [&](const QString &rest) {
+            return route == u"-" ? !rest.contains(u" answering ") : rest.startsWith(route + u" answering ");
+        };
+        // A place with a * stands for every place its name fits (where how a place is reached, and so
+        // its name, changes from run to run).
+        if (place.contains(u'*')) {
+            const QRegularExpression fits(
+                u'^' + QRegularExpression::escape(place).replace(u"\\*"_s, u".*"_s) + u'$');
+            const qsizetype from = fault.indexOf(u' ');
+            for (qsizetype at = fault.indexOf(u": ", from); from >= 0 && at >= 0;
+                 at = fault.indexOf(u": ", at + 2))
+                if (const QString name = fault.mid(from + 1, at - from - 1);
+                    fits.match(name).hasMatch() && restMatches(fault.mid(at + 2)))
+                    return true;
+            return false;
+        }
+        const qsizetype at = fault.indexOf(u' ' + place + u": ");
+        if (at < 0 || at > 16)
+            return false;
+        return restMatches(fault.mid(at + place.size() + 3));
+    }
+};
+
+QList<KnownFault> knownFaults()
+{
+    QList<KnownFault> out;
+    QFile file(QStringLiteral(PELORIN_APP_TESTS_DIR "/FailureWalkKnown.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(u'#') || line.trimmed().isEmpty())
+            continue;
+        const QStringList parts = line.split(u" | "_s);
+        if (parts.size() == 3)
+            out.append({ parts[0].trimmed(), parts[1].trimmed(), parts[2].trimmed() });
+    }
+    return out;
+}
+
+} // namespace FailureWalking
+
+FailureWalkPart failureWalkPart(const QString &root)
+{
+    enum class Group { Pages, Testing, Cloud, Settings };
+    const auto groupOf = [](const QString &name) {
+        if (name.startsWith(u"settings:"))
+            return Group::Settings;
+        if (name.startsWith(u"cloud") || name.startsWith(u'/'))
+            return Group::Cloud;
+        return name.endsWith(u"Testing") ? Group::Testing : Group::Pages;
+    };
+    // The roots of a group alternate between its two parts, in the order the program lists them.
+    QStringList order;
+    for (SidebarItem item : SidebarItems::all())
+        order.append(SidebarItems::rawValue(item));
+    for (SettingsPane pane : SettingsCatalog::allPanes())
+        order.append(u"settings:"_s + SettingsCatalog::rawValue(pane));
+    const Group group = groupOf(root);
+    qsizetype rank = 0;
+    for (const QString &name : std::as_const(order)) {
+        if (name == root)
+            break;
+        rank += groupOf(name) == group;
+    }
+    const bool more = rank % 2 == 1;
+    switch (group) {
+    case Group::Pages:
+        return more ? FailureWalkPart::PagesMore : FailureWalkPart::Pages;
+    case Group::Testing:
+        return more ? FailureWalkPart::TestingMore : FailureWalkPart::Testing;
+    case Group::Settings:
+        return more ? FailureWalkPart::SettingsMore : FailureWalkPart::Settings;
+    case Group::Cloud:
+        break;
+    }
+    return FailureWalkPart::Cloud;
+}
+
+void walkFailures(const std::function<bool(const QString &root)> &roots)
+{
+    using namespace FailureWalking;
+    QElapsedTimer clock;
+    clock.start();
+    Walker w;
+    QVERIFY(w.app.start());
+    WalkFind find;
+    // PELORIN_WALK_ROOTS=runs,settings:secrets walks those roots only, where the part has them.
+    const QStringList only = qEnvironmentVariable("PELORIN_WALK_ROOTS").split(u',', Qt::SkipEmptyParts);
+    find.roots = [roots, only](
+                     const QString &root) { return roots(root) && (only.isEmpty() || only.contains(root)); };
+    const WalkPlaces places = findPlaces(w.app, find);
+    QVERIFY2(!places.places.isEmpty(), "no place found");
+    const bool verbose = qEnvironmentVariableIsSet("PELORIN_WALK_VERBOSE");
+    qInfo("Found %s in %.0f s", qPrintable(places.summary()), clock.elapsed() / 1000.0);
+    QHash<QString, Walker::Turns> turnsAt;
+    for (const WalkPlace &place : places.places) {
+        const qint64 began = clock.elapsed();
+        const qsizetype faults = w.found.size();
+        w.walkedNames.insert(place.name);
+        turnsAt.insert(place.name, w.turns());
+        w.walk(place);
+        if (verbose)
+            qInfo("%6.1f s %s, %lld faults: %s", (clock.elapsed() - began) / 1000.0, qPrintable(place.name),
+                qlonglong(w.found.size() - faults), qPrintable(w.found.mid(faults).join(u"; ")));
+        QVERIFY2(!QTest::currentTestFailed(), qPrintable(w.where));
+    }
+    qInfo("Walked %d of %s, through %d routes (%lld distinct) in %.0f s", w.walkedPlaces,
+        qPrintable(places.summary()), w.walkedRoutes, qlonglong(w.distinctRoutes.size()),
+        clock.elapsed() / 1000.0);
+    w.found.removeDuplicates();
+    // Faults their folders' owners are mending, listed with them until they land (FailureWalkKnown.txt):
+    // each is told apart. Some show only on some runs (how a load races its failure), so an entry
+    // that didn't fail this time is only named.
+    QStringList unknown;
+    QSet<QString> stillFailing;
+    const QList<KnownFault> known = knownFaults();
+    for (const QString &fault : std::as_const(w.found)) {
+        const auto entry
+            = std::find_if(known.begin(), known.end(), [&](const KnownFault &k) { return k.matches(fault); });
+        if (entry == known.end())
+            unknown.append(fault);
+        else
+            stillFailing.insert(entry->key());
+    }
+    // A fault is one the place shows again when walked again the same way: what a load under a busy
+    // machine shows only sometimes is named, not failed.
+    QStringList again;
+    for (const WalkPlace &place : places.places) {
+        const QString where = kindName(place.kind) + u" " + place.name + u": ";
+        if (std::none_of(
+                unknown.begin(), unknown.end(), [&](const QString &f) { return f.startsWith(where); }))
+            continue;
+        const Walker::Turns after = w.turns();
+        const qsizetype from = w.found.size();
+        w.setTurns(turnsAt.value(place.name));
+        w.walk(place);
+        again += w.found.mid(from);
+        w.found.resize(from);
+        w.setTurns(after);
+    }
+    for (qsizetype i = unknown.size() - 1; i >= 0; --i)
+        if (!again.contains(unknown[i])) {
+            qInfo("shown once, not when walked again: %s", qPrintable(unknown[i]));
+            unknown.removeAt(i);
+        }
+    for (const KnownFault &entry : known)
+        if (w.walkedNames.contains(entry.place) && !stillFailing.contains(entry.key()))
+            qInfo("listed in FailureWalkKnown.txt, not failing this time: %s", qPrintable(entry.key()));
+    qInfo("%lld faults of %lld listed places, as FailureWalkKnown.txt expects",
+        qlonglong(w.found.size() - unknown.size()), qlonglong(stillFailing.size()));
+    if (!unknown.isEmpty())
+        QFAIL(qPrintable(u"\n"_s + unknown.join(u"\n")));
+}
+
+} // namespace Pelorin::Test

@@ -1,0 +1,29 @@
+#pragma once
+// The failure walk: every place the program has (WalkPlaces.h) over the fake runner and the fake
+// cloud, each route it asked for failing in turn as a 500, a body that isn't JSON, a dropped
+// connection and five wrong shapes (a bare string, {}, the list member as an object, the record
+// member as a list, a record without its id) as it opens (the first fault as the place opens, each
+// next through the Retry it shows), one of them on a refresh, and every route at once as a 500 and
+// a 401. A route met again at a later place, and each route of a place of many, gets one fault as
+// it opens, by turn. A place fails
+// the walk where a failure shows as "nothing here" (an EmptyState or EmptyLine), a zero tile or a
+// pending run, where it shows nothing of the failure or drops what its other requests read, where
+// its Retry sends nothing, or where its banner outlives a later good load (Refresh, Ctrl+R, Retry).
+#include <QString>
+#include <functional>
+
+namespace Pelorin::Test {
+
+// Walks the places under the roots `roots` accepts (a page's raw value, "settings:<pane>", a pinned
+// detail's path); fails the running test with every fault found, naming place, route and fault.
+// Prints how many places and routes it walked; PELORIN_WALK_VERBOSE=1 prints each place's time and
+// faults, PELORIN_WALK_ROOTS=runs,settings:secrets walks only those roots.
+void walkFailures(const std::function<bool(const QString &root)> &roots);
+
+// The walk in parts CTest runs side by side, each the places under some roots: the runner's pages,
+// the testing families, the cloud's pages and pinned details, the settings panes, each but the cloud
+// in two. Every root is in exactly one part, so a page added later is walked in one of them.
+enum class FailureWalkPart { Pages, PagesMore, Testing, TestingMore, Cloud, Settings, SettingsMore };
+FailureWalkPart failureWalkPart(const QString &root);
+
+} // namespace Pelorin::Test
