@@ -2,6 +2,7 @@
 
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerStatusColor.h"
+#include "Shared/CountedWords.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/LibraryRecords.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 QString count(qint64 n)
 {
-    return QString::number(n);
+    return QLocale().toString(n);
 }
 
 QString unreadDetail(bool loading)
@@ -30,7 +31,7 @@ Tile lastHourTile(const std::optional<JSONValue> &stats, bool loading)
     const qint64 total = object["totalRuns"].intValue().value_or(0);
     const double rate = object["successRate"].doubleValue().value_or(0);
     const std::optional<qint64> failed = object["failedRuns"].intValue();
-    Tile tile { QStringLiteral("Last hour"), count(total) + u" runs", {}, NamedColor::Secondary,
+    Tile tile { QStringLiteral("Last hour"), counted(total, u"run", u"runs"), {}, NamedColor::Secondary,
         QStringLiteral("clock.arrow.circlepath"), NamedColor::Accent };
     if (total <= 0)
         tile.detail = QStringLiteral("No workflow runs");
@@ -69,8 +70,9 @@ QList<Tile> tiles(const TileInputs &in)
     const QString ownership = in.ownership == RunnerSupervisor::Ownership::Managed
         ? QStringLiteral("Managed")
         : QStringLiteral("Attached");
-    tiles.append({ QStringLiteral("Runner"), in.phase.label(), ownership + u" · 127.0.0.1:" + count(in.port),
-        NamedColor::Secondary, QStringLiteral("bolt.horizontal.circle.fill"), statusColor(in.phase) });
+    tiles.append(
+        { QStringLiteral("Runner"), in.phase.label(), ownership + u" · 127.0.0.1:" + QString::number(in.port),
+            NamedColor::Secondary, QStringLiteral("bolt.horizontal.circle.fill"), statusColor(in.phase) });
     tiles.append(
         { QStringLiteral("Running jobs"), count(in.activeWorkflows + in.activeAppTests + in.activeBetaTests),
             count(in.activeWorkflows) + u" workflows · " + count(in.activeAppTests) + u" app · "

@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -397,7 +398,7 @@ QList<Visit> visits()
     using S = SidebarItem;
     using T = DeepLinks::Target;
     return {
-        rail(S::Overview, u"1234 runs"_s),
+        rail(S::Overview, QLocale().toString(1234) + u" runs"_s),
         rail(S::Workflows, u"4 workflows"_s),
         Visit { u"workflow editor history"_s,
             [](AppModel &app, QWidget *page) {

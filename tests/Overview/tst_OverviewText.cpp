@@ -99,6 +99,17 @@ private Q_SLOTS:
             << clean << 2
             << Tile { u"Last hour"_s, u"4 runs"_s, u"100% succeeded · 0 failed"_s, secondary,
                    u"clock.arrow.circlepath"_s, NamedColor::Accent };
+        OverviewText::TileInputs busy = none;
+        busy.lastHour = overviewJSON(R"({"totalRuns":1,"successRate":0,"failedRuns":1})");
+        QTest::newRow("one run") << busy << 2
+                                 << Tile { u"Last hour"_s, u"1 run"_s, u"0% succeeded · 1 failed"_s,
+                                        NamedColor::Red, u"clock.arrow.circlepath"_s, NamedColor::Accent };
+        busy.lastHour = overviewJSON(R"({"totalRuns":12345,"successRate":50,"failedRuns":6000})");
+        QTest::newRow("thousands grouped")
+            << busy << 2
+            << Tile { u"Last hour"_s, QLocale().toString(12345) + u" runs"_s,
+                   u"50% succeeded · "_s + QLocale().toString(6000) + u" failed"_s, NamedColor::Red,
+                   u"clock.arrow.circlepath"_s, NamedColor::Accent };
         QTest::newRow("no anomalies") << quiet << 3
                                       << Tile { u"Anomalies"_s, u"0"_s, u"Within normal range"_s, secondary,
                                              u"waveform.path.ecg"_s, NamedColor::Green };
