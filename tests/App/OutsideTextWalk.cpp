@@ -4,6 +4,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/SidebarItem.h"
 #include "EventSteps.h"
+#include "LayoutChecks.h"
 #include "PostedEvents.h"
 #include "Settings/SettingsPane.h"
 #include "WalkPlaces.h"
@@ -495,21 +496,7 @@ private:
 
 // ---- Widths -----------------------------------------------------------------------------------
 
-// The visible widgets of `root`, but those a scroll area moves (they may lie past its edges).
-QList<QWidget *> unscrolled(QWidget *root)
-{
-    QList<QWidget *> widgets;
-    for (QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || widget->isWindow())
-            continue;
-        bool scrolled = false;
-        for (QWidget *up = widget->parentWidget(); up && up != root && !scrolled; up = up->parentWidget())
-            scrolled = qobject_cast<QAbstractScrollArea *>(up) != nullptr;
-        if (!scrolled)
-            widgets.append(widget);
-    }
-    return widgets;
-}
+using Test::Layout::unscrolled;
 
 // What makes `root` wider than `room`: the widest of the texts it holds that asks for more.
 QString widest(QWidget *root, int room)

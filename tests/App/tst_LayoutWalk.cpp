@@ -12,6 +12,7 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaTestingView.h"
 #include "FakeCloud.h"
+#include "LayoutChecks.h"
 #include "PelorinKit/CloudSession.h"
 #include "Shared/InMemoryKeychain.h"
 #include "TestRegistry.h"
@@ -445,33 +446,11 @@ QList<Visit> visits()
     };
 }
 
-// The window's two sizes (the first and the smallest), each without and with the agent panel.
-struct Frame
-{
-    QSize size;
-    bool agent;
-    QString name() const
-    {
-        return QString::number(size.width()) + (agent ? u" beside the agent"_s : QString());
-    }
-};
-
-QList<Frame> frames()
-{
-    return { { QSize(1280, 820), false }, { QSize(1280, 820), true },
-        { MainWindow::minimumContentSize, false }, { MainWindow::minimumContentSize, true } };
-}
-
-QString describe(QWidget *widget)
-{
-    QString name = QString::fromLatin1(widget->metaObject()->className());
-    if (!widget->objectName().isEmpty())
-        name += u'#' + widget->objectName();
-    int depth = 0;
-    for (QWidget *up = widget->parentWidget(); up && depth < 3; up = up->parentWidget(), ++depth)
-        name += u" < " + QString::fromLatin1(up->metaObject()->className());
-    return name;
-}
+using Test::Layout::cut;
+using Test::Layout::describe;
+using Test::Layout::Frame;
+using Test::Layout::frames;
+using Test::Layout::unscrolled;
 
 // The page shown, with the window's shell around it, at one frame after another.
 class Walk
@@ -582,41 +561,6 @@ QStringList walk(const std::function<QStringList(Walk &, const Visit &, const Fr
     }
     faults.removeDuplicates();
     return faults;
-}
-
-// The visible widgets of the page, but those a scroll area moves (they may lie past its edges).
-QList<QWidget *> unscrolled(QWidget *page)
-{
-    QList<QWidget *> widgets;
-    for (QWidget *widget : page->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || widget->isWindow())
-            continue;
-        bool scrolled = false;
-        for (QWidget *up = widget->parentWidget(); up && up != page && !scrolled; up = up->parentWidget())
-            scrolled = qobject_cast<QAbstractScrollArea *>(up) != nullptr;
-        if (!scrolled)
-            widgets.append(widget);
-    }
-    return widgets;
-}
-
-// A label that shows less than its text: wrapped into less height than its lines take, or on one
-// line narrower than the line (an ElidedLabel ends it in an ellipsis instead).
-bool cut(const QLabel *label)
-{
-    if (!label->isVisible() || label->text().isEmpty() || !label->pixmap().isNull()
-        || dynamic_cast<const ElidedLabel *>(label))
-        return false;
-    if (label->wordWrap())
-        return label->height() < label->heightForWidth(label->width());
-    if (label->textFormat() == Qt::RichText
-        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
-        return false;
-    const QFontMetrics metrics(label->font());
-    for (const QString &line : label->text().split(u'\n'))
-        if (metrics.horizontalAdvance(line) > label->contentsRect().width())
-            return true;
-    return false;
 }
 
 } // namespace LayoutWalkTest
