@@ -1,5 +1,7 @@
 // The one-line summaries of steps and the labels of slots.
 #include "PelorinKit/Fmt.h"
+#include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 #include "WFStepCatalog.h"
 
 #include <QHash>
@@ -53,6 +55,13 @@ QString prefixOf(const JSONValue &step, const char *key, int count)
     return prefix(textOr(step, key, {}), count);
 }
 
+// A member's text isolated, so a text of the workflow's can't reorder its neighbours.
+std::optional<QString> outsideText(const JSONValue &step, const char *key)
+{
+    const std::optional<QString> text = memberText(step, key);
+    return text ? std::optional(OutsideText::isolated(*text)) : std::nullopt;
+}
+
 // The texts that exist, joined.
 QString joined(std::initializer_list<std::optional<QString>> parts, const QString &separator)
 {
@@ -67,15 +76,17 @@ QString joined(std::initializer_list<std::optional<QString>> parts, const QStrin
 QString extract(const JSONValue &step, const char *source)
 {
     const std::optional<QString> saveAs = memberText(step, "saveAs");
-    return joined(
-        { memberText(step, source), saveAs ? std::optional<QString>(u"→ " + *saveAs) : std::nullopt },
-        u" "_s);
+    const std::optional<QString> from = memberText(step, source);
+    const QString to = saveAs ? OutsideText::sentence(u"→ %1"_s, *saveAs) : QString();
+    if (!from)
+        return to;
+    return saveAs ? OutsideText::isolated(*from) + u' ' + to : *from;
 }
 
 QString actionSelectorURL(const JSONValue &step)
 {
     return joined(
-        { memberText(step, "action"), memberText(step, "selector"), memberText(step, "url") }, u" "_s);
+        { outsideText(step, "action"), outsideText(step, "selector"), outsideText(step, "url") }, u" "_s);
 }
 
 QString coordinates(const JSONValue &step)
@@ -86,7 +97,7 @@ QString coordinates(const JSONValue &step)
 QString quotedText(const JSONValue &step)
 {
     const std::optional<QString> text = memberText(step, "text");
-    return text ? u"“" + prefix(*text, 60) + u"”" : QString();
+    return text ? OutsideText::sentence(u"“%1”"_s, prefix(*text, 60)) : QString();
 }
 
 using Describe = QString (*)(const JSONValue &);
@@ -97,7 +108,9 @@ const QHash<QString, Describe> &formats()
         { "moveMouse", coordinates },
         { "browserClickAt", coordinates },
         { "click",
-            [](const JSONValue &s) -> QString { return textOr(s, "button", u"left"_s) + u" button"; } },
+            [](const JSONValue &s) -> QString {
+                return OutsideText::sentence(u"%1 button"_s, textOr(s, "button", u"left"_s));
+            } },
         { "type", quotedText },
         { "browserType", quotedText },
         { "press", [](const JSONValue &s) { return s["keys"].stringArray().join(u'+'); } },
@@ -119,7 +132,8 @@ const QHash<QString, Describe> &formats()
         { "browserNavigate", [](const JSONValue &s) { return textOr(s, "url", {}); } },
         { "browserWait",
             [](const JSONValue &s) {
-                return joined({ memberText(s, "waitType"), memberText(s, "selector"), durationText(s, "ms") },
+                return joined(
+                    { outsideText(s, "waitType"), outsideText(s, "selector"), durationText(s, "ms") },
                     u" · "_s);
             } },
         { "browserEvaluate", [](const JSONValue &s) { return prefixOf(s, "script", 60); } },
@@ -127,7 +141,7 @@ const QHash<QString, Describe> &formats()
         { "browserFill",
             [](const JSONValue &s) -> QString {
                 const JSONValue fields = s["fields"];
-                return QString::number(fields.isObject() ? fields.count() : 0) + u" fields";
+                return counted(fields.isObject() ? fields.count() : 0, u"field", u"fields");
             } },
         { "browserKeyPress", [](const JSONValue &s) { return textOr(s, "key", {}); } },
         { "browserWaitFor",
@@ -149,31 +163,35 @@ const QHash<QString, Describe> &formats()
             } },
         { "browserDragDrop",
             [](const JSONValue &s) -> QString {
-                return textOr(s, "source", u"?"_s) + u" → " + textOr(s, "target", u"?"_s);
+                return OutsideText::sentence(
+                    u"%1 → %2"_s, textOr(s, "source", u"?"_s), textOr(s, "target", u"?"_s));
             } },
         { "ifCondition", [](const JSONValue &s) { return textOr(s, "condition", {}); } },
         { "forEach",
             [](const JSONValue &s) -> QString {
-                return textOr(s, "itemVar", u"item"_s) + u" in " + textOr(s, "arrayVar", u"?"_s);
+                return OutsideText::sentence(
+                    u"%1 in %2"_s, textOr(s, "itemVar", u"item"_s), textOr(s, "arrayVar", u"?"_s));
             } },
         { "transform",
             [](const JSONValue &s) -> QString {
-                return textOr(s, "storeAs", u"?"_s) + u" = " + prefixOf(s, "expression", 50);
+                return OutsideText::sentence(
+                    u"%1 = %2"_s, textOr(s, "storeAs", u"?"_s), prefixOf(s, "expression", 50));
             } },
         { "callWorkflow", [](const JSONValue &s) { return textOr(s, "workflowId", {}); } },
         { "waitForEvent",
             [](const JSONValue &s) -> QString {
-                return textOr(s, "eventName", u"?"_s) + u" · " + Fmt::duration(s["timeoutMs"].doubleValue());
+                return OutsideText::sentence(u"%1 · "_s, textOr(s, "eventName", u"?"_s))
+                    + Fmt::duration(s["timeoutMs"].doubleValue());
             } },
         { "paginationLoop",
             [](const JSONValue &s) -> QString {
-                return textOr(s, "nextSelector", u"?"_s) + u" · up to " + integerText(s, "maxPages")
-                    + u" pages";
+                return OutsideText::sentence(u"%1 · up to %2 pages"_s, textOr(s, "nextSelector", u"?"_s),
+                    s["maxPages"].intValue().value_or(0));
             } },
         { "parallel",
             [](const JSONValue &s) -> QString {
                 const JSONValue branches = s["branches"];
-                return QString::number(branches.isArray() ? branches.count() : 0) + u" branches";
+                return counted(branches.isArray() ? branches.count() : 0, u"branch", u"branches");
             } },
         { "claudeCodePrint", [](const JSONValue &s) { return prefixOf(s, "prompt", 60); } },
         { "claudeCodeSdk", [](const JSONValue &s) { return prefixOf(s, "prompt", 60); } },

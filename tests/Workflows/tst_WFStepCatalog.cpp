@@ -11,6 +11,7 @@
 
 #ifndef Q_MOC_RUN // moc cannot lex some of the raw strings below
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Category = WFStepKind::Category;
 
 namespace {
@@ -193,15 +194,16 @@ void tst_WFStepCatalog::stepsSummariseOnOneLine_data()
     QTest::newRow("coordinates truncate") << QByteArray(R"({"type":"moveMouse","x":12.7})") << "(12, 0)";
     QTest::newRow("coordinate as text")
         << QByteArray(R"({"type":"browserClickAt","x":"30","y":-4})") << "(30, -4)";
-    QTest::newRow("click without button") << QByteArray(R"({"type":"click"})") << "left button";
+    QTest::newRow("click without button")
+        << QByteArray(R"({"type":"click"})") << u"\u2068left\u2069 button"_s;
     QTest::newRow("click with empty button")
-        << QByteArray(R"({"type":"click","button":""})") << "left button";
+        << QByteArray(R"({"type":"click","button":""})") << u"\u2068left\u2069 button"_s;
     QTest::newRow("type: 60 characters, no ellipsis") << QByteArray(R"({"type":"type","text":")")
-            + seventy.toUtf8() + "\"}" << u"“" + QString(60, u'x') + u"”";
+            + seventy.toUtf8() + "\"}" << u"“\u2068"_s + QString(60, u'x') + u"\u2069”";
     const QString accented = QStringView(u"e\u0301").toString(); // two code units, one character
     QTest::newRow("type: cut at characters, not code units")
         << QByteArray(R"({"type":"browserType","text":")") + accented.repeated(61).toUtf8() + "\"}"
-        << u"“" + accented.repeated(60) + u"”";
+        << u"“\u2068"_s + accented.repeated(60) + u"\u2069”";
     QTest::newRow("type: empty text") << QByteArray(R"({"type":"type","text":""})") << "";
     QTest::newRow("press") << QByteArray(R"({"type":"press","keys":["META","SHIFT","S"]})") << "META+SHIFT+S";
     QTest::newRow("press with one string") << QByteArray(R"({"type":"press","keys":"META"})") << "";
@@ -216,38 +218,44 @@ void tst_WFStepCatalog::stepsSummariseOnOneLine_data()
     QTest::newRow("shell with an empty argument")
         << QByteArray(R"({"type":"runShell","command":"ls","args":["","x"]})") << "ls  x";
     QTest::newRow("extract: save as only")
-        << QByteArray(R"({"type":"aiExtract","saveAs":"total"})") << "→ total";
+        << QByteArray(R"({"type":"aiExtract","saveAs":"total"})") << u"→ \u2068total\u2069"_s;
     QTest::newRow("extract: target only") << QByteArray(R"({"type":"aiExtract","target":"sum"})") << "sum";
     QTest::newRow("browser extract") << QByteArray(
         R"({"type":"browserExtract","selector":"#a","saveAs":"v"})")
-                                     << "#a → v";
+                                     << u"\u2068#a\u2069 → \u2068v\u2069"_s;
     QTest::newRow("browser wait") << QByteArray(R"({"type":"browserWait","waitType":"timeout","ms":2000})")
-                                  << "timeout · 2.0s";
+                                  << u"\u2068timeout\u2069 · 2.0s"_s;
     QTest::newRow("wait for: text first")
         << QByteArray(R"({"type":"browserWaitFor","text":"Done","selector":"#x"})") << "Done";
     QTest::newRow("wait for: duration last")
         << QByteArray(R"({"type":"browserWaitFor","ms":"90000"})") << "1m 30s";
     QTest::newRow("fill with an array")
         << QByteArray(R"({"type":"browserFill","fields":["a"]})") << "0 fields";
-    QTest::newRow("fill with one") << QByteArray(R"({"type":"browserFill","fields":{"a":"b"}})")
-                                   << "1 fields";
+    QTest::newRow("fill with one") << QByteArray(R"({"type":"browserFill","fields":{"a":"b"}})") << "1 field";
     QTest::newRow("tab") << QByteArray(R"({"type":"browserTab","action":"new","url":"https://a.b"})")
-                         << "new https://a.b";
+                         << u"\u2068new\u2069 \u2068https://a.b\u2069"_s;
     QTest::newRow("viewport defaults")
         << QByteArray(R"({"type":"browserSetViewport","width":1280,"height":800})") << "1280×800";
     QTest::newRow("drag without target")
-        << QByteArray(R"({"type":"browserDragDrop","source":"#a"})") << "#a → ?";
-    QTest::newRow("for each defaults")
-        << QByteArray(R"({"type":"forEach","arrayVar":"","itemVar":"item"})") << "item in ?";
+        << QByteArray(R"({"type":"browserDragDrop","source":"#a"})") << u"\u2068#a\u2069 → \u2068?\u2069"_s;
+    QTest::newRow("for each defaults") << QByteArray(R"({"type":"forEach","arrayVar":"","itemVar":"item"})")
+                                       << u"\u2068item\u2069 in \u2068?\u2069"_s;
     QTest::newRow("transform without expression")
-        << QByteArray(R"({"type":"transform","storeAs":"y"})") << "y = ";
+        << QByteArray(R"({"type":"transform","storeAs":"y"})") << u"\u2068y\u2069 = \u2068\u2069"_s;
     QTest::newRow("transform: 50 characters")
         << QByteArray(R"({"type":"transform","storeAs":"y","expression":")") + seventy.toUtf8() + "\"}"
-        << u"y = " + QString(50, u'x');
+        << u"\u2068y\u2069 = \u2068"_s + QString(50, u'x') + u"\u2069";
     QTest::newRow("wait for event defaults")
-        << QByteArray(R"({"type":"waitForEvent","eventName":"","timeoutMs":60000})") << "? · 1m 0s";
+        << QByteArray(R"({"type":"waitForEvent","eventName":"","timeoutMs":60000})")
+        << u"\u2068?\u2069 · 1m 0s"_s;
     QTest::newRow("pagination defaults")
-        << QByteArray(R"({"type":"paginationLoop","nextSelector":"","maxPages":5})") << "? · up to 5 pages";
+        << QByteArray(R"({"type":"paginationLoop","nextSelector":"","maxPages":5})")
+        << u"\u2068?\u2069 · up to 5 pages"_s;
+    // A right-to-left name of the workflow's keeps to its own run: " in " stays after it.
+    QTest::newRow("a right-to-left name stays inside its own run")
+        << QByteArray(R"({"type":"forEach","itemVar":"\u05D0\u05D1","arrayVar":"list"})")
+        << u"\u2068\u05D0\u05D1\u2069 in \u2068list\u2069"_s;
+    QTest::newRow("one branch") << QByteArray(R"({"type":"parallel","branches":[[]]})") << "1 branch";
     QTest::newRow("parallel defaults")
         << QByteArray(R"({"type":"parallel","branches":[[],[]]})") << "2 branches";
     QTest::newRow("if shows the whole condition")
