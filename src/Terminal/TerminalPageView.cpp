@@ -33,31 +33,6 @@ namespace Pelorin {
 
 namespace {
 
-// Keeps the banner over the terminal area as the area resizes.
-class PageAreaWatcher : public QObject
-{
-public:
-    PageAreaWatcher(QWidget *area, TerminalStatusBanner *banner)
-        : QObject(area)
-        , m_area(area)
-        , m_banner(banner)
-    {
-        area->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-            m_banner->place(m_area->rect());
-        return false;
-    }
-
-private:
-    QWidget *m_area;
-    TerminalStatusBanner *m_banner;
-};
-
 QToolButton *pageToolButton(const QString &text, const QString &symbol)
 {
     auto *button = new QToolButton;
@@ -94,6 +69,11 @@ QWidget *pageEmptyState(QPushButton *action)
 
 // --- banner -------------------------------------------------------------------------------------
 
+namespace {
+// The room the banner leaves between its box and the area's edges, inside its own rect.
+constexpr int gap = 10;
+} // namespace
+
 TerminalStatusBanner::TerminalStatusBanner(TerminalPageModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -106,6 +86,8 @@ TerminalStatusBanner::TerminalStatusBanner(TerminalPageModel &model, QWidget *pa
     setFont(Theme::callout(font()));
     m_text->setFont(font());
     m_text->setTextFormat(Qt::PlainText);
+    // Wrapped, so a narrow page shows the whole notice on more lines.
+    m_text->setWordWrap(true);
     for (QToolButton *button : { m_primary, m_close }) {
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         setPointer(button);
@@ -157,14 +139,14 @@ void TerminalStatusBanner::sync()
     switch (phase.kind()) {
     case K::Connecting:
         m_text->setText(tr("Starting shell\u2026"));
-        layout()->setContentsMargins(12, 5, 14, 5);
+        layout()->setContentsMargins(gap + 12, gap + 5, gap + 14, 5);
         break;
     case K::Exited:
         m_icon->setPixmap(
             Icons::pixmap(QStringLiteral("stop.circle"), 16, Theme::secondaryLabel(), devicePixelRatioF()));
         m_text->setText(tr("The shell exited with code %1.").arg(phase.code()));
         m_primary->setText(tr("Restart Shell"));
-        layout()->setContentsMargins(12, 8, 12, 8);
+        layout()->setContentsMargins(gap + 12, gap + 8, gap + 12, 8);
         break;
     case K::Disconnected:
         m_icon->setPixmap(Icons::pixmap(QStringLiteral("bolt.horizontal.circle"), 16,
@@ -172,34 +154,22 @@ void TerminalStatusBanner::sync()
         m_text->setText(m_model.disconnectText(phase));
         m_primary->setText(tr("Reconnect"));
         m_primary->setEnabled(m_model.runnerRunning());
-        layout()->setContentsMargins(12, 8, 12, 8);
+        layout()->setContentsMargins(gap + 12, gap + 8, gap + 12, 8);
         break;
     case K::Ready:
         break;
     }
+    // A capsule as wide as its text, a card across the area.
+    if (QWidget *area = parentWidget(); area && area->layout())
+        area->layout()->setAlignment(this, m_capsule ? Qt::AlignHCenter : Qt::Alignment());
     show();
-    raise();
-    if (parentWidget())
-        place(parentWidget()->rect());
-}
-
-void TerminalStatusBanner::place(const QRect &area)
-{
-    const QRect inner = area.adjusted(10, 10, -10, -10);
-    const int height = sizeHint().height();
-    if (m_capsule) {
-        const int width = qMin(inner.width(), sizeHint().width());
-        setGeometry(inner.left() + (inner.width() - width) / 2, inner.top(), width, height);
-    } else {
-        setGeometry(inner.left(), inner.top(), inner.width(), height);
-    }
 }
 
 void TerminalStatusBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = QRectF(rect()).adjusted(gap + 0.5, gap + 0.5, -gap - 0.5, -0.5);
     QPainterPath path;
     const qreal radius = m_capsule ? box.height() / 2 : 10;
     path.addRoundedRect(box, radius, radius);
@@ -256,10 +226,12 @@ TerminalPageView::TerminalPageView(AppModel &app, TerminalLaunch &launch, QWidge
     m_area->setBackgroundRole(QPalette::Base);
     auto *areaLayout = new QVBoxLayout(m_area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
-    m_host = new TerminalHost;
-    areaLayout->addWidget(m_host);
+    areaLayout->setSpacing(0);
+    // Above the terminal, not over it: the first line stays in sight while the banner shows.
     m_banner = new TerminalStatusBanner(*m_model, m_area);
-    new PageAreaWatcher(m_area, m_banner);
+    areaLayout->addWidget(m_banner);
+    m_host = new TerminalHost;
+    areaLayout->addWidget(m_host, 1);
     auto *newTerminal = new QPushButton(tr("New Terminal"));
     setPointer(newTerminal);
     m_empty = pageEmptyState(newTerminal);

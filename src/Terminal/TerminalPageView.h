@@ -74,9 +74,9 @@ private:
     bool m_shown = false;
 };
 
-// The banner over a tab's terminal: "Starting shell…" while it connects, a card with Restart and
-// Close after the shell exited, a card with Reconnect after the connection dropped; nothing while
-// the shell runs.
+// The banner above a tab's terminal, in the terminal area's layout: "Starting shell…" while it connects, a
+// card with Restart and Close after the shell exited, a card with Reconnect after the connection dropped;
+// nothing while the shell runs.
 class TerminalStatusBanner : public QWidget
 {
     Q_OBJECT
@@ -88,8 +88,6 @@ public:
     QString text() const;
     QToolButton *primaryButton() const { return m_primary; }
     QToolButton *closeButton() const { return m_close; }
-    // Places itself over the top edge of `area`, 10 px from its edges.
-    void place(const QRect &area);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -167,6 +167,50 @@ private Q_SLOTS:
         QCOMPARE(f.sockets.size(), before + 1);
     }
 
+    // At the page's width beside the agent panel in the smallest window and without it, the
+    // dropped tab's notice reads whole and sits above the terminal's first line, not over it.
+    void droppedNoticeReadsWholeAboveTheFirstLine()
+    {
+        PageFixture f;
+        QVERIFY(f.startRunner());
+        TerminalPageView &page = f.show();
+        TerminalSession *session = f.launch().tabs().at(0);
+        QVERIFY(f.send(0, R"({"type":"ready"})"));
+        QTRY_VERIFY(session->phase().isReady());
+        session->screen().write("first line");
+        f.runner.abortClients();
+        QTRY_VERIFY(session->phase().kind() == Phase::Kind::Disconnected);
+        TerminalStatusBanner *banner = page.banner();
+        for (const bool running : { true, false }) {
+            if (!running)
+                QVERIFY(f.stopRunner());
+            QTRY_COMPARE(banner->primaryButton()->isEnabled(), running);
+            for (const int width : { 400, 730 }) {
+                page.resize(width, 600);
+                QTRY_VERIFY(banner->isVisible() && page.host()->width() <= width);
+                QCoreApplication::processEvents();
+                const QString at = QString::number(width) + (running ? u" running" : u" stopped");
+                if (const QString folder = qEnvironmentVariable("PELORIN_SHOTS"); !folder.isEmpty())
+                    page.grab().save(QDir(folder).filePath(
+                        QStringLiteral("terminal-dropped-") + QString(at).replace(u' ', u'-') + u".png"));
+                for (QLabel *label : banner->findChildren<QLabel *>()) {
+                    if (!label->isVisible() || label->text().isEmpty())
+                        continue;
+                    const int room = label->contentsRect().width();
+                    const bool whole = label->wordWrap()
+                        ? label->height() >= label->heightForWidth(label->width())
+                        : label->fontMetrics().horizontalAdvance(label->text()) <= room;
+                    QVERIFY2(whole, qPrintable(at + u": cuts \"" + label->text() + u'"'));
+                }
+                for (QToolButton *button : { banner->primaryButton() })
+                    QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(at));
+                const QRect notice(banner->mapTo(&page, QPoint()), banner->size());
+                TerminalView *view = page.currentView();
+                QVERIFY2(view->mapTo(&page, QPoint()).y() > notice.bottom(), qPrintable(at));
+            }
+        }
+    }
+
     void claudeControlFollowsTheCurrentTab()
     {
         PageFixture f;
