@@ -134,6 +134,7 @@ void RunsTagSheetModel::setBusy(bool busy)
 void RunsTagSheetModel::fail(const RunnerError &error)
 {
     m_error = WFRunner::message(error);
+    m_tagsFailed = false;
     setBusy(false);
 }
 
@@ -142,12 +143,23 @@ QCoro::Task<> RunsTagSheetModel::loadTags()
     QPointer self(this);
     HttpRequest request { .path = "/tags", .cancel = m_cancel };
     const auto reply = co_await WFRunner::send(m_runner, std::move(request));
-    if (!self || !reply || m_cancel.isCancelled())
+    if (!self || m_cancel.isCancelled())
         co_return;
+    // A failure or a reply of the wrong shape is said, with Retry; the tags read before stay.
+    const auto list = RunnerClient::listIn(reply, nullptr);
+    if (!list) {
+        m_tagsFailed = true;
+        m_error = WFRunner::message(list.error());
+        Q_EMIT changed();
+        co_return;
+    }
     QList<RunTagItem> tags;
-    for (const JSONValue &tag : reply->elements())
+    for (const JSONValue &tag : list->elements())
         tags.append(RunTagItem::fromJSON(tag));
     m_tags = std::move(tags);
+    if (m_tagsFailed)
+        m_error.reset();
+    m_tagsFailed = false;
     Q_EMIT changed();
 }
 

@@ -80,8 +80,10 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     bool canApply() const;
 
-    // The runner's tags; a failure leaves none.
+    // The runner's tags; a failure (or a reply that isn't a list) sets error() and tagsFailed().
     QCoro::Task<> loadTags();
+    // The error is the tags' load's: Retry loads them again.
+    bool tagsFailed() const { return m_tagsFailed; }
     QCoro::Task<> apply();
     void startApply();
 
@@ -102,6 +104,7 @@ private:
     QString m_newName;
     QColor m_newColor = QColor::fromRgb(defaultColor);
     bool m_busy = false;
+    bool m_tagsFailed = false;
     std::optional<QString> m_error;
 };
 

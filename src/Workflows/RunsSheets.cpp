@@ -1,5 +1,6 @@
 #include "Workflows/RunsSheets.h"
 
+#include "Shared/TaskRunner.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FlowLayout.h"
@@ -211,6 +212,10 @@ void RunsTagSheet::sync()
     sheetPaintSwatch(m_color, m_model.newColor());
     m_banner->setVisible(m_model.error().has_value());
     m_banner->setMessage(m_model.error().value_or(QString()));
+    if (m_model.tagsFailed())
+        m_banner->setRetry([this] { detach(m_model.loadTags()); });
+    else
+        m_banner->setRetry({});
     m_apply->setEnabled(m_model.canApply());
     rebuildChips();
 }

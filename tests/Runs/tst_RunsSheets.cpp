@@ -60,6 +60,8 @@ private Q_SLOTS:
     void tagWithANewTagAndRetryAfterAFailure();
     void tagCreationWithoutIdReloadsTheTags();
     void tagSheetByClicks();
+    void tagsThatFailToLoadAreSaidWithRetry_data();
+    void tagsThatFailToLoadAreSaidWithRetry();
 };
 
 void tst_RunsSheets::bulkDeleteCutoffIsLocalMidnight_data()
@@ -241,7 +243,7 @@ void tst_RunsSheets::tagWithANewTagAndRetryAfterAFailure()
 {
     Test::FakeRunnerFixture runner;
     QVERIFY(runner.start());
-    runner.server.route("GET", "/api/tags", FakeResponse::json(R"({"tags":[]})"));
+    runner.server.route("GET", "/api/tags", FakeResponse::json("[]"));
     runner.server.route("POST", "/api/tags", FakeResponse::json(R"({"id":"new-tag"})"));
     bool secondFails = true;
     runner.server.routePrefix("POST", "/api/runs/", [&secondFails](const FakeRequest &request) {
@@ -333,6 +335,48 @@ void tst_RunsSheets::tagSheetByClicks()
     QTRY_VERIFY(!open);
     QCOMPARE(f.model->message()->text, "Tagged 2 runs “\u2068build\u2069”.");
     QVERIFY(!f.model->tagging());
+}
+
+void tst_RunsSheets::tagsThatFailToLoadAreSaidWithRetry_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("500") << QByteArray(R"({"error":"tags are down"})") << 500 << "tags are down";
+    QTest::newRow("a bare string") << QByteArray(R"("tags")") << 200 << "couldn't be read";
+    QTest::newRow("the list as an object")
+        << QByteArray(R"({"id":"t1","name":"build"})") << 200 << "couldn't be read";
+}
+
+void tst_RunsSheets::tagsThatFailToLoadAreSaidWithRetry()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    Test::FakeRunnerFixture runner;
+    QVERIFY(runner.start());
+    bool fails = true;
+    runner.server.route("GET", "/api/tags", [&](const FakeRequest &) {
+        return fails ? FakeResponse::json(body, status)
+                     : FakeResponse::json(R"([{"id":"t1","name":"build"}])");
+    });
+    RunsTagSheetModel model({ *runner.supervisor, runner.auth }, { "r1" }, {}, [](QString) {});
+    RunsTagSheet sheet(model);
+    sheet.show();
+    detach(model.loadTags());
+    QTRY_VERIFY(sheet.banner()->isVisible());
+    QVERIFY2(sheet.banner()->message().contains(said), qPrintable(sheet.banner()->message()));
+    QVERIFY(model.tags().isEmpty());
+    QVERIFY(sheet.banner()->retryButton()->isVisible());
+    // Retry asks again; the tags that come show, and the banner goes.
+    fails = false;
+    const qsizetype asked = requestsTo(runner.server, "GET", "/api/tags").size();
+    QTest::mouseClick(sheet.banner()->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE(model.tags().size(), 1);
+    QCOMPARE(requestsTo(runner.server, "GET", "/api/tags").size(), asked + 1);
+    QVERIFY(!sheet.banner()->isVisible());
+    QVERIFY(!model.error());
+    QVERIFY(sheet.chips()->isVisible());
 }
 
 PELORIN_TEST(tst_RunsSheets)
