@@ -512,8 +512,11 @@ ScenarioEditor::ScenarioEditor(AppTestScenariosModel &page, QWidget *parent)
     upper->setWidget(formBox);
     upper->setWidgetResizable(true);
     upper->setFrameShape(QFrame::NoFrame);
-    upper->setMinimumHeight(200);
-    m_stepList->setMinimumHeight(240);
+    // Beside the agent the editor stacks under the library and gets little height: its footer
+    // stays in the window only while the two halves ask for no more than a few rows each (the form
+    // scrolls; the step list shows its header and a row or two).
+    upper->setMinimumHeight(120);
+    m_stepList->setMinimumHeight(160);
 
     auto *split = new QSplitter(Qt::Vertical);
     split->setChildrenCollapsible(false);

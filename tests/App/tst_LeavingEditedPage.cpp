@@ -1,13 +1,15 @@
 // Every way out of a page with unsaved edits asks the page's own question first: Cancel stays with
 // the edits, "Discard Changes" goes where the user asked. The page: App Testing's scenarios with a
 // scenario renamed in its editor, in the main window of a running shell. The runner's restart, stop
-// and sign-out throw the page away, so they ask too, and happen only once the user agrees.
+// and sign-out throw the page away, so they ask too, and happen only once the user agrees. And the
+// editor's footer, with its Save, stays in the window.
 #include "App/CommandPalette.h"
 #include "App/MainWindow.h"
 #include "App/MenuBarContent.h"
 #include "App/NavRail.h"
 #include "App/RootView.h"
 #include "App/SidebarPanel.h"
+#include "AppFixture.h"
 #include "AppModel/Notifier.h"
 #include "AppTesting/AppTestScenarioRows.h"
 #include "AppTesting/AppTestScenariosModel.h"
@@ -16,6 +18,7 @@
 #include "AppTesting/ScenarioEditor.h"
 #include "Approvals/ApprovalHost.h"
 #include "JsonFixture.h"
+#include "LayoutChecks.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Settings/SettingsPane.h"
@@ -24,6 +27,7 @@
 #include "Shared/TokenBox.h"
 #include "ShellHarness.h"
 #include "TestRegistry.h"
+#include "Widgets/FitSplitter.h"
 #include "Widgets/PageFrame.h"
 #include "WorkflowEditor/WFEditorDrafts.h"
 
@@ -384,6 +388,32 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!f.view->question());
         QVERIFY(f.stayed());
+    }
+
+    // At 1280 × 820 the editor's footer stays in the window, beside the agent too, where the editor
+    // stacks under the list: the page asks for no more height than it has.
+    void theEditorsFooterStaysInTheWindow()
+    {
+        EditedScenario f;
+        QVERIFY(f.open(false));
+        for (const bool agent : { false, true }) {
+            f.model().setAgentOpen(agent);
+            f.main->resize(1280, 820);
+            // Beside the agent the list and the editor stand one above the other.
+            const auto *split = f.view->findChild<FitSplitter *>();
+            QTRY_COMPARE(split->orientation(), agent ? Qt::Vertical : Qt::Horizontal);
+            Test::Layout::settleLayouts();
+            const QString frame = agent ? u"beside the agent"_s : u"alone"_s;
+            // Nor does the window's content, the agent column beside the page included.
+            QVERIFY2(f.root()->minimumSizeHint().height() <= f.root()->height(), qPrintable(frame));
+            QVERIFY2(f.view->minimumSizeHint().height() <= f.view->height(), qPrintable(frame));
+            for (const QWidget *button : { f.view->revertButton(), f.view->saveButton() }) {
+                QVERIFY2(button->isVisible(), qPrintable(frame));
+                QVERIFY2(f.main->rect().contains(QRect(button->mapTo(f.main, QPoint()), button->size())),
+                    qPrintable(frame));
+            }
+            Test::saveShots(*f.main, u"scenario editor "_s + frame);
+        }
     }
 };
 
