@@ -35,6 +35,14 @@ constexpr char Tcp6[] = "  sl  local_address                         remote_addr
                         "0A 00000000:00000000 00:00000000 00000000  1001        0 7 1 0 100 0 0 10 0\n";
 } // namespace
 
+namespace {
+bool portFreeOnIPv4Loopback(quint16 port)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, port);
+}
+} // namespace
+
 class tst_ListeningSocket : public QObject
 {
     Q_OBJECT
@@ -106,6 +114,14 @@ private Q_SLOTS:
         QTcpServer server;
         if (!server.listen(address))
             QSKIP("this address cannot be listened on here");
+        // A port free on ::1 may be held on 127.0.0.1 by another program (another test here): take
+        // one that isn't, or the check rightly finds that other listener.
+        for (int tries = 0; tries < 20 && address.protocol() == QAbstractSocket::IPv6Protocol
+             && address.isLoopback() && !portFreeOnIPv4Loopback(server.serverPort());
+             ++tries) {
+            server.close();
+            QVERIFY(server.listen(address));
+        }
         const auto live = checkLoopbackPort(server.serverPort());
         QCOMPARE(int(live.owner), owner);
         QCOMPARE(live.reason, checkLoopbackPortInTables(server.serverPort()).reason);
