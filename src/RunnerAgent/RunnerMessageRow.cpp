@@ -18,15 +18,8 @@ namespace Pelorin {
 
 namespace {
 
-// A short message stays on one line; a long one wraps.
-int runnerRowBubbleWidth(const QLabel &bubble, const QString &text)
-{
-    const QFontMetrics metrics(bubble.font());
-    int natural = 0;
-    for (const QStringView line : QStringView(text).split(u'\n'))
-        natural = std::max(natural, metrics.horizontalAdvance(line.toString()));
-    return std::min(natural + 26, 360);
-}
+// A short message stays on one line; a long one wraps past this width, or the row's room.
+constexpr int runnerBubbleWidest = 360;
 
 QString runnerRowTime(const RunnerAgentMessage &message)
 {
@@ -90,8 +83,8 @@ void RunnerMessageRow::rebuild()
         row->setContentsMargins(0, 0, 0, 0);
         row->addSpacing(60);
         row->addStretch();
-        m_bubble = ChatPieces::userBubble(m_message.content, m_message.isPending ? 0.6 : 1.0);
-        m_bubble->setMinimumWidth(runnerRowBubbleWidth(*m_bubble, m_message.content));
+        m_bubble
+            = ChatPieces::userBubble(m_message.content, m_message.isPending ? 0.6 : 1.0, runnerBubbleWidest);
         row->addWidget(m_bubble);
         column->addWidget(box);
         return;

@@ -3,10 +3,13 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace Pelorin {
 
@@ -42,9 +45,40 @@ QWidget *ChatPieces::avatar(int size, const QString &symbol, const QGradientStop
     return label;
 }
 
-QLabel *ChatPieces::userBubble(const QString &text, qreal opacity)
+namespace {
+
+// Asks for its text's width on one line, up to `widest`: a wrapping label's own guess breaks even
+// a short text into lines. Narrower room wraps it, as any wrapping label.
+class UserBubble : public QLabel
 {
-    auto *bubble = new QLabel(text);
+public:
+    UserBubble(const QString &text, int widest)
+        : QLabel(text)
+        , m_widest(widest)
+    { }
+
+    QSize sizeHint() const override
+    {
+        if (m_widest <= 0)
+            return QLabel::sizeHint();
+        const QFontMetrics metrics(font());
+        int natural = 0;
+        for (const QStringView line : QStringView(text()).split(u'\n'))
+            natural = std::max(natural, metrics.horizontalAdvance(line.toString()));
+        const QMargins margins = contentsMargins();
+        const int width = std::min(natural + margins.left() + margins.right() + 2, m_widest);
+        return { width, heightForWidth(width) };
+    }
+
+private:
+    int m_widest;
+};
+
+} // namespace
+
+QLabel *ChatPieces::userBubble(const QString &text, qreal opacity, int widest)
+{
+    auto *bubble = new UserBubble(text, widest);
     bubble->setTextFormat(Qt::PlainText);
     bubble->setWordWrap(true);
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -15,7 +15,8 @@ namespace Pelorin::ChatPieces {
 QWidget *avatar(int size, const QString &symbol, const QGradientStops &stops);
 // The user's message as plain, selectable, wrapping text in white on the accent colour, `opacity`
 // of it (a message still being sent is paler). The caller lays it out on the right of the row.
-QLabel *userBubble(const QString &text, qreal opacity = 1.0);
+// `widest` above 0: it asks for its text's width on one line up to `widest`, and wraps past it.
+QLabel *userBubble(const QString &text, qreal opacity = 1.0, int widest = 0);
 // A symbol of `size` in `tint`, as a fixed-size label.
 QLabel *symbol(const QString &name, const QColor &tint, int size);
 // Borderless, with the pointing hand, named `name` for accessibility and explained by `tip`.

@@ -561,6 +561,46 @@ private Q_SLOTS:
         QVERIFY(!nothing.reply() && !nothing.bubble() && !nothing.toolCallLine() && !nothing.card());
     }
 
+    // The user's bubble keeps a short message on one line and wraps a long one, and in a row
+    // narrower than its widest (the chat beside the agent panel in the smallest window) wraps to
+    // the row's room instead of running past its right edge.
+    void userBubblesWrapToTheirRow()
+    {
+        const QString shortText = u"Open the settings"_s;
+        const QString longText = u"Click the blue button in the top corner of the window and wait for it "_s
+                                 u"to open the report, then read me its first line"_s;
+        for (const QString &text : { shortText, longText }) {
+            for (const int width : { 230, 700 }) {
+                const QString at = QString::number(width) + u" wide, \"" + text.left(12) + u'"';
+                QWidget holder;
+                holder.resize(width, 400);
+                RunnerMessageRow row(viewsParse(JSONValue::object(
+                                         { { u"id"_s, JSONValue("u") }, { u"role"_s, JSONValue("user") },
+                                             { u"content"_s, JSONValue(text) } })
+                                                    .serialize()
+                                                    .value_or(QByteArray())),
+                    {}, false, &holder);
+                row.setGeometry(0, 0, width, row.heightForWidth(width));
+                holder.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&holder));
+                QLabel *bubble = row.bubble();
+                QVERIFY2(bubble, qPrintable(at));
+                const QRect box(bubble->mapTo(&row, QPoint()), bubble->size());
+                QVERIFY2(box.right() < width,
+                    qPrintable(at + u": the bubble ends at " + QString::number(box.right())));
+                QVERIFY2(bubble->height() >= bubble->heightForWidth(bubble->width()), qPrintable(at));
+                const int line = bubble->fontMetrics().lineSpacing();
+                const int lines = (bubble->contentsRect().height() + line / 2) / line;
+                const bool oneLine
+                    = bubble->fontMetrics().horizontalAdvance(text) <= bubble->contentsRect().width();
+                if (text == shortText && width == 700)
+                    QVERIFY2(oneLine && lines == 1, qPrintable(at));
+                if (text == longText && width == 700)
+                    QVERIFY2(!oneLine && box.width() < width - 60, qPrintable(at)); // wraps short of the row
+            }
+        }
+    }
+
     void growingReplyRewritesOnlyItsTail()
     {
         const QString head = u"# Report\n\n```\nlet a = *b*\n```\n"_s;
