@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaFindingInspector.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaFindingCommentsModel.h"
 #include "BetaTesting/BetaFindingInspectorModel.h"
 #include "BetaTesting/BetaFindingPanels.h"
 #include "BetaTesting/BetaFindingsModel.h"
@@ -290,6 +291,12 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     connect(m_model, &BetaFindingInspectorModel::fileMenuChanged, this, &BetaFindingInspector::syncFileMenu);
     connect(m_model, &BetaFindingInspectorModel::tabChanged, this, &BetaFindingInspector::rebuildTab);
     connect(m_model, &BetaFindingInspectorModel::findingChanged, this, &BetaFindingInspector::followFinding);
+    // The owner's reload (Refresh, Ctrl+R, its Retry) reloads the thread too: a failed one goes.
+    connect(&findings, &BetaFindingsModel::findingsLoaded, this, [this] {
+        if (auto *comments = qobject_cast<BetaFindingComments *>(m_content);
+            comments && comments->model().state().kind != LoadState::Kind::Loading)
+            comments->model().refresh();
+    });
     sync();
     syncDrafts();
     syncFileMenu();

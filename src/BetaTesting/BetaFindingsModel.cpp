@@ -46,6 +46,7 @@ void BetaFindingsModel::setFindings(QList<BetaFinding> findings)
     reindex();
     endResetModel();
     Q_EMIT findingsReset();
+    Q_EMIT findingsLoaded();
 }
 
 void BetaFindingsModel::remove(const QString &id)

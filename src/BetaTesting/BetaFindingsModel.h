@@ -102,6 +102,8 @@ Q_SIGNALS:
     void findingChanged(const QString &id);
     // After setFindings(): every finding may be another one now.
     void findingsReset();
+    // After setFindings() only: the owner read its findings again (a removal is no load).
+    void findingsLoaded();
     void findingAppended(const QString &id);
     void sortRequested(int sortKey, Qt::SortOrder order);
 

@@ -935,6 +935,34 @@ private Q_SLOTS:
         QVERIFY(ai.suggestButton()->isEnabled());
     }
 
+    // The owner reading its findings again (its Refresh, Ctrl+R or Retry) reads the open thread again,
+    // so a failed thread goes with it; a removal from the list is no reload.
+    void commentsTabReloadsWithItsOwner()
+    {
+        Inspecting f;
+        const QString route = u"GET "_s + findingBase + u"comments"_s;
+        f.actions.insert(route, FakeResponse::json(R"({"error":"down"})", 500));
+        f.defaults->set(Setting<QString> { "beta.findingTab" }, u"Comments"_s);
+        BetaFindingInspector view(*f.model, f.findings, u"f/1"_s, std::nullopt);
+        auto *comments = qobject_cast<BetaFindingComments *>(view.tabContent());
+        QVERIFY(comments);
+        QTRY_VERIFY(comments->model().state().isFailed());
+        const auto asked = [&] {
+            return std::ranges::count_if(f.runner.requests(), [&](const Test::FakeRequest &r) {
+                return QString::fromLatin1(r.method + ' ' + r.rawPath) == route;
+            });
+        };
+        f.findings.remove(u"other"_s);
+        QCOMPARE(asked(), 1);
+
+        f.actions.insert(route, FakeResponse::json(R"({"comments":[{"id":"c","body":"seen"}]})"));
+        f.findings.setFindings({ findingOf(R"({"id":"f/1","projectId":"w"})") });
+        QTRY_COMPARE(comments->model().state(), LoadState::loaded());
+        QCOMPARE(asked(), 2);
+        QCOMPARE(comments->model().comments().size(), 1);
+        QVERIFY(comments->findChild<LoadingOverlay *>()->showing() != LoadingOverlay::Showing::Failure);
+    }
+
     void tabIsStored()
     {
         Test::BetaTestingFixture app;
