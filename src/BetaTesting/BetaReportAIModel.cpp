@@ -71,6 +71,12 @@ void BetaReportAIModel::start()
     m_load.start([this](CancellationToken cancel) { return loadClusters(cancel); });
 }
 
+void BetaReportAIModel::reload()
+{
+    m_started = true;
+    m_load.start([this](CancellationToken cancel) { return loadClusters(cancel); });
+}
+
 void BetaReportAIModel::setVersion(const QString &version)
 {
     if (m_version == version)
@@ -84,6 +90,7 @@ void BetaReportAIModel::clearError()
     if (!m_error)
         return;
     m_error.reset();
+    m_loadFailed = false;
     Q_EMIT changed();
 }
 
@@ -98,6 +105,7 @@ void BetaReportAIModel::retry()
 void BetaReportAIModel::fail(const RunnerError &error, QCoro::Task<> (BetaReportAIModel::*again)())
 {
     m_error = BetaRequests::aiError(error);
+    m_loadFailed = false;
     m_retry.set(RetryAction::after(error, [this, again] { return (this->*again)(); }));
 }
 
@@ -127,6 +135,7 @@ QCoro::Task<> BetaReportAIModel::loadClusters(CancellationToken cancel)
     if (!clusters && !(clusters.error().isServer() && clusters.error().status() == 404)) {
         if (!m_busy && !m_error) {
             m_error = BetaRequests::aiError(clusters.error());
+            m_loadFailed = true;
             m_retry.set(RetryAction::after(clusters.error(), [this] {
                 return m_load.start([this](CancellationToken cancel) { return loadClusters(cancel); });
             }));
@@ -136,6 +145,10 @@ QCoro::Task<> BetaReportAIModel::loadClusters(CancellationToken cancel)
     }
     if (clusters)
         m_clusters = std::move(*clusters);
+    if (std::exchange(m_loadFailed, false)) {
+        m_error.reset();
+        m_retry.clear();
+    }
     Q_EMIT changed();
 }
 

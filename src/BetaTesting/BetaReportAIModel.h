@@ -44,6 +44,9 @@ public:
 
     // Reads the saved clusters back, once. Call when the tab comes on screen.
     void start();
+    // The report read again: the clusters are read back again, and a failed read-back's error goes
+    // once one succeeds. An action's error stays.
+    void reload();
 
     const BetaRun &run() const { return m_run; }
     const QList<JSONValue> &clusters() const { return m_clusters; }
@@ -81,6 +84,7 @@ private:
     std::optional<QString> m_error;
     RetryAction m_retry;
     bool m_started = false;
+    bool m_loadFailed = false; // `error` is the read-back's
     TaskRunner m_load;
 };
 

@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaFindingInspector.h"
 #include "BetaTesting/BetaFindingPanels.h"
 #include "BetaTesting/BetaReportAI.h"
+#include "BetaTesting/BetaReportAIModel.h"
 #include "BetaTesting/BetaReportTables.h"
 #include "BetaTesting/BetaReportTabs.h"
 #include "BetaTesting/BetaViewPieces.h"
@@ -159,6 +160,8 @@ BetaReportView::BetaReportView(AppModel &app, QString runId, std::optional<QStri
     connect(m_model, &BetaReportModel::loadStateChanged, this, &BetaReportView::sync);
     connect(m_model, &BetaReportModel::errorChanged, this, &BetaReportView::sync);
     connect(m_model, &BetaReportModel::runChanged, this, [this] {
+        if (m_ai)
+            m_ai->model().reload(); // the report read again reads its clusters again
         sync();
         syncInspector();
         markStale();

@@ -423,6 +423,37 @@ private Q_SLOTS:
         QTRY_COMPARE(f.count("GET", "/api/beta-testing/ai/clusters/r1"), 1);
     }
 
+    // The report read again (Refresh, Ctrl+R) reads the AI tab's clusters again: a failed read-back's
+    // banner goes with a good one, an action's failure stays.
+    void aiTabReadsBackAgainWithTheReport()
+    {
+        ReportPage f;
+        const QString saved = viewBase + u"ai/clusters/r1"_s;
+        f.actions.insert(saved, FakeResponse::json(R"({"oops":1})"));
+        f.loaded();
+        f.choose(BetaReportModel::ReportTab::Ai);
+        BetaReportAI *ai = f.view->aiTab();
+        QVERIFY(ai);
+        QTRY_VERIFY(ai->model().error().has_value());
+
+        f.actions.insert(saved, FakeResponse::json(R"({"clusters":[{"label":"Cart"}]})"));
+        f.runner.clearRequests();
+        f.view->model().refresh();
+        QTRY_COMPARE(ai->model().clusters().size(), 1);
+        QCOMPARE(f.count("GET", "/api/beta-testing/ai/clusters/r1"), 1);
+        QCOMPARE(ai->model().error(), std::nullopt);
+
+        f.actions.insert(
+            u"POST /api/beta-testing/ai/postmortem/r1"_s, FakeResponse::json(R"({"error":"ai down"})", 500));
+        QCoro::waitFor(ai->model().generatePostmortem());
+        QCOMPARE(ai->model().error(), u"ai down"_s);
+        f.runner.clearRequests();
+        f.view->model().refresh();
+        QTRY_COMPARE(f.count("GET", "/api/beta-testing/ai/clusters/r1"), 1);
+        QTRY_VERIFY(!ai->model().busy() && f.view->model().loadState().kind == LoadState::Kind::Loaded);
+        QCOMPARE(ai->model().error(), u"ai down"_s);
+    }
+
     void aiErrorText_data()
     {
         QTest::addColumn<int>("status"); // 0: no answer
