@@ -13,6 +13,8 @@ struct BetaProject;
 namespace BetaRunsTabs {
 QWidget *concurrentFlows(AppModel &app, const BetaProject &project, NavPath &path);
 QWidget *geoRegions(AppModel &app, const BetaProject &project, NavPath &path);
+// The page's Refresh reaching the tab's content: it loads again, keeping what it shows until then.
+void reload(QWidget *content);
 } // namespace BetaRunsTabs
 
 } // namespace Pelorin

@@ -81,6 +81,8 @@ BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QW
     });
     m_refresh = new RefreshButton;
     connect(m_refresh, &QToolButton::clicked, m_model, &BetaRunsModel::refresh);
+    // A tab of its own loads (flows, regions) loads again with the page.
+    connect(m_refresh, &QToolButton::clicked, this, [this] { BetaRunsTabs::reload(m_freshContent); });
     QToolButton *start
         = betaToolButton(tr("Start Beta Test"), QStringLiteral("play.fill"), QStringLiteral("startBetaTest"));
     start->setToolTip(tr("Start an AI exploration run (Ctrl+N)"));

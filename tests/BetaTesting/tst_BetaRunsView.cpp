@@ -1,3 +1,7 @@
+#include "BetaTesting/BetaConcurrentFlowsView.h"
+#include "BetaTesting/BetaFlowsModel.h"
+#include "BetaTesting/BetaGeoRegionsModel.h"
+#include "BetaTesting/BetaGeoRegionsView.h"
 #include "BetaTesting/BetaRunsModel.h"
 #include "BetaTesting/BetaRunsTables.h"
 #include "BetaTesting/BetaRunsView.h"
@@ -16,6 +20,7 @@
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/RefreshButton.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
 
@@ -126,6 +131,40 @@ private Q_SLOTS:
         f.view->setTab(4);
         QCOMPARE(made, 1);
         QCOMPARE(qobject_cast<QLabel *>(f.view->tabContent())->text(), u"extra"_s);
+    }
+
+    // The page's Refresh (Ctrl+R presses it) loads a tab of its own lists again: a failed one's
+    // failure goes with a good load.
+    void refreshReloadsTheFlowsAndRegionsTabs()
+    {
+        PageReady f;
+        const auto stateOf = [&](BetaRunsView::Tab tab) {
+            QWidget *content = f.view->tabContent();
+            if (tab == BetaRunsView::Tab::Flows)
+                return qobject_cast<BetaConcurrentFlowsView *>(content)->model().loadState();
+            return qobject_cast<BetaGeoRegionsView *>(content)->model().loadState();
+        };
+        const struct
+        {
+            BetaRunsView::Tab tab;
+            QString route;
+            QByteArray good;
+        } cases[] = {
+            { BetaRunsView::Tab::Flows, u"GET /api/beta-testing/projects/w%2F1/concurrent-flows"_s,
+                R"({"flows":[]})" },
+            { BetaRunsView::Tab::Geo, u"GET /api/beta-testing/projects/w%2F1/geo-regions"_s,
+                R"({"regions":[]})" },
+        };
+        for (const auto &c : cases) {
+            f.actions.insert(c.route, FakeResponse::json(R"({"error":"down"})", 500));
+            f.view->setTab(c.tab);
+            QTRY_VERIFY2(stateOf(c.tab).isFailed(), qPrintable(c.route));
+            f.actions.insert(c.route, FakeResponse::json(c.good));
+            RefreshButton *refresh = RefreshButton::keyTarget(f.view.get());
+            QVERIFY(refresh);
+            refresh->click();
+            QTRY_COMPARE(stateOf(c.tab), LoadState::loaded());
+        }
     }
 
     void tilesWithoutRunsAndWithoutSchedule()
