@@ -571,6 +571,18 @@ void RunsHistoryView::syncDetail()
     m_detail->layout()->addWidget(m_detailContent);
 }
 
+RunsHistoryView::~RunsHistoryView()
+{
+    // An open sheet closes when its model goes, which happens among this view's children, after
+    // this view's own part is gone: its close must not call back here.
+    for (QDialog *sheet : { m_bulkSheet.data(), m_tagSheetView.data() }) {
+        if (!sheet)
+            continue;
+        disconnect(sheet, nullptr, this, nullptr);
+        delete sheet;
+    }
+}
+
 void RunsHistoryView::syncSheets()
 {
     const auto present = [this](QDialog *sheet, auto close) {

@@ -45,6 +45,7 @@ class RunsHistoryView : public QWidget
     Q_OBJECT
 public:
     RunsHistoryView(RunsHistoryModel &model, RunsPageFactories factories, QWidget *parent = nullptr);
+    ~RunsHistoryView() override;
     // The page as the root view makes it: a model of its own over the application's runner link,
     // events and defaults, with the system's save panel and clipboard.
     static RunsHistoryView *make(WFRunnerLink runner, EventStream &events, UserDefaults &defaults,
