@@ -39,8 +39,13 @@ namespace OutsideTextWalkTest {
 
 namespace {
 
-// A step of ours longer than this freezes the window.
+// A step of ours longer than this freezes the window. The sanitizers' instrumented build runs the
+// same step about three times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 stepLimitNs = 300'000'000;
+#else
 constexpr qint64 stepLimitNs = 100'000'000;
+#endif
 // A label holding more than this shows an outside text unbounded.
 constexpr qsizetype labelLimit = 100'000;
 const QList<QSize> sizes { QSize(1280, 820), QSize(960, 619) };
