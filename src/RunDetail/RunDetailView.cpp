@@ -155,7 +155,14 @@ QWidget *RunDetailView::buildTopBar()
     row->addWidget(m_toolbarActions);
     m_refresh = new RefreshButton;
     m_refresh->setLive(false);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { m_model->startReload(); });
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        m_model->startReload();
+        // A tab that loads a resource of its own loads it again with the page.
+        if (auto *variables = qobject_cast<RunVariablesPane *>(m_pane))
+            variables->loader().load();
+        else if (auto *network = qobject_cast<RunNetworkPane *>(m_pane))
+            network->loader().load();
+    });
     row->addWidget(m_refresh);
     return bar;
 }

@@ -5,6 +5,7 @@
 #include "RunDetail/RunDetailModel.h"
 #include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
 
@@ -96,6 +97,10 @@ RunNetworkPane::RunNetworkPane(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // A failed reload under the requests shown is said above them.
+    m_banner
+        = ErrorBanner::forReload(QStringLiteral("RunDetail/RunNetworkPane.cpp"), [this] { m_loader.load(); });
+    column->addWidget(m_banner);
     column->addLayout(bar);
     column->addWidget(m_tableBox, 1);
 
@@ -145,6 +150,7 @@ void RunNetworkPane::sync()
     m_count->setText(counted(m_rows.size(), u"request", u"requests"));
     m_count->setVisible(m_loader.hasList()); // no count of requests it never read
     m_overlay->setState(m_loader.state(), m_rows.isEmpty());
+    m_banner->showReload(m_loader.state(), !m_rows.isEmpty());
 }
 
 void RunNetworkPane::copyUrl(qint64 id)

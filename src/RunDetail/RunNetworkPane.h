@@ -14,6 +14,7 @@ class QTableView;
 
 namespace Pelorin {
 
+class ErrorBanner;
 class LoadingOverlay;
 class RunDetailModel;
 
@@ -34,6 +35,7 @@ public:
     QTableView *table() const { return m_table; }
     QSortFilterProxyModel *proxy() const { return m_proxy; }
     LoadingOverlay *overlay() const { return m_overlay; }
+    ErrorBanner *banner() const { return m_banner; }
     // Copy URL of the row whose id is `id`.
     void copyUrl(qint64 id);
 
@@ -54,6 +56,7 @@ private:
     QTableView *m_table;
     QWidget *m_tableBox;
     LoadingOverlay *m_overlay;
+    ErrorBanner *m_banner;
 };
 
 } // namespace Pelorin

@@ -5,6 +5,8 @@
 #include "RunDetail/RunDetailHeader.h"
 #include "RunDetail/RunDetailView.h"
 #include "Widgets/Cards.h"
+#include "Widgets/ErrorBanner.h"
+#include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/RefreshButton.h"
 
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void failedRunShowsErrorBannerAndResume();
     void tabCountsFollowLiveEvents();
     void stopShortcutIsOffWhileBusy();
+    void refreshLoadsTheTabsOwnResourceAgain_data();
+    void refreshLoadsTheTabsOwnResourceAgain();
 };
 
 void tst_RunDetailView::fullPageBeforeAndAfterTheLoad()
@@ -215,6 +219,53 @@ void tst_RunDetailView::stopShortcutIsOffWhileBusy()
     QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/stop")), 1);
     f.runner.server.release(0, FakeResponse::json(R"({"success":true})"));
     QTRY_VERIFY(!view->model().busy());
+}
+
+void tst_RunDetailView::refreshLoadsTheTabsOwnResourceAgain_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("good");
+    QTest::newRow("Variables") << int(RunDetailTab::Variables) << "/api/runs/r1/variables"
+                               << QByteArray(R"({"variables":[{"key":"total","value":3}]})");
+    QTest::newRow("Network") << int(RunDetailTab::Network) << "/api/runs/r1/network"
+                             << QByteArray(R"({"requests":[{"url":"https://a.test/x","status":200}]})");
+}
+
+void tst_RunDetailView::refreshLoadsTheTabsOwnResourceAgain()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, good);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    bool fails = true;
+    f.runner.server.route("GET", path, [&](const Test::FakeRequest &) {
+        return fails ? FakeResponse::json(R"({"error":"boom"})", 500) : FakeResponse::json(good);
+    });
+    auto view = detailView(f, false);
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+    view->model().setTab(RunDetailTab(tab));
+    QTRY_VERIFY(view->pane() && view->pane()->findChild<LoadingOverlay *>());
+    auto *overlay = view->pane()->findChild<LoadingOverlay *>();
+    QTRY_COMPARE(overlay->showing(), LoadingOverlay::Showing::Failure);
+    // The page's Refresh, the runner answering again: the tab's failure goes.
+    fails = false;
+    const int asked = f.requestsTo(path);
+    view->refreshButton()->click();
+    QTRY_COMPARE(f.requestsTo(path), asked + 1);
+    QTRY_COMPARE(overlay->showing(), LoadingOverlay::Showing::Nothing);
+    // Failing again on a refresh: the rows stay, the failure is said above them with Retry.
+    fails = true;
+    view->refreshButton()->click();
+    ErrorBanner *banner = nullptr;
+    QTRY_VERIFY((banner = view->pane()->findChild<ErrorBanner *>()) && banner->isVisible());
+    QVERIFY2(banner->message().contains(u"boom"), qPrintable(banner->message()));
+    QCOMPARE(overlay->showing(), LoadingOverlay::Showing::Nothing);
+    QVERIFY(banner->retryButton()->isVisible());
+    fails = false;
+    banner->retryButton()->click();
+    QTRY_VERIFY(!banner->isVisible());
 }
 
 PELORIN_TEST(tst_RunDetailView)
