@@ -5,6 +5,7 @@
 #include "Shared/RunStatus.h"
 #include "Shared/TitleCase.h"
 #include "TestingKit/TestingRoles.h"
+#include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ const QList<BetaColumn> &BetaRunsTableModel::columns()
 {
     static const QList<BetaColumn> list {
         { QStringLiteral("Status"), 110, 150, int(RunKey::Status) },
-        { QStringLiteral("Started"), 120, 170, int(RunKey::Started) },
+        { QStringLiteral("Started"), wholeCellsWidth, 170, int(RunKey::Started) }, // a date is never cut
         { QStringLiteral("Test"), 80, 120, -1 },
         { QStringLiteral("Findings"), 90, 120, int(RunKey::Findings) },
         { QStringLiteral("C / H / M / L"), 150, 160, -1 }, // four three-digit counts

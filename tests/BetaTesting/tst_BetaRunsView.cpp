@@ -183,6 +183,25 @@ private Q_SLOTS:
             QStringList({ u"Edit Webapp…"_s, u"New Test…"_s, u"Compare Runs…"_s, u"-"_s }));
     }
 
+    // Narrow (the page beside the agent panel in the smallest window), the Started column still
+    // paints each run's date whole: the other columns give way, or the table scrolls sideways.
+    void startedDatesReadWholeWhenNarrow()
+    {
+        PageReady f;
+        QTableView *table = f.view->runsTable();
+        using C = BetaRunsTableModel::Column;
+        for (const int width : { 500, 1280 }) {
+            f.view->resize(width, 820);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            const QAbstractItemView *view = table; // sizeHintForColumn is public there
+            const int wanted = view->sizeHintForColumn(C::Started); // the delegate's, over the rows
+            QVERIFY2(table->columnWidth(C::Started) >= wanted,
+                qPrintable(QString::number(table->viewport()->width()) + u" wide: the dates take "_s
+                    + QString::number(wanted) + u" in "_s + QString::number(table->columnWidth(C::Started))));
+        }
+    }
+
     void runCellsFollowTheirRules()
     {
         PageReady f;
