@@ -20,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolTip>
 
 using namespace Pelorin;
@@ -98,6 +99,9 @@ class tst_BoundedText : public QObject
 
 private Q_SLOTS:
     void initTestCase() { Theme::apply(false); }
+    // A long banner text is logged from the thread pool; a line still to come when the run ends
+    // would reach Qt Test's log as it closes.
+    void cleanupTestCase() { QThreadPool::globalInstance()->waitForDone(); }
 
     void shownPartIsTheBeginning_data()
     {
