@@ -13,6 +13,7 @@
 #include "TestingKit/TestingSort.h"
 
 #include <QPointer>
+#include <array>
 #include <memory>
 
 namespace Pelorin {
@@ -27,7 +28,22 @@ struct Entry
     std::optional<BetaRun> latest;
     bool reliabilityRead = false;
     bool runsRead = false;
+    std::optional<RunnerError> error; // the first of its two calls to fail
 };
+
+// An analytics reply that carries none of the figures the pane reads is of the wrong shape: read
+// with its defaults, it would show a runner of no runs.
+Reply analyticsIn(const Reply &reply)
+{
+    static constexpr std::array<const char *, 4> figures { "totalProjects", "totalRuns", "totalFindings",
+        "avgReliabilityScore" };
+    auto object = RunnerClient::objectIn(reply, nullptr);
+    if (object && std::none_of(figures.begin(), figures.end(), [&](const char *key) {
+            return object->contains(QString::fromLatin1(key));
+        }))
+        return std::unexpected(RunnerError::unreadable());
+    return object;
+}
 
 CallMaker<JSONValue, RunnerError> call(const RunnerClient &client, QStringList segments)
 {
@@ -61,10 +77,14 @@ QCoro::Task<> worker(RunnerClient client, QStringList ids, std::shared_ptr<qsize
         } else {
             // A webapp the runner has no grade for yet.
             entry.reliabilityRead = reliability.error().isServer() && reliability.error().status() == 404;
+            if (!entry.reliabilityRead)
+                entry.error = reliability.error();
         }
         if (const auto runs = BetaInsights::runsIn(replies[1])) {
             entry.latest = TestingSort::latest(*runs, &BetaRun::startedSortKey);
             entry.runsRead = true;
+        } else if (!entry.error) {
+            entry.error = runs.error();
         }
     }
 }
@@ -160,6 +180,9 @@ QString BetaAggregateModel::failureText() const
     for (const QString &line : { StaleFigures::text(stale, 4), StaleFigures::unread(unread) })
         if (!line.isEmpty())
             lines.append(line);
+    // Why a webapp's figures are missing, once, when the load's own failure didn't say it.
+    if (!m_webappFailure.isEmpty() && !lines.contains(m_webappFailure))
+        lines.append(m_webappFailure);
     return lines.join(u'\n');
 }
 
@@ -212,7 +235,7 @@ QCoro::Task<> BetaAggregateModel::load(QStringList ids, CancellationToken cancel
     // Each of the two is kept when it reads, whatever the other does.
     auto analyticsTask = get(QStringLiteral("analytics"))(cancel);
     auto totalsTask = get(QStringLiteral("projects"))(cancel);
-    const auto analytics = RunnerClient::objectIn(co_await std::move(analyticsTask), nullptr);
+    const auto analytics = analyticsIn(co_await std::move(analyticsTask));
     const auto totals = RunnerClient::objectIn(co_await std::move(totalsTask), nullptr);
     if (!self || cancel.isCancelled())
         co_return;
@@ -239,8 +262,11 @@ QCoro::Task<> BetaAggregateModel::load(QStringList ids, CancellationToken cancel
         co_return;
     m_unreadGrades.clear();
     m_unreadRuns.clear();
+    m_webappFailure.clear();
     for (qsizetype i = 0; i < ids.size(); ++i) {
         const Entry &entry = (*entries)[i];
+        if (entry.error && m_webappFailure.isEmpty())
+            m_webappFailure = BetaRequests::failureText(*entry.error);
         if (!entry.reliabilityRead)
             m_unreadGrades.insert(ids[i]);
         if (!entry.runsRead)

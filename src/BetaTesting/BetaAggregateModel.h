@@ -7,7 +7,8 @@
 //   object) fails the load and keeps its part of the last good load, or "—" without one. The
 //   per-webapp phase runs after either outcome, at most 6 requests in flight (queued ones would
 //   otherwise time out into "—"), and is applied in one step when all are done. A failed webapp
-//   call removes its entry and is named in failureText().
+//   call removes its entry and is named in failureText(), with the first such failure's reason.
+// - An analytics reply holding none of its figures fails as unreadable, never as a runner of 0 runs.
 // - The newest load wins; a cancelled one changes nothing. A change of the page's webapp ids (in
 //   content or order) reloads; other webapp fields do not.
 //
@@ -79,6 +80,7 @@ private:
     QHash<QString, BetaRun> m_latest;
     QSet<QString> m_unreadGrades;
     QSet<QString> m_unreadRuns;
+    QString m_webappFailure; // why the first webapp's figures couldn't be read
     bool m_aggregateFailed = false;
     bool m_totalsFailed = false;
     LoadState m_state;

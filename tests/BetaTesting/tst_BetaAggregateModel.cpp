@@ -60,7 +60,9 @@ struct OverviewReady : Test::BetaTestingFixture
         page->start();
         QTRY_COMPARE(page->loadState(), LoadState::loaded());
         runner.clearRequests();
-        // Each webapp has no runs unless a test says otherwise.
+        // Totals of nothing and webapps of no runs unless a test says otherwise.
+        actions.insert(overviewAggregateKey, FakeResponse::json(R"({"totalRuns":0})"));
+        actions.insert(overviewTotalsKey, FakeResponse::json(R"({"criticalCount":0})"));
         for (const BetaProject &project : page->projects())
             actions.insert(overviewRunsKey(project.id), FakeResponse::json(R"({"runs":[]})"));
         pane = std::make_unique<BetaAggregateModel>(*page);
@@ -91,8 +93,8 @@ private Q_SLOTS:
             R"({"totalProjects":7,"totalRuns":1234,"totalFindings":56,"avgReliabilityScore":92.6})")
                                    << QByteArray(R"({"criticalCount":"3"})")
                                    << QStringList({ u"7"_s, u"1234"_s, u"56"_s, u"3"_s, u"93"_s });
-        QTest::newRow("none given") << QByteArray("{}") << QByteArray("{}")
-                                    << QStringList({ u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"—"_s });
+        QTest::newRow("some given") << QByteArray(R"({"totalFindings":4})") << QByteArray("{}")
+                                    << QStringList({ u"2"_s, u"0"_s, u"4"_s, u"0"_s, u"—"_s });
         QTest::newRow("wrong types") << QByteArray(R"({"totalRuns":"many","avgReliabilityScore":null})")
                                      << QByteArray(R"({"criticalCount":1e300})")
                                      << QStringList({ u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"—"_s });
@@ -131,6 +133,10 @@ private Q_SLOTS:
         QTest::newRow("analytics fails")
             << overviewAggregateKey << broke << QStringList({ u"2"_s, u"—"_s, u"—"_s, u"3"_s, u"—"_s })
             << u"broke\nCouldn't load: Runs, Findings and Avg reliability."_s;
+        QTest::newRow("analytics of none of its figures")
+            << overviewAggregateKey << FakeResponse::json("{}")
+            << QStringList({ u"2"_s, u"—"_s, u"—"_s, u"3"_s, u"—"_s })
+            << u"The runner's reply couldn't be read.\nCouldn't load: Runs, Findings and Avg reliability."_s;
         QTest::newRow("analytics not an object")
             << overviewAggregateKey << FakeResponse::json(R"("aggregate")")
             << QStringList({ u"2"_s, u"—"_s, u"—"_s, u"3"_s, u"—"_s })
@@ -195,7 +201,43 @@ private Q_SLOTS:
         QCOMPARE(f.pane->loadState(), LoadState::loaded());
         QVERIFY(!f.pane->runsRead(u"w3"_s));
         QVERIFY(f.pane->runsRead(u"w4"_s));
-        QCOMPARE(f.pane->failureText(), u"Couldn't load: the latest run of 1 webapp."_s);
+        QCOMPARE(f.pane->failureText(), u"Couldn't load: the latest run of 1 webapp.\ngone"_s);
+    }
+
+    // A webapp's figures that couldn't be read are named with why, and the line goes with a good reload.
+    void aFailedWebappCallSaysWhy_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("named");
+        const QString unreadable = u"The runner's reply couldn't be read."_s;
+        const QString grade = u"Couldn't load: the grade of 1 webapp.\n"_s;
+        const QString runs = u"Couldn't load: the latest run of 1 webapp.\n"_s;
+        QTest::newRow("grade fails") << overviewReliabilityKey(u"w2"_s)
+                                     << FakeResponse::json(R"({"error":"grades broke"})", 500)
+                                     << grade + u"grades broke"_s;
+        QTest::newRow("grade not an object")
+            << overviewReliabilityKey(u"w1"_s) << FakeResponse::json(R"("B")") << grade + unreadable;
+        QTest::newRow("runs not JSON") << overviewRunsKey(u"w2"_s)
+                                       << FakeResponse::text("<html>", 200, "text/html") << runs + unreadable;
+        QTest::newRow("runs without their list")
+            << overviewRunsKey(u"w1"_s) << FakeResponse::json("{}") << runs + unreadable;
+    }
+    void aFailedWebappCallSaysWhy()
+    {
+        QFETCH(QString, failing);
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, named);
+        OverviewReady f(overviewWebapps(2));
+        const FakeResponse usual = f.actions.value(failing, FakeResponse::json(R"({"grade":"A"})"));
+        f.actions.insert(failing, answer);
+        f.pane->start();
+        QTRY_COMPARE(f.pane->failureText(), named);
+        QCOMPARE(f.pane->loadState(), LoadState::loaded());
+
+        f.actions.insert(failing, usual);
+        QCoro::waitFor(f.pane->reload());
+        QCOMPARE(f.pane->failureText(), QString());
     }
 
     void onlyTheFirstFortyAreAskedAndSixAtATime()
