@@ -132,7 +132,10 @@ void BetaTriageQueueView::sync()
     m_browser->setEmpty({ m_model->emptyTitle(), QStringLiteral("checkmark.seal"),
         tr("Every finding has been confirmed or dismissed.") });
     m_failure->setMessage(m_model->loadState().message);
-    m_failure->setVisible(m_model->loadState().isFailed() && m_model->findings().isEmpty());
+    // In place of the browser, whose "Select a finding" would read as a queue with nothing in it.
+    const bool failedBare = m_model->loadState().isFailed() && m_model->findings().isEmpty();
+    m_failure->setVisible(failedBare);
+    m_browser->setVisible(!failedBare);
     m_loadError->showReload(m_model->loadState(), !m_model->findings().isEmpty());
 }
 

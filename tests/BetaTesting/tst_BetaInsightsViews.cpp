@@ -187,6 +187,9 @@ private Q_SLOTS:
         QVERIFY(!pane->countLabel()->isVisible()); // no "0 to review" of a queue never read
         QVERIFY(!pane->loadError()->isVisible()); // the failure view says it
         QCOMPARE(pane->browser()->emptyTitle()->text(), u"Loading…"_s);
+        // Nothing under it reads as an empty queue.
+        for (EmptyState *empty : pane->findChildren<EmptyState *>())
+            QVERIFY2(empty == pane->failureView() || !empty->isVisible(), qPrintable(empty->title()));
         f.actions.insert(u"GET /api/beta-testing/findings/queue"_s, FakeResponse::json(R"({"findings":[]})"));
         pane->failureView()->findChild<QPushButton *>(u"tryAgain"_s)->click();
         QTRY_COMPARE(pane->model().loadState(), LoadState::loaded());
