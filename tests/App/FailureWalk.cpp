@@ -719,7 +719,9 @@ public:
         }
         if (!app.settle())
             return fault(at + u": the later " + wayName(way) + u" never settles");
-        (void)QTest::qWaitFor([&] { return failureShown(app.shown(), anyFailure).how.isEmpty(); }, 1'000);
+        // On the app's clock: a pane's banner fades out on it before it hides.
+        (void)app.f->clock.runUntil(
+            [&] { return failureShown(app.shown(), anyFailure).how.isEmpty(); }, 1'000, 100);
         if (const Shown after = failureShown(app.shown(), anyFailure); !after.how.isEmpty())
             fault(at + u": its " + after.how + u" outlives a good " + wayName(way) + u" (" + after.message
                 + u')');
