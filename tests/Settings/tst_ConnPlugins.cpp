@@ -131,12 +131,26 @@ private Q_SLOTS:
         QVERIFY(!model.skillsRead());
         QCOMPARE(model.state().error(), u"Couldn't load: skills.\nInternal Server Error"_s);
 
-        // Plugins of the wrong shape fail the load; the rows read stay.
+        // Plugins of the wrong shape are named; the rows read stay and the skills read show.
         h.f->runner.route("GET", u"/api/plugins"_s, FakeResponse::json(R"({"plugins":{}})"));
         h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::json(R"({"skills":[{"id":"s"}]})"));
         QCoro::waitFor(model.load());
-        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.state().error(),
+            u"Couldn't load: plugins.\n"_s + RunnerError::unreadable().errorDescription());
         QCOMPARE(model.plugins().size(), 2);
+        QCOMPARE(model.skills().size(), 1);
+        // Neither read fails the load.
+        h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::json("{}", 500));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.skills().size(), 1);
+        // Plugins never read are no "No plugins installed".
+        PluginsModel fresh(h.app());
+        h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::json(R"({"skills":[{"id":"s"}]})"));
+        QCoro::waitFor(fresh.load());
+        QCOMPARE(fresh.state().phase().kind, LoadState::Kind::Loaded);
+        QVERIFY(!fresh.pluginsRead());
+        QCOMPARE(fresh.skills().size(), 1);
         h.f->runner.route("GET", u"/api/plugins"_s, FakeResponse::json(R"({"plugins":[]})"));
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().error(), std::nullopt);

@@ -125,12 +125,18 @@ QCoro::Task<PaneResult> PluginsModel::fetch(RunnerClient client, CancellationTok
     if (!self)
         co_return PaneResult();
     const auto plugins = RunnerClient::listIn(replies[0], "plugins");
-    if (!plugins)
+    const auto skills = RunnerClient::listIn(replies[1], "skills");
+    if (!plugins && !skills)
         co_return std::unexpected(PaneError(plugins.error()));
-    m_plugins = plugins->elements();
-    // Skills that couldn't be read are named; the last ones read stay.
+    // A list that couldn't be read is named; the last one read stays, and the other list shows.
     PaneResult loaded;
-    if (const auto skills = RunnerClient::listIn(replies[1], "skills")) {
+    if (plugins) {
+        m_plugins = plugins->elements();
+        m_pluginsRead = true;
+    } else {
+        loaded->failed(tr("plugins"), PaneError(plugins.error()));
+    }
+    if (skills) {
         m_skills = skills->elements();
         m_skillsRead = true;
     } else {

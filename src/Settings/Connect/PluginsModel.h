@@ -47,7 +47,8 @@ public:
     PaneState &state() const { return *m_state; }
     const QList<JSONValue> &plugins() const { return m_plugins; }
     const QList<JSONValue> &skills() const { return m_skills; }
-    // Whether skills were read: a list never read is no "No skills found".
+    // Whether each list was read: a list never read is no "No plugins installed" or "No skills found".
+    bool pluginsRead() const { return m_pluginsRead; }
     bool skillsRead() const { return m_skillsRead; }
 
     static PluginRow pluginRow(const JSONValue &plugin);
@@ -76,6 +77,7 @@ private:
     PaneState *m_state;
     QList<JSONValue> m_plugins;
     QList<JSONValue> m_skills;
+    bool m_pluginsRead = false;
     bool m_skillsRead = false;
 };
 

@@ -111,9 +111,9 @@ void PluginsPane::rebuild()
     auto *plugins = new QWidget;
     auto *pluginRows = new QVBoxLayout(plugins);
     pluginRows->setContentsMargins(0, 0, 0, 0);
-    if (m_model->plugins().isEmpty())
+    if (m_model->plugins().isEmpty() && m_model->pluginsRead())
         pluginRows->addWidget(new EmptyLine(tr("No plugins installed.")));
-    else
+    else if (!m_model->plugins().isEmpty())
         pluginRows->addWidget(pluginList());
     auto *showPlugins = pluginsLinkButton(tr("Show Folder"));
     showPlugins->setObjectName(QStringLiteral("showPlugins"));
