@@ -387,8 +387,14 @@ private Q_SLOTS:
         QVERIFY(!fresh.levelKnown());
         QCOMPARE(fresh.files().size(), 3);
         QCOMPARE(fresh.tail(), u"one"_s);
-        // The files decide the load.
+        // Files that fail are named over the tail; the files read before stay.
         f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(R"({"error":"Gone"})", 500));
+        QCoro::waitFor(fresh.load());
+        QCOMPARE(fresh.state().error(), u"Couldn't load: log files and log level.\nGone\nBroken"_s);
+        QCOMPARE(fresh.files().size(), 3);
+        QCOMPARE(fresh.tail(), u"one"_s);
+        // Nothing read fails the load.
+        f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json("{}", 500));
         LogsModel failing(*f.model);
         QCoro::waitFor(failing.load());
         QCOMPARE(failing.state().phase(), LoadState::failed(u"Gone"_s));
@@ -441,9 +447,9 @@ private Q_SLOTS:
         QCOMPARE(files->tailView()->toPlainText(), u"listening"_s);
     }
 
-    // Files must be read whole: an answer of the wrong shape fails the load; a configuration that
-    // isn't an object is named.
-    void logsLoadFailsOnAnUnreadableListOrConfiguration()
+    // Files must be read whole: an answer of the wrong shape is named, never "0 files", over the
+    // tail it read; a configuration that isn't an object is named.
+    void logsLoadNamesAnUnreadableListOrConfiguration()
     {
         Test::SettingsFixture f;
         QCoro::waitFor(f.supervisor().start());
@@ -455,7 +461,10 @@ private Q_SLOTS:
             f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(shape));
             LogsModel model(*f.model);
             QCoro::waitFor(model.load());
-            QVERIFY2(model.state().phase() == LoadState::failed(unreadable), shape);
+            QVERIFY2(model.state().phase() == LoadState::loaded(), shape);
+            QCOMPARE(model.state().error(), u"Couldn't load: log files.\n"_s + unreadable);
+            QVERIFY(!model.filesRead());
+            QCOMPARE(model.tail(), u"x"_s);
         }
         f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(R"({"files":[]})"));
         f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json("[]"));

@@ -137,8 +137,8 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
 {
     QPointer self(this);
     const HttpRequest tail = tailRequest({});
-    // A 404 of the configuration only means no configuration file yet. The files decide the load;
-    // a level or a tail that can't be read is named, and what an earlier load read of it stays.
+    // A 404 of the configuration only means no configuration file yet. A part that can't be read is
+    // named, and what an earlier load read of it stays; the load fails only when none was read.
     std::vector<CallMaker<std::optional<JSONValue>, RunnerError>> calls {
         [client](CancellationToken token) {
             return sysSendOptional(
@@ -161,16 +161,24 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
     const LogsReply &list = outcomes[1];
     const auto files = list ? RunnerClient::listIn(list->value_or(JSONValue()), "files")
                             : std::expected<JSONValue, RunnerError>(std::unexpected(list.error()));
-    if (!files)
-        co_return std::unexpected(PaneError(files.error()));
-    m_files = files->stringArray();
-    m_currentLog = (**list)["currentLog"].string();
-    PaneResult loaded;
     // The configuration is one object; a runner may leave its logging section out.
     const LogsReply &config = outcomes[0];
     const auto settings = !config ? std::expected<JSONValue, RunnerError>(std::unexpected(config.error()))
         : *config                 ? RunnerClient::objectIn(**config, nullptr)
                                   : std::expected<JSONValue, RunnerError>(JSONValue());
+    const LogsReply &tailed = outcomes[2];
+    const auto read = tailIn(tailed ? tailed->value_or(JSONValue())
+                                    : std::expected<JSONValue, RunnerError>(std::unexpected(tailed.error())));
+    if (!files && !settings && !read)
+        co_return std::unexpected(PaneError(files.error()));
+    PaneResult loaded;
+    if (files) {
+        m_files = files->stringArray();
+        m_currentLog = (**list)["currentLog"].string();
+        m_filesRead = true;
+    } else {
+        loaded->failed(tr("log files"), PaneError(files.error()));
+    }
     if (!settings) {
         loaded->failed(tr("log level"), PaneError(settings.error()));
     } else {
@@ -179,9 +187,6 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
         m_level = (*settings)["logging"]["level"].string().value_or(QStringLiteral("info"));
         m_savedLevel = m_level;
     }
-    const LogsReply &tailed = outcomes[2];
-    const auto read = tailIn(tailed ? tailed->value_or(JSONValue())
-                                    : std::expected<JSONValue, RunnerError>(std::unexpected(tailed.error())));
     if (read) {
         setTail(*read);
         clearTailError();

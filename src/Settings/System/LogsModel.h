@@ -30,6 +30,8 @@ public:
     // Whether a level was read: while not (its request failed), no level row shows.
     bool levelKnown() const { return m_levelKnown; }
     const QStringList &files() const { return m_files; }
+    // Whether the files were read: a list never read is no "0 files".
+    bool filesRead() const { return m_filesRead; }
     // The names newest-looking first: descending plain text order.
     QStringList sortedFiles() const;
     const std::optional<QString> &currentLog() const { return m_currentLog; }
@@ -54,8 +56,8 @@ public:
     // runner's folder is unknown, the name is not one plain file name or nothing is there.
     std::optional<QString> revealPath(const QString &name);
 
-    // A load that reads the level and the files but not the tail keeps the tail it had and names
-    // it in the banner.
+    // A load that reads some of the level, the files and the tail keeps what it had of the others
+    // and names them in the banner; it fails when it reads none.
     QCoro::Task<> load(CancellationToken cancel = {});
     // A failed refresh keeps the tail and says so in the banner, which its next success or the
     // next load takes down.
@@ -80,6 +82,7 @@ private:
     bool m_levelKnown = false;
     QStringList m_files;
     std::optional<QString> m_currentLog;
+    bool m_filesRead = false;
     QString m_tail;
     bool m_tailRead = false;
     std::optional<QString> m_tailError; // the banner a failed tail refresh set

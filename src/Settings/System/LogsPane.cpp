@@ -149,7 +149,7 @@ void SysLogFilesView::refresh()
     m_apply->setText(saving ? tr("Applying…") : tr("Apply"));
     m_apply->setEnabled(!saving && model.level() != model.savedLevel());
 
-    m_files->setText(LogsModel::filesTitle(model.files().size()));
+    m_files->setText(model.filesRead() ? LogsModel::filesTitle(model.files().size()) : tr("Log Files"));
     m_files->setEnabled(model.logDir().has_value());
     // Rebuilt only when the list changes: a tail refresh must not empty an open menu.
     const QStringList files = model.sortedFiles();
