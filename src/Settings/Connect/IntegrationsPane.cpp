@@ -8,6 +8,7 @@
 #include "Settings/Connect/ConnStatusPill.h"
 #include "Settings/Connect/IntegrationsModel.h"
 #include "Settings/System/SysWidgets.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PageFrame.h"
@@ -40,10 +41,13 @@ QWidget *integrationsRow(
 {
     auto *row = new QWidget;
     auto *text = new QWidget;
-    auto *second = PaneStyle::captionLabel(detail);
+    // An OAuth app's name and address are the runner's: they wrap, never widen the pane.
+    auto *first = PaneStyle::plainLabel(OutsideText::shownWrapped(title));
+    first->setWordWrap(true);
+    auto *second = PaneStyle::captionLabel(OutsideText::shownWrapped(detail));
     second->setWordWrap(true);
     second->setObjectName(QStringLiteral("detail"));
-    Column { PaneStyle::plainLabel(title), second, spacing(1), margins(0) }.attachTo(text);
+    Column { first, second, spacing(1), margins(0) }.attachTo(text);
     Row line { PaneStyle::symbolLabel(symbol, NamedColor::Secondary), sysGrow(text), margins(0, 4) };
     for (QWidget *widget : trailing)
         line.layout()->addWidget(widget);
