@@ -84,14 +84,14 @@ const QByteArray &everyReply()
         second.replace(R"("startedAt":"2026-01-01T00:00:00Z")", R"("startedAt":"2025-12-31T00:00:00Z")");
         const QByteArray rows = r + ',' + second;
         QByteArray out = "{";
-        for (const char *list :
-            { "runs", "projects", "sessions", "results", "findings", "commands", "executions",
-                "conversations", "messages", "recordings", "notifications", "suites", "scenarios", "tests",
-                "flows", "regions", "entries", "logs", "definitions", "workflows", "secrets", "backups",
-                "plugins", "providers", "models", "templates", "prompts", "rules", "environments", "filters",
-                "items", "events", "timeline", "anomalies", "webapps", "apps", "configurations", "configs",
-                "clients", "servers", "keys", "integrations", "schedules", "users", "steps", "pages",
-                "points", "cells", "cards", "buckets", "correlations", "breakdown", "sparkline" })
+        for (const char *list : { "runs", "projects", "sessions", "results", "findings", "commands",
+                 "executions", "conversations", "messages", "recordings", "notifications", "suites",
+                 "scenarios", "tests", "flows", "regions", "entries", "logs", "definitions", "workflows",
+                 "secrets", "backups", "plugins", "providers", "models", "templates", "prompts", "rules",
+                 "environments", "filters", "items", "events", "timeline", "anomalies", "webapps", "apps",
+                 "configurations", "configs", "clients", "servers", "keys", "integrations", "schedules",
+                 "users", "steps", "pages", "points", "cells", "cards", "buckets", "correlations",
+                 "breakdown", "sparkline", "oauthApps" })
             out += '"' + QByteArray(list) + "\":[" + rows + "],";
         for (const char *record : { "run", "project", "session", "recording", "webapp", "suite", "config" })
             out += '"' + QByteArray(record) + "\":" + r + ',';

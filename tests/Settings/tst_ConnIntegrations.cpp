@@ -440,13 +440,15 @@ private Q_SLOTS:
         QCOMPARE(apps[1].detail, QString::fromUtf8("Client c1 · a b"));
         QCOMPARE(apps[2].detail, QString());
 
-        // Custom OAuth apps of the wrong shape are unreadable, never "No custom OAuth apps"; a
-        // webhook address that fails otherwise than 404 is named over the rest.
-        h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(R"({"oauthApps":{}})"));
-        QCoro::waitFor(model.load());
-        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
-        QCOMPARE(model.oauthApps().size(), 3);
-        h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json("{}"));
+        // Custom OAuth apps missing or of the wrong shape are unreadable, never "No custom OAuth
+        // apps"; a webhook address that fails otherwise than 404 is named over the rest.
+        for (const char *shape : { R"({"oauthApps":{}})", "{}", R"({"github":{"connected":true}})" }) {
+            h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(shape));
+            QCoro::waitFor(model.load());
+            QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+            QCOMPARE(model.oauthApps().size(), 3);
+        }
+        h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(R"({"oauthApps":[]})"));
         h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s,
             FakeResponse::json(R"({"error":"Templates offline"})", 500));
         QCoro::waitFor(model.load());
@@ -495,7 +497,7 @@ private Q_SLOTS:
     {
         IntegrationsHarness h(false);
         h.f->runner.route("GET", u"/api/integrations"_s,
-            FakeResponse::json(R"({"slack":{"connected":true,"workspaceName":"acme"}})"));
+            FakeResponse::json(R"({"slack":{"connected":true,"workspaceName":"acme"},"oauthApps":[]})"));
         h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::empty(500));
         QCoro::waitFor(h.f->supervisor().start());
         QVERIFY(h.f->makeReady());
@@ -518,7 +520,7 @@ private Q_SLOTS:
     void aShortWindowScrollsInsteadOfSqueezingTheRows()
     {
         IntegrationsHarness h(false);
-        h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json("{}"));
+        h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(R"({"oauthApps":[]})"));
         QCoro::waitFor(h.f->supervisor().start());
         QVERIFY(h.f->makeReady());
         // A child as the settings window holds it: a top-level window would grow to the layout's minimum.

@@ -111,13 +111,13 @@ QList<IntegrationsModel::OAuthAppRow> IntegrationsModel::oauthApps() const
     return rows;
 }
 
-// The integrations settings: an object, whose custom OAuth apps (a runner may leave them out) are a
-// list when there.
+// The integrations settings: an object with its list of custom OAuth apps (a reply without it is
+// unreadable, never "No custom OAuth apps"); the services' sections may be left out.
 std::expected<JSONValue, RunnerError> IntegrationsModel::integrationsIn(
     const std::expected<JSONValue, RunnerError> &reply)
 {
     auto config = RunnerClient::objectIn(reply, nullptr);
-    if (config && config->contains(u"oauthApps") && !RunnerClient::listIn(*config, "oauthApps"))
+    if (config && !RunnerClient::listIn(*config, "oauthApps"))
         return std::unexpected(RunnerError::unreadable());
     return config;
 }
