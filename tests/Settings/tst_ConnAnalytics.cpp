@@ -201,8 +201,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("metrics");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("empty object")
-            << QByteArray("{}") << QStringList { u"0"_s, u"0"_s, u"0"_s, u"0%"_s, u"—"_s };
+        QTest::newRow("one figure") << QByteArray(R"({"failedRuns":2})")
+                                    << QStringList { u"0"_s, u"0"_s, u"2"_s, u"0%"_s, u"—"_s };
         QTest::newRow("text and fractions") << QByteArray(
             R"({"totalRuns":"12","activeRuns":12.9,"failedRuns":true,"successRate":100,"avgDurationMs":1500})")
                                             << QStringList { u"12"_s, u"12"_s, u"1"_s, u"100%"_s, u"1.5s"_s };
@@ -214,7 +214,9 @@ private Q_SLOTS:
         Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
         ConnLiveMetricsModel model(*f.model);
         QVERIFY(model.applyMetrics(*JSONValue::parse(metrics)));
-        QVERIFY(!model.applyMetrics(*JSONValue::parse("[1]"))); // unreadable: the tiles stay
+        // Unreadable: the tiles stay.
+        for (const char *unreadable : { "[1]", "{}", R"({"total":3})" })
+            QVERIFY2(!model.applyMetrics(*JSONValue::parse(unreadable)), unreadable);
         QStringList got;
         for (const auto &tile : model.tiles())
             got.append(tile.value);

@@ -5,6 +5,7 @@
 #include "Settings/System/SysRunner.h"
 
 #include <QPointer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +93,11 @@ PaneResult ConnLiveMetricsModel::applyMetrics(const JSONValue &metrics)
     const auto read = RunnerClient::objectIn(metrics, nullptr);
     if (!read)
         return std::unexpected(PaneError(read.error()));
+    // An object without a single figure is no metrics, never a row of zeros.
+    static const QStringList figures { u"totalRuns"_s, u"activeRuns"_s, u"failedRuns"_s, u"successRate"_s,
+        u"avgDurationMs"_s };
+    if (std::ranges::none_of(figures, [&](const QString &key) { return read->contains(key); }))
+        return std::unexpected(PaneError(RunnerError::unreadable()));
     m_metrics = *read;
     Q_EMIT changed();
     return PaneResult();

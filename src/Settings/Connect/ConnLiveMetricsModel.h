@@ -46,8 +46,8 @@ public:
     QCoro::Task<> load(CancellationToken cancel = {});
     // One refresh tick: reloads only while loaded and the runner is ready.
     QCoro::Task<> refresh();
-    // Each reads its reply whole or is unreadable and changes nothing: the metrics an object, the
-    // history a list.
+    // Each reads its reply whole or is unreadable and changes nothing: the metrics an object with
+    // at least one of its figures, the history a list.
     PaneResult applyMetrics(const JSONValue &metrics);
     PaneResult applyHistory(const JSONValue &history);
 
