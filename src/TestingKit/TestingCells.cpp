@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace Pelorin {
 
@@ -47,10 +50,17 @@ void cellSpinner(QPainter *painter, QPoint left, const QColor &color, int angle)
     painter->drawArc(arc, -angle * 16, 270 * 16);
 }
 
-// A capsule's width around `text` in its font: the text, 7 on each side, and the symbol before it.
-int capsuleWidth(const QFontMetrics &metrics, const QString &text, int icon)
+// The width `text` takes in `font`, rounded up: the whole pixels an eliding paint needs to draw it
+// whole (rounded to the nearest, a date could lose its last digits to an ellipsis).
+int wholeAdvance(const QFont &font, const QString &text)
 {
-    return metrics.horizontalAdvance(text) + 14 + (icon ? icon + 4 : 0);
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+// A capsule's width around `text` in its font: the text, 7 on each side, and the symbol before it.
+int capsuleWidth(const QFont &font, const QString &text, int icon)
+{
+    return wholeAdvance(font, text) + 14 + (icon ? icon + 4 : 0);
 }
 
 QFont capsuleFont(const QFont &font)
@@ -162,7 +172,7 @@ void TestingCellDelegate::paint(
         const QFont small = capsuleFont(font);
         const QFontMetrics metrics(small);
         const int icon = symbol.isEmpty() ? 0 : metrics.height() - 2;
-        const int whole = capsuleWidth(metrics, text, icon);
+        const int whole = capsuleWidth(small, text, icon);
         const int width = std::min(whole, area.width());
         const QRect pill(
             area.left(), area.center().y() - metrics.height() / 2 - 2, width, metrics.height() + 4);
@@ -178,10 +188,11 @@ void TestingCellDelegate::paint(
         }
         painter->setFont(small);
         painter->setPen(selected ? ink : tint);
-        // A capsule short of its width ends its text in an ellipsis inside it; centred and
-        // wider than the capsule, the text would lose both its ends.
+        // The pill is as wide as its text, so the text starts at its left, short of room too: a
+        // capsule short of its width ends its text in an ellipsis inside it, where a centred text
+        // wider than the capsule would lose both its ends.
         const bool cut = whole > width;
-        painter->drawText(inside, (icon || cut ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
+        painter->drawText(inside, Qt::AlignLeft | Qt::AlignVCenter,
             cut ? metrics.elidedText(text, Qt::ElideRight, inside.width()) : text);
     } else if (name || !detail.isEmpty() || archived) {
         font.setWeight(QFont::Medium);
@@ -261,20 +272,18 @@ int TestingCellDelegate::wholeWidth(const QStyleOptionViewItem &option, const QM
     const QString detail = index.data(TestingRoles::Detail).toString();
     const bool archived = index.data(TestingRoles::Archived).toBool();
     if (capsule) {
-        const QFontMetrics metrics(capsuleFont(font));
-        return width + capsuleWidth(metrics, opt.text, symbol ? metrics.height() - 2 : 0);
+        const QFont small = capsuleFont(font);
+        return width + capsuleWidth(small, opt.text, symbol ? QFontMetrics(small).height() - 2 : 0);
     }
     if (name || !detail.isEmpty() || archived) {
         font.setWeight(QFont::Medium);
         QFont small = opt.font;
         small.setPointSizeF(opt.font.pointSizeF() * 0.85);
         const int mark = archived ? QFontMetrics(small).horizontalAdvance(tr("Archived")) + 6 : 0;
-        return width
-            + std::max(QFontMetrics(font).horizontalAdvance(opt.text) + mark,
-                QFontMetrics(small).horizontalAdvance(detail));
+        return width + std::max(wholeAdvance(font, opt.text) + mark, wholeAdvance(small, detail));
     }
     const int sparkle = index.data(TestingRoles::Sparkle).toBool() ? 16 : 0;
-    return width + QFontMetrics(font).horizontalAdvance(opt.text) + sparkle;
+    return width + wholeAdvance(font, opt.text) + sparkle;
 }
 
 QTableView *testingTable(QWidget *parent)

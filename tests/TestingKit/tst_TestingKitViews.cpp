@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -475,6 +476,56 @@ private Q_SLOTS:
         // A longer text widens its column on the next turn.
         model.item(0, 1)->setText(u"pytest suites and the built-in stress"_s);
         QTRY_VERIFY(header->sectionSize(1) >= needs(1));
+    }
+
+    // A cell painted at the width it asks for draws what it draws with room to spare: no date, name
+    // or capsule loses its last characters to an ellipsis (a text's width is fractional; rounded to
+    // the nearest pixel, "31 Dec 2025, 23:00:00" ended in "23:00:…").
+    void aCellAtItsWidthReadsWhole()
+    {
+        QStandardItemModel model;
+        for (int day = 1; day <= 31; ++day) {
+            const QString date = u"%1 Dec 2025, %2:%3:00"_s.arg(day)
+                                     .arg(day % 24, 2, 10, QLatin1Char('0'))
+                                     .arg((day * 7) % 60, 2, 10, QLatin1Char('0'));
+            auto *plain = new QStandardItem(date);
+            auto *monospaced = new QStandardItem(date);
+            monospaced->setData(true, TestingRoles::Monospaced);
+            auto *named = new QStandardItem(u"Checkout %1"_s.arg(day));
+            named->setData(date, TestingRoles::Detail);
+            auto *capsule = new QStandardItem(u"Completed %1"_s.arg(day));
+            capsule->setData(true, TestingRoles::Capsule);
+            capsule->setData(int(NamedColor::Green), TestingRoles::Tint);
+            model.appendRow({ plain, monospaced, named, capsule });
+        }
+        QTableView *table = testingTable();
+        std::unique_ptr<QTableView> owner(table);
+        table->setModel(&model);
+        auto *delegate = new TestingCellDelegate(table);
+        table->setItemDelegate(delegate);
+        QStringList cut;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column = 0; column < model.columnCount(); ++column) {
+                const QModelIndex index = model.index(row, column);
+                QStyleOptionViewItem option;
+                option.initFrom(table->viewport());
+                option.font = table->font();
+                option.widget = table;
+                const int width = delegate->sizeHint(option, index).width();
+                const auto painted = [&](int cellWidth) {
+                    QImage image(cellWidth, 40, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::white);
+                    QPainter painter(&image);
+                    option.rect = QRect(0, 0, cellWidth, 40);
+                    delegate->paint(&painter, option, index);
+                    painter.end();
+                    return image.copy(0, 0, width, 40);
+                };
+                if (painted(width) != painted(width + 60))
+                    cut.append(index.data().toString() + u" in " + QString::number(width));
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", ")));
     }
 
     // A capsule in a column narrower than it ends its text in an ellipsis from its start, as a
