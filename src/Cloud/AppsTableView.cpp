@@ -10,22 +10,34 @@
 #include "Widgets/Theme.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include <cmath>
+
 namespace Pelorin {
 
 namespace {
 
-// Minimum and ideal width of each column; the trend and the open button keep theirs.
+// Minimum and ideal width of each column; the trend and the open button keep theirs. The plain
+// texts' columns (p95, active users, page views, last seen) are never narrower than their cells.
 const QList<std::pair<int, int>> &appsColumnWidths()
 {
-    static const QList<std::pair<int, int>> widths { { 180, 240 }, { 100, 120 }, { 80, 95 }, { 60, 80 },
-        { 70, 85 }, { 70, 90 }, { 80, 110 }, { 120, 120 }, { 28, 28 } };
+    static const QList<std::pair<int, int>> widths { { 180, 240 }, { 100, 120 }, { 80, 95 },
+        { wholeCellsWidth, 80 }, { wholeCellsWidth, 85 }, { wholeCellsWidth, 90 }, { wholeCellsWidth, 110 },
+        { 120, 120 }, { 28, 28 } };
     return widths;
+}
+
+// The plain texts' columns, painted 6 in from each side of the cell.
+bool paintsPlainText(int column)
+{
+    return column == AppTableModel::P95 || column == AppTableModel::ActiveUsers
+        || column == AppTableModel::PageViews || column == AppTableModel::LastSeen;
 }
 
 class AppsCellDelegate : public QStyledItemDelegate
@@ -116,7 +128,14 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        return { QStyledItemDelegate::sizeHint(option, index).width(), 30 };
+        if (!paintsPlainText(index.column()))
+            return { QStyledItemDelegate::sizeHint(option, index).width(), 30 };
+        QFont font = option.font;
+        if (index.data(AppTableModel::TotalsRole).toBool())
+            font.setWeight(QFont::DemiBold);
+        // Rounded up: what paint() elides to must hold the whole text.
+        const qreal text = QFontMetricsF(font).horizontalAdvance(index.data(Qt::DisplayRole).toString());
+        return { int(std::ceil(text)) + 12, 30 };
     }
 
 private:

@@ -202,8 +202,9 @@ CloudAppPagesSection::CloudAppPagesSection(
     m_table->horizontalHeader()->setFixedHeight(34);
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    fitTableColumns(
-        m_table, { { 200, 320 }, { 90, 110 }, { 70, 70 }, { 80, 80 }, { 80, 140 } }, TopPagesModel::Page);
+    // The platforms ("Web · iOS · macOS") are never cut: the page's path gives way first.
+    fitTableColumns(m_table, { { 200, 320 }, { 90, 110 }, { 70, 70 }, { 80, 80 }, { wholeCellsWidth, 140 } },
+        TopPagesModel::Page);
     m_table->horizontalHeader()->setSortIndicator(TopPagesModel::Views, Qt::DescendingOrder);
     connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column) {
         // "Signed in" and "Platforms" do not sort: their click keeps the indicator where it was.

@@ -233,7 +233,7 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     row->setCursor(Qt::PointingHandCursor);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(14);
+    layout->setSpacing(10);
 
     auto *text = new QWidget;
     auto *lines = new QVBoxLayout(text);
@@ -241,8 +241,9 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     lines->setSpacing(3);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    auto *type = new QLabel(group.type);
-    type->setTextFormat(Qt::PlainText);
+    // The error's type is the app's: a long one ends in an ellipsis rather than widening the page.
+    auto *type = new ElidedLabel(group.type);
+    type->setToolTip(OutsideText::toolTip(group.type));
     type->setFont(cloudMono(font(), 0.85, QFont::DemiBold));
     QPalette red = type->palette();
     red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
@@ -276,13 +277,13 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     layout->addWidget(text, 1);
 
     auto *spark = new Sparkline(group.sparkline, Theme::color(NamedColor::Red));
-    spark->setMinimumWidth(60);
+    spark->setMinimumWidth(40);
     spark->setMaximumWidth(120);
     spark->setFixedHeight(24);
     spark->setAccessibleName(tr("Events over time"));
     layout->addWidget(spark);
-    layout->addWidget(errorsCount(group.events, tr("events"), 70));
-    layout->addWidget(errorsCount(group.users, tr("users"), 60));
+    layout->addWidget(errorsCount(group.events, tr("events"), 56));
+    layout->addWidget(errorsCount(group.users, tr("users"), 48));
 
     const qint64 id = group.id;
     const bool open = group.errorStatus() == ErrorStatus::Open;

@@ -1,8 +1,8 @@
-// The layout of every settings pane, with its tabs and the details its rows open (found by
-// WalkPlaces), over the walk's data, at 1280 × 820 and at the smallest window, each with and
-// without the agent panel: the checks of LayoutChecks.h, the pane's and the agent panel's. The
-// runner and testing pages are LayoutWalk's. PELORIN_SHOTS=<folder> saves each place there as
-// PNGs, light and dark.
+// The layout of every settings pane, with its tabs and the details its rows open, and of every
+// cloud page with its tabs and details (found by WalkPlaces), over the walk's data, at 1280 × 820
+// and at the smallest window, each with and without the agent panel: the checks of LayoutChecks.h,
+// the pane's and the agent panel's. The runner and testing pages are LayoutWalk's.
+// PELORIN_SHOTS=<folder> saves each place there as PNGs, light and dark.
 #include "App/RootView.h"
 #include "AppModel/AppModel.h"
 #include "LayoutChecks.h"
@@ -40,18 +40,48 @@ class tst_LayoutPlaces : public QObject
                 faults.append(place.name + u": never opened"_s);
                 continue;
             }
-            for (const Frame &frame : frames()) {
-                app.model().setAgentOpen(frame.agent);
-                app.view->resize(frame.size);
-                settleLayouts();
-                for (const QString &fault :
-                    layoutFaults(app.view.get(), app.view->detail(), app.view->agentColumn(),
-                        frame.agent && frame.size == MainWindow::minimumContentSize))
-                    faults.append(place.name + u" at "_s + frame.name() + u": "_s + fault);
-                if (!folder.isEmpty())
-                    saveLightAndDark(app.view.get(), folder, place.name + u' ' + frame.name());
-            }
+            faults += faultsAtEveryFrame(app, place.name);
         }
+        faults.removeDuplicates();
+        return faults;
+    }
+
+    // The place shown at every frame, the agent closed after.
+    static QStringList faultsAtEveryFrame(Test::WalkApp &app, const QString &name)
+    {
+        using namespace Test::Layout;
+        const QString folder = qEnvironmentVariable("PELORIN_SHOTS");
+        QStringList faults;
+        for (const Frame &frame : frames()) {
+            app.model().setAgentOpen(frame.agent);
+            app.view->resize(frame.size);
+            settleLayouts();
+            for (const QString &fault : layoutFaults(app.view.get(), app.view->detail(),
+                     app.view->agentColumn(), frame.agent && frame.size == MainWindow::minimumContentSize))
+                faults.append(name + u" at "_s + frame.name() + u": "_s + fault);
+            if (!folder.isEmpty())
+                saveLightAndDark(app.view.get(), folder, name + u' ' + frame.name());
+        }
+        app.model().setAgentOpen(false);
+        return faults;
+    }
+
+    // Every cloud page, its tabs and the details its first rows open, each looked at as it is
+    // found, at every frame.
+    static QStringList faultsOfCloudPages()
+    {
+        Test::WalkApp app;
+        if (!app.start())
+            return { u"the window did not show"_s };
+        app.view->setMinimumSize(MainWindow::minimumContentSize);
+        Test::WalkFind find;
+        find.sheets = false;
+        find.roots = [](const QString &root) { return root.startsWith(u"cloud"_s); };
+        QStringList faults;
+        find.visit = [&](const Test::WalkPlace &place) { faults += faultsAtEveryFrame(app, place.name); };
+        const Test::WalkPlaces found = Test::findPlaces(app, find);
+        if (found.places.size() < 9)
+            faults.append(u"only "_s + found.summary());
         faults.removeDuplicates();
         return faults;
     }
@@ -65,6 +95,16 @@ private Q_SLOTS:
     {
         const QStringList faults = faultsOfSettings();
         // Each on its own line of the log: the message of a failure is cut at a kilobyte.
+        for (const QString &fault : faults)
+            qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(),
+            qPrintable(QString::number(faults.size()) + u" faults, the first: "_s + faults.value(0)));
+    }
+
+    // The same of every cloud page: an error's row, a table's cell, a card's header.
+    void everyCloudPageFitsAtEveryFrame()
+    {
+        const QStringList faults = faultsOfCloudPages();
         for (const QString &fault : faults)
             qWarning().noquote() << fault;
         QVERIFY2(faults.isEmpty(),

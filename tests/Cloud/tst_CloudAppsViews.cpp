@@ -319,11 +319,11 @@ private Q_SLOTS:
         };
         const QList<Place> places {
             { "apps", apps.table(),
-                { { 180, 240 }, { 100, 120 }, { 80, 95 }, { 60, 80 }, { 70, 85 }, { 70, 90 }, { 80, 110 },
-                    { 120, 120 }, { 28, 28 } },
+                { { 180, 240 }, { 100, 120 }, { 80, 95 }, { wholeCellsWidth, 80 }, { wholeCellsWidth, 85 },
+                    { wholeCellsWidth, 90 }, { wholeCellsWidth, 110 }, { 120, 120 }, { 28, 28 } },
                 AppTableModel::App },
-            { "top pages", pages.table(), { { 200, 320 }, { 90, 110 }, { 70, 70 }, { 80, 80 }, { 80, 140 } },
-                0 },
+            { "top pages", pages.table(),
+                { { 200, 320 }, { 90, 110 }, { 70, 70 }, { 80, 80 }, { wholeCellsWidth, 140 } }, 0 },
             { "credit activity", billing.activityTable(), { { 130, 160 }, { 160, 160 }, { 80, 100 } }, 1 },
         };
         for (const Place &place : places) {
@@ -333,11 +333,15 @@ private Q_SLOTS:
             int room = 0;
             QTRY_VERIFY2(
                 (room = table->viewport()->width()) <= width && header->length() >= room, place.name);
-            // No width under the column's title either.
+            // No width under the column's title either; a measured column's minimum is its cells'.
             const auto widthsOf = [&](int column) {
                 const int title = columnTitleWidth(table, column);
-                return std::pair(std::max(place.widths.at(column).first, title),
-                    std::max(place.widths.at(column).second, title));
+                const QAbstractItemView *view = table; // sizeHintForColumn is public there
+                const int minimum = place.widths.at(column).first == wholeCellsWidth
+                    ? view->sizeHintForColumn(column)
+                    : place.widths.at(column).first;
+                return std::pair(std::max(minimum, title),
+                    std::max(std::max(minimum, place.widths.at(column).second), title));
             };
             int ideals = widthsOf(place.main).first;
             for (int column = 0; column < place.widths.size(); ++column)
