@@ -8,6 +8,7 @@
 #include "Shared/NavPath.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
@@ -177,17 +178,21 @@ void RunsHistoryView::showEvent(QShowEvent *event)
 QWidget *RunsHistoryView::buildContent()
 {
     auto *content = new QWidget;
+    // A failed refresh over the runs kept from before: logged as it shows, as every page's.
+    m_reloadError
+        = ErrorBanner::forReload(QStringLiteral("Runs/RunsHistoryView.cpp"), [this] { m_model.reload(); });
     Column {
         buildHeader(),
         buildFilterBar(),
         historyDivider(),
         buildMessageLine(),
+        m_reloadError,
         buildBody(),
         historyDivider(),
         buildPager(),
     }
         .attachTo(content);
-    static_cast<QBoxLayout *>(content->layout())->setStretch(4, 1);
+    static_cast<QBoxLayout *>(content->layout())->setStretch(5, 1);
     const auto pageKey = [this, content](QKeySequence keys, auto action) {
         auto *shortcut = new QShortcut(keys, content, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, action);
@@ -312,10 +317,8 @@ QWidget *RunsHistoryView::buildMessageLine()
     close->setAutoRaise(true);
     close->setAccessibleName(tr("Close"));
     connect(close, &QToolButton::clicked, this, [this] { m_model.setMessage(std::nullopt); });
-    m_messageRetry = new QPushButton(tr("Retry"));
-    connect(m_messageRetry, &QPushButton::clicked, this, [this] { m_model.reload(); });
-    Row { m_messageIcon, { m_messageText }, Stretch(), m_messageRetry, close, spacing(8), margins(12, 6) }
-        .attachTo(m_messageLine);
+    Row { m_messageIcon, { m_messageText }, Stretch(), close, spacing(8), margins(12, 6) }.attachTo(
+        m_messageLine);
     static_cast<QBoxLayout *>(m_messageLine->layout())->setStretch(1, 1);
     return m_messageLine;
 }
@@ -506,15 +509,18 @@ void RunsHistoryView::syncDates()
 void RunsHistoryView::syncMessage()
 {
     const std::optional<RunsMessage> &message = m_model.message();
-    m_messageLine->setVisible(message.has_value());
-    if (!message)
+    const bool reloadFailed = message && message->retry;
+    if (reloadFailed)
+        m_reloadError->setMessage(message->text);
+    m_reloadError->setVisible(reloadFailed);
+    m_messageLine->setVisible(message.has_value() && !reloadFailed);
+    if (!message || reloadFailed)
         return;
     const QColor tint = Theme::color(message->isError ? NamedColor::Orange : NamedColor::Green);
     m_messageIcon->setPixmap(Icons::pixmap(message->isError ? QStringLiteral("exclamationmark.triangle.fill")
                                                             : QStringLiteral("checkmark.circle.fill"),
         16, tint, devicePixelRatioF()));
     m_messageText->setText(message->text);
-    m_messageRetry->setVisible(message->retry);
     const NamedColor named = message->isError ? NamedColor::Orange : NamedColor::Green;
     static_cast<TintedPanel *>(m_messageLine)->setFill([named] {
         return Theme::withAlpha(Theme::color(named), 0.08);

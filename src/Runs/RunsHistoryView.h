@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace Pelorin {
 
+class ErrorBanner;
 class LoadingOverlay;
 class NavStack;
 class RefreshButton;
@@ -67,7 +68,7 @@ public:
     QPushButton *clearFiltersButton() const { return m_clear; }
     QWidget *messageLine() const { return m_messageLine; }
     QLabel *messageText() const { return m_messageText; }
-    QPushButton *messageRetry() const { return m_messageRetry; }
+    ErrorBanner *reloadError() const { return m_reloadError; }
     QLabel *selectedLabel() const { return m_selected; }
     QPushButton *compareButton() const { return m_compare; }
     QLabel *rangeLabel() const { return m_range; }
@@ -122,7 +123,7 @@ private:
     QWidget *m_messageLine = nullptr;
     QLabel *m_messageIcon = nullptr;
     QLabel *m_messageText = nullptr;
-    QPushButton *m_messageRetry = nullptr;
+    ErrorBanner *m_reloadError = nullptr;
     QStackedWidget *m_body = nullptr;
     QSplitter *m_split = nullptr;
     RunsTableView *m_table = nullptr;

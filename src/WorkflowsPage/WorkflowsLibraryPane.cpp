@@ -4,6 +4,7 @@
 #include "WorkflowsPageModel.h"
 #include "WorkflowsTableView.h"
 
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NamePicker.h"
@@ -213,10 +214,9 @@ WorkflowsLibraryPane::WorkflowsLibraryPane(WorkflowsPageModel &model, Actions ac
     m_message->actions()->addWidget(close);
     connect(close, &QToolButton::clicked, this, [this] { m_model.setMessage(std::nullopt); });
 
-    m_warning = new WFStrip;
-    auto *retry = new QPushButton(tr("Retry"));
-    m_warning->actions()->addWidget(retry);
-    connect(retry, &QPushButton::clicked, this, [this] { m_model.reload(); });
+    // The registry's failed reload, over the workflows kept from before; logged as it shows.
+    m_warning = ErrorBanner::forReload(
+        QStringLiteral("WorkflowsPage/WorkflowsLibraryPane.cpp"), [this] { m_model.reload(); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -496,9 +496,9 @@ void WorkflowsLibraryPane::syncStrips()
             message->warning ? orange() : [] { return Theme::color(NamedColor::Green); });
     }
     const std::optional<QString> warning = m_model.libraryWarningText();
-    m_warning->setVisible(warning.has_value());
     if (warning)
-        m_warning->setContent(*warning, QStringLiteral("exclamationmark.triangle.fill"), orange());
+        m_warning->setMessage(*warning);
+    m_warning->setVisible(warning.has_value());
 }
 
 void WorkflowsLibraryPane::syncOverlay()

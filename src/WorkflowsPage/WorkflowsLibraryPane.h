@@ -18,6 +18,7 @@ class QHBoxLayout;
 
 namespace Pelorin {
 
+class ErrorBanner;
 class LoadingOverlay;
 class RefreshButton;
 class WorkflowsPageModel;
@@ -84,7 +85,7 @@ public:
     QList<WFTagChip *> chips() const;
     WFStrip *banner() const { return m_banner; }
     WFStrip *messageStrip() const { return m_message; }
-    WFStrip *warningStrip() const { return m_warning; }
+    ErrorBanner *warningStrip() const { return m_warning; }
     LoadingOverlay *overlay() const { return m_overlay; }
     QToolButton *newButton() const { return m_new; }
     QToolButton *exportButton() const { return m_export; }
@@ -121,7 +122,7 @@ private:
     QWidget *m_chipRow = nullptr;
     WFStrip *m_banner = nullptr;
     WFStrip *m_message = nullptr;
-    WFStrip *m_warning = nullptr;
+    ErrorBanner *m_warning = nullptr;
     WorkflowsTableView *m_table = nullptr;
     LoadingOverlay *m_overlay = nullptr;
     QWidget *m_noMatches = nullptr;

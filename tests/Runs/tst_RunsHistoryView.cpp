@@ -4,7 +4,9 @@
 #include "Runs/RunsKanbanBoard.h"
 #include "Runs/RunsTableView.h"
 #include "RunsFixture.h"
+#include "Shared/Log.h"
 #include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SegmentedControl.h"
@@ -22,6 +24,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <atomic>
+#include <memory>
 
 using namespace Pelorin;
 using Test::FakeRequest;
@@ -90,6 +95,7 @@ private Q_SLOTS:
     void tableModelIsConsistent();
     void showsRowsPagerAndSubtitle();
     void emptyStatesOverTheTable();
+    void aFailedRefreshOverRowsIsALoggedBanner();
     void headClicksSortOnTheRunner();
     void splitShowsDetailOfOneSelectedRun();
     void boardColumnsByStatus();
@@ -177,6 +183,40 @@ void tst_RunsHistoryView::showsRowsPagerAndSubtitle()
     QVERIFY(!f.view->datesBox()->isChecked());
     QVERIFY(!f.view->fromEdit()->isVisible());
     QCOMPARE(f.model->query(), RunsQuery {});
+}
+
+// A refresh that fails with the runs on screen keeps them under the page's reload banner, which
+// the log records as every banner's, and whose Retry loads again; the good load takes it away.
+void tst_RunsHistoryView::aFailedRefreshOverRowsIsALoggedBanner()
+{
+    ViewFixture f;
+    auto failing = std::make_shared<std::atomic_bool>(false);
+    QVERIFY(f.open([failing](const FakeRequest &) {
+        return *failing ? FakeResponse::json(R"({"error":"database is locked"})", 503)
+                        : FakeResponse::json(showcaseReply());
+    }));
+    QTRY_VERIFY(f.loaded());
+    const auto logged = [] {
+        qsizetype lines = 0;
+        for (const Log::Entry &entry : Log::recentEntries())
+            lines += entry.message.startsWith(u"Error shown on RunsHistoryView.cpp: Couldn't refresh: ")
+                && entry.message.contains(u"database is locked");
+        return lines;
+    };
+    const qsizetype before = logged();
+    *failing = true;
+    f.model->reload();
+    QTRY_VERIFY(f.view->reloadError()->isVisible());
+    QVERIFY(f.view->reloadError()->message().contains(u"database is locked"));
+    QVERIFY(f.view->messageLine()->isHidden());
+    QCOMPARE(f.model->runs().size(), 6);
+    QCOMPARE(logged(), before + 1);
+    *failing = false;
+    const qsizetype requests = f.runRequests().size();
+    QTest::mouseClick(f.view->reloadError()->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.runRequests().size(), requests + 1);
+    QTRY_VERIFY(f.view->reloadError()->isHidden());
+    QCOMPARE(logged(), before + 1);
 }
 
 void tst_RunsHistoryView::emptyStatesOverTheTable()

@@ -1,5 +1,6 @@
 #include "PageFixture.h"
 #include "PostedEvents.h"
+#include "Shared/Log.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
 #include "WorkflowsPage/WFTagSheet.h"
@@ -27,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Pelorin;
 using Test::FakeResponse;
@@ -191,11 +194,20 @@ private Q_SLOTS:
         w.host.library("{}");
         w.host.server().route(
             "GET", "/api/workflow-definitions", FakeResponse::json(R"({"error":"down"})", 500));
+        // as every page's reload banner, it is written to the log
+        const auto logged = [] {
+            return std::ranges::count_if(Log::recentEntries(), [](const Log::Entry &entry) {
+                return entry.message.startsWith(
+                    u"Error shown on WorkflowsLibraryPane.cpp: Showing library files only — ");
+            });
+        };
+        const auto before = logged();
         QVERIFY(w.show());
         // step: a failed registry with files shows the warning strip
         QTRY_VERIFY(w.pane().warningStrip()->isVisible());
-        QVERIFY(w.pane().warningStrip()->label()->text().startsWith(
-            QStringLiteral("Showing library files only — ")));
+        QVERIFY(
+            w.pane().warningStrip()->message().startsWith(QStringLiteral("Showing library files only — ")));
+        QCOMPARE(logged(), before + 1);
         // step: a message hides it; closing the message brings it back
         w.model().setMessage(PageMessage { "Done.", false });
         QVERIFY(w.pane().messageStrip()->isVisible());
