@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
+#include "Charts/StaleFigures.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
@@ -400,41 +401,55 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
     const auto findingsReply = co_await std::move(findingsTask);
     if (!self || cancel.isCancelled())
         co_return;
-    const auto failed = runReply ? (findingsReply ? std::optional<RunnerError>() : findingsReply.error())
-                                 : std::optional<RunnerError>(runReply.error());
-    if (failed) {
-        setLoadState(LoadState::failed(BetaRequests::failureText(*failed)));
-        co_return;
-    }
+    // Each reply is applied on its own: a run whose findings failed still shows, and findings whose
+    // run failed still list; the page names what it couldn't read.
+    std::optional<QString> runFailure;
+    std::optional<QString> findingsFailure;
     // A run without its id and status would read as a pending run of nothing.
     const auto record = RunnerClient::runIn(runReply, "run");
-    if (!record) {
-        setLoadState(LoadState::failed(BetaRequests::failureText(record.error())));
-        co_return;
+    if (record) {
+        BetaRun run = BetaRun::fromJSON(*record);
+        if (m_run != run) {
+            m_run = std::move(run);
+            Q_EMIT runChanged();
+        }
+        followWaiting();
+    } else {
+        runFailure = BetaRequests::failureText(record.error());
     }
-    BetaRun run = BetaRun::fromJSON(*record);
     // Without a list the run's tiles would count findings that "No findings" denies.
-    std::optional<QList<BetaFinding>> findings
-        = BetaInsights::runFindingsIn(*findingsReply, run.findingsCount);
-    if (!findings) {
-        setLoadState(LoadState::failed(BetaInsights::missingRunFindingsText()));
-        co_return;
+    std::optional<QList<BetaFinding>> findings;
+    if (findingsReply)
+        findings = BetaInsights::runFindingsIn(*findingsReply, record ? m_run->findingsCount : 0);
+    if (findings) {
+        m_findingsRead = true;
+        m_loadedCount = findings->size();
+        m_table->setFindings(std::move(*findings));
+        if (!m_selection) {
+            const QList<BetaFinding> shown = visible();
+            if (!shown.isEmpty())
+                setSelection(shown.first().id);
+        }
+    } else {
+        findingsFailure = findingsReply ? BetaInsights::missingRunFindingsText()
+                                        : BetaRequests::failureText(findingsReply.error());
     }
-    if (m_run != run) {
-        m_run = std::move(run);
-        Q_EMIT runChanged();
-    }
-    followWaiting();
-    m_loadedCount = findings->size();
-    m_table->setFindings(std::move(*findings));
-    if (!m_selection) {
-        const QList<BetaFinding> shown = visible();
-        if (!shown.isEmpty())
-            setSelection(shown.first().id);
-    }
-    setLoadState(LoadState::loaded());
+    if (!runFailure && !findingsFailure)
+        setLoadState(LoadState::loaded());
+    else if (runFailure && findingsFailure)
+        // A reply dropped as the session ended (the other's 401) never hides the failure that caused it.
+        setLoadState(LoadState::failed(
+            !runReply && BetaRequests::isCancellation(runReply.error()) ? *findingsFailure : *runFailure));
+    else
+        setLoadState(LoadState::failed(runFailure.value_or(*findingsFailure) + u'\n'
+            + StaleFigures::unread({ runFailure ? QStringLiteral("Run") : QStringLiteral("Findings") })));
+    const bool failed = m_state.isFailed();
 
-    if (!m_project) {
+    // The webapp's name, from the run or else from its findings.
+    const QString projectId = m_run      ? m_run->projectId
+        : !m_table->findings().isEmpty() ? m_table->findings().first().projectId
+                                         : QString();
+    if (!m_project && !projectId.isEmpty()) {
         HttpRequest projects
             = BetaRequests::make("GET", { QStringLiteral("projects") }, std::nullopt, cancel);
         const auto reply = co_await BetaRequests::send(m_app, std::move(projects));
@@ -444,7 +459,7 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         if (const auto all = RunnerClient::listIn(reply, "projects")) {
             for (const JSONValue &element : all->elements()) {
                 BetaProject project = BetaProject::fromJSON(element);
-                if (m_run && project.id == m_run->projectId) {
+                if (project.id == projectId) {
                     m_project = std::move(project);
                     Q_EMIT runChanged();
                     break;
@@ -452,6 +467,8 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
             }
         }
     }
+    if (failed)
+        co_return;
     // The live view's links failing keep those shown, and the page says so.
     const std::optional<RunnerError> live = co_await loadLiveInfo();
     if (self && live && !BetaRequests::isCancellation(*live) && !cancel.isCancelled())

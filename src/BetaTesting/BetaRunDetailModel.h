@@ -4,7 +4,8 @@
 //
 // Rules:
 // - The newest load started wins; a failed load keeps what is shown. A findings reply without a
-//   findings list is a failed load, not an empty run.
+//   findings list is a failed load, not an empty run. The run and its findings are applied each
+//   on its own: one failing keeps what the other read, and the load fails naming it.
 // - At most findingsLimit findings are loaded; cutText() says so when the run has more.
 // - A filter or search that hides the selected finding moves the selection to the first finding
 //   shown, or clears it when none is.
@@ -116,6 +117,8 @@ public:
     // The findings table's rows, and the handle the inspector edits a finding through.
     BetaFindingsModel &findingsModel() const { return *m_table; }
     const LoadState &loadState() const { return m_state; }
+    // Whether a load read the run's findings: until one did, an empty table is no empty run.
+    bool findingsRead() const { return m_findingsRead; }
     const std::optional<QString> &selection() const { return m_selection; }
     void setSelection(std::optional<QString> id);
     const std::optional<BetaTwoFAPrompt> &twoFA() const { return m_twoFA; }
@@ -197,6 +200,7 @@ private:
     std::optional<QString> m_actionError;
     RetryAction m_retry;
     bool m_codeFailed = false;
+    bool m_findingsRead = false;
     qsizetype m_loadedCount = 0; // findings the last load got, before live ones
     QString m_severity = QStringLiteral("all");
     QString m_review = QStringLiteral("all");

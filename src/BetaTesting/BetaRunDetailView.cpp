@@ -215,7 +215,8 @@ QWidget *BetaRunDetailView::buildHeader()
     headerColumn->setContentsMargins(14, 14, 14, 14);
     headerColumn->setSpacing(12);
     headerColumn->addWidget(m_statusRow);
-    headerColumn->addWidget(buildTiles());
+    m_tilesRow = buildTiles();
+    headerColumn->addWidget(m_tilesRow);
     headerColumn->addWidget(m_twoFA);
     headerColumn->addWidget(m_runError);
     headerColumn->addWidget(m_loadError);
@@ -482,7 +483,8 @@ QMenu *BetaRunDetailView::makeRowMenu(const QString &findingId)
 
 void BetaRunDetailView::syncEmpty()
 {
-    const bool empty = m_rows->rowCount() == 0;
+    // Findings never read are no empty run: the load's failure says so.
+    const bool empty = m_rows->rowCount() == 0 && m_model->findingsRead();
     m_emptyTable->setVisible(empty);
     if (!empty)
         return;
@@ -536,7 +538,8 @@ void BetaRunDetailView::sync()
     m_stop->setVisible(active);
     m_report->setEnabled(run && !active);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
-    if (run)
+    // Findings read without their run still list, under the failure that names the run.
+    if (run || m_model->findingsRead())
         m_content->setCurrentWidget(m_runView);
     else if (m_model->loadState().isFailed()) {
         m_failure->setMessage(m_model->loadState().message);
@@ -568,12 +571,17 @@ void BetaRunDetailView::sync()
             m_twoFA->begin();
         m_runError->setMessage(run->error.value_or(QString()));
         m_runError->setVisible(run->error && !run->error->isEmpty());
-        // A failed reload keeps the run on screen, and says so.
-        m_loadError->setMessage(m_model->loadState().message);
-        m_loadError->setVisible(m_model->loadState().isFailed());
         m_cutNotice->setText(m_model->cutText());
         m_cutNotice->setVisible(!m_cutNotice->text().isEmpty());
     }
+    // No status or counts of a run never read.
+    m_statusRow->setVisible(run.has_value());
+    m_tilesRow->setVisible(run.has_value());
+    if (!run)
+        m_runError->hide();
+    // A failed reload keeps the run and its findings on screen, and says so.
+    m_loadError->setMessage(m_model->loadState().message);
+    m_loadError->setVisible(m_model->loadState().isFailed());
     m_banner->setMessage(m_model->actionError().value_or(QString()));
     m_banner->setVisible(m_model->actionError().has_value());
     m_twoFA->sync();
@@ -581,6 +589,7 @@ void BetaRunDetailView::sync()
     m_liveDivider->setVisible(m_live->isVisibleTo(this));
     m_live->sync();
     syncEmpty();
+    m_detail->setVisible(m_model->findingsRead());
     if (m_inspector)
         m_inspector->setProjectRepo(m_model->project() ? m_model->project()->githubRepo : std::nullopt);
     tick();
@@ -588,6 +597,8 @@ void BetaRunDetailView::sync()
 
 void BetaRunDetailView::syncDetail()
 {
+    // Nothing to inspect nor to select while the findings were never read.
+    m_detail->setVisible(m_model->findingsRead());
     const std::optional<QString> &id = m_model->selection();
     const bool shown = id && m_model->findingsModel().contains(*id);
     if (!shown) {

@@ -105,6 +105,7 @@ private:
     EmptyState *m_failure = nullptr;
     QWidget *m_runView = nullptr;
     QWidget *m_statusRow = nullptr;
+    QWidget *m_tilesRow = nullptr;
     Capsule *m_status = nullptr;
     QLabel *m_phase = nullptr;
     QLabel *m_duration = nullptr;

@@ -89,22 +89,30 @@ private Q_SLOTS:
         RunReady f;
         const QString status = f.page->run()->status;
         f.actions.insert(runKey, FakeResponse::json("[]"));
+        f.actions.insert(findingsKey, FakeResponse::json(R"({"findings":[{"id":"new","severity":"low"}]})"));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(f.page->loadState(),
+            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Run."_s));
         QCOMPARE(f.page->run()->status, status); // what was shown stays
-        QCOMPARE(f.page->findings().size(), 3);
+        QCOMPARE(Test::idsOf(f.page->findings()), QStringList { u"new"_s }); // what the other read shows
         // No findings under tiles that count them.
         f.actions.insert(
             runKey, FakeResponse::json(R"({"run":{"id":"r/1","status":"completed","findingsCount":19}})"));
         f.actions.insert(findingsKey, FakeResponse::json(R"({"findings":[]})"));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"The runner didn't return the run's findings."_s));
-        QCOMPARE(f.page->findings().size(), 3);
+        QCOMPARE(f.page->loadState(),
+            LoadState::failed(u"The runner didn't return the run's findings.\nCouldn't load: Findings."_s));
+        QCOMPARE(f.page->findings().size(), 1);
+        QCOMPARE(f.page->run()->status, u"completed"_s);
 
         f.actions.insert(findingsKey, FakeResponse::json(R"({"error":"gone"})", 500));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"gone"_s));
+        QCOMPARE(f.page->loadState(), LoadState::failed(u"gone\nCouldn't load: Findings."_s));
         QVERIFY(f.page->run().has_value());
+        // Both failing: the one reason, nothing named.
+        f.actions.insert(runKey, FakeResponse::json(R"({"error":"gone"})", 500));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->loadState(), LoadState::failed(u"gone"_s));
     }
 
     // A list the tiles count is never shown as "No findings": a reply without one fails the load.
@@ -122,9 +130,10 @@ private Q_SLOTS:
         f.actions.insert(runKey, FakeResponse::json(R"({"run":{"id":"r/1","status":"completed"}})"));
         f.actions.insert(findingsKey, FakeResponse::json(reply));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.page->loadState(), LoadState::failed(u"The runner didn't return the run's findings."_s));
-        QCOMPARE(f.page->findings().size(), 3); // what was shown stays, with its run
-        QCOMPARE(f.page->run()->status, u"running"_s);
+        QCOMPARE(f.page->loadState(),
+            LoadState::failed(u"The runner didn't return the run's findings.\nCouldn't load: Findings."_s));
+        QCOMPARE(f.page->findings().size(), 3); // what was shown stays; the run read is applied
+        QCOMPARE(f.page->run()->status, u"completed"_s);
         QCOMPARE(f.page->selection(), u"crit"_s);
     }
 

@@ -52,7 +52,8 @@ struct RunPage : Test::BetaTestingFixture
     {
         actions.insert(u"GET /api/beta-testing/runs/r1"_s, FakeResponse::json(run));
         actions.insert(u"GET /api/beta-testing/runs/r1/findings"_s,
-            FakeResponse::json(R"({"findings":[{"id":"a","severity":"high","title":"Cart"}]})"));
+            FakeResponse::json(
+                R"({"findings":[{"id":"a","projectId":"w","severity":"high","title":"Cart"}]})"));
         actions.insert(u"GET /api/beta-testing/runs/r1/live-view"_s,
             FakeResponse::json(
                 R"({"mode":"screenshot_stream","targetUrl":"https:\/\/shop.test","devtoolsFrontendUrl":"devtools:\/\/x"})"));
@@ -303,17 +304,61 @@ private Q_SLOTS:
         QVERIFY(f.view->actionBanner()->isHidden());
     }
 
+    // The run or its findings failing as the page opens: the other shows (under the webapp's name,
+    // no tiles or status of a run never read, no "No findings" of findings never read) and a banner
+    // names what failed; its Retry sends the load again and a good load takes it down.
+    void onePartFailingKeepsTheOther_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("named");
+        const QString run = u"GET /api/beta-testing/runs/r1"_s;
+        const QString findings = run + u"/findings"_s;
+        QTest::newRow("run 500") << run << 500 << QByteArray(R"({"error":"gone"})") << u"Run"_s;
+        QTest::newRow("run without its id")
+            << run << 200 << QByteArray(R"({"run":{"projectId":"w","status":"completed"}})") << u"Run"_s;
+        QTest::newRow("findings 500")
+            << findings << 500 << QByteArray(R"({"error":"gone"})") << u"Findings"_s;
+        QTest::newRow("findings as an object")
+            << findings << 200 << QByteArray(R"({"findings":{"id":"a"}})") << u"Findings"_s;
+        QTest::newRow("no findings member") << findings << 200 << QByteArray("{}") << u"Findings"_s;
+    }
+    void onePartFailingKeepsTheOther()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, named);
+        RunPage f;
+        const FakeResponse good = f.actions.value(route);
+        f.actions.insert(route, FakeResponse::json(body, status));
+        f.view = std::make_unique<BetaRunDetailView>(*f.model, u"r1"_s, std::nullopt);
+        f.view->show();
+        QTRY_VERIFY(f.view->loadErrorBanner()->isVisible());
+        QCOMPARE(f.view->content()->currentIndex(), 2); // the run's view, not the failure view
+        QVERIFY2(f.view->loadErrorBanner()->message().contains(u"Couldn't load: "_s + named + u'.'),
+            qPrintable(f.view->loadErrorBanner()->message()));
+        QTRY_COMPARE(f.view->title(), u"Shop"_s);
+        const bool runFailed = named == u"Run";
+        QCOMPARE(f.view->tiles().first()->isVisibleTo(f.view.get()), !runFailed);
+        QCOMPARE(f.view->table()->model()->rowCount(), runFailed ? 1 : 0);
+        QVERIFY(f.view->emptyTable()->isHidden());
+        QCOMPARE(f.view->detail()->isVisibleTo(f.view.get()), runFailed);
+
+        f.actions.insert(route, good);
+        f.runner.clearRequests();
+        f.view->loadErrorBanner()->retryButton()->click();
+        QTRY_VERIFY(f.view->model().loadState().kind == LoadState::Kind::Loaded);
+        QVERIFY(f.view->loadErrorBanner()->isHidden());
+        QCOMPARE(f.count("GET", route.section(u' ', 1).toUtf8()), 1);
+        QVERIFY(f.view->tiles().first()->isVisibleTo(f.view.get()));
+        QCOMPARE(f.view->table()->model()->rowCount(), 1);
+        QTRY_VERIFY(f.view->inspector());
+    }
+
     void findingsOfTheWrongShapeFailTheLoad()
     {
-        // Before a run is shown, the failure view says why; with one, a banner does, and retries.
-        RunPage first;
-        first.actions.insert(u"GET /api/beta-testing/runs/r1/findings"_s, FakeResponse::json("{}"));
-        first.view = std::make_unique<BetaRunDetailView>(*first.model, u"r1"_s, std::nullopt);
-        first.view->show();
-        QTRY_COMPARE(first.view->content()->currentIndex(), 1);
-        QCOMPARE(first.view->content()->currentWidget()->findChild<QLabel *>(u"emptyText"_s)->text(),
-            u"The runner didn't return the run's findings."_s);
-
         RunPage f;
         QTRY_VERIFY(f.view->inspector());
         QVERIFY(f.view->loadErrorBanner()->isHidden());
@@ -393,8 +438,10 @@ private Q_SLOTS:
                                "runner and free some space, then try again."_s;
         RunPage failed;
         failed.view.reset();
-        failed.actions.insert(u"GET /api/beta-testing/runs/r1"_s,
-            FakeResponse::json(R"({"error":")" + reason.toUtf8() + R"("})", 500));
+        for (const QString &route :
+            { u"GET /api/beta-testing/runs/r1"_s, u"GET /api/beta-testing/runs/r1/findings"_s })
+            failed.actions.insert(
+                route, FakeResponse::json(R"({"error":")" + reason.toUtf8() + R"("})", 500));
         failed.view = std::make_unique<BetaRunDetailView>(*failed.model, u"r1"_s, std::nullopt);
         failed.view->resize(size);
         failed.view->show();
