@@ -10,7 +10,6 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
-#include "Shared/Both.h"
 #include "Shared/CsvCells.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingSort.h"
@@ -305,50 +304,68 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
     setLoadState(LoadState::loading());
     AppModel *app = &m_app;
     const QString runId = m_runId;
-    auto requests = both(
-        [app, runId](CancellationToken token) {
-            return BetaRequests::send(*app, reportGet({ QStringLiteral("runs"), runId }, std::move(token)));
-        },
-        [app, runId](CancellationToken token) {
-            return BetaRequests::send(*app,
-                reportGet({ QStringLiteral("runs"), runId, QStringLiteral("findings") }, std::move(token),
-                    std::pair { QStringLiteral("limit"), QString::number(findingsLimit) }));
-        },
-        cancel);
-    const auto required = co_await std::move(requests);
+    // Both go out at once and each is applied on its own: a run whose findings failed still
+    // shows, and the findings of a run that failed still name its webapp.
+    auto runTask = BetaRequests::send(*app, reportGet({ QStringLiteral("runs"), runId }, cancel));
+    auto findingsTask = BetaRequests::send(*app,
+        reportGet({ QStringLiteral("runs"), runId, QStringLiteral("findings") }, cancel,
+            std::pair { QStringLiteral("limit"), QString::number(findingsLimit) }));
+    const ReportReply runReply = co_await std::move(runTask);
+    const ReportReply findingsReply = co_await std::move(findingsTask);
     if (!self || cancel.isCancelled())
         co_return; // a newer load owns the page
-    if (!required) {
-        setLoadState(BetaRequests::isCancellation(required.error())
-                ? LoadState::idle()
-                : LoadState::failed(BetaRequests::failureText(required.error())));
+    // A reply dropped as the session ended (the other's 401) never hides the failure that caused it.
+    const auto cancelled = [](const ReportReply &r) { return !r && BetaRequests::isCancellation(r.error()); };
+    if (cancelled(runReply) || cancelled(findingsReply)) {
+        const ReportReply &other = cancelled(runReply) ? findingsReply : runReply;
+        setLoadState(!other && !cancelled(other) ? LoadState::failed(BetaRequests::failureText(other.error()))
+                                                 : LoadState::idle());
         co_return;
     }
-    const auto record = RunnerClient::runIn(required->first, "run");
-    if (!record) {
-        setLoadState(LoadState::failed(BetaRequests::failureText(record.error())));
-        co_return;
+    std::optional<QString> runFailure;
+    std::optional<QString> findingsFailure;
+    // A run without its id and status would read as a pending run of nothing.
+    const auto record = RunnerClient::runIn(runReply, "run");
+    if (record) {
+        m_run = BetaRun::fromJSON(*record);
+        Q_EMIT runChanged();
+    } else {
+        runFailure = BetaRequests::failureText(record.error());
     }
-    BetaRun run = BetaRun::fromJSON(*record);
     // Without a list the summary would count findings that "No findings" denies.
-    std::optional<QList<BetaFinding>> findings
-        = BetaInsights::runFindingsIn(required->second, run.findingsCount);
-    if (!findings) {
-        setLoadState(LoadState::failed(BetaInsights::missingRunFindingsText()));
+    std::optional<QList<BetaFinding>> findings;
+    if (findingsReply)
+        findings = BetaInsights::runFindingsIn(*findingsReply, record ? m_run->findingsCount : 0);
+    if (findings) {
+        m_findingsRead = true;
+        m_table->setFindings(std::move(*findings));
+        Q_EMIT findingsChanged();
+    } else {
+        findingsFailure = findingsReply ? BetaInsights::missingRunFindingsText()
+                                        : BetaRequests::failureText(findingsReply.error());
+    }
+    if (runFailure && findingsFailure) {
+        setLoadState(LoadState::failed(*runFailure));
         co_return;
     }
-    m_run = std::move(run);
-    m_table->setFindings(std::move(*findings));
-    setLoadState(LoadState::loaded());
-    Q_EMIT runChanged();
-    Q_EMIT findingsChanged();
+    const std::optional<QString> partFailure = !runFailure && !findingsFailure
+        ? std::optional<QString>()
+        : runFailure.value_or(*findingsFailure) + u'\n'
+            + StaleFigures::unread({ runFailure ? QStringLiteral("Run") : QStringLiteral("Findings") });
+    if (!partFailure)
+        setLoadState(LoadState::loaded());
 
-    const QString projectId = m_run->projectId;
+    const QString projectId = m_run      ? m_run->projectId
+        : !m_table->findings().isEmpty() ? m_table->findings().first().projectId
+                                         : QString();
     auto calls = sectionCalls(m_app.auth().client(m_app.supervisor().endpoint()), runId, projectId);
     const auto outcomes = co_await allOf(std::move(calls), cancel);
     if (!self || cancel.isCancelled())
         co_return;
     applySections(outcomes, projectId);
+    if (partFailure)
+        setLoadState(
+            LoadState::failed(m_state.isFailed() ? *partFailure + u'\n' + m_state.message : *partFailure));
 }
 
 void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, const QString &projectId)

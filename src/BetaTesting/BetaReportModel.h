@@ -5,10 +5,10 @@
 // link.
 //
 // Rules:
-// - The run and its findings are asked together and both must answer; a failure of either fails
-//   the load (the other is cancelled), and so does a findings reply without a list. Then the nine
-//   others go out at once and are written in one step once all have ended; a failed one (or one
-//   of the wrong shape) keeps its part, fails the load naming it ("Not refreshed: …", or
+// - The run and its findings are asked together and each is applied on its own; a failure of
+//   either (or a findings reply without a list) fails the load naming it, keeping what the other
+//   read. Unless both failed, the nine others go out at once and are written in one step once all have ended;
+//   a failed one (or one of the wrong shape) keeps its part, fails the load naming it ("Not refreshed: …", or
 //   "Couldn't load: …" while it never read, which sectionUnread() tells) and reaches neither the
 //   account nor the error reports. With an empty webapp id the trend, reliability and
 //   page-stability requests are not sent.
@@ -124,6 +124,8 @@ public:
     void setFindingSort(QList<FindingSort> sort);
     // A header click: the key goes first in that order, the earlier keys after it.
     void sortFindingsBy(FindingKey key, Qt::SortOrder order);
+    // Whether a load read the run's findings: until one did, an empty table is no empty run.
+    bool findingsRead() const { return m_findingsRead; }
     bool showFalsePositives() const { return m_showFalsePositives; }
     void setShowFalsePositives(bool show);
     // The findings without false positives unless shown, stably sorted by `findingSort`.
@@ -184,6 +186,7 @@ private:
     QList<JSONValue> m_apiFindings;
     std::array<bool, 9> m_read {}; // the sections a load of this run read
     std::array<bool, 9> m_unread {};
+    bool m_findingsRead = false;
     ReportTab m_section = ReportTab::Summary;
     std::optional<QString> m_selected;
     QList<FindingSort> m_sort { FindingSort {} };

@@ -172,7 +172,10 @@ QWidget *categories(const BetaReportModel &report)
     const QList<BetaReport::CategoryRow> rows = BetaReport::categoryRows(report.findings());
     QVBoxLayout *layout;
     QWidget *box = column(6, layout);
-    if (rows.isEmpty())
+    // Findings never read are no run without findings.
+    if (rows.isEmpty() && !report.findingsRead())
+        layout->addWidget(plain(couldNotLoad(), true));
+    else if (rows.isEmpty())
         layout->addWidget(new EmptyLine(QObject::tr("No findings.")));
     const int total = std::max<int>(1, int(report.findings().size()));
     for (const BetaReport::CategoryRow &row : rows) {

@@ -246,8 +246,9 @@ QWidget *BetaReportView::findingsTab()
     connect(header, &QHeaderView::sortIndicatorChanged, &m_model->findingsModel(), &QAbstractItemModel::sort);
     connect(&m_model->findingsModel(), &QAbstractItemModel::modelReset, this, &BetaReportView::syncSelection);
     for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
-        connect(&m_model->findingsModel(), signal, this,
-            [this] { m_noFindings->setVisible(m_model->findingsModel().rowCount() == 0); });
+        connect(&m_model->findingsModel(), signal, this, [this] {
+            m_noFindings->setVisible(m_model->findingsModel().rowCount() == 0 && m_model->findingsRead());
+        });
     // A finding marked a false positive leaves the table: the inspector stays on it.
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList rows = m_table->selectionModel()->selectedRows();
@@ -306,7 +307,7 @@ void BetaReportView::syncSelection()
         m_table->clearSelection();
     else
         m_table->selectRow(row);
-    m_noFindings->setVisible(m_model->findingsModel().rowCount() == 0);
+    m_noFindings->setVisible(m_model->findingsModel().rowCount() == 0 && m_model->findingsRead());
 }
 
 void BetaReportView::syncInspector()
@@ -326,7 +327,7 @@ void BetaReportView::syncInspector()
     }
     if (m_inspectorView)
         m_inspectorView->setProjectRepo(repo);
-    m_noFindings->setVisible(m_model->findingsModel().rowCount() == 0);
+    m_noFindings->setVisible(m_model->findingsModel().rowCount() == 0 && m_model->findingsRead());
 }
 
 void BetaReportView::markStale()

@@ -40,7 +40,8 @@ struct ReportReady : Test::BetaTestingFixture
             FakeResponse::json(
                 R"({"run":{"id":"r/1","status":"completed","projectId":"w","findingsCount":3}})"));
         actions.insert(reportFindingsKey,
-            FakeResponse::json(R"({"findings":[{"id":"a","severity":"low"},{"id":"b","severity":"high"}]})"));
+            FakeResponse::json(
+                R"({"findings":[{"id":"a","projectId":"w","severity":"low"},{"id":"b","projectId":"w","severity":"high"}]})"));
         for (const auto &[key, body] : reportSections)
             actions.insert(key, FakeResponse::json(body));
         projects = FakeResponse::json(R"({"projects":[{"id":"x","name":"Other"},{"id":"w","name":"Shop"}]})");
@@ -104,25 +105,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("reportEverything answers") << QString() << QByteArray() << reportEverything;
+        // The run or its findings failing: the other shows (the findings name the run's webapp), the
+        // sections go out, and the load names what failed.
+        const auto partFails = [](const QString &text, const QString &part) {
+            return QString(reportEverything)
+                .replace(u"loaded"_s, u"failed: "_s + text + u"\nCouldn't load: "_s + part + u'.')
+                .replace(part == u"Run" ? u"run w"_s : u"findings 2"_s,
+                    part == u"Run" ? u"run -"_s : u"findings 0"_s);
+        };
         QTest::newRow("runner down at the run")
             << reportRunKey << QByteArray("unreachable")
-            << u"failed: The runner isn't responding. It may be restarting; "
-               "try again in a moment., run -, findings 0, diff null, trend 0, "
-               "reliability null, pages 0, coverage 0, stability 0, endpoints 0, "
-               "api 0, webapp -"_s;
-        QTest::newRow("findings refused")
-            << reportFindingsKey << QByteArray(R"({"error":"Index broken"})")
-            << u"failed: Index broken, run -, findings 0, diff null, trend 0, "
-               "reliability null, pages 0, coverage 0, stability 0, endpoints 0, "
-               "api 0, webapp -"_s;
+            << partFails(
+                   u"The runner isn't responding. It may be restarting; try again in a moment."_s, u"Run"_s);
+        QTest::newRow("findings refused") << reportFindingsKey << QByteArray(R"({"error":"Index broken"})")
+                                          << partFails(u"Index broken"_s, u"Findings"_s);
         QTest::newRow("run reply without a run")
             << reportRunKey << QByteArray("{}")
-            << u"failed: The runner's reply couldn't be read., run -, findings 0, diff null, trend 0, "
-               "reliability null, pages 0, coverage 0, stability 0, endpoints 0, api 0, webapp -"_s;
+            << partFails(u"The runner's reply couldn't be read."_s, u"Run"_s);
+        QTest::newRow("run without its id")
+            << reportRunKey << QByteArray(R"({"run":{"status":"completed","projectId":"w"}})")
+            << partFails(u"The runner's reply couldn't be read."_s, u"Run"_s);
         // A list the summary counts is never shown as "No findings".
-        const QString noList = u"failed: The runner didn't return the run's findings., run -, findings 0, "
-                               "diff null, trend 0, reliability null, pages 0, coverage 0, stability 0, "
-                               "endpoints 0, api 0, webapp -"_s;
+        const QString noList = partFails(u"The runner didn't return the run's findings."_s, u"Findings"_s);
         QTest::newRow("findings not an array")
             << reportFindingsKey << QByteArray(R"({"findings":{"id":"a"}})") << noList;
         QTest::newRow("findings without their key")
@@ -197,14 +201,14 @@ private Q_SLOTS:
         }
     }
 
-    void aFailedRunCancelsTheFindingsRequest()
+    void bothFailingSendNoSections()
     {
         ReportReady f;
-        f.held.insert(reportFindingsKey);
         f.actions.insert(reportRunKey, FakeResponse::json(R"({"error":"Gone"})", 500));
-        QCoro::waitFor(f.page->reload()); // ends while the findings are still held: they were cancelled
+        f.actions.insert(reportFindingsKey, FakeResponse::json(R"({"error":"Gone"})", 500));
+        QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->loadState(), LoadState::failed(u"Gone"_s));
-        QCOMPARE(f.runner.heldCount(), 1);
+        QCOMPARE(f.asked(), (QStringList { reportRunKey, reportFindingsKey }));
         QVERIFY(!f.page->run());
     }
 
@@ -213,8 +217,10 @@ private Q_SLOTS:
         ReportReady f;
         f.actions.insert(reportFindingsKey, FakeResponse::json("{}", 401));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(
-            f.page->loadState(), LoadState::failed(u"Your runner session has expired. Sign in again."_s));
+        // The run's reply may come before the session ends, or be dropped as it ends.
+        QVERIFY(f.page->loadState().isFailed());
+        QVERIFY2(f.page->loadState().message.startsWith(u"Your runner session has expired. Sign in again."_s),
+            qPrintable(f.page->loadState().message));
         QTRY_VERIFY(f.auth().state().kind == RunnerAuth::State::Kind::NeedsLogin);
     }
 
@@ -257,10 +263,10 @@ private Q_SLOTS:
                 R"({"run":{"id":"r/1","status":"completed","projectId":"w","findingsCount":0}})"));
         f.actions.insert(reportFindingsKey, FakeResponse::json(R"({"findings":null})"));
         QCoro::waitFor(f.page->reload());
-        QCOMPARE(f.described(), // the run and its findings stay as shown
-            QString(shown).replace(
-                u"failed: x\nNot refreshed: Pages visited. These show figures from an earlier load."_s,
-                u"failed: The runner didn't return the run's findings."_s));
+        QCOMPARE(f.described(), // the findings stay as shown, the run read is applied
+            QString(shown).replace(u"failed: x\n"_s,
+                u"failed: The runner didn't return the run's findings.\nCouldn't load: Findings.\nx\n"_s));
+        QCOMPARE(f.page->run()->findingsCount, 0);
     }
 
     void theNewestLoadWins()

@@ -224,6 +224,52 @@ private Q_SLOTS:
         QCOMPARE(report->subtitleLabel()->text(), u"Nightly"_s);
     }
 
+    // The run or its findings failing as the report opens: the other shows under the webapp's name,
+    // findings never read are no "No findings", the banner names what failed and its Retry loads again.
+    void onePartFailingKeepsTheOther_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("run") << u"runs/r1"_s << u"Run"_s;
+        QTest::newRow("findings") << u"runs/r1/findings"_s << u"Findings"_s;
+    }
+    void onePartFailingKeepsTheOther()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, named);
+        ReportPage f;
+        f.actions.insert(viewBase + u"runs/r1/findings"_s,
+            FakeResponse::json(
+                R"({"findings":[{"id":"f1","projectId":"w","severity":"high","title":"Cart"}]})"));
+        const FakeResponse good = f.actions.value(viewBase + route);
+        f.actions.insert(viewBase + route, FakeResponse::json(R"({"error":"gone"})", 500));
+        f.open();
+        QTRY_VERIFY(f.view->model().loadState().isFailed());
+        QTRY_COMPARE(f.view->subtitleLabel()->text(), u"Shop"_s);
+        const QString message = f.view->model().loadState().message;
+        QVERIFY2(message.startsWith(u"gone\nCouldn't load: "_s + named + u'.'), qPrintable(message));
+        if (named == u"Run") {
+            QCOMPARE(f.view->contentIndex(), 1);
+            QCOMPARE(f.view->model().findings().size(), 1);
+        } else {
+            QCOMPARE(f.view->contentIndex(), 2);
+            QVERIFY(f.view->loadError()->isVisible());
+            f.choose(BetaReportModel::ReportTab::Findings);
+            for (EmptyState *empty : f.view->findChildren<EmptyState *>())
+                QVERIFY(!(empty->isVisible() && empty->title() == u"No findings"));
+        }
+        f.actions.insert(viewBase + route, good);
+        f.runner.clearRequests();
+        if (named == u"Run")
+            f.view->findChild<QPushButton *>(u"tryAgain"_s)->click();
+        else
+            f.view->loadError()->retryButton()->click();
+        QTRY_COMPARE(f.view->model().loadState(), LoadState::loaded());
+        QCOMPARE(f.count("GET", ("/api/beta-testing/" + route).toUtf8()), 1);
+        QCOMPARE(f.view->contentIndex(), 2);
+        QVERIFY(f.view->loadError()->isHidden());
+    }
+
     void firstLoadFailsThenTryAgain()
     {
         ReportPage f;
@@ -233,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(f.view->subtitleLabel()->text(), u"Nightly"_s);
         QTRY_COMPARE(f.view->contentIndex(), 1);
         QCOMPARE(f.view->failureText()->text(),
-            u"The runner isn't responding. It may be restarting; try again in a moment."_s);
+            u"The runner isn't responding. It may be restarting; try again in a moment.\nCouldn't load: Run."_s);
 
         // The Export menu works before any run: a failure waits for the tabs to show its banner.
         f.actions.insert(
