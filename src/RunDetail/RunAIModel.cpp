@@ -150,6 +150,20 @@ void RunAIModel::load(const QString &section)
     detach(runner->start([this, section](CancellationToken cancel) { return loadTask(section, cancel); }));
 }
 
+void RunAIModel::reload()
+{
+    for (const QString &section : RunAI::sections)
+        if (m_replies.contains(section) || m_errors.contains(section))
+            load(section);
+}
+
+void RunAIModel::retryFailed()
+{
+    for (const QString &section : RunAI::sections)
+        if (m_errors.contains(section) && !m_loading.contains(section))
+            load(section);
+}
+
 QCoro::Task<> RunAIModel::loadTask(QString section, CancellationToken cancel)
 {
     QPointer self(this);

@@ -62,6 +62,10 @@ public:
     // stopped run.
     void start(const QString &runStatus);
     void load(const QString &section);
+    // The page's Refresh: each section that was read or failed, again.
+    void reload();
+    // A failure line's Retry: each section that failed, again (one cause fails them all).
+    void retryFailed();
     QCoro::Task<> loadTask(QString section, CancellationToken cancel);
 
     std::optional<JSONValue> reply(const QString &section) const;

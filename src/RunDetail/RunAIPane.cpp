@@ -130,7 +130,15 @@ void RunAIPane::sync(const QString &section)
         QLabel *text = aiText(shown ? OutsideText::sentence(tr("Couldn't refresh: %1"), *error) : *error);
         text->setFont(Theme::callout(font()));
         aiColor(text, Theme::color(NamedColor::Orange));
-        layout->addWidget(text);
+        auto *row = new QHBoxLayout;
+        row->addWidget(text, 1);
+        if (!loading) {
+            auto *retry = new QPushButton(tr("Retry"));
+            setPointer(retry);
+            connect(retry, &QPushButton::clicked, &m_model, &RunAIModel::retryFailed);
+            row->addWidget(retry, 0, Qt::AlignTop);
+        }
+        layout->addLayout(row);
     }
     if (const std::optional<JSONValue> reply = m_model.reply(section)) {
         fill(layout, section, *reply);

@@ -26,6 +26,8 @@ public:
     QToolButton *reloadButton(const QString &section) const { return m_reloads.value(section); }
     // The texts shown in a card, in order (for tests and accessibility).
     QStringList texts(const QString &section) const;
+    // The page's Refresh: the sections shown, read again.
+    void reload() { m_model.reload(); }
 
 private:
     void sync(const QString &section);

@@ -224,11 +224,13 @@ QCoro::Task<> RunCollaborateModel::load(CancellationToken cancel)
         m_comments = std::move(*comments);
         m_commentsLoaded = true;
     }
-    if (runTags && allTags) {
+    // The run's tags show without the runner's: those only offer the quick adds.
+    if (runTags) {
         m_runTags = std::move(*runTags);
-        m_allTags = std::move(*allTags);
         m_tagsLoaded = true;
     }
+    if (allTags)
+        m_allTags = std::move(*allTags);
     if (!failure) {
         if (m_error && m_retryIsLoad)
             clearError();
@@ -238,8 +240,10 @@ QCoro::Task<> RunCollaborateModel::load(CancellationToken cancel)
     QStringList parts;
     if (!comments)
         parts.append(QStringLiteral("comments"));
-    if (!runTags || !allTags)
+    if (!runTags)
         parts.append(QStringLiteral("tags"));
+    if (!allTags)
+        parts.append(QStringLiteral("runner's tags"));
     fail(
         // The parts are our words; the failure is the runner's.
         OutsideText::sentence(u"Couldn't load the " + parts.join(QStringLiteral(" and ")) + u": %1",

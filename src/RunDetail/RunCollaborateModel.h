@@ -59,8 +59,8 @@ public:
     void edit(const RunCommentItem &comment);
     void cancelEdit();
     const std::optional<RunShareLink> &share() const { return m_share; }
-    // Whether a load has read the comments, and the run's and the runner's tags: until then an
-    // empty list says nothing of the run.
+    // Whether a load has read the comments, and the run's tags: until then an empty list says
+    // nothing of the run.
     bool commentsLoaded() const { return m_commentsLoaded; }
     bool tagsLoaded() const { return m_tagsLoaded; }
     // The banner's text: a failed load names the lists it couldn't read (the others are shown), a

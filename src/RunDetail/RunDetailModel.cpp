@@ -1,6 +1,7 @@
 #include "RunDetail/RunDetailModel.h"
 
 #include "Approvals/WorkflowConfirmationCenter.h"
+#include "Charts/StaleFigures.h"
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
@@ -75,6 +76,15 @@ const QString &detailStepType(const QString &type)
     return type;
 }
 
+using RawReply = std::expected<QByteArray, RunnerError>;
+
+// A part of a load whose failure ends no other part: its reply, or its failure, as a success.
+QCoro::Task<std::expected<RawReply, RunnerError>> detailPart(QCoro::Task<RawReply> call)
+{
+    RawReply reply = co_await std::move(call);
+    co_return std::expected<RawReply, RunnerError>(std::in_place, std::move(reply));
+}
+
 } // namespace
 
 // What one load read, decoded on a pool thread.
@@ -86,22 +96,27 @@ struct RunDetailModel::Snapshot
     QList<WorkflowEventRow> events;
     QHash<QString, int> identities; // how many of the events have each identity
 
-    // Fails when a reply isn't JSON, the run isn't a record or a list isn't one: read as nothing,
-    // the page would show a run without steps.
+    // The timeline or the events that couldn't be read: the run still shows, without them.
+    std::optional<RunnerError> timelineError;
+    std::optional<RunnerError> eventsError;
+
+    // Fails when the run's reply isn't JSON or isn't a run: read as defaults, the page would show a
+    // pending run with a Stop button. A timeline or events reply that fails, isn't JSON or holds no
+    // list is kept as that part's failure: read as nothing, the page would show a run without steps.
     static std::expected<Snapshot, RunnerError> decode(const QString &runId, const QByteArray &runBytes,
-        const QByteArray &timelineBytes, const QByteArray &eventsBytes)
+        const RawReply &timelineBytes, const RawReply &eventsBytes)
     {
-        const auto runReply = RunnerClient::read(runBytes);
-        const auto timelineReply = RunnerClient::read(timelineBytes);
-        const auto eventsReply = RunnerClient::read(eventsBytes);
-        for (const auto *reply : { &runReply, &timelineReply, &eventsReply })
-            if (!*reply)
-                return std::unexpected(reply->error());
-        const auto runRecord = RunnerClient::runIn(runReply, nullptr);
-        const auto timeline = RunnerClient::listIn(*timelineReply, "timeline");
-        const auto events = RunnerClient::listIn(*eventsReply, "events");
-        if (!runRecord || !timeline || !events)
-            return std::unexpected(RunnerError::unreadable());
+        const auto runRecord = RunnerClient::runIn(RunnerClient::read(runBytes), nullptr);
+        if (!runRecord)
+            return std::unexpected(runRecord.error());
+        const auto listOf
+            = [](const RawReply &bytes, const char *key) -> std::expected<JSONValue, RunnerError> {
+            if (!bytes)
+                return std::unexpected(bytes.error());
+            return RunnerClient::listIn(RunnerClient::read(*bytes), key);
+        };
+        const auto timeline = listOf(timelineBytes, "timeline");
+        const auto events = listOf(eventsBytes, "events");
         Snapshot out;
         const JSONValue &run = *runRecord;
         out.run = WorkflowRun::fromJSON(run);
@@ -114,17 +129,23 @@ struct RunDetailModel::Snapshot
                     out.artifacts.append(u"runs/" + runId + u'/' + *name);
             }
         }
-        out.steps.reserve(timeline->count());
-        for (const JSONValue &element : timeline->elements())
-            out.steps.append(RunStepItem::fromJSON(element));
-        out.events.reserve(events->count());
-        // Rows that say the same are told apart by their turn, so each row of the answer has its own.
-        for (const JSONValue &element : events->elements()) {
-            WorkflowEventRow row = detailEventRow(element, element["type"].string());
-            if (const int earlier = out.identities[row.id]++)
-                row.id += u'#' + QString::number(earlier + 1);
-            out.events.append(std::move(row));
-        }
+        if (timeline) {
+            out.steps.reserve(timeline->count());
+            for (const JSONValue &element : timeline->elements())
+                out.steps.append(RunStepItem::fromJSON(element));
+        } else
+            out.timelineError = timeline.error();
+        if (events) {
+            out.events.reserve(events->count());
+            // Rows that say the same are told apart by their turn, so each row of the answer has its own.
+            for (const JSONValue &element : events->elements()) {
+                WorkflowEventRow row = detailEventRow(element, element["type"].string());
+                if (const int earlier = out.identities[row.id]++)
+                    row.id += u'#' + QString::number(earlier + 1);
+                out.events.append(std::move(row));
+            }
+        } else
+            out.eventsError = events.error();
         return out;
     }
 };
@@ -346,9 +367,13 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
     const auto getTimeline = get({ QStringLiteral("timeline") }, {});
     const auto getEvents
         = get({ QStringLiteral("events") }, { { QStringLiteral("limit"), QString::number(eventsLimit) } });
+    // The run's failure ends the load; the timeline's or the events' ends only their part.
     auto replies = co_await both(
         getRun,
-        [&getTimeline, &getEvents](CancellationToken token) { return both(getTimeline, getEvents, token); },
+        [&getTimeline, &getEvents](CancellationToken token) {
+            return both([&getTimeline](CancellationToken t) { return detailPart(getTimeline(t)); },
+                [&getEvents](CancellationToken t) { return detailPart(getEvents(t)); }, token);
+        },
         cancel);
     if (!self)
         co_return;
@@ -378,8 +403,23 @@ QCoro::Task<> RunDetailModel::load(CancellationToken cancel)
         if (!self || cancel.isCancelled())
             co_return;
         if (*snapshot) {
+            QStringList unread;
+            QStringList reasons;
+            for (const auto &[part, error] : { std::pair { tr("the timeline"), (*snapshot)->timelineError },
+                     std::pair { tr("the events"), (*snapshot)->eventsError } }) {
+                if (!error)
+                    continue;
+                if (detailCancelled(*error, cancel))
+                    co_return;
+                unread.append(part);
+                if (const QString reason = RunDetailRequests::text(*error); !reasons.contains(reason))
+                    reasons.append(reason);
+            }
             apply(std::move(**snapshot));
-            if (m_message && m_message->retry)
+            if (!unread.isEmpty())
+                setMessage(RunDetailMessage {
+                    StaleFigures::unread(unread) + u'\n' + reasons.join(u'\n'), true, true });
+            else if (m_message && m_message->retry)
                 setMessage(std::nullopt);
         } else
             failed(snapshot->error());
@@ -392,21 +432,27 @@ void RunDetailModel::apply(Snapshot snapshot)
     setRun(std::move(snapshot.run));
     if (assignIfChanged(m_artifacts, std::move(snapshot.artifacts)))
         Q_EMIT artifactsChanged();
+    // A part that couldn't be read keeps what is shown of it: the rows of an earlier load and what
+    // came live since.
+    const bool eventsRead = !snapshot.eventsError;
+    const bool stepsRead = !snapshot.timelineError;
     // The events of the answer, and what came live during the load that the answer does not hold:
     // its rows follow the answer's, its steps stay as the events left them. Each event of the
     // answer matches one live copy, once: one shown since the last load, or one still to come.
     const QHash<QString, int> answered = snapshot.identities;
-    m_loadedCopies = std::move(snapshot.identities);
-    const qsizetype live = std::min(m_sinceLoad.rows, m_events.size() - m_loadedEvents);
     const qsizetype loaded = snapshot.events.size();
-    for (qsizetype row = m_loadedEvents; row < m_events.size(); ++row) {
-        if (!takeLoadedCopy(m_events.at(row).id) && row >= m_events.size() - live)
-            snapshot.events.append(m_events.at(row));
+    if (eventsRead) {
+        m_loadedCopies = std::move(snapshot.identities);
+        const qsizetype live = std::min(m_sinceLoad.rows, m_events.size() - m_loadedEvents);
+        for (qsizetype row = m_loadedEvents; row < m_events.size(); ++row) {
+            if (!takeLoadedCopy(m_events.at(row).id) && row >= m_events.size() - live)
+                snapshot.events.append(m_events.at(row));
+        }
     }
     QList<RunStepItem> liveSteps;
     QSet<qint64> kept;
     for (const auto &[id, index] : std::as_const(m_sinceLoad.steps)) {
-        if (answered.contains(id) || kept.contains(index))
+        if (!stepsRead || answered.contains(id) || kept.contains(index))
             continue;
         if (const int row = findStep(index); row >= 0) {
             kept.insert(index);
@@ -415,28 +461,33 @@ void RunDetailModel::apply(Snapshot snapshot)
     }
     m_sinceLoad.rows = 0;
     m_sinceLoad.steps.clear();
-    releaseInSlices(std::exchange(m_steps, std::move(snapshot.steps)));
-    // Room for the steps the run announces (within reason): a live run's new steps then arrive
-    // without moving the whole list in the middle of a burst.
-    if (const qsizetype announced
-        = qsizetype(std::min<qint64>(m_run->totalSteps, m_steps.size() + maxStepRoom));
-        announced > m_steps.size())
-        m_steps.reserve(announced);
-    m_newStepRows.clear();
-    m_stepsSorted = std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
-    rebuildStepRows();
-    for (RunStepItem &step : liveSteps) {
-        if (const int row = findStep(step.stepIndex); row >= 0) {
-            m_steps[row] = std::move(step);
-        } else {
-            m_newStepRows.insert(step.stepIndex, int(m_steps.size()));
-            m_steps.append(std::move(step));
+    if (stepsRead) {
+        releaseInSlices(std::exchange(m_steps, std::move(snapshot.steps)));
+        // Room for the steps the run announces (within reason): a live run's new steps then arrive
+        // without moving the whole list in the middle of a burst.
+        if (const qsizetype announced
+            = qsizetype(std::min<qint64>(m_run->totalSteps, m_steps.size() + maxStepRoom));
+            announced > m_steps.size())
+            m_steps.reserve(announced);
+        m_newStepRows.clear();
+        m_stepsSorted = std::is_sorted(m_steps.cbegin(), m_steps.cend(), detailStepsByIndex);
+        rebuildStepRows();
+        for (RunStepItem &step : liveSteps) {
+            if (const int row = findStep(step.stepIndex); row >= 0) {
+                m_steps[row] = std::move(step);
+            } else {
+                m_newStepRows.insert(step.stepIndex, int(m_steps.size()));
+                m_steps.append(std::move(step));
+            }
         }
+        Q_EMIT stepsReset();
     }
-    Q_EMIT stepsReset();
-    releaseInSlices(std::exchange(m_events, LargeList<WorkflowEventRow>(std::move(snapshot.events))));
-    m_loadedEvents = loaded;
-    Q_EMIT eventsReset();
+    if (eventsRead) {
+        releaseInSlices(std::exchange(m_events, LargeList<WorkflowEventRow>(std::move(snapshot.events))));
+        m_loadedEvents = loaded;
+        Q_EMIT eventsReset();
+    }
+    m_eventsUnread = !eventsRead;
     setState(LoadState::loaded());
 }
 

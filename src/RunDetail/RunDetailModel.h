@@ -5,7 +5,8 @@
 // run again) and the run they open.
 //
 // Loads: the run, its timeline and its events are asked for together and awaited in that order;
-// the first failure cancels the rest. The newest started load wins (a refresh, a "run_" event, an
+// the run's failure cancels the rest. A timeline or events that fail leave that part as it was and
+// the notice line names them, with Retry. The newest started load wins (a refresh, a "run_" event, an
 // action's reload): an older one is cancelled and applies nothing, so a reload that ends late never
 // brings back a state an event already moved past. Large replies are decoded on a pool thread.
 //
@@ -107,6 +108,8 @@ public:
         return m_steps;
     }
     const LargeList<WorkflowEventRow> &events() const { return m_events; }
+    // The last load couldn't read the run's events: the rows shown are an earlier load's and live ones.
+    bool eventsUnread() const { return m_eventsUnread; }
     // A load asks for at most this many of the run's stored events.
     static constexpr qsizetype eventsLimit = 2000;
     // "Older events are left out: the page loads the newest 2,000 stored events." when the last
@@ -212,6 +215,7 @@ private:
     // Live rows fill their storage by the thousand: huge pages, not a fresh small page per 20 rows.
     LargeList<WorkflowEventRow> m_events;
     qsizetype m_loadedEvents = 0; // rows of the last load, at the front
+    bool m_eventsUnread = false;
     QStringList m_artifacts;
     std::optional<JSONValue> m_checkpoint;
     KeptFor m_checkpointFor; // the account whose checkpoint read m_checkpoint last took

@@ -162,6 +162,10 @@ QWidget *RunDetailView::buildTopBar()
             variables->loader().load();
         else if (auto *network = qobject_cast<RunNetworkPane *>(m_pane))
             network->loader().load();
+        else if (auto *ai = qobject_cast<RunAIPane *>(m_pane))
+            ai->reload();
+        else if (auto *collaborate = qobject_cast<RunCollaboratePane *>(m_pane))
+            collaborate->model().startReload();
     });
     row->addWidget(m_refresh);
     return bar;

@@ -166,6 +166,7 @@ RunEventsPane::RunEventsPane(RunDetailModel &page, QWidget *parent)
     connect(&m_filter, &QAbstractItemModel::modelReset, this, syncTable);
     connect(&m_filter, &QAbstractItemModel::layoutChanged, this, syncTable);
     connect(&m_filter, &QAbstractItemModel::modelReset, this, &RunEventsPane::syncPayload);
+    connect(&page, &RunDetailModel::messageChanged, this, &RunEventsPane::syncPlaceholder);
     syncCount();
     syncPlaceholder();
     syncPayload();
@@ -186,8 +187,9 @@ void RunEventsPane::syncCount()
 
 void RunEventsPane::syncPlaceholder()
 {
+    // Events that couldn't be read are no "No Events": the notice line above says what failed.
     const bool empty = m_source.rowCount() == 0;
-    m_placeholder->setVisible(empty);
+    m_placeholder->setVisible(empty && !m_page.eventsUnread());
     if (empty)
         m_placeholder->setGeometry(m_table->viewport()->rect());
 }

@@ -37,12 +37,7 @@ struct RunDetailFixture
         if (!runner.start())
             return false;
         route(detailRun(status));
-        runner.server.route("GET", "/api/runs/r1/timeline",
-            FakeResponse::json(R"({"timeline":[{"stepIndex":0,"stepType":"click","status":"completed"},)"
-                               R"({"stepIndex":1,"stepType":"wait","status":"running"}]})"));
-        runner.server.route("GET", "/api/runs/r1/events",
-            FakeResponse::json(
-                R"({"events":[{"type":"run_started"},{"type":"step_started","stepIndex":0}]})"));
+        routeParts();
         runner.server.route(
             "GET", "/api/execution-engine/checkpoints/r1", FakeResponse::json(R"({"stepIndex":0})"));
         runner.server.acceptWebSockets(QStringLiteral("/events"));
@@ -52,6 +47,17 @@ struct RunDetailFixture
     }
 
     void route(const QByteArray &run) { runner.server.route("GET", "/api/runs/r1", FakeResponse::json(run)); }
+
+    // The two steps and two events start() routes.
+    void routeParts()
+    {
+        runner.server.route("GET", "/api/runs/r1/timeline",
+            FakeResponse::json(R"({"timeline":[{"stepIndex":0,"stepType":"click","status":"completed"},)"
+                               R"({"stepIndex":1,"stepType":"wait","status":"running"}]})"));
+        runner.server.route("GET", "/api/runs/r1/events",
+            FakeResponse::json(
+                R"({"events":[{"type":"run_started"},{"type":"step_started","stepIndex":0}]})"));
+    }
 
     RunDetailModel &make(bool embedded = false, const QString &runId = QStringLiteral("r1"))
     {

@@ -143,7 +143,7 @@ void tst_RunAI::repliesItCantReadFailTheirCard()
     QTRY_VERIFY(pane.model().error(section));
     QCOMPARE(*pane.model().error(section), QStringLiteral("The runner's reply couldn't be read."));
     QVERIFY(!pane.model().reply(section));
-    QCOMPARE(pane.texts(section), QStringList { "The runner's reply couldn't be read." });
+    QCOMPARE(pane.texts(section), (QStringList { "The runner's reply couldn't be read.", "Retry" }));
 }
 
 void tst_RunAI::failedSectionRecoversOnReload()
@@ -152,14 +152,34 @@ void tst_RunAI::failedSectionRecoversOnReload()
     QVERIFY(f.start(QStringLiteral("completed")));
     f.runner.server.route(
         "GET", "/api/runs/r1/ai/quality", FakeResponse::json(R"({"error":"model offline"})", 503));
+    f.runner.server.route(
+        "GET", "/api/runs/r1/ai/blame", FakeResponse::json(R"({"error":"model offline"})", 503));
     RunDetailModel &model = f.make();
     QVERIFY(f.load());
     RunAIPane pane(model);
     pane.show();
-    QTRY_COMPARE(pane.texts(QStringLiteral("quality")), QStringList { "model offline" });
+    QTRY_COMPARE(pane.texts(QStringLiteral("quality")), (QStringList { "model offline", "Retry" }));
+    QTRY_VERIFY(pane.model().error(QStringLiteral("blame")));
+    // A failure line's Retry asks again for every section that failed.
     f.runner.server.route("GET", "/api/runs/r1/ai/quality", FakeResponse::json(R"({"score":85})"));
-    pane.reloadButton(QStringLiteral("quality"))->click();
+    f.runner.server.route(
+        "GET", "/api/runs/r1/ai/blame", FakeResponse::json(R"({"category":"flaky_selector"})"));
+    const int asked = f.requestsTo(QStringLiteral("/api/runs/r1/ai/quality"));
+    const int askedBlame = f.requestsTo(QStringLiteral("/api/runs/r1/ai/blame"));
+    const auto retry = [&]() -> QPushButton * {
+        for (QPushButton *button : pane.card(QStringLiteral("quality"))->findChildren<QPushButton *>())
+            if (button->isVisible() && button->text() == u"Retry")
+                return button;
+        return nullptr;
+    };
+    // A button added to a card on screen shows a turn later.
+    QTRY_VERIFY(retry());
+    retry()->click();
     QTRY_VERIFY(pane.texts(QStringLiteral("quality")).contains(u"85"));
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/ai/quality")), asked + 1);
+    QTRY_VERIFY(!pane.model().error(QStringLiteral("blame")));
+    QCOMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/ai/blame")), askedBlame + 1);
+    QVERIFY(!pane.texts(QStringLiteral("quality")).contains(u"Retry"));
     // A failed reload keeps the reply on show.
     f.runner.server.route("GET", "/api/runs/r1/ai/quality", FakeResponse::json(R"({"error":"again"})", 500));
     pane.reloadButton(QStringLiteral("quality"))->click();

@@ -177,9 +177,13 @@ void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty_data()
     QTest::newRow("comments of the wrong shape")
         << u"/api/runs/r1/comments"_s << FakeResponse::json(R"({"comments":[]})")
         << u"Couldn't load the comments: \u2068The runner's reply couldn't be read.\u2069"_s;
+    QTest::newRow("run's tags fail") << u"/api/runs/r1/tags"_s
+                                     << FakeResponse::json(R"({"error":"boom"})", 500)
+                                     << u"Couldn't load the tags: \u2068boom\u2069"_s;
+    // The run's tags still show: the runner's only offer the quick adds.
     QTest::newRow("runner's tags of the wrong shape")
         << u"/api/tags"_s << FakeResponse::json("{}")
-        << u"Couldn't load the tags: \u2068The runner's reply couldn't be read.\u2069"_s;
+        << u"Couldn't load the runner's tags: \u2068The runner's reply couldn't be read.\u2069"_s;
 }
 
 void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty()
@@ -203,15 +207,15 @@ void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty()
     QVERIFY(!RunCollaboratePane::texts(pane.commentsBody()).contains(u"No comments yet."));
     QCOMPARE(RunCollaboratePane::texts(pane.tagsBody())
                  .contains(u"No tags. Tags group runs across workflows (release, flaky, customer…)."),
-        commentsFailed);
+        path != u"/api/runs/r1/tags");
 
     collaborateRoutes(f, 2);
     const int before = f.requestsTo(path);
     pane.banner()->retryButton()->click();
     QTRY_COMPARE(pane.model().comments().size(), 1);
     QTRY_COMPARE(pane.model().allTags().size(), 2);
-    QCOMPARE(f.requestsTo(path), before + 1);
-    QVERIFY(!pane.model().error());
+    QTRY_COMPARE(f.requestsTo(path), before + 1);
+    QTRY_VERIFY(!pane.model().error());
     QVERIFY(pane.banner()->isHidden());
 
     // A load started another way clears it too.

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void repliesItCantReadFailTheLoad();
     void firstLoadFailure_data();
     void firstLoadFailure();
+    void aFailedPartKeepsTheRunAndSaysSo_data();
+    void aFailedPartKeepsTheRunAndSaysSo();
     void failedReloadKeepsTheRun();
     void runFailureCancelsTheOtherReads();
     void newestLoadWins();
@@ -106,9 +108,7 @@ void tst_RunDetailModel::repliesItCantReadFailTheLoad_data()
     QTest::newRow("run wrapped in another member")
         << u"/api/runs/r1"_s << FakeResponse::json(R"({"run":{"id":"r1","status":"running"}})");
     QTest::newRow("run without its status") << u"/api/runs/r1"_s << FakeResponse::json(R"({"id":"r1"})");
-    QTest::newRow("timeline not a list")
-        << u"/api/runs/r1/timeline"_s << FakeResponse::json(R"({"timeline":{"0":1}})");
-    QTest::newRow("events not JSON") << u"/api/runs/r1/events"_s << FakeResponse::text("not json");
+    QTest::newRow("run not JSON") << u"/api/runs/r1"_s << FakeResponse::text("not json");
 }
 
 void tst_RunDetailModel::repliesItCantReadFailTheLoad()
@@ -133,8 +133,7 @@ void tst_RunDetailModel::firstLoadFailure_data()
     QTest::addColumn<bool>("signedOut");
     QTest::newRow("run refused") << "/api/runs/r1" << 401 << "Your runner session has expired. Sign in again."
                                  << true;
-    QTest::newRow("timeline fails") << "/api/runs/r1/timeline" << 500 << "boom" << false;
-    QTest::newRow("events fail") << "/api/runs/r1/events" << 503 << "boom" << false;
+    QTest::newRow("run fails") << "/api/runs/r1" << 500 << "boom" << false;
 }
 
 void tst_RunDetailModel::firstLoadFailure()
@@ -154,14 +153,65 @@ void tst_RunDetailModel::firstLoadFailure()
     QCOMPARE(f.runner.auth.state().kind == RunnerAuth::State::Kind::NeedsLogin, signedOut);
 }
 
+void tst_RunDetailModel::aFailedPartKeepsTheRunAndSaysSo_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<FakeResponse>("reply");
+    QTest::addColumn<QString>("text");
+    const QString timeline = u"/api/runs/r1/timeline"_s;
+    const QString events = u"/api/runs/r1/events"_s;
+    const QString unreadable = u"The runner's reply couldn't be read."_s;
+    QTest::newRow("timeline fails") << timeline << FakeResponse::json(R"({"error":"boom"})", 500)
+                                    << u"Couldn't load: the timeline.\nboom"_s;
+    QTest::newRow("timeline not a list") << timeline << FakeResponse::json(R"({"timeline":{"0":1}})")
+                                         << u"Couldn't load: the timeline.\n"_s + unreadable;
+    QTest::newRow("events fail") << events << FakeResponse::json(R"({"error":"boom"})", 503)
+                                 << u"Couldn't load: the events.\nboom"_s;
+    QTest::newRow("events not JSON") << events << FakeResponse::text("not json")
+                                     << u"Couldn't load: the events.\n"_s + unreadable;
+    QTest::newRow("events without their list")
+        << events << FakeResponse::json("{}") << u"Couldn't load: the events.\n"_s + unreadable;
+}
+
+void tst_RunDetailModel::aFailedPartKeepsTheRunAndSaysSo()
+{
+    QFETCH(QString, path);
+    QFETCH(FakeResponse, reply);
+    QFETCH(QString, text);
+    const bool timeline = path.endsWith(u"timeline");
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    RunDetailModel &model = f.make();
+    // Its first load, then a refresh, each fail the part: the run and the other part still show.
+    for (const bool first : { true, false }) {
+        f.runner.server.route("GET", path, reply);
+        QVERIFY(f.load());
+        QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
+        QVERIFY(model.run());
+        QCOMPARE(model.run()->id, u"r1"_s);
+        QCOMPARE(model.message(), (RunDetailMessage { text, true, true }));
+        QCOMPARE(model.eventsUnread(), !timeline);
+        if (first) {
+            QCOMPARE(model.steps().size(), timeline ? 0 : 2);
+            QCOMPARE(model.events().size(), timeline ? 2 : 0);
+            f.routeParts();
+            QVERIFY(f.load());
+            QVERIFY(!model.message());
+            QVERIFY(!model.eventsUnread());
+        }
+    }
+    // A refresh that fails the part keeps what an earlier load read of it.
+    QCOMPARE(model.steps().size(), 2);
+    QCOMPARE(model.events().size(), 2);
+}
+
 void tst_RunDetailModel::failedReloadKeepsTheRun()
 {
     Test::RunDetailFixture f;
     QVERIFY(f.start());
     RunDetailModel &model = f.make();
     QVERIFY(f.load());
-    f.runner.server.route(
-        "GET", "/api/runs/r1/timeline", FakeResponse::json(R"({"error":"disk full"})", 500));
+    f.runner.server.route("GET", "/api/runs/r1", FakeResponse::json(R"({"error":"disk full"})", 500));
     QVERIFY(f.load());
     QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
     QVERIFY(model.run());
@@ -169,7 +219,7 @@ void tst_RunDetailModel::failedReloadKeepsTheRun()
     QCOMPARE(model.message(),
         (RunDetailMessage { QStringLiteral("Couldn't refresh: \u2068disk full\u2069"), true, true }));
     // The next load that succeeds ends what the line told of.
-    f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::json(R"({"timeline":[]})"));
+    f.route(Test::detailRun(QStringLiteral("running")));
     QVERIFY(f.load());
     QVERIFY(!model.message());
 }

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void stopShortcutIsOffWhileBusy();
     void refreshLoadsTheTabsOwnResourceAgain_data();
     void refreshLoadsTheTabsOwnResourceAgain();
+    void refreshEndsAFailedAIOrCollaborateRead_data();
+    void refreshEndsAFailedAIOrCollaborateRead();
 };
 
 void tst_RunDetailView::fullPageBeforeAndAfterTheLoad()
@@ -266,6 +268,52 @@ void tst_RunDetailView::refreshLoadsTheTabsOwnResourceAgain()
     fails = false;
     banner->retryButton()->click();
     QTRY_VERIFY(!banner->isVisible());
+}
+
+void tst_RunDetailView::refreshEndsAFailedAIOrCollaborateRead_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("good");
+    QTest::newRow("AI") << int(RunDetailTab::AI) << "/api/runs/r1/ai/quality"
+                        << QByteArray(R"({"score":85})");
+    QTest::newRow("Collaborate") << int(RunDetailTab::Collaborate) << "/api/runs/r1/comments"
+                                 << QByteArray("[]");
+}
+
+// The tabs that read on their own: the page's Refresh (and Ctrl+R, which clicks it) reads them again,
+// so a failure they show goes once the runner answers.
+void tst_RunDetailView::refreshEndsAFailedAIOrCollaborateRead()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, good);
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/tags", FakeResponse::json("[]"));
+    f.runner.server.route("GET", "/api/tags", FakeResponse::json("[]"));
+    f.runner.server.route("GET", "/api/runs/r1/comments", FakeResponse::json("[]"));
+    bool fails = true;
+    f.runner.server.route("GET", path, [&](const Test::FakeRequest &) {
+        return fails ? FakeResponse::json(R"({"error":"boom"})", 500) : FakeResponse::json(good);
+    });
+    auto view = detailView(f, false);
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+    view->model().setTab(RunDetailTab(tab));
+    const auto saysBoom = [&] {
+        if (!view->pane())
+            return false;
+        for (QLabel *label : view->pane()->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().contains(u"boom"))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(saysBoom());
+    fails = false;
+    const int asked = f.requestsTo(path);
+    view->refreshButton()->click();
+    QTRY_COMPARE(f.requestsTo(path), asked + 1);
+    QTRY_VERIFY(!saysBoom());
 }
 
 PELORIN_TEST(tst_RunDetailView)
