@@ -146,6 +146,15 @@ void WorkflowAnalyticsView::rebuild()
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
+    // A load that failed with nothing read shows only its banner: zero tiles and empty lists would
+    // read as a workflow that never ran.
+    if (m_model->state().isFailed() && !m_model->stats()) {
+        // Kept, hidden, by the new body: the old one that held them goes.
+        m_aiBody->setParent(m_body);
+        m_analyze->setParent(m_body);
+        m_column->insertWidget(1, m_body);
+        return;
+    }
     column->addWidget(AnalyticsViewKit::tileGrid(kpis(m_model->stats(), m_model->health(), now)));
     if (m_model->state().kind == LoadState::Kind::Loaded && !m_model->stats())
         column->addWidget(AnalyticsViewKit::unavailable(tr("No Runs in This Period"),
@@ -202,7 +211,8 @@ QWidget *WorkflowAnalyticsView::stepTable()
         grid->addWidget(textLabel(headers.at(i), 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0, i);
     grid->addWidget(separatorLine(), 1, 0, 1, int(headers.size()));
     const QList<WorkflowAnalyticsText::StepRow> rows = WorkflowAnalyticsText::stepRows(m_model->steps());
-    if (rows.isEmpty())
+    // Steps that couldn't be read are named by the banner, not shown as none.
+    if (rows.isEmpty() && !m_model->unread().contains(WorkflowAnalyticsModel::tr("Steps")))
         grid->addWidget(new EmptyLine(tr("No step data in this period.")), 2, 0, 1, int(headers.size()));
     int r = 2;
     for (const auto &row : rows) {
@@ -250,7 +260,7 @@ QWidget *WorkflowAnalyticsView::runsList()
     column->setContentsMargins(0, 0, 0, 0);
     const QList<WorkflowAnalyticsText::RunRow> rows
         = WorkflowAnalyticsText::runRows(m_model->runs(), m_model->app().clock().now());
-    if (rows.isEmpty())
+    if (rows.isEmpty() && !m_model->unread().contains(WorkflowAnalyticsModel::tr("Recent runs")))
         column->addWidget(new EmptyLine(tr("No runs.")));
     for (const auto &row : rows) {
         auto *button = new QPushButton;

@@ -276,6 +276,53 @@ private Q_SLOTS:
         Test::saveShot(view, u"analytics-quality"_s);
     }
 
+    // What a workflow's page couldn't read shows as no empty list: the banner names it, and its
+    // Retry reads it again.
+    void workflowPageShowsNothingAsEmptyForWhatItCouldntRead_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("statistics fail") << u"/api/stats/workflows"_s << QByteArray();
+        QTest::newRow("statistics of the wrong shape") << u"/api/stats/workflows"_s << QByteArray("{}");
+        QTest::newRow("steps fail") << u"/api/stats/step-analytics"_s << QByteArray();
+        QTest::newRow("runs of the wrong shape") << u"/api/runs"_s << QByteArray(R"({"runs":{}})");
+    }
+
+    void workflowPageShowsNothingAsEmptyForWhatItCouldntRead()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, reply);
+        Test::AnalyticsFixture f;
+        viewRoutes(f);
+        f.replies[u"/api/stats/step-analytics"_s] = R"({"steps":[]})";
+        f.replies[u"/api/runs"_s] = R"({"runs":[]})";
+        const auto good = f.replies;
+        if (reply.isEmpty())
+            f.replies.remove(path);
+        else
+            f.replies[path] = reply;
+        f.makeReady();
+        WorkflowAnalyticsView view(*f.model, u"w2"_s, u"Checkout"_s, {});
+        view.resize(1000, 1200);
+        view.show();
+        QTRY_VERIFY(view.model().state().kind != LoadState::Kind::Loading);
+        QTRY_VERIFY(!view.banner()->isHidden());
+        const bool statistics = path == u"/api/stats/workflows";
+        // The body shows a turn after it is built.
+        if (!statistics)
+            QTRY_VERIFY(viewFind<QLabel>(&view, u"Recent runs"_s));
+        QCOMPARE(!viewFind<QLabel>(&view, u"No step data in this period."_s),
+            statistics || path.contains(u"step"));
+        QCOMPARE(!viewFind<QLabel>(&view, u"No runs."_s), statistics || path == u"/api/runs");
+        if (statistics)
+            QVERIFY(!viewFind<QLabel>(&view, u"Recent runs"_s));
+        f.replies = good;
+        QTest::mouseClick(view.banner()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(view.banner()->isHidden());
+        QTRY_VERIFY(viewFind<QLabel>(&view, u"No step data in this period."_s));
+        QVERIFY(viewFind<QLabel>(&view, u"No runs."_s));
+    }
+
     void workflowPageEmptyStateAndAnalyzeButton()
     {
         Test::AnalyticsFixture f;
