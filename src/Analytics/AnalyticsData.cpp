@@ -167,6 +167,8 @@ QList<HttpQueryItem> one(const char *name, const QString &value)
 struct WholeReply
 {
     std::optional<JSONValue> AnalyticsData::*field;
+    // A number the reply must hold to be read: without it, the totals would show as zeros.
+    const char *required = nullptr;
 };
 // A field that holds the list under one member of the reply.
 struct ReplyMember
@@ -188,9 +190,10 @@ struct FieldRequest
 const std::array<FieldRequest, 18> &fieldRequests()
 {
     static const std::array<FieldRequest, 18> requests { {
-        { "/stats", currentWindow, WholeReply { &AnalyticsData::stats }, QT_TR_NOOP("Run totals") },
+        { "/stats", currentWindow, WholeReply { &AnalyticsData::stats, "totalRuns" },
+            QT_TR_NOOP("Run totals") },
         { "/stats", [](const LoadWindow &w) { return window(w.period, w.from); },
-            WholeReply { &AnalyticsData::previous }, QT_TR_NOOP("Previous period") },
+            WholeReply { &AnalyticsData::previous, "totalRuns" }, QT_TR_NOOP("Previous period") },
         { "/stats/timeseries",
             [](const LoadWindow &w) {
                 return QList<HttpQueryItem> { { QStringLiteral("end"), millis(w.now) },
@@ -254,7 +257,11 @@ std::expected<JSONValue, RunnerError> fieldRead(
 {
     if (const auto *member = std::get_if<ReplyMember>(&request.fills))
         return RunnerClient::listIn(outcome, member->member);
-    return RunnerClient::objectIn(outcome, nullptr);
+    auto object = RunnerClient::objectIn(outcome, nullptr);
+    if (const char *required = std::get<WholeReply>(request.fills).required;
+        object && required && !(*object)[required].isNumber())
+        return std::unexpected(RunnerError::unreadable());
+    return object;
 }
 
 } // namespace

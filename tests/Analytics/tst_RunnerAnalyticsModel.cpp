@@ -280,7 +280,7 @@ private Q_SLOTS:
         Test::AnalyticsFixture f;
         for (const Row &row : rows) {
             // Plain literals: the meta-object compiler misreads unbalanced braces inside raw strings.
-            const QByteArray tag = "{\"from\":\"" + row.path.toUtf8() + "\"}";
+            const QByteArray tag = "{\"from\":\"" + row.path.toUtf8() + "\",\"totalRuns\":1}";
             f.replies[row.path] = row.member.isEmpty() ? tag : "{\"" + row.member + "\":[" + tag + "]}";
         }
         f.makeReady();
@@ -296,6 +296,17 @@ private Q_SLOTS:
                 names.append(row.figure);
             return names;
         }());
+        // Totals without their count are none read: shown, they would be zeros and "No Runs in This
+        // Period". The gate, which reads nothing, lets the load go on.
+        for (const QByteArray &totals : { QByteArray("{}"), QByteArray(R"({"totalRuns":"3"})") }) {
+            const QByteArray reply = std::exchange(f.replies[u"/api/stats"_s], totals);
+            RunnerAnalyticsModel first(*f.model);
+            QCoro::waitFor(first.load());
+            QVERIFY(!first.error());
+            QCOMPARE(first.data().unread, (QStringList { u"Run totals"_s, u"Previous period"_s }));
+            QVERIFY(!first.data().stats);
+            f.replies[u"/api/stats"_s] = reply;
+        }
         for (const Row &row : rows.mid(2)) { // "/api/stats" is also the gate: its failure fails the load
             const QByteArray reply = f.replies.take(row.path);
             // Failed (404), and of the wrong shape: read as it came, it would show as no figures.
