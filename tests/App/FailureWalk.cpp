@@ -679,7 +679,12 @@ public:
                 retry = nullptr;
                 continue;
             }
-            const Shown shown = checked(at, failed, kind, good, readByOthers(good.data, failed));
+            // What a request it didn't send read isn't dropped: a page may send the rest only once
+            // its first read succeeded.
+            QSet<QString> kept = readByOthers(good.data, failed);
+            const QStringList asked = app.routes();
+            kept.removeIf([&](const QString &item) { return !asked.contains(routeOf(item)); });
+            const Shown shown = checked(at, failed, kind, good, kept);
             if (!shown.how.isEmpty() && !shown.retry)
                 fault(at + u", offers no Retry or Try Again (" + shown.how + u')');
             shownOnce = shownOnce || !shown.how.isEmpty();
