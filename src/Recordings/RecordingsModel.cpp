@@ -1,8 +1,10 @@
 #include "Recordings/RecordingsModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Charts/StaleFigures.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/AssignIfChanged.h"
 #include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
@@ -393,13 +395,19 @@ QCoro::Task<> RecordingsModel::loadStorage()
         = co_await send("GET", UrlPath(QStringLiteral("/recordings/storage-usage")), std::nullopt);
     if (!self)
         co_return;
-    // A failed read keeps the disk use shown; a loaded list says so.
+    // A failed read keeps the disk use shown and is said over the list, whichever of the two ends
+    // first: the list's own load doesn't end it.
     const auto usage = RunnerClient::objectIn(reply, nullptr);
     if (!usage) {
-        if (m_state.kind == LoadState::Kind::Loaded && !WFRunner::isCancellation(usage.error()))
-            setLoadState(LoadState::failed(usage.error().errorDescription()));
+        if (!WFRunner::isCancellation(usage.error())
+            && assignIfChanged(m_storageError,
+                std::optional(
+                    StaleFigures::unread({ tr("Disk use") }) + u'\n' + usage.error().errorDescription())))
+            Q_EMIT storageChanged();
         co_return;
     }
+    if (assignIfChanged(m_storageError, std::nullopt))
+        Q_EMIT storageChanged();
     setStorage(Storage {
         (*usage)["totalBytes"].doubleValue().value_or(0), (*usage)["sessionCount"].intValue().value_or(0) });
 }
@@ -423,7 +431,7 @@ std::optional<QString> RecordingsModel::listError() const
         return m_loadMoreError;
     if (!m_sessions.isEmpty() && m_state.isFailed())
         return m_state.message;
-    return std::nullopt;
+    return m_storageError;
 }
 
 void RecordingsModel::retryList()

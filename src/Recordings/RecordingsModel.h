@@ -108,7 +108,7 @@ public:
     std::optional<QString> storageText() const; // "1.2 MB on disk · 4 sessions"
     qint64 remaining() const; // sessions the runner has beyond those loaded
     // What the banner over the rows says: the last Load More's failure, else a failed reload's
-    // while rows are listed; nothing otherwise.
+    // while rows are listed, else the disk use's failed read; nothing otherwise.
     std::optional<QString> listError() const;
     // Counts shown for a session: the larger of the stored and the live one.
     qint64 shownEvents(const RecordingSession &session) const;
@@ -173,6 +173,7 @@ private:
     qint64 m_total = 0;
     LoadState m_state;
     std::optional<QString> m_loadMoreError;
+    std::optional<QString> m_storageError; // the last disk use read failed, with its reason
     QSet<QString> m_selection;
     QString m_search;
     QString m_filter = QStringLiteral("all");

@@ -124,6 +124,7 @@ RecordingsView::RecordingsView(AppModel &app, QWidget *parent)
     });
     connect(m_model, &RecordingsModel::loadMoreErrorChanged, this, &RecordingsView::syncListError);
     connect(m_model, &RecordingsModel::storageChanged, this, &RecordingsView::syncFooter);
+    connect(m_model, &RecordingsModel::storageChanged, this, &RecordingsView::syncListError);
     connect(m_model, &RecordingsModel::totalChanged, this, &RecordingsView::syncFooter);
     connect(m_model, &RecordingsModel::liveChanged, this, [this] {
         syncBanners();

@@ -303,16 +303,24 @@ private Q_SLOTS:
         f.storageStatus = 500;
         QCoro::waitFor(page.loadStorage());
         QVERIFY(page.storageText()->endsWith(u"7 sessions"_s)); // last known kept
-        QCOMPARE(page.loadState(), LoadState::idle()); // no list shown: nothing to say it over
-
-        // Over a loaded list the failure is said, and a reply that isn't the usage is one.
+        QVERIFY(page.listError());
+        QVERIFY2(
+            page.listError()->startsWith(u"Couldn't load: Disk use.\n"_s), qPrintable(*page.listError()));
+        // The list loading after the failure, as it may at open, doesn't end it.
         QCoro::waitFor(page.load());
         QCOMPARE(page.loadState(), LoadState::loaded());
+        QVERIFY(page.listError());
+        // A reply that isn't the usage is a failure too.
         f.storageStatus = 200;
         f.storage = "[]";
         QCoro::waitFor(page.loadStorage());
         QVERIFY(page.storageText()->endsWith(u"7 sessions"_s));
-        QCOMPARE(page.loadState(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+        QCOMPARE(
+            page.listError(), u"Couldn't load: Disk use.\n"_s + RunnerError::unreadable().errorDescription());
+        QCOMPARE(page.loadState(), LoadState::loaded());
+        f.storage = "{}";
+        QCoro::waitFor(page.loadStorage());
+        QVERIFY(!page.listError());
     }
 
     // Each row: the events pushed, then the live counters, the warning and the status of "a".
