@@ -5,6 +5,8 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/AssignIfChanged.h"
+#include "Shared/OutsideText.h"
 #include "Terminal/TerminalLaunch.h"
 
 #include <QDir>
@@ -91,19 +93,31 @@ QCoro::Task<> TerminalPageModel::loadEnv(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
-        if (!isCancellation(reply.error()))
-            handleRunnerFailure(m_app.auth(), reply.error());
+        if (isCancellation(reply.error()))
+            co_return;
+        handleRunnerFailure(m_app.auth(), reply.error());
+    }
+    // Of another shape, the environment is unknown, not one without the tools: what is shown stays,
+    // and the failure is said.
+    const auto info = RunnerClient::objectIn(reply, nullptr);
+    if (!info) {
+        if (assignIfChanged(m_envError,
+                std::optional(OutsideText::sentence(
+                    tr("Couldn't check the runner's tools: %1"), info.error().errorDescription()))))
+            Q_EMIT envChanged();
         co_return;
     }
-    // Of another shape, the environment is unknown, not one without the tools: what is shown stays.
-    const auto info = RunnerClient::objectIn(reply, nullptr);
-    if (!info)
-        co_return;
     TerminalEnvInfo env(*info);
-    if (m_env != env) {
+    const bool errorGone = assignIfChanged(m_envError, std::nullopt);
+    if (m_env != env || errorGone) {
         m_env = std::move(env);
         Q_EMIT envChanged();
     }
+}
+
+void TerminalPageModel::retryEnv()
+{
+    m_envLoad.start([this](CancellationToken cancel) { return loadEnv(cancel); });
 }
 
 TerminalSession *TerminalPageModel::newTab()

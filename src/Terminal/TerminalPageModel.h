@@ -49,6 +49,10 @@ public:
     bool isShown() const { return m_shown; }
 
     const std::optional<TerminalEnvInfo> &env() const { return m_env; }
+    // Why the last look at the runner's tools failed; none once one succeeds.
+    const std::optional<QString> &envError() const { return m_envError; }
+    // The failure's Retry: looks again.
+    void retryEnv();
     // Awaitable for tests and callers that must wait; the page starts it on appearing.
     QCoro::Task<> loadEnv(CancellationToken cancel = {});
 
@@ -79,7 +83,7 @@ public:
     static QString launchHelp(const TerminalEnvInfo &env);
 
 Q_SIGNALS:
-    void envChanged();
+    void envChanged(); // env or envError
     void runnerChanged();
 
 private:
@@ -91,6 +95,7 @@ private:
     bool m_shown = false;
     QString m_runnerText;
     std::optional<TerminalEnvInfo> m_env;
+    std::optional<QString> m_envError;
     TaskRunner m_envLoad;
 };
 

@@ -8,6 +8,7 @@
 #include "Terminal/TerminalSession.h"
 #include "Terminal/TerminalTabButton.h"
 #include "Terminal/TerminalView.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -245,6 +246,10 @@ TerminalPageView::TerminalPageView(AppModel &app, TerminalLaunch &launch, QWidge
     layout->addLayout(toolbar);
     layout->addWidget(strip);
     layout->addWidget(divider);
+    m_envError = new ErrorBanner(QStringLiteral("Terminal/TerminalPageView.cpp"));
+    m_envError->setRetry([this] { m_model->retryEnv(); });
+    m_envError->hide();
+    layout->addWidget(m_envError);
     layout->addWidget(m_stack, 1);
 
     const auto newTab = [this] { m_model->newTab(); };
@@ -362,6 +367,8 @@ void TerminalPageView::syncSubtitle()
 
 void TerminalPageView::syncClaude()
 {
+    m_envError->setVisible(m_model->envError().has_value());
+    m_envError->setMessage(m_model->envError().value_or(QString()));
     const auto &env = m_model->env();
     m_claude->setVisible(env.has_value());
     if (!env)

@@ -17,6 +17,7 @@ class QToolButton;
 namespace Pelorin {
 
 class AppModel;
+class ErrorBanner;
 class TerminalHost;
 class TerminalLaunch;
 class TerminalPageModel;
@@ -40,6 +41,7 @@ public:
     QLabel *subtitle() const { return m_subtitle; }
     QToolButton *newTabButton() const { return m_newTab; }
     QToolButton *claudeButton() const { return m_claude; }
+    ErrorBanner *envBanner() const { return m_envError; }
     QToolButton *plusButton() const { return m_plus; }
     QWidget *emptyState() const { return m_empty; }
     QAction *newTabAction() const { return m_newTabAction; }
@@ -60,6 +62,7 @@ private:
     TerminalPageModel *m_model;
     QLabel *m_subtitle;
     QToolButton *m_claude;
+    ErrorBanner *m_envError;
     QToolButton *m_newTab;
     QAction *m_newTabAction;
     QHBoxLayout *m_strip;

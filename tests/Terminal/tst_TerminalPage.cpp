@@ -1,3 +1,4 @@
+#include "Shared/OutsideText.h"
 #include "Terminal/TerminalHost.h"
 #include "Terminal/TerminalLaunch.h"
 #include "Terminal/TerminalPageModel.h"
@@ -6,6 +7,7 @@
 #include "Terminal/TerminalView.h"
 #include "TerminalFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -13,12 +15,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Phase = TerminalSession::Phase;
 
 namespace {
@@ -241,6 +245,38 @@ private Q_SLOTS:
         f.model->defaults().set(
             TerminalSettings::claudeInstallGuide, QStringLiteral("http://example.invalid/guide"));
         QVERIFY(!page.model().installGuide());
+    }
+
+    // A look at the runner's tools that fails, or reads no object, is said with Retry; the control
+    // it would have shown stays as it was.
+    void aFailedToolsCheckIsSaidWithRetry_data()
+    {
+        QTest::addColumn<Test::FakeResponse>("reply");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("server error") << Test::FakeResponse::json(R"({"error":"boom"})", 500) << u"boom"_s;
+        QTest::newRow("not JSON") << Test::FakeResponse::text("<html>")
+                                  << RunnerError::unreadable().errorDescription();
+        QTest::newRow("a bare string")
+            << Test::FakeResponse::json(R"("walk")") << RunnerError::unreadable().errorDescription();
+    }
+
+    void aFailedToolsCheckIsSaidWithRetry()
+    {
+        QFETCH(Test::FakeResponse, reply);
+        QFETCH(QString, reason);
+        PageFixture f;
+        QVERIFY(f.startRunner());
+        f.runner.route("GET", QStringLiteral("/api/terminal/env"), reply);
+        TerminalPageView &page = f.show();
+        QTRY_VERIFY(page.envBanner()->isVisible());
+        QCOMPARE(page.envBanner()->message(),
+            OutsideText::sentence(u"Couldn't check the runner's tools: %1"_s, reason));
+        QVERIFY(!page.claudeButton()->isVisible());
+        f.setEnv(R"({"claude":{"installed":true}})");
+        QVERIFY(page.envBanner()->retryButton()->isVisible());
+        page.envBanner()->retryButton()->click();
+        QTRY_VERIFY(page.claudeButton()->isVisible());
+        QVERIFY(page.envBanner()->isHidden());
     }
 
     void switchingTabsKeepsEachScreen()
