@@ -180,6 +180,25 @@ inline QStringList tableFaults(QWidget *root, bool tight)
     return found;
 }
 
+// What of the agent panel `agent` (when shown) lies past the window `view` or past the panel's own
+// edges: the panel pushed off by a page too wide, or a row of it (its key hints) wider than it.
+inline QStringList agentFaults(QWidget *view, QWidget *agent)
+{
+    if (!agent || !agent->isVisible())
+        return {};
+    QStringList found;
+    const QRect panel(agent->mapTo(view, QPoint()), agent->size());
+    if (!view->rect().contains(panel))
+        found.append(
+            describe(agent) + u" lies at " + span(panel) + u" in the window's " + span(view->rect()));
+    for (QWidget *widget : unscrolled(agent)) {
+        const QRect at(widget->mapTo(view, QPoint()), widget->size());
+        if (!panel.contains(at))
+            found.append(describe(widget) + u" lies at " + span(at) + u" in the agent's " + span(panel));
+    }
+    return found;
+}
+
 // Every fault of layout of `page`, the window `view`'s page column, and of the agent panel beside
 // it (`agent`, when shown): what lies past the page's column; a scrolling column that scrolls
 // sideways, or its content past its width where it does not; a label or button cut; two buttons on
@@ -195,6 +214,7 @@ inline QStringList layoutFaults(QWidget *view, QWidget *page, QWidget *agent, bo
         if (!column.contains(at))
             found.append(describe(widget) + u" lies at " + span(at) + u" in " + span(column));
     }
+    found += agentFaults(view, agent);
     for (QWidget *root : { page, agent }) {
         if (!root || !root->isVisible())
             continue;

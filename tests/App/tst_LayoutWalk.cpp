@@ -594,8 +594,9 @@ private Q_SLOTS:
     }
 
     // Nothing of a page lies past its column, so no pane is cut at the window's edge or at the
-    // agent's; panes side by side each keep their minimum width (narrower, they stack); and a
-    // page's scrolling column never scrolls sideways.
+    // agent's; panes side by side each keep their minimum width (narrower, they stack); a page's
+    // scrolling column never scrolls sideways; and the agent panel, with its key hints, lies whole
+    // in the window.
     void everyPageFitsItsColumn()
     {
         using namespace LayoutWalkTest;
@@ -628,6 +629,7 @@ private Q_SLOTS:
                 if (area->isVisible() && area->widgetResizable()
                     && area->horizontalScrollBar()->maximum() > 0)
                     found.append(describe(area) + u" scrolls sideways");
+            found += Test::Layout::agentFaults(&walk.view(), walk.view().agentColumn());
             return found;
         });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
