@@ -5,6 +5,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
 #include "AppTesting/AppTestRequests.h"
+#include "Charts/StaleFigures.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
@@ -300,13 +301,31 @@ QCoro::Task<> AppTestingModel::loadSparklines(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     QHash<QString, QList<double>> merged = m_sparklines;
-    // A trend that couldn't be read keeps the one drawn; it is never drawn as none.
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        if (const auto list = RunnerClient::listIn(outcomes[size_t(i)], "sparkline"))
+    // A trend that couldn't be read keeps the one drawn; it is never drawn as none, and is named.
+    std::optional<RunnerError> first;
+    qsizetype failed = 0;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const auto list = RunnerClient::listIn(outcomes[size_t(i)], "sparkline");
+        if (list) {
             merged.insert(ids[i], sparklineValues(*list));
+        } else if (!WFRunner::isCancellation(list.error())) {
+            ++failed;
+            if (!first)
+                first = list.error();
+        }
+    }
     if (merged != m_sparklines) {
         m_sparklines = std::move(merged);
         Q_EMIT sparklinesChanged();
+    }
+    std::optional<QString> failure;
+    if (first)
+        failure = StaleFigures::unread(
+                      { QStringLiteral("the trends of ") + counted(failed, u"project", u"projects") })
+            + u'\n' + TestingText::failure(*first);
+    if (failure != m_trendsFailure) {
+        m_trendsFailure = std::move(failure);
+        Q_EMIT trendsFailureChanged();
     }
 }
 

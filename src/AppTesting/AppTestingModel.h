@@ -15,7 +15,7 @@
 //   description), the chosen sort (stable), then pinned first.
 // - Trends: the first 40 projects (runner order) with two runs or more that are not archived, all
 //   asked at once; fetched entries replace theirs, the others stay. A trend that fails (or holds
-//   no list) keeps the one it had.
+//   no list) keeps the one it had and is named in trendsFailure() until a load reads every trend.
 // - Pin and archive send one request, then reload; nothing changes locally first. A failed action's
 //   Retry sends it again.
 // - A pending run deep link replaces the path with that run; a report link with the run, then its
@@ -69,6 +69,8 @@ public:
 
     const QList<AppTestProject> &projects() const { return m_projects; }
     const QHash<QString, QList<double>> &sparklines() const { return m_sparklines; }
+    // "Couldn't load: the trends of 2 projects." over the first failure's line; none.
+    const std::optional<QString> &trendsFailure() const { return m_trendsFailure; }
     const LoadState &loadState() const { return m_state; }
     const QSet<QString> &selection() const { return m_selection; }
     void setSelection(const QSet<QString> &ids);
@@ -115,6 +117,7 @@ public:
 Q_SIGNALS:
     void projectsChanged();
     void sparklinesChanged();
+    void trendsFailureChanged();
     void loadStateChanged();
     void selectionChanged();
     void filtersChanged(); // search, archive filter or sort
@@ -133,6 +136,7 @@ private:
     AppModel &m_app;
     QList<AppTestProject> m_projects;
     QHash<QString, QList<double>> m_sparklines;
+    std::optional<QString> m_trendsFailure;
     LoadState m_state;
     QSet<QString> m_selection;
     Sort m_sort;

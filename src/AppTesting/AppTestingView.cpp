@@ -194,6 +194,7 @@ AppTestingView::AppTestingView(AppModel &app, QWidget *parent, RoutePage otherPa
         syncHeader();
     });
     connect(m_model, &AppTestingModel::actionErrorChanged, this, &AppTestingView::syncBanner);
+    connect(m_model, &AppTestingModel::trendsFailureChanged, this, &AppTestingView::syncBanner);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &AppTestingView::syncSelectionFromModel);
     syncHeader();
     syncOverlay();
@@ -399,7 +400,7 @@ void AppTestingView::syncBanner()
     const bool reloadFailed = state.kind == LoadState::Kind::Failed && !m_model->visible().isEmpty();
     const std::optional<QString> message = m_model->actionError() ? m_model->actionError()
         : reloadFailed                                            ? std::optional(state.message)
-                                                                  : std::nullopt;
+                                                                  : m_model->trendsFailure();
     m_banner->setMessage(message.value_or(QString()));
     m_banner->setVisible(message.has_value());
 }

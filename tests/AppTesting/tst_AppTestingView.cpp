@@ -35,6 +35,13 @@ const QByteArray viewProjectsReply
       "{\"id\":\"b\",\"name\":\"Docs\",\"githubRepo\":\"acme/docs\",\"totalRuns\":1}, "
       "{\"id\":\"c\",\"name\":\"Old\",\"archived\":true}]}";
 
+// The projects and the one trend they ask for (a trend left unanswered is a failure the page says).
+void replyProjects(Test::AppTestingFixture &f)
+{
+    f.reply(viewProjectsKey, viewProjectsReply);
+    f.reply(u"GET /api/app-testing/analytics/sparklines/a"_s, R"({"sparkline":[]})");
+}
+
 } // namespace
 
 class tst_AppTestingView : public QObject
@@ -150,7 +157,7 @@ private Q_SLOTS:
     void toastAfterAnActionAndBannerAfterAFailure()
     {
         Test::AppTestingFixture f;
-        f.reply(viewProjectsKey, viewProjectsReply);
+        replyProjects(f);
         f.reply(u"DELETE /api/app-testing/projects/b"_s, "{}");
         f.reply(u"POST /api/app-testing/projects/a/archive"_s, R"({"error":"Archive refused"})", 400);
         f.makeReady();
@@ -177,7 +184,7 @@ private Q_SLOTS:
     void aFailedReloadWithRowsOnScreenShowsTheBannerAndRetryReloads()
     {
         Test::AppTestingFixture f;
-        f.reply(viewProjectsKey, viewProjectsReply);
+        replyProjects(f);
         f.makeReady();
         AppTestingView view(*f.model);
         view.resize(1280, 820);
@@ -197,6 +204,48 @@ private Q_SLOTS:
         QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
         QVERIFY(!view.banner()->isVisible());
         QCOMPARE(view.rows()->rowCount(), 2);
+    }
+
+    // A trend that fails is named over the rows, where it showed as an empty trend; the one drawn
+    // stays, Retry asks it again and a load that reads it takes the banner down.
+    void aFailedTrendIsNamedAndRetryAsksItAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("500") << 500 << QByteArray(R"({"error":"Trend broke"})") << u"Trend broke"_s;
+        QTest::newRow("a bare string")
+            << 200 << QByteArray(R"("walk")") << u"The runner's reply couldn't be read."_s;
+        QTest::newRow("its list as an object")
+            << 200 << QByteArray(R"({"sparkline":{}})") << u"The runner's reply couldn't be read."_s;
+    }
+    void aFailedTrendIsNamedAndRetryAsksItAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        const QString trendKey = u"GET /api/app-testing/analytics/sparklines/a"_s;
+        const QByteArray goodTrend = R"({"sparkline":[{"passRate":0.5},{"passRate":0.95}]})";
+        Test::AppTestingFixture f;
+        f.reply(viewProjectsKey, viewProjectsReply);
+        f.reply(trendKey, goodTrend);
+        f.makeReady();
+        AppTestingView view(*f.model);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_COMPARE(view.model().sparklines().value(u"a"_s), (QList<double> { 0.5, 0.95 }));
+        f.reply(trendKey, body, status);
+        view.model().refresh();
+        QTRY_VERIFY(view.banner()->isVisible());
+        QCOMPARE(view.banner()->message(), u"Couldn't load: the trends of 1 project.\n"_s + reason);
+        QCOMPARE(view.model().sparklines().value(u"a"_s), (QList<double> { 0.5, 0.95 }));
+        QCOMPARE(view.rows()->rowCount(), 2);
+
+        f.reply(trendKey, goodTrend);
+        const int asked = f.count(trendKey);
+        view.banner()->retryButton()->click();
+        QTRY_COMPARE(f.count(trendKey), asked + 1);
+        QTRY_VERIFY(!view.banner()->isVisible());
     }
 };
 
