@@ -272,6 +272,7 @@ QCoro::Task<> AppTestRunsModel::fetch(CancellationToken cancel)
     for (const JSONValue &element : list->elements())
         runs.append(AppTestRun::fromJSON(element));
     m_runs = std::move(runs);
+    m_runsRead = true;
     Q_EMIT runsChanged();
     setLoadState(LoadState::loaded());
 }

@@ -62,6 +62,8 @@ public:
 
     const AppTestProject &project() const { return m_project; }
     const QList<AppTestRun> &runs() const { return m_runs; }
+    // Whether a load has read the runs: until then the counting tiles show "—", not 0.
+    bool runsRead() const { return m_runsRead; }
     const LoadState &loadState() const { return m_state; }
     const QSet<QString> &selection() const { return m_selection; }
     void setSelection(const QSet<QString> &ids);
@@ -135,6 +137,7 @@ private:
     NavPath &m_path;
     AppTestProject m_project;
     QList<AppTestRun> m_runs;
+    bool m_runsRead = false;
     LoadState m_state;
     QSet<QString> m_selection;
     Sort m_sort;

@@ -386,9 +386,12 @@ void AppTestRunsView::syncHeader()
 {
     const AppTestProject &project = m_model->project();
     const QList<AppTestRun> &runs = m_model->runs();
-    m_runsTile->setContent({ tr("Runs"), QString::number(m_model->runsCount()), m_model->scheduleDetail(), {},
+    // Runs never read are no zero runs.
+    const auto count
+        = [this](qint64 n) { return m_model->runsRead() ? QString::number(n) : QStringLiteral("\u2014"); };
+    m_runsTile->setContent({ tr("Runs"), count(m_model->runsCount()), m_model->scheduleDetail(), {},
         QStringLiteral("number"), {} });
-    m_activeTile->setContent({ tr("Active"), QString::number(m_model->activeCount()), std::nullopt, {},
+    m_activeTile->setContent({ tr("Active"), count(m_model->activeCount()), std::nullopt, {},
         QStringLiteral("bolt.fill"), runsTint(NamedColor::Orange) });
     const std::optional<double> rate = AppTestRunsModel::passRate(runs);
     const QString grade = TestingGrade::letter(rate);

@@ -423,6 +423,33 @@ private Q_SLOTS:
         QCOMPARE(duration(1), u"1.5s"_s);
     }
 
+    // Runs that were never read count as "—", where the tiles said 0 runs and 0 active.
+    void aFailedFirstLoadCountsNoRuns_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("500") << 500 << QByteArray(R"({"error":"Busy"})");
+        QTest::newRow("a bare string") << 200 << QByteArray(R"("walk")");
+        QTest::newRow("no runs") << 200 << QByteArray("{}");
+        QTest::newRow("runs as an object") << 200 << QByteArray(R"({"runs":{}})");
+    }
+    void aFailedFirstLoadCountsNoRuns()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Test::AppTestingFixture f;
+        f.reply(runsKey, body, status);
+        f.makeReady();
+        NavPath path;
+        AppTestRunsView view(new AppTestRunsModel(*f.model, path, runsProject()));
+        view.show();
+        QTRY_VERIFY(view.model().loadState().isFailed());
+        QCOMPARE(view.tileTexts().mid(0, 2), (QStringList { u"\u2014"_s, u"\u2014"_s }));
+        f.reply(runsKey, runsOf({ { "a", "running", 1, 0, 1 } }));
+        view.model().refresh();
+        QTRY_COMPARE(view.tileTexts().mid(0, 2), (QStringList { u"1"_s, u"1"_s }));
+    }
+
     void aProjectWithoutEnvironmentsAsksForOne()
     {
         Test::AppTestingFixture f;
