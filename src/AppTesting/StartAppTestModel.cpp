@@ -125,10 +125,17 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     const auto saved = co_await send("GET", std::move(scenariosPath), std::nullopt, noQuery, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    // Each read that fails (or holds no list) is named: the names offered are then not all there are.
+    // Each read that fails (or holds no list) is named with why: the names offered are then not all
+    // there are.
     QStringList unread;
+    QStringList reasons;
+    const auto failed = [&](const QString &part, const RunnerError &error) {
+        unread.append(part);
+        if (const QString reason = TestingText::failure(error); !reasons.contains(reason))
+            reasons.append(reason);
+    };
     if (const auto list = RunnerClient::listIn(saved, "scenarios"); !list) {
-        unread.append(QStringLiteral("saved scenarios"));
+        failed(QStringLiteral("saved scenarios"), list.error());
     } else {
         for (const JSONValue &element : list->elements()) {
             if (!element["isEnabled"].boolValue().value_or(true))
@@ -145,7 +152,7 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
         co_return;
     const auto runList = RunnerClient::listIn(runs, "runs");
     if (!runList)
-        unread.append(QStringLiteral("the last run"));
+        failed(QStringLiteral("the last run"), runList.error());
     if (const std::optional<QString> runId = runList ? runList->at(0)["id"].string() : std::nullopt) {
         UrlPath resultsPath
             = startPath(QStringList { QStringLiteral("runs"), *runId, QStringLiteral("results") });
@@ -153,7 +160,7 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
         if (!self || cancel.isCancelled())
             co_return;
         if (const auto list = RunnerClient::listIn(results, "results"); !list) {
-            unread.append(QStringLiteral("the last run's results"));
+            failed(QStringLiteral("the last run's results"), list.error());
         } else {
             for (const JSONValue &element : list->elements()) {
                 if (std::optional<QString> name = element["scenarioName"].string())
@@ -162,7 +169,9 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
         }
     }
     names.removeDuplicates();
-    m_namesState = unread.isEmpty() ? LoadState::loaded() : LoadState::failed(StaleFigures::unread(unread));
+    m_namesState = unread.isEmpty()
+        ? LoadState::loaded()
+        : LoadState::failed(StaleFigures::unread(unread) + u'\n' + reasons.join(u'\n'));
     m_known = names;
     m_chosen = QSet<QString>(names.begin(), names.end());
     Q_EMIT changed();

@@ -522,6 +522,40 @@ private Q_SLOTS:
         QVERIFY(model.canStart());
     }
 
+    // A read of the names that fails says which and why, where it named only the part.
+    void startNamesSayWhatFailedAndWhy_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("saved scenarios, 500")
+            << u"GET /api/app-testing/projects/p/scenarios"_s << 500 << QByteArray(R"({"error":"busy"})")
+            << u"Couldn't load: saved scenarios.\nbusy"_s;
+        QTest::newRow("the last run, a bare string")
+            << u"GET /api/app-testing/projects/p/runs"_s << 200 << QByteArray(R"("walk")")
+            << u"Couldn't load: the last run.\nThe runner's reply couldn't be read."_s;
+        QTest::newRow("its results, {}")
+            << u"GET /api/app-testing/runs/r1/results"_s << 200 << QByteArray("{}")
+            << u"Couldn't load: the last run's results.\nThe runner's reply couldn't be read."_s;
+    }
+    void startNamesSayWhatFailedAndWhy()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        Test::AppTestingFixture f;
+        f.reply(u"GET /api/app-testing/projects/p/scenarios"_s, R"({"scenarios":[{"name":"Login"}]})");
+        f.reply(u"GET /api/app-testing/projects/p/runs"_s, R"({"runs":[{"id":"r1","status":"completed"}]})");
+        f.reply(u"GET /api/app-testing/runs/r1/results"_s, R"({"results":[{"scenarioName":"Cart"}]})");
+        f.reply(route, body, status);
+        f.makeReady();
+        StartAppTestModel model(linkOf(f), AppTestProject::fromJSON(json(R"({"id":"p"})")));
+        QCoro::waitFor(model.loadScenarioNames());
+        QCOMPARE(model.namesState(), LoadState::failed(message));
+    }
+
     // The sheet's Retry starts the run again (it never only hides the banner), and names that
     // couldn't be read are said, with a Retry that reads them again.
     void startSheetRetriesWhatFailed()
@@ -540,7 +574,8 @@ private Q_SLOTS:
             [&opened](const QString &id) { opened.append(id); });
         sheet.show();
         QTRY_VERIFY(sheet.namesError()->isVisible());
-        QCOMPARE(sheet.namesError()->message(), u"Couldn't load: saved scenarios."_s);
+        QCOMPARE(sheet.namesError()->message(),
+            u"Couldn't load: saved scenarios.\nThe runner's reply couldn't be read."_s);
         f.reply(scenarios, R"({"scenarios":[{"name":"Login"}]})");
         sheet.namesError()->retryButton()->click();
         QTRY_COMPARE(sheet.model().knownScenarios(), QStringList({ u"Login"_s }));
