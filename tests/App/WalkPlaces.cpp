@@ -111,21 +111,21 @@ const QByteArray &fullEveryReply()
         // Two rows in each list, so what takes two (a comparison, a previous run) is offered.
         const QByteArray rows = fullEveryList().mid(1).chopped(1);
         QByteArray out = "{";
-        for (const char *list :
-            { "runs", "projects", "sessions", "results", "findings", "commands", "executions",
-                "conversations", "messages", "recordings", "notifications", "suites", "scenarios", "tests",
-                "flows", "regions", "entries", "logs", "definitions", "workflows", "secrets", "backups",
-                "plugins", "providers", "models", "templates", "prompts", "rules", "environments", "filters",
-                "items", "events", "timeline", "anomalies", "webapps", "apps", "configurations", "configs",
-                "clients", "servers", "keys", "integrations", "schedules", "users", "steps", "pages",
-                "points", "cells", "cards", "buckets", "correlations", "breakdown", "sparkline",
-                "annotations", "auditLog", "clusters", "comments", "files", "frames", "history", "lines",
-                "metrics", "nextExecutions", "oauthApps", "rows", "skills", "suggestions", "tokens",
-                "tunnels", "usage", "variables", "requests", "tags", "heatmap", "flakiness" })
+        for (const char *list : { "runs", "projects", "sessions", "results", "findings", "commands",
+                 "executions", "conversations", "messages", "recordings", "notifications", "suites",
+                 "scenarios", "tests", "flows", "regions", "entries", "logs", "definitions", "workflows",
+                 "secrets", "backups", "plugins", "providers", "models", "templates", "prompts", "rules",
+                 "environments", "filters", "items", "events", "timeline", "anomalies", "webapps", "apps",
+                 "configurations", "configs", "clients", "servers", "keys", "integrations", "schedules",
+                 "users", "steps", "pages", "points", "cells", "cards", "buckets", "correlations",
+                 "breakdown", "sparkline", "annotations", "auditLog", "clusters", "comments", "files",
+                 "frames", "history", "lines", "metrics", "nextExecutions", "oauthApps", "rows", "skills",
+                 "suggestions", "tokens", "tunnels", "usage", "variables", "requests", "tags", "heatmap",
+                 "flakiness", "newlyFailing", "newlyPassing", "stable" })
             out += '"' + QByteArray(list) + "\":[" + rows + "],";
-        for (const char *record :
-            { "run", "project", "session", "recording", "webapp", "suite", "config", "conversation",
-                "scenario", "comment", "template", "coverage", "paths", "settings", "quality", "blame" })
+        for (const char *record : { "run", "project", "session", "recording", "webapp", "suite", "config",
+                 "conversation", "scenario", "comment", "template", "coverage", "paths", "settings",
+                 "quality", "blame", "runA", "runB" })
             out += '"' + QByteArray(record) + "\":" + r + ',';
         out += R"("pagination":{"total":2,"totalPages":1},"total":2,"activeRuns":[],"activeRunIds":[],)";
         out += R"("hasUser":true,"enabled":false,"sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)"
