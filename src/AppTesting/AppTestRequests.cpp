@@ -33,4 +33,20 @@ std::expected<AppTestRun, LoadState> runBeside(const JSONValue &reply, qsizetype
     return run;
 }
 
+std::expected<AppTestRun, LoadState> runBeside(
+    const std::expected<JSONValue, RunnerError> &reply, qsizetype results)
+{
+    if (!reply)
+        return std::unexpected(failedLoad(reply.error()));
+    return runBeside(*reply, results);
+}
+
+std::expected<AppTestRun, LoadState> runIn(const std::expected<JSONValue, RunnerError> &reply)
+{
+    const auto record = RunnerClient::runIn(reply, "run");
+    if (!record)
+        return std::unexpected(failedLoad(record.error()));
+    return AppTestRun::fromJSON(*record);
+}
+
 } // namespace Pelorin::AppTestRequests

@@ -26,5 +26,9 @@ LoadState failedLoad(const RunnerError &error);
 // scenarios but came without results fails too (read as they stand, "No results" would show under the run's
 // counts).
 std::expected<AppTestRun, LoadState> runBeside(const JSONValue &reply, qsizetype results);
+std::expected<AppTestRun, LoadState> runBeside(
+    const std::expected<JSONValue, RunnerError> &reply, qsizetype results);
+// The run of a run's reply read without its results (they couldn't be read).
+std::expected<AppTestRun, LoadState> runIn(const std::expected<JSONValue, RunnerError> &reply);
 
 } // namespace Pelorin::AppTestRequests

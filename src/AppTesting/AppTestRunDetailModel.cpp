@@ -4,6 +4,7 @@
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestRequests.h"
 #include "AppTesting/AppTestRunsModel.h"
+#include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
@@ -270,6 +271,12 @@ qsizetype AppTestRunDetailModel::failingCount() const
 
 std::optional<AppTestRunDetailModel::EmptyText> AppTestRunDetailModel::emptyText() const
 {
+    // Nothing is said of results not read, or of a run not read: the failure says it.
+    if (!m_run && m_results.isEmpty() && m_state.isFailed())
+        return std::nullopt;
+    if (!m_resultsRead && m_results.isEmpty() && m_state.isFailed())
+        return EmptyText { tr("Couldn't load results"), QStringLiteral("exclamationmark.triangle"),
+            m_state.message };
     if (!m_results.isEmpty()) {
         for (const AppTestResult &r : m_results) {
             if (keeps(m_statusFilter, r))
@@ -359,47 +366,45 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
                         CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
     calls.push_back([runner, path = runPath({ QStringLiteral("results") })](
                         CancellationToken cancel) { return AppTestRequests::get(runner, path, cancel); });
-    auto outcomes = co_await allOf(std::move(calls), cancel, 1);
+    auto outcomes = co_await allOf(std::move(calls), cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    for (const auto &outcome : outcomes) {
-        if (!outcome) {
-            setLoadState(AppTestRequests::failedLoad(outcome.error()));
+    // Each of the two is taken when it reads, whatever the other does; one that doesn't is named.
+    std::expected<AppTestRun, LoadState> run = AppTestRequests::runIn(outcomes[0]);
+    const auto resultList = RunnerClient::listIn(outcomes[1], "results");
+    LoadState resultsFailure = resultList ? LoadState() : AppTestRequests::failedLoad(resultList.error());
+    if (resultList && run)
+        if (const auto beside = AppTestRequests::runBeside(*outcomes[0], resultList->count()); !beside)
+            resultsFailure = beside.error();
+    const bool resultsTaken = resultList && !resultsFailure.isFailed();
+    if (resultsTaken) {
+        // Thousands of results take longer to decode than a frame lasts: they are read off the main
+        // thread.
+        auto decoded = std::make_shared<QList<AppTestResult>>();
+        QFuture<void> decoding = QtConcurrent::run([decoded, list = *resultList] {
+            for (const JSONValue &element : list.elements())
+                decoded->append(AppTestResult::fromJSON(element));
+        });
+        co_await decoding;
+        if (!self || cancel.isCancelled())
             co_return;
-        }
+        m_results = std::move(*decoded);
+        m_resultsRead = true;
     }
-    const auto resultList = RunnerClient::listIn(*outcomes[1], "results");
-    if (!resultList) {
-        setLoadState(AppTestRequests::failedLoad(resultList.error()));
-        co_return;
-    }
-    auto run = AppTestRequests::runBeside(*outcomes[0], resultList->count());
-    if (!run) {
-        setLoadState(run.error());
-        co_return;
-    }
-    // Thousands of results take longer to decode than a frame lasts: they are read off the main thread.
-    auto decoded = std::make_shared<std::pair<AppTestRun, QList<AppTestResult>>>(
-        std::move(*run), QList<AppTestResult>());
-    QFuture<void> decoding = QtConcurrent::run([decoded, list = *resultList] {
-        for (const JSONValue &element : list.elements())
-            decoded->second.append(AppTestResult::fromJSON(element));
-    });
-    co_await decoding;
-    if (!self || cancel.isCancelled())
-        co_return;
-    m_run = std::move(decoded->first);
-    m_results = std::move(decoded->second);
+    if (run)
+        m_run = std::move(*run);
     bool explained = false;
     for (const AppTestResult &r : std::as_const(m_results)) {
         if (r.aiExplanation && m_explaining.remove(r.id))
             explained = true;
     }
-    Q_EMIT runChanged();
-    Q_EMIT resultsReset();
+    if (run)
+        Q_EMIT runChanged();
+    if (resultsTaken)
+        Q_EMIT resultsReset();
     if (explained)
         Q_EMIT explainingChanged();
-    if (!m_selection && !m_results.isEmpty()) {
+    if (resultsTaken && !m_selection && !m_results.isEmpty()) {
         qsizetype first = 0;
         for (qsizetype i = 1; i < m_results.size(); ++i) {
             if (m_sort.before(m_results[i], i, m_results[first], first))
@@ -407,7 +412,27 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
         }
         setSelection(m_results[first].id);
     }
-    setLoadState(LoadState::loaded());
+    QStringList unread;
+    LoadState failure;
+    if (!run && run.error().isFailed()) {
+        unread.append(QStringLiteral("the run"));
+        failure = run.error();
+    }
+    if (resultsFailure.isFailed()) {
+        unread.append(QStringLiteral("its results"));
+        if (!failure.isFailed())
+            failure = resultsFailure;
+    }
+    // With nothing to show the failure view says the first failure; over what was read, the parts
+    // that weren't are named.
+    if (unread.isEmpty())
+        setLoadState(LoadState::loaded());
+    else if (m_run || m_resultsRead)
+        setLoadState(LoadState::failed(StaleFigures::unread(unread) + u'\n' + failure.message));
+    else
+        setLoadState(failure);
+    if (!run)
+        co_return;
 
     if (m_project)
         co_return;

@@ -5,10 +5,10 @@
 // run's actions.
 //
 // Rules:
-// - A load asks for the run and its results together (a failed run request cancels the results
-//   one) and applies both only when both arrived; then, while the project is unknown, the project
-//   list. A newer load cancels the one under way, so the newest started wins, and awaiting load()
-//   ends once the newest has ended. A failed load keeps everything shown.
+// - A load asks for the run and its results together and takes each that reads; one that doesn't
+//   keeps what was shown of it and is named ("Couldn't load: its results."); then, while the
+//   project is unknown, the project list. A newer load cancels the one under way, so the newest
+//   started wins, and awaiting load() ends once the newest has ended.
 // - A load chooses the selection only while there is none: the first result in the list's order.
 //   A filter that hides the selected result selects the first one it shows (none when it shows none).
 // - Events of this run only: a step replaces its "scenario-step" entry; a progress merges into the
@@ -82,6 +82,8 @@ public:
     const std::optional<AppTestRun> &run() const { return m_run; }
     const std::optional<AppTestProject> &project() const { return m_project; }
     const QList<AppTestResult> &results() const { return m_results; }
+    // Whether a load has read the results: they show without the run when it couldn't be read.
+    bool resultsRead() const { return m_resultsRead; }
     const QList<LiveStep> &liveSteps() const { return m_liveSteps; } // most advanced first
     const LoadState &loadState() const { return m_state; }
     const std::optional<QString> &selection() const { return m_selection; }
@@ -191,6 +193,7 @@ private:
     std::optional<AppTestRun> m_run;
     std::optional<AppTestProject> m_project;
     QList<AppTestResult> m_results;
+    bool m_resultsRead = false; // by a load: live results alone are no list read
     QList<LiveStep> m_liveSteps;
     LoadState m_state;
     std::optional<QString> m_selection;

@@ -387,8 +387,12 @@ void AppTestRunDetailView::syncState()
     const LoadState &state = m_model->loadState();
     m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
     m_failure->set(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load run"), state.message);
-    m_stack->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
-    m_loadError->showReload(state, m_model->run().has_value());
+    // Results read show, and a failed run above them is said in the banner.
+    const bool shown = m_model->run() || m_model->resultsRead();
+    m_stack->setCurrentIndex(shown ? 2 : state.isFailed() ? 1 : 0);
+    m_loadError->showReload(state, shown);
+    syncFilter(); // the results' empty view says when they couldn't be read
+    syncDetail();
 }
 
 void AppTestRunDetailView::syncRun()
@@ -396,7 +400,8 @@ void AppTestRunDetailView::syncRun()
     m_frame->setTitle(m_model->pageTitle());
     m_frame->setSubtitle(m_model->subtitle());
     const std::optional<AppTestRun> &run = m_model->run();
-    m_stack->setCurrentIndex(run ? 2 : m_model->loadState().isFailed() ? 1 : 0);
+    m_stack->setCurrentIndex(run || m_model->resultsRead() ? 2 : m_model->loadState().isFailed() ? 1 : 0);
+    m_header->setVisible(run.has_value());
     m_stop->setVisible(m_model->showsStop());
     m_rerun->setVisible(m_model->showsRerun());
     m_report->setEnabled(m_model->canOpenReport());
@@ -498,6 +503,9 @@ void AppTestRunDetailView::rebuildDetail()
         column->addWidget(new SectionCard(tr("Repository analysis"), analysis));
         column->addStretch(1);
         m_detail = scroll;
+    } else if (m_model->results().isEmpty() && m_model->loadState().isFailed()) {
+        // No results to select from: the results' own view says why.
+        m_detail = new QWidget;
     } else {
         auto *empty = new EmptyState;
         empty->set(QStringLiteral("sidebar.right"), tr("Select a scenario"),

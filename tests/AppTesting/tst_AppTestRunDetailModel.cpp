@@ -102,28 +102,37 @@ private Q_SLOTS:
         QCOMPARE(f.count(detailProjectsKey), 1); // the project is known now
     }
 
-    // Replies the page can't stand on fail the load and keep the run shown: read as they stand,
-    // "No results" would show under "10 passed".
+    // A reply the page can't stand on fails its part of the load, named, and keeps what was shown
+    // of it; the other part is taken: read as they stand, "No results" would show under "10 passed".
     void repliesItCantReadFailTheLoad_data()
     {
         QTest::addColumn<QByteArray>("run");
         QTest::addColumn<QByteArray>("results");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QStringList>("ids");
         const QByteArray run
             = R"({"run":{"id":"r1","status":"passed","scenariosTotal":10,"scenariosPassed":10}})";
         const QString unreadable = u"The runner's reply couldn't be read."_s;
-        QTest::newRow("results not JSON") << run << QByteArray("<html>Bad Gateway</html>") << unreadable;
-        QTest::newRow("results not a list") << run << QByteArray(R"({"results":{"a":1}})") << unreadable;
+        const QString results = u"Couldn't load: its results.\n"_s;
+        QTest::newRow("results not JSON") << run << QByteArray("<html>Bad Gateway</html>")
+                                          << results + unreadable << 10 << QStringList { "x" };
+        QTest::newRow("results not a list") << run << QByteArray(R"({"results":{"a":1}})")
+                                            << results + unreadable << 10 << QStringList { "x" };
         QTest::newRow("run not a record")
-            << QByteArray("[1]") << QByteArray(R"({"results":[]})") << unreadable;
+            << QByteArray("[1]") << QByteArray(R"({"results":[{"id":"y"}]})")
+            << u"Couldn't load: the run.\n"_s + unreadable << 1 << QStringList { "y" };
         QTest::newRow("no results of a finished run that counts them")
-            << run << QByteArray(R"({"results":[]})") << u"The runner didn't return the run's results."_s;
+            << run << QByteArray(R"({"results":[]})")
+            << results + u"The runner didn't return the run's results."_s << 10 << QStringList { "x" };
     }
     void repliesItCantReadFailTheLoad()
     {
         QFETCH(QByteArray, run);
         QFETCH(QByteArray, results);
         QFETCH(QString, message);
+        QFETCH(int, total);
+        QFETCH(QStringList, ids);
         Test::AppTestingFixture f;
         serveDetail(f, R"({"run":{"id":"r1","status":"passed","scenariosTotal":1,"scenariosPassed":1}})",
             R"({"results":[{"id":"x","status":"passed"}]})");
@@ -134,8 +143,47 @@ private Q_SLOTS:
         serveDetail(f, run, results);
         QCoro::waitFor(d->load());
         QCOMPARE(d->loadState(), LoadState::failed(message));
-        QCOMPARE(d->run()->scenariosTotal, 1); // what was shown stays
+        QCOMPARE(d->run()->scenariosTotal, total);
+        QCOMPARE(d.ids(), ids);
+    }
+
+    // One of the two failing as the page opens: what the other read shows, and the failure names
+    // the part, where either failing showed nothing of the other.
+    void aPartThatFailsAsItOpensKeepsTheOther_data()
+    {
+        QTest::addColumn<bool>("runFails");
+        QTest::newRow("the run") << true;
+        QTest::newRow("its results") << false;
+    }
+    void aPartThatFailsAsItOpensKeepsTheOther()
+    {
+        QFETCH(bool, runFails);
+        Test::AppTestingFixture f;
+        serveDetail(f, R"({"run":{"id":"r1","projectId":"p1","status":"running"}})",
+            R"({"results":[{"id":"x","scenarioName":"Cart"}]})");
+        f.reply(detailProjectsKey, R"({"projects":[{"id":"p1","name":"Shop"}]})");
+        f.reply(runFails ? detailRunKey : detailResultsKey, R"({"error":"Walk failure"})", 500);
+        f.makeReady();
+        DetailPage d(f);
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->loadState(),
+            LoadState::failed((runFails ? u"Couldn't load: the run.\n"_s : u"Couldn't load: its results.\n"_s)
+                + u"Walk failure"_s));
+        if (runFails) {
+            QVERIFY(!d->run());
+            QCOMPARE(d.ids(), QStringList { "x" });
+        } else {
+            QCOMPARE(d->run()->status, u"running"_s);
+            QCOMPARE(d->pageTitle(), u"Shop"_s); // the project is asked as the run read
+            QVERIFY(d.ids().isEmpty());
+            QCOMPARE(d->emptyText()->title, u"Couldn't load results"_s);
+        }
+        serveDetail(f, R"({"run":{"id":"r1","projectId":"p1","status":"running"}})",
+            R"({"results":[{"id":"x","scenarioName":"Cart"}]})");
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->loadState(), LoadState::loaded());
         QCOMPARE(d.ids(), QStringList { "x" });
+        QVERIFY(d->run());
     }
 
     void failedLoadsKeepWhatIsShown()
@@ -145,18 +193,20 @@ private Q_SLOTS:
         f.makeReady();
         DetailPage d(f);
         QCoro::waitFor(d->load()); // the run answers 404
-        QCOMPARE(d->loadState(), LoadState::failed(u"Not Found"_s));
+        QCOMPARE(d->loadState(), LoadState::failed(u"Couldn't load: the run.\nNot Found"_s));
         QVERIFY(!d->run());
+        QVERIFY(!d->emptyText()); // no "Waiting for results" of a run not read
         serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[{"id":"x"}]})");
         QCoro::waitFor(d->load());
         QCOMPARE(d->run()->status, u"running"_s);
         f.reply(detailResultsKey, R"({"error":"Broken results"})", 500);
         QCoro::waitFor(d->load());
-        QCOMPARE(d->loadState(), LoadState::failed(u"Broken results"_s));
+        QCOMPARE(d->loadState(), LoadState::failed(u"Couldn't load: its results.\nBroken results"_s));
         QCOMPARE(d.ids(), QStringList { "x" });
         f.runner.close();
         QCoro::waitFor(d->load());
-        QCOMPARE(d->loadState(), LoadState::failed(detailRunnerDown));
+        QCOMPARE(d->loadState(),
+            LoadState::failed(u"Couldn't load: the run and its results.\n"_s + detailRunnerDown));
         QCOMPARE(d->run()->status, u"running"_s);
     }
 

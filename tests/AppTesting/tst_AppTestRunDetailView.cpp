@@ -96,7 +96,7 @@ private Q_SLOTS:
         // A failed reload keeps the run on screen and ends the busy refresh.
         f.reply(pageRunKey, R"({"error":"Down"})", 500);
         page->refreshButton()->click();
-        QTRY_COMPARE(page->model().loadState(), LoadState::failed(u"Down"_s));
+        QTRY_COMPARE(page->model().loadState(), LoadState::failed(u"Couldn't load: the run.\nDown"_s));
         QCOMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
         QVERIFY(!page->refreshButton()->isLoading());
     }
