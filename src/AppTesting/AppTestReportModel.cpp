@@ -2,6 +2,7 @@
 
 #include "AppTesting/AppTestCoverageRows.h"
 #include "AppTesting/AppTestRequests.h"
+#include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
@@ -203,24 +204,43 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     auto results = std::make_shared<QList<AppTestResult>>();
     calls.push_back([runner, path = runPath({ QStringLiteral("results") }), results](
                         CancellationToken cancel) { return fetchResults(runner, path, cancel, results); });
-    auto outcomes = co_await allOf(std::move(calls), cancel, 1);
+    auto outcomes = co_await allOf(std::move(calls), cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    for (const auto &outcome : outcomes) {
-        if (!outcome) {
-            setLoadState(AppTestRequests::failedLoad(outcome.error()));
-            co_return;
-        }
+    // Each of the two is taken when it reads, whatever the other does; one that doesn't is named.
+    std::expected<AppTestRun, LoadState> run = AppTestRequests::runIn(outcomes[0]);
+    LoadState resultsFailure = outcomes[1] ? LoadState() : AppTestRequests::failedLoad(outcomes[1].error());
+    if (outcomes[1] && run)
+        if (const auto beside = AppTestRequests::runBeside(*outcomes[0], results->size()); !beside)
+            resultsFailure = beside.error();
+    if (outcomes[1] && !resultsFailure.isFailed()) {
+        m_results = std::move(*results);
+        m_resultsRead = true;
     }
-    auto run = AppTestRequests::runBeside(*outcomes[0], results->size());
-    if (!run) {
-        setLoadState(run.error());
-        co_return;
+    if (run)
+        m_run = std::move(*run);
+    QStringList unread;
+    LoadState failure;
+    if (!run && run.error().isFailed()) {
+        unread.append(QStringLiteral("the run"));
+        failure = run.error();
     }
-    m_run = std::move(*run);
-    m_results = std::move(*results);
-    setLoadState(LoadState::loaded());
+    if (resultsFailure.isFailed()) {
+        unread.append(QStringLiteral("its results"));
+        if (!failure.isFailed())
+            failure = resultsFailure;
+    }
+    // With nothing to show the failure view says the first failure; over what was read, the parts
+    // that weren't are named.
+    if (unread.isEmpty())
+        setLoadState(LoadState::loaded());
+    else if (m_run || m_resultsRead)
+        setLoadState(LoadState::failed(StaleFigures::unread(unread) + u'\n' + failure.message));
+    else
+        setLoadState(failure);
     Q_EMIT changed();
+    if (!run || !unread.isEmpty())
+        co_return;
 
     // A run that names no project has no trend to ask for.
     if (m_run->projectId.isEmpty()) {

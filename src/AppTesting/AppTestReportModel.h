@@ -4,10 +4,11 @@
 // runner's Markdown, the client's results CSV) and share token.
 //
 // Rules:
-// - The run and its results are asked together and applied in one step when both arrived; the
-//   trend follows for the run's project. Loads may overlap; the newest started wins. A failed load
-//   keeps what a report already shows. A failed trend, or one of the wrong shape, keeps the trend
-//   shown and fails the load state over the shown report; one the runner has none of (404) is empty.
+// - The run and its results are asked together; each is taken when it reads, and one that doesn't
+//   keeps what was shown of it and is named ("Couldn't load: the run."); the trend follows for the
+//   run's project once both read. Loads may overlap; the newest started wins. A failed trend, or one of the
+//   wrong shape, keeps the trend shown and fails the load state over the shown report; one the runner has
+//   none of (404) is empty.
 // - The coverage is asked only on request; the newest request wins.
 // - Results CSV: "scenario,status,viewport,durationMs,retries,error", one line per result in reply
 //   order, no line feed after the last. Scenario, viewport and error are always quoted; the status
@@ -55,6 +56,8 @@ public:
     QString subtitle() const { return m_title.value_or(m_runId); }
     const std::optional<AppTestRun> &run() const { return m_run; }
     const QList<AppTestResult> &results() const { return m_results; }
+    // Whether a load has read the results: their failures show without the run when it couldn't be read.
+    bool resultsRead() const { return m_resultsRead; }
     const QList<double> &sparkline() const { return m_sparkline; }
     const LoadState &loadState() const { return m_state; }
     const std::optional<AppTestCoverage> &coverage() const { return m_coverage; }
@@ -99,6 +102,7 @@ private:
     AppTestFiles m_files;
     std::optional<AppTestRun> m_run;
     QList<AppTestResult> m_results;
+    bool m_resultsRead = false;
     QList<double> m_sparkline;
     LoadState m_state;
     std::optional<AppTestCoverage> m_coverage;

@@ -391,10 +391,12 @@ void AppTestReportView::sync()
     m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
     m_export->setEnabled(bool(m_model->run()));
     m_failure->setMessage(state.message);
-    m_stack->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
+    // Results read show, and a failed run above them is said in the banner.
+    const bool shown = m_model->run() || m_model->resultsRead();
+    m_stack->setCurrentIndex(shown ? 2 : state.isFailed() ? 1 : 0);
     m_banner->setVisible(bool(m_model->actionError()));
     m_banner->setMessage(m_model->actionError().value_or(QString()));
-    m_loadError->showReload(state, m_model->run().has_value());
+    m_loadError->showReload(state, shown);
     m_bannerBox->setVisible(m_model->actionError() || !m_loadError->isHidden());
 }
 
@@ -420,14 +422,22 @@ void AppTestReportView::rebuildReport()
         if (m_model->sparkline().size() >= 2)
             rows.append({ Rows::Kind::Trend });
         rows.append({ Rows::Kind::Pair });
-        rows.append({ Rows::Kind::FailuresTitle });
-        for (int i = 0; i < m_failures.size(); ++i)
-            rows.append({ Rows::Kind::Failure, i });
-        if (m_failures.isEmpty())
-            rows.append({ Rows::Kind::AllPassed });
+        // Results never read are no "all passed": the banner names them.
+        if (m_model->resultsRead()) {
+            rows.append({ Rows::Kind::FailuresTitle });
+            for (int i = 0; i < m_failures.size(); ++i)
+                rows.append({ Rows::Kind::Failure, i });
+            if (m_failures.isEmpty())
+                rows.append({ Rows::Kind::AllPassed });
+        }
         rows.append({ Rows::Kind::Coverage });
         if (run->repoAnalysis && !run->repoAnalysis->isEmpty())
             rows.append({ Rows::Kind::Analysis });
+    } else if (m_model->resultsRead()) {
+        // The run couldn't be read: its results' failures, as they stand.
+        rows.append({ Rows::Kind::FailuresTitle });
+        for (int i = 0; i < m_failures.size(); ++i)
+            rows.append({ Rows::Kind::Failure, i });
     }
     if (same && rows == m_rows->rows()) {
         m_rows->changed(Rows::Kind::Trend);
@@ -440,7 +450,9 @@ QWidget *AppTestReportView::makeRow(int row, QWidget *parent)
 {
     QWidget *widget = nullptr;
     const Rows::Row &at = m_rows->at(row);
-    const AppTestRun &run = *m_model->run();
+    // Only the failures' rows show without a run.
+    static const AppTestRun none;
+    const AppTestRun &run = m_model->run() ? *m_model->run() : none;
     switch (at.kind) {
     case Rows::Kind::Tiles:
         widget = tiles(run, QDateTime::currentDateTimeUtc());
@@ -452,7 +464,9 @@ QWidget *AppTestReportView::makeRow(int row, QWidget *parent)
     case Rows::Kind::Pair: {
         widget = new QWidget;
         auto *pair = new AdaptiveRowLayout(760, 16, widget);
-        pair->addWidget(new HalfCard(tr("By priority"), priorityContent(run, m_model->results())));
+        pair->addWidget(new HalfCard(tr("By priority"),
+            m_model->resultsRead() ? priorityContent(run, m_model->results())
+                                   : plain(tr("Couldn't load the results."), false, 30)));
         pair->addWidget(new HalfCard(tr("Run"), runContent(run)));
         break;
     }

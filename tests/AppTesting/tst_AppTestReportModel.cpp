@@ -82,27 +82,38 @@ private Q_SLOTS:
         QVERIFY(!report->coverage()); // only on request
     }
 
-    // A reply the report can't stand on fails the load and keeps the report shown: a run or results
-    // of the wrong shape, or a run that counts finished scenarios without any results.
+    // A reply the report can't stand on fails its part of the load, named, and keeps what was shown
+    // of it; the other part is taken: a run or results of the wrong shape, or a run that counts
+    // finished scenarios without any results.
     void repliesOfTheWrongShapeFailTheLoad_data()
     {
         QTest::addColumn<QByteArray>("run");
         QTest::addColumn<QByteArray>("results");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("shownResults");
         const QByteArray run
             = R"({"run":{"id":"r1","status":"passed","scenariosTotal":2,"scenariosPassed":2}})";
         const QString unreadable = u"The runner's reply couldn't be read."_s;
-        QTest::newRow("run not a record")
-            << QByteArray("[1]") << QByteArray(R"({"results":[]})") << unreadable;
-        QTest::newRow("results not a list") << run << QByteArray(R"({"results":{"a":1}})") << unreadable;
+        const QString results = u"Couldn't load: its results.\n"_s;
+        QTest::newRow("run not a record") << QByteArray("[1]") << QByteArray(R"({"results":[]})")
+                                          << u"Couldn't load: the run.\n"_s + unreadable << 1 << 0;
+        QTest::newRow("run as a list") << QByteArray(R"({"run":[{"id":"r1","status":"passed"}]})")
+                                       << QByteArray(R"({"results":[{"id":"1"},{"id":"2"}]})")
+                                       << u"Couldn't load: the run.\n"_s + unreadable << 1 << 2;
+        QTest::newRow("results not a list")
+            << run << QByteArray(R"({"results":{"a":1}})") << results + unreadable << 2 << 1;
         QTest::newRow("no results of a run that counts them")
-            << run << QByteArray(R"({"results":[]})") << u"The runner didn't return the run's results."_s;
+            << run << QByteArray(R"({"results":[]})")
+            << results + u"The runner didn't return the run's results."_s << 2 << 1;
     }
     void repliesOfTheWrongShapeFailTheLoad()
     {
         QFETCH(QByteArray, run);
         QFETCH(QByteArray, results);
         QFETCH(QString, message);
+        QFETCH(int, total);
+        QFETCH(int, shownResults);
         Test::AppTestingFixture f;
         f.reply(runKey, R"({"run":{"id":"r1","status":"passed","scenariosTotal":1,"scenariosPassed":1}})");
         f.reply(resultsKey, R"({"results":[{"id":"1","status":"passed"}]})");
@@ -114,8 +125,8 @@ private Q_SLOTS:
         f.reply(resultsKey, results);
         QCoro::waitFor(report->load());
         QCOMPARE(report->loadState(), LoadState::failed(message));
-        QCOMPARE(report->run()->scenariosTotal, 1); // what was shown stays
-        QCOMPARE(report->results().size(), 1);
+        QCOMPARE(report->run()->scenariosTotal, total);
+        QCOMPARE(report->results().size(), shownResults);
     }
 
     void aFailedLoadFailsTheStateAndKeepsAShownReport()
@@ -125,14 +136,15 @@ private Q_SLOTS:
         f.makeReady();
         Report report(f);
         QCoro::waitFor(report->load()); // the run answers 404
-        QCOMPARE(report->loadState(), LoadState::failed(u"Not Found"_s));
+        QCOMPARE(report->loadState(), LoadState::failed(u"Couldn't load: the run.\nNot Found"_s));
         QVERIFY(!report->run());
         f.reply(runKey, R"({"run":{"id":"r1","status":"passed"}})");
         QCoro::waitFor(report->load());
         QCOMPARE(report->run()->status, u"passed"_s);
         f.runner.close();
         QCoro::waitFor(report->load());
-        QCOMPARE(report->loadState(), LoadState::failed(runnerDown));
+        QCOMPARE(report->loadState(),
+            LoadState::failed(u"Couldn't load: the run and its results.\n"_s + runnerDown));
         QCOMPARE(report->run()->status, u"passed"_s);
     }
 
@@ -147,7 +159,8 @@ private Q_SLOTS:
         QCOMPARE(report->results().size(), 1);
         f.reply(resultsKey, "<html>Bad Gateway</html>");
         QCoro::waitFor(report->load());
-        QCOMPARE(report->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(report->loadState(),
+            LoadState::failed(u"Couldn't load: its results.\nThe runner's reply couldn't be read."_s));
         QCOMPARE(report->results().size(), 1); // what was shown stays
     }
 

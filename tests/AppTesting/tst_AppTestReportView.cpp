@@ -116,6 +116,50 @@ private Q_SLOTS:
         Theme::apply(false);
     }
 
+    // The run failing as the report opens: the failures its results read show under the banner
+    // naming the run, where the report showed nothing.
+    void resultsShowThoughTheRunFailsAsItOpens()
+    {
+        Test::AppTestingFixture f;
+        f.reply(u"GET /api/app-testing/runs/r1"_s, R"({"run":[{"id":"r1","status":"failed"}]})");
+        f.reply(u"GET /api/app-testing/runs/r1/results"_s,
+            R"({"results":[{"id":"1","scenarioName":"Cart","status":"failed"}]})");
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestReportView> view(
+            AppTestReportView::make(*f.model, u"r1"_s, u"Nightly"_s, path));
+        view->resize(1280, 820); // rows are built only near the screen
+        view->show();
+        QTRY_COMPARE(view->model().loadState(),
+            LoadState::failed(u"Couldn't load: the run.\nThe runner's reply couldn't be read."_s));
+        QTRY_VERIFY(visibleTexts(*view).contains(u"Cart"_s));
+        QVERIFY(
+            visibleTexts(*view).contains(u"Couldn't load: the run.\nThe runner's reply couldn't be read."_s));
+    }
+
+    // Its results failing as the report opens: the run shows, its results named as not loaded, and
+    // nothing says there are none, where "No results to break down." and "Every scenario passed." showed.
+    void theRunShowsThoughItsResultsFailAsItOpens()
+    {
+        Test::AppTestingFixture f;
+        f.reply(
+            u"GET /api/app-testing/runs/r1"_s, R"({"run":{"id":"r1","status":"passed","scenariosTotal":2}})");
+        f.reply(u"GET /api/app-testing/runs/r1/results"_s, R"({"results":{}})");
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestReportView> view(
+            AppTestReportView::make(*f.model, u"r1"_s, u"Nightly"_s, path));
+        view->resize(1280, 820);
+        view->show();
+        QTRY_COMPARE(view->model().loadState(),
+            LoadState::failed(u"Couldn't load: its results.\nThe runner's reply couldn't be read."_s));
+        QTRY_VERIFY(visibleTexts(*view).contains(u"Couldn't load the results."_s));
+        const QStringList texts = visibleTexts(*view);
+        QVERIFY2(
+            !texts.contains(u"No results to break down."_s) && !texts.contains(u"Every scenario passed."_s),
+            qPrintable(texts.join(u" | ")));
+    }
+
     void aFailedFirstLoadOffersTryAgain()
     {
         Test::AppTestingFixture f;
