@@ -241,9 +241,8 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     lines->setSpacing(3);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    // The error's type is the app's: a long one ends in an ellipsis rather than widening the page.
-    auto *type = new ElidedLabel(group.type);
-    type->setToolTip(OutsideText::toolTip(group.type));
+    auto *type = new QLabel(group.type);
+    type->setTextFormat(Qt::PlainText);
     type->setFont(cloudMono(font(), 0.85, QFont::DemiBold));
     QPalette red = type->palette();
     red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
@@ -282,8 +281,8 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     spark->setFixedHeight(24);
     spark->setAccessibleName(tr("Events over time"));
     layout->addWidget(spark);
-    layout->addWidget(errorsCount(group.events, tr("events"), 56));
-    layout->addWidget(errorsCount(group.users, tr("users"), 48));
+    layout->addWidget(errorsCount(group.events, tr("events"), 50));
+    layout->addWidget(errorsCount(group.users, tr("users"), 44));
 
     const qint64 id = group.id;
     const bool open = group.errorStatus() == ErrorStatus::Open;
