@@ -301,13 +301,17 @@ QCoro::Task<> RunnerAuth::revokeDevice(RunnerEndpoint endpoint)
     forgetTrustedDevice();
 }
 
-QCoro::Task<> RunnerAuth::loadAuthMethod(RunnerClient client)
+QCoro::Task<std::optional<RunnerError>> RunnerAuth::loadAuthMethod(RunnerClient client)
 {
     QPointer self(this);
     auto request = Internal::accountGet(u"/auth/profile"_s, true);
     const auto reply = co_await client.send(std::move(request));
-    if (self && reply)
-        profileLoaded(*reply);
+    const auto profile = RunnerClient::objectIn(reply, nullptr);
+    if (!profile)
+        co_return profile.error();
+    if (self)
+        profileLoaded(*profile);
+    co_return std::nullopt;
 }
 
 void RunnerAuth::profileLoaded(const JSONValue &profile)

@@ -159,7 +159,9 @@ public:
     QCoro::Task<> signOut(RunnerEndpoint endpoint);
     // Tells the runner to forget this computer (best effort), then forgets the device token.
     QCoro::Task<> revokeDevice(RunnerEndpoint endpoint);
-    QCoro::Task<> loadAuthMethod(RunnerClient client);
+    // Reads whether the account has a password from its profile; the failure, which changes
+    // nothing here and goes to no handle(): the caller's to say.
+    QCoro::Task<std::optional<RunnerError>> loadAuthMethod(RunnerClient client);
     void profileLoaded(const JSONValue &profile);
     // Forgets this computer's trusted-device token locally (after a password change the runner has
     // dropped it already); no request.

@@ -253,6 +253,45 @@ private Q_SLOTS:
         }
     }
 
+    // A profile that can't be read is named over the status it read, keeps what was known of the
+    // account's password, and goes with the next load that reads it.
+    void failedProfileIsNamed_data()
+    {
+        QTest::addColumn<FakeResponse>("failure");
+        QTest::addColumn<QString>("reason");
+        const QString unreadable = RunnerError::unreadable().errorDescription();
+        QTest::newRow("500") << FakeResponse::json(R"({"error":"Profile store down"})", 500)
+                             << u"Profile store down"_s;
+        QTest::newRow("not JSON") << FakeResponse::text("<html>", 200) << unreadable;
+        QTest::newRow("bare string") << FakeResponse::json(R"("walk")") << unreadable;
+        QTest::newRow("a list") << FakeResponse::json(R"([{"hasPassword":false}])") << unreadable;
+    }
+    void failedProfileIsNamed()
+    {
+        QFETCH(FakeResponse, failure);
+        QFETCH(QString, reason);
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/security/mfa/status"_s, FakeResponse::json(R"({"enabled":true})"));
+        f.runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"hasPassword":false})"));
+        SecurityModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
+        QCOMPARE(f.model->auth().accountHasPassword(), false);
+
+        f.runner.route("GET", u"/api/auth/profile"_s, failure);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), u"Couldn't load: sign-in method.\n"_s + reason);
+        QVERIFY(model.enabled());
+        QCOMPARE(f.model->auth().accountHasPassword(), false);
+
+        f.runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"hasPassword":true})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
+        QCOMPARE(f.model->auth().accountHasPassword(), true);
+    }
+
     void missingSetupKeyOrCodesAreClearFailures()
     {
         Test::SettingsFixture f;

@@ -116,10 +116,14 @@ QCoro::Task<PaneResult> SecurityModel::fetchStatus(RunnerClient client, Cancella
     m_enabled = (*status)["enabled"].boolValue().value_or(false);
     m_verifiedAt = (*status)["verifiedAt"].date();
     Q_EMIT changed();
-    // Whether the account has a password decides the hints; its failures are not the pane's.
+    // Whether the account has a password decides the hints: a profile that couldn't be read is
+    // named, and what was known of it stays.
     auto method = m_app.auth().loadAuthMethod(std::move(client));
-    co_await std::move(method);
-    co_return PaneResult();
+    const std::optional<RunnerError> failed = co_await std::move(method);
+    PaneResult loaded;
+    if (self && failed)
+        loaded->failed(tr("sign-in method"), PaneError(*failed));
+    co_return loaded;
 }
 
 QCoro::Task<> SecurityModel::beginSetup()
