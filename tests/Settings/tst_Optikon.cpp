@@ -223,6 +223,54 @@ private Q_SLOTS:
 
     // A download is asked for every 2 s (never sooner) until it leaves "downloading"; then the list
     // reloads and the poll and the one-second tick stop. A failing status request changes nothing.
+    // The status and the list are parts of the load: one that fails is named in the load's banner
+    // (whose Retry loads again) over the settings and what was read before, never "No models
+    // listed"; the next load that reads them takes the banner down.
+    void failedStatusOrListIsNamedByTheLoad_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<FakeResponse>("failure");
+        QTest::addColumn<QString>("banner");
+        const QString unreadable = RunnerError::unreadable().errorDescription();
+        QTest::newRow("status 500") << u"/api/optikon/status"_s
+                                    << FakeResponse::json(R"({"error":"CLI hung"})", 500)
+                                    << u"Couldn't load: Optikon status.\nCLI hung"_s;
+        QTest::newRow("status a string") << u"/api/optikon/status"_s << FakeResponse::json(R"("walk")")
+                                         << u"Couldn't load: Optikon status.\n"_s + unreadable;
+        QTest::newRow("models 500") << u"/api/optikon/models"_s
+                                    << FakeResponse::json(R"({"error":"optikon crashed"})", 500)
+                                    << u"Couldn't load: models.\noptikon crashed"_s;
+        QTest::newRow("models as an object")
+            << u"/api/optikon/models"_s << FakeResponse::json(R"({"models":{}})")
+            << u"Couldn't load: models.\n"_s + unreadable;
+    }
+    void failedStatusOrListIsNamedByTheLoad()
+    {
+        QFETCH(QString, route);
+        QFETCH(FakeResponse, failure);
+        QFETCH(QString, banner);
+        OptikonFixture o;
+        OptikonPaneModel model(*o.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
+        QCOMPARE(model.models().size(), 3);
+
+        o.f.runner.route("GET", route, failure);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        QCOMPARE(model.state().error(), banner);
+        QVERIFY(model.state().errorIsFromLoad());
+        QVERIFY(model.enabled());
+        QCOMPARE(model.models().size(), 3);
+        QCOMPARE(model.version(), std::optional(u"0.4.1"_s));
+        QCOMPARE(model.emptyText(), std::nullopt);
+
+        o.f.runner.route("GET", route,
+            FakeResponse::json(route.endsWith(u"status") ? R"({"version":"0.4.1"})" : R"({"models":[]})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().error(), std::nullopt);
+    }
+
     void downloadIsPolledUntilItSettles_data()
     {
         QTest::addColumn<QList<QByteArray>>("replies"); // an empty entry answers 500

@@ -172,19 +172,34 @@ QCoro::Task<PaneResult> OptikonPaneModel::call(
 
 QCoro::Task<> OptikonPaneModel::load(CancellationToken cancel)
 {
+    return m_state->load(
+        [this](RunnerClient client, CancellationToken token) { return fetch(std::move(client), token); },
+        std::move(cancel));
+}
+
+QCoro::Task<PaneResult> OptikonPaneModel::fetch(RunnerClient client, CancellationToken cancel)
+{
     QPointer self(this);
-    auto settings = aiLoad(
-        *m_state, this, u"/optikon/config"_s, [this](const JSONValue &reply) { return applySettings(reply); },
-        cancel);
-    co_await std::move(settings);
+    auto sent = aiRunnerFetch(client, cancel, "GET", u"/optikon/config"_s);
+    const AIReply settings = co_await std::move(sent);
+    if (!settings)
+        co_return std::unexpected(settings.error());
+    if (!self)
+        co_return PaneResult();
+    if (PaneResult applied = applySettings(*settings); !applied || cancel.isCancelled())
+        co_return applied;
+    // The status and the models are parts of the load: one that fails is named with Retry over
+    // the settings, and what an earlier load read of it stays.
+    PaneResult loaded;
+    auto status = fetchStatus(client, cancel);
+    if (const PaneResult read = co_await std::move(status); !read)
+        loaded->failed(tr("Optikon status"), read.error());
     if (!self || cancel.isCancelled())
-        co_return;
-    auto status = statusTask();
-    co_await std::move(status);
-    if (!self || cancel.isCancelled())
-        co_return;
-    auto models = loadModels();
-    co_await std::move(models);
+        co_return loaded;
+    auto models = readModels(false);
+    if (const std::optional<PaneError> failure = co_await std::move(models))
+        loaded->failed(tr("models"), *failure);
+    co_return loaded;
 }
 
 QCoro::Task<PaneResult> OptikonPaneModel::fetchStatus(RunnerClient client, CancellationToken cancel)
@@ -344,12 +359,18 @@ void OptikonPaneModel::failed(const PaneError &error)
 
 QCoro::Task<> OptikonPaneModel::loadModels()
 {
+    auto read = readModels(true);
+    co_await std::move(read);
+}
+
+QCoro::Task<std::optional<PaneError>> OptikonPaneModel::readModels(bool report)
+{
     QPointer self(this);
     const quint64 load = ++m_modelLoads;
     auto sent = aiRunnerFetch(client(), m_lifetime.token(), "GET", u"/optikon/models"_s);
     const AIReply reply = co_await std::move(sent);
     if (!self || load != m_modelLoads || m_lifetime.isCancelled())
-        co_return; // a newer load answers
+        co_return std::nullopt; // a newer load answers
     AIReply list = reply;
     if (reply) {
         if (auto models = RunnerClient::listIn(*reply, "models"))
@@ -358,16 +379,18 @@ QCoro::Task<> OptikonPaneModel::loadModels()
             list = std::unexpected(PaneError(models.error()));
     }
     if (!list) {
-        failed(list.error());
+        if (report)
+            failed(list.error());
         if (!self)
-            co_return;
+            co_return std::nullopt;
         m_modelsError = PaneState::message(list.error());
         Q_EMIT changed();
-        co_return;
+        co_return list.error();
     }
     m_models = AIOptikonModel::clean(list->elements());
     m_modelsError.reset();
     Q_EMIT changed();
+    co_return std::nullopt;
 }
 
 void OptikonPaneModel::pull(const QString &name)

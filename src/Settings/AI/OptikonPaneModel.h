@@ -110,7 +110,11 @@ private:
     RunnerClient client() const;
     static QCoro::Task<PaneResult> call(
         RunnerClient client, CancellationToken cancel, QByteArray method, QString path, JSONValue body);
+    QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<PaneResult> fetchStatus(RunnerClient client, CancellationToken cancel);
+    // The list's failure, also kept as modelsError(); `report`: handed to the account and error
+    // reports (a load reports its parts itself).
+    QCoro::Task<std::optional<PaneError>> readModels(bool report);
     QCoro::Task<PaneResult> postServe(RunnerClient client, CancellationToken cancel, QString name);
     QCoro::Task<> statusTask();
     QCoro::Task<> thenStatus(QString id, QString notice, PaneState::Operation operation);
