@@ -19,6 +19,28 @@
 using namespace Pelorin;
 using namespace Pelorin::Test;
 
+namespace {
+
+// The fixture's model again, on `cloud` and signed in there as its sample user.
+void signedInToCloud(SettingsFixture &f, FakeCloud &cloud, const std::shared_ptr<InMemoryKeychain> &keychain)
+{
+    f.model.reset();
+    AppModel::Dependencies again;
+    again.cloudKeychain = keychain;
+    again.defaults = f.defaults.get();
+    again.clock = &f.clock;
+    again.random = &f.random;
+    again.supervisor.defaultPort = f.port;
+    again.cloudBaseURL = cloud.baseUrl();
+    f.model = std::make_unique<AppModel>(std::move(again));
+    CloudUser user = FakeCloud::sampleMe().user;
+    QCoro::waitFor(keychain->write(QStringLiteral("pl_pat_secret"), CloudSession::tokenAccount));
+    QCoro::waitFor(keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
+    QCoro::waitFor(f.model->cloud().restore());
+}
+
+} // namespace
+
 class tst_AccountSettingsView : public QObject
 {
     Q_OBJECT
@@ -87,20 +109,7 @@ private Q_SLOTS:
         AppModel::Dependencies deps;
         deps.cloudKeychain = keychain;
         SettingsFixture f(SettingsFixture::Runner::None, std::move(deps));
-        f.model.reset();
-        AppModel::Dependencies again;
-        again.cloudKeychain = keychain;
-        again.defaults = f.defaults.get();
-        again.clock = &f.clock;
-        again.random = &f.random;
-        again.supervisor.defaultPort = f.port;
-        again.cloudBaseURL = cloud.baseUrl();
-        f.model = std::make_unique<AppModel>(std::move(again));
-        CloudUser user = FakeCloud::sampleMe().user;
-        QCoro::waitFor(keychain->write(QStringLiteral("pl_pat_secret"), CloudSession::tokenAccount));
-        QCoro::waitFor(
-            keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));
-        QCoro::waitFor(f.model->cloud().restore());
+        signedInToCloud(f, cloud, keychain);
         QVERIFY(f.model->cloud().user());
         // A device named at length: the confirmation names all of it.
         TokensResponse tokens = FakeCloud::sampleTokens();
@@ -163,6 +172,58 @@ private Q_SLOTS:
         QVERIFY(!view.model().revokeCandidate());
         QTRY_VERIFY(!view.model().tokens().busyId());
         QVERIFY(!view.model().actionError());
+    }
+
+    // A sign-in method that can't be read is named with Try Again, which asks again; the method
+    // read before stays, and the line goes once one reads.
+    void failedSignInMethodIsNamed()
+    {
+        FakeCloud cloud;
+        QVERIFY(cloud.listen());
+        auto keychain = std::make_shared<InMemoryKeychain>(CloudSession::keychainService);
+        AppModel::Dependencies deps;
+        deps.cloudKeychain = keychain;
+        SettingsFixture f(SettingsFixture::Runner::None, std::move(deps));
+        signedInToCloud(f, cloud, keychain);
+        cloud.answer(
+            "GET", QStringLiteral("/api/tokens"), FakeCloud::reply(FakeCloud::sampleTokens().encode()));
+        AccountSettingsView view(*f.model);
+        view.resize(720, 900);
+        view.show();
+        auto *title = view.findChild<QLabel *>(QStringLiteral("methodTitle"));
+        auto *line = view.findChild<QLabel *>(QStringLiteral("methodError"));
+        auto *retry = view.findChild<QPushButton *>(QStringLiteral("methodRetry"));
+        QVERIFY(title && line && retry);
+        QTRY_VERIFY(view.model().signInMethod());
+        const QString method = title->text();
+        QVERIFY(!line->isVisible() && !retry->isVisible());
+
+        const auto asked = [&] {
+            int n = 0;
+            for (const auto &request : cloud.server().requests())
+                n += request.method == "GET" && request.rawPath == "/api/me";
+            return n;
+        };
+        cloud.answer(
+            "GET", QStringLiteral("/api/me"), FakeCloud::errorReply(500, QStringLiteral("Profile down")));
+        view.model().startLoads();
+        QTRY_VERIFY(line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("Couldn't load: sign-in method.\nProfile down"));
+        QVERIFY(retry->isVisible());
+        QCOMPARE(title->text(), method);
+        const int before = asked();
+        cloud.answer("GET", QStringLiteral("/api/me"), FakeCloud::body(FakeCloud::Body::NotJSON));
+        retry->click();
+        QTRY_COMPARE(asked(), before + 1);
+        QTRY_VERIFY(line->text() != QStringLiteral("Couldn't load: sign-in method.\nProfile down"));
+        QVERIFY(
+            line->isVisible() && line->text().startsWith(QStringLiteral("Couldn't load: sign-in method.")));
+
+        cloud.answer("GET", QStringLiteral("/api/me"), FakeCloud::reply(FakeCloud::sampleMe().encode()));
+        retry->click();
+        QTRY_VERIFY(!line->isVisible());
+        QVERIFY(!retry->isVisible());
+        QCOMPARE(title->text(), method);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "Settings/Accounts/AccountSettingsModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Charts/StaleFigures.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerAuth.h"
@@ -134,8 +135,18 @@ QCoro::Task<> AccountSettingsModel::loadSignInMethod(CancellationToken cancel)
     auto me = co_await client.me(cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    // Silent on failure: the caption falls back to its fixed text.
-    m_signInMethod = me ? me->user.signInMethod() : std::nullopt;
+    // A failure is named with Try Again; the method known before stays.
+    if (me) {
+        m_signInMethod = me->user.signInMethod();
+        m_methodError.reset();
+    } else if (me.error().isCancellation()) {
+        co_return;
+    } else {
+        const QString reason = m_app.cloudErrorHandler(me.error());
+        if (!self)
+            co_return;
+        m_methodError = StaleFigures::unread({ tr("sign-in method") }) + u'\n' + reason;
+    }
     Q_EMIT changed();
 }
 

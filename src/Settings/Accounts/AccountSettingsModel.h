@@ -40,6 +40,9 @@ public:
     std::optional<QString> runnerNotKept() const;
 
     const std::optional<CloudUser::SignInMethod> &signInMethod() const { return m_signInMethod; }
+    // Why the last load of the sign-in method failed: "Couldn't load: sign-in method." over the
+    // reason; none once one reads.
+    const std::optional<QString> &methodError() const { return m_methodError; }
     DevicesContent devicesContent() const;
 
     const std::optional<ApiToken> &revokeCandidate() const { return m_revokeCandidate; }
@@ -77,6 +80,7 @@ private:
     AppModel &m_app;
     TokensStore m_tokens;
     std::optional<CloudUser::SignInMethod> m_signInMethod;
+    std::optional<QString> m_methodError;
     std::optional<ApiToken> m_revokeCandidate;
     std::optional<QString> m_actionError;
     bool m_loading = false;

@@ -73,6 +73,9 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     , m_userEmail(PaneStyle::secondaryLabel(QString()))
     , m_methodTitle(PaneStyle::secondaryLabel(QString()))
     , m_methodDetail(PaneStyle::captionLabel(QString()))
+    , m_methodError(accountsRedCallout(QStringLiteral("methodError")))
+    , m_methodRetry(new QPushButton(tr("Try Again")))
+    , m_sync(new CloudSyncSection(app))
     , m_devicesGroup(new QWidget)
     , m_devicesError(accountsRedCallout(QStringLiteral("devicesError")))
     , m_devicesRetry(new QPushButton(tr("Try Again")))
@@ -130,7 +133,8 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
     Column { Row { m_avatarSlot, Spacing(12), Column { m_userName, m_userEmail }, Stretch() },
         // Under the methods, so the pane fits beside the agent panel.
         Form { tr("Sign-in & security"), Column { m_methodTitle, Row { manage, Stretch() } } },
-        m_methodDetail, Row { dashboard, signOutCloud, Stretch() }, m_cloudNotKept }
+        m_methodDetail, m_methodError, Row { m_methodRetry, Stretch() },
+        Row { dashboard, signOutCloud, Stretch() }, m_cloudNotKept }
         .attachTo(m_signedInCard);
 
     auto *devicesFooter = PaneStyle::captionLabel(
@@ -144,15 +148,23 @@ AccountSettingsView::AccountSettingsView(AppModel &app, QWidget *parent)
 
     PaneStyle::attachForm(this,
         Column { Group { tr("Local runner account"), Column { m_runnerSignedIn, m_runnerLine } },
-            runnerFooter, Group { tr("Pelorin Cloud"), Column { m_signedOutCard, m_signedInCard } },
-            new CloudSyncSection(app), m_devicesGroup });
+            runnerFooter, Group { tr("Pelorin Cloud"), Column { m_signedOutCard, m_signedInCard } }, m_sync,
+            m_devicesGroup });
 
     connect(signOutRunner, &QPushButton::clicked, this, [this] { m_app.signOutRunner(); });
     connect(m_signIn, &QPushButton::clicked, this,
         [this] { detach(m_app.cloud().signIn(AccountSettingsModel::deviceName())); });
     connect(signOutCloud, &QPushButton::clicked, this, [this] { m_app.signOutCloud(); });
+    // Each Try Again reads again whatever of the pane failed.
+    const auto readAgain = [this] {
+        m_model->startLoads();
+        m_sync->readAgainIfFailed();
+    };
+    m_methodRetry->setObjectName(QStringLiteral("methodRetry"));
+    connect(m_methodRetry, &QPushButton::clicked, this, readAgain);
     m_devicesRetry->setObjectName(QStringLiteral("devicesRetry"));
-    connect(m_devicesRetry, &QPushButton::clicked, this, [this] { m_model->startLoads(); });
+    connect(m_devicesRetry, &QPushButton::clicked, this, readAgain);
+    connect(m_sync->readAgainButton(), &QPushButton::clicked, this, [this] { m_model->startLoads(); });
     connect(manage, &QPushButton::clicked, this,
         [this] { m_app.openInBrowser(AccountSettingsModel::trustkinAccountURL()); });
     connect(dashboard, &QPushButton::clicked, this,
@@ -216,6 +228,10 @@ void AccountSettingsView::updateUser()
     const auto &method = m_model->signInMethod();
     m_methodTitle->setText(method ? method->title : QString());
     m_methodTitle->setVisible(method.has_value());
+    const auto &methodError = m_model->methodError();
+    m_methodError->setText(methodError.value_or(QString()));
+    m_methodError->setVisible(methodError.has_value());
+    m_methodRetry->setVisible(methodError.has_value());
     m_methodDetail->setText(method
             ? method->detail
             : tr("Passkeys, two-factor and connected apps are managed in your Trustkin "

@@ -61,6 +61,9 @@ private:
     QLabel *m_userEmail;
     QLabel *m_methodTitle;
     QLabel *m_methodDetail;
+    QLabel *m_methodError;
+    QPushButton *m_methodRetry;
+    CloudSyncSection *m_sync;
     QWidget *m_devicesGroup;
     QLabel *m_devicesError;
     QPushButton *m_devicesRetry;

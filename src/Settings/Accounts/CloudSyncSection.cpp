@@ -111,7 +111,8 @@ CloudSyncSection::CloudSyncSection(AppModel &app, QWidget *parent)
     connect(m_toggle, &QCheckBox::clicked, this,
         [this](bool on) { detach(cloudSyncKeepAlive(m_model, on ? 1 : 0)); });
     connect(m_syncNow, &QPushButton::clicked, this, [this] { detach(cloudSyncKeepAlive(m_model, 2)); });
-    connect(m_readAgain, &QPushButton::clicked, this, [this] { detach(cloudSyncKeepAlive(m_model, 3)); });
+    m_readAgain->setObjectName(QStringLiteral("syncReadAgain"));
+    connect(m_readAgain, &QPushButton::clicked, this, &CloudSyncSection::readAgainIfFailed);
     connect(m_model.get(), &CloudSyncSectionModel::changed, this, &CloudSyncSection::update);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &CloudSyncSection::update);
     m_tick.setInterval(1000);
@@ -122,6 +123,12 @@ CloudSyncSection::CloudSyncSection(AppModel &app, QWidget *parent)
 CloudSyncSection::~CloudSyncSection()
 {
     m_model->stopPolling();
+}
+
+void CloudSyncSection::readAgainIfFailed()
+{
+    if (m_model->readFailed())
+        detach(cloudSyncKeepAlive(m_model, 3));
 }
 
 void CloudSyncSection::update()

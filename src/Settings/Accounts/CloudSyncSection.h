@@ -26,6 +26,10 @@ public:
     CloudSyncSectionModel &model() const { return *m_model; }
     QCheckBox *toggle() const { return m_toggle; }
     QPushButton *syncNowButton() const { return m_syncNow; }
+    // Shown while the status couldn't be read.
+    QPushButton *readAgainButton() const { return m_readAgain; }
+    // Reads the status again when it couldn't be read.
+    void readAgainIfFailed();
 
 protected:
     void showEvent(QShowEvent *event) override;
