@@ -260,8 +260,9 @@ Shown failureShown(QWidget *root, const QStringList &texts, const QStringList &r
 const QStringList anyFailure { u"Walk failure"_s, u"couldn't"_s, u"Couldn't"_s, u"didn't"_s,
     u"isn't responding"_s, u"not reachable"_s };
 
-// The texts a place shows: its visible labels, fields and the first rows of its lists.
-QStringList shownTexts(QWidget *root)
+// The texts a place shows: its visible labels, fields, the first rows of its lists and, with
+// `choices`, what its combo boxes have chosen.
+QStringList shownTexts(QWidget *root, bool choices = true)
 {
     QStringList out;
     const auto add = [&](const QString &text) {
@@ -275,7 +276,7 @@ QStringList shownTexts(QWidget *root)
             add(label->text());
         else if (auto *field = qobject_cast<QLineEdit *>(widget))
             add(field->text());
-        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+        else if (auto *combo = qobject_cast<QComboBox *>(widget); combo && choices)
             add(combo->currentText());
         else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
             add(plain->toPlainText().left(2000));
@@ -328,7 +329,8 @@ QStringList nothingHere(QWidget *root)
             out.append(u"a zero tile “"_s + title + u"”");
         }
     static const QRegularExpression pending(u"^Pending\\b"_s);
-    for (const QString &text : shownTexts(root))
+    // A filter's choice ("Pending", "Pending (3)") is no run.
+    for (const QString &text : shownTexts(root, false))
         if (pending.match(text).hasMatch())
             out.append(u"a pending run “"_s + text.left(40) + u"”");
     out.sort();
