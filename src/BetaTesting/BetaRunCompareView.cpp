@@ -273,7 +273,13 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
     m_choose->setObjectName(QStringLiteral("chooseTwo"));
     m_failure = new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load findings"));
     m_failure->setObjectName(QStringLiteral("compareFailure"));
-    m_failure->setAction(tr("Try Again"), [model = m_model] { detach(model->reloadFindings()); });
+    // The runs list failing before the pair was complete is what the failure view says: it asks again.
+    m_failure->setAction(tr("Try Again"), [model = m_model] {
+        if (!model->runA() || !model->runB())
+            detach(model->reloadRuns());
+        else
+            detach(model->reloadFindings());
+    });
     const QString source = QStringLiteral("BetaTesting/BetaRunCompareView.cpp");
     m_loadError = ErrorBanner::forReload(source, [model = m_model] { detach(model->reloadFindings()); });
     m_runsError = ErrorBanner::forReload(source, [model = m_model] { detach(model->reloadRuns()); });
@@ -343,15 +349,25 @@ void BetaRunCompareView::syncPickers()
 void BetaRunCompareView::sync()
 {
     syncPickers();
-    m_runsError->showReload(m_model->runsState(), true);
+    const bool paired = m_model->runA() && m_model->runB();
+    // Runs that couldn't be read leave no pair to choose: the failure says so in its place.
+    const bool runsFailed = !paired && m_model->runsState().isFailed();
+    m_runsError->showReload(m_model->runsState(), !runsFailed);
     // A failed reload of the pair shown keeps its findings and says so; of another pair, shows none.
     m_loadError->showReload(m_model->loadState(), m_model->hasLists());
-    if (!m_model->runA() || !m_model->runB()) {
+    if (runsFailed) {
+        m_failure->set(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load runs"),
+            m_model->runsState().message);
+        m_content->setCurrentWidget(m_failure);
+        return;
+    }
+    if (!paired) {
         m_content->setCurrentWidget(m_choose);
         return;
     }
     if (m_model->loadState().isFailed() && !m_model->hasLists()) {
-        m_failure->setMessage(m_model->loadState().message);
+        m_failure->set(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load findings"),
+            m_model->loadState().message);
         m_content->setCurrentWidget(m_failure);
         return;
     }

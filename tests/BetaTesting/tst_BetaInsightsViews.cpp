@@ -442,6 +442,47 @@ private Q_SLOTS:
         QCOMPARE(page->runsError()->message(), u"The runner's reply couldn't be read."_s);
     }
 
+    // Opened from a run, the earlier run comes from the runs list: that list failing is said in
+    // place of "Choose two runs", and Try Again asks for it again.
+    void compareWhoseRunsFailSaysSoInPlaceOfAChoice_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::newRow("500") << QByteArray(R"({"error":"runs broke"})") << 500;
+        QTest::newRow("a bare string") << QByteArray(R"("runs")") << 200;
+        QTest::newRow("the list as an object") << QByteArray(R"({"runs":{"id":"a"}})") << 200;
+    }
+    void compareWhoseRunsFailSaysSoInPlaceOfAChoice()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        InsightsPage f;
+        const QString runs = u"GET /api/beta-testing/projects/shop/runs"_s;
+        f.actions.insert(runs, FakeResponse::json(reply, status));
+        f.actions.insert(u"GET /api/beta-testing/runs/a/findings"_s,
+            FakeResponse::json(R"({"findings":[{"id":"fa","title":"Gone"}]})"));
+        f.actions.insert(
+            u"GET /api/beta-testing/runs/b/findings"_s, FakeResponse::json(R"({"findings":[]})"));
+        f.view->model().path().push(BetaRoute::compare(u"shop"_s, std::nullopt, u"b"_s).toVariant());
+        auto *page = f.view->findChild<BetaRunCompareView *>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->model().runsState().isFailed());
+        QCOMPARE(page->content(), page->failureView());
+        QCOMPARE(page->failureView()->title(), u"Couldn't load runs"_s);
+        QCOMPARE(page->failureView()->message(), page->model().runsState().message);
+        QVERIFY(!page->chooseView()->isVisible());
+
+        f.actions.insert(runs, FakeResponse::json(R"({"runs":[
+          {"id":"a","status":"completed","startedAt":"2025-12-01T00:00:00Z"},
+          {"id":"b","status":"completed","startedAt":"2025-12-02T00:00:00Z"}]})"));
+        const int asked = f.count("GET", "/api/beta-testing/projects/shop/runs");
+        page->failureView()->actionButton()->click();
+        QTRY_COMPARE(page->model().loadState(), LoadState::loaded());
+        QCOMPARE(f.count("GET", "/api/beta-testing/projects/shop/runs"), asked + 1);
+        QCOMPARE(page->content(), page->resultsView());
+        QVERIFY(!page->runsError()->isVisible());
+    }
+
     void compareRouteChoosesRunsAndListsTheSplit()
     {
         InsightsPage f;
