@@ -248,6 +248,8 @@ void RunsHistoryModel::reload()
     ++m_reloadTick;
     Q_EMIT reloadTickChanged();
     startLoad();
+    if (m_started)
+        m_workflowsLoad.start([this](CancellationToken cancel) { return loadWorkflows(cancel); });
 }
 
 void RunsHistoryModel::setState(LoadState state)
@@ -343,10 +345,19 @@ QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
     QPointer self(this);
     HttpRequest request { .path = "/workflow-definitions", .cancel = cancel };
     const auto reply = co_await WFRunner::send(m_deps.runner, std::move(request));
-    // A list that failed or came in another shape keeps the choices shown.
-    const auto definitions = RunnerClient::listIn(reply, "definitions");
-    if (!self || !definitions)
+    if (!self || cancel.isCancelled())
         co_return;
+    // A list that failed or came in another shape keeps the choices shown, and is said.
+    const auto definitions = RunnerClient::listIn(reply, "definitions");
+    if (!definitions) {
+        if (!WFRunner::isCancellation(definitions.error())
+            && assignIfChanged(m_workflowsError,
+                std::optional(OutsideText::sentence(tr("Couldn't load the workflows to filter by: %1"),
+                    WFRunner::message(definitions.error())))))
+            Q_EMIT workflowsChanged();
+        co_return;
+    }
+    const bool errorGone = assignIfChanged(m_workflowsError, std::nullopt);
     QList<WorkflowChoice> choices;
     QSet<QString> ids;
     for (const JSONValue &definition : definitions->elements()) {
@@ -367,7 +378,7 @@ QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
         choices.begin(), choices.end(), [&collator](const WorkflowChoice &a, const WorkflowChoice &b) {
             return collator.compare(a.name, b.name) < 0;
         });
-    if (assignIfChanged(m_workflows, std::move(choices)))
+    if (assignIfChanged(m_workflows, std::move(choices)) || errorGone)
         Q_EMIT workflowsChanged();
 }
 

@@ -128,6 +128,8 @@ public:
     // other column changes nothing and returns false.
     bool setSortOrder(int column, bool ascending);
     const QList<WorkflowChoice> &workflows() const { return m_workflows; }
+    // Why the workflows of the filter couldn't be listed; none once they are. A reload asks again.
+    const std::optional<QString> &workflowsError() const { return m_workflowsError; }
     bool useDates() const { return m_useDates; }
     void setUseDates(bool on);
     QDate fromDate() const { return m_fromDate; }
@@ -196,7 +198,7 @@ Q_SIGNALS:
     void stateChanged();
     void selectionChanged();
     void sortOrderChanged();
-    void workflowsChanged();
+    void workflowsChanged(); // workflows or workflowsError
     void datesChanged();
     void modeChanged();
     void messageChanged();
@@ -235,6 +237,7 @@ private:
     int m_sortColumn = RunsTableModel::Started;
     bool m_sortAscending = false;
     QList<WorkflowChoice> m_workflows;
+    std::optional<QString> m_workflowsError;
     bool m_useDates = false;
     QDate m_fromDate;
     QDate m_toDate;

@@ -92,6 +92,7 @@ RunsHistoryView::RunsHistoryView(RunsHistoryModel &model, RunsPageFactories fact
             m_search->setText(m_model.searchText());
     });
     connect(&model, &RunsHistoryModel::workflowsChanged, this, &RunsHistoryView::syncWorkflows);
+    connect(&model, &RunsHistoryModel::workflowsChanged, this, &RunsHistoryView::syncMessage);
     connect(&model, &RunsHistoryModel::datesChanged, this, &RunsHistoryView::syncDates);
     connect(&model, &RunsHistoryModel::messageChanged, this, &RunsHistoryView::syncMessage);
     connect(&model, &RunsHistoryModel::modeChanged, this, &RunsHistoryView::syncMode);
@@ -510,9 +511,15 @@ void RunsHistoryView::syncMessage()
 {
     const std::optional<RunsMessage> &message = m_model.message();
     const bool reloadFailed = message && message->retry;
+    // The workflows of the filter that couldn't be listed are said in the same banner: its Retry
+    // reloads both.
+    QStringList failures;
     if (reloadFailed)
-        m_reloadError->setMessage(message->text);
-    m_reloadError->setVisible(reloadFailed);
+        failures.append(message->text);
+    if (const std::optional<QString> &workflows = m_model.workflowsError())
+        failures.append(*workflows);
+    m_reloadError->setMessage(failures.join(u'\n'));
+    m_reloadError->setVisible(!failures.isEmpty());
     m_messageLine->setVisible(message.has_value() && !reloadFailed);
     if (!message || reloadFailed)
         return;

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void showsRowsPagerAndSubtitle();
     void emptyStatesOverTheTable();
     void aFailedRefreshOverRowsIsALoggedBanner();
+    void workflowsThatCouldntBeListedAreSaid_data();
+    void workflowsThatCouldntBeListedAreSaid();
     void headClicksSortOnTheRunner();
     void splitShowsDetailOfOneSelectedRun();
     void boardColumnsByStatus();
@@ -217,6 +219,37 @@ void tst_RunsHistoryView::aFailedRefreshOverRowsIsALoggedBanner()
     QTRY_COMPARE(f.runRequests().size(), requests + 1);
     QTRY_VERIFY(f.view->reloadError()->isHidden());
     QCOMPARE(logged(), before + 1);
+}
+
+void tst_RunsHistoryView::workflowsThatCouldntBeListedAreSaid_data()
+{
+    QTest::addColumn<FakeResponse>("reply");
+    QTest::newRow("server error") << FakeResponse::json(R"({"error":"boom"})", 500);
+    QTest::newRow("a bare string") << FakeResponse::json(R"("walk")");
+    QTest::newRow("no list") << FakeResponse::json("{}");
+}
+
+// The workflow filter's choices that couldn't be listed are said over the runs, which still load,
+// and the banner's Retry asks for them again.
+void tst_RunsHistoryView::workflowsThatCouldntBeListedAreSaid()
+{
+    QFETCH(FakeResponse, reply);
+    ViewFixture f;
+    QVERIFY(f.open([](const FakeRequest &) { return FakeResponse::json(showcaseReply()); }));
+    QTRY_VERIFY(f.loaded());
+    f.runner.server.route("GET", "/api/workflow-definitions", reply);
+    f.model->reload();
+    QTRY_VERIFY(f.view->reloadError()->isVisible());
+    QVERIFY2(f.view->reloadError()->message().startsWith(u"Couldn't load the workflows to filter by: "),
+        qPrintable(f.view->reloadError()->message()));
+    QTRY_VERIFY(f.loaded());
+    QCOMPARE(f.model->runs().size(), 6);
+    QVERIFY(f.view->reloadError()->isVisible()); // the runs loading again doesn't end it
+    f.runner.server.route("GET", "/api/workflow-definitions",
+        FakeResponse::json(R"({"definitions":[{"workflowId":"w","workflowName":"Nightly"}]})"));
+    QTest::mouseClick(f.view->reloadError()->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.model->workflows().size(), 1);
+    QTRY_VERIFY(f.view->reloadError()->isHidden());
 }
 
 void tst_RunsHistoryView::emptyStatesOverTheTable()
