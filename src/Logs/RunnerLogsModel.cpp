@@ -469,18 +469,23 @@ QCoro::Task<> RunnerLogsModel::loadSources()
     const auto reply = co_await runner.send(logsRequest("GET", UrlPath("/agent-logs/sources"), cancel));
     if (!self)
         co_return;
-    // A failed read keeps the sources listed; a loaded page says so.
+    // A failed read keeps the sources listed and is said over the entries, whichever of the two
+    // loads ends first.
     const auto list = RunnerClient::listIn(reply, "sources");
     if (!list) {
         if (!reply)
             fail(reply.error(), cancel);
-        if (self && m_state.kind == LoadState::Kind::Loaded && !isCancellation(list.error(), cancel))
-            setLoadState(LoadState::failed(list.error().errorDescription()));
+        if (self && !isCancellation(list.error(), cancel)
+            && assignIfChanged(m_sourcesError,
+                std::optional(OutsideText::sentence(
+                    tr("Couldn't load the log sources: %1"), list.error().errorDescription()))))
+            Q_EMIT sourcesChanged();
         co_return;
     }
     QStringList sources = list->stringArray();
     std::sort(sources.begin(), sources.end(), logSourceBefore);
-    if (assignIfChanged(m_sources, std::move(sources)))
+    const bool errorGone = assignIfChanged(m_sourcesError, std::nullopt);
+    if (assignIfChanged(m_sources, std::move(sources)) || errorGone)
         Q_EMIT sourcesChanged();
 }
 

@@ -67,6 +67,8 @@ public:
     const AgentLogList &logs() const { return m_logs; }
     qint64 total() const { return m_total; }
     const QStringList &sources() const { return m_sources; }
+    // Why the last read of the sources failed; none once one succeeds.
+    const std::optional<QString> &sourcesError() const { return m_sourcesError; }
     const LoadState &loadState() const { return m_state; }
     bool loadingMore() const { return m_loadingMore; }
 
@@ -138,7 +140,7 @@ Q_SIGNALS:
     void logsAppended(qsizetype count);
     void logsRemoved(const QSet<QString> &ids);
     void totalChanged();
-    void sourcesChanged();
+    void sourcesChanged(); // sources or sourcesError
     void loadStateChanged();
     void loadingMoreChanged();
     void filtersChanged();
@@ -172,6 +174,7 @@ private:
     QSet<QString> m_ids;
     qint64 m_total = 0;
     QStringList m_sources;
+    std::optional<QString> m_sourcesError;
     LoadState m_state;
     QString m_level;
     QString m_source;

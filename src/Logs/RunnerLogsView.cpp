@@ -163,6 +163,7 @@ RunnerLogsView::RunnerLogsView(AppModel &app, QWidget *parent)
     connect(m_model, &RunnerLogsModel::loadingMoreChanged, this,
         [this] { m_loadingMoreBar->setVisible(m_model->loadingMore()); });
     connect(m_model, &RunnerLogsModel::sourcesChanged, this, &RunnerLogsView::syncSources);
+    connect(m_model, &RunnerLogsModel::sourcesChanged, this, &RunnerLogsView::syncOverlay);
     connect(m_model, &RunnerLogsModel::filtersChanged, this, [this] {
         m_filtered = true;
         m_table->scrollToTop();
@@ -363,7 +364,15 @@ void RunnerLogsView::syncOverlay()
                  "or POST /api/agent-logs. Runner stdout is in Settings › Logs."));
     m_clearFilters->setVisible(filtered);
     m_overlay->setListState(m_model->loadState(), m_model->logs().empty());
-    m_loadError->showReload(m_model->loadState(), !m_model->logs().empty());
+    // A failed reload over the entries, and sources that couldn't be read, in one banner: its Retry
+    // reloads both.
+    QStringList failures;
+    if (m_model->loadState().isFailed() && !m_model->logs().empty())
+        failures.append(m_model->loadState().message);
+    if (const std::optional<QString> &sources = m_model->sourcesError())
+        failures.append(*sources);
+    m_loadError->setMessage(failures.join(u'\n'));
+    m_loadError->setVisible(!failures.isEmpty());
 }
 
 void RunnerLogsView::syncSources()

@@ -54,6 +54,43 @@ class tst_RunnerLogsModel : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
+    // Sources that couldn't be read are said whichever of the two reads ends first (the entries
+    // loading after them doesn't end it), keep those listed, and go with the next good read.
+    void sourcesThatCouldntBeReadAreSaid_data()
+    {
+        QTest::addColumn<FakeResponse>("reply");
+        QTest::newRow("server error") << FakeResponse::json(R"({"error":"boom"})", 500);
+        QTest::newRow("not JSON") << FakeResponse::text("<html>");
+        QTest::newRow("a bare string") << FakeResponse::json(R"("walk")");
+        QTest::newRow("no list") << FakeResponse::json("{}");
+    }
+
+    void sourcesThatCouldntBeReadAreSaid()
+    {
+        QFETCH(FakeResponse, reply);
+        LogsFixture f;
+        f.page = [](const FakeRequest &) { return LogsFixture::reply(LogsFixture::entries(3), 3); };
+        f.makeReady();
+        RunnerLogsModel model(*f.model);
+        startLoaded(f, model);
+        f.runner.route("GET", QStringLiteral("/api/agent-logs/sources"), reply);
+        QCoro::waitFor(model.reload());
+        QVERIFY(model.sourcesError());
+        QVERIFY2(model.sourcesError()->startsWith(u"Couldn't load the log sources: "_s),
+            qPrintable(*model.sourcesError()));
+        QCOMPARE(model.sources(), (QStringList { u"Cmd"_s, u"agent"_s, u"beta"_s }));
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        // The sources failing before the entries load: still said.
+        QCoro::waitFor(model.loadSources());
+        QCoro::waitFor(model.load());
+        QVERIFY(model.sourcesError());
+        f.runner.route(
+            "GET", QStringLiteral("/api/agent-logs/sources"), FakeResponse::json(R"({"sources":["agent"]})"));
+        QCoro::waitFor(model.reload());
+        QVERIFY(!model.sourcesError());
+        QCOMPARE(model.sources(), QStringList { u"agent"_s });
+    }
+
     void aNewPageLoadsTheFirstPageAndTheSources()
     {
         LogsFixture f;
