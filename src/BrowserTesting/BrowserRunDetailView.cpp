@@ -252,7 +252,8 @@ void BrowserRunDetailView::sync()
     m_cliText->setCommand(run->cliCommand.value_or(QString()));
     m_outputSpinner->setVisible(active);
     m_console->setEmptyText(m_model->emptyOutputText());
-    m_noResults->setVisible(m_model->results().isEmpty());
+    // Results that couldn't be read are said by the page's failure line, not shown as none.
+    m_noResults->setVisible(m_model->results().isEmpty() && !m_model->loadState().isFailed());
     m_noResults->setTitle(m_model->emptyResultsTitle());
     m_noResults->setMessage(m_model->emptyResultsText());
     m_results->setAlternatingRowColors(!m_model->results().isEmpty());

@@ -9,6 +9,7 @@
 #include "TextContrast.h"
 #include "Widgets/CommandConfirmation.h"
 #include "Widgets/ConsoleTextView.h"
+#include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
@@ -179,6 +180,40 @@ private Q_SLOTS:
         QVERIFY(row->text().count(u'\n') <= 1);
         QVERIFY(!row->text().contains(u'\u202E'));
         QCOMPARE(row->textFormat(), Qt::PlainText);
+    }
+
+    // Per-test results that couldn't be read show no "No Per-Test Results" under the run's counts:
+    // the failure is said, and a good reload shows the results.
+    void resultsThatCouldntBeReadShowNoEmptyState_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::newRow("server error") << QByteArray(R"({"error":"boom"})") << 500;
+        QTest::newRow("no list") << QByteArray("{}") << 200;
+    }
+    void resultsThatCouldntBeReadShowNoEmptyState()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/runs/r1"_s, viewRun);
+        f.reply(u"GET /api/browser-testing/runs/r1/results"_s, reply, status);
+        f.makeReady();
+        BrowserRunDetailView view(*f.model, u"r1"_s);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_VERIFY(view.model().loadState().isFailed());
+        const auto saysNone = [&] {
+            for (EmptyState *empty : view.findChildren<EmptyState *>())
+                if (empty->isVisibleTo(&view) && empty->title() == u"No Per-Test Results")
+                    return true;
+            return false;
+        };
+        QVERIFY(!saysNone());
+        f.reply(u"GET /api/browser-testing/runs/r1/results"_s, R"({"results":[]})");
+        QCoro::waitFor(view.model().reload());
+        QCOMPARE(view.model().loadState(), LoadState::loaded());
+        QTRY_VERIFY(saysNone()); // the runner reported none: now it is so
     }
 
     void theConsoleFollowsASchemeSwitchedWhileItIsOpen_data()
