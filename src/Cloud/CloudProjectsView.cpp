@@ -160,14 +160,16 @@ void CloudProjectsView::showEvent(QShowEvent *event)
 void CloudProjectsView::syncContent()
 {
     const ProjectsStore &store = m_model->store();
-    m_content->sync(store.projects().has_value(), store.error());
-    syncAccountBanner(m_banner, store.error());
+    // Either list read shows the page; one never read shows neither its rows nor "none yet".
+    const std::optional<QString> failure = storeFailure(store);
+    m_content->sync(store.projects() || store.suites(), failure);
+    syncAccountBanner(m_banner, failure);
     const QList<CloudProject> projects = store.projects().value_or(QList<CloudProject>());
-    m_noProjects->setVisible(projects.isEmpty());
+    m_noProjects->setVisible(store.projects() && projects.isEmpty());
     m_projects->setVisible(!projects.isEmpty());
     m_projects->setProjects(projects);
     const QList<AppTestSuite> suites = store.suites().value_or(QList<AppTestSuite>());
-    m_noSuites->setVisible(suites.isEmpty());
+    m_noSuites->setVisible(store.suites() && suites.isEmpty());
     m_suites->setVisible(!suites.isEmpty());
     m_suites->setSuites(suites);
 }

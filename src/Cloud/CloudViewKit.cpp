@@ -1,7 +1,9 @@
 #include "Cloud/CloudViewKit.h"
 
+#include "Charts/StaleFigures.h"
 #include "Cloud/CloudAnalyticsKit.h"
 #include "Cloud/CloudPageLoad.h"
+#include "PelorinKit/LoadableStore.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
 
@@ -17,6 +19,13 @@
 #include <QVBoxLayout>
 
 namespace Pelorin {
+
+std::optional<QString> storeFailure(const LoadableStore &store)
+{
+    if (!store.error() || store.unreadParts().isEmpty())
+        return store.error();
+    return StaleFigures::unread(store.unreadParts()) + u'\n' + *store.error();
+}
 
 QWidget *emptyStatePanel(
     const QString &symbol, const QString &title, QLabel *&description, QPushButton *button)

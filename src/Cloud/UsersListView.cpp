@@ -1,6 +1,7 @@
 #include "Cloud/UsersListView.h"
 
 #include "Cloud/CloudAnalyticsKit.h"
+#include "Cloud/CloudViewKit.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
@@ -173,15 +174,16 @@ void UsersListView::sync()
     }
     m_refresh->setLoading(store.isLoading());
     const auto &users = store.users();
-    m_unavailable->setMessage(store.errorText());
+    const std::optional<QString> failure = storeFailure(store);
+    m_unavailable->setMessage(failure.value_or(QString()));
     if (users)
         m_states->setCurrentWidget(m_content);
-    else if (store.error())
+    else if (failure)
         m_states->setCurrentWidget(m_unavailable);
     else
         m_states->setCurrentIndex(0);
-    m_banner->parentWidget()->setVisible(users.has_value() && store.error().has_value());
-    m_banner->setMessage(store.errorText());
+    m_banner->parentWidget()->setVisible(users.has_value() && failure.has_value());
+    m_banner->setMessage(failure.value_or(QString()));
     const bool empty = users.has_value() && users->isEmpty();
     m_table->setAlternatingRowColors(users.has_value() && !users->isEmpty());
     m_table->setVisible(!empty);

@@ -90,18 +90,16 @@ std::optional<QString> EndUsersStore::countLabel() const
 QCoro::Task<> EndUsersStore::load(CloudAPI &api, Handler handle, CancellationToken cancel)
 {
     m_more.invalidate(); // a newer first page outdates a next page on its way
-    auto make = [&api, key = key()](CancellationToken token) {
-        return both(
-            [&api, key](CancellationToken t) {
-                return api.endUsers(key.appId, searchText(key.query), key.sort, pageSize, 0, std::move(t));
-            },
-            [&api](CancellationToken t) { return api.apps(std::move(t)); }, std::move(token));
+    auto users = [&api, key = key()](CancellationToken t) {
+        return api.endUsers(key.appId, searchText(key.query), key.sort, pageSize, 0, std::move(t));
     };
-    auto apply = [this](std::pair<EndUsersResponse, QList<MonitoredApp>> &&reply) {
-        applyPage(std::move(reply.first), true);
-        assign(m_apps, std::move(reply.second), &EndUsersStore::appsChanged);
+    auto apps = [&api](CancellationToken t) { return api.apps(std::move(t)); };
+    auto applyUsers = [this](EndUsersResponse &&page) { applyPage(std::move(page), true); };
+    auto applyApps = [this](QList<MonitoredApp> &&apps) {
+        assign(m_apps, std::move(apps), &EndUsersStore::appsChanged);
     };
-    return runLoad(m_load, std::move(make), std::move(apply), std::move(handle), std::move(cancel));
+    return runParts(m_load, { QStringLiteral("users"), QStringLiteral("apps") }, std::move(users),
+        std::move(apps), std::move(applyUsers), std::move(applyApps), std::move(handle), std::move(cancel));
 }
 
 QCoro::Task<> EndUsersStore::loadMore(CloudAPI &api, Handler handle, CancellationToken cancel)

@@ -3,8 +3,8 @@
 // one app, with the list of apps for the page's app filter.
 //
 // load() replaces the list with the first page of the current key and refreshes the apps (both
-// calls together; the page is applied only when both succeed). loadMore() appends the next page; it
-// does nothing while a load or another next page runs, before a first page, or when no page is
+// calls together; each is applied when it reads, a failed one named in unreadParts()). loadMore() appends the
+// next page; it does nothing while a load or another next page runs, before a first page, or when no page is
 // left. Changing the search, the app or the order outdates both, and so does a new load().
 #include "PelorinKit/LoadableStore.h"
 

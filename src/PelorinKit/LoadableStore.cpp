@@ -59,7 +59,14 @@ CloudError LoadableStore::cancelled()
 
 void LoadableStore::setError(std::optional<QString> error)
 {
+    if (!error)
+        setUnreadParts({});
     assign(m_error, std::move(error), &LoadableStore::errorChanged);
+}
+
+void LoadableStore::setUnreadParts(QStringList parts)
+{
+    assign(m_unreadParts, std::move(parts), &LoadableStore::errorChanged);
 }
 
 bool LoadableStore::failWith(const CloudError &error, const Handler &handle)

@@ -25,7 +25,9 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -54,6 +56,9 @@ public:
 
     // The message of the last failed load; cleared by a current successful reply and by reset.
     const std::optional<QString> &error() const { return m_error; }
+    // The parts of a load of several (runParts) that the newest load couldn't read, `error` saying
+    // why; empty when it read them all, or when the load failed as a whole. Changes notify errorChanged.
+    const QStringList &unreadParts() const { return m_unreadParts; }
     QString errorText() const { return m_error.value_or(QString()); }
     // True while at least one counted load runs.
     bool isLoading() const { return m_inFlight > 0; }
@@ -102,6 +107,14 @@ protected:
     template<class Make, class Apply>
     QCoro::Task<> runLoad(Slot &slot, Make make, Apply apply, Handler handle, CancellationToken cancel);
 
+    // A load of two parts, requested together, each applied when it reads whatever the other does:
+    // `applyFirst(a)`, `applySecond(b)`. A part that failed keeps what it showed and is named in
+    // unreadParts(), `error` the handler's text for the first failure; both read clear both.
+    template<class MakeFirst, class MakeSecond, class ApplyFirst, class ApplySecond>
+    QCoro::Task<> runParts(Slot &slot, std::array<QString, 2> parts, MakeFirst makeFirst,
+        MakeSecond makeSecond, ApplyFirst applyFirst, ApplySecond applySecond, Handler handle,
+        CancellationToken cancel);
+
     // The outcome of a change operation: nothing on success, outdating or cancellation; otherwise
     // the handler's message.
     template<class T> static std::optional<QString> message(const Current<T> &result, const Handler &handle)
@@ -111,7 +124,9 @@ protected:
         return handle(result->error());
     }
 
+    // No error also means no unread part.
     void setError(std::optional<QString> error);
+    void setUnreadParts(QStringList parts);
     // The store's error becomes the handler's text for `error`. The handler may end the session (a
     // 401), and what owns the store may go with it: false when the store was gone by then, and then
     // nothing was set.
@@ -148,6 +163,7 @@ private:
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::optional<QString> m_error;
+    QStringList m_unreadParts;
     qint64 m_inFlight = 0;
     CancellationSource m_lifetime; // last: cancelled once everything else is gone
 };
@@ -181,6 +197,63 @@ auto LoadableStore::call(Make make, CancellationToken cancel) -> QCoro::Task<
     if (!result && run.source->isCancelled())
         co_return Current<T>(std::unexpected(cancelled()));
     co_return Current<T>(std::move(result));
+}
+
+namespace Internal {
+// A call whose failure is its outcome: one of two parts never ends its pair (see both()).
+template<class T>
+QCoro::Task<std::expected<std::expected<T, CloudError>, CloudError>> keptApart(CloudTask<T> call)
+{
+    std::expected<T, CloudError> outcome = co_await std::move(call);
+    co_return std::expected<std::expected<T, CloudError>, CloudError>(std::in_place, std::move(outcome));
+}
+} // namespace Internal
+
+template<class MakeFirst, class MakeSecond, class ApplyFirst, class ApplySecond>
+QCoro::Task<> LoadableStore::runParts(Slot &slot, std::array<QString, 2> parts, MakeFirst makeFirst,
+    MakeSecond makeSecond, ApplyFirst applyFirst, ApplySecond applySecond, Handler handle,
+    CancellationToken cancel)
+{
+    const std::shared_ptr<const bool> guard = m_alive;
+    countIn();
+    auto make = [makeFirst, makeSecond](CancellationToken token) {
+        return both([makeFirst](CancellationToken t) { return Internal::keptApart(makeFirst(std::move(t))); },
+            [makeSecond](CancellationToken t) { return Internal::keptApart(makeSecond(std::move(t))); },
+            std::move(token));
+    };
+    // Named: see Gcc12Coroutines.h.
+    auto fetching = fetch(slot, std::move(make), std::move(cancel));
+    auto result = co_await fetching;
+    if (!*guard)
+        co_return;
+    if (result && *result) {
+        auto &[first, second] = **result;
+        QStringList unread;
+        std::optional<CloudError> failure;
+        const auto take = [&](auto &outcome, auto &apply, const QString &part) {
+            if (outcome) {
+                apply(std::move(*outcome));
+            } else if (!outcome.error().isCancellation()) {
+                unread.append(part);
+                if (!failure)
+                    failure = outcome.error();
+            }
+        };
+        take(first, applyFirst, parts[0]);
+        take(second, applySecond, parts[1]);
+        if (failure) {
+            if (!failWith(*failure, handle))
+                co_return;
+            setUnreadParts(std::move(unread));
+        } else {
+            setError(std::nullopt);
+        }
+    } else if (result && !result->error().isCancellation()) {
+        if (!failWith(result->error(), handle))
+            co_return;
+        setUnreadParts({});
+    }
+    countOut();
 }
 
 template<class Make, class Apply>

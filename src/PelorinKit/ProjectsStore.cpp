@@ -11,18 +11,20 @@ void ProjectsStore::setProjects(std::optional<QList<CloudProject>> projects)
 
 QCoro::Task<> ProjectsStore::load(CloudAPI &api, Handler handle, CancellationToken cancel)
 {
-    auto make = [&api](CancellationToken token) {
-        return both([&api](CancellationToken t) { return api.projects(std::move(t)); },
-            [&api](CancellationToken t) { return api.appTestSuites(std::move(t)); }, std::move(token));
-    };
-    auto apply = [this](std::pair<QList<CloudProject>, QList<AppTestSuite>> &&reply) {
-        std::stable_sort(reply.first.begin(), reply.first.end(),
+    auto projects = [&api](CancellationToken t) { return api.projects(std::move(t)); };
+    auto suites = [&api](CancellationToken t) { return api.appTestSuites(std::move(t)); };
+    auto applyProjects = [this](QList<CloudProject> &&projects) {
+        std::stable_sort(projects.begin(), projects.end(),
             [](const CloudProject &a, const CloudProject &b) { return a.updatedAt > b.updatedAt; });
-        setProjects(std::move(reply.first));
-        assign(m_suites, std::optional<QList<AppTestSuite>>(std::move(reply.second)),
-            &ProjectsStore::suitesChanged);
+        setProjects(std::move(projects));
     };
-    return runLoad(m_load, std::move(make), std::move(apply), std::move(handle), std::move(cancel));
+    auto applySuites = [this](QList<AppTestSuite> &&suites) {
+        assign(
+            m_suites, std::optional<QList<AppTestSuite>>(std::move(suites)), &ProjectsStore::suitesChanged);
+    };
+    return runParts(m_load, { QStringLiteral("projects"), QStringLiteral("App Testing suites") },
+        std::move(projects), std::move(suites), std::move(applyProjects), std::move(applySuites),
+        std::move(handle), std::move(cancel));
 }
 
 QCoro::Task<> ProjectsStore::reloadIfOutdated(CloudAPI &api, Handler handle, CancellationToken cancel)

@@ -1,7 +1,8 @@
 #pragma once
 // The cloud projects, latest updated first, beside the App Testing suites the cloud knows; creating
-// and deleting projects edits the list without reloading. Both lists load together and are replaced
-// together. A change made while a load runs outdates that load; one fresh load then follows.
+// and deleting projects edits the list without reloading. Both lists load together; each is
+// replaced when it reads, a failed one named in unreadParts(). A change made while a load runs outdates that
+// load; one fresh load then follows.
 #include "PelorinKit/LoadableStore.h"
 
 namespace Pelorin {

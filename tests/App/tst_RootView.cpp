@@ -339,21 +339,27 @@ private Q_SLOTS:
     void cloudFailureViewsWrapBesideTheAgent_data()
     {
         QTest::addColumn<int>("item");
-        QTest::addColumn<QString>("path");
-        QTest::newRow("overview") << int(SidebarItem::CloudApps) << QStringLiteral("/api/metrics/overview");
-        QTest::newRow("billing") << int(SidebarItem::CloudBilling) << QStringLiteral("/api/billing");
-        QTest::newRow("qa projects") << int(SidebarItem::CloudProjects) << QStringLiteral("/api/projects");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("overview") << int(SidebarItem::CloudApps)
+                                  << QStringList { QStringLiteral("/api/metrics/overview") };
+        QTest::newRow("billing") << int(SidebarItem::CloudBilling)
+                                 << QStringList { QStringLiteral("/api/billing") };
+        // Either of its lists that reads shows: the page fails when both do.
+        QTest::newRow("qa projects") << int(SidebarItem::CloudProjects)
+                                     << QStringList { QStringLiteral("/api/projects"),
+                                            QStringLiteral("/api/app-testing/projects") };
         QTest::newRow("users and revenue")
-            << int(SidebarItem::CloudInsights) << QStringLiteral("/api/v1/insights");
+            << int(SidebarItem::CloudInsights) << QStringList { QStringLiteral("/api/v1/insights") };
     }
     void cloudFailureViewsWrapBesideTheAgent()
     {
         QFETCH(int, item);
-        QFETCH(QString, path);
+        QFETCH(QStringList, paths);
         const QString error = QStringLiteral("Metrics store unavailable (shard eu-west-3 is rebuilding its "
                                              "indexes after a failover; queries resume when it finishes)");
         Test::NavHarness h;
-        h.cloud.answer("GET", path, Test::FakeCloud::errorReply(503, error));
+        for (const QString &path : paths)
+            h.cloud.answer("GET", path, Test::FakeCloud::errorReply(503, error));
         const auto view = cloudPageBesideTheAgent(h, SidebarItem(item), QSize(1280, 820));
         QVERIFY(view);
         QLabel *message = nullptr;

@@ -8,6 +8,7 @@
 #include "Cloud/CloudProjectsTables.h"
 #include "Cloud/CloudProjectsView.h"
 #include "PelorinKit/ProjectsStore.h"
+#include "Widgets/ErrorBanner.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -169,6 +170,8 @@ private Q_SLOTS:
         QCOMPARE(h.requestsTo("GET", u"/api/projects"_s).size(), 1);
     }
 
+    // Each list shows when it reads: the one that failed is named over the other with Retry, and
+    // neither "none yet" stands for a list never read.
     void loadFailures()
     {
         Test::CloudAccountHarness h;
@@ -178,19 +181,38 @@ private Q_SLOTS:
         view.show();
         QTRY_VERIFY(view.model().store().error());
         auto *failed = view.findChild<CloudUnavailable *>();
-        QVERIFY(failed->isVisible());
-        QCOMPARE(failed->message(), u"Suites down"_s);
+        auto *banner = view.findChild<ErrorBanner *>();
+        QVERIFY(!failed->isVisible());
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->message(), u"Couldn't load: App Testing suites.\nSuites down"_s);
+        QVERIFY(view.findChild<ProjectsTable *>()->isVisible());
+        QVERIFY(!view.findChild<SuitesTable *>()->isVisible());
+        for (QLabel *label : view.findChildren<QLabel *>())
+            QVERIFY2(!label->isVisible() || !label->text().startsWith(u"Suites you create"_s),
+                qPrintable(label->text()));
         h.cloud.answer("GET", u"/api/app-testing/projects"_s,
             Test::FakeCloud::reply(Test::FakeCloud::sampleSuites().encode()));
-        failed->actionButton()->click();
-        QTRY_VERIFY(view.model().store().projects());
-        QVERIFY(!failed->isVisible());
-        QVERIFY(!view.model().store().error());
+        banner->retryButton()->click();
+        QTRY_VERIFY(!view.model().store().error());
+        QVERIFY(!banner->isVisible());
+        QVERIFY(view.findChild<SuitesTable *>()->isVisible());
         // A failing reload keeps the lists and shows the banner.
         h.cloud.answer("GET", u"/api/projects"_s, Test::FakeCloud::errorReply(500, u"Later"_s));
         view.model().refresh();
         QTRY_COMPARE(view.model().store().error(), std::optional(u"Later"_s));
         QVERIFY(view.model().store().projects());
+        QCOMPARE(banner->message(), u"Couldn't load: projects.\nLater"_s);
+
+        // The projects never read: the suites show, no "No projects yet".
+        Test::CloudAccountHarness other;
+        other.cloud.answer("GET", u"/api/projects"_s, Test::FakeCloud::errorReply(500, u"Projects down"_s));
+        CloudProjectsView first(*other.model);
+        first.show();
+        QTRY_VERIFY(first.model().store().error());
+        QVERIFY(!first.findChild<CloudUnavailable *>()->isVisible());
+        QVERIFY(first.findChild<SuitesTable *>()->isVisible());
+        QVERIFY(!first.findChild<QWidget *>(u"noProjects"_s)->isVisible());
+        QCOMPARE(first.findChild<ErrorBanner *>()->message(), u"Couldn't load: projects.\nProjects down"_s);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "Cloud/UsersListView.h"
 #include "CloudInsightsFixture.h"
 #include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/TableHeight.h"
 
 #include <QAbstractItemModelTester>
@@ -463,6 +464,35 @@ private Q_SLOTS:
 
         UsersListView scoped(f.app(), EndUserSort::Recent, u"app_1"_s);
         QVERIFY(!scoped.appPicker());
+    }
+
+    // The users read show when the apps (the filter's list) fail: the banner names the apps and why,
+    // and its Retry asks again.
+    void usersShowWhenTheAppsFail()
+    {
+        CloudInsightsFixture f;
+        f.cloud.answer("GET", u"/api/apps"_s, FakeCloud::errorReply(503, u"Apps down"_s));
+        f.cloud.answer("GET", u"/api/v1/users"_s,
+            FakeCloud::reply(
+                EndUsersResponse { { insightsUser(1, u"Ada"_s, u"ada@example.com"_s) }, 1, false }.encode()));
+        UsersListView list(f.app(), EndUserSort::Recent, u"app_1"_s);
+        list.resize(800, 500);
+        list.show();
+        QTRY_VERIFY(list.banner()->isVisible());
+        QCOMPARE(list.model().rows().rowCount(), 1);
+        QVERIFY(list.banner()->message().startsWith(u"Couldn't load: apps.\n"_s));
+        QVERIFY2(list.banner()->message().contains(u"Apps down"_s), qPrintable(list.banner()->message()));
+        f.cloud.answer("GET", u"/api/apps"_s, FakeCloud::reply(FakeCloud::sampleApps().encode()));
+        const auto asked = [&f] {
+            const QList<FakeRequest> requests = f.cloud.requests();
+            return std::count_if(requests.cbegin(), requests.cend(),
+                [](const FakeRequest &r) { return r.method == "GET" && r.path == u"/api/apps"_s; });
+        };
+        const auto before = asked();
+        list.banner()->retryButton()->click();
+        QTRY_VERIFY(!list.banner()->isVisible());
+        QVERIFY(asked() > before);
+        QCOMPARE(list.model().rows().rowCount(), 1);
     }
 };
 

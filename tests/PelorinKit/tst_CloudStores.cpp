@@ -316,15 +316,33 @@ private Q_SLOTS:
         QCOMPARE(searches(), (QStringList { u"ada"_s, QString() }));
     }
 
-    void endUsersAppListFailureAppliesNothing()
+    // Each of the load's two lists is kept when it reads; the one that failed is named, once handled.
+    void endUsersAppListFailureKeepsTheUsers()
     {
         m_cloud->answer("GET", u"/api/apps"_s, FakeCloud::errorReply(503, u"down"_s));
         EndUsersStore store(std::nullopt, EndUserSort::Recent);
         auto load = store.load(*m_client, handler());
         finish(load);
-        QVERIFY(!store.users());
+        QCOMPARE(store.users()->size(), FakeCloud::sampleEndUsers().users.size());
+        QVERIFY(store.apps().isEmpty());
         QCOMPARE(store.error(), u"failed 503"_s);
+        QCOMPARE(store.unreadParts(), QStringList { u"apps"_s });
         QCOMPARE(m_log, QStringList { u"handle:503"_s });
+
+        m_cloud->answer("GET", u"/api/apps"_s, FakeCloud::reply(FakeCloud::sampleApps().encode()));
+        m_cloud->answer("GET", u"/api/v1/users"_s, FakeCloud::errorReply(502, u"users down"_s));
+        auto failed = store.load(*m_client, handler());
+        finish(failed);
+        QCOMPARE(store.users()->size(), FakeCloud::sampleEndUsers().users.size());
+        QVERIFY(!store.apps().isEmpty());
+        QCOMPARE(store.unreadParts(), QStringList { u"users"_s });
+        QCOMPARE(store.error(), u"failed 502"_s);
+
+        m_cloud->answer("GET", u"/api/v1/users"_s, FakeCloud::reply(FakeCloud::sampleEndUsers().encode()));
+        auto good = store.load(*m_client, handler());
+        finish(good);
+        QVERIFY(!store.error());
+        QVERIFY(store.unreadParts().isEmpty());
     }
 
     void endUsersNewerLoadOutdatesTheNextPage()
@@ -482,7 +500,7 @@ private Q_SLOTS:
         QVERIFY(!store.isLoading());
     }
 
-    void projectsSortLatestFirstAndFailTogether()
+    void projectsSortLatestFirstAndEachListKeepsWhatItRead()
     {
         CloudProject may3 = FakeCloud::sampleProject();
         may3.id = u"p3"_s;
@@ -502,19 +520,31 @@ private Q_SLOTS:
         QCOMPARE(store.suites(), FakeCloud::sampleSuites().projects);
 
         m_cloud->answer("GET", u"/api/app-testing/projects"_s, FakeCloud::errorReply(502, u"x"_s));
-        m_cloud->answer("GET", u"/api/projects"_s, FakeCloud::reply(ProjectsResponse {}.encode()));
+        m_cloud->answer("GET", u"/api/projects"_s, FakeCloud::reply(ProjectsResponse { { may1 } }.encode()));
         auto failed = store.load(*m_client, handler());
         finish(failed);
-        QCOMPARE(store.projects()->size(), 3);
+        QCOMPARE(store.projects(), (QList<CloudProject> { may1 }));
+        QCOMPARE(store.suites(), FakeCloud::sampleSuites().projects);
         QCOMPARE(store.error(), u"failed 502"_s);
+        QCOMPARE(store.unreadParts(), QStringList { u"App Testing suites"_s });
 
         auto removed = store.remove(u"elsewhere"_s, *m_client, handler());
         QCOMPARE(QCoro::waitFor(removed), std::nullopt);
-        QCOMPARE(store.projects()->size(), 3);
+        QCOMPARE(store.projects()->size(), 1);
         auto created = store.create(u"New"_s, std::nullopt, *m_client, handler());
         QCOMPARE(QCoro::waitFor(created), std::nullopt);
         QCOMPARE(store.projects()->first(), FakeCloud::sampleProject());
         QCOMPARE(store.error(), u"failed 502"_s);
+
+        m_cloud->answer("GET", u"/api/projects"_s, FakeCloud::errorReply(503, u"y"_s));
+        m_cloud->answer(
+            "GET", u"/api/app-testing/projects"_s, FakeCloud::reply(AppTestSuitesResponse {}.encode()));
+        auto other = store.load(*m_client, handler());
+        finish(other);
+        QCOMPARE(store.projects()->size(), 2);
+        QCOMPARE(store.suites(), QList<AppTestSuite>());
+        QCOMPARE(store.unreadParts(), QStringList { u"projects"_s });
+        QCOMPARE(store.error(), u"failed 503"_s);
     }
 
     void billingCheckoutMarksTheTierAndReportsThroughError()
