@@ -144,6 +144,7 @@ MetricExplorerPanel::MetricExplorerPanel(AppModel &app, Host host, QWidget *pare
     resultLayout->setContentsMargins(0, 0, 0, 0);
     resultLayout->setSpacing(8);
     m_banner = new ErrorBanner(QStringLiteral("Cloud/MetricExplorerPanel.cpp"));
+    m_banner->setRetry([model = m_model] { model->retry(); });
     resultLayout->addWidget(m_banner);
     m_chart = new TimeChart;
     m_chart->setGraphicsEffect(new QGraphicsOpacityEffect(m_chart));
@@ -153,6 +154,12 @@ MetricExplorerPanel::MetricExplorerPanel(AppModel &app, Host host, QWidget *pare
     m_footer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     resultLayout->addWidget(m_footer);
     m_states->addWidget(m_result);
+    m_failure = new ErrorBanner(QStringLiteral("Cloud/MetricExplorerPanel.cpp"));
+    m_failure->setRetry([model = m_model] { model->retry(); });
+    auto *failureBox = new QWidget;
+    failureBox->setMinimumHeight(120);
+    (new QVBoxLayout(failureBox))->addWidget(m_failure, 0, Qt::AlignVCenter);
+    m_states->addWidget(failureBox);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -237,11 +244,8 @@ void MetricExplorerPanel::syncContent()
         m_message->setPalette(secondary);
         m_states->setCurrentIndex(0);
     } else if (store.error() && !store.result()) {
-        m_message->setText(store.errorText());
-        QPalette red = m_message->palette();
-        red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
-        m_message->setPalette(red);
-        m_states->setCurrentIndex(0);
+        m_failure->setMessage(store.errorText());
+        m_states->setCurrentWidget(m_failure->parentWidget());
     } else if (store.result()) {
         m_banner->setMessage(store.error() ? StaleFigures::afterError(*store.error()) : QString());
         m_banner->setVisible(store.error().has_value());

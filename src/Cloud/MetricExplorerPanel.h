@@ -45,6 +45,7 @@ public:
     QLabel *message() const { return m_message; }
     QLabel *footer() const { return m_footer; }
     ErrorBanner *banner() const { return m_banner; }
+    ErrorBanner *failure() const { return m_failure; } // a failure with nothing read to show
     QWidget *currentState() const;
 
     // The chart inputs of the store's current state (series colours, gaps, drill targets, format).
@@ -71,6 +72,7 @@ private:
     QWidget *m_busy;
     QWidget *m_result;
     ErrorBanner *m_banner;
+    ErrorBanner *m_failure;
     TimeChart *m_chart;
     QLabel *m_footer;
     bool m_syncing = false;

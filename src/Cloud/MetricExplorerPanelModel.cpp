@@ -42,7 +42,17 @@ void MetricExplorerPanelModel::setRefreshToken(qint64 token)
     if (token == m_refreshToken)
         return;
     m_refreshToken = token;
+    // A catalogue never read is asked again with the page, or no query could follow.
+    if (!m_store->names())
+        m_names->refresh();
     m_query->inputsChanged();
+}
+
+void MetricExplorerPanelModel::retry()
+{
+    if (!m_store->names())
+        m_names->refresh();
+    m_query->refresh();
 }
 
 void MetricExplorerPanelModel::appeared()

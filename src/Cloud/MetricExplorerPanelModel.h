@@ -38,6 +38,8 @@ public:
 
     void appeared();
     void disappeared();
+    // Retry of a failure: the catalogue when it was never read, and the query.
+    void retry();
 
     // "none", "app" or "tag:<key>" (a tag key no longer listed reads as "none").
     QString groupSelection() const;

@@ -10,6 +10,7 @@
 #include "CloudInsightsFixture.h"
 #include "PelorinKit/SeriesFolding.h"
 #include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/SegmentedControl.h"
 
@@ -105,6 +106,32 @@ private Q_SLOTS:
         QTest::qWait(20); // no query comes meanwhile
         QCOMPARE(f.countOf("GET", u"/api/metrics/query"_s), 0);
         QCOMPARE(panel.message()->text(), u"No metrics received in the last 30 days."_s);
+    }
+
+    // A catalogue that failed says so with Retry, which asks it again; so does the page's refresh.
+    void aFailedCatalogueOffersRetry()
+    {
+        CloudInsightsFixture f;
+        const QString names = u"/api/metrics/names"_s;
+        f.cloud.answer("GET", names, FakeCloud::errorReply(500, u"Names down"_s));
+        MetricExplorerPanel panel(f.app(), { .title = u"Query"_s });
+        panel.show();
+        QTRY_VERIFY(panel.failure()->isVisible());
+        QVERIFY2(
+            panel.failure()->message().contains(u"Names down"_s), qPrintable(panel.failure()->message()));
+        QVERIFY(panel.failure()->retryButton()->isVisible());
+        QCOMPARE(f.countOf("GET", names), 1);
+        panel.failure()->retryButton()->click();
+        QTRY_COMPARE(f.countOf("GET", names), 2);
+        panel.model().setRefreshToken(1);
+        QTRY_COMPARE(f.countOf("GET", names), 3);
+
+        f.cloud.answer("GET", names, FakeCloud::reply(FakeCloud::sampleMetricNames().encode()));
+        panel.failure()->retryButton()->click();
+        QTRY_COMPARE(panel.model().store().metricText(), u"checkout.duration"_s);
+        f.clock.advance(200);
+        QTRY_VERIFY(panel.model().store().result().has_value());
+        QTRY_VERIFY(!panel.failure()->isVisible());
     }
 
     void groupingScopedToAnApp()
