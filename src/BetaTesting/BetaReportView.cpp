@@ -290,7 +290,7 @@ void BetaReportView::sync()
 {
     const LoadState &state = m_model->loadState();
     m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
     m_failure->setMessage(state.message);
     m_content->setCurrentIndex(m_model->run() ? 2 : state.isFailed() ? 1 : 0);
     m_banner->setMessage(m_model->error().value_or(QString()));

@@ -531,8 +531,8 @@ void BetaRunDetailView::tick()
 void BetaRunDetailView::sync()
 {
     const std::optional<BetaRun> &run = m_model->run();
-    m_heading->setText(title());
-    m_subtitle->setText(subtitle());
+    setHeaderText(m_heading, title());
+    setHeaderText(m_subtitle, subtitle());
     const bool active = run && RunStatus::isActive(run->status);
     m_liveToggle->setVisible(active);
     m_stop->setVisible(active);

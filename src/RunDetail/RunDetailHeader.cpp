@@ -242,7 +242,7 @@ QWidget *RunDetailHeader::buildBanners()
 void RunDetailHeader::sync()
 {
     if (m_title && m_model.run())
-        m_title->setText(m_model.run()->workflowName);
+        setHeaderText(m_title, m_model.run()->workflowName);
     if (m_actions)
         m_actions->sync();
     syncTiles();

@@ -15,6 +15,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
 
@@ -201,7 +202,7 @@ void RunDetailView::sync()
     const std::optional<WorkflowRun> &run = m_model->run();
     const LoadState &state = m_model->state();
     if (m_title)
-        m_title->setText(run ? run->workflowName : tr("Workflow Run"));
+        setHeaderText(m_title, run ? run->workflowName : tr("Workflow Run"));
     if (m_toolbarActions) {
         m_toolbarActions->setVisible(run.has_value());
         m_toolbarActions->sync();

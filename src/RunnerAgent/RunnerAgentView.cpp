@@ -237,7 +237,7 @@ void RunnerAgentView::syncSelection()
     else
         m_list->setCurrentItem(nullptr);
     m_syncing = false;
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
 
     // A fresh chat for each conversation: its own view state starts anew.
     if (m_chat && (!selection || m_chat->conversationId() != *selection)) {
@@ -257,7 +257,7 @@ void RunnerAgentView::syncOverlay()
     m_overlay->setListState(m_model->store().listState(), m_model->store().conversations().isEmpty());
     m_refresh->setLoading(m_model->store().listState().kind == LoadState::Kind::Loading);
     m_loadError->showReload(m_model->store().listState(), !m_model->store().conversations().isEmpty());
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
 }
 
 QMenu *RunnerAgentView::buildMenu(const RunnerConversation &conversation, QWidget *parent)

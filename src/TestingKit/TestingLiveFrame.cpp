@@ -73,8 +73,8 @@ void TestingLiveFrame::sync(
     m_loading->setVisible(!loaded);
     m_content->setVisible(loaded);
     m_loadError->showReload(state, loaded);
-    m_title->setText(title);
-    m_subtitle->setText(subtitle);
+    setHeaderText(m_title, title);
+    setHeaderText(m_subtitle, subtitle);
     m_stop->setVisible(stoppable);
 }
 

@@ -131,10 +131,13 @@ StatTile::StatTile(Content content, QWidget *parent)
 void StatTile::setContent(Content content)
 {
     m_content = std::move(content);
-    m_title->setText(m_content.title);
-    m_value->setText(m_content.value);
+    // A tile shows the beginning of a long outside text (the tooltip has more): measuring and
+    // wrapping a whole log held the window for seconds at each resize.
+    m_shownValue = OutsideText::shownPart(m_content.value, valueLimit, 1);
+    m_title->setText(OutsideText::shownPart(m_content.title));
+    m_value->setText(m_shownValue);
     // A single space keeps the detail line's height, so all tiles of a grid stay equal.
-    m_detail->setText(m_content.detail.value_or(QStringLiteral(" ")));
+    m_detail->setText(OutsideText::shownPart(m_content.detail.value_or(QStringLiteral(" "))));
     setToolTip(OutsideText::toolTip(m_content.detail
             ? QString(
                 m_content.title + OutsideText::sentence(QStringLiteral(" \u2014 %1"), *m_content.detail))
@@ -169,11 +172,11 @@ void StatTile::fitValue()
     const int room = std::max(0, contentsRect().width() - 28);
     for (double factor = 1.0; factor >= 0.6; factor -= 0.05) {
         f.setPointSizeF(full * factor);
-        if (QFontMetrics(f).horizontalAdvance(m_content.value) <= room)
+        if (QFontMetrics(f).horizontalAdvance(m_shownValue) <= room)
             break;
     }
     m_value->setFont(f);
-    m_value->setText(QFontMetrics(f).elidedText(m_content.value, Qt::ElideRight, room));
+    m_value->setText(QFontMetrics(f).elidedText(m_shownValue, Qt::ElideRight, room));
 }
 
 void StatTile::changeEvent(QEvent *event)

@@ -77,7 +77,11 @@ private:
     void restyle();
     void fitValue();
 
+    // More characters than the widest tile shows of its value.
+    static constexpr qsizetype valueLimit = 200;
+
     Content m_content;
+    QString m_shownValue;
     QLabel *m_icon = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_value = nullptr;

@@ -71,12 +71,12 @@ PageFrame::PageFrame(const QString &title, std::initializer_list<QWidget *> cont
 
 void PageFrame::setTitle(const QString &title)
 {
-    m_title->setText(title);
+    setHeaderText(m_title, title);
 }
 
 void PageFrame::setSubtitle(const QString &subtitle)
 {
-    m_subtitle->setText(subtitle);
+    setHeaderText(m_subtitle, subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "Widgets/PageHeader.h"
 
+#include "Shared/OutsideText.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Labels.h"
@@ -149,10 +150,18 @@ private:
 
 } // namespace
 
+void setHeaderText(QLabel *label, const QString &text)
+{
+    const QString shown = OutsideText::shownPart(text);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : OutsideText::toolTip(text));
+}
+
 QHBoxLayout *pageHeader(
     const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls, QLabel **titleOut)
 {
-    auto *titleLabel = new QLabel(title);
+    auto *titleLabel = new QLabel;
+    setHeaderText(titleLabel, title);
     titleLabel->setObjectName(QStringLiteral("pageTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(pageTitleFont(titleLabel->font()));

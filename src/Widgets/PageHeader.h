@@ -22,6 +22,11 @@ QFont pageTitleFont(QFont body);
 QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls,
     QLabel **titleLabel = nullptr);
 
+// Shows `text` in a page's title or subtitle label, often an outside name or message: its beginning
+// (OutsideText::shownPart), with more of it in the tooltip when it is cut. A whole log laid out in a
+// title held the window at every paint.
+void setHeaderText(QLabel *label, const QString &text);
+
 // The same row for a page that builds its own titles: `titles` beside `controls` while both fit
 // on one line, otherwise the controls wrapping on rows of their own under the titles.
 QLayout *headerRow(QLayout *titles, std::initializer_list<QWidget *> controls);

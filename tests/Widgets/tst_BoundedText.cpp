@@ -4,10 +4,12 @@
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Labels.h"
 #include "Widgets/NamePicker.h"
+#include "Widgets/PageFrame.h"
 #include "Widgets/Theme.h"
 
 #include <QClipboard>
@@ -274,6 +276,59 @@ private Q_SLOTS:
         QVERIFY(longNames.toolTip().contains(QString(300, u'm')));
         longNames.setCurrentIndex(0);
         QVERIFY(longNames.toolTip().isEmpty());
+    }
+
+    // A tile's title and detail and a page's title and subtitle show the beginning of the log, and
+    // the tooltip more of it. Laid out whole, they held the window at each resize. A short text
+    // shows whole.
+    void aTileAndAPageTitleShowTheBeginningOfALog_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<qsizetype>("limit");
+        QTest::newRow("tile title") << 1 << OutsideText::shownLimit;
+        QTest::newRow("tile detail") << 2 << OutsideText::shownLimit;
+        QTest::newRow("page title") << 3 << OutsideText::shownLimit;
+        QTest::newRow("page subtitle") << 4 << OutsideText::shownLimit;
+    }
+    void aTileAndAPageTitleShowTheBeginningOfALog()
+    {
+        QFETCH(int, part);
+        QFETCH(qsizetype, limit);
+        struct Shown
+        {
+            std::unique_ptr<QWidget> owner;
+            QLabel *label = nullptr;
+            QString toolTip() const { return owner->toolTip() + label->toolTip(); }
+        };
+        const auto show = [part](const QString &text) {
+            Shown out;
+            if (part < 3) {
+                StatTile::Content content { u"Plan"_s, u"12"_s, u"this month"_s, {}, {}, {} };
+                (part == 1 ? content.title : *content.detail) = text;
+                auto *tile = new StatTile(content);
+                out.owner.reset(tile);
+                out.label = part == 2 ? tile->detailLabel() : tile->findChildren<QLabel *>().at(1);
+            } else {
+                auto *frame = new PageFrame(u"Runs"_s, {});
+                part == 3 ? frame->setTitle(text) : frame->setSubtitle(text);
+                out.owner.reset(frame);
+                out.label = part == 3 ? frame->titleLabel() : frame->subtitleLabel();
+            }
+            out.owner->resize(400, 300);
+            out.owner->show();
+            return out;
+        };
+        const QString text = BoundedTextTest::frozeTheWindow();
+        const Shown shown = show(text);
+        const QString label = shown.label->text();
+        QVERIFY2(label.size() <= limit, qPrintable(QString::number(label.size())));
+        QVERIFY2(label.endsWith(u'…') && text.startsWith(label.chopped(1)), qPrintable(label.left(100)));
+        QVERIFY2(shown.toolTip().contains(u"TLS handshake failed:\n-----BEGIN"_s)
+                || shown.toolTip().contains(u"TLS handshake failed:<br>"_s),
+            qPrintable(shown.toolTip().left(200)));
+        const Shown shortOne = show(u"Storefront"_s);
+        QCOMPARE(shortOne.label->text(), u"Storefront"_s);
+        QVERIFY(!shortOne.toolTip().contains(u"Storefront") || part < 3);
     }
 
     // A cell holding the whole log is about as tall as the first lines a label shows of it (some
