@@ -3,12 +3,14 @@
 #include "AppModel/AppModel.h"
 #include "Charts/DashboardComponents.h"
 #include "Cloud/CloudAnalyticsKit.h"
+#include "Cloud/CloudViewKit.h"
 #include "Cloud/ErrorsText.h"
 #include "PelorinKit/PLFormat.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/TableHeight.h"
@@ -259,11 +261,13 @@ QWidget *ErrorDetailView::detailsCard(const ErrorGroupDetail &detail)
     int row = 0;
     for (const ErrorsText::DetailRow &item : ErrorsText::detailRows(detail)) {
         layout->addWidget(cloudCallout(item.label), row, 0, Qt::AlignLeft | Qt::AlignTop);
-        QLabel *value = cloudCallout(item.value, std::nullopt);
+        // A culprit or a release is the cloud's text: the card shows its beginning, a copy takes it all.
+        auto *value = new OutsideTextLabel(item.value);
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (item.mono)
-            value->setFont(cloudMono(font()));
+        QFont small = value->font();
+        small.setPointSizeF(small.pointSizeF() * 12.0 / 13.0);
+        value->setFont(item.mono ? cloudMono(font()) : small);
+        tintLabel(value, std::nullopt);
         value->setObjectName(item.label);
         layout->addWidget(value, row, 1);
         ++row;

@@ -9,6 +9,7 @@
 #include "Cloud/ErrorsText.h"
 #include "CloudInsightsFixture.h"
 #include "PostedEvents.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Labels.h"
 #include "Widgets/NavStack.h"
@@ -236,6 +237,32 @@ private Q_SLOTS:
         view.browserButton()->click();
         QCOMPARE(f.opened.size(), 1);
         QVERIFY(f.opened.first().path().endsWith(u"/errors/42"_s));
+    }
+
+    // A culprit of a whole log: the details card shows its beginning, the tooltip more of it, and a
+    // copy takes it whole. Wrapped whole in the card, it held the window for seconds at each resize.
+    void detailCardShowsTheBeginningOfALongCulprit()
+    {
+        CloudInsightsFixture f;
+        ErrorGroupDetail detail = errorsDetailWith(3);
+        QString log = u"checkout.ts"_s;
+        for (int i = 0; i < 24'000; ++i)
+            log += u"\n-----BEGIN CERTIFICATE----- MIIDdzCCAl+gAwIBAgIE"_s;
+        detail.g.culprit = log;
+        f.cloud.answerPrefix("GET", u"/api/v1/errors/"_s, FakeCloud::reply(detail.encode()));
+        ErrorDetailView view(f.app(), 42);
+        view.resize(1000, 700);
+        view.show();
+        QTRY_VERIFY(view.content() && view.content()->isVisible());
+        auto *culprit = view.content()->findChild<QLabel *>(u"Culprit"_s);
+        QVERIFY(culprit);
+        QVERIFY2(culprit->text().size() <= OutsideText::shownLimit + OutsideText::shownLimit / 20,
+            qPrintable(QString::number(culprit->text().size())));
+        QVERIFY(culprit->text().startsWith(u"checkout.ts"_s));
+        QVERIFY(culprit->toolTip().contains(u"BEGIN CERTIFICATE"_s));
+        auto *outside = dynamic_cast<OutsideTextLabel *>(culprit);
+        QVERIFY(outside);
+        QCOMPARE(outside->outsideText(), log);
     }
 
     // An issue's message ends in an ellipsis at the width its row has (beside the agent, at the
