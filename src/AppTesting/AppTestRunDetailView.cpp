@@ -5,6 +5,7 @@
 #include "AppTesting/AppTestRunTables.h"
 #include "AppTesting/AppTestViewKit.h"
 #include "Shared/ClockTicker.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingFiles.h"
 #include "TestingKit/TestingTextSheet.h"
@@ -80,7 +81,8 @@ public:
             = selected ? option.palette.highlightedText().color() : option.palette.text().color();
         QFont small = option.font;
         small.setPointSizeF(small.pointSizeF() * 0.85);
-        const QString text = index.data().toString();
+        // The beginning of a long outside text: eliding a whole log shaped all of it.
+        const QString text = OutsideText::shownPart(index.data().toString());
         switch (index.column()) {
         case ResultRows::StatusColumn: {
             const QRect pill = paintStatusCapsule(painter, box, text, option.font, selected ? &ink : nullptr);
@@ -90,7 +92,7 @@ public:
             break;
         }
         case ResultRows::ScenarioColumn: {
-            const QString viewport = index.data(Qt::UserRole).toString();
+            const QString viewport = OutsideText::shownPart(index.data(Qt::UserRole).toString());
             const QFontMetrics top(option.font), bottom(small);
             const int height = top.height() + (viewport.isEmpty() ? 0 : bottom.height());
             const int y = box.center().y() - height / 2;

@@ -82,8 +82,9 @@ public:
         }
         QFont medium = option.font;
         medium.setWeight(QFont::Medium);
-        const QString description = index.data(Rows::DescriptionRole).toString();
-        const QString name = index.data(Qt::DisplayRole).toString();
+        // The beginnings of long outside texts: eliding a whole log shaped all of it.
+        const QString description = OutsideText::shownPart(index.data(Rows::DescriptionRole).toString());
+        const QString name = OutsideText::shownPart(index.data(Qt::DisplayRole).toString());
         const bool selected = option.state & QStyle::State_Selected;
         const QColor text
             = selected ? option.palette.highlightedText().color() : option.palette.text().color();

@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaFindingTitleDelegate.h"
 
 #include "BetaTesting/BetaRunDetailModel.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
@@ -17,7 +18,8 @@ void FindingTitleDelegate::paint(
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString title = opt.text;
+    // The beginning of a long outside text: eliding a whole log shaped all of it.
+    const QString title = OutsideText::shownPart(opt.text);
     opt.text.clear();
     QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
@@ -60,7 +62,7 @@ void FindingTitleDelegate::paint(
     }
     painter->setFont(small);
     painter->setPen(soft);
-    const QString path = index.data(TestingRoles::Detail).toString();
+    const QString path = OutsideText::shownPart(index.data(TestingRoles::Detail).toString());
     painter->drawText(
         QRect(opt.rect.left() + 6, y + topMetrics.height() + 1, opt.rect.width() - 12, smallMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,

@@ -11,6 +11,7 @@
 #include "Charts/StaleFigures.h"
 #include "Charts/TimeChart.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -102,7 +103,8 @@ void CloudCellDelegate::paint(
     }
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString text = opt.text;
+    // A cell shows the beginning of a long outside text: eliding a whole log shaped all of it.
+    const QString text = OutsideText::shownPart(opt.text);
     opt.text.clear();
     opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
     QRect rect = opt.rect.adjusted(6, 0, -6, 0);

@@ -2,6 +2,7 @@
 
 #include "Cloud/CloudAccountParts.h"
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/TableColumns.h"
@@ -35,7 +36,9 @@ public:
         base.text.clear();
         QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
         const QRect area = option.rect.adjusted(6, 0, -6, 0);
-        const QString description = index.data(ProjectsTableModel::DescriptionRole).toString();
+        // The beginnings of long outside texts: eliding a whole log shaped all of it.
+        const QString description
+            = OutsideText::shownPart(index.data(ProjectsTableModel::DescriptionRole).toString());
         QFont nameFont = option.font;
         nameFont.setWeight(QFont::Medium);
         QFont captionFont = option.font;
@@ -46,7 +49,7 @@ public:
         painter->save();
         painter->setFont(nameFont);
         painter->setPen(Theme::primaryLabel());
-        const QString name = index.data().toString();
+        const QString name = OutsideText::shownPart(index.data().toString());
         painter->drawText(QRect(area.left(), top, area.width(), nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, area.width()));
         if (!description.isEmpty()) {

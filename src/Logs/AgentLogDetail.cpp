@@ -123,7 +123,8 @@ void AgentLogCellDelegate::paint(
     drawRowBackground(painter, opt);
     const RowColors colors = rowColors(opt);
     const QRect box = opt.rect.adjusted(6, 0, -6, 0);
-    const QString text = index.data(Qt::DisplayRole).toString();
+    // The beginning of a long message: eliding a whole log shaped all of it.
+    const QString text = OutsideText::elided(index.data(Qt::DisplayRole).toString(), OutsideText::shownLimit);
     painter->save();
     switch (index.column()) {
     case AgentLogTableModel::Time:

@@ -219,8 +219,8 @@ public:
         const int left = option.rect.left();
         const QFont badge = badgeFont(option.font, row);
         const int badgeWidth = row.badge.isEmpty() ? 0 : QFontMetrics(badge).horizontalAdvance(row.badge) + 6;
-        const QString title
-            = metrics.elidedText(row.title, Qt::ElideRight, std::max(0, right - left - badgeWidth));
+        const QString title = metrics.elidedText(
+            OutsideText::shownPart(row.title), Qt::ElideRight, std::max(0, right - left - badgeWidth));
         painter->setFont(option.font);
         painter->setPen(primary);
         painter->drawText(
@@ -241,7 +241,8 @@ public:
             // Unclipped: an underscore sits below the font's descent in some fonts, and a rect of
             // the font's height would cut it off ("plg pdf tools").
             painter->drawText(QRect(left, y, width, captionMetrics.height()),
-                Qt::AlignLeft | Qt::TextDontClip, captionMetrics.elidedText(line, Qt::ElideRight, width));
+                Qt::AlignLeft | Qt::TextDontClip,
+                captionMetrics.elidedText(OutsideText::shownPart(line), Qt::ElideRight, width));
             y += captionMetrics.height();
         }
         painter->restore();

@@ -1,6 +1,7 @@
 #include "Recordings/RecordingTable.h"
 
 #include "Recordings/RecordingTableModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
@@ -102,11 +103,13 @@ void RecordingCellDelegate::paint(
         paintRecordingThumbnail(
             painter, thumb, index.data(RecordingTableModel::ThumbnailRole).value<QImage>(), colors.tertiary);
         const QRect text = rect.adjusted(nameInset, 0, 0, 0);
-        const QString apps = index.data(RecordingTableModel::AppsRole).toString();
+        // The beginnings of long names: eliding a whole log shaped all of it.
+        const QString apps = OutsideText::shownPart(index.data(RecordingTableModel::AppsRole).toString());
         QFont medium = opt.font;
         medium.setWeight(QFont::Medium);
         const QFontMetrics nameMetrics(medium);
-        const QString name = nameMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width());
+        const QString name = nameMetrics.elidedText(
+            OutsideText::shownPart(index.data().toString()), Qt::ElideRight, text.width());
         painter->setFont(medium);
         painter->setPen(colors.primary);
         if (apps.isEmpty()) {
@@ -158,7 +161,8 @@ void RecordingCellDelegate::paint(
         const QVariant alignment = index.data(Qt::TextAlignmentRole);
         painter->drawText(rect,
             alignment.isValid() ? Qt::Alignment(alignment.toInt()) : (Qt::AlignVCenter | Qt::AlignLeft),
-            opt.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, rect.width()));
+            opt.fontMetrics.elidedText(
+                OutsideText::shownPart(index.data().toString()), Qt::ElideRight, rect.width()));
         break;
     }
     }

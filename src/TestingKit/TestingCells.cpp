@@ -1,6 +1,7 @@
 #include "TestingKit/TestingCells.h"
 
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/Icons.h"
 #include "Widgets/TableColumns.h"
@@ -126,7 +127,8 @@ void TestingCellDelegate::paint(
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString text = opt.text;
+    // A cell shows the beginning of a long outside text: eliding a whole log shaped all of it.
+    const QString text = OutsideText::shownPart(opt.text);
     opt.text.clear();
     // A symbol name as the decoration is drawn below, tinted, not by the style.
     const QVariant decoration = index.data(Qt::DecorationRole);
@@ -166,7 +168,7 @@ void TestingCellDelegate::paint(
         font = Theme::callout(font, true);
     const Qt::TextElideMode elide
         = index.data(TestingRoles::ElideHead).toBool() ? Qt::ElideLeft : Qt::ElideRight;
-    const QString detail = index.data(TestingRoles::Detail).toString();
+    const QString detail = OutsideText::shownPart(index.data(TestingRoles::Detail).toString());
     const bool archived = index.data(TestingRoles::Archived).toBool();
     if (capsule) {
         const QFont small = capsuleFont(font);
@@ -253,6 +255,7 @@ int TestingCellDelegate::wholeWidth(const QStyleOptionViewItem &option, const QM
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    opt.text = OutsideText::shownPart(opt.text); // what paint() shows of it
     const QVariant decoration = index.data(Qt::DecorationRole);
     const bool symbol = decoration.typeId() == QMetaType::QString && !decoration.toString().isEmpty();
     const bool capsule = index.data(TestingRoles::Capsule).toBool();
@@ -269,7 +272,7 @@ int TestingCellDelegate::wholeWidth(const QStyleOptionViewItem &option, const QM
     QFont font = opt.font;
     if (index.data(TestingRoles::Monospaced).toBool())
         font = Theme::callout(font, true);
-    const QString detail = index.data(TestingRoles::Detail).toString();
+    const QString detail = OutsideText::shownPart(index.data(TestingRoles::Detail).toString());
     const bool archived = index.data(TestingRoles::Archived).toBool();
     if (capsule) {
         const QFont small = capsuleFont(font);

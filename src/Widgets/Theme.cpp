@@ -217,9 +217,21 @@ const QStyleOption *boundedCell(const QStyleOption *option, std::optional<QStyle
     return &*copy;
 }
 
+// A picker's chosen name as it draws it: its beginning. Eliding a whole log shaped all of it.
+const QStyleOption *boundedComboLabel(const QStyleOption *option, std::optional<QStyleOptionComboBox> &copy)
+{
+    const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+    if (!combo || combo->currentText.size() <= OutsideText::shownLimit)
+        return option;
+    copy.emplace(*combo);
+    copy->currentText = OutsideText::shownPart(combo->currentText);
+    return &*copy;
+}
+
 // Fusion, with check box and radio frames that show on a dark card: Fusion draws them one step
 // darker than the window and filled with the base colour, which a dark card hides. Controls are
-// drawn under shared palettes (sharedPalette), and the texts of cells bounded (boundedCell).
+// drawn under shared palettes (sharedPalette), and the texts of cells and pickers bounded
+// (boundedCell, boundedComboLabel).
 class PelorinStyle : public QProxyStyle
 {
 public:
@@ -257,8 +269,11 @@ public:
         const QWidget *widget) const override
     {
         std::optional<QStyleOptionViewItem> cell;
+        std::optional<QStyleOptionComboBox> combo;
         if (element == CE_ItemViewItem)
             option = boundedCell(option, cell);
+        else if (element == CE_ComboBoxLabel)
+            option = boundedComboLabel(option, combo);
         drawShared(option,
             [&](const QStyleOption *shared) { QProxyStyle::drawControl(element, shared, painter, widget); });
     }

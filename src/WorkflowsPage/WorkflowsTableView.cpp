@@ -2,6 +2,8 @@
 
 #include "WorkflowsPageModel.h"
 
+#include "Shared/OutsideText.h"
+
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
@@ -123,8 +125,8 @@ void WorkflowsTableDelegate::paintName(
     painter->setFont(nameFont);
     painter->setPen(tableText(option));
     const int badgeRoom = item.hasSchedule ? tableBadge + 5 : 0;
-    const QString name
-        = nameMetrics.elidedText(item.name, Qt::ElideRight, std::max(0, r.width() - badgeRoom));
+    const QString name = nameMetrics.elidedText(
+        OutsideText::shownPart(item.name), Qt::ElideRight, std::max(0, r.width() - badgeRoom));
     painter->drawText(
         QRect(r.left(), y, r.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     if (item.hasSchedule) {
@@ -143,7 +145,7 @@ void WorkflowsTableDelegate::paintName(
         painter->setPen(tableSecondary(option));
         painter->drawText(QRect(r.left(), y, r.width(), captionMetrics.height()),
             Qt::AlignLeft | Qt::AlignVCenter,
-            captionMetrics.elidedText(*item.description, Qt::ElideRight, r.width()));
+            captionMetrics.elidedText(OutsideText::shownPart(*item.description), Qt::ElideRight, r.width()));
     }
     painter->restore();
 }

@@ -9,6 +9,7 @@
 #include "Settings/SettingsPane.h"
 #include "WalkPlaces.h"
 #include "Widgets/Labels.h"
+#include "Widgets/Theme.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -652,6 +653,8 @@ QStringList walkPart(int index, int count)
 Result walk(const std::function<bool(const QString &)> &roots)
 {
     Result result;
+    // The program's own style, which bounds what a cell draws and measures, as the program runs.
+    Theme::apply(false);
     Test::WalkApp app;
     app.answerInstead = [](const QString &route, const Test::FakeRequest &,
                             const Test::FakeResponse &) -> std::optional<Test::FakeResponse> {
