@@ -54,9 +54,9 @@ public:
 
 QLabel *plain(const QString &text, bool secondary = false, int maxLines = 0)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(maxLines != 1);
+    // Names, errors and explanations from the runner: one line ends in an ellipsis, more lines show
+    // the beginning of a long text; either way the tooltip and a copy have more.
+    QLabel *label = maxLines == 1 ? static_cast<QLabel *>(new ElidedLabel(text)) : new OutsideTextLabel(text);
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
     if (maxLines > 1)

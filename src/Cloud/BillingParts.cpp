@@ -4,6 +4,7 @@
 #include "Cloud/BillingText.h"
 #include "PelorinKit/PLFormat.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
 
@@ -160,8 +161,8 @@ TierCard::TierCard(const BillingTier &tier, const QString &suffix, const QString
     column->setSpacing(6);
 
     auto *header = new QHBoxLayout;
-    auto *name = new QLabel(tier.name);
-    name->setTextFormat(Qt::PlainText);
+    // The cloud's names and descriptions: one line ending in an ellipsis, the description's beginning.
+    auto *name = new ElidedLabel(tier.name);
     QFont nameFont = name->font();
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
@@ -193,9 +194,7 @@ TierCard::TierCard(const BillingTier &tier, const QString &suffix, const QString
     credits->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(credits);
     if (tier.description) {
-        auto *description = new QLabel(*tier.description);
-        description->setTextFormat(Qt::PlainText);
-        description->setWordWrap(true);
+        auto *description = new OutsideTextLabel(*tier.description);
         description->setForegroundRole(QPalette::PlaceholderText);
         QFont caption = description->font();
         caption.setPointSizeF(caption.pointSizeF() * 0.85);
