@@ -1,6 +1,7 @@
 #include "Cloud/CloudAppDetailModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Charts/StaleFigures.h"
 #include "Cloud/CloudAppsModel.h"
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/CloudSession.h"
@@ -158,31 +159,53 @@ QCoro::Task<> CloudAppDetailModel::loadRecord(CancellationToken cancel)
     QPointer self(this);
     const quint64 id = beginLoad();
     const MetricRange requested = range();
-    // The first failure cancels the other request.
+    // The app's record failing cancels the overview (the page analytics load on their own).
     CancellationSource children;
     const CancellationToken::Registration link = cancel.onCancel([&children] { children.cancel(); });
     CloudClient appClient = app().cloud().client();
     CloudClient overviewClient = app().cloud().client();
     auto recordTask = appClient.app(m_appId, children.token());
     auto overviewTask = overviewClient.overview(requested, m_appId, children.token());
+    // Each is kept when it reads; a failure is said as it comes, with every part that couldn't load
+    // (shown even when the range changed meanwhile).
+    QStringList unread;
+    QStringList reasons;
+    const auto failed = [&](const QString &part, const CloudError &error) {
+        if (isCancellation(error, children.token()))
+            return;
+        // A 401 ends the session, and the page may be going with it.
+        const QString reason = app().cloudErrorHandler(error);
+        if (!self)
+            return;
+        unread.append(part);
+        if (!reasons.contains(reason))
+            reasons.append(reason);
+        setError(StaleFigures::unread(unread) + u'\n' + reasons.join(u'\n'));
+    };
     auto record = co_await std::move(recordTask);
-    if (!record)
-        children.cancel();
-    auto overview = co_await std::move(overviewTask);
     if (!self)
         co_return;
     if (!record) {
-        fail(record.error(), cancel);
-    } else if (!overview) {
-        fail(overview.error(), cancel);
-    } else if (!cancel.isCancelled() && range() == requested) {
+        failed(QStringLiteral("the app"), record.error());
+        children.cancel();
+    } else if (!cancel.isCancelled()) {
         m_record = std::move(*record);
-        m_overview = std::move(*overview);
-        setError(std::nullopt);
         Q_EMIT contentChanged();
     }
-    if (self)
-        endLoad(id);
+    auto overview = co_await std::move(overviewTask);
+    if (!self)
+        co_return;
+    if (!overview) {
+        failed(QStringLiteral("the traffic overview"), overview.error());
+    } else if (!cancel.isCancelled() && range() == requested) {
+        m_overview = std::move(*overview);
+        Q_EMIT contentChanged();
+    }
+    if (!self)
+        co_return;
+    if (unread.isEmpty() && record && overview && !cancel.isCancelled() && range() == requested)
+        setError(std::nullopt);
+    endLoad(id);
 }
 
 QCoro::Task<> CloudAppDetailModel::loadPages(CancellationToken cancel)

@@ -3,9 +3,10 @@
 // together, with the page analytics loaded beside them, and the settings card's actions (rotate the
 // ingest key, generate sample data, delete the app).
 //
-// Loads follow CloudPageLoad; a load fails as a whole at its first failure (the other request is
-// cancelled), and a failure is shown even when the range changed meanwhile. The page analytics keep
-// their own state in `pages()` (PageStatsStore: newest load wins, failures stay in the store).
+// Loads follow CloudPageLoad; the record and the overview are each kept when they read, a failure
+// naming what couldn't load ("Couldn't load: the app."), shown even when the range changed meanwhile. The
+// page analytics keep their own state in `pages()` (PageStatsStore: newest load wins, failures stay in the
+// store).
 //
 // Actions share one busy marker: only one runs at a time. Each clears the success message when it
 // starts and puts a failure in `error` (shown in the page's banner). They run to their end when the
@@ -66,6 +67,8 @@ public:
     const std::optional<MonitoredApp> &record() const { return m_record; }
     const std::optional<MetricsOverview> &overview() const { return m_overview; }
     bool isLoaded() const { return m_record && m_overview; }
+    // Something read to show: the record, the overview or the page analytics.
+    bool hasContent() const { return m_record || m_overview || m_pages.stats(); }
     PageStatsStore &pages() { return m_pages; }
 
     // The app's name, or "App" before it loads.

@@ -119,6 +119,11 @@ CloudAppDetailView::CloudAppDetailView(
         m_model, &CloudPageLoad::loadingChanged, this, [this] { m_refresh->setLoading(m_model->loading()); });
     connect(m_model, &CloudPageLoad::errorChanged, this, &CloudAppDetailView::syncState);
     connect(m_model, &CloudAppDetailModel::contentChanged, this, &CloudAppDetailView::syncContent);
+    // The page analytics alone are something to show when the app's own requests failed.
+    connect(&m_model->pages(), &PageStatsStore::dataChanged, this, [this] {
+        if (!m_loaded)
+            syncContent();
+    });
     connect(m_model, &CloudAppDetailModel::busyChanged, this, &CloudAppDetailView::syncSettings);
     connect(m_model, &CloudAppDetailModel::dismissRequested, this, [this] {
         if (m_dismiss)
@@ -145,7 +150,7 @@ void CloudAppDetailView::showEvent(QShowEvent *event)
 void CloudAppDetailView::syncState()
 {
     const auto &error = m_model->error();
-    if (!m_model->isLoaded()) {
+    if (!m_model->hasContent()) {
         m_states->setCurrentWidget(error ? m_failure : m_spinner);
         if (error)
             m_failure->setMessage(*error);
@@ -156,8 +161,9 @@ void CloudAppDetailView::syncState()
         return syncContent();
     m_states->setCurrentWidget(m_loaded);
     m_banner->setVisible(error.has_value());
+    // What the page shows of an earlier load is said to be so; a part never read is named alone.
     if (error)
-        m_banner->setMessage(StaleFigures::afterError(*error));
+        m_banner->setMessage(m_model->isLoaded() ? StaleFigures::afterError(*error) : *error);
 }
 
 void CloudAppDetailView::syncContent()
@@ -165,7 +171,7 @@ void CloudAppDetailView::syncContent()
     m_frame->setTitle(m_model->title());
     m_frame->setSubtitle(m_model->subtitle());
     m_edit->setEnabled(m_model->record().has_value());
-    if (!m_model->isLoaded()) {
+    if (!m_model->hasContent()) {
         syncState();
         return;
     }
@@ -180,11 +186,14 @@ void CloudAppDetailView::syncContent()
             unsqueezed(new CloudAppPagesSection(m_model->pages(), [this] { m_model->reloadPages(); })));
         if (m_views.explorerPanel)
             m_column->addWidget(unsqueezed(m_views.explorerPanel(m_model->appId(), *m_model)));
-        QWidget *settings = unsqueezed(new SectionCard(QStringLiteral("Ingest & settings"), buildSettings()));
-        settings->setObjectName(QStringLiteral("settings"));
-        m_column->addWidget(settings);
         m_column->addStretch(1);
         m_states->addWidget(m_loaded);
+    }
+    // The settings need the app's record: they come with the first one.
+    if (!m_settingsColumn && m_model->record()) {
+        QWidget *settings = unsqueezed(new SectionCard(QStringLiteral("Ingest & settings"), buildSettings()));
+        settings->setObjectName(QStringLiteral("settings"));
+        m_column->insertWidget(m_column->count() - 1, settings);
     }
     // The header and the charts follow each accepted load; the rest keeps its own state.
     for (QWidget *old : { m_header, m_charts }) {
@@ -193,14 +202,16 @@ void CloudAppDetailView::syncContent()
             old->deleteLater();
         }
     }
-    m_header = buildHeader();
+    m_header = m_model->record() ? buildHeader() : new QWidget;
     m_column->insertWidget(1, m_header);
     m_charts = unsqueezed(new QWidget);
-    auto *charts = new QVBoxLayout(m_charts);
-    charts->setContentsMargins(0, 0, 0, 0);
-    charts->setSpacing(16);
-    charts->addWidget(new KPIRow(*m_model->overview(), true));
-    charts->addWidget(new OverviewCharts(*m_model->overview(), true));
+    if (m_model->overview()) {
+        auto *charts = new QVBoxLayout(m_charts);
+        charts->setContentsMargins(0, 0, 0, 0);
+        charts->setSpacing(16);
+        charts->addWidget(new KPIRow(*m_model->overview(), true));
+        charts->addWidget(new OverviewCharts(*m_model->overview(), true));
+    }
     m_column->insertWidget(3, m_charts);
     const std::optional<QString> notice = m_model->noMetricsNotice();
     m_noMetrics->setVisible(notice.has_value());

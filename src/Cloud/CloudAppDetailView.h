@@ -38,6 +38,7 @@ public:
 
     QPushButton *rotateButton() const { return m_rotate; }
     QPushButton *sampleButton() const { return m_sample; }
+    ErrorBanner *banner() const { return m_banner; } // once something read shows
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *editButton() const { return m_edit; }
 

@@ -182,7 +182,7 @@ private Q_SLOTS:
         f.cloud.answer("GET", u"/api/apps/" + FakeCloud::sampleApp().id,
             FakeCloud::errorReply(500, QStringLiteral("boom")));
         model.setRangeRaw(QStringLiteral("30d"));
-        QTRY_COMPARE(model.error(), std::optional(QStringLiteral("boom")));
+        QTRY_COMPARE(model.error(), std::optional(QStringLiteral("Couldn't load: the app.\nboom")));
         QVERIFY(!model.isLoaded());
         QTRY_VERIFY(!model.loading());
     }

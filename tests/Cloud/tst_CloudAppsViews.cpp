@@ -1,4 +1,5 @@
 #include "AppModel/AppModel.h"
+#include "Charts/KPIRow.h"
 #include "Charts/TimeChart.h"
 #include "Cloud/AppTable.h"
 #include "Cloud/AppsTableView.h"
@@ -402,25 +403,50 @@ private Q_SLOTS:
 
     // An app record of another shape fails the page with Try Again, as it opens and after a load
     // that read it; a Try Again that reads it shows the app.
-    void anAppRecordThatCantBeReadFailsThePage()
+    // A part that couldn't be read leaves what the others read on screen: the banner names it, and
+    // its Retry asks again; a good answer brings the part and takes the banner away.
+    void aPartThatCantBeReadLeavesTheOthers_data()
     {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<FakeResponse>("good");
+        QTest::addColumn<QString>("named");
+        const FakeResponse record = FakeCloud::reply(AppResponse { FakeCloud::sampleApp() }.encode());
+        const FakeResponse overview = FakeCloud::reply(FakeCloud::sampleOverview().encode());
+        QTest::newRow("the app unreadable")
+            << u"/api/apps/app_1"_s << FakeResponse::json("{}") << record << u"Couldn't load: the app."_s;
+        QTest::newRow("the overview failing")
+            << u"/api/metrics/overview"_s << FakeCloud::errorReply(500, u"boom"_s) << overview
+            << u"Couldn't load: the traffic overview.\nboom"_s;
+    }
+    void aPartThatCantBeReadLeavesTheOthers()
+    {
+        QFETCH(QString, path);
+        QFETCH(FakeResponse, answer);
+        QFETCH(FakeResponse, good);
+        QFETCH(QString, named);
         CloudAppFixture f;
-        f.cloud.answer("GET", QStringLiteral("/api/apps/app_1"), FakeResponse::json("{}"));
+        f.cloud.answer("GET", path, answer);
         CloudAppDetailView view(f.app(), QStringLiteral("app_1"), {});
         view.resize(1100, 900);
         view.show();
-        CloudUnavailable *failure = nullptr;
-        QTRY_VERIFY((failure = view.findChild<CloudUnavailable *>(QStringLiteral("failure")))
-            && failure->isVisible());
-        failure->actionButton()->click();
-        QTRY_COMPARE(f.sent(QStringLiteral("/api/apps/app_1")).size(), 2);
-        QTRY_VERIFY(failure->isVisible());
-        f.cloud.answer("GET", QStringLiteral("/api/apps/app_1"),
-            FakeCloud::reply(AppResponse { FakeCloud::sampleApp() }.encode()));
-        failure->actionButton()->click();
+        QTRY_VERIFY(view.banner() && view.banner()->isVisible());
+        QVERIFY2(view.banner()->message().startsWith(named), qPrintable(view.banner()->message()));
+        QTRY_VERIFY(view.model().pages().stats().has_value());
+        QVERIFY(!view.findChild<CloudUnavailable *>(QStringLiteral("failure"))->isVisible());
+        QVERIFY(view.findChild<CloudAppPagesSection *>()->isVisible());
+        const bool recordRead = view.model().record().has_value();
+        QCOMPARE(recordRead, path != u"/api/apps/app_1"_s);
+        QCOMPARE(view.sampleButton() != nullptr, recordRead);
+
+        f.cloud.answer("GET", path, good);
+        const qsizetype asked = f.sent(path).size();
+        view.banner()->retryButton()->click();
         QTRY_VERIFY(view.model().isLoaded());
-        QTRY_VERIFY(!failure->isVisible());
-        QVERIFY(view.sampleButton() && view.sampleButton()->isVisible());
+        QTRY_VERIFY(!view.banner()->isVisible());
+        QVERIFY(f.sent(path).size() > asked);
+        QTRY_VERIFY(view.sampleButton() && view.sampleButton()->isVisible());
+        QTRY_VERIFY(view.findChild<KPIRow *>());
     }
 
     void settingsButtonsFollowTheBusyMarkerAndEscapeRotatesNothing()
