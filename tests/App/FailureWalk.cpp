@@ -154,8 +154,28 @@ std::optional<QByteArray> reshaped(Fault fault, const QByteArray &usual)
     return out == value ? std::nullopt : std::optional(written(out));
 }
 
+// A body the program takes as it is (a script, a workflow file): any 200 body is one, so it has no
+// shape to get wrong.
+bool freeText(const FakeResponse &usual)
+{
+    for (const auto &[name, value] : usual.headers)
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            return value.startsWith("text/plain");
+    return false;
+}
+
+// The runner's files served as text: the fake serves them so, as the runner does.
+bool servedAsText(const QString &route)
+{
+    static const QRegularExpression files(u"/(playwright-script/[^/]+|github-actions-yaml)$"_s);
+    return route.startsWith(u"GET /api/"_s) && files.match(route).hasMatch();
+}
+
 std::optional<FakeResponse> faultAnswer(Fault fault, const FakeResponse &usual)
 {
+    if (freeText(usual) && fault != Fault::ServerError && fault != Fault::Dropped
+        && fault != Fault::Unauthorized)
+        return std::nullopt;
     switch (fault) {
     case Fault::ServerError:
         return FakeResponse::json(R"({"error":"Walk failure"})", 500);
@@ -372,11 +392,14 @@ public:
     Walker()
     {
         app.answerInstead = [this](const QString &route, const FakeRequest &,
-                                const FakeResponse &answer) -> std::optional<FakeResponse> {
+                                const FakeResponse &given) -> std::optional<FakeResponse> {
+            const bool asText = servedAsText(route) && given.status < 300;
+            const FakeResponse answer
+                = asText ? FakeResponse::text(QByteArrayLiteral("// Walk script\n")) : given;
             usual.insert(route, answer);
             const auto fault = failing.constFind(route);
             if (fault == failing.constEnd())
-                return std::nullopt;
+                return asText ? std::optional(answer) : std::nullopt;
             std::optional<FakeResponse> instead = faultAnswer(*fault, answer);
             if (!instead)
                 return instead;
@@ -487,6 +510,8 @@ public:
         QStringList routes; // every route the place asked, the places' above it too
         QSet<QString> data;
         QStringList nothing;
+        QHash<QString, qsizetype> asks; // how many times each route was asked
+        QStringList nothingBeneath; // a sheet's: what the page that opens it shows as "nothing here"
     };
 
     void stuck(const QString &text)
@@ -544,7 +569,10 @@ public:
         if (const Shown shown = failureShown(app.shown(), anyFailure); !shown.how.isEmpty())
             return fault(u"shows a failure to begin with: "_s + shown.message);
         const QStringList all = app.routes();
-        const Good good { all, dataShown(all), nothingHere(app.shown()) };
+        Good good { all, dataShown(all), nothingHere(app.shown()), {},
+            place.kind == WalkPlace::Kind::Sheet ? nothingHere(app.page()) : QStringList() };
+        for (const QString &route : app.requestsSinceMark())
+            ++good.asks[route];
 
         // As it opens: each route alone through every fault, the first as the place opens and each
         // next through the Retry it shows (a load like any other, at a fraction of a new place's
@@ -631,8 +659,8 @@ public:
 
     // What a failure of `failed` shows, checked: it says so (but where a reshaping left what the
     // place shows as it was), says no "nothing here", keeps what `kept` holds. The failure shown.
-    Shown checked(
-        const QString &at, const QStringList &failed, Fault kind, const Good &good, const QSet<QString> &kept)
+    Shown checked(const QString &at, const QStringList &failed, Fault kind, const Good &good,
+        const QSet<QString> &kept, bool neverUp = false)
     {
         Shown shown = awaitFailure(faultTexts(kind), failed);
         const QSet<QString> now = dataShown(good.routes);
@@ -641,7 +669,9 @@ public:
                 good.data.begin(), good.data.end(), [&](const QString &item) { return now.contains(item); });
         if (shown.how.isEmpty() && !unchanged)
             fault(at + u", shows nothing of it");
-        if (const QStringList nothing = added(nothingHere(app.shown()), good.nothing); !nothing.isEmpty())
+        if (const QStringList nothing
+            = added(nothingHere(app.shown()), neverUp ? good.nothingBeneath : good.nothing);
+            !nothing.isEmpty())
             fault(at + u", shows " + nothing.join(u", "));
         for (const QString &item : kept)
             if (!now.contains(item)) {
@@ -661,6 +691,7 @@ public:
         QPointer<QAbstractButton> retry;
         QString at;
         bool shownOnce = false;
+        bool neverUp = false; // a sheet that comes up once what it asks is in didn't
         for (const Fault kind : kinds) {
             if (!std::any_of(failed.begin(), failed.end(),
                     [&](const QString &r) { return applies(kind, usual.value(r)); }))
@@ -673,27 +704,38 @@ public:
                     retry = nullptr;
                     continue;
                 }
+                neverUp = neverUp && !app.heldSheet();
             } else if (!opened(place)) {
-                return stuck(at + u", never settles");
+                // Then the page that opens it says the failure, with Retry.
+                if (place.kind != WalkPlace::Kind::Sheet || faulted.isEmpty() || app.heldSheet())
+                    return stuck(at + u", never settles");
+                neverUp = true;
             }
+            if (neverUp)
+                at += u", its sheet not coming up";
             if (faulted.isEmpty()) {
                 // Asked only once it had something to show.
                 retry = nullptr;
                 continue;
             }
             // What a request it didn't send read isn't dropped: a page may send the rest only once
-            // its first read succeeded.
+            // its first read succeeded. A route asked fewer times than at a good open had a request of
+            // it left unsent, whoever else asked it (the page beneath a deep link reads the list its
+            // record names an item of).
             QSet<QString> kept = readByOthers(good.data, failed);
-            const QStringList asked = app.routes();
-            kept.removeIf([&](const QString &item) { return !asked.contains(routeOf(item)); });
-            const Shown shown = checked(at, failed, kind, good, kept);
+            const QStringList asked = app.requestsSinceMark();
+            kept.removeIf([&](const QString &item) {
+                return asked.count(routeOf(item)) < good.asks.value(routeOf(item));
+            });
+            const Shown shown = checked(at, failed, kind, good, kept, neverUp);
             if (!shown.how.isEmpty() && !shown.retry)
                 fault(at + u", offers no Retry or Try Again (" + shown.how + u')');
             shownOnce = shownOnce || !shown.how.isEmpty();
             retry = shown.retry;
         }
+        // The Retry of the page beneath is what brings a sheet that never came up.
         if (shownOnce)
-            laterGoodLoad(Way(m_wayTurn++ % 3), good, at);
+            laterGoodLoad(neverUp ? Way::Retry : Way(m_wayTurn++ % 3), good, at);
         failing.clear();
     }
 
@@ -827,7 +869,8 @@ public:
         setFailing(routes, Fault::Unauthorized);
         const bool cloud = std::all_of(
             routes.begin(), routes.end(), [](const QString &r) { return r.startsWith(u"cloud "); });
-        if (!opened(place))
+        // A sheet that comes up once what it asks is in doesn't: the session ends all the same.
+        if (!opened(place) && (place.kind != WalkPlace::Kind::Sheet || faulted.isEmpty() || app.heldSheet()))
             return stuck(u"401 as it opens, never settles"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QWidget *root = app.view.get();

@@ -9,6 +9,9 @@
 // the walk where a failure shows as "nothing here" (an EmptyState or EmptyLine), a zero tile or a
 // pending run, where it shows nothing of the failure or drops what its other requests read, where
 // its Retry sends nothing, or where its banner outlives a later good load (Refresh, Ctrl+R, Retry).
+// What a place must keep is what the requests it sent again read, not what the page beneath read;
+// a sheet that comes up only once what it asks is in says a failure on the page that opens it; a
+// body of plain text (a script) has no shape to get wrong.
 #include <QString>
 #include <functional>
 
