@@ -214,13 +214,20 @@ QWidget *ErrorDetailView::header(const ErrorGroupDetail &detail)
     return box;
 }
 
+namespace {
+constexpr qsizetype stackLimit = 200'000;
+constexpr qsizetype stackLines = 2000;
+} // namespace
+
 QWidget *ErrorDetailView::stackCard(const ErrorGroupDetail &detail)
 {
     const auto stack = detail.latestStack();
     if (!stack)
         return new SectionCard(tr("Latest stack trace"),
             new EmptyLine(tr("No stack trace was sent with this error."), 12.0 / 13.0));
-    auto *text = new QPlainTextEdit(*stack);
+    // Its first lines: a stack of a whole log laid out again at each resize of the page. "Copy stack"
+    // copies it whole.
+    auto *text = new QPlainTextEdit(OutsideText::shownPart(*stack, stackLimit, stackLines));
     text->setObjectName(QStringLiteral("stack"));
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -14,10 +14,13 @@
 #include "Widgets/Labels.h"
 #include "Widgets/NavStack.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
@@ -241,6 +244,7 @@ private Q_SLOTS:
 
     // A culprit of a whole log: the details card shows its beginning, the tooltip more of it, and a
     // copy takes it whole. Wrapped whole in the card, it held the window for seconds at each resize.
+    // A stack of one shows its first lines; "Copy stack" copies it whole.
     void detailCardShowsTheBeginningOfALongCulprit()
     {
         CloudInsightsFixture f;
@@ -249,6 +253,8 @@ private Q_SLOTS:
         for (int i = 0; i < 24'000; ++i)
             log += u"\n-----BEGIN CERTIFICATE----- MIIDdzCCAl+gAwIBAgIE"_s;
         detail.g.culprit = log;
+        QVERIFY(!detail.events.isEmpty());
+        detail.events.first().stack = log;
         f.cloud.answerPrefix("GET", u"/api/v1/errors/"_s, FakeCloud::reply(detail.encode()));
         ErrorDetailView view(f.app(), 42);
         view.resize(1000, 700);
@@ -263,6 +269,13 @@ private Q_SLOTS:
         auto *outside = dynamic_cast<OutsideTextLabel *>(culprit);
         QVERIFY(outside);
         QCOMPARE(outside->outsideText(), log);
+        auto *stack = view.content()->findChild<QPlainTextEdit *>(u"stack"_s);
+        QVERIFY(stack);
+        QVERIFY2(stack->blockCount() <= 2001, qPrintable(QString::number(stack->blockCount())));
+        QVERIFY(stack->toPlainText().startsWith(u"checkout.ts\n-----BEGIN"_s));
+        QVERIFY(view.copyStackButton());
+        view.copyStackButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), log);
     }
 
     // An issue's message ends in an ellipsis at the width its row has (beside the agent, at the
