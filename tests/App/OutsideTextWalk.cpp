@@ -766,11 +766,9 @@ Result walk(const std::function<bool(const QString &)> &roots)
     const Test::WalkPlaces found = Test::findPlaces(app, find);
     qInfo("%s", qPrintable(found.summary()));
 
-    // Once more where a widget showed a served string first, with those strings as 1 MB.
-    // Opening places with 1 MB texts costs more than the rest of the walk: asked for, not in the suite.
+    // Once more where a widget showed a served string first, with those strings as 1 MB: each
+    // widget once, which costs a fifth of the rest of the walk.
     for (const Again &place : std::as_const(again)) {
-        if (!qEnvironmentVariableIsSet("WALK_LARGE"))
-            break;
         if (verbose)
             qInfo("%lld ms: %s with 1 MB texts", qlonglong(clock.restart()), qPrintable(place.place.name));
         steps.setContext(place.place.name + u" with 1 MB texts");

@@ -6,8 +6,8 @@
 // shows in rich format, when the bidi embedding levels of our own words in a text change with the
 // outside value in it, when a text cuts a character in two, when the page or a sheet is wider than
 // its window, when a label holds a whole 1 MB text, or when a main-thread step (one event's
-// delivery, in the thread's CPU time) takes over 100 ms. With WALK_LARGE set, the pages, panes and
-// pinned details are opened again with the strings they showed served as 1 MB (each widget once).
+// delivery, in the thread's CPU time) takes over 100 ms. Then the pages, panes and pinned details
+// are opened again with the strings they showed served as 1 MB (each widget once).
 #include <QString>
 #include <QStringList>
 #include <functional>
