@@ -878,6 +878,8 @@ bool pressIt(WalkApp &app, const Press &press)
         view->setCurrentIndex(first);
         Q_EMIT view->customContextMenuRequested(view->visualRect(first).center());
     }
+    // A menu shown with popup() is up now; its pick must not wait for the closer.
+    app.closeOthers();
     return true;
 }
 
@@ -1189,6 +1191,10 @@ private:
             if (!pressIt(m_app, press))
                 continue;
             m_pressed.insert(press.key());
+            if (!m_app.settle())
+                return;
+            // A menu or dialog that came up with a reply, and what its pick asked.
+            m_app.closeOthers();
             if (!m_app.settle())
                 return;
             // A menu came up: each of its actions is a press of its own.

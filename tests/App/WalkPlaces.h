@@ -158,10 +158,12 @@ public:
     // noted, and the one named here is triggered (once) as the user would choose it.
     const QStringList &menuActionsSinceMark() const { return m_menuActions; }
     void pickFromNextMenu(const QString &action) { m_pick = action; }
+    // Closes (and notes, and picks from) what is up now, as the closer would at its next tick: what
+    // a walk reads after a press must not depend on whether that tick came first.
+    void closeOthers();
 
 private:
     FakeResponse answer(bool cloud, const FakeRequest &request, FakeResponse response) const;
-    void closeOthers();
 
     qsizetype m_runnerMark = 0;
     qsizetype m_cloudMark = 0;
