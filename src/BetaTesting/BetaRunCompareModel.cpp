@@ -48,6 +48,17 @@ auto findingsOf(AppModel &app, const QString &runId)
     };
 }
 
+// A side's call noting in `failed` that it was the first to fail: the pair's failure is the first.
+QCoro::Task<std::expected<JSONValue, RunnerError>> sideOf(AppModel &app, QString runId,
+    std::shared_ptr<std::optional<BetaRunCompareModel::Side>> failed, BetaRunCompareModel::Side side,
+    CancellationToken cancel)
+{
+    auto reply = co_await findingsOf(app, runId)(cancel);
+    if (!reply && !*failed)
+        *failed = side;
+    co_return reply;
+}
+
 } // namespace
 
 const QStringList &BetaRunCompareModel::finishedStatuses()
@@ -232,9 +243,13 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
 {
     QPointer self(this);
     m_state = LoadState::loading();
+    m_failedSide.reset();
     Q_EMIT changed();
-    const auto callA = findingsOf(m_app, a);
-    const auto callB = findingsOf(m_app, b);
+    const auto failed = std::make_shared<std::optional<Side>>();
+    const auto callA
+        = [this, a, failed](CancellationToken c) { return sideOf(m_app, a, failed, Side::Earlier, c); };
+    const auto callB
+        = [this, b, failed](CancellationToken c) { return sideOf(m_app, b, failed, Side::Later, c); };
     const auto replies = co_await both(callA, callB, cancel);
     if (!self || cancel.isCancelled())
         co_return;
@@ -248,6 +263,7 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
     };
     if (!replies) {
         dropOthers();
+        m_failedSide = *failed;
         m_state = LoadState::failed(BetaRequests::failureText(replies.error()));
         Q_EMIT changed();
         co_return;
@@ -270,6 +286,7 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
         m_state = LoadState::loaded();
     } else {
         dropOthers();
+        m_failedSide = lists.a ? Side::Later : Side::Earlier;
         m_state = LoadState::failed(BetaInsights::missingRunFindingsText());
     }
     Q_EMIT changed();

@@ -8,7 +8,8 @@
 //   the newest finished run that started before B.
 // - The findings load for the current pair whenever a side changes; the newest load wins and a
 //   cancelled one changes nothing. Either failing, or either reply holding no list, fails the load
-//   and keeps the earlier lists when they are of the same pair; those of another pair go.
+//   and keeps the earlier lists when they are of the same pair; those of another pair go. The run
+//   whose findings failed first is failedSide(): a split needs both lists, so one alone isn't shown.
 // - A failed runs load keeps the runs and says so in runsState().
 // - appeared() loads the runs and the findings again; disappeared() cancels both.
 // - Large replies are read and split on a pool thread; split() is worked out once per load.
@@ -63,6 +64,9 @@ public:
     // was loaded; empty when neither was cut.
     QString cutText() const;
     const LoadState &loadState() const { return m_state; }
+    enum class Side { Earlier, Later }; // A, B
+    // Whose findings the failed load couldn't read; none while it didn't fail.
+    std::optional<Side> failedSide() const { return m_failedSide; }
     const LoadState &runsState() const { return m_runsState; }
     // Whether a() and b() are the findings of the pair chosen now.
     bool hasLists() const { return m_runA && m_runB && m_listsOf == std::pair(*m_runA, *m_runB); }
@@ -90,6 +94,7 @@ private:
     Split m_split;
     std::pair<QString, QString> m_listsOf; // the runs of the lists shown
     LoadState m_state;
+    std::optional<Side> m_failedSide;
     LoadState m_runsState;
     NewestLoad m_loadRuns;
     NewestLoad m_loadFindings;

@@ -353,8 +353,16 @@ void BetaRunCompareView::sync()
     // Runs that couldn't be read leave no pair to choose: the failure says so in its place.
     const bool runsFailed = !paired && m_model->runsState().isFailed();
     m_runsError->showReload(m_model->runsState(), !runsFailed);
+    // Whose findings failed is said: the comparison needs both, so neither run's list shows alone.
+    const std::optional<BetaRunCompareModel::Side> side = m_model->failedSide();
+    const QString failedTitle = !side                 ? tr("Couldn't load findings")
+        : *side == BetaRunCompareModel::Side::Earlier ? tr("Couldn't load the earlier run's findings")
+                                                      : tr("Couldn't load the later run's findings");
     // A failed reload of the pair shown keeps its findings and says so; of another pair, shows none.
-    m_loadError->showReload(m_model->loadState(), m_model->hasLists());
+    LoadState load = m_model->loadState();
+    if (load.isFailed() && side)
+        load.message = failedTitle + u": " + load.message;
+    m_loadError->showReload(load, m_model->hasLists());
     if (runsFailed) {
         m_failure->set(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load runs"),
             m_model->runsState().message);
@@ -366,8 +374,7 @@ void BetaRunCompareView::sync()
         return;
     }
     if (m_model->loadState().isFailed() && !m_model->hasLists()) {
-        m_failure->set(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load findings"),
-            m_model->loadState().message);
+        m_failure->set(QStringLiteral("exclamationmark.triangle"), failedTitle, m_model->loadState().message);
         m_content->setCurrentWidget(m_failure);
         return;
     }

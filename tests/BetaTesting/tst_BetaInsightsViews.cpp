@@ -429,7 +429,7 @@ private Q_SLOTS:
         QCoro::waitFor(page->model().reloadFindings());
         QCOMPARE(page->content(), page->resultsView());
         QVERIFY(page->loadError()->isVisible());
-        QCOMPARE(page->loadError()->message(), u"a broke"_s);
+        QCOMPARE(page->loadError()->message(), u"Couldn't load the earlier run's findings: a broke"_s);
         f.actions.insert(findingsA, FakeResponse::json(R"({"findings":[{"id":"fa","title":"Gone"}]})"));
         const int asked = f.count("GET", "/api/beta-testing/runs/a/findings");
         page->loadError()->retryButton()->click();
@@ -440,6 +440,53 @@ private Q_SLOTS:
         QCoro::waitFor(page->model().reloadRuns());
         QVERIFY(page->runsError()->isVisible());
         QCOMPARE(page->runsError()->message(), u"The runner's reply couldn't be read."_s);
+    }
+
+    // A comparison opened with one run's findings failing names that run, with Try Again: the split
+    // needs both lists, so the other run's findings aren't shown as new, fixed or still present.
+    void compareNamesTheRunWhoseFindingsFailed_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("title");
+        const QString earlier = u"Couldn't load the earlier run's findings"_s;
+        const QString later = u"Couldn't load the later run's findings"_s;
+        QTest::newRow("later: 500") << u"b"_s << QByteArray(R"({"error":"b broke"})") << 500 << later;
+        QTest::newRow("later: no list") << u"b"_s << QByteArray("{}") << 200 << later;
+        QTest::newRow("earlier: 500") << u"a"_s << QByteArray(R"({"error":"a broke"})") << 500 << earlier;
+        QTest::newRow("earlier: list as an object")
+            << u"a"_s << QByteArray(R"({"findings":{"id":"x"}})") << 200 << earlier;
+    }
+    void compareNamesTheRunWhoseFindingsFailed()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, title);
+        InsightsPage f;
+        f.actions.insert(u"GET /api/beta-testing/projects/shop/runs"_s, FakeResponse::json(R"({"runs":[
+          {"id":"a","status":"completed","startedAt":"2025-12-01T00:00:00Z"},
+          {"id":"b","status":"completed","startedAt":"2025-12-02T00:00:00Z"}]})"));
+        const QByteArray good = R"({"findings":[{"id":"f","title":"Gone"}]})";
+        const QString route = u"/api/beta-testing/runs/"_s + failing + u"/findings"_s;
+        f.actions.insert(u"GET /api/beta-testing/runs/a/findings"_s, FakeResponse::json(good));
+        f.actions.insert(u"GET /api/beta-testing/runs/b/findings"_s, FakeResponse::json(good));
+        f.actions.insert(u"GET "_s + route, FakeResponse::json(reply, status));
+        f.view->model().path().push(BetaRoute::compare(u"shop"_s).toVariant());
+        auto *page = f.view->findChild<BetaRunCompareView *>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->model().loadState().isFailed());
+        QCOMPARE(page->content(), page->failureView());
+        QCOMPARE(page->failureView()->title(), title);
+        QCOMPARE(page->failureView()->message(), page->model().loadState().message);
+
+        f.actions.insert(u"GET "_s + route, FakeResponse::json(good));
+        const int asked = f.count("GET", route.toUtf8());
+        page->failureView()->actionButton()->click();
+        QTRY_COMPARE(page->model().loadState(), LoadState::loaded());
+        QCOMPARE(f.count("GET", route.toUtf8()), asked + 1);
+        QCOMPARE(page->content(), page->resultsView());
     }
 
     // Opened from a run, the earlier run comes from the runs list: that list failing is said in

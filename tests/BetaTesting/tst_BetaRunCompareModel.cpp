@@ -211,19 +211,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("statusB");
         QTest::addColumn<QByteArray>("bodyB");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("later");
         const QByteArray empty = R"({"findings":[]})";
         const QString noList = u"The runner didn't return the run's findings."_s;
         QTest::newRow("A fails") << 500 << QByteArray(R"({"error":"A broke"})") << 200 << empty
-                                 << u"A broke"_s;
+                                 << u"A broke"_s << false;
         QTest::newRow("B fails") << 200 << empty << 500 << QByteArray(R"({"error":"B broke"})")
-                                 << u"B broke"_s;
-        QTest::newRow("both fail: A's message") << 500 << QByteArray(R"({"error":"A broke"})") << 500
-                                                << QByteArray(R"({"error":"B broke"})") << u"A broke"_s;
+                                 << u"B broke"_s << true;
+        QTest::newRow("both fail: A's message")
+            << 500 << QByteArray(R"({"error":"A broke"})") << 500 << QByteArray(R"({"error":"B broke"})")
+            << u"A broke"_s << false;
         // Read as no findings, everything of the other side would show as fixed or new.
-        QTest::newRow("B without a list") << 200 << empty << 200 << QByteArray("{}") << noList;
+        QTest::newRow("B without a list") << 200 << empty << 200 << QByteArray("{}") << noList << true;
         QTest::newRow("A's list not an array")
-            << 200 << QByteArray(R"({"findings":{"id":"x"}})") << 200 << empty << noList;
-        QTest::newRow("B's reply an array") << 200 << empty << 200 << QByteArray(R"([{"id":"x"}])") << noList;
+            << 200 << QByteArray(R"({"findings":{"id":"x"}})") << 200 << empty << noList << false;
+        QTest::newRow("B's reply an array")
+            << 200 << empty << 200 << QByteArray(R"([{"id":"x"}])") << noList << true;
     }
     void failuresNameTheirSideAndKeepTheLists()
     {
@@ -232,6 +235,7 @@ private Q_SLOTS:
         QFETCH(int, statusB);
         QFETCH(QByteArray, bodyB);
         QFETCH(QString, message);
+        QFETCH(bool, later);
         CompareReady f(Opt(u"r1"_s), Opt(u"r3"_s));
         f.actions.insert(compareFindingsKey(u"r1"_s), FakeResponse::json(R"({"findings":[{"id":"kept"}]})"));
         f.actions.insert(
@@ -242,6 +246,8 @@ private Q_SLOTS:
         f.actions.insert(compareFindingsKey(u"r3"_s), FakeResponse::json(bodyB, statusB));
         QCoro::waitFor(f.pane->reloadFindings());
         QCOMPARE(f.pane->loadState(), LoadState::failed(message));
+        QCOMPARE(f.pane->failedSide(),
+            later ? BetaRunCompareModel::Side::Later : BetaRunCompareModel::Side::Earlier);
         QCOMPARE(Test::findingIds(f.pane->a()), QStringList({ u"kept"_s }));
         QCOMPARE(Test::findingIds(f.pane->b()), QStringList({ u"kept b"_s }));
     }
