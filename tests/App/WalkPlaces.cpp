@@ -876,6 +876,10 @@ bool pressIt(WalkApp &app, const Press &press)
     } else if (QAbstractItemView *view = found->list) {
         const QModelIndex first = view->model()->index(0, 0);
         view->setCurrentIndex(first);
+        // What choosing the row loads is the page's, not what its menu opens.
+        if (!app.settle())
+            return false;
+        app.mark();
         Q_EMIT view->customContextMenuRequested(view->visualRect(first).center());
     }
     // A menu shown with popup() is up now; its pick must not wait for the closer.

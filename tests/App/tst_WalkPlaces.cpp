@@ -58,6 +58,28 @@ private Q_SLOTS:
                 qPrintable(place.name + u": "_s + again.join(u", ") + u" against "_s + before.join(u", ")));
         }
     }
+
+    // A sheet a row's context menu opens is judged on what it asks once it is up: what choosing
+    // the row loads (a flow's runs, in the tab behind the sheet) is the tab's.
+    void aRowsSheetAsksOnlyWhatItReads()
+    {
+        Test::WalkApp app;
+        QVERIFY(app.start());
+        Test::WalkFind find;
+        find.roots = [](const QString &root) { return root == u"betaTesting"_s; };
+        const Test::WalkPlaces found = Test::findPlaces(app, find);
+        QStringList rowSheets;
+        for (const Test::WalkPlace &place : found.places)
+            if (place.kind == Test::WalkPlace::Kind::Sheet && place.name.contains(u"context menu of"_s)) {
+                rowSheets.append(place.name);
+                QVERIFY2(std::none_of(place.routes.begin(), place.routes.end(),
+                             [](const QString &r) { return r.endsWith(u"/runs"_s); }),
+                    qPrintable(place.name + u": "_s + place.routes.join(u", ")));
+            }
+        QVERIFY2(std::any_of(rowSheets.begin(), rowSheets.end(),
+                     [](const QString &n) { return n.contains(u"Edit Flow"_s); }),
+            qPrintable(rowSheets.join(u"\n")));
+    }
 };
 
 PELORIN_TEST(tst_WalkPlaces)
