@@ -2,7 +2,6 @@
 
 #include "AppTesting/AppTestCoverageRows.h"
 #include "AppTesting/AppTestRequests.h"
-#include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
@@ -219,27 +218,10 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     }
     if (run)
         m_run = std::move(*run);
-    QStringList unread;
-    LoadState failure;
-    if (!run && run.error().isFailed()) {
-        unread.append(QStringLiteral("the run"));
-        failure = run.error();
-    }
-    if (resultsFailure.isFailed()) {
-        unread.append(QStringLiteral("its results"));
-        if (!failure.isFailed())
-            failure = resultsFailure;
-    }
-    // With nothing to show the failure view says the first failure; over what was read, the parts
-    // that weren't are named.
-    if (unread.isEmpty())
-        setLoadState(LoadState::loaded());
-    else if (m_run || m_resultsRead)
-        setLoadState(LoadState::failed(StaleFigures::unread(unread) + u'\n' + failure.message));
-    else
-        setLoadState(failure);
+    const LoadState state = AppTestRequests::runAndResultsLoad(run, resultsFailure, m_run || m_resultsRead);
+    setLoadState(state);
     Q_EMIT changed();
-    if (!run || !unread.isEmpty())
+    if (!run || state.kind != LoadState::Kind::Loaded)
         co_return;
 
     // A run that names no project has no trend to ask for.

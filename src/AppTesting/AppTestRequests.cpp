@@ -1,5 +1,6 @@
 #include "AppTesting/AppTestRequests.h"
 
+#include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingRules.h"
@@ -47,6 +48,27 @@ std::expected<AppTestRun, LoadState> runIn(const std::expected<JSONValue, Runner
     if (!record)
         return std::unexpected(failedLoad(record.error()));
     return AppTestRun::fromJSON(*record);
+}
+
+LoadState runAndResultsLoad(
+    const std::expected<AppTestRun, LoadState> &run, const LoadState &resultsFailure, bool shown)
+{
+    QStringList unread;
+    LoadState failure;
+    if (!run && run.error().isFailed()) {
+        unread.append(QStringLiteral("the run"));
+        failure = run.error();
+    }
+    if (resultsFailure.isFailed()) {
+        unread.append(QStringLiteral("its results"));
+        if (!failure.isFailed())
+            failure = resultsFailure;
+    }
+    if (unread.isEmpty())
+        return LoadState::loaded();
+    if (shown)
+        return LoadState::failed(StaleFigures::unread(unread) + u'\n' + failure.message);
+    return failure;
 }
 
 } // namespace Pelorin::AppTestRequests

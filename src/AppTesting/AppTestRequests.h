@@ -31,4 +31,9 @@ std::expected<AppTestRun, LoadState> runBeside(
 // The run of a run's reply read without its results (they couldn't be read).
 std::expected<AppTestRun, LoadState> runIn(const std::expected<JSONValue, RunnerError> &reply);
 
+// A run's page after its run and its results were each read or not: loaded when both were; with nothing
+// to show (`shown` false), the first failure; over what was read, the parts that weren't are named.
+LoadState runAndResultsLoad(
+    const std::expected<AppTestRun, LoadState> &run, const LoadState &resultsFailure, bool shown);
+
 } // namespace Pelorin::AppTestRequests

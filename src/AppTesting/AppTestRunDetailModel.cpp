@@ -4,7 +4,6 @@
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestRequests.h"
 #include "AppTesting/AppTestRunsModel.h"
-#include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
@@ -412,25 +411,7 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
         }
         setSelection(m_results[first].id);
     }
-    QStringList unread;
-    LoadState failure;
-    if (!run && run.error().isFailed()) {
-        unread.append(QStringLiteral("the run"));
-        failure = run.error();
-    }
-    if (resultsFailure.isFailed()) {
-        unread.append(QStringLiteral("its results"));
-        if (!failure.isFailed())
-            failure = resultsFailure;
-    }
-    // With nothing to show the failure view says the first failure; over what was read, the parts
-    // that weren't are named.
-    if (unread.isEmpty())
-        setLoadState(LoadState::loaded());
-    else if (m_run || m_resultsRead)
-        setLoadState(LoadState::failed(StaleFigures::unread(unread) + u'\n' + failure.message));
-    else
-        setLoadState(failure);
+    setLoadState(AppTestRequests::runAndResultsLoad(run, resultsFailure, m_run || m_resultsRead));
     if (!run)
         co_return;
 
