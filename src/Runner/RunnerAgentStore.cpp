@@ -109,6 +109,9 @@ void RunnerAgentStore::forgetAccount()
     setPendingLoad(chosen);
     for (const QString &id : std::as_const(ids))
         Q_EMIT conversationChanged(id);
+    // A page that listed the other account's conversations lists this one's now, not at its next visit.
+    if (m_listening && m_auth.state().isSignedIn())
+        detach(loadConversations());
 }
 
 std::shared_ptr<RunnerAgentWriting> RunnerAgentStore::writing() const

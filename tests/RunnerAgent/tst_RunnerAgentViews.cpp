@@ -474,6 +474,22 @@ private Q_SLOTS:
         QTRY_COMPARE(f.store().listState().kind, LoadState::Kind::Loaded);
     }
 
+    // Signing in as someone else while the page is up forgets the list; the page lists the new
+    // account's conversations at once, not after the next visit.
+    void anotherAccountSignedInOnThePageListsItsConversations()
+    {
+        AgentPageFixture f;
+        RunnerAgentView page(*f.model);
+        page.resize(960, 600);
+        page.show();
+        QTRY_COMPARE(page.list()->count(), 2);
+        f.list = R"({"conversations":[{"id":"b1","title":"Release plans"}]})";
+        f.auth().setState(RunnerAuth::State::signedIn(u"Bob"_s));
+        QTRY_COMPARE(f.store().listState().kind, LoadState::Kind::Loaded);
+        QTRY_COMPARE(page.list()->count(), 1);
+        QCOMPARE(f.store().selection(), std::optional(u"b1"_s));
+    }
+
     void emptyListShowsTheIntroduction()
     {
         AgentPageFixture f;
