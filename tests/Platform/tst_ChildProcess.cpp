@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -34,10 +35,16 @@ QByteArray readAll(int fd, int timeoutMs = 5000)
     QByteArray out;
     char buffer[4096];
     for (;;) {
+        // A signal interrupting the wait or the read is no end of the output.
         pollfd p { fd, POLLIN, 0 };
-        if (::poll(&p, 1, timeoutMs) <= 0)
+        const int ready = ::poll(&p, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             break;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         out.append(buffer, n);
@@ -158,7 +165,7 @@ private Q_SLOTS:
             if (fd.toInt() == leaked && leaked > 2)
                 QFAIL("descriptor leaked into the child");
         QVERIFY(lines.contains(QDir(folder.path()).canonicalPath().toLocal8Bit()));
-        QVERIFY(lines.contains("stdin-eof"));
+        QVERIFY2(lines.contains("stdin-eof"), lines.join('|'));
     }
 
     void standardErrorHasItsOwnPipe()
