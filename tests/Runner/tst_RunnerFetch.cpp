@@ -11,7 +11,7 @@ using Test::FakeResponse;
 using Test::FakeServer;
 
 using namespace std::chrono_literals;
-using Result = std::expected<RunnerFetch::Reply, RunnerError>;
+using FetchResult = std::expected<RunnerFetch::Reply, RunnerError>;
 
 class tst_RunnerFetch : public QObject
 {
@@ -20,7 +20,7 @@ class tst_RunnerFetch : public QObject
     Test::FakeRunnerFixture m_runner;
     std::unique_ptr<RunnerAuth> m_auth;
 
-    Result fetch(const UrlPath &path, CancellationToken cancel = {})
+    FetchResult fetch(const UrlPath &path, CancellationToken cancel = {})
     {
         return QCoro::waitFor(RunnerFetch::data(*m_runner.supervisor, *m_auth, path, 5s, std::move(cancel)));
     }
@@ -40,7 +40,7 @@ private Q_SLOTS:
         const QByteArray png("\x89PNG\r\n\x1a\n\0\x01", 10);
         m_runner.server.route(
             "GET", "/api/recordings/a%2Fb/frame", FakeResponse::text(png, 200, "image/png"));
-        const Result result = fetch(UrlPath::segments({ "recordings", "a/b", "frame" }));
+        const FetchResult result = fetch(UrlPath::segments({ "recordings", "a/b", "frame" }));
         QVERIFY(result);
         QCOMPARE(result->body, png);
         QCOMPARE(result->contentType, QStringLiteral("image/png"));
@@ -52,7 +52,7 @@ private Q_SLOTS:
     void noContentIsEmptyBytesWithoutType()
     {
         m_runner.server.route("GET", "/api/export", FakeResponse::empty(204));
-        const Result result = fetch("/export");
+        const FetchResult result = fetch("/export");
         QVERIFY(result);
         QVERIFY(result->body.isEmpty());
         QCOMPARE(result->contentType, std::nullopt);
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, message);
         m_runner.server.route("GET", "/api/frame", response);
-        const Result result = fetch("/frame");
+        const FetchResult result = fetch("/frame");
         QVERIFY(!result);
         QVERIFY(result.error().isServer());
         QCOMPARE(result.error().status(), status);
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void unauthorizedForgetsTheSessionFirst()
     {
         m_runner.server.route("GET", "/api/frame", FakeResponse::json(R"({"error":"expired"})", 401));
-        const Result result = fetch("/frame");
+        const FetchResult result = fetch("/frame");
         QVERIFY(!result);
         QVERIFY(result.error().isUnauthorized());
         QCOMPARE(m_auth->state().kind, RunnerAuth::State::Kind::NeedsLogin);
@@ -108,8 +108,8 @@ private Q_SLOTS:
     {
         m_runner.server.route("GET", "/api/slow", FakeResponse::neverAnswer());
         CancellationSource source;
-        std::optional<Result> result;
-        auto task = [](std::optional<Result> &out, RunnerSupervisor &supervisor, RunnerAuth &auth,
+        std::optional<FetchResult> result;
+        auto task = [](std::optional<FetchResult> &out, RunnerSupervisor &supervisor, RunnerAuth &auth,
                         CancellationToken token) -> QCoro::Task<> {
             out = co_await RunnerFetch::data(supervisor, auth, "/slow", 30s, token);
         }(result, *m_runner.supervisor, *m_auth, source.token());

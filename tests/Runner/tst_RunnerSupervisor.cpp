@@ -15,7 +15,7 @@
 #include <csignal>
 
 using namespace Pelorin;
-using Kind = RunnerSupervisor::Phase::Kind;
+using PhaseKind = RunnerSupervisor::Phase::Kind;
 using Ownership = RunnerSupervisor::Ownership;
 
 namespace {
@@ -89,7 +89,7 @@ struct Harness
         // are measured from the moment the phase was entered.
         QObject::connect(supervisor.get(), &RunnerSupervisor::phaseChanged, supervisor.get(), [this] {
             phases.append(supervisor->phase());
-            if (kind() == Kind::Restarting)
+            if (kind() == PhaseKind::Restarting)
                 restartingSince = clock.now();
         });
         return *supervisor;
@@ -194,7 +194,7 @@ struct Harness
         return std::any_of(
             lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(prefix); });
     }
-    Kind kind() const { return supervisor->phase().kind(); }
+    PhaseKind kind() const { return supervisor->phase().kind(); }
 };
 
 void finish(QCoro::Task<> task)
@@ -319,7 +319,7 @@ private Q_SLOTS:
         auto &s = h.make();
         s.boot();
         s.boot(); // a second boot does nothing
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
         QCOMPARE(s.ownership(), Ownership::Attached);
         QCOMPARE(s.health()->activeRuns, 2);
         QCOMPARE(s.executableDescription(),
@@ -331,7 +331,7 @@ private Q_SLOTS:
         const auto before = runner.requestCount();
         finish(s.shutdownForQuit());
         QCOMPARE(runner.requestCount(), before); // nothing sent, nothing signalled
-        QCOMPARE(s.phase().kind(), Kind::Running);
+        QCOMPARE(s.phase().kind(), PhaseKind::Running);
     }
 
     void degradedRunnerIsAdopted()
@@ -343,7 +343,7 @@ private Q_SLOTS:
         h.defaultPort = runner.port();
         auto &s = h.make();
         finish(s.start());
-        QCOMPARE(s.phase().kind(), Kind::Running);
+        QCOMPARE(s.phase().kind(), PhaseKind::Running);
         QCOMPARE(s.health()->status, QStringLiteral("degraded"));
     }
 
@@ -391,7 +391,7 @@ private Q_SLOTS:
         h.defaultPort = runner->port();
         auto &s = h.make();
         s.boot();
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
         runner->close(); // gone, its port kept from other processes for the runner started again below
         // One failure changes nothing; the second forgets the runner.
         QVERIFY(h.probeUntil([&] { return s.ownership() == Ownership::None; }, 20'000));
@@ -402,7 +402,7 @@ private Q_SLOTS:
                 RunnerSupervisor::Phase::failed(
                     QStringLiteral("Runner on port %1 went away.").arg(h.defaultPort)));
         } else {
-            QVERIFY(h.runUntil([&] { return h.kind() == Kind::Failed; }));
+            QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Failed; }));
             QCOMPARE(s.phase().message(),
                 QStringLiteral(u"Runner binary not found. Set a path in Settings \u2192 Runner or export "
                                u"PELORIN_RUNNER_PATH."));
@@ -413,7 +413,7 @@ private Q_SLOTS:
         Test::FakeServer again;
         again.route("GET", QStringLiteral("/api/health"), Test::FakeResponse::json("{}"));
         QVERIFY(again.listen(quint16(h.defaultPort)));
-        QVERIFY(h.probeUntil([&] { return h.kind() == Kind::Running; }, 1500));
+        QVERIFY(h.probeUntil([&] { return h.kind() == PhaseKind::Running; }, 1500));
         QCOMPARE(s.ownership(), Ownership::Attached);
     }
 
@@ -472,7 +472,7 @@ private Q_SLOTS:
         h.runner(QStringLiteral("echo-env"));
         auto &s = h.make();
         s.boot();
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
         QCOMPARE(s.ownership(), Ownership::Managed);
         QVERIFY(s.pid());
         QCOMPARE(
@@ -491,7 +491,7 @@ private Q_SLOTS:
         const auto pid = s.pid();
         finish(s.start());
         QCOMPARE(s.pid(), pid);
-        QCOMPARE(s.phase().kind(), Kind::Running);
+        QCOMPARE(s.phase().kind(), PhaseKind::Running);
         finish(s.shutdownForQuit());
     }
 
@@ -515,7 +515,7 @@ private Q_SLOTS:
         qputenv("FAKE_RUNNER_PORT_FILE", "1");
         auto &s = h.make();
         s.boot();
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
         QVERIFY(s.endpoint().port() != h.defaultPort);
         QCOMPARE(h.healthyPorts, QList<int> { s.endpoint().port() });
         finish(s.shutdownForQuit());
@@ -527,7 +527,7 @@ private Q_SLOTS:
         h.runner(QStringLiteral("grandchild"));
         auto &s = h.make();
         s.boot();
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
         QString grandchildLine;
         QTRY_VERIFY(
             !(grandchildLine = s.logs().exportText().section(QStringLiteral("grandchild="), 1, 1)).isEmpty());
@@ -555,7 +555,7 @@ private Q_SLOTS:
         h.runner(QStringLiteral("ignore-term"));
         auto &s = h.make();
         s.boot();
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
         const auto pid = *s.pid();
         auto stopping = s.stop();
         QVERIFY(h.runUntil([&] { return stopping.isReady(); }, 5000, 500));
@@ -599,7 +599,7 @@ private Q_SLOTS:
         auto &s = h.make();
         finish(s.start());
         // The clock stands still: the exit itself moves the phase.
-        QTRY_VERIFY_WITH_TIMEOUT(h.kind() == Kind::Restarting, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.kind() == PhaseKind::Restarting, 15000);
         QVERIFY(h.logged(exitLine));
         QCOMPARE(h.exitReports.size(), crash ? 1 : 0);
         const bool fatalLine = mode.startsWith(QLatin1String("exit"));
@@ -634,7 +634,7 @@ private Q_SLOTS:
             // The clock stands still while a runner starts and exits, then moves to its restart.
             h.clock.advance(delay);
             QVERIFY2(QTest::qWaitFor(
-                         [&] { return s.restartCount() == attempt && h.kind() == Kind::Restarting; }, 15000),
+                         [&] { return s.restartCount() == attempt && h.kind() == PhaseKind::Restarting; }, 15000),
                 qPrintable(QString::number(attempt)));
             delay = h.restartingSince.msecsTo(s.phase().restartAt());
             QCOMPARE(delay, qint64(expected[attempt - 1] * 1000));
@@ -656,13 +656,13 @@ private Q_SLOTS:
         h.runner(QStringLiteral("silent"));
         auto &s = h.make();
         s.boot();
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Starting && s.pid(); }));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Starting && s.pid(); }));
         const auto pid = *s.pid();
         QVERIFY(h.probeUntil([&] { return !h.watchdogReports.isEmpty(); }, 130'000));
         QVERIFY(h.clock.monotonicMs() >= 120'000); // the timer may start at 0 on a fast spawn
         QVERIFY(h.logged(QStringLiteral("Runner did not become healthy within 120s; restarting")));
         QCOMPARE(h.watchdogReports.first().first, QStringLiteral("startup timeout"));
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Restarting; }, 5000));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Restarting; }, 5000));
         QTRY_COMPARE(::kill(pid, 0), -1);
         QVERIFY(h.exitReports.isEmpty()); // a watchdog kill is not a crash
         finish(s.shutdownForQuit());
@@ -674,19 +674,19 @@ private Q_SLOTS:
         h.runner(QString());
         auto &s = h.make();
         s.boot();
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
         const auto pid = *s.pid();
         ::kill(pid_t(pid), SIGUSR1); // keeps running, stops answering
         QTRY_VERIFY(s.logs().exportText().contains(QStringLiteral("stopped answering")));
-        QVERIFY(h.probeUntil([&] { return h.kind() == Kind::Unhealthy; }, 30'000));
+        QVERIFY(h.probeUntil([&] { return h.kind() == PhaseKind::Unhealthy; }, 30'000));
         QVERIFY(h.logged(QStringLiteral("Health check failing (3x)")));
         QVERIFY(h.probeUntil([&] { return !h.watchdogReports.isEmpty(); }, 60'000));
         QVERIFY(h.logged(QStringLiteral("Runner unresponsive for ~1 minute; restarting")));
         QCOMPARE(h.watchdogReports.first().first, QStringLiteral("unresponsive"));
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Restarting; }, 5000));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Restarting; }, 5000));
         QTRY_COMPARE(::kill(pid, 0), -1);
         // The next runner comes up after the delay.
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }, 10'000));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }, 10'000));
         QVERIFY(*s.pid() != pid);
         finish(s.shutdownForQuit());
     }
@@ -697,7 +697,7 @@ private Q_SLOTS:
         h.runner(QStringLiteral("nonutf8,nonewline=3000000,flood=2000000"));
         auto &s = h.make();
         s.boot();
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
         QTRY_VERIFY_WITH_TIMEOUT(s.logs().exportText().contains(QStringLiteral("[stderr] after")), 10000);
         const auto lines = s.logs().lines();
         QCOMPARE(lines.size(), LogBuffer::capacity);
@@ -715,7 +715,7 @@ private Q_SLOTS:
         h.runner(QString());
         auto &s = h.make();
         s.boot();
-        QVERIFY(h.runUntil([&] { return h.kind() == Kind::Running; }));
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
         const auto pid = *s.pid();
         finish(s.shutdownForQuit());
         QVERIFY(!s.pid());
@@ -745,7 +745,7 @@ private Q_SLOTS:
         }
         auto &s = h.make();
         finish(s.start());
-        QCOMPARE(s.phase().kind(), Kind::Failed);
+        QCOMPARE(s.phase().kind(), PhaseKind::Failed);
         QVERIFY(h.logged(QStringLiteral(
             "No runner executable found (checked $PELORIN_RUNNER_PATH, Settings override, app bundle)")));
         h.clock.advance(5000);
@@ -777,7 +777,7 @@ private Q_SLOTS:
         finish(s.start());
         QCOMPARE(h.phases.value(0), RunnerSupervisor::Phase::starting());
         QCOMPARE(h.phases.value(1), RunnerSupervisor::Phase::failed(error));
-        QCOMPARE(s.phase().kind(), Kind::Restarting);
+        QCOMPARE(s.phase().kind(), PhaseKind::Restarting);
         QCOMPARE(
             s.executableDescription(), std::optional(QStringLiteral("Settings override: ") + h.runnerPath));
         QVERIFY(h.logged(QStringLiteral("Spawn failed: ") + error));
@@ -798,14 +798,14 @@ private Q_SLOTS:
         auto &s = h.make();
         s.boot();
         // Crashes on request; returns the delay chosen for the restart that follows.
-        auto running = [&] { return h.runUntil([&] { return h.kind() == Kind::Running; }, 10'000, 500); };
+        auto running = [&] { return h.runUntil([&] { return h.kind() == PhaseKind::Running; }, 10'000, 500); };
         auto crash = [&](int restarts) -> qint64 {
             if (!running())
                 return -1;
             h.noteStrays();
             ::kill(pid_t(*s.pid()), SIGUSR2);
             if (!h.runUntil(
-                    [&] { return s.restartCount() == restarts && h.kind() == Kind::Restarting; }, 10'000, 10))
+                    [&] { return s.restartCount() == restarts && h.kind() == PhaseKind::Restarting; }, 10'000, 10))
                 return -1;
             return h.restartingSince.msecsTo(s.phase().restartAt());
         };
@@ -864,10 +864,10 @@ private Q_SLOTS:
         finish(s.start());
         QCOMPARE(checked, probed);
         if (attached < 0) {
-            QCOMPARE(s.phase().kind(), Kind::Failed);
+            QCOMPARE(s.phase().kind(), PhaseKind::Failed);
             QCOMPARE(s.ownership(), Ownership::None);
         } else {
-            QCOMPARE(s.phase().kind(), Kind::Running);
+            QCOMPARE(s.phase().kind(), PhaseKind::Running);
             QCOMPARE(s.ownership(), Ownership::Attached);
             QCOMPARE(s.endpoint().port(), ports[attached]);
             QCOMPARE(h.healthyPorts, QList { ports[attached] });
@@ -928,7 +928,7 @@ private Q_SLOTS:
         QVERIFY(h.logged(QStringLiteral("Runner exited with code 1")));
         QVERIFY(s.pid() && *s.pid() != pid); // and the new runner took its place
         QCOMPARE(s.ownership(), Ownership::Managed);
-        QCOMPARE(s.phase().kind(), Kind::Starting);
+        QCOMPARE(s.phase().kind(), PhaseKind::Starting);
         h.clock.advance(60'000); // the restart the crash scheduled was this start
         QCOMPARE(h.systemLines().filter(QStringLiteral("Runner spawned")).size(), 2);
         h.noteStrays();
@@ -969,10 +969,10 @@ private Q_SLOTS:
         auto stopping = s.stop();
         QTRY_COMPARE(runner.lastRequest().path, QStringLiteral("/api/shutdown"));
         finish(s.start()); // the runner still answers: adopted again
-        QCOMPARE(s.phase().kind(), Kind::Running);
+        QCOMPARE(s.phase().kind(), PhaseKind::Running);
         runner.close(); // the shutdown request fails (a dropped request alone may be sent again)
         QTRY_VERIFY(stopping.isReady());
-        QCOMPARE(s.phase().kind(), Kind::Running);
+        QCOMPARE(s.phase().kind(), PhaseKind::Running);
         QCOMPARE(s.ownership(), Ownership::Attached);
         QVERIFY(s.health());
         QVERIFY(!h.logged(QStringLiteral("Detached from runner on port %1").arg(h.defaultPort)));
@@ -995,7 +995,7 @@ private Q_SLOTS:
         const pid_t grandchild = h.waitForPrinted(QStringLiteral("grandchild"));
         QVERIFY(grandchild > 0);
         ::kill(pid, SIGKILL); // the runner alone dies, as in a crash
-        QTRY_COMPARE(s.phase().kind(), Kind::Restarting);
+        QTRY_COMPARE(s.phase().kind(), PhaseKind::Restarting);
         QCOMPARE(h.exitReports.size(), 1);
         QVERIFY(h.logged(QStringLiteral("Ending what is left of process group %1 (SIGTERM)").arg(pid)));
         finish(s.stop()); // no restart in the way; the group's end goes on
