@@ -633,8 +633,9 @@ private Q_SLOTS:
         for (int attempt = 1; attempt <= expected.size(); ++attempt) {
             // The clock stands still while a runner starts and exits, then moves to its restart.
             h.clock.advance(delay);
-            QVERIFY2(QTest::qWaitFor(
-                         [&] { return s.restartCount() == attempt && h.kind() == PhaseKind::Restarting; }, 15000),
+            QVERIFY2(
+                QTest::qWaitFor(
+                    [&] { return s.restartCount() == attempt && h.kind() == PhaseKind::Restarting; }, 15000),
                 qPrintable(QString::number(attempt)));
             delay = h.restartingSince.msecsTo(s.phase().restartAt());
             QCOMPARE(delay, qint64(expected[attempt - 1] * 1000));
@@ -798,14 +799,15 @@ private Q_SLOTS:
         auto &s = h.make();
         s.boot();
         // Crashes on request; returns the delay chosen for the restart that follows.
-        auto running = [&] { return h.runUntil([&] { return h.kind() == PhaseKind::Running; }, 10'000, 500); };
+        auto running
+            = [&] { return h.runUntil([&] { return h.kind() == PhaseKind::Running; }, 10'000, 500); };
         auto crash = [&](int restarts) -> qint64 {
             if (!running())
                 return -1;
             h.noteStrays();
             ::kill(pid_t(*s.pid()), SIGUSR2);
-            if (!h.runUntil(
-                    [&] { return s.restartCount() == restarts && h.kind() == PhaseKind::Restarting; }, 10'000, 10))
+            if (!h.runUntil([&] { return s.restartCount() == restarts && h.kind() == PhaseKind::Restarting; },
+                    10'000, 10))
                 return -1;
             return h.restartingSince.msecsTo(s.phase().restartAt());
         };
