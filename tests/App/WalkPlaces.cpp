@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMetaEnum>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -492,6 +493,27 @@ void WalkApp::closeSheets()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void WalkApp::discardEdits()
+{
+    EditGuard &edits = model().edits();
+    const EditGuard::Scope all = EditGuard::Scope::everything();
+    if (edits.edited(all).isEmpty())
+        return;
+    // A question kept open (a walk's own) is the one answered; otherwise the guard asks it now.
+    if (!edits.isAsking())
+        edits.ask(all, {});
+    // Answering may close and delete windows: the question is found first.
+    QPointer<QAbstractButton> discard;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
+            for (QAbstractButton *button : box->buttons())
+                if (!discard && box->buttonRole(button) == QMessageBox::DestructiveRole)
+                    discard = button;
+    if (discard)
+        discard->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void WalkApp::select(SidebarItem item, const std::function<void()> &before)
 {
     closeSheets();
@@ -505,6 +527,7 @@ void WalkApp::select(SidebarItem item, const std::function<void()> &before)
 
 void WalkApp::leavePage(std::optional<SidebarItem> next)
 {
+    discardEdits();
     // The documentation reads nothing of the fakes, so it is where a page is left for.
     const SidebarItem elsewhere = next == SidebarItem::Docs ? SidebarItem::Overview : SidebarItem::Docs;
     model().setPinnedDetail(std::nullopt);
@@ -1185,6 +1208,9 @@ private:
             const Press press = toPress[next];
             if (dirty && !reopen(found.place))
                 return;
+            // A draft the last press left (a new item not yet saved) is not carried into this one.
+            if (!dirty)
+                m_app.discardEdits();
             dirty = false;
             const Looks before = looks();
             const auto shownBefore = visibleTops();

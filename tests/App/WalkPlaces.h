@@ -128,6 +128,10 @@ public:
     void leavePage(std::optional<SidebarItem> next = std::nullopt);
     // The held sheet closed, and any other dialog or popup.
     void closeSheets();
+    // Every unsaved edit a press left (a new draft, a changed field) let go as the user lets it go:
+    // the edit guard's question, answered "Discard". What the next press or place meets is the place
+    // as it opens, not the question or the draft.
+    void discardEdits();
     // Whether the application is still as the walk needs it: both signed in, the runner running
     // and connected, the window up. What a button did that undid this ends the walk.
     bool intact() const;

@@ -4,8 +4,10 @@
 #include "Settings/SettingsPane.h"
 #include "TestRegistry.h"
 #include "WalkPlaces.h"
+#include "Widgets/EditSheet.h"
 
 #include <QMetaEnum>
+#include <QPointer>
 #include <QTest>
 
 using namespace Pelorin;
@@ -57,6 +59,28 @@ private Q_SLOTS:
             QVERIFY2(asked,
                 qPrintable(place.name + u": "_s + again.join(u", ") + u" against "_s + before.join(u", ")));
         }
+    }
+
+    // An unsaved edit a press left on a page (a new item's draft) is let go through the guard's
+    // question, answered "Discard", before the walk opens a place: the place opens as the first
+    // time, and no question is left over for a later press to be credited with.
+    void aPlaceOpensPastAnEditAPressLeft()
+    {
+        Test::WalkApp app;
+        QVERIFY(app.start());
+        app.select(SidebarItem::Workflows);
+        QVERIFY(app.settle());
+        auto discarded = std::make_shared<int>(0);
+        QPointer draft(new QWidget(app.page()));
+        guardEdit(
+            draft, app.model().edits(), [discarded] { return *discarded == 0; },
+            [discarded] { ++*discarded; });
+        app.select(SidebarItem::Workflows);
+        QVERIFY(app.settle());
+        QCOMPARE(*discarded, 1);
+        QVERIFY(!app.model().edits().isAsking());
+        QVERIFY2(!draft, "the page was not built afresh");
+        QCOMPARE(app.model().selection(), SidebarItem::Workflows);
     }
 
     // A sheet a row's context menu opens is judged on what it asks once it is up: what choosing
