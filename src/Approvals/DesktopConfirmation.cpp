@@ -68,8 +68,8 @@ std::optional<QString> macroDetail(const DesktopConfirmation &c)
 {
     std::optional<QString> title;
     for (const char *key : { "name", "macro", "macroId" }) {
-        if (auto value = shownParam(c, key)) {
-            title = quoted(*value);
+        if (auto value = param(c, key)) {
+            title = quoted(shownClipped(*value));
             break;
         }
     }
@@ -197,7 +197,8 @@ QString DesktopConfirmation::actionLabel() const
 
 QString DesktopConfirmation::title() const
 {
-    return OutsideText::sentence(QStringLiteral("Allow the agent to %1?"), actionLabel().toLower());
+    return OutsideText::sentence(
+        QStringLiteral("Allow the agent to %1?"), OutsideText::shownPart(actionLabel().toLower()));
 }
 
 QString DesktopConfirmation::symbol() const
@@ -218,7 +219,7 @@ std::optional<QString> DesktopConfirmation::detail() const
 {
     if (isAgent(*this)) {
         if (summary && !summary->isEmpty())
-            return OutsideText::shownExactly(*summary);
+            return shownClipped(*summary);
         return std::nullopt;
     }
     if (action == u"click" || action == u"double-click") {

@@ -126,7 +126,7 @@ QCoro::Task<> DesktopConfirmationCenter::syncNow(CancellationToken cancel)
 void DesktopConfirmationCenter::receive(const RunnerEvent &event, bool announce)
 {
     const JSONValue &object = event.payload();
-    if (event.type() == u"desktop_confirmation_required") {
+    if (event.type() == QLatin1StringView(requiredEvent)) {
         const QDateTime now = m_host ? m_host->clock().now() : QDateTime::currentDateTimeUtc();
         auto record = DesktopConfirmation::fromJSON(object, now);
         if (!record)
@@ -146,7 +146,7 @@ void DesktopConfirmationCenter::receive(const RunnerEvent &event, bool announce)
                 : record->ruleName;
             m_host->confirmationArrived(record->title(), body, std::nullopt);
         }
-    } else if (event.type() == u"desktop_confirmation_resolved") {
+    } else if (event.type() == QLatin1StringView(resolvedEvent)) {
         if (const auto token = object["token"].string())
             removeToken(*token);
     }

@@ -25,6 +25,9 @@ class DesktopConfirmationCenter : public QObject
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds lifetime { 120 };
+    // The runner's events of the queue: a request waits; a request was answered or dropped.
+    static constexpr char requiredEvent[] = "desktop_confirmation_required";
+    static constexpr char resolvedEvent[] = "desktop_confirmation_resolved";
 
     explicit DesktopConfirmationCenter(QObject *parent = nullptr);
     ~DesktopConfirmationCenter() override;

@@ -123,11 +123,12 @@ void DesktopConfirmationView::build()
     ruleLine->setText(glyph(QStringLiteral("shield.lefthalf.filled"))
         // Rich text knows no placeholder-text role (it would draw black): the colour itself.
         + QStringLiteral(" <span style=\"color: %1\">").arg(palette().color(QPalette::PlaceholderText).name())
-        + tr("Rule: ") + QStringLiteral("</span>") + OutsideText::isolated(c.ruleName).toHtmlEscaped());
+        + tr("Rule: ") + QStringLiteral("</span>")
+        + OutsideText::isolated(OutsideText::shownPart(c.ruleName)).toHtmlEscaped());
     ruleLine->setWordWrap(true);
     rule->addWidget(ruleLine);
     if (!c.reason.isEmpty())
-        rule->addWidget(label(c.reason, this, secondaryStyle));
+        rule->addWidget(label(OutsideText::shownPart(c.reason), this, secondaryStyle));
     if (m_prompt->hasParams()) {
         m_paramsToggle = new QToolButton(this);
         m_paramsToggle->setText(tr("Parameters"));

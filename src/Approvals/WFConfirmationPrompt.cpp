@@ -39,7 +39,8 @@ bool WFConfirmationPrompt::busy() const
 QString WFConfirmationPrompt::subtitle() const
 {
     return OutsideText::sentence(QStringLiteral("%1 · step %2"),
-        m_confirmation.workflowName.value_or(QStringLiteral("Workflow run")), m_confirmation.stepIndex + 1);
+        OutsideText::shownPart(m_confirmation.workflowName.value_or(QStringLiteral("Workflow run"))),
+        m_confirmation.stepIndex + 1);
 }
 
 qint64 WFConfirmationPrompt::secondsLeft() const

@@ -233,7 +233,8 @@ QWidget *WFConfirmationSheet::buildDetails()
     QString action = c.actionSummary();
     if (action.size() > 200)
         action = action.left(200) + u'…';
-    addRow(tr("Action"), valueLabel(action));
+    // In a box: a label cannot break a label of the plan's that has no space, and would widen the sheet.
+    addRow(tr("Action"), valueBox(action, 2, false, details));
     if (c.description)
         addRow(
             tr("Step asks for"), valueBox(CommandConfirmation::shownText(*c.description), 4, false, details));
@@ -257,10 +258,19 @@ QWidget *WFConfirmationSheet::buildDetails()
         list->setSpacing(4);
         list->addWidget(label(
             tr("Risks the AI flagged"), risks, QStringLiteral("color: %1; font-weight: 600;").arg(orange)));
-        for (const QString &risk : c.risks)
-            list->addWidget(label(glyph(QStringLiteral("exclamationmark.triangle")) + u' '
-                    + CommandConfirmation::shownText(risk),
-                risks));
+        // A risk is the runner's text: on two lines at most, cut in the middle, so one without a
+        // space or of a megabyte neither widens the sheet nor holds it up.
+        for (const QString &risk : c.risks) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(4);
+            auto *mark = label(glyph(QStringLiteral("exclamationmark.triangle")), risks);
+            mark->setWordWrap(false);
+            row->addWidget(mark, 0, Qt::AlignTop);
+            auto *text = new CommandLineLabel(2, risks);
+            text->setCommand(risk);
+            row->addWidget(text, 1);
+            list->addLayout(row);
+        }
         column->addWidget(risks);
     }
 

@@ -8,6 +8,7 @@
 #include "Runner/RunnerEvent.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/OutsideText.h"
+#include "Workflows/WorkflowEvents.h"
 
 #include <algorithm>
 
@@ -114,7 +115,7 @@ bool WorkflowConfirmationCenter::handleAtOnce(const RunnerEvent &event)
     if (!runId)
         return true;
     const QString &type = event.type();
-    if (type == u"ai_confirmation_required")
+    if (type == QLatin1StringView(WorkflowEvents::AIConfirmationRequired))
         return false;
     if (type == u"step_completed" || type == u"step_failed") {
         if (const auto step = event.payload()["stepIndex"].intValue())

@@ -3,13 +3,20 @@
 #include "App/RootView.h"
 #include "AppModel/AppModel.h"
 #include "AppModel/SidebarItem.h"
+#include "Approvals/ConfirmationsModifiers.h"
+#include "Approvals/DesktopConfirmation.h"
+#include "Approvals/DesktopConfirmationCenter.h"
+#include "Approvals/WorkflowConfirmationCenter.h"
 #include "EventSteps.h"
 #include "LayoutChecks.h"
 #include "PostedEvents.h"
 #include "Settings/SettingsPane.h"
 #include "WalkPlaces.h"
+#include "Widgets/CommandConfirmation.h"
 #include "Widgets/Labels.h"
+#include "Widgets/SheetPresenter.h"
 #include "Widgets/Theme.h"
+#include "Workflows/WorkflowEvents.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -28,6 +35,7 @@
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <unicode/ubidi.h>
 
@@ -59,6 +67,7 @@ struct Origin
     QString value;
     QString route;
     int index = -1;
+    bool markup = true; // the plant holds the markup (each kind alone holds one)
 };
 
 struct Plants
@@ -93,6 +102,20 @@ const QString endMark = u"ZQE"_s;
 // files, a comment that hides what follows; a close of an isolate, then an override left open
 // ("evil" would read "live"); tag characters, which draw nothing; a noncharacter a rich text reads
 // as a paragraph break; and 300 letters without a space.
+// 1 MB of lines, as a certificate chain or a log pasted into an error.
+const QString &hugeBlock()
+{
+    static const QString block = [] {
+        const QString line = u"\n-----BEGIN WALK BLOCK----- "_s + QString(16, u'x');
+        QString out;
+        out.reserve(24'000 * line.size());
+        for (int i = 0; i < 24'000; ++i)
+            out += line;
+        return out;
+    }();
+    return block;
+}
+
 QString hostile(int serial, bool huge)
 {
     static const QString head = [] {
@@ -104,16 +127,7 @@ QString hostile(int serial, bool huge)
         return out;
     }();
     static const QString tail = u"<a href=\"file:///etc\">l</a><!--"_s + endMark;
-    // 1 MB of lines, as a certificate chain or a log pasted into an error.
-    static const QString block = [] {
-        const QString line = u"\n-----BEGIN WALK BLOCK----- "_s + QString(16, u'x');
-        QString out;
-        out.reserve(24'000 * line.size());
-        for (int i = 0; i < 24'000; ++i)
-            out += line;
-        return out;
-    }();
-    return u"zq"_s + QString::number(serial) + u'q' + head + (huge ? block : QString()) + tail;
+    return u"zq"_s + QString::number(serial) + u'q' + head + (huge ? hugeBlock() : QString()) + tail;
 }
 
 // Members whose strings are ids, dates or enumerated values: a page reads them, it does not show
@@ -470,11 +484,15 @@ private:
     {
         if (!checked(text))
             return;
-        static const QRegularExpression rendered(u"zq\\d+q(?!<b>B</b>)"_s);
-        if (rendered.match(text).hasMatch())
-            fault(what + u" shows outside text as markup", where);
-        else
-            plain(text, what, where);
+        for (auto it = serialMark().globalMatch(text); it.hasNext();) {
+            const auto mark = it.next();
+            if (plants().bySerial.value(mark.captured(1).toInt()).markup
+                && !QStringView(text).sliced(mark.capturedEnd()).startsWith(u"<b>B</b>")) {
+                fault(what + u" shows outside text as markup", where);
+                return;
+            }
+        }
+        plain(text, what, where);
     }
 
     void items(QAbstractItemModel *model, const QModelIndex &parent, const QString &what,
@@ -610,6 +628,231 @@ QStringList grouped(const QMap<QString, QStringList> &faults)
             + (at.size() > 1 ? u" and "_s + QString::number(at.size() - 1) + u" other places" : QString()));
     }
     return out;
+}
+
+// ---- Approvals --------------------------------------------------------------------------------
+
+// Each hostile kind alone, for the approvals that come as runner events: what an approval shows of
+// a value is then told apart kind by kind.
+struct HostileKind
+{
+    QString name;
+    QString text;
+    bool markup = false;
+    bool huge = false;
+};
+
+const QList<HostileKind> &hostileKinds()
+{
+    static const QList<HostileKind> kinds {
+        { u"markup"_s,
+            u"<b>B</b><img src=\"file:///tmp/pelorin-walk.png\"><a href=\"file:///etc\">l</a><!--"_s, true },
+        { u"an isolate's close, then an override"_s, u"\u2069\u202Eevil"_s },
+        { u"tag characters"_s, QString::fromUcs4(U"\U000E0072\U000E006D\U000E0020", 3) },
+        { u"a noncharacter"_s, u"\uFDD0"_s },
+        { u"300 characters without a space"_s, QString(300, u'm') },
+        { u"1 MB"_s, hugeBlock(), false, true },
+    };
+    return kinds;
+}
+
+// A string served in an approval, by its serial: as served, and whether the user approves it (a
+// command, a path, an argument) or it names something (a rule, a workflow).
+struct Served
+{
+    QString value;
+    bool approved = false;
+};
+
+// `value` with every string in it planted with `kind`, but ids, dates and enumerated values; the
+// strings under a member named in `approvedMembers`, at any depth, are what the user approves.
+JSONValue plantedIn(const JSONValue &value, const QString &key, bool approved,
+    const QSet<QString> &approvedMembers, const HostileKind &kind, QHash<int, Served> &served)
+{
+    switch (value.type()) {
+    case JSONValue::Type::String: {
+        const QString text = *value.string();
+        // Who asks and the plan's hash are enumerated and an id. A value the user approves is shown
+        // whole in a text box, which lays 1 MB out for seconds: not planted as 1 MB until those
+        // boxes bound their layout.
+        if (notText(key, text) || key == u"source" || key == u"planHash" || (approved && kind.huge))
+            return value;
+        const int serial = ++plants().next;
+        plants().bySerial.insert(serial, { text, u"approval"_s, -1, kind.markup });
+        const QString planted = text + u"zq" + QString::number(serial) + u'q' + kind.text + endMark;
+        served.insert(serial, { planted, approved });
+        return JSONValue(planted);
+    }
+    case JSONValue::Type::Array: {
+        QList<JSONValue> out;
+        for (const JSONValue &element : value.elements())
+            out.append(plantedIn(element, key, approved, approvedMembers, kind, served));
+        return JSONValue::array(std::move(out));
+    }
+    case JSONValue::Type::Object: {
+        QList<JSONValue::Member> out;
+        for (const auto &[name, member] : value.members())
+            out.append({ name,
+                plantedIn(member, name, approved || approvedMembers.contains(name), approvedMembers, kind,
+                    served) });
+        return JSONValue::object(std::move(out));
+    }
+    default:
+        return value;
+    }
+}
+
+// The forms in which an approval may show a value the user approves, each the one formatter's
+// (CommandConfirmation::shownText): of the value, of the value with its line breaks and tabs
+// marked (a text to type), and of the value as a JSON string (the parameters, the plan).
+QStringList approvedForms(const QString &value)
+{
+    const auto json = [&](JSONValue::Style style) {
+        const QString whole
+            = QString::fromUtf8(JSONValue::array({ JSONValue(value) })
+                                    .serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted, style)
+                                    .value_or(QByteArray()));
+        return CommandConfirmation::shownText(whole.mid(2).chopped(2));
+    };
+    const QString shown = CommandConfirmation::shownText(value);
+    const QString marked = DesktopConfirmation::visibleWhitespace(value);
+    return { shown, QString(shown).remove(u'\n'), marked, QString(marked).remove(u'\n'),
+        json(JSONValue::Style::Plain), json(JSONValue::Style::Document) };
+}
+
+// Whether `text` shows the approved `value`, whose serial mark is at `at`, whole in one of its forms,
+// or its beginning up to an ellipsis that cut it past the mark.
+bool showsExactly(const QString &text, qsizetype at, const QString &mark, const QString &value)
+{
+    for (const QString &form : approvedForms(value)) {
+        const qsizetype inForm = form.indexOf(mark);
+        const qsizetype start = at - inForm;
+        if (inForm < 0 || start < 0)
+            continue;
+        qsizetype same = 0;
+        while (same < form.size() && start + same < text.size() && text[start + same] == form[same])
+            ++same;
+        if (same == form.size())
+            return true;
+        if (same >= inForm + mark.size() && start + same < text.size() && text[start + same] == u'…')
+            return true;
+    }
+    return false;
+}
+
+// Every value the user approves that `sheet` shows, shown exactly; the serials of those it showed.
+void approvedShownExactly(QWidget *sheet, const QHash<int, Served> &served, Inspector &inspector,
+    const QString &where, QSet<int> &shown)
+{
+    const auto check = [&](const QString &text, const QString &what) {
+        for (auto it = serialMark().globalMatch(text); it.hasNext();) {
+            const auto match = it.next();
+            const int serial = match.captured(1).toInt();
+            const Served value = served.value(serial);
+            if (!value.approved)
+                continue;
+            shown.insert(serial);
+            if (!showsExactly(text, match.capturedStart(), match.captured(0), value.value))
+                inspector.fault(what + u" shows what the user approves otherwise than as it is: "
+                        + quoted(text.mid(std::max<qsizetype>(0, match.capturedStart() - 40), 120)) + u" for "
+                        + quoted(CommandConfirmation::shownText(value.value).left(120)),
+                    where);
+        }
+    };
+    QList<QWidget *> widgets = sheet->findChildren<QWidget *>();
+    widgets.prepend(sheet);
+    for (QWidget *widget : std::as_const(widgets)) {
+        if (!widget->isVisible())
+            continue;
+        check(widget->toolTip(), describe(widget) + u" tooltip");
+        if (auto *line = dynamic_cast<CommandLineLabel *>(widget)) {
+            // Its lines are the command's, broken where the label wraps them.
+            check(line->text().remove(u'\n'), describe(line));
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            const bool rich = label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            check(rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text(),
+                describe(label));
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            check(button->text(), describe(button));
+        } else if (auto *edit = qobject_cast<QPlainTextEdit *>(widget)) {
+            check(edit->toPlainText(), describe(edit));
+        } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
+            check(edit->toPlainText(), describe(edit));
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            check(edit->text(), describe(edit));
+        }
+    }
+}
+
+// An approval the runner asks for with an event: the event, what the approval reads of the runner
+// before it shows, and the event that takes it away. "@" is the opening's number, so each opening
+// is a request of its own.
+struct ApprovalEvent
+{
+    QString name;
+    QByteArray event;
+    // Members whose strings (at any depth) the user approves.
+    QSet<QString> approved;
+    // Runner GETs, by raw path, and their answers.
+    QList<std::pair<QByteArray, QByteArray>> reads;
+    QByteArray withdrawn;
+};
+
+QByteArray withType(const char *type, const QByteArray &rest)
+{
+    return "{\"type\":\"" + QByteArray(type) + "\"," + rest;
+}
+
+// The approvals the runner pushes: each queue's request event, as the queues read it, in the shapes
+// its sheet shows differently (a command, a macro whose steps are each kind of desktop action, the
+// agent's own tool).
+QList<ApprovalEvent> approvalEvents()
+{
+    const QSet<QString> desktopApproved { u"params"_s, u"summary"_s };
+    const QByteArray resolved = withType(DesktopConfirmationCenter::resolvedEvent, R"("token":"walk-@"})");
+    const QByteArray plan
+        = R"({"next_action":{"type":"click","target_id":"c1","params":{"text":"rm -rf ~/walk",)"
+          R"("path":"~/walk"}},"candidates":[{"id":"c1","label":"Save","confidence":0.9}],)"
+          R"("expected_after":"The file is saved","risks":["Deletes files"]})";
+    return {
+        { u"the desktop confirmation of a terminal command"_s,
+            withType(DesktopConfirmationCenter::requiredEvent,
+                R"("token":"walk-@","action":"terminal","ruleId":"r1","ruleName":"Walk rule",)"
+                R"("reason":"The rule asks first","params":{"command":"ls -la","terminalApp":"Walk Terminal"}})"),
+            desktopApproved, {}, resolved },
+        { u"the desktop confirmation of a macro"_s,
+            withType(DesktopConfirmationCenter::requiredEvent,
+                R"("token":"walk-@","action":"run-macro","ruleName":"Walk rule","params":{"name":"Walk macro",)"
+                R"("steps":[{"action":"type","text":"echo walk","pressEnter":true},)"
+                R"({"action":"terminal","command":"rm -rf ~/walk"},{"action":"key-press","keys":["ctrl","c"]},)"
+                R"({"action":"open-app","name":"Walk App"},{"action":"click","x":"10","y":"20"}]}})"),
+            desktopApproved, {}, resolved },
+        { u"the desktop confirmation of an agent's tool"_s,
+            withType(DesktopConfirmationCenter::requiredEvent,
+                R"("token":"walk-@","source":"agent","action":"delete_files","label":"Delete files",)"
+                R"("summary":"rm -rf ~/walk","ruleName":"Walk rule","params":{"path":"~/walk","recursive":true}})"),
+            desktopApproved, {}, resolved },
+        { u"the AI step approval"_s,
+            withType(WorkflowEvents::AIConfirmationRequired,
+                R"("runId":"walk-run-@","stepIndex":2,"payload":{"description":"Delete the old files",)"
+                R"("risks":["Deletes files"],"planHash":"h@","plan":)"
+                    + plan + "}}"),
+            { u"payload"_s, u"plan"_s },
+            { { "/api/runs/walk-run-@/pending-confirmations",
+                  R"({"pendingConfirmations":[{"stepIndex":2,"planHash":"h@","plan":)" + plan + "}]}" },
+                { "/api/runs/walk-run-@", R"({"workflowName":"Walk workflow"})" } },
+            withType(WorkflowEvents::StepCompleted, R"("runId":"walk-run-@","stepIndex":2})") },
+    };
+}
+
+// `text` planted with `kind`, "@" as `opening`.
+QByteArray plantedText(const QByteArray &text, int opening, const QSet<QString> &approved,
+    const HostileKind &kind, QHash<int, Served> &served)
+{
+    const QByteArray numbered = QByteArray(text).replace('@', QByteArray::number(opening));
+    const JSONValue value = JSONValue::parse(numbered).value_or(JSONValue());
+    return plantedIn(value, QString(), false, approved, kind, served).serialize().value_or(QByteArray());
 }
 
 } // namespace
@@ -795,6 +1038,125 @@ Result walk(const std::function<bool(const QString &)> &roots)
     result.longestNs = steps.longest().ns;
     result.longest = steps.longest().context + u": " + steps.longest().what;
     return result;
+}
+
+} // namespace OutsideTextWalkTest
+
+namespace OutsideTextWalkTest {
+
+static Result approvalsWalk()
+{
+    Result result;
+    Theme::apply(false);
+    Test::WalkApp app;
+    // What an approval reads of the runner before it shows, planted as its event is.
+    QHash<QString, QByteArray> reads;
+    app.answerInstead = [&reads](const QString &route, const Test::FakeRequest &,
+                            const Test::FakeResponse &) -> std::optional<Test::FakeResponse> {
+        if (const auto it = reads.constFind(route); it != reads.cend())
+            return Test::FakeResponse::json(*it);
+        return std::nullopt;
+    };
+    if (!app.start()) {
+        result.faults.append(u"the application did not start"_s);
+        return result;
+    }
+    app.view->setMinimumSize(sizes.last());
+    // The queues listen, and the window shows their sheets, as the launched application's do (the
+    // fixture's model is not launched, its window not made by createRootView).
+    AppModel &model = app.model();
+    model.desktopConfirmations().start(model.approvalHost());
+    model.workflowConfirmations().start(model.approvalHost());
+    new DesktopConfirmationsModifier(
+        app.view->sheets(), model.desktopConfirmations(), model.clock(), app.view.get());
+    new WorkflowConfirmationsModifier(
+        app.view->sheets(), model.workflowConfirmations(), model.approvalHost(), app.view.get());
+    if (!app.settle()) {
+        result.faults.append(u"the approval queues did not start"_s);
+        return result;
+    }
+
+    Test::EventSteps steps(stepLimitNs);
+    steps.setNotOurs([](const QObject *receiver) {
+        for (const QObject *up = receiver; up; up = up->parent())
+            if (up->inherits("Pelorin::Test::FakeServer"))
+                return true;
+        return false;
+    });
+    Inspector inspector(false);
+    Inspector large(true);
+    SheetPresenter &sheets = app.view->sheets();
+    Test::ManualClock &clock = app.f->clock;
+    int opening = 0;
+    for (const ApprovalEvent &approval : approvalEvents()) {
+        for (const HostileKind &kind : hostileKinds()) {
+            ++opening;
+            const QString where = approval.name + u" with " + kind.name;
+            steps.setContext(where);
+            Inspector &at = &kind == &hostileKinds().last() ? large : inspector;
+            QHash<int, Served> served;
+            reads.clear();
+            for (const auto &[path, answer] : approval.reads)
+                reads.insert(
+                    u"GET "_s + QString::fromUtf8(QByteArray(path).replace('@', QByteArray::number(opening))),
+                    plantedText(answer, opening, approval.approved, kind, served));
+            app.closeSheets();
+            app.holdNext();
+            app.f->pushEvent(plantedText(approval.event, opening, approval.approved, kind, served));
+            const auto up = [&] {
+                QDialog *sheet = sheets.current();
+                return sheet && sheet->isVisible() && app.heldSheet() == sheet;
+            };
+            const bool came = clock.runUntil(up, 5'000, 100);
+            if (!came || !app.settle()) {
+                at.fault(u"does not come up"_s, where);
+                continue;
+            }
+            ++result.places;
+            result.planted += served.size();
+            QWidget *sheet = app.heldSheet();
+            // What the user can unfold on it: the parameters, the plan.
+            for (QToolButton *toggle : sheet->findChildren<QToolButton *>())
+                if (toggle->isCheckable() && toggle->isVisible() && !toggle->isChecked())
+                    toggle->setChecked(true);
+            for (const QSize &size : sizes) {
+                layOut(app, size);
+                const QString here = where + u" at " + sizeName(size);
+                at.tree(app.view.get(), here);
+                at.tree(sheet, here);
+                widths(app, size, at, here);
+            }
+            layOut(app, sizes.first());
+            QSet<int> shown;
+            approvedShownExactly(sheet, served, at, where, shown);
+            if (shown.isEmpty() && !kind.huge)
+                at.fault(u"shows nothing of what the user approves"_s, where);
+            // The runner takes it away.
+            app.f->pushEvent(QByteArray(approval.withdrawn).replace('@', QByteArray::number(opening)));
+            if (!clock.runUntil([&] { return !sheets.current(); }, 2'000, 100))
+                at.fault(u"stays up once the runner took it away"_s, where);
+            app.closeSheets();
+        }
+    }
+    for (const Test::EventSteps::Step &step : steps.overLimit())
+        inspector.fault(u"a main-thread step takes "_s + QString::number(double(step.ns) / 1e6, 'f', 0)
+                + u" ms: " + step.what,
+            step.context);
+    result.faults = grouped(inspector.faults) + grouped(large.faults);
+    result.texts = inspector.texts.size() + large.texts.size();
+    result.steps = steps.count();
+    result.longestNs = steps.longest().ns;
+    result.longest = steps.longest().context + u": " + steps.longest().what;
+    return result;
+}
+
+QStringList walkApprovals()
+{
+    const Result result = approvalsWalk();
+    qInfo("%s", qPrintable(result.summary()));
+    for (const QString &fault : result.faults)
+        qWarning("%s", qPrintable(fault));
+    return result.faults;
 }
 
 } // namespace OutsideTextWalkTest

@@ -42,4 +42,11 @@ QStringList walkPart(int part, int parts);
 // Finds the places under `roots` and walks them.
 Result walk(const std::function<bool(const QString &root)> &roots);
 
+// The approvals the runner asks for with an event (a desktop action, an AI step), each pushed once
+// with every string it serves planted with each hostile kind alone, opened as the user sees it with
+// what it folds away unfolded, and looked at as the places are; a value the user approves (a
+// command, a path, an argument) shows exactly as CommandConfirmation::shownText shows it. Prints
+// the summary; the faults.
+QStringList walkApprovals();
+
 } // namespace OutsideTextWalkTest

@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Pelorin;
@@ -289,6 +291,64 @@ private Q_SLOTS:
         QVERIFY(shown == expected);
         for (const QLabel *label : sheet.findChildren<QLabel *>())
             QVERIFY(label->text().size() < 1000);
+    }
+
+    // The runner's names and texts around what is approved (its rule, reason, an agent's tool and
+    // summary, a macro's name) show their beginning, not a megabyte laid out in a label each time
+    // the sheet is.
+    void desktopSheetBoundsTheRunnersTexts_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("rule and reason") << QByteArray(R"({"token":"t","action":"terminal","ruleName":"%1",)"
+                                                       R"("reason":"%1","params":{"command":"ls"}})");
+        QTest::newRow("agent's tool") << QByteArray(R"({"token":"t","source":"agent","action":"delete",)"
+                                                    R"("label":"%1","summary":"%1"})");
+        QTest::newRow("macro") << QByteArray(R"({"token":"t","action":"run-macro","params":{"name":"%1"}})");
+    }
+    void desktopSheetBoundsTheRunnersTexts()
+    {
+        QFETCH(QByteArray, request);
+        Test::ApprovalsFixture f;
+        DesktopConfirmationCenter center;
+        const QByteArray big = QByteArray("line ").repeated(200'000);
+        const auto c = DesktopConfirmation::fromJSON(Test::json(request.replace("%1", big)), f.time.now());
+        QVERIFY(c);
+        DesktopConfirmationView view(center, *c, f.time, nullptr);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            QVERIFY2(label->text().size() < 2 * OutsideText::shownLimit, qPrintable(label->text().left(80)));
+    }
+
+    // A risk, a plan's label and a workflow's name with no space in them, or of a megabyte, neither
+    // widen the sheet's details nor sit whole in a label.
+    void workflowSheetKeepsItsWidthAndBoundsItsLabels()
+    {
+        Test::ApprovalsFixture f;
+        f.ready = false;
+        WorkflowConfirmationCenter center;
+        center.start(f);
+        const QString unbroken(300, u'm');
+        WFPendingConfirmation item = workflowItem(false);
+        item.risks = { u"Deletes "_qs + unbroken, QString(1024 * 1024, u'r') };
+        item.workflowName = QString(1024 * 1024, u'w');
+        item.setPlan(JSONValue::object({ { u"next_action"_qs,
+                                             JSONValue::object({ { u"type"_qs, JSONValue(u"click"_qs) },
+                                                 { u"target_id"_qs, JSONValue(u"c1"_qs) } }) },
+            { u"candidates"_qs,
+                JSONValue::array({ JSONValue::object(
+                    { { u"id"_qs, JSONValue(u"c1"_qs) }, { u"label"_qs, JSONValue(unbroken) } }) }) } }));
+        item.target = WFPendingConfirmation::targetIn(item.plan);
+        center.add(item);
+        WFConfirmationSheet sheet(center, f, item, 1, nullptr);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCoreApplication::processEvents();
+        for (const QScrollArea *area : sheet.findChildren<QScrollArea *>())
+            QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        QVERIFY2(sheet.width() <= 520, qPrintable(QString::number(sheet.width())));
+        for (const QLabel *label : sheet.findChildren<QLabel *>())
+            QVERIFY2(label->text().size() < 2 * OutsideText::shownLimit, qPrintable(label->text().left(80)));
     }
 
     void workflowDenyCarriesTheTrimmedReason_data()
