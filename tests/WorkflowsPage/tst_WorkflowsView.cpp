@@ -11,6 +11,7 @@
 #include "WorkflowsPage/WorkflowsView.h"
 #include <QPlainTextEdit>
 
+#include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SheetPresenter.h"
