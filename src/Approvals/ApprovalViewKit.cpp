@@ -1,10 +1,16 @@
 #include "Approvals/ApprovalViewKit.h"
 
-#include <QPointer>
+#include "Shared/OutsideText.h"
 
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHash>
+#include <QLocale>
+#include <QPointer>
+#include <QVBoxLayout>
 
 namespace Pelorin::ApprovalViewKit {
 
@@ -57,21 +63,64 @@ QLabel *label(const QString &text, QWidget *parent, const QString &style)
     return l;
 }
 
-QPlainTextEdit *textBox(const QString &text, int maxHeight, bool wrap, QWidget *parent)
+QString shownValuePart(QStringView shown, qsizetype limit)
 {
-    auto *box = new QPlainTextEdit(parent);
-    box->setReadOnly(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(127,127,127,0.08); border: none; "
-                                      "border-radius: 6px; padding: 8px; }"));
-    box->setPlainText(text);
+    if (shown.size() <= limit)
+        return shown.toString();
+    QString part = OutsideText::shownPart(shown, limit + 1, limit + 2);
+    part.chop(1); // its "…"
+    // A code cut short would be no code: it goes whole or not at all.
+    const qsizetype open = part.lastIndexOf(u'⟨');
+    if (open >= 0 && part.indexOf(u'⟩', open) < 0)
+        part.truncate(open);
+    return part + u'…';
+}
+
+TextBox::TextBox(
+    const QString &shown, const QString &whole, int maxHeight, bool wrap, QWidget *parent, qsizetype limit)
+    : QWidget(parent)
+    , m_edit(new QPlainTextEdit(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_edit->setReadOnly(true);
+    m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_edit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    m_edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(127,127,127,0.08); border: none; "
+                                         "border-radius: 6px; padding: 8px; }"));
+    const QString part = shownValuePart(shown, limit);
+    m_edit->setPlainText(part);
     // Height from the content, up to the cap; a long text scrolls inside.
-    const QFontMetrics metrics(box->font());
-    const int lines = int(std::min<qsizetype>(text.count(u'\n') + 1, 40));
-    box->setFixedHeight(std::min(maxHeight, lines * metrics.lineSpacing() + 24));
-    return box;
+    const QFontMetrics metrics(m_edit->font());
+    const int lines = int(std::min<qsizetype>(part.count(u'\n') + 1, 40));
+    m_edit->setFixedHeight(std::min(maxHeight, lines * metrics.lineSpacing() + 24));
+    column->addWidget(m_edit);
+    if (part.size() == shown.size())
+        return;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    const QLocale numbers(QLocale::English);
+    m_shortened = label(
+        tr("Shortened: the first %1 of %2 characters are shown.")
+            .arg(numbers.toString(qlonglong(part.size() - 1)), numbers.toString(qlonglong(shown.size()))),
+        this, QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));
+    m_copyAll = button(tr("Copy All"), this);
+    connect(m_copyAll, &QPushButton::clicked, this, [whole] {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(whole);
+    });
+    row->addWidget(m_shortened, 1);
+    row->addWidget(m_copyAll, 0, Qt::AlignTop);
+    column->addLayout(row);
+}
+
+TextBox *textBox(
+    const QString &shown, const QString &whole, int maxHeight, bool wrap, QWidget *parent, qsizetype limit)
+{
+    return new TextBox(shown, whole, maxHeight, wrap, parent, limit);
 }
 
 QPushButton *button(const QString &text, QWidget *parent)

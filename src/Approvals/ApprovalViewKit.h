@@ -13,8 +13,38 @@ namespace Pelorin::ApprovalViewKit {
 QString glyph(const QString &symbol);
 QLabel *symbolTile(const QString &symbol, int size, QWidget *parent);
 QLabel *label(const QString &text, QWidget *parent, const QString &style = {});
-// Read-only, selectable, monospaced, on a faint background, at most `maxHeight` tall.
-QPlainTextEdit *textBox(const QString &text, int maxHeight, bool wrap, QWidget *parent);
+
+// The most an approval's text box shows of a value: a megabyte laid out held the window for seconds
+// at each resize, and wrapping one line without a break costs more than its length (10,000
+// characters take about 15 ms, 20,000 about 50, so a sheet of three boxes stays under 100 ms).
+inline constexpr qsizetype shownValueLimit = 10'000;
+
+// The beginning of `shown` (a value as CommandConfirmation::shownText shows it) a text box shows: at
+// most its first `limit` characters, then "…" when cut; never inside a surrogate pair or a character's
+// code ("⟨U+202E⟩"), so every character shown stays the one it is.
+QString shownValuePart(QStringView shown, qsizetype limit = shownValueLimit);
+
+// An approved value in a read-only, selectable, monospaced box on a faint background, at most
+// `maxHeight` tall: `shown` as shownValuePart() cuts it to `limit`. When cut, a plain line under the box says
+// so and "Copy All" copies `whole`, the value as the runner sent it.
+class TextBox : public QWidget
+{
+public:
+    TextBox(const QString &shown, const QString &whole, int maxHeight, bool wrap, QWidget *parent,
+        qsizetype limit = shownValueLimit);
+
+    QPlainTextEdit *edit() const { return m_edit; }
+    // Null when the box shows the whole value.
+    QLabel *shortened() const { return m_shortened; }
+    QPushButton *copyAll() const { return m_copyAll; }
+
+private:
+    QPlainTextEdit *m_edit;
+    QLabel *m_shortened = nullptr;
+    QPushButton *m_copyAll = nullptr;
+};
+TextBox *textBox(const QString &shown, const QString &whole, int maxHeight, bool wrap, QWidget *parent,
+    qsizetype limit = shownValueLimit);
 // Never default, never auto-default: Return answers nothing.
 QPushButton *button(const QString &text, QWidget *parent);
 // Calls `tick` once a second on `clock` for as long as `owner` lives; `timer` (a member of `owner`) holds

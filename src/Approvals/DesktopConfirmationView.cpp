@@ -91,7 +91,8 @@ void DesktopConfirmationView::build()
         measure->setWordWrap(false);
         row->addWidget(measure);
         box->addLayout(row);
-        box->addWidget(textBox(DesktopConfirmation::visibleWhitespace(payload->text), 160, true, this));
+        box->addWidget(
+            textBox(DesktopConfirmation::visibleWhitespace(payload->text), payload->text, 160, true, this));
         box->addWidget(label(tr("↵ marks a line break and ⇥ a tab."), this,
             QStringLiteral("color: palette(mid); font-size: 10px;")));
         column->addLayout(box);
@@ -105,7 +106,9 @@ void DesktopConfirmationView::build()
         QStringList lines;
         for (qsizetype i = 0; i < steps.size(); ++i)
             lines.append(QString::number(i + 1) + QStringLiteral(". ") + steps.at(i));
-        box->addWidget(textBox(lines.join(u'\n'), 140, true, this));
+        // Copy All copies the steps the runner sent.
+        const QString sent = QString::fromUtf8(c.params["steps"].serialize().value_or(QByteArray()));
+        box->addWidget(textBox(lines.join(u'\n'), sent, 140, true, this));
         column->addLayout(box);
     }
 
@@ -135,7 +138,8 @@ void DesktopConfirmationView::build()
         m_paramsToggle->setCheckable(true);
         m_paramsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_paramsToggle->setAutoRaise(true);
-        m_params = textBox(CommandConfirmation::shownText(m_prompt->paramsText()), 140, false, this);
+        m_params = textBox(
+            CommandConfirmation::shownText(m_prompt->paramsText()), m_prompt->paramsText(), 140, false, this);
         rule->addWidget(m_paramsToggle);
         rule->addWidget(m_params);
         connect(

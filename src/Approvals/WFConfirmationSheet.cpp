@@ -8,7 +8,6 @@
 #include "Widgets/CommandConfirmation.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
-#include "Workflows/WFJSONBlock.h"
 #include "Workflows/WorkflowJSON.h"
 
 #include <QCloseEvent>
@@ -51,13 +50,16 @@ QWidget *panel(double opacity, QWidget *parent)
 
 // A value that may be too long for a label: a read-only box as tall as the text wrapped to the
 // value column, up to `maxLines` lines; the rest scrolls inside it. A label would lay out the whole
-// text again whenever the sheet is laid out or painted.
-QPlainTextEdit *valueBox(const QString &text, int maxLines, bool monospaced, QWidget *parent)
+// text again whenever the sheet is laid out or painted. `shown` is `whole` as the sheet shows it.
+TextBox *valueBox(const QString &shown, const QString &whole, int maxLines, bool monospaced, QWidget *parent,
+    qsizetype limit = shownValueLimit)
 {
-    QPlainTextEdit *box = textBox(text, QWIDGETSIZE_MAX, true, parent);
+    TextBox *value = textBox(shown, whole, QWIDGETSIZE_MAX, true, parent, limit);
+    QPlainTextEdit *box = value->edit();
     box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     if (!monospaced)
         box->setFont(parent->font());
+    const QString text = box->toPlainText();
     const QFontMetrics metrics(box->font());
     constexpr int valueColumnWidth = 320; // of the fixed-width sheet, less the box's padding
     const qsizetype perLine = std::max(16, valueColumnWidth / metrics.averageCharWidth());
@@ -71,7 +73,7 @@ QPlainTextEdit *valueBox(const QString &text, int maxLines, bool monospaced, QWi
     }
     const int frame = 2 * int(box->document()->documentMargin()) + 2 * 8 + 4; // margins, padding
     box->setFixedHeight(std::min(lines, maxLines) * metrics.lineSpacing() + frame);
-    return box;
+    return value;
 }
 
 QPushButton *linkButton(const QString &text, QWidget *parent)
@@ -229,25 +231,24 @@ QWidget *WFConfirmationSheet::buildDetails()
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
         return l;
     };
-    // The summary falls back to the step's description, which the box below shows whole.
-    QString action = c.actionSummary();
-    if (action.size() > 200)
-        action = action.left(200) + u'…';
-    // In a box: a label cannot break a label of the plan's that has no space, and would widen the sheet.
-    addRow(tr("Action"), valueBox(action, 2, false, details));
+    // The summary falls back to the step's description, which the box below shows longer. In a box:
+    // a label cannot break a label of the plan's that has no space, and would widen the sheet.
+    const QString action = c.actionSummary();
+    addRow(tr("Action"), valueBox(action, action, 2, false, details, 200));
     if (c.description)
-        addRow(
-            tr("Step asks for"), valueBox(CommandConfirmation::shownText(*c.description), 4, false, details));
+        addRow(tr("Step asks for"),
+            valueBox(CommandConfirmation::shownText(*c.description), *c.description, 4, false, details));
     if (const auto confidence = m_prompt->confidence()) {
         addRow(tr("Match confidence"),
             valueLabel(Fmt::percent(*confidence),
                 *confidence < 0.6 ? QStringLiteral("color: %1;").arg(orange) : QString()));
     }
     if (const auto expected = m_prompt->expectedResult())
-        addRow(tr("Expected result"), valueBox(CommandConfirmation::shownText(*expected), 4, false, details));
+        addRow(tr("Expected result"),
+            valueBox(CommandConfirmation::shownText(*expected), *expected, 4, false, details));
     if (const JSONValue params = m_prompt->actionParams(); !params.isNull())
-        addRow(
-            tr("Parameters"), valueBox(CommandConfirmation::shownText(wfInline(params)), 3, true, details));
+        addRow(tr("Parameters"),
+            valueBox(CommandConfirmation::shownText(wfInline(params)), wfInline(params), 3, true, details));
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
@@ -281,7 +282,9 @@ QWidget *WFConfirmationSheet::buildDetails()
         toggle->setAutoRaise(true);
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setArrowType(Qt::RightArrow);
-        auto *block = new WFJSONBlock(c.plan, 220, details);
+        // In the approvals' box: the plan holds the values approved, as long as the runner sent them.
+        const QString plan = wfPrettyText(c.plan);
+        TextBox *block = textBox(CommandConfirmation::shownText(plan), plan, 220, false, details);
         block->setVisible(false);
         connect(toggle, &QToolButton::toggled, block, [toggle, block](bool on) {
             block->setVisible(on);

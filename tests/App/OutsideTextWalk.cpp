@@ -672,9 +672,9 @@ JSONValue plantedIn(const JSONValue &value, const QString &key, bool approved,
     switch (value.type()) {
     case JSONValue::Type::String: {
         const QString text = *value.string();
-        // Who asks and the plan's hash are enumerated and an id. A value the user approves is shown
-        // whole in a text box, which lays 1 MB out for seconds: not planted as 1 MB until those
-        // boxes bound their layout.
+        // Who asks and the plan's hash are enumerated and an id. A value the user approves shows
+        // only its beginning, but the sheets still read and format all of it (its parameters
+        // pretty-printed, a macro's steps): not planted as 1 MB until that is bounded too.
         if (notText(key, text) || key == u"source" || key == u"planHash" || (approved && kind.huge))
             return value;
         const int serial = ++plants().next;
@@ -721,9 +721,10 @@ QStringList approvedForms(const QString &value)
 }
 
 // Whether `text` shows the approved `value`, whose serial mark is at `at`, whole in one of its forms,
-// or its beginning up to an ellipsis that cut it past the mark.
-bool showsExactly(const QString &text, qsizetype at, const QString &mark, const QString &value)
+// or its beginning up to an ellipsis that cut it past the mark (`cut` then set).
+bool showsExactly(const QString &text, qsizetype at, const QString &mark, const QString &value, bool &cut)
 {
+    cut = false;
     for (const QString &form : approvedForms(value)) {
         const qsizetype inForm = form.indexOf(mark);
         const qsizetype start = at - inForm;
@@ -734,8 +735,10 @@ bool showsExactly(const QString &text, qsizetype at, const QString &mark, const 
             ++same;
         if (same == form.size())
             return true;
-        if (same >= inForm + mark.size() && start + same < text.size() && text[start + same] == u'…')
+        if (same >= inForm + mark.size() && start + same < text.size() && text[start + same] == u'…') {
+            cut = true;
             return true;
+        }
     }
     return false;
 }
@@ -744,7 +747,14 @@ bool showsExactly(const QString &text, qsizetype at, const QString &mark, const 
 void approvedShownExactly(QWidget *sheet, const QHash<int, Served> &served, Inspector &inspector,
     const QString &where, QSet<int> &shown)
 {
-    const auto check = [&](const QString &text, const QString &what) {
+    // A box that shows an approved value cut says so under it.
+    const auto saysShortened = [](const QWidget *box) {
+        for (const QLabel *line : box->parentWidget()->findChildren<QLabel *>())
+            if (line->isVisible() && line->text().startsWith(u"Shortened: "_s))
+                return true;
+        return false;
+    };
+    const auto check = [&](const QString &text, const QString &what, const QWidget *box = nullptr) {
         for (auto it = serialMark().globalMatch(text); it.hasNext();) {
             const auto match = it.next();
             const int serial = match.captured(1).toInt();
@@ -752,11 +762,14 @@ void approvedShownExactly(QWidget *sheet, const QHash<int, Served> &served, Insp
             if (!value.approved)
                 continue;
             shown.insert(serial);
-            if (!showsExactly(text, match.capturedStart(), match.captured(0), value.value))
+            bool cut = false;
+            if (!showsExactly(text, match.capturedStart(), match.captured(0), value.value, cut))
                 inspector.fault(what + u" shows what the user approves otherwise than as it is: "
                         + quoted(text.mid(std::max<qsizetype>(0, match.capturedStart() - 40), 120)) + u" for "
                         + quoted(CommandConfirmation::shownText(value.value).left(120)),
                     where);
+            else if (cut && box && !saysShortened(box))
+                inspector.fault(what + u" cuts what the user approves and does not say so"_s, where);
         }
     };
     QList<QWidget *> widgets = sheet->findChildren<QWidget *>();
@@ -776,7 +789,7 @@ void approvedShownExactly(QWidget *sheet, const QHash<int, Served> &served, Insp
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             check(button->text(), describe(button));
         } else if (auto *edit = qobject_cast<QPlainTextEdit *>(widget)) {
-            check(edit->toPlainText(), describe(edit));
+            check(edit->toPlainText(), describe(edit), edit);
         } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
             check(edit->toPlainText(), describe(edit));
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {

@@ -1,3 +1,4 @@
+#include "Approvals/ApprovalViewKit.h"
 #include "Approvals/ConfirmationsModifiers.h"
 #include "Approvals/DesktopConfirmationCenter.h"
 #include "Approvals/DesktopConfirmationPrompt.h"
@@ -8,10 +9,14 @@
 #include "ApprovalsFixture.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "Widgets/CommandConfirmation.h"
 #include "Widgets/SheetPresenter.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -275,7 +280,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY2(sheet.height() < 900, qPrintable(QString::number(sheet.height())));
 
-        // Each long text sits whole in a read-only box of a few lines; no label holds one.
+        // Each long text sits in a read-only box of a few lines, its beginning shown and the line
+        // under it saying so; no label holds one.
         QStringList shown;
         for (const QPlainTextEdit *box : sheet.findChildren<QPlainTextEdit *>()) {
             if (!box->isVisible() || box->toPlainText().size() < 1000)
@@ -283,14 +289,57 @@ private Q_SLOTS:
             QVERIFY(box->isReadOnly());
             QVERIFY2(box->height() <= 120, qPrintable(QString::number(box->height())));
             shown.append(box->toPlainText());
+            const auto *value = static_cast<const ApprovalViewKit::TextBox *>(box->parentWidget());
+            QVERIFY(value->shortened() && value->shortened()->isVisible());
         }
         shown.sort();
-        QStringList expected { u"after: "_qs + big, u"asks: "_qs + big,
-            u"{\"text\":\""_qs + big + u"\"}"_qs };
+        QStringList expected;
+        for (const QString &whole :
+            QStringList { u"after: "_qs + big, u"asks: "_qs + big, u"{\"text\":\""_qs + big + u"\"}"_qs })
+            expected.append(ApprovalViewKit::shownValuePart(whole));
         expected.sort();
         QVERIFY(shown == expected);
         for (const QLabel *label : sheet.findChildren<QLabel *>())
             QVERIFY(label->text().size() < 1000);
+    }
+
+    // An approved value shows whole, or its first characters with a line saying so and Copy All,
+    // which copies it as sent; a cut leaves no half of a pair or of a character's code.
+    void textBoxBoundsLongValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        const qsizetype n = ApprovalViewKit::shownValueLimit;
+        const QString mb(1024 * 1024, u'x');
+        QTest::newRow("short, whole") << u"rm -rf ~/x \u202Eevil"_qs << u"rm -rf ~/x ⟨U+202E⟩evil"_qs;
+        QTest::newRow("1 MB on one line") << mb << QString(n, u'x') + u'…';
+        QTest::newRow("cut in a surrogate pair")
+            << QString(n - 1, u'y') + QString::fromUcs4(U"\U0001F600", 1) + mb << QString(n - 1, u'y') + u'…';
+        QTest::newRow("cut in an override's code")
+            << QString(n - 4, u'y') + u'\u202E' + mb << QString(n - 4, u'y') + u'…';
+        QTest::newRow("cut right after an override")
+            << QString(n - 8, u'y') + u'\u202E' + mb << QString(n - 8, u'y') + u"⟨U+202E⟩…";
+    }
+    void textBoxBoundsLongValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        ApprovalViewKit::TextBox box(CommandConfirmation::shownText(value), value, 140, true, nullptr);
+        box.show();
+        QCOMPARE(box.edit()->toPlainText(), shown);
+        if (!shown.endsWith(u'…')) {
+            QVERIFY(!box.shortened() && !box.copyAll());
+            return;
+        }
+        QVERIFY(box.shortened() && box.shortened()->isVisible());
+        const QLocale numbers(QLocale::English);
+        QCOMPARE(box.shortened()->text(),
+            u"Shortened: the first "_qs + numbers.toString(shown.size() - 1) + u" of "_qs
+                + numbers.toString(CommandConfirmation::shownText(value).size())
+                + u" characters are shown."_qs);
+        QGuiApplication::clipboard()->clear();
+        box.copyAll()->click();
+        QVERIFY(QGuiApplication::clipboard()->text() == value);
     }
 
     // The runner's names and texts around what is approved (its rule, reason, an agent's tool and
