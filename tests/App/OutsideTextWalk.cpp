@@ -906,6 +906,29 @@ QStringList walkPart(int index, int count)
     return result.faults;
 }
 
+// The fakes answer on the program's thread: their work is not the program's.
+bool isTheFakes(const QObject *receiver)
+{
+    for (const QObject *up = receiver; up; up = up->parent())
+        if (up->inherits("Pelorin::Test::FakeServer"))
+            return true;
+    return false;
+}
+
+// What a walk found, with each main-thread step over its limit as a fault.
+void summarise(Result &result, Inspector &inspector, const Inspector &large, const Test::EventSteps &steps)
+{
+    for (const Test::EventSteps::Step &step : steps.overLimit())
+        inspector.fault(u"a main-thread step takes "_s + QString::number(double(step.ns) / 1e6, 'f', 0)
+                + u" ms: " + step.what,
+            step.context);
+    result.faults = grouped(inspector.faults) + grouped(large.faults);
+    result.texts = inspector.texts.size() + large.texts.size();
+    result.steps = steps.count();
+    result.longestNs = steps.longest().ns;
+    result.longest = steps.longest().context + u": " + steps.longest().what;
+}
+
 Result walk(const std::function<bool(const QString &)> &roots)
 {
     Result result;
@@ -930,13 +953,7 @@ Result walk(const std::function<bool(const QString &)> &roots)
 
     Test::EventSteps steps(stepLimitNs);
     steps.setContext(u"finding the places"_s);
-    // The fakes answer on this thread: their work is not the program's.
-    steps.setNotOurs([](const QObject *receiver) {
-        for (const QObject *up = receiver; up; up = up->parent())
-            if (up->inherits("Pelorin::Test::FakeServer"))
-                return true;
-        return false;
-    });
+    steps.setNotOurs(isTheFakes);
 
     Inspector inspector(false);
     Inspector large(true);
@@ -1038,18 +1055,10 @@ Result walk(const std::function<bool(const QString &)> &roots)
     }
     app.closeSheets();
 
-    for (const Test::EventSteps::Step &step : steps.overLimit())
-        inspector.fault(u"a main-thread step takes "_s + QString::number(double(step.ns) / 1e6, 'f', 0)
-                + u" ms: " + step.what,
-            step.context);
-    result.faults = grouped(inspector.faults) + grouped(large.faults);
-    result.texts = inspector.texts.size() + large.texts.size();
+    summarise(result, inspector, large, steps);
     result.planted = plants().served;
     result.huge = plants().hugeServed;
     result.reopened = again.size();
-    result.steps = steps.count();
-    result.longestNs = steps.longest().ns;
-    result.longest = steps.longest().context + u": " + steps.longest().what;
     return result;
 }
 
@@ -1090,12 +1099,7 @@ static Result approvalsWalk()
     }
 
     Test::EventSteps steps(stepLimitNs);
-    steps.setNotOurs([](const QObject *receiver) {
-        for (const QObject *up = receiver; up; up = up->parent())
-            if (up->inherits("Pelorin::Test::FakeServer"))
-                return true;
-        return false;
-    });
+    steps.setNotOurs(isTheFakes);
     Inspector inspector(false);
     Inspector large(true);
     SheetPresenter &sheets = app.view->sheets();
@@ -1151,15 +1155,7 @@ static Result approvalsWalk()
             app.closeSheets();
         }
     }
-    for (const Test::EventSteps::Step &step : steps.overLimit())
-        inspector.fault(u"a main-thread step takes "_s + QString::number(double(step.ns) / 1e6, 'f', 0)
-                + u" ms: " + step.what,
-            step.context);
-    result.faults = grouped(inspector.faults) + grouped(large.faults);
-    result.texts = inspector.texts.size() + large.texts.size();
-    result.steps = steps.count();
-    result.longestNs = steps.longest().ns;
-    result.longest = steps.longest().context + u": " + steps.longest().what;
+    summarise(result, inspector, large, steps);
     return result;
 }
 
