@@ -13,6 +13,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -292,7 +293,7 @@ void ProfileView::refreshIdentity()
         }
         m_avatarSlot->layout()->addWidget(new Avatar(avatarName, 48));
     }
-    m_title->setText(m_model->savedName());
+    setHeaderText(m_title, m_model->savedName());
     m_since->setVisible(m_model->createdAt().has_value());
     if (m_model->createdAt())
         m_since->setText(

@@ -79,6 +79,23 @@ private Q_SLOTS:
         Theme::apply(false);
     }
 
+    // A runner's name of a megabyte shows its beginning in the title, the rest in the tooltip: the
+    // whole name in a label held the window at each layout.
+    void aLongNameShowsItsBeginning()
+    {
+        const QString name = u"Ada "_s + QString(1 << 20, u'x');
+        ProfileViewHarness h(R"({"id":"acc-1","name":")" + name.toUtf8() + R"(","hasPassword":true})");
+        QTRY_COMPARE(h.view->gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QLabel *title = nullptr;
+        for (QLabel *label : h.view->findChildren<QLabel *>())
+            if (label->text().startsWith(u"Ada x"))
+                title = label;
+        QVERIFY(title);
+        QVERIFY(title->text().size() < 2000);
+        QVERIFY(title->text().endsWith(u'…'));
+        QVERIFY(!title->toolTip().isEmpty());
+    }
+
     void gitHubAccountWithoutPasswordSetsOne()
     {
         ProfileViewHarness h(R"({"id":"acc-2","name":"Grace","authProvider":"github"})");
