@@ -48,10 +48,11 @@ namespace OutsideTextWalkTest {
 
 namespace {
 
-// A step of ours longer than this freezes the window. The sanitizers' instrumented build runs the
-// same step about three times slower.
+// A step of ours longer than this freezes the window. The sanitizers' build, unoptimised and
+// instrumented, runs the same step about seven times slower (one under 50 ms took 332): there the normal
+// build's limit, scaled, with room for a loaded machine.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 stepLimitNs = 300'000'000;
+constexpr qint64 stepLimitNs = 800'000'000;
 #else
 constexpr qint64 stepLimitNs = 100'000'000;
 #endif
