@@ -76,8 +76,47 @@ QString shownValuePart(QStringView shown, qsizetype limit)
     return part + u'…';
 }
 
+QString valueStart(const QString &value, qsizetype limit)
+{
+    return value.size() <= limit + 2 ? value : value.left(limit + 2);
+}
+
+JSONValue valueStart(const JSONValue &value, qsizetype limit)
+{
+    const qsizetype keep = limit + 2;
+    switch (value.type()) {
+    case JSONValue::Type::String:
+        return value.string()->size() > keep ? JSONValue(value.string()->left(keep)) : value;
+    case JSONValue::Type::Array: {
+        if (value.count() <= keep) {
+            QList<JSONValue> elements = value.elements();
+            for (JSONValue &element : elements)
+                element = valueStart(element, limit);
+            return JSONValue::array(std::move(elements));
+        }
+        QList<JSONValue> elements;
+        for (qsizetype i = 0; i < keep; ++i)
+            elements.append(valueStart(value.at(i), limit));
+        return JSONValue::array(std::move(elements));
+    }
+    case JSONValue::Type::Object: {
+        QList<JSONValue::Member> members = value.members();
+        for (JSONValue::Member &member : members)
+            member.second = valueStart(member.second, limit);
+        return JSONValue::object(std::move(members));
+    }
+    default:
+        return value;
+    }
+}
+
 TextBox::TextBox(
     const QString &shown, const QString &whole, int maxHeight, bool wrap, QWidget *parent, qsizetype limit)
+    : TextBox(shown, std::function<QString()>([whole] { return whole; }), maxHeight, wrap, parent, limit)
+{ }
+
+TextBox::TextBox(const QString &shown, std::function<QString()> whole, int maxHeight, bool wrap,
+    QWidget *parent, qsizetype limit)
     : QWidget(parent)
     , m_edit(new QPlainTextEdit(this))
 {
@@ -103,14 +142,13 @@ TextBox::TextBox(
     row->setSpacing(8);
     const QLocale numbers(QLocale::English);
     m_shortened = label(
-        tr("Shortened: the first %1 of %2 characters are shown.")
-            .arg(numbers.toString(qlonglong(part.size() - 1)), numbers.toString(qlonglong(shown.size()))),
+        tr("Shortened: the first %1 characters are shown.").arg(numbers.toString(qlonglong(part.size() - 1))),
         this, QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));
     m_copyAll = button(tr("Copy All"), this);
-    connect(m_copyAll, &QPushButton::clicked, this, [whole] {
+    connect(m_copyAll, &QPushButton::clicked, this, [whole = std::move(whole)] {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(whole);
+        clipboard->setText(whole());
     });
     row->addWidget(m_shortened, 1);
     row->addWidget(m_copyAll, 0, Qt::AlignTop);
@@ -121,6 +159,12 @@ TextBox *textBox(
     const QString &shown, const QString &whole, int maxHeight, bool wrap, QWidget *parent, qsizetype limit)
 {
     return new TextBox(shown, whole, maxHeight, wrap, parent, limit);
+}
+
+TextBox *textBox(const QString &shown, std::function<QString()> whole, int maxHeight, bool wrap,
+    QWidget *parent, qsizetype limit)
+{
+    return new TextBox(shown, std::move(whole), maxHeight, wrap, parent, limit);
 }
 
 QPushButton *button(const QString &text, QWidget *parent)

@@ -1,11 +1,13 @@
 #pragma once
 // Small pieces both approval sheets draw: symbol tiles, caption labels, faint read-only text boxes.
 #include "Shared/Clock.h"
+#include "Shared/JSONValue.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
+#include <functional>
 
 namespace Pelorin::ApprovalViewKit {
 
@@ -23,14 +25,24 @@ inline constexpr qsizetype shownValueLimit = 10'000;
 // most its first `limit` characters, then "…" when cut; never inside a surrogate pair or a character's
 // code ("⟨U+202E⟩"), so every character shown stays the one it is.
 QString shownValuePart(QStringView shown, qsizetype limit = shownValueLimit);
+// As much of `value` as a box needs to show its first `limit` characters and to know it goes on:
+// every character shows as one or more, so a megabyte is never formatted to show ten thousand.
+QString valueStart(const QString &value, qsizetype limit = shownValueLimit);
+// `value` with each string and array cut as valueStart() cuts a text: written out in any form, it
+// starts as the whole does for at least `limit` characters, and is longer when the whole is.
+JSONValue valueStart(const JSONValue &value, qsizetype limit = shownValueLimit);
 
 // An approved value in a read-only, selectable, monospaced box on a faint background, at most
 // `maxHeight` tall: `shown` as shownValuePart() cuts it to `limit`. When cut, a plain line under the box says
-// so and "Copy All" copies `whole`, the value as the runner sent it.
+// so and "Copy All" copies `whole`, the value as the runner sent it. `shown` may be the shown form of
+// only the value's start (valueStart()): the line then counts only what is shown.
 class TextBox : public QWidget
 {
 public:
     TextBox(const QString &shown, const QString &whole, int maxHeight, bool wrap, QWidget *parent,
+        qsizetype limit = shownValueLimit);
+    // `whole` made only when copied, where writing it out costs.
+    TextBox(const QString &shown, std::function<QString()> whole, int maxHeight, bool wrap, QWidget *parent,
         qsizetype limit = shownValueLimit);
 
     QPlainTextEdit *edit() const { return m_edit; }
@@ -45,6 +57,8 @@ private:
 };
 TextBox *textBox(const QString &shown, const QString &whole, int maxHeight, bool wrap, QWidget *parent,
     qsizetype limit = shownValueLimit);
+TextBox *textBox(const QString &shown, std::function<QString()> whole, int maxHeight, bool wrap,
+    QWidget *parent, qsizetype limit = shownValueLimit);
 // Never default, never auto-default: Return answers nothing.
 QPushButton *button(const QString &text, QWidget *parent);
 // Calls `tick` once a second on `clock` for as long as `owner` lives; `timer` (a member of `owner`) holds

@@ -304,7 +304,7 @@ bool DesktopConfirmation::pressesEnter() const
     return false;
 }
 
-QStringList DesktopConfirmation::macroSteps() const
+QStringList DesktopConfirmation::macroSteps(qsizetype limit) const
 {
     if (action != u"run-macro")
         return {};
@@ -312,23 +312,31 @@ QStringList DesktopConfirmation::macroSteps() const
     if (!steps.isArray())
         return {};
     QStringList lines;
+    qsizetype length = 0;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const JSONValue &element : steps.elements()) {
+        if (limit >= 0 && length > limit)
+            break;
         DesktopConfirmation step;
         step.action = element["action"].string().value_or(QStringLiteral("step"));
         step.params = element;
         step.ruleName.clear();
         step.createdAt = now;
+        // Every character shows as one or more: past `limit` + 2 nothing more would show.
+        const auto start = [limit](const QString &text) { return limit >= 0 ? text.left(limit + 2) : text; };
+        const QString action = OutsideText::shownExactly(start(step.action));
         if (const auto payload = step.payloadText()) {
-            const QString action = OutsideText::shownExactly(step.action);
-            QString line = action + u' ' + quoted(visibleWhitespace(payload->text).remove(u'\n'));
+            QString line = action + u' ' + quoted(visibleWhitespace(start(payload->text)).remove(u'\n'));
             if (step.pressesEnter())
                 line += QStringLiteral(" ↵");
             lines.append(line);
+            length += line.size() + 1;
         } else if (const auto detail = step.detail()) {
-            lines.append(OutsideText::shownExactly(step.action) + u' ' + *detail);
+            lines.append(action + u' ' + *detail);
+            length += lines.last().size() + 1;
         } else {
-            lines.append(OutsideText::shownExactly(step.action));
+            lines.append(action);
+            length += lines.last().size() + 1;
         }
     }
     return lines;

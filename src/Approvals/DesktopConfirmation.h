@@ -46,7 +46,9 @@ struct DesktopConfirmation
     std::optional<QString> detail() const;
     std::optional<Payload> payloadText() const;
     bool pressesEnter() const;
-    QStringList macroSteps() const;
+    // With a `limit`, the lines only until they pass `limit` characters, each step's text read only as
+    // far as it shows there.
+    QStringList macroSteps(qsizetype limit = -1) const;
     bool isRisky() const;
 
     // `text` as the approval shows it: a line break as "↵" and the break, a carriage return as "␍",

@@ -75,11 +75,13 @@ bool DesktopConfirmationPrompt::hasParams() const
 
 QString DesktopConfirmationPrompt::paramsText() const
 {
-    if (!hasParams())
-        return {};
+    return hasParams() ? paramsText(m_confirmation.params) : QString();
+}
+
+QString DesktopConfirmationPrompt::paramsText(const JSONValue &params)
+{
     return QString::fromUtf8(
-        m_confirmation.params.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
-            .value_or(QByteArray()));
+        params.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted).value_or(QByteArray()));
 }
 
 void DesktopConfirmationPrompt::allow()

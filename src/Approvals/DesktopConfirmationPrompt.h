@@ -41,6 +41,8 @@ public:
     // Parameters as pretty JSON with sorted keys; empty when there are none to show.
     bool hasParams() const;
     QString paramsText() const;
+    // `params` written as paramsText() writes them.
+    static QString paramsText(const JSONValue &params);
 
     void allow();
     void deny();

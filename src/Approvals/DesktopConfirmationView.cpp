@@ -91,15 +91,15 @@ void DesktopConfirmationView::build()
         measure->setWordWrap(false);
         row->addWidget(measure);
         box->addLayout(row);
-        box->addWidget(
-            textBox(DesktopConfirmation::visibleWhitespace(payload->text), payload->text, 160, true, this));
+        box->addWidget(textBox(DesktopConfirmation::visibleWhitespace(valueStart(payload->text)),
+            payload->text, 160, true, this));
         box->addWidget(label(tr("↵ marks a line break and ⇥ a tab."), this,
             QStringLiteral("color: palette(mid); font-size: 10px;")));
         column->addLayout(box);
     }
 
     // Macro steps.
-    if (const QStringList steps = c.macroSteps(); !steps.isEmpty()) {
+    if (const QStringList steps = c.macroSteps(shownValueLimit); !steps.isEmpty()) {
         auto *box = new QVBoxLayout;
         box->setSpacing(4);
         box->addWidget(label(tr("Macro steps"), this, captionStyle));
@@ -107,7 +107,9 @@ void DesktopConfirmationView::build()
         for (qsizetype i = 0; i < steps.size(); ++i)
             lines.append(QString::number(i + 1) + QStringLiteral(". ") + steps.at(i));
         // Copy All copies the steps the runner sent.
-        const QString sent = QString::fromUtf8(c.params["steps"].serialize().value_or(QByteArray()));
+        const auto sent = [steps = c.params["steps"]] {
+            return QString::fromUtf8(steps.serialize().value_or(QByteArray()));
+        };
         box->addWidget(textBox(lines.join(u'\n'), sent, 140, true, this));
         column->addLayout(box);
     }
@@ -139,7 +141,8 @@ void DesktopConfirmationView::build()
         m_paramsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_paramsToggle->setAutoRaise(true);
         m_params = textBox(
-            CommandConfirmation::shownText(m_prompt->paramsText()), m_prompt->paramsText(), 140, false, this);
+            CommandConfirmation::shownText(DesktopConfirmationPrompt::paramsText(valueStart(c.params))),
+            [this] { return m_prompt->paramsText(); }, 140, false, this);
         rule->addWidget(m_paramsToggle);
         rule->addWidget(m_params);
         connect(

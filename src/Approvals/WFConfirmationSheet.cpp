@@ -51,10 +51,10 @@ QWidget *panel(double opacity, QWidget *parent)
 // A value that may be too long for a label: a read-only box as tall as the text wrapped to the
 // value column, up to `maxLines` lines; the rest scrolls inside it. A label would lay out the whole
 // text again whenever the sheet is laid out or painted. `shown` is `whole` as the sheet shows it.
-TextBox *valueBox(const QString &shown, const QString &whole, int maxLines, bool monospaced, QWidget *parent,
-    qsizetype limit = shownValueLimit)
+TextBox *valueBox(const QString &shown, std::function<QString()> whole, int maxLines, bool monospaced,
+    QWidget *parent, qsizetype limit = shownValueLimit)
 {
-    TextBox *value = textBox(shown, whole, QWIDGETSIZE_MAX, true, parent, limit);
+    TextBox *value = textBox(shown, std::move(whole), QWIDGETSIZE_MAX, true, parent, limit);
     QPlainTextEdit *box = value->edit();
     box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     if (!monospaced)
@@ -74,6 +74,13 @@ TextBox *valueBox(const QString &shown, const QString &whole, int maxLines, bool
     const int frame = 2 * int(box->document()->documentMargin()) + 2 * 8 + 4; // margins, padding
     box->setFixedHeight(std::min(lines, maxLines) * metrics.lineSpacing() + frame);
     return value;
+}
+
+TextBox *valueBox(const QString &shown, const QString &whole, int maxLines, bool monospaced, QWidget *parent,
+    qsizetype limit = shownValueLimit)
+{
+    return valueBox(
+        shown, std::function<QString()>([whole] { return whole; }), maxLines, monospaced, parent, limit);
 }
 
 QPushButton *linkButton(const QString &text, QWidget *parent)
@@ -237,7 +244,8 @@ QWidget *WFConfirmationSheet::buildDetails()
     addRow(tr("Action"), valueBox(action, action, 2, false, details, 200));
     if (c.description)
         addRow(tr("Step asks for"),
-            valueBox(CommandConfirmation::shownText(*c.description), *c.description, 4, false, details));
+            valueBox(CommandConfirmation::shownText(valueStart(*c.description)), *c.description, 4, false,
+                details));
     if (const auto confidence = m_prompt->confidence()) {
         addRow(tr("Match confidence"),
             valueLabel(Fmt::percent(*confidence),
@@ -245,10 +253,12 @@ QWidget *WFConfirmationSheet::buildDetails()
     }
     if (const auto expected = m_prompt->expectedResult())
         addRow(tr("Expected result"),
-            valueBox(CommandConfirmation::shownText(*expected), *expected, 4, false, details));
+            valueBox(CommandConfirmation::shownText(valueStart(*expected)), *expected, 4, false, details));
     if (const JSONValue params = m_prompt->actionParams(); !params.isNull())
         addRow(tr("Parameters"),
-            valueBox(CommandConfirmation::shownText(wfInline(params)), wfInline(params), 3, true, details));
+            valueBox(
+                CommandConfirmation::shownText(wfInline(valueStart(params))),
+                [params] { return wfInline(params); }, 3, true, details));
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
@@ -283,8 +293,9 @@ QWidget *WFConfirmationSheet::buildDetails()
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setArrowType(Qt::RightArrow);
         // In the approvals' box: the plan holds the values approved, as long as the runner sent them.
-        const QString plan = wfPrettyText(c.plan);
-        TextBox *block = textBox(CommandConfirmation::shownText(plan), plan, 220, false, details);
+        TextBox *block = textBox(
+            CommandConfirmation::shownText(wfPrettyText(valueStart(c.plan))),
+            [plan = c.plan] { return wfPrettyText(plan); }, 220, false, details);
         block->setVisible(false);
         connect(toggle, &QToolButton::toggled, block, [toggle, block](bool on) {
             block->setVisible(on);

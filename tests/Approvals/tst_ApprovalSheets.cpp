@@ -334,9 +334,7 @@ private Q_SLOTS:
         QVERIFY(box.shortened() && box.shortened()->isVisible());
         const QLocale numbers(QLocale::English);
         QCOMPARE(box.shortened()->text(),
-            u"Shortened: the first "_qs + numbers.toString(shown.size() - 1) + u" of "_qs
-                + numbers.toString(CommandConfirmation::shownText(value).size())
-                + u" characters are shown."_qs);
+            u"Shortened: the first "_qs + numbers.toString(shown.size() - 1) + u" characters are shown."_qs);
         QGuiApplication::clipboard()->clear();
         box.copyAll()->click();
         QVERIFY(QGuiApplication::clipboard()->text() == value);
@@ -367,6 +365,69 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         for (const QLabel *label : view.findChildren<QLabel *>())
             QVERIFY2(label->text().size() < 2 * OutsideText::shownLimit, qPrintable(label->text().left(80)));
+    }
+
+    // A megabyte approved (a command, a macro step's text, many steps) is formatted only as far as its
+    // box shows it: each box shows the value's start and says so, and Copy All copies it whole.
+    void desktopSheetShowsTheStartOfAMegabyteValue_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("command and its parameters")
+            << QByteArray(R"({"token":"t","action":"terminal","params":{"command":"%1"}})") << 2;
+        QTest::newRow("a macro step's text")
+            << QByteArray(R"({"token":"t","action":"run-macro",)"
+                          R"("params":{"steps":[{"action":"type","text":"%1"}]}})")
+            << 2;
+    }
+    void desktopSheetShowsTheStartOfAMegabyteValue()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, boxes);
+        Test::ApprovalsFixture f;
+        DesktopConfirmationCenter center;
+        const QByteArray big = QByteArray("line ").repeated(200'000);
+        const auto c = DesktopConfirmation::fromJSON(Test::json(request.replace("%1", big)), f.time.now());
+        QVERIFY(c);
+        DesktopConfirmationView view(center, *c, f.time, nullptr);
+        int cut = 0;
+        for (const QPlainTextEdit *edit : view.findChildren<QPlainTextEdit *>()) {
+            const auto *box = dynamic_cast<const ApprovalViewKit::TextBox *>(edit->parentWidget());
+            QVERIFY(box);
+            const QString shown = box->edit()->toPlainText();
+            QVERIFY(shown.size() <= ApprovalViewKit::shownValueLimit + 1);
+            if (!box->copyAll())
+                continue;
+            ++cut;
+            QVERIFY(shown.contains(u"line line line"_qs) && shown.endsWith(u'…'));
+            QCOMPARE(box->shortened()->text(),
+                u"Shortened: the first "_qs + QLocale(QLocale::English).toString(shown.size() - 1)
+                    + u" characters are shown."_qs);
+            QGuiApplication::clipboard()->clear();
+            box->copyAll()->click();
+            QVERIFY(QGuiApplication::clipboard()->text().contains(QString::fromLatin1(big)));
+        }
+        QCOMPARE(cut, boxes);
+    }
+
+    // The steps of a macro are written only until they pass the limit, however many or long they are.
+    void macroStepsStopPastTheLimit()
+    {
+        QList<JSONValue> many(100'000, JSONValue::object({ { u"action"_qs, JSONValue(u"click"_qs) } }));
+        many.prepend(JSONValue::object({ { u"action"_qs, JSONValue(u"type"_qs) },
+            { u"text"_qs, JSONValue(QString(1024 * 1024, u'x')) } }));
+        DesktopConfirmation c;
+        c.token = u"t"_qs;
+        c.action = u"run-macro"_qs;
+        c.params = JSONValue::object({ { u"steps"_qs, JSONValue::array(many) } });
+        const QStringList lines = c.macroSteps(ApprovalViewKit::shownValueLimit);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().startsWith(u"type “"_qs) && lines.first().contains(QString(100, u'x')));
+        QVERIFY(lines.first().size() < ApprovalViewKit::shownValueLimit + 20);
+        many.removeFirst();
+        c.params = JSONValue::object({ { u"steps"_qs, JSONValue::array(many) } });
+        QVERIFY(c.macroSteps(ApprovalViewKit::shownValueLimit).size() < 2'000);
+        QCOMPARE(c.macroSteps().size(), 100'000);
     }
 
     // A risk, a plan's label and a workflow's name with no space in them, or of a megabyte, neither
