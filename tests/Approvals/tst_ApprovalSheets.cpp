@@ -34,6 +34,22 @@ QByteArray desktopList();
 WFPendingConfirmation workflowItem(bool replanned);
 } // namespace
 
+namespace {
+
+// A megabyte of short words.
+QByteArray aMegabyte()
+{
+    return QByteArray("line ").repeated(200'000);
+}
+
+// The runner's request with each %1 a megabyte.
+std::optional<DesktopConfirmation> withAMegabyte(QByteArray request, const QDateTime &now)
+{
+    return DesktopConfirmation::fromJSON(Test::json(request.replace("%1", aMegabyte())), now);
+}
+
+} // namespace
+
 class tst_ApprovalSheets : public QObject
 {
     Q_OBJECT
@@ -357,8 +373,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, request);
         Test::ApprovalsFixture f;
         DesktopConfirmationCenter center;
-        const QByteArray big = QByteArray("line ").repeated(200'000);
-        const auto c = DesktopConfirmation::fromJSON(Test::json(request.replace("%1", big)), f.time.now());
+        const auto c = withAMegabyte(request, f.time.now());
         QVERIFY(c);
         DesktopConfirmationView view(center, *c, f.time, nullptr);
         view.show();
@@ -386,8 +401,7 @@ private Q_SLOTS:
         QFETCH(int, boxes);
         Test::ApprovalsFixture f;
         DesktopConfirmationCenter center;
-        const QByteArray big = QByteArray("line ").repeated(200'000);
-        const auto c = DesktopConfirmation::fromJSON(Test::json(request.replace("%1", big)), f.time.now());
+        const auto c = withAMegabyte(request, f.time.now());
         QVERIFY(c);
         DesktopConfirmationView view(center, *c, f.time, nullptr);
         int cut = 0;
@@ -405,7 +419,7 @@ private Q_SLOTS:
                     + u" characters are shown."_qs);
             QGuiApplication::clipboard()->clear();
             box->copyAll()->click();
-            QVERIFY(QGuiApplication::clipboard()->text().contains(QString::fromLatin1(big)));
+            QVERIFY(QGuiApplication::clipboard()->text().contains(QString::fromLatin1(aMegabyte())));
         }
         QCOMPARE(cut, boxes);
     }
