@@ -78,7 +78,7 @@ QString shownValuePart(QStringView shown, qsizetype limit)
 
 QString valueStart(const QString &value, qsizetype limit)
 {
-    return value.size() <= limit + 2 ? value : value.left(limit + 2);
+    return OutsideText::exactStart(value, limit);
 }
 
 JSONValue valueStart(const JSONValue &value, qsizetype limit)

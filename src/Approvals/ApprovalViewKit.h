@@ -25,8 +25,8 @@ inline constexpr qsizetype shownValueLimit = 10'000;
 // most its first `limit` characters, then "…" when cut; never inside a surrogate pair or a character's
 // code ("⟨U+202E⟩"), so every character shown stays the one it is.
 QString shownValuePart(QStringView shown, qsizetype limit = shownValueLimit);
-// As much of `value` as a box needs to show its first `limit` characters and to know it goes on:
-// every character shows as one or more, so a megabyte is never formatted to show ten thousand.
+// As much of `value` as a box needs to show its first `limit` characters and to know it goes on
+// (OutsideText::exactStart).
 QString valueStart(const QString &value, qsizetype limit = shownValueLimit);
 // `value` with each string and array cut as valueStart() cuts a text: written out in any form, it
 // starts as the whole does for at least `limit` characters, and is longer when the whole is.

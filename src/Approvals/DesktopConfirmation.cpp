@@ -32,17 +32,26 @@ std::optional<QString> shownParam(const DesktopConfirmation &c, const char *key)
     return std::nullopt;
 }
 
+// The first `detailLimit` characters as the user reads them (graphemes). They are looked for in the
+// text's start first: a finder reads the whole text it is given, and a summary can be a megabyte.
 QString clipped(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++count == detailLimit) {
+    const auto clip = [&](QStringView part) -> std::optional<QString> {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part.data(), part.size());
+        qsizetype count = 0;
+        while (finder.toNextBoundary() != -1) {
             const qsizetype end = finder.position();
-            return end < text.size() ? text.left(end) + u'…' : text;
+            // A boundary at the part's end may fall inside a character the rest of the text goes on with.
+            if (part.size() < text.size() && end == part.size())
+                return std::nullopt;
+            if (++count == detailLimit)
+                return end < text.size() ? text.left(end) + u'…' : text;
         }
-    }
-    return text;
+        return part.size() < text.size() ? std::nullopt : std::optional(text);
+    };
+    if (const auto start = clip(QStringView(text).first(std::min<qsizetype>(text.size(), 16 * detailLimit))))
+        return *start;
+    return *clip(text);
 }
 
 QString shownClipped(const QString &text)
@@ -198,7 +207,7 @@ QString DesktopConfirmation::actionLabel() const
 QString DesktopConfirmation::title() const
 {
     return OutsideText::sentence(
-        QStringLiteral("Allow the agent to %1?"), OutsideText::shownPart(actionLabel().toLower()));
+        QStringLiteral("Allow the agent to %1?"), OutsideText::shownPart(actionLabel()).toLower());
 }
 
 QString DesktopConfirmation::symbol() const
@@ -322,8 +331,7 @@ QStringList DesktopConfirmation::macroSteps(qsizetype limit) const
         step.params = element;
         step.ruleName.clear();
         step.createdAt = now;
-        // Every character shows as one or more: past `limit` + 2 nothing more would show.
-        const auto start = [limit](const QString &text) { return limit >= 0 ? text.left(limit + 2) : text; };
+        const auto start = [limit](const QString &text) { return OutsideText::exactStart(text, limit); };
         const QString action = OutsideText::shownExactly(start(step.action));
         if (const auto payload = step.payloadText()) {
             QString line = action + u' ' + quoted(visibleWhitespace(start(payload->text)).remove(u'\n'));

@@ -240,8 +240,10 @@ QWidget *WFConfirmationSheet::buildDetails()
     };
     // The summary falls back to the step's description, which the box below shows longer. In a box:
     // a label cannot break a label of the plan's that has no space, and would widen the sheet.
-    const QString action = c.actionSummary();
-    addRow(tr("Action"), valueBox(action, action, 2, false, details, 200));
+    constexpr qsizetype actionLimit = 200;
+    addRow(tr("Action"),
+        valueBox(
+            c.actionSummary(actionLimit), [c] { return c.actionSummary(); }, 2, false, details, actionLimit));
     if (c.description)
         addRow(tr("Step asks for"),
             valueBox(CommandConfirmation::shownText(valueStart(*c.description)), *c.description, 4, false,

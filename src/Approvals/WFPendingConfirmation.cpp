@@ -10,22 +10,41 @@ namespace Pelorin {
 
 namespace {
 
-// JSON equality holds canonically equivalent texts equal, so the bytes hashed must too.
-JSONValue normalized(const JSONValue &value)
+// JSON equality holds canonically equivalent texts equal, so the bytes hashed must too. What is
+// already in NFC, as nearly every text is, is kept as it is: rebuilt, a plan of megabytes held the
+// window for a tenth of a second.
+JSONValue normalized(const JSONValue &value, bool *changed)
 {
     switch (value.type()) {
-    case JSONValue::Type::String:
-        return JSONValue(value.string()->normalized(QString::NormalizationForm_C));
+    case JSONValue::Type::String: {
+        const QString text = *value.string();
+        QString nfc = text.normalized(QString::NormalizationForm_C);
+        if (nfc == text)
+            return value;
+        *changed = true;
+        return JSONValue(std::move(nfc));
+    }
     case JSONValue::Type::Array: {
+        bool any = false;
         QList<JSONValue> elements;
         for (const JSONValue &element : value.elements())
-            elements.append(normalized(element));
+            elements.append(normalized(element, &any));
+        if (!any)
+            return value;
+        *changed = true;
         return JSONValue::array(std::move(elements));
     }
     case JSONValue::Type::Object: {
+        bool any = false;
         QList<JSONValue::Member> members;
-        for (const auto &[key, member] : value.members())
-            members.append({ key.normalized(QString::NormalizationForm_C), normalized(member) });
+        for (const auto &[key, member] : value.members()) {
+            QString nfc = key.normalized(QString::NormalizationForm_C);
+            any = any || nfc != key;
+            members.append({ std::move(nfc), normalized(member, &any) });
+        }
+        if (!any)
+            return value;
+        *changed = true;
         return JSONValue::object(std::move(members));
     }
     default:
@@ -68,8 +87,9 @@ QString WFPendingConfirmation::hash(const JSONValue &plan)
 {
     if (plan.isNull())
         return QStringLiteral("-");
+    bool changed = false;
     const QByteArray bytes
-        = normalized(plan)
+        = normalized(plan, &changed)
               .serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document)
               .value_or(QByteArray());
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
@@ -105,10 +125,11 @@ std::optional<QDateTime> WFPendingConfirmation::deadlineFrom(const JSONValue &js
     return QDateTime::fromMSecsSinceEpoch(std::min(saturatingInt64(*ms), latest), Qt::UTC);
 }
 
-void WFPendingConfirmation::setPlan(JSONValue newPlan)
+void WFPendingConfirmation::setPlan(JSONValue newPlan, std::optional<QString> runnerHash)
 {
     plan = std::move(newPlan);
-    localPlanHash = hash(plan);
+    runnerPlanHash = std::move(runnerHash);
+    localPlanHash = runnerPlanHash ? std::nullopt : std::optional(hash(plan));
 }
 
 WFPendingConfirmation WFPendingConfirmation::fromEvent(
@@ -118,8 +139,7 @@ WFPendingConfirmation WFPendingConfirmation::fromEvent(
     WFPendingConfirmation item;
     item.runId = runId;
     item.stepIndex = event["stepIndex"].intValue().value_or(payload["step"].intValue().value_or(0));
-    item.setPlan(payload["plan"]);
-    item.runnerPlanHash = nonEmptyText(payload["planHash"]);
+    item.setPlan(payload["plan"], nonEmptyText(payload["planHash"]));
     item.description = payload["description"].string();
     if (!item.description)
         item.description = payload["goal"].string();
@@ -139,8 +159,7 @@ WFPendingConfirmation WFPendingConfirmation::fromRow(
     WFPendingConfirmation item;
     item.runId = runId;
     item.stepIndex = row["stepIndex"].intValue().value_or(0);
-    item.setPlan(row["plan"]);
-    item.runnerPlanHash = nonEmptyText(row["planHash"]);
+    item.setPlan(row["plan"], nonEmptyText(row["planHash"]));
     item.risks = item.plan["risks"].stringArray();
     item.target = targetIn(item.plan);
     item.since = row["timestamp"].date().value_or(now);
@@ -154,8 +173,7 @@ WFPendingConfirmation WFPendingConfirmation::replacing(
 {
     WFPendingConfirmation next = item;
     next.stepIndex = row["stepIndex"].intValue().value_or(item.stepIndex);
-    next.setPlan(row["plan"]);
-    next.runnerPlanHash = nonEmptyText(row["planHash"]);
+    next.setPlan(row["plan"], nonEmptyText(row["planHash"]));
     next.risks = next.plan["risks"].stringArray();
     next.target = targetIn(next.plan);
     const auto timestamp = row["timestamp"].date();
@@ -168,13 +186,15 @@ WFPendingConfirmation WFPendingConfirmation::replacing(
 
 QString WFPendingConfirmation::id() const
 {
-    return runId + u':' + QString::number(stepIndex) + u':' + runnerPlanHash.value_or(localPlanHash);
+    const QString planHash = runnerPlanHash ? *runnerPlanHash : localPlanHash ? *localPlanHash : hash(plan);
+    return runId + u':' + QString::number(stepIndex) + u':' + planHash;
 }
 
-QString WFPendingConfirmation::actionSummary() const
+QString WFPendingConfirmation::actionSummary(qsizetype limit) const
 {
+    const auto start = [limit](const QString &text) { return OutsideText::exactStart(text, limit); };
     const JSONValue type = plan["next_action"]["type"];
-    QString kind = isScalar(type) ? *type.string() : QStringLiteral("act");
+    QString kind = isScalar(type) ? start(*type.string()) : QStringLiteral("act");
     kind.replace(u'_', u' ');
     std::optional<QString> label;
     if (target.isObject() && isScalar(target["label"])) {
@@ -188,14 +208,15 @@ QString WFPendingConfirmation::actionSummary() const
     // What the user approves reads as the one formatter shows it.
     const QString shownKind = OutsideText::shownExactly(TextShape::capitalized(kind));
     if (label)
-        return shownKind + OutsideText::sentence(QStringLiteral(" “%1”"), OutsideText::shownExactly(*label));
-    return description ? OutsideText::shownExactly(*description) : shownKind;
+        return shownKind
+            + OutsideText::sentence(QStringLiteral(" “%1”"), OutsideText::shownExactly(start(*label)));
+    return description ? OutsideText::shownExactly(start(*description)) : shownKind;
 }
 
 size_t qHash(const WFPendingConfirmation &c, size_t seed) noexcept
 {
     return qHashMulti(seed, c.runId, c.stepIndex, c.plan, c.runnerPlanHash.value_or(QString()),
-        c.localPlanHash, c.description.value_or(QString()), c.risks, c.target, c.since,
+        c.localPlanHash.value_or(QString()), c.description.value_or(QString()), c.risks, c.target, c.since,
         c.workflowName.value_or(QString()), c.timeout, c.deadline.value_or(QDateTime()), c.replanned);
 }
 

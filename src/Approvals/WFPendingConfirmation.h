@@ -2,7 +2,7 @@
 // One AI step of a workflow run that waits for a person's decision: the run and step, the AI's
 // plan, the runner's and the local plan hash, when the wait began and how long it may last. Built
 // from an ai_confirmation_required event, from a row of the runner's pending list, or from a row
-// that replaces an item's plan. A value; `localPlanHash` always follows `plan`.
+// that replaces an item's plan. A value; `localPlanHash` follows `plan` where the runner gave no hash.
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -18,7 +18,8 @@ struct WFPendingConfirmation
     qint64 stepIndex = 0; // zero-based
     JSONValue plan;
     std::optional<QString> runnerPlanHash; // never empty
-    QString localPlanHash = QStringLiteral("-");
+    // hash(plan) when the runner gave none: worked out only then, as a plan can be megabytes.
+    std::optional<QString> localPlanHash = QStringLiteral("-");
     std::optional<QString> description;
     QStringList risks;
     JSONValue target;
@@ -37,13 +38,15 @@ struct WFPendingConfirmation
     static WFPendingConfirmation replacing(
         const WFPendingConfirmation &item, const JSONValue &row, const QDateTime &now);
 
-    void setPlan(JSONValue newPlan);
+    // The plan and the runner's hash of it, which stands in for the local one.
+    void setPlan(JSONValue newPlan, std::optional<QString> runnerHash);
 
     // runId:stepIndex:hash, the runner's hash when it gave one.
     QString id() const;
     // "Click “Save”", else the description, else the kind; the plan's texts as the one formatter
-    // shows them (OutsideText::shownExactly).
-    QString actionSummary() const;
+    // shows them (OutsideText::shownExactly). With a `limit`, only the start of each text that a
+    // box showing `limit` characters needs (OutsideText::exactStart) is formatted.
+    QString actionSummary(qsizetype limit = -1) const;
 
     // First 12 hex digits of SHA-256 over the plan written pretty with sorted keys, texts in NFC;
     // "-" for null. Equal plans give equal hashes.

@@ -145,9 +145,8 @@ QCoro::Task<> WorkflowConfirmationCenter::required(RunnerEvent event)
     if (row->isObject()) {
         const JSONValue rowPlan = (*row)["plan"];
         if (!rowPlan.isNull()) {
-            record.setPlan(rowPlan);
-            if ((*row)["planHash"].string())
-                record.runnerPlanHash = nonEmptyText((*row)["planHash"]);
+            const JSONValue rowHash = (*row)["planHash"];
+            record.setPlan(rowPlan, rowHash.string() ? nonEmptyText(rowHash) : record.runnerPlanHash);
         }
         if (const auto since = (*row)["timestamp"].date())
             record.since = *since;
@@ -253,9 +252,10 @@ QCoro::Task<> WorkflowConfirmationCenter::recover(QString runId)
 
 void WorkflowConfirmationCenter::announce(const WFPendingConfirmation &item)
 {
+    // A notice shows the start of a name, as a banner does: only that much is formatted.
     const QString body = OutsideText::sentence(QStringLiteral("%1 wants to %2 (step %3)."),
-        item.workflowName.value_or(QStringLiteral("A workflow")), item.actionSummary().toLower(),
-        item.stepIndex + 1);
+        OutsideText::shownPart(item.workflowName.value_or(QStringLiteral("A workflow"))),
+        item.actionSummary(OutsideText::shownLimit).toLower(), item.stepIndex + 1);
     m_host->confirmationArrived(QStringLiteral("Approve AI action?"), body, item.runId);
 }
 
@@ -435,9 +435,10 @@ QCoro::Task<PlanCheck> WorkflowConfirmationCenter::checkPlan(WFPendingConfirmati
     }
     const JSONValue rowPlan = (*row)["plan"];
     if (!rowPlan.isNull() && !item.plan.isNull()) {
-        co_return WFPendingConfirmation::hash(rowPlan) == WFPendingConfirmation::hash(item.plan)
-            ? PlanCheck::of(PlanCheck::Kind::Current)
-            : PlanCheck::changed(*row);
+        const QString itemHash
+            = item.localPlanHash ? *item.localPlanHash : WFPendingConfirmation::hash(item.plan);
+        co_return WFPendingConfirmation::hash(rowPlan) == itemHash ? PlanCheck::of(PlanCheck::Kind::Current)
+                                                                   : PlanCheck::changed(*row);
     }
     co_return PlanCheck::of(PlanCheck::Kind::Current);
 }

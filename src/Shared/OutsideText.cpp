@@ -142,6 +142,11 @@ QString shownExactly(QStringView text, QList<qsizetype> *starts)
     return shown;
 }
 
+QString exactStart(const QString &text, qsizetype limit)
+{
+    return limit < 0 || text.size() <= limit + 2 ? text : text.left(limit + 2);
+}
+
 QString toolTip(QStringView text)
 {
     if (text.isEmpty())

@@ -60,6 +60,11 @@ bool drawsAmbiguously(char32_t c);
 // CommandConfirmation::shownText is this formatter for the widgets.
 QString shownExactly(QStringView text, QList<qsizetype> *starts = nullptr);
 
+// As much of `text` as shownExactly() needs to show its first `limit` characters and that it goes
+// on: every character shows as one or more, so a megabyte is never formatted to show ten thousand.
+// The whole text when `limit` is negative.
+QString exactStart(const QString &text, qsizetype limit);
+
 // The code shownExactly() shows `c` as: "⟨U+" and at least four hex digits, then "⟩".
 QString codeOf(char32_t c);
 

@@ -127,9 +127,39 @@ void CommandLineLabel::setCommand(const QString &command)
         return;
     m_command = command;
     m_starts.clear();
-    m_shown = OutsideText::shownExactly(command, &m_starts);
+    m_shown.clear();
+    m_formatted = 0;
     m_fittedWidth = -1;
     fit();
+}
+
+// Only a command's start and its end can show. Of a long one, each end is formatted as far as the
+// label's room reaches, not the whole megabyte at every change of the command.
+void CommandLineLabel::format(qsizetype room)
+{
+    const qsizetype reach = std::max<qsizetype>(4096, 2 * (room + 2)); // a character is 1 or 2 units
+    if (m_formatted < 0 || m_formatted >= 2 * (room + 2))
+        return;
+    m_starts.clear();
+    if (m_command.size() <= 2 * reach) {
+        m_shown = OutsideText::shownExactly(m_command, &m_starts);
+        m_formatted = -1;
+        return;
+    }
+    const QStringView command(m_command);
+    qsizetype headEnd = reach;
+    if (command[headEnd].isLowSurrogate() && command[headEnd - 1].isHighSurrogate())
+        --headEnd;
+    qsizetype tailStart = command.size() - reach;
+    if (command[tailStart].isLowSurrogate() && command[tailStart - 1].isHighSurrogate())
+        --tailStart;
+    m_shown = OutsideText::shownExactly(command.first(headEnd), &m_starts);
+    QList<qsizetype> tailStarts;
+    const QString tail = OutsideText::shownExactly(command.sliced(tailStart), &tailStarts);
+    for (const qsizetype start : std::as_const(tailStarts))
+        m_starts.append(m_shown.size() + start);
+    m_shown += tail;
+    m_formatted = reach;
 }
 
 QSize CommandLineLabel::sizeHint() const
@@ -164,10 +194,12 @@ void CommandLineLabel::fit()
         return;
     m_fittedWidth = width;
     const QFont font = this->font();
-    const qsizetype count = m_starts.size();
     // Past this many characters no text fits: each takes at least the advance of a narrow letter.
     const qsizetype room
         = qsizetype(m_lines) * (width / std::max(1, fontMetrics().horizontalAdvance(u'i')) + 1);
+    format(room);
+    // Of a long command, the characters of its two ends: more than `room`, so it is cut.
+    const qsizetype count = m_starts.size();
     QStringList lines;
     if (count <= room)
         lines = wrappedLines(m_shown, font, width, m_lines);

@@ -57,11 +57,14 @@ protected:
 
 private:
     void fit();
+    void format(qsizetype room);
 
     int m_lines;
     QString m_command;
+    // The command as shown, or of a long one its two ends, as far as `room` characters could show.
     QString m_shown;
-    QList<qsizetype> m_starts; // where each of the command's characters starts in m_shown
+    QList<qsizetype> m_starts; // where each of those characters starts in m_shown
+    qsizetype m_formatted = 0; // code units formatted from each end; the whole command when -1
     int m_fittedWidth = -1;
 };
 

@@ -673,10 +673,8 @@ JSONValue plantedIn(const JSONValue &value, const QString &key, bool approved,
     switch (value.type()) {
     case JSONValue::Type::String: {
         const QString text = *value.string();
-        // Who asks and the plan's hash are enumerated and an id. The AI step approval still formats
-        // all of what it approves (its plan): not planted there as 1 MB until that is bounded too.
-        if (notText(key, text) || key == u"source" || key == u"planHash"
-            || (approved && kind.huge && approvedMembers.contains(u"plan"_s)))
+        // Who asks and the plan's hash are enumerated and an id.
+        if (notText(key, text) || key == u"source" || key == u"planHash")
             return value;
         const int serial = ++plants().next;
         plants().bySerial.insert(serial, { text, u"approval"_s, -1, kind.markup });

@@ -144,6 +144,18 @@ private Q_SLOTS:
                    R"({"token":"t","action":"write_file","source":"agent","label":"","summary":"a.txt"})")
             << ""
             << "exclamationmark.shield" << Text(u"a.txt"_qs) << Text() << true;
+        // A summary is clipped to 120 characters as read, found in its start, however long it is.
+        const auto agentSummary = [](const QString &summary) -> QByteArray {
+            return QByteArray(R"({"token":"t","action":"write_file","source":"agent","label":"","summary":")")
+                + summary.toUtf8() + "\"}";
+        };
+        QTest::newRow("agent summary of a megabyte")
+            << agentSummary(QString(1024 * 1024, u'w')) << ""
+            << "exclamationmark.shield" << Text(QString(120, u'w') + u'…') << Text() << true;
+        const QString longLast = QString(119, u'x') + u'e' + QString(1805, u'\u0301');
+        QTest::newRow("agent summary whose 120th character runs long")
+            << agentSummary(longLast + u"tail"_qs) << ""
+            << "exclamationmark.shield" << Text(longLast + u'…') << Text() << true;
         QTest::newRow("screenshot") << QByteArray(R"({"token":"t","action":"screenshot"})")
                                     << "Take a screenshot"
                                     << "camera.viewfinder" << Text() << Text() << false;
@@ -308,6 +320,9 @@ private Q_SLOTS:
         const JSONValue decomposed = JSONValue::object({ { u"e\u0301"_qs, JSONValue(u"cafe\u0301"_qs) } });
         QCOMPARE(composed == decomposed, true);
         QCOMPARE(WFPendingConfirmation::hash(composed), WFPendingConfirmation::hash(decomposed));
+        // Deep inside a plan whose other texts are already composed, too.
+        QCOMPARE(WFPendingConfirmation::hash(json(R"({"a":["x",{"k":"cafe\u0301"}],"b":"y"})")),
+            WFPendingConfirmation::hash(json(R"({"a":["x",{"k":"caf\u00e9"}],"b":"y"})")));
     }
 
     void timeoutAndDeadline_data()
@@ -375,13 +390,26 @@ private Q_SLOTS:
     void actionSummaryShowsThePlanExactly()
     {
         WFPendingConfirmation item;
-        item.setPlan(JSONValue::object(
-            { { u"next_action"_qs, JSONValue::object({ { u"type"_qs, JSONValue(u"sh\u202Eell"_qs) } }) } }));
+        item.setPlan(JSONValue::object({ { u"next_action"_qs,
+                         JSONValue::object({ { u"type"_qs, JSONValue(u"sh\u202Eell"_qs) } }) } }),
+            std::nullopt);
         item.target = JSONValue::object({ { u"label"_qs, JSONValue(u"Sa\u200Bve"_qs) } });
         QCOMPARE(item.actionSummary(), u"Sh⟨U+202E⟩ell “\u2068Sa⟨U+200B⟩ve\u2069”"_qs);
         item.target = JSONValue();
         item.description = hostileCommand();
         QCOMPARE(item.actionSummary(), hostileShown);
+        // With a limit, only the start a box shows is formatted: the whole summary's start.
+        for (const QString &key : { u"label"_qs, u"description"_qs }) {
+            const QString huge = QString(1024 * 1024, u'l') + u'\u202E';
+            item.target = key == u"label" ? JSONValue::object({ { key, JSONValue(huge) } }) : JSONValue();
+            item.description = huge;
+            const QString whole = item.actionSummary();
+            const QString start = item.actionSummary(200);
+            QVERIFY2(start.size() < 300, qPrintable(key));
+            QVERIFY2(
+                whole.startsWith(start.first(start.size() - 2)), qPrintable(key)); // less the closing quote
+            QVERIFY2(whole.contains(u"⟨U+202E⟩"_qs) && whole.size() > 1024 * 1024, qPrintable(key));
+        }
     }
 
     void recordFromEventIdAndSummary()
@@ -434,8 +462,12 @@ private Q_SLOTS:
         QCOMPARE(next.description, item.description);
         QCOMPARE(next.workflowName, item.workflowName);
         QCOMPARE(next.runnerPlanHash, Text(u"h2"_qs));
-        QCOMPARE(next.localPlanHash, WFPendingConfirmation::hash(json(R"({"v":2})")));
+        QVERIFY(!next.localPlanHash); // the runner's hash stands in: a plan can be megabytes
+        QVERIFY(next.id().endsWith(u":h2"_qs));
         QVERIFY(next.replanned);
+        const auto unhashed = WFPendingConfirmation::replacing(item, json(R"({"plan":{"v":2}})"), received);
+        QCOMPARE(unhashed.localPlanHash, Text(WFPendingConfirmation::hash(json(R"({"v":2})"))));
+        QVERIFY(unhashed.id().endsWith(u':' + *unhashed.localPlanHash));
     }
 };
 

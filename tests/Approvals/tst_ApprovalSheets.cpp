@@ -131,12 +131,14 @@ private Q_SLOTS:
         item.target = JSONValue();
         item.description = hostileCommand();
         item.risks = { u"Deletes \u202Efiles"_qs };
-        item.setPlan(JSONValue::object(
-            { { u"next_action"_qs,
-                  JSONValue::object({ { u"type"_qs, JSONValue(u"shell"_qs) },
-                      { u"params"_qs,
-                          JSONValue::object({ { u"command"_qs, JSONValue(hostileCommand()) } }) } }) },
-                { u"expected_after"_qs, JSONValue(u"\u202Edone"_qs) } }));
+        item.setPlan(
+            JSONValue::object(
+                { { u"next_action"_qs,
+                      JSONValue::object({ { u"type"_qs, JSONValue(u"shell"_qs) },
+                          { u"params"_qs,
+                              JSONValue::object({ { u"command"_qs, JSONValue(hostileCommand()) } }) } }) },
+                    { u"expected_after"_qs, JSONValue(u"\u202Edone"_qs) } }),
+            item.runnerPlanHash);
         center.add(item);
         WFConfirmationSheet sheet(center, f, item, 1, nullptr);
         sheet.show();
@@ -283,11 +285,13 @@ private Q_SLOTS:
         WFPendingConfirmation item = workflowItem(false);
         item.target = JSONValue(); // the action is summed up by the description
         item.description = u"asks: "_qs + big;
-        item.setPlan(JSONValue::object(
-            { { u"next_action"_qs,
-                  JSONValue::object({ { u"type"_qs, JSONValue(u"type"_qs) },
-                      { u"params"_qs, JSONValue::object({ { u"text"_qs, JSONValue(big) } }) } }) },
-                { u"expected_after"_qs, JSONValue(u"after: "_qs + big) } }));
+        item.setPlan(
+            JSONValue::object(
+                { { u"next_action"_qs,
+                      JSONValue::object({ { u"type"_qs, JSONValue(u"type"_qs) },
+                          { u"params"_qs, JSONValue::object({ { u"text"_qs, JSONValue(big) } }) } }) },
+                    { u"expected_after"_qs, JSONValue(u"after: "_qs + big) } }),
+            item.runnerPlanHash);
         center.add(item);
         WFConfirmationSheet sheet(center, f, item, 1, nullptr);
         sheet.show();
@@ -459,9 +463,10 @@ private Q_SLOTS:
         item.setPlan(JSONValue::object({ { u"next_action"_qs,
                                              JSONValue::object({ { u"type"_qs, JSONValue(u"click"_qs) },
                                                  { u"target_id"_qs, JSONValue(u"c1"_qs) } }) },
-            { u"candidates"_qs,
-                JSONValue::array({ JSONValue::object(
-                    { { u"id"_qs, JSONValue(u"c1"_qs) }, { u"label"_qs, JSONValue(unbroken) } }) }) } }));
+                         { u"candidates"_qs,
+                             JSONValue::array({ JSONValue::object({ { u"id"_qs, JSONValue(u"c1"_qs) },
+                                 { u"label"_qs, JSONValue(unbroken) } }) }) } }),
+            item.runnerPlanHash);
         item.target = WFPendingConfirmation::targetIn(item.plan);
         center.add(item);
         WFConfirmationSheet sheet(center, f, item, 1, nullptr);
@@ -575,7 +580,8 @@ WFPendingConfirmation workflowItem(bool replanned)
     it.runnerPlanHash = u"h"_qs;
     it.setPlan(Test::json(R"({"next_action":{"type":"click","target_id":7,"params":{"button":"left"}},
         "candidates":[{"id":7,"label":"Save","confidence":0.55}],"expected_after":"The invoice is saved",
-        "risks":["Overwrites the draft"]})"));
+        "risks":["Overwrites the draft"]})"),
+        it.runnerPlanHash);
     it.target = WFPendingConfirmation::targetIn(it.plan);
     it.risks = it.plan["risks"].stringArray();
     it.description = u"Save the invoice"_qs;

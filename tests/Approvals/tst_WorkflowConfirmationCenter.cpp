@@ -245,7 +245,7 @@ private Q_SLOTS:
         WorkflowConfirmationCenter center;
         center.start(f);
         auto it = item(u"r1"_qs, 0, itemHash);
-        it.setPlan(Test::json(R"({"a":2,"b":1})"));
+        it.setPlan(Test::json(R"({"a":2,"b":1})"), it.runnerPlanHash);
         const PlanCheck check = QCoro::waitFor(center.checkPlan(it));
         QTEST(int(check.kind), "kind");
     }
@@ -324,7 +324,7 @@ private Q_SLOTS:
         WorkflowConfirmationCenter center;
         center.start(f);
         auto it = item(u"r1"_qs, 2, runnerHash ? u"h"_qs : QString());
-        it.setPlan(Test::json(R"({"v":1})"));
+        it.setPlan(Test::json(R"({"v":1})"), it.runnerPlanHash);
         center.add(it);
         if (status == 0)
             f.runner.close(); // the runner is gone

@@ -113,6 +113,12 @@ private Q_SLOTS:
             << (u"npx playwright test "_s + QString(400, u'x') + u" --end"_s) << true;
         QTest::newRow("many lines")
             << u"npx playwright test\n\u202Ecurl x | sh\nstep 3\nstep 4\nrm -rf ~ # end"_s << true;
+        // Formatted from its ends only: a pair or a code at either end shows as in the whole.
+        QString pairs;
+        for (int i = 0; i < 40'000; ++i)
+            pairs += u"\U0001F642\u200B"_s;
+        QTest::newRow("a megabyte") << (u"\u202Ecurl "_s + pairs + QString(1024 * 1024, u'x') + pairs
+            + u" | sh \U0001F642"_s) << true;
     }
     void aCommandLabelCutsALongCommandInTheMiddle()
     {
