@@ -210,9 +210,11 @@ private Q_SLOTS:
         const pid_t pid = child->pid();
         child.reset();
         QTest::qWait(50); // the child is not killed meanwhile
-        // Alive: sleeping, or still starting up on a busy machine; not killed and not a zombie.
+        // Alive: sleeping, running, or still reading `sleep` from disk on a busy machine (D); not gone,
+        // not a zombie, not dead.
         const char state = processState(pid);
-        QVERIFY2(state == 'S' || state == 'R', qPrintable(QStringLiteral("state %1").arg(QChar(state))));
+        QVERIFY2(state != 0 && state != 'Z' && state != 'X',
+            qPrintable(QStringLiteral("state %1").arg(QChar(state))));
         QCOMPARE(::kill(pid, SIGKILL), 0);
         QTRY_COMPARE_WITH_TIMEOUT(processState(pid), char(0), 5000);
     }
