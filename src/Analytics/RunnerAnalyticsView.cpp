@@ -172,7 +172,7 @@ void RunnerAnalyticsView::syncTab()
 
 void RunnerAnalyticsView::syncState()
 {
-    m_subtitle->setText(tr("Workflow runs · last %1").arg(AnalyticsPeriods::label(m_model->period())));
+    setHeaderText(m_subtitle, tr("Workflow runs · last %1").arg(AnalyticsPeriods::label(m_model->period())));
     AnalyticsViewKit::showPeriod(m_period, m_model->period());
     m_refresh->setLoading(m_model->loading());
     m_busy->setVisible(m_model->loading() && m_model->awaitingFirstData());

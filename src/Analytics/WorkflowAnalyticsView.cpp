@@ -117,7 +117,7 @@ WorkflowAnalyticsView::WorkflowAnalyticsView(AppModel &app, const QString &workf
 
 void WorkflowAnalyticsView::syncHeader()
 {
-    m_subtitle->setText(WorkflowAnalyticsText::subtitle(m_model->period(), m_model->liveRuns()));
+    setHeaderText(m_subtitle, WorkflowAnalyticsText::subtitle(m_model->period(), m_model->liveRuns()));
     AnalyticsViewKit::showPeriod(m_period, m_model->period());
     m_refresh->setLoading(m_model->state().kind == LoadState::Kind::Loading);
     // A failed reload keeps the earlier load's figures on screen, and says so; so does a part that

@@ -63,19 +63,6 @@ QLabel *label(const QString &text, QWidget *parent, const QString &style)
     return l;
 }
 
-QString shownValuePart(QStringView shown, qsizetype limit)
-{
-    if (shown.size() <= limit)
-        return shown.toString();
-    QString part = OutsideText::shownPart(shown, limit + 1, limit + 2);
-    part.chop(1); // its "…"
-    // A code cut short would be no code: it goes whole or not at all.
-    const qsizetype open = part.lastIndexOf(u'⟨');
-    if (open >= 0 && part.indexOf(u'⟩', open) < 0)
-        part.truncate(open);
-    return part + u'…';
-}
-
 QString valueStart(const QString &value, qsizetype limit)
 {
     return OutsideText::exactStart(value, limit);
@@ -117,42 +104,19 @@ TextBox::TextBox(
 
 TextBox::TextBox(const QString &shown, std::function<QString()> whole, int maxHeight, bool wrap,
     QWidget *parent, qsizetype limit)
-    : QWidget(parent)
-    , m_edit(new QPlainTextEdit(this))
+    : ApprovedTextBox(new QPlainTextEdit, shown, std::move(whole), parent, limit)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    m_edit->setReadOnly(true);
-    m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_edit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    m_edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(127,127,127,0.08); border: none; "
-                                         "border-radius: 6px; padding: 8px; }"));
-    const QString part = shownValuePart(shown, limit);
-    m_edit->setPlainText(part);
+    QPlainTextEdit *box = edit();
+    box->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(127,127,127,0.08); border: none; "
+                                      "border-radius: 6px; padding: 8px; }"));
     // Height from the content, up to the cap; a long text scrolls inside.
-    const QFontMetrics metrics(m_edit->font());
-    const int lines = int(std::min<qsizetype>(part.count(u'\n') + 1, 40));
-    m_edit->setFixedHeight(std::min(maxHeight, lines * metrics.lineSpacing() + 24));
-    column->addWidget(m_edit);
-    if (part.size() == shown.size())
-        return;
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    const QLocale numbers(QLocale::English);
-    m_shortened = label(
-        tr("Shortened: the first %1 characters are shown.").arg(numbers.toString(qlonglong(part.size() - 1))),
-        this, QStringLiteral("color: palette(placeholder-text); font-size: 11px;"));
-    m_copyAll = button(tr("Copy All"), this);
-    connect(m_copyAll, &QPushButton::clicked, this, [whole = std::move(whole)] {
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(whole());
-    });
-    row->addWidget(m_shortened, 1);
-    row->addWidget(m_copyAll, 0, Qt::AlignTop);
-    column->addLayout(row);
+    const QFontMetrics metrics(box->font());
+    const int lines = int(std::min<qsizetype>(box->toPlainText().count(u'\n') + 1, 40));
+    box->setFixedHeight(std::min(maxHeight, lines * metrics.lineSpacing() + 24));
+    if (copyAll())
+        compact(copyAll());
 }
 
 TextBox *textBox(
@@ -171,10 +135,15 @@ QPushButton *button(const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setAutoDefault(false);
-    b->setMinimumWidth(0);
-    b->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"));
     b->setDefault(false);
+    compact(b);
     return b;
+}
+
+void compact(QPushButton *button)
+{
+    button->setMinimumWidth(0);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"));
 }
 
 void everySecond(

@@ -59,9 +59,10 @@ QString shownClipped(const QString &text)
     return OutsideText::shownExactly(clipped(text));
 }
 
+// An approved value between quotes, isolated and whole: the box that shows it bounds it.
 QString quoted(const QString &text)
 {
-    return OutsideText::sentence(QStringLiteral("“%1”"), text);
+    return u'“' + OutsideText::isolated(text) + u'”';
 }
 
 std::optional<QString> genericDetail(const DesktopConfirmation &c)

@@ -205,11 +205,12 @@ QString WFPendingConfirmation::actionSummary(qsizetype limit) const
         if (found && isScalar(candidate["label"]))
             label = candidate["label"].string();
     }
-    // What the user approves reads as the one formatter shows it.
+    // What the user approves reads as the one formatter shows it, isolated and whole: the box
+    // that shows it bounds it.
     const QString shownKind = OutsideText::shownExactly(TextShape::capitalized(kind));
     if (label)
-        return shownKind
-            + OutsideText::sentence(QStringLiteral(" “%1”"), OutsideText::shownExactly(start(*label)));
+        return shownKind + QStringView(u" “")
+            + OutsideText::isolated(OutsideText::shownExactly(start(*label))) + u'”';
     return description ? OutsideText::shownExactly(start(*description)) : shownKind;
 }
 

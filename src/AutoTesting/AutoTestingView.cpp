@@ -180,7 +180,7 @@ void AutoTestingView::syncForm()
 
 void AutoTestingView::syncList()
 {
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
     const bool empty = m_model->sessions().isEmpty();
     m_overlay->setListState(m_model->loadState(), empty);
     m_loadError->showReload(m_model->loadState(), !empty);

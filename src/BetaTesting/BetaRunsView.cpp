@@ -314,8 +314,8 @@ QWidget *BetaRunsView::tabContent() const
 void BetaRunsView::sync()
 {
     const BetaProject &project = m_model->project();
-    m_title->setText(project.name);
-    m_subtitle->setText(project.url);
+    setHeaderText(m_title, project.name);
+    setHeaderText(m_subtitle, project.url);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
     const std::optional<BetaRun> latest = m_model->latest();
     // Runs never read count nothing: "—", not 0.

@@ -164,7 +164,7 @@ void BetaWebappsList::syncSelection()
 
 void BetaWebappsList::sync()
 {
-    m_subtitle->setText(m_model.subtitle());
+    setHeaderText(m_subtitle, m_model.subtitle());
     const bool searching = !m_model.search().isEmpty();
     m_empty->setTitle(searching ? tr("No Results") : tr("No Webapps"));
     m_empty->setMessage(searching ? u"No results for “" + m_model.search() + u"”."

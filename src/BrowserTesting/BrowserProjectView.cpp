@@ -400,8 +400,8 @@ void BrowserProjectView::syncHeader()
     m_content->setVisible(project.has_value());
     // Once the project shows, a failed reload keeps it and says so under its header.
     m_loadError->showReload(m_model->loadState(), project.has_value());
-    m_title->setText(m_model->title());
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_title, m_model->title());
+    setHeaderText(m_subtitle, m_model->subtitle());
     const BrowserProjectModel::Figures figures = m_model->figures();
     m_generate->setEnabled(project.has_value());
     m_runButton->setEnabled(project && !figures.activeRun);

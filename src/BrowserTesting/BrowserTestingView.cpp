@@ -252,7 +252,7 @@ QSet<QString> BrowserTestingView::selectedIds() const
 
 void BrowserTestingView::sync()
 {
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
     const bool searching = !m_model->search().isEmpty();
     m_empty->setTitle(searching ? tr("No Matches") : tr("No Browser Testing Projects"));
     m_empty->setMessage(searching

@@ -226,7 +226,7 @@ void CommandsView::rebuild()
 
 void CommandsView::syncHeader()
 {
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
     if (m_search->text() != m_model->search())
         m_search->setText(m_model->search());
     m_category->setCurrentIndex(std::max(0, m_category->findData(m_model->category())));

@@ -157,7 +157,7 @@ void DocumentationView::renderArticle()
         }
         return;
     }
-    m_subtitle->setText(topic.title);
+    setHeaderText(m_subtitle, topic.title);
 
     qDeleteAll(m_copyButtons);
     m_copyButtons.clear();

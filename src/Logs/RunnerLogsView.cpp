@@ -348,7 +348,7 @@ void RunnerLogsView::showEvent(QShowEvent *event)
 
 void RunnerLogsView::syncHeader()
 {
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
     m_clear->setText(m_model->clearItemLabel());
     m_clear->setEnabled(!m_model->logs().empty());
     m_table->setAlternatingRowColors(!m_model->logs().empty());

@@ -231,7 +231,7 @@ void NotificationHistoryView::rebuild()
 
 void NotificationHistoryView::syncHeader()
 {
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
     m_show->setCurrentIndex(m_model->filter() == NotificationHistoryModel::Filter::Unread ? 1 : 0);
     m_markAll->setEnabled(m_model->unread() > 0);
     m_clearAll->setEnabled(!m_model->items().isEmpty());

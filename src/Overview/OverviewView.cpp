@@ -195,7 +195,8 @@ QVBoxLayout *OverviewView::addCard(
 void OverviewView::syncSubtitle()
 {
     const RunnerAuth::State state = m_app.auth().state();
-    m_subtitle->setText(state.kind == RunnerAuth::State::Kind::SignedIn
+    setHeaderText(m_subtitle,
+        state.kind == RunnerAuth::State::Kind::SignedIn
             ? OutsideText::sentence(tr("Signed in as %1"), state.value)
             : QString());
 }

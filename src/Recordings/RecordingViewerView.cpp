@@ -587,8 +587,8 @@ void RecordingViewerView::showEvent(QShowEvent *event)
 
 void RecordingViewerView::syncHeader()
 {
-    m_title->setText(m_model->title());
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_title, m_model->title());
+    setHeaderText(m_subtitle, m_model->subtitle());
     const bool missing = !m_model->session();
     m_overlay->setState(m_model->loadState(), missing);
     m_overlay->setVisible(missing);
@@ -613,7 +613,7 @@ void RecordingViewerView::syncTransport()
     const QSignalBlocker blockFollow(m_follow);
     m_follow->setChecked(m_model->followLive());
     m_frameLabel->setText(m_model->frameLabel());
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
 }
 
 void RecordingViewerView::addNote()
@@ -698,9 +698,11 @@ void RecordingViewerView::syncAI()
             : empty                                ? tr("No summary yet.")
                                                    : QString());
     m_summaryState->setVisible(m_model->summarizing() || empty);
-    // Markdown without raw HTML: a summary is the runner's text, never markup to run.
-    m_summary->document()->setMarkdown(
-        summary.value_or(QString()), QTextDocument::MarkdownFeatures(QTextDocument::MarkdownNoHTML));
+    // Markdown without raw HTML: a summary is the runner's text, never markup to run. As far as a
+    // detail shows: a megabyte laid out held the window for minutes.
+    m_summary->document()->setMarkdown(OutsideText::shownPart(summary.value_or(QString()),
+                                           OutsideText::detailLimit, OutsideText::detailLines),
+        QTextDocument::MarkdownFeatures(QTextDocument::MarkdownNoHTML));
     m_summary->setVisible(!m_model->summarizing() && !empty);
 
     const QList<RecordingSuggestion> shown = m_model->visibleSuggestions();

@@ -302,7 +302,7 @@ void RecordingsView::showEvent(QShowEvent *event)
 
 void RecordingsView::syncHeader()
 {
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
 }
 
 void RecordingsView::syncFooter()

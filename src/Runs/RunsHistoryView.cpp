@@ -546,7 +546,7 @@ void RunsHistoryView::syncPager()
     m_page->setText(pager.pageText());
     m_previous->setEnabled(pager.canGoBack());
     m_next->setEnabled(pager.canGoForward());
-    m_subtitle->setText(m_model.subtitle());
+    setHeaderText(m_subtitle, m_model.subtitle());
 }
 
 void RunsHistoryView::syncMode()

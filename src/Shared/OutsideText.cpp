@@ -142,6 +142,15 @@ QString shownExactly(QStringView text, QList<qsizetype> *starts)
     return shown;
 }
 
+namespace Internal {
+
+QString sentenceValue(QStringView text)
+{
+    return isolated(shownPart(text));
+}
+
+} // namespace Internal
+
 QString exactStart(const QString &text, qsizetype limit)
 {
     return limit < 0 || text.size() <= limit + 2 ? text : text.left(limit + 2);

@@ -26,10 +26,9 @@ QString toolTip(QStringView text);
 QString isolated(QStringView text);
 
 namespace Internal {
-inline QString sentenceValue(QStringView text)
-{
-    return isolated(text);
-}
+// A name in a sentence shows its start, as a label does: a megabyte laid out in a question or an
+// alert held the window for seconds.
+QString sentenceValue(QStringView text);
 // A number is ours and cannot reorder a word: it goes in as written.
 template<typename Number>
 requires(std::is_arithmetic_v<Number> && !std::is_same_v<Number, bool>) QString sentenceValue(Number number)
@@ -39,8 +38,9 @@ requires(std::is_arithmetic_v<Number> && !std::is_same_v<Number, bool>) QString 
 } // namespace Internal
 
 // One of our sentences with values in it: `text` with %1, %2, … replaced by `values` in one
-// pass (a "%2" inside a value stays as written), each text isolated(), so a name from outside
-// cannot reorder a word of ours, and each number as QString::number writes it. Every sentence
+// pass (a "%2" inside a value stays as written), each text's shownPart() isolated(), so a name from
+// outside cannot reorder a word of ours nor hold the window, and each number as QString::number
+// writes it. Every sentence
 // that shows a value from outside is made here.
 template<typename... Values> QString sentence(const QString &text, const Values &...values)
 {
@@ -75,6 +75,10 @@ QString elided(QStringView text, qsizetype limit);
 // characters. Laying out a whole log or certificate chain held the window for seconds.
 inline constexpr qsizetype shownLimit = 1200;
 inline constexpr qsizetype shownLines = 16;
+// The most a view of a long text from outside shows of it (a summary written out): far more than
+// any such text, where a megabyte laid out held the window for minutes.
+inline constexpr qsizetype detailLimit = 20'000;
+inline constexpr qsizetype detailLines = 400;
 
 // The beginning of `text` that is shown: at most `lines` lines and `limit` characters, ending in
 // one "…" when either cut it; never splits a surrogate pair. The whole text stays with the caller,

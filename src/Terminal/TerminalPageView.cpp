@@ -362,7 +362,7 @@ void TerminalPageView::syncCurrent()
 
 void TerminalPageView::syncSubtitle()
 {
-    m_subtitle->setText(m_model->subtitle());
+    setHeaderText(m_subtitle, m_model->subtitle());
 }
 
 void TerminalPageView::syncClaude()

@@ -1,6 +1,7 @@
 #include "Widgets/CommandConfirmation.h"
 
 #include "Shared/OutsideText.h"
+#include "Widgets/ApprovedTextBox.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 
@@ -246,8 +247,10 @@ CommandConfirmation::CommandConfirmation(const QString &title, const QString &qu
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     auto *commandView = new CommandView;
-    commandView->setPlainText(shownText(command));
     m_command = commandView;
+    m_box = new ApprovedTextBox(
+        commandView, shownText(OutsideText::exactStart(command, ApprovedTextBox::shownLimit)),
+        [command] { return command; }, nullptr);
 
     m_cancel = new QPushButton(tr("Cancel"));
     m_action = new QPushButton(action);
@@ -259,7 +262,7 @@ CommandConfirmation::CommandConfirmation(const QString &title, const QString &qu
     auto *texts = new QVBoxLayout;
     texts->setSpacing(10);
     texts->addWidget(text);
-    texts->addWidget(m_command);
+    texts->addWidget(m_box);
     auto *top = new QHBoxLayout;
     top->setSpacing(14);
     top->addWidget(icon, 0, Qt::AlignTop);

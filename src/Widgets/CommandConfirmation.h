@@ -1,7 +1,8 @@
 #pragma once
-// The window-modal question before a command from outside runs: `question` above the command shown
-// whole, as written, in a read-only monospaced box with every line in sight (it scrolls past a dozen),
-// the `action` button and Cancel, which is the default. Nothing in the command is read as markup;
+// The window-modal question before a command from outside runs: `question` above the command as
+// written, in the approvals' read-only monospaced box (ApprovedTextBox: a megabyte shows its start,
+// says so, and copies whole) with every line in sight (it scrolls past a dozen), the `action` button
+// and Cancel, which is the default. Nothing in the command is read as markup;
 // "\n" starts a line, and every character that could draw nothing or pass for another shows as its
 // code, so what runs is what the box shows. The dialog deletes itself once it has finished.
 #include <QDialog>
@@ -12,6 +13,8 @@ class QPushButton;
 
 namespace Pelorin {
 
+class ApprovedTextBox;
+
 class CommandConfirmation : public QDialog
 {
     Q_OBJECT
@@ -20,6 +23,7 @@ public:
         const QString &action, QWidget *parent);
 
     QPlainTextEdit *commandView() const { return m_command; }
+    ApprovedTextBox *commandBox() const { return m_box; }
     QPushButton *actionButton() const { return m_action; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -32,6 +36,7 @@ public:
 
 private:
     QPlainTextEdit *m_command;
+    ApprovedTextBox *m_box;
     QPushButton *m_action;
     QPushButton *m_cancel;
 };

@@ -416,7 +416,7 @@ QString WorkflowsLibraryPane::emptyTitle() const
 
 void WorkflowsLibraryPane::syncSubtitle()
 {
-    m_subtitle->setText(m_model.subtitle());
+    setHeaderText(m_subtitle, m_model.subtitle());
 }
 
 void WorkflowsLibraryPane::syncProjects()

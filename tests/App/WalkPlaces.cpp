@@ -56,7 +56,8 @@ QByteArray walkRow()
            R"("timestamp":"2026-01-01T00:01:00Z","url":"https://walk.example",)"
            R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
            R"("url":"https://walk.example"}],"scenariosTotal":1,"scenariosPassed":1,"totalRuns":1,)"
-           R"("totalTests":1,"passed":1,"findingsCount":1,"severity":"low","level":"info","inputUrl":"Walk row"})";
+           R"("totalTests":1,"passed":1,"findingsCount":1,"severity":"low","level":"info","inputUrl":"Walk row",)"
+           R"("cliCommand":"npx walk test"})";
 }
 
 // The failure walk's: more members, lists and records, so that more of each place reads something.
@@ -71,7 +72,7 @@ QByteArray fullWalkRow()
            R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
            R"("url":"https://walk.example"}],"scenariosTotal":2,"scenariosPassed":2,"totalRuns":2,)"
            R"("totalTests":2,"passed":2,"findingsCount":2,"severity":"low","level":"info","inputUrl":"Walk row",)"
-           R"("content":"Walk row","body":"Walk row",)"
+           R"("content":"Walk row","body":"Walk row","cliCommand":"npx walk test",)"
            R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})";
 }
 

@@ -316,7 +316,7 @@ private Q_SLOTS:
         QStringList expected;
         for (const QString &whole :
             QStringList { u"after: "_qs + big, u"asks: "_qs + big, u"{\"text\":\""_qs + big + u"\"}"_qs })
-            expected.append(ApprovalViewKit::shownValuePart(whole));
+            expected.append(ApprovedTextBox::shownPart(whole));
         expected.sort();
         QVERIFY(shown == expected);
         for (const QLabel *label : sheet.findChildren<QLabel *>())

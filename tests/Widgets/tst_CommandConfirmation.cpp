@@ -1,6 +1,11 @@
 #include "TestRegistry.h"
+#include "Widgets/ApprovedTextBox.h"
 #include "Widgets/CommandConfirmation.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -155,6 +160,36 @@ private Q_SLOTS:
         }
         if (command.contains(u'\u202E'))
             QVERIFY(!label.text().contains(u'\u202E'));
+    }
+
+    // A megabyte shows its start in the box, which says so; Copy All copies it whole, and Return
+    // still answers Cancel.
+    void aMegabyteCommandShowsItsStartAndCopiesWhole()
+    {
+        QString command;
+        for (int i = 0; i < 24'000; ++i)
+            command += u"\n-----BEGIN \u202EWALK----- "_s + QString(16, u'x');
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto *box = new CommandConfirmation(
+            u"Run in Terminal"_s, u"Run this command?"_s, command, u"Run"_s, &window);
+        QSignalSpy finished(box, &QDialog::finished);
+        box->open();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const QString shown = box->commandView()->toPlainText();
+        QVERIFY(shown.size() <= ApprovedTextBox::shownLimit + 1 && shown.endsWith(u'…'));
+        QVERIFY(CommandConfirmation::shownText(command).startsWith(shown.chopped(1)));
+        QVERIFY(box->commandBox()->shortened() && box->commandBox()->copyAll());
+        QCOMPARE(box->commandBox()->shortened()->text(),
+            u"Shortened: the first "_s + QLocale(QLocale::English).toString(shown.size() - 1)
+                + u" characters are shown."_s);
+        QGuiApplication::clipboard()->clear();
+        box->commandBox()->copyAll()->click();
+        QVERIFY(QGuiApplication::clipboard()->text() == command);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
     }
 
     void theBoxShowsEveryLineAndCancelIsTheDefault_data()

@@ -184,6 +184,11 @@ private Q_SLOTS:
         QTest::newRow("three values, a break between")
             << u"%1 · %2\n%3"_s << QStringList { u"\u202Ea"_s, u"\u2067b"_s, u"\u05E9"_s }
             << u"\u2068a\u2069 · \u2068b\u2069\n\u2068\u05E9\u2069"_s;
+        // A name shows its start, as a label does: a megabyte in a question held the window.
+        QTest::newRow("a megabyte name")
+            << u"Delete %1? This can't be undone."_s << QStringList { QString(1024 * 1024, u'n') }
+            << u"Delete \u2068"_s + QString(OutsideText::shownLimit - 1, u'n')
+                + u"…\u2069? This can't be undone."_s;
     }
     void sentenceIsolatesEveryValue()
     {
