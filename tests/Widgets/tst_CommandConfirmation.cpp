@@ -18,6 +18,21 @@
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The question about `command` over `window`, open.
+CommandConfirmation *openQuestion(QWidget &window, const QString &command)
+{
+    window.resize(800, 600);
+    window.show();
+    auto *box
+        = new CommandConfirmation(u"Run in Terminal"_s, u"Run this command?"_s, command, u"Run"_s, &window);
+    box->open();
+    return box;
+}
+
+} // namespace
+
 class tst_CommandConfirmation : public QObject
 {
     Q_OBJECT
@@ -170,12 +185,8 @@ private Q_SLOTS:
         for (int i = 0; i < 24'000; ++i)
             command += u"\n-----BEGIN \u202EWALK----- "_s + QString(16, u'x');
         QWidget window;
-        window.resize(800, 600);
-        window.show();
-        auto *box = new CommandConfirmation(
-            u"Run in Terminal"_s, u"Run this command?"_s, command, u"Run"_s, &window);
+        CommandConfirmation *box = openQuestion(window, command);
         QSignalSpy finished(box, &QDialog::finished);
-        box->open();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         const QString shown = box->commandView()->toPlainText();
         QVERIFY(shown.size() <= ApprovedTextBox::shownLimit + 1 && shown.endsWith(u'…'));
@@ -212,12 +223,8 @@ private Q_SLOTS:
         QFETCH(int, lines);
         QFETCH(bool, scrolls);
         QWidget window;
-        window.resize(800, 600);
-        window.show();
-        auto *box = new CommandConfirmation(
-            u"Run in Terminal"_s, u"Run this command?"_s, command, u"Run"_s, &window);
+        CommandConfirmation *box = openQuestion(window, command);
         QSignalSpy finished(box, &QDialog::finished);
-        box->open();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QPlainTextEdit *view = box->commandView();
         QVERIFY(view->isReadOnly());
