@@ -4,6 +4,7 @@
 #include "TestingKit/TestingFields.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Labels.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/RadioGroup.h"
 
 #include <QCheckBox>
@@ -52,6 +53,7 @@ StartAppTestSheet::StartAppTestSheet(WFRunnerLink runner, const AppTestProject &
     auto *basics = new QFormLayout;
     for (const AppTestEnvironment &environment : project.environments)
         m_environment->addItem(environment.name + u" \u2014 " + environment.url, environment.name);
+    fitNamePicker(m_environment, 40);
     basics->addRow(tr("Environment"), m_environment);
     basics->addRow(QString(), m_dryRun);
     basics->addRow(QString(), m_dryRunNote);

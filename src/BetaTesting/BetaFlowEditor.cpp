@@ -52,7 +52,11 @@ QPushButton *flowAddButton(const QString &text)
 
 QLineEdit *flowField(const QString &text, const QString &placeholder)
 {
-    auto *edit = new QLineEdit(text);
+    // setText keeps to the field's own limit (32,767 characters), which the constructor skips: a
+    // megabyte held the window for half a second at each paint. The flow keeps the whole text until
+    // the field is edited.
+    auto *edit = new QLineEdit;
+    edit->setText(text);
     edit->setPlaceholderText(placeholder);
     edit->setToolTip(placeholder);
     return edit;

@@ -260,9 +260,14 @@ EditAppSheet::EditAppSheet(AppModel &app, const MonitoredApp &stored,
     QVBoxLayout *column = sheetColumn(this);
     column->addWidget(sheetTitle(m_model->title()));
 
-    m_name = new QLineEdit(m_model->name);
+    // setText keeps to a field's own limit (32,767 characters), which the constructor skips: a
+    // megabyte held the window for half a second at each paint. The model keeps the whole stored
+    // name and URL until a field is edited.
+    m_name = new QLineEdit;
+    m_name->setText(m_model->name);
     m_environment = environmentPicker(m_model->environment);
-    m_url = new QLineEdit(m_model->url);
+    m_url = new QLineEdit;
+    m_url->setText(m_model->url);
     m_url->setPlaceholderText(QStringLiteral("https://app.example.com (optional)"));
     auto *colors = new QHBoxLayout;
     colors->setSpacing(8);

@@ -40,6 +40,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -699,10 +700,15 @@ void RecordingViewerView::syncAI()
                                                    : QString());
     m_summaryState->setVisible(m_model->summarizing() || empty);
     // Markdown without raw HTML: a summary is the runner's text, never markup to run. As far as a
-    // detail shows: a megabyte laid out held the window for minutes.
+    // detail shows: a megabyte laid out held the window for minutes. In one edit block, so the
+    // paragraph is laid out once, not again at each piece of text the reader inserts (3 s for a
+    // paragraph of 400 lines).
+    QTextCursor once(m_summary->document());
+    once.beginEditBlock();
     m_summary->document()->setMarkdown(OutsideText::shownPart(summary.value_or(QString()),
                                            OutsideText::detailLimit, OutsideText::detailLines),
         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownNoHTML));
+    once.endEditBlock();
     m_summary->setVisible(!m_model->summarizing() && !empty);
 
     const QList<RecordingSuggestion> shown = m_model->visibleSuggestions();

@@ -989,10 +989,9 @@ Result walk(const std::function<bool(const QString &)> &roots)
         steps.setContext(place.name);
         looked(inspector, place.name);
         steps.setContext(u"finding the places after "_s + place.name);
-        // 1 MB texts where the pages, panes and pinned details show them: the places under them show
-        // the same kinds of widget, and each opening with 1 MB texts costs as much as a page's.
-        if (place.kind == Test::WalkPlace::Kind::Tab || place.kind == Test::WalkPlace::Kind::Sheet
-            || place.kind == Test::WalkPlace::Kind::Detail)
+        // 1 MB texts where the pages, panes, pinned details and sheets show them: tabs and details show
+        // the same kinds of widget as their page, and each opening with 1 MB texts costs as much as a page's.
+        if (place.kind == Test::WalkPlace::Kind::Tab || place.kind == Test::WalkPlace::Kind::Detail)
             return;
         Again next { place, {} };
         const auto note = [&](const QString &text, const QObject *widget) {

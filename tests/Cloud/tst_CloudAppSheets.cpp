@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -215,6 +216,21 @@ private Q_SLOTS:
         EditAppSheet plain(f.app(), storedApp(QStringLiteral("nope")), {}, nullptr);
         for (QPushButton *swatch : plain.swatchButtons())
             QVERIFY(!swatch->isChecked());
+    }
+
+    void aLongNameTheFieldCutsIsNotSentCut()
+    {
+        CloudAppFixture f;
+        MonitoredApp stored = storedApp(QStringLiteral("#3366ff"));
+        stored.name = QString(40'000, u'n');
+        // The sheet closes itself once saved.
+        QPointer sheet = new EditAppSheet(f.app(), stored, {}, nullptr);
+        QCOMPARE(sheet->nameField()->text().size(), sheet->nameField()->maxLength());
+        sheet->swatchButtons().at(1)->click();
+        sheet->saveButton()->click();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(
+            sentBody(f, "PATCH", QStringLiteral("/api/apps/app_1")), QByteArray("{\"color\":\"#d95926\"}"));
     }
 
     void editFailureKeepsTheSheetOpenWithTheMessage()
