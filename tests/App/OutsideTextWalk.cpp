@@ -1020,6 +1020,8 @@ Result walk(const std::function<bool(const QString &)> &roots)
                 note(edit->toPlainText(), edit);
             else if (auto *edit = qobject_cast<QPlainTextEdit *>(widget))
                 note(edit->toPlainText(), edit);
+            else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+                note(edit->text(), edit);
             else if (auto *combo = qobject_cast<QComboBox *>(widget))
                 note(combo->currentText(), combo);
             else if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model()) {
