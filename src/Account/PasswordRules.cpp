@@ -70,11 +70,6 @@ bool passwordLetter(const QString &character)
 
 } // namespace
 
-qsizetype graphemeCount(const QString &text)
-{
-    return passwordGraphemes(text).size();
-}
-
 std::optional<QString> issue(const QString &password, const QString &confirm)
 {
     if (password.isEmpty())

@@ -14,7 +14,4 @@ inline constexpr int maximumLength = 1024;
 // equal to the confirmation (canonically), else a mismatch or a missing confirmation.
 std::optional<QString> issue(const QString &password, const QString &confirm);
 
-// User-perceived characters of `text`.
-qsizetype graphemeCount(const QString &text);
-
 } // namespace Pelorin::PasswordRules

@@ -5,6 +5,7 @@
 #include "Panes/AtomicFile.h"
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/Graphemes.h"
 #include "Shared/StandardizedPath.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
@@ -160,8 +161,7 @@ QString ProfileModel::trimmedName(const QString &name)
 bool ProfileModel::canRename() const
 {
     const QString trimmed = trimmedName(m_name);
-    return !trimmed.isEmpty() && trimmed != m_savedName
-        && PasswordRules::graphemeCount(trimmed) <= maximumNameLength;
+    return !trimmed.isEmpty() && trimmed != m_savedName && graphemeCount(trimmed) <= maximumNameLength;
 }
 
 void ProfileModel::rename()

@@ -6,24 +6,13 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Settings/SettingsPane.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/Graphemes.h"
 #include "Shared/TextTrim.h"
 #include "Update/AppUpdater.h"
-
-#include <QTextBoundaryFinder>
 
 namespace Pelorin {
 
 namespace {
-
-// User-perceived characters.
-int graphemes(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int n = 0;
-    while (finder.toNextBoundary() != -1)
-        ++n;
-    return n;
-}
 
 bool anyWordStartsWith(const QStringList &words, const QString &q)
 {
@@ -161,7 +150,7 @@ QString CommandPaletteModel::normalised(const QString &query)
 
 std::optional<int> CommandPaletteModel::score(const QString &q, const QString &title, const QString &extra)
 {
-    const int n = graphemes(title);
+    const int n = int(graphemeCount(title));
     if (title.startsWith(q))
         return 1000 - n;
     if (anyWordStartsWith(title.split(u' ', Qt::SkipEmptyParts), q))

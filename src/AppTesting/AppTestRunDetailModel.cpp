@@ -7,6 +7,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
+#include "Shared/Graphemes.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QtConcurrentRun>
 #include <algorithm>
 
@@ -747,23 +747,12 @@ AppTestRunNotes::AppTestRunNotes(WFRunnerLink runner, QString runId, QString ini
     reset(initial);
 }
 
-qsizetype AppTestRunNotes::characters(const QString &text)
-{
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 void AppTestRunNotes::setText(const QString &text)
 {
     if (m_text == text)
         return;
     m_text = text;
-    m_count = characters(m_text);
+    m_count = graphemeCount(m_text);
     Q_EMIT changed();
 }
 
@@ -774,7 +763,7 @@ void AppTestRunNotes::reset(const QString &initial)
     m_initial = initial;
     if (!keep)
         m_text = initial;
-    m_count = characters(m_text);
+    m_count = graphemeCount(m_text);
     Q_EMIT changed();
 }
 

@@ -235,8 +235,6 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     QCoro::Task<> save();
 
-    static qsizetype characters(const QString &text);
-
 Q_SIGNALS:
     void changed();
 

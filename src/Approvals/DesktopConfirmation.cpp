@@ -148,15 +148,6 @@ const Kind *kindOf(const QString &action)
 
 namespace TextShape {
 
-qsizetype characterCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 QString capitalized(const QString &text)
 {
     QString result = text.toLower();

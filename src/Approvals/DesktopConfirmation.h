@@ -63,8 +63,6 @@ struct DesktopConfirmation
 size_t qHash(const DesktopConfirmation &value, size_t seed = 0) noexcept;
 
 namespace TextShape {
-// Extended grapheme clusters in `text`.
-qsizetype characterCount(const QString &text);
 // Each space-separated word with its first letter upper case and the rest lower case.
 QString capitalized(const QString &text);
 } // namespace TextShape

@@ -3,6 +3,7 @@
 #include "Approvals/DesktopConfirmationCenter.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/CountedWords.h"
+#include "Shared/Graphemes.h"
 
 #include <cmath>
 
@@ -100,7 +101,7 @@ void DesktopConfirmationPrompt::deny()
 
 QString DesktopConfirmationPrompt::measure(const QString &text)
 {
-    const qsizetype characters = TextShape::characterCount(text);
+    const qsizetype characters = graphemeCount(text);
     const qsizetype lines = text.count(u'\n') + 1;
     QString out = QString::number(characters)
         + (characters == 1 ? QStringLiteral(" character") : QStringLiteral(" characters"));

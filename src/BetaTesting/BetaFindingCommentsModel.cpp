@@ -4,11 +4,11 @@
 #include "BetaTesting/BetaRequests.h"
 #include "Platform/UserName.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/Graphemes.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UserDefaults.h"
 
 #include <QPointer>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace Pelorin {
@@ -16,15 +16,6 @@ namespace Pelorin {
 namespace {
 
 inline const Setting<std::optional<QString>> commentNameSetting { "beta.commentName" };
-
-qsizetype graphemes(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 QStringList commentSegments(const QString &findingId)
 {
@@ -38,7 +29,7 @@ QStringList BetaFindingCommentsModel::mentions(const QString &text)
     QStringList found;
     // Only the space separates words: a tab or line break stays inside the mention.
     for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
-        if (word.startsWith(u'@') && graphemes(word) >= 2)
+        if (word.startsWith(u'@') && graphemeCount(word) >= 2)
             found.append(word.mid(1));
     }
     return found;

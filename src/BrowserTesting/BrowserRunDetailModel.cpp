@@ -5,6 +5,7 @@
 #include "BrowserTesting/BrowserRequests.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/Graphemes.h"
 #include "Shared/OutsideText.h"
 
 #include <QLocale>
@@ -40,17 +41,6 @@ qsizetype runDetailCount(const QList<BrowserTestResult> &results, QStringView st
 
 // ---- console ----
 
-qsizetype BrowserConsoleText::characters(QStringView text)
-{
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 bool BrowserConsoleText::append(QStringView chunk)
 {
     if (chunk.isEmpty())
@@ -62,20 +52,17 @@ bool BrowserConsoleText::append(QStringView chunk)
     }
     // Once counted, counted chunk by chunk: a character joined across two chunks counts twice, so a
     // cut may keep a few characters fewer than `outputKeep`.
-    m_characters += characters(chunk);
+    m_characters += graphemeCount(chunk);
     return cap();
 }
 
 // One pass over the whole text, the first time it is long: its characters, and the cut if any.
 bool BrowserConsoleText::countAndCap()
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
-    m_characters = 0;
-    while (finder.toNextBoundary() != -1)
-        ++m_characters;
+    m_characters = graphemeCount(m_text);
     if (m_characters <= outputCap)
         return false;
-    finder.toStart();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
     for (qsizetype dropped = 0; dropped < m_characters - outputKeep; ++dropped)
         finder.toNextBoundary();
     return cutFront(finder.position());
@@ -120,7 +107,7 @@ bool BrowserConsoleText::replaceIfLonger(const QString &text)
 {
     if (text == m_text)
         return false;
-    if (characters(text) < (m_characters >= 0 ? m_characters : characters(m_text)))
+    if (graphemeCount(text) < (m_characters >= 0 ? m_characters : graphemeCount(m_text)))
         return false;
     m_text = text;
     m_characters = -1;

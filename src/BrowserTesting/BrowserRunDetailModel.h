@@ -44,7 +44,6 @@ public:
     // Replaces the text when `text` has at least as many characters; true when it did.
     bool replaceIfLonger(const QString &text);
 
-    static qsizetype characters(QStringView text);
     // UTF-16 units cut from the front since the last call; 0 after a replacement.
     qsizetype takeDropped() { return std::exchange(m_dropped, 0); }
 

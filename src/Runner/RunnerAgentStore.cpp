@@ -5,13 +5,13 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/Graphemes.h"
 #include "Shared/HttpCall.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UrlPath.h"
 
 #include <QLocale>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -22,15 +22,6 @@ namespace Pelorin {
 namespace {
 
 const QString runnerAgentUnsentKey = u"_"_s;
-
-qsizetype runnerAgentGraphemes(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 void runnerAgentSort(QList<RunnerAgentMessage> &messages)
 {
@@ -470,7 +461,7 @@ QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
     const QString trimmed = raw.trimmed();
     if (trimmed.isEmpty())
         co_return;
-    if (runnerAgentGraphemes(trimmed) > messageLimit) {
+    if (graphemeCount(trimmed) > messageLimit) {
         if (conversation)
             setError(*conversation,
                 u"Messages are limited to "_s + QLocale().toString(messageLimit) + u" characters."_s);

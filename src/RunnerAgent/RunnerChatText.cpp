@@ -1,9 +1,9 @@
 #include "RunnerAgent/RunnerChatText.h"
 
 #include "RunnerAgent/RunnerAgentRoutes.h"
+#include "Shared/Graphemes.h"
 
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cstring>
@@ -12,22 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-qsizetype RunnerChat::characters(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-
 bool RunnerChat::canSend(const QString &draft, bool sending)
 {
     if (sending || draft.trimmed().isEmpty())
         return false;
     // Cheap bound first: a text of at most the limit in code units has at most that many characters.
     return draft.size() <= RunnerAgentStore::messageLimit
-        || characters(draft) <= RunnerAgentStore::messageLimit;
+        || graphemeCount(draft) <= RunnerAgentStore::messageLimit;
 }
 
 QStringList RunnerChat::suggestions(int hour)

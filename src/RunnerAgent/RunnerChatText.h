@@ -12,9 +12,6 @@
 
 namespace Pelorin::RunnerChat {
 
-// User-perceived characters.
-qsizetype characters(const QString &text);
-
 // Send is enabled: not while a turn runs, not for blank text, and only up to the limit as typed.
 bool canSend(const QString &draft, bool sending);
 

@@ -5,6 +5,7 @@
 #include "RunnerAgent/RunnerChatText.h"
 #include "RunnerAgent/RunnerMessageRow.h"
 #include "RunnerAgent/RunnerTranscriptModel.h"
+#include "Shared/Graphemes.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatPieces.h"
@@ -400,7 +401,7 @@ void RunnerChatView::sync()
     m_send->setIcon(Icons::get(
         u"arrow.up.circle.fill"_s, ready ? Theme::accent() : Theme::withAlpha(Theme::secondaryLabel(), 0.5)));
     m_hint->setText(RunnerChat::hint(sending));
-    const qsizetype length = draft.size() > 9'000 ? RunnerChat::characters(draft) : draft.size();
+    const qsizetype length = draft.size() > 9'000 ? graphemeCount(draft) : draft.size();
     const std::optional<QString> counter = RunnerChat::counter(length);
     m_counter->setVisible(counter.has_value());
     if (counter) {

@@ -303,8 +303,6 @@ private Q_SLOTS:
         QCOMPARE(c->macroSteps(), QStringList { u"ty⟨U+202E⟩ep “\u2068"_qs + hostileShown + u"↵\u2069”"_qs });
     }
 
-    void measure() { QCOMPARE(TextShape::characterCount(u"ab\r\nc"_qs), 4); }
-
     void planHash()
     {
         QCOMPARE(WFPendingConfirmation::hash(JSONValue()), u"-"_qs);

@@ -1,6 +1,7 @@
 #include "AppModel/DeepLinks.h"
 #include "BrowserFixture.h"
 #include "BrowserTesting/BrowserRunDetailModel.h"
+#include "Shared/Graphemes.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -30,7 +31,7 @@ private Q_SLOTS:
         QCOMPARE(wide.text().size(), 800'000);
         QVERIFY(!wide.append(many.left(2 * 200'000)));
         QVERIFY(wide.append(u"x"));
-        QCOMPARE(BrowserConsoleText::characters(wide.text()), BrowserConsoleText::outputKeep);
+        QCOMPARE(graphemeCount(wide.text()), BrowserConsoleText::outputKeep);
         QVERIFY(wide.text().endsWith(u"😀x"));
         // A load replaces the console only with text at least as long.
         BrowserConsoleText live;

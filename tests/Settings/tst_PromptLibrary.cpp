@@ -266,10 +266,8 @@ private Q_SLOTS:
         QVERIFY(!model.hint()); // with the prompt off an empty list may be saved
 
         // Characters as read: an accented letter written as two code points, a family emoji.
-        QCOMPARE(AISystemPromptModel::characterCount(u"cafe\u0301"_s), 4);
-        QCOMPARE(AISystemPromptModel::characterCount(u"h\u00e9llo"_s), 5);
-        QCOMPARE(AISystemPromptModel::characterCount(u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s), 1);
-        QCOMPARE(AISystemPromptModel::characterCount(u"a\r\nb"_s), 3);
+        model.setPrompt(u"cafe\u0301 \U0001F468\u200D\U0001F469\u200D\U0001F467"_s);
+        QCOMPARE(model.countText(), u"6 characters"_s);
     }
 
     void systemPromptTabSavesTheWholeSetting()

@@ -1,10 +1,10 @@
 #include "Settings/AI/AISystemPromptModel.h"
 
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/Graphemes.h"
 #include "Shared/TaskRunner.h"
 
 #include <QPointer>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -71,18 +71,9 @@ bool AISystemPromptModel::isTargetEnabled(const QString &target) const
     return target == aiSystemPromptAll || !m_applyTo.contains(aiSystemPromptAll);
 }
 
-qsizetype AISystemPromptModel::characterCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-
 QString AISystemPromptModel::countText() const
 {
-    return QString::number(characterCount(m_prompt)) + u" characters"_s;
+    return QString::number(graphemeCount(m_prompt)) + u" characters"_s;
 }
 
 std::optional<QString> AISystemPromptModel::hint() const

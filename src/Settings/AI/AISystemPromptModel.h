@@ -38,7 +38,6 @@ public:
     bool isTargetEnabled(const QString &target) const;
 
     // Characters as users count them (grapheme clusters): "5 characters".
-    static qsizetype characterCount(const QString &text);
     QString countText() const;
     // "Choose where it applies." while the prompt is on with no target; Save is then disabled.
     std::optional<QString> hint() const;

@@ -1,0 +1,38 @@
+#include "Shared/Graphemes.h"
+#include "TestRegistry.h"
+
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+class tst_Graphemes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Counted as read: what a user sees as one character counts once, however it is written.
+    void countsCharactersAsRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("count");
+        QTest::newRow("empty") << QString() << qsizetype(0);
+        QTest::newRow("an accent as a second code point") << u"cafe\u0301"_s << qsizetype(4);
+        QTest::newRow("an accented letter of one code point") << u"h\u00e9llo"_s << qsizetype(5);
+        QTest::newRow("a family emoji") << u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s << qsizetype(1);
+        QTest::newRow("a surrogate pair") << u"\U0001F600x"_s << qsizetype(2);
+        QTest::newRow("CR LF") << u"ab\r\nc"_s << qsizetype(4);
+    }
+    void countsCharactersAsRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, count);
+        QCOMPARE(graphemeCount(text), count);
+        // A view into a longer text counts only its own characters.
+        const QString longer = text + u"\u0301tail"_s;
+        QCOMPARE(graphemeCount(QStringView(longer).first(text.size())), count);
+    }
+};
+
+PELORIN_TEST(tst_Graphemes)
+#include "tst_Graphemes.moc"
