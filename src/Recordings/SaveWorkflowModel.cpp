@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/Graphemes.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UrlPath.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace Pelorin {
 
@@ -87,15 +87,6 @@ QString SaveWorkflowModel::savedToText()
     return folder;
 }
 
-QString SaveWorkflowModel::firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count && finder.toNextBoundary() != -1)
-        ++seen;
-    return seen < count || finder.position() < 0 ? text : text.left(finder.position());
-}
-
 QString SaveWorkflowModel::slug(const QString &name)
 {
     static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
@@ -117,8 +108,8 @@ JSONValue SaveWorkflowModel::document(
 {
     return JSONValue::object({
         { QStringLiteral("id"), id },
-        { QStringLiteral("name"), firstCharacters(trimmedHorizontally(name), nameLimit) },
-        { QStringLiteral("description"), firstCharacters(description, descriptionLimit) },
+        { QStringLiteral("name"), firstGraphemes(trimmedHorizontally(name), nameLimit) },
+        { QStringLiteral("description"), firstGraphemes(description, descriptionLimit) },
         { QStringLiteral("version"), 1 },
         { QStringLiteral("steps"), JSONValue::array(steps) },
         { QStringLiteral("tags"), JSONValue::array({ JSONValue(QStringLiteral("from-recording")) }) },

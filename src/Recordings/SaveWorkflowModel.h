@@ -51,7 +51,6 @@ public:
     QCoro::Task<> save();
 
     // The pieces of the document, pure.
-    static QString firstCharacters(const QString &text, int count); // user-perceived characters
     static QString slug(const QString &name);
     static QString workflowId(const QString &name, qint64 seconds);
     static JSONValue document(

@@ -1,8 +1,8 @@
 #include "Workflows/RunsModels.h"
 
+#include "Shared/Graphemes.h"
 #include "Shared/ISODate.h"
 
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 namespace Pelorin {
@@ -68,17 +68,6 @@ QString trimmedSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-QString leftGraphemes(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (finder.toNextBoundary() >= 0) {
-        if (++seen == count)
-            return text.left(finder.position());
-    }
-    return text;
-}
-
 QMap<QString, QString> RunsQuery::params() const
 {
     QMap<QString, QString> out = filterParams();
@@ -97,7 +86,7 @@ QMap<QString, QString> RunsQuery::filterParams() const
     if (workflowId && !workflowId->isEmpty())
         out.insert(QStringLiteral("workflowId"), *workflowId);
     if (const QString trimmed = trimmedSpaces(search); !trimmed.isEmpty())
-        out.insert(QStringLiteral("search"), leftGraphemes(trimmed, searchLimit));
+        out.insert(QStringLiteral("search"), firstGraphemes(trimmed, searchLimit));
     if (from)
         out.insert(QStringLiteral("dateFrom"), ISODate::format(*from));
     if (to)

@@ -1,5 +1,6 @@
 #include "TauriImportSheetModel.h"
 
+#include "Shared/Graphemes.h"
 #include "Shared/OutsideText.h"
 #include "TauriWorkflowImporter.h"
 #include "WFStepTree.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QTextBoundaryFinder>
 #include <QtConcurrentRun>
 
 namespace Pelorin {
@@ -22,20 +22,6 @@ const QString ImportLabel = QStringLiteral("Imported from the desktop app");
 QString idOf(const JSONValue &document)
 {
     return document.isObject() ? document["id"].string().value_or(QString()) : QString();
-}
-
-// The first `count` user-perceived characters.
-QString firstCharacters(const QString &text, qsizetype count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype n = 0; n < count; ++n) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-    }
-    return text.left(end);
 }
 
 // Incoming tags first, then the old ones it lacks; the old project when the document has none.
@@ -231,7 +217,7 @@ void TauriImportSheetModel::setCandidates(const QList<JSONValue> &documents)
             QString newId;
             do {
                 const QString suffix = QStringLiteral("_dup") + QString::number(++n);
-                newId = firstCharacters(id, 100 - suffix.size()) + suffix;
+                newId = firstGraphemes(id, 100 - suffix.size()) + suffix;
             } while (seen.contains(newId) || listed.contains(newId));
             repeats.insert(id, n);
             seen.insert(newId);

@@ -2,6 +2,7 @@
 #include "Recordings/SaveWorkflowSheet.h"
 #include "Recordings/SuggestionCard.h"
 #include "RecordingsFixture.h"
+#include "Shared/Graphemes.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
 #include "Workflows/WorkflowLibrary.h"
@@ -74,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(SaveWorkflowModel::slug(longName).size(), 40);
         QCOMPARE(SaveWorkflowModel::slug(u"-- a_b --"_s), u"a-b"_s);
         // Characters as users see them: a flag is one.
-        QCOMPARE(SaveWorkflowModel::firstCharacters(u"🇫🇷🇩🇪x"_s, 1), u"🇫🇷"_s);
+        QCOMPARE(firstGraphemes(u"🇫🇷🇩🇪x"_s, 1), u"🇫🇷"_s);
 
         const JSONValue document = SaveWorkflowModel::document(
             u"wf_x_1"_s, u"  "_s + longName + u" "_s, u" d "_s + QString(1500, u'b'), { JSONValue(1) });

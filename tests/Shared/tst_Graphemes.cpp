@@ -32,6 +32,27 @@ private Q_SLOTS:
         const QString longer = text + u"\u0301tail"_s;
         QCOMPARE(graphemeCount(QStringView(longer).first(text.size())), count);
     }
+
+    void takesTheFirstCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("none") << u"abc"_s << qsizetype(0) << QString();
+        QTest::newRow("fewer than asked") << u"ab"_s << qsizetype(5) << u"ab"_s;
+        QTest::newRow("a flag is one")
+            << u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EAx"_s << qsizetype(1) << u"\U0001F1EB\U0001F1F7"_s;
+        QTest::newRow("an accent stays with its letter")
+            << u"e\u0301e\u0301e"_s << qsizetype(2) << u"e\u0301e\u0301"_s;
+        QTest::newRow("as many as it has") << u"e\u0301x"_s << qsizetype(2) << u"e\u0301x"_s;
+    }
+    void takesTheFirstCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, count);
+        QFETCH(QString, first);
+        QCOMPARE(firstGraphemes(text, count), first);
+    }
 };
 
 PELORIN_TEST(tst_Graphemes)
