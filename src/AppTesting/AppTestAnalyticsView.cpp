@@ -16,6 +16,7 @@
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
@@ -158,6 +159,7 @@ AppTestAnalyticsView::AppTestAnalyticsView(AppTestAnalyticsModel *model, NavPath
     auto *projectRow = new QHBoxLayout;
     auto *projectLabel = new QLabel(tr("Project"));
     projectRow->addWidget(projectLabel);
+    fitNamePicker(m_picker, 32);
     m_picker->setMaximumWidth(360);
     m_picker->setMinimumWidth(200);
     m_picker->setAccessibleName(tr("Project"));

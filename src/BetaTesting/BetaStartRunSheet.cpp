@@ -9,6 +9,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Labels.h"
+#include "Widgets/NamePicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +65,7 @@ BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
     auto *sections = new QVBoxLayout(formBox);
     sections->setContentsMargins(0, 0, 0, 0);
     auto *basics = new QFormLayout;
+    fitNamePicker(m_test, 40);
     basics->addRow(tr("Test"), m_test);
     m_objective->setPlaceholderText(model.project().objective.value_or(QString()).isEmpty()
             ? tr("Optional — what to focus on")

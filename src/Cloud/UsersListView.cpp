@@ -5,6 +5,7 @@
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
 
@@ -39,6 +40,7 @@ UsersListView::UsersListView(
     if (!m_model->isScoped()) {
         m_app = new QComboBox;
         m_app->setAccessibleName(tr("App"));
+        fitNamePicker(m_app, 18);
         m_app->setMaximumWidth(180);
         connect(m_app, &QComboBox::activated, m_model, [this](int index) {
             const QString id = m_app->itemData(index).toString();

@@ -276,6 +276,15 @@ private Q_SLOTS:
         QVERIFY(longNames.toolTip().contains(QString(300, u'm')));
         longNames.setCurrentIndex(0);
         QVERIFY(longNames.toolTip().isEmpty());
+        // Refilled without a signal, as a page refills its pickers: the tooltip that shows is the
+        // name chosen now.
+        {
+            const QSignalBlocker quiet(&longNames);
+            longNames.setCurrentIndex(1);
+        }
+        QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), longNames.mapToGlobal(QPoint(1, 1)));
+        QCoreApplication::sendEvent(&longNames, &ask);
+        QVERIFY(longNames.toolTip().contains(QString(300, u'm')));
     }
 
     // A tile's title and detail and a page's title and subtitle show the beginning of the log, and
