@@ -201,8 +201,10 @@ void PtyShell::attach(QWebSocket *socket)
             && !item.startsWith("HISTFILE="))
             environment.append(item);
     }
+    // An empty HISTFILE keeps no history at all; a named one is a file the shell may rewrite as it
+    // exits, and on CI it runs as root.
     environment << "TERM=xterm-256color"
-                << "PS1=" + m_options.prompt << "HISTFILE=/dev/null";
+                << "PS1=" + m_options.prompt << "HISTFILE=";
     std::vector<char *> envp;
     for (QByteArray &item : environment)
         envp.push_back(item.data());
