@@ -37,6 +37,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -375,6 +376,9 @@ private Q_SLOTS:
             QVERIFY(!e.message.contains(secret));
             QVERIFY(!e.message.contains(u"MIIEvQIBADANBgkq"));
         }
+        // The worker keeps the line in the log before it prints it: a print still to come when the
+        // run ends would reach Qt Test's log as it closes.
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     void errorBannerLogsOncePerShowingOrChange()
