@@ -2,6 +2,7 @@
 #include "Shared/CountedWords.h"
 
 #include "Shared/HttpStatus.h"
+#include "Shared/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +152,20 @@ std::expected<JSONValue, RunnerError> RunnerClient::read(QByteArrayView body, in
     if (!value)
         return std::unexpected(RunnerError::unreadable(status));
     return std::move(*value);
+}
+
+RunnerError RunnerClient::undecodable(const DecodingError &error)
+{
+    Log::logger(Log::Category::Runner)
+        .notice(QStringLiteral("Runner reply not decoded: ") + error.logDescription());
+    return RunnerError::unreadable();
+}
+
+RunnerError RunnerClient::otherRecord()
+{
+    Log::logger(Log::Category::Runner)
+        .notice(QStringLiteral("Runner reply names another record than asked for"));
+    return RunnerError::unreadable();
 }
 
 std::expected<JSONValue, RunnerError> RunnerClient::listIn(const JSONValue &reply, const char *key)

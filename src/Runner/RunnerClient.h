@@ -17,15 +17,27 @@
 #include "Runner/RunnerError.h"
 #include "Runner/RunnerHealth.h"
 #include "Shared/Cancellation.h"
+#include "Shared/DecodingError.h"
 #include "Shared/HttpCall.h"
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Shared/UrlPath.h"
 
 #include <QCoroTask>
+#include <concepts>
 #include <expected>
 #include <optional>
 
 namespace Pelorin {
+
+// A reply that holds one record read for an id, and says which id it names.
+template<class Reply>
+concept NamedReply = requires(const Reply &reply)
+{
+    {
+        reply.identity()
+        } -> std::convertible_to<QString>;
+};
 
 class RunnerClient
 {
@@ -45,6 +57,60 @@ public:
     // The same request, answered with the whole 2xx answer as it came (its body as bytes, its
     // headers), for replies that are not JSON; failures as send().
     QCoro::Task<std::expected<HttpReply, RunnerError>> sendRaw(HttpRequest request) const;
+
+    // The one way a page reads the runner's data: the reply decoded strictly as `Reply` (its field
+    // table, or its own decode(), JSONRecord.h). A required member missing, null or of the wrong type,
+    // or a list holding anything but its records, fails as RunnerError::unreadable(): nothing of a
+    // reply of the wrong shape shows as the runner's. `Reply` may be a record, a list of records
+    // (QList<T>) or a record that holds the list under its key.
+    template<class Reply> QCoro::Task<std::expected<Reply, RunnerError>> get(HttpRequest request) const
+    {
+        return decoded<Reply>(send(std::move(request)), std::nullopt);
+    }
+    // The same of a record read for `id`: unreadable unless the record names that id, so a record of
+    // another run never shows as the one asked for.
+    template<NamedReply Reply>
+    QCoro::Task<std::expected<Reply, RunnerError>> get(HttpRequest request, QString id) const
+    {
+        return decoded<Reply>(send(std::move(request)), std::move(id));
+    }
+
+    // What get() does with an answer, for answers that came another way (a link that reports its
+    // failures, bytes read off the main thread). Pure; any thread.
+    template<class Reply>
+    static std::expected<Reply, RunnerError> decode(const std::expected<JSONValue, RunnerError> &reply)
+    {
+        if (!reply)
+            return std::unexpected(reply.error());
+        auto record = JSONDecoder::decode<Reply>(*reply);
+        if (!record)
+            return std::unexpected(undecodable(record.error()));
+        return std::move(*record);
+    }
+    template<NamedReply Reply>
+    static std::expected<Reply, RunnerError> decode(
+        const std::expected<JSONValue, RunnerError> &reply, const QString &id)
+    {
+        auto record = decode<Reply>(reply);
+        if (record && QString(record->identity()) != id)
+            return std::unexpected(otherRecord());
+        return record;
+    }
+    // A task's answer decoded as decode() does it; `id` names the record asked for, if any.
+    template<class Reply>
+    static QCoro::Task<std::expected<Reply, RunnerError>> decoded(
+        QCoro::Task<std::expected<JSONValue, RunnerError>> sent, std::optional<QString> id)
+    {
+        const auto reply = co_await std::move(sent);
+        if constexpr (NamedReply<Reply>) {
+            if (id) {
+                auto named = decode<Reply>(reply, *id);
+                co_return named;
+            }
+        }
+        auto record = decode<Reply>(reply);
+        co_return record;
+    }
 
     // GET /api/health, unauthenticated, 2 s time-out. A 503 answer is a degraded runner
     // (status "degraded", database "error"); any other failure gives nothing. Never fails.
@@ -88,6 +154,10 @@ public:
     static QString waitText(double seconds);
 
 private:
+    // Unreadable, logged with where decoding failed (never the value).
+    static RunnerError undecodable(const DecodingError &error);
+    static RunnerError otherRecord();
+
     RunnerEndpoint m_endpoint;
     HttpCall m_http;
 };

@@ -2,6 +2,7 @@
 #include "Shared/ISODate.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Pelorin {
 
@@ -185,6 +186,19 @@ bool JSONDecoder::readValue(qint64 &out)
     }
     // JSON numbers are held as doubles: integers beyond 2^53 arrive already rounded.
     out = static_cast<qint64>(number);
+    return true;
+}
+
+bool JSONDecoder::readValue(int &out)
+{
+    qint64 wide = 0;
+    if (!readValue(wide))
+        return false;
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+        fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Parsed JSON number does not fit in int"));
+        return false;
+    }
+    out = int(wide);
     return true;
 }
 

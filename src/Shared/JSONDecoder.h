@@ -7,7 +7,7 @@
 //   the missing key), a null is ValueNotFound (path includes the key);
 // - an optional key may be missing or null; a present value of the wrong type still fails;
 // - strings, booleans and numbers are strict JSON types: no "yes", no "12" for a number;
-// - qint64 takes only integral numbers within the 64-bit range (a fraction or an overflow is
+// - qint64 and int take only integral numbers within their range (a fraction or an overflow is
 //   DataCorrupted, another JSON type is TypeMismatch);
 // - QDateTime takes an ISO 8601 date-time string, with or without fractional seconds (a string that is
 //   not one is DataCorrupted "Bad date <text>");
@@ -198,6 +198,7 @@ public:
     bool readValue(bool &out);
     bool readValue(double &out);
     bool readValue(qint64 &out);
+    bool readValue(int &out);
     bool readValue(QDateTime &out);
 
     // Records a failure at this decoder's path unless one is already recorded (strict mode only); for

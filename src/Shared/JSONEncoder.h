@@ -46,6 +46,8 @@ public:
             return JSONValue::number(item);
         } else if constexpr (std::is_same_v<T, qint64>) {
             return JSONValue(item);
+        } else if constexpr (std::is_same_v<T, int>) {
+            return JSONValue(qint64(item));
         } else if constexpr (std::is_same_v<T, QDateTime>) {
             return JSONValue(dateText(item));
         } else if constexpr (WireEnumeration<T>) {

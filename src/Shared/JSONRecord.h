@@ -98,6 +98,28 @@ struct InObject
     }
 };
 
+// An identity the peer gave: a non-empty string. An empty string, a number, `true` or any other type
+// fails, so no record reads as one with a made-up or a wrong-typed id. A row that may come without an
+// id keeps a std::optional member with this form; its requests then have no path segment for it and
+// are refused unsent ("This item has no ID, so the request wasn't sent."), never sent with an id of
+// ours.
+struct Id
+{
+    bool decode(JSONDecoder &decoder, QString &out) const
+    {
+        QString text;
+        if (!decoder.readValue(text))
+            return false;
+        if (text.isEmpty()) {
+            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("An empty identity"));
+            return false;
+        }
+        out = std::move(text);
+        return true;
+    }
+    JSONValue encode(const QString &item) const { return JSONValue(item); }
+};
+
 } // namespace Wire
 
 namespace Internal {

@@ -1,6 +1,7 @@
 #include "FakeServer.h"
 #include "ReservedPort.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/JSONRecord.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>
@@ -45,6 +46,37 @@ JSONValue parsed(const char *json)
 {
     return JSONValue::parse(json).value();
 }
+
+struct TypedRun
+{
+    QString id;
+    QString status;
+    std::optional<QString> name;
+
+    PELORIN_JSON_READ_RECORD(TypedRun)
+    static constexpr FieldTable fields {
+        field("id", &TypedRun::id, Wire::Id {}),
+        field("status", &TypedRun::status, Wire::Id {}),
+        field("name", &TypedRun::name),
+    };
+};
+
+struct TypedRuns
+{
+    QList<TypedRun> runs;
+
+    PELORIN_JSON_READ_RECORD(TypedRuns)
+    static constexpr FieldTable fields { field("runs", &TypedRuns::runs) };
+};
+
+struct TypedRunReply
+{
+    TypedRun run;
+    QString identity() const { return run.id; }
+
+    PELORIN_JSON_READ_RECORD(TypedRunReply)
+    static constexpr FieldTable fields { field("run", &TypedRunReply::run) };
+};
 
 } // namespace
 
@@ -567,6 +599,59 @@ private Q_SLOTS:
         for (const char *body : { R"({"":[]})", "{}", R"("walk")" })
             QCOMPARE(
                 RunnerClient::listIn(RunnerClient::read(body), nullptr).error(), RunnerError::unreadable());
+    }
+
+    // A reply reaches a page only decoded whole: a list of anything but its records, a record without
+    // its identity or with one of the wrong type, or a record of another id is the unreadable reply.
+    void typedReadsTakeOnlyWholeRecords_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("list");
+        QTest::addColumn<bool>("named");
+        const auto whole = R"({"runs":[{"id":"r1","status":"running"}],"run":{"id":"r1","status":"done"}})";
+        QTest::newRow("whole") << QByteArray(whole) << true << true;
+        QTest::newRow("empty list, optional name left out") << QByteArray(R"({"runs":[]})") << true << false;
+        QTest::newRow("list of the wrong items")
+            << QByteArray(R"({"runs":[1,"two",null]})") << false << false;
+        QTest::newRow("one element without id")
+            << QByteArray(R"({"runs":[{"id":"r1","status":"done"},{"status":"done"}]})") << false << false;
+        QTest::newRow("list as an object") << QByteArray(R"({"runs":{}})") << false << false;
+        QTest::newRow("bare string") << QByteArray(R"("walk")") << false << false;
+        QTest::newRow("empty object") << QByteArray("{}") << false << false;
+        QTest::newRow("id of the wrong type")
+            << QByteArray(R"({"runs":[{"id":true,"status":"done"}],"run":{"id":true,"status":"done"}})")
+            << false << false;
+        QTest::newRow("status of the wrong type")
+            << QByteArray(R"({"runs":[{"id":"r1","status":5}],"run":{"id":"r1","status":false}})") << false
+            << false;
+        QTest::newRow("empty id") << QByteArray(R"({"run":{"id":"","status":"done"}})") << false << false;
+        QTest::newRow("another run") << QByteArray(R"({"run":{"id":"r2","status":"done"}})") << false
+                                     << false;
+        QTest::newRow("name of the wrong type")
+            << QByteArray(R"({"runs":[{"id":"r1","status":"done","name":3}]})") << false << false;
+    }
+
+    void typedReadsTakeOnlyWholeRecords()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, list);
+        QFETCH(bool, named);
+        m_server.route("GET", "/api/runs", FakeResponse::json(body));
+        m_server.route("GET", "/api/runs/r1", FakeResponse::json(body));
+        const RunnerClient client = clientFor(m_server);
+        const auto runs = QCoro::waitFor(client.get<TypedRuns>({ .path = "/runs" }));
+        QCOMPARE(bool(runs), list);
+        if (!runs)
+            QCOMPARE(runs.error(), RunnerError::unreadable());
+        const auto run = QCoro::waitFor(
+            client.get<TypedRunReply>({ .path = UrlPath::segments({ "runs", "r1" }) }, "r1"));
+        QCOMPARE(bool(run), named);
+        if (!run)
+            QCOMPARE(run.error(), RunnerError::unreadable());
+        // A failed call stays its own failure.
+        const Result failed = std::unexpected(RunnerError::server(500, QStringLiteral("Boom")));
+        QCOMPARE(RunnerClient::decode<TypedRuns>(failed).error(), failed.error());
+        QCOMPARE(RunnerClient::decode<TypedRunReply>(failed, "r1").error(), failed.error());
     }
 
     void healthReadsTheAnswer_data()
