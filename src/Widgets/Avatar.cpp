@@ -1,5 +1,6 @@
 #include "Widgets/Avatar.h"
 
+#include "Shared/Network.h"
 #include "Widgets/Initials.h"
 
 #include <QNetworkAccessManager>
@@ -71,8 +72,10 @@ void Avatar::load(const QUrl &url, QNetworkAccessManager *network)
             this, [this] { Q_EMIT loadFinished(false); }, Qt::QueuedConnection);
         return;
     }
+    // The process's session: a manager of its own per avatar would make each avatar's destruction
+    // wait for that manager's thread, seconds when a page of them goes at a sign-in.
     if (!network)
-        network = new QNetworkAccessManager(this);
+        network = &sharedNetwork();
     auto *reply = network->get(QNetworkRequest(url));
     reply->setParent(this); // destroying the avatar aborts the load
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -80,7 +83,11 @@ void Avatar::load(const QUrl &url, QNetworkAccessManager *network)
         QPixmap image;
         const bool loaded = reply->error() == QNetworkReply::NoError && image.loadFromData(reply->readAll());
         if (loaded) {
-            m_image = image;
+            // Scaled once here, not at every paint.
+            const qreal ratio = devicePixelRatioF();
+            m_image = image.scaled(
+                QSize(m_size, m_size) * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            m_image.setDevicePixelRatio(ratio);
             update();
         }
         Q_EMIT loadFinished(loaded);
@@ -96,9 +103,8 @@ void Avatar::paintEvent(QPaintEvent *)
     circle.addEllipse(QRectF(0, 0, m_size, m_size));
     painter.setClipPath(circle);
     if (!m_image.isNull()) {
-        const QPixmap filled
-            = m_image.scaled(m_size, m_size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        painter.drawPixmap((m_size - filled.width()) / 2, (m_size - filled.height()) / 2, filled);
+        const QSizeF shown = m_image.deviceIndependentSize();
+        painter.drawPixmap(QPointF((m_size - shown.width()) / 2, (m_size - shown.height()) / 2), m_image);
         return;
     }
     paintInitials(painter, QRectF(0, 0, m_size, m_size), m_initials, font());

@@ -2,7 +2,10 @@
 
 #include "Shared/OutsideText.h"
 
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include <algorithm>
@@ -51,6 +54,31 @@ void suitWidthToText(QMessageBox *box, QLabel *informative, const QString &shown
     grid->invalidate();
 }
 
+// The whole text of a box whose details are cut, for its Copy.
+constexpr char wholeText[] = "pelorinWholeText";
+
+// The box's Copy (Ctrl+C) copies its own texts; with a detail cut to what its view lays out in time,
+// this puts the whole text there instead.
+class WholeCopy : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (!box || event->type() != QEvent::KeyPress
+            || !static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy))
+            return false;
+        const QString whole = box->property(wholeText).toString();
+        if (whole.isEmpty())
+            return false;
+        QGuiApplication::clipboard()->setText(box->text() + u"\n\n"_s + whole);
+        return true;
+    }
+};
+
 } // namespace
 
 void setPlainInformativeText(QMessageBox *box, const QString &text)
@@ -59,7 +87,15 @@ void setPlainInformativeText(QMessageBox *box, const QString &text)
     // details the whole.
     const QString shown = OutsideText::shownPart(text);
     box->setInformativeText(OutsideText::shownWrapped(text));
-    box->setDetailedText(shown == text ? QString() : text);
+    // The details show as much as their view lays out at once (a megabyte held the window a tenth of
+    // a second at each opening); Copy still copies the whole.
+    const QString detail = shown == text
+        ? QString()
+        : OutsideText::shownPart(text, OutsideText::detailLimit, OutsideText::detailLines);
+    box->setDetailedText(detail);
+    if (!box->property(wholeText).isValid())
+        box->installEventFilter(new WholeCopy(box));
+    box->setProperty(wholeText, detail == text ? QString() : text);
     // The label is made by setInformativeText; a replaced one may still wait for its deletion.
     // The main label opens links too, though plain text has none.
     bool found = false;

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,6 +82,9 @@ private Q_SLOTS:
         QCOMPARE(finished.first().first().toBool(), loaded);
         QCOMPARE(avatar.hasImage(), loaded);
         QCOMPARE(server.requestCount(), 1);
+        // The process's session, not one of its own: an avatar's own manager waits for its thread
+        // when the avatar goes, seconds for a page of them.
+        QVERIFY(avatar.findChildren<QNetworkAccessManager *>().isEmpty());
         // Filled and clipped to a circle: red in the middle, the corner left to the background.
         const QImage drawn = avatar.grab().toImage();
         QCOMPARE(drawn.pixelColor(16, 16) == QColor(Qt::red), loaded);

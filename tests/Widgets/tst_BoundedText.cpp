@@ -191,7 +191,16 @@ private Q_SLOTS:
         slot.show(u"Couldn't save the project"_s, text);
         QVERIFY(alert.box());
         QVERIFY(alert.box()->informativeText().size() <= OutsideText::shownLimit);
-        QCOMPARE(alert.box()->detailedText(), text);
+        // The details show their beginning, as far as their view lays out at once; Copy copies all.
+        const QString detail = alert.box()->detailedText();
+        QVERIFY2(detail.size() <= OutsideText::detailLimit, qPrintable(QString::number(detail.size())));
+        QVERIFY(detail.endsWith(u'…'));
+        QVERIFY(text.startsWith(detail.chopped(1)));
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(alert.box(), QKeySequence::Copy);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.startsWith(u"Couldn't save the project"_s));
+        QVERIFY(copied.endsWith(text));
     }
 
     // A word with no place to break wraps inside the banner and the label rather than widening

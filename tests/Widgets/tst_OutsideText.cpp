@@ -244,7 +244,7 @@ private Q_SLOTS:
         }
     }
 
-    // Every label of the box shows the characters; a long text keeps its whole under the details.
+    // Every label of the box shows the characters; a long text shows more under the details.
     void messageBoxTextsArePlain_data()
     {
         QTest::addColumn<QString>("detail");
@@ -286,7 +286,11 @@ private Q_SLOTS:
         } else {
             QVERIFY(shown.size() < detail.size());
             QVERIFY(shown.endsWith(u'…') && !shown.endsWith(u"……"));
-            QCOMPARE(box->detailedText(), detail);
+            // The details hold the whole, or as much as their view lays out at once.
+            const QString details = box->detailedText();
+            QVERIFY(details == detail
+                || (details.size() <= OutsideText::detailLimit && details.endsWith(u'…')
+                    && detail.startsWith(details.chopped(1))));
         }
     }
 
