@@ -1,5 +1,6 @@
 #include "Shared/JSONDecoder.h"
 #include "Shared/ISODate.h"
+#include "Shared/Outside.h"
 
 #include <cmath>
 #include <limits>
@@ -186,6 +187,15 @@ bool JSONDecoder::readValue(qint64 &out)
     }
     // JSON numbers are held as doubles: integers beyond 2^53 arrive already rounded.
     out = static_cast<qint64>(number);
+    return true;
+}
+
+bool JSONDecoder::readValue(Outside &out)
+{
+    QString text;
+    if (!readValue(text))
+        return false;
+    out = Outside(std::move(text));
     return true;
 }
 

@@ -42,6 +42,8 @@
 
 namespace Pelorin {
 
+class Outside; // Shared/Outside.h
+
 // An enumeration that travels as text specialises WireEnum with a table of its cases, in the order
 // of its list of all cases:
 //   template<> struct WireEnum<MetricRange> {
@@ -200,6 +202,7 @@ public:
     bool readValue(qint64 &out);
     bool readValue(int &out);
     bool readValue(QDateTime &out);
+    bool readValue(Outside &out); // a string, as strict and lenient as QString
 
     // Records a failure at this decoder's path unless one is already recorded (strict mode only); for
     // rules of a record that the field readers cannot know.

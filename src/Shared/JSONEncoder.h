@@ -18,6 +18,8 @@
 
 namespace Pelorin {
 
+class Outside; // Shared/Outside.h
+
 // A record with its own rules writes itself through `JSONValue encode() const`.
 template<class T>
 concept EncodableRecord = requires(const T &record)
@@ -48,6 +50,8 @@ public:
             return JSONValue(item);
         } else if constexpr (std::is_same_v<T, int>) {
             return JSONValue(qint64(item));
+        } else if constexpr (std::is_same_v<T, Outside>) {
+            return JSONValue(item.wire());
         } else if constexpr (std::is_same_v<T, QDateTime>) {
             return JSONValue(dateText(item));
         } else if constexpr (WireEnumeration<T>) {

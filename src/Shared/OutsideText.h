@@ -7,6 +7,10 @@
 
 #include <type_traits>
 
+namespace Pelorin {
+class Outside;
+}
+
 namespace Pelorin::OutsideText {
 
 // The longest text a tooltip shows before it ends in an ellipsis.
@@ -29,6 +33,7 @@ namespace Internal {
 // A name in a sentence shows its start, as a label does: a megabyte laid out in a question or an
 // alert held the window for seconds.
 QString sentenceValue(QStringView text);
+QString sentenceValue(const Outside &text); // Shared/Outside.h
 // A number is ours and cannot reorder a word: it goes in as written.
 template<typename Number>
 requires(std::is_arithmetic_v<Number> && !std::is_same_v<Number, bool>) QString sentenceValue(Number number)

@@ -1,0 +1,66 @@
+#pragma once
+// A string that came from outside the program: the runner, the cloud, a tested site, a file. It is
+// its own type, not a QString, so the ways that went wrong do not compile: joining it to our words
+// (`+`, `%`, `.arg()`), or handing it to a label, an editor or a tooltip whole. It reaches the screen
+// only as one of its shown forms, each bounded once when it is made, or inside one of our sentences
+// (OutsideText::sentence isolates and bounds it). What goes back to the peer, what is compared and
+// what is copied is wire(): the same characters that came.
+//
+//   struct Project { Outside name; ... field("name", &Project::name) ... };
+//   label->setText(project.name.shown());                                     // bounded, plain
+//   status->setText(OutsideText::sentence(u"Deleted %1."_s, project.name));  // isolated
+//   body = JSONEncoder().field("name", project.name).object();              // the same bytes
+#include "Shared/OutsideText.h"
+
+#include <QHash>
+#include <QString>
+
+#include <compare>
+#include <utility>
+
+namespace Pelorin {
+
+class Outside
+{
+public:
+    Outside() = default;
+    explicit Outside(QString text)
+        : m_text(std::move(text))
+    { }
+
+    // The characters as they came: for requests, comparisons, sorting, search and Copy; never shown.
+    const QString &wire() const { return m_text; }
+    bool isEmpty() const { return m_text.isEmpty(); }
+
+    // The form a label, a banner or a cell shows: the first lines and characters, plain, ending in
+    // "…" when cut (OutsideText::shownPart).
+    QString shown(qsizetype limit = OutsideText::shownLimit, qsizetype lines = OutsideText::shownLines) const
+    {
+        return OutsideText::shownPart(m_text, limit, lines);
+    }
+    // The same, with break opportunities in long unbroken runs, for a wrapping label.
+    QString wrapped(
+        qsizetype limit = OutsideText::shownLimit, qsizetype lines = OutsideText::shownLines) const
+    {
+        return OutsideText::shownWrapped(m_text, limit, lines);
+    }
+    // A tooltip of it, escaped and bounded (OutsideText::toolTip).
+    QString toolTip() const { return OutsideText::toolTip(m_text); }
+    // Every character shown as the one it is, for what a user approves (OutsideText::shownExactly).
+    QString exactly() const { return OutsideText::shownExactly(m_text); }
+
+    friend bool operator==(const Outside &, const Outside &) = default;
+    friend std::strong_ordering operator<=>(const Outside &a, const Outside &b)
+    {
+        const int order = QString::compare(a.m_text, b.m_text);
+        return order < 0 ? std::strong_ordering::less
+            : order > 0  ? std::strong_ordering::greater
+                         : std::strong_ordering::equal;
+    }
+    friend size_t qHash(const Outside &text, size_t seed = 0) { return qHash(text.m_text, seed); }
+
+private:
+    QString m_text;
+};
+
+} // namespace Pelorin
