@@ -131,7 +131,8 @@ using Timing = Bench::PaintedStep;
             QCoreApplication::processEvents();
             arrived.append(int(page.model().findings().size()));
         }
-        while (page.model().findings().size() < loadedFindings + liveFindings || !page.model().liveFrame())
+        while (
+            page.model().findings().size() < loadedFindings + liveFindings || !page.model().liveFrameSize())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         settle();
     });

@@ -38,7 +38,7 @@ BetaTwoFAPrompt waitingPrompt(const QDateTime &since)
 
 } // namespace
 
-std::optional<QImage> BetaRunDetail::decodeFrame(const QString &base64)
+std::optional<BetaRunDetail::EncodedFrame> BetaRunDetail::readFrame(const QString &base64)
 {
     const QByteArray::FromBase64Result bytes
         = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -49,11 +49,32 @@ std::optional<QImage> BetaRunDetail::decodeFrame(const QString &base64)
     buffer.setData(bytes.decoded);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.isEmpty()
+        || qint64(size.width()) * size.height() * 4 > qint64(frameAllocationLimitMB) * 1024 * 1024)
+        return std::nullopt;
+    return EncodedFrame { bytes.decoded, size };
+}
+
+std::optional<QImage> BetaRunDetail::decodeFrame(const EncodedFrame &frame, QSize shown)
+{
+    QBuffer buffer;
+    buffer.setData(frame.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAllocationLimit(frameAllocationLimitMB);
+    if (!shown.isEmpty() && shown != frame.size)
+        reader.setScaledSize(shown);
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
     return image;
+}
+
+std::optional<QImage> BetaRunDetail::decodeFrame(const QString &base64)
+{
+    const auto frame = readFrame(base64);
+    return frame ? decodeFrame(*frame) : std::nullopt;
 }
 
 BetaRunDetail::Countdown BetaRunDetail::countdown(const QDateTime &since, const QDateTime &now)
@@ -608,9 +629,9 @@ void BetaRunDetailModel::setFrameRoom(QSize room)
         fit(std::nullopt); // a job under way fits again for the new room when it lands
 }
 
-// Decodes a new frame (`base64`) or takes the current one, and scales it to the room, on a pool
-// thread: a smooth scale of a large frame takes longer than a frame's share of the main thread. A
-// newer frame makes an older one that is still decoding or scaling moot.
+// Reads a new frame (`base64`) or takes the current one, and decodes it at the size that fits the
+// room, on a pool thread: a decode takes longer than a frame's share of the main thread. A newer
+// frame makes an older one that is still waiting or decoding moot.
 void BetaRunDetailModel::fit(std::optional<QString> base64)
 {
     const quint64 generation = ++m_frameGeneration;
@@ -618,20 +639,22 @@ void BetaRunDetailModel::fit(std::optional<QString> base64)
     m_fitting = true;
     struct Frame
     {
-        std::optional<QImage> image;
+        std::optional<BetaRunDetail::EncodedFrame> image;
         QImage fitted;
     };
     auto out = std::make_shared<Frame>();
     const bool fresh = base64.has_value();
-    QFuture<void> job
-        = QtConcurrent::run([out, text = std::move(base64), current = m_frame.value_or(QImage()),
-                                room = m_frameRoom, newest = m_newestFrame, generation] {
-              if (newest->load() != generation) // a flood decodes only the frames still newest
-                  return;
-              out->image = text ? BetaRunDetail::decodeFrame(*text) : std::optional(current);
-              if (out->image && newest->load() == generation)
-                  out->fitted = out->image->scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-          });
+    QFuture<void> job = QtConcurrent::run([out, text = std::move(base64), current = m_frame,
+                                              room = m_frameRoom, newest = m_newestFrame, generation] {
+        if (newest->load() != generation) // a flood decodes only the frames still newest
+            return;
+        out->image = text ? BetaRunDetail::readFrame(*text) : current;
+        if (!out->image || newest->load() != generation)
+            return;
+        const QSize shown = out->image->size.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (auto fitted = BetaRunDetail::decodeFrame(*out->image, shown))
+            out->fitted = std::move(*fitted);
+    });
     const auto apply = [](QPointer<BetaRunDetailModel> self, QFuture<void> job, quint64 generation,
                            std::shared_ptr<Frame> out, QSize room, bool fresh) -> QCoro::Task<> {
         co_await job;

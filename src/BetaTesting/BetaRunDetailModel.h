@@ -51,8 +51,19 @@ struct BetaTwoFAPrompt
 };
 
 namespace BetaRunDetail {
-// The image in a screenshot event's Base64 text; nothing when either is unreadable or the image is
+// A screenshot event's image as it came (JPEG or PNG bytes) and its size, read from its header
+// without decoding it; nothing when the Base64 text or the header is unreadable, or the image is
 // larger than the reader's limit. Any thread.
+struct EncodedFrame
+{
+    QByteArray bytes;
+    QSize size;
+};
+std::optional<EncodedFrame> readFrame(const QString &base64);
+// The frame decoded at `shown` (its full size when empty): a JPEG decodes at a fraction of its size
+// straight away, where a full decode and a smooth scale took most of a live run's pool threads.
+// Nothing when it cannot be decoded. Any thread.
+std::optional<QImage> decodeFrame(const EncodedFrame &frame, QSize shown = {});
 std::optional<QImage> decodeFrame(const QString &base64);
 inline constexpr qint64 twoFAWindowSeconds = 300;
 struct Countdown
@@ -123,7 +134,11 @@ public:
     void setSelection(std::optional<QString> id);
     const std::optional<BetaTwoFAPrompt> &twoFA() const { return m_twoFA; }
     void clearTwoFA();
-    const std::optional<QImage> &liveFrame() const { return m_frame; }
+    // The size of the newest readable frame, as it came.
+    std::optional<QSize> liveFrameSize() const
+    {
+        return m_frame ? std::optional(m_frame->size) : std::nullopt;
+    }
     // The newest frame fitted into the room set last (240 × 260 until one is set).
     const std::optional<QImage> &fittedFrame() const { return m_fitted; }
     void setFrameRoom(QSize room);
@@ -189,7 +204,7 @@ private:
     LoadState m_state;
     std::optional<QString> m_selection;
     std::optional<BetaTwoFAPrompt> m_twoFA;
-    std::optional<QImage> m_frame;
+    std::optional<BetaRunDetail::EncodedFrame> m_frame; // kept encoded, to fit again to a new room
     std::optional<QImage> m_fitted;
     QSize m_frameRoom { 240, 260 };
     std::optional<QDateTime> m_frameAt;

@@ -133,7 +133,7 @@ void BetaRunLiveView::sync()
     const QString mode = reported  ? *reported
         : run && run->liveViewMode ? *run->liveViewMode
                                    : QStringLiteral("off");
-    const bool hasFrame = m_model.liveFrame().has_value();
+    const bool hasFrame = m_model.liveFrameSize().has_value();
     m_frame->setVisible(hasFrame);
     m_sentence->setVisible(!hasFrame);
     m_sentence->setText(BetaRunDetail::liveSentence(mode));

@@ -31,15 +31,20 @@ QByteArray runEvent(const QByteArray &type, const QByteArray &payload, const QBy
     return R"({"type":")" + type + R"(","runId":)" + runId + (rest == "}" ? rest : "," + rest);
 }
 
-QString pngBase64()
+QString imageBase64(QSize size = QSize(4, 3), const char *format = "PNG")
 {
-    QImage image(4, 3, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return QString::fromLatin1(bytes.toBase64());
+}
+
+QString pngBase64()
+{
+    return imageBase64();
 }
 
 struct RunReady : Test::BetaTestingFixture
@@ -202,8 +207,8 @@ private Q_SLOTS:
     {
         RunReady f;
         f.pushEvent(runEvent("beta_test_screenshot", R"({"data":")" + pngBase64().toLatin1() + R"("})"));
-        QTRY_VERIFY(f.page->liveFrame().has_value());
-        QCOMPARE(f.page->liveFrame()->size(), QSize(4, 3));
+        QTRY_VERIFY(f.page->liveFrameSize().has_value());
+        QCOMPARE(f.page->liveFrameSize().value_or(QSize()), QSize(4, 3));
         const QDateTime at = *f.page->liveFrameAt();
         for (const QByteArray &bad :
             { QByteArray(R"("not base64!")"), QByteArray(R"("aGVsbG8=")"), QByteArray("12") })
@@ -213,9 +218,31 @@ private Q_SLOTS:
         // Every decode has ended and handed back its answer.
         QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000));
         QCoreApplication::processEvents();
-        QCOMPARE(f.page->liveFrame()->size(), QSize(4, 3));
+        QCOMPARE(f.page->liveFrameSize().value_or(QSize()), QSize(4, 3));
         QCOMPARE(f.page->liveFrameAt(), at);
         QVERIFY(!BetaRunDetail::decodeFrame(pngBase64().insert(8, u'\n')));
+    }
+
+    // A frame is decoded at the size its room shows, and again from what came when the room changes:
+    // never at its full size and then scaled.
+    void framesDecodeAtTheSizeTheyAreShown()
+    {
+        RunReady f;
+        f.page->setFrameRoom(QSize(300, 300));
+        const QString jpeg = imageBase64(QSize(1280, 800), "JPEG");
+        f.pushEvent(runEvent("beta_test_screenshot", R"({"data":")" + jpeg.toLatin1() + R"("})"));
+        QTRY_VERIFY(f.page->fittedFrame().has_value());
+        QCOMPARE(f.page->fittedFrame()->size(), QSize(300, 187));
+        QCOMPARE(f.page->liveFrameSize(), std::optional(QSize(1280, 800)));
+        f.page->setFrameRoom(QSize(640, 640));
+        QTRY_COMPARE(f.page->fittedFrame().value_or(QImage()).size(), QSize(640, 400));
+        const auto frame = BetaRunDetail::readFrame(jpeg);
+        QVERIFY(frame);
+        QCOMPARE(frame->size, QSize(1280, 800));
+        QCOMPARE(
+            BetaRunDetail::decodeFrame(*frame, QSize(160, 100)).value_or(QImage()).size(), QSize(160, 100));
+        // Larger than the reader takes, by its header alone.
+        QVERIFY(!BetaRunDetail::readFrame(imageBase64(QSize(5000, 5000), "PNG")));
     }
 
     // The panel shows while the run waits; a progress event alone gives it its prompt.
