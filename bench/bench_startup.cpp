@@ -2,7 +2,7 @@
 // QMainWindow executable in the same run. Both start offscreen in a fresh private home and are
 // timed by the same preloaded probe (startup_probe.cpp) from just before the process starts to the
 // end of the window's first paint. The application attaches to a fake runner that this bench
-// starts. Targets: the application within 2x of the bare executable and at most 250 ms.
+// starts. Targets: the application within 2.5x of the bare executable and at most 40 ms.
 //
 // Afterwards the application's idle memory (PSS, /proc/<pid>/smaps_rollup) is read once it has
 // connected to the fake runner and sat idle for a few seconds.
@@ -196,9 +196,9 @@ int main(int argc, char **argv)
     const double pelorin = median(samplesMs.value(u"pelorin"_s));
     if (bare > 0 && pelorin > 0) {
         const double ratio = pelorin / bare;
-        std::printf(
-            "first paint, median: pelorin %.1f ms, bare %.1f ms, ratio %.2fx (target <= 2x, <= 250 ms): %s\n",
-            pelorin, bare, ratio, ratio <= 2 && pelorin <= 250 ? "met" : "NOT met");
+        std::printf("first paint, median: pelorin %.1f ms, bare %.1f ms, ratio %.2fx (target <= 2.5x, <= 40 "
+                    "ms): %s\n",
+            pelorin, bare, ratio, ratio <= 2.5 && pelorin <= 40 ? "met" : "NOT met");
         std::printf("first launch: pelorin %.1f ms, bare %.1f ms\n", samplesMs.value(u"pelorin"_s).first(),
             samplesMs.value(u"bare"_s).first());
     }
