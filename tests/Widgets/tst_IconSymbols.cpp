@@ -54,6 +54,9 @@ bool isSymbolShaped(const QString &text)
     static const QRegularExpression lettersAndDigits(QStringLiteral("^[a-z]+[0-9]+$"));
     if (domains.contains(labels.first()) || suffixes.contains(labels.last()))
         return false;
+    // A shared library's name: "libfontconfig.so.1".
+    if (labels.size() > 1 && labels.first().startsWith(u"lib") && labels.at(1) == u"so")
+        return false;
     if (keyPrefixes.contains(labels.first()))
         return false;
     return !lettersAndDigits.match(labels.first()).hasMatch();
@@ -123,6 +126,7 @@ private Q_SLOTS:
         row("reverse-DNS name", "QStringLiteral(\"org.freedesktop.secrets\")", {});
         row("host and file names", "{ \"hooks.slack.com\", \"report.html\", \"runner.port\" }", {});
         row("model and version names", "{ u\"llama3.1\"_s, \"v1.2\" }", {});
+        row("shared library", "dlopen(\"libfontconfig.so.1\", RTLD_LAZY)", {});
         row("settings key", "Setting<QString> key { \"settings.analytics.tab\" };", {});
         row("any setting's key", "inline const Setting<QString> setting { \"beta.pane\", u\"Webapps\"_s };",
             {});
