@@ -106,7 +106,8 @@ void BM_PlainCustomPlot(benchmark::State &state)
 {
     QList<StressSample> samples;
     for (int i = 0; i < benchSamples + benchEvents; ++i)
-        samples.append(*StressSample::fromJSON(*JSONValue::parse(benchSample(i))));
+        samples.append(
+            JSONDecoder::decode<StressSample>(*JSONValue::parse(benchSample(i))).value_or(StressSample {}));
     double maxStepMs = 0;
     double maxStepCpuMs = 0;
     for (auto _ : state) {

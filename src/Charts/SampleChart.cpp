@@ -180,6 +180,11 @@ QList<double> SampleChart::values(int series) const
     return values;
 }
 
+void SampleChart::setEmptyText(const QString &text)
+{
+    d->overlay->setText(text);
+}
+
 QLabel *SampleChart::overlay() const
 {
     return d->overlay;

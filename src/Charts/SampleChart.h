@@ -35,6 +35,9 @@ public:
     ~SampleChart() override;
 
     void setCapacity(qsizetype capacity);
+    // What shows over the axes while the chart holds no sample: "Waiting for samples…" until
+    // changed (the samples that could not be read say so).
+    void setEmptyText(const QString &text);
     // Replaces every point: `keys` are seconds since 1970; `values` holds one list per series, each
     // as long as `keys`.
     void setSamples(const QList<double> &keys, const QList<QList<double>> &values);

@@ -115,8 +115,11 @@ void LoadProjectModel::setRunSort(RunSort sort)
 
 void LoadProjectModel::openRun(const QString &id)
 {
+    // A row that came without an id opens as a page whose requests name none, so are never sent.
+    const bool made = std::any_of(m_runs.begin(), m_runs.end(),
+        [&](const LoadTestRun &run) { return run.id.isMade() && run.id.key() == id; });
     if (m_path)
-        m_path->push(LoadTestRoute::run(id).toVariant());
+        m_path->push(LoadTestRoute::run(made ? QString() : id).toVariant());
 }
 
 // ---- derived ----
@@ -216,7 +219,7 @@ LoadProjectTiles LoadProjectModel::tiles(const QDateTime &now) const
 std::optional<LoadTestRun> LoadProjectModel::menuRun(const QSet<QString> &ids) const
 {
     for (const LoadTestRun &run : m_runs)
-        if (ids.contains(run.id))
+        if (ids.contains(run.id.key()))
             return run;
     return std::nullopt;
 }
@@ -236,19 +239,6 @@ UrlPath LoadProjectModel::projectPath(const QString &tail) const
     return LoadTesting::path(segments);
 }
 
-std::expected<QList<LoadTestConfig>, RunnerError> LoadProjectModel::configsOf(
-    const std::expected<JSONValue, RunnerError> &reply)
-{
-    const auto list = RunnerClient::listIn(reply, "configs");
-    if (!list)
-        return std::unexpected(list.error());
-    QList<LoadTestConfig> configs;
-    configs.reserve(list->count());
-    for (const JSONValue &element : list->elements())
-        configs.append(LoadTestConfig::fromJSON(element));
-    return configs;
-}
-
 QCoro::Task<> LoadProjectModel::reload()
 {
     co_await m_load.run([this](CancellationToken cancel) { return load(cancel); });
@@ -263,68 +253,75 @@ QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     setLoadState(LoadState::loading());
+    // Each part is read on its own: one that fails keeps what it showed, the others are still read,
+    // and the page names it.
     UrlPath projectsPath = LoadTesting::path({ QStringLiteral("projects") });
-    const auto projects = co_await LoadTesting::send(m_app, "GET", std::move(projectsPath), std::nullopt,
+    const auto projectsSent = co_await LoadTesting::send(m_app, "GET", std::move(projectsPath), std::nullopt,
         loadLimit(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    // Read as none, a reply of the wrong shape would say the project no longer exists.
-    const auto list = RunnerClient::listIn(projects, "projects");
-    if (!list) {
-        setLoadState(LoadState::failed(list.error().errorDescription()));
-        co_return;
-    }
-    std::optional<LoadTestProject> found;
-    for (const JSONValue &element : list->elements()) {
-        LoadTestProject project = LoadTestProject::fromJSON(element);
-        if (project.id == m_projectId) {
-            found = std::move(project);
-            break;
+    const auto projects = RunnerClient::decode<LoadTestProjectsReply>(projectsSent);
+    if (projects) {
+        std::optional<LoadTestProject> found;
+        for (const LoadTestProject &project : projects->projects) {
+            if (!project.id.isMade() && project.id.key() == m_projectId) {
+                found = project;
+                break;
+            }
         }
+        if (!found) {
+            setLoadState(LoadState::failed(QStringLiteral("This project no longer exists.")));
+            co_return;
+        }
+        setProject(std::move(found));
     }
-    if (!found) {
-        setLoadState(LoadState::failed(QStringLiteral("This project no longer exists.")));
-        co_return;
-    }
-    setProject(std::move(found));
+    m_projectFailed = projects ? std::nullopt : std::optional(projects.error());
 
-    const auto runs = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("runs")),
+    const auto runsSent = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("runs")),
         std::nullopt, loadLimit(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    // The runs and the configurations: each is taken when it reads; one that fails keeps what it
-    // showed, the other is still read, and the page names it.
-    const auto runList = RunnerClient::listIn(runs, "runs");
-    if (runList) {
-        QList<LoadTestRun> loaded;
-        loaded.reserve(runList->count());
-        for (const JSONValue &element : runList->elements())
-            loaded.append(LoadTestRun::fromJSON(element));
-        setRuns(std::move(loaded));
-    }
-    m_runsRead = m_runsRead || runList.has_value();
-    m_runsFailed = !runList;
+    auto runs = RunnerClient::decode<LoadTestRunsReply>(runsSent);
+    if (runs)
+        setRuns(std::move(runs->runs));
+    m_runsRead = m_runsRead || runs.has_value();
+    m_runsFailed = runs ? std::nullopt : std::optional(runs.error());
 
-    const auto reply = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
+    const auto configsSent = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
         std::nullopt, QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    auto configs = configsOf(reply);
+    takeConfigs(RunnerClient::decode<LoadTestConfigsReply>(configsSent));
+}
+
+void LoadProjectModel::takeConfigs(std::expected<LoadTestConfigsReply, RunnerError> configs)
+{
     if (configs)
-        setConfigs(std::move(*configs));
+        setConfigs(std::move(configs->configs));
     m_configsRead = m_configsRead || configs.has_value();
-    m_configsFailed = !configs;
-    if (runList && configs) {
-        setLoadState(LoadState::loaded());
-        co_return;
-    }
+    m_configsFailed = configs ? std::nullopt : std::optional(configs.error());
+    settleLoadState();
+}
+
+// Loaded when every part read; else the first failure, naming every part that didn't.
+void LoadProjectModel::settleLoadState()
+{
     QStringList unread;
-    if (!runList)
-        unread.append(QStringLiteral("Runs"));
-    if (!configs)
-        unread.append(QStringLiteral("Stress configs"));
-    const QString error = (!runList ? runList.error() : configs.error()).errorDescription();
-    setLoadState(LoadState::failed(error + u'\n' + StaleFigures::unread(unread)));
+    std::optional<RunnerError> first;
+    for (const auto &[part, failed] : { std::pair { QStringLiteral("Project"), m_projectFailed },
+             std::pair { QStringLiteral("Runs"), m_runsFailed },
+             std::pair { QStringLiteral("Stress configs"), m_configsFailed } }) {
+        if (!failed)
+            continue;
+        unread.append(part);
+        if (!first)
+            first = failed;
+    }
+    if (!first) {
+        setLoadState(LoadState::loaded());
+        return;
+    }
+    setLoadState(LoadState::failed(first->errorDescription() + u'\n' + StaleFigures::unread(unread)));
 }
 
 QCoro::Task<> LoadProjectModel::reloadConfigs()
@@ -337,11 +334,10 @@ QCoro::Task<> LoadProjectModel::loadConfigs(CancellationToken cancel)
     QPointer self(this);
     const auto reply = co_await LoadTesting::send(m_app, "GET", projectPath(QStringLiteral("configs")),
         std::nullopt, QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
-    // Quiet: a list that can't be read keeps the configurations shown.
     if (!self || cancel.isCancelled())
         co_return;
-    if (auto configs = configsOf(reply))
-        setConfigs(std::move(*configs));
+    // A list that can't be read keeps the configurations shown, and says so as a load does.
+    takeConfigs(RunnerClient::decode<LoadTestConfigsReply>(reply));
 }
 
 // ---- actions ----
@@ -380,7 +376,7 @@ QCoro::Task<> LoadProjectModel::startPytest()
 QCoro::Task<> LoadProjectModel::runConfig(LoadTestConfig config)
 {
     UrlPath path = LoadTesting::path({ QStringLiteral("projects"), m_projectId, QStringLiteral("configs"),
-        config.id, QStringLiteral("run") });
+        config.id.wire(), QStringLiteral("run") });
     co_await startRun(
         std::move(path), JSONValue::emptyObject(), QStringLiteral("Couldn't start the stress test"));
 }
@@ -388,8 +384,13 @@ QCoro::Task<> LoadProjectModel::runConfig(LoadTestConfig config)
 QCoro::Task<> LoadProjectModel::generatePytest(LoadTestConfig config)
 {
     QPointer self(this);
-    setPytestBusy(config.id);
-    JSONValue body = JSONValue::object({ { QStringLiteral("configId"), JSONValue(config.id) } });
+    if (config.id.isMade()) {
+        m_actionError.show(QStringLiteral("Couldn't generate the pytest file"),
+            HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
+        co_return;
+    }
+    setPytestBusy(config.id.key());
+    JSONValue body = JSONValue::object({ { QStringLiteral("configId"), JSONValue(config.id.wire()) } });
     const auto reply
         = co_await LoadTesting::send(m_app, "POST", projectPath(QStringLiteral("generate-pytest")),
             std::move(body), QList<HttpQueryItem>(), LoadTesting::writeTimeout);
@@ -406,7 +407,7 @@ QCoro::Task<> LoadProjectModel::generatePytest(LoadTestConfig config)
 QCoro::Task<> LoadProjectModel::stop(LoadTestRun run)
 {
     QPointer self(this);
-    UrlPath path = LoadTesting::path({ QStringLiteral("runs"), run.id, QStringLiteral("stop") });
+    UrlPath path = LoadTesting::path({ QStringLiteral("runs"), run.id.wire(), QStringLiteral("stop") });
     const auto reply = co_await LoadTesting::send(m_app, "POST", std::move(path), JSONValue::emptyObject());
     if (self && !reply)
         m_actionError.show(QStringLiteral("Couldn't stop the run"), reply.error().errorDescription());
@@ -415,7 +416,7 @@ QCoro::Task<> LoadProjectModel::stop(LoadTestRun run)
 QCoro::Task<> LoadProjectModel::deleteConfig(LoadTestConfig config)
 {
     QPointer self(this);
-    UrlPath path = LoadTesting::path({ QStringLiteral("configs"), config.id });
+    UrlPath path = LoadTesting::path({ QStringLiteral("configs"), config.id.wire() });
     const auto reply = co_await LoadTesting::send(m_app, "DELETE", std::move(path));
     if (!self)
         co_return;
@@ -458,7 +459,7 @@ QCoro::Task<> LoadProjectModel::handle(RunnerEvent event)
         co_return;
     QList<LoadTestRun> runs = m_runs;
     const auto it = std::find_if(
-        runs.begin(), runs.end(), [&](const LoadTestRun &run) { return run.id == *event.runId(); });
+        runs.begin(), runs.end(), [&](const LoadTestRun &run) { return run.id.key() == *event.runId(); });
     if (it == runs.end()) {
         co_await reload();
         co_return;

@@ -134,9 +134,8 @@ private:
     QCoro::Task<> loadConfigs(CancellationToken cancel);
     QCoro::Task<> startRun(UrlPath path, JSONValue body, QString failureTitle);
     UrlPath projectPath(const QString &tail) const;
-    // The reply's configurations, or its error: unreadable without a list of them.
-    static std::expected<QList<LoadTestConfig>, RunnerError> configsOf(
-        const std::expected<JSONValue, RunnerError> &reply);
+    void takeConfigs(std::expected<LoadTestConfigsReply, RunnerError> configs);
+    void settleLoadState();
     void setProject(std::optional<LoadTestProject> project);
     void setRuns(QList<LoadTestRun> runs);
     void setConfigs(QList<LoadTestConfig> configs);
@@ -150,10 +149,12 @@ private:
     QPointer<NavPath> m_path;
     std::optional<LoadTestProject> m_project;
     QList<LoadTestRun> m_runs;
+    // Each part's failure of the newest read, if it failed.
+    std::optional<RunnerError> m_projectFailed;
     bool m_runsRead = false;
-    bool m_runsFailed = false;
+    std::optional<RunnerError> m_runsFailed;
     bool m_configsRead = false;
-    bool m_configsFailed = false;
+    std::optional<RunnerError> m_configsFailed;
     QList<LoadTestConfig> m_configs;
     LoadState m_state;
     bool m_starting = false;

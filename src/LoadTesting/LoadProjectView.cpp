@@ -248,7 +248,7 @@ QWidget *LoadProjectView::buildHeader()
     view->setObjectName(QStringLiteral("viewActive"));
     connect(view, &QPushButton::clicked, this, [this] {
         if (const std::optional<LoadTestRun> active = m_model->active())
-            m_model->openRun(active->id);
+            m_model->openRun(active->id.key());
     });
     auto *stop = new QPushButton(tr("Stop"));
     stop->setObjectName(QStringLiteral("stopActive"));
@@ -343,7 +343,7 @@ void LoadProjectView::rebuildConfigs()
     }
     for (const LoadTestConfig &config : configs) {
         auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("config:") + config.id);
+        row->setObjectName(QStringLiteral("config:") + config.id.key());
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
@@ -367,7 +367,7 @@ void LoadProjectView::rebuildConfigs()
         summary->setTextFormat(Qt::PlainText);
         texts->addWidget(summary);
         layout->addLayout(texts, 1);
-        if (m_model->pytestBusy() == config.id)
+        if (m_model->pytestBusy() == config.id.key())
             layout->addWidget(new BusyIndicator(14));
         auto *run = new QPushButton(Icons::get(QStringLiteral("play.fill")), tr("Run"));
         run->setObjectName(QStringLiteral("run"));
@@ -417,10 +417,13 @@ QMenu *LoadProjectView::runMenuFor(const QSet<QString> &ids, QWidget *parent)
     if (!found)
         return menu;
     const LoadTestRun run = *found;
-    menu->addAction(tr("Open"), m_model, [model = m_model, id = run.id] { model->openRun(id); });
+    menu->addAction(tr("Open"), m_model, [model = m_model, id = run.id.key()] { model->openRun(id); });
     if (run.isActive())
         menu->addAction(tr("Stop"), m_model, [model = m_model, run] { detach(model->stop(run)); });
-    menu->addAction(tr("Copy Run ID"), this, [id = run.id] { QGuiApplication::clipboard()->setText(id); });
+    // An id of ours is no run's: there is none to copy.
+    if (!run.id.isMade())
+        menu->addAction(
+            tr("Copy Run ID"), this, [id = run.id.wire()] { QGuiApplication::clipboard()->setText(id); });
     return menu;
 }
 

@@ -1,6 +1,7 @@
 #include "LoadTesting/LoadRunDetailModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Charts/StaleFigures.h"
 #include "LoadTesting/LoadTestingTables.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
@@ -24,6 +25,12 @@ void LoadRunDetailModel::start()
     m_events.start(
         this, m_app.events(), [this] { return reload(); },
         [this](RunnerEvent event) { return handle(std::move(event)); });
+}
+
+// Followed by a change of the load state, which the view redraws on.
+void LoadRunDetailModel::setSamplesFailed(bool failed)
+{
+    m_samplesFailed = failed;
 }
 
 void LoadRunDetailModel::setRun(std::optional<LoadTestRun> run)
@@ -158,12 +165,13 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
         QList<HttpQueryItem>(), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    const auto record = RunnerClient::runIn(reply, "run");
+    // A record of another run never shows as this one: Stop would name this one.
+    auto record = RunnerClient::decode<LoadTestRunReply>(reply, m_runId);
     if (!record) {
         setLoadState(LoadState::failed(record.error().errorDescription()));
         co_return;
     }
-    setRun(LoadTestRun::fromJSON(*record));
+    setRun(std::move(record->run));
 
     UrlPath metricsPath = LoadTesting::path({ QStringLiteral("runs"), m_runId, QStringLiteral("metrics") });
     const auto metrics = co_await LoadTesting::send(m_app, "GET", std::move(metricsPath), std::nullopt,
@@ -172,16 +180,14 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
         co_return;
     // Failed samples, or a reply without their list, keep the charts shown, and the page says so;
     // a run without samples sends an empty list.
-    const auto list = RunnerClient::listIn(metrics, "metrics");
+    auto list = RunnerClient::decode<StressSamplesReply>(metrics);
+    setSamplesFailed(!list);
     if (!list) {
-        setLoadState(LoadState::failed(list.error().errorDescription()));
+        setLoadState(LoadState::failed(
+            list.error().errorDescription() + u'\n' + StaleFigures::unread({ QStringLiteral("Samples") })));
         co_return;
     }
-    QList<StressSample> fetched;
-    fetched.reserve(list->count());
-    for (const JSONValue &element : list->elements())
-        if (std::optional<StressSample> sample = StressSample::fromJSON(element))
-            fetched.append(std::move(*sample));
+    QList<StressSample> fetched = std::move(list->metrics);
     if (fetched.size() >= m_samples.size() && fetched != m_samples) {
         m_samples = std::move(fetched);
         Q_EMIT samplesReset();
@@ -216,7 +222,7 @@ QCoro::Task<> LoadRunDetailModel::handle(RunnerEvent event)
     const JSONValue &payload = event.payload();
     std::optional<LoadTestRun> run = m_run;
     if (stress) {
-        if (std::optional<StressSample> sample = StressSample::fromJSON(payload["metrics"])) {
+        if (const auto sample = JSONDecoder::decode<StressSample>(payload["metrics"])) {
             m_samples.append(*sample);
             if (m_samples.size() > sampleLimit)
                 m_samples.remove(0, m_samples.size() - sampleLimit);

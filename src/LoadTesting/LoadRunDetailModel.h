@@ -77,6 +77,8 @@ public:
 
     const std::optional<LoadTestRun> &run() const { return m_run; }
     const QList<StressSample> &samples() const { return m_samples; }
+    // Whether the newest read of the samples failed: the charts then say so, not that they wait.
+    bool samplesFailed() const { return m_samplesFailed; }
     const QString &outputTail() const { return m_outputTail; }
     const std::optional<Elapsed> &elapsed() const { return m_elapsed; }
     const LoadState &loadState() const { return m_state; }
@@ -121,6 +123,8 @@ private:
     QString m_runId;
     std::optional<LoadTestRun> m_run;
     QList<StressSample> m_samples;
+    bool m_samplesFailed = false;
+    void setSamplesFailed(bool failed);
     QString m_outputTail;
     std::optional<Elapsed> m_elapsed;
     LoadState m_state;

@@ -236,6 +236,9 @@ void LoadRunDetailView::syncRun()
     // A failed reload keeps the run and says so above it.
     m_loadError->showReload(m_model->loadState(), true);
     m_chartRow->setVisible(m_model->showsCharts());
+    for (SampleChart *chart : std::as_const(m_charts))
+        chart->setEmptyText(
+            m_model->samplesFailed() ? tr("The samples couldn't be loaded.") : tr("Waiting for samples…"));
     m_outputSpinner->setVisible(m_model->isActive());
     m_console->setFixedHeight(m_model->consoleHeight());
     const std::optional<QString> &error = m_model->run()->error;

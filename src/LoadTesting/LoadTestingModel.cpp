@@ -144,7 +144,10 @@ void LoadTestingModel::setRunning(QSet<QString> running)
 
 void LoadTestingModel::openProject(const QString &id)
 {
-    m_path.push(LoadTestRoute::project(id).toVariant());
+    // A row that came without an id opens as a page whose requests name none, so are never sent.
+    const bool made = std::any_of(m_projects.begin(), m_projects.end(),
+        [&](const LoadTestProject &project) { return project.id.isMade() && project.id.key() == id; });
+    m_path.push(LoadTestRoute::project(made ? QString() : id).toVariant());
 }
 
 void LoadTestingModel::openRun(const QString &id)
@@ -206,7 +209,7 @@ QString LoadTestingModel::emptyDescription() const
 std::optional<LoadTestProject> LoadTestingModel::menuProject(const QSet<QString> &ids) const
 {
     for (const LoadTestProject &project : m_projects)
-        if (ids.contains(project.id))
+        if (ids.contains(project.id.key()))
             return project;
     return std::nullopt;
 }
@@ -233,16 +236,12 @@ QCoro::Task<> LoadTestingModel::load(CancellationToken cancel)
         m_app, "GET", std::move(path), std::nullopt, std::move(query), LoadTesting::requestTimeout, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    const auto list = RunnerClient::listIn(reply, "projects");
-    if (!list) {
-        setLoadState(LoadState::failed(list.error().errorDescription()));
+    auto projects = RunnerClient::decode<LoadTestProjectsReply>(reply);
+    if (!projects) {
+        setLoadState(LoadState::failed(projects.error().errorDescription()));
         co_return;
     }
-    QList<LoadTestProject> projects;
-    projects.reserve(list->count());
-    for (const JSONValue &element : list->elements())
-        projects.append(LoadTestProject::fromJSON(element));
-    setProjects(std::move(projects));
+    setProjects(std::move(projects->projects));
     setLoadState(LoadState::loaded());
 }
 
@@ -256,7 +255,7 @@ QCoro::Task<> LoadTestingModel::resync()
     const QSet<QString> marked = m_running;
     for (const QString &projectId : marked) {
         const bool listed = std::any_of(m_projects.begin(), m_projects.end(),
-            [&](const LoadTestProject &project) { return project.id == projectId; });
+            [&](const LoadTestProject &project) { return project.id.key() == projectId; });
         std::optional<bool> active = listed ? std::nullopt : std::optional(false);
         if (listed) {
             UrlPath path
@@ -267,10 +266,9 @@ QCoro::Task<> LoadTestingModel::resync()
             if (!self)
                 co_return;
             // A list that can't be read tells nothing either: read as none, it would end the mark.
-            if (const auto runs = RunnerClient::listIn(reply, "runs")) {
-                const QList<JSONValue> elements = runs->elements();
-                active = std::any_of(elements.begin(), elements.end(),
-                    [](const JSONValue &run) { return LoadTestRun::fromJSON(run).isActive(); });
+            if (const auto runs = RunnerClient::decode<LoadTestRunsReply>(reply)) {
+                active = std::any_of(runs->runs.begin(), runs->runs.end(),
+                    [](const LoadTestRun &run) { return run.isActive(); });
             }
         }
         if (active == false) { // a failed request tells nothing: the mark stays
@@ -286,7 +284,7 @@ QCoro::Task<> LoadTestingModel::resync()
 QCoro::Task<> LoadTestingModel::setArchived(LoadTestProject project, bool archived)
 {
     QPointer self(this);
-    UrlPath path = LoadTesting::path({ QStringLiteral("projects"), project.id });
+    UrlPath path = LoadTesting::path({ QStringLiteral("projects"), project.id.wire() });
     JSONValue body = JSONValue::object({ { QStringLiteral("archived"), JSONValue(archived) } });
     const auto reply = co_await LoadTesting::send(m_app, "PUT", std::move(path), std::move(body));
     if (!self)
@@ -301,7 +299,7 @@ QCoro::Task<> LoadTestingModel::setArchived(LoadTestProject project, bool archiv
 QCoro::Task<> LoadTestingModel::remove(LoadTestProject project)
 {
     QPointer self(this);
-    UrlPath path = LoadTesting::path({ QStringLiteral("projects"), project.id });
+    UrlPath path = LoadTesting::path({ QStringLiteral("projects"), project.id.wire() });
     const auto reply = co_await LoadTesting::send(m_app, "DELETE", std::move(path));
     if (!self)
         co_return;

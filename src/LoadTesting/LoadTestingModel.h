@@ -101,7 +101,7 @@ public:
     bool offersNewProject() const { return m_search.isEmpty(); }
     // The first of `ids` in reply order, the one a menu acts on.
     std::optional<LoadTestProject> menuProject(const QSet<QString> &ids) const;
-    bool canDelete(const LoadTestProject &project) const { return !m_running.contains(project.id); }
+    bool canDelete(const LoadTestProject &project) const { return !m_running.contains(project.id.key()); }
 
     void openProject(const QString &id);
     void openRun(const QString &id);

@@ -2,6 +2,7 @@
 
 #include "PelorinKit/Fmt.h"
 #include "Shared/CountedWords.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/RunStatus.h"
 
 #include <QHashFunctions>
@@ -11,14 +12,17 @@ namespace Pelorin {
 
 namespace {
 
-QString loadText(const JSONValue &json, const char *key, const QString &fallback)
+// A member the runner may leave out: its default when missing or null, its value when of its type;
+// of another type it fails the record.
+template<typename T> T orDefault(JSONDecoder &decoder, const char *key, T fallback)
 {
-    return json[key].string().value_or(fallback);
+    return decoder.optional<T>(key).value_or(std::move(fallback));
 }
 
-QString loadId(const JSONValue &json)
+// A JSON value held as it came; null when missing.
+JSONValue held(JSONDecoder &decoder, const char *key)
 {
-    return json["id"].string().value_or(LoadTesting::newId());
+    return decoder.optional<JSONValue>(key).value_or(JSONValue());
 }
 
 template<typename T> size_t loadHash(const std::optional<T> &value, size_t seed)
@@ -125,21 +129,21 @@ QString LoadTesting::newId()
 
 // ---- project ----
 
-LoadTestProject LoadTestProject::fromJSON(const JSONValue &json)
+LoadTestProject LoadTestProject::decode(JSONDecoder &d)
 {
     LoadTestProject project;
-    project.id = loadId(json);
-    project.name = loadText(json, "name", project.name);
-    project.description = json["description"].string();
-    project.workingDir = loadText(json, "workingDir", project.workingDir);
-    project.testSuite = loadText(json, "testSuite", project.testSuite);
-    project.envVars = json["envVars"];
-    project.archived = json["archived"].boolValue().value_or(false);
-    project.targetUrl = json["targetUrl"].string();
-    project.testMode = loadText(json, "testMode", project.testMode);
-    project.createdAt = json["createdAt"].date();
-    project.lastRunAt = json["lastRunAt"].date();
-    project.totalRuns = json["totalRuns"].intValue().value_or(0);
+    d.readMember("id", project.id, Wire::RowIdForm {});
+    project.name = orDefault(d, "name", project.name);
+    project.description = d.optional<QString>("description");
+    project.workingDir = orDefault(d, "workingDir", project.workingDir);
+    project.testSuite = orDefault(d, "testSuite", project.testSuite);
+    project.envVars = held(d, "envVars");
+    project.archived = orDefault(d, "archived", false);
+    project.targetUrl = d.optional<QString>("targetUrl");
+    project.testMode = orDefault(d, "testMode", project.testMode);
+    d.readMember("createdAt", project.createdAt, Wire::RunnerDate {});
+    d.readMember("lastRunAt", project.lastRunAt, Wire::RunnerDate {});
+    project.totalRuns = orDefault<qint64>(d, "totalRuns", 0);
     return project;
 }
 
@@ -151,37 +155,32 @@ QString LoadTestProject::modeLabel() const
 
 // ---- configuration ----
 
-StressEndpoint StressEndpoint::fromJSON(const JSONValue &json)
+StressEndpoint StressEndpoint::decode(JSONDecoder &d)
 {
     StressEndpoint endpoint;
-    endpoint.method = loadText(json, "method", endpoint.method);
-    endpoint.path = loadText(json, "path", endpoint.path);
-    endpoint.body = loadText(json, "body", endpoint.body);
-    endpoint.weight = json["weight"].intValue().value_or(endpoint.weight);
+    endpoint.method = orDefault(d, "method", endpoint.method);
+    endpoint.path = orDefault(d, "path", endpoint.path);
+    endpoint.body = orDefault(d, "body", endpoint.body);
+    endpoint.weight = orDefault(d, "weight", endpoint.weight);
     return endpoint;
 }
 
-LoadTestConfig LoadTestConfig::fromJSON(const JSONValue &json)
+LoadTestConfig LoadTestConfig::decode(JSONDecoder &d)
 {
     LoadTestConfig config;
-    config.id = loadId(json);
-    config.projectId = loadText(json, "projectId", config.projectId);
-    config.name = loadText(json, "name", config.name);
-    config.description = json["description"].string();
-    config.source = loadText(json, "source", config.source);
-    config.targetUrl = loadText(json, "targetUrl", config.targetUrl);
-    const JSONValue endpoints = json["endpoints"];
-    if (endpoints.isArray()) {
-        config.endpoints.reserve(endpoints.count());
-        for (const JSONValue &element : endpoints.elements())
-            config.endpoints.append(StressEndpoint::fromJSON(element));
-    }
-    config.concurrency = json["concurrency"].intValue().value_or(config.concurrency);
-    config.durationSeconds = json["durationSeconds"].intValue().value_or(config.durationSeconds);
-    config.rampPattern = loadText(json, "rampPattern", config.rampPattern);
-    config.rampSteps = json["rampSteps"].intValue();
-    config.headers = json["headers"];
-    config.updatedAt = json["updatedAt"].date();
+    d.readMember("id", config.id, Wire::RowIdForm {});
+    config.projectId = orDefault(d, "projectId", config.projectId);
+    config.name = orDefault(d, "name", config.name);
+    config.description = d.optional<QString>("description");
+    config.source = orDefault(d, "source", config.source);
+    config.targetUrl = orDefault(d, "targetUrl", config.targetUrl);
+    config.endpoints = orDefault(d, "endpoints", QList<StressEndpoint>());
+    config.concurrency = orDefault(d, "concurrency", config.concurrency);
+    config.durationSeconds = orDefault(d, "durationSeconds", config.durationSeconds);
+    config.rampPattern = orDefault(d, "rampPattern", config.rampPattern);
+    config.rampSteps = d.optional<qint64>("rampSteps");
+    config.headers = held(d, "headers");
+    d.readMember("updatedAt", config.updatedAt, Wire::RunnerDate {});
     return config;
 }
 
@@ -195,29 +194,29 @@ QString LoadTestConfig::summary() const
 
 // ---- run ----
 
-LoadTestRun LoadTestRun::fromJSON(const JSONValue &json)
+LoadTestRun LoadTestRun::decode(JSONDecoder &d)
 {
     LoadTestRun run;
-    run.id = loadId(json);
-    run.projectId = loadText(json, "projectId", run.projectId);
-    run.status = loadText(json, "status", run.status);
-    run.startedAt = json["startedAt"].date();
-    run.completedAt = json["completedAt"].date();
-    run.durationMs = json["durationMs"].doubleValue();
-    run.passed = json["passed"].intValue().value_or(0);
-    run.failed = json["failed"].intValue().value_or(0);
-    run.errors = json["errors"].intValue().value_or(0);
-    run.totalTests = json["totalTests"].intValue().value_or(0);
-    run.output = loadText(json, "output", run.output);
-    run.error = json["error"].string();
-    run.configId = json["configId"].string();
-    run.testMode = loadText(json, "testMode", run.testMode);
-    run.requestsTotal = json["requestsTotal"].intValue();
-    run.requestsFailed = json["requestsFailed"].intValue();
-    run.avgLatencyMs = json["avgLatencyMs"].doubleValue();
-    run.p95LatencyMs = json["p95LatencyMs"].doubleValue();
-    run.p99LatencyMs = json["p99LatencyMs"].doubleValue();
-    run.maxRps = json["maxRps"].doubleValue();
+    d.readMember("id", run.id, Wire::RowIdForm {});
+    run.projectId = orDefault(d, "projectId", run.projectId);
+    d.readMember("status", run.status, Wire::Id {});
+    d.readMember("startedAt", run.startedAt, Wire::RunnerDate {});
+    d.readMember("completedAt", run.completedAt, Wire::RunnerDate {});
+    run.durationMs = d.optional<double>("durationMs");
+    run.passed = orDefault<qint64>(d, "passed", 0);
+    run.failed = orDefault<qint64>(d, "failed", 0);
+    run.errors = orDefault<qint64>(d, "errors", 0);
+    run.totalTests = orDefault<qint64>(d, "totalTests", 0);
+    run.output = orDefault(d, "output", run.output);
+    run.error = d.optional<QString>("error");
+    run.configId = d.optional<QString>("configId");
+    run.testMode = orDefault(d, "testMode", run.testMode);
+    run.requestsTotal = d.optional<qint64>("requestsTotal");
+    run.requestsFailed = d.optional<qint64>("requestsFailed");
+    run.avgLatencyMs = d.optional<double>("avgLatencyMs");
+    run.p95LatencyMs = d.optional<double>("p95LatencyMs");
+    run.p99LatencyMs = d.optional<double>("p99LatencyMs");
+    run.maxRps = d.optional<double>("maxRps");
     return run;
 }
 
@@ -257,19 +256,16 @@ QString LoadTestRun::durationText(const QDateTime &now) const
 
 // ---- sample ----
 
-std::optional<StressSample> StressSample::fromJSON(const JSONValue &json)
+StressSample StressSample::decode(JSONDecoder &d)
 {
-    const std::optional<QDateTime> timestamp = json["timestamp"].date();
-    if (!timestamp || !timestamp->isValid())
-        return std::nullopt;
     StressSample sample;
-    sample.timestamp = *timestamp;
-    sample.rps = json["requestsPerSecond"].doubleValue().value_or(0);
-    sample.p50 = json["latencyP50"].doubleValue().value_or(0);
-    sample.p95 = json["latencyP95"].doubleValue().value_or(0);
-    sample.p99 = json["latencyP99"].doubleValue().value_or(0);
-    sample.errorRate = json["errorRate"].doubleValue().value_or(0);
-    sample.connections = json["activeConnections"].doubleValue().value_or(0);
+    d.readMember("timestamp", sample.timestamp, Wire::RunnerDate {});
+    sample.rps = orDefault(d, "requestsPerSecond", 0.0);
+    sample.p50 = orDefault(d, "latencyP50", 0.0);
+    sample.p95 = orDefault(d, "latencyP95", 0.0);
+    sample.p99 = orDefault(d, "latencyP99", 0.0);
+    sample.errorRate = orDefault(d, "errorRate", 0.0);
+    sample.connections = orDefault(d, "activeConnections", 0.0);
     return sample;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // What the runner reports about load testing: projects, stress configurations with their weighted
-// endpoints, pytest and stress runs, and the samples of a stress run. Each reader is lenient: every
-// field reads one key and falls back to its default when the key is missing or unusable, a value
-// that is not an object gives a record of defaults, and a record without "id" gets a new upper-case
-// UUID text. Plain values; equality and hashing take every field. Nothing here is written back to
-// JSON: the sheets build their own request bodies.
+// endpoints, pytest and stress runs, and the samples of a stress run. Each is decoded strictly
+// (JSONDecoder): a value that is not an object, or a member of the wrong type, fails the record and
+// so its whole reply; a member the runner may leave out takes the default below. A record without
+// "id" gets an id of ours for its row, which no request names (RowId); a run needs its status.
+// Plain values; equality and hashing take every field. Nothing here is written back to JSON: the
+// sheets build their own request bodies.
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,7 +45,7 @@ QString newId();
 
 struct LoadTestProject
 {
-    QString id;
+    RowId id;
     QString name = QStringLiteral("Untitled");
     std::optional<QString> description;
     QString workingDir;
@@ -54,7 +58,7 @@ struct LoadTestProject
     std::optional<QDateTime> lastRunAt;
     qint64 totalRuns = 0;
 
-    static LoadTestProject fromJSON(const JSONValue &json);
+    static LoadTestProject decode(JSONDecoder &decoder);
     // The mode's label; an unknown mode as it is.
     QString modeLabel() const;
     QDateTime lastRunSortKey() const { return lastRunAt.value_or(LoadTesting::distantPast()); }
@@ -70,13 +74,13 @@ struct StressEndpoint
     QString body;
     qint64 weight = 1;
 
-    static StressEndpoint fromJSON(const JSONValue &json);
+    static StressEndpoint decode(JSONDecoder &decoder);
     friend bool operator==(const StressEndpoint &, const StressEndpoint &) = default;
 };
 
 struct LoadTestConfig
 {
-    QString id;
+    RowId id;
     QString projectId;
     QString name = QStringLiteral("Stress config");
     std::optional<QString> description;
@@ -90,7 +94,7 @@ struct LoadTestConfig
     JSONValue headers;
     std::optional<QDateTime> updatedAt;
 
-    static LoadTestConfig fromJSON(const JSONValue &json);
+    static LoadTestConfig decode(JSONDecoder &decoder);
     // "3 endpoints · 50 connections · 60s · linear"
     QString summary() const;
 
@@ -99,9 +103,9 @@ struct LoadTestConfig
 
 struct LoadTestRun
 {
-    QString id;
+    RowId id;
     QString projectId;
-    QString status = QStringLiteral("pending");
+    QString status; // required: what the page offers (Stop) follows it
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
@@ -120,7 +124,7 @@ struct LoadTestRun
     std::optional<double> p99LatencyMs;
     std::optional<double> maxRps;
 
-    static LoadTestRun fromJSON(const JSONValue &json);
+    static LoadTestRun decode(JSONDecoder &decoder);
     // A stress run has a configuration or runs in "builtin" mode; every other run is a pytest run.
     bool isStress() const { return configId.has_value() || testMode == u"builtin"; }
     bool isActive() const;
@@ -148,12 +152,57 @@ struct StressSample
     double errorRate = 0; // a fraction
     double connections = 0; // "activeConnections"
 
-    // Nothing when "timestamp" gives no date.
-    static std::optional<StressSample> fromJSON(const JSONValue &json);
+    // Its "timestamp" is required, an ISO date.
+    static StressSample decode(JSONDecoder &decoder);
     // The sample's identity: its timestamp in seconds since 1970.
     double key() const { return double(timestamp.toMSecsSinceEpoch()) / 1000.0; }
 
     friend bool operator==(const StressSample &, const StressSample &) = default;
+};
+
+// The replies the pages read, each whole or not at all.
+struct LoadTestProjectsReply
+{
+    QList<LoadTestProject> projects;
+    PELORIN_JSON_READ_RECORD(LoadTestProjectsReply)
+    static constexpr FieldTable fields { field("projects", &LoadTestProjectsReply::projects) };
+};
+
+struct LoadTestConfigsReply
+{
+    QList<LoadTestConfig> configs;
+    PELORIN_JSON_READ_RECORD(LoadTestConfigsReply)
+    static constexpr FieldTable fields { field("configs", &LoadTestConfigsReply::configs) };
+};
+
+struct LoadTestConfigReply
+{
+    LoadTestConfig config;
+    PELORIN_JSON_READ_RECORD(LoadTestConfigReply)
+    static constexpr FieldTable fields { field("config", &LoadTestConfigReply::config) };
+};
+
+struct LoadTestRunsReply
+{
+    QList<LoadTestRun> runs;
+    PELORIN_JSON_READ_RECORD(LoadTestRunsReply)
+    static constexpr FieldTable fields { field("runs", &LoadTestRunsReply::runs) };
+};
+
+// A run read for its id: it must name that id.
+struct LoadTestRunReply
+{
+    LoadTestRun run;
+    QString identity() const { return run.id.wire(); }
+    PELORIN_JSON_READ_RECORD(LoadTestRunReply)
+    static constexpr FieldTable fields { field("run", &LoadTestRunReply::run) };
+};
+
+struct StressSamplesReply
+{
+    QList<StressSample> metrics;
+    PELORIN_JSON_READ_RECORD(StressSamplesReply)
+    static constexpr FieldTable fields { field("metrics", &StressSamplesReply::metrics) };
 };
 
 size_t qHash(const LoadTestProject &project, size_t seed = 0);

@@ -17,10 +17,10 @@ namespace {
 // The configuration a reply carries, when it carries one with an id (and the expected one).
 std::optional<LoadTestConfig> replyConfig(const JSONValue &reply, const std::optional<QString> &expectedId)
 {
-    const auto config = RunnerClient::recordIn(reply, "config");
-    if (!config || (expectedId && (*config)["id"].string() != *expectedId))
+    auto decoded = RunnerClient::decode<LoadTestConfigReply>(reply);
+    if (!decoded || decoded->config.id.isMade() || (expectedId && decoded->config.id.key() != *expectedId))
         return std::nullopt;
-    return LoadTestConfig::fromJSON(*config);
+    return std::move(decoded->config);
 }
 
 } // namespace
@@ -106,8 +106,9 @@ QCoro::Task<> LoadProjectSheetModel::save()
     const OnSave onSave = m_onSave;
     m_saving = true;
     Q_EMIT changed();
-    UrlPath path = m_target.project ? LoadTesting::path({ QStringLiteral("projects"), m_target.project->id })
-                                    : LoadTesting::path({ QStringLiteral("projects") });
+    UrlPath path = m_target.project
+        ? LoadTesting::path({ QStringLiteral("projects"), m_target.project->id.wire() })
+        : LoadTesting::path({ QStringLiteral("projects") });
     const auto reply
         = co_await LoadTesting::send(m_app, m_target.project ? "PUT" : "POST", std::move(path), body());
     if (reply) {
@@ -223,7 +224,7 @@ QCoro::Task<> StressConfigSheetModel::save()
     QPointer self(this);
     const OnSave onSave = m_onSave;
     const OnReload onReload = m_onReload;
-    const QString id = m_config.id;
+    const QString id = m_config.id.wire();
     m_saving = true;
     Q_EMIT changed();
     UrlPath path = LoadTesting::path({ QStringLiteral("configs"), id });
@@ -280,8 +281,8 @@ QCoro::Task<> GenerateStressConfigModel::generate()
     const OnReload onReload = m_onReload;
     m_generating = true;
     Q_EMIT changed();
-    UrlPath path
-        = LoadTesting::path({ QStringLiteral("projects"), m_project.id, QStringLiteral("generate-config") });
+    UrlPath path = LoadTesting::path(
+        { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("generate-config") });
     const auto reply = co_await LoadTesting::send(
         m_app, "POST", std::move(path), body(), QList<HttpQueryItem>(), LoadTesting::writeTimeout);
     if (reply) {

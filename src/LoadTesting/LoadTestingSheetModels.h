@@ -26,7 +26,7 @@ public:
     struct Target
     {
         std::optional<LoadTestProject> project;
-        QString id() const { return project ? project->id : QStringLiteral("new"); }
+        QString id() const { return project ? project->id.key() : QStringLiteral("new"); }
         bool isCreate() const { return !project; }
     };
     using OnSave = std::function<QCoro::Task<>()>;

@@ -86,7 +86,7 @@ const LoadTestProject *LoadProjectTableModel::projectAt(int row) const
 int LoadProjectTableModel::rowOf(const QString &id) const
 {
     for (int row = 0; row < m_rows.size(); ++row)
-        if (m_rows[row].id == id)
+        if (m_rows[row].id.key() == id)
             return row;
     return -1;
 }
@@ -97,7 +97,7 @@ QVariant LoadProjectTableModel::data(const QModelIndex &index, int role) const
     if (!project)
         return {};
     if (role == TestingRoles::Id)
-        return project->id;
+        return project->id.key();
     const int column = index.column();
     if (role == Qt::ToolTipRole) {
         const QString text = data(index, Qt::DisplayRole).toString();
@@ -124,7 +124,7 @@ QVariant LoadProjectTableModel::data(const QModelIndex &index, int role) const
         if (role == TestingRoles::Name)
             return true;
         if (role == TestingRoles::Busy)
-            return m_page.running().contains(project->id);
+            return m_page.running().contains(project->id.key());
         if (role == TestingRoles::Archived)
             return project->archived;
         if (role == TestingRoles::Detail)
@@ -252,7 +252,7 @@ QVariant LoadRunTableModel::data(const QModelIndex &index, int role) const
     if (!run)
         return {};
     if (role == TestingRoles::Id)
-        return run->id;
+        return run->id.key();
     const int column = index.column();
     if (role == Qt::DisplayRole) {
         switch (column) {

@@ -147,7 +147,8 @@ QMenu *LoadTestingView::menuFor(const QSet<QString> &ids, QWidget *parent)
     if (!found)
         return menu;
     const LoadTestProject project = *found;
-    menu->addAction(tr("Open"), m_model, [model = m_model, id = project.id] { model->openProject(id); });
+    menu->addAction(
+        tr("Open"), m_model, [model = m_model, id = project.id.key()] { model->openProject(id); });
     menu->addAction(tr("Edit…"), this, [this, project] { openSheet(project); });
     menu->addAction(project.archived ? tr("Unarchive") : tr("Archive"), m_model,
         [model = m_model, project] { detach(model->setArchived(project, !project.archived)); });

@@ -120,6 +120,30 @@ struct Id
     JSONValue encode(const QString &item) const { return JSONValue(item); }
 };
 
+// A date as the runner writes one: an ISO 8601 text, or a number of seconds since 1970 (of
+// milliseconds past 10^10), as JSONValue::date() reads them. A text that is no date, or any other
+// type, fails.
+struct RunnerDate
+{
+    bool decode(JSONDecoder &decoder, QDateTime &out) const
+    {
+        const JSONValue &value = decoder.value();
+        if (!value.isString() && !value.isNumber()) {
+            QString text;
+            decoder.readValue(text); // fails naming the type
+            return false;
+        }
+        const std::optional<QDateTime> date = value.date();
+        if (!date || !date->isValid()) {
+            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Bad date"));
+            return false;
+        }
+        out = *date;
+        return true;
+    }
+    JSONValue encode(const QDateTime &date) const { return JSONEncoder::value(date); }
+};
+
 } // namespace Wire
 
 namespace Internal {

@@ -36,7 +36,7 @@ QStringList runIds(const QList<LoadTestRun> &runs)
 {
     QStringList ids;
     for (const LoadTestRun &run : runs)
-        ids.append(run.id);
+        ids.append(run.id.key());
     return ids;
 }
 
@@ -44,7 +44,7 @@ QStringList configIds(const QList<LoadTestConfig> &configs)
 {
     QStringList ids;
     for (const LoadTestConfig &config : configs)
-        ids.append(config.id);
+        ids.append(config.id.key());
     return ids;
 }
 
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(f.page.title(), u"Checkout"_s);
         QCOMPARE(f.page.subtitle(), u"pytest + stress · https://shop.example"_s);
         QVERIFY(f.page.offersPytest() && f.page.showsConfigs());
-        QCOMPARE(f.page.active()->id, u"live"_s);
+        QCOMPARE(f.page.active()->id.key(), u"live"_s);
         QVERIFY(!f.page.canStart());
         QCOMPARE(f.page.runPytestHelp(), u"A run is already in progress"_s);
         QCoro::waitFor(f.page.reload());
@@ -109,7 +109,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("oldConfigsKept");
         QTest::newRow("project gone") << QByteArray(R"({"projects":[{"id":"other"}]})") << 200 << 200
                                       << u"This project no longer exists."_s << true << true;
-        QTest::newRow("projects fail") << QByteArray() << 200 << 200 << u"Down"_s << true << true;
+        // A project list that fails keeps the project shown, and the runs and configurations are
+        // still read: one failure never stops the others.
+        QTest::newRow("projects fail")
+            << QByteArray() << 200 << 200 << u"Down\nCouldn't load: Project."_s << false << false;
+        QTest::newRow("projects of the wrong items")
+            << QByteArray(R"({"projects":[1,"two",null]})") << 500 << 200
+            << RunnerError::unreadable().errorDescription() + u"\nCouldn't load: Project and Runs."_s << true
+            << false;
         // Of the runs and the configurations, the one that fails keeps what it showed and is
         // named; the other is still read.
         QTest::newRow("runs fail") << projectList << 500 << 200 << u"Down\nCouldn't load: Runs."_s << true
@@ -148,6 +155,23 @@ private Q_SLOTS:
         QVERIFY(f.page.project().has_value()); // a project shown before stays
         QCOMPARE(f.page.runs().size(), oldRunsKept ? 5 : 0);
         QCOMPARE(f.page.configs().size(), oldConfigsKept ? 2 : 0);
+    }
+
+    // A run that came without an id is listed under an id of ours, which no request names: Stop and
+    // opening it send nothing, and say why.
+    void aRunWithoutAnIdIsShownButNeverNamed()
+    {
+        ProjectReady f(R"({"runs":[{"status":"running","configId":"c1"},{"id":"s1","status":"completed"}]})");
+        QCOMPARE(f.page.runs().size(), 2);
+        const LoadTestRun unnamed = f.page.runs().first();
+        QVERIFY(unnamed.id.isMade() && !unnamed.id.key().isEmpty());
+        QCoro::waitFor(f.page.stop(unnamed));
+        QCOMPARE(f.runner.requestCount(), 0);
+        QVERIFY(f.page.actionError().value().has_value());
+        QCOMPARE(
+            f.page.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);
+        f.page.openRun(unnamed.id.key());
+        QCOMPARE(LoadTestRoute::fromVariant(f.path.top()), LoadTestRoute::run(QString()));
     }
 
     void headerTilesCountOnlyFinishedRuns()
@@ -198,7 +222,7 @@ private Q_SLOTS:
     void aRunThatEndedWhileTheSocketWasDownIsNoLongerInProgress()
     {
         ProjectReady f;
-        QCOMPARE(f.page.active()->id, u"live"_s);
+        QCOMPARE(f.page.active()->id.key(), u"live"_s);
         f.dropEvents([&] {
             f.runs = FakeResponse::json(
                 QByteArray(runList).replace(R"("status":"running")", R"("status":"completed")"));
@@ -287,15 +311,15 @@ private Q_SLOTS:
     {
         ProjectReady f;
         QSignalSpy edit(&f.page, &LoadProjectModel::editConfigRequested);
-        f.page.configGenerated(LoadTestConfig::fromJSON(Test::json(R"({"id":"new"})")));
+        f.page.configGenerated(Test::decoded<LoadTestConfig>(R"({"id":"new"})"));
         QCOMPARE(configIds(f.page.configs()), (QStringList { u"new"_s, u"c1"_s, u"c2"_s }));
         QCOMPARE(edit.size(), 1);
-        f.page.configSaved(LoadTestConfig::fromJSON(Test::json(R"({"id":"c2","name":"Renamed"})")));
+        f.page.configSaved(Test::decoded<LoadTestConfig>(R"({"id":"c2","name":"Renamed"})"));
         QCOMPARE(f.page.configs()[2].name, u"Renamed"_s);
-        f.page.configSaved(LoadTestConfig::fromJSON(Test::json(R"({"id":"gone"})")));
+        f.page.configSaved(Test::decoded<LoadTestConfig>(R"({"id":"gone"})"));
         QCOMPARE(f.page.configs().size(), 3);
 
-        f.page.configGenerated(LoadTestConfig::fromJSON(Test::json(R"({"id":"c1"})")));
+        f.page.configGenerated(Test::decoded<LoadTestConfig>(R"({"id":"c1"})"));
         QCoro::waitFor(f.page.deleteConfig(f.page.configs().first()));
         QCOMPARE(configIds(f.page.configs()), (QStringList { u"new"_s, u"c2"_s })); // every entry of the id
         QCOMPARE(f.runner.lastRequest().rawPath, QByteArray("/api/load-testing/configs/c1"));
@@ -324,18 +348,18 @@ private Q_SLOTS:
         LoadRunTableModel table(
             f.page, [] { return QDateTime(QDate(2026, 3, 1), QTime(12, 0, 12), Qt::UTC); });
         QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(table.runAt(0)->id, u"live"_s); // newest start first
+        QCOMPARE(table.runAt(0)->id.key(), u"live"_s); // newest start first
         QCOMPARE(table.runAt(4)->startedAt, std::nullopt);
         QCOMPARE(table.index(0, LoadRunTableModel::Duration).data().toString(), u"12.0s"_s);
         QCOMPARE(table.index(0, LoadRunTableModel::Kind).data().toString(), u"Stress"_s);
         table.sort(LoadRunTableModel::Duration, Qt::DescendingOrder);
-        QCOMPARE(table.runAt(0)->id, u"f"_s);
+        QCOMPARE(table.runAt(0)->id.key(), u"f"_s);
         QCOMPARE(table.index(0, LoadRunTableModel::Duration).data().toString(), u"2m 5s"_s);
         QCOMPARE(table.index(0, LoadRunTableModel::Result).data().toString(), u"8/10"_s);
         QCOMPARE(
             table.index(0, LoadRunTableModel::Result).data(TestingRoles::Tint).toInt(), int(NamedColor::Red));
         QCOMPARE(table.index(0, LoadRunTableModel::Kind).data().toString(), u"pytest"_s);
-        QCOMPARE(f.page.menuRun({ u"e"_s, u"s1"_s })->id, u"s1"_s); // first in stored order
+        QCOMPARE(f.page.menuRun({ u"e"_s, u"s1"_s })->id.key(), u"s1"_s); // first in stored order
     }
 };
 

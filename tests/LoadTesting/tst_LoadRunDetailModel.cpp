@@ -67,8 +67,9 @@ private Q_SLOTS:
         // A failed samples request keeps them and says so.
         f.metrics = FakeResponse::json(R"({"error":"no"})", 500);
         QCoro::waitFor(f.page.reload());
-        QCOMPARE(f.page.loadState(), LoadState::failed(u"no"_s));
+        QCOMPARE(f.page.loadState(), LoadState::failed(u"no\nCouldn't load: Samples."_s));
         QCOMPARE(f.page.samples().size(), 2);
+        QVERIFY(f.page.samplesFailed());
         // A reply without the run can't be read: the run shown stays.
         f.metrics = FakeResponse::json(R"({"metrics":[]})");
         f.run = FakeResponse::json("[]");
@@ -80,6 +81,15 @@ private Q_SLOTS:
         QCoro::waitFor(f.page.reload());
         QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCOMPARE(f.page.run()->status, u"running"_s);
+        // Nor a record of another run, or an id or status of the wrong type: Stop names this run.
+        for (const char *other :
+            { R"({"run":{"id":"other","status":"running"}})", R"({"run":{"id":true,"status":"running"}})",
+                R"({"run":{"id":"r1","status":5}})", R"({"run":{"status":"running"}})" }) {
+            f.run = FakeResponse::json(other);
+            QCoro::waitFor(f.page.reload());
+            QCOMPARE(f.page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+            QCOMPARE(f.page.run()->status, u"running"_s);
+        }
         // A run that says little else is a run of defaults.
         f.run = FakeResponse::json(R"({"run":{"id":"r1","status":"pending"}})");
         QCoro::waitFor(f.page.reload());
@@ -292,9 +302,9 @@ private Q_SLOTS:
         QFETCH(QString, requestsDetail);
         QList<StressSample> list;
         for (const QByteArray &sample : samples)
-            list.append(*StressSample::fromJSON(Test::json(sample)));
+            list.append(Test::decoded<StressSample>(sample));
         const LoadRunHeader header = LoadRunDetailModel::header(
-            LoadTestRun::fromJSON(Test::json(run)), list, std::nullopt, QDateTime::currentDateTimeUtc());
+            Test::decoded<LoadTestRun>(run), list, std::nullopt, QDateTime::currentDateTimeUtc());
         QStringList shown;
         for (const LoadRunHeader::Tile &tile : header.tiles)
             shown.append(tile.value);
@@ -307,8 +317,8 @@ private Q_SLOTS:
 
     void progressShowsOnlyForActiveRunsWithATotal()
     {
-        const LoadTestRun running = LoadTestRun::fromJSON(
-            Test::json(R"({"status":"running","testMode":"builtin","startedAt":"2026-01-01T00:00:00Z"})"));
+        const LoadTestRun running = Test::decoded<LoadTestRun>(
+            R"({"status":"running","testMode":"builtin","startedAt":"2026-01-01T00:00:00Z"})");
         const QDateTime now(QDate(2026, 1, 1), QTime(0, 0, 12, 900), Qt::UTC);
         const LoadRunHeader over = LoadRunDetailModel::header(running, {}, Elapsed { 75, 60 }, now);
         QCOMPARE(over.progress, (LoadRunHeader::Progress { 60, 60, u"75s of 60s"_s }));

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(f.page.emptyDescription(), u"No project matches “zzz”."_s);
         QVERIFY(!f.page.offersNewProject());
         QCOMPARE(f.page.subtitle(), u"2 projects"_s); // counts ignore the search and the switch
-        QCOMPARE(f.page.menuProject({ u"shop"_s, u"api"_s })->id, u"api"_s); // first in reply order
+        QCOMPARE(f.page.menuProject({ u"shop"_s, u"api"_s })->id.key(), u"api"_s); // first in reply order
         QVERIFY(!f.page.menuProject({ u"gone"_s }));
     }
 
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(table.index(1, LoadProjectTableModel::Mode).data(TestingRoles::Tint).toInt(),
             int(NamedColor::Purple));
         table.sort(LoadProjectTableModel::Runs, Qt::AscendingOrder);
-        QCOMPARE(table.projectAt(0)->id, u"api"_s);
+        QCOMPARE(table.projectAt(0)->id.key(), u"api"_s);
         QCOMPARE(table.sortColumn(), int(LoadProjectTableModel::Runs));
         table.sort(LoadProjectTableModel::Mode, Qt::DescendingOrder); // not sortable
         QCOMPARE(table.sortColumn(), int(LoadProjectTableModel::Runs));

@@ -1,5 +1,6 @@
 #include "JsonFixture.h"
 #include "LoadTesting/LoadTestingRecords.h"
+#include "Shared/JSONDecoder.h"
 #include "TestRegistry.h"
 
 #include <QLocale>
@@ -19,6 +20,18 @@ bool isFreshId(const QString &id)
     return uuid.match(id).hasMatch();
 }
 
+// The record `text` decodes to; a record of defaults, with a warning that the comparisons after it
+// then explain, when it does not decode.
+template<class T> T read(const QByteArray &text)
+{
+    auto record = JSONDecoder::decode<T>(json(text));
+    if (!record) {
+        qWarning("not decoded: %s", text.constData());
+        return T {};
+    }
+    return std::move(*record);
+}
+
 } // namespace
 
 class tst_LoadTestingRecords : public QObject
@@ -27,103 +40,89 @@ class tst_LoadTestingRecords : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
-    void nonObjectsGiveRecordsOfDefaults_data()
+    // Strict types, lenient presence: a record that isn't an object, or a member of the wrong type,
+    // fails the record (and so its reply); a member left out takes its default; a record without an id
+    // gets one of ours that no request names.
+    void readsOnlyRecordsOfTheirShape_data()
     {
         QTest::addColumn<QByteArray>("input");
         QTest::newRow("null") << QByteArray("null");
         QTest::newRow("array") << QByteArray(R"([{"id":"x","name":"n"}])");
         QTest::newRow("text") << QByteArray(R"("project")");
+        QTest::newRow("id of true") << QByteArray(R"({"id":true,"status":"running"})");
+        QTest::newRow("id of 42") << QByteArray(R"({"id":42,"status":"running"})");
+        QTest::newRow("empty id") << QByteArray(R"({"id":"","status":"running"})");
+        QTest::newRow("name of 5") << QByteArray(R"({"id":"x","status":"running","name":5,"output":5})");
+        QTest::newRow("count as text")
+            << QByteArray(R"({"id":"x","status":"running","totalRuns":"7","passed":"7","concurrency":"7"})");
+        QTest::newRow("fraction") << QByteArray(
+            R"({"id":"x","status":"running","totalRuns":7.9,"passed":7.9,"concurrency":7.9})");
+        QTest::newRow("flag as text") << QByteArray(
+            R"({"id":"x","status":"running","archived":"YES","durationMs":"1500","endpoints":{"method":"POST"}})");
+        QTest::newRow("bad date") << QByteArray(
+            R"({"id":"x","status":"running","lastRunAt":"soon","startedAt":"soon","updatedAt":"soon"})");
     }
-    void nonObjectsGiveRecordsOfDefaults()
+    void readsOnlyRecordsOfTheirShape()
     {
         QFETCH(QByteArray, input);
-        const LoadTestProject project = LoadTestProject::fromJSON(json(input));
-        QVERIFY(isFreshId(project.id));
-        QCOMPARE(project.name, u"Untitled"_s);
-        QCOMPARE(project.workingDir, QString());
-        QCOMPARE(project.testSuite, u"both"_s);
-        QCOMPARE(project.testMode, u"pytest"_s);
-        QVERIFY(!project.archived);
-        QVERIFY(project.envVars.isNull());
-        QVERIFY(!project.createdAt && !project.lastRunAt && !project.targetUrl && !project.description);
-        QCOMPARE(project.totalRuns, 0);
-
-        const LoadTestConfig config = LoadTestConfig::fromJSON(json(input));
-        QVERIFY(isFreshId(config.id));
-        QCOMPARE(config.name, u"Stress config"_s);
-        QCOMPARE(config.source, u"manual"_s);
-        QCOMPARE(config.concurrency, 10);
-        QCOMPARE(config.durationSeconds, 30);
-        QCOMPARE(config.rampPattern, u"linear"_s);
-        QVERIFY(config.endpoints.isEmpty() && !config.rampSteps && config.headers.isNull());
-
-        const LoadTestRun run = LoadTestRun::fromJSON(json(input));
-        QVERIFY(isFreshId(run.id));
-        QCOMPARE(run.status, u"pending"_s);
-        QCOMPARE(run.testMode, u"pytest"_s);
-        QVERIFY(run.isActive());
-        QVERIFY(!StressSample::fromJSON(json(input)));
+        QVERIFY(!JSONDecoder::decode<LoadTestProject>(json(input)));
+        QVERIFY(!JSONDecoder::decode<LoadTestConfig>(json(input)));
+        QVERIFY(!JSONDecoder::decode<LoadTestRun>(json(input)));
+        QVERIFY(!JSONDecoder::decode<LoadTestProjectsReply>(json(R"({"projects":[)" + input + "]}")));
     }
 
-    void fieldsReadLeniently()
+    void leftOutMembersTakeTheirDefaults()
     {
-        const LoadTestProject project = LoadTestProject::fromJSON(json(
-            R"({"id":42,"name":"","totalRuns":"7","testMode":"soak","envVars":{"A":1},"lastRunAt":1700000000})"));
-        QCOMPARE(project.id, u"42"_s);
-        QCOMPARE(project.name, QString()); // only a missing name becomes "Untitled"
-        QCOMPARE(project.totalRuns, 7);
-        QCOMPARE(project.modeLabel(), u"soak"_s);
-        QCOMPARE(project.envVars, json(R"({"A":1})"));
-        QCOMPARE(project.lastRunAt, QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
-        QCOMPARE(LoadTestProject::fromJSON(json(R"({"totalRuns":7.9})")).totalRuns, 7);
-        QCOMPARE(LoadTestProject::fromJSON(json(R"({"totalRuns":"abc"})")).totalRuns, 0);
-        QCOMPARE(
-            LoadTestProject::fromJSON(json(R"({"testMode":"builtin"})")).modeLabel(), u"Built-in stress"_s);
+        const auto project = JSONDecoder::decode<LoadTestProject>(json("{}"));
+        QVERIFY(project);
+        QVERIFY(project->id.isMade() && isFreshId(project->id.key()) && project->id.wire().isEmpty());
+        QCOMPARE(project->name, u"Untitled"_s);
+        QCOMPARE(project->testSuite, u"both"_s);
+        QCOMPARE(project->testMode, u"pytest"_s);
+        QVERIFY(
+            !project->archived && project->envVars.isNull() && !project->lastRunAt && !project->targetUrl);
+        QCOMPARE(project->totalRuns, 0);
+        // Each read of a record without an id is a row of its own.
+        QVERIFY(JSONDecoder::decode<LoadTestProject>(json("{}"))->id != project->id);
 
-        const LoadTestRun run = LoadTestRun::fromJSON(
-            json(R"({"durationMs":"1500","passed":true,"requestsTotal":"12345","maxRps":"NaN?"})"));
-        QCOMPARE(run.durationMs, 1500.0);
-        QCOMPARE(run.passed, 1);
-        QCOMPARE(run.requestsTotal, 12345);
-        QVERIFY(!run.maxRps);
+        const auto config = JSONDecoder::decode<LoadTestConfig>(json("{}"));
+        QVERIFY(config);
+        QVERIFY(config->id.isMade());
+        QCOMPARE(config->name, u"Stress config"_s);
+        QCOMPARE(config->concurrency, 10);
+        QCOMPARE(config->durationSeconds, 30);
+        QVERIFY(config->endpoints.isEmpty() && !config->rampSteps && config->headers.isNull());
+
+        // A run is read only with its status, which decides what the page offers.
+        QVERIFY(!JSONDecoder::decode<LoadTestRun>(json("{}")));
+        QVERIFY(!JSONDecoder::decode<LoadTestRun>(json(R"({"id":"r","status":5})")));
+        const auto run = JSONDecoder::decode<LoadTestRun>(json(R"({"status":"running"})"));
+        QVERIFY(run);
+        QVERIFY(run->id.isMade() && run->isActive());
+        QCOMPARE(run->testMode, u"pytest"_s);
+
+        const auto given = JSONDecoder::decode<LoadTestRun>(json(
+            R"({"id":"r1","status":"completed","durationMs":1500,"passed":3,"requestsTotal":12345,"startedAt":1700000000})"));
+        QVERIFY(given);
+        QCOMPARE(given->id.wire(), u"r1"_s);
+        QCOMPARE(given->durationMs, 1500.0);
+        QCOMPARE(given->passed, 3);
+        QCOMPARE(given->requestsTotal, 12345);
+        QCOMPARE(given->startedAt, QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
+        QCOMPARE(JSONDecoder::decode<LoadTestProject>(json(R"({"testMode":"builtin"})"))->modeLabel(),
+            u"Built-in stress"_s);
     }
 
-    void archivedFlag_data()
+    void endpointsGetRowsOfTheirOwn()
     {
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<bool>("archived");
-        QTest::newRow("YES") << QByteArray(R"("YES")") << true;
-        QTest::newRow("2") << QByteArray("2") << true;
-        QTest::newRow("true") << QByteArray("true") << true;
-        QTest::newRow("no") << QByteArray(R"("no")") << false;
-        QTest::newRow("0") << QByteArray("0") << false;
-        QTest::newRow("null") << QByteArray("null") << false;
-    }
-    void archivedFlag()
-    {
-        QFETCH(QByteArray, value);
-        QFETCH(bool, archived);
-        QCOMPARE(LoadTestProject::fromJSON(json(R"({"archived":)" + value + "}")).archived, archived);
-        QVERIFY(!LoadTestProject::fromJSON(json("{}")).archived);
-    }
-
-    void endpointsOnlyFromArrays()
-    {
-        QVERIFY(LoadTestConfig::fromJSON(json(R"({"endpoints":{"method":"POST"}})")).endpoints.isEmpty());
-        const LoadTestConfig config = LoadTestConfig::fromJSON(json(R"({"endpoints":[{},5]})"));
-        QCOMPARE(config.endpoints.size(), 2);
-        for (const StressEndpoint &endpoint : config.endpoints) {
-            QCOMPARE(endpoint.method, u"GET"_s);
-            QCOMPARE(endpoint.path, u"/"_s);
-            QCOMPARE(endpoint.body, QString());
-            QCOMPARE(endpoint.weight, 1);
-        }
-        QVERIFY(config.endpoints[0].id != config.endpoints[1].id);
-        // Endpoints get new identities each time, so the same reply read twice is not equal.
-        const JSONValue reply = json(R"({"id":"c","endpoints":[{"path":"/a"}]})");
-        QVERIFY(LoadTestConfig::fromJSON(reply) != LoadTestConfig::fromJSON(reply));
-        QCOMPARE(
-            LoadTestConfig::fromJSON(json(R"({"id":"c"})")), LoadTestConfig::fromJSON(json(R"({"id":"c"})")));
+        const auto config = JSONDecoder::decode<LoadTestConfig>(json(R"({"endpoints":[{},{"path":"/a"}]})"));
+        QVERIFY(config);
+        QCOMPARE(config->endpoints.size(), 2);
+        QCOMPARE(config->endpoints[0].method, u"GET"_s);
+        QCOMPARE(config->endpoints[0].path, u"/"_s);
+        QCOMPARE(config->endpoints[0].weight, 1);
+        QVERIFY(config->endpoints[0].id != config->endpoints[1].id);
+        QVERIFY(!JSONDecoder::decode<LoadTestConfig>(json(R"({"endpoints":[{},5]})")));
     }
 
     void configSummary_data()
@@ -141,7 +140,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, config);
         QFETCH(QString, summary);
-        QCOMPARE(LoadTestConfig::fromJSON(json(config)).summary(), summary);
+        QCOMPARE(read<LoadTestConfig>(config).summary(), summary);
     }
 
     void runSummaryByKind_data()
@@ -149,22 +148,25 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("run");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<bool>("stress");
-        QTest::newRow("pytest without tests") << QByteArray(R"({"passed":3})") << u"—"_s << false;
-        QTest::newRow("pytest") << QByteArray(R"({"passed":8,"totalTests":10})") << u"8/10"_s << false;
+        QTest::newRow("pytest without tests")
+            << QByteArray(R"({"status":"completed","passed":3})") << u"—"_s << false;
+        QTest::newRow("pytest") << QByteArray(R"({"status":"completed","passed":8,"totalTests":10})")
+                                << u"8/10"_s << false;
         QTest::newRow("both without config is pytest")
-            << QByteArray(R"({"testMode":"both","passed":1,"totalTests":2})") << u"1/2"_s << false;
+            << QByteArray(R"({"status":"completed","testMode":"both","passed":1,"totalTests":2})") << u"1/2"_s
+            << false;
         QTest::newRow("config in pytest mode is stress")
-            << QByteArray(R"({"configId":"c","requestsTotal":12345,"totalTests":9})") << u"12,345 req"_s
-            << true;
+            << QByteArray(R"({"status":"completed","configId":"c","requestsTotal":12345,"totalTests":9})")
+            << u"12,345 req"_s << true;
         QTest::newRow("builtin without requests")
-            << QByteArray(R"({"testMode":"builtin"})") << u"—"_s << true;
+            << QByteArray(R"({"status":"completed","testMode":"builtin"})") << u"—"_s << true;
     }
     void runSummaryByKind()
     {
         QFETCH(QByteArray, run);
         QFETCH(QString, summary);
         QFETCH(bool, stress);
-        const LoadTestRun r = LoadTestRun::fromJSON(json(run));
+        const LoadTestRun r = read<LoadTestRun>(run);
         QCOMPARE(r.summary(), summary);
         QCOMPARE(r.isStress(), stress);
         QCOMPARE(r.kindWord(), stress ? u"Stress"_s : u"pytest"_s);
@@ -184,14 +186,14 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, sample);
         QFETCH(bool, built);
-        QCOMPARE(StressSample::fromJSON(json(sample)).has_value(), built);
+        QCOMPARE(JSONDecoder::decode<StressSample>(json(sample)).has_value(), built);
     }
 
     void sampleFieldsAndIdentity()
     {
-        const auto ms = StressSample::fromJSON(json(
-            R"({"timestamp":1700000000000,"requestsPerSecond":120.5,"latencyP50":"12","latencyP95":40,"latencyP99":90,"errorRate":0.02,"activeConnections":25})"));
-        const auto s = StressSample::fromJSON(json(R"({"timestamp":1700000000})"));
+        const auto ms = JSONDecoder::decode<StressSample>(json(
+            R"({"timestamp":1700000000000,"requestsPerSecond":120.5,"latencyP50":12,"latencyP95":40,"latencyP99":90,"errorRate":0.02,"activeConnections":25})"));
+        const auto s = JSONDecoder::decode<StressSample>(json(R"({"timestamp":1700000000})"));
         QVERIFY(ms && s);
         QCOMPARE(ms->timestamp, s->timestamp); // milliseconds above 10^10
         QCOMPARE(ms->key(), s->key());
@@ -205,16 +207,16 @@ private Q_SLOTS:
 
     void neverRunProjectsSortOldest()
     {
-        QList<LoadTestProject> projects { LoadTestProject::fromJSON(json(R"({"id":"never"})")),
-            LoadTestProject::fromJSON(json(R"({"id":"old","lastRunAt":"2020-01-01T00:00:00Z"})")),
-            LoadTestProject::fromJSON(json(R"({"id":"new","lastRunAt":"2026-01-01T00:00:00Z"})")) };
+        QList<LoadTestProject> projects { read<LoadTestProject>(R"({"id":"never"})"),
+            read<LoadTestProject>(R"({"id":"old","lastRunAt":"2020-01-01T00:00:00Z"})"),
+            read<LoadTestProject>(R"({"id":"new","lastRunAt":"2026-01-01T00:00:00Z"})") };
         std::sort(projects.begin(), projects.end(),
             [](const auto &a, const auto &b) { return a.lastRunSortKey() > b.lastRunSortKey(); });
-        QCOMPARE(projects.last().id, u"never"_s);
+        QCOMPARE(projects.last().id.key(), u"never"_s);
         std::sort(projects.begin(), projects.end(),
             [](const auto &a, const auto &b) { return a.lastRunSortKey() < b.lastRunSortKey(); });
-        QCOMPARE(projects.first().id, u"never"_s);
-        QCOMPARE(LoadTestRun::fromJSON(json("{}")).durationSortKey(), 0.0);
+        QCOMPARE(projects.first().id.key(), u"never"_s);
+        QCOMPARE(read<LoadTestRun>(R"({"status":"pending"})").durationSortKey(), 0.0);
     }
 
     void runDurationText_data()
@@ -237,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, run);
         QFETCH(QString, text);
         const QDateTime now = QDateTime(QDate(2026, 1, 1), QTime(0, 0, 12), Qt::UTC);
-        QCOMPARE(LoadTestRun::fromJSON(json(run)).durationText(now), text);
+        QCOMPARE(read<LoadTestRun>(run).durationText(now), text);
     }
 
     void enumerationsRoundTrip()

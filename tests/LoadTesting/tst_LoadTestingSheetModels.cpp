@@ -29,7 +29,7 @@ struct SheetsReady : Test::LoadTestingFixture
 
 LoadTestConfig stored(const QByteArray &config)
 {
-    return LoadTestConfig::fromJSON(json(config));
+    return Test::decoded<LoadTestConfig>(config);
 }
 
 } // namespace
@@ -129,8 +129,8 @@ private Q_SLOTS:
     void editSheetPrefillsAndPutsToTheProject()
     {
         SheetsReady f;
-        const LoadTestProject project = LoadTestProject::fromJSON(json(
-            R"({"id":"p/1","name":"Old","testMode":"soak","testSuite":"all","envVars":["x"],"workingDir":"w"})"));
+        const LoadTestProject project = Test::decoded<LoadTestProject>(
+            R"({"id":"p/1","name":"Old","testMode":"soak","testSuite":"all","envVars":["x"],"workingDir":"w"})");
         LoadProjectSheetModel sheet(*f.model, { project }, {});
         QCOMPARE(sheet.title(), u"Edit Project"_s);
         QCOMPARE(sheet.confirmTitle(), u"Save"_s);
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(f.count("PUT", "/api/load-testing/projects/p%2F1"), 1);
         QCOMPARE(json(f.runner.lastRequest().body)["name"].string(), u"Old"_s);
         const LoadProjectSheetModel withEnv(
-            *f.model, { LoadTestProject::fromJSON(json(R"({"envVars":{"B":2,"A":true}})")) }, {});
+            *f.model, { Test::decoded<LoadTestProject>(R"({"envVars":{"B":2,"A":true}})") }, {});
         QCOMPARE(withEnv.env.size(), 2);
         QCOMPARE(withEnv.env[0].key, u"A"_s);
         QCOMPARE(withEnv.env[0].value, u"true"_s);
@@ -181,14 +181,14 @@ private Q_SLOTS:
         f.held.insert(u"POST /api/load-testing/projects/p/generate-config"_s);
         LoadTestConfig handed;
         auto *sheet = new GenerateStressConfigModel(*f.model,
-            LoadTestProject::fromJSON(json(R"({"id":"p","targetUrl":"https:\/\/a.example"})")),
+            Test::decoded<LoadTestProject>(R"({"id":"p","targetUrl":"https:\/\/a.example"})"),
             [&](const LoadTestConfig &config) { handed = config; }, {});
         auto task = sheet->generate();
         QTRY_COMPARE(f.runner.heldCount(), 1);
         delete sheet; // Cancel
         f.runner.release(0, FakeResponse::json(R"({"config":{"id":"g1","name":"Browse","concurrency":80}})"));
         QCoro::waitFor(std::move(task));
-        QCOMPARE(handed.id, u"g1"_s);
+        QCOMPARE(handed.id.key(), u"g1"_s);
         QCOMPARE(handed.concurrency, 80);
         QCOMPARE(handed.durationSeconds, 30);
     }
@@ -199,7 +199,7 @@ private Q_SLOTS:
         std::optional<LoadTestConfig> handed;
         int reloads = 0;
         GenerateStressConfigModel sheet(
-            *f.model, LoadTestProject::fromJSON(json(R"({"id":"p","targetUrl":"https:\/\/a.example"})")),
+            *f.model, Test::decoded<LoadTestProject>(R"({"id":"p","targetUrl":"https:\/\/a.example"})"),
             [&](const LoadTestConfig &config) { handed = config; }, [&] { ++reloads; });
         QVERIFY(sheet.canGenerate());
         QCOMPARE(sheet.explanation(),
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(!sheet.generating());
 
         GenerateStressConfigModel none(
-            *f.model, LoadTestProject::fromJSON(json(R"({"id":"p","targetUrl":""})")), {}, {});
+            *f.model, Test::decoded<LoadTestProject>(R"({"id":"p","targetUrl":""})"), {}, {});
         QVERIFY(!none.hasTarget());
         QVERIFY(!none.canGenerate());
     }

@@ -363,8 +363,8 @@ private Q_SLOTS:
         ViewsReady f;
         std::optional<LoadTestConfig> saved;
         auto *model = new StressConfigSheetModel(*f.model,
-            LoadTestConfig::fromJSON(Test::json(
-                R"({"id":"c","name":"n","targetUrl":"https:\/\/a.example","concurrency":5000,"endpoints":[{"weight":250}]})")),
+            Test::decoded<LoadTestConfig>(
+                R"({"id":"c","name":"n","targetUrl":"https:\/\/a.example","concurrency":5000,"endpoints":[{"weight":250}]})"),
             [&](const LoadTestConfig &config) { saved = config; }, {});
         auto *sheet = new StressConfigSheet(model);
         sheet->show();

@@ -1,8 +1,10 @@
 #pragma once
 // JSON written into a test: a fixture that does not parse is the test's own fault, so it stops the run.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 
 namespace Pelorin::Test {
 
@@ -12,6 +14,15 @@ inline JSONValue json(const QByteArray &text)
     if (!value)
         qFatal("fixture is not JSON: %s", text.constData());
     return *value;
+}
+
+// The record a fixture decodes to, strictly: one that does not is the test's own fault too.
+template<class T> T decoded(const QByteArray &text)
+{
+    auto record = JSONDecoder::decode<T>(json(text));
+    if (!record)
+        qFatal("fixture does not decode: %s", text.constData());
+    return std::move(*record);
 }
 
 } // namespace Pelorin::Test

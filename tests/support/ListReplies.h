@@ -11,8 +11,12 @@ namespace Pelorin::Test {
 template<class Record> QStringList idsOf(const QList<Record> &records)
 {
     QStringList list;
-    for (const Record &record : records)
-        list.append(record.id);
+    for (const Record &record : records) {
+        if constexpr (requires { record.id.key(); })
+            list.append(record.id.key()); // a RowId
+        else
+            list.append(record.id);
+    }
     return list;
 }
 

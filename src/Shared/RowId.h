@@ -1,0 +1,79 @@
+#pragma once
+// The id of a row that a peer may send without one. A record the runner gave an id keeps it; one that
+// came without gets an id of ours, so the row can still be shown, selected and told apart, but an id
+// we made never goes back: wire() is empty for it, and a request path built from an empty segment is
+// refused unsent ("This item has no ID, so the request wasn't sent."). It is not a QString, so a path
+// cannot be built from the row's key by mistake.
+//
+//   field("id", &LoadTestRun::id, Wire::RowIdForm {})     // missing or null: made; "" or 5: fails
+//   LoadTesting::path({ u"runs"_s, run.id.wire() })       // refused for a made id
+//   selection = run.id.key();                              // the row's identity on screen
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONValue.h"
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+
+#include <utility>
+
+namespace Pelorin {
+
+class RowId
+{
+public:
+    // An id of ours: a new upper-case UUID text each time.
+    RowId()
+        : m_key(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+        , m_made(true)
+    { }
+    // The id the peer gave.
+    static RowId given(QString id)
+    {
+        RowId row;
+        row.m_key = std::move(id);
+        row.m_made = false;
+        return row;
+    }
+
+    // What tells the row apart on screen: the peer's id, or ours.
+    const QString &key() const { return m_key; }
+    // What a request may name: the peer's id; empty for one we made.
+    QString wire() const { return m_made ? QString() : m_key; }
+    bool isMade() const { return m_made; }
+
+    friend bool operator==(const RowId &, const RowId &) = default;
+    friend size_t qHash(const RowId &id, size_t seed = 0) { return qHash(id.m_key, seed); }
+
+private:
+    QString m_key;
+    bool m_made = true;
+};
+
+namespace Wire {
+
+// A RowId: a non-empty string, or a made one when the key is missing or null; any other value fails.
+struct RowIdForm
+{
+    static constexpr bool keepsDefault = true;
+
+    bool decode(JSONDecoder &decoder, RowId &out) const
+    {
+        if (decoder.value().isNull())
+            return true; // keeps the made id the record was built with
+        QString text;
+        if (!decoder.readValue(text))
+            return false;
+        if (text.isEmpty()) {
+            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("An empty identity"));
+            return false;
+        }
+        out = RowId::given(std::move(text));
+        return true;
+    }
+    JSONValue encode(const RowId &id) const { return id.isMade() ? JSONValue() : JSONValue(id.wire()); }
+};
+
+} // namespace Wire
+
+} // namespace Pelorin
