@@ -59,10 +59,10 @@ public:
     QCoro::Task<std::expected<HttpReply, RunnerError>> sendRaw(HttpRequest request) const;
 
     // The one way a page reads the runner's data: the reply decoded strictly as `Reply` (its field
-    // table, or its own decode(), JSONRecord.h). A required member missing, null or of the wrong type,
-    // or a list holding anything but its records, fails as RunnerError::unreadable(): nothing of a
-    // reply of the wrong shape shows as the runner's. `Reply` may be a record, a list of records
-    // (QList<T>) or a record that holds the list under its key.
+    // table, or its own decode(), JSONRecord.h), dates as the runner writes them (JSONDecoder::Mode::Runner).
+    // A required member missing, null or of the wrong type, or a list holding anything but its records, fails
+    // as RunnerError::unreadable(): nothing of a reply of the wrong shape shows as the runner's. `Reply` may
+    // be a record, a list of records (QList<T>) or a record that holds the list under its key.
     template<class Reply> QCoro::Task<std::expected<Reply, RunnerError>> get(HttpRequest request) const
     {
         return decoded<Reply>(send(std::move(request)), std::nullopt);
@@ -82,7 +82,7 @@ public:
     {
         if (!reply)
             return std::unexpected(reply.error());
-        auto record = JSONDecoder::decode<Reply>(*reply);
+        auto record = JSONDecoder::decode<Reply>(*reply, JSONDecoder::Mode::Runner);
         if (!record)
             return std::unexpected(undecodable(record.error()));
         return std::move(*record);

@@ -218,6 +218,14 @@ bool JSONDecoder::readValue(QDateTime &out)
         return false;
     if (!strict())
         return assign(out, m_value.date());
+    if (m_mode == Mode::Runner && m_value.isNumber()) {
+        const std::optional<QDateTime> date = m_value.date();
+        if (!assign(out, date)) {
+            fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Bad date number"));
+            return false;
+        }
+        return true;
+    }
     if (!expect(JSONValue::Type::String, "a date string"))
         return false;
     const QString text = m_value.string().value_or(QString());

@@ -136,7 +136,9 @@ template<class> inline constexpr bool alwaysFalse = false;
 class JSONDecoder
 {
 public:
-    enum class Mode { Strict, Lenient };
+    // Runner: strict, with the runner's dates, which are ISO 8601 texts or numbers of seconds since
+    // 1970 (of milliseconds past 10^10).
+    enum class Mode { Strict, Lenient, Runner };
 
     explicit JSONDecoder(const JSONValue &value, Mode mode = Mode::Strict);
     JSONDecoder(const JSONDecoder &) = delete;
@@ -218,7 +220,7 @@ private:
     JSONDecoder(const JSONValue &value, const JSONDecoder &parent, QAnyStringView key, qsizetype index = -1);
 
     template<class T, class Form> bool readWith(T &out, const Form &form);
-    bool strict() const { return m_mode == Mode::Strict; }
+    bool strict() const { return m_mode != Mode::Lenient; }
     QStringList path() const;
     JSONValue member(QAnyStringView key) const;
     bool hasMember(QAnyStringView key) const;

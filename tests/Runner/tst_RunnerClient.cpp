@@ -52,12 +52,14 @@ struct TypedRun
     QString id;
     QString status;
     std::optional<QString> name;
+    std::optional<QDateTime> startedAt;
 
     PELORIN_JSON_READ_RECORD(TypedRun)
     static constexpr FieldTable fields {
         field("id", &TypedRun::id, Wire::Id {}),
         field("status", &TypedRun::status, Wire::Id {}),
         field("name", &TypedRun::name),
+        field("startedAt", &TypedRun::startedAt),
     };
 };
 
@@ -627,6 +629,15 @@ private Q_SLOTS:
         QTest::newRow("empty id") << QByteArray(R"({"run":{"id":"","status":"done"}})") << false << false;
         QTest::newRow("another run") << QByteArray(R"({"run":{"id":"r2","status":"done"}})") << false
                                      << false;
+        // The runner writes dates as ISO texts or as seconds (milliseconds past 10^10) since 1970.
+        QTest::newRow("dates as the runner writes them")
+            << QByteArray(R"({"runs":[{"id":"r1","status":"done","startedAt":1700000000},)"
+                          R"({"id":"r2","status":"done","startedAt":"2026-01-01T00:00:00Z"}]})")
+            << true << false;
+        QTest::newRow("a date of the wrong type")
+            << QByteArray(R"({"runs":[{"id":"r1","status":"done","startedAt":true}]})") << false << false;
+        QTest::newRow("a text that is no date")
+            << QByteArray(R"({"runs":[{"id":"r1","status":"done","startedAt":"soon"}]})") << false << false;
         QTest::newRow("name of the wrong type")
             << QByteArray(R"({"runs":[{"id":"r1","status":"done","name":3}]})") << false << false;
     }

@@ -16,10 +16,11 @@ inline JSONValue json(const QByteArray &text)
     return *value;
 }
 
-// The record a fixture decodes to, strictly: one that does not is the test's own fault too.
+// The runner's record a fixture decodes to, strictly as RunnerClient::decode() reads it: one that
+// does not is the test's own fault too.
 template<class T> T decoded(const QByteArray &text)
 {
-    auto record = JSONDecoder::decode<T>(json(text));
+    auto record = JSONDecoder::decode<T>(json(text), JSONDecoder::Mode::Runner);
     if (!record)
         qFatal("fixture does not decode: %s", text.constData());
     return std::move(*record);
