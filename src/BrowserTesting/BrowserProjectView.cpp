@@ -18,6 +18,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/RowTableView.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
@@ -362,7 +363,7 @@ QWidget *BrowserProjectView::buildRuns()
             else
                 header->setSortIndicator(BrowserRunsTable::Started, Qt::DescendingOrder);
         });
-    connect(m_runs, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+    RowTables::onRowOpened(m_runs, this, [this](const QModelIndex &index) {
         if (const BrowserTestRun *run = m_runRows->row(index.row()))
             m_model->openRun(run->id);
     });

@@ -17,6 +17,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/RowTableView.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
@@ -181,7 +182,7 @@ QWidget *LoadProjectView::buildRuns()
     m_runs = LoadTestingViews::table(m_runRows, LoadRunTableModel::columns(), m_runRows->sortColumn(),
         m_model->runSort().order, LoadRunTableModel::Started);
     m_runs->setObjectName(QStringLiteral("runs"));
-    connect(m_runs, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+    RowTables::onRowOpened(m_runs, this, [this](const QModelIndex &index) {
         m_model->openRun(index.siblingAtColumn(0).data(TestingRoles::Id).toString());
     });
     connect(m_runs, &QTableView::customContextMenuRequested, this, [this](const QPoint &pos) {

@@ -11,6 +11,14 @@ Qt::KeyboardModifiers RowTables::rowModifiers(
     return rows && homeOrEnd ? modifiers | Qt::ControlModifier : modifiers;
 }
 
+void RowTables::onRowOpened(
+    QAbstractItemView *view, QObject *context, std::function<void(const QModelIndex &)> open)
+{
+    // The view's own activation follows the style and the desktop: a double click, or one click
+    // where that is the setting, and Return or Enter on the current index.
+    QObject::connect(view, &QAbstractItemView::activated, context, std::move(open));
+}
+
 QModelIndex RowTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     return QTableView::moveCursor(

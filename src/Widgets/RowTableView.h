@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include <functional>
+
 namespace Pelorin {
 
 class RowTableView : public QTableView
@@ -31,6 +33,10 @@ protected:
 namespace RowTables {
 // The modifiers QTableView moves to the first or last row with, for Home or End on `view`.
 Qt::KeyboardModifiers rowModifiers(const QTableView *view, bool homeOrEnd, Qt::KeyboardModifiers modifiers);
+// Opens a row of `view` as a native table does: a double click on it, Return or Enter on the
+// current row, and a single click where the desktop opens items with one. `open` gets the row's
+// index and runs while `context` lives.
+void onRowOpened(QAbstractItemView *view, QObject *context, std::function<void(const QModelIndex &)> open);
 } // namespace RowTables
 
 } // namespace Pelorin

@@ -3,8 +3,10 @@
 #include "BrowserTesting/BrowserProjectView.h"
 #include "BrowserTesting/BrowserRunDetailView.h"
 #include "BrowserTesting/BrowserSheets.h"
+#include "BrowserTesting/BrowserTestRoute.h"
 #include "BrowserTesting/BrowserTestingTables.h"
 #include "BrowserTesting/BrowserTestingView.h"
+#include "Shared/NavPath.h"
 #include "TestRegistry.h"
 #include "TextContrast.h"
 #include "Widgets/CommandConfirmation.h"
@@ -134,6 +136,38 @@ private Q_SLOTS:
         view.model().setTab(1);
         view.cards()[0]->findChild<QToolButton *>()->click();
         Test::savePageShots(view, u"browser-project-suites"_s);
+    }
+
+    // Return or Enter opens the current run, as a double click does.
+    void theKeysOpenTheCurrentRun_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+
+    void theKeysOpenTheCurrentRun()
+    {
+        QFETCH(int, key);
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/projects"_s, viewProjects);
+        f.reply(u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":[
+            {"id":"r1","status":"completed","totalTests":10,"passedTests":7,"startedAt":"2025-12-31T23:00:00Z"},
+            {"id":"r2","status":"failed","totalTests":5,"passedTests":3,"startedAt":"2025-12-31T22:00:00Z"}]})");
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[]})");
+        f.makeReady();
+        NavPath path;
+        BrowserProjectView view(*f.model, u"p1"_s, path);
+        view.show();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QTableView *runs = view.runsTable();
+        QVERIFY(runs);
+        QTRY_COMPARE(runs->model()->rowCount(), 2);
+        runs->setCurrentIndex(runs->model()->index(1, 0));
+        runs->setFocus();
+        QTest::keyClick(runs, Qt::Key(key));
+        QCOMPARE(path.routes().size(), 1);
+        QCOMPARE(BrowserTestRoute::fromVariant(path.routes().last()), BrowserTestRoute::run(u"r2"_s));
     }
 
     void aRunPageShowsItsConsoleAndResults()

@@ -8,7 +8,9 @@
 #include "LoadTesting/LoadTestingView.h"
 #include "LoadTestingFixture.h"
 #include "ScreenPaints.h"
+#include "Shared/NavPath.h"
 #include "TestRegistry.h"
+#include "TestingKit/TestingRoles.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConsoleTextView.h"
 #include "Widgets/EmptyState.h"
@@ -227,6 +229,35 @@ private Q_SLOTS:
         const auto enabled = page.configsCard()->findChildren<QPushButton *>(u"run"_s);
         QVERIFY(enabled[0]->isEnabled());
         QVERIFY(!enabled[1]->isEnabled()); // no endpoints
+    }
+
+    // Return or Enter opens the current run, as a double click does.
+    void theKeysOpenTheCurrentRun_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+
+    void theKeysOpenTheCurrentRun()
+    {
+        QFETCH(int, key);
+        ViewsReady f;
+        NavPath path;
+        LoadProjectView page(*f.model, u"api"_s, path);
+        page.resize(1280, 820);
+        page.show();
+        QTRY_COMPARE(page.runsModel()->rowCount(), 4);
+        QTableView *runs = page.runsTable();
+        QVERIFY(runs);
+        const QModelIndex second = runs->model()->index(1, 0);
+        const QString id = second.data(TestingRoles::Id).toString();
+        QVERIFY(!id.isEmpty());
+        runs->setCurrentIndex(second);
+        runs->setFocus();
+        QTest::keyClick(runs, Qt::Key(key));
+        QCOMPARE(path.routes().size(), 1);
+        QCOMPARE(LoadTestRoute::fromVariant(path.routes().last()), LoadTestRoute::run(id));
     }
 
     void aFailedRefreshKeepsTheListAndItsRetryLoadsAgain()
