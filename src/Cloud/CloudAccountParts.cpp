@@ -42,12 +42,6 @@ void styleAccountTable(QTableView *table, int rowHeight)
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
-void fixAccountColumn(QTableView *table, int column, int width)
-{
-    table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
-    table->setColumnWidth(column, width);
-}
-
 void fitAccountTable(QTableView *table, qsizetype rows, int rowHeight, int cap)
 {
     setTableHeight(table,

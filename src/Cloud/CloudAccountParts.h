@@ -73,7 +73,6 @@ QLabel *accountSecondaryText(const QString &text, double scale = 1.0);
 // No grid, no selection, no editing, left-aligned headers, rows `rowHeight` high; sideways
 // scrolling when the columns are wider than the table.
 void styleAccountTable(QTableView *table, int rowHeight);
-void fixAccountColumn(QTableView *table, int column, int width);
 // Up to `cap` rows the table is exactly as tall as its rows and the page scrolls instead; above
 // that it keeps `cap` rows' height and scrolls itself. The header is 32 points; a sideways scroll
 // bar comes on top while it shows.

@@ -151,9 +151,10 @@ ProjectsTable::ProjectsTable(std::function<void(const CloudProject &)> remove, Q
     setModel(m_model);
     setItemDelegateForColumn(ProjectsTableModel::Project, new ProjectCellDelegate(this));
     styleAccountTable(this, rowHeight);
-    shareTableColumns(this, { ProjectsTableModel::Project });
-    fixAccountColumn(this, ProjectsTableModel::Updated, 120);
-    fixAccountColumn(this, ProjectsTableModel::Trash, 28);
+    // Short of room the date gives way to its cells' width, then the name to its title's: the
+    // delete button stays in view in a page beside the agent and the sidebar.
+    fitTableColumns(this, { { 0, 0 }, { wholeCellsWidth, 120 }, { 28, 28 } }, ProjectsTableModel::Project);
+    horizontalHeader()->setSectionResizeMode(ProjectsTableModel::Trash, QHeaderView::Fixed);
     attachAccountMenu(this, [this](const QPoint &point) { return menuAt(point); });
     setProjects({});
 }
@@ -196,9 +197,13 @@ SuitesTable::SuitesTable(QWidget *parent)
     setObjectName(u"suitesTable"_s);
     setModel(m_model);
     styleAccountTable(this, rowHeight);
-    shareTableColumns(this, { SuitesTableModel::Suite, SuitesTableModel::Repository });
-    fixAccountColumn(this, SuitesTableModel::Runs, 60);
-    fixAccountColumn(this, SuitesTableModel::LastTested, 120);
+    // The suite takes the room left; short of room the others give way to their cells' width, so
+    // every column stays in view beside the agent. Past that the table scrolls, every cell whole.
+    const int repository = readableColumnWidth(this, SuitesTableModel::Repository);
+    fitTableColumns(this,
+        { { wholeCellsWidth, 0 }, { wholeCellsWidth, repository }, { wholeCellsWidth, 60 },
+            { wholeCellsWidth, 120 } },
+        SuitesTableModel::Suite);
     setSuites({});
 }
 

@@ -17,7 +17,7 @@
 #include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +48,43 @@ QWidget *projectsField(const QString &caption, QLineEdit *field)
     layout->addWidget(field);
     return group;
 }
+
+// The form's fields and its button side by side where they get their widths, one above the other
+// in a narrower column (beside the agent and the sidebar), so the page never scrolls sideways.
+class ProjectsFormRow : public QWidget
+{
+public:
+    ProjectsFormRow()
+        : m_box(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        m_box->setContentsMargins(0, 0, 0, 0);
+        m_box->setSpacing(10);
+    }
+
+    QBoxLayout *box() const { return m_box; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // Side by side the row is never narrower than its children's minimums, so it stacks at a
+        // width above them: once stacked, the row follows the column down.
+        const auto direction = width() > sideBySide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_box->direction() != direction)
+            m_box->setDirection(direction);
+    }
+
+private:
+    int sideBySide() const
+    {
+        int width = m_box->spacing() * std::max(0, m_box->count() - 1);
+        for (int i = 0; i < m_box->count(); ++i)
+            width += m_box->itemAt(i)->sizeHint().width();
+        return width;
+    }
+
+    QBoxLayout *m_box;
+};
 
 QWidget *projectsCardBody(std::initializer_list<QWidget *> children)
 {
@@ -94,16 +131,15 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     m_create->setAutoDefault(false);
     QWidget *nameField = projectsField(tr("Name"), m_name);
     nameField->setMaximumWidth(280);
-    auto *formRow = new QHBoxLayout;
-    formRow->setSpacing(10);
-    formRow->addWidget(nameField, 1, Qt::AlignBottom);
-    formRow->addWidget(projectsField(tr("Description"), m_description), 2, Qt::AlignBottom);
-    formRow->addWidget(m_create, 0, Qt::AlignBottom);
+    auto *formRow = new ProjectsFormRow;
+    formRow->box()->addWidget(nameField, 1, Qt::AlignBottom);
+    formRow->box()->addWidget(projectsField(tr("Description"), m_description), 2, Qt::AlignBottom);
+    formRow->box()->addWidget(m_create, 0, Qt::AlignBottom | Qt::AlignLeft);
     auto *form = new QWidget;
     auto *formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(8);
-    formColumn->addLayout(formRow);
+    formColumn->addWidget(formRow);
     m_formError->setObjectName(u"formError"_s);
     m_formError->setTextFormat(Qt::PlainText);
     m_formError->setWordWrap(true);

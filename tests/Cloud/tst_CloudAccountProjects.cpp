@@ -9,6 +9,7 @@
 #include "Cloud/CloudProjectsView.h"
 #include "PelorinKit/ProjectsStore.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/TableColumns.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -18,6 +19,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 using namespace Pelorin;
@@ -213,6 +217,61 @@ private Q_SLOTS:
         QVERIFY(first.findChild<SuitesTable *>()->isVisible());
         QVERIFY(!first.findChild<QWidget *>(u"noProjects"_s)->isVisible());
         QCOMPARE(first.findChild<ErrorBanner *>()->message(), u"Couldn't load: projects.\nProjects down"_s);
+    }
+
+    // Beside the agent in the smallest window the page gets about 516 points, and 286 with the
+    // sidebar shown too: the form's button and every column of both tables lie in it, none behind
+    // a sideways scroll.
+    void theSmallestPageShowsEveryColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("beside the agent") << 516;
+        QTest::newRow("beside the agent and the sidebar") << 286;
+    }
+
+    void theSmallestPageShowsEveryColumn()
+    {
+        QFETCH(int, width);
+        Test::CloudAccountHarness h;
+        ProjectsResponse projects = Test::FakeCloud::sampleProjects();
+        projects.projects[0].name = u"Checkout regression suite for the storefront"_s;
+        h.cloud.answer("GET", u"/api/projects"_s, Test::FakeCloud::reply(projects.encode()));
+        AppTestSuitesResponse suites = Test::FakeCloud::sampleSuites();
+        suites.projects[0].githubRepo = u"acme-corporation/storefront-ios"_s;
+        h.cloud.answer("GET", u"/api/app-testing/projects"_s, Test::FakeCloud::reply(suites.encode()));
+        CloudProjectsView view(*h.model);
+        view.resize(width, 600);
+        view.show();
+        QTRY_VERIFY(view.model().store().projects() && view.model().store().suites());
+        QTRY_VERIFY(view.findChild<SuitesTable *>()->isVisible());
+        Test::handlePosted();
+        Test::cloudAccountShot(view, u"projects-"_s + QString::number(width));
+        auto *scroll = view.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0,
+            qPrintable(
+                u"the page scrolls by "_s + QString::number(scroll->horizontalScrollBar()->maximum())));
+        auto *create = view.findChild<QPushButton *>(u"createProject"_s);
+        QVERIFY(create);
+        const QRect button(create->mapTo(&view, QPoint()), create->size());
+        QVERIFY2(button.right() < scroll->viewport()->width(), qPrintable(QString::number(button.right())));
+        QVERIFY(create->width() >= create->sizeHint().width());
+        // A table scrolls only where its columns' titles alone ask more than its width.
+        for (QTableView *table : { static_cast<QTableView *>(view.findChild<ProjectsTable *>()),
+                 static_cast<QTableView *>(view.findChild<SuitesTable *>()) }) {
+            QVERIFY(table);
+            int titles = 0;
+            for (int column = 0; column < table->model()->columnCount(); ++column)
+                titles += columnTitleWidth(table, column);
+            if (titles > table->viewport()->width())
+                continue;
+            QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+                qPrintable(table->objectName() + u" scrolls by "_s
+                    + QString::number(table->horizontalScrollBar()->maximum())));
+        }
+        // Both tables fit beside the agent alone; the projects' delete button always.
+        QVERIFY(width < 516 || view.findChild<SuitesTable *>()->horizontalScrollBar()->maximum() == 0);
+        QCOMPARE(view.findChild<ProjectsTable *>()->horizontalScrollBar()->maximum(), 0);
     }
 };
 
