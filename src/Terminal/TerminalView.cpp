@@ -328,11 +328,13 @@ void TerminalView::resizeEvent(QResizeEvent *event)
 bool TerminalView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
-        // Every key is the shell's but the window's Ctrl+Shift shortcuts (Ctrl+Shift+T) and our own.
+        // Every key the shell takes is its own, before the window's shortcuts, but the window's
+        // Ctrl+Shift ones (Ctrl+Shift+T) and our own; a key the shell has no input for (Ctrl+1…9,
+        // Ctrl+,) stays the window's, or it would reach neither.
         auto *key = static_cast<QKeyEvent *>(event);
         const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
         const bool ours = key->key() == Qt::Key_C || key->key() == Qt::Key_V;
-        if (mods != (Qt::ControlModifier | Qt::ShiftModifier) || ours) {
+        if (mods == (Qt::ControlModifier | Qt::ShiftModifier) ? ours : sendKey(key, false)) {
             event->accept();
             return true;
         }
@@ -372,7 +374,7 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-bool TerminalView::sendKey(const QKeyEvent *event)
+bool TerminalView::sendKey(const QKeyEvent *event, bool send)
 {
     if (!m_screen)
         return false;
@@ -404,15 +406,18 @@ bool TerminalView::sendKey(const QKeyEvent *event)
     };
     const int key = event->key();
     if (key == Qt::Key_Backtab) {
-        m_screen->key(K::Tab, mods | TerminalScreen::Shift);
+        if (send)
+            m_screen->key(K::Tab, mods | TerminalScreen::Shift);
         return true;
     }
     if (const auto found = keys.constFind(key); found != keys.cend()) {
-        m_screen->key(*found, mods);
+        if (send)
+            m_screen->key(*found, mods);
         return true;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
-        m_screen->key(K(int(K::F1) + key - Qt::Key_F1), mods);
+        if (send)
+            m_screen->key(K(int(K::F1) + key - Qt::Key_F1), mods);
         return true;
     }
     if (mods & TerminalScreen::Control) {
@@ -426,7 +431,8 @@ bool TerminalView::sendKey(const QKeyEvent *event)
             c = 0;
         else
             return false;
-        m_screen->character(c, mods & TerminalScreen::Alt);
+        if (send)
+            m_screen->character(c, mods & TerminalScreen::Alt);
         return true;
     }
     const QString text = event->text();
@@ -434,7 +440,8 @@ bool TerminalView::sendKey(const QKeyEvent *event)
     for (const char32_t c : text.toUcs4()) {
         if (c < 0x20 || c == 0x7F)
             continue;
-        m_screen->character(c, mods & TerminalScreen::Alt);
+        if (send)
+            m_screen->character(c, mods & TerminalScreen::Alt);
         sent = true;
     }
     if (!sent && (mods & TerminalScreen::Alt) && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
@@ -442,7 +449,8 @@ bool TerminalView::sendKey(const QKeyEvent *event)
         char32_t c = char32_t(key);
         if (key >= Qt::Key_A && key <= Qt::Key_Z && !(mods & TerminalScreen::Shift))
             c = char32_t(key - Qt::Key_A + 'a');
-        m_screen->character(c, TerminalScreen::Alt);
+        if (send)
+            m_screen->character(c, TerminalScreen::Alt);
         sent = true;
     }
     return sent;

@@ -72,7 +72,9 @@ private:
     void syncScrollRange();
     void screenDamaged(int firstRow, int lastRow);
     void updateLines(int firstLine, int lastLine);
-    bool sendKey(const QKeyEvent *event);
+    // Sends the key's input to the shell; false, sending nothing, for a key the shell has no input
+    // for. With `send` false it only tells which.
+    bool sendKey(const QKeyEvent *event, bool send = true);
     void paintLine(QPainter &painter, int line, int y, const TerminalLine &cells);
 
     QPointer<TerminalScreen> m_screen;

@@ -9,6 +9,7 @@
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
@@ -346,6 +347,47 @@ private Q_SLOTS:
         QCOMPARE(
             view->linkAt({ 2, 6 }), std::optional<QUrl>(QUrl(QStringLiteral("https://example.com/a?b=1"))));
         QCOMPARE(view->linkAt({ 2, 36 }), std::nullopt);
+    }
+
+    // With the terminal focused, a key the shell takes goes to the shell, before any shortcut of
+    // the window (Ctrl+R searches its history); one it has no input for (Ctrl+1…9, Ctrl+,) is
+    // the window's shortcut.
+    void keysTheShellDoesNotTakeGoToTheWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("shell");
+        QTest::newRow("Ctrl+R: the shell's") << int(Qt::Key_R) << true;
+        QTest::newRow("Ctrl+C: the shell's") << int(Qt::Key_C) << true;
+        QTest::newRow("Ctrl+1: the window's") << int(Qt::Key_1) << false;
+        QTest::newRow("Ctrl+9: the window's") << int(Qt::Key_9) << false;
+        QTest::newRow("Ctrl+,: the window's") << int(Qt::Key_Comma) << false;
+    }
+
+    void keysTheShellDoesNotTakeGoToTheWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, shell);
+        PageFixture f;
+        QVERIFY(f.startRunner());
+        TerminalPageView &page = f.show();
+        QVERIFY(f.send(0, R"({"type":"ready"})"));
+        TerminalSession *session = f.launch().tabs().at(0);
+        QTRY_VERIFY(session->phase().isReady());
+        QAction shortcut;
+        shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key)));
+        shortcut.setShortcutContext(Qt::WindowShortcut);
+        page.addAction(&shortcut);
+        QSignalSpy fired(&shortcut, &QAction::triggered);
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        TerminalView *view = page.currentView();
+        QVERIFY(view);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QSignalSpy typed(&session->screen(), &TerminalScreen::typed);
+        QTest::keyClick(view, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(fired.count(), shell ? 0 : 1);
+        QCOMPARE(typed.count(), shell ? 1 : 0);
     }
 };
 
