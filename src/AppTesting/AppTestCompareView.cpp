@@ -13,6 +13,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
+#include "Widgets/RefreshButton.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
@@ -95,8 +96,11 @@ AppTestCompareView::AppTestCompareView(AppTestCompareModel *model, NavPath &path
     , m_model(model)
     , m_path(path)
     , m_stack(new QStackedWidget)
+    , m_refresh(new RefreshButton)
 {
-    auto *frame = new PageFrame(tr("Compare Runs"), {});
+    m_refresh->setLive(false);
+    connect(m_refresh, &RefreshButton::clicked, this, [this] { m_model->refresh(); });
+    auto *frame = new PageFrame(tr("Compare Runs"), { m_refresh });
     frame->setBackVisible(true);
     connect(frame, &PageFrame::backRequested, this, [&path] { path.pop(); });
 
@@ -193,6 +197,7 @@ QWidget *AppTestCompareView::list(
 void AppTestCompareView::sync()
 {
     const LoadState &state = m_model->loadState();
+    m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
     if (state.isFailed()) {
         m_failure->setMessage(state.message);
         m_stack->setCurrentIndex(1);

@@ -1,8 +1,8 @@
 #pragma once
-// Two runs of a project side by side: "Compare Runs" with the Before and After cards (each opens
-// its run) and the runner's lists of newly failing, newly passing and unchanged scenarios. A
-// spinner while loading, even over an earlier comparison; the failure view with "Try Again". It
-// loads each time it comes on screen, so going back from an opened run reloads it.
+// Two runs of a project side by side: "Compare Runs" with Refresh (Ctrl+R), the Before and After cards (each
+// opens its run) and the runner's lists of newly failing, newly passing and unchanged scenarios. A spinner
+// while loading, even over an earlier comparison; the failure view with "Try Again". It loads each time it
+// comes on screen, so going back from an opened run reloads it.
 #include <QWidget>
 
 class QLabel;
@@ -15,6 +15,7 @@ class AppModel;
 class AppTestCompareModel;
 class EmptyState;
 class NavPath;
+class RefreshButton;
 struct AppTestRun;
 
 class AppTestCompareView : public QWidget
@@ -45,6 +46,7 @@ private:
     AppTestCompareModel *m_model;
     NavPath &m_path;
     QStackedWidget *m_stack;
+    RefreshButton *m_refresh;
     EmptyState *m_failure = nullptr;
     QVBoxLayout *m_column;
     QWidget *m_content = nullptr;

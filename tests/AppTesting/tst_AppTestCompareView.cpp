@@ -7,6 +7,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/RefreshButton.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -176,6 +177,35 @@ private Q_SLOTS:
         view->show();
         QTRY_COMPARE(view->showing(), 0);
         QTRY_VERIFY(f.isHeld(compareKey));
+    }
+
+    // The header's Refresh, which Ctrl+R presses as on the other pages, loads the comparison
+    // again and turns while it loads.
+    void refreshLoadsAgain()
+    {
+        Test::AppTestingFixture f;
+        f.makeReady();
+        const QByteArray reply
+            = R"({"runA":{"id":"a/1","status":"passed"},"runB":{"id":"b","status":"passed"},
+            "newlyFailing":[],"newlyPassing":[],"stable":["Login"]})";
+        f.reply(compareKey, reply);
+        NavPath path;
+        std::unique_ptr<AppTestCompareView> view(
+            AppTestCompareView::make(*f.model, u"p1"_s, u"a/1"_s, u"b"_s, path));
+        RefreshButton::setKeyArea(view.get());
+        view->show();
+        QTRY_COMPARE(view->showing(), 2);
+        RefreshButton *refresh = RefreshButton::keyTarget(view.get());
+        QVERIFY(refresh);
+        QVERIFY(!refresh->isLoading());
+        QVERIFY(refresh->isKeyTarget());
+        f.held.insert(compareKey);
+        refresh->click();
+        QTRY_VERIFY(f.isHeld(compareKey));
+        QVERIFY(refresh->isLoading());
+        QVERIFY(f.release(compareKey, reply));
+        QTRY_COMPARE(view->showing(), 2);
+        QTRY_VERIFY(!refresh->isLoading());
     }
 };
 
