@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/CountedWords.h"
 #include "Shared/UrlPath.h"
 
 #include <QClipboard>
@@ -255,7 +256,7 @@ QList<CommandExecution> CommandsModel::executionsOf(const QString &commandId) co
 
 QString CommandsModel::subtitle() const
 {
-    return QString::number(m_commands.size()) + u" commands · " + QString::number(runningCount())
+    return counted(m_commands.size(), u"command", u"commands") + u" · " + QLocale().toString(runningCount())
         + u" running";
 }
 

@@ -96,6 +96,30 @@ private Q_SLOTS:
         QCOMPARE(model.selectedCommand()->id, u"c4"_s);
     }
 
+    // The subtitle's count of commands agrees with its number: one command is "1 command".
+    void theSubtitleCountsInWords_data()
+    {
+        QTest::addColumn<QByteArray>("commands");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("none") << QByteArray(R"({"commands":[]})") << u"0 commands · 1 running"_s;
+        QTest::newRow("one") << QByteArray(R"({"commands":[{"id":"a"}]})") << u"1 command · 1 running"_s;
+        QTest::newRow("two") << QByteArray(R"({"commands":[{"id":"a"},{"id":"b"}]})")
+                             << u"2 commands · 1 running"_s;
+    }
+
+    void theSubtitleCountsInWords()
+    {
+        QFETCH(QByteArray, commands);
+        QFETCH(QString, subtitle);
+        Test::CommandsFixture f;
+        f.commands = commands;
+        f.executions = R"({"executions":[{"id":"e","commandId":"a","status":"running"}]})";
+        f.makeReady();
+        CommandsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.subtitle(), subtitle);
+    }
+
     void aFailedLoadKeepsTheListAndStillReadsTheExecutions()
     {
         Test::CommandsFixture f;
