@@ -106,10 +106,13 @@ QString RunnerCommand::categoryLabel(const QString &key)
     for (const auto &[listed, label] : categories())
         if (listed == key)
             return label;
-    // Words are separated by blanks, hyphens and underscores, which stay as they are.
+    // Words are separated by blanks, hyphens and underscores, which stay as they are; a label is
+    // one line (a header, a tag, a picker's entry), so a line break reads as a space.
     QString label = key;
     bool start = true;
     for (QChar &c : label) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
         if (c.isLetterOrNumber()) {
             c = start ? c.toUpper() : c.toLower();
             start = false;

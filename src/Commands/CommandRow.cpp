@@ -2,6 +2,7 @@
 
 #include "Commands/CommandListModel.h"
 #include "Panes/PaneStyle.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Theme.h"
@@ -44,8 +45,11 @@ void CommandRow::paint(QPainter *painter, const QStyleOptionViewItem &option, co
 {
     const CommandRowFonts fonts = commandRowFonts(option.font);
     if (index.data(CommandListModel::IsSectionRole).toBool()) {
-        drawSectionHeader(painter, option.rect.adjusted(10, 6, -8, 0), fonts.header,
-            index.data(Qt::DisplayRole).toString());
+        // The category on the header's one line, cut with an ellipsis where the list is narrower.
+        const QRect rect = option.rect.adjusted(10, 6, -8, 0);
+        const QString title = OutsideText::shownPart(index.data(Qt::DisplayRole).toString());
+        drawSectionHeader(painter, rect, fonts.header,
+            QFontMetrics(fonts.header).elidedText(title, Qt::ElideRight, rect.width()));
         return;
     }
     painter->save();

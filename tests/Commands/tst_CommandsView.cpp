@@ -13,10 +13,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -75,6 +77,56 @@ class tst_CommandsView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A category of several lines or too long for the list paints inside its header row, on one
+    // line (a caption, lower than a line of the list's font): no line of it runs into the rows.
+    void aCategoryHeaderStaysInItsRow()
+    {
+        Test::CommandsFixture f;
+        f.commands = R"({"commands":[
+          {"id":"a","name":"One","slug":"one","category":"release\nchecks\nand more"},
+          {"id":"b","name":"Two","slug":"two","category":"quality assurance of every storefront and checkout flow"}]})";
+        f.executions = R"({"executions":[]})";
+        f.makeReady();
+        CommandsView view(*f.model);
+        view.resize(1100, 720);
+        view.show();
+        QTRY_COMPARE(view.list().rowCount(), 2);
+        Test::saveShots(view, u"commands-categories"_s);
+        QTreeView *tree = view.tree();
+        QVERIFY(tree);
+        for (int section = 0; section < view.list().rowCount(); ++section) {
+            const QModelIndex header = view.list().index(section, 0);
+            QVERIFY(header.data(CommandListModel::IsSectionRole).toBool());
+            const QRect row = tree->visualRect(header);
+            QVERIFY(row.isValid());
+            QImage image(tree->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.widget = tree;
+            option.rect = row;
+            option.font = tree->font();
+            tree->itemDelegateForIndex(header)->paint(&painter, option, header);
+            painter.end();
+            QRect painted;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)))
+                        painted |= QRect(x, y, 1, 1);
+            QVERIFY2(!painted.isEmpty(), qPrintable(header.data().toString()));
+            QVERIFY2(row.contains(painted),
+                qPrintable(header.data().toString() + u" paints over "_s + QString::number(painted.top())
+                    + u".."_s + QString::number(painted.bottom()) + u", "_s + QString::number(painted.left())
+                    + u".."_s + QString::number(painted.right()) + u" of its row "_s
+                    + QString::number(row.top()) + u".."_s + QString::number(row.bottom()) + u", "_s
+                    + QString::number(row.left()) + u".."_s + QString::number(row.right())));
+            QVERIFY2(painted.height() <= tree->fontMetrics().height(),
+                qPrintable(header.data().toString() + u" paints "_s + QString::number(painted.height())
+                    + u" high"_s));
+        }
+    }
+
     void clickScript()
     {
         Test::CommandsFixture f;
