@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
 #include "BrowserTesting/BrowserRequests.h"
+#include "Charts/StaleFigures.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/Graphemes.h"
@@ -293,7 +294,10 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
     // A run without its id and status would read as a pending run of nothing.
     const auto record = RunnerClient::runIn(reply, "run");
     if (!record) {
-        setLoadState(LoadState::failed(record.error().errorDescription()));
+        // Over a run shown from an earlier load, the banner says it is the run that wasn't read.
+        const QString reason = record.error().errorDescription();
+        setLoadState(LoadState::failed(
+            m_run ? StaleFigures::unread({ QStringLiteral("the run") }) + u'\n' + reason : reason));
         co_return;
     }
     BrowserTestRun run = BrowserTestRun::fromJSON(*record);
@@ -307,7 +311,8 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
     // none, "No Per-Test Results" would show under the run's counts. A runner that reported only
     // the summary sends an empty list.
     if (const auto list = RunnerClient::listIn(results, "results"); !list) {
-        setLoadState(LoadState::failed(list.error().errorDescription()));
+        setLoadState(LoadState::failed(StaleFigures::unread({ QStringLiteral("its results") }) + u'\n'
+            + list.error().errorDescription()));
         co_return;
     }
     setResults(browserRecordsOf<BrowserTestResult>(*results, "results"));

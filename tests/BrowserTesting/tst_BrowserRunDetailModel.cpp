@@ -142,14 +142,15 @@ private Q_SLOTS:
         f.reply(u"GET /api/browser-testing/runs/r"_s, R"({"run":{"id":"r","status":"completed"}})");
         QCoro::waitFor(model.reload());
         QCOMPARE(model.run()->status, u"completed"_s);
-        QCOMPARE(model.loadState(), LoadState::failed(u"Not Found"_s));
+        QCOMPARE(model.loadState(), LoadState::failed(u"Couldn't load: its results.\nNot Found"_s));
         QCOMPARE(model.totalValue(), u"—"_s);
         QVERIFY(!model.exitCodeText());
         // Nor does a results reply without its list; an empty list is a runner that reported only
         // the summary.
         f.reply(u"GET /api/browser-testing/runs/r/results"_s, "{}");
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(model.loadState(),
+            LoadState::failed(u"Couldn't load: its results.\nThe runner's reply couldn't be read."_s));
         f.reply(u"GET /api/browser-testing/runs/r/results"_s, R"({"results":[]})");
         QCoro::waitFor(model.reload());
         QCOMPARE(model.loadState(), LoadState::loaded());

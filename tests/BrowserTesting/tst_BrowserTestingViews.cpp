@@ -237,6 +237,11 @@ private Q_SLOTS:
         view.resize(1280, 820);
         view.show();
         QTRY_VERIFY(view.model().loadState().isFailed());
+        // The banner over the run names the part that wasn't read.
+        QTRY_VERIFY(view.loadError()->isVisible());
+        QVERIFY2(view.loadError()->message().startsWith(u"Couldn't load: its results.\n"_s),
+            qPrintable(view.loadError()->message()));
+        Test::savePageShots(view, u"browser-run-results-unread-"_s + QString::number(status));
         const auto saysNone = [&] {
             for (EmptyState *empty : view.findChildren<EmptyState *>())
                 if (empty->isVisibleTo(&view) && empty->title() == u"No Per-Test Results")
@@ -334,7 +339,7 @@ private Q_SLOTS:
         f.reply(u"GET /api/browser-testing/runs/r1"_s, R"({"error":"Database is locked"})", 500);
         view.model().refresh();
         QTRY_VERIFY(view.loadError()->isVisible());
-        QCOMPARE(view.loadError()->message(), u"Database is locked"_s);
+        QCOMPARE(view.loadError()->message(), u"Couldn't load: the run.\nDatabase is locked"_s);
         QVERIFY(view.console()->isVisible()); // the run stays
         QTRY_VERIFY(view.console()->toPlainText().contains(u"FAIL cart"_s));
 
