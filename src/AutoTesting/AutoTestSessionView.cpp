@@ -25,7 +25,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
 
 namespace Pelorin {
 
@@ -72,7 +76,9 @@ QWidget *sessionPhaseIcon(const QString &status)
     return icon;
 }
 
-// One activity line: the time, the level's symbol and the message, wrapped.
+// One activity line: the time, the level's symbol and the message, wrapped onto as many lines as it
+// needs: between words, and inside a run too long for the pane (an address, a hash), which word
+// wrapping alone cut at the pane's edge. A very long message shows its beginning and "…".
 class SessionLineDelegate : public QStyledItemDelegate
 {
 public:
@@ -89,9 +95,8 @@ public:
         painter->drawText(l.time, Qt::AlignLeft | Qt::AlignTop, index.data(AutoLogList::Time).toString());
         const auto [symbol, color] = look(index.data(AutoLogList::Level).toString());
         Icons::get(symbol, color).paint(painter, l.icon);
-        painter->setFont(option.font);
         painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(l.text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, index.data().toString());
+        l.message->draw(painter, l.text.topLeft());
         painter->restore();
     }
 
@@ -105,6 +110,7 @@ private:
     struct Layout
     {
         QRect time, icon, text;
+        std::shared_ptr<QTextLayout> message;
     };
     static std::pair<QString, QColor> look(const QString &level)
     {
@@ -123,12 +129,22 @@ private:
         const int timeWidth = QFontMetrics(small).horizontalAdvance(u"00:00:00 PM"_qs) + 4;
         const QRect r = option.rect.adjusted(12, 2, -12, -2);
         const int width = qMax(option.rect.width(), 200) - 24 - timeWidth - 28;
-        const QRect bounds
-            = QFontMetrics(option.font)
-                  .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, index.data().toString());
+        auto message
+            = std::make_shared<QTextLayout>(OutsideText::shownPart(index.data().toString()), option.font);
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        message->setTextOption(wrap);
+        message->beginLayout();
+        qreal height = 0;
+        for (QTextLine line = message->createLine(); line.isValid(); line = message->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        message->endLayout();
         return { QRect(r.left(), r.top() + 1, timeWidth, QFontMetrics(small).height()),
             QRect(r.left() + timeWidth + 4, r.top() + 2, 12, 12),
-            QRect(r.left() + timeWidth + 24, r.top(), width, bounds.height()) };
+            QRect(r.left() + timeWidth + 24, r.top(), width, int(std::ceil(height))), std::move(message) };
     }
 };
 

@@ -7,10 +7,12 @@
 #include "Widgets/NavStack.h"
 #include "Widgets/Theme.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -111,6 +113,58 @@ private Q_SLOTS:
         Test::saveShot(view, u"auto-session-730"_s);
         view.resize(1280, 820);
         Test::savePageShots(view, u"auto-session"_s);
+    }
+
+    // A line too long for the pane, also one without a place to break (an address, a path), wraps
+    // onto as many lines as it needs inside its row: none is cut at the pane's edge.
+    void longActivityLinesWrapInsideTheirRows()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/auto-testing/sessions/s1"_s,
+            R"({"session":{"id":"s1","inputUrl":"https:\/\/shop.test","status":"scanning"}})");
+        f.makeReady();
+        AutoTestLogStore &store = AutoTestLogStore::of(*f.model);
+        const QStringList messages { u"sha256:"_s + u"0123456789abcdef"_s.repeated(24),
+            u"visited a page and found nothing wrong there "_s.repeated(8) };
+        for (const QString &message : messages)
+            store.append(JSONValue::object({ { u"sessionId"_s, u"s1"_s }, { u"message"_s, message } }));
+        AutoTestSessionView view(*f.model, u"s1"_s);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_VERIFY(view.model().session().has_value());
+        QListView *list = view.activity();
+        QVERIFY(list);
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+        Test::savePageShots(view, u"auto-session-long-lines"_s);
+        const int line = list->fontMetrics().lineSpacing();
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const QRect rect = list->visualRect(index);
+            QImage image(
+                list->viewport()->width(), rect.bottom() + 4 * line, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.widget = list;
+            option.rect = rect;
+            option.font = list->font();
+            list->itemDelegateForIndex(index)->paint(&painter, option, index);
+            painter.end();
+            QRect painted;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)))
+                        painted |= QRect(x, y, 1, 1);
+            const QString where = u"row "_s + QString::number(row) + u" paints "_s
+                + QString::number(painted.height()) + u" high at "_s + QString::number(painted.top())
+                + u".."_s + QString::number(painted.bottom()) + u" in "_s + QString::number(rect.top())
+                + u".."_s + QString::number(rect.bottom());
+            QVERIFY2(painted.height() > 2 * line, qPrintable(where)); // it wraps
+            QVERIFY2(rect.contains(painted), qPrintable(where));
+        }
     }
 
     // Lines that wrap are laid out after they arrive: at the end the log follows each new line
