@@ -81,6 +81,8 @@ void RunnerAuth::setState(State state)
 {
     // The runner is single-user: the name it reports tells its accounts apart, as a cloud user's id.
     const bool another = state.isSignedIn() && m_owners.enter(state.value);
+    if (state.isSignedIn() || state.kind == State::Kind::NeedsSetup)
+        publish(m_signInReason, std::optional<SignInReason>());
     if (assignIfChanged(m_state, std::move(state)))
         Q_EMIT stateChanged();
     if (another)
@@ -226,6 +228,7 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
                 setState(State::signedIn(std::move(name)));
             co_return;
         } else {
+            publish(m_signInReason, std::optional(SignInReason::SessionRefused));
             forgetSession();
         }
     }
@@ -247,8 +250,10 @@ QCoro::Task<> RunnerAuth::refreshPass(RunnerEndpoint endpoint)
     }
 
     if (failure->isUnauthorized()) {
-        if (m_tokenBox->serial() == session.serial)
+        if (m_tokenBox->serial() == session.serial) {
+            publish(m_signInReason, std::optional(SignInReason::SessionRefused));
             forgetSession();
+        }
         co_await refreshPass(endpoint);
         co_return;
     }
@@ -270,6 +275,7 @@ void RunnerAuth::handle(const RunnerError &error)
     // account's, or one the runner has said since that it has no account for) changes nothing.
     if (!error.isUnauthorized() || error.session() != m_tokenBox->serial())
         return;
+    publish(m_signInReason, std::optional(SignInReason::SessionEnded));
     forgetSession();
     setState(State::needsLogin());
 }
@@ -281,6 +287,7 @@ QCoro::Task<> RunnerAuth::signOut(RunnerEndpoint endpoint)
     co_await client(endpoint).send(std::move(request)); // best effort: signing out works offline
     if (!self)
         co_return;
+    publish(m_signInReason, std::optional<SignInReason>()); // the user's own: no reason to give
     forgetSession();
     setState(State::needsLogin());
 }

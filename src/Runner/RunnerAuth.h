@@ -111,6 +111,12 @@ public:
     AccountOwner &account() const { return m_owners.current(); }
     const std::optional<QString> &lastError() const { return m_lastError; }
     void setLastError(std::optional<QString> text);
+    // Why the user is asked to sign in again, while they are: the runner answered a request of the
+    // session with 401 (SessionEnded), or no longer took the session it was asked about
+    // (SessionRefused). None before any session, after a sign-out the user asked for, once
+    // signed in and without an account.
+    enum class SignInReason { SessionEnded, SessionRefused };
+    const std::optional<SignInReason> &signInReason() const { return m_signInReason; }
     bool busy() const { return m_busy; }
     const std::optional<QString> &pendingRecoveryKey() const { return m_pendingRecoveryKey; }
     void setPendingRecoveryKey(std::optional<QString> key);
@@ -243,6 +249,7 @@ private:
     State m_state;
     AccountOwners m_owners; // by the account's name, which the runner (single-user) reports
     std::optional<QString> m_lastError;
+    std::optional<SignInReason> m_signInReason;
     std::optional<QString> m_keyringRefusal;
     bool m_busy = false;
     std::optional<QString> m_pendingRecoveryKey;

@@ -13,8 +13,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +32,18 @@ void setTextKeepingCursor(QLineEdit *edit, const QString &text)
 {
     if (edit->text() != text)
         edit->setText(text);
+}
+
+// Whether the user is typing into `widget`: an editable text field that holds text.
+bool holdsTyping(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly() && !line->text().isEmpty();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly() && !plain->document()->isEmpty();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return !rich->isReadOnly() && !rich->document()->isEmpty();
+    return false;
 }
 
 QFrame *rule(QWidget *parent)
@@ -69,8 +84,15 @@ RunnerSignInView::RunnerSignInView(SignInFormModel &model, QWidget *parent)
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
     m_subtitle->setAlignment(Qt::AlignHCenter);
     m_subtitle->setWordWrap(true);
+    m_reason = new QLabel(this);
+    m_reason->setTextFormat(Qt::PlainText);
+    m_reason->setObjectName(u"reason"_s);
+    m_reason->setAlignment(Qt::AlignHCenter);
+    m_reason->setWordWrap(true);
+    m_reason->setFixedWidth(columnWidth);
     heading->addWidget(m_title);
     heading->addWidget(m_subtitle);
+    heading->addWidget(m_reason, 0, Qt::AlignHCenter);
     column->addLayout(heading);
 
     auto *group = new QFrame(this);
@@ -207,12 +229,44 @@ QLineEdit *RunnerSignInView::field(const QString &title, bool secret, bool monos
     return edit;
 }
 
+void RunnerSignInView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        takeCursor();
+}
+
+void RunnerSignInView::takeCursor()
+{
+    // In place of a page (after a 401 the page's focus moved on, to the account's button, which a
+    // typed space pressed), but never away from what the user is typing elsewhere.
+    QWidget *focus = window()->focusWidget();
+    if (focus && !isAncestorOf(focus) && holdsTyping(focus))
+        return;
+    QLineEdit *first = nullptr;
+    for (QLineEdit *field : { m_name, m_password, m_confirm, m_code, m_recoveryKey }) {
+        if (!field->isVisibleTo(this))
+            continue;
+        if (!first)
+            first = field;
+        if (field->text().isEmpty()) {
+            first = field;
+            break;
+        }
+    }
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
+}
+
 void RunnerSignInView::update()
 {
     using Mode = SignInFormModel::Mode;
     const Mode mode = m_model.mode();
     m_title->setText(m_model.title());
     m_subtitle->setText(m_model.subtitle());
+    const auto reason = m_model.reasonLine();
+    m_reason->setText(reason.value_or(QString()));
+    m_reason->setVisible(bool(reason));
 
     setTextKeepingCursor(m_name, m_model.name());
     setTextKeepingCursor(m_password, m_model.password());
@@ -269,6 +323,16 @@ void RunnerSignInView::update()
     } else {
         m_spin->stop();
         m_primary->setText(m_model.primaryLabel());
+    }
+
+    // A new mode's fields (a two-factor challenge after the password): the cursor follows, where
+    // it was in the form or nowhere.
+    const bool modeChanged = m_shownMode && *m_shownMode != mode;
+    m_shownMode = mode;
+    if (modeChanged && isVisible()) {
+        QWidget *focus = window()->focusWidget();
+        if (!focus || isAncestorOf(focus) || !focus->isVisible())
+            takeCursor();
     }
 }
 

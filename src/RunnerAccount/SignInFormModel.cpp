@@ -224,6 +224,16 @@ std::optional<QString> SignInFormModel::statusLine() const
     return m_auth.lastError();
 }
 
+std::optional<QString> SignInFormModel::reasonLine() const
+{
+    const auto &reason = m_auth.signInReason();
+    if (!reason || mode() != Mode::SignIn)
+        return std::nullopt;
+    return *reason == RunnerAuth::SignInReason::SessionEnded
+        ? u"Your session ended. Sign in again to continue."_s
+        : u"The runner asked you to sign in again."_s;
+}
+
 bool SignInFormModel::gitHubShown() const
 {
     const auto kind = m_auth.state().kind;

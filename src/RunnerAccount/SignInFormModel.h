@@ -56,6 +56,8 @@ public:
     static QString noKeyringText();
     // The rate-limit countdown while limited, else the last error; nothing: no line.
     std::optional<QString> statusLine() const;
+    // Why the user signs in again (the session ended, the runner asked), in sign-in mode.
+    std::optional<QString> reasonLine() const;
     bool statusIsCountdown() const { return bool(m_auth.rateLimitedUntil()); }
 
     bool gitHubShown() const;

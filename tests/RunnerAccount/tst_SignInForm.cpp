@@ -7,12 +7,16 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Theme.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Mode = SignInFormModel::Mode;
 using State = RunnerAuth::State;
 
@@ -257,6 +261,112 @@ private Q_SLOTS:
             QStringLiteral("GitHub sign-in needs the runner on port 3847; it's on 3848."));
         f.form->toggleReset();
         QVERIFY(!f.form->gitHubShown());
+    }
+
+    // Asked to sign in again, the form says why: the session ended (a request answered 401), or
+    // the runner no longer accepted the kept session; signed out by the user, or never signed in,
+    // it says nothing; signing in again clears it.
+    void theFormSaysWhyItAsksAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason"); // empty: none
+        QTest::newRow("a request answered 401") << "401"
+                                                << "Your session ended. Sign in again to continue.";
+        QTest::newRow("the kept session refused") << "refused"
+                                                  << "The runner asked you to sign in again.";
+        QTest::newRow("the kept session answered 401") << "validate 401"
+                                                       << "The runner asked you to sign in again.";
+        QTest::newRow("signed out") << "sign out" << QString();
+        QTest::newRow("never signed in") << "no session" << QString();
+    }
+    void theFormSaysWhyItAsksAgain()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        Form f;
+        RunnerAuth &auth = *f.account.auth;
+        f.account.runner.route("GET", "/api/auth/status", Test::FakeResponse::json(R"({"hasUser":true})"));
+        f.account.runner.route("POST", "/api/auth/logout", Test::FakeResponse::json("{}"));
+        if (how == u"no session") {
+            QCoro::waitFor(auth.refresh(f.account.endpoint()));
+        } else {
+            auth.tokenBox()->setValue(QStringLiteral("ada"));
+            auth.setState(State::signedIn(QStringLiteral("Ada")));
+            if (how == u"401") {
+                auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
+            } else if (how == u"sign out") {
+                QCoro::waitFor(auth.signOut(f.account.endpoint()));
+            } else {
+                f.account.runner.route("GET", "/api/auth/validate",
+                    how == u"refused" ? Test::FakeResponse::json(R"({"valid":false})")
+                                      : Test::FakeResponse::json(R"({"error":"expired"})", 401));
+                QCoro::waitFor(auth.refresh(f.account.endpoint()));
+            }
+        }
+        QCOMPARE(auth.state(), State::needsLogin());
+        RunnerSignInView view(*f.form);
+        auto *line = view.findChild<QLabel *>(QStringLiteral("reason"));
+        QVERIFY(line);
+        QCOMPARE(line->isVisibleTo(&view), !reason.isEmpty());
+        if (!reason.isEmpty())
+            QCOMPARE(line->text(), reason);
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+        view.resize(640, 760);
+        Test::saveShot(view, u"form-sign-in-again-"_s + QString(how).replace(u' ', u'-'));
+
+        // Signed in again, the reason goes: a later sign-out gives none.
+        auth.tokenBox()->setValue(QStringLiteral("ada2"));
+        auth.setState(State::signedIn(QStringLiteral("Ada")));
+        QCoro::waitFor(auth.signOut(f.account.endpoint()));
+        QVERIFY(!line->isVisibleTo(&view));
+    }
+
+    // Shown in place of a page (after a 401, the page's focus gone to the next button, the
+    // account's), the form puts the cursor in its first field: a typed space goes into the
+    // password, not to the button. A field elsewhere that holds what the user is typing keeps it.
+    // A two-factor challenge moves the cursor to the code.
+    void theFormTakesTheCursorWhereItAppears()
+    {
+        Form f;
+        f.account.auth->setState(State::needsLogin());
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *account = new QPushButton(QStringLiteral("Account"));
+        auto *elsewhere = new QLineEdit;
+        column->addWidget(account);
+        column->addWidget(elsewhere);
+        QSignalSpy pressed(account, &QPushButton::clicked);
+        window.resize(640, 760);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        account->setFocus();
+        QTRY_VERIFY(account->hasFocus());
+        auto *view = new RunnerSignInView(*f.form);
+        column->addWidget(view);
+        view->show();
+        auto *password = view->findChildren<QLineEdit *>().at(1);
+        QTRY_VERIFY(password->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(pressed.count(), 0);
+        QCOMPARE(f.form->password(), QStringLiteral(" "));
+
+        // A two-factor challenge: the cursor goes to the code.
+        f.account.auth->setState(State::mfa("c"));
+        auto *code = view->findChildren<QLineEdit *>().at(3);
+        QTRY_VERIFY(code->hasFocus());
+
+        // Typing elsewhere when the form comes: the cursor stays there.
+        delete view;
+        f.account.auth->setState(State::needsLogin());
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+        QTest::keyClicks(elsewhere, QStringLiteral("draft"));
+        view = new RunnerSignInView(*f.form);
+        column->addWidget(view);
+        view->show();
+        QCoreApplication::processEvents();
+        QVERIFY(elsewhere->hasFocus());
     }
 
     void formShots()
