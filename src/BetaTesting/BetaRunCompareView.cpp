@@ -14,6 +14,7 @@
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/NamePicker.h"
@@ -234,31 +235,40 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
     , m_model(new BetaRunCompareModel(app, std::move(projectId), std::move(runA), std::move(runB), this))
     , m_path(path)
 {
-    auto *pickers = new QHBoxLayout;
-    pickers->setContentsMargins(10, 10, 10, 10);
-    const auto picker = [this, pickers](const QString &title, const QString &name) {
-        pickers->addWidget(new QLabel(title));
+    // Before and After side by side where the page has room for both, After under Before in a
+    // narrower one (beside the agent): each picker shows its run's whole label.
+    auto *pickerBar = new QWidget;
+    auto *pickerBarLayout = new QVBoxLayout(pickerBar);
+    pickerBarLayout->setContentsMargins(10, 10, 10, 10);
+    auto *pickerRow = new QWidget;
+    pickerBarLayout->addWidget(pickerRow);
+    auto *pickers = new FlowLayout(pickerRow, Flow::Style { .spacing = 8, .align = Flow::RowAlign::Centre });
+    pickers->setContentsMargins(0, 0, 0, 0);
+    const auto picker = [this, pickers](const QString &title, const QString &name, QWidget *after) {
+        auto *side = new QWidget;
+        auto *line = new QHBoxLayout(side);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(new QLabel(title));
         auto *box = new QComboBox;
         box->setObjectName(name);
         fitNamePicker(box, 20);
         box->setAccessibleName(title);
-        pickers->addWidget(box);
+        line->addWidget(box);
+        line->addWidget(after);
+        pickers->addWidget(side);
         return box;
     };
-    m_pickerA = picker(tr("Before"), QStringLiteral("runA"));
     auto *arrow = new QLabel;
     arrow->setPixmap(
         Icons::pixmap(QStringLiteral("arrow.right"), 14, Theme::secondaryLabel(), devicePixelRatioF()));
-    pickers->addWidget(arrow);
-    m_pickerB = picker(tr("After"), QStringLiteral("runB"));
+    m_pickerA = picker(tr("Before"), QStringLiteral("runA"), arrow);
     m_swap = new QToolButton;
     m_swap->setObjectName(QStringLiteral("swap"));
     m_swap->setIcon(Icons::get(QStringLiteral("arrow.left.arrow.right")));
     m_swap->setToolTip(tr("Swap"));
     m_swap->setCursor(Qt::PointingHandCursor);
     connect(m_swap, &QToolButton::clicked, m_model, &BetaRunCompareModel::swap);
-    pickers->addWidget(m_swap);
-    pickers->addStretch(1);
+    m_pickerB = picker(tr("After"), QStringLiteral("runB"), m_swap);
     const auto chosen = [](QComboBox *box, int index) {
         const QVariant id = box->itemData(index);
         return id.isValid() ? std::optional(id.toString()) : std::nullopt;
@@ -301,7 +311,7 @@ BetaRunCompareView::BetaRunCompareView(AppModel &app, QString projectId, std::op
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(pickers);
+    layout->addWidget(pickerBar);
     layout->addWidget(separatorLine());
     layout->addLayout(banners);
     layout->addWidget(m_content, 1);
@@ -343,6 +353,14 @@ void BetaRunCompareView::syncPickers()
         for (const BetaRun &run : finished)
             box->addItem(runLabel(run), run.id);
         box->setCurrentIndex(side ? std::max(0, box->findData(*side)) : 0);
+        // Our own labels, a date and a count: wide enough for the longest whole, where the
+        // outside names' width cut them to "· 28 fin".
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        // The box counts its length in capital X's.
+        const int letter = std::max(1, box->fontMetrics().horizontalAdvance(u'X'));
+        box->setMinimumContentsLength((widest + letter - 1) / letter + 1);
     }
 }
 

@@ -36,6 +36,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -440,6 +441,51 @@ private Q_SLOTS:
         QCoro::waitFor(page->model().reloadRuns());
         QVERIFY(page->runsError()->isVisible());
         QCOMPARE(page->runsError()->message(), u"The runner's reply couldn't be read."_s);
+    }
+
+    // Each run picker shows its run's whole label, date and findings, also in the page beside the
+    // agent in the smallest window, where the After picker goes under the Before one; neither
+    // lies past the page.
+    void comparePickersShowTheirLabelsWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("beside the agent at 960") << 548;
+    }
+    void comparePickersShowTheirLabelsWhole()
+    {
+        QFETCH(int, width);
+        InsightsPage f;
+        f.actions.insert(u"GET /api/beta-testing/projects/shop/runs"_s, FakeResponse::json(R"({"runs":[
+          {"id":"a","status":"completed","startedAt":"2025-12-01T10:40:00Z","findingsCount":28},
+          {"id":"b","status":"completed","startedAt":"2025-12-22T23:00:00Z","findingsCount":400}]})"));
+        f.actions.insert(
+            u"GET /api/beta-testing/runs/a/findings"_s, FakeResponse::json(R"({"findings":[]})"));
+        f.actions.insert(
+            u"GET /api/beta-testing/runs/b/findings"_s, FakeResponse::json(R"({"findings":[]})"));
+        f.view->model().path().push(BetaRoute::compare(u"shop"_s, u"a"_s, u"b"_s).toVariant());
+        auto *page = f.view->findChild<BetaRunCompareView *>();
+        QVERIFY(page);
+        QTRY_COMPARE(page->model().loadState(), LoadState::loaded());
+        f.view->resize(width, 600);
+        QTRY_VERIFY(page->pickerA()->isVisible());
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+        Test::saveShot(*page, u"beta-compare-pickers-"_s + QString::number(width));
+        for (QComboBox *box : { page->pickerA(), page->pickerB() }) {
+            QVERIFY(box->currentText().contains(u"findings"_s));
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = false;
+            option.currentText = box->currentText();
+            const QRect field = box->style()->subControlRect(
+                QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            QVERIFY2(field.width() >= box->fontMetrics().horizontalAdvance(box->currentText()),
+                qPrintable(box->currentText() + u" in "_s + QString::number(field.width())));
+            const QRect at(box->mapTo(f.view.get(), QPoint()), box->size());
+            QVERIFY2(QRect(QPoint(), QSize(width, 600)).contains(at),
+                qPrintable(box->objectName() + u" lies past the page"_s));
+        }
     }
 
     // A comparison opened with one run's findings failing names that run, with Try Again: the split
