@@ -15,6 +15,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
+#include "Widgets/StackingRow.h"
 #include "Widgets/Theme.h"
 
 #include <QBoxLayout>
@@ -48,43 +49,6 @@ QWidget *projectsField(const QString &caption, QLineEdit *field)
     layout->addWidget(field);
     return group;
 }
-
-// The form's fields and its button side by side where they get their widths, one above the other
-// in a narrower column (beside the agent and the sidebar), so the page never scrolls sideways.
-class ProjectsFormRow : public QWidget
-{
-public:
-    ProjectsFormRow()
-        : m_box(new QBoxLayout(QBoxLayout::LeftToRight, this))
-    {
-        m_box->setContentsMargins(0, 0, 0, 0);
-        m_box->setSpacing(10);
-    }
-
-    QBoxLayout *box() const { return m_box; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        // Side by side the row is never narrower than its children's minimums, so it stacks at a
-        // width above them: once stacked, the row follows the column down.
-        const auto direction = width() > sideBySide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (m_box->direction() != direction)
-            m_box->setDirection(direction);
-    }
-
-private:
-    int sideBySide() const
-    {
-        int width = m_box->spacing() * std::max(0, m_box->count() - 1);
-        for (int i = 0; i < m_box->count(); ++i)
-            width += m_box->itemAt(i)->sizeHint().width();
-        return width;
-    }
-
-    QBoxLayout *m_box;
-};
 
 QWidget *projectsCardBody(std::initializer_list<QWidget *> children)
 {
@@ -131,7 +95,8 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
     m_create->setAutoDefault(false);
     QWidget *nameField = projectsField(tr("Name"), m_name);
     nameField->setMaximumWidth(280);
-    auto *formRow = new ProjectsFormRow;
+    // Side by side where they get their widths, one above the other beside the agent and the sidebar.
+    auto *formRow = new StackingRow(10);
     formRow->box()->addWidget(nameField, 1, Qt::AlignBottom);
     formRow->box()->addWidget(projectsField(tr("Description"), m_description), 2, Qt::AlignBottom);
     formRow->box()->addWidget(m_create, 0, Qt::AlignBottom | Qt::AlignLeft);

@@ -48,9 +48,17 @@ QWidget *developersCard(const QString &title, QVBoxLayout *&body)
     return new SectionCard(title, content);
 }
 
-QWidget *developersColumn(std::initializer_list<QWidget *> cards)
+// Resources and Limits: 320 wide beside the others, the row's width under them. A fixed width held
+// the page at 320 where the row had less (beside the agent and the sidebar).
+class DevelopersSideColumn : public QWidget
 {
-    auto *column = new QWidget;
+public:
+    QSize sizeHint() const override { return { 320, QWidget::sizeHint().height() }; }
+};
+
+// The cards one under the other in `column`.
+QWidget *developersColumn(QWidget *column, std::initializer_list<QWidget *> cards)
+{
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
@@ -94,8 +102,7 @@ DevelopersView::DevelopersView(AppModel &app, QWidget *parent)
     auto *row = new QWidget;
     auto *adaptive = new AdaptiveRowLayout(820, 16, row);
     QWidget *left = gettingStarted();
-    QWidget *right = developersColumn({ resourcesCard(), limitsCard() });
-    right->setFixedWidth(320);
+    QWidget *right = developersColumn(new DevelopersSideColumn, { resourcesCard(), limitsCard() });
     adaptive->addWidget(left);
     adaptive->addWidget(right);
     column->addWidget(row);
@@ -153,7 +160,7 @@ QWidget *DevelopersView::gettingStarted()
                                 "works even when the assistant can’t browse.")));
     m_promptSlot = body;
 
-    return developersColumn({ create, send, assistant, tokensCard() });
+    return developersColumn(new QWidget, { create, send, assistant, tokensCard() });
 }
 
 QWidget *DevelopersView::tokensCard()

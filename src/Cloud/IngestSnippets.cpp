@@ -5,27 +5,69 @@
 #include "Cloud/AIPromptModel.h"
 #include "Cloud/CloudViewKit.h"
 #include "PelorinKit/DeveloperSnippets.h"
-#include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StackingRow.h"
 #include "Widgets/Theme.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace Pelorin {
+
+namespace {
+
+// The prompt's button in a column narrower than its label (a page beside the agent and the
+// sidebar): the label ends in an ellipsis rather than holding the page wider than the window.
+class FittingCopyButton : public CopyButton
+{
+public:
+    FittingCopyButton(QString text, QString label)
+        : CopyButton(std::move(text), std::move(label))
+    {
+        // Preferred, not a button's Minimum: a layout may then give it less than its label.
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize least = sizeHint();
+        least.setWidth(std::min(
+            least.width(), besidesText() + fontMetrics().horizontalAdvance(QStringLiteral("Copy\u2026"))));
+        return least;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - besidesText()));
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    // The icon, margins and frame around the label.
+    int besidesText() const { return sizeHint().width() - fontMetrics().horizontalAdvance(text()); }
+};
+
+} // namespace
 
 AIPromptButtons::AIPromptButtons(AppModel &app, const QUrl &origin, const QString &appName,
     const std::optional<QString> &ingestKey, bool prominent, QWidget *parent)
     : QWidget(parent)
     , m_model(new AIPromptModel(origin, appName, ingestKey, Clock::system(), this))
 {
-    auto *copy = new CopyButton(m_model->prompt(), QStringLiteral("\u2726 Copy AI integration prompt"));
+    auto *copy
+        = new FittingCopyButton(m_model->prompt(), QStringLiteral("\u2726 Copy AI integration prompt"));
     copy->setSecret(m_model->hasKey());
     if (prominent) {
         copy->setFlat(false);
@@ -44,14 +86,13 @@ AIPromptButtons::AIPromptButtons(AppModel &app, const QUrl &origin, const QStrin
     m_error->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
     tintLabel(m_error, NamedColor::Red);
 
-    // The buttons wrap onto a second row in a narrow card (beside the agent, at the window's
-    // minimum) rather than holding the page wider than the window.
-    auto *row = new QWidget;
-    auto *flow = new FlowLayout(row, Flow::Style { .spacing = 8, .align = Flow::RowAlign::Centre });
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(m_prompt);
-    flow->addWidget(m_docs);
-    flow->addWidget(m_link);
+    // The buttons go one under the other in a narrow card (beside the agent, at the window's
+    // minimum), the prompt's cut with an ellipsis where even that is too narrow, rather than
+    // holding the page wider than the window.
+    auto *row = new StackingRow(8);
+    for (QPushButton *button : { m_prompt, m_docs, m_link })
+        row->box()->addWidget(button, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->box()->addStretch(1);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -81,7 +82,30 @@ TokenTable::TokenTable(QList<ApiToken> tokens, std::optional<QString> busyId,
         TokenTableModel::Name);
     setTextElideMode(Qt::ElideRight);
     attachAccountMenu(this, [this](const QPoint &point) { return menuAt(point); });
+    viewport()->installEventFilter(this);
     setTokens(std::move(tokens));
+}
+
+bool TokenTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == viewport() && event->type() == QEvent::Resize)
+        leaveOutShortOfRoom();
+    return QTableView::eventFilter(watched, event);
+}
+
+void TokenTable::leaveOutShortOfRoom()
+{
+    QHeaderView *header = horizontalHeader();
+    const QAbstractItemView *view = this; // sizeHintForColumn is public there
+    const auto whole = [&](int column) {
+        return std::max(columnTitleWidth(this, column), view->sizeHintForColumn(column));
+    };
+    int needed = std::min(readableColumnWidth(this, TokenTableModel::Name), 120) + 70;
+    for (const int column :
+        { TokenTableModel::LastUsed, TokenTableModel::Created, TokenTableModel::Prefix }) {
+        needed += whole(column);
+        header->setSectionHidden(column, needed > viewport()->width());
+    }
 }
 
 void TokenTable::setTokens(QList<ApiToken> tokens)
@@ -89,6 +113,7 @@ void TokenTable::setTokens(QList<ApiToken> tokens)
     m_model->setRecords(std::move(tokens));
     fitAccountTable(this, m_model->records().size(), rowHeight, visibleRows);
     rebuildActions();
+    leaveOutShortOfRoom();
 }
 
 void TokenTable::setBusyId(std::optional<QString> busyId)

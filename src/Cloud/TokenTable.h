@@ -4,7 +4,9 @@
 // the token to the page, which confirms and revokes. Rows keep the order given.
 //
 // Up to ten rows the table is as tall as its rows and does not scroll; from eleven it keeps ten
-// rows' height and scrolls. Main thread only.
+// rows' height and scrolls. Narrower than its columns' whole cells (a page beside the agent and the
+// sidebar), it leaves out the prefix, then the creation date, then the last use, so the name and
+// Revoke stay in view; they come back with the room. Main thread only.
 #include "Cloud/CloudAccountParts.h"
 #include "PelorinKit/ApiToken.h"
 
@@ -42,8 +44,12 @@ public:
     // The context menu for a click at `point` in the viewport; no items off the rows.
     QMenu *menuAt(const QPoint &point);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuildActions();
+    void leaveOutShortOfRoom();
 
     TokenTableModel *m_model;
     std::optional<QString> m_busyId;

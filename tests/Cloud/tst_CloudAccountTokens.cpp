@@ -352,6 +352,53 @@ private Q_SLOTS:
         QVERIFY(!view.findChild<QLabel *>(u"noTokens"_s)->isVisible());
         QVERIFY(!view.findChild<TokenTable *>()->isVisible());
     }
+
+    // Beside the agent in the smallest window the page gets about 516 points, and 286 with the
+    // sidebar shown too: the page never scrolls sideways (Resources and Limits go under the
+    // others at the row's width, the AI prompt's button ends its label in an ellipsis), the create
+    // button lies in it, and the token table never scrolls sideways: short of room it leaves out
+    // its prefix and dates, never the name or Revoke.
+    void theSmallestPageFitsItsColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("beside the agent") << 516;
+        QTest::newRow("beside the agent and the sidebar") << 286;
+    }
+
+    void theSmallestPageFitsItsColumn()
+    {
+        QFETCH(int, width);
+        Test::CloudAccountHarness h;
+        DevelopersView view(*h.model);
+        view.resize(width, 600);
+        view.show();
+        QTRY_VERIFY(view.model().tokens().tokens());
+        auto *table = view.findChild<TokenTable *>();
+        QVERIFY(table);
+        QTRY_VERIFY(table->isVisible());
+        Test::handlePosted();
+        auto *scroll = view.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0,
+            qPrintable(
+                u"the page scrolls by "_s + QString::number(scroll->horizontalScrollBar()->maximum())));
+        auto *create = view.findChild<QPushButton *>(u"createToken"_s);
+        QVERIFY(create);
+        QVERIFY(
+            create->mapTo(scroll->viewport(), QPoint(create->width(), 0)).x() <= scroll->viewport()->width());
+        QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+            qPrintable(
+                u"the tokens scroll by "_s + QString::number(table->horizontalScrollBar()->maximum())));
+        QVERIFY(!table->isColumnHidden(TokenTableModel::Name));
+        QVERIFY(!table->isColumnHidden(TokenTableModel::Action));
+        QCOMPARE(table->isColumnHidden(TokenTableModel::Created), width < 516);
+        auto *revoke = table->findChild<QPushButton *>(u"revoke"_s);
+        QVERIFY(revoke);
+        QVERIFY(table->viewport()->rect().contains(
+            QRect(revoke->mapTo(table->viewport(), QPoint()), revoke->size())));
+        scroll->ensureWidgetVisible(table);
+        Test::cloudAccountShot(view, u"developers-"_s + QString::number(width));
+    }
 };
 
 PELORIN_TEST(tst_CloudAccountTokens)
