@@ -197,6 +197,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view->showing(), 2);
         RefreshButton *refresh = RefreshButton::keyTarget(view.get());
         QVERIFY(refresh);
+        Test::savePageShots(*view, u"app-compare"_s);
         QVERIFY(!refresh->isLoading());
         QVERIFY(refresh->isKeyTarget());
         f.held.insert(compareKey);
