@@ -20,6 +20,17 @@ bool StackingRow::stacked() const
     return m_box->direction() == QBoxLayout::TopToBottom;
 }
 
+QSize StackingRow::minimumSizeHint() const
+{
+    int widest = 0;
+    for (int i = 0; i < m_box->count(); ++i) {
+        QLayoutItem *item = m_box->itemAt(i);
+        if (!item->isEmpty())
+            widest = std::max(widest, item->minimumSize().width());
+    }
+    return { widest, m_box->minimumSize().height() };
+}
+
 void StackingRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -240,11 +240,14 @@ private Q_SLOTS:
         suites.projects[0].githubRepo = u"acme-corporation/storefront-ios"_s;
         h.cloud.answer("GET", u"/api/app-testing/projects"_s, Test::FakeCloud::reply(suites.encode()));
         CloudProjectsView view(*h.model);
-        view.resize(width, 600);
+        view.resize(1280, 820); // first wide, as a window opens, then narrow
         view.show();
         QTRY_VERIFY(view.model().store().projects() && view.model().store().suites());
         QTRY_VERIFY(view.findChild<SuitesTable *>()->isVisible());
         Test::handlePosted();
+        view.resize(width, 600);
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
         Test::cloudAccountShot(view, u"projects-"_s + QString::number(width));
         auto *scroll = view.findChild<QScrollArea *>();
         QVERIFY(scroll);

@@ -370,13 +370,16 @@ private Q_SLOTS:
         QFETCH(int, width);
         Test::CloudAccountHarness h;
         DevelopersView view(*h.model);
-        view.resize(width, 600);
+        view.resize(1280, 820); // first wide, as a window opens, then narrow
         view.show();
         QTRY_VERIFY(view.model().tokens().tokens());
         auto *table = view.findChild<TokenTable *>();
         QVERIFY(table);
         QTRY_VERIFY(table->isVisible());
         Test::handlePosted();
+        view.resize(width, 600);
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
         auto *scroll = view.findChild<QScrollArea *>();
         QVERIFY(scroll);
         QVERIFY2(scroll->horizontalScrollBar()->maximum() == 0,
