@@ -1,4 +1,5 @@
 #include "RunnerClient.h"
+#include "Runner/RunnerAddress.h"
 #include "Shared/CountedWords.h"
 
 #include "Shared/HttpStatus.h"
@@ -77,9 +78,33 @@ RunnerError failureError(const HttpFailure &failure)
     return RunnerError::unreachable(QStringLiteral("no HTTP response"));
 }
 
-// A 2xx answer as it came, or the error.
-QCoro::Task<std::expected<HttpReply, RunnerError>> perform(HttpCall http, HttpRequest request)
+RunnerError refusalError(RunnerAddress::Refusal refusal)
 {
+    switch (refusal) {
+    case RunnerAddress::Refusal::Cancelled:
+        return RunnerError::cancelled(QStringLiteral("Operation canceled"));
+    case RunnerAddress::Refusal::TimedOut:
+        return RunnerError::unreachable(QStringLiteral("request timed out"));
+    case RunnerAddress::Refusal::Down:
+        break;
+    }
+    return RunnerError::unreachable(QStringLiteral("it is not running"));
+}
+
+// A 2xx answer as it came, or the error.
+QCoro::Task<std::expected<HttpReply, RunnerError>> perform(
+    HttpCall http, std::shared_ptr<const RunnerAddress> address, int shownPort, HttpRequest request)
+{
+    // Neither the request nor its token goes where the runner has not answered (RunnerAddress.h).
+    if (address) {
+        auto confirming = RunnerAddress::usablePort(
+            address, request.timeout, request.cancel); // named: see Gcc12Coroutines.h
+        const auto port = co_await confirming;
+        if (!port)
+            co_return std::unexpected(refusalError(port.error()));
+        if (*port != shownPort)
+            http = http.withBase(RunnerEndpoint(*port).api());
+    }
     // Sorted by name, so the same query always reads the same on the wire.
     std::stable_sort(request.query.begin(), request.query.end(),
         [](const HttpQueryItem &a, const HttpQueryItem &b) { return a.name < b.name; });
@@ -136,12 +161,12 @@ RunnerClient::RunnerClient(RunnerEndpoint endpoint, TokenProvider token)
 QCoro::Task<std::expected<JSONValue, RunnerError>> RunnerClient::send(HttpRequest request) const
 {
     const bool read = request.method == "GET";
-    return parsed(perform(m_http, std::move(request)), read);
+    return parsed(perform(m_http, m_endpoint.address(), m_endpoint.port(), std::move(request)), read);
 }
 
 QCoro::Task<std::expected<HttpReply, RunnerError>> RunnerClient::sendRaw(HttpRequest request) const
 {
-    return perform(m_http, std::move(request));
+    return perform(m_http, m_endpoint.address(), m_endpoint.port(), std::move(request));
 }
 
 std::expected<JSONValue, RunnerError> RunnerClient::read(QByteArrayView body, int status)

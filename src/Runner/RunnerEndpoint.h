@@ -2,23 +2,33 @@
 // One runner instance, named by its TCP port on the loopback interface, and every address derived
 // from it; plus the home folder shared by the runner and the client, and the port file in which a
 // running runner announces its port. A plain value: copy it freely, from any thread.
+//
+// An endpoint a supervisor hands out also follows that supervisor's RunnerAddress: RunnerClient
+// sends through it only to the port the runner confirmed (see RunnerAddress.h), while port() and
+// the addresses below show where the runner is expected.
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 namespace Pelorin {
+
+class RunnerAddress;
 
 class RunnerEndpoint
 {
 public:
     static constexpr int defaultPort = 3847;
 
-    constexpr RunnerEndpoint() = default;
-    constexpr explicit RunnerEndpoint(int port)
+    RunnerEndpoint() = default;
+    explicit RunnerEndpoint(int port, std::shared_ptr<const RunnerAddress> address = {})
         : m_port(port)
+        , m_address(std::move(address))
     { }
 
     int port() const { return m_port; }
+    // The supervisor's address a request through this endpoint waits for; nothing for a plain one.
+    const std::shared_ptr<const RunnerAddress> &address() const { return m_address; }
 
     QUrl api() const; // http://127.0.0.1:<port>/api
     QUrl events() const; // ws://127.0.0.1:<port>/events
@@ -35,8 +45,9 @@ public:
     // regular file).
     static std::optional<int> portFromFile();
 
-    friend bool operator==(RunnerEndpoint, RunnerEndpoint) = default;
-    friend size_t qHash(RunnerEndpoint endpoint, size_t seed = 0) noexcept
+    // The same instance: the port alone.
+    friend bool operator==(const RunnerEndpoint &a, const RunnerEndpoint &b) { return a.m_port == b.m_port; }
+    friend size_t qHash(const RunnerEndpoint &endpoint, size_t seed = 0) noexcept
     {
         return ::qHash(endpoint.m_port, seed);
     }
@@ -44,6 +55,7 @@ public:
 private:
     QString base(QStringView scheme) const;
     int m_port = defaultPort;
+    std::shared_ptr<const RunnerAddress> m_address;
 };
 
 } // namespace Pelorin

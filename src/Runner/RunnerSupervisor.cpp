@@ -1,5 +1,6 @@
 #include "RunnerSupervisor.h"
 
+#include "Runner/RunnerAddress.h"
 #include "Runner/RunnerLocator.h"
 #include "Runner/RunnerProcess.h"
 #include "Shared/AssignIfChanged.h"
@@ -130,7 +131,9 @@ RunnerSupervisor::RunnerSupervisor(Dependencies dependencies, QObject *parent)
     if (!m_deps.runnerPathOverride)
         m_deps.runnerPathOverride
             = [] { return UserDefaults::standard().get(RunnerLocator::runnerPathOverride); };
-    m_endpoint = RunnerEndpoint(RunnerEndpoint::portFromFile().value_or(m_deps.defaultPort));
+    const int port = RunnerEndpoint::portFromFile().value_or(m_deps.defaultPort);
+    m_address = std::make_shared<RunnerAddress>(m_clock, port);
+    m_endpoint = RunnerEndpoint(port, m_address);
     m_connectionMode = connectionModeFromName(m_deps.storedConnectionMode());
 }
 
@@ -140,6 +143,7 @@ RunnerSupervisor::~RunnerSupervisor()
     m_monitor.cancel();
     m_restart.cancel();
     m_lifetime.cancel();
+    m_address->close();
 }
 
 void RunnerSupervisor::setConnectionMode(ConnectionMode mode)
@@ -152,8 +156,52 @@ void RunnerSupervisor::setPhase(const Phase &phase)
 {
     if (!assignIfChanged(m_phase, phase))
         return;
+    publishAddress();
     Q_EMIT phaseChanged();
     Q_EMIT changed();
+}
+
+void RunnerSupervisor::setPort(int port)
+{
+    if (port == m_endpoint.port())
+        return;
+    m_endpoint = RunnerEndpoint(port, m_address);
+    publishAddress();
+    Q_EMIT changed();
+}
+
+// Requests go only where the runner answered: a port we merely expect it on (the port file, the
+// default one a launch starts from) is confirmed by a health answer first.
+void RunnerSupervisor::publishAddress()
+{
+    using State = RunnerAddress::State;
+    State state = State::Unsupervised;
+    if (m_supervising) {
+        switch (m_phase.kind()) {
+        case Phase::Kind::Running:
+        case Phase::Kind::Unhealthy:
+            state = State::Confirmed;
+            break;
+        case Phase::Kind::Stopped:
+        case Phase::Kind::Failed:
+            state = State::Down;
+            break;
+        case Phase::Kind::Idle:
+        case Phase::Kind::Starting:
+        case Phase::Kind::Restarting:
+            state = State::Awaited;
+            break;
+        }
+    }
+    m_address->set(state, m_endpoint.port());
+}
+
+void RunnerSupervisor::takeCharge()
+{
+    if (m_supervising)
+        return;
+    m_supervising = true;
+    publishAddress();
 }
 
 // ---- boot and monitor ----------------------------------------------------------------------
@@ -234,7 +282,7 @@ QCoro::Task<> RunnerSupervisor::tick()
             if (!self)
                 co_return;
             if (moved && m_ownership == Ownership::Managed)
-                assign(m_endpoint, RunnerEndpoint(*filePort));
+                setPort(*filePort);
         }
     }
     const int port = m_endpoint.port();
@@ -315,6 +363,7 @@ QCoro::Task<> RunnerSupervisor::handleFailure()
 QCoro::Task<> RunnerSupervisor::start()
 {
     QPointer self(this);
+    takeCharge();
     ++m_intent;
     m_userStopped = false;
     m_restart.cancel();
@@ -354,7 +403,7 @@ QCoro::Task<> RunnerSupervisor::start()
 
 void RunnerSupervisor::attach(int port, const RunnerHealth &health)
 {
-    assign(m_endpoint, RunnerEndpoint(port));
+    setPort(port);
     assign(m_ownership, Ownership::Attached);
     assign(m_health, std::optional(health));
     assign(m_lastHealthAt, std::optional(m_clock.now()));
@@ -385,8 +434,7 @@ void RunnerSupervisor::spawn()
     log(QStringLiteral("Launching %1 [%2]").arg(executable.fileName(), resolution->source));
     setPhase(Phase::starting());
     m_startDeadline = m_clock.monotonicMs() + StartDeadlineMs;
-    if (m_endpoint.port() != m_deps.defaultPort)
-        assign(m_endpoint, RunnerEndpoint(m_deps.defaultPort));
+    setPort(m_deps.defaultPort);
 
     // A released process lives on until the next turn, and a waiting coroutine may hold it after
     // we are gone: its callbacks hold us weakly.
@@ -567,6 +615,7 @@ QCoro::Task<> RunnerSupervisor::restart()
 QCoro::Task<> RunnerSupervisor::stop()
 {
     QPointer self(this);
+    takeCharge();
     const quint64 intent = ++m_intent;
     m_userStopped = true;
     m_restart.cancel();

@@ -42,6 +42,7 @@
 
 namespace Pelorin {
 
+class RunnerAddress;
 class RunnerProcess;
 
 // "automatic" or "attachOnly" (RunnerSupervisor::ConnectionMode); anything else reads as automatic.
@@ -122,6 +123,8 @@ public:
 
     Phase phase() const { return m_phase; }
     Ownership ownership() const { return m_ownership; }
+    // Where the runner is expected (the sidebar's port); a request through it goes only to the port
+    // the runner confirmed, and waits for one while the runner starts or restarts (RunnerAddress.h).
     RunnerEndpoint endpoint() const { return m_endpoint; }
     std::optional<RunnerHealth> health() const { return m_health; }
     std::optional<QDateTime> lastHealthAt() const { return m_lastHealthAt; }
@@ -195,6 +198,9 @@ private:
     void log(const QString &text) { m_logs.system(text); }
 
     void setPhase(const Phase &phase);
+    void setPort(int port);
+    void publishAddress();
+    void takeCharge(); // the first start() or stop(): from now on requests wait for confirmed ports
     template<typename T> void assign(T &member, const T &value)
     {
         if (assignIfChanged(member, value))
@@ -207,7 +213,9 @@ private:
 
     Phase m_phase;
     Ownership m_ownership = Ownership::None;
-    RunnerEndpoint m_endpoint;
+    std::shared_ptr<RunnerAddress> m_address;
+    RunnerEndpoint m_endpoint; // follows m_address
+    bool m_supervising = false;
     std::optional<RunnerHealth> m_health;
     std::optional<QDateTime> m_lastHealthAt;
     std::optional<QDateTime> m_launchedAt;

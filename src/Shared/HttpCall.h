@@ -160,6 +160,14 @@ public:
     // dropped). `session` defaults to sharedNetwork(). Sends nothing.
     explicit HttpCall(QUrl base, TokenProvider token = {}, QNetworkAccessManager *session = nullptr);
 
+    // The same call to another base.
+    HttpCall withBase(QUrl base) const
+    {
+        HttpCall call = *this;
+        call.m_base = std::move(base);
+        return call;
+    }
+
     QCoro::Task<Result> send(HttpRequest request) const;
 
 private:

@@ -202,6 +202,29 @@ void finish(QCoro::Task<> task)
     QCoro::waitFor(std::move(task));
 }
 
+using Reply = std::optional<std::expected<JSONValue, RunnerError>>;
+
+// Shared with the test: a read still on its way when a check fails ends into it, not into a test's frame.
+QCoro::Task<> keep(QCoro::Task<std::expected<JSONValue, RunnerError>> sent, std::shared_ptr<Reply> out)
+{
+    *out = co_await std::move(sent);
+}
+
+// Why a read failed, for a check's message; empty when it read.
+QString failureOf(const Reply &reply)
+{
+    return reply && !*reply ? reply->error().errorDescription() : QString();
+}
+
+// A token-carrying read of the fake runner through `endpoint`, its outcome left in `out`.
+QCoro::Task<> readThrough(const RunnerEndpoint &endpoint, std::shared_ptr<Reply> out)
+{
+    const RunnerClient client(endpoint, [] { return std::optional(QStringLiteral("session-token")); });
+    HttpRequest request;
+    request.path = UrlPath("/terminal/env");
+    return keep(client.send(std::move(request)), std::move(out));
+}
+
 } // namespace
 
 class tst_RunnerSupervisor : public QObject
@@ -519,6 +542,72 @@ private Q_SLOTS:
         QVERIFY(s.endpoint().port() != h.defaultPort);
         QCOMPARE(h.healthyPorts, QList<int> { s.endpoint().port() });
         finish(s.shutdownForQuit());
+    }
+
+    // While the runner is only expected somewhere (the default port a launch starts from, the port
+    // of a runner that crashed), a request waits; it then goes where the runner answered.
+    void requestsGoOnlyWhereTheRunnerAnswered()
+    {
+        Harness h;
+        FakeServer decoy; // holds the default port: someone else's server, not the runner
+        decoy.setFallback([](const FakeRequest &) { return FakeResponse::json("{}", 404); });
+        QVERIFY(decoy.listen());
+        h.defaultPort = decoy.port();
+        h.runner(QString(), false);
+        qputenv("FAKE_RUNNER_PORT_FILE", "1");
+        auto &s = h.make();
+        s.boot();
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Starting && s.pid(); }));
+        const auto launching = std::make_shared<Reply>();
+        auto first = readThrough(s.endpoint(), launching);
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
+        QTRY_VERIFY(*launching);
+        QVERIFY2((*launching)->has_value(), qPrintable(failureOf(*launching)));
+
+        // A crash: the next runner is launched and announces another port.
+        QVERIFY(s.pid());
+        ::kill(pid_t(*s.pid()), SIGUSR2);
+        QTRY_VERIFY_WITH_TIMEOUT(h.kind() == PhaseKind::Restarting, 15000);
+        const auto restarting = std::make_shared<Reply>();
+        auto second = readThrough(s.endpoint(), restarting);
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Starting && s.pid(); }));
+        const auto relaunched = std::make_shared<Reply>();
+        auto third = readThrough(s.endpoint(), relaunched);
+        QVERIFY(h.runUntil([&] { return h.kind() == PhaseKind::Running; }));
+        QTRY_VERIFY(*restarting && *relaunched);
+        QVERIFY2((*restarting)->has_value(), qPrintable(failureOf(*restarting)));
+        QVERIFY2((*relaunched)->has_value(), qPrintable(failureOf(*relaunched)));
+
+        // The default port saw health checks only, and never a token.
+        for (const FakeRequest &request : decoy.requests()) {
+            QCOMPARE(request.path, QStringLiteral("/api/health"));
+            QVERIFY(!request.hasHeader("authorization"));
+        }
+        finish(s.shutdownForQuit());
+    }
+
+    // A stopped runner confirms nothing soon: a request fails at once, and connects nowhere.
+    void requestToAStoppedRunnerFailsWithoutConnecting()
+    {
+        Harness h;
+        FakeServer decoy;
+        QVERIFY(decoy.listen());
+        h.defaultPort = decoy.port();
+        auto &s = h.make();
+        finish(s.stop());
+        QCOMPARE(h.kind(), PhaseKind::Stopped);
+        const auto reply = std::make_shared<Reply>();
+        auto read = readThrough(s.endpoint(), reply);
+        QTRY_VERIFY(*reply);
+        QVERIFY(!(*reply)->has_value());
+        QCOMPARE((*reply)->error().errorDescription(),
+            QStringLiteral("The runner is not reachable (it is not running)."));
+        QCOMPARE(decoy.connectionCount(), 0);
+        // A plain endpoint goes where it says.
+        const auto plainReply = std::make_shared<Reply>();
+        auto plain = readThrough(RunnerEndpoint(decoy.port()), plainReply);
+        QTRY_VERIFY(*plainReply);
+        QCOMPARE(decoy.requestCount(), 1);
     }
 
     void stopTerminatesTheGroupAndDoesNotRestart()
