@@ -212,10 +212,11 @@ void RunnerAgentStore::startListening()
         return;
     m_listening = true;
     detach(listen());
-    // Messages of a turn that went on while the stream was down came with no event.
+    // Messages of a turn that went on while the stream was down came with no event; a transcript
+    // whose read failed meanwhile is read again.
     connect(&m_events, &EventStream::resumed, this, [this] {
         detach(loadConversations());
-        if (m_selection && m_messages.contains(*m_selection))
+        if (m_selection && (m_messages.contains(*m_selection) || m_loadFailed.contains(*m_selection)))
             detach(loadMessages(*m_selection));
     });
 }

@@ -43,6 +43,10 @@ void RunnerAgentPageModel::setShown(bool shown)
     m_store.startListening();
     detach(m_store.loadConversations());
     loadPending();
+    // A transcript whose read failed (say while the runner restarted) is read again on a visit.
+    const std::optional<QString> &selection = m_store.selection();
+    if (selection && m_store.loadFailed(*selection) && !m_store.isLoadingMessages(*selection))
+        detach(m_store.loadMessages(*selection));
 }
 
 void RunnerAgentPageModel::loadPending()

@@ -344,6 +344,28 @@ private Q_SLOTS:
         QCOMPARE(f.contents(u"a"_s), QStringList { u"hi"_s });
     }
 
+    // The stream coming back reads a transcript whose read failed again, as it does one it read.
+    void resumedStreamReadsAFailedTranscriptAgain()
+    {
+        DesktopAgentFixture f;
+        QVERIFY(f.start());
+        f.routeList(R"({"conversations":[{"id":"a"}]})");
+        f.server().route(
+            "GET", u"/api/agent/conversations/a"_s, Test::FakeResponse::json(R"({"error":"down"})", 503));
+        f.store->startListening();
+        QCoro::waitFor(f.store->loadConversations());
+        QCOMPARE(f.store->selection(), u"a"_s);
+        QCoro::waitFor(f.store->loadMessages(u"a"_s));
+        QVERIFY(f.store->loadFailed(u"a"_s));
+        f.server().route("GET", u"/api/agent/conversations/a"_s,
+            Test::FakeResponse::json(
+                "{\"messages\":[" + agentMessageJSON("m1", "user", "hi", "2026-03-01T08:00:00Z") + "]}"));
+        Q_EMIT f.events.resumed();
+        QTRY_VERIFY(!f.store->loadFailed(u"a"_s));
+        QVERIFY(!f.store->error(u"a"_s));
+        QCOMPARE(f.contents(u"a"_s), QStringList { u"hi"_s });
+    }
+
     // A created or renamed conversation without its id is never listed as one.
     void conversationRepliesWithoutTheirRecordFail()
     {

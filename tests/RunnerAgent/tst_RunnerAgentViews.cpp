@@ -330,6 +330,22 @@ private Q_SLOTS:
         QVERIFY(!f.store().error(u"c1"_s));
     }
 
+    void aVisitReadsAFailedTranscriptAgain()
+    {
+        AgentPageFixture f;
+        f.transcripts[u"c1"_s] = R"({"messages":{"count":3}})";
+        auto page = std::make_unique<RunnerAgentView>(*f.model);
+        page->show();
+        QTRY_VERIFY(f.store().loadFailed(u"c1"_s));
+        page->hide();
+        f.transcripts[u"c1"_s]
+            = "{\"messages\":[" + viewsMessage("a0", "assistant", "Hello", "2026-01-01T08:00:00Z") + "]}";
+        page->show();
+        QTRY_VERIFY(f.store().hasMessages(u"c1"_s));
+        QVERIFY(!f.store().error(u"c1"_s));
+        QCOMPARE(f.store().messages(u"c1"_s).size(), 1);
+    }
+
     void composerShowsTheLimitAndKeepsDraftsPerConversation()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
