@@ -16,6 +16,20 @@ const QString DevelopersModel::alertTitle = u"Something went wrong"_s;
 
 namespace {
 
+// A new token's secret its creator has not seen (another user signed in before it arrived, or the
+// page went first), kept in memory for that user only: a written store of the user's owner. The
+// cloud shows a secret only in the creation's answer.
+struct UnseenTokenSecret
+{
+    std::optional<QString> secret;
+};
+
+void keepUnseenSecret(AppModel &app, const QString &userId, QString secret)
+{
+    if (!userId.isEmpty())
+        app.cloud().accountOf(userId).written<UnseenTokenSecret>()->secret = std::move(secret);
+}
+
 // A store that may outlive the page while a change it runs finishes.
 std::shared_ptr<TokensStore> developersTokenStore()
 {
@@ -74,6 +88,11 @@ QCoro::Task<> DevelopersModel::load(CancellationToken cancel)
             Q_EMIT appsChanged();
         }
     }
+    if (m_app.cloud().user()) {
+        std::optional<QString> &unseen = m_app.cloud().account().written<UnseenTokenSecret>()->secret;
+        if (unseen)
+            store->setNewToken(std::exchange(unseen, std::nullopt));
+    }
     CloudClient tokensClient = m_app.cloud().client();
     CloudClient appsClient = m_app.cloud().client();
     QCoro::Task<> tokens = store->load(tokensClient, cloudAccountHandler(m_app), cancel);
@@ -115,13 +134,20 @@ QCoro::Task<std::optional<QString>> DevelopersModel::create(QString typed)
     CloudClient client = m_app.cloud().client();
     // The secret is the asking user's: another user signed in before the answer never sees it.
     const QString asker = m_app.cloud().user() ? m_app.cloud().user()->id : QString();
-    const std::function<bool()> stillAsker = [app = &m_app, asker] {
+    AppModel *app = &m_app;
+    const std::function<bool()> stillAsker = [app, asker] {
         const auto user = app->cloud().user();
         return user && user->id == asker;
     };
-    const auto message = co_await store->create(name, client, cloudAccountHandler(m_app), {}, stillAsker);
-    if (!self)
+    const std::function<void(QString)> keepForAsker
+        = [app, asker](QString secret) { keepUnseenSecret(*app, asker, std::move(secret)); };
+    auto creating = store->create(name, client, cloudAccountHandler(m_app), {}, stillAsker, keepForAsker);
+    const auto message = co_await creating; // named: see Gcc12Coroutines.h
+    if (!self) {
+        if (const std::optional<QString> secret = store->newToken())
+            keepUnseenSecret(*app, asker, *secret);
         co_return message;
+    }
     if (message)
         m_actionError.show(alertTitle, *message);
     else

@@ -9,7 +9,8 @@
 //   forgets the tokens, the new token's secret and the apps. Loads end with the model.
 // - Creating and revoking run to their end when the page goes (the store lives until they do).
 // - A new token's secret stays in the store's newToken, through reloads, until dismissSecret(). One
-//   that answers after another cloud user signed in is never kept: the action alert says so.
+//   that answers after another cloud user signed in (or after the page went) waits, in memory, for
+//   the user who asked: a load for that user shows it; the alert says where it went.
 // - A failed create or revoke fills the action alert; load failures stay in the store's error.
 //
 // Main thread only.

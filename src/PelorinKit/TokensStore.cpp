@@ -38,12 +38,14 @@ QCoro::Task<> TokensStore::reloadIfOutdated(CloudAPI &api, Handler handle, Cance
 
 QString TokensStore::createdForAnotherUser()
 {
-    return QStringLiteral("The token was created, but another account signed in before its secret arrived, "
-                          "so it isn't shown. The account that created it can revoke it under Developers.");
+    return QStringLiteral(
+        "The token was created, but another account signed in before its secret arrived, "
+        "so it isn't shown here. It shows under Developers when the account that created it "
+        "signs in again.");
 }
 
-QCoro::Task<std::optional<QString>> TokensStore::create(
-    QString name, CloudAPI &api, Handler handle, CancellationToken cancel, std::function<bool()> stillAsker)
+QCoro::Task<std::optional<QString>> TokensStore::create(QString name, CloudAPI &api, Handler handle,
+    CancellationToken cancel, std::function<bool()> stillAsker, std::function<void(QString)> keepForAsker)
 {
     const auto guard = alive();
     // Named: see Gcc12Coroutines.h.
@@ -53,9 +55,13 @@ QCoro::Task<std::optional<QString>> TokensStore::create(
     auto created = co_await createdTask;
     if (!*guard || !created || !*created)
         co_return message(created, handle);
-    if (stillAsker && !stillAsker())
-        co_return createdForAnotherUser();
     CreateTokenResponse &reply = **created;
+    if (stillAsker && !stillAsker()) {
+        // The cloud shows the secret only in this answer: it waits for the one who asked.
+        if (keepForAsker)
+            keepForAsker(std::move(reply.token));
+        co_return createdForAnotherUser();
+    }
     setNewToken(std::move(reply.token));
     QList<ApiToken> tokens { reply.apiToken };
     tokens.append(m_tokens.value_or(QList<ApiToken>()));

@@ -35,9 +35,11 @@ public:
     QCoro::Task<> load(CloudAPI &api, Handler handle, CancellationToken cancel = {});
     // Nothing on success or cancellation, else the handler's message; `error` is left alone. The
     // secret is the asking user's: when `stillAsker` says no once the answer is in, nothing of the
-    // new token is kept and the message says it was made for another account.
+    // new token is kept here, the secret goes to `keepForAsker` (which keeps it for that user), and
+    // the message says it was made for another account.
     QCoro::Task<std::optional<QString>> create(QString name, CloudAPI &api, Handler handle,
-        CancellationToken cancel = {}, std::function<bool()> stillAsker = {});
+        CancellationToken cancel = {}, std::function<bool()> stillAsker = {},
+        std::function<void(QString)> keepForAsker = {});
     static QString createdForAnotherUser();
     QCoro::Task<std::optional<QString>> revoke(
         QString id, CloudAPI &api, Handler handle, CancellationToken cancel = {});

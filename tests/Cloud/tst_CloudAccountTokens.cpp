@@ -242,9 +242,9 @@ private Q_SLOTS:
         QVERIFY(!view.model().tokens().busyId());
     }
 
-    // Another user signs in before a new token's answer: its secret is never kept, and the alert
-    // says what became of the token.
-    void aSecretAnsweredAfterAnotherUserSignedInIsNotShown()
+    // Another user signs in before a new token's answer: its secret is not shown to them, the alert
+    // says what became of the token, and the secret shows when its creator comes back.
+    void aSecretAnsweredAfterAnotherUserSignedInWaitsForItsCreator()
     {
         Test::CloudAccountHarness h;
         DevelopersModel model(*h.model);
@@ -258,6 +258,13 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(std::move(creating)), std::optional(TokensStore::createdForAnotherUser()));
         QCOMPARE(model.tokens().newToken(), std::nullopt);
         QCOMPARE(model.actionError().value()->message, TokensStore::createdForAnotherUser());
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.tokens().newToken(), std::nullopt);
+
+        QCoro::waitFor(h.session().signOut());
+        h.signInToCloud(u"u1"_s);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.tokens().newToken(), std::optional(Test::FakeCloud::sampleCreatedToken().token));
     }
 
     void confirmingRevokes()
