@@ -165,9 +165,11 @@ QCoro::Task<> BillingModel::manage()
     AppModel &app = m_app; // outlives the page
     setOpeningPortal(true);
     CloudClient client = app.cloud().client();
-    // Any failure, a 401 included, quietly falls back to the site's own billing page.
+    // Any failure, a 401 included, quietly falls back to the site's own billing page; the answer of
+    // a session that ended meanwhile (the account changed) opens nothing.
     const auto portal = co_await client.billingPortalURL();
-    app.openInBrowser(portal ? *portal : productionPage(u"/billing"_s));
+    if (portal || !portal.error().isCancellation())
+        app.openInBrowser(portal ? *portal : productionPage(u"/billing"_s));
     if (self)
         setOpeningPortal(false);
 }

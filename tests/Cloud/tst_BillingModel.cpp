@@ -230,6 +230,22 @@ private Q_SLOTS:
                                                                 : CloudClient::productionBaseURL().host());
     }
 
+    // The portal of an account that has signed out meanwhile opens for nobody.
+    void portalAnsweredAfterTheAccountChangedOpensNothing()
+    {
+        Test::CloudAccountHarness h;
+        BillingModel model(*h.model);
+        h.cloud.hold("POST", u"/api/billing/portal"_s);
+        auto managing = model.manage();
+        QTRY_COMPARE(h.cloud.heldCount(), 1);
+        QCoro::waitFor(h.session().signOut());
+        h.signInToCloud(u"u2"_s);
+        QVERIFY(h.cloud.release(0, Test::FakeCloud::reply(Test::FakeCloud::samplePortal().encode())));
+        QCoro::waitFor(std::move(managing));
+        QCOMPARE(h.opened, QList<QUrl> {});
+        QVERIFY(!model.openingPortal());
+    }
+
     void cancelOutcomes_data()
     {
         QTest::addColumn<Test::FakeResponse>("reply");
