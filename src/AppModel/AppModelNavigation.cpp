@@ -252,7 +252,10 @@ QCoro::Task<> AppModel::probeFinding(
         co_return;
     }
     const auto runId = co_await m_deps.fetchFindingRun(findingId, cancel);
-    if (!live())
+    // A rejected session ends as after any cloud call; the finding was not looked for then.
+    if (self && !runId)
+        m_cloud->handle(runId.error());
+    if (!live() || (!runId && runId.error().kind() == CloudError::Kind::Unauthorized))
         co_return;
     if (!runId || !*runId || (*runId)->isEmpty()) {
         setNavigationNotice(findingNotice);

@@ -574,6 +574,16 @@ private Q_SLOTS:
 
         m.navigate(QStringLiteral("/findings/none"));
         QTRY_VERIFY(m.navigationNotice().has_value());
+
+        // A rejected session ends, and no notice blames the finding.
+        h.cloud.server().route(
+            "GET", QStringLiteral("/api/runner/findings/f2"), Test::FakeResponse::empty(401));
+        m.setSelection(SidebarItem::Overview);
+        QVERIFY(!m.navigationNotice());
+        m.navigate(QStringLiteral("/findings/f2"));
+        QTRY_VERIFY(!m.cloud().user());
+        QTRY_COMPARE(h.cloud.server().requests().last().path, QStringLiteral("/api/runner/findings/f2"));
+        QVERIFY2(!m.navigationNotice(), qPrintable(m.navigationNotice().value_or(QString())));
     }
 
     void openHandlesOnlyOurSchemeAndKnownHosts()
