@@ -12,6 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
+const QString CloudProjectsModel::deleteFailedTitle = u"Couldn't delete the project"_s;
+
 CloudProjectsModel::CloudProjectsModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
@@ -88,8 +90,8 @@ QCoro::Task<> CloudProjectsModel::remove(CloudProject project)
     const std::shared_ptr<ProjectsStore> store = m_store; // lives until the reply
     CloudClient client = m_app.cloud().client();
     const auto message = co_await store->remove(project.id, client, cloudAccountHandler(m_app));
-    if (self)
-        setFormError(message);
+    if (self && message)
+        m_actionError.show(deleteFailedTitle, *message);
 }
 
 void CloudProjectsModel::setCreating(bool creating)

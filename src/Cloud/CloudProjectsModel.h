@@ -5,9 +5,12 @@
 // Rules:
 // - Loads end with the model; creating and deleting run to their end when the page goes (the store
 //   lives until they do) and edit the list without a reload.
-// - formError holds the last create's or delete's message; a success clears it.
+// - formError holds the last create's message; a success clears it. A create whose answer can't be
+//   read made its project all the same: the list is read again and the create counts as done.
+// - A failed delete is the page's action alert ("Couldn't delete the project").
 //
 // Main thread only.
+#include "Shared/ActionError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/TaskRunner.h"
 
@@ -34,6 +37,8 @@ public:
     ProjectsStore &store() const { return *m_store; }
     bool creating() const { return m_creating; }
     const std::optional<QString> &formError() const { return m_formError; }
+    ActionErrorSlot &actionError() { return m_actionError; }
+    static const QString deleteFailedTitle; // "Couldn't delete the project"
 
     static bool canCreate(const QString &typedName);
     // "Delete <name>?", "Delete project?" without a candidate.
@@ -63,6 +68,7 @@ private:
     bool m_creating = false;
     bool m_started = false;
     std::optional<QString> m_formError;
+    ActionErrorSlot m_actionError;
     TaskRunner m_keyedLoad;
     CancellationSource m_lifetime;
 };

@@ -7,6 +7,7 @@
 #include "Cloud/CloudProjectsTables.h"
 #include "Cloud/CloudViewKit.h"
 #include "PelorinKit/ProjectsStore.h"
+#include "Widgets/ActionErrorAlert.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/EmptyState.h"
@@ -123,6 +124,7 @@ CloudProjectsView::CloudProjectsView(AppModel &app, QWidget *parent)
         tr("Couldn't load projects"), [this] { m_model->refresh(); }, scroll);
 
     frame->setBody(m_content);
+    new ActionErrorAlert(m_model->actionError(), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);

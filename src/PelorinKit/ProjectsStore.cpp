@@ -44,6 +44,12 @@ QCoro::Task<std::optional<QString>> ProjectsStore::create(
         = [&api, request](CancellationToken token) { return api.createProject(request, std::move(token)); };
     auto createdTask = call(createdCall, cancel);
     auto created = co_await createdTask;
+    if (*guard && created && !*created && (*created).error().kind() == CloudError::Kind::Decoding) {
+        // The cloud made the project but its answer can't be read: the list, read again, shows it.
+        auto reload = load(api, handle, cancel); // named: see Gcc12Coroutines.h
+        co_await reload;
+        co_return std::nullopt;
+    }
     if (!*guard || !created || !*created)
         co_return message(created, handle);
     QList<CloudProject> projects { **created };

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -172,6 +173,42 @@ private Q_SLOTS:
         QTRY_VERIFY(gone());
         QCOMPARE(h.requestsTo("DELETE", u"/api/projects/"_s + project.id).size(), 1);
         QCOMPARE(h.requestsTo("GET", u"/api/projects"_s).size(), 1);
+    }
+
+    // A create whose answer can't be read made its project: the list read again shows it and no
+    // failure is claimed; a failed delete is the page's alert, not the create form's message.
+    void unreadCreateAndFailedDelete()
+    {
+        Test::CloudAccountHarness h;
+        CloudProjectsModel model(*h.model);
+        QCoro::waitFor(model.load());
+        CloudProject made = Test::FakeCloud::sampleProject();
+        made.id = u"p_new"_s;
+        made.name = u"Checkout"_s;
+        ProjectsResponse listed = Test::FakeCloud::sampleProjects();
+        listed.projects.prepend(made);
+        h.cloud.answer(
+            "POST", u"/api/projects"_s, Test::FakeResponse::json(R"({"project":{"name":7}})", 201));
+        h.cloud.answer("GET", u"/api/projects"_s, Test::FakeCloud::reply(listed.encode()));
+        QSignalSpy created(&model, &CloudProjectsModel::created);
+        QCoro::waitFor(model.create(u"Checkout"_s, QString()));
+        QVERIFY2(!model.formError(), qPrintable(model.formError().value_or(QString())));
+        QCOMPARE(created.size(), 1);
+        const auto holds = [&model](const QString &id) {
+            const auto &projects = model.store().projects();
+            return projects && std::any_of(projects->cbegin(), projects->cend(), [&](const CloudProject &p) {
+                return p.id == id;
+            });
+        };
+        QVERIFY(holds(u"p_new"_s));
+
+        h.cloud.answerPrefix("DELETE", u"/api/projects/"_s, Test::FakeCloud::errorReply(500, u"Try later"_s));
+        QCoro::waitFor(model.remove(made));
+        QVERIFY(!model.formError());
+        QVERIFY(model.actionError().value());
+        QCOMPARE(model.actionError().value()->title, u"Couldn't delete the project"_s);
+        QCOMPARE(model.actionError().value()->message, u"Try later"_s);
+        QVERIFY(holds(u"p_new"_s));
     }
 
     // Each list shows when it reads: the one that failed is named over the other with Retry, and
