@@ -1,6 +1,7 @@
 #include "Cloud/DevelopersModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Charts/StaleFigures.h"
 #include "Cloud/CloudAccountLoads.h"
 #include "PelorinKit/CloudSession.h"
 #include "PelorinKit/TokensStore.h"
@@ -54,6 +55,18 @@ QString DevelopersModel::appName() const
 QUrl DevelopersModel::origin() const
 {
     return m_app.cloud().baseURL();
+}
+
+std::optional<QString> DevelopersModel::loadFailure() const
+{
+    QStringList parts;
+    if (m_tokens->error())
+        parts.append(tr("API tokens"));
+    if (m_appsError)
+        parts.append(tr("apps"));
+    if (parts.isEmpty())
+        return std::nullopt;
+    return StaleFigures::unread(parts) + u'\n' + m_tokens->error().value_or(m_appsError.value_or(QString()));
 }
 
 bool DevelopersModel::canCreate(const QString &typed)

@@ -46,6 +46,9 @@ public:
     const QList<MonitoredApp> &apps() const { return m_apps; }
     // Why the apps' last read failed; the list shown stays.
     const std::optional<QString> &appsError() const { return m_appsError; }
+    // What the last loads couldn't read, named over the first reason ("Couldn't load: apps.\n…");
+    // nothing when both read.
+    std::optional<QString> loadFailure() const;
     // The first app's name, or "my app" without apps.
     QString appName() const;
     bool creating() const { return m_creating; }

@@ -300,7 +300,7 @@ void DevelopersView::syncApps()
 void DevelopersView::syncTokens()
 {
     const TokensStore &store = m_model->tokens();
-    syncAccountBanner(m_banner, store.error() ? store.error() : m_model->appsError());
+    syncAccountBanner(m_banner, m_model->loadFailure());
     const QList<ApiToken> tokens = store.apiTokens();
     m_noTokens->setVisible(store.tokens().has_value() && tokens.isEmpty());
     m_table->setVisible(!tokens.isEmpty());

@@ -1,6 +1,7 @@
 // The developers page and its token table against the fake cloud.
 #include "CloudAccountHarness.h"
 #include "TestRegistry.h"
+#include "Widgets/ErrorBanner.h"
 
 #include "Cloud/DevelopersModel.h"
 #include "Cloud/DevelopersView.h"
@@ -338,6 +339,8 @@ private Q_SLOTS:
         QCOMPARE(model.appName(), named ? first : u"my app"_s);
         QCOMPARE(model.appsError(), reloadFails ? std::optional(u"x"_s) : std::nullopt);
         QVERIFY(!model.tokens().error());
+        QCOMPARE(
+            model.loadFailure(), reloadFails ? std::optional(u"Couldn't load: apps.\nx"_s) : std::nullopt);
     }
 
     // The server example reads the key from the shell; a real key is quoted, never expanded.
@@ -356,6 +359,9 @@ private Q_SLOTS:
         DevelopersView view(*h.model);
         view.show();
         QTRY_VERIFY(view.model().tokens().error());
+        auto *banner = view.findChild<ErrorBanner *>();
+        QVERIFY(banner);
+        QTRY_COMPARE(banner->message(), u"Couldn't load: API tokens.\ndown"_s);
         QVERIFY(!view.findChild<QLabel *>(u"noTokens"_s)->isVisible());
         QVERIFY(!view.findChild<TokenTable *>()->isVisible());
     }
