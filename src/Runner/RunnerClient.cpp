@@ -72,6 +72,8 @@ RunnerError failureError(const HttpFailure &failure)
         return RunnerError::cancelled(failure.text);
     if (failure.error == QNetworkReply::TimeoutError)
         return RunnerError::unreachable(QStringLiteral("request timed out"));
+    if (failure.answeredStatus != 0)
+        return RunnerError::brokenOff(failure.text);
     // Connection and proxy failures carry Qt's text; anything else never was an HTTP answer.
     if (failure.error < QNetworkReply::ContentAccessDenied)
         return RunnerError::unreachable(failure.text);

@@ -44,10 +44,20 @@ RunnerError RunnerError::cancelled(QString transportText)
     return error;
 }
 
+RunnerError RunnerError::brokenOff(QString transportText)
+{
+    RunnerError error = unreachable(std::move(transportText));
+    error.m_answered = true;
+    return error;
+}
+
 QString RunnerError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::Unreachable:
+        if (m_answered)
+            return QStringLiteral(
+                "The runner answered, but the connection closed before the whole answer came.");
         return u"The runner is not reachable (" % m_text % u").";
     case Kind::Server:
     case Kind::NotSent:
@@ -61,7 +71,7 @@ QString RunnerError::errorDescription() const
 bool operator==(const RunnerError &a, const RunnerError &b)
 {
     return a.m_kind == b.m_kind && a.m_status == b.m_status && a.m_text == b.m_text
-        && a.m_detail == b.m_detail;
+        && a.m_detail == b.m_detail && a.m_answered == b.m_answered;
 }
 
 } // namespace Pelorin

@@ -42,6 +42,9 @@ public:
     static RunnerError unreadable(int status = 200);
     // The transport error of a request whose cancellation token was cancelled.
     static RunnerError cancelled(QString transportText);
+    // An answer that began but whose connection closed before the rest came: unreachable as any
+    // transport failure, though its text says the runner answered (an action may have been done).
+    static RunnerError brokenOff(QString transportText);
 
     Kind kind() const { return m_kind; }
     bool isUnreachable() const { return m_kind == Kind::Unreachable; }
@@ -81,6 +84,7 @@ private:
     QString m_text;
     std::optional<RunnerErrorDetail> m_detail;
     bool m_cancelled = false;
+    bool m_answered = false;
     quint64 m_session = 0;
 };
 

@@ -148,16 +148,22 @@ HttpCall::Result outcomeOf(QNetworkReply *reply, HttpBodyReader &answer, const H
         ReplyError error = replyError(reply);
         return std::unexpected(transportFailure(error.error, std::move(error.text)));
     }
-    if (brokeTheTransfer(reply->error()))
-        return std::unexpected(transportFailure(reply->error(), reply->errorString()));
+    if (brokeTheTransfer(reply->error())) {
+        HttpFailure broken = transportFailure(reply->error(), reply->errorString());
+        broken.answeredStatus = status.toInt();
+        return std::unexpected(std::move(broken));
+    }
 
     answer.drain(reply);
     if (answer.refused)
         return std::unexpected(transportFailure(
             QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"), true));
-    if (cutShort(reply, answer.received, call.method, status.toInt()))
-        return std::unexpected(transportFailure(QNetworkReply::RemoteHostClosedError,
-            QStringLiteral("The connection closed before the whole answer came")));
+    if (cutShort(reply, answer.received, call.method, status.toInt())) {
+        HttpFailure broken = transportFailure(QNetworkReply::RemoteHostClosedError,
+            QStringLiteral("The connection closed before the whole answer came"));
+        broken.answeredStatus = status.toInt();
+        return std::unexpected(std::move(broken));
+    }
     QByteArray kept = std::move(answer.kept);
     return HttpReply { status.toInt(), reply->rawHeaderPairs(), std::move(kept) };
 }

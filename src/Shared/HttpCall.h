@@ -111,6 +111,9 @@ struct HttpFailure
     bool cancelled = false;
     bool sessionEnded = false;
     quint64 session = 0; // as HttpReply::session
+    // Transport: the status of an answer that broke off after its headers (the service answered);
+    // 0 when no answer began.
+    int answeredStatus = 0;
 };
 
 // Where a request's bearer token comes from. From a session's TokenBox the request is tied to the

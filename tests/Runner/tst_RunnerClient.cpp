@@ -414,8 +414,6 @@ private Q_SLOTS:
         QTest::newRow("not HTTP") << FakeResponse::rawBytes("SSH-2.0-OpenSSH_9.2\r\n");
         QTest::newRow("garbage without a line end") << FakeResponse::rawBytes("\x00\x01\x02garbage");
         QTest::newRow("closed without an answer") << FakeResponse::closeWithoutAnswer();
-        QTest::newRow("truncated body")
-            << FakeResponse::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{}");
     }
     void transportFailuresAreUnreachable()
     {
@@ -430,30 +428,41 @@ private Q_SLOTS:
         QVERIFY(!isCancellation(result.error()));
     }
 
-    // The headers of a 200 arrive, the promised body does not: never a short success.
+    // The headers of a 200 arrive, the promised body does not: never a short success. The runner
+    // answered, so a closed connection never reads as an unreachable runner.
     void transferFailingAfterTheHeadersIsUnreachable_data()
     {
+        QTest::addColumn<QByteArray>("method");
         QTest::addColumn<FakeResponse>("response");
-        QTest::addColumn<QString>("detail"); // empty: the transport's own text
+        QTest::addColumn<QString>("description");
 
         const auto promised
             = [] { return FakeResponse::json(R"({"runs":[1,2,)").withHeader("Content-Length", "100"); };
-        QTest::newRow("connection closes mid-body") << promised().thenClose() << QString();
-        QTest::newRow("body stalls past the time-out") << promised() << QStringLiteral("request timed out");
+        const QString closed
+            = QStringLiteral("The runner answered, but the connection closed before the whole answer came.");
+        QTest::newRow("connection closes mid-body") << QByteArray("GET") << promised().thenClose() << closed;
+        QTest::newRow("an action's answer closes mid-body")
+            << QByteArray("POST") << promised().thenClose() << closed;
+        QTest::newRow("truncated body")
+            << QByteArray("GET") << FakeResponse::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{}")
+            << closed;
+        QTest::newRow("body stalls past the time-out") << QByteArray(
+            "GET") << promised() << QStringLiteral("The runner is not reachable (request timed out).");
     }
     void transferFailingAfterTheHeadersIsUnreachable()
     {
+        QFETCH(QByteArray, method);
         QFETCH(FakeResponse, response);
-        QFETCH(QString, detail);
-        m_server.route("GET", "/api/runs", response);
-        const Result result = run(clientFor(m_server), { .timeout = 300ms });
+        QFETCH(QString, description);
+        m_server.route(method, "/api/runs", response);
+        Call call { .method = method, .timeout = 300ms };
+        if (method != "GET")
+            call.body = JSONValue::object({});
+        const Result result = run(clientFor(m_server), call);
         QVERIFY(!result);
         QVERIFY(result.error().isUnreachable());
         QVERIFY(!isCancellation(result.error()));
-        if (detail.isEmpty())
-            QVERIFY(!result.error().unreachableDetail().isEmpty());
-        else
-            QCOMPARE(result.error().unreachableDetail(), detail);
+        QCOMPARE(result.error().errorDescription(), description);
     }
 
     // The token must not reach whatever address an answer names, so a redirect is only an answer.
