@@ -192,15 +192,34 @@ qsizetype privateArmourEnd(QStringView text, qsizetype at, QStringView kind)
     return p + 5;
 }
 
+// The closing quote of the JSON string a private key block sits in, when its newlines are escaped
+// there ("\\n" right after its BEGIN line); the end of the text otherwise.
+qsizetype jsonStringEnd(QStringView text, qsizetype afterBegin)
+{
+    const QStringView rest = text.sliced(afterBegin);
+    if (!rest.startsWith(u"\\n") && !rest.startsWith(u"\\r\\n"))
+        return text.size();
+    for (qsizetype i = afterBegin; i < text.size(); ++i) {
+        if (text[i] == u'\\')
+            ++i; // an escape: the next character is part of the string
+        else if (text[i] == u'"')
+            return i;
+    }
+    return text.size();
+}
+
 // Every private key in PEM or PGP armour, from its BEGIN line to its END line, becomes
 // "[redacted-private-key]". A block without an END was cut short, and its lines may carry any
 // prefix or have their newlines escaped, so it is removed to the end of the text: no key byte is
-// left behind. Each character is read a bounded number of times, however many BEGIN lines there are.
+// left behind. One inside a JSON string (its newlines escaped, "\n") ends with that string, whose
+// closing quote and what follows stay: the line is still valid JSON. Each character is read a
+// bounded number of times, however many BEGIN lines there are.
 QString redactPrivateKeys(const QString &text)
 {
     const QStringView view(text);
     QString result;
     qsizetype copied = 0;
+    qsizetype limit = -1, limitFrom = -1;
     for (qsizetype from = 0;;) {
         const qsizetype begin = text.indexOf(u"-----BEGIN ", from);
         if (begin < 0)
@@ -210,10 +229,17 @@ QString redactPrivateKeys(const QString &text)
             from = begin + 1;
             continue;
         }
-        qsizetype blockEnd = text.size();
-        for (qsizetype end = text.indexOf(u"-----END ", beginEnd); end >= 0;
-             end = text.indexOf(u"-----END ", end + 1)) {
-            if (const qsizetype endEnd = privateArmourEnd(view, end, u"END"); endEnd >= 0) {
+        // A block inside a JSON string ends with that string at the latest. Blocks of one string
+        // share its end, so it is looked for once.
+        if (!(limit < text.size() && beginEnd > limitFrom && beginEnd < limit)) {
+            limitFrom = beginEnd;
+            limit = jsonStringEnd(view, beginEnd);
+        }
+        const QStringView within = view.sliced(0, limit);
+        qsizetype blockEnd = limit;
+        for (qsizetype end = within.indexOf(u"-----END ", beginEnd); end >= 0;
+             end = within.indexOf(u"-----END ", end + 1)) {
+            if (const qsizetype endEnd = privateArmourEnd(within, end, u"END"); endEnd >= 0) {
                 blockEnd = endEnd;
                 break;
             }

@@ -115,6 +115,18 @@ private Q_SLOTS:
         QTest::newRow("private key with escaped newlines, cut short after its headers")
             << "{\"output\":\"-----BEGIN PGP PRIVATE KEY BLOCK-----\\nVersion: 1\\n\\nlQOYBGF0ZXN0\\nAQgA"
             << "{\"output\":\"[redacted-private-key]";
+        QTest::newRow("private key cut short inside a JSON string keeps the string's end")
+            << "{\"output\":\"-----BEGIN RSA PRIVATE KEY-----\\nMIIEpAIB\\nComment: "
+               "\\\"laptop\\\"\\nmQ+/ab\",\"exit\":1}"
+            << "{\"output\":\"[redacted-private-key]\",\"exit\":1}";
+        QTest::newRow("blocks before and within a JSON string each end where they should")
+            << "-----BEGIN EC PRIVATE KEY-----\nA\n-----END EC PRIVATE KEY----- {\"k\":\"-----BEGIN EC "
+               "PRIVATE "
+               "KEY-----\\nA\\n-----END EC PRIVATE KEY-----\\n-----BEGIN EC PRIVATE KEY-----\\nB\",\"x\":2}"
+            << "[redacted-private-key] {\"k\":\"[redacted-private-key]\\n[redacted-private-key]\",\"x\":2}";
+        QTest::newRow("private key spread over JSON lines is removed to the end")
+            << "{\"line\":\"-----BEGIN RSA PRIVATE KEY-----\"}\n{\"line\":\"MIIEpAIB\"}"
+            << "{\"line\":\"[redacted-private-key]";
         QTest::newRow("an END of another kind does not end the block")
             << "-----BEGIN EC PRIVATE KEY-----\nMHcCAQEE\n-----END CERTIFICATE-----\nMHcCAQEE"
             << "[redacted-private-key]";
