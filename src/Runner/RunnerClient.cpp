@@ -173,7 +173,10 @@ QCoro::Task<std::expected<HttpReply, RunnerError>> RunnerClient::sendRaw(HttpReq
 
 std::expected<JSONValue, RunnerError> RunnerClient::read(QByteArrayView body, int status)
 {
-    if (body.trimmed().isEmpty())
+    // JSON's white space only: a body of form feeds or vertical tabs is not an empty answer.
+    const bool blank = std::all_of(
+        body.begin(), body.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    if (blank)
         return JSONValue();
     std::optional<JSONValue> value = JSONValue::parse(body);
     if (!value)

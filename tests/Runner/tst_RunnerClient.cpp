@@ -579,6 +579,31 @@ private Q_SLOTS:
             << QByteArray(R"({"item":{"id":"","status":""}})") << false << false << false << true;
     }
 
+    // Only JSON's white space makes an empty body; other blanks are a body that isn't JSON.
+    void readerCountsOnlyJsonWhiteSpaceAsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("nothing") << QByteArray() << true;
+        QTest::newRow("space, tab, line feed, return") << QByteArray(" \t\n\r ") << true;
+        QTest::newRow("vertical tabs") << QByteArray("\v\v") << false;
+        QTest::newRow("form feed") << QByteArray("\f") << false;
+        QTest::newRow("form feed among spaces") << QByteArray(" \f\n") << false;
+    }
+    void readerCountsOnlyJsonWhiteSpaceAsEmpty()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, empty);
+        const Result reply = RunnerClient::read(body, 201);
+        if (empty) {
+            QVERIFY(reply);
+            QVERIFY(reply->isNull());
+        } else {
+            QVERIFY(!reply);
+            QCOMPARE(reply.error(), RunnerError::unreadable(201));
+        }
+    }
+
     void readerTakesOnlyWholeEnvelopes()
     {
         QFETCH(QByteArray, body);
