@@ -81,6 +81,7 @@ private Q_SLOTS:
         ViewReady f;
         QCOMPARE(f.view->picker()->currentIndex(), 0);
         QCOMPARE(f.view->paneRoot(), f.view->webapps());
+        QVERIFY(!f.view->model().projects().isEmpty());
         f.view->model().openProject(f.view->model().projects().first());
         QCOMPARE(f.view->stack()->depth(), 1);
         f.view->activateWindow();
@@ -100,11 +101,14 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> none(list->menuFor({}, nullptr));
         QVERIFY(!none);
         std::unique_ptr<QMenu> pet(list->menuFor({ u"pet"_s }, nullptr));
+        QVERIFY(pet);
         QCOMPARE(actionTexts(pet.get()),
             (QStringList { u"Open Webapp"_s, u"Quick Run…"_s, u"Edit Webapp…"_s, u"-"_s, u"Open in Browser"_s,
                 u"Copy Webapp ID"_s, u"-"_s, u"Delete Webapp…"_s }));
         std::unique_ptr<QMenu> docs(list->menuFor({ u"docs"_s }, nullptr));
+        QVERIFY(docs);
         QVERIFY(!actionTexts(docs.get()).contains(u"Open in Browser"_s)); // no url
+        QVERIFY(docs->actions().size() > 4);
         docs->actions().at(4)->trigger();
         QCOMPARE(QApplication::clipboard()->text(), u"docs"_s);
 
@@ -118,6 +122,7 @@ private Q_SLOTS:
             u"POST /api/beta-testing/projects/pet/runs"_s, FakeResponse::json(R"({"runId":"r1"})"));
         list->quickRunButton()->click();
         QCOMPARE(asked.id, u"pet"_s);
+        QVERIFY(!f.view->model().projects().isEmpty());
         // The sheet offers the webapp's tests it loads itself; a started run sits over the webapp's page.
         auto *sheet = f.view->findChild<BetaStartRunSheet *>();
         QVERIFY(sheet);
@@ -152,13 +157,17 @@ private Q_SLOTS:
     {
         ViewReady f;
         BetaWebappEditor *sheet = f.view->openEditor(std::nullopt);
+        QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
         QCOMPARE(sheet->issueLabel()->text(), u"Name is required."_s);
         QVERIFY(!sheet->saveButton()->isEnabled());
         QCOMPARE(sheet->saveButton()->text(), u"Add"_s);
         Q_EMIT sheet->tabs()->activated(1);
-        QVERIFY(!sheet->findChild<QGroupBox *>(u"savedLogin"_s)->isVisibleTo(sheet));
-        QVERIFY(sheet->findChild<QGroupBox *>(u"loginMethod"_s)->isVisibleTo(sheet));
+        auto *newLogin = sheet->findChild<QGroupBox *>(u"savedLogin"_s);
+        auto *newMethod = sheet->findChild<QGroupBox *>(u"loginMethod"_s);
+        QVERIFY(newLogin && newMethod);
+        QVERIFY(!newLogin->isVisibleTo(sheet));
+        QVERIFY(newMethod->isVisibleTo(sheet));
         sheet->model().edit([](BetaWebappForm &form) {
             form.name = u"Shop"_s;
             form.url = u"https://shop.example.com"_s;
@@ -167,6 +176,7 @@ private Q_SLOTS:
         QVERIFY(sheet->issueLabel()->text().isEmpty());
         sheet->reject();
 
+        QVERIFY(!f.view->model().projects().isEmpty());
         BetaProject pet = f.view->model().projects().first();
         BetaWebappEditorModel editing(*f.model, pet, {});
         bool chose = false;
@@ -176,17 +186,23 @@ private Q_SLOTS:
         });
         edit.show();
         QCOMPARE(editing.form().name, u"Pet shop"_s); // filled when shown
-        QCOMPARE(edit.findChild<QLabel *>(u"sheetTitle"_s)->text(), u"Edit \u2068Pet shop\u2069"_s);
+        auto *title = edit.findChild<QLabel *>(u"sheetTitle"_s);
+        QVERIFY(title);
+        QCOMPARE(title->text(), u"Edit \u2068Pet shop\u2069"_s);
         Q_EMIT edit.tabs()->activated(1);
         auto *method = edit.findChild<QGroupBox *>(u"loginMethod"_s);
-        QVERIFY(edit.findChild<QGroupBox *>(u"savedLogin"_s)->isVisibleTo(&edit));
+        auto *savedLogin = edit.findChild<QGroupBox *>(u"savedLogin"_s);
+        QVERIFY(method && savedLogin);
+        QVERIFY(savedLogin->isVisibleTo(&edit));
         QVERIFY(!method->isVisibleTo(&edit)); // a saved login, not being replaced
         editing.edit([](BetaWebappForm &form) {
             form.changeLogin = true, form.authType = BetaAuthType::StorageState;
         });
         QVERIFY(method->isVisibleTo(&edit));
         QCOMPARE(edit.issueLabel()->text(), u"Choose a storage state file."_s);
-        edit.findChild<QPushButton *>(u"chooseState"_s)->click();
+        auto *choose = edit.findChild<QPushButton *>(u"chooseState"_s);
+        QVERIFY(choose);
+        choose->click();
         QVERIFY(chose);
         QCOMPARE(editing.form().storageStatePath, u"/tmp/state.json"_s);
         QVERIFY(edit.issueLabel()->text().isEmpty());
@@ -200,7 +216,9 @@ private Q_SLOTS:
         f.actions.insert(
             u"PUT /api/beta-testing/projects/pet"_s, FakeResponse::json(R"({"error":"down"})", 500));
         f.model->edits().addPlace(EditGuard::Place::Page, f.view.get()); // as the window's page
+        QVERIFY(!f.view->model().projects().isEmpty());
         QPointer<BetaWebappEditor> sheet = f.view->openEditor(f.view->model().projects().first());
+        QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
         QPlainTextEdit *description = nullptr;
         for (QPlainTextEdit *field : sheet->findChildren<QPlainTextEdit *>()) {
@@ -210,18 +228,18 @@ private Q_SLOTS:
         QVERIFY(description);
         QTest::keyClicks(description, u"EDITED-DESC"_s);
         sheet->saveButton()->click();
-        QTRY_VERIFY(sheet->model().error());
+        QTRY_VERIFY(sheet && sheet->model().error());
         QTest::keyClick(sheet, Qt::Key_Escape);
-        QTRY_VERIFY(sheet->question());
+        QTRY_VERIFY(sheet && sheet->question());
         sheet->question()->reject(); // Cancel
-        QTRY_VERIFY(!sheet->question());
+        QTRY_VERIFY(sheet && !sheet->question());
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(sheet->model().form().description, u"EDITED-DESC"_s);
         QCOMPARE(description->toPlainText(), u"EDITED-DESC"_s);
 
         bool left = false;
         QVERIFY(!f.model->leavePage([&] { left = true; }));
-        QTRY_VERIFY(sheet->question());
+        QTRY_VERIFY(sheet && sheet->question());
         QVERIFY(!left);
         for (QAbstractButton *button : sheet->question()->buttons()) {
             if (button->text() == u"Discard Changes")
@@ -239,7 +257,9 @@ private Q_SLOTS:
                 R"({"runs":[{"id":"r1","status":"completed","startedAt":"2026-01-01T00:00:00Z"},{"id":"r2","status":"running","startedAt":"2026-02-01T00:00:00Z"}]})"));
         f.actions.insert(u"GET /api/beta-testing/projects/pet/tests"_s,
             FakeResponse::json(R"({"tests":[{"id":"t","name":"Checkout"}]})"));
+        QVERIFY(!f.view->model().projects().isEmpty());
         f.view->model().openProject(f.view->model().projects().first());
+        QVERIFY(f.view->stack()->page(0));
         auto *page = f.view->stack()->page(0)->findChild<BetaRunsView *>();
         QVERIFY(page);
         QTRY_COMPARE(page->runsTable()->model()->rowCount(), 2);
@@ -247,6 +267,7 @@ private Q_SLOTS:
         QCOMPARE(page->testsTable()->model()->rowCount(), 1);
         Q_EMIT page->runsTable()->doubleClicked(page->runsTable()->model()->index(1, 0));
         QCOMPARE(f.view->stack()->depth(), 2);
+        QVERIFY(f.view->stack()->page(1));
         QVERIFY(f.view->stack()->page(1)->findChild<BetaRunDetailView *>());
     }
 

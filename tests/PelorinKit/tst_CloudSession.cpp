@@ -220,6 +220,7 @@ private Q_SLOTS:
         fixture.issued.user.id = u"dana"_s;
         fixture.issued.token = u"pl_pat_dana"_s;
         fixture.signIn();
+        QVERIFY(fixture.session->user());
         QCOMPARE(fixture.session->user()->id, u"dana"_s);
 
         fixture.cloud.release(0, late);
@@ -228,6 +229,7 @@ private Q_SLOTS:
         QVERIFY(isCancellation(apps.error()));
         fixture.session->handle(apps.error());
         fixture.session->handle(CloudError::unauthorized(apps.error().session()));
+        QVERIFY(fixture.session->user());
         QCOMPARE(fixture.session->user()->id, u"dana"_s);
         QCOMPARE(fixture.session->tokenBox()->value(), std::optional(u"pl_pat_dana"_s));
         QCOMPARE(fixture.session->lastError(), std::nullopt);
@@ -311,6 +313,7 @@ private Q_SLOTS:
         fixture.issued.user.name = u"Renamed"_s;
         fixture.signIn();
         QCOMPARE(ended.size(), 0);
+        QVERIFY(fixture.session->user());
         QCOMPARE(fixture.session->user()->name, std::optional(u"Renamed"_s));
 
         const QString firstId = fixture.issued.user.id;
@@ -318,6 +321,7 @@ private Q_SLOTS:
         fixture.issued.token = u"tok-other"_s;
         fixture.signIn();
         QCOMPARE(ended, (QList<QPair<QString, Kind>> { { firstId, Kind::SignedIn } }));
+        QVERIFY(fixture.session->user());
         QCOMPARE(fixture.session->user()->id, u"another-user"_s);
         QCOMPARE(QCoro::waitFor(fixture.keychain->read(u"pat"_s)), std::optional(u"tok-other"_s));
     }

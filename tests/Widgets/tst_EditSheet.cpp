@@ -57,6 +57,7 @@ struct Sheet
 
     void answer(const QString &button) const
     {
+        QVERIFY(sheet);
         QMessageBox *box = sheet->question();
         QVERIFY(box);
         for (QAbstractButton *candidate : box->buttons()) {
@@ -106,8 +107,11 @@ private Q_SLOTS:
             s.enabled->setChecked(true);
             s.limit->setValue(5);
         }) << false;
-        QTest::newRow("switched tabs")
-            << Change([](Sheet &s) { s.tabs->findChildren<QAbstractButton *>().last()->click(); }) << false;
+        QTest::newRow("switched tabs") << Change([](Sheet &s) {
+            const auto buttons = s.tabs->findChildren<QAbstractButton *>();
+            QVERIFY(!buttons.isEmpty());
+            buttons.last()->click();
+        }) << false;
     }
     void onlyTheUsersChangesAreEdits()
     {
@@ -116,6 +120,7 @@ private Q_SLOTS:
         Sheet s;
         QVERIFY(QTest::qWaitForWindowExposed(s.sheet));
         change(s);
+        QVERIFY(s.sheet);
         QCOMPARE(s.sheet->isEdited(), edited);
         s.sheet->markClean();
         QVERIFY(!s.sheet->isEdited());
@@ -144,11 +149,11 @@ private Q_SLOTS:
         QSignalSpy finished(s.sheet.data(), &QDialog::finished);
         QTest::keyClicks(s.name, u" edit"_s);
         close(s);
-        QTRY_VERIFY(s.sheet->question());
+        QTRY_VERIFY(s.sheet && s.sheet->question());
         QCOMPARE(s.sheet->question()->text(), u"Discard unsaved changes?"_s);
         QVERIFY(s.shown());
         s.answer(u"Cancel"_s);
-        QTRY_VERIFY(!s.sheet->question());
+        QTRY_VERIFY(s.sheet && !s.sheet->question());
         QVERIFY(s.shown());
         QCOMPARE(s.name->text(), u"stored edit"_s);
         QCOMPARE(finished.count(), 0);
@@ -185,7 +190,7 @@ private Q_SLOTS:
 
         int left = 0;
         QVERIFY(!guard.leave(EditGuard::Scope::within(&s.window), [&] { ++left; }));
-        QTRY_VERIFY(s.sheet->question());
+        QTRY_VERIFY(s.sheet && s.sheet->question());
         s.answer(u"Cancel"_s);
         QTRY_VERIFY(!guard.isAsking());
         QVERIFY(s.shown());
@@ -195,7 +200,7 @@ private Q_SLOTS:
             ++left;
             QVERIFY(!s.shown()); // the sheet went first
         }));
-        QTRY_VERIFY(s.sheet->question());
+        QTRY_VERIFY(s.sheet && s.sheet->question());
         s.answer(u"Discard Changes"_s);
         QTRY_COMPARE(left, 1);
         QTRY_VERIFY(!s.sheet);
