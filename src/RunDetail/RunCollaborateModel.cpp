@@ -81,19 +81,6 @@ std::vector<CallMaker<JSONValue, RunnerError>> collaborateCalls(WFRunnerLink run
     return calls;
 }
 
-template<class Item>
-std::expected<QList<Item>, RunnerError> collaborateList(
-    const std::expected<JSONValue, RunnerError> &reply, Item (*make)(const JSONValue &))
-{
-    const auto elements = RunnerClient::listIn(reply, nullptr);
-    if (!elements)
-        return std::unexpected(elements.error());
-    QList<Item> out;
-    for (const JSONValue &element : elements->elements())
-        out.append(make(element));
-    return out;
-}
-
 template<class... Lists> std::optional<RunnerError> collaborateFailure(const Lists &...lists)
 {
     std::optional<RunnerError> first;
@@ -214,9 +201,9 @@ QCoro::Task<> RunCollaborateModel::load(CancellationToken cancel)
         co_return;
     // Each list the runner sent is shown; one that failed or can't be read keeps what was shown
     // of it and is named, its reason the first failure's.
-    auto comments = collaborateList(replies[0], &RunCommentItem::fromJSON);
-    auto runTags = collaborateList(replies[1], &RunTagItem::fromJSON);
-    auto allTags = collaborateList(replies[2], &RunTagItem::fromJSON);
+    auto comments = RunnerClient::decode<QList<RunCommentItem>>(replies[0]);
+    auto runTags = RunnerClient::decode<QList<RunTagItem>>(replies[1]);
+    auto allTags = RunnerClient::decode<QList<RunTagItem>>(replies[2]);
     std::optional<RunnerError> failure = collaborateFailure(comments, runTags, allTags);
     if (failure && WFRunner::isCancellation(*failure))
         co_return;
@@ -273,9 +260,14 @@ QCoro::Task<bool> RunCollaborateModel::act(HttpRequest request)
 QCoro::Task<> RunCollaborateModel::addTag(RunTagItem tag)
 {
     QPointer self(this);
+    if (!tag.runnerId) {
+        // A key of ours names nothing on the runner.
+        fail(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment), {}, false);
+        co_return;
+    }
     HttpRequest request { .method = "POST",
         .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("tags") }),
-        .body = JSONValue::object({ { QStringLiteral("tagId"), JSONValue(tag.id) } }) };
+        .body = JSONValue::object({ { QStringLiteral("tagId"), JSONValue(*tag.runnerId) } }) };
     const bool ok = co_await act(std::move(request));
     if (self && !ok)
         retryWith([this, tag] { return addTag(tag); });
@@ -287,7 +279,8 @@ QCoro::Task<> RunCollaborateModel::removeTag(RunTagItem tag)
 {
     QPointer self(this);
     HttpRequest request { .method = "DELETE",
-        .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("tags"), tag.id }) };
+        .path = UrlPath::segments(
+            { QStringLiteral("runs"), m_runId, QStringLiteral("tags"), tag.runnerId.value_or(QString()) }) };
     const bool ok = co_await act(std::move(request));
     if (self && !ok)
         retryWith([this, tag] { return removeTag(tag); });
@@ -325,8 +318,8 @@ QCoro::Task<> RunCollaborateModel::updateComment(RunCommentItem comment)
 {
     QPointer self(this);
     HttpRequest request { .method = "PATCH",
-        .path
-        = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("comments"), comment.id }),
+        .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("comments"),
+            comment.runnerId.value_or(QString()) }),
         .body = JSONValue::object({ { QStringLiteral("content"), JSONValue(m_editText) } }) };
     const bool ok = co_await act(std::move(request));
     if (self && !ok)
@@ -341,8 +334,8 @@ QCoro::Task<> RunCollaborateModel::deleteComment(RunCommentItem comment)
 {
     QPointer self(this);
     HttpRequest request { .method = "DELETE",
-        .path
-        = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("comments"), comment.id }) };
+        .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("comments"),
+            comment.runnerId.value_or(QString()) }) };
     const bool ok = co_await act(std::move(request));
     if (self && !ok)
         retryWith([this, comment] { return deleteComment(comment); });

@@ -45,9 +45,8 @@ QString RunDetailModel::resumeFailedLabel() const
 QString RunDetailModel::resumeCheckpointLabel() const
 {
     QString label = QStringLiteral("Resume from Last Checkpoint");
-    if (m_checkpoint && m_checkpoint->isObject())
-        if (const std::optional<qint64> step = (*m_checkpoint)["stepIndex"].intValue())
-            label += u" (after step " + QString::number(*step + 1) + u')';
+    if (m_checkpoint && m_checkpoint->stepIndex)
+        label += u" (after step " + QString::number(*m_checkpoint->stepIndex + 1) + u')';
     return label;
 }
 

@@ -9,6 +9,7 @@
 #include "Runner/RunnerEvent.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Both.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "Shared/ReleaseInSlices.h"
 #include "Workflows/WFStepCatalog.h"
@@ -36,32 +37,46 @@ bool detailCancelled(const RunnerError &error, const CancellationToken &cancel)
     return cancel.isCancelled() || WFRunner::isCancellation(error);
 }
 
-// The identity of an event without an "id": all it says, in any member order, but its run, which
-// the runner's list of a run's events need not repeat and its live events carry.
-size_t detailEventIdentity(const JSONValue &event)
+// The run as GET /runs/<id> answers it: the run, with the names of its artifacts (a name, or an
+// object with its "name").
+struct DetailRunReply
 {
-    if (!event.isObject())
-        return qHash(event);
-    size_t sum = 0;
-    qsizetype members = 0;
-    for (const JSONValue::Member &member : event.members()) {
-        if (member.first == u"runId")
-            continue;
-        sum += qHashMulti(0, member.first, member.second);
-        ++members;
-    }
-    return qHashMulti(0, members, sum);
-}
+    WorkflowRun run;
+    QStringList artifacts;
 
-// The row of an event, named by its own "id", else by its identity: the row of a load's answer
-// and the same event received live must have one identity.
-WorkflowEventRow detailEventRow(const JSONValue &event, const std::optional<QString> &type)
+    QString identity() const { return run.id; }
+    static DetailRunReply decode(JSONDecoder &decoder)
+    {
+        DetailRunReply out;
+        out.run = WorkflowRun::decode(decoder);
+        const std::optional<QList<JSONValue>> list = decoder.optional<QList<JSONValue>>("artifacts");
+        for (const JSONValue &element : list.value_or(QList<JSONValue>())) {
+            std::optional<QString> name;
+            if (element.type() == JSONValue::Type::String)
+                name = element.string();
+            else if (element.isObject() && element["name"].type() == JSONValue::Type::String)
+                name = element["name"].string();
+            if (!name) {
+                decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("An artifact without a name"));
+                return out;
+            }
+            out.artifacts.append(*name);
+        }
+        return out;
+    }
+};
+
+struct DetailTimelineReply
 {
-    WorkflowEventRow row = WorkflowEventRow::fromJSON(event, QString(), type);
-    if (row.id.isEmpty())
-        row.id = u'c' + QString::number(quint64(detailEventIdentity(event)), 36);
-    return row;
-}
+    QList<RunStepItem> timeline;
+    static constexpr FieldTable fields { field("timeline", &DetailTimelineReply::timeline) };
+};
+
+struct DetailEventsReply
+{
+    QList<WorkflowEventRow> events;
+    static constexpr FieldTable fields { field("events", &DetailEventsReply::events) };
+};
 
 // The step event types as texts that live as long as the program: thousands of rows share one of
 // them instead of each keeping the text its event was read with.
@@ -106,43 +121,30 @@ struct RunDetailModel::Snapshot
     static std::expected<Snapshot, RunnerError> decode(const QString &runId, const QByteArray &runBytes,
         const RawReply &timelineBytes, const RawReply &eventsBytes)
     {
-        const auto runRecord = RunnerClient::runIn(RunnerClient::read(runBytes), nullptr);
-        if (!runRecord)
-            return std::unexpected(runRecord.error());
-        const auto listOf
-            = [](const RawReply &bytes, const char *key) -> std::expected<JSONValue, RunnerError> {
+        auto run = RunnerClient::decode<DetailRunReply>(RunnerClient::read(runBytes), runId);
+        if (!run)
+            return std::unexpected(run.error());
+        const auto read = [](const RawReply &bytes) -> std::expected<JSONValue, RunnerError> {
             if (!bytes)
                 return std::unexpected(bytes.error());
-            return RunnerClient::listIn(RunnerClient::read(*bytes), key);
+            return RunnerClient::read(*bytes);
         };
-        const auto timeline = listOf(timelineBytes, "timeline");
-        const auto events = listOf(eventsBytes, "events");
+        auto timeline = RunnerClient::decode<DetailTimelineReply>(read(timelineBytes));
+        auto events = RunnerClient::decode<DetailEventsReply>(read(eventsBytes));
         Snapshot out;
-        const JSONValue &run = *runRecord;
-        out.run = WorkflowRun::fromJSON(run);
-        if (const JSONValue list = run["artifacts"]; list.isArray()) {
-            for (const JSONValue &element : list.elements()) {
-                std::optional<QString> name = element.string();
-                if (!name && element.isObject())
-                    name = element["name"].string();
-                if (name)
-                    out.artifacts.append(u"runs/" + runId + u'/' + *name);
-            }
-        }
-        if (timeline) {
-            out.steps.reserve(timeline->count());
-            for (const JSONValue &element : timeline->elements())
-                out.steps.append(RunStepItem::fromJSON(element));
-        } else
+        out.run = std::move(run->run);
+        for (const QString &name : std::as_const(run->artifacts))
+            out.artifacts.append(u"runs/" + runId + u'/' + name);
+        if (timeline)
+            out.steps = std::move(timeline->timeline);
+        else
             out.timelineError = timeline.error();
         if (events) {
-            out.events.reserve(events->count());
+            out.events = std::move(events->events);
             // Rows that say the same are told apart by their turn, so each row of the answer has its own.
-            for (const JSONValue &element : events->elements()) {
-                WorkflowEventRow row = detailEventRow(element, element["type"].string());
+            for (WorkflowEventRow &row : out.events) {
                 if (const int earlier = out.identities[row.id]++)
                     row.id += u'#' + QString::number(earlier + 1);
-                out.events.append(std::move(row));
             }
         } else
             out.eventsError = events.error();
@@ -266,7 +268,7 @@ void RunDetailModel::setCurrentStep(qint64 index)
         Q_EMIT runChanged();
 }
 
-void RunDetailModel::setCheckpoint(std::optional<JSONValue> checkpoint)
+void RunDetailModel::setCheckpoint(std::optional<RunCheckpoint> checkpoint)
 {
     if (assignIfChanged(m_checkpoint, std::move(checkpoint)))
         Q_EMIT checkpointChanged();
@@ -508,7 +510,7 @@ QCoro::Task<> RunDetailModel::loadCheckpoint(CancellationToken cancel)
     // The runner saying it has none ends it; any other failure keeps the one shown, unless another
     // account read it.
     const bool sameAccount = std::exchange(m_checkpointFor, owner) == owner;
-    const auto checkpoint = RunnerClient::objectIn(reply, nullptr);
+    const auto checkpoint = RunnerClient::decode<RunCheckpoint>(reply);
     if (checkpoint)
         setCheckpoint(*checkpoint);
     else if ((reply.error().isServer() && reply.error().status() == 404) || !sameAccount)
@@ -557,8 +559,12 @@ bool RunDetailModel::accept(const RunnerEvent &event)
         return false;
     // The event's type was read with it ("unknown" stands for a missing one).
     const QString &type = detailStepType(event.type());
-    WorkflowEventRow row = detailEventRow(event.payload(),
-        type != u"unknown" ? std::optional<QString>(type) : event.payload()["type"].string());
+    // A live event whose members aren't of their kinds shows no row, as a listed one would fail.
+    std::optional<WorkflowEventRow> read = WorkflowEventRow::live(
+        event.payload(), type != u"unknown" ? std::optional<QString>(type) : std::nullopt);
+    if (!read)
+        return false;
+    WorkflowEventRow row = std::move(*read);
     // The row has read the step's index and the payload's step type already; it keeps its payload
     // as text, the event still holds it parsed.
     // An event the last load's answer holds already (queued while it loaded) is shown by it.

@@ -29,6 +29,7 @@
 #include "AppModel/RunsNavigation.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/KeptFor.h"
 #include "Shared/LargeList.h"
 #include "Shared/LoadState.h"
@@ -57,6 +58,16 @@ const QList<RunDetailTab> &all();
 QString rawValue(RunDetailTab tab); // "Timeline" … "Collaborate"
 std::optional<RunDetailTab> fromRawValue(QStringView raw); // exact match
 } // namespace RunDetailTabs
+
+// The checkpoint of a failed or stopped run: an object, naming the step it was saved after when it
+// does.
+struct RunCheckpoint
+{
+    std::optional<qint64> stepIndex;
+
+    static constexpr FieldTable fields { field("stepIndex", &RunCheckpoint::stepIndex) };
+    PELORIN_JSON_READ_RECORD(RunCheckpoint)
+};
 
 struct RunDetailMessage
 {
@@ -116,7 +127,7 @@ public:
     // load got eventsLimit of them; empty otherwise.
     QString eventsCutText() const;
     const QStringList &artifacts() const { return m_artifacts; }
-    const std::optional<JSONValue> &checkpoint() const { return m_checkpoint; }
+    const std::optional<RunCheckpoint> &checkpoint() const { return m_checkpoint; }
     const LoadState &state() const { return m_state; }
     RunDetailTab tab() const { return m_tab; }
     void setTab(RunDetailTab tab);
@@ -191,7 +202,7 @@ private:
     void setBusy(bool busy);
     void setRun(std::optional<WorkflowRun> run);
     void setCurrentStep(qint64 index);
-    void setCheckpoint(std::optional<JSONValue> checkpoint);
+    void setCheckpoint(std::optional<RunCheckpoint> checkpoint);
     void apply(Snapshot snapshot);
     void appendEvent(WorkflowEventRow row);
     void rebuildStepRows() const;
@@ -217,7 +228,7 @@ private:
     qsizetype m_loadedEvents = 0; // rows of the last load, at the front
     bool m_eventsUnread = false;
     QStringList m_artifacts;
-    std::optional<JSONValue> m_checkpoint;
+    std::optional<RunCheckpoint> m_checkpoint;
     KeptFor m_checkpointFor; // the account whose checkpoint read m_checkpoint last took
     LoadState m_state;
     RunDetailTab m_tab = RunDetailTab::Timeline;

@@ -2,6 +2,7 @@
 
 #include "LibraryRecords.h"
 #include "PelorinKit/Fmt.h"
+#include "Shared/JSONRecord.h"
 
 #include <QUuid>
 
@@ -13,8 +14,8 @@ WorkflowRun WorkflowRun::fromJSON(const JSONValue &json)
     const std::optional<QString> id = json["id"].string();
     run.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
     run.workflowId = json["workflowId"].string().value_or(QString());
-    run.workflowName = json["workflowName"].string().value_or(run.workflowName);
-    run.status = json["status"].string().value_or(run.status);
+    run.workflowName = json["workflowName"].string().value_or(QStringLiteral("Workflow"));
+    run.status = json["status"].string().value_or(QStringLiteral("pending"));
     run.startedAt = json["startedAt"].date();
     run.completedAt = json["completedAt"].date();
     run.currentStepIndex = json["currentStepIndex"].intValue();
@@ -23,6 +24,24 @@ WorkflowRun WorkflowRun::fromJSON(const JSONValue &json)
     run.dryRun = json["dryRun"].boolValue().value_or(false);
     run.resumedFromCheckpoint = json["resumedFromCheckpoint"].intValue();
     run.priority = json["priority"].string();
+    return run;
+}
+
+WorkflowRun WorkflowRun::decode(JSONDecoder &decoder)
+{
+    WorkflowRun run;
+    decoder.readMember("id", run.id, Wire::Id {});
+    run.workflowId = decoder.required<QString>("workflowId");
+    run.workflowName = decoder.required<QString>("workflowName");
+    run.status = decoder.required<QString>("status");
+    run.startedAt = decoder.optional<QDateTime>("startedAt");
+    run.completedAt = decoder.optional<QDateTime>("completedAt");
+    run.currentStepIndex = decoder.optional<qint64>("currentStepIndex");
+    run.totalSteps = decoder.optional<qint64>("totalSteps").value_or(0);
+    run.error = decoder.optional<QString>("error");
+    run.dryRun = decoder.optional<bool>("dryRun").value_or(false);
+    run.resumedFromCheckpoint = decoder.optional<qint64>("resumedFromCheckpoint");
+    run.priority = decoder.optional<QString>("priority");
     return run;
 }
 
@@ -40,25 +59,63 @@ QDateTime WorkflowRun::startedSortKey() const
     return startedAt.value_or(wfDistantPast());
 }
 
-WorkflowEventRow WorkflowEventRow::fromJSON(const JSONValue &json, const QString &fallbackID)
+namespace {
+
+// The identity of an event without an id: its members but the run id, which the runner's list of
+// a run's events need not repeat and its live events carry.
+QString eventContentIdentity(const JSONValue &event)
 {
-    return fromJSON(json, fallbackID, json["type"].string());
+    size_t sum = 0;
+    qsizetype members = 0;
+    for (const JSONValue::Member &member : event.members()) {
+        if (member.first == u"runId")
+            continue;
+        sum += qHashMulti(0, member.first, member.second);
+        ++members;
+    }
+    return u'c' + QString::number(quint64(qHashMulti(0, members, sum)), 36);
 }
 
-WorkflowEventRow WorkflowEventRow::fromJSON(
-    const JSONValue &json, const QString &fallbackID, const std::optional<QString> &type)
+} // namespace
+
+WorkflowEventRow WorkflowEventRow::decode(JSONDecoder &decoder)
+{
+    return read(decoder, std::nullopt);
+}
+
+std::optional<WorkflowEventRow> WorkflowEventRow::live(
+    const JSONValue &event, const std::optional<QString> &type)
+{
+    // Events arrive as they happen, not as a reply to read: read as leniently as ever.
+    JSONDecoder decoder(event, JSONDecoder::Mode::Lenient);
+    if (!event.isObject())
+        return std::nullopt;
+    WorkflowEventRow row = read(decoder, type);
+    if (decoder.failed())
+        return std::nullopt;
+    return row;
+}
+
+WorkflowEventRow WorkflowEventRow::read(JSONDecoder &decoder, const std::optional<QString> &type)
 {
     WorkflowEventRow row;
-    row.id = json["id"].string().value_or(fallbackID);
+    std::optional<QString> id;
+    decoder.readMember("id", id, Wire::Id {});
     if (type)
         row.type = *type;
-    row.stepIndex = json["stepIndex"].intValue();
-    row.level = json["level"].string().value_or(row.level);
-    row.at = json["timestamp"].date();
-    const JSONValue payload = json["payload"];
+    else
+        decoder.readMember("type", row.type); // a lenient read keeps "event"
+    row.stepIndex = decoder.optional<qint64>("stepIndex");
+    row.level = decoder.optional<QString>("level").value_or(row.level);
+    row.at = decoder.optional<QDateTime>("timestamp");
+    const JSONValue payload = decoder.value()["payload"];
+    if (decoder.failed())
+        return row;
+    row.id = id ? *id : eventContentIdentity(decoder.value());
     row.payload = payload;
     if (!payload.isObject())
         return row;
+    // The payload is the event's own and free in form: only what reads as text shows.
     row.stepType = payload["stepType"].string();
     for (const char *key : { "error", "message", "reasoning", "description", "workflowName" }) {
         if (std::optional<QString> text = payload[key].string()) {

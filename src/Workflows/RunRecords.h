@@ -1,8 +1,9 @@
 #pragma once
-// Workflow runs and their events as the runner reports them. Built from a JSON object with a default
-// for every missing key, so an odd reply still gives a full record. Plain values; equality and
-// hashing take every field (callers compare a reloaded run with the one they hold).
+// Workflow runs and their events as the runner reports them, decoded strictly: a run names its id,
+// workflow and status; a member the runner may leave out is absent, never made up. Plain values;
+// equality and hashing take every field (callers compare a reloaded run with the one they hold).
 #include "RecordHash.h"
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONText.h"
 #include "Shared/JSONValue.h"
 
@@ -14,19 +15,24 @@ namespace Pelorin {
 
 struct WorkflowRun
 {
-    QString id; // identity; a new UUID when missing
+    QString id; // identity
     QString workflowId;
-    QString workflowName = QStringLiteral("Workflow");
-    QString status = QStringLiteral("pending"); // as the runner sends it
+    QString workflowName;
+    QString status; // as the runner sends it
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<qint64> currentStepIndex; // zero-based: the number of steps done
-    qint64 totalSteps = 0;
+    qint64 totalSteps = 0; // 0 when the runner gave none: no progress shows
     std::optional<QString> error;
-    bool dryRun = false;
+    bool dryRun = false; // false when the runner gave none
     std::optional<qint64> resumedFromCheckpoint; // zero-based step; absent when not resumed
     std::optional<QString> priority;
 
+    // Required: "id" (a non-empty string), "workflowId", "workflowName" and "status" (strings).
+    static WorkflowRun decode(JSONDecoder &decoder);
+    QString identity() const { return id; }
+    // Lenient, with a default for every key: for the readers outside the run pages not yet decoding
+    // strictly.
     static WorkflowRun fromJSON(const JSONValue &json);
     // "2/5"; the total for a completed run; "—" without steps.
     QString progressLabel() const;
@@ -44,7 +50,7 @@ struct WorkflowRun
 // One event of a run as a row of its event list.
 struct WorkflowEventRow
 {
-    QString id; // identity: "id", else the caller's fallback
+    QString id; // identity: "id", else made here from the event's content
     QString type = QStringLiteral("event");
     std::optional<qint64> stepIndex; // the event's own, not the payload's
     std::optional<QString> stepType;
@@ -54,11 +60,19 @@ struct WorkflowEventRow
     // Kept as text: a run holds thousands of rows and shows one payload at a time.
     JSONText payload;
 
-    static WorkflowEventRow fromJSON(const JSONValue &json, const QString &fallbackID);
-    // Same, with the event's "type" as string() reads it already at hand (a live event has it).
-    static WorkflowEventRow fromJSON(
-        const JSONValue &json, const QString &fallbackID, const std::optional<QString> &type);
+    // Required: "type" (a string). "id" when present is a non-empty string; without one the row is
+    // named by the event's content, so a listed event and the same event received live are one row.
+    static WorkflowEventRow decode(JSONDecoder &decoder);
+    // A live event's row, read leniently (a member of another kind is read as that kind, or left
+    // out), its type given by the stream when known (else its own "type", else "event"); nothing
+    // when the event isn't an object.
+    static std::optional<WorkflowEventRow> live(const JSONValue &event, const std::optional<QString> &type);
     friend bool operator==(const WorkflowEventRow &, const WorkflowEventRow &) = default;
+
+private:
+    static WorkflowEventRow read(JSONDecoder &decoder, const std::optional<QString> &type);
+
+public:
     friend size_t qHash(const WorkflowEventRow &r, size_t seed = 0) noexcept
     {
         return Internal::hashFields(

@@ -2,6 +2,7 @@
 
 #include "Shared/Graphemes.h"
 #include "Shared/ISODate.h"
+#include "Shared/JSONRecord.h"
 
 #include <QUuid>
 
@@ -99,51 +100,63 @@ bool RunsQuery::isFiltered() const
     return status != WFRunStatusFilter::All || workflowId || !search.isEmpty() || from || to;
 }
 
-RunStepItem RunStepItem::fromJSON(const JSONValue &json)
+RunStepItem RunStepItem::decode(JSONDecoder &decoder)
 {
     RunStepItem step;
-    step.stepIndex = json["stepIndex"].intValue().value_or(0);
-    if (std::optional<QString> type = json["stepType"].string())
+    step.stepIndex = decoder.required<qint64>("stepIndex");
+    step.status = decoder.required<QString>("status");
+    const std::optional<JSONValue> config = decoder.optional<JSONValue>("stepConfig");
+    if (std::optional<QString> type = decoder.optional<QString>("stepType"))
         step.stepType = *type;
-    else if (const JSONValue config = json["stepConfig"]; config.isObject())
-        step.stepType = config["type"].string().value_or(step.stepType);
-    step.status = json["status"].string().value_or(step.status);
-    step.startedAt = json["startedAt"].date();
-    step.completedAt = json["completedAt"].date();
-    step.durationMs = json["durationMs"].doubleValue();
-    step.error = json["error"].string();
-    step.config = json["stepConfig"];
-    step.result = json["result"];
-    for (const JSONValue &shot : json["screenshots"].elements()) {
-        if (!shot.isObject())
-            continue;
-        if (std::optional<QString> path = shot["filePath"].string())
-            step.screenshots.append(*path);
-        else if (std::optional<QString> name = shot["fileName"].string())
-            step.screenshots.append(*name);
+    else if (config && config->isObject())
+        step.stepType = (*config)["type"].string().value_or(step.stepType);
+    step.startedAt = decoder.optional<QDateTime>("startedAt");
+    step.completedAt = decoder.optional<QDateTime>("completedAt");
+    step.durationMs = decoder.optional<double>("durationMs");
+    step.error = decoder.optional<QString>("error");
+    step.config = config.value_or(JSONValue());
+    step.result = decoder.optional<JSONValue>("result").value_or(JSONValue());
+    struct Screenshot
+    {
+        std::optional<QString> filePath;
+        std::optional<QString> fileName;
+        static Screenshot decode(JSONDecoder &decoder)
+        {
+            return { decoder.optional<QString>("filePath"), decoder.optional<QString>("fileName") };
+        }
+    };
+    for (const Screenshot &shot :
+        decoder.optional<QList<Screenshot>>("screenshots").value_or(QList<Screenshot>())) {
+        if (shot.filePath)
+            step.screenshots.append(*shot.filePath);
+        else if (shot.fileName)
+            step.screenshots.append(*shot.fileName);
     }
-    if (const JSONValue events = json["events"]; events.isArray())
-        step.eventCount = events.count();
+    step.eventCount = decoder.optional<QList<JSONValue>>("events").value_or(QList<JSONValue>()).size();
     return step;
 }
 
-RunCommentItem RunCommentItem::fromJSON(const JSONValue &json)
+RunCommentItem RunCommentItem::decode(JSONDecoder &decoder)
 {
     RunCommentItem comment;
-    comment.id = json["id"].string().value_or(modelsNewId());
-    comment.userId = json["userId"].string().value_or(QString());
-    comment.content = json["content"].string().value_or(QString());
-    comment.createdAt = json["createdAt"].date();
-    comment.updatedAt = json["updatedAt"].date();
+    decoder.readMember("id", comment.runnerId, Wire::Id {});
+    comment.userId = decoder.optional<QString>("userId").value_or(QString());
+    comment.content = decoder.required<QString>("content");
+    comment.createdAt = decoder.optional<QDateTime>("createdAt");
+    comment.updatedAt = decoder.optional<QDateTime>("updatedAt");
+    if (!decoder.failed())
+        comment.id = comment.runnerId ? *comment.runnerId : modelsNewId();
     return comment;
 }
 
-RunTagItem RunTagItem::fromJSON(const JSONValue &json)
+RunTagItem RunTagItem::decode(JSONDecoder &decoder)
 {
     RunTagItem tag;
-    tag.id = json["id"].string().value_or(modelsNewId());
-    tag.name = json["name"].string().value_or(tag.name);
-    tag.colorHex = json["color"].string().value_or(tag.colorHex);
+    decoder.readMember("id", tag.runnerId, Wire::Id {});
+    tag.name = decoder.required<QString>("name");
+    tag.colorHex = decoder.optional<QString>("color").value_or(tag.colorHex);
+    if (!decoder.failed())
+        tag.id = tag.runnerId ? *tag.runnerId : modelsNewId();
     return tag;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The values the Runs page rests on, which the run detail page reads too: the query of the runs
-// list and its request parameters, the lenient step, comment and tag records of runner replies, and
-// the text form of tag colours. Plain values, copied freely; none talks to the runner.
+// list and its request parameters, the step, comment and tag records of runner replies (decoded
+// strictly), and the text form of tag colours. Plain values, copied freely; none talks to the runner.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Workflows/WFRunStatusFilter.h"
 
@@ -42,12 +43,12 @@ struct RunsQuery
     friend bool operator==(const RunsQuery &, const RunsQuery &) = default;
 };
 
-// One step of a run, read with a default for every key.
+// One step of a run. Required: "stepIndex" (an integer) and "status" (a string).
 struct RunStepItem
 {
     qint64 stepIndex = 0; // identity
-    QString stepType = QStringLiteral("step");
-    QString status = QStringLiteral("pending");
+    QString stepType = QStringLiteral("step"); // "stepType", else the config's "type", else "step"
+    QString status;
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
@@ -57,31 +58,37 @@ struct RunStepItem
     QStringList screenshots; // each "filePath", else "fileName"
     qint64 eventCount = 0;
 
-    static RunStepItem fromJSON(const JSONValue &json);
+    static RunStepItem decode(JSONDecoder &decoder);
     friend bool operator==(const RunStepItem &, const RunStepItem &) = default;
 };
 
+// A comment on a run. Required: "content" (a string). A comment without an id is shown under a key
+// of ours, but no request names it.
 struct RunCommentItem
 {
-    QString id; // identity; a new upper-case UUID when missing
+    QString id; // the row's key: the runner's id, else a new upper-case UUID
+    std::optional<QString> runnerId; // "id", as the runner gave it
     QString userId;
     QString content;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
 
-    static RunCommentItem fromJSON(const JSONValue &json);
+    static RunCommentItem decode(JSONDecoder &decoder);
     friend bool operator==(const RunCommentItem &, const RunCommentItem &) = default;
 };
 
+// A run tag. Required: "name" (a string). A tag without an id is shown under a key of ours, but no
+// request names it.
 struct RunTagItem
 {
     static constexpr auto defaultColor = "#6366F1";
 
-    QString id; // identity; a new upper-case UUID when missing
-    QString name = QStringLiteral("tag");
+    QString id; // the row's key: the runner's id, else a new upper-case UUID
+    std::optional<QString> runnerId; // "id", as the runner gave it
+    QString name;
     QString colorHex = QString::fromLatin1(defaultColor); // read from "color"
 
-    static RunTagItem fromJSON(const JSONValue &json);
+    static RunTagItem decode(JSONDecoder &decoder);
     friend bool operator==(const RunTagItem &, const RunTagItem &) = default;
 };
 

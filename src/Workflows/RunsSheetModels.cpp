@@ -5,11 +5,23 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/ISODate.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 
 #include <QLocale>
 
 namespace Pelorin {
+
+namespace {
+
+// The reply to a new tag: the id the runner gave it.
+struct CreatedTag
+{
+    QString id;
+    static constexpr FieldTable fields { field("id", &CreatedTag::id, Wire::Id {}) };
+};
+
+} // namespace
 
 // --- bulk delete -------------------------------------------------------------------------------
 
@@ -146,17 +158,14 @@ QCoro::Task<> RunsTagSheetModel::loadTags()
     if (!self || m_cancel.isCancelled())
         co_return;
     // A failure or a reply of the wrong shape is said, with Retry; the tags read before stay.
-    const auto list = RunnerClient::listIn(reply, nullptr);
+    auto list = RunnerClient::decode<QList<RunTagItem>>(reply);
     if (!list) {
         m_tagsFailed = true;
         m_error = WFRunner::message(list.error());
         Q_EMIT changed();
         co_return;
     }
-    QList<RunTagItem> tags;
-    for (const JSONValue &tag : list->elements())
-        tags.append(RunTagItem::fromJSON(tag));
-    m_tags = std::move(tags);
+    m_tags = std::move(*list);
     if (m_tagsFailed)
         m_error.reset();
     m_tagsFailed = false;
@@ -177,13 +186,17 @@ QCoro::Task<> RunsTagSheetModel::apply()
     QString tagId;
     QString tagName;
     if (m_picked) {
-        tagId = *m_picked;
-        for (const RunTagItem &tag : std::as_const(m_tags)) {
-            if (tag.id == tagId) {
-                tagName = tag.name;
-                break;
-            }
+        const auto picked = std::find_if(
+            m_tags.cbegin(), m_tags.cend(), [this](const RunTagItem &tag) { return tag.id == *m_picked; });
+        if (picked != m_tags.cend() && !picked->runnerId) {
+            // Its key is ours: the runner knows no such tag.
+            m_error = HttpFailure::refusalText(HttpFailure::Kind::MissingSegment);
+            setBusy(false);
+            co_return;
         }
+        tagId = *m_picked;
+        if (picked != m_tags.cend())
+            tagName = picked->name;
     } else {
         tagName = trimmedSpaces(m_newName);
         const JSONValue body = JSONValue::object({ { QStringLiteral("name"), JSONValue(tagName) },
@@ -196,7 +209,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
             fail(created.error());
             co_return;
         }
-        const std::optional<QString> id = created->isObject() ? (*created)["id"].string() : std::nullopt;
+        const auto id = RunnerClient::decode<CreatedTag>(created);
         if (!id) {
             // The tag may exist all the same: show the runner's list, so it can be picked.
             setBusy(false);
@@ -204,9 +217,10 @@ QCoro::Task<> RunsTagSheetModel::apply()
             co_return;
         }
         // Picked from now on, so a retry after a failure below tags with it instead of making a twin.
-        tagId = *id;
+        tagId = id->id;
         RunTagItem tag;
         tag.id = tagId;
+        tag.runnerId = tagId;
         tag.name = tagName;
         tag.colorHex = TagColor::hexString(m_newColor);
         m_tags.append(tag);

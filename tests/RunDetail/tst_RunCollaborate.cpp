@@ -60,6 +60,7 @@ private Q_SLOTS:
     void failedFirstLoadRetriesAndShowsNothingAsEmpty();
     void failedActionSignsOutAndShowsTheBanner();
     void postEditAndDeleteComments();
+    void rowsWithoutAnIdSendNothing();
     void shareAndReceipt();
     void goingWithTheTagSheetOpenReloadsNothing();
 };
@@ -68,7 +69,8 @@ void tst_RunCollaborate::rules()
 {
     QList<RunTagItem> all;
     for (int i = 0; i < 10; ++i)
-        all.append({ QString::number(i), QStringLiteral("t"), QStringLiteral("#000000") });
+        all.append(
+            { QString::number(i), QString::number(i), QStringLiteral("t"), QStringLiteral("#000000") });
     QCOMPARE(RunCollaborate::candidates(all, { all.at(0) }).size(), 9);
     QCOMPARE(RunCollaborate::candidates(all, { all.at(0) }).first().id, QStringLiteral("1"));
     QVERIFY(!RunCollaborate::isEdited(collaborateComment("u", 0, 1000)));
@@ -177,6 +179,17 @@ void tst_RunCollaborate::failedFirstLoadRetriesAndShowsNothingAsEmpty_data()
     QTest::newRow("comments of the wrong shape")
         << u"/api/runs/r1/comments"_s << FakeResponse::json(R"({"comments":[]})")
         << u"Couldn't load the comments: \u2068The runner's reply couldn't be read.\u2069"_s;
+    const QString unreadable = u"\u2068The runner's reply couldn't be read.\u2069"_s;
+    for (const auto &[name, body] :
+        QList<std::pair<const char *, QByteArray>> { { "wrong items", R"([1,"two",null])" },
+            { "id of true", R"([{"id":true,"content":"x"}])" }, { "no content", R"([{"id":"c2"}])" } })
+        QTest::addRow("comments: %s", name) << u"/api/runs/r1/comments"_s << FakeResponse::json(body)
+                                            << u"Couldn't load the comments: "_s + unreadable;
+    for (const auto &[name, body] :
+        QList<std::pair<const char *, QByteArray>> { { "wrong items", R"([1,"two",null])" },
+            { "id of 5", R"([{"id":5,"name":"x"}])" }, { "no name", R"([{"id":"t9"}])" } })
+        QTest::addRow("run's tags: %s", name) << u"/api/runs/r1/tags"_s << FakeResponse::json(body)
+                                              << u"Couldn't load the tags: "_s + unreadable;
     QTest::newRow("run's tags fail") << u"/api/runs/r1/tags"_s
                                      << FakeResponse::json(R"({"error":"boom"})", 500)
                                      << u"Couldn't load the tags: \u2068boom\u2069"_s;
@@ -297,6 +310,47 @@ void tst_RunCollaborate::postEditAndDeleteComments()
 
     pane.model().start(pane.model().deleteComment(pane.model().comments().first()));
     QTRY_COMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/comments/c1")), 2);
+}
+
+// A comment or tag the runner gave no id shows under a key of ours, and no action names it.
+void tst_RunCollaborate::rowsWithoutAnIdSendNothing()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 0);
+    f.runner.server.route(
+        "GET", "/api/runs/r1/comments", FakeResponse::json(R"([{"userId":"default","content":"no id"}])"));
+    f.runner.server.route("GET", "/api/runs/r1/tags", FakeResponse::json(R"([{"name":"flaky"}])"));
+    f.runner.server.route("GET", "/api/tags", FakeResponse::json(R"([{"name":"flaky"},{"name":"slow"}])"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunCollaboratePane pane(model, {});
+    QTRY_COMPARE(pane.model().allTags().size(), 2);
+    QCOMPARE(pane.model().comments().size(), 1);
+    QVERIFY(!pane.model().comments().first().id.isEmpty());
+    const qsizetype before = f.runner.server.requests().size();
+    const QString refused = u"This item has no ID, so the request wasn't sent."_s;
+    for (int action = 0; action < 4; ++action) {
+        pane.model().clearError();
+        switch (action) {
+        case 0:
+            pane.model().edit(pane.model().comments().first());
+            pane.model().setEditText(u"changed"_s);
+            pane.model().start(pane.model().updateComment(pane.model().comments().first()));
+            break;
+        case 1:
+            pane.model().start(pane.model().deleteComment(pane.model().comments().first()));
+            break;
+        case 2:
+            pane.model().start(pane.model().removeTag(pane.model().runTags().first()));
+            break;
+        case 3:
+            pane.model().start(pane.model().addTag(pane.model().allTags().at(1)));
+            break;
+        }
+        QTRY_COMPARE(pane.model().error().value_or(QString()), refused);
+    }
+    QCOMPARE(f.runner.server.requests().size(), before);
 }
 
 // The page goes with the tag sheet open (the account signed out under it): the sheet's close, which

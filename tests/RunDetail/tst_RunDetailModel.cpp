@@ -72,14 +72,14 @@ void tst_RunDetailModel::loadReadsRunStepsEventsAndArtifacts()
 {
     Test::RunDetailFixture f;
     QVERIFY(f.start());
-    f.route(Test::detailRun(QStringLiteral("running"),
-        QStringLiteral(R"("artifacts":["a.png",{"name":"b.txt"},{"x":1},7,null])")));
+    f.route(Test::detailRun(
+        QStringLiteral("running"), QStringLiteral(R"("artifacts":["a.png",{"name":"b.txt"}])")));
     RunDetailModel &model = f.make();
     QCOMPARE(model.state().kind, LoadState::Kind::Idle);
     QVERIFY(f.load());
     QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
     QCOMPARE(model.run()->workflowName, QStringLiteral("Checkout"));
-    QCOMPARE(model.artifacts(), (QStringList { "runs/r1/a.png", "runs/r1/b.txt", "runs/r1/7" }));
+    QCOMPARE(model.artifacts(), (QStringList { "runs/r1/a.png", "runs/r1/b.txt" }));
     QCOMPARE(stepList(model.steps()), QStringLiteral("0:completed 1:running"));
     QCOMPARE(model.events().size(), 2);
     // Rows without an id of their own are named by what they say, each its own.
@@ -109,6 +109,19 @@ void tst_RunDetailModel::repliesItCantReadFailTheLoad_data()
         << u"/api/runs/r1"_s << FakeResponse::json(R"({"run":{"id":"r1","status":"running"}})");
     QTest::newRow("run without its status") << u"/api/runs/r1"_s << FakeResponse::json(R"({"id":"r1"})");
     QTest::newRow("run not JSON") << u"/api/runs/r1"_s << FakeResponse::text("not json");
+    const QByteArray run = Test::detailRun(u"running"_s);
+    const auto changed = [&run](const char *from, const char *to) {
+        return FakeResponse::json(QByteArray(run).replace(from, to));
+    };
+    // Each shown as the run asked for, with Stop sent to r1.
+    QTest::newRow("another run") << u"/api/runs/r1"_s << changed(R"("id":"r1")", R"("id":"r2")");
+    QTest::newRow("id of true") << u"/api/runs/r1"_s << changed(R"("id":"r1")", R"("id":true)");
+    QTest::newRow("status of 5") << u"/api/runs/r1"_s << changed(R"("status":"running")", R"("status":5)");
+    QTest::newRow("status of false") << u"/api/runs/r1"_s
+                                     << changed(R"("status":"running")", R"("status":false)");
+    QTest::newRow("no workflow name") << u"/api/runs/r1"_s << changed(R"("workflowName":"Checkout",)", "");
+    QTest::newRow("artifacts of the wrong items")
+        << u"/api/runs/r1"_s << changed(R"("totalSteps")", R"("artifacts":[1,"two",null],"totalSteps")");
 }
 
 void tst_RunDetailModel::repliesItCantReadFailTheLoad()
@@ -117,7 +130,7 @@ void tst_RunDetailModel::repliesItCantReadFailTheLoad()
     QFETCH(FakeResponse, reply);
     Test::RunDetailFixture f;
     QVERIFY(f.start());
-    f.route(R"({"id":"r1","status":"completed"})");
+    f.route(Test::detailRun(u"completed"_s));
     f.runner.server.route("GET", path, reply);
     RunDetailModel &model = f.make();
     QVERIFY(f.load());
@@ -171,6 +184,18 @@ void tst_RunDetailModel::aFailedPartKeepsTheRunAndSaysSo_data()
                                      << u"Couldn't load: the events.\n"_s + unreadable;
     QTest::newRow("events without their list")
         << events << FakeResponse::json("{}") << u"Couldn't load: the events.\n"_s + unreadable;
+    QTest::newRow("timeline of the wrong items")
+        << timeline << FakeResponse::json(R"({"timeline":[1,"two",null]})")
+        << u"Couldn't load: the timeline.\n"_s + unreadable;
+    QTest::newRow("a step without its index")
+        << timeline
+        << FakeResponse::json(R"({"timeline":[{"stepIndex":0,"status":"completed"},{"status":"x"}]})")
+        << u"Couldn't load: the timeline.\n"_s + unreadable;
+    QTest::newRow("events of the wrong items") << events << FakeResponse::json(R"({"events":[1,"two",null]})")
+                                               << u"Couldn't load: the events.\n"_s + unreadable;
+    QTest::newRow("an event of id true")
+        << events << FakeResponse::json(R"({"events":[{"type":"log","id":true}]})")
+        << u"Couldn't load: the events.\n"_s + unreadable;
 }
 
 void tst_RunDetailModel::aFailedPartKeepsTheRunAndSaysSo()
@@ -645,7 +670,8 @@ void tst_RunDetailModel::manyStepsOutOfOrderStayConsistent()
     QVERIFY(f.start());
     f.runner.server.route("GET", "/api/runs/r1/timeline",
         FakeResponse::json(
-            R"({"timeline":[{"stepIndex":5},{"stepIndex":2},{"stepIndex":5,"status":"x"},{"stepIndex":0}]})"));
+            R"({"timeline":[{"stepIndex":5,"status":"pending"},{"stepIndex":2,"status":"pending"},)"
+            R"({"stepIndex":5,"status":"x"},{"stepIndex":0,"status":"pending"}]})"));
     // An absurd step count announced (the later key wins) makes room for a sane number only.
     f.route(
         Test::detailRun(QStringLiteral("running"), QStringLiteral(R"("totalSteps":9000000000000000000)")));

@@ -1,4 +1,5 @@
 #include "JsonFixture.h"
+#include "Shared/JSONDecoder.h"
 #include "TestRegistry.h"
 #include "Workflows/RunsModels.h"
 
@@ -96,64 +97,79 @@ void tst_RunsModels::queryParams()
 void tst_RunsModels::stepRecords_data()
 {
     QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<qint64>("index");
     QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("screenshots");
     QTest::addColumn<qint64>("events");
-    QTest::newRow("not an object") << QByteArray("[1]") << qint64(0) << "step"
-                                   << "pending" << QStringList {} << qint64(0);
     QTest::newRow("type from the config")
-        << QByteArray(R"({"stepIndex":"3","stepConfig":{"type":"click"},"status":"completed"})") << qint64(3)
-        << "click"
-        << "completed" << QStringList {} << qint64(0);
-    QTest::newRow("fractional index, own type wins")
-        << QByteArray(R"({"stepIndex":3.7,"stepType":"navigate","stepConfig":{"type":"x"},"events":[1,2]})")
-        << qint64(3) << "navigate"
-        << "pending" << QStringList {} << qint64(2);
-    QTest::newRow("config without type") << QByteArray(R"({"stepConfig":"click"})") << qint64(0) << "step"
-                                         << "pending" << QStringList {} << qint64(0);
+        << QByteArray(R"({"stepIndex":3,"stepConfig":{"type":"click"},"status":"completed"})") << "click"
+        << QStringList {} << qint64(0);
+    QTest::newRow("own type wins") << QByteArray(
+        R"({"stepIndex":3,"status":"completed","stepType":"navigate","stepConfig":{"type":"x"},)"
+        R"("events":[1,2]})") << "navigate"
+                                   << QStringList {} << qint64(2);
+    QTest::newRow("config without type")
+        << QByteArray(R"({"stepIndex":3,"status":"completed","stepConfig":"click"})") << "step"
+        << QStringList {} << qint64(0);
     QTest::newRow("screenshots") << QByteArray(
-        R"({"screenshots":["a.png",{"filePath":12},{"fileName":"b.png"},{"other":1}]})")
-                                 << qint64(0) << "step"
-                                 << "pending" << QStringList { "12", "b.png" } << qint64(0);
+        R"({"stepIndex":3,"status":"completed","screenshots":)"
+        R"([{"filePath":"a.png","fileName":"x"},{"fileName":"b.png"},{}]})")
+                                 << "step" << QStringList { "a.png", "b.png" } << qint64(0);
 }
 
 void tst_RunsModels::stepRecords()
 {
     QFETCH(QByteArray, json);
-    const RunStepItem step = RunStepItem::fromJSON(Test::json(json));
-    QTEST(step.stepIndex, "index");
-    QTEST(step.stepType, "type");
-    QTEST(step.status, "status");
-    QTEST(step.screenshots, "screenshots");
-    QTEST(step.eventCount, "events");
+    const auto step = JSONDecoder::decode<RunStepItem>(Test::json(json));
+    QVERIFY(step);
+    QCOMPARE(step->stepIndex, 3);
+    QCOMPARE(step->status, "completed");
+    QTEST(step->stepType, "type");
+    QTEST(step->screenshots, "screenshots");
+    QTEST(step->eventCount, "events");
 }
 
 void tst_RunsModels::commentAndTagDefaults()
 {
-    const RunStepItem timed = RunStepItem::fromJSON(
-        Test::json(R"({"durationMs":"1500","startedAt":20000000000,"completedAt":20})"));
-    QCOMPARE(timed.durationMs, 1500.0);
-    QCOMPARE(timed.startedAt, QDateTime::fromMSecsSinceEpoch(20000000000, Qt::UTC));
-    QCOMPARE(timed.completedAt, QDateTime::fromSecsSinceEpoch(20, Qt::UTC));
-    QVERIFY(timed.config.isNull() && timed.result.isNull() && !timed.error);
+    const auto timed = JSONDecoder::decode<RunStepItem>(Test::json(
+        R"({"stepIndex":0,"status":"running","durationMs":1500,"startedAt":"2026-01-01T10:00:00Z"})"));
+    QVERIFY(timed);
+    QCOMPARE(timed->durationMs, 1500.0);
+    QCOMPARE(timed->startedAt, QDateTime(QDate(2026, 1, 1), QTime(10, 0), Qt::UTC));
+    QVERIFY(timed->config.isNull() && timed->result.isNull() && !timed->error);
 
-    const RunTagItem bare = RunTagItem::fromJSON(Test::json(R"({"colorHex":"#FF0000"})"));
-    QCOMPARE(bare.name, "tag");
-    QCOMPARE(bare.colorHex, "#6366F1");
-    QCOMPARE(bare.id.size(), 36);
-    QCOMPARE(bare.id, bare.id.toUpper());
-    QVERIFY(RunTagItem::fromJSON(JSONValue()).id != RunTagItem::fromJSON(JSONValue()).id);
-    const RunTagItem tag = RunTagItem::fromJSON(Test::json(R"({"id":7,"name":"flaky","color":"#00ff00"})"));
-    QCOMPARE(tag.id, "7");
-    QCOMPARE(tag.colorHex, "#00ff00");
+    // A tag or comment without an id shows under a key of ours, which no request names.
+    const auto bare = JSONDecoder::decode<RunTagItem>(Test::json(R"({"name":"flaky"})"));
+    QVERIFY(bare);
+    QCOMPARE(bare->colorHex, "#6366F1");
+    QCOMPARE(bare->id.size(), 36);
+    QCOMPARE(bare->id, bare->id.toUpper());
+    QCOMPARE(bare->runnerId, std::nullopt);
+    const auto tag
+        = JSONDecoder::decode<RunTagItem>(Test::json(R"({"id":"t7","name":"flaky","color":"#00ff00"})"));
+    QVERIFY(tag);
+    QCOMPARE(tag->id, "t7");
+    QCOMPARE(tag->runnerId, std::optional<QString>("t7"));
+    QCOMPARE(tag->colorHex, "#00ff00");
+    const auto comment = JSONDecoder::decode<RunCommentItem>(Test::json(R"({"content":"ok","userId":"u5"})"));
+    QVERIFY(comment);
+    QCOMPARE(comment->userId, "u5");
+    QCOMPARE(comment->id.size(), 36);
+    QCOMPARE(comment->runnerId, std::nullopt);
 
-    const RunCommentItem comment = RunCommentItem::fromJSON(Test::json(R"({"content":"ok","userId":5})"));
-    QCOMPARE(comment.content, "ok");
-    QCOMPARE(comment.userId, "5");
-    QCOMPARE(comment.id.size(), 36);
-    QVERIFY(!comment.createdAt);
+    // What the runner must say, of its kind: else the record isn't one.
+    for (const char *body : { "[1]", R"({"status":"completed"})", R"({"stepIndex":"3","status":"completed"})",
+             R"({"stepIndex":3.7,"status":"completed"})", R"({"stepIndex":3})",
+             R"({"stepIndex":3,"status":5})",
+             R"({"stepIndex":3,"status":"completed","screenshots":["a.png"]})",
+             R"({"stepIndex":3,"status":"completed","durationMs":"1500"})" })
+        QVERIFY2(!JSONDecoder::decode<RunStepItem>(Test::json(body)), body);
+    for (const char *body :
+        { "{}", R"({"id":7,"name":"flaky"})", R"({"id":true,"name":"flaky"})", R"({"id":"","name":"flaky"})",
+            R"({"id":"t","name":null})", R"({"id":"t","name":"n","color":1})" })
+        QVERIFY2(!JSONDecoder::decode<RunTagItem>(Test::json(body)), body);
+    for (const char *body : { "{}", R"({"id":true,"content":"ok"})", R"({"content":"ok","userId":5})" })
+        QVERIFY2(!JSONDecoder::decode<RunCommentItem>(Test::json(body)), body);
+    QVERIFY(!JSONDecoder::decode<QList<RunTagItem>>(Test::json(R"([1,"two",null])")));
 }
 
 void tst_RunsModels::tagColorFromHex_data()

@@ -1,4 +1,5 @@
 #include "JsonFixture.h"
+#include "Shared/JSONDecoder.h"
 #include "TestRegistry.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/RunRecords.h"
@@ -267,33 +268,79 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, payload);
         QFETCH(std::optional<QString>, message);
-        const JSONValue event = json(QByteArray(R"({"payload":)") + payload + "}");
-        QCOMPARE(WorkflowEventRow::fromJSON(event, "f").message, message);
+        const auto row = JSONDecoder::decode<WorkflowEventRow>(
+            json(QByteArray(R"({"type":"step_completed","payload":)") + payload + "}"));
+        QVERIFY(row);
+        QCOMPARE(row->message, message);
     }
 
     void eventRowFields()
     {
-        const WorkflowEventRow row = WorkflowEventRow::fromJSON(
-            json(R"({"type":"step_completed","stepIndex":"2","level":"warn","timestamp":1700000000,)"
-                 R"("payload":{"stepType":"wait","stepIndex":9}})"),
-            "fallback");
-        QCOMPARE(row.id, "fallback");
-        QCOMPARE(row.stepIndex, std::optional<qint64>(2));
-        QCOMPARE(row.stepType, std::optional<QString>("wait"));
-        QCOMPARE(row.level, "warn");
-        QCOMPARE(row.at, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
-        const WorkflowEventRow nested
-            = WorkflowEventRow::fromJSON(json(R"({"id":"e1","payload":{"stepIndex":3}})"), "f");
-        QCOMPARE(nested.id, "e1");
-        QCOMPARE(nested.stepIndex, std::nullopt);
-        const WorkflowEventRow bare = WorkflowEventRow::fromJSON(json("[1]"), "f");
-        QCOMPARE(bare.type, "event");
-        QCOMPARE(bare.level, "info");
-        QCOMPARE(bare.payload.value(), JSONValue());
-        QCOMPARE(bare.stepType, std::nullopt);
-        const WorkflowEventRow stringPayload = WorkflowEventRow::fromJSON(json(R"({"payload":"hi"})"), "f");
-        QCOMPARE(stringPayload.payload.value(), JSONValue("hi"));
-        QCOMPARE(stringPayload.message, std::nullopt);
+        const auto row = JSONDecoder::decode<WorkflowEventRow>(json(
+            R"({"type":"step_completed","stepIndex":2,"level":"warn","timestamp":"2023-11-14T22:13:20Z",)"
+            R"("payload":{"stepType":"wait","stepIndex":9}})"));
+        QVERIFY(row);
+        QCOMPARE(row->type, "step_completed");
+        QCOMPARE(row->stepIndex, std::optional<qint64>(2));
+        QCOMPARE(row->stepType, std::optional<QString>("wait"));
+        QCOMPARE(row->level, "warn");
+        QCOMPARE(row->at, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        // Without an id, a row is named by what the event says, in any member order but its run.
+        const auto again = JSONDecoder::decode<WorkflowEventRow>(json(
+            R"({"runId":"r","level":"warn",)"
+            R"("payload":{"stepType":"wait","stepIndex":9},"stepIndex":2,"timestamp":"2023-11-14T22:13:20Z",)"
+            R"("type":"step_completed"})"));
+        QVERIFY(again);
+        QCOMPARE(again->id, row->id);
+        QVERIFY(row->id.startsWith(u'c'));
+        const auto nested = JSONDecoder::decode<WorkflowEventRow>(
+            json(R"({"id":"e1","type":"log","payload":{"stepIndex":3}})"));
+        QVERIFY(nested);
+        QCOMPARE(nested->id, "e1");
+        QCOMPARE(nested->stepIndex, std::nullopt);
+        QCOMPARE(nested->level, "info");
+        const auto stringPayload
+            = JSONDecoder::decode<WorkflowEventRow>(json(R"({"type":"log","payload":"hi"})"));
+        QVERIFY(stringPayload);
+        QCOMPARE(stringPayload->payload.value(), JSONValue("hi"));
+        QCOMPARE(stringPayload->message, std::nullopt);
+        // A live event takes its type from the stream, and is read leniently.
+        const auto live
+            = WorkflowEventRow::live(json(R"({"stepIndex":"1"})"), QStringLiteral("step_started"));
+        QVERIFY(live);
+        QCOMPARE(live->type, "step_started");
+        QCOMPARE(live->stepIndex, std::optional<qint64>(1));
+        QCOMPARE(WorkflowEventRow::live(json(R"({"stepIndex":1})"), std::nullopt)->type, "event");
+        QVERIFY(!WorkflowEventRow::live(json("[1]"), QStringLiteral("step_started")));
+        for (const char *body :
+            { "[1]", "{}", R"({"type":5})", R"({"type":"log","id":true})", R"({"type":"log","id":""})",
+                R"({"type":"log","stepIndex":"2"})", R"({"type":"log","timestamp":1700000000})" })
+            QVERIFY2(!JSONDecoder::decode<WorkflowEventRow>(json(body)), body);
+    }
+
+    void strictRuns()
+    {
+        const QByteArray whole = R"({"id":"r1","workflowId":"w","workflowName":"Checkout","status":"failed",)"
+                                 R"("startedAt":"2024-05-01T08:00:00Z","resumedFromCheckpoint":0})";
+        const auto run = JSONDecoder::decode<WorkflowRun>(json(whole));
+        QVERIFY(run);
+        QCOMPARE(run->identity(), "r1");
+        QCOMPARE(run->resumedFromCheckpoint, std::optional<qint64>(0));
+        QCOMPARE(run->totalSteps, 0);
+        QCOMPARE(run->progressLabel(), "—");
+        QVERIFY(!run->dryRun && !run->priority && !run->currentStepIndex);
+        for (const auto &[from, to] : QList<std::pair<QByteArray, QByteArray>> {
+                 { R"("id":"r1")", R"("id":true)" }, { R"("id":"r1")", R"("id":5)" },
+                 { R"("id":"r1")", R"("id":"")" }, { R"("status":"failed")", R"("status":5)" },
+                 { R"("status":"failed")", R"("status":false)" }, { R"("status":"failed",)", "" },
+                 { R"("workflowId":"w",)", "" }, { R"("workflowName":"Checkout",)", "" },
+                 { R"("resumedFromCheckpoint":0)", R"("resumedFromCheckpoint":"0")" },
+                 { R"("startedAt":"2024-05-01T08:00:00Z")", R"("startedAt":"yesterday")" } }) {
+            const QByteArray body = QByteArray(whole).replace(from, to);
+            QVERIFY2(!JSONDecoder::decode<WorkflowRun>(json(body)), body.constData());
+        }
+        QVERIFY(!JSONDecoder::decode<QList<WorkflowRun>>(json(R"([1,"two",null])")));
+        QVERIFY(!JSONDecoder::decode<WorkflowRun>(json(R"("run")")));
     }
 
     void runEventReadings()
