@@ -5,13 +5,66 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/JSONRecord.h"
 
 namespace Pelorin {
 
-RunCompareCell RunCompareCell::fromJSON(const JSONValue &json)
+namespace {
+
+// One step of a run's steps reply.
+struct CompareStep
 {
-    return { json["status"].string().value_or(QStringLiteral("—")), json["durationMs"].doubleValue(),
-        json["error"].string() };
+    qint64 stepIndex = 0;
+    RunCompareCell cell;
+
+    static CompareStep decode(JSONDecoder &decoder)
+    {
+        CompareStep step;
+        step.stepIndex = decoder.required<qint64>("stepIndex");
+        step.cell = RunCompareCell::decode(decoder);
+        return step;
+    }
+};
+
+struct CompareStepsReply
+{
+    QList<CompareStep> steps;
+    static constexpr FieldTable fields { field("steps", &CompareStepsReply::steps) };
+};
+
+// A step the runner found to differ, with the outcome of each run it names.
+struct CompareServerRow
+{
+    qint64 stepIndex = 0;
+    std::optional<QMap<QString, RunCompareCell>> differences;
+    static constexpr FieldTable fields {
+        field("stepIndex", &CompareServerRow::stepIndex),
+        field("differences", &CompareServerRow::differences),
+    };
+};
+
+struct CompareComparison
+{
+    std::optional<QList<CompareServerRow>> stepDiff;
+    static constexpr FieldTable fields { field("stepDiff", &CompareComparison::stepDiff) };
+};
+
+struct CompareReply
+{
+    QList<WorkflowRun> runs;
+    std::optional<CompareComparison> comparison;
+    static constexpr FieldTable fields {
+        field("runs", &CompareReply::runs),
+        field("comparison", &CompareReply::comparison),
+    };
+};
+
+} // namespace
+
+RunCompareCell RunCompareCell::decode(JSONDecoder &decoder)
+{
+    return { decoder.optional<QString>("status").value_or(QStringLiteral("—")),
+        decoder.optional<double>("durationMs"), decoder.optional<QString>("error") };
 }
 
 RunCompareModel::RunCompareModel(WFRunnerLink runner, QStringList runIds, Clock &clock, QObject *parent)
@@ -107,18 +160,20 @@ QString RunCompareModel::deltaText(double deltaMs)
         + QStringLiteral(" vs run 1");
 }
 
-QCoro::Task<std::optional<JSONValue>> RunCompareModel::fetchSteps(QString runId, CancellationToken cancel)
+QCoro::Task<std::expected<QList<RunCompareModel::StepCell>, RunnerError>> RunCompareModel::fetchSteps(
+    QString runId, CancellationToken cancel)
 {
-    // A failed steps request is silent: the run's cells come from the comparison alone.
     const RunnerClient client = m_runner.auth.client(m_runner.supervisor.endpoint());
     HttpRequest request { .path = UrlPath::segments({ "runs", runId, "steps" }),
         .cancel = std::move(cancel) };
-    const auto reply = co_await client.send(std::move(request));
-    // Of another shape, the steps are as good as a failed request.
-    auto steps = RunnerClient::listIn(reply, "steps");
-    if (!steps)
-        co_return std::nullopt;
-    co_return *steps;
+    const auto reply = co_await client.get<CompareStepsReply>(std::move(request));
+    if (!reply)
+        co_return std::unexpected(reply.error());
+    QList<StepCell> cells;
+    cells.reserve(reply->steps.size());
+    for (const CompareStep &step : reply->steps)
+        cells.append({ step.stepIndex, step.cell });
+    co_return cells;
 }
 
 QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
@@ -142,14 +197,13 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
     if (cancel.isCancelled())
         co_return;
     // Read as none, a reply without its runs would say none of them is on the runner.
-    const auto listed = RunnerClient::listIn(reply, "runs");
+    auto listed = RunnerClient::decode<CompareReply>(reply);
     if (!listed) {
         setState(LoadState::failed(WFRunner::message(listed.error())));
         co_return;
     }
     QHash<QString, WorkflowRun> byId;
-    for (const JSONValue &json : listed->elements()) {
-        WorkflowRun run = WorkflowRun::fromJSON(json);
+    for (WorkflowRun &run : listed->runs) {
         if (!byId.contains(run.id))
             byId.insert(run.id, std::move(run));
     }
@@ -168,49 +222,69 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
     Q_EMIT changed();
 
     QSet<qint64> serverDifferences;
-    const QList<JSONValue> serverRows = (*reply)["comparison"]["stepDiff"].elements();
-    for (const JSONValue &row : serverRows) {
-        if (const std::optional<qint64> index = row.isObject() ? row["stepIndex"].intValue() : std::nullopt)
-            serverDifferences.insert(*index);
-    }
+    const QList<CompareServerRow> serverRows = listed->comparison
+        ? listed->comparison->stepDiff.value_or(QList<CompareServerRow>())
+        : QList<CompareServerRow>();
+    for (const CompareServerRow &row : serverRows)
+        serverDifferences.insert(row.stepIndex);
 
     // All step requests at once; each is awaited in turn, and they finish in any order.
-    std::vector<QCoro::Task<std::optional<JSONValue>>> requests;
+    std::vector<QCoro::Task<std::expected<QList<StepCell>, RunnerError>>> requests;
     for (const QString &id : std::as_const(m_runIds))
         requests.push_back(fetchSteps(id, cancel));
     QMap<qint64, QMap<QString, RunCompareCell>> table;
+    // A run whose steps couldn't be read is named, and compared on nothing: its cells are unknown,
+    // not missing.
+    QSet<QString> unreadRuns;
+    QStringList unreadParts;
+    QStringList reasons;
     for (size_t i = 0; i < requests.size(); ++i) {
-        const std::optional<JSONValue> steps = co_await std::move(requests[i]);
+        const auto steps = co_await std::move(requests[i]);
         if (!self || cancel.isCancelled())
             co_return;
-        if (!steps)
+        const QString &runId = m_runIds.at(qsizetype(i));
+        if (!steps) {
+            if (WFRunner::isCancellation(steps.error()))
+                co_return;
+            const auto position = std::find_if(
+                m_runs.cbegin(), m_runs.cend(), [&runId](const WorkflowRun &run) { return run.id == runId; });
+            // Only the runs on show are named; the steps of one the runner doesn't know say nothing.
+            if (position == m_runs.cend())
+                continue;
+            unreadRuns.insert(runId);
+            unreadParts.append(u"the steps of run " + QString::number(position - m_runs.cbegin() + 1));
+            if (const QString reason = WFRunner::message(steps.error()); !reasons.contains(reason))
+                reasons.append(reason);
             continue;
-        for (const JSONValue &step : steps->elements()) {
-            const std::optional<qint64> index = step.isObject() ? step["stepIndex"].intValue() : std::nullopt;
-            if (index)
-                table[*index].insert(m_runIds.at(qsizetype(i)), RunCompareCell::fromJSON(step));
+        }
+        for (const StepCell &step : *steps)
+            table[step.index].insert(runId, step.cell);
+    }
+    for (const CompareServerRow &row : serverRows) {
+        if (!row.differences)
+            continue;
+        for (auto it = row.differences->cbegin(); it != row.differences->cend(); ++it) {
+            QMap<QString, RunCompareCell> &cells = table[row.stepIndex];
+            if (!cells.contains(it.key()) && !unreadRuns.contains(it.key()))
+                cells.insert(it.key(), *it);
         }
     }
-    for (const JSONValue &row : serverRows) {
-        const std::optional<qint64> index = row.isObject() ? row["stepIndex"].intValue() : std::nullopt;
-        if (!index)
-            continue;
-        const JSONValue differences = row["differences"];
-        if (!differences.isObject())
-            continue;
-        for (const auto &[runId, value] : differences.members()) {
-            QMap<QString, RunCompareCell> &cells = table[*index];
-            if (!cells.contains(runId))
-                cells.insert(runId, RunCompareCell::fromJSON(value));
-        }
+    QList<WorkflowRun> compared;
+    for (const WorkflowRun &run : std::as_const(m_runs)) {
+        if (!unreadRuns.contains(run.id))
+            compared.append(run);
     }
     QList<RunCompareStepRow> rows;
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         if (it->isEmpty())
             continue;
-        rows.append({ it.key(), *it, differs(it.key(), *it, m_runs, serverDifferences) });
+        rows.append({ it.key(), *it, differs(it.key(), *it, compared, serverDifferences) });
     }
     m_stepDiff = std::move(rows);
+    m_unread = unreadParts.isEmpty()
+        ? QString()
+        : u"Couldn't load: " + unreadParts.join(QStringLiteral(", ")) + u".\n" + reasons.join(u'\n');
+    m_unreadRuns = std::move(unreadRuns);
     setState(LoadState::loaded());
 }
 

@@ -4,6 +4,7 @@
 // content (summary cards, chart, steps grid) reads it. A newer load cancels the older one.
 // Main thread. changed() fires on any change of the published state.
 #include "Shared/Clock.h"
+#include "Shared/JSONDecoder.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/RunRecords.h"
@@ -21,7 +22,8 @@ struct RunCompareCell
     std::optional<double> durationMs;
     std::optional<QString> error;
 
-    static RunCompareCell fromJSON(const JSONValue &json);
+    // Every member may be left out: a cell without a status shows "—".
+    static RunCompareCell decode(JSONDecoder &decoder);
     friend bool operator==(const RunCompareCell &, const RunCompareCell &) = default;
 };
 
@@ -54,6 +56,11 @@ public:
     const QList<WorkflowRun> &runs() const { return m_runs; }
     const QList<RunCompareStepRow> &stepDiff() const { return m_stepDiff; }
     const LoadState &state() const { return m_state; }
+    // The parts that couldn't be read while the rest shows ("Couldn't load: the steps of run 2."
+    // over the reasons); empty when every part read.
+    const QString &unread() const { return m_unread; }
+    // Whether the steps of run `id` couldn't be read: its cells are unknown, not missing.
+    bool stepsUnread(const QString &id) const { return m_unreadRuns.contains(id); }
     bool onlyDifferences() const { return m_onlyDifferences; }
     void setOnlyDifferences(bool on);
     // The rows the steps grid shows: only the differing ones while onlyDifferences() is on.
@@ -80,7 +87,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<std::optional<JSONValue>> fetchSteps(QString runId, CancellationToken cancel);
+    struct StepCell
+    {
+        qint64 index = 0;
+        RunCompareCell cell;
+    };
+    QCoro::Task<std::expected<QList<StepCell>, RunnerError>> fetchSteps(
+        QString runId, CancellationToken cancel);
     void setState(LoadState state);
 
     WFRunnerLink m_runner;
@@ -89,6 +102,8 @@ private:
     QList<WorkflowRun> m_runs;
     QList<RunCompareStepRow> m_stepDiff;
     LoadState m_state;
+    QString m_unread;
+    QSet<QString> m_unreadRuns;
     bool m_onlyDifferences = false;
     TaskRunner m_load;
 };

@@ -84,6 +84,7 @@ RunCompareView::RunCompareView(RunCompareModel &model, QWidget *parent)
     , m_content(new QWidget)
     , m_failure(new QWidget)
     , m_failureMessage(compareLabel(QString(), Theme::secondaryLabel()))
+    , m_unreadLine(compareLabel(QString(), Theme::color(NamedColor::Orange)))
     , m_summary(new QWidget)
     , m_chart(new GroupedBarChart)
     , m_grid(new CompareStepsGrid)
@@ -97,7 +98,10 @@ RunCompareView::RunCompareView(RunCompareModel &model, QWidget *parent)
     connect(m_toggle, &QToolButton::toggled, this, [this](bool on) { m_model.setOnlyDifferences(on); });
 
     m_chart->setFixedHeight(200);
+    m_unreadLine->setWordWrap(true);
+    m_unreadLine->hide();
     Column {
+        m_unreadLine,
         m_summary,
         new SectionCard(tr("Step durations"), m_chart),
         new SectionCard(tr("Steps"), m_grid),
@@ -153,6 +157,8 @@ bool RunCompareView::showsContent() const
 void RunCompareView::sync()
 {
     m_toggle->setChecked(m_model.onlyDifferences());
+    m_unreadLine->setText(m_model.unread());
+    m_unreadLine->setHidden(m_model.unread().isEmpty());
     if (!m_model.runs().isEmpty()) {
         m_body->setCurrentIndex(0);
         rebuildSummary();
@@ -276,6 +282,11 @@ void RunCompareView::rebuildGrid()
         }
         for (int i = 0; i < runs.size(); ++i) {
             const auto cell = row.cells.constFind(runs.at(i).id);
+            if (m_model.stepsUnread(runs.at(i).id)) {
+                grid->addWidget(
+                    compareLabel(tr("Not loaded"), Theme::tertiaryLabel(), 0.85), r, i + 1, Qt::AlignTop);
+                continue;
+            }
             if (cell == row.cells.cend() || cell->status == u"missing") {
                 grid->addWidget(
                     compareLabel(tr("Not run"), Theme::tertiaryLabel(), 0.85), r, i + 1, Qt::AlignTop);

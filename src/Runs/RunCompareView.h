@@ -24,6 +24,7 @@ public:
     QWidget *content() const { return m_content; }
     QWidget *failure() const { return m_failure; }
     QLabel *failureMessage() const { return m_failureMessage; }
+    QLabel *unreadLine() const { return m_unreadLine; }
     GroupedBarChart *chart() const { return m_chart; }
     QWidget *summary() const { return m_summary; }
     QWidget *stepsGrid() const { return m_grid; }
@@ -42,6 +43,7 @@ private:
     QWidget *m_content;
     QWidget *m_failure;
     QLabel *m_failureMessage;
+    QLabel *m_unreadLine;
     QWidget *m_summary;
     GroupedBarChart *m_chart;
     QWidget *m_grid;

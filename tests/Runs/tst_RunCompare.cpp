@@ -70,8 +70,9 @@ WorkflowRun compareRun(const QString &id)
 QByteArray compareRunJson(
     const QString &id, int startS, int endS, const QString &status = QStringLiteral("completed"))
 {
-    return QStringLiteral(R"({"id":"%1","workflowName":"Checkout","status":"%4","totalSteps":3,)"
-                          R"("startedAt":"2026-01-01T10:00:%2Z","completedAt":"2026-01-01T10:00:%3Z"})")
+    return QStringLiteral(
+        R"({"id":"%1","workflowId":"w","workflowName":"Checkout","status":"%4","totalSteps":3,)"
+        R"("startedAt":"2026-01-01T10:00:%2Z","completedAt":"2026-01-01T10:00:%3Z"})")
         .arg(id)
         .arg(startS, 2, 10, QChar(u'0'))
         .arg(endS, 2, 10, QChar(u'0'))
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void runsFollowTheOrderAsked();
     void stepsAndServerDifferencesMakeRows();
     void noneOfTheRunsKnown();
+    void failedStepsAreNamedAndNotCompared();
     void newerLoadCancelsTheOlder();
     void deltaTexts();
     void contentByClicks();
@@ -180,8 +182,8 @@ void tst_RunCompare::stepsAndServerDifferencesMakeRows()
     f.runner.server.route("GET", "/api/runs/compare",
         FakeResponse::json("{\"runs\":[" + compareRunJson("a", 0, 10) + ","
             + compareRunJson("b/1", 0, 12).replace("\"b/1\"", "\"b/1\"") + R"(],
-            "comparison":{"stepDiff":[{"stepIndex":"3","differences":{"a":{"status":"x"},"b/1":"odd"}},
-            {"differences":{"a":{}}},{"stepIndex":7}]}})"));
+            "comparison":{"stepDiff":[{"stepIndex":3,"differences":{"a":{"status":"x"},"b/1":{}}},
+            {"stepIndex":7}]}})"));
     f.runner.server.route("GET", "/api/runs/a/steps", FakeResponse::held());
     f.runner.server.route("GET", "/api/runs/b%2F1/steps", FakeResponse::held());
     f.model->reload();
@@ -191,7 +193,7 @@ void tst_RunCompare::stepsAndServerDifferencesMakeRows()
     const int first = f.runner.server.heldRequest(0).path == u"/api/runs/a/steps" ? 0 : 1;
     f.runner.server.release(
         1 - first, FakeResponse::json(R"({"steps":[{"stepIndex":2,"status":"completed","durationMs":40},
-        {"stepIndex":0,"status":"completed"},{"status":"orphan"}]})"));
+        {"stepIndex":0,"status":"completed"}]})"));
     f.runner.server.release(first,
         FakeResponse::json(
             R"({"steps":[{"stepIndex":0,"status":"failed"},{"stepIndex":0,"status":"completed"},
@@ -215,17 +217,73 @@ void tst_RunCompare::noneOfTheRunsKnown()
 {
     CompareFixture f;
     QVERIFY(f.start({ "p", "q" }));
-    f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(R"({"runs":[{"id":"other"}]})"));
+    f.runner.server.route(
+        "GET", "/api/runs/compare", FakeResponse::json("{\"runs\":[" + compareRunJson("other", 0, 1) + "]}"));
     f.model->reload();
     QTRY_VERIFY(f.model->state().isFailed());
     QCOMPARE(f.model->state().message, "None of these runs is on the runner.");
-    // A reply without its list of runs says nothing of them: it can't be read.
-    f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(R"({"runs":{"id":"p"}})"));
-    f.model->reload();
-    QTRY_COMPARE(f.model->state().message, "The runner's reply couldn't be read.");
+    // A reply of the wrong shape says nothing of the runs: it can't be read, and no run shows.
+    const QByteArray p = compareRunJson("p", 0, 1);
+    const QByteArray q = compareRunJson("q", 0, 1);
+    for (const QByteArray &body : QList<QByteArray> { QByteArray(R"({"runs":{"id":"p"}})"), QByteArray("{}"),
+             QByteArray(R"({"runs":[1,"two",null]})"), "{\"runs\":[" + p + ",1]}",
+             "{\"runs\":[" + QByteArray(p).replace(R"("id":"p")", R"("id":true)") + "]}",
+             "{\"runs\":[" + QByteArray(p).replace(R"("status":"completed")", R"("status":5)") + "]}",
+             "{\"runs\":[" + QByteArray(p).replace(R"("workflowName":"Checkout",)", "") + "]}",
+             "{\"runs\":[" + p + "," + q + R"(],"comparison":{"stepDiff":[{"stepIndex":"3"}]}})" }) {
+        f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(body));
+        f.model->reload();
+        QTRY_COMPARE(f.model->state().message, "The runner's reply couldn't be read.");
+        QVERIFY2(f.model->runs().isEmpty(), body.constData());
+    }
     f.runner.server.route("GET", "/api/runs/compare", FakeResponse::json(R"({"error":"boom"})", 500));
     f.model->reload();
     QTRY_VERIFY(f.model->state().message.contains("boom"));
+}
+
+void tst_RunCompare::failedStepsAreNamedAndNotCompared()
+{
+    // Run 2's steps fail or can't be read: the page says so, and no step differs for want of them.
+    const QList<std::pair<const char *, FakeResponse>> replies {
+        { "500", FakeResponse::json(R"({"error":"boom"})", 500) },
+        { "wrong items", FakeResponse::json(R"({"steps":[1,"two",null]})") },
+        { "list as an object", FakeResponse::json(R"({"steps":{"stepIndex":0}})") },
+        { "no stepIndex", FakeResponse::json(R"({"steps":[{"status":"completed"}]})") },
+    };
+    for (const auto &[name, reply] : replies) {
+        CompareFixture f;
+        QVERIFY(f.start({ "a", "b", "c" }));
+        f.runner.server.route("GET", "/api/runs/compare",
+            FakeResponse::json("{\"runs\":[" + compareRunJson("a", 0, 10) + "," + compareRunJson("b", 0, 10)
+                + "," + compareRunJson("c", 0, 10) + "]}"));
+        const QByteArray steps = R"({"steps":[{"stepIndex":0,"status":"completed","durationMs":40},
+            {"stepIndex":1,"status":"failed"}]})";
+        f.runner.server.route("GET", "/api/runs/a/steps", FakeResponse::json(steps));
+        f.runner.server.route("GET", "/api/runs/b/steps", reply);
+        f.runner.server.route("GET", "/api/runs/c/steps", FakeResponse::json(steps));
+        f.model->reload();
+        QTRY_COMPARE(f.model->state().kind, LoadState::Kind::Loaded);
+        QVERIFY2(f.model->unread().startsWith("Couldn't load: the steps of run 2."), name);
+        QCOMPARE(f.rows(), (QStringList { "0 a=completed,c=completed", "1 a=failed,c=failed" }));
+        RunCompareView view(*f.model);
+        QVERIFY(view.unreadLine());
+        QCOMPARE(view.unreadLine()->text(), f.model->unread());
+        QVERIFY(!view.unreadLine()->isHidden());
+    }
+    // Read again whole, the line goes.
+    CompareFixture f;
+    QVERIFY(f.start({ "a", "b" }));
+    f.runner.server.route("GET", "/api/runs/compare",
+        FakeResponse::json(
+            "{\"runs\":[" + compareRunJson("a", 0, 10) + "," + compareRunJson("b", 0, 10) + "]}"));
+    f.runner.server.route("GET", "/api/runs/a/steps", FakeResponse::json(R"({"steps":[]})"));
+    f.runner.server.route("GET", "/api/runs/b/steps", FakeResponse::json(R"({"error":"boom"})", 500));
+    f.model->reload();
+    QTRY_VERIFY(!f.model->unread().isEmpty());
+    f.runner.server.route("GET", "/api/runs/b/steps", FakeResponse::json(R"({"steps":[]})"));
+    f.model->reload();
+    QTRY_VERIFY(f.model->unread().isEmpty());
+    QCOMPARE(f.model->state().kind, LoadState::Kind::Loaded);
 }
 
 void tst_RunCompare::newerLoadCancelsTheOlder()
