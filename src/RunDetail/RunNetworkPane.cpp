@@ -41,7 +41,14 @@ RunNetworkPane::RunNetworkPane(
     RunDetailModel &page, std::function<void(const QString &)> copyText, QWidget *parent)
     : QWidget(parent)
     , m_copy(std::move(copyText))
-    , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("network"), "requests")
+    , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("network"),
+          [this](const std::expected<JSONValue, RunnerError> &reply) -> std::optional<RunnerError> {
+              auto rows = RunNetwork::requests(reply);
+              if (!rows)
+                  return rows.error();
+              m_read = std::move(*rows);
+              return std::nullopt;
+          })
     , m_search(new QLineEdit)
     , m_failed(new QLabel)
     , m_count(RunDetailKit::secondary({}, true))
@@ -121,7 +128,7 @@ RunNetworkPane::RunNetworkPane(
 
 void RunNetworkPane::sync()
 {
-    QList<RunNetworkRequest> rows = m_loader.hasList() ? RunNetwork::requests(m_loader.list()) : m_rows;
+    QList<RunNetworkRequest> rows = m_loader.hasList() ? m_read : m_rows;
     if (rows != m_rows) {
         m_rows = std::move(rows);
         m_items->setRowCount(0);
@@ -136,9 +143,10 @@ void RunNetworkPane::sync()
             status->setForeground(Theme::color(RunNetwork::statusColor(request.status)));
             QStandardItem *url = networkCell(request.url, request.url, request.id);
             url->setToolTip(OutsideText::toolTip(request.url));
-            m_items->appendRow(
-                { index, networkCell(QString::number(request.step + 1), request.step, request.id), method,
-                    status, url, networkCell(Fmt::duration(request.latency), request.latency, request.id) });
+            m_items->appendRow({ index,
+                networkCell(RunVariables::stepText(request.step), request.step.value_or(-1), request.id),
+                method, status, url,
+                networkCell(Fmt::duration(request.latency), request.latency.value_or(-1), request.id) });
         }
     }
     const qsizetype failed = RunNetwork::failedCount(m_rows);

@@ -48,6 +48,7 @@ private:
     std::function<void(const QString &)> m_copy;
     RunTabLoader m_loader;
     QList<RunNetworkRequest> m_rows;
+    QList<RunNetworkRequest> m_read; // of the last reply read
     QLineEdit *m_search;
     QLabel *m_failed;
     QLabel *m_count;

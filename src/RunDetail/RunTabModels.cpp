@@ -2,6 +2,7 @@
 
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/JSONRecord.h"
 
 #include <QPointer>
 #include <QSet>
@@ -9,18 +10,66 @@
 
 namespace Pelorin {
 
+namespace {
+
+struct TabVariable
+{
+    std::optional<qint64> stepIndex;
+    QString key;
+    std::optional<JSONValue> value;
+    static constexpr FieldTable fields {
+        field("stepIndex", &TabVariable::stepIndex),
+        field("key", &TabVariable::key),
+        field("value", &TabVariable::value),
+    };
+};
+
+struct TabVariablesReply
+{
+    QList<TabVariable> variables;
+    static constexpr FieldTable fields { field("variables", &TabVariablesReply::variables) };
+};
+
+struct TabRequest
+{
+    std::optional<qint64> stepIndex;
+    std::optional<QString> method;
+    QString url;
+    std::optional<qint64> status;
+    std::optional<double> latencyMs;
+    static constexpr FieldTable fields {
+        field("stepIndex", &TabRequest::stepIndex),
+        field("method", &TabRequest::method),
+        field("url", &TabRequest::url),
+        field("status", &TabRequest::status),
+        field("latencyMs", &TabRequest::latencyMs),
+    };
+};
+
+struct TabRequestsReply
+{
+    QList<TabRequest> requests;
+    static constexpr FieldTable fields { field("requests", &TabRequestsReply::requests) };
+};
+
+} // namespace
+
 namespace RunVariables {
 
-QList<RunVariableRow> extracted(const JSONValue &list)
+std::expected<QList<RunVariableRow>, RunnerError> extracted(
+    const std::expected<JSONValue, RunnerError> &reply)
 {
+    const auto decoded = RunnerClient::decode<TabVariablesReply>(reply);
+    if (!decoded)
+        return std::unexpected(decoded.error());
     QList<RunVariableRow> out;
     qsizetype index = 0;
-    for (const JSONValue &element : list.elements()) {
+    for (const TabVariable &variable : decoded->variables) {
         RunVariableRow row;
         row.id = u'x' + QString::number(index++);
-        row.step = element["stepIndex"].intValue();
-        row.key = element["key"].string().value_or(QStringLiteral("?"));
-        row.value = element["value"];
+        row.step = variable.stepIndex;
+        row.key = variable.key;
+        row.value = variable.value.value_or(JSONValue());
         row.source = QStringLiteral("Extracted");
         out.append(std::move(row));
     }
@@ -72,18 +121,22 @@ QString stepText(const std::optional<qint64> &step)
 
 namespace RunNetwork {
 
-QList<RunNetworkRequest> requests(const JSONValue &list)
+std::expected<QList<RunNetworkRequest>, RunnerError> requests(
+    const std::expected<JSONValue, RunnerError> &reply)
 {
+    const auto decoded = RunnerClient::decode<TabRequestsReply>(reply);
+    if (!decoded)
+        return std::unexpected(decoded.error());
     QList<RunNetworkRequest> out;
     qint64 index = 0;
-    for (const JSONValue &element : list.elements()) {
+    for (const TabRequest &element : decoded->requests) {
         RunNetworkRequest request;
         request.id = index++;
-        request.step = element["stepIndex"].intValue().value_or(0);
-        request.method = element["method"].string().value_or(request.method);
-        request.url = element["url"].string().value_or(QString());
-        request.status = element["status"].intValue().value_or(0);
-        request.latency = element["latencyMs"].doubleValue().value_or(0);
+        request.step = element.stepIndex;
+        request.method = element.method.value_or(QStringLiteral("—"));
+        request.url = element.url;
+        request.status = element.status.value_or(0);
+        request.latency = element.latencyMs;
         out.append(std::move(request));
     }
     return out;
@@ -115,13 +168,12 @@ QString statusText(qint64 status)
 
 } // namespace RunNetwork
 
-RunTabLoader::RunTabLoader(
-    WFRunnerLink runner, QString runId, QString resource, const char *listKey, QObject *parent)
+RunTabLoader::RunTabLoader(WFRunnerLink runner, QString runId, QString resource, Read read, QObject *parent)
     : QObject(parent)
     , m_runner(runner)
     , m_runId(std::move(runId))
     , m_resource(std::move(resource))
-    , m_listKey(listKey)
+    , m_read(std::move(read))
 { }
 
 void RunTabLoader::load()
@@ -139,13 +191,11 @@ QCoro::Task<> RunTabLoader::loadTask(CancellationToken cancel)
     auto reply = co_await RunDetailRequests::send(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    const auto list = RunnerClient::listIn(reply, m_listKey);
-    if (!list) {
-        if (WFRunner::isCancellation(list.error()))
-            co_return;
-        m_state = LoadState::failed(RunDetailRequests::text(list.error()));
+    if (!reply && WFRunner::isCancellation(reply.error()))
+        co_return;
+    if (const std::optional<RunnerError> failure = m_read(reply)) {
+        m_state = LoadState::failed(RunDetailRequests::text(*failure));
     } else {
-        m_list = *list;
         m_hasList = true;
         m_state = LoadState::loaded();
     }

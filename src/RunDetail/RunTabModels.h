@@ -1,8 +1,8 @@
 #pragma once
 // The models of the Variables and Network tabs: each loads its own runner resource for one run when
-// its tab is shown (the newest load wins; a cancelled one changes nothing) and keeps the list of its
-// last successful reply. A reply without its list fails the load; the list's elements are read
-// leniently (an odd element gives a row of defaults).
+// its tab is shown (the newest load wins; a cancelled one changes nothing) and hands each reply to
+// its tab, which decodes it strictly: a reply without its list, or a list holding anything but its
+// rows, fails the load and the rows of the last reply read stay.
 // Main thread; the row functions are pure.
 #include "Shared/LoadState.h"
 #include "Shared/NamedColor.h"
@@ -11,6 +11,8 @@
 #include "Workflows/WFRunner.h"
 
 #include <QObject>
+#include <expected>
+#include <functional>
 #include <span>
 
 namespace Pelorin {
@@ -26,8 +28,9 @@ struct RunVariableRow
 };
 
 namespace RunVariables {
-// The rows of the reply's "variables" list.
-QList<RunVariableRow> extracted(const JSONValue &list);
+// The rows of the reply's "variables" list; each names its "key".
+std::expected<QList<RunVariableRow>, RunnerError> extracted(
+    const std::expected<JSONValue, RunnerError> &reply);
 // The latest "variable_snapshot" event's variables, sorted by name.
 QList<RunVariableRow> snapshot(std::span<const WorkflowEventRow> events);
 // The extracted rows, then the snapshot rows whose name no extracted row has.
@@ -39,33 +42,35 @@ QString stepText(const std::optional<qint64> &step);
 struct RunNetworkRequest
 {
     qint64 id = 0; // position in the reply
-    qint64 step = 0;
-    QString method = QStringLiteral("GET");
+    std::optional<qint64> step;
+    QString method; // "—" when the runner gave none
     QString url;
-    qint64 status = 0;
-    double latency = 0; // ms
+    qint64 status = 0; // 0: none
+    std::optional<double> latency; // ms
     friend bool operator==(const RunNetworkRequest &, const RunNetworkRequest &) = default;
 };
 
 namespace RunNetwork {
-// The rows of the reply's "requests" list.
-QList<RunNetworkRequest> requests(const JSONValue &list);
+// The rows of the reply's "requests" list; each names its "url".
+std::expected<QList<RunNetworkRequest>, RunnerError> requests(
+    const std::expected<JSONValue, RunnerError> &reply);
 bool isFailed(const RunNetworkRequest &request); // status above 399, or none
 qsizetype failedCount(const QList<RunNetworkRequest> &requests);
 NamedColor statusColor(qint64 status);
 QString statusText(qint64 status); // "—" for none
 } // namespace RunNetwork
 
-// One GET of a run's tab resource, its state and the list its last success held under `listKey`.
+// One GET of a run's tab resource and its state. `read` decodes each answer (its failure too) into
+// the tab's rows, or says why it couldn't.
 class RunTabLoader : public QObject
 {
     Q_OBJECT
 public:
-    RunTabLoader(
-        WFRunnerLink runner, QString runId, QString resource, const char *listKey, QObject *parent = nullptr);
+    using Read = std::function<std::optional<RunnerError>(const std::expected<JSONValue, RunnerError> &)>;
+    RunTabLoader(WFRunnerLink runner, QString runId, QString resource, Read read, QObject *parent = nullptr);
 
     const LoadState &state() const { return m_state; }
-    const JSONValue &list() const { return m_list; } // of the last success: an array
+    // Whether a reply was read: until then the tab's rows say nothing of the run.
     bool hasList() const { return m_hasList; }
     // Starts a load as the newest one.
     void load();
@@ -78,9 +83,8 @@ private:
     WFRunnerLink m_runner;
     QString m_runId;
     QString m_resource;
-    const char *m_listKey;
+    Read m_read;
     LoadState m_state;
-    JSONValue m_list;
     bool m_hasList = false;
     TaskRunner m_load;
 };

@@ -21,7 +21,14 @@ RunVariablesPane::RunVariablesPane(
     : QWidget(parent)
     , m_page(page)
     , m_copy(std::move(copyText))
-    , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("variables"), "variables")
+    , m_loader(page.dependencies().runner, page.runId(), QStringLiteral("variables"),
+          [this](const std::expected<JSONValue, RunnerError> &reply) -> std::optional<RunnerError> {
+              auto rows = RunVariables::extracted(reply);
+              if (!rows)
+                  return rows.error();
+              m_extracted = std::move(*rows);
+              return std::nullopt;
+          })
     , m_items(new QStandardItemModel(0, 4, this))
     , m_table(new QTableView)
     , m_banner(new ErrorBanner(QStringLiteral("RunDetail/RunVariablesPane.cpp")))
@@ -70,9 +77,7 @@ RunVariablesPane::RunVariablesPane(
 
 void RunVariablesPane::sync()
 {
-    QList<RunVariableRow> rows = RunVariables::rows(
-        m_loader.hasList() ? RunVariables::extracted(m_loader.list()) : QList<RunVariableRow> {},
-        RunVariables::snapshot(m_page.events()));
+    QList<RunVariableRow> rows = RunVariables::rows(m_extracted, RunVariables::snapshot(m_page.events()));
     if (rows != m_rows) {
         m_rows = std::move(rows);
         m_items->setRowCount(0);

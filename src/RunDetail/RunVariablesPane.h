@@ -43,6 +43,7 @@ private:
     std::function<void(const QString &)> m_copy;
     RunTabLoader m_loader;
     QList<RunVariableRow> m_rows;
+    QList<RunVariableRow> m_extracted; // of the last reply read
     QStandardItemModel *m_items;
     QTableView *m_table;
     LoadingOverlay *m_overlay;

@@ -64,9 +64,9 @@ void tst_RunTabs::variablesMerge_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QList<WorkflowEventRow>>("events");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("defaults") << QByteArray(R"({"variables":[{"stepIndex":0},7]})")
-                              << QList<WorkflowEventRow> {}
-                              << QStringList { "?@1=null/Extracted", "?@—=null/Extracted" };
+    QTest::newRow("what may be left out")
+        << QByteArray(R"({"variables":[{"key":"a","stepIndex":0},{"key":"b"}]})")
+        << QList<WorkflowEventRow> {} << QStringList { "a@1=null/Extracted", "b@—=null/Extracted" };
     QTest::newRow("snapshot after step")
         << QByteArray(R"({"variables":[]})")
         << QList<WorkflowEventRow> { tabsSnapshot(R"({"afterStep":2,"variables":{"b":1,"a":"x"}})", 9) }
@@ -94,9 +94,9 @@ void tst_RunTabs::variablesMerge()
     QFETCH(QByteArray, reply);
     QFETCH(QList<WorkflowEventRow>, events);
     QFETCH(QStringList, rows);
-    QCOMPARE(tabsRows(RunVariables::rows(
-                 RunVariables::extracted(Test::json(reply)["variables"]), RunVariables::snapshot(events))),
-        rows);
+    const auto extracted = RunVariables::extracted(Test::json(reply));
+    QVERIFY(extracted);
+    QCOMPARE(tabsRows(RunVariables::rows(*extracted, RunVariables::snapshot(events))), rows);
 }
 
 void tst_RunTabs::variablesPaneStates()
@@ -167,18 +167,24 @@ void tst_RunTabs::variablesPaneStates()
 
 void tst_RunTabs::networkRows()
 {
-    const QList<RunNetworkRequest> rows = RunNetwork::requests(Test::json(
-        R"({"requests":[{"url":"https://a"},{"status":302,"latencyMs":1500,"method":"POST","stepIndex":2},)"
-        R"({"status":404},{"status":399},{"status":400},5]})")["requests"]);
+    const auto read = RunNetwork::requests(Test::json(
+        R"({"requests":[{"url":"https://a"},{"url":"b","status":302,"latencyMs":1500,"method":"POST","stepIndex":2},)"
+        R"({"url":"c","status":404},{"url":"d","status":399},{"url":"e","status":400},{"url":"f","status":0}]})"));
+    QVERIFY(read);
+    const QList<RunNetworkRequest> &rows = *read;
     QCOMPARE(rows.size(), 6);
-    QCOMPARE(rows.at(0).method, QStringLiteral("GET"));
+    // What the runner left out shows as absent.
+    QCOMPARE(rows.at(0).method, QStringLiteral("—"));
+    QCOMPARE(rows.at(0).step, std::nullopt);
+    QCOMPARE(rows.at(0).latency, std::nullopt);
+    QCOMPARE(rows.at(1).step, std::optional<qint64>(2));
     QCOMPARE(RunNetwork::statusText(rows.at(0).status), QStringLiteral("—"));
     QCOMPARE(RunNetwork::statusColor(0), NamedColor::Red);
     QCOMPARE(RunNetwork::statusColor(200), NamedColor::Green);
     QCOMPARE(RunNetwork::statusColor(302), NamedColor::Orange);
     QCOMPARE(RunNetwork::statusColor(399), NamedColor::Orange);
     QCOMPARE(RunNetwork::statusColor(400), NamedColor::Red);
-    QCOMPARE(RunNetwork::failedCount(rows), 4); // none, 404, 400 and the non-object
+    QCOMPARE(RunNetwork::failedCount(rows), 4); // none, 404, 400 and 0
     QCOMPARE(rows.at(5).id, 5);
 }
 
@@ -192,6 +198,15 @@ void tst_RunTabs::repliesWithoutTheirListFailTheTab_data()
     QTest::newRow("network: nothing") << true << QByteArray("{}");
     QTest::newRow("variables: list a string") << false << QByteArray(R"({"variables":"no"})");
     QTest::newRow("variables: nothing") << false << QByteArray("{}");
+    // A list of the wrong items, or a row without what names it, is no list of rows.
+    QTest::newRow("network: wrong items") << true << QByteArray(R"({"requests":[1,"two",null]})");
+    QTest::newRow("network: no url") << true << QByteArray(R"({"requests":[{"status":200}]})");
+    QTest::newRow("network: status as text")
+        << true << QByteArray(R"({"requests":[{"url":"a","status":"200"}]})");
+    QTest::newRow("variables: wrong items") << false << QByteArray(R"({"variables":[1,"two",null]})");
+    QTest::newRow("variables: no key") << false << QByteArray(R"({"variables":[{"value":1}]})");
+    QTest::newRow("variables: step as text")
+        << false << QByteArray(R"({"variables":[{"key":"a","stepIndex":"1"}]})");
 }
 
 void tst_RunTabs::repliesWithoutTheirListFailTheTab()
