@@ -3,7 +3,7 @@
 #include "PelorinKit/Fmt.h"
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/RunnerClient.h"
-#include "Workflows/WorkflowJSON.h"
+#include "Shared/JSONRecord.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -13,19 +13,115 @@ namespace Pelorin {
 
 namespace RunAI {
 
-qint64 score(const JSONValue &quality)
+namespace {
+
+// A list of suggestions, each its own text or an object (Suggestion::decode); anything else fails.
+struct SuggestionItems
 {
-    return quality["score"].intValue().value_or(0);
+    bool decode(JSONDecoder &decoder, QList<Suggestion> &out) const
+    {
+        QList<JSONValue> items;
+        if (!decoder.readValue(items))
+            return false;
+        QList<Suggestion> result;
+        for (const JSONValue &item : std::as_const(items)) {
+            if (item.type() == JSONValue::Type::String) {
+                result.append({ item.string().value_or(QString()), std::nullopt });
+                continue;
+            }
+            auto suggestion = JSONDecoder::decode<Suggestion>(item);
+            if (!suggestion) {
+                decoder.fail(
+                    DecodingError::Kind::TypeMismatch, QStringLiteral("A suggestion of another kind"));
+                return false;
+            }
+            result.append(std::move(*suggestion));
+        }
+        out = std::move(result);
+        return true;
+    }
+};
+
+struct QualityReply
+{
+    double score = 0;
+    std::optional<QMap<QString, double>> dimensions;
+    static constexpr FieldTable fields {
+        field("score", &QualityReply::score),
+        field("dimensions", &QualityReply::dimensions),
+    };
+};
+
+struct BlameReply
+{
+    std::optional<QString> blame;
+    std::optional<double> confidence;
+    std::optional<QString> reason;
+    static constexpr FieldTable fields {
+        field("blame", &BlameReply::blame),
+        field("confidence", &BlameReply::confidence),
+        field("reason", &BlameReply::reason),
+    };
+};
+
+struct PostmortemReply
+{
+    std::optional<QString> clusterLabel;
+    std::optional<QString> postmortem;
+    std::optional<QString> summary;
+    std::optional<QString> failureCause;
+    std::optional<QList<Suggestion>> suggestions;
+    static constexpr FieldTable fields {
+        field("clusterLabel", &PostmortemReply::clusterLabel),
+        field("postmortem", &PostmortemReply::postmortem),
+        field("summary", &PostmortemReply::summary),
+        field("failureCause", &PostmortemReply::failureCause),
+        field("suggestions", &PostmortemReply::suggestions, SuggestionItems {}),
+    };
+};
+
+struct SuggestionsReply
+{
+    QList<Suggestion> suggestions;
+    static constexpr FieldTable fields { field(
+        "suggestions", &SuggestionsReply::suggestions, SuggestionItems {}) };
+};
+
+} // namespace
+
+// An item is its own text, or an object with one of the title keys.
+Suggestion Suggestion::decode(JSONDecoder &decoder)
+{
+    Suggestion out;
+    std::optional<QString> title;
+    for (const char *key : { "title", "suggestion", "message" }) {
+        title = decoder.optional<QString>(key);
+        if (title)
+            break;
+    }
+    if (!title && !decoder.failed()) {
+        decoder.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("A suggestion without a title"));
+        return out;
+    }
+    out.title = title.value_or(QString());
+    out.detail = decoder.optional<QString>("description");
+    if (!out.detail)
+        out.detail = decoder.optional<QString>("detail");
+    return out;
 }
 
-NamedColor scoreColor(const JSONValue &quality)
+QString scoreText(const Card &quality)
 {
-    const std::optional<double> value = quality["score"].doubleValue();
-    if (!value)
+    return quality.score ? QString::number(qint64(*quality.score)) : QStringLiteral("—");
+}
+
+NamedColor scoreColor(const Card &quality)
+{
+    if (!quality.score)
         return NamedColor::Red;
-    if (*value >= 80)
+    if (*quality.score >= 80)
         return NamedColor::Green;
-    if (*value >= 50)
+    if (*quality.score >= 50)
         return NamedColor::Orange;
     return NamedColor::Red;
 }
@@ -39,78 +135,72 @@ QString titleCase(const QString &text)
     return words.join(u' ');
 }
 
-QList<Dimension> dimensions(const JSONValue &quality)
+QList<Dimension> dimensions(const Card &quality)
 {
-    const JSONValue object = quality["dimensions"];
-    if (!object.isObject())
+    if (!quality.dimensions)
         return {};
-    QList<JSONValue::Member> members = object.members();
-    std::stable_sort(members.begin(), members.end(),
-        [](const JSONValue::Member &a, const JSONValue::Member &b) { return a.first < b.first; });
     static const QRegularExpression camel(QStringLiteral("([a-z])([A-Z])"));
     QList<Dimension> out;
-    for (const auto &[name, value] : members) {
-        const QString split = QString(name).replace(camel, QStringLiteral("\\1 \\2"));
-        out.append({ titleCase(split), std::clamp(value.doubleValue().value_or(0), 0.0, 100.0),
-            value.intValue().value_or(0) });
+    // A QMap holds its names sorted.
+    for (auto it = quality.dimensions->cbegin(); it != quality.dimensions->cend(); ++it) {
+        const QString split = QString(it.key()).replace(camel, QStringLiteral("\\1 \\2"));
+        out.append({ titleCase(split), std::clamp(*it, 0.0, 100.0), qint64(*it) });
     }
     return out;
 }
 
-QString blameTitle(const JSONValue &blame)
+QString blameTitle(const Card &blame)
 {
-    return titleCase(blame["blame"].string().value_or(QStringLiteral("unknown")));
+    return titleCase(blame.blame.value_or(QStringLiteral("unknown")));
 }
 
-std::optional<QString> confidenceText(const JSONValue &blame)
+std::optional<QString> confidenceText(const Card &blame)
 {
-    const std::optional<double> confidence = blame["confidence"].doubleValue();
-    if (!confidence)
+    if (!blame.confidence)
         return std::nullopt;
-    return u"Confidence " + Fmt::percent(confidence);
+    return u"Confidence " + Fmt::percent(blame.confidence);
 }
 
-QList<Suggestion> suggestions(const JSONValue &items)
+QString postmortemText(const Card &postmortem)
 {
-    QList<Suggestion> out;
-    if (!items.isArray())
-        return out;
-    const auto firstText
-        = [](const JSONValue &item, std::initializer_list<const char *> keys) -> std::optional<QString> {
-        for (const char *key : keys)
-            if (std::optional<QString> text = item[key].string())
-                return text;
-        return std::nullopt;
-    };
-    for (const JSONValue &item : items.elements()) {
-        Suggestion suggestion;
-        if (std::optional<QString> text = item.string())
-            suggestion.title = *text;
-        else if (std::optional<QString> title = firstText(item, { "title", "suggestion", "message" }))
-            suggestion.title = *title;
-        else
-            suggestion.title = wfInline(item);
-        suggestion.detail = firstText(item, { "description", "detail" });
-        out.append(std::move(suggestion));
-    }
-    return out;
+    if (postmortem.postmortem)
+        return *postmortem.postmortem;
+    return postmortem.summary.value_or(QStringLiteral("No postmortem available."));
 }
 
-QString postmortemText(const JSONValue &postmortem)
-{
-    if (std::optional<QString> text = postmortem["postmortem"].string())
-        return *text;
-    return postmortem["summary"].string().value_or(QStringLiteral("No postmortem available."));
-}
-
-std::expected<JSONValue, RunnerError> read(
+std::expected<Card, RunnerError> read(
     const QString &section, const std::expected<JSONValue, RunnerError> &reply)
 {
-    if (section != u"suggestions")
-        return RunnerClient::objectIn(reply, nullptr);
-    if (const auto list = RunnerClient::listIn(reply, "suggestions"); !list)
-        return std::unexpected(list.error());
-    return reply;
+    Card card;
+    if (section == u"quality") {
+        auto quality = RunnerClient::decode<QualityReply>(reply);
+        if (!quality)
+            return std::unexpected(quality.error());
+        card.score = quality->score;
+        card.dimensions = std::move(quality->dimensions);
+    } else if (section == u"blame") {
+        auto blame = RunnerClient::decode<BlameReply>(reply);
+        if (!blame)
+            return std::unexpected(blame.error());
+        card.blame = std::move(blame->blame);
+        card.confidence = blame->confidence;
+        card.reason = std::move(blame->reason);
+    } else if (section == u"postmortem") {
+        auto postmortem = RunnerClient::decode<PostmortemReply>(reply);
+        if (!postmortem)
+            return std::unexpected(postmortem.error());
+        card.clusterLabel = std::move(postmortem->clusterLabel);
+        card.postmortem = std::move(postmortem->postmortem);
+        card.summary = std::move(postmortem->summary);
+        card.failureCause = std::move(postmortem->failureCause);
+        card.suggestions = std::move(postmortem->suggestions);
+    } else {
+        auto suggestions = RunnerClient::decode<SuggestionsReply>(reply);
+        if (!suggestions)
+            return std::unexpected(suggestions.error());
+        card.suggestions = std::move(suggestions->suggestions);
+    }
+    return card;
 }
 
 QString analyzeLabel(const QString &section)
@@ -186,10 +276,10 @@ QCoro::Task<> RunAIModel::loadTask(QString section, CancellationToken cancel)
     Q_EMIT changed(section);
 }
 
-std::optional<JSONValue> RunAIModel::reply(const QString &section) const
+std::optional<RunAI::Card> RunAIModel::reply(const QString &section) const
 {
     const auto it = m_replies.constFind(section);
-    return it == m_replies.cend() ? std::nullopt : std::optional<JSONValue>(*it);
+    return it == m_replies.cend() ? std::nullopt : std::optional<RunAI::Card>(*it);
 }
 
 std::optional<QString> RunAIModel::error(const QString &section) const

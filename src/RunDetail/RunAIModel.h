@@ -2,13 +2,17 @@
 // The AI tab: four sections (quality, blame, postmortem, suggestions), each one runner resource
 // fetched on its own (120 s), so each loads, fails and is analysed again independently. Of two
 // loads of one section the newer wins, and the section stays loading until that one ends; a
-// failure keeps the reply already shown. The readers turn a stored reply into what its card shows,
-// leniently. Main thread; the readers are pure.
+// failure keeps the reply already shown. Each reply is decoded strictly as its section's card: a
+// member of the wrong kind fails the section, what the runner left out shows as absent. Main
+// thread; the readers are pure.
+#include "Runner/RunnerError.h"
+#include "Shared/JSONDecoder.h"
 #include "Shared/NamedColor.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/WFRunner.h"
 
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <memory>
@@ -29,22 +33,42 @@ struct Dimension
 
 struct Suggestion
 {
-    QString title;
-    std::optional<QString> detail;
+    QString title; // "title", "suggestion" or "message" of an object, or the item's own text
+    std::optional<QString> detail; // "description" or "detail"
+
+    static Suggestion decode(JSONDecoder &decoder);
 };
 
-qint64 score(const JSONValue &quality);
-NamedColor scoreColor(const JSONValue &quality);
-QList<Dimension> dimensions(const JSONValue &quality);
-QString blameTitle(const JSONValue &blame); // "Flaky Selector", "Unknown"
-std::optional<QString> confidenceText(const JSONValue &blame); // "Confidence 82%"
-QList<Suggestion> suggestions(const JSONValue &items);
-QString postmortemText(const JSONValue &postmortem);
+// One section's reply, as its card reads it; each member of one section only.
+struct Card
+{
+    // quality
+    std::optional<double> score;
+    std::optional<QMap<QString, double>> dimensions;
+    // blame
+    std::optional<QString> blame;
+    std::optional<double> confidence;
+    std::optional<QString> reason;
+    // postmortem
+    std::optional<QString> clusterLabel;
+    std::optional<QString> postmortem;
+    std::optional<QString> summary;
+    std::optional<QString> failureCause;
+    // postmortem and suggestions (which must hold it)
+    std::optional<QList<Suggestion>> suggestions;
+};
+
+QString scoreText(const Card &quality); // the whole number, "—" without one
+NamedColor scoreColor(const Card &quality);
+QList<Dimension> dimensions(const Card &quality);
+QString blameTitle(const Card &blame); // "Flaky Selector", "Unknown"
+std::optional<QString> confidenceText(const Card &blame); // "Confidence 82%"
+QString postmortemText(const Card &postmortem);
 // "_" to spaces, each word capitalised.
 QString titleCase(const QString &text);
-// A section's reply as its card reads it: an object, and the suggestions' holding their list;
-// else unreadable, so it never shows as a card of defaults.
-std::expected<JSONValue, RunnerError> read(
+// A section's reply decoded as its card; unreadable when it isn't one, so it never shows as a card of
+// defaults.
+std::expected<Card, RunnerError> read(
     const QString &section, const std::expected<JSONValue, RunnerError> &reply);
 // "Write Postmortem" for the postmortem, "Analyze" otherwise.
 QString analyzeLabel(const QString &section);
@@ -68,7 +92,7 @@ public:
     void retryFailed();
     QCoro::Task<> loadTask(QString section, CancellationToken cancel);
 
-    std::optional<JSONValue> reply(const QString &section) const;
+    std::optional<RunAI::Card> reply(const QString &section) const;
     std::optional<QString> error(const QString &section) const;
     bool isLoading(const QString &section) const { return m_loading.contains(section); }
 
@@ -78,7 +102,7 @@ Q_SIGNALS:
 private:
     WFRunnerLink m_runner;
     QString m_runId;
-    QHash<QString, JSONValue> m_replies;
+    QHash<QString, RunAI::Card> m_replies;
     QHash<QString, QString> m_errors;
     QSet<QString> m_loading;
     QHash<QString, std::shared_ptr<TaskRunner>> m_tasks;

@@ -140,7 +140,7 @@ void RunAIPane::sync(const QString &section)
         }
         layout->addLayout(row);
     }
-    if (const std::optional<JSONValue> reply = m_model.reply(section)) {
+    if (const std::optional<RunAI::Card> reply = m_model.reply(section)) {
         fill(layout, section, *reply);
         return;
     }
@@ -160,11 +160,11 @@ void RunAIPane::sync(const QString &section)
     layout->addWidget(analyze, 0, Qt::AlignLeft);
 }
 
-void RunAIPane::fill(QVBoxLayout *layout, const QString &section, const JSONValue &reply)
+void RunAIPane::fill(QVBoxLayout *layout, const QString &section, const RunAI::Card &reply)
 {
     if (section == u"quality") {
         auto *row = new QHBoxLayout;
-        QLabel *score = aiText(QString::number(RunAI::score(reply)));
+        QLabel *score = aiText(RunAI::scoreText(reply));
         QFont big = score->font();
         big.setPointSizeF(30);
         big.setWeight(QFont::DemiBold);
@@ -203,26 +203,27 @@ void RunAIPane::fill(QVBoxLayout *layout, const QString &section, const JSONValu
         layout->addWidget(title);
         if (const std::optional<QString> confidence = RunAI::confidenceText(reply))
             layout->addWidget(RunDetailKit::secondary(*confidence, true));
-        if (const std::optional<QString> reason = reply["reason"].string()) {
-            QLabel *text = RunDetailKit::secondary(*reason);
+        if (reply.reason) {
+            QLabel *text = RunDetailKit::secondary(*reply.reason);
             text->setWordWrap(true);
             layout->addWidget(text);
         }
     } else if (section == u"postmortem") {
-        if (const std::optional<QString> cluster = reply["clusterLabel"].string())
-            layout->addWidget(new WFTagPill(*cluster, Theme::color(NamedColor::Red)), 0, Qt::AlignLeft);
+        if (reply.clusterLabel)
+            layout->addWidget(
+                new WFTagPill(*reply.clusterLabel, Theme::color(NamedColor::Red)), 0, Qt::AlignLeft);
         layout->addWidget(aiText(RunAI::postmortemText(reply), true));
-        if (const std::optional<QString> cause = reply["failureCause"].string()) {
+        if (reply.failureCause) {
             layout->addSpacing(4);
             layout->addWidget(RunDetailKit::caption(tr("Failure cause"), true));
-            QLabel *text = aiText(*cause, true);
+            QLabel *text = aiText(*reply.failureCause, true);
             text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             text->setForegroundRole(QPalette::PlaceholderText);
             layout->addWidget(text);
         }
-        layout->addWidget(suggestionList(RunAI::suggestions(reply["suggestions"])));
+        layout->addWidget(suggestionList(reply.suggestions.value_or(QList<RunAI::Suggestion>())));
     } else {
-        const QList<RunAI::Suggestion> items = RunAI::suggestions(reply["suggestions"]);
+        const QList<RunAI::Suggestion> items = reply.suggestions.value_or(QList<RunAI::Suggestion>());
         if (items.isEmpty())
             layout->addWidget(new EmptyLine(tr("No suggestions for this run.")));
         else

@@ -31,7 +31,7 @@ public:
 
 private:
     void sync(const QString &section);
-    void fill(QVBoxLayout *layout, const QString &section, const JSONValue &reply);
+    void fill(QVBoxLayout *layout, const QString &section, const RunAI::Card &reply);
     QWidget *suggestionList(const QList<RunAI::Suggestion> &items);
 
     RunAIModel m_model;

@@ -26,28 +26,40 @@ private Q_SLOTS:
     void failedSectionRecoversOnReload();
 };
 
+namespace {
+
+RunAI::Card aiCard(const char *section, const QByteArray &reply)
+{
+    const auto card = RunAI::read(QString::fromLatin1(section), Test::json(reply));
+    return card.value_or(RunAI::Card {});
+}
+
+} // namespace
+
 void tst_RunAI::readers_data()
 {
     QTest::addColumn<QByteArray>("quality");
-    QTest::addColumn<qint64>("score");
+    QTest::addColumn<QString>("score");
     QTest::addColumn<int>("color");
-    QTest::newRow("79.9") << QByteArray(R"({"score":79.9})") << qint64(79) << int(NamedColor::Orange);
-    QTest::newRow("80") << QByteArray(R"({"score":80})") << qint64(80) << int(NamedColor::Green);
-    QTest::newRow("50") << QByteArray(R"({"score":"50"})") << qint64(50) << int(NamedColor::Orange);
-    QTest::newRow("49.9") << QByteArray(R"({"score":49.9})") << qint64(49) << int(NamedColor::Red);
-    QTest::newRow("none") << QByteArray(R"({})") << qint64(0) << int(NamedColor::Red);
+    QTest::newRow("79.9") << QByteArray(R"({"score":79.9})") << "79" << int(NamedColor::Orange);
+    QTest::newRow("80") << QByteArray(R"({"score":80})") << "80" << int(NamedColor::Green);
+    QTest::newRow("50") << QByteArray(R"({"score":50})") << "50" << int(NamedColor::Orange);
+    QTest::newRow("49.9") << QByteArray(R"({"score":49.9})") << "49" << int(NamedColor::Red);
 }
 
 void tst_RunAI::readers()
 {
     QFETCH(QByteArray, quality);
-    QFETCH(qint64, score);
+    QFETCH(QString, score);
     QFETCH(int, color);
-    QCOMPARE(RunAI::score(Test::json(quality)), score);
-    QCOMPARE(int(RunAI::scoreColor(Test::json(quality))), color);
+    const auto card = RunAI::read(QStringLiteral("quality"), Test::json(quality));
+    QVERIFY(card);
+    QCOMPARE(RunAI::scoreText(*card), score);
+    QCOMPARE(int(RunAI::scoreColor(*card)), color);
+    QCOMPARE(RunAI::scoreText(RunAI::Card {}), "—");
 
-    const QList<RunAI::Dimension> dims
-        = RunAI::dimensions(Test::json(R"({"dimensions":{"errorHandling":120,"coverage":-5,"a":"x"}})"));
+    const QList<RunAI::Dimension> dims = RunAI::dimensions(
+        aiCard("quality", R"({"score":1,"dimensions":{"errorHandling":120,"coverage":-5,"a":0}})"));
     QCOMPARE(dims.size(), 3);
     QCOMPARE(dims.at(0).label, QStringLiteral("A"));
     QCOMPARE(dims.at(1).label, QStringLiteral("Coverage"));
@@ -56,27 +68,28 @@ void tst_RunAI::readers()
     QCOMPARE(dims.at(2).label, QStringLiteral("Error Handling"));
     QCOMPARE(dims.at(2).bar, 100.0);
     QCOMPARE(dims.at(2).value, 120);
-    QCOMPARE(
-        RunAI::blameTitle(Test::json(R"({"blame":"flaky_selector"})")), QStringLiteral("Flaky Selector"));
-    QCOMPARE(RunAI::blameTitle(Test::json("{}")), QStringLiteral("Unknown"));
-    QVERIFY(!RunAI::confidenceText(Test::json("{}")));
-    QVERIFY(RunAI::confidenceText(Test::json(R"({"confidence":0.82})"))->contains(u"82"));
-    QCOMPARE(RunAI::postmortemText(Test::json(R"({"summary":"s"})")), QStringLiteral("s"));
-    QCOMPARE(RunAI::postmortemText(Test::json("{}")), QStringLiteral("No postmortem available."));
+    QCOMPARE(RunAI::blameTitle(aiCard("blame", R"({"blame":"flaky_selector"})")),
+        QStringLiteral("Flaky Selector"));
+    QCOMPARE(RunAI::blameTitle(aiCard("blame", "{}")), QStringLiteral("Unknown"));
+    QVERIFY(!RunAI::confidenceText(aiCard("blame", "{}")));
+    QVERIFY(RunAI::confidenceText(aiCard("blame", R"({"confidence":0.82})"))->contains(u"82"));
+    QCOMPARE(RunAI::postmortemText(aiCard("postmortem", R"({"summary":"s"})")), QStringLiteral("s"));
+    QCOMPARE(RunAI::postmortemText(aiCard("postmortem", "{}")), QStringLiteral("No postmortem available."));
 }
 
 void tst_RunAI::suggestionItems()
 {
-    const QList<RunAI::Suggestion> items = RunAI::suggestions(
-        Test::json(R"(["plain",{"message":"m","detail":"d"},{"x":1},{"title":"t","description":"a"}])"));
-    QCOMPARE(items.size(), 4);
+    const auto card = RunAI::read(QStringLiteral("suggestions"),
+        Test::json(
+            R"({"suggestions":["plain",{"message":"m","detail":"d"},{"title":"t","description":"a"}]})"));
+    QVERIFY(card && card->suggestions);
+    const QList<RunAI::Suggestion> &items = *card->suggestions;
+    QCOMPARE(items.size(), 3);
     QCOMPARE(items.at(0).title, QStringLiteral("plain"));
     QVERIFY(!items.at(0).detail);
     QCOMPARE(items.at(1).title, QStringLiteral("m"));
     QCOMPARE(items.at(1).detail, QStringLiteral("d"));
-    QCOMPARE(items.at(2).title, QStringLiteral(R"({"x":1})"));
-    QCOMPARE(items.at(3).detail, QStringLiteral("a"));
-    QVERIFY(RunAI::suggestions(Test::json("{}")).isEmpty());
+    QCOMPARE(items.at(2).detail, QStringLiteral("a"));
 }
 
 void tst_RunAI::loadsBySectionAndStatus_data()
@@ -125,6 +138,15 @@ void tst_RunAI::repliesItCantReadFailTheirCard_data()
     QTest::newRow("blame a string") << "blame" << QByteArray(R"("x")");
     QTest::newRow("suggestions without their list") << "suggestions" << QByteArray("{}");
     QTest::newRow("suggestions as an object") << "suggestions" << QByteArray(R"({"suggestions":{}})");
+    QTest::newRow("suggestions of the wrong items")
+        << "suggestions" << QByteArray(R"({"suggestions":[1,"two",null]})");
+    QTest::newRow("a suggestion without a title")
+        << "suggestions" << QByteArray(R"({"suggestions":[{"x":1}]})");
+    // Read as 0 in red, a quality without its score said nothing of the run.
+    QTest::newRow("quality without its score") << "quality" << QByteArray("{}");
+    QTest::newRow("score as text") << "quality" << QByteArray(R"({"score":"50"})");
+    QTest::newRow("a dimension of text") << "quality" << QByteArray(R"({"score":5,"dimensions":{"a":"x"}})");
+    QTest::newRow("confidence as text") << "blame" << QByteArray(R"({"blame":"x","confidence":"0.8"})");
 }
 
 void tst_RunAI::repliesItCantReadFailTheirCard()
@@ -163,7 +185,7 @@ void tst_RunAI::failedSectionRecoversOnReload()
     // A failure line's Retry asks again for every section that failed.
     f.runner.server.route("GET", "/api/runs/r1/ai/quality", FakeResponse::json(R"({"score":85})"));
     f.runner.server.route(
-        "GET", "/api/runs/r1/ai/blame", FakeResponse::json(R"({"category":"flaky_selector"})"));
+        "GET", "/api/runs/r1/ai/blame", FakeResponse::json(R"({"blame":"flaky_selector"})"));
     const int asked = f.requestsTo(QStringLiteral("/api/runs/r1/ai/quality"));
     const int askedBlame = f.requestsTo(QStringLiteral("/api/runs/r1/ai/blame"));
     const auto retry = [&]() -> QPushButton * {
@@ -195,7 +217,8 @@ void tst_RunAI::failedSectionRecoversOnReload()
     QVERIFY(pane.model().isLoading(QStringLiteral("quality")));
     f.runner.server.release(1, FakeResponse::json(R"({"score":12})"));
     QTRY_VERIFY(!pane.model().isLoading(QStringLiteral("quality")));
-    QCOMPARE(RunAI::score(*pane.model().reply(QStringLiteral("quality"))), 12);
+    QVERIFY(pane.model().reply(QStringLiteral("quality")));
+    QCOMPARE(RunAI::scoreText(*pane.model().reply(QStringLiteral("quality"))), "12");
 }
 
 PELORIN_TEST(tst_RunAI)
