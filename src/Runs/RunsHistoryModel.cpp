@@ -5,8 +5,10 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
+#include "Workflows/LibraryRecords.h"
 #include "Workflows/RunsSheetModels.h"
 #include "Workflows/WorkflowEvents.h"
 
@@ -29,23 +31,44 @@ struct HistoryPage
     int totalPages = 1;
 };
 
-// A reply that isn't JSON, or holds no list of runs, fails: read as none, it would say "No runs".
+struct HistoryPagination
+{
+    std::optional<qint64> total;
+    std::optional<qint64> totalPages;
+    static constexpr FieldTable fields {
+        field("total", &HistoryPagination::total),
+        field("totalPages", &HistoryPagination::totalPages),
+    };
+};
+
+struct HistoryReply
+{
+    QList<WorkflowRun> runs;
+    std::optional<HistoryPagination> pagination;
+    static constexpr FieldTable fields {
+        field("runs", &HistoryReply::runs),
+        field("pagination", &HistoryReply::pagination),
+    };
+};
+
+struct HistoryDefinitions
+{
+    QList<WFDefinition> definitions;
+    static constexpr FieldTable fields { field("definitions", &HistoryDefinitions::definitions) };
+};
+
+// A reply that isn't JSON, holds no list of runs or a list of anything but runs, fails: read as
+// none, it would say "No runs".
 std::expected<HistoryPage, RunnerError> historyDecode(const QByteArray &body)
 {
+    auto reply = RunnerClient::decode<HistoryReply>(RunnerClient::read(body));
+    if (!reply)
+        return std::unexpected(reply.error());
     HistoryPage page;
-    const auto parsed = RunnerClient::read(body);
-    if (!parsed)
-        return std::unexpected(parsed.error());
-    const JSONValue &reply = *parsed;
-    const auto runs = RunnerClient::listIn(reply, "runs");
-    if (!runs)
-        return std::unexpected(runs.error());
-    page.runs.reserve(runs->count());
-    for (const JSONValue &run : runs->elements())
-        page.runs.append(WorkflowRun::fromJSON(run));
-    const JSONValue pagination = reply["pagination"];
-    page.total = pagination["total"].intValue().value_or(page.runs.size());
-    const qint64 pages = pagination["totalPages"].intValue().value_or(1);
+    page.runs = std::move(reply->runs);
+    const HistoryPagination pagination = reply->pagination.value_or(HistoryPagination {});
+    page.total = pagination.total.value_or(page.runs.size());
+    const qint64 pages = pagination.totalPages.value_or(1);
     page.totalPages = pages >= 2 ? int(std::min<qint64>(pages, std::numeric_limits<int>::max())) : 1;
     return page;
 }
@@ -348,7 +371,7 @@ QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     // A list that failed or came in another shape keeps the choices shown, and is said.
-    const auto definitions = RunnerClient::listIn(reply, "definitions");
+    const auto definitions = RunnerClient::decode<HistoryDefinitions>(reply);
     if (!definitions) {
         if (!WFRunner::isCancellation(definitions.error())
             && assignIfChanged(m_workflowsError,
@@ -360,12 +383,9 @@ QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
     const bool errorGone = assignIfChanged(m_workflowsError, std::nullopt);
     QList<WorkflowChoice> choices;
     QSet<QString> ids;
-    for (const JSONValue &definition : definitions->elements()) {
-        const std::optional<QString> id = definition["workflowId"].string();
-        if (!definition.isObject() || !id)
-            continue;
-        choices.append({ *id, definition["workflowName"].string().value_or(*id) });
-        ids.insert(*id);
+    for (const WFDefinition &definition : definitions->definitions) {
+        choices.append({ definition.workflowId, definition.workflowName.value_or(definition.workflowId) });
+        ids.insert(definition.workflowId);
     }
     // Choices that came with navigation requests stay until the runner names them itself.
     for (const WorkflowChoice &choice : std::as_const(m_workflows)) {

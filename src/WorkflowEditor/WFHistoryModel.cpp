@@ -1,9 +1,20 @@
 #include "WFHistoryModel.h"
 
 #include "Runner/RunnerClient.h"
+#include "Shared/JSONRecord.h"
 #include "WFPaneRunner.h"
 
 namespace Pelorin {
+
+namespace {
+
+struct RevertReply
+{
+    std::optional<JSONValue> workflow;
+    static constexpr FieldTable fields { field("workflow", &RevertReply::workflow) };
+};
+
+} // namespace
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -55,7 +66,7 @@ QCoro::Task<> WFHistoryModel::loadTask(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     // Read as none, a history of another shape would say the workflow has no versions.
-    const auto history = RunnerClient::listIn(reply, "history");
+    auto history = RunnerClient::decode<WFHistory>(reply);
     if (!history) {
         if (WFRunner::isCancellation(history.error()))
             co_return;
@@ -63,9 +74,7 @@ QCoro::Task<> WFHistoryModel::loadTask(CancellationToken cancel)
         Q_EMIT changed();
         co_return;
     }
-    QList<WFVersion> versions;
-    for (const JSONValue &element : history->elements())
-        versions.append(WFVersion::fromJSON(element));
+    QList<WFVersion> versions = std::move(history->history);
     std::stable_sort(versions.begin(), versions.end(),
         [](const WFVersion &a, const WFVersion &b) { return a.version > b.version; });
     m_versions = versions;
@@ -96,9 +105,10 @@ QCoro::Task<> WFHistoryModel::revertTask(QPointer<WFHistoryModel> self, WFRunner
         }
         co_return;
     }
-    const JSONValue restoredMember = (*reply)["workflow"];
+    // The runner's restored document when it sends one, else the version's own.
+    const auto answer = RunnerClient::decode<RevertReply>(reply);
     const JSONValue restored
-        = reply->isObject() && !restoredMember.isNull() ? restoredMember : version.workflow;
+        = answer && answer->workflow && !answer->workflow->isNull() ? *answer->workflow : version.workflow;
     std::optional<QString> refused = onRestore ? onRestore(restored, version.version) : std::nullopt;
     if (!self)
         co_return;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace Pelorin {
@@ -112,8 +113,13 @@ WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, SheetPresenter *
         const QSignalBlocker block(project);
         project->clear();
         project->addItem(QStringLiteral("None"), QString());
-        for (const WFProject &p : m_editor.library().projects())
-            project->addItem(p.name, p.id);
+        for (const WFProject &p : m_editor.library().projects()) {
+            project->addItem(p.name, p.runnerId.value_or(QString()));
+            // A key of ours names no project of the runner's: no document is filed under it.
+            if (!p.runnerId)
+                if (auto *items = qobject_cast<QStandardItemModel *>(project->model()))
+                    items->item(project->count() - 1)->setEnabled(false);
+        }
         project->setCurrentIndex(
             project->findData(WFSettingsRules::text(m_editor.doc(), QStringLiteral("projectId"))));
     };

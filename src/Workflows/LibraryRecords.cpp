@@ -1,5 +1,7 @@
 #include "LibraryRecords.h"
 
+#include "Shared/JSONRecord.h"
+
 #include <QFileInfo>
 #include <QUuid>
 
@@ -10,13 +12,6 @@ namespace {
 QString newIdentity()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-// The text, or a new identity only when there is none: a UUID costs system randomness.
-QString textOrNewIdentity(const JSONValue &value)
-{
-    std::optional<QString> text = value.string();
-    return text ? std::move(*text) : newIdentity();
 }
 
 } // namespace
@@ -83,47 +78,58 @@ WorkflowItem WorkflowItem::fromFile(const QUrl &file, const JSONValue &json, con
     return item;
 }
 
-WorkflowItem WorkflowItem::fromRegistry(const JSONValue &definition)
+WFDefinition WFDefinition::decode(JSONDecoder &decoder)
+{
+    WFDefinition definition;
+    decoder.readMember("workflowId", definition.workflowId, Wire::Id {});
+    definition.workflowName = decoder.optional<QString>("workflowName");
+    definition.updatedAt = decoder.optional<QDateTime>("updatedAt");
+    return definition;
+}
+
+WorkflowItem WorkflowItem::fromRegistry(const WFDefinition &definition)
 {
     WorkflowItem item;
-    item.id = textOrNewIdentity(definition["workflowId"]);
-    item.name = definition["workflowName"].string().value_or(item.id);
+    item.id = definition.workflowId;
+    item.name = definition.workflowName.value_or(item.id);
     item.source = Source::Registry;
-    item.updatedAt = definition["updatedAt"].date();
+    item.updatedAt = definition.updatedAt;
     return item;
 }
 
-WFProject WFProject::fromJSON(const JSONValue &json)
+WFProject WFProject::decode(JSONDecoder &decoder)
 {
     WFProject project;
-    project.id = textOrNewIdentity(json["id"]);
-    project.name = json["name"].string().value_or(project.name);
-    project.description = json["description"].string();
+    decoder.readMember("id", project.runnerId, Wire::Id {});
+    project.name = decoder.required<QString>("name");
+    project.description = decoder.optional<QString>("description");
+    if (!decoder.failed())
+        project.id = project.runnerId ? *project.runnerId : newIdentity();
     return project;
 }
 
-WFSchedule WFSchedule::fromJSON(const JSONValue &json)
+WFSchedule WFSchedule::decode(JSONDecoder &decoder)
 {
     WFSchedule schedule;
-    schedule.workflowId = json["workflowId"].string().value_or(QString());
-    schedule.workflowName = json["workflowName"].string().value_or(schedule.workflowId);
-    schedule.cronExpr = json["cronExpr"].string().value_or(QString());
-    schedule.timezone = json["timezone"].string().value_or(schedule.timezone);
-    schedule.enabled = json["enabled"].boolValue().value_or(false);
-    schedule.lastRunAt = json["lastRunAt"].date();
-    schedule.nextRunAt = json["nextRunAt"].date();
-    schedule.workflowJson = json["workflowJson"];
+    decoder.readMember("workflowId", schedule.workflowId, Wire::Id {});
+    schedule.workflowName = decoder.optional<QString>("workflowName").value_or(schedule.workflowId);
+    schedule.cronExpr = decoder.required<QString>("cronExpr");
+    schedule.timezone = decoder.optional<QString>("timezone").value_or(schedule.timezone);
+    schedule.enabled = decoder.required<bool>("enabled");
+    schedule.lastRunAt = decoder.optional<QDateTime>("lastRunAt");
+    schedule.nextRunAt = decoder.optional<QDateTime>("nextRunAt");
+    schedule.workflowJson = decoder.optional<JSONValue>("workflowJson").value_or(JSONValue());
     return schedule;
 }
 
-WFVersion WFVersion::fromJSON(const JSONValue &json)
+WFVersion WFVersion::decode(JSONDecoder &decoder)
 {
     WFVersion version;
-    version.version = json["version"].intValue().value_or(0);
-    version.id = json["id"].intValue().value_or(version.version);
-    version.savedAt = json["savedAt"].date();
-    version.label = json["label"].string();
-    version.workflow = json["workflowJson"];
+    version.version = decoder.required<qint64>("version");
+    version.id = decoder.optional<qint64>("id").value_or(version.version);
+    version.savedAt = decoder.optional<QDateTime>("savedAt");
+    version.label = decoder.optional<QString>("label");
+    version.workflow = decoder.required<JSONValue>("workflowJson");
     return version;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The records with which the workflow library describes what it holds, built from a library file's
-// document or one object of a runner reply. Building never fails: a missing key, or one of a kind
-// that gives no value, takes its default. Plain values; equality and hashing take every field.
+// document (leniently: a file is the user's, not a reply) or decoded strictly from a runner reply (a
+// required member missing or of the wrong kind fails the reply). Plain values; equality and hashing
+// take every field.
 #include "RecordHash.h"
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -37,6 +40,16 @@ struct WorkflowInput
     }
 };
 
+// One definition of the runner's workflow registry. Required: "workflowId" (a non-empty string).
+struct WFDefinition
+{
+    QString workflowId;
+    std::optional<QString> workflowName;
+    std::optional<QDateTime> updatedAt;
+
+    static WFDefinition decode(JSONDecoder &decoder);
+};
+
 // One workflow of the library list: from a library file, or from the runner's registry.
 struct WorkflowItem
 {
@@ -62,7 +75,7 @@ struct WorkflowItem
     static WorkflowItem fromFile(const QUrl &file, const JSONValue &json);
     // The same with the modification time the caller already has (invalid: none); reads nothing.
     static WorkflowItem fromFile(const QUrl &file, const JSONValue &json, const QDateTime &modified);
-    static WorkflowItem fromRegistry(const JSONValue &definition);
+    static WorkflowItem fromRegistry(const WFDefinition &definition);
 
     QDateTime updatedSortKey() const { return updatedAt.value_or(wfDistantPast()); }
     qint64 stepSortKey() const { return stepCount.value_or(-1); }
@@ -79,21 +92,26 @@ struct WorkflowItem
     }
 };
 
+// A project of the runner. Required: "name" (a string). A project without an id is shown under a
+// key of ours, but no request or document names it.
 struct WFProject
 {
-    QString id; // identity; a new UUID when missing
-    QString name = QStringLiteral("Project");
+    QString id; // the row's key: the runner's id, else a new UUID
+    std::optional<QString> runnerId; // "id", as the runner gave it
+    QString name;
     std::optional<QString> description;
 
-    static WFProject fromJSON(const JSONValue &json);
+    static WFProject decode(JSONDecoder &decoder);
     friend bool operator==(const WFProject &, const WFProject &) = default;
     friend size_t qHash(const WFProject &p, size_t seed = 0) noexcept
     {
-        return Internal::hashFields(seed, p.id, p.name, p.description);
+        return Internal::hashFields(seed, p.id, p.runnerId, p.name, p.description);
     }
 };
 
-// The schedule of one workflow; its identity is the workflow's id.
+// The schedule of one workflow; its identity is the workflow's id. Required, as the Schedule tab
+// saves them back and the schedules list acts on them: "workflowId" (a non-empty string), "cronExpr"
+// (a string) and "enabled" (a Boolean). Without a "timezone" it runs in UTC.
 struct WFSchedule
 {
     QString workflowId;
@@ -103,9 +121,9 @@ struct WFSchedule
     bool enabled = false;
     std::optional<QDateTime> lastRunAt;
     std::optional<QDateTime> nextRunAt;
-    JSONValue workflowJson;
+    JSONValue workflowJson; // null when the runner gave none
 
-    static WFSchedule fromJSON(const JSONValue &json);
+    static WFSchedule decode(JSONDecoder &decoder);
     QDateTime lastRunSortKey() const { return lastRunAt.value_or(wfDistantPast()); }
     friend bool operator==(const WFSchedule &, const WFSchedule &) = default;
     friend size_t qHash(const WFSchedule &s, size_t seed = 0) noexcept
@@ -115,21 +133,29 @@ struct WFSchedule
     }
 };
 
-// One saved version from a workflow's history on the runner.
+// One saved version from a workflow's history on the runner. Required: "version" (an integer) and
+// "workflowJson" (what a restore saves).
 struct WFVersion
 {
-    qint64 id = 0; // identity: "id", else "version", else 0
+    qint64 id = 0; // identity: "id", else "version"
     qint64 version = 0;
     std::optional<QDateTime> savedAt;
     std::optional<QString> label;
     JSONValue workflow;
 
-    static WFVersion fromJSON(const JSONValue &json);
+    static WFVersion decode(JSONDecoder &decoder);
     friend bool operator==(const WFVersion &, const WFVersion &) = default;
     friend size_t qHash(const WFVersion &v, size_t seed = 0) noexcept
     {
         return Internal::hashFields(seed, v.id, v.version, v.savedAt, v.label, v.workflow);
     }
+};
+
+// A workflow's history as the runner answers it, newest first: the list decodes whole or fails.
+struct WFHistory
+{
+    QList<WFVersion> history;
+    static constexpr FieldTable fields { field("history", &WFHistory::history) };
 };
 
 } // namespace Pelorin

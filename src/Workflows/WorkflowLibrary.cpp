@@ -5,6 +5,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/JSONRecord.h"
 #include "WFFiles.h"
 #include "WorkflowJSON.h"
 #include "WorkflowText.h"
@@ -74,21 +75,23 @@ void WorkflowLibrary::setWarning(const std::optional<QString> &warning)
 
 namespace {
 
-QList<WFProject> projectsOf(const JSONValue &list)
+struct LibraryDefinitions
+{
+    QList<WFDefinition> definitions;
+    static constexpr FieldTable fields { field("definitions", &LibraryDefinitions::definitions) };
+};
+
+struct LibraryProjects
 {
     QList<WFProject> projects;
-    for (const JSONValue &element : list.elements())
-        projects.append(WFProject::fromJSON(element));
-    return projects;
-}
+    static constexpr FieldTable fields { field("projects", &LibraryProjects::projects) };
+};
 
-QList<WFSchedule> schedulesOf(const JSONValue &list)
+struct LibrarySchedules
 {
     QList<WFSchedule> schedules;
-    for (const JSONValue &element : list.elements())
-        schedules.append(WFSchedule::fromJSON(element));
-    return schedules;
-}
+    static constexpr FieldTable fields { field("schedules", &LibrarySchedules::schedules) };
+};
 
 const WFSchedule *scheduleIn(const QList<WFSchedule> &schedules, const QString &workflowId)
 {
@@ -156,19 +159,20 @@ void WorkflowLibrary::applyLoad(
     m_listing = std::move(read.listing);
     QList<WorkflowItem> merged = std::move(read.items);
     // A list that failed, or came of the wrong shape, keeps the one shown, and the warning says so.
-    const auto definitionList = RunnerClient::listIn(definitions, "definitions");
-    const auto projectList = RunnerClient::listIn(projects, "projects");
-    const auto scheduleList = RunnerClient::listIn(schedules, "schedules");
+    const auto definitionList = RunnerClient::decode<LibraryDefinitions>(definitions);
+    const auto projectList = RunnerClient::decode<LibraryProjects>(projects);
+    const auto scheduleList = RunnerClient::decode<LibrarySchedules>(schedules);
     std::optional<QString> warning;
-    for (const auto *list : { &definitionList, &projectList, &scheduleList })
-        if (!*list && !warning)
-            warning = WFRunner::message(list->error());
+    for (const RunnerError *error : { definitionList ? nullptr : &definitionList.error(),
+             projectList ? nullptr : &projectList.error(), scheduleList ? nullptr : &scheduleList.error() })
+        if (error && !warning)
+            warning = WFRunner::message(*error);
     QSet<QString> fileIds;
     fileIds.reserve(merged.size());
     for (const WorkflowItem &item : std::as_const(merged))
         fileIds.insert(item.id);
     if (definitionList) {
-        for (const JSONValue &definition : definitionList->elements()) {
+        for (const WFDefinition &definition : definitionList->definitions) {
             WorkflowItem item = WorkflowItem::fromRegistry(definition);
             if (!fileIds.contains(item.id))
                 merged.append(std::move(item));
@@ -179,9 +183,9 @@ void WorkflowLibrary::applyLoad(
                 merged.append(item);
     }
     if (projectList)
-        setProjects(projectsOf(*projectList));
+        setProjects(projectList->projects);
     if (scheduleList)
-        setSchedules(schedulesOf(*scheduleList));
+        setSchedules(scheduleList->schedules);
     if (keepItems)
         merged = m_items; // a save came in meanwhile: its items are newer than this load's files
     const QHash<QString, const WFSchedule *> scheduled = firstSchedules(m_schedules);
@@ -204,25 +208,25 @@ QCoro::Task<> WorkflowLibrary::reloadProjects(WFRunnerLink runner)
     QPointer<WorkflowLibrary> self(this);
     const auto reply = co_await fetch(runner, "/projects");
     // One that failed or came in another shape keeps the projects shown.
-    if (const auto list = RunnerClient::listIn(reply, "projects"); self && list)
-        setProjects(projectsOf(*list));
+    if (const auto list = RunnerClient::decode<LibraryProjects>(reply); self && list)
+        setProjects(list->projects);
 }
 
 QCoro::Task<std::expected<void, RunnerError>> WorkflowLibrary::reloadSchedules(WFRunnerLink runner)
 {
     QPointer<WorkflowLibrary> self(this);
     const auto reply = co_await fetch(runner, "/workflow-schedules");
-    const auto list = RunnerClient::listIn(reply, "schedules");
+    const auto list = RunnerClient::decode<LibrarySchedules>(reply);
     if (!list)
         co_return std::unexpected(list.error());
     if (self)
-        applySchedules(*list);
+        applySchedules(list->schedules);
     co_return {};
 }
 
-void WorkflowLibrary::applySchedules(const JSONValue &list)
+void WorkflowLibrary::applySchedules(const QList<WFSchedule> &schedules)
 {
-    setSchedules(schedulesOf(list));
+    setSchedules(schedules);
     QList<WorkflowItem> items = m_items;
     const QHash<QString, const WFSchedule *> scheduled = firstSchedules(m_schedules);
     for (WorkflowItem &item : items) {
@@ -373,12 +377,11 @@ QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrar
         co_return std::unexpected(reply.error());
     }
     // Read as none, a history of another shape would say the runner stores no definition.
-    const auto history = RunnerClient::listIn(reply, "history");
+    const auto history = RunnerClient::decode<WFHistory>(reply);
     if (!history)
         co_return std::unexpected(history.error());
-    const JSONValue latest = history->at(0);
-    if (latest.isObject() && !latest["workflowJson"].isNull())
-        co_return latest["workflowJson"];
+    if (!history->history.isEmpty() && !history->history.constFirst().workflow.isNull())
+        co_return history->history.constFirst().workflow;
     if (!self)
         co_return std::nullopt;
     if (const std::optional<WFSchedule> found = schedule(item.id); found && !found->workflowJson.isNull())
@@ -391,8 +394,7 @@ QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrar
 {
     std::optional<WorkflowItem> found = item(workflowId);
     if (!found) {
-        const JSONValue stub = JSONValue::object({ { QStringLiteral("workflowId"), JSONValue(workflowId) } });
-        found = WorkflowItem::fromRegistry(stub);
+        found = WorkflowItem::fromRegistry(WFDefinition { workflowId, std::nullopt, std::nullopt });
     }
     co_return co_await definition(*found, runner);
 }

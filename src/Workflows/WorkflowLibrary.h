@@ -224,7 +224,7 @@ private:
     using Reply = std::expected<JSONValue, RunnerError>;
     void applyLoad(FolderRead read, const Reply &definitions, const Reply &projects, const Reply &schedules,
         bool keepItems);
-    void applySchedules(const JSONValue &list);
+    void applySchedules(const QList<WFSchedule> &schedules);
 
     QList<WorkflowItem> m_items;
     QList<WFProject> m_projects;

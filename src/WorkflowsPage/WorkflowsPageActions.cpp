@@ -1,6 +1,8 @@
 // The page's operations that change the library, call the runner or write files.
 #include "WorkflowsPageModel.h"
 
+#include "Runner/RunnerClient.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "Workflows/WFRunner.h"
 #include "Workflows/WorkflowJSON.h"
@@ -13,6 +15,16 @@
 #include <QtConcurrentRun>
 
 namespace Pelorin {
+
+namespace {
+
+struct CreatedProject
+{
+    std::optional<QString> projectId;
+    static constexpr FieldTable fields { field("projectId", &CreatedProject::projectId, Wire::Id {}) };
+};
+
+} // namespace
 
 namespace {
 
@@ -117,7 +129,9 @@ QCoro::Task<> WorkflowsPageModel::saveProject()
     const JSONValue body = JSONValue::object({ { QStringLiteral("name"), JSONValue(name) } });
     HttpRequest request;
     if (edit->rename)
-        request = { "PUT", UrlPath::segments({ QStringLiteral("projects"), edit->rename->id }), {}, body };
+        request = { "PUT",
+            UrlPath::segments({ QStringLiteral("projects"), edit->rename->runnerId.value_or(QString()) }), {},
+            body };
     else
         request = { "POST", "/projects", {}, body };
     auto reply = co_await WFRunner::send(runner, std::move(request));
@@ -128,10 +142,11 @@ QCoro::Task<> WorkflowsPageModel::saveProject()
         co_return;
     }
     co_await m_library.reloadProjects(runner);
-    if (!self || edit->rename || !reply->isObject())
+    if (!self || edit->rename)
         co_return;
-    if (const std::optional<QString> projectId = (*reply)["projectId"].string())
-        setProjectFilter(WFProjectFilter::project(*projectId));
+    // The new project is picked when the reply names it; the list shows it either way.
+    if (const auto created = RunnerClient::decode<CreatedProject>(reply); created && created->projectId)
+        setProjectFilter(WFProjectFilter::project(*created->projectId));
 }
 
 void WorkflowsPageModel::confirmProjectDeletion()
@@ -146,7 +161,9 @@ QCoro::Task<> WorkflowsPageModel::deleteProject(WFProject project)
 {
     QPointer self(this);
     const WFRunnerLink runner = m_host.runner();
-    HttpRequest request { "DELETE", UrlPath::segments({ QStringLiteral("projects"), project.id }) };
+    // A project the runner gave no id has no path: the request is refused unsent.
+    HttpRequest request { "DELETE",
+        UrlPath::segments({ QStringLiteral("projects"), project.runnerId.value_or(QString()) }) };
     auto reply = co_await WFRunner::send(runner, std::move(request));
     if (!self)
         co_return;

@@ -216,7 +216,7 @@ void tst_RunsActions::runAgainSendsTheStoredDefinition()
     f.runner.server.route("GET", "/api/workflows/wf-none/history", FakeResponse::json(R"({"history":[]})"));
     f.runner.server.route("GET", "/api/workflows/wf-a/history",
         FakeResponse::json(
-            R"({"history":[{"workflowJson":{"id":"wf-a","name":"A","version":3,"projectId":"p",)"
+            R"({"history":[{"version":3,"workflowJson":{"id":"wf-a","name":"A","version":3,"projectId":"p",)"
             R"("steps":[{"type":"click","requiresReview":true}]}}]})"));
     f.runner.server.route(
         "GET", "/api/workflows/wf-down/history", FakeResponse::json(R"({"error":"boom"})", 500));

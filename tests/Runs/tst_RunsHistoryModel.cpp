@@ -46,16 +46,31 @@ void tst_RunsHistoryModel::replyShapes_data()
     QTest::addColumn<QStringList>("runs");
     QTest::addColumn<qint64>("total");
     QTest::addColumn<int>("pages");
-    QTest::newRow("no pagination") << QByteArray(R"({"runs":[{"id":"a"},{"id":"b"}]})")
-                                   << QStringList { "a", "b" } << qint64(2) << 1;
-    QTest::newRow("zero pages") << QByteArray(
-        R"({"runs":[{"id":1}],"pagination":{"total":"7","totalPages":0}})")
-                                << QStringList { "1" } << qint64(7) << 1;
+    const QByteArray a = R"({"id":"a","workflowId":"w","workflowName":"W","status":"completed"})";
+    const QByteArray b = QByteArray(a).replace(R"("id":"a")", R"("id":"b")");
+    QTest::newRow("no pagination") << "{\"runs\":[" + a + "," + b + "]}" << QStringList { "a", "b" }
+                                   << qint64(2) << 1;
+    QTest::newRow("zero pages") << "{\"runs\":[" + a + R"(],"pagination":{"total":7,"totalPages":0}})"
+                                << QStringList { "a" } << qint64(7) << 1;
     // Read as none, these would say "No runs".
     QTest::newRow("runs not an array fails")
         << QByteArray(R"({"runs":{"id":"a"},"pagination":{"total":3,"totalPages":2}})") << QStringList {}
         << qint64(0) << 1;
     QTest::newRow("not JSON fails") << QByteArray("<html>") << QStringList {} << qint64(0) << 1;
+    // Nor does a list of the wrong items show as rows with Stop, or a run of the wrong kinds.
+    QTest::newRow("wrong items fails")
+        << QByteArray(R"({"runs":[1,"two",null]})") << QStringList {} << qint64(0) << 1;
+    QTest::newRow("an id of true fails")
+        << "{\"runs\":[" + QByteArray(a).replace(R"("id":"a")", R"("id":true)") + "]}" << QStringList {}
+        << qint64(0) << 1;
+    QTest::newRow("a status of 5 fails")
+        << "{\"runs\":[" + QByteArray(a).replace(R"("status":"completed")", R"("status":5)") + "]}"
+        << QStringList {} << qint64(0) << 1;
+    QTest::newRow("a run without its status fails")
+        << "{\"runs\":[" + QByteArray(a).replace(R"(,"status":"completed")", "") + "]}" << QStringList {}
+        << qint64(0) << 1;
+    QTest::newRow("a total as text fails")
+        << "{\"runs\":[" + a + R"(],"pagination":{"total":"7"}})" << QStringList {} << qint64(0) << 1;
 }
 
 void tst_RunsHistoryModel::replyShapes()
@@ -174,9 +189,8 @@ void tst_RunsHistoryModel::navigationRequestBeforeDefinitions()
 
     QTRY_COMPARE(f.runner.server.heldCount(), 1);
     f.runner.server.release(0,
-        FakeResponse::json(
-            R"({"definitions":[{"workflowId":"z","workflowName":"beta"},{"workflowId":"W",)"
-            R"("workflowName":"Alpha"},{"workflowId":"q"},"junk",{"workflowName":"no id"}]})"));
+        FakeResponse::json(R"({"definitions":[{"workflowId":"z","workflowName":"beta"},{"workflowId":"W",)"
+                           R"("workflowName":"Alpha"},{"workflowId":"q"}]})"));
     QTRY_COMPARE(f.model->workflows().size(), 3);
     QCOMPARE(
         f.model->workflows(), (QList<WorkflowChoice> { { "W", "Alpha" }, { "z", "beta" }, { "q", "q" } }));

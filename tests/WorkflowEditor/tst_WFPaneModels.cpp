@@ -121,12 +121,21 @@ void tst_WFPaneModels::historyLoad_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("versions");
     QTest::newRow("highest first, equal numbers in the order received") << QByteArray(
-        R"({"history":[{"id":10,"version":2},{"id":20,"version":5},{"id":21,"version":5},
-            {"id":30,"version":1}]})") << QStringLiteral("20:5,21:5,10:2,30:1");
+        R"({"history":[{"id":10,"version":2,"workflowJson":{}},{"id":20,"version":5,"workflowJson":{}},)"
+        R"({"id":21,"version":5,"workflowJson":{}},{"id":30,"version":1,"workflowJson":{}}]})")
+                                                                        << QStringLiteral(
+                                                                               "20:5,21:5,10:2,30:1");
     // Read as none, a history of another shape would say the workflow has no versions.
     QTest::newRow("no history member") << QByteArray(R"({"versions":[{"id":1,"version":1}]})") << u"!"_s;
     QTest::newRow("history not an array") << QByteArray(R"({"history":{"id":1,"version":1}})") << u"!"_s;
     QTest::newRow("an array answer") << QByteArray(R"([{"id":1,"version":1}])") << u"!"_s;
+    // A list of the wrong items, or a version Restore can't act on, is no history.
+    QTest::newRow("wrong items") << QByteArray(R"({"history":[1,"two",null]})") << u"!"_s;
+    QTest::newRow("a version without its number")
+        << QByteArray(R"({"history":[{"id":1,"workflowJson":{}}]})") << u"!"_s;
+    QTest::newRow("a version as text")
+        << QByteArray(R"({"history":[{"version":"1","workflowJson":{}}]})") << u"!"_s;
+    QTest::newRow("a version without its workflow") << QByteArray(R"({"history":[{"version":1}]})") << u"!"_s;
 }
 
 void tst_WFPaneModels::historyLoad()

@@ -83,12 +83,13 @@ void tst_WorkflowLibraryFiles::exportThenImportGivesTheSameDocuments()
     Test::RunnerFixture runner;
     QVERIFY(runner.start());
     runner.server.route("GET", "/api/workflows/reg/history",
-        FakeResponse::json(R"({"history":[{"workflowJson":{"id":"reg","name":"From runner","steps":[]}}]})"));
+        FakeResponse::json(
+            R"({"history":[{"version":1,"workflowJson":{"id":"reg","name":"From runner","steps":[]}}]})"));
     runner.server.route("GET", "/api/workflows/gone/history", FakeResponse::json(R"({"history":[]})"));
     const JSONValue local = json(R"({"id":"a/b","name":"My flow","steps":[{"type":"wait"}]})");
     WorkflowItem file = WorkflowItem::fromFile(QUrl::fromLocalFile("/nowhere/a.json"), local);
-    const WorkflowItem reg = WorkflowItem::fromRegistry(json(R"({"workflowId":"reg","workflowName":"R"})"));
-    const WorkflowItem gone = WorkflowItem::fromRegistry(json(R"({"workflowId":"gone"})"));
+    const WorkflowItem reg = WorkflowItem::fromRegistry(WFDefinition { "reg", "R", std::nullopt });
+    const WorkflowItem gone = WorkflowItem::fromRegistry(WFDefinition { "gone", std::nullopt, std::nullopt });
     WorkflowLibrary library;
     const auto bytes = QCoro::waitFor(library.exportZip({ file, gone, reg, file }, runner.link()));
     QVERIFY2(bytes, qPrintable(bytes ? QString() : bytes.error().errorDescription()));
@@ -118,10 +119,10 @@ void tst_WorkflowLibraryFiles::tagsProjectAndDuplicateRewriteTheFile()
     runner.server.route("GET", "/api/projects", FakeResponse::json("{}"));
     runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json("{}"));
     runner.server.route("GET", "/api/workflows/reg/history",
-        FakeResponse::json(R"({"history":[{"workflowJson":{"id":"reg","name":"Runner","steps":[]}}]})"));
+        FakeResponse::json(
+            R"({"history":[{"version":1,"workflowJson":{"id":"reg","name":"Runner","steps":[]}}]})"));
     WorkflowLibrary library;
-    const WorkflowItem reg
-        = WorkflowItem::fromRegistry(json(R"({"workflowId":"reg","workflowName":"Runner"})"));
+    const WorkflowItem reg = WorkflowItem::fromRegistry(WFDefinition { "reg", "Runner", std::nullopt });
 
     // Tagging a runner-only workflow creates its library file.
     QVERIFY(QCoro::waitFor(library.setTags({ "b", " a" }, reg, runner.link())));
@@ -175,7 +176,8 @@ void tst_WorkflowLibraryFiles::trashMovesTheFileAndDropsTheEntries()
     const QString path = putFile(WorkflowLibrary::folder(), "a.json", R"({"id":"a","steps":[]})");
     WorkflowLibrary library;
     const WorkflowItem fileItem = WorkflowLibrary::readFiles().first();
-    const WorkflowItem registryItem = WorkflowItem::fromRegistry(json(R"({"workflowId":"a"})"));
+    const WorkflowItem registryItem
+        = WorkflowItem::fromRegistry(WFDefinition { "a", std::nullopt, std::nullopt });
     library.setItems({ fileItem, registryItem });
     QVERIFY(library.trash(registryItem)); // no file: nothing happens
     QCOMPARE(library.items().size(), 2);
@@ -195,8 +197,9 @@ void tst_WorkflowLibraryFiles::storedDocumentFallsBackToHistoryThenSchedule()
     Test::RunnerFixture runner;
     QVERIFY(runner.start());
     runner.server.route("GET", "/api/workflows/a%2Fb/history",
-        FakeResponse::json(R"({"history":[{"workflowJson":{"id":"from-history"}}]})"));
-    runner.server.route("GET", "/api/workflows/s/history", FakeResponse::json(R"({"history":[{}]})"));
+        FakeResponse::json(R"({"history":[{"version":1,"workflowJson":{"id":"from-history"}}]})"));
+    runner.server.route("GET", "/api/workflows/s/history",
+        FakeResponse::json(R"({"history":[{"version":1,"workflowJson":null}]})"));
     runner.server.route("GET", "/api/workflows/down/history", FakeResponse::json(R"({"error":"boom"})", 500));
     WorkflowLibrary library;
     // The id travels as one path segment.
@@ -207,7 +210,9 @@ void tst_WorkflowLibraryFiles::storedDocumentFallsBackToHistoryThenSchedule()
         runner.server.requests().last().query, (QList<std::pair<QString, QString>> { { "limit", "1" } }));
 
     QVERIFY(!*QCoro::waitFor(library.definition(QString("s"), runner.link())));
-    WFSchedule schedule = WFSchedule::fromJSON(json(R"({"workflowId":"s","workflowJson":{"id":"s"}})"));
+    WFSchedule schedule;
+    schedule.workflowId = "s";
+    schedule.workflowJson = json(R"({"id":"s"})");
     library.setSchedules({ schedule });
     QCOMPARE(*QCoro::waitFor(library.definition(QString("s"), runner.link())), json(R"({"id":"s"})"));
 

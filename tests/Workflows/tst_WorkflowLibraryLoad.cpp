@@ -68,6 +68,16 @@ void tst_WorkflowLibraryLoad::load_data()
         << Files {} << false << QByteArray() << QStringList {} << failed << true;
     QTest::newRow("definitions an array")
         << Files {} << true << QByteArray("[]") << QStringList {} << failed << true;
+    // Of the wrong items, the registry lists none of them.
+    QTest::newRow("definitions of the wrong items")
+        << Files {} << true << QByteArray(R"({"definitions":[1,"two",null]})") << QStringList {} << failed
+        << true;
+    QTest::newRow("a definition of id true")
+        << Files {} << true << QByteArray(R"({"definitions":[{"workflowId":"r"},{"workflowId":true}]})")
+        << QStringList {} << failed << true;
+    QTest::newRow("a definition without its id")
+        << Files {} << true << QByteArray(R"({"definitions":[{"workflowName":"r"}]})") << QStringList {}
+        << failed << true;
 }
 
 void tst_WorkflowLibraryLoad::load()
@@ -88,8 +98,8 @@ void tst_WorkflowLibraryLoad::load()
     runner.server.route(
         "GET", "/api/projects", FakeResponse::json(R"({"projects":[{"id":"p","name":"P"}]})"));
     runner.server.route("GET", "/api/workflow-schedules",
-        FakeResponse::json(
-            R"({"schedules":[{"workflowId":"z","enabled":true},{"workflowId":"z","enabled":false}]})"));
+        FakeResponse::json(R"({"schedules":[{"workflowId":"z","cronExpr":"0 9 * * *","enabled":true},)"
+                           R"({"workflowId":"z","cronExpr":"0 9 * * *","enabled":false}]})"));
     if (!runnerUp)
         runner.server.close();
 
@@ -124,7 +134,7 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     runner.server.route(
         "GET", "/api/projects", FakeResponse::json(R"({"projects":[{"id":"p","name":"P"}]})"));
     runner.server.route("GET", "/api/workflow-schedules",
-        FakeResponse::json(R"({"schedules":[{"workflowId":"a","enabled":true}]})"));
+        FakeResponse::json(R"({"schedules":[{"workflowId":"a","cronExpr":"0 9 * * *","enabled":true}]})"));
     WorkflowLibrary library;
     QCoro::waitFor(library.load(runner.link()));
     QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
@@ -144,6 +154,21 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(R"({"schedules":{}})"));
     QCoro::waitFor(library.reloadSchedules(runner.link()));
     QCOMPARE(ids(library.items()), QStringList { "a:f+on" });
+    // Nor does a list of the wrong items, or a schedule without what the Schedule tab saves back.
+    for (const QByteArray &body : QList<QByteArray> { R"({"schedules":[1,"two",null]})",
+             R"({"schedules":[{"workflowId":"a","enabled":true}]})",
+             R"({"schedules":[{"workflowId":"a","cronExpr":"0 9 * * *","enabled":"on"}]})",
+             R"({"schedules":[{"workflowId":5,"cronExpr":"0 9 * * *","enabled":true}]})" }) {
+        runner.server.route("GET", "/api/workflow-schedules", FakeResponse::json(body));
+        QVERIFY(!QCoro::waitFor(library.reloadSchedules(runner.link())));
+        QVERIFY2(ids(library.items()) == QStringList { "a:f+on" }, body.constData());
+    }
+    for (const QByteArray &body : QList<QByteArray> { R"({"items":[]})", R"({"projects":[1,"two",null]})",
+             R"({"projects":[{"id":"q"}]})", R"({"projects":[{"id":true,"name":"Q"}]})" }) {
+        runner.server.route("GET", "/api/projects", FakeResponse::json(body));
+        QCoro::waitFor(library.reloadProjects(runner.link()));
+        QVERIFY2(library.projects().size() == 1 && library.projects().first().id == u"p", body.constData());
+    }
     runner.server.route("GET", "/api/projects", FakeResponse::json(R"({"items":[]})"));
     QCoro::waitFor(library.reloadProjects(runner.link()));
     QCOMPARE(library.projects().size(), 1);

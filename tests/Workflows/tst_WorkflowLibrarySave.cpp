@@ -198,8 +198,7 @@ void tst_WorkflowLibrarySave::conflicts()
     const QByteArray before = contents("abc.json");
 
     WorkflowLibrary library;
-    library.setItems(
-        { WorkflowItem::fromRegistry(json(R"({"workflowId":"reg","workflowName":"Registry flow"})")) });
+    library.setItems({ WorkflowItem::fromRegistry(WFDefinition { "reg", "Registry flow", std::nullopt }) });
     std::optional<Origin> origin;
     if (hasOrigin)
         origin = Origin { originId.isEmpty() ? std::nullopt : std::optional(originId),

@@ -128,68 +128,90 @@ private Q_SLOTS:
 
     void registryItems()
     {
-        const WorkflowItem named = WorkflowItem::fromRegistry(
-            json(R"({"workflowId":"w1","workflowName":"One","updatedAt":1700000000000,"steps":[1]})"));
-        QCOMPARE(named.id, "w1");
-        QCOMPARE(named.name, "One");
-        QCOMPARE(named.updatedAt, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
-        QCOMPARE(named.stepCount, std::nullopt);
-        QCOMPARE(named.stepSortKey(), -1);
-        QCOMPARE(named.json, std::nullopt);
-        QCOMPARE(named.sourceLabel(), "Runner registry");
-        QCOMPARE(named.tagsLabel(), "");
-        QCOMPARE(named.updatedSortKey(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        const auto named = JSONDecoder::decode<WFDefinition>(json(
+            R"({"workflowId":"w1","workflowName":"One","updatedAt":"2023-11-14T22:13:20Z","steps":[1]})"));
+        QVERIFY(named);
+        const WorkflowItem item = WorkflowItem::fromRegistry(*named);
+        QCOMPARE(item.id, "w1");
+        QCOMPARE(item.name, "One");
+        QCOMPARE(item.updatedAt, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        QCOMPARE(item.stepCount, std::nullopt);
+        QCOMPARE(item.stepSortKey(), -1);
+        QCOMPARE(item.json, std::nullopt);
+        QCOMPARE(item.sourceLabel(), "Runner registry");
+        QCOMPARE(item.tagsLabel(), "");
+        QCOMPARE(item.updatedSortKey(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
 
-        const WorkflowItem first = WorkflowItem::fromRegistry(json("{}"));
-        const WorkflowItem second = WorkflowItem::fromRegistry(json("{}"));
-        QCOMPARE(first.id.size(), 36);
-        QCOMPARE(first.name, first.id);
-        QVERIFY(first.id != second.id);
-        QVERIFY(first != second);
-        QVERIFY(first.updatedSortKey() < QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+        const WorkflowItem bare
+            = WorkflowItem::fromRegistry(WFDefinition { "w2", std::nullopt, std::nullopt });
+        QCOMPARE(bare.name, "w2");
+        QVERIFY(bare.updatedSortKey() < QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
         QCOMPARE(
             WorkflowItem::sourceNamed(u"Runner registry"), std::optional(WorkflowItem::Source::Registry));
         QCOMPARE(WorkflowItem::sourceNamed(u"library"), std::nullopt);
+        // A definition names its workflow: without one, or of another kind, it isn't one.
+        for (const char *body :
+            { "{}", R"({"workflowId":true})", R"({"workflowId":5})", R"({"workflowId":""})",
+                R"({"workflowId":"w","workflowName":7})", R"({"workflowId":"w","updatedAt":1700000000})" })
+            QVERIFY2(!JSONDecoder::decode<WFDefinition>(json(body)), body);
     }
 
     void projectsSchedulesAndVersions()
     {
-        const WFProject project = WFProject::fromJSON(json(R"({"id":"p1"})"));
-        QCOMPARE(project.name, "Project");
-        QCOMPARE(project.description, std::nullopt);
-        QCOMPARE(WFProject::fromJSON(json("{}")).id.size(), 36);
+        const auto project = JSONDecoder::decode<WFProject>(json(R"({"id":"p1","name":"Ops"})"));
+        QVERIFY(project);
+        QCOMPARE(project->id, "p1");
+        QCOMPARE(project->runnerId, std::optional<QString>("p1"));
+        QCOMPARE(project->description, std::nullopt);
+        // Without an id, a project shows under a key of ours that nothing sends.
+        const auto keyed = JSONDecoder::decode<WFProject>(json(R"({"name":"Ops"})"));
+        QVERIFY(keyed);
+        QCOMPARE(keyed->id.size(), 36);
+        QCOMPARE(keyed->runnerId, std::nullopt);
+        for (const char *body :
+            { "{}", R"({"id":"p1"})", R"({"id":true,"name":"Ops"})", R"({"id":"","name":"Ops"})" })
+            QVERIFY2(!JSONDecoder::decode<WFProject>(json(body)), body);
 
-        const WFSchedule schedule = WFSchedule::fromJSON(json(
-            R"({"workflowId":"w","cronExpr":"0 9 * * *",)"
-            R"("enabled":"YES","lastRunAt":1700000000,"nextRunAt":"2024-05-01T08:00:00.250Z","workflowJson":{"id":"w"}})"));
-        QCOMPARE(schedule.workflowName, "w");
-        QCOMPARE(schedule.timezone, "UTC");
-        QVERIFY(schedule.enabled);
-        QCOMPARE(schedule.lastRunAt, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
-        QCOMPARE(schedule.nextRunAt, std::optional(utc("2024-05-01T08:00:00.250Z")));
-        QCOMPARE(schedule.workflowJson, json(R"({"id":"w"})"));
-        QVERIFY(!WFSchedule::fromJSON(json(R"({"enabled":"on"})")).enabled);
-        const WFSchedule bare = WFSchedule::fromJSON(json("null"));
-        QCOMPARE(bare.workflowJson, JSONValue());
-        QCOMPARE(bare.lastRunSortKey(), wfDistantPast());
-        // Seconds and milliseconds of one instant, and ISO text with and without fractions, agree.
-        for (const char *value : { "1700000000", "1700000000000", R"("2023-11-14T22:13:20Z")",
-                 R"("2023-11-14T22:13:20.000Z")", R"("1700000000")" }) {
-            const QByteArray text = QByteArray(R"({"lastRunAt":)") + value + "}";
-            QCOMPARE(WFSchedule::fromJSON(json(text)).lastRunAt,
-                std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        const auto schedule = JSONDecoder::decode<WFSchedule>(json(
+            R"({"workflowId":"w","cronExpr":"0 9 * * *","enabled":true,"lastRunAt":"2023-11-14T22:13:20Z",)"
+            R"("nextRunAt":"2024-05-01T08:00:00.250Z","workflowJson":{"id":"w"}})"));
+        QVERIFY(schedule);
+        QCOMPARE(schedule->workflowName, "w");
+        QCOMPARE(schedule->timezone, "UTC");
+        QVERIFY(schedule->enabled);
+        QCOMPARE(schedule->lastRunAt, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
+        QCOMPARE(schedule->nextRunAt, std::optional(utc("2024-05-01T08:00:00.250Z")));
+        QCOMPARE(schedule->workflowJson, json(R"({"id":"w"})"));
+        const auto bare
+            = JSONDecoder::decode<WFSchedule>(json(R"({"workflowId":"w","cronExpr":"x","enabled":false})"));
+        QVERIFY(bare);
+        QCOMPARE(bare->workflowJson, JSONValue());
+        QCOMPARE(bare->lastRunSortKey(), wfDistantPast());
+        // What the Schedule tab saves back, and the list acts on, must come from the runner.
+        const QByteArray whole
+            = R"({"workflowId":"w","cronExpr":"0 9 * * *","enabled":true,"timezone":"UTC"})";
+        for (const auto &[from, to] :
+            QList<std::pair<QByteArray, QByteArray>> { { R"("workflowId":"w",)", "" },
+                { R"("workflowId":"w")", R"("workflowId":true)" }, { R"("cronExpr":"0 9 * * *",)", "" },
+                { R"("enabled":true,)", "" }, { R"("enabled":true)", R"("enabled":"YES")" },
+                { R"("timezone":"UTC")", R"("timezone":5)" } }) {
+            const QByteArray body = QByteArray(whole).replace(from, to);
+            QVERIFY2(!JSONDecoder::decode<WFSchedule>(json(body)), body.constData());
         }
-        QCOMPARE(WFSchedule::fromJSON(json(R"({"lastRunAt":"yesterday"})")).lastRunAt, std::nullopt);
+        QVERIFY(!JSONDecoder::decode<QList<WFSchedule>>(json(R"([1,"two",null])")));
 
-        QCOMPARE(WFVersion::fromJSON(json(R"({"version":7})")).id, 7);
-        const WFVersion none = WFVersion::fromJSON(json("{}"));
-        QCOMPARE(none.id, 0);
-        QCOMPARE(none.version, 0);
-        const WFVersion labelled
-            = WFVersion::fromJSON(json(R"({"id":"3","version":9,"label":"v","workflowJson":[1]})"));
-        QCOMPARE(labelled.id, 3);
-        QCOMPARE(labelled.label, std::optional<QString>("v"));
-        QCOMPARE(labelled.workflow, json("[1]"));
+        const auto seven = JSONDecoder::decode<WFVersion>(json(R"({"version":7,"workflowJson":{}})"));
+        QVERIFY(seven);
+        QCOMPARE(seven->id, 7);
+        const auto labelled
+            = JSONDecoder::decode<WFVersion>(json(R"({"id":3,"version":9,"label":"v","workflowJson":[1]})"));
+        QVERIFY(labelled);
+        QCOMPARE(labelled->id, 3);
+        QCOMPARE(labelled->label, std::optional<QString>("v"));
+        QCOMPARE(labelled->workflow, json("[1]"));
+        for (const char *body : { "{}", R"({"version":7})", R"({"version":"7","workflowJson":{}})",
+                 R"({"id":"3","version":9,"workflowJson":{}})" })
+            QVERIFY2(!JSONDecoder::decode<WFVersion>(json(body)), body);
     }
 
     void runProgress_data()

@@ -261,7 +261,7 @@ private Q_SLOTS:
         page.host.server().route("PUT", "/api/projects/a%2Fb", reply);
         QVERIFY(page.show());
         if (rename)
-            page.model.renameProject({ "a/b", "Old", std::nullopt });
+            page.model.renameProject({ "a/b", "a/b", "Old", std::nullopt });
         else
             page.model.newProject();
         page.model.setProjectName(typed);
@@ -310,7 +310,7 @@ private Q_SLOTS:
         page.host.server().route("DELETE", "/api/projects/p1", reply);
         QVERIFY(page.show());
         page.model.setProjectFilter(WFProjectFilter::project("p1"));
-        auto task = page.model.deleteProject({ "p1", "Ops", std::nullopt });
+        auto task = page.model.deleteProject({ "p1", "p1", "Ops", std::nullopt });
         QTRY_VERIFY(task.isReady());
         QStringList without;
         for (const WorkflowItem &item : page.model.library().items()) {
@@ -328,6 +328,27 @@ private Q_SLOTS:
             QCOMPARE(page.message()->text, message);
             QVERIFY(page.message()->warning);
         }
+    }
+
+    // A project the runner gave no id is shown under a key of ours: renaming or deleting it sends
+    // nothing, and no workflow is filed under it.
+    void aProjectWithoutAnIdSendsNothing()
+    {
+        Page page;
+        Test::putWorkflow("a");
+        QVERIFY(page.show());
+        const qsizetype before = page.host.server().requests().size();
+        const WFProject keyed { "3f2a5c1e-0000-4000-8000-000000000000", std::nullopt, "Ops", std::nullopt };
+        auto deleted = page.model.deleteProject(keyed);
+        QTRY_VERIFY(deleted.isReady());
+        QVERIFY(page.message());
+        QCOMPARE(page.message()->text, "This item has no ID, so the request wasn't sent.");
+        page.model.renameProject(keyed);
+        page.model.setProjectName(QStringLiteral("Ops 2"));
+        auto saved = page.model.saveProject();
+        QTRY_VERIFY(saved.isReady());
+        QCOMPARE(page.message()->text, "This item has no ID, so the request wasn't sent.");
+        QCOMPARE(page.host.server().requests().size(), before);
     }
 
     void importOutcomes()
