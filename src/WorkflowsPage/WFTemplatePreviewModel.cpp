@@ -1,9 +1,40 @@
 #include "WFTemplatePreviewModel.h"
 
 #include "Runner/RunnerClient.h"
+#include "Shared/JSONRecord.h"
 #include "Workflows/WFRunner.h"
 
 namespace Pelorin {
+
+namespace {
+
+// The template asked for, with its workflow document (an object; read as a document, as a
+// library file is).
+struct PreviewTemplate
+{
+    QString id;
+    JSONValue workflow;
+
+    static PreviewTemplate decode(JSONDecoder &decoder)
+    {
+        PreviewTemplate out;
+        decoder.readMember("id", out.id, Wire::Id {});
+        out.workflow = decoder.required<JSONValue>("workflow");
+        if (!decoder.failed() && !out.workflow.isObject())
+            decoder.fail(
+                DecodingError::Kind::TypeMismatch, QStringLiteral("A workflow that isn't an object"));
+        return out;
+    }
+};
+
+struct PreviewReply
+{
+    PreviewTemplate templ;
+    QString identity() const { return templ.id; }
+    static constexpr FieldTable fields { field("template", &PreviewReply::templ) };
+};
+
+} // namespace
 
 WFTemplatePreviewModel::WFTemplatePreviewModel(WorkflowsHost &host, WFTemplate templ, QObject *parent)
     : QObject(parent)
@@ -58,11 +89,11 @@ QCoro::Task<> WFTemplatePreviewModel::fetchTask(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     // A template without its record, or without its workflow, shows no preview of no steps.
-    const auto workflow = RunnerClient::objectIn(RunnerClient::recordIn(reply, "template"), "workflow");
-    if (!workflow)
-        m_error = WFRunner::message(workflow.error());
+    const auto read = RunnerClient::decode<PreviewReply>(reply, m_template.id);
+    if (!read)
+        m_error = WFRunner::message(read.error());
     else
-        m_workflow = *workflow;
+        m_workflow = read->templ.workflow;
     Q_EMIT changed();
 }
 

@@ -2,30 +2,38 @@
 
 #include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
+#include "Shared/JSONRecord.h"
 #include "Workflows/WFRunner.h"
 
 #include "Shared/AssignIfChanged.h"
 #include "Workflows/WFStepCatalog.h"
 #include "Workflows/WFStepTree.h"
 
-#include <QUuid>
 #include <algorithm>
 
 namespace Pelorin {
 
-WFTemplate WFTemplate::fromJSON(const JSONValue &json)
+namespace {
+
+struct TemplatesReply
+{
+    QList<WFTemplate> templates;
+    static constexpr FieldTable fields { field("templates", &TemplatesReply::templates) };
+};
+
+} // namespace
+
+WFTemplate WFTemplate::decode(JSONDecoder &decoder)
 {
     WFTemplate t;
-    t.id = json["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (const auto name = json["name"].string())
-        t.name = *name;
-    t.description = json["description"].string().value_or(QString());
-    if (const auto category = json["category"].string())
-        t.category = *category;
-    t.tags = json["tags"].stringArray();
-    t.stepCount = json["stepCount"].intValue().value_or(0);
-    t.inputCount = json["inputCount"].intValue().value_or(0);
-    t.hasSchedule = json["hasSchedule"].boolValue().value_or(false);
+    decoder.readMember("id", t.id, Wire::Id {});
+    t.name = decoder.required<QString>("name");
+    t.description = decoder.optional<QString>("description").value_or(QString());
+    t.category = decoder.optional<QString>("category").value_or(t.category);
+    t.tags = decoder.optional<QStringList>("tags").value_or(QStringList());
+    t.stepCount = decoder.optional<qint64>("stepCount");
+    t.inputCount = decoder.optional<qint64>("inputCount");
+    t.hasSchedule = decoder.optional<bool>("hasSchedule").value_or(false);
     return t;
 }
 
@@ -104,16 +112,13 @@ QCoro::Task<> WorkflowTemplatesModel::loadTask(CancellationToken cancel)
     if (!self)
         co_return;
     // Read as none, a list of another shape would say the runner has no templates.
-    const auto list = RunnerClient::listIn(reply, "templates");
+    auto list = RunnerClient::decode<TemplatesReply>(reply);
     if (!list) {
         if (!isCancellation(list.error(), cancel))
             setState(LoadState::failed(WFRunner::message(list.error())));
         co_return;
     }
-    QList<WFTemplate> templates;
-    for (const JSONValue &element : list->elements())
-        templates.append(WFTemplate::fromJSON(element));
-    m_templates = templates;
+    m_templates = std::move(list->templates);
     m_state = LoadState::loaded();
     Q_EMIT changed();
 }

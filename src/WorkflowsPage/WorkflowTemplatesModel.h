@@ -1,9 +1,11 @@
 #pragma once
 // The template gallery's state: the runner's catalogue (loaded each time the gallery shows), the
 // category and search filters, and the template whose preview is open. One template summary is a
-// WFTemplate, read leniently: every missing or unreadable member takes its default. Main thread.
+// WFTemplate, decoded strictly: it names its "id" and "name"; what the runner may leave out shows as
+// absent. Main thread.
 #include "WorkflowsHost.h"
 
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
@@ -16,16 +18,17 @@ namespace Pelorin {
 
 struct WFTemplate
 {
-    QString id; // a new UUID when missing
-    QString name = QStringLiteral("Template");
-    QString description;
-    QString category = QStringLiteral("Other");
+    QString id;
+    QString name;
+    QString description; // empty when the runner gave none
+    QString category = QStringLiteral("Other"); // the gallery's group of templates without one
     QStringList tags;
-    qint64 stepCount = 0;
-    qint64 inputCount = 0;
+    std::optional<qint64> stepCount;
+    std::optional<qint64> inputCount;
     bool hasSchedule = false;
 
-    static WFTemplate fromJSON(const JSONValue &json);
+    static WFTemplate decode(JSONDecoder &decoder);
+    QString identity() const { return id; }
     friend bool operator==(const WFTemplate &, const WFTemplate &) = default;
 };
 

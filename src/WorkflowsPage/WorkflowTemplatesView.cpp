@@ -133,11 +133,13 @@ QWidget *WorkflowTemplatesView::card(const WFTemplate &templ)
 
     auto *counts = new QHBoxLayout;
     counts->setSpacing(10);
-    counts->addWidget(iconLabel(
-        QStringLiteral("list.number"), counted(templ.stepCount, u"step", u"steps"), Theme::secondaryLabel()));
-    if (templ.inputCount > 0)
+    // A count the runner left out shows as none, not as 0.
+    if (templ.stepCount)
+        counts->addWidget(iconLabel(QStringLiteral("list.number"),
+            counted(*templ.stepCount, u"step", u"steps"), Theme::secondaryLabel()));
+    if (templ.inputCount.value_or(0) > 0)
         counts->addWidget(iconLabel(QStringLiteral("text.badge.plus"),
-            counted(templ.inputCount, u"input", u"inputs"), Theme::secondaryLabel()));
+            counted(*templ.inputCount, u"input", u"inputs"), Theme::secondaryLabel()));
     counts->addStretch();
     column->addLayout(counts);
     if (!templ.tags.isEmpty()) {

@@ -33,9 +33,9 @@ QStringList names(const QList<WFTemplate> &templates)
 
 const QByteArray Catalogue = R"({"templates":[
     {"id":"t1","name":"Daily report","description":"Mails a summary","category":"Reports","tags":["mail","daily"],"stepCount":3},
-    {"id":"t2","name":"Login check","category":"Testing","tags":["smoke"],"inputCount":2,"hasSchedule":"yes"},
+    {"id":"t2","name":"Login check","category":"Testing","tags":["smoke"],"inputCount":2,"hasSchedule":true},
     {"id":"t3","name":"Backup","category":"Ops","tags":["a","b","c","d","e","f","g"]},
-    "not an object"
+    {"id":"t4","name":"Loose"}
 ]})";
 
 } // namespace
@@ -45,19 +45,18 @@ class tst_WorkflowTemplates : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void templatesReadLeniently()
+    void templatesDecodeStrictly()
     {
-        const WFTemplate numbered
-            = WFTemplate::fromJSON(Test::json(R"({"id":42,"stepCount":"7.9","hasSchedule":1})"));
-        QCOMPARE(numbered.id, QStringLiteral("42"));
-        QCOMPARE(numbered.stepCount, 7);
-        QVERIFY(numbered.hasSchedule);
-        const WFTemplate empty = WFTemplate::fromJSON(Test::json("[]"));
-        QCOMPARE(empty.name, QStringLiteral("Template"));
-        QCOMPARE(empty.category, QStringLiteral("Other"));
-        QVERIFY(!QUuid::fromString(empty.id).isNull());
-        QVERIFY(empty.id != WFTemplate::fromJSON(Test::json("[]")).id);
-        QVERIFY(!WFTemplate::fromJSON(Test::json(R"({"hasSchedule":0})")).hasSchedule);
+        const auto bare = JSONDecoder::decode<WFTemplate>(Test::json(R"({"id":"t","name":"T"})"));
+        QVERIFY(bare);
+        QCOMPARE(bare->category, QStringLiteral("Other"));
+        QCOMPARE(bare->stepCount, std::nullopt); // shown as no count, not "0 steps"
+        QVERIFY(!bare->hasSchedule);
+        // A template names itself and its id: the preview asks for it by that id.
+        for (const char *body : { "[]", "{}", R"({"id":42,"name":"T"})", R"({"id":"t"})",
+                 R"({"id":"","name":"T"})", R"({"id":"t","name":"T","stepCount":"7.9"})",
+                 R"({"id":"t","name":"T","hasSchedule":1})", R"({"id":"t","name":"T","tags":["a",1]})" })
+            QVERIFY2(!JSONDecoder::decode<WFTemplate>(Test::json(body)), body);
     }
 
     void galleryFiltersByCategoryAndSearch()
@@ -83,13 +82,16 @@ private Q_SLOTS:
     void galleryReplyShapesAndFailures()
     {
         Test::PageFixture host;
-        // A list of another shape is no empty gallery.
-        host.server().route("GET", "/api/workflow-templates", FakeResponse::json(R"({"templates":{}})"));
+        // A list of another shape, or of the wrong items, is no gallery.
         WorkflowTemplatesModel model(host);
-        model.load();
-        QTRY_COMPARE(model.state().kind, LoadState::Kind::Failed);
-        QCOMPARE(model.state().message, QStringLiteral("The runner's reply couldn't be read."));
-        QVERIFY(model.templates().isEmpty());
+        for (const QByteArray &body : QList<QByteArray> { R"({"templates":{}})",
+                 R"({"templates":[1,"two",null]})", R"({"templates":[{"id":true,"name":"T"}]})", "{}" }) {
+            host.server().route("GET", "/api/workflow-templates", FakeResponse::json(body));
+            model.load();
+            QTRY_COMPARE(model.state().kind, LoadState::Kind::Failed);
+            QCOMPARE(model.state().message, QStringLiteral("The runner's reply couldn't be read."));
+            QVERIFY(model.templates().isEmpty());
+        }
         host.server().route("GET", "/api/workflow-templates", FakeResponse::json(R"({"templates":[]})"));
         model.load();
         QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
@@ -114,7 +116,7 @@ private Q_SLOTS:
                 R"({"template":{"id":"a/b","workflow":{"inputs":[{"name":"email","required":true},
                 {"name":"env","description":"Where"},7],
                 "steps":[{"type":"no_such_kind"},{"type":"ifCondition","thenSteps":[{"type":"ifCondition","thenSteps":[{}]}]}]}}})"));
-        WFTemplatePreviewModel model(host, WFTemplate::fromJSON(Test::json(R"({"id":"a/b"})")));
+        WFTemplatePreviewModel model(host, WFTemplate { .id = "a/b", .name = "A" });
         model.fetch();
         QTRY_VERIFY(model.workflow().has_value());
         QVERIFY(model.hasInputs());
@@ -131,10 +133,13 @@ private Q_SLOTS:
         QCOMPARE(steps.at(3).depth, 2);
 
         // step: a reply without the template's record, or its workflow, is no template of no steps
+        // nor one of another template
         for (const QByteArray &reply : { QByteArray("{}"), QByteArray(R"({"template":{"id":"t9"}})"),
-                 QByteArray(R"({"template":{"workflow":{"steps":[]}}})") }) {
+                 QByteArray(R"({"template":{"workflow":{"steps":[]}}})"),
+                 QByteArray(R"({"template":{"id":"t8","workflow":{"steps":[]}}})"),
+                 QByteArray(R"({"template":{"id":"t9","workflow":[]}})") }) {
             host.server().route("GET", "/api/workflow-templates/t9", FakeResponse::json(reply));
-            WFTemplatePreviewModel bare(host, WFTemplate::fromJSON(Test::json(R"({"id":"t9"})")));
+            WFTemplatePreviewModel bare(host, WFTemplate { .id = "t9", .name = "T" });
             bare.fetch();
             QTRY_VERIFY(bare.error());
             QCOMPARE(*bare.error(), QStringLiteral("The runner's reply couldn't be read."));
