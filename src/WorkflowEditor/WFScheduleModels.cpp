@@ -1,6 +1,7 @@
 #include "WFScheduleModels.h"
 
 #include "Runner/RunnerClient.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "WFPaneRunner.h"
 
@@ -12,6 +13,17 @@
 #include <QTimeZone>
 
 namespace Pelorin {
+
+namespace {
+
+// The runs a cron expression gives next: a list of dates, whole or not at all.
+struct ScheduleNext
+{
+    QList<QDateTime> nextExecutions;
+    static constexpr FieldTable fields { field("nextExecutions", &ScheduleNext::nextExecutions) };
+};
+
+} // namespace
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -236,19 +248,14 @@ QCoro::Task<> WFScheduleEditorModel::previewRequest(CancellationToken cancel)
         co_return;
     }
     // Read as none, a preview of another shape would show no runs to come.
-    const auto next = RunnerClient::listIn(*reply, "nextExecutions");
+    auto next = RunnerClient::decode<ScheduleNext>(reply);
     if (!next) {
         m_preview.clear();
         m_previewError = WFRunner::message(next.error());
         Q_EMIT changed();
         co_return;
     }
-    QList<QDateTime> dates;
-    for (const JSONValue &element : next->elements()) {
-        if (auto date = element.date())
-            dates.append(*date);
-    }
-    m_preview = dates;
+    m_preview = std::move(next->nextExecutions);
     m_previewError.reset();
     Q_EMIT changed();
 }

@@ -10,6 +10,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/JSONRecord.h"
 
 #include <QHash>
 #include <QPointer>
@@ -305,27 +306,53 @@ const WFStepPath &sortPath(const WFIssue &issue)
     return issue.path ? *issue.path : beforeAll;
 }
 
-WFIssue issueFromDiagnostic(const JSONValue &diagnostic)
+// One finding of the runner's validation; every member may be left out (a finding without a
+// message reads "Invalid"), but each is of its kind.
+struct ServerDiagnostic
+{
+    std::optional<QString> severity;
+    std::optional<QString> message;
+    std::optional<QString> member; // "field"
+    std::optional<QString> stepPath;
+    std::optional<qint64> stepIndex;
+    std::optional<QString> code;
+    static constexpr FieldTable fields {
+        field("severity", &ServerDiagnostic::severity),
+        field("message", &ServerDiagnostic::message),
+        field("field", &ServerDiagnostic::member),
+        field("stepPath", &ServerDiagnostic::stepPath),
+        field("stepIndex", &ServerDiagnostic::stepIndex),
+        field("code", &ServerDiagnostic::code),
+    };
+};
+
+struct ServerDiagnostics
+{
+    std::optional<QList<ServerDiagnostic>> diagnostics; // none when null or left out
+    static constexpr FieldTable fields { field("diagnostics", &ServerDiagnostics::diagnostics) };
+};
+
+WFIssue issueFromDiagnostic(const ServerDiagnostic &diagnostic)
 {
     WFIssue issue;
-    const QString severity = diagnostic["severity"].string().value_or(u"info"_s);
+    const QString severity = diagnostic.severity.value_or(u"info"_s);
     issue.severity = severity == u"error" ? Severity::Error
         : severity == u"warning"          ? Severity::Warning
                                           : Severity::Info;
-    issue.field = diagnostic["field"].string();
-    const std::optional<QString> stepPath = diagnostic["stepPath"].string();
-    const std::optional<WFTree::Location> location = stepPath ? WFTree::locate(*stepPath) : std::nullopt;
+    issue.field = diagnostic.member;
+    const std::optional<WFTree::Location> location
+        = diagnostic.stepPath ? WFTree::locate(*diagnostic.stepPath) : std::nullopt;
     if (location) {
         issue.path = location->path;
         if (!issue.field)
             issue.field = location->field;
-    } else if (const std::optional<qint64> index = diagnostic["stepIndex"].intValue()) {
-        issue.path = WFStepPath::top(qsizetype(*index));
+    } else if (diagnostic.stepIndex) {
+        issue.path = WFStepPath::top(qsizetype(*diagnostic.stepIndex));
     }
-    issue.message = diagnostic["message"].string().value_or(u"Invalid"_s);
+    issue.message = diagnostic.message.value_or(u"Invalid"_s);
     if (issue.message == u"Required" && issue.field)
         issue.message = *issue.field + u" is required";
-    issue.code = diagnostic["code"].string();
+    issue.code = diagnostic.code;
     return issue;
 }
 
@@ -402,13 +429,14 @@ QList<WFIssue> validate(const JSONValue &document)
 
 std::expected<QList<WFIssue>, RunnerError> issuesFromDiagnostics(const JSONValue &reply)
 {
-    if (reply.isNull() || (reply.isObject() && reply["diagnostics"].isNull()))
+    // An empty answer finds nothing.
+    if (reply.isNull())
         return QList<WFIssue>();
-    const auto diagnostics = RunnerClient::listIn(reply, "diagnostics");
+    const auto diagnostics = RunnerClient::decode<ServerDiagnostics>(reply);
     if (!diagnostics)
         return std::unexpected(diagnostics.error());
     QList<WFIssue> issues;
-    for (const JSONValue &diagnostic : diagnostics->elements())
+    for (const ServerDiagnostic &diagnostic : diagnostics->diagnostics.value_or(QList<ServerDiagnostic>()))
         issues.append(issueFromDiagnostic(diagnostic));
     return issues;
 }

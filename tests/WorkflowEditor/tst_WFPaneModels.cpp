@@ -74,7 +74,7 @@ struct ScheduleHost
         runner.server.route(
             "GET", QStringLiteral("/api/workflow-schedules"), FakeResponse::json(R"({"schedules":[]})"));
         runner.server.route("POST", QStringLiteral("/api/schedule-next"),
-            FakeResponse::json(R"({"nextExecutions":["2026-01-05T09:00:00Z","soon",1767690000]})"));
+            FakeResponse::json(R"({"nextExecutions":["2026-01-05T09:00:00Z","2026-01-06T09:00:00Z"]})"));
         schedule = std::make_unique<WFScheduleEditorModel>(library, runner.link(),
             WFScheduleEditorModel::Inputs {
                 QStringLiteral("a/b"), QStringLiteral("A"), json(savedDoc), false },
@@ -321,8 +321,12 @@ void tst_WFPaneModels::previewReplies_data()
     // Of another shape, the preview is no schedule that never runs: it says it couldn't be read.
     QTest::newRow("no nextExecutions")
         << 200 << QByteArray(R"({"next":[]})") << 0 << u"The runner's reply couldn't be read."_s;
-    QTest::newRow("no readable dates")
-        << 200 << QByteArray(R"({"nextExecutions":["x",null,{}]})") << 0 << QString();
+    // Of the wrong items, it shows no dates of ours: the list can't be read.
+    QTest::newRow("no readable dates") << 200 << QByteArray(R"({"nextExecutions":["x",null,{}]})") << 0
+                                       << u"The runner's reply couldn't be read."_s;
+    QTest::newRow("one date of another kind")
+        << 200 << QByteArray(R"({"nextExecutions":["2026-01-05T09:00:00Z",1767690000]})") << 0
+        << u"The runner's reply couldn't be read."_s;
     QTest::newRow("an array answer") << 200 << QByteArray(R"(["2026-01-05T09:00:00Z"])") << 0
                                      << u"The runner's reply couldn't be read."_s;
     QTest::newRow("the runner's own message, dates cleared")

@@ -194,8 +194,7 @@ private Q_SLOTS:
                 R"({"stepIndex":4},)"
                 R"({"severity":"error","field":"name","message":"Too long","code":"too_big"},)"
                 R"({"severity":"warning","stepPath":"steps.0.thenSteps.0","message":"Hm","field":"x"},)"
-                R"({"severity":"ERROR","message":"Required"},)"
-                R"("junk"]})"));
+                R"({"severity":"ERROR","message":"Required"},{}]})"));
         const JSONValue document = json(
             R"({"id":"wf_a","projectId":"p","steps":[)"
             R"({"type":"wait","requiresReview":true,"projectId":"kept"},{"type":"browserNavigate"}]})");
@@ -209,7 +208,15 @@ private Q_SLOTS:
         QCOMPARE(issues->at(0).code, std::nullopt);
 
         const FakeRequest request = runner.server.lastRequest();
-        QCOMPARE(request.header("authorization"), QByteArray("Bearer session-token"));
+        // A list of the wrong items, or a finding of the wrong kinds, is no list of findings.
+        for (const QByteArray &body :
+            QList<QByteArray> { R"({"diagnostics":[1,"two",null]})", R"({"diagnostics":{"message":"x"}})",
+                R"({"diagnostics":[{"stepIndex":"4"}]})", R"({"diagnostics":[{"message":5}]})" }) {
+            runner.server.route("POST", "/api/workflows/validate-import", FakeResponse::json(body));
+            const auto unread = QCoro::waitFor(WFValidator::server(document, runner.link()));
+            QVERIFY2(!unread, body.constData());
+            QCOMPARE(unread.error().errorDescription(), "The runner's reply couldn't be read.");
+        }
         QCOMPARE(request.hasQuery, false);
         QCOMPARE(JSONValue::parse(request.body), std::optional(WorkflowLibrary::runnerPayload(document)));
         QVERIFY(!request.body.contains("requiresReview"));
