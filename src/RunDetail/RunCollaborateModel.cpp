@@ -5,6 +5,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "Workflows/WorkflowJSON.h"
 
@@ -39,22 +40,37 @@ QString author(const RunCommentItem &comment, const std::optional<QString> &sign
     return comment.userId;
 }
 
-std::optional<RunShareLink> shareLink(const JSONValue &reply, const QUrl &api, int port)
+namespace {
+
+struct ShareReply
 {
-    if (!reply.isObject())
-        return std::nullopt;
-    const std::optional<QString> token = reply["token"].string();
-    if (!token)
-        return std::nullopt;
-    QString url = reply["url"].string().value_or(QString());
-    if (!reply["url"].string()) {
+    QString token;
+    std::optional<QString> url;
+    static constexpr FieldTable fields {
+        field("token", &ShareReply::token, Wire::Id {}),
+        field("url", &ShareReply::url),
+    };
+};
+
+} // namespace
+
+std::expected<RunShareLink, RunnerError> shareLink(
+    const std::expected<JSONValue, RunnerError> &reply, const QUrl &api, int port)
+{
+    const auto share = RunnerClient::decode<ShareReply>(reply);
+    if (!share)
+        return std::unexpected(share.error());
+    QString url;
+    if (share->url) {
+        url = *share->url;
+    } else {
         const std::optional<QUrl> built
-            = UrlPath::segments({ QStringLiteral("runs"), QStringLiteral("shared"), *token })
+            = UrlPath::segments({ QStringLiteral("runs"), QStringLiteral("shared"), share->token })
                   .appendedTo(api.toString());
-        url = built ? built->toString(QUrl::FullyEncoded) : api.toString() + u"/runs/shared/" + *token;
+        url = built ? built->toString(QUrl::FullyEncoded) : api.toString() + u"/runs/shared/" + share->token;
     }
     url.replace(QStringLiteral("localhost:3847"), u"127.0.0.1:" + QString::number(port));
-    return RunShareLink { *token, url };
+    return RunShareLink { share->token, url };
 }
 
 QString trimmed(const QString &text)
@@ -360,11 +376,14 @@ QCoro::Task<> RunCollaborateModel::createShare()
         co_return;
     }
     const RunnerEndpoint endpoint = m_runner.supervisor.endpoint();
-    const std::optional<RunShareLink> link
-        = RunCollaborate::shareLink(*reply, endpoint.api(), endpoint.port());
-    if (!link)
+    const auto link = RunCollaborate::shareLink(reply, endpoint.api(), endpoint.port());
+    if (!link) {
+        // The share may exist all the same; without its token there is nothing to copy.
+        fail(
+            RunDetailRequests::text(link.error()), [this] { return createShare(); }, false);
         co_return;
-    m_share = link;
+    }
+    m_share = *link;
     Q_EMIT changed();
     copy(link->url);
 }

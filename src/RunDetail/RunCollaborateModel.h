@@ -10,6 +10,7 @@
 #include "Workflows/WFRunner.h"
 
 #include <QObject>
+#include <expected>
 #include <functional>
 
 namespace Pelorin {
@@ -32,8 +33,9 @@ bool isEdited(const RunCommentItem &comment);
 // "You", the signed-in name for the local user ("default"), else the id as it stands.
 QString author(const RunCommentItem &comment, const std::optional<QString> &signedInName);
 // The link of a share reply: its "url", else <api>/runs/shared/<token>; "localhost:3847" turned to
-// this runner's port. Nothing without a token.
-std::optional<RunShareLink> shareLink(const JSONValue &reply, const QUrl &api, int port);
+// this runner's port. Unreadable without a token (a non-empty string).
+std::expected<RunShareLink, RunnerError> shareLink(
+    const std::expected<JSONValue, RunnerError> &reply, const QUrl &api, int port);
 // Text with white space and line breaks removed at both ends.
 QString trimmed(const QString &text);
 } // namespace RunCollaborate

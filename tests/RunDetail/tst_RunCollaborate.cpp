@@ -90,8 +90,9 @@ void tst_RunCollaborate::shareLinks_data()
     QTest::addColumn<QString>("url"); // empty: none
     QTest::newRow("token only") << QByteArray(R"({"token":"abc"})")
                                 << "http://127.0.0.1:4000/api/runs/shared/abc";
-    QTest::newRow("numeric token") << QByteArray(R"({"token":42})")
-                                   << "http://127.0.0.1:4000/api/runs/shared/42";
+    QTest::newRow("numeric token") << QByteArray(R"({"token":42})") << "";
+    QTest::newRow("empty token") << QByteArray(R"({"token":""})") << "";
+    QTest::newRow("url of another kind") << QByteArray(R"({"token":"a","url":5})") << "";
     QTest::newRow("default port rewritten")
         << QByteArray(R"({"token":"a","url":"http://localhost:3847/s/a"})") << "http://127.0.0.1:4000/s/a";
     QTest::newRow("other host kept") << QByteArray(R"({"token":"a","url":"https://share.example/a"})")
@@ -107,8 +108,7 @@ void tst_RunCollaborate::shareLinks()
     QFETCH(QByteArray, reply);
     QFETCH(QString, url);
     const RunnerEndpoint endpoint(4000);
-    const std::optional<RunShareLink> link
-        = RunCollaborate::shareLink(Test::json(reply), endpoint.api(), 4000);
+    const auto link = RunCollaborate::shareLink(Test::json(reply), endpoint.api(), 4000);
     QCOMPARE(link ? link->url : QString(), url);
 }
 
@@ -397,6 +397,12 @@ void tst_RunCollaborate::shareAndReceipt()
     pane.receiptButton()->click();
     QTRY_COMPARE(f.copied.size(), 2);
     QVERIFY(f.copied.last().indexOf(u"\"a\"") < f.copied.last().indexOf(u"\"b\""));
+    // A share reply without its token copies nothing, and says so.
+    f.runner.server.route("POST", "/api/runs/r1/share", FakeResponse::json(R"({"url":"http://x"})"));
+    pane.createShareButton()->click();
+    QTRY_COMPARE(
+        pane.model().error().value_or(QString()), QStringLiteral("The runner's reply couldn't be read."));
+    QCOMPARE(f.copied.size(), 2);
 }
 
 PELORIN_TEST(tst_RunCollaborate)
