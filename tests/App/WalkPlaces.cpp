@@ -163,6 +163,32 @@ const QByteArray &fullEveryList()
 
 namespace {
 
+// The workflow run and library routes, whose records name more than the shared row does: a step's
+// and an event's own members, a variable's key, a history version, a schedule's cron expression and
+// switch, and a network request's numeric status.
+std::optional<QByteArray> workflowReply(const QString &path)
+{
+    static const QRegularExpression routes(
+        u"^/api/(runs/[^/]+/(timeline|events|variables|network|ai/quality|ai/blame)|"
+        u"workflow-schedules|workflows/[^/]+/(history))$"_s);
+    const QRegularExpressionMatch match = routes.match(path);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QByteArray body = fullEveryReply();
+    body.replace(R"({"id":"w)",
+        R"({"stepIndex":0,"type":"log","key":"Walk row","version":1,)"
+        R"("cronExpr":"0 9 * * *","enabled":true,"id":"w)");
+    if (match.captured(2) == u"network")
+        body.replace(R"("status":"completed")", R"("status":200)");
+    if (match.captured(2) == u"ai/quality")
+        body = R"({"score":90,)" + body.mid(1);
+    if (match.captured(2) == u"ai/blame") // the shared reply holds a record under "blame"
+        body = R"({"blame":"walk_row",)" + body.mid(1).replace(R"("blame":{)", R"("blameRecord":{)");
+    if (match.captured(3) == u"history") // a version's id is its number
+        body.replace(R"("id":"w1")", R"("id":1)").replace(R"("id":"w2")", R"("id":2)");
+    return body;
+}
+
 // The routes whose reply is a list itself.
 bool listAtTheTop(const QString &path)
 {
@@ -268,6 +294,8 @@ bool WalkApp::start()
         // tunnel programs are a map by name, where other replies hold a list of providers.
         if (request.path == u"/api/tunnels/providers")
             return FakeResponse::json(R"({"providers":{"ngrok":true}})");
+        if (const std::optional<QByteArray> body = workflowReply(request.path))
+            return FakeResponse::json(*body);
         return FakeResponse::json(fullListAtTheTop(request.path) ? fullEveryList() : fullEveryReply());
     });
     // The terminal's shell is the runner's, over a socket of its own.
