@@ -1,9 +1,13 @@
 #pragma once
-// Wraps a runner-backed page: the page is built only while the runner runs and the account is
-// signed in; otherwise the gate shows the runner-down view, "Connecting to runner…" or the sign-in
-// form. The page is dropped when the gate leaves it and built anew when it comes back, or when
-// another account signs in (a page and what it keeps belong to one account). Above the
-// page, a banner says when the keyring did not keep the session (it lasts this launch only).
+// Wraps a runner-backed page: the page is built once the runner runs and the account is signed
+// in; otherwise the gate shows the runner-down view, "Connecting to runner…" or the sign-in form.
+// While the gate shows one of those, the page is hidden, never deleted, with its open sheets, the
+// text in them and the field that had the focus: the runner coming back, or the same account
+// signing in again, shows them as they were. The page goes (and is built afresh) only when another
+// account signs in (a page and what it keeps belong to one account), the account is gone, or the
+// user agreed to a way out of the runner's places (restart, stop, sign-out: the edit guard asked
+// first). Above the page, a banner says when the keyring did not keep the session (it lasts this
+// launch only).
 #include "RunnerAccount/RunnerGateModel.h"
 
 #include <QPointer>
@@ -25,20 +29,30 @@ public:
 
     RunnerGateModel::Presentation presentation() const { return m_presentation; }
     QWidget *shown() const { return m_shown; }
+    // The page, shown or hidden; none before it was first built or after it went.
+    QWidget *page() const { return m_kept; }
     ErrorBanner *notKeptBanner() const { return m_notKept; }
 
 private:
     void update();
     void syncNotKept();
     QWidget *build(RunnerGateModel::Presentation presentation);
+    void hidePage();
+    void showPage();
+    void dropPage();
 
     AppModel &m_model;
     PageFactory m_page;
     QVBoxLayout *m_layout = nullptr;
     ErrorBanner *m_notKept = nullptr;
     QPointer<QWidget> m_shown;
+    QPointer<QWidget> m_kept; // the page, shown or hidden
+    QString m_account; // whose page m_kept is
+    // The page's own windows (its sheets) that showed when it was hidden, each with its focus.
+    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> m_hiddenSheets;
+    QPointer<QWidget> m_focus; // the page's field that had the focus when it was hidden
+    bool m_dropOnLeave = false; // the user agreed that the page goes with the way out under way
     RunnerGateModel::Presentation m_presentation = RunnerGateModel::Presentation::RunnerDown;
-    QString m_account; // whose page m_shown is
 };
 
 } // namespace Pelorin

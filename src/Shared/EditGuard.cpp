@@ -101,6 +101,16 @@ QList<EditGuard::Held> EditGuard::heldEdited(const Scope &scope) const
     return result;
 }
 
+QList<QObject *> EditGuard::held(const Scope &scope) const
+{
+    QList<QObject *> owners;
+    for (const Held &held : m_held) {
+        if (drops(scope, held))
+            owners.append(held.owner);
+    }
+    return owners;
+}
+
 QList<QObject *> EditGuard::edited(const Scope &scope) const
 {
     QList<QObject *> owners;
@@ -134,6 +144,8 @@ bool EditGuard::ask(const Scope &scope, std::function<void()> leave)
             if (held->owner && held->edit.discard)
                 held->edit.discard();
         }
+        if (self && scope.m_place)
+            Q_EMIT self->placeLeft(*scope.m_place);
         if (self && leave)
             leave();
         if (self)
@@ -154,6 +166,8 @@ bool EditGuard::leave(const Scope &scope, const std::function<void()> &leave)
 {
     if (ask(scope, leave))
         return false;
+    if (scope.m_place)
+        Q_EMIT placeLeft(*scope.m_place);
     leave();
     return true;
 }

@@ -25,6 +25,7 @@ public:
     // runner account's pages and panes (a restart, stop or sign-out of the runner), a cloud
     // account's (a sign-out of the cloud). Their roots register with addPlace().
     enum class Place { Page, Runner, Cloud };
+    Q_ENUM(Place)
 
     // What a way out drops: every edit, the edits inside one object, or those inside a place's roots.
     class Scope
@@ -84,6 +85,8 @@ public:
 
     // The owners of the edits `scope` drops that hold unsaved changes now, in the order held.
     QList<QObject *> edited(const Scope &scope) const;
+    // The owners of every edit `scope` drops, changed or not, in the order held.
+    QList<QObject *> held(const Scope &scope) const;
     // A question of the guard is open.
     bool isAsking() const { return !m_question.isNull(); }
 
@@ -94,6 +97,11 @@ public:
     bool ask(const Scope &scope, std::function<void()> leave);
     // Runs leave() now and returns true, or returns false and leaves it to the question.
     bool leave(const Scope &scope, const std::function<void()> &leave);
+
+Q_SIGNALS:
+    // A way out of `place` goes on: nothing there held a change, or the user let them go. What the
+    // place keeps hidden for its account's return goes with it.
+    void placeLeft(Pelorin::EditGuard::Place place);
 
 private:
     struct Held

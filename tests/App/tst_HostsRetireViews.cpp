@@ -57,7 +57,7 @@ private Q_SLOTS:
     void aViewLivesThroughTheCallThatRetiresIt_data()
     {
         QTest::addColumn<Host>("host");
-        QTest::newRow("runner gate: the page's request signs out") << Host::RunnerGate;
+        QTest::newRow("runner gate: the page's call brings in another account") << Host::RunnerGate;
         QTest::newRow("cloud gate: the page's request ends the session") << Host::CloudGate;
         QTest::newRow("settings window: a pane opens another") << Host::SettingsWindow;
         QTest::newRow("pane banners: an action's notice, then another pane") << Host::PaneBanners;
@@ -87,8 +87,10 @@ private Q_SLOTS:
             auto *gate = new RunnerGate(*f.model, [](QWidget *parent) { return new QWidget(parent); });
             shell.reset(gate);
             view = gate->shown();
-            change = [&] { f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial())); };
-            movedOn = [gate] { return qobject_cast<RunnerSignInView *>(gate->shown()) != nullptr; };
+            // A 401 only hides the page (it waits for its account): another account's drops it.
+            change = [&] { f.auth().setState(RunnerAuth::State::signedIn(u"Bob"_s)); };
+            const QPointer<QWidget> before = view;
+            movedOn = [gate, before] { return gate->shown() && gate->shown() != before; };
             break;
         }
         case Host::CloudGate: {

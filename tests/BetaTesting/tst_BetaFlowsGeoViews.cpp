@@ -10,6 +10,7 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
+#include "RunnerAccount/RunnerGate.h"
 #include "Shared/NavPath.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
@@ -172,6 +173,46 @@ private Q_SLOTS:
         QVERIFY(!f.view->banner()->isVisible());
         QTRY_VERIFY(f.view->banner()->isVisible());
         QCOMPARE(f.view->banner()->message(), BetaTesting::unreachableText);
+    }
+
+    // The runner is killed with the flow editor open and comes back a few seconds later: the
+    // editor shows again over its page, with what was typed, once the runner and the account are back.
+    void theFlowEditorWaitsThroughTheRunnersDeath()
+    {
+        Test::BetaTestingFixture f;
+        f.actions.insert(u"GET /api/beta-testing/projects/w%2F1/concurrent-flows"_s,
+            FakeResponse::json(R"({"flows":[]})"));
+        f.runner.route("GET", u"/api/auth/validate"_s, FakeResponse::json(R"({"valid":true,"name":"Ada"})"));
+        f.makeReady();
+        NavPath path;
+        RunnerGate gate(*f.model,
+            [&](QWidget *parent) { return new BetaConcurrentFlowsView(*f.model, shop, path, parent); });
+        gate.resize(1280, 640);
+        gate.show();
+        QPointer<BetaConcurrentFlowsView> view = qobject_cast<BetaConcurrentFlowsView *>(gate.shown());
+        QVERIFY(view);
+        QTRY_COMPARE(view->model().loadState(), LoadState::loaded());
+        QPointer<BetaFlowEditor> sheet = view->openEditor(std::nullopt);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        auto *name = sheet->findChild<QLineEdit *>(u"name"_s);
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, u"EDITED-FLOW"_s);
+
+        f.model->supervisor().boot(); // the health checks that find it gone
+        const quint16 port = f.runner.port();
+        f.runner.close();
+        QVERIFY(f.clock.runUntil([&] { return !gate.shown() || gate.shown() != view.data(); }, 60'000));
+        QVERIFY(sheet && !sheet->isVisible());
+        QVERIFY(f.runner.listen(port));
+        f.startRunner();
+        QTRY_COMPARE(gate.shown(), view.data());
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(name->text(), u"EDITED-FLOW"_s);
+        QCOMPARE(sheet->focusWidget(), name);
+        QVERIFY(sheet->saveButton()->isEnabled());
     }
 
     void flowEditorShowsTheInputsOfEachKindAndSavesOnlyWhenAllowed()

@@ -4,6 +4,9 @@
 #include "Commands/CommandsModel.h"
 #include "Commands/CommandsView.h"
 #include "CommandsFixture.h"
+#include "Runner/RunnerAuth.h"
+#include "RunnerAccount/RunnerGate.h"
+#include "RunnerAccount/RunnerSignInView.h"
 #include "TestRegistry.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -231,6 +234,50 @@ private Q_SLOTS:
         QCOMPARE(f.sent().mid(0, 2), (QStringList { u"PUT /api/commands/c1"_s, u"GET /api/commands"_s }));
         QTRY_COMPARE(view.model().selection(), u"c3"_s);
         QVERIFY(!view.model().editing());
+    }
+
+    // The New Command sheet, typed into, waits with its page while a 401 from the page's own
+    // executions poll ends the session, and shows again as it was when the same user signs in.
+    void theNewCommandSheetWaitsThroughA401OfItsPagesPoll()
+    {
+        Test::CommandsFixture f;
+        f.commands = viewLibrary;
+        f.executions = viewExecutions;
+        f.makeReady();
+        RunnerGate gate(*f.model, [&f](QWidget *parent) { return new CommandsView(*f.model, parent); });
+        gate.resize(1100, 720);
+        gate.show();
+        QPointer<CommandsView> view = qobject_cast<CommandsView *>(gate.shown());
+        QVERIFY(view);
+        QTRY_COMPARE(view->model().executions().size(), 3);
+        QTest::mouseClick(view->newButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->editor());
+        QPointer<CommandEditorSheet> sheet = view->editor();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QTest::keyClicks(sheet->nameField(), u"EDITED-NAME"_s);
+        sheet->instructionField()->setFocus();
+        QTest::keyClicks(sheet->instructionField(), u"EDITED-INSTRUCTION"_s);
+
+        f.runner.setAnswerFilter([](const Test::FakeRequest &request, Test::FakeResponse response) {
+            if (request.rawPath.startsWith("/api/commands/executions"))
+                return Test::FakeResponse::json(R"({"error":"expired"})", 401);
+            return response;
+        });
+        QVERIFY(f.clock.runUntil(
+            [&] { return f.auth().state().kind == RunnerAuth::State::Kind::NeedsLogin; }, 60'000));
+        QTRY_VERIFY(qobject_cast<RunnerSignInView *>(gate.shown()));
+        QVERIFY(sheet && !sheet->isVisible());
+        f.runner.setAnswerFilter({});
+
+        f.auth().tokenBox()->setValue(u"second"_s);
+        f.auth().setState(RunnerAuth::State::signedIn(u"Ada"_s));
+        QTRY_COMPARE(gate.shown(), view.data());
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(view->editor(), sheet.data());
+        QCOMPARE(sheet->nameField()->text(), u"EDITED-NAME"_s);
+        QCOMPARE(sheet->instructionField()->toPlainText(), u"EDITED-INSTRUCTION"_s);
+        QCOMPARE(sheet->focusWidget(), sheet->instructionField());
     }
 
     void anEmptyLibrary()

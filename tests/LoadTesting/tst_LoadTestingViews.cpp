@@ -7,6 +7,9 @@
 #include "LoadTesting/LoadTestingTables.h"
 #include "LoadTesting/LoadTestingView.h"
 #include "LoadTestingFixture.h"
+#include "Runner/RunnerAuth.h"
+#include "RunnerAccount/RunnerGate.h"
+#include "RunnerAccount/RunnerSignInView.h"
 #include "ScreenPaints.h"
 #include "Shared/NavPath.h"
 #include "TestRegistry.h"
@@ -258,6 +261,57 @@ private Q_SLOTS:
         QTest::keyClick(runs, Qt::Key(key));
         QCOMPARE(path.routes().size(), 1);
         QCOMPARE(LoadTestRoute::fromVariant(path.routes().last()), LoadTestRoute::run(id));
+    }
+
+    // A Save of the stress configuration editor met a 401: the editor waits, hidden with its page,
+    // and shows again with what was typed when the same user signs in.
+    void theStressConfigEditorWaitsThroughA401OnSave()
+    {
+        ViewsReady f;
+        NavPath path;
+        RunnerGate gate(*f.model,
+            [&](QWidget *parent) { return new LoadProjectView(*f.model, u"api"_s, path, {}, parent); });
+        gate.resize(1280, 820);
+        gate.show();
+        QPointer<LoadProjectView> page = qobject_cast<LoadProjectView *>(gate.shown());
+        QVERIFY(page);
+        QTRY_COMPARE(page->model().loadState(), LoadState::loaded());
+        QVERIFY(!page->model().configs().isEmpty());
+        const LoadTestConfig config = page->model().configs().first();
+        page->editConfig(config);
+        QPointer<StressConfigSheet> sheet = page->findChild<StressConfigSheet *>();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QLineEdit *name = nullptr;
+        for (QLineEdit *field : sheet->findChildren<QLineEdit *>())
+            name = field->text() == config.name ? field : name;
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, u" EDITED-CFG"_s);
+        const QString typed = config.name + u" EDITED-CFG"_s;
+        QCOMPARE(name->text(), typed);
+
+        f.runner.setAnswerFilter([](const Test::FakeRequest &request, Test::FakeResponse response) {
+            if (request.method == "PUT")
+                return Test::FakeResponse::json(R"({"error":"expired"})", 401);
+            return response;
+        });
+        sheet->model().targetUrl = u"https://shop.example"_s; // the sample has none
+        Q_EMIT sheet->model().changed();
+        QVERIFY(sheet->confirmButton()->isEnabled());
+        sheet->confirmButton()->click();
+        QTRY_COMPARE(f.model->auth().state().kind, RunnerAuth::State::Kind::NeedsLogin);
+        QTRY_VERIFY(qobject_cast<RunnerSignInView *>(gate.shown()));
+        QVERIFY(sheet && !sheet->isVisible());
+        f.runner.setAnswerFilter({});
+
+        f.model->auth().tokenBox()->setValue(u"second"_s);
+        f.model->auth().setState(RunnerAuth::State::signedIn(u"Ada"_s));
+        QTRY_COMPARE(gate.shown(), page.data());
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(name->text(), typed);
+        QCOMPARE(sheet->focusWidget(), name);
     }
 
     void aFailedRefreshKeepsTheListAndItsRetryLoadsAgain()

@@ -31,7 +31,7 @@ class tst_LogsSignOut : public QObject
 private Q_SLOTS:
     // The runner no longer accepts the session when the Logs page loads its first page, however it
     // came to load it: the sign-out swaps the page for the sign-in form, and the page, whose load
-    // was still running when it was swapped out, goes once that load has returned.
+    // was still running when it was swapped out, lives on hidden for its account's return.
     void aRefusedFirstPageShowsTheSignInForm_data()
     {
         QTest::addColumn<Reload>("reload");
@@ -88,7 +88,8 @@ private Q_SLOTS:
 
         QTRY_COMPARE(f.auth().state().kind, RunnerAuth::State::Kind::NeedsLogin);
         QTRY_VERIFY(qobject_cast<RunnerSignInView *>(gate.shown()) && gate.shown()->isVisible());
-        QTRY_VERIFY(!logs);
+        // The page waits, hidden, for its account to sign in again.
+        QVERIFY(logs && logs->isHidden());
     }
 };
 

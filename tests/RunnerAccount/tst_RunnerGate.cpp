@@ -1,3 +1,4 @@
+#include "AlertScript.h"
 #include "AppFixture.h"
 #include "RunnerAccount/RunnerDownView.h"
 #include "RunnerAccount/RunnerGate.h"
@@ -5,11 +6,14 @@
 #include "Shared/InMemoryKeychain.h"
 #include "Shared/TaskRunner.h"
 #include "TestRegistry.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Pelorin;
 using namespace Qt::StringLiterals;
@@ -148,8 +152,8 @@ private Q_SLOTS:
         Test::saveShot(view, QStringLiteral("gate-runner-not-found"));
     }
 
-    // The page is built only while the runner runs and the account is signed in, and anew after, or
-    // for another account.
+    // The page is built once the runner runs and the account is signed in; another account builds it
+    // afresh, a rename keeps it.
     void gateBuildsThePageOnlyWhenReady()
     {
         Test::AppFixture f;
@@ -176,17 +180,140 @@ private Q_SLOTS:
         QCOMPARE(built, 1);
         QPointer<QLabel> page = gate.findChild<QLabel *>(QStringLiteral("page"));
         QVERIFY(page);
+        QCOMPARE(gate.shown(), page.data());
         f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial()));
         QCOMPARE(gate.presentation(), Presentation::SignIn);
-        QVERIFY(page && page->isHidden()); // it goes on the next turn
-        QTRY_VERIFY(!page);
+        QVERIFY(page && page->isHidden());
         f.auth().setState(State::signedIn(QStringLiteral("Ada")));
-        QCOMPARE(built, 2);
+        QCOMPARE(built, 1);
+        QCOMPARE(gate.shown(), page.data());
         // A page belongs to one account: a rename keeps it, another account builds it afresh.
         f.auth().rename(QStringLiteral("Ada Lovelace"));
-        QCOMPARE(built, 2);
+        QCOMPARE(built, 1);
         f.auth().setState(State::signedIn(QStringLiteral("Bob")));
-        QCOMPARE(built, 3);
+        QCOMPARE(built, 2);
+        QTRY_VERIFY(!page);
+    }
+
+    // The page, its open sheet, what was typed in both and the field that had the focus come back
+    // when the same account does: after a 401, a runner that stopped, or one that went away and came
+    // back. Another account's sign-in, or the user's own restart or sign-out answered "Discard
+    // Changes", lets them go.
+    void thePageAndItsSheetWaitForTheirAccount_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("401, the same user signs in again") << u"401"_s << true;
+        QTest::newRow("the runner stops and starts again") << u"stopped"_s << true;
+        QTest::newRow("the runner goes away and comes back") << u"gone"_s << true;
+        QTest::newRow("401, another user signs in") << u"another user"_s << false;
+        QTest::newRow("Restart Runner, Discard Changes") << u"restart"_s << false;
+        QTest::newRow("Sign Out, Discard Changes") << u"sign out"_s << false;
+    }
+    void thePageAndItsSheetWaitForTheirAccount()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, kept);
+        Test::AppFixture f;
+        f.runner.route("GET", "/api/auth/status", Test::FakeResponse::json("{\"hasUser\":true}"));
+        f.runner.route(
+            "GET", "/api/auth/validate", Test::FakeResponse::json(R"({"valid":true,"name":"Ada"})"));
+        f.runner.route("POST", "/api/auth/logout", Test::FakeResponse::json("{}"));
+        int built = 0;
+        RunnerGate gate(*f.model, [&](QWidget *parent) {
+            ++built;
+            auto *page = new QWidget(parent);
+            page->setObjectName(QStringLiteral("page"));
+            auto *field = new QLineEdit(page);
+            field->setObjectName(QStringLiteral("pageField"));
+            return page;
+        });
+        gate.resize(700, 640);
+        gate.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gate));
+        f.signInConnected();
+        QTRY_COMPARE(gate.presentation(), Presentation::Page);
+        QPointer<QWidget> page = gate.findChild<QWidget *>(QStringLiteral("page"));
+        QVERIFY(page);
+        auto *pageField = page->findChild<QLineEdit *>(QStringLiteral("pageField"));
+        QVERIFY(pageField);
+        QTest::keyClicks(pageField, u"typed in the page"_s);
+
+        QPointer<EditSheet> sheet = new EditSheet(page);
+        auto *sheetLayout = new QVBoxLayout(sheet);
+        auto *name = new QLineEdit(sheet);
+        auto *note = new QLineEdit(sheet);
+        sheetLayout->addWidget(name);
+        sheetLayout->addWidget(note);
+        sheet->open();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QTest::keyClicks(name, u"EDITED-NAME"_s);
+        note->setFocus();
+        QTest::keyClicks(note, u"EDITED-NOTE"_s);
+        QVERIFY(sheet->isEdited());
+
+        const auto signInAgain = [&](const QString &user) {
+            QTRY_COMPARE(gate.presentation(), Presentation::SignIn);
+            f.auth().tokenBox()->setValue(u"session-token-2"_s);
+            f.auth().setState(State::signedIn(user));
+        };
+        if (way == u"401") {
+            f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial()));
+            QVERIFY(page && page->isHidden());
+            QVERIFY(sheet && !sheet->isVisible()); // the sign-in form is not under a sheet
+            signInAgain(u"Ada"_s);
+        } else if (way == u"stopped") {
+            QCoro::waitFor(f.model->supervisor().stop());
+            QCOMPARE(gate.presentation(), Presentation::RunnerDown);
+            QVERIFY(sheet && !sheet->isVisible());
+            f.startRunner();
+        } else if (way == u"gone") {
+            f.model->supervisor().boot(); // the health checks that find it gone
+            const int port = f.runner.port();
+            f.runner.close();
+            QVERIFY(
+                f.clock.runUntil([&] { return gate.presentation() == Presentation::RunnerDown; }, 60'000));
+            QVERIFY(sheet && !sheet->isVisible());
+            QVERIFY(f.runner.listen(quint16(port)));
+            f.startRunner();
+        } else if (way == u"another user") {
+            f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial()));
+            signInAgain(u"Bob"_s);
+        } else {
+            Test::AlertScript discard(u"Discard Changes"_s);
+            if (way == u"restart")
+                f.model->restartRunner();
+            else
+                f.model->signOutRunner();
+            QTRY_VERIFY(discard.answered());
+            QTRY_VERIFY(gate.presentation() != Presentation::Page);
+            if (way == u"restart")
+                f.startRunner();
+            else
+                signInAgain(u"Ada"_s);
+        }
+        QTRY_COMPARE(gate.presentation(), Presentation::Page);
+        QTRY_VERIFY(gate.shown() && gate.shown()->isVisible());
+        if (!kept) {
+            QTRY_VERIFY(!page);
+            QTRY_VERIFY(!sheet);
+            QCOMPARE(built, 2);
+            auto *fresh = gate.shown()->findChild<QLineEdit *>(QStringLiteral("pageField"));
+            QVERIFY(fresh);
+            QCOMPARE(fresh->text(), QString());
+            return;
+        }
+        QCOMPARE(built, 1);
+        QVERIFY(page);
+        QCOMPARE(gate.shown(), page.data());
+        QCOMPARE(pageField->text(), u"typed in the page"_s);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(name->text(), u"EDITED-NAME"_s);
+        QCOMPARE(note->text(), u"EDITED-NOTE"_s);
+        QCOMPARE(sheet->focusWidget(), note);
+        QVERIFY(sheet->isEdited());
+        QVERIFY(f.model->edits().edited(EditGuard::Scope::everything()).contains(sheet.data()));
     }
 
     // A sign-in the keyring refuses works for this launch and says so above the page; signed out,
