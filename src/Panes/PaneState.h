@@ -82,6 +82,8 @@ public:
     Clock &clock() const;
 
     const LoadState &phase() const { return m_phase; }
+    // Whose content the loaded phase shows.
+    const KeptFor &loadedFor() const { return m_loadedFor; }
     const std::optional<QString> &error() const { return m_error; }
     // The banner's dismiss button clears it.
     void setError(std::optional<QString> error);

@@ -104,6 +104,10 @@ RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidg
     connect(&model.supervisor(), &RunnerSupervisor::changed, this, &RunnerPane::update);
     connect(&model.auth(), &RunnerAuth::stateChanged, this, &RunnerPane::update);
     connect(&state, &PaneState::phaseChanged, this, &RunnerPane::update);
+    connect(&model.edits(), &EditGuard::placeLeft, this, [this](EditGuard::Place place) {
+        if (place == EditGuard::Place::Runner)
+            m_editLetGo = true;
+    });
     // The banner's Retry after a failed reload runs the load again, as Try Again does.
     connect(&state, &PaneState::retryRequested, this, [this] { restartLoad(); });
     update();
@@ -139,8 +143,21 @@ void RunnerPane::update()
     m_stack->setCurrentWidget(m_pages[int(m_presentation)]);
 
     const QString key = RunnerPaneModel::loadKey(phase, account, m_model.supervisor().endpoint().port());
-    if (m_started && key != m_key)
+    if (!m_started || key == m_key)
+        return;
+    if (keepsEdit())
+        m_key = key; // what the user typed stays on screen, over the values read before
+    else
         restartLoad();
+}
+
+bool RunnerPane::keepsEdit() const
+{
+    // The same account back (after a 401, the runner's restart or crash) finds its unsaved edit as
+    // it was; only another account, or a way out the user agreed to, reads the values again.
+    return !m_editLetGo && m_model.isRunnerReady() && m_state.phase().kind == LoadState::Kind::Loaded
+        && m_state.loadedFor() == m_model.auth().keptFor()
+        && !m_model.edits().edited(EditGuard::Scope::within(this)).isEmpty();
 }
 
 void RunnerPane::restartLoad()
@@ -154,6 +171,7 @@ QCoro::Task<> RunnerPane::loadIfReady(CancellationToken cancel)
 {
     if (!m_model.isRunnerReady() || !m_load)
         return nothing();
+    m_editLetGo = false;
     return m_load(cancel);
 }
 

@@ -49,6 +49,7 @@ protected:
 private:
     void update();
     void restartLoad();
+    bool keepsEdit() const;
     QCoro::Task<> loadIfReady(CancellationToken cancel);
 
     AppModel &m_model;
@@ -65,6 +66,7 @@ private:
     RunnerPaneModel::Presentation m_presentation = RunnerPaneModel::Presentation::RunnerDown;
     QString m_key;
     bool m_started = false;
+    bool m_editLetGo = false; // the user let the pane's edit go with a way out of the runner's places
     TaskRunner m_task; // the keyed load
 };
 

@@ -6,6 +6,7 @@
 #include "Settings/System/ExecutionModel.h"
 #include "Settings/System/ExecutionPane.h"
 #include "SettingsFixture.h"
+#include "SettleRequests.h"
 #include "TestRegistry.h"
 
 #include <QComboBox>
@@ -427,6 +428,53 @@ private Q_SLOTS:
         values.runs = 3;
         pane.model().setValues(values);
         QVERIFY(!pane.saveButton()->isEnabled());
+    }
+
+    // An edit whose Save met a 401 is on screen again when the same account signs in, also once the
+    // runner restarted; another account reads its own values.
+    void anExecutionEditWhoseSaveMetA401WaitsForItsAccount_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("the same account signs in") << u"same"_s << 7;
+        QTest::newRow("the runner restarts, the same account signs in") << u"restart"_s << 7;
+        QTest::newRow("another account signs in") << u"another"_s << 3;
+    }
+    void anExecutionEditWhoseSaveMetA401WaitsForItsAccount()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, runs);
+        AutoRunner a;
+        auto &runner = a.f.runner;
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"maxConcurrentRuns":3})"));
+        runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"maxActionsPerMinute":4})"));
+        runner.route("POST", u"/api/settings"_s, FakeResponse::json(R"({"error":"expired"})", 401));
+        ExecutionPane pane(*a.f.model);
+        pane.resize(720, 900);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        ExecutionModel &model = pane.model();
+        QTRY_COMPARE(model.values().runs, 3);
+        auto values = model.values();
+        values.runs = 7;
+        model.setValues(values);
+        QVERIFY(pane.saveButton()->isEnabled());
+        pane.saveButton()->click();
+        QTRY_COMPARE(a.f.model->auth().state().kind, RunnerAuth::State::Kind::NeedsLogin);
+        QCOMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::SignedOut);
+
+        if (then == u"restart") {
+            QCoro::waitFor(a.f.supervisor().stop());
+            QCOMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::RunnerDown);
+            QCoro::waitFor(a.f.supervisor().start());
+            QVERIFY(a.f.runUntil([&] { return a.f.phase() == RunnerSupervisor::Phase::Kind::Running; }));
+        }
+        a.f.model->auth().tokenBox()->setValue(u"second"_s);
+        a.f.model->auth().setState(RunnerAuth::State::signedIn(then == u"another" ? u"Bob"_s : u"Ada"_s));
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(Test::settleRequests({ &runner }));
+        QCOMPARE(model.values().runs, runs);
+        QCOMPARE(pane.saveButton()->isEnabled(), then != u"another");
     }
 };
 
