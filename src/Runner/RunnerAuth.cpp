@@ -275,6 +275,10 @@ void RunnerAuth::handle(const RunnerError &error)
     // account's, or one the runner has said since that it has no account for) changes nothing.
     if (!error.isUnauthorized() || error.session() != m_tokenBox->serial())
         return;
+    // Nor does an open two-factor challenge end: a page waiting hidden for its account still asks
+    // the runner, without a session, while the user answers it.
+    if (m_state.isMfa())
+        return;
     publish(m_signInReason, std::optional(SignInReason::SessionEnded));
     forgetSession();
     setState(State::needsLogin());

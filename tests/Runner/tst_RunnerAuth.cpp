@@ -260,6 +260,45 @@ private Q_SLOTS:
         QCOMPARE(auth.state(), RunnerAuth::State::needsLogin());
     }
 
+    // A 401 that came under Ada's session but is handled only after a new session began (its
+    // caller ran on after other work): it ends nothing but the session it came under.
+    void aLate401EndsOnlyItsOwnSession_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("another user signed in") << QStringLiteral("Bob");
+        QTest::newRow("the same user signed in again") << QStringLiteral("Ada");
+    }
+    void aLate401EndsOnlyItsOwnSession()
+    {
+        QFETCH(QString, next);
+        Test::AccountFixture f;
+        f.runner.route("GET", "/api/runs", FakeResponse::json(R"({"error":"expired"})", 401));
+        auto &auth = f.make();
+        auth.tokenBox()->setValue(QStringLiteral("ada"));
+        auth.setState(RunnerAuth::State::signedIn(QStringLiteral("Ada")));
+        const auto reply = QCoro::waitFor(auth.client(f.endpoint()).send({ .path = "/runs" }));
+        QVERIFY(!reply && reply.error().isUnauthorized());
+
+        auth.setState(RunnerAuth::State::needsLogin());
+        auth.tokenBox()->setValue(QStringLiteral("second"));
+        auth.setState(RunnerAuth::State::signedIn(next));
+        QSignalSpy changed(&auth, &RunnerAuth::stateChanged);
+        handleRunnerFailure(auth, reply.error());
+        QCOMPARE(auth.state(), RunnerAuth::State::signedIn(next));
+        QCOMPARE(auth.tokenBox()->value(), QStringLiteral("second"));
+        QCOMPARE(changed.size(), 0);
+
+        auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
+        QCOMPARE(auth.state(), RunnerAuth::State::needsLogin());
+        QCOMPARE(auth.tokenBox()->value(), std::nullopt);
+
+        // Signed out, a page waiting for its account asks on without a session: its 401 leaves
+        // the two-factor challenge the user is answering.
+        auth.setState(RunnerAuth::State::mfa(QStringLiteral("challenge")));
+        auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
+        QCOMPARE(auth.state(), RunnerAuth::State::mfa(QStringLiteral("challenge")));
+    }
+
     // The runner restarted without an account; a page's 401 under the old session races the
     // refresh that finds out. In either order the user is asked to create an account, never to
     // sign in to one that isn't there.
