@@ -181,13 +181,10 @@ void AppModel::installHooks()
     };
     connect(m_auth.get(), &RunnerAuth::stateChanged, this, &AppModel::dropOtherAccounts);
     connect(m_cloud.get(), &CloudSession::stateChanged, this, &AppModel::dropOtherAccounts);
-    // What one cloud user wrote to the agent or left in a checkout is theirs: it stays through a
-    // sign-out of the same user and goes when another signs in.
-    connect(m_cloud.get(), &CloudSession::accountChanged, this, [this] {
-        m_agent->clear();
-        setBillingCheckout(std::nullopt);
-        setBillingCancelledSubscription(std::nullopt);
-    });
+    // What one cloud user wrote to the agent or left in a checkout is theirs, in their account
+    // owner: another user's is shown once another user is current.
+    m_agent->follow(*m_cloud);
+    connect(m_cloud.get(), &CloudSession::accountChanged, this, &AppModel::billingChanged);
     QPointer self(this);
     m_agent->pathname = [self] { return self ? self->webPath() : QStringLiteral("/apps"); };
     m_agent->onNavigate = [self](const QString &href) {
@@ -420,15 +417,35 @@ void AppModel::setAgentOpen(bool open)
     m_defaults->set(AppSettings::agentOpen, open);
 }
 
+namespace {
+// What a cloud user left in a checkout, until the billing page reads its outcome.
+struct BillingLeftovers
+{
+    std::optional<BillingCheckoutBaseline> checkout;
+    std::optional<QString> cancelledSubscription;
+};
+} // namespace
+
+std::optional<BillingCheckoutBaseline> AppModel::billingCheckout() const
+{
+    return m_cloud->account().written<BillingLeftovers>()->checkout;
+}
+
 void AppModel::setBillingCheckout(std::optional<BillingCheckoutBaseline> checkout)
 {
-    if (assignIfChanged(m_billingCheckout, std::move(checkout)))
+    if (assignIfChanged(m_cloud->account().written<BillingLeftovers>()->checkout, std::move(checkout)))
         Q_EMIT billingChanged();
+}
+
+std::optional<QString> AppModel::billingCancelledSubscription() const
+{
+    return m_cloud->account().written<BillingLeftovers>()->cancelledSubscription;
 }
 
 void AppModel::setBillingCancelledSubscription(std::optional<QString> subscription)
 {
-    if (assignIfChanged(m_billingCancelledSubscription, std::move(subscription)))
+    if (assignIfChanged(
+            m_cloud->account().written<BillingLeftovers>()->cancelledSubscription, std::move(subscription)))
         Q_EMIT billingChanged();
 }
 

@@ -188,12 +188,10 @@ public:
     // The signed-in cloud user's apps and balance for the rail.
     const QList<MonitoredApp> &navApps() const { return m_navApps; }
     const std::optional<CreditBalance> &navBalance() const { return m_navBalance; }
-    const std::optional<BillingCheckoutBaseline> &billingCheckout() const { return m_billingCheckout; }
+    // What the cloud user left in a checkout: theirs, in their account owner.
+    std::optional<BillingCheckoutBaseline> billingCheckout() const;
     void setBillingCheckout(std::optional<BillingCheckoutBaseline> checkout);
-    const std::optional<QString> &billingCancelledSubscription() const
-    {
-        return m_billingCancelledSubscription;
-    }
+    std::optional<QString> billingCancelledSubscription() const;
     void setBillingCancelledSubscription(std::optional<QString> subscription);
     qint64 cloudVersion() const { return m_cloudVersion; }
     void setCloudVersion(qint64 version);
@@ -320,8 +318,6 @@ private:
     QList<MonitoredApp> m_navApps;
     std::optional<CreditBalance> m_navBalance;
     KeptFor m_navFor; // whose apps and balance the two above are
-    std::optional<BillingCheckoutBaseline> m_billingCheckout;
-    std::optional<QString> m_billingCancelledSubscription;
     qint64 m_cloudVersion = 0;
     Appearance m_appearance = Appearance::System;
     QDateTime m_lastUnreadRefresh; // invalid: the distant past

@@ -1,5 +1,6 @@
 #include "PelorinKit/AgentChatStore.h"
 
+#include "PelorinKit/CloudSession.h"
 #include "Shared/Log.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
@@ -25,7 +26,6 @@ bool agentIsDelta(AgentChunk::Kind kind)
 AgentChatStore::AgentChatStore(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_chatId(AgentChat::makeId())
 {
     handle = [](const CloudError &error) { return error.userMessage(); };
     pathname = [] { return u"/apps"_s; };
@@ -34,17 +34,39 @@ AgentChatStore::AgentChatStore(Clock &clock, QObject *parent)
 
 AgentChatStore::~AgentChatStore() = default;
 
+void AgentChatStore::follow(CloudSession &cloud)
+{
+    disconnect(m_following);
+    setConversation(cloud.account().written<AgentConversation>());
+    m_following = connect(&cloud, &CloudSession::accountChanged, this,
+        [this, &cloud] { setConversation(cloud.account().written<AgentConversation>()); });
+}
+
+void AgentChatStore::setConversation(std::shared_ptr<AgentConversation> conversation)
+{
+    if (!conversation)
+        conversation = std::make_shared<AgentConversation>();
+    if (conversation == m_chat)
+        return;
+    stop(); // what arrived stays with the conversation it came for
+    m_chat = std::move(conversation);
+    setStatus(m_chat->canRetry && m_chat->error ? Status::Failed : Status::Ready);
+    Q_EMIT messagesReset();
+    Q_EMIT errorChanged();
+    Q_EMIT inputChanged();
+}
+
 void AgentChatStore::setInput(const QString &text)
 {
-    if (m_input == text)
+    if (m_chat->input == text)
         return;
-    m_input = text;
+    m_chat->input = text;
     Q_EMIT inputChanged();
 }
 
 bool AgentChatStore::canSend() const
 {
-    return !isBusy() && !m_input.trimmed().isEmpty();
+    return !isBusy() && !m_chat->input.trimmed().isEmpty();
 }
 
 QStringList AgentChatStore::suggestions() const
@@ -62,10 +84,10 @@ void AgentChatStore::setStatus(Status status)
 
 void AgentChatStore::setError(std::optional<QString> error, bool canRetry)
 {
-    if (m_error == error && m_canRetry == canRetry)
+    if (m_chat->error == error && m_chat->canRetry == canRetry)
         return;
-    m_error = std::move(error);
-    m_canRetry = canRetry;
+    m_chat->error = std::move(error);
+    m_chat->canRetry = canRetry;
     Q_EMIT errorChanged();
 }
 
@@ -80,7 +102,7 @@ void AgentChatStore::fail(const QString &text, bool retry)
 
 bool AgentChatStore::send(std::optional<QString> text)
 {
-    const QString trimmed = text.value_or(m_input).trimmed();
+    const QString trimmed = text.value_or(m_chat->input).trimmed();
     if (trimmed.isEmpty())
         return false;
     if (!api || !api()) {
@@ -89,9 +111,9 @@ bool AgentChatStore::send(std::optional<QString> text)
     }
     if (isBusy())
         stop();
-    for (qsizetype index = 0; index < m_messages.size(); ++index) {
+    for (qsizetype index = 0; index < m_chat->messages.size(); ++index) {
         bool changed = false;
-        for (AgentPart &part : m_messages[index].parts) {
+        for (AgentPart &part : m_chat->messages[index].parts) {
             AgentToolPart *tool = part.toolPart();
             if (tool && tool->needsUserApproval()) {
                 tool->superseded = true;
@@ -103,8 +125,9 @@ bool AgentChatStore::send(std::optional<QString> text)
     }
     AgentTextPart part;
     part.text = trimmed;
-    m_messages.append(AgentMessage(AgentChat::makeId(), AgentMessage::Role::User, { AgentPart::text(part) }));
-    Q_EMIT messageInserted(m_messages.size() - 1);
+    m_chat->messages.append(
+        AgentMessage(AgentChat::makeId(), AgentMessage::Role::User, { AgentPart::text(part) }));
+    Q_EMIT messageInserted(m_chat->messages.size() - 1);
     setInput(QString());
     startRequest();
     return true;
@@ -118,28 +141,29 @@ void AgentChatStore::startRequest()
         return;
     }
     QList<AgentJSON> wire;
-    for (qsizetype index = std::max<qsizetype>(0, m_messages.size() - AgentChat::maxMessages);
-         index < m_messages.size(); ++index) {
-        if (std::optional<AgentJSON> form = m_messages[index].wireJSON())
+    for (qsizetype index = std::max<qsizetype>(0, m_chat->messages.size() - AgentChat::maxMessages);
+         index < m_chat->messages.size(); ++index) {
+        if (std::optional<AgentJSON> form = m_chat->messages[index].wireJSON())
             wire.append(std::move(*form));
     }
     if (wire.isEmpty()) {
         fail(u"Nothing to send."_s, false);
         return;
     }
-    m_snapshot = m_messages;
+    m_chat->snapshot = m_chat->messages;
     setError(std::nullopt, false);
     setStatus(Status::Submitted);
     const qint64 generation = ++m_generation;
-    const bool continuing = !m_messages.isEmpty() && m_messages.last().role == AgentMessage::Role::Assistant;
+    const bool continuing
+        = !m_chat->messages.isEmpty() && m_chat->messages.last().role == AgentMessage::Role::Assistant;
     if (continuing)
-        m_live.emplace(
-            Live { AgentStreamState(m_messages.last(), AgentChat::makeId()), m_messages.size() - 1 });
+        m_live.emplace(Live {
+            AgentStreamState(m_chat->messages.last(), AgentChat::makeId()), m_chat->messages.size() - 1 });
     else
         m_live.emplace(Live { AgentStreamState(std::nullopt, AgentChat::makeId()), std::nullopt });
 
     AgentRequest request;
-    request.id = m_chatId;
+    request.id = m_chat->chatId;
     request.messages = std::move(wire);
     request.pathname = pathname ? pathname() : u"/apps"_s;
     m_stream = CancellationSource(); // the stale stream, if any, is aborted
@@ -253,18 +277,18 @@ void AgentChatStore::failStream(const CloudError &error, bool received)
 std::optional<qsizetype> AgentChatStore::publish(
     const AgentMessage &message, std::optional<qsizetype> index, bool ended)
 {
-    if (index && *index >= 0 && *index < m_messages.size()) {
-        if (ended || !(m_messages[*index] == message)) {
-            m_messages[*index] = message;
+    if (index && *index >= 0 && *index < m_chat->messages.size()) {
+        if (ended || !(m_chat->messages[*index] == message)) {
+            m_chat->messages[*index] = message;
             Q_EMIT messageChanged(*index);
         }
         return index;
     }
     if (!message.hasVisibleContent())
         return std::nullopt;
-    m_messages.append(message);
-    Q_EMIT messageInserted(m_messages.size() - 1);
-    return m_messages.size() - 1;
+    m_chat->messages.append(message);
+    Q_EMIT messageInserted(m_chat->messages.size() - 1);
+    return m_chat->messages.size() - 1;
 }
 
 void AgentChatStore::stop()
@@ -283,9 +307,9 @@ void AgentChatStore::stop()
 
 void AgentChatStore::retry()
 {
-    if (isBusy() || !m_canRetry || !m_snapshot)
+    if (isBusy() || !m_chat->canRetry || !m_chat->snapshot)
         return;
-    m_messages = *m_snapshot;
+    m_chat->messages = *m_chat->snapshot;
     Q_EMIT messagesReset();
     startRequest();
 }
@@ -293,12 +317,12 @@ void AgentChatStore::retry()
 void AgentChatStore::clear()
 {
     stop();
-    const bool hadMessages = !m_messages.isEmpty();
-    m_messages.clear();
+    const bool hadMessages = !m_chat->messages.isEmpty();
+    m_chat->messages.clear();
     setError(std::nullopt, false);
-    m_snapshot.reset();
-    m_navigated.clear();
-    m_resentApprovals.clear();
+    m_chat->snapshot.reset();
+    m_chat->navigated.clear();
+    m_chat->resentApprovals.clear();
     setStatus(Status::Ready);
     if (hadMessages)
         Q_EMIT messagesReset();
@@ -308,8 +332,8 @@ void AgentChatStore::clear()
 void AgentChatStore::respond(const QString &approvalId, bool approved)
 {
     qsizetype found = -1;
-    for (qsizetype index = m_messages.size() - 1; index >= 0 && found < 0; --index) {
-        for (const AgentPart &part : m_messages[index].parts) {
+    for (qsizetype index = m_chat->messages.size() - 1; index >= 0 && found < 0; --index) {
+        for (const AgentPart &part : m_chat->messages[index].parts) {
             const AgentToolPart *tool = part.toolPart();
             if (tool && tool->approval && tool->approval->id == approvalId && tool->needsUserApproval()) {
                 found = index;
@@ -323,14 +347,14 @@ void AgentChatStore::respond(const QString &approvalId, bool approved)
         fail(u"Sign in to Pelorin Cloud again to answer this request."_s, false);
         return;
     }
-    m_messages[found].answerApproval(approvalId, approved, std::nullopt);
+    m_chat->messages[found].answerApproval(approvalId, approved, std::nullopt);
     Q_EMIT messageChanged(found);
     if (m_live)
         m_live->state.message.answerApproval(approvalId, approved, std::nullopt);
     // A retry after a failed re-post sends the answer again rather than asking anew.
-    if (m_snapshot) {
-        for (AgentMessage &message : *m_snapshot) {
-            if (message.id == m_messages[found].id)
+    if (m_chat->snapshot) {
+        for (AgentMessage &message : *m_chat->snapshot) {
+            if (message.id == m_chat->messages[found].id)
                 message.answerApproval(approvalId, approved, std::nullopt);
         }
     }
@@ -342,14 +366,14 @@ void AgentChatStore::respond(const QString &approvalId, bool approved)
 
 void AgentChatStore::resendForApprovalsIfDue()
 {
-    if (!AgentChat::shouldResendForApprovals(m_messages))
+    if (!AgentChat::shouldResendForApprovals(m_chat->messages))
         return;
-    const QSet<QString> ids = AgentChat::answeredApprovalIds(m_messages);
-    if (ids.isEmpty() || m_resentApprovals.contains(ids)) {
+    const QSet<QString> ids = AgentChat::answeredApprovalIds(m_chat->messages);
+    if (ids.isEmpty() || m_chat->resentApprovals.contains(ids)) {
         Log::ui().error(u"Agent approval resend suppressed: follow-up didn't resolve the approved call"_s);
         return;
     }
-    m_resentApprovals.unite(ids);
+    m_chat->resentApprovals.unite(ids);
     startRequest();
 }
 
@@ -359,9 +383,9 @@ void AgentChatStore::followNavigation(const AgentToolPart &tool)
         return;
     const std::optional<AgentJSON> href = (*tool.output)[u"href"];
     const std::optional<QString> text = href ? href->string() : std::nullopt;
-    if (!text || m_navigated.contains(tool.toolCallId))
+    if (!text || m_chat->navigated.contains(tool.toolCallId))
         return;
-    m_navigated.insert(tool.toolCallId);
+    m_chat->navigated.insert(tool.toolCallId);
     Log::ui().info(u"Agent navigate "_s + *text);
     if (onNavigate)
         onNavigate(*text);

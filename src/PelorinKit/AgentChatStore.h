@@ -1,6 +1,7 @@
 #pragma once
 // The conversation with the cloud agent that the side panel shows: one store for the process, made
-// by the application model, which sets its four hooks. Main thread.
+// by the application model, which sets its four hooks. What the conversation holds is the cloud
+// user's (AgentConversation, in their account owner): follow() shows the current user's. Main thread.
 //
 // send() appends the user's message and posts the last AgentChat::maxMessages request forms; the
 // answer's lines are decoded, parsed and folded into the streaming assistant message, which is
@@ -29,6 +30,23 @@
 
 namespace Pelorin {
 
+class CloudSession;
+
+// One cloud user's conversation: the transcript with its pending approvals, the unsent message,
+// and what a retry or an approval's re-post needs. Written by the user: it waits in their account
+// owner through a sign-out and comes back with them, never reaching another user.
+struct AgentConversation
+{
+    QList<AgentMessage> messages;
+    std::optional<QString> error;
+    bool canRetry = false;
+    QString input;
+    QString chatId = AgentChat::makeId();
+    std::optional<QList<AgentMessage>> snapshot;
+    QSet<QString> navigated;
+    QSet<QString> resentApprovals;
+};
+
 class AgentChatStore : public QObject
 {
     Q_OBJECT
@@ -49,16 +67,22 @@ public:
     // Least time between two publishes of the streaming message while only deltas arrive.
     std::chrono::milliseconds publishInterval { 50 };
 
-    const QList<AgentMessage> &messages() const { return m_messages; }
+    // The conversation of the user `cloud` has current, now and whenever another user's is: a
+    // running exchange stops in the conversation it wrote to. Without it, the store keeps one of
+    // its own.
+    void follow(CloudSession &cloud);
+    void setConversation(std::shared_ptr<AgentConversation> conversation);
+
+    const QList<AgentMessage> &messages() const { return m_chat->messages; }
     Status status() const { return m_status; }
-    const std::optional<QString> &error() const { return m_error; }
-    bool canRetry() const { return m_canRetry; }
-    const QString &input() const { return m_input; }
+    const std::optional<QString> &error() const { return m_chat->error; }
+    bool canRetry() const { return m_chat->canRetry; }
+    const QString &input() const { return m_chat->input; }
     void setInput(const QString &text);
     bool isBusy() const { return m_status == Status::Submitted || m_status == Status::Streaming; }
     bool canSend() const;
     QStringList suggestions() const;
-    const QString &chatId() const { return m_chatId; }
+    const QString &chatId() const { return m_chat->chatId; }
     // True for the message the running stream writes into.
     bool isStreaming(qsizetype index) const { return m_live && m_live->index == index; }
 
@@ -113,18 +137,12 @@ private:
     void setError(std::optional<QString> error, bool canRetry);
 
     Clock &m_clock;
-    QList<AgentMessage> m_messages;
+    std::shared_ptr<AgentConversation> m_chat = std::make_shared<AgentConversation>();
     Status m_status = Status::Ready;
-    std::optional<QString> m_error;
-    bool m_canRetry = false;
-    QString m_input;
-    QString m_chatId;
     qint64 m_generation = 0;
     CancellationSource m_stream;
     std::optional<Live> m_live;
-    std::optional<QList<AgentMessage>> m_snapshot;
-    QSet<QString> m_navigated;
-    QSet<QString> m_resentApprovals;
+    QMetaObject::Connection m_following;
 };
 
 } // namespace Pelorin

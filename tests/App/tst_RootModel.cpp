@@ -236,9 +236,9 @@ private Q_SLOTS:
         QCOMPARE(h.model->deepLinks().id(DeepLinks::Target::BetaTestRun), QStringLiteral("b7"));
     }
 
-    // A sign-out unpins and restarts the rail; the agent's conversation is the user's: it stays
-    // for the same user and goes when another one signs in.
-    void cloudSignOutUnpinsAndRestartsTheRailLoopAnotherUserClearsTheChat()
+    // A sign-out unpins and restarts the rail; the agent's conversation, its unsent message with it,
+    // is the user's: it stays for the same user, is not shown to another, and waits for its user.
+    void cloudSignOutUnpinsAndRestartsTheRailAnotherUserSeesNoneOfTheChat()
     {
         Test::NavHarness h;
         h.signInToCloud(QStringLiteral("u1"));
@@ -247,16 +247,27 @@ private Q_SLOTS:
         root.appeared();
         h.model->setSelection(SidebarItem::CloudApps);
         h.model->setPinnedDetail(PinnedApp { QStringLiteral("a1") });
-        QSignalSpy cleared(&h.model->agent(), &AgentChatStore::cleared);
+        AgentChatStore &agent = h.model->agent();
+        agent.setInput(QStringLiteral("u1's unsent message"));
+        const QString u1Chat = agent.chatId();
         QCoro::waitFor(h.model->cloud().signOut());
         QVERIFY(!h.model->pinnedDetail());
         QCOMPARE(h.model->selection(), SidebarItem::CloudApps);
         QCOMPARE(root.cloudNavKey(), QStringLiteral("--0"));
         h.signInToCloud(QStringLiteral("u1"));
-        QCOMPARE(cleared.count(), 0);
+        QCOMPARE(agent.input(), QStringLiteral("u1's unsent message"));
         QCoro::waitFor(h.model->cloud().signOut());
+
+        QSignalSpy inputChanged(&agent, &AgentChatStore::inputChanged);
         h.signInToCloud(QStringLiteral("u2"));
-        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(agent.input(), QString());
+        QVERIFY(inputChanged.count() > 0); // the composer follows
+        QVERIFY(agent.chatId() != u1Chat);
+        agent.setInput(QStringLiteral("u2's"));
+        QCoro::waitFor(h.model->cloud().signOut());
+        h.signInToCloud(QStringLiteral("u1"));
+        QCOMPARE(agent.input(), QStringLiteral("u1's unsent message"));
+        QCOMPARE(agent.chatId(), u1Chat);
     }
 };
 
