@@ -6,8 +6,11 @@
 // pane; the sidebar (another page's row and the page's own), the Go menu, Ctrl+<digit>, the command
 // palette, the account menu, a link to a page, a notification, the agent's link, an approval's run;
 // the runner's restart (command and action), stop and sign-out, the cloud's sign-out, the window's
-// close and quit. No way may drop the edit without asking, and Cancel keeps it as typed; "Discard
-// Changes" on the way to another page then goes on. A sheet that offers Cancel, or a place whose
+// close and quit; and what the user did not choose: the runner restarting by itself, killed (-9)
+// and started again, a 401 that ends the session. No way may drop the edit without asking, and
+// Cancel keeps it as typed; once the accounts are back (the walk signs in the same users again),
+// the edit is on screen again as typed, or the walk fails. "Discard Changes" on the way to another
+// page then goes on. A sheet that offers Cancel, or a place whose
 // typing turned a Save on, holds an edit unless it is a question whose field is the answer
 // (markNotAnEdit) or what was typed is kept as a workflow draft: one that holds none fails the walk,
 // as its edit would go without a word.
@@ -24,6 +27,7 @@
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAuth.h"
 #include "Settings/SettingsView.h"
+#include "Shared/TaskRunner.h"
 #include "WalkPlaces.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/PageFrame.h"
@@ -159,6 +163,7 @@ struct Edited
     bool dialog = false; // a dialog is held: the window behind it takes no clicks or keys
     QList<std::pair<QPointer<QWidget>, QString>> fields; // each with what it showed once typed into
     QList<QPointer<QObject>> owners;
+    QList<QPointer<QWidget>> onScreen; // the fields shown once typed into
 };
 
 struct Context
@@ -330,6 +335,25 @@ inline QList<Way> ways()
         { u"Stop Runner"_s, always([](const Context &c) { c.app.model().stopRunner(); }) },
         { u"Sign Out of Runner"_s, always([](const Context &c) { c.app.model().signOutRunner(); }) },
         { u"Sign Out of Pelorin Cloud"_s, always([](const Context &c) { c.app.model().signOutCloud(); }) },
+        // What the user did not choose asks nothing, and the edit is on screen again once the same
+        // accounts are back: the runner restarting by itself, killed (-9) and started again, a 401.
+        { u"the runner's own restart"_s,
+            always([](const Context &c) { detach(c.app.model().supervisor().restart()); }) },
+        { u"kill -9 of the runner"_s, always([](const Context &c) {
+             AppFixture &f = *c.app.f;
+             const quint16 port = f.runner.port();
+             f.runner.close();
+             detach(c.app.model().supervisor().start()); // finds it gone
+             (void)QTest::qWaitFor([&] {
+                 return c.app.model().supervisor().phase().kind() != RunnerSupervisor::Phase::Kind::Running;
+             });
+             if (!f.runner.listen(port))
+                 qWarning("the fake runner could not listen again on %d", int(port));
+         }) },
+        { u"a 401 on the next request"_s, always([](const Context &c) {
+             RunnerAuth &auth = c.app.model().auth();
+             auth.handle(RunnerError::unauthorized(auth.tokenBox()->serial()));
+         }) },
         // As the main window's close (MainWindow::closeEvent): the window this walk shows is the
         // root view itself.
         { u"window close"_s, always([](const Context &c) {
@@ -353,7 +377,6 @@ public:
 
     QStringList failures;
     QStringList editing; // the places that held an edit
-    QStringList lostOnRestore;
     int waysTried = 0;
     QSet<QString> waysTaken; // the ways some place was left by
 
@@ -365,6 +388,9 @@ public:
         std::optional<Edited> e = type(place);
         if (!e)
             return;
+        for (const auto &[field, shown] : e->fields)
+            if (field && field->isVisible())
+                e->onScreen.append(field);
         editing.append(place.name);
         for (const Way &way : ways()) {
             const Go go = way.find(Context { m_app, m_commands, *e });
@@ -377,13 +403,6 @@ public:
                 break;
             case After::Failed:
                 return;
-            case After::Reloaded:
-                // Bringing the accounts back reloaded the place (a runner pane reads its values
-                // again): what was typed went with no way out taken. Typed again, on to the next.
-                lostOnRestore.append(place.name + u" after "_s + way.name);
-                if (!place.open() || !m_app.settle() || !(e = type(place)))
-                    return fail(place.name, u"could not be typed into again"_s);
-                break;
             }
         }
         discard(*e);
@@ -405,8 +424,13 @@ private:
                     return false;
                 m_app.f->clock.advance(100);
             }
-            if (m_app.intact())
-                return m_app.settle();
+            // What settles may undo it (the account read again after the runner came back).
+            if (m_app.intact()) {
+                if (!m_app.settle())
+                    return false;
+                if (m_app.intact())
+                    return true;
+            }
             restored = true;
             m_app.restore();
         }
@@ -471,7 +495,9 @@ private:
 
     bool editKept(const Edited &e) const { return whatWent(e).isEmpty(); }
     // What of the edit went: its holder, its unsaved state, or what a field showed; empty: nothing.
-    QString whatWent(const Edited &e) const
+    // `onScreen`: the runner or an account went and is back, so each field shown once typed into
+    // shows again.
+    QString whatWent(const Edited &e, bool onScreen = false) const
     {
         for (const QPointer<QObject> &owner : e.owners) {
             if (!owner)
@@ -483,14 +509,30 @@ private:
             if (field && textOf(field) != shown)
                 return u"a field shows \u201C"_s + textOf(field) + u"\u201D for \u201C"_s + shown
                     + u"\u201D"_s;
+        if (onScreen) {
+            for (const QPointer<QWidget> &field : e.onScreen) {
+                if (!field)
+                    return u"a field typed into went"_s;
+                // A popup closes as soon as anything else takes the screen; its edit stays with its
+                // holder, as checked above.
+                if (field->isVisible() || field->window()->windowType() == Qt::Popup)
+                    continue;
+                const QWidget *hidden = field;
+                while (hidden->parentWidget() && hidden->isVisibleTo(hidden->parentWidget()))
+                    hidden = hidden->parentWidget();
+                return u"a field typed into is no longer on screen (hidden in "_s
+                    + QString::fromLatin1(hidden->metaObject()->className()) + u')';
+            }
+        }
         return {};
     }
 
-    enum class After { Stayed, Failed, Reloaded };
+    enum class After { Stayed, Failed };
     // The way out asks and Cancel keeps the edit; or, where the way drops nothing, the edit stays.
     After leaveAndStay(const Edited &e, const QString &way, const Go &go)
     {
         const bool intact = m_app.intact();
+        const int disturbances = m_app.disturbances();
         go();
         // A way out asks at once, before it does anything.
         QMessageBox *box = openQuestion();
@@ -519,15 +561,18 @@ private:
             fail(e.place, way + u": the application could not be restored after it ("_s + state() + u')');
             return After::Failed;
         }
-        if (editKept(e))
+        // The runner or an account went and came back: what was on screen is on screen again.
+        const QString went = whatWent(e, m_app.disturbances() != disturbances);
+        if (went.isEmpty())
             return After::Stayed;
-        // What the way set going came back by itself (a restarted runner) and took the edit.
-        if (!restored) {
-            fail(e.place,
-                way + u" dropped the edit without asking, once it ran its course ("_s + whatWent(e) + u')');
-            return After::Failed;
-        }
-        return After::Reloaded;
+        // The same accounts are back (the walk signs in the users it started with): the edit must be
+        // on screen again, whether the way came back by itself or the walk brought it back.
+        fail(e.place,
+            way
+                + (restored ? u" lost the edit, the same accounts back ("_s
+                            : u" dropped the edit without asking, once it ran its course ("_s)
+                + went + u')');
+        return After::Failed;
     }
 
     // "Discard Changes" on the way to another page goes on, and the edit is gone.
@@ -582,8 +627,6 @@ inline void walkLeaving(std::function<bool(const QString &root)> roots)
         qlonglong(found.places.size()), qPrintable(found.summary()), qlonglong(walk.editing.size()),
         walk.waysTried, qlonglong(walk.waysTaken.size()), qlonglong(time.elapsed() / 1000));
     qInfo("editing: %s", qPrintable(walk.editing.join(u"; ")));
-    if (!walk.lostOnRestore.isEmpty())
-        qInfo("reloaded as the accounts came back: %s", qPrintable(walk.lostOnRestore.join(u"; ")));
     QVERIFY2(walk.failures.isEmpty(), qPrintable(walk.failures.join(u'\n')));
     QVERIFY(!walk.editing.isEmpty());
 }

@@ -206,6 +206,7 @@ private Q_SLOTS:
         QTest::newRow("401, the same user signs in again") << u"401"_s << true;
         QTest::newRow("the runner stops and starts again") << u"stopped"_s << true;
         QTest::newRow("the runner goes away and comes back") << u"gone"_s << true;
+        QTest::newRow("the runner restarts by itself") << u"restarts"_s << true;
         QTest::newRow("401, another user signs in") << u"another user"_s << false;
         QTest::newRow("Restart Runner, Discard Changes") << u"restart"_s << false;
         QTest::newRow("Sign Out, Discard Changes") << u"sign out"_s << false;
@@ -276,6 +277,11 @@ private Q_SLOTS:
             QVERIFY(sheet && !sheet->isVisible());
             QVERIFY(f.runner.listen(quint16(port)));
             f.startRunner();
+        } else if (way == u"restarts") {
+            detach(f.model->supervisor().restart()); // as its watchdog would, asking nothing
+            QTRY_VERIFY(gate.presentation() != Presentation::Page);
+            QVERIFY(sheet && !sheet->isVisible());
+            QVERIFY(f.clock.runUntil([&] { return gate.presentation() == Presentation::Page; }, 60'000));
         } else if (way == u"another user") {
             f.auth().handle(RunnerError::unauthorized(f.auth().tokenBox()->serial()));
             signInAgain(u"Bob"_s);
