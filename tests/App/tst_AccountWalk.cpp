@@ -4,10 +4,12 @@
 // can edit there, sends a desktop agent message whose session ends, then switches the runner, and
 // after it the cloud, to account B and opens every place again: no widget text, tooltip, window
 // title or model cell may hold A's marker. Signed in as A again, A's workflow edit and unsent
-// message are back. The places are dealt into three shares by their roots' names, each walked by a
-// class of its own (AccountWalk, AccountWalk2, AccountWalk3) so each runs within a test's time.
+// messages (to the desktop agent and to the cloud's) are back. The places are dealt into three
+// shares by their roots' names, each walked by a class of its own (AccountWalk, AccountWalk2,
+// AccountWalk3) so each runs within a test's time.
 #include "AppModel/AppModel.h"
 #include "AppModel/SidebarItem.h"
+#include "PelorinKit/AgentChatStore.h"
 #include "PelorinKit/CloudSession.h"
 #include "Runner/EventStream.h"
 #include "Runner/RunnerAgentStore.h"
@@ -211,6 +213,7 @@ private:
     QStringList m_adasDrafts; // the keys of Ada's workflow drafts
     std::optional<QString> m_conversation; // where Ada's message went unsent
     QString m_unsent;
+    QString m_unsentToTheCloud;
     QByteArray m_local; // this computer's own settings (its user defaults) after Ada typed
     QStringList m_leaks;
     int m_walked = 0;
@@ -376,6 +379,14 @@ private Q_SLOTS:
         m_refuseMessages = false;
         QCOMPARE(app().f->auth().state().kind, RunnerAuth::State::Kind::NeedsLogin);
 
+        // Her unsent message to the cloud agent, in its panel's composer.
+        app().model().setAgentOpen(true);
+        m_unsentToTheCloud = u"Explain the errors "_s + ada.typedCloud;
+        app().model().agent().setInput(m_unsentToTheCloud);
+        QVERIFY(app().settle());
+        QVERIFY(!whereShown(m_unsentToTheCloud).isEmpty());
+        app().model().setAgentOpen(false);
+
         // What this computer keeps of it for itself (its settings) is no account's.
         QVERIFY(app().f->defaults->flush());
         QFile defaults(app().f->dir.filePath(u"defaults.json"_s));
@@ -403,6 +414,12 @@ private Q_SLOTS:
         QVERIFY(connected());
         walkAsBob(true, { ada.cloud, ada.runner }, { ada.typedCloud, ada.typedRunner });
         qInfo("walked %d places as Bob", m_walked);
+        app().model().setAgentOpen(true);
+        QVERIFY(app().settle());
+        QVERIFY2(!app().model().agent().input().contains(ada.typedCloud), "the cloud agent's composer");
+        for (const QString &shown : whereShown(ada.typedCloud))
+            m_leaks.append(u"the agent panel: "_s + shown);
+        app().model().setAgentOpen(false);
         QVERIFY2(m_leaks.isEmpty(), qPrintable(m_leaks.mid(0, 40).join(u'\n')));
     }
 
@@ -432,6 +449,7 @@ private Q_SLOTS:
         QVERIFY(app().settle());
         QCOMPARE(app().model().runnerAgent().selection(), m_conversation);
         QTRY_VERIFY2(!whereShown(m_unsent).isEmpty(), qPrintable(whereShown(ada.typedRunner).join(u'\n')));
+        QCOMPARE(app().model().agent().input(), m_unsentToTheCloud);
     }
 
     void cleanupTestCase() { m_app.reset(); }
