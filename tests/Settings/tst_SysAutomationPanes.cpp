@@ -1,3 +1,4 @@
+#include "AlertScript.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "Runner/RunnerError.h"
@@ -431,7 +432,8 @@ private Q_SLOTS:
     }
 
     // An edit whose Save met a 401 is on screen again when the same account signs in, also once the
-    // runner restarted; another account reads its own values.
+    // runner restarted; another account reads its own values, and so does the same one once the
+    // user let the edit go.
     void anExecutionEditWhoseSaveMetA401WaitsForItsAccount_data()
     {
         QTest::addColumn<QString>("then");
@@ -439,6 +441,7 @@ private Q_SLOTS:
         QTest::newRow("the same account signs in") << u"same"_s << 7;
         QTest::newRow("the runner restarts, the same account signs in") << u"restart"_s << 7;
         QTest::newRow("another account signs in") << u"another"_s << 3;
+        QTest::newRow("Stop Runner, Discard Changes, the same account") << u"discarded"_s << 3;
     }
     void anExecutionEditWhoseSaveMetA401WaitsForItsAccount()
     {
@@ -463,7 +466,14 @@ private Q_SLOTS:
         QTRY_COMPARE(a.f.model->auth().state().kind, RunnerAuth::State::Kind::NeedsLogin);
         QCOMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::SignedOut);
 
-        if (then == u"restart") {
+        if (then == u"discarded") {
+            Test::AlertScript discard(u"Discard Changes"_s);
+            a.f.model->stopRunner();
+            QTRY_VERIFY(discard.answered());
+            QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::RunnerDown);
+            QCoro::waitFor(a.f.supervisor().start());
+            QVERIFY(a.f.runUntil([&] { return a.f.phase() == RunnerSupervisor::Phase::Kind::Running; }));
+        } else if (then == u"restart") {
             QCoro::waitFor(a.f.supervisor().stop());
             QCOMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::RunnerDown);
             QCoro::waitFor(a.f.supervisor().start());
@@ -474,7 +484,7 @@ private Q_SLOTS:
         QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
         QVERIFY(Test::settleRequests({ &runner }));
         QCOMPARE(model.values().runs, runs);
-        QCOMPARE(pane.saveButton()->isEnabled(), then != u"another");
+        QCOMPARE(pane.saveButton()->isEnabled(), runs == 7);
     }
 };
 
