@@ -1,6 +1,7 @@
 #include "Approvals/ApprovalViewKit.h"
 
 #include "Shared/OutsideText.h"
+#include "Widgets/CommandConfirmation.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -104,19 +105,21 @@ TextBox::TextBox(
 
 TextBox::TextBox(const QString &shown, std::function<QString()> whole, int maxHeight, bool wrap,
     QWidget *parent, qsizetype limit)
-    : ApprovedTextBox(new QPlainTextEdit, shown, std::move(whole), parent, limit)
+    : ApprovedTextBox(new ApprovedTextView(40, maxHeight), shown, std::move(whole), parent, limit)
 {
+    // As tall as its lines wrapped at its width, up to the cap; a long text scrolls inside.
     QPlainTextEdit *box = edit();
     box->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(127,127,127,0.08); border: none; "
                                       "border-radius: 6px; padding: 8px; }"));
-    // Height from the content, up to the cap; a long text scrolls inside.
-    const QFontMetrics metrics(box->font());
-    const int lines = int(std::min<qsizetype>(box->toPlainText().count(u'\n') + 1, 40));
-    box->setFixedHeight(std::min(maxHeight, lines * metrics.lineSpacing() + 24));
     if (copyAll())
         compact(copyAll());
+}
+
+ApprovedTextView *TextBox::view() const
+{
+    return static_cast<ApprovedTextView *>(edit());
 }
 
 TextBox *textBox(

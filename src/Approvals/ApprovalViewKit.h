@@ -3,6 +3,7 @@
 #include "Shared/Clock.h"
 #include "Shared/JSONValue.h"
 #include "Widgets/ApprovedTextBox.h"
+#include "Widgets/CommandConfirmation.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -26,11 +27,14 @@ QString valueStart(const QString &value, qsizetype limit = shownValueLimit);
 // starts as the whole does for at least `limit` characters, and is longer when the whole is.
 JSONValue valueStart(const JSONValue &value, qsizetype limit = shownValueLimit);
 
-// An approved value in the approvals' box (ApprovedTextBox), monospaced on a faint background, at
-// most `maxHeight` tall; "Copy All" copies `whole`, the value as the runner sent it.
+// An approved value in the approvals' box (ApprovedTextBox), monospaced on a faint background, left
+// to right, as tall as its wrapped lines up to `maxHeight`; "Copy All" copies `whole`, the value as
+// the runner sent it.
 class TextBox : public ApprovedTextBox
 {
 public:
+    ApprovedTextView *view() const;
+
     TextBox(const QString &shown, const QString &whole, int maxHeight, bool wrap, QWidget *parent,
         qsizetype limit = shownValueLimit);
     // `whole` made only when copied, where writing it out costs.

@@ -359,13 +359,14 @@ QString DesktopConfirmation::visibleWhitespace(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const bool crlf = c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+        // A carriage return as its code: the control picture drew as an empty box in the default font.
         QString mark;
         if (c == u'\n')
             mark = QStringLiteral("↵\n");
         else if (crlf)
-            mark = QStringLiteral("␍↵\n");
+            mark = OutsideText::codeOf(c) + QStringLiteral("↵\n");
         else if (c == u'\r')
-            mark = QStringLiteral("␍");
+            mark = OutsideText::codeOf(c);
         else if (c == u'\t')
             mark = QStringLiteral("⇥");
         else if (c == u'↵' || c == u'␍' || c == u'⇥')

@@ -51,10 +51,10 @@ struct DesktopConfirmation
     QStringList macroSteps(qsizetype limit = -1) const;
     bool isRisky() const;
 
-    // `text` as the approval shows it: a line break as "↵" and the break, a carriage return as "␍",
-    // a tab as "⇥"; every other character as the one formatter shows it
-    // (OutsideText::shownExactly): controls and what draws ambiguously as their code, and the
-    // three marks themselves when written, so no two texts show alike.
+    // `text` as the approval shows it: a line break as "↵" and the break, a tab as "⇥"; every other
+    // character as the one formatter shows it (OutsideText::shownExactly): a carriage return,
+    // controls and what draws ambiguously or as another as their code, and the marks "↵", "⇥" and
+    // "␍" themselves when written, so no two texts show alike.
     static QString visibleWhitespace(const QString &text);
 
     friend bool operator==(const DesktopConfirmation &, const DesktopConfirmation &) = default;

@@ -67,9 +67,11 @@ void DesktopConfirmationView::build()
     const auto payload = c.payloadText();
     const bool payloadShowsDetail = payload && (c.action == u"type" || c.action == u"clipboard");
     if (const auto detail = c.detail(); detail && !payloadShowsDetail) {
-        auto *line = label(*detail, this, QStringLiteral("font-family: monospace;"));
-        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        line->setMaximumHeight(line->fontMetrics().lineSpacing() * 4 + 2);
+        // Four lines at most, cut in the middle with "…" rather than clipped: the command's end
+        // stays in sight.
+        auto *line = new CommandLineLabel(4, this);
+        line->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        line->setShown(*detail);
         titles->addWidget(line);
     }
     titles->addWidget(label(c.source == u"agent"

@@ -56,23 +56,9 @@ TextBox *valueBox(const QString &shown, std::function<QString()> whole, int maxL
 {
     TextBox *value = textBox(shown, std::move(whole), QWIDGETSIZE_MAX, true, parent, limit);
     QPlainTextEdit *box = value->edit();
-    box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     if (!monospaced)
         box->setFont(parent->font());
-    const QString text = box->toPlainText();
-    const QFontMetrics metrics(box->font());
-    constexpr int valueColumnWidth = 320; // of the fixed-width sheet, less the box's padding
-    const qsizetype perLine = std::max(16, valueColumnWidth / metrics.averageCharWidth());
-    int lines = 0;
-    for (qsizetype from = 0; from <= text.size() && lines < maxLines;) {
-        qsizetype end = text.indexOf(u'\n', from);
-        if (end < 0)
-            end = text.size();
-        lines += int(1 + std::max<qsizetype>(end - from - 1, 0) / perLine);
-        from = end + 1;
-    }
-    const int frame = 2 * int(box->document()->documentMargin()) + 2 * 8 + 4; // margins, padding
-    box->setFixedHeight(std::min(lines, maxLines) * metrics.lineSpacing() + frame);
+    value->view()->setMostLines(maxLines);
     return value;
 }
 

@@ -1,9 +1,12 @@
 #include "Shared/OutsideText.h"
 
+#include "Shared/Graphemes.h"
+
 #include <QList>
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 
 #include <algorithm>
 
@@ -19,47 +22,6 @@ QString elided(QStringView text, qsizetype limit)
     if (cut > 0 && text[cut - 1].isHighSurrogate())
         --cut;
     return text.first(cut) + u'…';
-}
-
-QString shownPart(QStringView text, qsizetype limit, qsizetype lines)
-{
-    qsizetype lineBreaks = 0;
-    const qsizetype end = std::min(text.size(), limit + 1);
-    for (qsizetype i = 0; i + 1 < end; ++i) {
-        if (text[i] != u'\n' || ++lineBreaks < lines)
-            continue;
-        // One ellipsis, whichever limit cut the text.
-        return text.first(i).toString() + u'…';
-    }
-    return elided(text, limit);
-}
-
-QString shownWrapped(QStringView text, qsizetype limit, qsizetype lines, qsizetype run)
-{
-    const QString shown = shownPart(text, limit, lines);
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shown);
-    QString out;
-    out.reserve(shown.size() + shown.size() / run + 1);
-    qsizetype from = 0;
-    while (from < shown.size()) {
-        qsizetype to = breaks.toNextBoundary();
-        if (to < 0)
-            to = shown.size();
-        // A run with no place to break: a break after every `run` characters of it, never
-        // inside a surrogate pair.
-        qsizetype at = from;
-        while (to - at > run) {
-            qsizetype cut = at + run;
-            if (shown[cut - 1].isHighSurrogate())
-                --cut;
-            out += QStringView(shown).sliced(at, cut - at);
-            out += u'\u200B';
-            at = cut;
-        }
-        out += QStringView(shown).sliced(at, to - at);
-        from = to;
-    }
-    return out;
 }
 
 namespace {
@@ -79,6 +41,58 @@ bool isLineBreak(char16_t c)
         return false;
     }
 }
+
+} // namespace
+
+QString shownPart(QStringView text, qsizetype limit, qsizetype lines)
+{
+    // Every break the layout starts a line at counts: a run of U+2028 laid out as many lines as "\n".
+    qsizetype lineBreaks = 0;
+    const qsizetype end = std::min(text.size(), limit + 1);
+    for (qsizetype i = 0; i + 1 < end; ++i) {
+        if (!isLineBreak(text[i].unicode()) || (text[i] == u'\r' && text[i + 1] == u'\n')
+            || ++lineBreaks < lines)
+            continue;
+        // One ellipsis, whichever limit cut the text.
+        return text.first(i).toString() + u'…';
+    }
+    return elided(text, limit);
+}
+
+QString shownWrapped(QStringView text, qsizetype limit, qsizetype lines, qsizetype run)
+{
+    const QString shown = shownPart(text, limit, lines);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shown);
+    QString out;
+    out.reserve(shown.size() + shown.size() / run + 1);
+    qsizetype from = 0;
+    while (from < shown.size()) {
+        qsizetype to = breaks.toNextBoundary();
+        if (to < 0)
+            to = shown.size();
+        // A run with no place to break: a break after every `run` characters of it as the user
+        // reads them, never inside one (a zero-width space before a mark gives no break).
+        qsizetype at = from;
+        while (to - at > run) {
+            const QStringView rest = QStringView(shown).sliced(at, to - at);
+            // A character is seldom many units: its start is looked for near, then in all the run.
+            const QString near = rest.first(std::min(rest.size(), 8 * run)).toString();
+            QString head = firstGraphemes(near, run);
+            if (head.size() == near.size() && near.size() < rest.size())
+                head = firstGraphemes(rest.toString(), run);
+            if (head.size() >= rest.size())
+                break;
+            out += head;
+            out += u'\u200B';
+            at += head.size();
+        }
+        out += QStringView(shown).sliced(at, to - at);
+        from = to;
+    }
+    return out;
+}
+
+namespace {
 
 bool opensEmbedding(char16_t c)
 {
@@ -113,6 +127,25 @@ bool drawsAmbiguously(char32_t c)
     }
 }
 
+namespace {
+
+// A mark joins the character before it ("e" and U+0301 draw as "é"), and a character that
+// normalisation changes can draw as what it becomes (U+212B as "Å", jamo as their syllable): either
+// lets two different texts draw alike. Letters of any script draw as themselves.
+bool drawsAsAnother(char32_t c)
+{
+    switch (u_charType(UChar32(c))) {
+    case U_NON_SPACING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+        return true;
+    default:
+        return u_getIntPropertyValue(UChar32(c), UCHAR_NFC_QUICK_CHECK) != UNORM_YES;
+    }
+}
+
+} // namespace
+
 QString codeOf(char32_t c)
 {
     return u"⟨U+" + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u"⟩";
@@ -134,7 +167,7 @@ QString shownExactly(QStringView text, QList<qsizetype> *starts)
         // Only "\n" starts a line, and "⟨" always shows as its code, so no two texts show alike.
         if (c == u'\n' || c == u'\t')
             shown += QChar(c);
-        else if (c == U'⟨' || drawsAmbiguously(c))
+        else if (c == U'⟨' || drawsAmbiguously(c) || drawsAsAnother(c))
             shown += codeOf(c);
         else
             shown += text.sliced(start, i + 1 - start);
@@ -227,12 +260,25 @@ QString isolated(QStringView text)
     QString out;
     out.reserve(text.size() + 2);
     out += u'\u2068';
-    qsizetype from = 0;
-    for (const qsizetype at : std::as_const(dropped)) {
-        out += text.sliced(from, at - from);
-        from = at + 1;
+    // An isolate ends with its paragraph: each of the text's paragraphs gets one of its own, so
+    // none of its lines sets the direction of our words after it.
+    qsizetype next = 0; // in `dropped`
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (next < dropped.size() && dropped[next] == i) {
+            ++next;
+            continue;
+        }
+        const QChar c = text[i];
+        if (QChar::direction(c.unicode()) != QChar::DirB) {
+            out += c;
+            continue;
+        }
+        out += u'\u2069';
+        out += c;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            out += text[++i];
+        out += u'\u2068';
     }
-    out += text.sliced(from);
     out += u'\u2069';
     return out;
 }

@@ -26,7 +26,9 @@ QString toolTip(QStringView text);
 // `text` between U+2068 and U+2069, for a name from outside put inside a sentence of ours. Its own
 // direction controls that would close or outlast the isolate are left out: a U+2069 or U+202C
 // without its opener, and an opener (U+202A…U+202E, U+2066…U+2068) still open where the text, its
-// own isolate or its paragraph ends. Paired ones stay, so the name reads as it was written.
+// own isolate or its paragraph ends. Paired ones stay, so the name reads as it was written. An
+// isolate ends with its paragraph, so each paragraph break in the text ends one and opens the next:
+// no line of the name sets the direction of our words after it.
 QString isolated(QStringView text);
 
 namespace Internal {
@@ -59,8 +61,10 @@ template<typename... Values> QString sentence(const QString &text, const Values 
 bool drawsAmbiguously(char32_t c);
 
 // `text` with every character shown as the one it is, for a command, path, URL or argument the
-// user is asked to approve: "\n" and tabs kept; every character that drawsAmbiguously(), and "⟨"
-// itself, as its code ("⟨U+202E⟩"); nothing else changed. Two different texts never show alike.
+// user is asked to approve: "\n" and tabs kept; every character that drawsAmbiguously(), every
+// combining mark and every character that canonical normalisation (NFC) may change, and "⟨"
+// itself, as its code ("⟨U+202E⟩", "e⟨U+0301⟩", "⟨U+212B⟩"); letters of every script, and
+// everything else, as they are. Two different texts never show alike.
 // `starts`, when given, gets where each of the text's characters begins in what is shown.
 // CommandConfirmation::shownText is this formatter for the widgets.
 QString shownExactly(QStringView text, QList<qsizetype> *starts = nullptr);
@@ -85,8 +89,9 @@ inline constexpr qsizetype shownLines = 16;
 inline constexpr qsizetype detailLimit = 20'000;
 inline constexpr qsizetype detailLines = 400;
 
-// The beginning of `text` that is shown: at most `lines` lines and `limit` characters, ending in
-// one "…" when either cut it; never splits a surrogate pair. The whole text stays with the caller,
+// The beginning of `text` that is shown: at most `lines` lines (each kind of line break one: CR LF,
+// CR, LF, VT, FF, NEL, U+2028, U+2029) and `limit` characters, ending in one "…" when either cut
+// it; never splits a surrogate pair. The whole text stays with the caller,
 // to copy or to show in its detail.
 QString shownPart(QStringView text, qsizetype limit = shownLimit, qsizetype lines = shownLines);
 
@@ -94,9 +99,9 @@ QString shownPart(QStringView text, qsizetype limit = shownLimit, qsizetype line
 // place to break (a token, a hash, a name without spaces).
 inline constexpr qsizetype unbrokenRun = 20;
 
-// shownPart() of `text`, with a zero-width space after every `run` characters of a run the line
-// breaker may not break, so a word-wrapped label wraps it instead of widening its page (a heading in
-// a large font takes a shorter `run`).
+// shownPart() of `text`, with a zero-width space after every `run` characters (as the user reads
+// them: a letter with its marks is one) of a run the line breaker may not break, so a word-wrapped label
+// wraps it instead of widening its page (a heading in a large font takes a shorter `run`).
 QString shownWrapped(QStringView text, qsizetype limit = shownLimit, qsizetype lines = shownLines,
     qsizetype run = unbrokenRun);
 

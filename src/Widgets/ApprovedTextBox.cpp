@@ -1,6 +1,7 @@
 #include "Widgets/ApprovedTextBox.h"
 
 #include "Shared/OutsideText.h"
+#include "Widgets/CommandConfirmation.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -37,6 +38,7 @@ ApprovedTextBox::ApprovedTextBox(QPlainTextEdit *edit, const QString &shown, std
     m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     const QString part = shownPart(shown, limit);
     m_edit->setPlainText(part);
+    ApprovedTextView::showLeftToRight(m_edit);
     column->addWidget(m_edit);
     if (part.size() == shown.size())
         return;

@@ -12,8 +12,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace Pelorin {
 
@@ -21,60 +24,74 @@ namespace {
 
 constexpr int commandMostLines = 12;
 
-// A box as tall as the command's lines at its width, up to a dozen; past that it scrolls.
-class CommandView : public QPlainTextEdit
-{
-public:
-    CommandView()
-    {
-        setReadOnly(true);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFont(Theme::callout(font(), true));
-        setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('m')) * 56);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    // Lines as wrapped at the current width, counted here: the view lays out only what it paints.
-    int wrappedLines() const
-    {
-        const qreal width = viewport()->width() - 2 * document()->documentMargin();
-        QTextOption option = document()->defaultTextOption();
-        option.setWrapMode(wordWrapMode());
-        int lines = 0;
-        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-            QTextLayout layout(block.text(), font());
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(std::max<qreal>(width, 1));
-                ++lines;
-            }
-            layout.endLayout();
-        }
-        return std::max(lines, 1);
-    }
-
-    void fit()
-    {
-        const int shown = std::min(wrappedLines(), commandMostLines);
-        const QMargins margins = contentsMargins() + viewportMargins();
-        const int height = shown * fontMetrics().lineSpacing() + int(2 * document()->documentMargin())
-            + margins.top() + margins.bottom() + 2;
-        if (height != this->height())
-            setFixedHeight(height);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QPlainTextEdit::resizeEvent(event);
-        fit();
-    }
-};
-
 } // namespace
+
+ApprovedTextView::ApprovedTextView(int mostLines, int mostHeight, QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_mostLines(std::max(mostLines, 1))
+    , m_mostHeight(mostHeight)
+{
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    showLeftToRight(this);
+}
+
+void ApprovedTextView::setMostLines(int lines)
+{
+    m_mostLines = std::max(lines, 1);
+    fit();
+}
+
+void ApprovedTextView::showLeftToRight(QPlainTextEdit *box)
+{
+    // Each line is a paragraph of its own; none takes its direction from its first letter.
+    QTextOption option = box->document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    box->document()->setDefaultTextOption(option);
+}
+
+// The height of the first lines as the view wraps them at its width, up to the most it shows;
+// only those are laid out.
+qreal ApprovedTextView::linesHeight() const
+{
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
+    if (!layout)
+        return fontMetrics().lineSpacing();
+    qreal height = 0;
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid() && lines < m_mostLines;
+         block = block.next()) {
+        layout->blockBoundingRect(block); // lays the block out at the view's width
+        const QTextLayout *text = block.layout();
+        for (int i = 0; text && i < text->lineCount() && lines < m_mostLines; ++i, ++lines)
+            height += text->lineAt(i).height();
+    }
+    return lines > 0 ? height : fontMetrics().lineSpacing();
+}
+
+void ApprovedTextView::fit()
+{
+    const int frame = height() - viewport()->height();
+    const int wanted = std::min(
+        m_mostHeight, int(std::ceil(linesHeight())) + int(2 * document()->documentMargin()) + frame + 2);
+    if (wanted != height())
+        setFixedHeight(wanted);
+}
+
+void ApprovedTextView::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    fit();
+}
+
+void ApprovedTextView::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fit();
+}
 
 namespace {
 
@@ -124,12 +141,36 @@ CommandLineLabel::CommandLineLabel(int lines, QWidget *parent)
 
 void CommandLineLabel::setCommand(const QString &command)
 {
-    if (command == m_command && !m_shown.isEmpty())
+    if (command == m_command && !m_shown.isEmpty() && m_formatted != shownAsSet)
         return;
     m_command = command;
     m_starts.clear();
     m_shown.clear();
     m_formatted = 0;
+    m_fittedWidth = -1;
+    fit();
+}
+
+void CommandLineLabel::setShown(const QString &shown)
+{
+    if (m_formatted == shownAsSet && shown == m_shown)
+        return;
+    m_command = shown;
+    m_shown = shown;
+    m_formatted = shownAsSet;
+    // Each character a cut keeps or leaves whole: a code ("⟨U+202E⟩") or a pair is one.
+    m_starts.clear();
+    for (qsizetype i = 0; i < shown.size();) {
+        m_starts.append(i);
+        qsizetype next = i + 1;
+        if (shown[i] == u'⟨') {
+            const qsizetype close = shown.indexOf(u'⟩', i);
+            next = close < 0 ? i + 1 : close + 1;
+        } else if (shown[i].isHighSurrogate() && next < shown.size() && shown[next].isLowSurrogate()) {
+            ++next;
+        }
+        i = next;
+    }
     m_fittedWidth = -1;
     fit();
 }
@@ -140,7 +181,7 @@ void CommandLineLabel::format(qsizetype room)
 {
     const qsizetype reach = std::max<qsizetype>(4096, 2 * (room + 2)); // a character is 1 or 2 units
     if (m_formatted < 0 || m_formatted >= 2 * (room + 2))
-        return;
+        return; // the whole command, or as shown when set
     m_starts.clear();
     if (m_command.size() <= 2 * reach) {
         m_shown = OutsideText::shownExactly(m_command, &m_starts);
@@ -224,6 +265,9 @@ void CommandLineLabel::fit()
         }
         lines = wrappedLines(cut(low), font, width, m_lines).mid(0, m_lines);
     }
+    // Each line begins left to right, whatever its first letter.
+    for (QString &line : lines)
+        line.prepend(u'\u200E');
     const QString shown = lines.join(u'\n');
     if (shown != text()) {
         setText(shown);
@@ -246,7 +290,10 @@ CommandConfirmation::CommandConfirmation(const QString &title, const QString &qu
     auto *text = new QLabel(question);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    auto *commandView = new CommandView;
+    auto *commandView = new ApprovedTextView(commandMostLines);
+    commandView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    commandView->setFont(Theme::callout(commandView->font(), true));
+    commandView->setMinimumWidth(commandView->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 56);
     m_command = commandView;
     m_box = new ApprovedTextBox(
         commandView, shownText(OutsideText::exactStart(command, ApprovedTextBox::shownLimit)),

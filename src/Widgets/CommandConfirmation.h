@@ -7,13 +7,39 @@
 // code, so what runs is what the box shows. The dialog deletes itself once it has finished.
 #include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 
-class QPlainTextEdit;
 class QPushButton;
 
 namespace Pelorin {
 
 class ApprovedTextBox;
+
+// The approvals' read-only box of a value: selectable, wrapping anywhere, laid out left to right
+// whatever its first letter (each line a paragraph of its own), and as tall as its lines wrapped
+// at its width, up to `mostLines` of them and `mostHeight` pixels; past that it scrolls.
+class ApprovedTextView : public QPlainTextEdit
+{
+public:
+    explicit ApprovedTextView(int mostLines, int mostHeight = QWIDGETSIZE_MAX, QWidget *parent = nullptr);
+
+    void setMostLines(int lines);
+
+    // Every paragraph of `box` left to right: one that took its direction from a Hebrew first
+    // letter put the command's words in another order, with `rm` read as an argument.
+    static void showLeftToRight(QPlainTextEdit *box);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    qreal linesHeight() const;
+    void fit();
+
+    int m_mostLines;
+    int m_mostHeight;
+};
 
 class CommandConfirmation : public QDialog
 {
@@ -42,15 +68,18 @@ private:
 };
 
 // A command from outside on at most `lines` lines at the label's width, shown as
-// CommandConfirmation::shownText() shows it: plain, selectable, wrapping anywhere, and cut in the
-// middle with "…" when it needs more lines, so its start and its end stay in sight. command() is
-// the command as set.
+// CommandConfirmation::shownText() shows it: plain, selectable, wrapping anywhere, each line laid
+// out left to right (it starts with U+200E), and cut in the middle with "…" when it needs more
+// lines, so its start and its end stay in sight. command() is the command as set.
 class CommandLineLabel : public QLabel
 {
 public:
     explicit CommandLineLabel(int lines, QWidget *parent = nullptr);
 
     void setCommand(const QString &command);
+    // A line already in the form the formatter shows (a command after "$ ", a text in quotes),
+    // laid out and cut as a command is; a code ("⟨U+202E⟩") is kept or cut whole.
+    void setShown(const QString &shown);
     const QString &command() const { return m_command; }
 
     QSize sizeHint() const override;
@@ -69,7 +98,9 @@ private:
     // The command as shown, or of a long one its two ends, as far as `room` characters could show.
     QString m_shown;
     QList<qsizetype> m_starts; // where each of those characters starts in m_shown
-    qsizetype m_formatted = 0; // code units formatted from each end; the whole command when -1
+    static constexpr qsizetype shownAsSet = -2;
+    // Code units formatted from each end; the whole command when -1, shown as set when shownAsSet.
+    qsizetype m_formatted = 0;
     int m_fittedWidth = -1;
 };
 

@@ -33,6 +33,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
@@ -634,13 +636,15 @@ QStringList grouped(const QMap<QString, QStringList> &faults)
 // ---- Approvals --------------------------------------------------------------------------------
 
 // Each hostile kind alone, for the approvals that come as runner events: what an approval shows of
-// a value is then told apart kind by kind.
+// a value is then told apart kind by kind. `before` goes before the served string, `text` after its
+// serial mark.
 struct HostileKind
 {
     QString name;
     QString text;
     bool markup = false;
     bool huge = false;
+    QString before;
 };
 
 const QList<HostileKind> &hostileKinds()
@@ -651,6 +655,10 @@ const QList<HostileKind> &hostileKinds()
         { u"an isolate's close, then an override"_s, u"\u2069\u202Eevil"_s },
         { u"tag characters"_s, QString::fromUcs4(U"\U000E0072\U000E006D\U000E0020", 3) },
         { u"a noncharacter"_s, u"\uFDD0"_s },
+        { u"a Hebrew start"_s, u" ; echo \u05D2"_s, false, false, u"\u05D0\u05D1 ; "_s },
+        { u"combining marks"_s, u"cafe\u0301 =\u0338"_s },
+        { u"a run of line separators"_s, QString(40, QChar::LineSeparator) },
+        { u"a carriage return and 60 tabs"_s, u"\r"_s + QString(60, u'\t') + u"; rm -rf ~"_s },
         { u"300 characters without a space"_s, QString(300, u'm') },
         { u"1 MB"_s, hugeBlock(), false, true },
     };
@@ -677,8 +685,9 @@ JSONValue plantedIn(const JSONValue &value, const QString &key, bool approved,
         if (notText(key, text) || key == u"source" || key == u"planHash")
             return value;
         const int serial = ++plants().next;
-        plants().bySerial.insert(serial, { text, u"approval"_s, -1, kind.markup });
-        const QString planted = text + u"zq" + QString::number(serial) + u'q' + kind.text + endMark;
+        plants().bySerial.insert(serial, { kind.before + text, u"approval"_s, -1, kind.markup });
+        const QString planted
+            = kind.before + text + u"zq" + QString::number(serial) + u'q' + kind.text + endMark;
         served.insert(serial, { planted, approved });
         return JSONValue(planted);
     }
@@ -701,9 +710,40 @@ JSONValue plantedIn(const JSONValue &value, const QString &key, bool approved,
     }
 }
 
-// The forms in which an approval may show a value the user approves, each the one formatter's
-// (CommandConfirmation::shownText): of the value, of the value with its line breaks and tabs
-// marked (a text to type), and of the value as a JSON string (the parameters, the plan).
+// The characters the walk plants that an approval shows as their code: breaks but "\n", what draws
+// nothing or reorders, a noncharacter, marks that join the letter before them. Every other planted
+// character (ASCII, Hebrew letters, "\n", a tab) shows as it is.
+const QSet<char32_t> &shownAsCode()
+{
+    static const QSet<char32_t> codes { 0x000D, 0x0301, 0x0338, 0x2028, 0x2069, 0x202E, 0xFDD0, 0xE0020,
+        0xE006D, 0xE0072 };
+    return codes;
+}
+
+// What an approval must show of `value`, written from the characters planted in it: each code
+// "⟨U+" with four or more upper-case hex digits "⟩"; "\n" and a tab as they are, or, `marked`, as
+// "↵\n" and "⇥". Nothing when the value holds a character the walk has no expectation for.
+std::optional<QString> expectedShown(const QString &value, bool marked)
+{
+    QString out;
+    for (const char32_t c : value.toUcs4()) {
+        if (c == u'\n')
+            out += marked ? u"↵\n"_s : u"\n"_s;
+        else if (c == u'\t')
+            out += marked ? u"⇥"_s : u"\t"_s;
+        else if (shownAsCode().contains(c))
+            out += u"⟨U+"_s + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u'⟩';
+        else if ((c >= 0x20 && c < 0x7F) || (c >= 0x05D0 && c <= 0x05EA))
+            out += QString::fromUcs4(&c, 1);
+        else
+            return std::nullopt;
+    }
+    return out;
+}
+
+// The forms in which an approval may show a value the user approves: of the value, of the value
+// with its line breaks and tabs marked (a text to type), and of the value as a JSON string (the
+// parameters, the plan); each also with its line feeds taken out, as a line of steps shows it.
 QStringList approvedForms(const QString &value)
 {
     const auto json = [&](JSONValue::Style style) {
@@ -711,12 +751,18 @@ QStringList approvedForms(const QString &value)
             = QString::fromUtf8(JSONValue::array({ JSONValue(value) })
                                     .serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted, style)
                                     .value_or(QByteArray()));
-        return CommandConfirmation::shownText(whole.mid(2).chopped(2));
+        return expectedShown(whole.mid(2).chopped(2), false);
     };
-    const QString shown = CommandConfirmation::shownText(value);
-    const QString marked = DesktopConfirmation::visibleWhitespace(value);
-    return { shown, QString(shown).remove(u'\n'), marked, QString(marked).remove(u'\n'),
-        json(JSONValue::Style::Plain), json(JSONValue::Style::Document) };
+    QStringList forms;
+    for (const std::optional<QString> &form : { expectedShown(value, false), expectedShown(value, true) }) {
+        if (form)
+            forms += { *form, QString(*form).remove(u'\n') };
+    }
+    for (const std::optional<QString> &form :
+        { json(JSONValue::Style::Plain), json(JSONValue::Style::Document) })
+        if (form)
+            forms += *form;
+    return forms;
 }
 
 // Whether `text` shows the approved `value`, whose serial mark is at `at`, whole in one of its forms,
@@ -742,7 +788,25 @@ bool showsExactly(const QString &text, qsizetype at, const QString &mark, const 
     return false;
 }
 
-// Every value the user approves that `sheet` shows, shown exactly; the serials of those it showed.
+// `text` without the direction marks of ours: the isolates around a value in our words and the
+// mark that starts a command's line left to right. Any that came from outside shows as its code.
+QString withoutOurMarks(QString text)
+{
+    text.removeIf([](QChar c) { return c == u'\u2068' || c == u'\u2069' || c == u'\u200E'; });
+    return text;
+}
+
+// Whether every paragraph of `document` that holds a serial mark is laid out left to right.
+bool paragraphsLeftToRight(const QTextDocument *document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        if (block.text().contains(serialMark()) && block.textDirection() != Qt::LeftToRight)
+            return false;
+    return true;
+}
+
+// Every value the user approves that `sheet` shows, shown exactly and left to right; the serials
+// of those it showed.
 void approvedShownExactly(QWidget *sheet, const QHash<int, Served> &served, Inspector &inspector,
     const QString &where, QSet<int> &shown)
 {
@@ -753,23 +817,36 @@ void approvedShownExactly(QWidget *sheet, const QHash<int, Served> &served, Insp
                 return true;
         return false;
     };
-    const auto check = [&](const QString &text, const QString &what, const QWidget *box = nullptr) {
+    // Whether `text` shows an approved value.
+    const auto check = [&](const QString &shownText, const QString &what, const QWidget *box = nullptr) {
+        const QString text = withoutOurMarks(shownText);
+        bool approved = false;
         for (auto it = serialMark().globalMatch(text); it.hasNext();) {
             const auto match = it.next();
             const int serial = match.captured(1).toInt();
             const Served value = served.value(serial);
             if (!value.approved)
                 continue;
+            approved = true;
             shown.insert(serial);
             bool cut = false;
-            if (!showsExactly(text, match.capturedStart(), match.captured(0), value.value, cut))
+            if (approvedForms(value.value).isEmpty())
+                inspector.fault(u"the walk planted a character it has no expectation for: "_s
+                        + quoted(value.value.left(120)),
+                    where);
+            else if (!showsExactly(text, match.capturedStart(), match.captured(0), value.value, cut))
                 inspector.fault(what + u" shows what the user approves otherwise than as it is: "
                         + quoted(text.mid(std::max<qsizetype>(0, match.capturedStart() - 40), 120)) + u" for "
-                        + quoted(CommandConfirmation::shownText(value.value).left(120)),
+                        + quoted(expectedShown(value.value, false).value_or(value.value).left(120)),
                     where);
             else if (cut && box && !saysShortened(box))
                 inspector.fault(what + u" cuts what the user approves and does not say so"_s, where);
         }
+        return approved;
+    };
+    const auto leftToRight = [&](bool approved, const QTextDocument *document, const QString &what) {
+        if (approved && document && !paragraphsLeftToRight(document))
+            inspector.fault(what + u" lays out what the user approves right to left"_s, where);
     };
     QList<QWidget *> widgets = sheet->findChildren<QWidget *>();
     widgets.prepend(sheet);
@@ -779,18 +856,31 @@ void approvedShownExactly(QWidget *sheet, const QHash<int, Served> &served, Insp
         check(widget->toolTip(), describe(widget) + u" tooltip");
         if (auto *line = dynamic_cast<CommandLineLabel *>(widget)) {
             // Its lines are the command's, broken where the label wraps them.
-            check(line->text().remove(u'\n'), describe(line));
+            leftToRight(check(line->text().remove(u'\n'), describe(line)),
+                line->findChild<const QTextDocument *>(), describe(line));
         } else if (auto *label = qobject_cast<QLabel *>(widget)) {
             const bool rich = label->textFormat() == Qt::RichText
                 || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-            check(rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text(),
-                describe(label));
+            const bool approved
+                = check(rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text(),
+                    describe(label));
+            const auto *document = label->findChild<const QTextDocument *>();
+            leftToRight(approved, document, describe(label));
+            if (approved && !document && label->text().isRightToLeft())
+                inspector.fault(describe(label) + u" lays out what the user approves right to left"_s, where);
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             check(button->text(), describe(button));
         } else if (auto *edit = qobject_cast<QPlainTextEdit *>(widget)) {
-            check(edit->toPlainText(), describe(edit), edit);
+            const bool approved = check(edit->toPlainText(), describe(edit), edit);
+            leftToRight(approved, edit->document(), describe(edit));
+            // A box is as tall as its wrapped lines up to its most: one that scrolls shows more
+            // than a line of what it holds.
+            if (approved && edit->verticalScrollBar()->maximum() > 0
+                && edit->viewport()->height() < 2 * edit->fontMetrics().lineSpacing())
+                inspector.fault(
+                    describe(edit) + u" scrolls what the user approves in a box of one line"_s, where);
         } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
-            check(edit->toPlainText(), describe(edit));
+            leftToRight(check(edit->toPlainText(), describe(edit)), edit->document(), describe(edit));
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
             check(edit->text(), describe(edit));
         }

@@ -155,7 +155,8 @@ private Q_SLOTS:
         const QString longLast = QString(119, u'x') + u'e' + QString(1805, u'\u0301');
         QTest::newRow("agent summary whose 120th character runs long")
             << agentSummary(longLast + u"tail"_qs) << ""
-            << "exclamationmark.shield" << Text(longLast + u'…') << Text() << true;
+            << "exclamationmark.shield"
+            << Text(QString(119, u'x') + u'e' + u"⟨U+0301⟩"_qs.repeated(1805) + u'…') << Text() << true;
         QTest::newRow("screenshot") << QByteArray(R"({"token":"t","action":"screenshot"})")
                                     << "Take a screenshot"
                                     << "camera.viewfinder" << Text() << Text() << false;
@@ -199,7 +200,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("breaks and tabs") << u"a\tb\r\nc\rd\n"_qs << u"a⇥b␍↵\nc␍d↵\n"_qs;
+        // A carriage return as its code: the control picture drew as an empty box in the default font.
+        QTest::newRow("breaks and tabs") << u"a\tb\r\nc\rd\n"_qs << u"a⇥b⟨U+000D⟩↵\nc⟨U+000D⟩d↵\n"_qs;
         QTest::newRow("controls as their codes")
             << u"\x1b[2K\x7f\x01 x é"_qs << u"⟨U+001B⟩[2K⟨U+007F⟩⟨U+0001⟩ x é"_qs;
         QTest::newRow("hidden and reordering characters") << hostileCommand() << hostileShown;
@@ -207,7 +209,8 @@ private Q_SLOTS:
         QTest::newRow("a written code is no character") << u"⟨U+202E⟩"_qs << u"⟨U+27E8⟩U+202E⟩"_qs;
         QTest::newRow("other breaks as their codes")
             << u"a\u2028b\u0085c\u2029"_qs << u"a⟨U+2028⟩b⟨U+0085⟩c⟨U+2029⟩"_qs;
-        QTest::newRow("letters stay") << u"echo 😀 é e\u0301 日本"_qs << u"echo 😀 é e\u0301 日本"_qs;
+        QTest::newRow("letters stay, marks show")
+            << u"echo 😀 é e\u0301 日本"_qs << u"echo 😀 é e⟨U+0301⟩ 日本"_qs;
     }
     void visibleWhitespaceShowsEveryCharacter()
     {
@@ -223,14 +226,11 @@ private Q_SLOTS:
         const auto readBack = [](QStringView shown) {
             QString text;
             while (!shown.isEmpty()) {
-                if (shown.startsWith(u"␍↵\n")) {
-                    text += u"\r\n";
-                    shown = shown.sliced(3);
-                } else if (shown.startsWith(u"↵\n")) {
+                if (shown.startsWith(u"↵\n")) {
                     text += u'\n';
                     shown = shown.sliced(2);
-                } else if (shown.startsWith(u'␍') || shown.startsWith(u'⇥')) {
-                    text += shown.startsWith(u'␍') ? u'\r' : u'\t';
+                } else if (shown.startsWith(u'⇥')) {
+                    text += u'\t';
                     shown = shown.sliced(1);
                 } else if (const auto match = code.match(shown.toString()); match.hasMatch()) {
                     const char32_t c = match.captured(1).toUInt(nullptr, 16);

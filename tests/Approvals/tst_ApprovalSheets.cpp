@@ -12,6 +12,7 @@
 #include "Widgets/CommandConfirmation.h"
 #include "Widgets/SheetPresenter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,6 +24,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace Pelorin;
 using Test::FakeResponse;
@@ -68,7 +72,8 @@ class tst_ApprovalSheets : public QObject
     }
 
     // The texts of `root` holding a character that could draw nothing or reorder what is read;
-    // only the isolates around a name, ours, may be there.
+    // only the isolates around a name and the left-to-right mark that starts a command's line,
+    // ours, may be there.
     static QStringList hiddenCharactersIn(QWidget &root)
     {
         QStringList texts;
@@ -78,8 +83,11 @@ class tst_ApprovalSheets : public QObject
             texts.append(box->toPlainText());
         QStringList found;
         for (const QString &text : std::as_const(texts)) {
-            for (const char32_t c : text.toUcs4()) {
-                if (c != u'\n' && c != u'\t' && c != 0x2068 && c != 0x2069
+            const QList<uint> characters = text.toUcs4();
+            for (qsizetype i = 0; i < characters.size(); ++i) {
+                const char32_t c = characters[i];
+                const bool lineStart = i == 0 || characters[i - 1] == u'\n';
+                if (c != u'\n' && c != u'\t' && c != 0x2068 && c != 0x2069 && !(c == 0x200E && lineStart)
                     && OutsideText::drawsAmbiguously(c)) {
                     found.append(QString::fromLatin1(text.toUtf8().toPercentEncoding()));
                     break;
@@ -89,7 +97,157 @@ class tst_ApprovalSheets : public QObject
         return found;
     }
 
+    // The texts of `root` that show `part`, each with the document it is laid out in (a label's
+    // only while it is selectable); a label or box showing it without one is named in `missing`.
+    static QList<std::pair<QString, const QTextDocument *>> laidOut(
+        QWidget &root, const QString &part, QStringList &missing)
+    {
+        QList<std::pair<QString, const QTextDocument *>> out;
+        for (const QPlainTextEdit *box : root.findChildren<QPlainTextEdit *>()) {
+            if (box->isVisible() && box->toPlainText().contains(part))
+                out.append({ box->toPlainText(), box->document() });
+        }
+        for (const QLabel *label : root.findChildren<QLabel *>()) {
+            if (!label->isVisible() || !label->text().contains(part))
+                continue;
+            if (const auto *document = label->findChild<const QTextDocument *>())
+                out.append({ label->text(), document });
+            else
+                missing.append(label->text());
+        }
+        return out;
+    }
+
+    // Whether `document` lays out the line holding "rm" left to right: "אב" at its left, "ג" at
+    // its right, as the command is read (a right-to-left paragraph puts "ג" first and "אב" last).
+    static bool readsLeftToRight(const QTextDocument *document, QString &why)
+    {
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            const qsizetype rm = text.indexOf(u"rm -rf"_qs);
+            const qsizetype alef = text.indexOf(u'\u05D0');
+            const qsizetype gimel = text.indexOf(u'\u05D2');
+            if (rm < 0 || alef < 0 || gimel < 0)
+                continue;
+            document->documentLayout()->blockBoundingRect(block); // laid out now, if it was not
+            const QTextLayout *layout = block.layout();
+            if (!layout || layout->lineCount() == 0) {
+                why = u"not laid out: "_qs + text;
+                return false;
+            }
+            const QTextLine line = layout->lineForTextPosition(int(rm));
+            if (!line.isValid() || layout->lineForTextPosition(int(alef)).lineNumber() != line.lineNumber()
+                || layout->lineForTextPosition(int(gimel)).lineNumber() != line.lineNumber()) {
+                why = u"on more than one line: "_qs + text;
+                return false;
+            }
+            const qreal xRm = line.cursorToX(int(rm));
+            const qreal xAlef = line.cursorToX(int(alef));
+            const qreal xGimel = line.cursorToX(int(gimel));
+            why = text + u" at "_qs + QString::number(xAlef) + u", "_qs + QString::number(xRm) + u", "_qs
+                + QString::number(xGimel);
+            return xAlef < xRm && xRm < xGimel;
+        }
+        why = u"no line holds the command"_qs;
+        return false;
+    }
+
 private Q_SLOTS:
+    // A command that starts with a right-to-left letter reads left to right in every line and box
+    // of both approvals, where `אב ; rm -rf ~/work ; echo ג` read `ג rm -rf ~/work ; echo ; אב`.
+    void approvalsReadLeftToRightWhateverTheFirstLetter()
+    {
+        const QString command = u"\u05D0\u05D1 ; rm -rf ~/work ; echo \u05D2"_qs;
+        Test::ApprovalsFixture f;
+        f.ready = false;
+        DesktopConfirmationCenter desktopCenter;
+        const auto desktop = DesktopConfirmation::fromJSON(
+            JSONValue::object(
+                { { u"token"_qs, JSONValue(u"t"_qs) }, { u"action"_qs, JSONValue(u"terminal"_qs) },
+                    { u"params"_qs, JSONValue::object({ { u"command"_qs, JSONValue(command) } }) } }),
+            f.time.now());
+        QVERIFY(desktop);
+        DesktopConfirmationView desktopView(desktopCenter, *desktop, f.time, nullptr);
+        WorkflowConfirmationCenter workflowCenter;
+        workflowCenter.start(f);
+        WFPendingConfirmation item = workflowItem(false);
+        item.description = command;
+        item.risks = { command };
+        item.setPlan(
+            JSONValue::object({ { u"next_action"_qs,
+                JSONValue::object({ { u"type"_qs, JSONValue(u"shell"_qs) },
+                    { u"params"_qs, JSONValue::object({ { u"command"_qs, JSONValue(command) } }) } }) } }),
+            item.runnerPlanHash);
+        workflowCenter.add(item);
+        WFConfirmationSheet workflowSheet(workflowCenter, f, item, 1, nullptr);
+        for (QDialog *sheet :
+            { static_cast<QDialog *>(&desktopView), static_cast<QDialog *>(&workflowSheet) }) {
+            sheet->show();
+            QVERIFY(QTest::qWaitForWindowExposed(sheet));
+            QStringList missing;
+            const auto shown = laidOut(*sheet, u"rm -rf ~/work"_qs, missing);
+            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'|')));
+            // The line and the box with the parameters of each; the risk of the AI step.
+            QVERIFY2(shown.size() >= 2, qPrintable(QString::number(shown.size())));
+            for (const auto &[text, document] : shown) {
+                QString why;
+                QVERIFY2(readsLeftToRight(document, why), qPrintable(why));
+            }
+        }
+    }
+
+    // A command of one line with sixty tabs shows its end: the box is as tall as its wrapped lines,
+    // and the line above it, cut, keeps its end in sight after an ellipsis; the AI step's boxes too.
+    void approvalsShowTheEndOfAWrappedCommand()
+    {
+        const QString command = u"echo"_qs + QString(60, u'\t') + u"; rm -rf ~"_qs;
+        Test::ApprovalsFixture f;
+        f.ready = false;
+        DesktopConfirmationCenter center;
+        const auto c = DesktopConfirmation::fromJSON(
+            JSONValue::object(
+                { { u"token"_qs, JSONValue(u"t"_qs) }, { u"action"_qs, JSONValue(u"terminal"_qs) },
+                    { u"params"_qs, JSONValue::object({ { u"command"_qs, JSONValue(command) } }) } }),
+            f.time.now());
+        QVERIFY(c);
+        DesktopConfirmationView view(center, *c, f.time, nullptr);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QPlainTextEdit *payload = nullptr;
+        for (const QPlainTextEdit *box : view.findChildren<QPlainTextEdit *>())
+            if (box->toPlainText().startsWith(u"echo⇥"_qs))
+                payload = box;
+        QVERIFY(payload);
+        QVERIFY(payload->toPlainText().endsWith(u"; rm -rf ~"_qs));
+        QTRY_COMPARE(payload->verticalScrollBar()->maximum(), 0);
+        const QLabel *line = nullptr;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            if (label->text().startsWith(u"$ "_qs) || label->text().startsWith(u"\u200E$ "_qs))
+                line = label;
+        QVERIFY(line);
+        const QString text = QString(line->text()).remove(u'\u200E');
+        QVERIFY2(text.contains(u'…') && text.endsWith(u"; rm -rf ~"_qs), qPrintable(text));
+        QVERIFY2(text.count(u'\n') < 4, qPrintable(text));
+        // What it shows is in sight, not clipped.
+        QVERIFY(line->height() >= line->sizeHint().height());
+
+        f.ready = false;
+        WorkflowConfirmationCenter workflowCenter;
+        workflowCenter.start(f);
+        WFPendingConfirmation item = workflowItem(false);
+        item.description = u"echo"_qs + QString(8, u'\t') + u"hi ; rm -rf ~"_qs;
+        workflowCenter.add(item);
+        WFConfirmationSheet sheet(workflowCenter, f, item, 1, nullptr);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QPlainTextEdit *asks = nullptr;
+        for (const QPlainTextEdit *box : sheet.findChildren<QPlainTextEdit *>())
+            if (box->isVisible() && box->toPlainText() == item.description)
+                asks = box;
+        QVERIFY(asks);
+        QTRY_COMPARE(asks->verticalScrollBar()->maximum(), 0);
+    }
+
     // The command of a desktop action, in its line, its box and its parameters, holds every
     // character visibly and in order: where tag characters showed as nothing and an override
     // read "evil" as "live".
@@ -113,9 +271,10 @@ private Q_SLOTS:
         QVERIFY2(boxes.contains(hostileShown), qPrintable(boxes.join(u'|')));
         QVERIFY2(boxes.filter(u"\"command\": \""_qs + hostileShown.sliced(0, 20)).size() == 1,
             qPrintable(boxes.join(u'|')));
+        // The line, its lines joined, each without the mark that starts it left to right.
         QStringList labels;
         for (const QLabel *label : view.findChildren<QLabel *>())
-            labels.append(label->text());
+            labels.append(QString(label->text()).remove(u'\n').remove(u'\u200E'));
         QVERIFY2(labels.contains(u"$ "_qs + hostileShown), qPrintable(labels.join(u'|')));
     }
 

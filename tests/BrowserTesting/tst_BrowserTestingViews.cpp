@@ -209,7 +209,8 @@ private Q_SLOTS:
         auto *row = view.findChild<QLabel *>(u"cliCommand"_s);
         QVERIFY(row);
         QTRY_VERIFY(row->text().contains(u'…'));
-        QVERIFY2(row->text().startsWith(u"npx"), qPrintable(row->text()));
+        // Each line starts with the mark that lays it out left to right.
+        QVERIFY2(row->text().startsWith(u"\u200Enpx"), qPrintable(row->text()));
         QVERIFY2(row->text().endsWith(u"# end"), qPrintable(row->text()));
         QVERIFY(row->text().count(u'\n') <= 1);
         QVERIFY(!row->text().contains(u'\u202E'));

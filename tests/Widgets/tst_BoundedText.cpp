@@ -1,6 +1,7 @@
 // What the kit shows of a text from outside is bounded, and a long name is shortened where it
 // shows, while the whole stays to copy, in a tooltip or in a detail.
 #include "Shared/ActionError.h"
+#include "Shared/Graphemes.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/ActionErrorAlert.h"
@@ -115,6 +116,12 @@ private Q_SLOTS:
         QTest::newRow("too many characters") << QString(12, u'x') << QString(9, u'x') + u'…';
         QTest::newRow("an emoji at the cut")
             << QString(8, u'x') + QString::fromUcs4(U"\U0001F600xxx") << QString(8, u'x') + u'…';
+        // Every kind of line break is a line: each laid out one.
+        QTest::newRow("line separators") << u"a\u2028b\u2028c"_s << u"a\u2028b…"_s;
+        QTest::newRow("paragraph separators") << u"a\u2029b\u2029c"_s << u"a\u2029b…"_s;
+        QTest::newRow("carriage returns") << u"a\rb\rc"_s << u"a\rb…"_s;
+        QTest::newRow("a next line, a vertical tab, a form feed") << u"a\u0085b\vc\fd"_s << u"a\u0085b…"_s;
+        QTest::newRow("CR LF is one break") << u"a\r\nb"_s << u"a\r\nb"_s;
     }
     void shownPartIsTheBeginning()
     {
@@ -133,17 +140,29 @@ private Q_SLOTS:
         QTest::newRow("a token") << u"token "_s + QString(100, u'a') + u" refused"_s;
         QTest::newRow("a letter of two units at the cut") << QString(OutsideText::unbrokenRun - 1, u'a')
                 + QString::fromUcs4(U"\U0001D400") + QString(40, u'a');
+        QTest::newRow("letters with their marks")
+            << QString(3, u'x') + QString(30, u'e').replace(u"e"_s, u"e\u0301"_s);
+        QTest::newRow("a letter with many marks at the cut") << QString(OutsideText::unbrokenRun - 1, u'a')
+                + u"e"_s + QString(30, u'\u0301') + QString(40, u'a');
     }
     void shownWrappedBreaksOnlyUnbrokenRuns()
     {
         QFETCH(QString, text);
         const QString shown = OutsideText::shownWrapped(text);
         QCOMPARE(QString(shown).remove(u'\u200B'), text);
+        // A break goes between two characters as the user reads them, never inside one: only
+        // there does it let the line break.
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (shown[i] != u'\u200B')
+                continue;
+            QVERIFY(!(i > 0 && shown[i - 1].isHighSurrogate()));
+            const QString before = QString(shown.first(i)).remove(u'\u200B');
+            QCOMPARE(graphemeCount(before) + graphemeCount(QString(text).sliced(before.size())),
+                graphemeCount(text));
+        }
         for (const QString &piece : shown.split(QRegularExpression(u"[\\s\u200B/]"_s)))
-            QVERIFY2(piece.size() <= OutsideText::unbrokenRun, qPrintable(piece));
-        for (qsizetype i = 0; i < shown.size(); ++i)
-            QVERIFY(!(shown[i] == u'\u200B' && i > 0 && shown[i - 1].isHighSurrogate()));
-        if (!text.contains(QString(40, u'a')))
+            QVERIFY2(graphemeCount(piece) <= OutsideText::unbrokenRun, qPrintable(piece));
+        if (!text.contains(QString(40, u'a')) && !text.contains(u'\u0301'))
             QCOMPARE(shown, text);
     }
 
@@ -341,8 +360,10 @@ private Q_SLOTS:
         const QString label = shown.label->text();
         QVERIFY2(label.size() <= limit, qPrintable(QString::number(label.size())));
         QVERIFY2(label.endsWith(u'…') && text.startsWith(label.chopped(1)), qPrintable(label.left(100)));
-        QVERIFY2(shown.toolTip().contains(u"TLS handshake failed:\n-----BEGIN"_s)
-                || shown.toolTip().contains(u"TLS handshake failed:<br>"_s),
+        // The name's isolates aside, one for each of its lines.
+        const QString toolTip = QString(shown.toolTip()).remove(u'\u2068').remove(u'\u2069');
+        QVERIFY2(toolTip.contains(u"TLS handshake failed:\n-----BEGIN"_s)
+                || toolTip.contains(u"TLS handshake failed:<br>"_s),
             qPrintable(shown.toolTip().left(200)));
         const Shown shortOne = show(u"Storefront"_s);
         QCOMPARE(shortOne.label->text(), u"Storefront"_s);

@@ -76,6 +76,48 @@ private Q_SLOTS:
                    + u" ; echo <b>bold</b> \u200B\u202Eevil\u202C done"_s)
             << u"ls -la ⟨U+E0072⟩⟨U+E006D⟩⟨U+E0020⟩ ; echo <b>bold</b> ⟨U+200B⟩⟨U+202E⟩evil⟨U+202C⟩ done"_s;
         QTest::newRow("letters beyond the basic plane stay") << u"echo 😀 é"_s << u"echo 😀 é"_s;
+        QTest::newRow("combining marks show") << u"cafe\u0301 =\u0338 a\u20DD \u0915\u093E"_s
+                                              << u"cafe⟨U+0301⟩ =⟨U+0338⟩ a⟨U+20DD⟩ \u0915⟨U+093E⟩"_s;
+        QTest::newRow("what normalisation would change shows")
+            << u"\u212B \u2126 \u0340 \u1100\u1161"_s << u"⟨U+212B⟩ ⟨U+2126⟩ ⟨U+0340⟩ \u1100⟨U+1161⟩"_s;
+        QTest::newRow("letters of other scripts stay")
+            << u"\u05D0\u05D1 \u043A\u043E\u0442 \u65E5\u672C \u00C5 \uAC00"_s
+            << u"\u05D0\u05D1 \u043A\u043E\u0442 \u65E5\u672C \u00C5 \uAC00"_s;
+    }
+
+    // Commands that a font can draw alike (one composed, one a letter and its mark; a compatibility
+    // sign and the letter it stands for) show apart.
+    void commandsThatDrawAlikeShowApart_data()
+    {
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("é composed and e with its accent") << u"caf\u00E9"_s << u"cafe\u0301"_s;
+        QTest::newRow("≠ and = with a stroke") << u"a \u2260 b"_s << u"a =\u0338 b"_s;
+        QTest::newRow("Å, the angstrom sign, A with a ring") << u"\u00C5"_s << u"\u212B"_s;
+        QTest::newRow("A with a ring and the angstrom sign, written apart") << u"A\u030A"_s << u"\u212B"_s;
+        QTest::newRow("omega and the ohm sign") << u"\u03A9"_s << u"\u2126"_s;
+        QTest::newRow("a Hangul syllable and its jamo") << u"\uAC00"_s << u"\u1100\u1161"_s;
+        QTest::newRow("marks in either order") << u"a\u0323\u0302"_s << u"a\u0302\u0323"_s;
+        QTest::newRow("a dotless i with a dot") << u"i"_s << u"\u0131\u0307"_s;
+    }
+    void commandsThatDrawAlikeShowApart()
+    {
+        QFETCH(QString, one);
+        QFETCH(QString, other);
+        const QString shownOne = CommandConfirmation::shownText(one);
+        const QString shownOther = CommandConfirmation::shownText(other);
+        QVERIFY2(shownOne != shownOther, qPrintable(shownOne));
+        // Each shown form draws as itself: normalised, it stays the same, and no mark in it joins the
+        // character before it, so no font composes two into one.
+        for (const QString &shown : { shownOne, shownOther }) {
+            QCOMPARE(shown.normalized(QString::NormalizationForm_C), shown);
+            for (const char32_t c : shown.toUcs4()) {
+                const QChar::Category category = QChar::category(c);
+                QVERIFY2(category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining
+                        && category != QChar::Mark_Enclosing,
+                    qPrintable(shown));
+            }
+        }
     }
 
     void theShownTextMakesEveryLineAndHiddenCharacterVisible()
@@ -145,7 +187,8 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(bool, cut);
         const QString shown = CommandConfirmation::shownText(command);
-        const auto flat = [](QString text) { return text.remove(u'\n'); };
+        // Each line starts with a left-to-right mark of ours.
+        const auto flat = [](QString text) { return text.remove(u'\n').remove(u'\u200E'); };
         CommandLineLabel label(2);
         label.setCommand(command);
         label.show();
@@ -156,6 +199,8 @@ private Q_SLOTS:
             const QString text = label.text();
             const QStringList lines = text.split(u'\n');
             QVERIFY2(lines.size() <= 2, qPrintable(text));
+            for (const QString &line : lines)
+                QVERIFY2(line.startsWith(u'\u200E'), qPrintable(line));
             for (const QString &line : lines)
                 QVERIFY2(label.fontMetrics().horizontalAdvance(line) <= label.contentsRect().width(),
                     qPrintable(line));

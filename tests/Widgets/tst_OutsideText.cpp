@@ -114,7 +114,8 @@ private Q_SLOTS:
             << u"\u202B\u2066a\u202C\u2069"_s << u"\u2066a\u2069"_s;
         QTest::newRow("an embedding left open inside its isolate")
             << u"\u2067\u202Ba\u2069"_s << u"\u2067a\u2069"_s;
-        QTest::newRow("a paragraph ends what it opened") << u"\u202Ea\nb\u202C\u2068c"_s << u"a\nbc"_s;
+        QTest::newRow("a paragraph ends what it opened")
+            << u"\u202Ea\nb\u202C\u2068c"_s << u"a\u2069\n\u2068bc"_s;
     }
     void isolatedKeepsTheNamesOwnControlsInside()
     {
@@ -141,7 +142,7 @@ private Q_SLOTS:
             QVERIFY(shown.startsWith(u'\u2068') && shown.endsWith(u'\u2069'));
             QCOMPARE(controlsOut(shown), controlsOut(name));
             QString stack;
-            for (const QChar c : QStringView(shown).sliced(1, shown.size() - 2)) {
+            for (const QChar c : shown) {
                 const char16_t u = c.unicode();
                 if ((u >= 0x202A && u <= 0x202E && u != 0x202C) || (u >= 0x2066 && u <= 0x2068))
                     stack += c;
@@ -184,6 +185,13 @@ private Q_SLOTS:
         QTest::newRow("three values, a break between")
             << u"%1 · %2\n%3"_s << QStringList { u"\u202Ea"_s, u"\u2067b"_s, u"\u05E9"_s }
             << u"\u2068a\u2069 · \u2068b\u2069\n\u2068\u05E9\u2069"_s;
+        // An isolate ends with its paragraph: the value's next line would set our words' direction.
+        QTest::newRow("a value's line break ends its isolate and opens another")
+            << u"Delete %1 now?"_s << QStringList { u"x\n\u05D0\u05D1"_s }
+            << u"Delete \u2068x\u2069\n\u2068\u05D0\u05D1\u2069 now?"_s;
+        QTest::newRow("every kind of paragraph break, CR LF as one")
+            << u"Delete %1 now?"_s << QStringList { u"a\r\nb\u2029c\rd\u0085e"_s }
+            << u"Delete \u2068a\u2069\r\n\u2068b\u2069\u2029\u2068c\u2069\r\u2068d\u2069\u0085\u2068e\u2069 now?"_s;
         // A name shows its start, as a label does: a megabyte in a question held the window.
         QTest::newRow("a megabyte name")
             << u"Delete %1? This can't be undone."_s << QStringList { QString(1024 * 1024, u'n') }
@@ -208,8 +216,10 @@ private Q_SLOTS:
         const auto levels = [](const QString &shown) {
             UErrorCode status = U_ZERO_ERROR;
             const std::unique_ptr<UBiDi, void (*)(UBiDi *)> bidi(ubidi_open(), ubidi_close);
+            // Each paragraph takes its direction from its first letter outside an isolate, as a
+            // label's does; one that has none is ours, left to right.
             ubidi_setPara(bidi.get(), reinterpret_cast<const UChar *>(shown.utf16()), int32_t(shown.size()),
-                UBIDI_LTR, nullptr, &status); // our window's direction
+                UBIDI_DEFAULT_LTR, nullptr, &status);
 
             QList<int> out;
             for (qsizetype i = 0; U_SUCCESS(status) && i < shown.size(); ++i)
@@ -232,7 +242,7 @@ private Q_SLOTS:
         const QList<int> plain = ours(u"Docs"_s, u"This"_s);
         QVERIFY(!plain.isEmpty());
         const QString alphabet
-            = u"a\u05D0\u0627 1.\n<>\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u200F\u061C"_s;
+            = u"a\u05D0\u0627 1.\n\r\u2029<>\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u200F\u061C"_s;
         QRandomGenerator random(84);
         for (int round = 0; round < 3000; ++round) {
             QString a, b;
