@@ -1,8 +1,8 @@
 #include "Agent/AgentMessageViews.h"
 
 #include "PelorinKit/AgentMarkdown.h"
-#include "Shared/LocalTools.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/ApprovedTextBox.h"
 #include "Widgets/ChatPieces.h"
 #include "Widgets/CommandConfirmation.h"
 #include "Widgets/Icons.h"
@@ -516,7 +516,9 @@ void AgentMessageRow::rebuild()
                 toggle->setAutoRaise(true);
                 toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
                 toggle->setArrowType(Qt::RightArrow);
-                QLabel *body = agentCaption(part.textPart()->text.toString());
+                // Bounded as it is set, as a label of outside text is: a megabyte of reasoning
+                // laid out took seconds, and twenty thousand characters still a fifth of one.
+                QLabel *body = agentCaption(OutsideText::shownWrapped(part.textPart()->text.toString()));
                 body->setWordWrap(true);
                 body->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 body->hide();
@@ -638,17 +640,19 @@ QWidget *AgentMessageRow::approvalCard(const AgentToolPart &tool)
     });
     column->addWidget(question);
     // What the call would do, so the user sees what they allow.
+    // In the approvals' box: its start shown, and Copy All copying it whole. A megabyte whole in a
+    // wrapping editor held the window for minutes.
     if (tool.input) {
-        const std::optional<QByteArray> json = tool.input->toJSONValue().serialize();
-        auto *input = new QPlainTextEdit(CommandConfirmation::shownText(LocalTools::prettyJSON(
-                                             json ? QString::fromUtf8(*json) : QString())),
-            card);
-        input->setReadOnly(true);
+        const std::optional<QByteArray> json
+            = tool.input->toJSONValue().serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted);
+        const QString pretty = json ? QString::fromUtf8(*json) : QString();
+        auto *input = new ApprovedTextView(8);
         input->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        const int lines = std::min<int>(8, int(input->toPlainText().count(u'\n')) + 1);
-        input->setFixedHeight(lines * input->fontMetrics().lineSpacing() + 12);
         input->setFrameShape(QFrame::NoFrame);
-        column->addWidget(input);
+        column->addWidget(new ApprovedTextBox(
+            input,
+            CommandConfirmation::shownText(OutsideText::exactStart(pretty, ApprovedTextBox::shownLimit)),
+            [pretty] { return pretty; }, card));
     }
     auto *answers = new QHBoxLayout;
     answers->setSpacing(8);

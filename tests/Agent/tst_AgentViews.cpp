@@ -1,10 +1,14 @@
 #include "Agent/AgentLinks.h"
 #include "Agent/AgentMessageViews.h"
 #include "AgentRowShape.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/AgentComposer.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -261,6 +265,38 @@ private Q_SLOTS:
         tool.state = AgentToolPart::State::ApprovalResponded;
         row.setMessage(AgentMessage(u"m"_s, AgentMessage::Role::Assistant, { AgentPart::tool(tool) }), false);
         QVERIFY(row.findChildren<QPushButton *>().isEmpty());
+    }
+
+    // A call's input of a megabyte, and reasoning of a megabyte, are bounded once, as they are set:
+    // the card's box holds the input's start and says so, and Copy All copies it whole; the
+    // reasoning shows its start. Whole, the card held the window for minutes.
+    void aMegabyteInputOrReasoningIsBounded()
+    {
+        const QString command = u"rm -rf ~/old; "_s.repeated(80'000);
+        AgentToolPart tool = viewTool("runCommand", AgentToolPart::State::ApprovalRequested,
+            QByteArray(R"({"command":")" + command.toUtf8() + R"("})").constData());
+        tool.approval = AgentToolPart::Approval { u"ap"_s, std::nullopt, std::nullopt, false, {} };
+        const QString reasoning = u"I should look at the files first. "_s.repeated(30'000);
+        AgentMessage message(u"m"_s, AgentMessage::Role::Assistant,
+            { viewText(reasoning, AgentPart::Kind::Reasoning), AgentPart::tool(tool) });
+        AgentMessageRow row(message, true, {});
+        const auto inputs = row.findChildren<QPlainTextEdit *>();
+        QCOMPARE(inputs.size(), 1);
+        const QString shown = inputs[0]->toPlainText();
+        QVERIFY2(shown.size() <= 10'001 && shown.contains(u"rm -rf ~/old"_s),
+            qPrintable(QString::number(shown.size())));
+        QPushButton *copyAll = nullptr;
+        for (QPushButton *button : row.findChildren<QPushButton *>())
+            if (button->text() == u"Copy All"_s)
+                copyAll = button;
+        QVERIFY(copyAll);
+        QGuiApplication::clipboard()->clear();
+        copyAll->click();
+        QVERIFY(QGuiApplication::clipboard()->text().contains(command));
+        for (const QLabel *label : row.findChildren<QLabel *>())
+            QVERIFY2(label->text().size()
+                    <= OutsideText::shownLimit + OutsideText::shownLimit / OutsideText::unbrokenRun,
+                qPrintable(QString::number(label->text().size())));
     }
 
     // A row brought up to date, or taken over from another message, shows what a row built for the
