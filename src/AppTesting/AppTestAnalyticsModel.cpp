@@ -26,42 +26,32 @@ UrlPath analyticsPath(const QString &kind, const QString &projectId = {})
     return UrlPath::segments(segments);
 }
 
-QList<AppTestAnalyticsModel::TrendPoint> trendOf(const JSONValue &list)
+// The chart's points; unreadable when one has no date to stand at.
+std::expected<QList<AppTestAnalyticsModel::TrendPoint>, RunnerError> trendOf(const AppTestTrend &trend)
 {
     QList<AppTestAnalyticsModel::TrendPoint> points;
-    for (const JSONValue &element : list.elements()) {
-        const std::optional<QDateTime> date = element["startedAt"].date();
-        const std::optional<double> rate = element["passRate"].doubleValue();
-        if (!date || !rate)
-            continue;
-        points.append(
-            { element["runId"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces)), *date,
-                *rate });
+    for (const AppTestTrendPoint &point : trend.sparkline) {
+        if (!point.startedAt)
+            return std::unexpected(RunnerError::unreadable());
+        // A point without its run only keys its place in the chart.
+        points.append({ point.runId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+            *point.startedAt, point.passRate });
     }
     return points;
 }
 
-QList<TestingHeatmapDay> heatmapOf(const JSONValue &list)
+QList<TestingHeatmapDay> heatmapOf(const AppTestActivity &activity)
 {
     QList<TestingHeatmapDay> days;
-    for (const JSONValue &element : list.elements()) {
-        const std::optional<QDateTime> date = AppTestDay::parse(element["date"].string());
-        if (!date)
-            continue;
-        days.append({ *date, element["count"].intValue().value_or(0), element["passRate"].doubleValue() });
-    }
+    for (const AppTestActivityDay &day : activity.heatmap)
+        days.append({ day.date, day.count, day.passRate });
     return days;
 }
 
-QList<AppTestFlakiness> flakinessOf(const JSONValue &list)
+QList<AppTestFlakiness> flakinessOf(AppTestFlakinessList list)
 {
-    QList<AppTestFlakiness> rows;
-    for (const JSONValue &element : list.elements()) {
-        AppTestFlakiness row = AppTestFlakiness::fromJSON(element);
-        if (row.score > 0)
-            rows.append(std::move(row));
-    }
-    return rows;
+    list.flakiness.removeIf([](const AppTestFlakiness &row) { return row.score <= 0; });
+    return std::move(list.flakiness);
 }
 
 // The failure of parts of a load: the first error, then which parts keep an earlier load's
@@ -255,16 +245,14 @@ QCoro::Task<> AppTestAnalyticsModel::loadSummary()
     if (!self)
         co_return;
     // Each of the two is kept when it reads, whatever the other does.
-    const auto summary = RunnerClient::objectIn(outcomes[0], nullptr);
-    const auto projects = RunnerClient::listIn(outcomes[1], "projects");
+    auto summary = RunnerClient::decode<AppTestSummary>(outcomes[0]);
+    auto projects = RunnerClient::decode<AppTestProjectList>(outcomes[1]);
     if (summary) {
-        m_summary = *summary;
+        m_summary = std::move(*summary);
         m_summaryRead = true;
     }
     if (projects) {
-        m_projects.clear();
-        for (const JSONValue &element : projects->elements())
-            m_projects.append(AppTestProject::fromJSON(element));
+        m_projects = std::move(projects->projects);
         m_projectsRead = true;
     }
     std::optional<RunnerError> first;
@@ -323,23 +311,29 @@ QCoro::Task<> AppTestAnalyticsModel::loadProject(CancellationToken cancel)
     std::optional<RunnerError> first;
     QStringList stale;
     m_unreadParts.fill(false);
-    const char *const members[] = { "sparkline", "heatmap", "flakiness" };
+    std::array<std::optional<RunnerError>, 3> errors;
+    const auto trendRead = RunnerClient::decode<AppTestTrend>(outcomes[0]);
+    if (auto trend = trendRead ? trendOf(*trendRead) : std::unexpected(trendRead.error()))
+        m_trend = std::move(*trend);
+    else
+        errors[0] = trend.error();
+    if (auto activity = RunnerClient::decode<AppTestActivity>(outcomes[1]))
+        m_heatmap = heatmapOf(*activity);
+    else
+        errors[1] = activity.error();
+    if (auto flakiness = RunnerClient::decode<AppTestFlakinessList>(outcomes[2]))
+        m_flakiness = flakinessOf(std::move(*flakiness));
+    else
+        errors[2] = flakiness.error();
     for (std::size_t i = 0; i < 3; ++i) {
-        const auto list = RunnerClient::listIn(outcomes[i], members[i]);
-        if (list) {
-            if (i == 0)
-                m_trend = trendOf(*list);
-            else if (i == 1)
-                m_heatmap = heatmapOf(*list);
-            else
-                m_flakiness = flakinessOf(*list);
+        if (!errors[i]) {
             m_partsRead[i] = true;
             continue;
         }
-        if (WFRunner::isCancellation(list.error()))
+        if (WFRunner::isCancellation(*errors[i]))
             continue;
         if (!first)
-            first = list.error();
+            first = errors[i];
         if (m_partsRead[i])
             stale.append(partNames()[i]);
         else

@@ -67,7 +67,7 @@ public:
     // Loads the new project's data; none shows the "Choose a project" panel.
     void setProjectId(std::optional<QString> id);
     std::optional<AppTestProject> selectedProject() const;
-    const JSONValue &summary() const { return m_summary; }
+    const AppTestSummary &summary() const { return m_summary; }
     const QList<TrendPoint> &trend() const { return m_trend; }
     const QList<TestingHeatmapDay> &heatmap() const { return m_heatmap; }
     const QList<AppTestFlakiness> &flakiness() const { return m_flakiness; } // reply order
@@ -120,7 +120,7 @@ private:
     AppTestFiles m_files;
     QList<AppTestProject> m_projects;
     std::optional<QString> m_projectId;
-    JSONValue m_summary;
+    AppTestSummary m_summary;
     QList<TrendPoint> m_trend;
     QList<TestingHeatmapDay> m_heatmap;
     QList<AppTestFlakiness> m_flakiness;

@@ -343,23 +343,21 @@ QStringList AppTestAnalyticsView::tileTexts() const
 
 void AppTestAnalyticsView::syncTiles()
 {
-    const JSONValue &summary = m_model->summary();
-    const auto integer = [](const JSONValue &value) {
-        const std::optional<qint64> number = value.intValue();
+    const AppTestSummary &summary = m_model->summary();
+    const auto integer = [](const std::optional<qint64> &number) {
         return number ? QString::number(*number) : QStringLiteral("\u2014");
     };
     const std::optional<double> rate
-        = summary["overallPassRate"].doubleValue().transform([](double percent) { return percent / 100; });
-    m_tiles[0]->setContent({ tr("Projects"), integer(summary["totalProjects"]), std::nullopt, {},
-        QStringLiteral("folder"), {} });
+        = summary.overallPassRate.transform([](double percent) { return percent / 100; });
+    m_tiles[0]->setContent(
+        { tr("Projects"), integer(summary.totalProjects), std::nullopt, {}, QStringLiteral("folder"), {} });
     m_tiles[1]->setContent({ tr("Pass rate (7 days)"), Fmt::percent(rate),
         u"Grade " + TestingGrade::letter(rate), {}, QStringLiteral("checkmark.seal"), {} });
-    m_tiles[2]->setContent({ tr("Runs today"), integer(summary["runsToday"]), std::nullopt, {},
-        QStringLiteral("calendar"), {} });
+    m_tiles[2]->setContent(
+        { tr("Runs today"), integer(summary.runsToday), std::nullopt, {}, QStringLiteral("calendar"), {} });
     // "None" only of a summary that was read.
     m_tiles[3]->setContent({ tr("Most failing scenario"),
-        summary["topFailingScenario"].string().value_or(
-            m_model->summaryRead() ? tr("None") : QStringLiteral("\u2014")),
+        summary.topFailingScenario.value_or(m_model->summaryRead() ? tr("None") : QStringLiteral("\u2014")),
         std::nullopt, {}, QStringLiteral("exclamationmark.triangle"), tint(NamedColor::Orange) });
 }
 

@@ -49,26 +49,23 @@ QCoro::Task<> AppTestCompareModel::fetch(CancellationToken cancel)
     const auto reply = co_await WFRunner::send(m_runner, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (const auto read = comparisonIn(reply); !read) {
+    if (auto read = comparisonIn(reply, m_runA, m_runB); !read) {
         m_state = AppTestRequests::failedLoad(read.error());
     } else {
-        m_json = *read;
+        m_comparison = std::move(*read);
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();
 }
 
-std::expected<JSONValue, RunnerError> AppTestCompareModel::comparisonIn(
-    const std::expected<JSONValue, RunnerError> &reply)
+std::expected<AppTestCompareModel::Comparison, RunnerError> AppTestCompareModel::comparisonIn(
+    const std::expected<JSONValue, RunnerError> &reply, const QString &runA, const QString &runB)
 {
-    // Without them the page would show two "Pending" runs of nothing, or lists of none.
-    for (const char *run : { "runA", "runB" })
-        if (const auto record = RunnerClient::runIn(reply, run); !record)
-            return std::unexpected(record.error());
-    for (const char *list : { "newlyFailing", "newlyPassing", "stable" })
-        if (const auto read = RunnerClient::listIn(reply, list); !read)
-            return std::unexpected(read.error());
-    return *reply;
+    auto read = RunnerClient::decode<Comparison>(reply);
+    // Another run's figures would show under the one asked for.
+    if (read && (read->runA.id != runA || read->runB.id != runB))
+        return std::unexpected(RunnerError::unreadable());
+    return read;
 }
 
 } // namespace Pelorin

@@ -1,8 +1,8 @@
 #pragma once
-// The comparison of two runs as the runner computes it: the reply kept whole, the two run records
-// and the three lists read from it at every call. Loads may overlap; the newest started wins. A
-// failed load, or a reply without both runs (each with its id and status) and the three lists,
-// keeps the previous reply. Main thread.
+// The comparison of two runs as the runner computes it: the two runs asked for and the three lists of
+// scenario names. Loads may overlap; the newest started wins. A failed load, or a reply that doesn't
+// decode whole (another run than the one asked for included), keeps the previous comparison. Main
+// thread.
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
@@ -25,18 +25,34 @@ public:
     const QString &projectId() const { return m_projectId; }
     const QString &runAId() const { return m_runA; }
     const QString &runBId() const { return m_runB; }
-    const JSONValue &json() const { return m_json; }
     const LoadState &loadState() const { return m_state; }
 
-    // The reply when it holds both runs and the three lists; else its error.
-    static std::expected<JSONValue, RunnerError> comparisonIn(
-        const std::expected<JSONValue, RunnerError> &reply);
+    // GET /app-testing/runs/compare: every member required.
+    struct Comparison
+    {
+        AppTestRun runA;
+        AppTestRun runB;
+        QStringList newlyFailing;
+        QStringList newlyPassing;
+        QStringList stable;
+        static constexpr FieldTable fields {
+            field("runA", &Comparison::runA),
+            field("runB", &Comparison::runB),
+            field("newlyFailing", &Comparison::newlyFailing),
+            field("newlyPassing", &Comparison::newlyPassing),
+            field("stable", &Comparison::stable),
+        };
+    };
+    // The comparison of `runA` with `runB` a reply holds; unreadable unless it decodes whole and
+    // names those two runs.
+    static std::expected<Comparison, RunnerError> comparisonIn(
+        const std::expected<JSONValue, RunnerError> &reply, const QString &runA, const QString &runB);
 
-    AppTestRun runA() const { return AppTestRun::fromJSON(m_json["runA"]); }
-    AppTestRun runB() const { return AppTestRun::fromJSON(m_json["runB"]); }
-    QStringList newlyFailing() const { return m_json["newlyFailing"].stringArray(); }
-    QStringList newlyPassing() const { return m_json["newlyPassing"].stringArray(); }
-    QStringList stable() const { return m_json["stable"].stringArray(); }
+    const AppTestRun &runA() const { return m_comparison.runA; }
+    const AppTestRun &runB() const { return m_comparison.runB; }
+    const QStringList &newlyFailing() const { return m_comparison.newlyFailing; }
+    const QStringList &newlyPassing() const { return m_comparison.newlyPassing; }
+    const QStringList &stable() const { return m_comparison.stable; }
     // Passed over total; none without scenarios.
     static std::optional<double> passRate(const AppTestRun &run);
 
@@ -53,7 +69,7 @@ private:
     QString m_projectId;
     QString m_runA;
     QString m_runB;
-    JSONValue m_json;
+    Comparison m_comparison;
     LoadState m_state;
     NewestLoad m_load;
 };

@@ -10,12 +10,12 @@ void take(const std::expected<JSONValue, RunnerError> &reply, std::optional<AppT
     LoadState &state)
 {
     // Without its coverage object the reply would read as 0 routes.
-    const auto read = RunnerClient::objectIn(reply, "coverage");
+    auto read = RunnerClient::decode<AppTestCoverageReply>(reply);
     if (!read) {
         state = AppTestRequests::failedLoad(read.error());
         return;
     }
-    coverage = AppTestCoverage::fromJSON(*read);
+    coverage = std::move(read->coverage);
     state = LoadState::loaded();
 }
 

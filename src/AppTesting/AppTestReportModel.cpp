@@ -41,14 +41,12 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> fetchResults(
     // Named: see Gcc12Coroutines.h.
     // An unreadable reply fails: an empty report would read as a run without results.
     QFuture<std::expected<JSONValue, RunnerError>> decoded
-        = QtConcurrent::run([out, body = std::move(*bytes)] {
-              const auto reply = RunnerClient::read(body);
-              const auto list = reply ? RunnerClient::listIn(*reply, "results") : reply;
+        = QtConcurrent::run([out, body = std::move(*bytes)]() -> std::expected<JSONValue, RunnerError> {
+              auto list = RunnerClient::decode<AppTestResultList>(RunnerClient::read(body));
               if (!list)
-                  return list;
-              for (const JSONValue &element : list->elements())
-                  out->append(AppTestResult::fromJSON(element));
-              return std::expected<JSONValue, RunnerError>(JSONValue());
+                  return std::unexpected(list.error());
+              *out = std::move(list->results);
+              return JSONValue();
           });
     co_return co_await decoded;
 }
@@ -207,11 +205,11 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     // Each of the two is taken when it reads, whatever the other does; one that doesn't is named.
-    std::expected<AppTestRun, LoadState> run = AppTestRequests::runIn(outcomes[0]);
+    std::expected<AppTestRun, LoadState> run = AppTestRequests::runIn(outcomes[0], m_runId);
     LoadState resultsFailure = outcomes[1] ? LoadState() : AppTestRequests::failedLoad(outcomes[1].error());
     if (outcomes[1] && run)
-        if (const auto beside = AppTestRequests::runBeside(*outcomes[0], results->size()); !beside)
-            resultsFailure = beside.error();
+        if (auto missing = AppTestRequests::missingResults(*run, results->size()))
+            resultsFailure = *missing;
     if (outcomes[1] && !resultsFailure.isFailed()) {
         m_results = std::move(*results);
         m_resultsRead = true;
@@ -238,19 +236,16 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     // A project the runner has no trend for (404) shows none. A failed trend, or one of the wrong
     // shape, keeps the one shown and the report says so; a refused session is the gate's to tell.
     const bool none = !trend && trend.error().isServer() && trend.error().status() == 404;
-    const auto list = RunnerClient::listIn(trend, "sparkline");
+    const auto list = RunnerClient::decode<AppTestTrend>(trend);
     if (!none && !list) {
         if (!list.error().isUnauthorized())
             setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
     }
-    const JSONValue points = list ? *list : JSONValue();
     QList<double> values;
-    for (const JSONValue &point : points.elements()) {
-        if (!point.isObject())
-            continue;
-        if (const std::optional<double> rate = point["passRate"].doubleValue())
-            values.append(*rate);
+    if (list) {
+        for (const AppTestTrendPoint &point : list->sparkline)
+            values.append(point.passRate);
     }
     m_sparkline = std::move(values);
     Q_EMIT changed();

@@ -21,33 +21,21 @@ LoadState failedLoad(const RunnerError &error)
                                            : LoadState::failed(TestingText::failure(error));
 }
 
-std::expected<AppTestRun, LoadState> runBeside(const JSONValue &reply, qsizetype results)
+std::expected<AppTestRun, LoadState> runIn(
+    const std::expected<JSONValue, RunnerError> &reply, const QString &id)
 {
-    const auto record = RunnerClient::runIn(reply, "run");
-    if (!record)
-        return std::unexpected(failedLoad(record.error()));
-    AppTestRun run = AppTestRun::fromJSON(*record);
+    auto read = RunnerClient::decode<AppTestRunReply>(reply, id);
+    if (!read)
+        return std::unexpected(failedLoad(read.error()));
+    return std::move(read->run);
+}
+
+std::optional<LoadState> missingResults(const AppTestRun &run, qsizetype results)
+{
     if (results == 0 && !RunStatus::isActive(run.status)
         && (run.scenariosPassed > 0 || run.scenariosFailed > 0))
-        return std::unexpected(
-            LoadState::failed(QStringLiteral("The runner didn't return the run's results.")));
-    return run;
-}
-
-std::expected<AppTestRun, LoadState> runBeside(
-    const std::expected<JSONValue, RunnerError> &reply, qsizetype results)
-{
-    if (!reply)
-        return std::unexpected(failedLoad(reply.error()));
-    return runBeside(*reply, results);
-}
-
-std::expected<AppTestRun, LoadState> runIn(const std::expected<JSONValue, RunnerError> &reply)
-{
-    const auto record = RunnerClient::runIn(reply, "run");
-    if (!record)
-        return std::unexpected(failedLoad(record.error()));
-    return AppTestRun::fromJSON(*record);
+        return LoadState::failed(QStringLiteral("The runner didn't return the run's results."));
+    return std::nullopt;
 }
 
 LoadState runAndResultsLoad(

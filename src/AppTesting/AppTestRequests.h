@@ -21,15 +21,13 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> get(
 // Idle when the read was only cancelled, else failed with the testing pages' one failure line.
 LoadState failedLoad(const RunnerError &error);
 
-// The run of a run's reply, as its pages show it beside `results` results: a reply without the run
-// (an object with its id and status) fails as unreadable, and a finished run that counts passed or failed
-// scenarios but came without results fails too (read as they stand, "No results" would show under the run's
-// counts).
-std::expected<AppTestRun, LoadState> runBeside(const JSONValue &reply, qsizetype results);
-std::expected<AppTestRun, LoadState> runBeside(
-    const std::expected<JSONValue, RunnerError> &reply, qsizetype results);
-// The run of a run's reply read without its results (they couldn't be read).
-std::expected<AppTestRun, LoadState> runIn(const std::expected<JSONValue, RunnerError> &reply);
+// The run of a run's reply for `id`, decoded: a reply without it, with another run, or with members of
+// the wrong type fails as unreadable.
+std::expected<AppTestRun, LoadState> runIn(
+    const std::expected<JSONValue, RunnerError> &reply, const QString &id);
+// The failure of results read beside `run`: a finished run that counts passed or failed scenarios but
+// came without results (read as they stand, "No results" would show under the run's counts).
+std::optional<LoadState> missingResults(const AppTestRun &run, qsizetype results);
 
 // A run's page after its run and its results were each read or not: loaded when both were; with nothing
 // to show (`shown` false), the first failure; over what was read, the parts that weren't are named.

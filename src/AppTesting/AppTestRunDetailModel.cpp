@@ -369,25 +369,21 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     // Each of the two is taken when it reads, whatever the other does; one that doesn't is named.
-    std::expected<AppTestRun, LoadState> run = AppTestRequests::runIn(outcomes[0]);
-    const auto resultList = RunnerClient::listIn(outcomes[1], "results");
+    std::expected<AppTestRun, LoadState> run = AppTestRequests::runIn(outcomes[0], m_runId);
+    // Thousands of results take longer to decode than a frame lasts: they are read off the main
+    // thread.
+    QFuture<std::expected<AppTestResultList, RunnerError>> decoding
+        = QtConcurrent::run([reply = outcomes[1]] { return RunnerClient::decode<AppTestResultList>(reply); });
+    auto resultList = co_await decoding;
+    if (!self || cancel.isCancelled())
+        co_return;
     LoadState resultsFailure = resultList ? LoadState() : AppTestRequests::failedLoad(resultList.error());
     if (resultList && run)
-        if (const auto beside = AppTestRequests::runBeside(*outcomes[0], resultList->count()); !beside)
-            resultsFailure = beside.error();
+        if (auto missing = AppTestRequests::missingResults(*run, resultList->results.size()))
+            resultsFailure = *missing;
     const bool resultsTaken = resultList && !resultsFailure.isFailed();
     if (resultsTaken) {
-        // Thousands of results take longer to decode than a frame lasts: they are read off the main
-        // thread.
-        auto decoded = std::make_shared<QList<AppTestResult>>();
-        QFuture<void> decoding = QtConcurrent::run([decoded, list = *resultList] {
-            for (const JSONValue &element : list.elements())
-                decoded->append(AppTestResult::fromJSON(element));
-        });
-        co_await decoding;
-        if (!self || cancel.isCancelled())
-            co_return;
-        m_results = std::move(*decoded);
+        m_results = std::move(resultList->results);
         m_resultsRead = true;
     }
     if (run)
@@ -421,12 +417,11 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     UrlPath projectsPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") });
     const auto projects = co_await AppTestRequests::get(runner, std::move(projectsPath), cancel);
     // Only the project's name: without a list that reads the page names none.
-    const auto list = RunnerClient::listIn(projects, "projects");
+    auto list = RunnerClient::decode<AppTestProjectList>(projects);
     if (!self || cancel.isCancelled() || !list || m_project)
         co_return;
-    for (const JSONValue &element : list->elements()) {
-        AppTestProject project = AppTestProject::fromJSON(element);
-        if (project.id == projectId) {
+    for (AppTestProject &project : list->projects) {
+        if (!projectId.isEmpty() && project.id == projectId) {
             m_project = std::move(project);
             Q_EMIT projectChanged();
             break;
@@ -452,7 +447,7 @@ QCoro::Task<> AppTestRunDetailModel::handle(RunnerEvent event)
         co_return;
     const QString &type = event.type();
     if (type == u"app_test_step_progress") {
-        if (std::optional<LiveStep> step = LiveStep::fromJSON(event.payload(), m_app.clock().now()))
+        if (std::optional<LiveStep> step = LiveStep::fromPayload(event.payload(), m_app.clock().now()))
             putLiveStep(std::move(*step));
     } else if (type == u"app_test_progress") {
         if (m_run) {
@@ -465,7 +460,9 @@ QCoro::Task<> AppTestRunDetailModel::handle(RunnerEvent event)
         if (status && RunnerEvent::terminalStatuses.contains(*status))
             co_await load();
     } else if (type == u"app_test_result") {
-        putResult(AppTestResult::fromJSON(event.payload()["result"]));
+        // A result that doesn't decode waits for the reload the run's end brings.
+        if (auto result = JSONDecoder::decode<AppTestResult>(event.payload()["result"]))
+            putResult(std::move(*result));
     } else {
         co_await load();
     }

@@ -263,15 +263,12 @@ QCoro::Task<> AppTestRunsModel::fetch(CancellationToken cancel)
     const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    const auto list = RunnerClient::listIn(reply, "runs");
+    auto list = RunnerClient::decode<AppTestRunList>(reply);
     if (!list) {
         setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
     }
-    QList<AppTestRun> runs;
-    for (const JSONValue &element : list->elements())
-        runs.append(AppTestRun::fromJSON(element));
-    m_runs = std::move(runs);
+    m_runs = std::move(list->runs);
     m_runsRead = true;
     Q_EMIT runsChanged();
     setLoadState(LoadState::loaded());
@@ -282,12 +279,11 @@ QCoro::Task<> AppTestRunsModel::reloadProject()
     QPointer self(this);
     QStringList segments { QStringLiteral("projects") };
     // Quiet: the project shown stays until a list that reads names it again.
-    const auto list = RunnerClient::listIn(co_await send("GET", std::move(segments)), "projects");
+    auto list = RunnerClient::decode<AppTestProjectList>(co_await send("GET", std::move(segments)));
     if (!self || !list)
         co_return;
-    for (const JSONValue &element : list->elements()) {
-        AppTestProject project = AppTestProject::fromJSON(element);
-        if (project.id == m_project.id) {
+    for (AppTestProject &project : list->projects) {
+        if (!project.id.isEmpty() && project.id == m_project.id) {
             if (project != m_project) {
                 m_project = std::move(project);
                 Q_EMIT projectChanged();

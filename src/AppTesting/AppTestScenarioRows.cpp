@@ -299,8 +299,8 @@ void AppTestStepsModel::duplicate(int row)
 {
     if (row < 0 || row >= m_steps.size())
         return;
-    AppTestStepDraft copy = AppTestStepDraft::fromJSON(m_steps[row].json());
-    copy.extra = m_steps[row].extra;
+    AppTestStepDraft copy = m_steps[row];
+    copy.id = QUuid::createUuid();
     beginInsertRows({}, row + 1, row + 1);
     QList<AppTestStepDraft> steps = m_steps;
     steps.insert(row + 1, copy);

@@ -30,13 +30,27 @@ void setFlag(AppTestSavedScenario &scenario, AppTestScenariosModel::Flag flag, b
     }
 }
 
-// The stored scenario of a reply, when it names one.
-std::optional<AppTestSavedScenario> storedOf(const JSONValue &reply)
+// A reply that holds a stored scenario.
+struct StoredScenario
 {
-    const auto scenario = RunnerClient::recordIn(reply, "scenario");
-    if (!scenario)
+    AppTestSavedScenario scenario;
+    static constexpr FieldTable fields { field("scenario", &StoredScenario::scenario) };
+};
+
+// What an import reply says it took.
+struct ImportedScenarios
+{
+    std::optional<qint64> imported;
+    static constexpr FieldTable fields { field("imported", &ImportedScenarios::imported) };
+};
+
+// The stored scenario of a reply, when it names one with an id (`id` when it is given).
+std::optional<AppTestSavedScenario> storedOf(const JSONValue &reply, const QString &id = {})
+{
+    auto stored = RunnerClient::decode<StoredScenario>(reply);
+    if (!stored || stored->scenario.id.isEmpty() || (!id.isEmpty() && stored->scenario.id != id))
         return std::nullopt;
-    return AppTestSavedScenario::fromJSON(*scenario);
+    return std::move(stored->scenario);
 }
 
 // Re-writing a number rounds it when the document's double cannot hold the integer exactly.
@@ -249,16 +263,13 @@ QCoro::Task<> AppTestScenariosModel::fetch(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     // A reply without its list would read as "No Saved Scenarios".
-    const auto list = RunnerClient::listIn(reply, "scenarios");
+    auto list = RunnerClient::decode<AppTestScenarioList>(reply);
     if (!list) {
         setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
     }
-    QList<AppTestSavedScenario> scenarios;
-    for (const JSONValue &element : list->elements())
-        scenarios.append(AppTestSavedScenario::fromJSON(element));
     const bool clean = isCleanCopy();
-    m_scenarios = std::move(scenarios);
+    m_scenarios = std::move(list->scenarios);
     Q_EMIT scenariosChanged();
     setLoadState(LoadState::loaded());
     if (clean)
@@ -292,7 +303,7 @@ QCoro::Task<> AppTestScenariosModel::sendFlags(QString id)
                 RetryAction::now([this, id, change] { patch(id, change.first, change.second); }));
             continue;
         }
-        const std::optional<AppTestSavedScenario> stored = storedOf(*reply);
+        const std::optional<AppTestSavedScenario> stored = storedOf(*reply, id);
         if (!stored) {
             refresh();
             continue;
@@ -367,7 +378,8 @@ QCoro::Task<> AppTestScenariosModel::importFile()
         fail(TestingText::failure(reply.error()), [this] { return importFile(); });
         co_return;
     }
-    const qint64 count = (*reply)["imported"].intValue().value_or(sent);
+    const auto imported = RunnerClient::decode<ImportedScenarios>(*reply);
+    const qint64 count = imported && imported->imported ? *imported->imported : sent;
     m_toast.show(u"Imported " + counted(count, u"scenario", u"scenarios"));
     co_await load();
 }
@@ -505,6 +517,7 @@ void AppTestScenariosModel::duplicate(const AppTestSavedScenario &scenario)
 {
     AppTestSavedScenario copy = scenario;
     copy.id.clear();
+    copy.fromRunner = false;
     copy.name = scenario.name + u" copy";
     copy.isPinned = false;
     replaceDraft(std::move(copy));
@@ -526,8 +539,11 @@ QCoro::Task<> AppTestScenariosModel::save()
     const quint64 sentKey = m_draftKey;
     m_saving = true;
     Q_EMIT savingChanged();
-    UrlPath target = sent.id.isEmpty() ? path() : path({ sent.id });
-    QByteArray method = sent.id.isEmpty() ? QByteArrayLiteral("POST") : QByteArrayLiteral("PUT");
+    // Only a scenario that was never stored is created; one the runner sent without an id is sent
+    // for its empty id, which is refused unsent.
+    const bool creating = sent.id.isEmpty() && !sent.fromRunner;
+    UrlPath target = creating ? path() : path({ sent.id });
+    QByteArray method = creating ? QByteArrayLiteral("POST") : QByteArrayLiteral("PUT");
     const auto reply = co_await send(std::move(method), std::move(target), sent.json());
     if (!self)
         co_return;
@@ -538,7 +554,7 @@ QCoro::Task<> AppTestScenariosModel::save()
         co_return;
     }
     m_toast.show(QStringLiteral("Scenario saved"));
-    const std::optional<AppTestSavedScenario> stored = storedOf(*reply);
+    const std::optional<AppTestSavedScenario> stored = storedOf(*reply, sent.id);
     if (!stored) {
         co_await load();
         co_return;

@@ -1,6 +1,8 @@
 #include "AppTesting/AppTestingModel.h"
+
 #include "Shared/CountedWords.h"
 #include "Shared/OutsideText.h"
+#include "TestingKit/AppTestStats.h"
 
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
@@ -33,15 +35,11 @@ UrlPath projectsPath(const QString &id = {}, const QString &action = {})
     return UrlPath::segments(segments);
 }
 
-QList<double> sparklineValues(const JSONValue &list)
+QList<double> sparklineValues(const AppTestTrend &trend)
 {
     QList<double> values;
-    for (const JSONValue &point : list.elements()) {
-        if (!point.isObject())
-            continue;
-        if (const std::optional<double> rate = point["passRate"].doubleValue())
-            values.append(*rate);
-    }
+    for (const AppTestTrendPoint &point : trend.sparkline)
+        values.append(point.passRate);
     return values;
 }
 
@@ -258,14 +256,12 @@ QCoro::Task<> AppTestingModel::fetch(CancellationToken cancel)
     const auto reply = co_await send("GET", projectsPath(), std::nullopt, cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    const auto list = RunnerClient::listIn(reply, "projects");
+    auto list = RunnerClient::decode<AppTestProjectList>(reply);
     if (!list) {
         setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
     }
-    QList<AppTestProject> projects;
-    for (const JSONValue &element : list->elements())
-        projects.append(AppTestProject::fromJSON(element));
+    QList<AppTestProject> projects = std::move(list->projects);
     if (projects != m_projects) {
         m_projects = std::move(projects);
         Q_EMIT projectsChanged();
@@ -280,7 +276,8 @@ QCoro::Task<> AppTestingModel::loadSparklines(CancellationToken cancel)
     std::vector<CallMaker<JSONValue, RunnerError>> calls;
     QStringList ids;
     for (const AppTestProject &project : m_projects) {
-        if (project.totalRuns < 2 || project.archived)
+        // A project without an id has no trend to ask for.
+        if (project.totalRuns < 2 || project.archived || project.id.isEmpty())
             continue;
         ids.append(project.id);
         const QString id = project.id;
@@ -305,7 +302,7 @@ QCoro::Task<> AppTestingModel::loadSparklines(CancellationToken cancel)
     std::optional<RunnerError> first;
     qsizetype failed = 0;
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        const auto list = RunnerClient::listIn(outcomes[size_t(i)], "sparkline");
+        const auto list = RunnerClient::decode<AppTestTrend>(outcomes[size_t(i)]);
         if (list) {
             merged.insert(ids[i], sparklineValues(*list));
         } else if (!WFRunner::isCancellation(list.error())) {

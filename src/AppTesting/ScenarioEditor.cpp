@@ -257,7 +257,7 @@ void StepInspector::sync()
     m_value->setPlaceholderText(AppTestStepDraft::valuePrompt(step->action));
     setTextIfChanged(m_expected, step->expected);
     m_other->setText(QStringList(step->extra.keys()).join(u", "));
-    const AppTestStepDraft::Fields fields = AppTestStepDraft::fields(step->action);
+    const AppTestStepDraft::Fields fields = AppTestStepDraft::inputsOf(step->action);
     m_form->setRowVisible(m_selector, fields.selector || !step->selector.isEmpty());
     m_form->setRowVisible(m_value, fields.value || !step->value.isEmpty());
     m_form->setRowVisible(m_expected, fields.expected || !step->expected.isEmpty());

@@ -1,5 +1,7 @@
 #include "AppTesting/StartAppTestModel.h"
 
+#include "TestingKit/AppTestScenarios.h"
+
 #include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/UrlPath.h"
@@ -134,14 +136,12 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
         if (const QString reason = TestingText::failure(error); !reasons.contains(reason))
             reasons.append(reason);
     };
-    if (const auto list = RunnerClient::listIn(saved, "scenarios"); !list) {
+    if (const auto list = RunnerClient::decode<AppTestScenarioList>(saved); !list) {
         failed(QStringLiteral("saved scenarios"), list.error());
     } else {
-        for (const JSONValue &element : list->elements()) {
-            if (!element["isEnabled"].boolValue().value_or(true))
-                continue;
-            if (std::optional<QString> name = element["name"].string())
-                names.append(*name);
+        for (const AppTestSavedScenario &scenario : list->scenarios) {
+            if (scenario.isEnabled)
+                names.append(scenario.name);
         }
     }
     UrlPath runsPath = startPath(QStringList { QStringLiteral("projects"), id, QStringLiteral("runs") });
@@ -150,22 +150,21 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     const auto runs = co_await send("GET", std::move(runsPath), std::nullopt, std::move(latest), cancel);
     if (!self || cancel.isCancelled())
         co_return;
-    const auto runList = RunnerClient::listIn(runs, "runs");
+    const auto runList = RunnerClient::decode<AppTestRunList>(runs);
     if (!runList)
         failed(QStringLiteral("the last run"), runList.error());
-    if (const std::optional<QString> runId = runList ? runList->at(0)["id"].string() : std::nullopt) {
-        UrlPath resultsPath
-            = startPath(QStringList { QStringLiteral("runs"), *runId, QStringLiteral("results") });
+    // A last run without an id has no results to ask for.
+    if (runList && !runList->runs.isEmpty() && !runList->runs.first().id.isEmpty()) {
+        UrlPath resultsPath = startPath(
+            QStringList { QStringLiteral("runs"), runList->runs.first().id, QStringLiteral("results") });
         const auto results = co_await send("GET", std::move(resultsPath), std::nullopt, noQuery, cancel);
         if (!self || cancel.isCancelled())
             co_return;
-        if (const auto list = RunnerClient::listIn(results, "results"); !list) {
+        if (const auto list = RunnerClient::decode<AppTestResultList>(results); !list) {
             failed(QStringLiteral("the last run's results"), list.error());
         } else {
-            for (const JSONValue &element : list->elements()) {
-                if (std::optional<QString> name = element["scenarioName"].string())
-                    names.append(*name);
-            }
+            for (const AppTestResult &result : list->results)
+                names.append(result.scenarioName);
         }
     }
     names.removeDuplicates();

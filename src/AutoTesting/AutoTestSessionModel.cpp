@@ -172,9 +172,9 @@ QCoro::Task<> AutoTestSessionModel::load(CancellationToken cancel)
         = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionGet(m_sessionId, cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    // A session without its id and status would read as a pending session of nothing.
-    if (const auto record = RunnerClient::runIn(reply, "session")) {
-        setSession(AutoTestSession::fromJSON(*record));
+    // Only the session asked for, with its status: another's would show as this one.
+    if (auto record = RunnerClient::decode<AutoTestSessionReply>(reply, m_sessionId)) {
+        setSession(std::move(record->session));
         setLoadState(LoadState::loaded());
     } else {
         setLoadState(LoadState::failed(record.error().errorDescription()));

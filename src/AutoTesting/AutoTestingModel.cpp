@@ -172,7 +172,7 @@ QString AutoTestingModel::subtitle() const
 const AutoTestSession *AutoTestingModel::target(const QSet<QString> &ids) const
 {
     for (const AutoTestSession &s : m_sessions)
-        if (ids.contains(s.id))
+        if (ids.contains(s.key))
             return &s;
     return nullptr;
 }
@@ -216,14 +216,11 @@ QCoro::Task<> AutoTestingModel::load(CancellationToken cancel)
     const auto reply = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionList(cancel));
     if (!self || cancel.isCancelled())
         co_return;
-    const auto list = RunnerClient::listIn(reply, "sessions");
+    auto list = RunnerClient::decode<AutoTestSessionList>(reply);
     if (!list) {
         setLoadState(LoadState::failed(list.error().errorDescription()));
     } else {
-        QList<AutoTestSession> sessions;
-        for (const JSONValue &element : list->elements())
-            sessions.append(AutoTestSession::fromJSON(element));
-        setSessions(std::move(sessions));
+        setSessions(std::move(list->sessions));
         setLoadState(LoadState::loaded());
     }
 }
@@ -306,7 +303,7 @@ QCoro::Task<> AutoTestingModel::remove(AutoTestSession session)
         co_return;
     }
     QList<AutoTestSession> sessions = m_sessions;
-    sessions.removeIf([&](const AutoTestSession &s) { return s.id == session.id; });
+    sessions.removeIf([&](const AutoTestSession &s) { return s.key == session.key; });
     setSessions(std::move(sessions));
 }
 

@@ -7,49 +7,11 @@
 
 namespace Pelorin {
 
-namespace {
-
-template<class T> QList<T> autoRecordsOf(const JSONValue &list)
-{
-    QList<T> records;
-    if (!list.isArray())
-        return records;
-    records.reserve(list.count());
-    for (const JSONValue &element : list.elements())
-        records.append(T::fromJSON(element));
-    return records;
-}
-
-} // namespace
-
-AutoTestPhaseDetail AutoTestPhaseDetail::fromJSON(const JSONValue &json)
-{
-    AutoTestPhaseDetail p;
-    p.phase = json["phase"].string().value_or(p.phase);
-    p.status = json["status"].string().value_or(p.status);
-    p.startedAt = json["startedAt"].date();
-    p.completedAt = json["completedAt"].date();
-    p.message = json["message"].string();
-    return p;
-}
-
 size_t qHash(const AutoTestPhaseDetail &p, size_t seed)
 {
     Internal::RecordHasher h(seed);
     h.add(p.phase).add(p.status).add(p.startedAt).add(p.completedAt).add(p.message);
     return h.result();
-}
-
-AutoTestCreatedProject AutoTestCreatedProject::fromJSON(const JSONValue &json)
-{
-    AutoTestCreatedProject p;
-    p.system = json["system"].string().value_or(p.system);
-    p.projectId = json["projectId"].string().value_or(QString());
-    p.projectName = json["projectName"].string().value_or(p.projectName);
-    p.runId = json["runId"].string();
-    p.runStatus = json["runStatus"].string();
-    p.findingCount = json["findingCount"].intValue();
-    return p;
 }
 
 QString AutoTestCreatedProject::systemLabel() const
@@ -70,22 +32,24 @@ size_t qHash(const AutoTestCreatedProject &p, size_t seed)
     return h.result();
 }
 
-AutoTestSession AutoTestSession::fromJSON(const JSONValue &json)
+AutoTestSession AutoTestSession::decode(JSONDecoder &decoder)
 {
+    using TestingWire::OrDefault;
     AutoTestSession s;
-    s.id = json["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    s.inputUrl = json["inputUrl"].string().value_or(QString());
-    s.inputType = json["inputType"].string().value_or(s.inputType);
-    s.githubRepo = json["githubRepo"].string();
-    s.detectedUrl = json["detectedUrl"].string();
-    s.status = json["status"].string().value_or(s.status);
-    s.phases = autoRecordsOf<AutoTestPhaseDetail>(json["phases"]);
-    s.createdProjects = autoRecordsOf<AutoTestCreatedProject>(json["createdProjects"]);
-    s.totalFindings = json["totalFindings"].intValue().value_or(0);
-    s.criticalFindings = json["criticalFindings"].intValue().value_or(0);
-    s.error = json["error"].string();
-    s.createdAt = json["createdAt"].date();
-    s.completedAt = json["completedAt"].date();
+    decoder.readMember("id", s.id, TestingWire::GivenId {});
+    s.key = s.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() : s.id;
+    decoder.readMember("inputUrl", s.inputUrl, OrDefault {});
+    decoder.readMember("inputType", s.inputType, OrDefault {});
+    decoder.readMember("githubRepo", s.githubRepo);
+    decoder.readMember("detectedUrl", s.detectedUrl);
+    decoder.readMember("status", s.status, Wire::Id {});
+    decoder.readMember("phases", s.phases, OrDefault {});
+    decoder.readMember("createdProjects", s.createdProjects, OrDefault {});
+    decoder.readMember("totalFindings", s.totalFindings, OrDefault {});
+    decoder.readMember("criticalFindings", s.criticalFindings, OrDefault {});
+    decoder.readMember("error", s.error);
+    decoder.readMember("createdAt", s.createdAt, TestingWire::Date {});
+    decoder.readMember("completedAt", s.completedAt, TestingWire::Date {});
     return s;
 }
 
@@ -135,9 +99,12 @@ void AutoTestSession::apply(const JSONValue &progress, const QDateTime &now)
             entry.message = *text;
         break;
     }
+    // A list that isn't one of created projects keeps the list the session has.
     const JSONValue created = progress["createdProjects"];
-    if (progress.contains(u"createdProjects") && !created.isNull())
-        createdProjects = autoRecordsOf<AutoTestCreatedProject>(created);
+    if (!created.isNull()) {
+        if (auto projects = JSONDecoder::decode<QList<AutoTestCreatedProject>>(created))
+            createdProjects = std::move(*projects);
+    }
     if (isFinished(*phase) && !completedAt)
         completedAt = now;
 }
@@ -151,7 +118,13 @@ QDateTime AutoTestSession::createdSortKey() const
 size_t qHash(const AutoTestSession &s, size_t seed)
 {
     Internal::RecordHasher h(seed);
-    h.add(s.id).add(s.inputUrl).add(s.inputType).add(s.githubRepo).add(s.detectedUrl).add(s.status);
+    h.add(s.id)
+        .add(s.key)
+        .add(s.inputUrl)
+        .add(s.inputType)
+        .add(s.githubRepo)
+        .add(s.detectedUrl)
+        .add(s.status);
     h.add(s.phases).add(s.createdProjects).add(s.totalFindings).add(s.criticalFindings).add(s.error);
     h.add(s.createdAt).add(s.completedAt);
     return h.result();

@@ -2,11 +2,14 @@
 // What the runner reports about Auto Testing sessions: the session, each of its phases and each
 // project it created, and how a live "auto_test_progress" payload is merged into a session.
 //
-// Readers are lenient and never fail: a value that is not an object gives a record of defaults, a
-// member that gives no value of the needed kind counts as missing, and a session without a usable
-// "id" gets a new upper-case UUID text. Plain values; equality and hashing take every field. Any
-// thread.
+// Decoded strictly (JSONDecoder.h): a session's status, a phase's key and a created project's
+// system and id are required; a member of the wrong type, or a list holding anything but its
+// records, fails the whole reply. A session without "id" keeps the empty id, so nothing is sent for
+// it, and its row goes by a key made here (an upper-case UUID text). Plain values; equality and
+// hashing take every field. Any thread.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "TestingKit/TestingWire.h"
 
 #include <QDateTime>
 #include <QList>
@@ -24,7 +27,13 @@ struct AutoTestPhaseDetail
     std::optional<QDateTime> completedAt;
     std::optional<QString> message;
 
-    static AutoTestPhaseDetail fromJSON(const JSONValue &json);
+    static constexpr FieldTable fields {
+        field("phase", &AutoTestPhaseDetail::phase),
+        field("status", &AutoTestPhaseDetail::status, TestingWire::OrDefault {}),
+        field("startedAt", &AutoTestPhaseDetail::startedAt, TestingWire::Date {}),
+        field("completedAt", &AutoTestPhaseDetail::completedAt, TestingWire::Date {}),
+        field("message", &AutoTestPhaseDetail::message),
+    };
     friend bool operator==(const AutoTestPhaseDetail &, const AutoTestPhaseDetail &) = default;
 };
 size_t qHash(const AutoTestPhaseDetail &phase, size_t seed = 0);
@@ -38,7 +47,14 @@ struct AutoTestCreatedProject
     std::optional<QString> runStatus;
     std::optional<qint64> findingCount;
 
-    static AutoTestCreatedProject fromJSON(const JSONValue &json);
+    static constexpr FieldTable fields {
+        field("system", &AutoTestCreatedProject::system, Wire::Id {}),
+        field("projectId", &AutoTestCreatedProject::projectId, Wire::Id {}),
+        field("projectName", &AutoTestCreatedProject::projectName, TestingWire::OrDefault {}),
+        field("runId", &AutoTestCreatedProject::runId, Wire::Id {}),
+        field("runStatus", &AutoTestCreatedProject::runStatus),
+        field("findingCount", &AutoTestCreatedProject::findingCount),
+    };
     QString id() const { return system + u':' + projectId; }
     // "App Testing", "Beta Testing", "Browser Testing"; any other system as stored.
     QString systemLabel() const;
@@ -48,12 +64,13 @@ size_t qHash(const AutoTestCreatedProject &project, size_t seed = 0);
 
 struct AutoTestSession
 {
-    QString id;
+    QString id; // empty when the runner gave none
+    QString key; // the row's: the id, else one made here
     QString inputUrl;
     QString inputType = QStringLiteral("app");
     std::optional<QString> githubRepo;
     std::optional<QString> detectedUrl;
-    QString status = QStringLiteral("analyzing");
+    QString status;
     QList<AutoTestPhaseDetail> phases;
     QList<AutoTestCreatedProject> createdProjects;
     qint64 totalFindings = 0;
@@ -62,7 +79,8 @@ struct AutoTestSession
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> completedAt;
 
-    static AutoTestSession fromJSON(const JSONValue &json);
+    static AutoTestSession decode(JSONDecoder &decoder);
+    QString identity() const { return id; }
 
     // The runner's phases in order, "completed" last.
     static const QStringList &allPhases();
@@ -83,5 +101,20 @@ struct AutoTestSession
     friend bool operator==(const AutoTestSession &, const AutoTestSession &) = default;
 };
 size_t qHash(const AutoTestSession &session, size_t seed = 0);
+
+// GET /auto-testing/sessions.
+struct AutoTestSessionList
+{
+    QList<AutoTestSession> sessions;
+    static constexpr FieldTable fields { field("sessions", &AutoTestSessionList::sessions) };
+};
+
+// GET /auto-testing/sessions/<id>: the session asked for.
+struct AutoTestSessionReply
+{
+    AutoTestSession session;
+    QString identity() const { return session.id; }
+    static constexpr FieldTable fields { field("session", &AutoTestSessionReply::session) };
+};
 
 } // namespace Pelorin

@@ -77,8 +77,14 @@ QList<WorkflowRun> overviewRuns(const Reply &reply, qsizetype limit)
 template<typename Project> QList<Project> overviewProjects(const Reply &reply)
 {
     QList<Project> projects;
-    for (const JSONValue &element : overviewArray(reply, "projects"))
-        projects.append(Project::fromJSON(element));
+    for (const JSONValue &element : overviewArray(reply, "projects")) {
+        if constexpr (DecodableRecord<Project>) {
+            if (auto project = JSONDecoder::decode<Project>(element))
+                projects.append(std::move(*project));
+        } else {
+            projects.append(Project::fromJSON(element));
+        }
+    }
     return projects;
 }
 

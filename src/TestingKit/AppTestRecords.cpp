@@ -10,63 +10,55 @@ namespace Pelorin {
 
 namespace {
 
-QString text(const JSONValue &json, const char *key, const QString &fallback)
+using TestingWire::OrDefault;
+
+// The row key of a record: its id, else one made here (never sent).
+QString rowKey(const QString &id)
 {
-    return json[key].string().value_or(fallback);
+    return id.isEmpty() ? AppTestRecords::newId() : id;
 }
 
-qint64 integer(const JSONValue &json, const char *key)
+// Whether a secret's key is stored: a non-empty text.
+bool readStored(JSONDecoder &decoder, const char *key)
 {
-    return json[key].intValue().value_or(0);
-}
-
-bool flag(const JSONValue &json, const char *key, bool fallback = false)
-{
-    return json[key].boolValue().value_or(fallback);
-}
-
-qint64 length(const JSONValue &value)
-{
-    return value.isArray() ? value.count() : 0;
-}
-
-bool hasText(const JSONValue &value)
-{
-    const std::optional<QString> text = value.string();
+    std::optional<QString> text;
+    decoder.readMember(key, text);
     return text && !text->isEmpty();
 }
 
-QList<AppTestEnvironment> environmentsOf(const JSONValue &value)
+struct NamedViewport
 {
-    QList<AppTestEnvironment> environments;
-    for (const JSONValue &element : value.elements()) {
-        if (!element.isObject())
-            continue;
-        std::optional<QString> name = element["name"].string();
-        std::optional<QString> url = element["url"].string();
-        if (name && url)
-            environments.append({ std::move(*name), std::move(*url) });
-    }
-    return environments;
-}
+    std::optional<QString> name;
+    static constexpr FieldTable fields { field("name", &NamedViewport::name) };
+};
 
-QList<AppTestMetric> metricsOf(const JSONValue &value)
+struct PerformanceMetrics
 {
-    static const std::pair<const char *, const char *> table[] = {
-        { "TTFB", "ttfb" },
-        { "FCP", "fcp" },
-        { "LCP", "lcp" },
-        { "DOM ready", "domContentLoaded" },
-        { "Load", "loadTime" },
+    std::optional<double> ttfb, fcp, lcp, domContentLoaded, loadTime;
+    static constexpr FieldTable fields {
+        field("ttfb", &PerformanceMetrics::ttfb),
+        field("fcp", &PerformanceMetrics::fcp),
+        field("lcp", &PerformanceMetrics::lcp),
+        field("domContentLoaded", &PerformanceMetrics::domContentLoaded),
+        field("loadTime", &PerformanceMetrics::loadTime),
     };
-    QList<AppTestMetric> metrics;
-    if (!value.isObject())
-        return metrics;
-    for (const auto &[label, key] : table) {
-        if (const std::optional<double> number = value[key].doubleValue())
-            metrics.append({ QString::fromLatin1(label), *number });
+};
+
+QList<AppTestMetric> metricsOf(const PerformanceMetrics &metrics)
+{
+    const std::pair<const char *, const std::optional<double> *> table[] = {
+        { "TTFB", &metrics.ttfb },
+        { "FCP", &metrics.fcp },
+        { "LCP", &metrics.lcp },
+        { "DOM ready", &metrics.domContentLoaded },
+        { "Load", &metrics.loadTime },
+    };
+    QList<AppTestMetric> list;
+    for (const auto &[label, value] : table) {
+        if (*value)
+            list.append({ QString::fromLatin1(label), **value });
     }
-    return metrics;
+    return list;
 }
 
 } // namespace
@@ -89,41 +81,45 @@ size_t qHash(const AppTestEnvironment &environment, size_t seed)
 
 // ---- project ----
 
-AppTestProject AppTestProject::fromJSON(const JSONValue &json)
+AppTestProject AppTestProject::decode(JSONDecoder &decoder)
 {
     AppTestProject p;
-    p.id = json["id"].string().value_or(AppTestRecords::newId());
-    p.name = text(json, "name", p.name);
-    p.description = json["description"].string();
-    p.githubRepo = text(json, "githubRepo", {});
-    p.defaultBranch = text(json, "defaultBranch", p.defaultBranch);
-    p.environments = environmentsOf(json["environments"]);
-    p.createdAt = json["createdAt"].date();
-    p.lastTestedAt = json["lastTestedAt"].date();
-    p.totalRuns = integer(json, "totalRuns");
-    p.isPinned = flag(json, "isPinned");
-    p.archived = flag(json, "archived");
-    p.scheduleEnabled = flag(json, "scheduleEnabled");
-    p.scheduleCron = json["scheduleCron"].string();
-    p.notifyPrComment = flag(json, "notifyPrComment");
-    p.defaultViewports = TestingViewport::listFromJSON(json["defaultViewports"]);
-    p.envVars = json["envVars"].stringDictionary();
-    p.slackWebhook = json["slackWebhook"].string();
-    p.discordWebhook = json["discordWebhook"].string();
-    p.teamsWebhook = json["teamsWebhook"].string();
-    p.notifyEmails = json["notifyEmails"].stringArray();
-    p.notifyOnFailure = flag(json, "notifyOnFailure");
-    p.hasWebhookSecret = hasText(json["webhookSecretKey"]);
-    p.hasGithubToken = hasText(json["githubTokenKey"]);
-    p.savedScenarioCount = length(json["savedScenarios"]);
-    p.browserEngine = json["browserEngine"].string();
+    decoder.readMember("id", p.id, TestingWire::GivenId {});
+    p.key = rowKey(p.id);
+    // The editor asks for a name and a repository before it saves, so neither is saved made up.
+    decoder.readMember("name", p.name, OrDefault {});
+    decoder.readMember("description", p.description);
+    decoder.readMember("githubRepo", p.githubRepo, OrDefault {});
+    decoder.readMember("defaultBranch", p.defaultBranch, OrDefault {});
+    decoder.readMember("environments", p.environments, OrDefault {});
+    decoder.readMember("createdAt", p.createdAt, TestingWire::Date {});
+    decoder.readMember("lastTestedAt", p.lastTestedAt, TestingWire::Date {});
+    decoder.readMember("totalRuns", p.totalRuns, OrDefault {});
+    decoder.readMember("isPinned", p.isPinned, OrDefault {});
+    decoder.readMember("archived", p.archived, OrDefault {});
+    decoder.readMember("scheduleEnabled", p.scheduleEnabled, OrDefault {});
+    decoder.readMember("scheduleCron", p.scheduleCron);
+    decoder.readMember("notifyPrComment", p.notifyPrComment, OrDefault {});
+    decoder.readMember("defaultViewports", p.defaultViewports, OrDefault {});
+    decoder.readMember("envVars", p.envVars, OrDefault {});
+    decoder.readMember("slackWebhook", p.slackWebhook);
+    decoder.readMember("discordWebhook", p.discordWebhook);
+    decoder.readMember("teamsWebhook", p.teamsWebhook);
+    decoder.readMember("notifyEmails", p.notifyEmails, OrDefault {});
+    decoder.readMember("notifyOnFailure", p.notifyOnFailure, OrDefault {});
+    p.hasWebhookSecret = readStored(decoder, "webhookSecretKey");
+    p.hasGithubToken = readStored(decoder, "githubTokenKey");
+    std::optional<QList<JSONValue>> saved;
+    decoder.readMember("savedScenarios", saved);
+    p.savedScenarioCount = saved ? saved->size() : 0;
+    decoder.readMember("browserEngine", p.browserEngine);
     return p;
 }
 
 size_t qHash(const AppTestProject &p, size_t seed)
 {
     Internal::RecordHasher h(seed);
-    h.add(p.id).add(p.name).add(p.description).add(p.githubRepo).add(p.defaultBranch);
+    h.add(p.id).add(p.key).add(p.name).add(p.description).add(p.githubRepo).add(p.defaultBranch);
     h.add(p.environments.size());
     for (const AppTestEnvironment &environment : p.environments)
         h.add(qHash(environment));
@@ -140,44 +136,42 @@ size_t qHash(const AppTestProject &p, size_t seed)
 
 // ---- run ----
 
-AppTestRun AppTestRun::fromJSON(const JSONValue &json)
+AppTestRun AppTestRun::decode(JSONDecoder &decoder)
 {
     AppTestRun r;
-    r.id = json["id"].string().value_or(AppTestRecords::newId());
-    r.projectId = text(json, "projectId", {});
-    r.environment = text(json, "environment", r.environment);
-    r.environmentUrl = text(json, "environmentUrl", {});
-    r.status = text(json, "status", r.status);
-    r.phase = json["phase"].string();
-    r.phaseDetail = json["phaseDetail"].string();
-    r.startedAt = json["startedAt"].date();
-    r.completedAt = json["completedAt"].date();
-    r.durationMs = json["durationMs"].doubleValue();
-    r.error = json["error"].string();
-    r.scenariosTotal = integer(json, "scenariosTotal");
-    r.scenariosPassed = integer(json, "scenariosPassed");
-    r.scenariosFailed = integer(json, "scenariosFailed");
-    r.prNumber = json["prNumber"].intValue();
-    r.branch = json["branch"].string();
-    r.webhookTriggered = flag(json, "webhookTriggered");
-    r.isDryRun = flag(json, "isDryRun");
-    r.browserEngine = json["browserEngine"].string();
-    r.notes = json["notes"].string();
-    r.repoAnalysis = json["repoAnalysis"].string();
-    for (const JSONValue &element : json["scenarios"].elements()) {
-        AppTestPlannedScenario planned;
-        planned.name = text(element, "name", planned.name);
-        planned.priority = text(element, "priority", planned.priority);
-        r.plannedScenarios.append(std::move(planned));
+    decoder.readMember("id", r.id, TestingWire::GivenId {});
+    r.key = rowKey(r.id);
+    decoder.readMember("projectId", r.projectId, TestingWire::GivenId {});
+    decoder.readMember("environment", r.environment, OrDefault {});
+    decoder.readMember("environmentUrl", r.environmentUrl, OrDefault {});
+    decoder.readMember("status", r.status, Wire::Id {});
+    decoder.readMember("phase", r.phase);
+    decoder.readMember("phaseDetail", r.phaseDetail);
+    decoder.readMember("startedAt", r.startedAt, TestingWire::Date {});
+    decoder.readMember("completedAt", r.completedAt, TestingWire::Date {});
+    decoder.readMember("durationMs", r.durationMs);
+    decoder.readMember("error", r.error);
+    decoder.readMember("scenariosTotal", r.scenariosTotal, OrDefault {});
+    decoder.readMember("scenariosPassed", r.scenariosPassed, OrDefault {});
+    decoder.readMember("scenariosFailed", r.scenariosFailed, OrDefault {});
+    decoder.readMember("prNumber", r.prNumber);
+    decoder.readMember("branch", r.branch);
+    decoder.readMember("webhookTriggered", r.webhookTriggered, OrDefault {});
+    decoder.readMember("isDryRun", r.isDryRun, OrDefault {});
+    decoder.readMember("browserEngine", r.browserEngine);
+    decoder.readMember("notes", r.notes);
+    decoder.readMember("repoAnalysis", r.repoAnalysis);
+    decoder.readMember("scenarios", r.plannedScenarios, OrDefault {});
+    decoder.readMember("parentRunId", r.parentRunId);
+    decoder.readMember("prTitle", r.prTitle);
+    decoder.readMember("commitSha", r.commitSha);
+    QList<NamedViewport> viewports;
+    decoder.readMember("viewports", viewports, OrDefault {});
+    for (const NamedViewport &viewport : viewports) {
+        if (viewport.name)
+            r.viewportNames.append(*viewport.name);
     }
-    r.parentRunId = json["parentRunId"].string();
-    r.prTitle = json["prTitle"].string();
-    r.commitSha = json["commitSha"].string();
-    for (const JSONValue &element : json["viewports"].elements()) {
-        if (std::optional<QString> name = element["name"].string())
-            r.viewportNames.append(std::move(*name));
-    }
-    r.videoPaths = json["videoPaths"].stringDictionary();
+    decoder.readMember("videoPaths", r.videoPaths, OrDefault {});
     return r;
 }
 
@@ -227,63 +221,59 @@ std::optional<double> AppTestRun::passRate() const
 
 bool operator==(const AppTestRun &a, const AppTestRun &b)
 {
-    return a.id == b.id && a.status == b.status && a.phaseDetail == b.phaseDetail
+    return a.key == b.key && a.status == b.status && a.phaseDetail == b.phaseDetail
         && a.scenariosPassed == b.scenariosPassed && a.scenariosFailed == b.scenariosFailed
         && a.scenariosTotal == b.scenariosTotal && a.notes == b.notes && a.completedAt == b.completedAt;
 }
 
 size_t qHash(const AppTestRun &run, size_t seed)
 {
-    return qHash(run.id, seed);
+    return qHash(run.key, seed);
 }
 
 // ---- result ----
 
-AppTestStepResult AppTestStepResult::fromJSON(qint64 index, const JSONValue &json)
+AppTestStepResult AppTestStepResult::decode(JSONDecoder &decoder)
 {
     AppTestStepResult s;
-    s.id = index;
-    s.action = text(json, "action", s.action);
-    s.description = text(json, "description", {});
-    s.status = text(json, "status", s.status);
-    s.errorMessage = json["errorMessage"].string();
-    s.screenshotPath = json["screenshotPath"].string();
+    decoder.readMember("action", s.action, OrDefault {});
+    decoder.readMember("description", s.description, OrDefault {});
+    decoder.readMember("status", s.status, OrDefault {});
+    decoder.readMember("errorMessage", s.errorMessage);
+    decoder.readMember("screenshotPath", s.screenshotPath);
     return s;
 }
 
-AppTestResult AppTestResult::fromJSON(const JSONValue &json)
+AppTestResult AppTestResult::decode(JSONDecoder &decoder)
 {
     AppTestResult r;
-    r.id = json["id"].string().value_or(AppTestRecords::newId());
-    r.scenarioName = text(json, "scenarioName", r.scenarioName);
-    r.scenarioDescription = json["scenarioDescription"].string();
-    r.status = text(json, "status", r.status);
-    r.durationMs = json["durationMs"].doubleValue();
-    r.errorMessage = json["errorMessage"].string();
-    r.screenshotPath = json["screenshotPath"].string();
-    const QList<JSONValue> steps = json["steps"].elements();
-    for (qsizetype i = 0; i < steps.size(); ++i)
-        r.steps.append(AppTestStepResult::fromJSON(i, steps[i]));
-    r.consoleErrors = json["consoleErrors"].stringArray();
-    const JSONValue network = json["networkErrors"];
-    r.networkErrorCount = length(network);
-    for (const JSONValue &element : network.elements()) {
-        AppTestNetworkError e;
-        e.method = text(element, "method", e.method);
-        e.url = text(element, "url", {});
-        e.status = integer(element, "status");
-        r.networkErrors.append(std::move(e));
-    }
-    r.viewport = json["viewport"].string();
-    r.aiExplanation = json["aiExplanation"].string();
-    r.aiSuggestedFix = json["aiSuggestedFix"].string();
-    r.aiConfidence = json["aiConfidence"].doubleValue();
-    r.retryCount = integer(json, "retryCount");
-    r.stepScreenshots = json["stepScreenshots"].stringArray();
-    r.executedAt = json["executedAt"].date();
-    r.flakyCount = integer(json, "flakyCount");
-    r.aiReliabilityNote = json["aiReliabilityNote"].string();
-    r.perf = metricsOf(json["performanceMetrics"]);
+    decoder.readMember("id", r.id, TestingWire::GivenId {});
+    r.key = rowKey(r.id);
+    decoder.readMember("scenarioName", r.scenarioName);
+    decoder.readMember("scenarioDescription", r.scenarioDescription);
+    decoder.readMember("status", r.status, Wire::Id {});
+    decoder.readMember("durationMs", r.durationMs);
+    decoder.readMember("errorMessage", r.errorMessage);
+    decoder.readMember("screenshotPath", r.screenshotPath);
+    decoder.readMember("steps", r.steps, OrDefault {});
+    for (qsizetype i = 0; i < r.steps.size(); ++i)
+        r.steps[i].id = i;
+    decoder.readMember("consoleErrors", r.consoleErrors, OrDefault {});
+    decoder.readMember("networkErrors", r.networkErrors, OrDefault {});
+    r.networkErrorCount = r.networkErrors.size();
+    decoder.readMember("viewport", r.viewport);
+    decoder.readMember("aiExplanation", r.aiExplanation);
+    decoder.readMember("aiSuggestedFix", r.aiSuggestedFix);
+    decoder.readMember("aiConfidence", r.aiConfidence);
+    decoder.readMember("retryCount", r.retryCount, OrDefault {});
+    decoder.readMember("stepScreenshots", r.stepScreenshots, OrDefault {});
+    decoder.readMember("executedAt", r.executedAt, TestingWire::Date {});
+    decoder.readMember("flakyCount", r.flakyCount, OrDefault {});
+    decoder.readMember("aiReliabilityNote", r.aiReliabilityNote);
+    std::optional<PerformanceMetrics> metrics;
+    decoder.readMember("performanceMetrics", metrics);
+    if (metrics)
+        r.perf = metricsOf(*metrics);
     return r;
 }
 
@@ -302,36 +292,57 @@ int AppTestResult::statusRank() const
 
 bool operator==(const AppTestResult &a, const AppTestResult &b)
 {
-    return a.id == b.id && a.status == b.status && a.aiExplanation == b.aiExplanation
+    return a.key == b.key && a.status == b.status && a.aiExplanation == b.aiExplanation
         && a.aiConfidence == b.aiConfidence && a.steps == b.steps;
 }
 
 size_t qHash(const AppTestResult &result, size_t seed)
 {
-    return qHash(result.id, seed);
+    return qHash(result.key, seed);
 }
 
 // ---- live step ----
 
-std::optional<LiveStep> LiveStep::fromJSON(const JSONValue &json, const QDateTime &now)
+namespace {
+
+struct StepPayload
 {
-    const std::optional<qint64> scenario = json["scenarioIndex"].intValue();
-    const std::optional<qint64> step = json["stepIndex"].intValue();
-    if (!json.isObject() || !scenario || !step)
+    qint64 scenarioIndex = 0;
+    qint64 stepIndex = 0;
+    std::optional<QString> scenarioName, stepAction, stepDescription, stepStatus, errorMessage;
+    std::optional<QDateTime> timestamp;
+    static constexpr FieldTable fields {
+        field("scenarioIndex", &StepPayload::scenarioIndex),
+        field("stepIndex", &StepPayload::stepIndex),
+        field("scenarioName", &StepPayload::scenarioName),
+        field("stepAction", &StepPayload::stepAction),
+        field("stepDescription", &StepPayload::stepDescription),
+        field("stepStatus", &StepPayload::stepStatus),
+        field("errorMessage", &StepPayload::errorMessage),
+        field("timestamp", &StepPayload::timestamp, TestingWire::Date {}),
+    };
+};
+
+} // namespace
+
+std::optional<LiveStep> LiveStep::fromPayload(const JSONValue &payload, const QDateTime &now)
+{
+    const auto read = JSONDecoder::decode<StepPayload>(payload);
+    if (!read)
         return std::nullopt;
     LiveStep s;
-    s.scenarioIndex = *scenario;
-    s.stepIndex = *step;
+    s.scenarioIndex = read->scenarioIndex;
+    s.stepIndex = read->stepIndex;
     // The one index no qint64 can follow is named by its unsigned successor.
-    const QString number = *scenario == std::numeric_limits<qint64>::max()
-        ? QString::number(quint64(*scenario) + 1)
-        : QString::number(*scenario + 1);
-    s.scenarioName = text(json, "scenarioName", u"Scenario " + number);
-    s.action = text(json, "stepAction", s.action);
-    s.description = text(json, "stepDescription", {});
-    s.status = text(json, "stepStatus", s.status);
-    s.error = json["errorMessage"].string();
-    s.at = json["timestamp"].date().value_or(now);
+    const QString number = s.scenarioIndex == std::numeric_limits<qint64>::max()
+        ? QString::number(quint64(s.scenarioIndex) + 1)
+        : QString::number(s.scenarioIndex + 1);
+    s.scenarioName = read->scenarioName.value_or(u"Scenario " + number);
+    s.action = read->stepAction.value_or(s.action);
+    s.description = read->stepDescription.value_or(QString());
+    s.status = read->stepStatus.value_or(s.status);
+    s.error = read->errorMessage;
+    s.at = read->timestamp.value_or(now);
     return s;
 }
 

@@ -2,12 +2,15 @@
 // What the runner reports about App Testing: a project with its environments, a run, a scenario
 // result with its executed steps, and one live step of a running scenario.
 //
-// Readers never fail (but LiveStep's): each field is read with one lenient JSONValue accessor, and a
-// missing, null or unreadable key gives the field's default; a value that is not an object counts
-// every key as missing. An empty text is a value, not a missing key. A record without "id" gets a
-// new random UUID (upper case), different at every reading. Plain values; any thread.
+// Each record decodes strictly (JSONDecoder.h): its identity and status are required, a member the
+// runner may leave out shows as absent or as the record's own default, and a member of the wrong type,
+// or a list holding anything but records of its kind, fails the whole reply. A record without "id"
+// keeps the empty id, so no request is sent for it; `key` names its row then (a random UUID, upper
+// case). Plain values; any thread.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "TestingKit/TestingViewport.h"
+#include "TestingKit/TestingWire.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,14 +30,19 @@ struct AppTestEnvironment
 {
     QString name; // its identity
     QString url;
+    static constexpr FieldTable fields {
+        field("name", &AppTestEnvironment::name),
+        field("url", &AppTestEnvironment::url),
+    };
     friend bool operator==(const AppTestEnvironment &, const AppTestEnvironment &) = default;
 };
 size_t qHash(const AppTestEnvironment &environment, size_t seed = 0);
 
 struct AppTestProject
 {
-    QString id;
-    QString name = QStringLiteral("Untitled");
+    QString id; // empty when the runner gave none
+    QString key; // the row's: the id, else one made here
+    QString name;
     std::optional<QString> description;
     QString githubRepo; // owner/name
     QString defaultBranch = QStringLiteral("main");
@@ -61,7 +69,8 @@ struct AppTestProject
     qint64 savedScenarioCount = 0; // the length of "savedScenarios"
     std::optional<QString> browserEngine;
 
-    static AppTestProject fromJSON(const JSONValue &json);
+    // Every member may be left out ("id" too); the name and repository are empty then.
+    static AppTestProject decode(JSONDecoder &decoder);
     QDateTime lastTestedSortKey() const { return lastTestedAt.value_or(AppTestRecords::distantPast()); }
 
     friend bool operator==(const AppTestProject &, const AppTestProject &) = default;
@@ -72,16 +81,21 @@ struct AppTestPlannedScenario
 {
     QString name = QStringLiteral("Scenario");
     QString priority = QStringLiteral("medium");
+    static constexpr FieldTable fields {
+        field("name", &AppTestPlannedScenario::name, TestingWire::OrDefault {}),
+        field("priority", &AppTestPlannedScenario::priority, TestingWire::OrDefault {}),
+    };
     friend bool operator==(const AppTestPlannedScenario &, const AppTestPlannedScenario &) = default;
 };
 
 struct AppTestRun
 {
-    QString id;
-    QString projectId;
+    QString id; // empty when the runner gave none
+    QString key; // the row's: the id, else one made here
+    QString projectId; // empty when the runner gave none
     QString environment = QStringLiteral("\u2014");
     QString environmentUrl;
-    QString status = QStringLiteral("pending");
+    QString status;
     std::optional<QString> phase;
     std::optional<QString> phaseDetail;
     std::optional<QDateTime> startedAt;
@@ -105,7 +119,9 @@ struct AppTestRun
     QStringList viewportNames; // "name" of each object in "viewports"
     QMap<QString, QString> videoPaths; // scenario name or result id to a video artifact path
 
-    static AppTestRun fromJSON(const JSONValue &json);
+    // Requires "status", and "id" and "projectId" unless they are left out.
+    static AppTestRun decode(JSONDecoder &decoder);
+    QString identity() const { return id; }
 
     // Merges an "app_test_progress" payload: each of its readable members replaces its field, the
     // others stay (a payload never clears phase, detail or error). Then a finished status stamps
@@ -134,7 +150,8 @@ struct AppTestStepResult
     std::optional<QString> errorMessage;
     std::optional<QString> screenshotPath;
 
-    static AppTestStepResult fromJSON(qint64 index, const JSONValue &json);
+    // Every member may be left out; `id` is set by the result from the step's position.
+    static AppTestStepResult decode(JSONDecoder &decoder);
     friend bool operator==(const AppTestStepResult &, const AppTestStepResult &) = default;
 };
 
@@ -143,6 +160,11 @@ struct AppTestNetworkError
     QString method = QStringLiteral("GET");
     QString url;
     qint64 status = 0;
+    static constexpr FieldTable fields {
+        field("method", &AppTestNetworkError::method, TestingWire::OrDefault {}),
+        field("url", &AppTestNetworkError::url, TestingWire::OrDefault {}),
+        field("status", &AppTestNetworkError::status, TestingWire::OrDefault {}),
+    };
     friend bool operator==(const AppTestNetworkError &, const AppTestNetworkError &) = default;
 };
 
@@ -155,10 +177,11 @@ struct AppTestMetric
 
 struct AppTestResult
 {
-    QString id;
-    QString scenarioName = QStringLiteral("Scenario");
+    QString id; // empty when the runner gave none
+    QString key; // the row's: the id, else one made here
+    QString scenarioName; // required: runs and videos go by it
     std::optional<QString> scenarioDescription;
-    QString status = QStringLiteral("error");
+    QString status;
     std::optional<double> durationMs;
     std::optional<QString> errorMessage;
     std::optional<QString> screenshotPath;
@@ -177,7 +200,8 @@ struct AppTestResult
     QList<AppTestNetworkError> networkErrors;
     QList<AppTestMetric> perf; // "performanceMetrics", in the fixed label order
 
-    static AppTestResult fromJSON(const JSONValue &json);
+    // Requires "status" and "scenarioName", and "id" unless it is left out.
+    static AppTestResult decode(JSONDecoder &decoder);
 
     // "failed" 0, "error" 1, "skipped" 2, "passed" 3, anything else 4 (exact words).
     int statusRank() const;
@@ -187,6 +211,35 @@ struct AppTestResult
     friend bool operator==(const AppTestResult &a, const AppTestResult &b);
 };
 size_t qHash(const AppTestResult &result, size_t seed = 0);
+
+// GET /app-testing/projects.
+struct AppTestProjectList
+{
+    QList<AppTestProject> projects;
+    static constexpr FieldTable fields { field("projects", &AppTestProjectList::projects) };
+};
+
+// GET /app-testing/projects/<id>/runs.
+struct AppTestRunList
+{
+    QList<AppTestRun> runs;
+    static constexpr FieldTable fields { field("runs", &AppTestRunList::runs) };
+};
+
+// GET /app-testing/runs/<id>: the run asked for.
+struct AppTestRunReply
+{
+    AppTestRun run;
+    QString identity() const { return run.id; }
+    static constexpr FieldTable fields { field("run", &AppTestRunReply::run) };
+};
+
+// GET /app-testing/runs/<id>/results.
+struct AppTestResultList
+{
+    QList<AppTestResult> results;
+    static constexpr FieldTable fields { field("results", &AppTestResultList::results) };
+};
 
 struct LiveStep
 {
@@ -199,9 +252,9 @@ struct LiveStep
     std::optional<QString> error;
     QDateTime at;
 
-    // Nothing unless the payload is an object whose "scenarioIndex" and "stepIndex" read as
-    // integers. `now` stands in for a missing "timestamp".
-    static std::optional<LiveStep> fromJSON(const JSONValue &json, const QDateTime &now);
+    // Nothing unless the payload is an object whose "scenarioIndex" and "stepIndex" are integers
+    // and whose other members are of their types. `now` stands in for a missing "timestamp".
+    static std::optional<LiveStep> fromPayload(const JSONValue &payload, const QDateTime &now);
     QString id() const { return QString::number(scenarioIndex) + u'-' + QString::number(stepIndex); }
 
     friend bool operator==(const LiveStep &, const LiveStep &) = default;

@@ -2,6 +2,7 @@
 
 #include "Shared/TextTrim.h"
 #include "TestingKit/AppTestRecords.h"
+#include "TestingKit/TestingWire.h"
 
 namespace Pelorin {
 
@@ -44,24 +45,20 @@ void dropMember(QList<JSONValue::Member> &members, const QString &key)
     members.removeIf([&](const JSONValue::Member &member) { return member.first == key; });
 }
 
-QString scenarioText(const JSONValue &json, const char *key, const QString &fallback)
-{
-    return json[key].string().value_or(fallback);
-}
-
 } // namespace
 
 // ---- step ----
 
-AppTestStepDraft AppTestStepDraft::fromJSON(const JSONValue &json)
+AppTestStepDraft AppTestStepDraft::decode(JSONDecoder &decoder)
 {
+    using TestingWire::OrDefault;
     AppTestStepDraft step;
-    step.action = scenarioText(json, "action", step.action);
-    step.description = scenarioText(json, "description", {});
-    step.selector = scenarioText(json, "selector", {});
-    step.value = scenarioText(json, "value", {});
-    step.expected = scenarioText(json, "expected", {});
-    step.extra = unmodelled(json, { "action", "description", "selector", "value", "expected" });
+    decoder.readMember("action", step.action, OrDefault {});
+    decoder.readMember("description", step.description, OrDefault {});
+    decoder.readMember("selector", step.selector, OrDefault {});
+    decoder.readMember("value", step.value, OrDefault {});
+    decoder.readMember("expected", step.expected, OrDefault {});
+    step.extra = unmodelled(decoder.value(), { "action", "description", "selector", "value", "expected" });
     return step;
 }
 
@@ -102,7 +99,7 @@ const QList<AppTestStepDraft::Group> &AppTestStepDraft::actions()
     return table;
 }
 
-AppTestStepDraft::Fields AppTestStepDraft::fields(const QString &action)
+AppTestStepDraft::Fields AppTestStepDraft::inputsOf(const QString &action)
 {
     static const QList<std::pair<QStringList, Fields>> table {
         { { "click", "hover", "verify_element", "verify_visual_element", "switch_tab" },
@@ -143,25 +140,26 @@ QString AppTestStepDraft::valuePrompt(const QString &action)
 
 // ---- scenario ----
 
-AppTestSavedScenario AppTestSavedScenario::fromJSON(const JSONValue &json)
+AppTestSavedScenario AppTestSavedScenario::decode(JSONDecoder &decoder)
 {
+    using TestingWire::OrDefault;
     AppTestSavedScenario s;
-    s.id = json["id"].string().value_or(AppTestRecords::newId());
-    s.name = scenarioText(json, "name", s.name);
-    s.description = scenarioText(json, "description", {});
-    s.route = scenarioText(json, "route", s.route);
-    s.priority = scenarioText(json, "priority", s.priority);
-    for (const JSONValue &element : json["steps"].elements())
-        s.steps.append(AppTestStepDraft::fromJSON(element));
-    s.tags = json["tags"].stringArray();
-    s.suiteName = scenarioText(json, "suiteName", {});
-    s.isEnabled = json["isEnabled"].boolValue().value_or(true);
-    s.isTemplate = json["isTemplate"].boolValue().value_or(false);
-    s.isPinned = json["isPinned"].boolValue().value_or(false);
-    s.isArchived = json["isArchived"].boolValue().value_or(false);
-    s.createdAt = json["createdAt"].date();
-    s.updatedAt = json["updatedAt"].date();
-    s.extra = unmodelled(json,
+    s.fromRunner = true;
+    decoder.readMember("id", s.id, TestingWire::GivenId {});
+    decoder.readMember("name", s.name);
+    decoder.readMember("description", s.description, OrDefault {});
+    decoder.readMember("route", s.route, OrDefault {});
+    decoder.readMember("priority", s.priority, OrDefault {});
+    decoder.readMember("steps", s.steps, OrDefault {});
+    decoder.readMember("tags", s.tags, OrDefault {});
+    decoder.readMember("suiteName", s.suiteName, OrDefault {});
+    decoder.readMember("isEnabled", s.isEnabled, OrDefault {});
+    decoder.readMember("isTemplate", s.isTemplate, OrDefault {});
+    decoder.readMember("isPinned", s.isPinned, OrDefault {});
+    decoder.readMember("isArchived", s.isArchived, OrDefault {});
+    decoder.readMember("createdAt", s.createdAt, TestingWire::Date {});
+    decoder.readMember("updatedAt", s.updatedAt, TestingWire::Date {});
+    s.extra = unmodelled(decoder.value(),
         { "id", "name", "description", "route", "priority", "steps", "tags", "suiteName", "isEnabled",
             "isTemplate", "isPinned", "isArchived", "createdAt", "updatedAt" });
     return s;
@@ -192,13 +190,8 @@ JSONValue AppTestSavedScenario::json() const
 
 AppTestSavedScenario AppTestSavedScenario::blank()
 {
-    AppTestSavedScenario s = fromJSON(JSONValue::object({
-        { QStringLiteral("name"), JSONValue(QString()) },
-        { QStringLiteral("route"), JSONValue("/") },
-        { QStringLiteral("priority"), JSONValue("medium") },
-        { QStringLiteral("steps"), JSONValue::array(QList<JSONValue>()) },
-    }));
-    s.id.clear();
+    AppTestSavedScenario s;
+    s.name.clear();
     AppTestStepDraft first;
     first.action = QStringLiteral("navigate");
     first.description = QStringLiteral("Open the page");

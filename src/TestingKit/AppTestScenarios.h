@@ -3,6 +3,8 @@
 // library's JSON document. Members the client does not model survive a read and a write unchanged,
 // at both levels; modelled members come back normalised (texts, booleans, a trimmed name, "/" for
 // an empty route, empty step inputs and an empty suite left out, no "id" or dates). Plain values.
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -39,12 +41,13 @@ struct AppTestStepDraft
         friend bool operator==(const Fields &, const Fields &) = default;
     };
 
-    static AppTestStepDraft fromJSON(const JSONValue &json);
+    // Every member may be left out; a modelled one of the wrong type fails.
+    static AppTestStepDraft decode(JSONDecoder &decoder);
     JSONValue json() const;
 
     // The step actions offered, by group; an action outside them is still kept and written.
     static const QList<Group> &actions();
-    static Fields fields(const QString &action);
+    static Fields inputsOf(const QString &action); // the inputs an action takes
     static QString valuePrompt(const QString &action);
 
     friend bool operator==(const AppTestStepDraft &, const AppTestStepDraft &) = default;
@@ -52,7 +55,7 @@ struct AppTestStepDraft
 
 struct AppTestSavedScenario
 {
-    QString id; // empty for a scenario the runner has not stored yet
+    QString id; // empty for a scenario the runner has not stored yet, or sent without one
     QString name = QStringLiteral("Scenario");
     QString description;
     QString route = QStringLiteral("/");
@@ -67,14 +70,24 @@ struct AppTestSavedScenario
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
     QMap<QString, JSONValue> extra;
+    bool fromRunner = false; // decoded from a reply: never created anew, even without an id
 
-    static AppTestSavedScenario fromJSON(const JSONValue &json);
+    // "name" is required; "id" may be left out (the scenario is then never sent for); the rest as
+    // the step's.
+    static AppTestSavedScenario decode(JSONDecoder &decoder);
     JSONValue json() const;
     // Not yet stored: empty id and name, route "/", priority "medium", one "Open the page" step.
     static AppTestSavedScenario blank();
     int priorityRank() const; // "critical" 0 … "low" 3, anything else 4 (exact words)
 
     friend bool operator==(const AppTestSavedScenario &, const AppTestSavedScenario &) = default;
+};
+
+// GET /app-testing/projects/<id>/scenarios.
+struct AppTestScenarioList
+{
+    QList<AppTestSavedScenario> scenarios;
+    static constexpr FieldTable fields { field("scenarios", &AppTestScenarioList::scenarios) };
 };
 
 } // namespace Pelorin

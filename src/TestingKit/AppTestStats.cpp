@@ -1,45 +1,66 @@
 #include "TestingKit/AppTestStats.h"
 
 #include "Shared/ISODate.h"
+#include "TestingKit/TestingWire.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
 
 namespace Pelorin {
 
-AppTestFlakiness AppTestFlakiness::fromJSON(const JSONValue &json)
+AppTestFlakiness AppTestFlakiness::decode(JSONDecoder &decoder)
 {
+    using TestingWire::OrDefault;
     AppTestFlakiness row;
-    row.scenarioName = json["scenarioName"].string().value_or(row.scenarioName);
-    row.totalRuns = json["totalRuns"].intValue().value_or(0);
-    row.passCount = json["passCount"].intValue().value_or(0);
-    row.failCount = json["failCount"].intValue().value_or(0);
-    row.flipCount = json["flipCount"].intValue().value_or(0);
-    const double score = json["flakinessScore"].doubleValue().value_or(0);
+    decoder.readMember("scenarioName", row.scenarioName);
+    decoder.readMember("totalRuns", row.totalRuns, OrDefault {});
+    decoder.readMember("passCount", row.passCount, OrDefault {});
+    decoder.readMember("failCount", row.failCount, OrDefault {});
+    decoder.readMember("flipCount", row.flipCount, OrDefault {});
+    double score = 0;
+    decoder.readMember("flakinessScore", score);
     row.score = score > 1 ? score / 100 : score;
     return row;
 }
 
-AppTestCoverage::Route AppTestCoverage::Route::fromJSON(const JSONValue &json)
+AppTestCoverage::Route AppTestCoverage::Route::decode(JSONDecoder &decoder)
 {
+    using TestingWire::OrDefault;
     Route route;
-    route.path = json["path"].string().value_or(route.path);
-    route.sourceFile = json["sourceFile"].string().value_or(QString());
-    route.pelorinCovered = json["pelorinCovered"].boolValue().value_or(false);
-    route.nativeCovered = json["nativeTestCovered"].boolValue().value_or(false);
-    route.scenarios = json["pelorinScenarios"].stringArray();
+    decoder.readMember("path", route.path);
+    decoder.readMember("sourceFile", route.sourceFile, OrDefault {});
+    decoder.readMember("pelorinCovered", route.pelorinCovered, OrDefault {});
+    decoder.readMember("nativeTestCovered", route.nativeCovered, OrDefault {});
+    decoder.readMember("pelorinScenarios", route.scenarios, OrDefault {});
     return route;
 }
 
-AppTestCoverage AppTestCoverage::fromJSON(const JSONValue &json)
+AppTestCoverage AppTestCoverage::decode(JSONDecoder &decoder)
 {
     AppTestCoverage coverage;
-    for (const JSONValue &element : json["routes"].elements())
-        coverage.routes.append(Route::fromJSON(element));
-    coverage.percent = json["coveragePercent"].doubleValue().value_or(0) / 100;
-    coverage.framework = json["framework"].string().value_or(coverage.framework);
-    coverage.total = json["totalRoutes"].intValue().value_or(coverage.routes.size());
+    decoder.readMember("routes", coverage.routes);
+    decoder.readMember("coveragePercent", coverage.percent);
+    coverage.percent /= 100;
+    decoder.readMember("framework", coverage.framework, TestingWire::OrDefault {});
+    std::optional<qint64> total;
+    decoder.readMember("totalRoutes", total);
+    coverage.total = total.value_or(coverage.routes.size());
     return coverage;
+}
+
+AppTestActivityDay AppTestActivityDay::decode(JSONDecoder &decoder)
+{
+    AppTestActivityDay day;
+    QString text;
+    if (decoder.readMember("date", text)) {
+        if (const std::optional<QDateTime> date = AppTestDay::parse(text))
+            day.date = *date;
+        else
+            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Bad day ") + text);
+    }
+    decoder.readMember("count", day.count, TestingWire::OrDefault {});
+    decoder.readMember("passRate", day.passRate);
+    return day;
 }
 
 std::optional<QDateTime> AppTestDay::parse(const std::optional<QString> &text)

@@ -1,8 +1,10 @@
 #pragma once
 // What the App Testing analytics and report read: how flaky each scenario is, which routes the
-// scenarios cover, and the runner's "yyyy-MM-dd" day keys. Readers never fail (defaults as in
-// AppTestRecords.h). Plain values; AppTestDay::parse is safe from any thread.
+// scenarios cover, and the runner's "yyyy-MM-dd" day keys. Decoded strictly (as AppTestRecords.h).
+// Plain values; any thread.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "TestingKit/TestingWire.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,14 +16,14 @@ namespace Pelorin {
 
 struct AppTestFlakiness
 {
-    QString scenarioName = QStringLiteral("Scenario"); // its identity
+    QString scenarioName; // its identity, required
     qint64 totalRuns = 0;
     qint64 passCount = 0;
     qint64 failCount = 0;
     qint64 flipCount = 0;
     double score = 0; // a fraction; "flakinessScore" above 1 is a percentage
 
-    static AppTestFlakiness fromJSON(const JSONValue &json);
+    static AppTestFlakiness decode(JSONDecoder &decoder);
     friend bool operator==(const AppTestFlakiness &, const AppTestFlakiness &) = default;
 };
 
@@ -29,13 +31,13 @@ struct AppTestCoverage
 {
     struct Route
     {
-        QString path = QStringLiteral("/");
+        QString path; // required
         QString sourceFile;
         bool pelorinCovered = false; // our scenarios cover it
         bool nativeCovered = false; // the app's own tests do ("nativeTestCovered")
         QStringList scenarios; // "pelorinScenarios"
 
-        static Route fromJSON(const JSONValue &json);
+        static Route decode(JSONDecoder &decoder);
         // The path and the source file, one text without separator: "/a" in "b" and "/ab" in no file
         // share it. Tables key their rows by the pair (key()) instead.
         QString id() const { return path + sourceFile; }
@@ -44,12 +46,78 @@ struct AppTestCoverage
     };
 
     QList<Route> routes;
-    double percent = 0; // "coveragePercent" / 100, always
+    double percent = 0; // "coveragePercent" / 100, always; required
     QString framework = QStringLiteral("unknown");
     qint64 total = 0; // "totalRoutes", else the number of routes
 
-    static AppTestCoverage fromJSON(const JSONValue &json);
+    // "routes" and "coveragePercent" are required.
+    static AppTestCoverage decode(JSONDecoder &decoder);
     friend bool operator==(const AppTestCoverage &, const AppTestCoverage &) = default;
+};
+
+// GET /app-testing/analytics/flakiness/<project>.
+struct AppTestFlakinessList
+{
+    QList<AppTestFlakiness> flakiness;
+    static constexpr FieldTable fields { field("flakiness", &AppTestFlakinessList::flakiness) };
+};
+
+// GET /app-testing/projects/<project>/coverage (and the analytics page's).
+struct AppTestCoverageReply
+{
+    AppTestCoverage coverage;
+    static constexpr FieldTable fields { field("coverage", &AppTestCoverageReply::coverage) };
+};
+
+// One run of a project's pass-rate trend.
+struct AppTestTrendPoint
+{
+    std::optional<QString> runId;
+    std::optional<QDateTime> startedAt; // the analytics chart needs it; a sparkline does not
+    double passRate = 0; // a percentage
+    static constexpr FieldTable fields {
+        field("runId", &AppTestTrendPoint::runId, Wire::Id {}),
+        field("startedAt", &AppTestTrendPoint::startedAt, TestingWire::Date {}),
+        field("passRate", &AppTestTrendPoint::passRate),
+    };
+};
+
+// GET /app-testing/analytics/sparklines/<project>.
+struct AppTestTrend
+{
+    QList<AppTestTrendPoint> sparkline;
+    static constexpr FieldTable fields { field("sparkline", &AppTestTrend::sparkline) };
+};
+
+// One day of a project's activity.
+struct AppTestActivityDay
+{
+    QDateTime date; // "date": a day key or an instant (AppTestDay::parse)
+    qint64 count = 0;
+    std::optional<double> passRate;
+    static AppTestActivityDay decode(JSONDecoder &decoder);
+};
+
+// GET /app-testing/analytics/heatmap/<project>.
+struct AppTestActivity
+{
+    QList<AppTestActivityDay> heatmap;
+    static constexpr FieldTable fields { field("heatmap", &AppTestActivity::heatmap) };
+};
+
+// GET /app-testing/analytics/summary: each figure may be left out, and shows as "—" then.
+struct AppTestSummary
+{
+    std::optional<qint64> totalProjects;
+    std::optional<double> overallPassRate; // a percentage
+    std::optional<qint64> runsToday;
+    std::optional<QString> topFailingScenario;
+    static constexpr FieldTable fields {
+        field("totalProjects", &AppTestSummary::totalProjects),
+        field("overallPassRate", &AppTestSummary::overallPassRate),
+        field("runsToday", &AppTestSummary::runsToday),
+        field("topFailingScenario", &AppTestSummary::topFailingScenario),
+    };
 };
 
 namespace AppTestDay {

@@ -18,20 +18,18 @@ const QList<TestingViewport> &TestingViewport::presets()
     return list;
 }
 
-std::optional<TestingViewport> TestingViewport::fromJSON(const JSONValue &json)
+TestingViewport TestingViewport::decode(JSONDecoder &decoder)
 {
-    if (!json.isObject() || json.count() == 0)
-        return std::nullopt;
-    const std::optional<qint64> width = json["width"].intValue();
-    const std::optional<qint64> height = json["height"].intValue();
-    if (!width || !height)
-        return std::nullopt;
     TestingViewport viewport;
-    viewport.width = *width;
-    viewport.height = *height;
+    decoder.readMember("width", viewport.width);
+    decoder.readMember("height", viewport.height);
+    std::optional<QString> name;
+    decoder.readMember("name", name);
     viewport.name
-        = json["name"].string().value_or(QString::number(*width) + u'\u00D7' + QString::number(*height));
-    viewport.isMobile = json["isMobile"].boolValue().value_or(false);
+        = name.value_or(QString::number(viewport.width) + u'\u00D7' + QString::number(viewport.height));
+    std::optional<bool> mobile;
+    decoder.readMember("isMobile", mobile);
+    viewport.isMobile = mobile.value_or(false);
     return viewport;
 }
 
@@ -39,7 +37,7 @@ QList<TestingViewport> TestingViewport::listFromJSON(const JSONValue &json)
 {
     QList<TestingViewport> list;
     for (const JSONValue &element : json.elements()) {
-        if (std::optional<TestingViewport> viewport = fromJSON(element))
+        if (auto viewport = JSONDecoder::decode<TestingViewport>(element))
             list.append(std::move(*viewport));
     }
     return list;

@@ -1,6 +1,7 @@
 #pragma once
 // A browser viewport of a test run: its fixed presets, how the runner's JSON describes one, and the
 // form every request body writes. Plain value; any thread.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QList>
@@ -19,10 +20,11 @@ struct TestingViewport
     // desktop, laptop, tablet, mobile, iPhone 14.
     static const QList<TestingViewport> &presets();
 
-    // Nothing unless the value is a non-empty object whose "width" and "height" read as integers;
-    // the name defaults to "1280×720". No range applies: zero and negative sizes are read.
-    static std::optional<TestingViewport> fromJSON(const JSONValue &json);
-    // The elements of an array that describe a viewport, in order; nothing for anything else.
+    // Strict: "width" and "height" integers are required; the name defaults to "1280×720". No range
+    // applies: zero and negative sizes are read.
+    static TestingViewport decode(JSONDecoder &decoder);
+    // The elements of an array that decode as a viewport, in order; nothing for anything else. Only
+    // for the Beta test record, which has no strict decoder yet.
     static QList<TestingViewport> listFromJSON(const JSONValue &json);
 
     // {"name", "width", "height"}, plus "isMobile" and "hasTouch" true for a mobile viewport.

@@ -73,6 +73,7 @@ QByteArray fullWalkRow()
            R"("url":"https://walk.example"}],"scenariosTotal":2,"scenariosPassed":2,"totalRuns":2,)"
            R"("totalTests":2,"passed":2,"findingsCount":2,"severity":"low","level":"info","inputUrl":"Walk row",)"
            R"("content":"Walk row","body":"Walk row","cliCommand":"npx walk test",)"
+           R"("passRate":1,"flakinessScore":0.5,"date":"2026-01-01",)"
            R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})";
 }
 
@@ -113,22 +114,27 @@ const QByteArray &fullEveryReply()
         // Two rows in each list, so what takes two (a comparison, a previous run) is offered.
         const QByteArray rows = fullEveryList().mid(1).chopped(1);
         QByteArray out = "{";
-        for (const char *list : { "runs", "projects", "sessions", "results", "findings", "commands",
-                 "executions", "conversations", "messages", "recordings", "notifications", "suites",
-                 "scenarios", "tests", "flows", "regions", "entries", "logs", "definitions", "workflows",
-                 "secrets", "backups", "plugins", "providers", "models", "templates", "prompts", "rules",
-                 "environments", "filters", "items", "events", "timeline", "anomalies", "webapps", "apps",
-                 "configurations", "configs", "clients", "servers", "keys", "integrations", "schedules",
-                 "users", "steps", "pages", "points", "cells", "cards", "buckets", "correlations",
-                 "breakdown", "sparkline", "annotations", "auditLog", "clusters", "comments", "files",
-                 "frames", "history", "lines", "metrics", "nextExecutions", "oauthApps", "rows", "skills",
-                 "suggestions", "tokens", "tunnels", "usage", "variables", "requests", "tags", "heatmap",
-                 "flakiness", "newlyFailing", "newlyPassing", "stable" })
+        for (const char *list :
+            { "runs", "projects", "sessions", "results", "findings", "commands", "executions",
+                "conversations", "messages", "recordings", "notifications", "suites", "scenarios", "tests",
+                "flows", "regions", "entries", "logs", "definitions", "workflows", "secrets", "backups",
+                "plugins", "providers", "models", "templates", "prompts", "rules", "environments", "filters",
+                "items", "events", "timeline", "anomalies", "webapps", "apps", "configurations", "configs",
+                "clients", "servers", "keys", "integrations", "schedules", "users", "steps", "pages",
+                "points", "cells", "cards", "buckets", "correlations", "breakdown", "sparkline",
+                "annotations", "auditLog", "clusters", "comments", "files", "frames", "history", "lines",
+                "metrics", "nextExecutions", "oauthApps", "rows", "skills", "suggestions", "tokens",
+                "tunnels", "usage", "variables", "requests", "tags", "heatmap", "flakiness" })
             out += '"' + QByteArray(list) + "\":[" + rows + "],";
-        for (const char *record : { "run", "project", "session", "recording", "webapp", "suite", "config",
-                 "conversation", "scenario", "comment", "template", "coverage", "paths", "settings",
-                 "quality", "blame", "runA", "runB" })
+        // A comparison's lists are of scenario names.
+        out += R"("newlyFailing":["Walk row"],"newlyPassing":["Walk row"],"stable":["Walk row"],)";
+        for (const char *record :
+            { "run", "project", "session", "recording", "webapp", "suite", "config", "conversation",
+                "scenario", "comment", "template", "coverage", "paths", "settings", "quality", "blame" })
             out += '"' + QByteArray(record) + "\":" + r + ',';
+        // A comparison names the two runs asked for: the previous run, then the newer.
+        const QByteArray second = fullEveryList().mid(r.size() + 2).chopped(1);
+        out += "\"runA\":" + second + ",\"runB\":" + r + ',';
         out += R"("pagination":{"total":2,"totalPages":1},"total":2,"activeRuns":[],"activeRunIds":[],)";
         out += R"("hasUser":true,"enabled":false,"sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)"
             + rows + "],";

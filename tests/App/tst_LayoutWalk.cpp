@@ -306,7 +306,8 @@ QHash<QString, QByteArray> runnerReplies()
         = "{\"sessions\":[{\"id\":\"s1\",\"inputUrl\":\"https://github.com/acme/"
           "storefront\",\"inputType\":\"github\",\"githubRepo\":"
           "\"acme/"
-          "storefront\",\"status\":\"completed\",\"createdProjects\":[{},{}],\"totalFindings\":4,"
+          "storefront\",\"status\":\"completed\",\"createdProjects\":[{\"system\":\"app-testing\","
+          "\"projectId\":\"a1\"},{\"system\":\"beta-testing\",\"projectId\":\"b1\"}],\"totalFindings\":4,"
           "\"criticalFindings\":1,"
           "\"createdAt\":\""
         + at(120) + "\"}]}";

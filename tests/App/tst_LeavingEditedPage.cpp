@@ -87,7 +87,7 @@ struct EditedScenario
         model().setSelection(SidebarItem::AppTesting);
         if (!QTest::qWaitFor([&] { return (page = root()->findChild<AppTestingView *>()); }))
             return false;
-        AppTestProject project = AppTestProject::fromJSON(Test::json("{}"));
+        AppTestProject project = Test::decoded<AppTestProject>(Test::json("{}"));
         project.id = u"p1"_s;
         project.name = u"Web Shop"_s;
         page->model().push(AppTestRoute::scenarios(project));

@@ -51,7 +51,7 @@ struct Analytics
 
 AppTestProject projectOf(const char *json)
 {
-    return AppTestProject::fromJSON(Test::json(json));
+    return Test::decoded<AppTestProject>(Test::json(json));
 }
 
 } // namespace
@@ -111,13 +111,13 @@ private Q_SLOTS:
         QCoro::waitFor(a.model.loadSummary());
         QVERIFY(!a.model.projectId());
         QCOMPARE(a.model.error(), std::optional(u"down\nCouldn't load: the summary and the project list."_s));
-        QVERIFY(a.model.summary().isNull());
+        QVERIFY(!a.model.summary().totalProjects);
         QVERIFY(!a.model.summaryRead());
         // The summary answers but the projects fail: the summary is taken, the list named.
         f.reply(summaryKey, R"({"totalProjects":3})");
         f.reply(projectListKey, R"({"error":"no"})", 500);
         QCoro::waitFor(a.model.loadSummary());
-        QCOMPARE(a.model.summary()["totalProjects"], JSONValue(3));
+        QCOMPARE(a.model.summary().totalProjects, std::optional<qint64>(3));
         QCOMPARE(a.model.error(), std::optional(u"no\nCouldn't load: the project list."_s));
         QVERIFY(!a.model.projectId());
         answerProjects(f);
@@ -131,16 +131,15 @@ private Q_SLOTS:
         QCOMPARE(a.model.projectId(), std::optional(u"old"_s));
     }
 
-    void projectRepliesAreReadLeniently()
+    void projectRepliesAreReadWhole()
     {
         Test::AppTestingFixture f;
         f.makeReady();
         f.reply(analyticsKey(u"sparklines"_s, u"p1"_s), R"({"sparkline":[
             {"startedAt":"2026-05-01T10:00:00Z","passRate":0.5,"runId":"r1"},
-            {"passRate":0.9},
             {"startedAt":"2026-05-02T10:00:00Z","passRate":85}]})");
         f.reply(analyticsKey(u"heatmap"_s, u"p1"_s), R"({"heatmap":[
-            {"date":"2026-05-01","count":3,"passRate":1},{"date":"soon","count":2},{"date":"2026-05-03"}]})");
+            {"date":"2026-05-01","count":3,"passRate":1},{"date":"2026-05-03"}]})");
         f.reply(analyticsKey(u"flakiness"_s, u"p1"_s), R"({"flakiness":[
             {"scenarioName":"Steady","flakinessScore":0},{"scenarioName":"Flaky","flakinessScore":45}]})");
         Analytics a(f, std::nullopt);
@@ -155,6 +154,53 @@ private Q_SLOTS:
         QVERIFY(!a.model.heatmap()[1].value);
         QCOMPARE(a.model.flakiness()[0].score, 0.45);
         QVERIFY(!a.model.error());
+    }
+
+    // A part whose reply holds anything but its records shows nothing of it, and is named; the
+    // others stay shown.
+    void partsOfTheWrongShapeAreNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("trend of junk")
+            << u"sparklines"_s << QByteArray(R"({"sparkline":[1,"two",null]})") << u"Pass rate by run"_s;
+        QTest::newRow("trend point without its date")
+            << u"sparklines"_s << QByteArray(R"({"sparkline":[{"passRate":0.9}]})") << u"Pass rate by run"_s;
+        QTest::newRow("activity of junk")
+            << u"heatmap"_s << QByteArray(R"({"heatmap":[1,"two",null]})") << u"Activity"_s;
+        QTest::newRow("a day that is none")
+            << u"heatmap"_s << QByteArray(R"({"heatmap":[{"date":"soon","count":2}]})") << u"Activity"_s;
+        QTest::newRow("flakiness of junk")
+            << u"flakiness"_s << QByteArray(R"({"flakiness":[1,"two",null]})") << u"Flakiness"_s;
+        QTest::newRow("flakiness as an object")
+            << u"flakiness"_s << QByteArray(R"({"flakiness":{}})") << u"Flakiness"_s;
+        QTest::newRow("a score of text")
+            << u"flakiness"_s << QByteArray(R"({"flakiness":[{"scenarioName":"A","flakinessScore":"45"}]})")
+            << u"Flakiness"_s;
+        QTest::newRow("a row without its scenario")
+            << u"flakiness"_s << QByteArray(R"({"flakiness":[{"flakinessScore":45}]})") << u"Flakiness"_s;
+    }
+    void partsOfTheWrongShapeAreNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, part);
+        Test::AppTestingFixture f;
+        f.makeReady();
+        f.reply(analyticsKey(u"sparklines"_s, u"p1"_s),
+            R"({"sparkline":[{"startedAt":"2026-05-01T10:00:00Z","passRate":0.5}]})");
+        f.reply(analyticsKey(u"heatmap"_s, u"p1"_s), R"({"heatmap":[{"date":"2026-05-01","count":3}]})");
+        f.reply(analyticsKey(u"flakiness"_s, u"p1"_s),
+            R"({"flakiness":[{"scenarioName":"Flaky","flakinessScore":0.5}]})");
+        f.reply(analyticsKey(kind, u"p1"_s), body);
+        Analytics a(f, std::nullopt);
+        a.model.setProjectId(u"p1"_s);
+        QTRY_VERIFY(a.model.error());
+        QCOMPARE(*a.model.error(), u"The runner's reply couldn't be read.\nCouldn't load: "_s + part + u'.');
+        QCOMPARE(a.model.trend().size(), kind == u"sparklines" ? 0 : 1);
+        QCOMPARE(a.model.heatmap().size(), kind == u"heatmap" ? 0 : 1);
+        QCOMPARE(a.model.flakiness().size(), kind == u"flakiness" ? 0 : 1);
     }
 
     // A project's part that fails is named and never shows as none; one read before keeps its

@@ -63,10 +63,19 @@ private Q_SLOTS:
             << QStringList { u"Before"_s, u"After"_s, u"Passed"_s, u"Failed"_s, u"88%"_s,
                    u"Newly failing (0)"_s, u"Newly passing (0)"_s, u"Unchanged (0)"_s, u"None"_s }
             << QStringList { u"38%"_s };
-        QTest::newRow("scalars become rows, null dropped")
-            << comparison(R"("newlyFailing":["Checkout",42,null],"newlyPassing":[],"stable":[])") << 2
-            << QStringList { u"Newly failing (2)"_s, u"Checkout"_s, u"42"_s, u"Unchanged (0)"_s }
-            << QStringList { u"Newly failing (3)"_s };
+        QTest::newRow("names become rows")
+            << comparison(R"("newlyFailing":["Checkout","Login"],"newlyPassing":[],"stable":[])") << 2
+            << QStringList { u"Newly failing (2)"_s, u"Checkout"_s, u"Login"_s, u"Unchanged (0)"_s }
+            << QStringList {};
+        QTest::newRow("a list of the wrong items")
+            << comparison(R"("newlyFailing":[1,"two",null],"newlyPassing":[],"stable":[])") << 1 << unreadable
+            << QStringList { u"Newly failing (1)"_s, u"two"_s };
+        QTest::newRow("another run than the one asked for")
+            << comparison(lists, R"({"id":"other","status":"passed"})") << 1 << unreadable << noDefaults;
+        QTest::newRow("an id of true")
+            << comparison(lists, R"({"id":true,"status":"passed"})") << 1 << unreadable << noDefaults;
+        QTest::newRow("a status of 5")
+            << comparison(lists, R"({"id":"a/1","status":5})") << 1 << unreadable << noDefaults;
         QTest::newRow("empty object") << QByteArray("{}") << 1 << unreadable << noDefaults;
         QTest::newRow("a bare array") << QByteArray("[1,2]") << 1 << unreadable << noDefaults;
         QTest::newRow("a list as an object")
@@ -105,7 +114,7 @@ private Q_SLOTS:
     {
         Test::AppTestingFixture f;
         f.reply(compareKey,
-            R"({"runA":{"id":"other","status":"passed"},"runB":{"id":"elsewhere","status":"passed"},
+            R"({"runA":{"id":"a/1","status":"passed"},"runB":{"id":"b","status":"passed"},
             "newlyFailing":[],"newlyPassing":[],"stable":[]})");
         f.makeReady();
         NavPath path;

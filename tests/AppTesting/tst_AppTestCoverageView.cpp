@@ -18,14 +18,14 @@ namespace {
 
 const QByteArray mixed = R"({"coverage":{"coveragePercent":70,"framework":"next","routes":[
     {"path":"/both","sourceFile":"a.tsx","pelorinCovered":true,"nativeTestCovered":true,"pelorinScenarios":["S1","S2"]},
-    {"path":"/native","sourceFile":"b.tsx","nativeTestCovered":"true"},
-    {"sourceFile":"c.tsx"},
+    {"path":"/native","sourceFile":"b.tsx","nativeTestCovered":true},
+    {"path":"/","sourceFile":"c.tsx"},
     {"path":"/same","sourceFile":"x.tsx"},{"path":"/same","sourceFile":"y.tsx"},
     {"path":"/bare"}]}})";
 
 AppTestCoverage coverageOf(const QByteArray &reply)
 {
-    return AppTestCoverage::fromJSON(json(reply)["coverage"]);
+    return Test::decoded<AppTestCoverage>(json(reply)["coverage"]);
 }
 
 } // namespace
@@ -34,6 +34,37 @@ class tst_AppTestCoverageView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A coverage reply of the wrong shape is no coverage: routes of junk never show as "/" at 0 %.
+    void repliesOfTheWrongShapeAreNoCoverage_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("whole") << QByteArray(
+            R"({"coverage":{"routes":[{"path":"/a"}],"coveragePercent":50}})")
+                               << true;
+        QTest::newRow("routes of junk")
+            << QByteArray(R"({"coverage":{"routes":[1,"two",null],"coveragePercent":0}})") << false;
+        QTest::newRow("a route without its path")
+            << QByteArray(R"({"coverage":{"routes":[{"sourceFile":"a.tsx"}],"coveragePercent":0}})") << false;
+        QTest::newRow("routes as an object")
+            << QByteArray(R"({"coverage":{"routes":{},"coveragePercent":0}})") << false;
+        QTest::newRow("no percent") << QByteArray(R"({"coverage":{"routes":[]}})") << false;
+        QTest::newRow("a percent of text")
+            << QByteArray(R"({"coverage":{"routes":[],"coveragePercent":"50"}})") << false;
+        QTest::newRow("empty object") << QByteArray("{}") << false;
+    }
+    void repliesOfTheWrongShapeAreNoCoverage()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, read);
+        std::optional<AppTestCoverage> coverage;
+        LoadState state;
+        AppTestCoverageRows::take(json(reply), coverage, state);
+        QCOMPARE(coverage.has_value(), read);
+        QCOMPARE(
+            state, read ? LoadState::loaded() : LoadState::failed(u"The runner's reply couldn't be read."_s));
+    }
+
     void rowsFollowTheFilter_data()
     {
         QTest::addColumn<int>("filter");
@@ -85,7 +116,7 @@ private Q_SLOTS:
         auto *view = new AppTestCoverageView;
         view->setCoverage(coverageOf(R"({"coverage":{"routes":[{"path":"/checkout","pelorinCovered":true,)"
                                      R"("pelorinScenarios":[")"
-                              + name.toUtf8() + R"("]}]}})"),
+                              + name.toUtf8() + R"("]}],"coveragePercent":50}})"),
             LoadState::loaded());
         SectionCard card(u"Route coverage"_s, view);
         card.resize(360, card.sizeHint().height());
@@ -103,7 +134,7 @@ private Q_SLOTS:
 
     void atMostTwoHundredRowsWhileTheCaptionKeepsTheTotal()
     {
-        QByteArray reply = R"({"coverage":{"totalRoutes":999,"routes":[)";
+        QByteArray reply = R"({"coverage":{"totalRoutes":999,"coveragePercent":1,"routes":[)";
         for (int i = 0; i < 250; ++i)
             reply += (i ? "," : "") + QByteArray(R"({"path":"/p)") + QByteArray::number(i) + "\"}";
         AppTestCoverageView view;
@@ -116,12 +147,13 @@ private Q_SLOTS:
 
     void gaugeTurnsGreenAtSeventyPercent()
     {
-        QCOMPARE(AppTestCoverageRows::gaugeTint(coverageOf(R"({"coverage":{"coveragePercent":70}})").percent),
+        QCOMPARE(AppTestCoverageRows::gaugeTint(
+                     coverageOf(R"({"coverage":{"routes":[],"coveragePercent":70}})").percent),
             NamedColor::Green);
-        QCOMPARE(
-            AppTestCoverageRows::gaugeTint(coverageOf(R"({"coverage":{"coveragePercent":69.9}})").percent),
+        QCOMPARE(AppTestCoverageRows::gaugeTint(
+                     coverageOf(R"({"coverage":{"routes":[],"coveragePercent":69.9}})").percent),
             NamedColor::Orange);
-        QCOMPARE(AppTestCoverageRows::gaugeTint(coverageOf("{}").percent), NamedColor::Orange);
+        QCOMPARE(AppTestCoverageRows::gaugeTint(0), NamedColor::Orange);
     }
 
     void withoutACoverageTheStateIsOneLine()

@@ -45,7 +45,7 @@ WFRunnerLink linkOf(Test::AppTestingFixture &f)
 
 AppTestProject storedProject()
 {
-    return AppTestProject::fromJSON(
+    return Test::decoded<AppTestProject>(
         json("{\"id\":\"p/1\",\"name\":\"Shop\",\"githubRepo\":\"acme/shop\", "
              "\"environments\":[{\"name\":\"production\",\"url\":\"https://shop.example\"}], "
              "\"scheduleEnabled\":true,\"scheduleCron\":\"0 9 * * 1\",\"notifyOnFailure\":true, "
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(model.form().name, u"Edited"_s);
         QCOMPARE(model.title(), u"Edit \u2068Shop\u2069"_s);
 
-        AppTestProjectEditorModel bare(linkOf(f), AppTestProject::fromJSON(json(R"({"id":"b"})")));
+        AppTestProjectEditorModel bare(linkOf(f), Test::decoded<AppTestProject>(json(R"({"id":"b"})")));
         bare.populate();
         QCOMPARE(bare.form().environments.size(), 1);
         QCOMPARE(bare.form().environments[0].url, u"https://"_s);
@@ -437,7 +437,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         Test::AppTestingFixture f;
         StartAppTestModel model(linkOf(f),
-            AppTestProject::fromJSON(
+            Test::decoded<AppTestProject>(
                 json("{\"id\":\"p\",\"environments\":[{\"name\":\"prod\",\"url\":\"https://a\"}]}")));
         model.form().prNumber = pr;
         model.form().dryRun = dry;
@@ -452,7 +452,7 @@ private Q_SLOTS:
         Test::AppTestingFixture f;
         f.makeReady();
         StartAppTestSheet sheet(linkOf(f),
-            AppTestProject::fromJSON(
+            Test::decoded<AppTestProject>(
                 json("{\"id\":\"p\",\"environments\":[{\"name\":\"prod\",\"url\":\"https://a\"}]}")),
             {});
         sheet.show();
@@ -466,17 +466,18 @@ private Q_SLOTS:
     {
         Test::AppTestingFixture f;
         f.reply(u"GET /api/app-testing/projects/p/scenarios"_s, R"({"scenarios":[
-            {"name":"Login"},{"name":"Off","isEnabled":"no"},{"name":"Zero","isEnabled":0},{"name":"Yes","isEnabled":"YES"},{"x":1}]})");
-        f.reply(u"GET /api/app-testing/projects/p/runs"_s, R"({"runs":[{"id":"r/1"}]})");
+            {"name":"Login"},{"name":"Off","isEnabled":false},{"name":"Yes","isEnabled":true}]})");
+        f.reply(u"GET /api/app-testing/projects/p/runs"_s, R"({"runs":[{"id":"r/1","status":"completed"}]})");
         f.reply(u"GET /api/app-testing/runs/r%2F1/results"_s,
-            R"({"results":[{"scenarioName":"Cart"},{"scenarioName":"Login"}]})");
+            R"({"results":[{"scenarioName":"Cart","status":"passed"},{"scenarioName":"Login","status":"failed"}]})");
         f.reply(u"POST /api/app-testing/projects/p/runs"_s, R"({"runId":"new"})");
         f.makeReady();
         StartAppTestModel model(linkOf(f),
-            AppTestProject::fromJSON(json("{\"id\":\"p\", "
-                                          "\"environments\":[{\"name\":\"prod\",\"url\":\"https://"
-                                          "a\"}],\"defaultViewports\":[{\"name\":\"mobile\",\"width\":375,"
-                                          "\"height\":667,\"isMobile\":true}]}")));
+            Test::decoded<AppTestProject>(
+                json("{\"id\":\"p\", "
+                     "\"environments\":[{\"name\":\"prod\",\"url\":\"https://"
+                     "a\"}],\"defaultViewports\":[{\"name\":\"mobile\",\"width\":375,"
+                     "\"height\":667,\"isMobile\":true}]}")));
         QCoro::waitFor(model.loadScenarioNames());
         QCOMPARE(model.knownScenarios(), QStringList({ u"Login"_s, u"Yes"_s, u"Cart"_s }));
         QCOMPARE(model.chosen().size(), 3);
@@ -512,7 +513,7 @@ private Q_SLOTS:
         f.reply(u"POST /api/app-testing/projects/p/runs"_s, reply);
         f.makeReady();
         StartAppTestModel model(linkOf(f),
-            AppTestProject::fromJSON(
+            Test::decoded<AppTestProject>(
                 json("{\"id\":\"p\",\"environments\":[{\"name\":\"prod\",\"url\":\"https://a\"}]}")));
         QSignalSpy started(&model, &StartAppTestModel::started);
         QCoro::waitFor(model.start());
@@ -535,6 +536,14 @@ private Q_SLOTS:
         QTest::newRow("the last run, a bare string")
             << u"GET /api/app-testing/projects/p/runs"_s << 200 << QByteArray(R"("walk")")
             << u"Couldn't load: the last run.\nThe runner's reply couldn't be read."_s;
+        QTest::newRow("saved scenarios of the wrong items")
+            << u"GET /api/app-testing/projects/p/scenarios"_s << 200
+            << QByteArray(R"({"scenarios":[1,"two",null]})")
+            << u"Couldn't load: saved scenarios.\nThe runner's reply couldn't be read."_s;
+        QTest::newRow("a result without its scenario")
+            << u"GET /api/app-testing/runs/r1/results"_s << 200
+            << QByteArray(R"({"results":[{"status":"passed"}]})")
+            << u"Couldn't load: the last run's results.\nThe runner's reply couldn't be read."_s;
         QTest::newRow("its results, {}")
             << u"GET /api/app-testing/runs/r1/results"_s << 200 << QByteArray("{}")
             << u"Couldn't load: the last run's results.\nThe runner's reply couldn't be read."_s;
@@ -548,10 +557,11 @@ private Q_SLOTS:
         Test::AppTestingFixture f;
         f.reply(u"GET /api/app-testing/projects/p/scenarios"_s, R"({"scenarios":[{"name":"Login"}]})");
         f.reply(u"GET /api/app-testing/projects/p/runs"_s, R"({"runs":[{"id":"r1","status":"completed"}]})");
-        f.reply(u"GET /api/app-testing/runs/r1/results"_s, R"({"results":[{"scenarioName":"Cart"}]})");
+        f.reply(u"GET /api/app-testing/runs/r1/results"_s,
+            R"({"results":[{"scenarioName":"Cart","status":"passed"}]})");
         f.reply(route, body, status);
         f.makeReady();
-        StartAppTestModel model(linkOf(f), AppTestProject::fromJSON(json(R"({"id":"p"})")));
+        StartAppTestModel model(linkOf(f), Test::decoded<AppTestProject>(json(R"({"id":"p"})")));
         QCoro::waitFor(model.loadScenarioNames());
         QCOMPARE(model.namesState(), LoadState::failed(message));
     }
@@ -569,7 +579,7 @@ private Q_SLOTS:
         f.makeReady();
         QStringList opened;
         StartAppTestSheet sheet(linkOf(f),
-            AppTestProject::fromJSON(
+            Test::decoded<AppTestProject>(
                 json("{\"id\":\"p\",\"environments\":[{\"name\":\"prod\",\"url\":\"https://a\"}]}")),
             [&opened](const QString &id) { opened.append(id); });
         sheet.show();

@@ -52,7 +52,7 @@ struct Report
 
 AppTestResult result(const QByteArray &object)
 {
-    return AppTestResult::fromJSON(json(object));
+    return Test::decoded<AppTestResult>(json(object));
 }
 
 } // namespace
@@ -65,11 +65,12 @@ private Q_SLOTS:
     {
         Test::AppTestingFixture f;
         f.reply(runKey,
-            R"({"run":{"id":"r1","status":"passed","projectId":"p/1","scenariosTotal":10,"scenariosPassed":9}})");
-        f.reply(resultsKey, R"({"results":[{"id":"1","status":"passed"},{"id":"2","status":"skipped"},
-            {"id":"3","status":"Passed"}]})");
+            R"({"run":{"scenarioName":"S","id":"r1","status":"passed","projectId":"p/1","scenariosTotal":10,"scenariosPassed":9}})");
+        f.reply(resultsKey,
+            R"({"results":[{"id":"1","scenarioName":"S1","status":"passed"},{"id":"2","scenarioName":"S2","status":"skipped"},
+            {"id":"3","scenarioName":"S3","status":"Passed"}]})");
         f.reply(u"GET /api/app-testing/analytics/sparklines/p%2F1"_s,
-            R"({"sparkline":[{"passRate":"0.75"},{"passRate":true},{"x":1},4,{"passRate":0.5}]})");
+            R"({"sparkline":[{"passRate":0.75},{"passRate":1},{"passRate":0.5}]})");
         f.makeReady();
         Report report(f);
         QCoro::waitFor(report->load());
@@ -93,14 +94,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("shownResults");
         const QByteArray run
-            = R"({"run":{"id":"r1","status":"passed","scenariosTotal":2,"scenariosPassed":2}})";
+            = R"({"run":{"scenarioName":"S","id":"r1","status":"passed","scenariosTotal":2,"scenariosPassed":2}})";
         const QString unreadable = u"The runner's reply couldn't be read."_s;
         const QString results = u"Couldn't load: its results.\n"_s;
         QTest::newRow("run not a record") << QByteArray("[1]") << QByteArray(R"({"results":[]})")
                                           << u"Couldn't load: the run.\n"_s + unreadable << 1 << 0;
-        QTest::newRow("run as a list") << QByteArray(R"({"run":[{"id":"r1","status":"passed"}]})")
-                                       << QByteArray(R"({"results":[{"id":"1"},{"id":"2"}]})")
-                                       << u"Couldn't load: the run.\n"_s + unreadable << 1 << 2;
+        QTest::newRow("run as a list")
+            << QByteArray(R"({"run":[{"scenarioName":"S","id":"r1","status":"passed"}]})")
+            << QByteArray(
+                   R"({"results":[{"id":"1","scenarioName":"A","status":"passed"},{"id":"2","scenarioName":"B","status":"passed"}]})")
+            << u"Couldn't load: the run.\n"_s + unreadable << 1 << 2;
         QTest::newRow("results not a list")
             << run << QByteArray(R"({"results":{"a":1}})") << results + unreadable << 2 << 1;
         QTest::newRow("no results of a run that counts them")
@@ -115,8 +118,9 @@ private Q_SLOTS:
         QFETCH(int, total);
         QFETCH(int, shownResults);
         Test::AppTestingFixture f;
-        f.reply(runKey, R"({"run":{"id":"r1","status":"passed","scenariosTotal":1,"scenariosPassed":1}})");
-        f.reply(resultsKey, R"({"results":[{"id":"1","status":"passed"}]})");
+        f.reply(runKey,
+            R"({"run":{"scenarioName":"S","id":"r1","status":"passed","scenariosTotal":1,"scenariosPassed":1}})");
+        f.reply(resultsKey, R"({"results":[{"id":"1","scenarioName":"S1","status":"passed"}]})");
         f.makeReady();
         Report report(f);
         QCoro::waitFor(report->load());
@@ -138,7 +142,7 @@ private Q_SLOTS:
         QCoro::waitFor(report->load()); // the run answers 404
         QCOMPARE(report->loadState(), LoadState::failed(u"Couldn't load: the run.\nNot Found"_s));
         QVERIFY(!report->run());
-        f.reply(runKey, R"({"run":{"id":"r1","status":"passed"}})");
+        f.reply(runKey, R"({"run":{"scenarioName":"S","id":"r1","status":"passed"}})");
         QCoro::waitFor(report->load());
         QCOMPARE(report->run()->status, u"passed"_s);
         f.runner.close();
@@ -151,8 +155,8 @@ private Q_SLOTS:
     void resultsThatAreNotJSONFailTheLoad()
     {
         Test::AppTestingFixture f;
-        f.reply(runKey, R"({"run":{"id":"r1","status":"passed","scenariosTotal":2}})");
-        f.reply(resultsKey, R"({"results":[{"id":"1","status":"passed"}]})");
+        f.reply(runKey, R"({"run":{"scenarioName":"S","id":"r1","status":"passed","scenariosTotal":2}})");
+        f.reply(resultsKey, R"({"results":[{"id":"1","scenarioName":"S1","status":"passed"}]})");
         f.makeReady();
         Report report(f);
         QCoro::waitFor(report->load());
@@ -178,6 +182,11 @@ private Q_SLOTS:
                                   << u"The runner's reply couldn't be read."_s << 2;
         QTest::newRow("not an object")
             << 200 << QByteArray(R"("walk")") << u"The runner's reply couldn't be read."_s << 2;
+        QTest::newRow("a sparkline of the wrong items")
+            << 200 << QByteArray(R"({"sparkline":[1,"two",null]})")
+            << u"The runner's reply couldn't be read."_s << 2;
+        QTest::newRow("a rate of text") << 200 << QByteArray(R"({"sparkline":[{"passRate":"0.5"}]})")
+                                        << u"The runner's reply couldn't be read."_s << 2;
         QTest::newRow("a sparkline that isn't a list")
             << 200 << QByteArray(R"({"sparkline":"no"})") << u"The runner's reply couldn't be read."_s << 2;
         QTest::newRow("no trend for the project")
@@ -196,7 +205,7 @@ private Q_SLOTS:
         QFETCH(int, values);
         const QString trendKey = u"GET /api/app-testing/analytics/sparklines/p1"_s;
         Test::AppTestingFixture f;
-        f.reply(runKey, R"({"run":{"id":"r1","projectId":"p1","status":"passed"}})");
+        f.reply(runKey, R"({"run":{"scenarioName":"S","id":"r1","projectId":"p1","status":"passed"}})");
         f.reply(resultsKey, R"({"results":[]})");
         f.reply(trendKey, R"({"sparkline":[{"passRate":0.5},{"passRate":1}]})");
         f.makeReady();
@@ -221,9 +230,11 @@ private Q_SLOTS:
         QTRY_COMPARE(f.runner.heldCount(), 1);
         QCoro::Task<> newer = report->load();
         QTRY_COMPARE(f.runner.heldCount(), 2);
-        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"run":{"id":"r1","status":"new"}})")));
+        QVERIFY(f.runner.release(
+            1, Test::FakeResponse::json(R"({"run":{"scenarioName":"S","id":"r1","status":"new"}})")));
         QCoro::waitFor(std::move(newer));
-        QVERIFY(f.runner.release(0, Test::FakeResponse::json(R"({"run":{"id":"r1","status":"old"}})")));
+        QVERIFY(f.runner.release(
+            0, Test::FakeResponse::json(R"({"run":{"scenarioName":"S","id":"r1","status":"old"}})")));
         QCoro::waitFor(std::move(older));
         QCOMPARE(report->run()->status, u"new"_s);
     }
@@ -244,7 +255,7 @@ private Q_SLOTS:
         QFETCH(int, passed);
         QFETCH(int, total);
         QFETCH(QString, grade);
-        AppTestRun run = AppTestRun::fromJSON({});
+        AppTestRun run;
         run.scenariosPassed = passed;
         run.scenariosTotal = total;
         QCOMPARE(AppTestReportModel::grade(run), grade);
@@ -252,7 +263,7 @@ private Q_SLOTS:
 
     void priorityRowsFollowThePlannedScenarios()
     {
-        const AppTestRun run = AppTestRun::fromJSON(json(R"({"scenarios":[
+        const AppTestRun run = Test::decoded<AppTestRun>(json(R"({"status":"passed","scenarios":[
             {"name":"Dup","priority":"high"},{"name":"Dup","priority":"low"},
             {"name":"Cap","priority":"Critical"},{"name":"Crit","priority":"critical"},{"name":"Odd","priority":"p0"}]})"));
         const QList<AppTestResult> results { result(R"({"scenarioName":"Dup","status":"passed"})"),
@@ -299,7 +310,8 @@ private Q_SLOTS:
     {
         Test::AppTestingFixture f;
         const QString id = u"0123456789abcdef-0123-4567-89ab-cdef01234567"_s.left(36);
-        f.reply(u"GET /api/app-testing/runs/"_s + id, R"({"run":{"id":"r","status":"passed"}})");
+        f.reply(u"GET /api/app-testing/runs/"_s + id,
+            R"({"run":{"scenarioName":"S","id":"r","status":"passed"}})");
         f.reply(u"GET /api/app-testing/runs/"_s + id + u"/results"_s,
             R"({"results":[{"scenarioName":"A","status":"passed"}]})");
         f.replies.insert(u"GET /api/app-testing/runs/"_s + id + u"/report/markdown"_s,

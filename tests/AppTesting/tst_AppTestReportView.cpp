@@ -121,7 +121,8 @@ private Q_SLOTS:
     void resultsShowThoughTheRunFailsAsItOpens()
     {
         Test::AppTestingFixture f;
-        f.reply(u"GET /api/app-testing/runs/r1"_s, R"({"run":[{"id":"r1","status":"failed"}]})");
+        f.reply(u"GET /api/app-testing/runs/r1"_s,
+            R"({"run":[{"scenarioName":"S","id":"r1","status":"failed"}]})");
         f.reply(u"GET /api/app-testing/runs/r1/results"_s,
             R"({"results":[{"id":"1","scenarioName":"Cart","status":"failed"}]})");
         f.makeReady();
@@ -142,8 +143,8 @@ private Q_SLOTS:
     void theRunShowsThoughItsResultsFailAsItOpens()
     {
         Test::AppTestingFixture f;
-        f.reply(
-            u"GET /api/app-testing/runs/r1"_s, R"({"run":{"id":"r1","status":"passed","scenariosTotal":2}})");
+        f.reply(u"GET /api/app-testing/runs/r1"_s,
+            R"({"run":{"scenarioName":"S","id":"r1","status":"passed","scenariosTotal":2}})");
         f.reply(u"GET /api/app-testing/runs/r1/results"_s, R"({"results":{}})");
         f.makeReady();
         NavPath path;

@@ -81,9 +81,10 @@ private Q_SLOTS:
     void loadReadsTheRunResultsAndProjectAndSelectsTheWorstResult()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","projectId":"p1","status":"completed","environment":"Staging"}})",
-            R"({"results":[{"id":"a","status":"passed"},{"id":"b","status":"skipped"},
-                {"id":"c","status":"failed"},{"id":"d","status":"failed"}]})");
+        serveDetail(f,
+            R"({"run":{"scenarioName":"S","id":"r1","projectId":"p1","status":"completed","environment":"Staging"}})",
+            R"({"results":[{"id":"a","scenarioName":"Sa","status":"passed"},{"id":"b","scenarioName":"Sb","status":"skipped"},
+                {"id":"c","scenarioName":"Sc","status":"failed"},{"id":"d","scenarioName":"Sd","status":"failed"}]})");
         f.makeReady();
         DetailPage d(f);
         QCOMPARE(d->pageTitle(), u"App Test Run"_s);
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("total");
         QTest::addColumn<QStringList>("ids");
         const QByteArray run
-            = R"({"run":{"id":"r1","status":"passed","scenariosTotal":10,"scenariosPassed":10}})";
+            = R"({"run":{"scenarioName":"S","id":"r1","status":"passed","scenariosTotal":10,"scenariosPassed":10}})";
         const QString unreadable = u"The runner's reply couldn't be read."_s;
         const QString results = u"Couldn't load: its results.\n"_s;
         QTest::newRow("results not JSON") << run << QByteArray("<html>Bad Gateway</html>")
@@ -120,8 +121,17 @@ private Q_SLOTS:
         QTest::newRow("results not a list") << run << QByteArray(R"({"results":{"a":1}})")
                                             << results + unreadable << 10 << QStringList { "x" };
         QTest::newRow("run not a record")
-            << QByteArray("[1]") << QByteArray(R"({"results":[{"id":"y"}]})")
+            << QByteArray("[1]")
+            << QByteArray(R"({"results":[{"scenarioName":"S","id":"y","status":"error"}]})")
             << u"Couldn't load: the run.\n"_s + unreadable << 1 << QStringList { "y" };
+        for (const char *other : { R"({"run":{"id":"r2","status":"passed","scenariosTotal":7}})",
+                 R"({"run":{"id":true,"status":"passed","scenariosTotal":7}})",
+                 R"({"run":{"id":"r1","status":5,"scenariosTotal":7}})" })
+            QTest::newRow(other) << QByteArray(
+                other) << QByteArray(R"({"results":[{"scenarioName":"S","id":"y","status":"error"}]})")
+                                 << u"Couldn't load: the run.\n"_s + unreadable << 1 << QStringList { "y" };
+        QTest::newRow("results of the wrong items") << run << QByteArray(R"({"results":[1,"two",null]})")
+                                                    << results + unreadable << 10 << QStringList { "x" };
         QTest::newRow("no results of a finished run that counts them")
             << run << QByteArray(R"({"results":[]})")
             << results + u"The runner didn't return the run's results."_s << 10 << QStringList { "x" };
@@ -134,8 +144,9 @@ private Q_SLOTS:
         QFETCH(int, total);
         QFETCH(QStringList, ids);
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"passed","scenariosTotal":1,"scenariosPassed":1}})",
-            R"({"results":[{"id":"x","status":"passed"}]})");
+        serveDetail(f,
+            R"({"run":{"scenarioName":"S","id":"r1","status":"passed","scenariosTotal":1,"scenariosPassed":1}})",
+            R"({"results":[{"id":"x","scenarioName":"Sx","status":"passed"}]})");
         f.makeReady();
         DetailPage d(f, u"r1"_s, u"Nightly"_s);
         QCoro::waitFor(d->load());
@@ -159,8 +170,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, runFails);
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","projectId":"p1","status":"running"}})",
-            R"({"results":[{"id":"x","scenarioName":"Cart"}]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","projectId":"p1","status":"running"}})",
+            R"({"results":[{"id":"x","scenarioName":"Cart","status":"error"}]})");
         f.reply(detailProjectsKey, R"({"projects":[{"id":"p1","name":"Shop"}]})");
         f.reply(runFails ? detailRunKey : detailResultsKey, R"({"error":"Walk failure"})", 500);
         f.makeReady();
@@ -178,8 +189,8 @@ private Q_SLOTS:
             QVERIFY(d.ids().isEmpty());
             QCOMPARE(d->emptyText()->title, u"Couldn't load results"_s);
         }
-        serveDetail(f, R"({"run":{"id":"r1","projectId":"p1","status":"running"}})",
-            R"({"results":[{"id":"x","scenarioName":"Cart"}]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","projectId":"p1","status":"running"}})",
+            R"({"results":[{"id":"x","scenarioName":"Cart","status":"error"}]})");
         QCoro::waitFor(d->load());
         QCOMPARE(d->loadState(), LoadState::loaded());
         QCOMPARE(d.ids(), QStringList { "x" });
@@ -196,7 +207,8 @@ private Q_SLOTS:
         QCOMPARE(d->loadState(), LoadState::failed(u"Couldn't load: the run.\nNot Found"_s));
         QVERIFY(!d->run());
         QVERIFY(!d->emptyText()); // no "Waiting for results" of a run not read
-        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[{"id":"x"}]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"running"}})",
+            R"({"results":[{"scenarioName":"S","id":"x","status":"error"}]})");
         QCoro::waitFor(d->load());
         QCOMPARE(d->run()->status, u"running"_s);
         f.reply(detailResultsKey, R"({"error":"Broken results"})", 500);
@@ -213,7 +225,7 @@ private Q_SLOTS:
     void theNewestStartedLoadWins()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"running"}})", R"({"results":[]})");
         f.held.insert(detailRunKey);
         f.makeReady();
         DetailPage d(f);
@@ -222,8 +234,8 @@ private Q_SLOTS:
         d->refresh(); // a second load, while the first waits
         QTRY_COMPARE(f.count(detailRunKey), 2);
         f.held.clear();
-        QVERIFY(f.release(detailRunKey, R"({"run":{"id":"r1","status":"failed"}})"));
-        QVERIFY(f.release(detailRunKey, R"({"run":{"id":"r1","status":"completed"}})"));
+        QVERIFY(f.release(detailRunKey, R"({"run":{"scenarioName":"S","id":"r1","status":"failed"}})"));
+        QVERIFY(f.release(detailRunKey, R"({"run":{"scenarioName":"S","id":"r1","status":"completed"}})"));
         QTRY_COMPARE(d->loadState(), LoadState::loaded());
         QCOMPARE(d->run()->status, u"completed"_s);
     }
@@ -231,7 +243,8 @@ private Q_SLOTS:
     void anOlderLoadAnsweringLastChangesNothing()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[{"id":"a"}]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"running"}})",
+            R"({"results":[{"scenarioName":"S","id":"a","status":"error"}]})");
         f.held.insert(detailRunKey);
         f.makeReady();
         DetailPage d(f);
@@ -243,9 +256,11 @@ private Q_SLOTS:
         auto newer = d->load();
         QTRY_COMPARE(f.runner.heldCount(), 2);
         // Held requests are numbered in arrival order: the newer load's run answers first.
-        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"run":{"id":"r1","status":"completed"}})")));
+        QVERIFY(f.runner.release(
+            1, Test::FakeResponse::json(R"({"run":{"scenarioName":"S","id":"r1","status":"completed"}})")));
         QCoro::waitFor(std::move(newer));
-        QVERIFY(f.runner.release(0, Test::FakeResponse::json(R"({"run":{"id":"r1","status":"failed"}})")));
+        QVERIFY(f.runner.release(
+            0, Test::FakeResponse::json(R"({"run":{"scenarioName":"S","id":"r1","status":"failed"}})")));
         QCoro::waitFor(std::move(older));
         QCOMPARE(d->run()->status, u"completed"_s);
         QCOMPARE(d.ids(), QStringList { "a" });
@@ -256,7 +271,7 @@ private Q_SLOTS:
     void aCallerAwaitingASupersededLoadResumesOnceTheNewestApplied()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"running"}})", R"({"results":[]})");
         f.reply(u"POST /api/app-testing/runs/r1/stop"_s, "{}");
         f.makeReady();
         DetailPage d(f);
@@ -268,7 +283,8 @@ private Q_SLOTS:
         QTRY_COMPARE(f.runner.heldCount(), 2);
         QTRY_VERIFY(!f.runner.isHeldOpen(0)); // the superseded request was given up
         QVERIFY(!stopping.isReady());
-        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"run":{"id":"r1","status":"stopped"}})")));
+        QVERIFY(f.runner.release(
+            1, Test::FakeResponse::json(R"({"run":{"scenarioName":"S","id":"r1","status":"stopped"}})")));
         QTRY_VERIFY(stopping.isReady());
         QCOMPARE(d->run()->status, u"stopped"_s);
         QCOMPARE(d->loadState(), LoadState::loaded());
@@ -278,7 +294,7 @@ private Q_SLOTS:
     void aCallerAwaitingALoadResumesWhenThePageGoes()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"running"}})", R"({"results":[]})");
         f.reply(u"POST /api/app-testing/runs/r1/stop"_s, "{}");
         f.held.insert(detailRunKey);
         f.makeReady();
@@ -294,8 +310,8 @@ private Q_SLOTS:
     void eventsOfTheRunUpdateItLive()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"running","scenariosTotal":4}})",
-            R"({"results":[{"id":"a","status":"passed"},{"id":"b","status":"failed"}]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"running","scenariosTotal":4}})",
+            R"({"results":[{"id":"a","scenarioName":"Sa","status":"passed"},{"id":"b","scenarioName":"Sb","status":"failed"}]})");
         f.makeReady();
         DetailPage d(f);
         d->start();
@@ -309,11 +325,13 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":1,"stepIndex":2,
             "stepDescription":"first"})");
         f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":0,"stepIndex":5})");
-        f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":"1","stepIndex":2,
+        f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":1,"stepIndex":2,
             "stepDescription":"second","stepStatus":"passed"})");
-        // A result replaces its id in place, a new one is appended, one without "result" too.
-        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"a","status":"error"}})");
-        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"c","status":"passed"}})");
+        // A result replaces its id in place, a new one is appended.
+        f.pushEvent(
+            R"({"type":"app_test_result","runId":"r1","result":{"scenarioName":"S","id":"a","status":"error"}})");
+        f.pushEvent(
+            R"({"type":"app_test_result","runId":"r1","result":{"scenarioName":"S","id":"c","status":"passed"}})");
         f.pushEvent(R"({"type":"app_test_result","runId":"r1"})");
         f.pushEvent(R"({"type":"app_test_progress","runId":"r1","status":"running","scenariosPassed":2,
             "phaseDetail":"Scenario 3"})");
@@ -324,16 +342,16 @@ private Q_SLOTS:
         QCOMPARE(d->liveSteps()[1].description, u"second"_s);
         QCOMPARE(d->liveSteps()[1].status, u"passed"_s);
         QCOMPARE(d->liveSteps()[2].id(), u"0-5"_s);
-        QCOMPARE(d->results().size(), 4);
+        // The event without a result adds none: no result is made up of nothing.
+        QCOMPARE(d->results().size(), 3);
         QCOMPARE(d->results()[0].id, u"a"_s);
         QCOMPARE(d->results()[0].status, u"error"_s);
         QCOMPARE(d->results()[2].id, u"c"_s);
-        QCOMPARE(d->results()[3].status, u"error"_s); // decoded from null
         QCOMPARE(d->run()->scenariosPassed, 2);
         QCOMPARE(d->run()->phaseDetail, u"Scenario 3"_s);
         QCOMPARE(f.count(detailRunKey), 1); // nothing above reloads
         // A terminal status merges, then reloads; so do confidence and explanation events.
-        f.reply(detailRunKey, R"({"run":{"id":"r1","status":"completed"}})");
+        f.reply(detailRunKey, R"({"run":{"scenarioName":"S","id":"r1","status":"completed"}})");
         f.pushEvent(R"({"type":"app_test_progress","runId":"r1","status":"completed"})");
         QTRY_COMPARE(f.count(detailRunKey), 2);
         QTRY_COMPARE(d.ids(), (QStringList { "a", "b" })); // the runner's final list
@@ -346,7 +364,7 @@ private Q_SLOTS:
     void aTerminalProgressBeforeTheFirstLoadOnlyReloads()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"completed"}})", R"({"results":[]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"completed"}})", R"({"results":[]})");
         f.held.insert(detailRunKey);
         f.makeReady();
         DetailPage d(f);
@@ -356,15 +374,15 @@ private Q_SLOTS:
         QTRY_COMPARE(f.count(detailRunKey), 2);
         QVERIFY(!d->run()); // nothing to merge into
         f.held.clear();
-        QVERIFY(f.release(detailRunKey, R"({"run":{"id":"r1","status":"completed"}})"));
-        QVERIFY(f.release(detailRunKey, R"({"run":{"id":"r1","status":"stopped"}})"));
+        QVERIFY(f.release(detailRunKey, R"({"run":{"scenarioName":"S","id":"r1","status":"completed"}})"));
+        QVERIFY(f.release(detailRunKey, R"({"run":{"scenarioName":"S","id":"r1","status":"stopped"}})"));
         QTRY_COMPARE(d->run().transform([](const AppTestRun &r) { return r.status; }), u"stopped"_s);
     }
 
     void droppedEventsReloadOnce()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"running"}})", R"({"results":[]})");
         f.makeReady();
         DetailPage d(f);
         d->start();
@@ -378,7 +396,7 @@ private Q_SLOTS:
             f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":0,"stepIndex":1})");
         QTRY_COMPARE_WITH_TIMEOUT(f.model->events().eventCount(), received + 300, 30'000);
         f.held.clear();
-        QVERIFY(f.release(detailRunKey, R"({"run":{"id":"r1","status":"running"}})"));
+        QVERIFY(f.release(detailRunKey, R"({"run":{"scenarioName":"S","id":"r1","status":"running"}})"));
         QTRY_COMPARE(f.count(detailRunKey), 3); // the held one, then one for what was dropped
         // A marker behind everything: once it shows, every earlier event was taken.
         f.pushEvent(R"({"type":"app_test_step_progress","runId":"r1","scenarioIndex":7,"stepIndex":0})");
@@ -393,33 +411,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("empty");
-        const QByteArray three = R"([{"id":"p","status":"passed"},{"id":"f","status":"failed"},
-            {"id":"s","status":"skipped"},{"id":"f2","status":"failed"}])";
+        const QByteArray three
+            = R"([{"scenarioName":"S","id":"p","status":"passed"},{"scenarioName":"S","id":"f","status":"failed"},
+            {"scenarioName":"S","id":"s","status":"skipped"},{"scenarioName":"S","id":"f2","status":"failed"}])";
         QTest::newRow("all, worst first, ties in order")
-            << QByteArray(R"({"id":"r1","status":"completed"})") << three << u"all"_s
+            << QByteArray(R"({"scenarioName":"S","id":"r1","status":"completed"})") << three << u"all"_s
             << QStringList { "f", "f2", "s", "p" } << QString();
-        QTest::newRow("failing") << QByteArray(R"({"id":"r1","status":"completed"})") << three << u"failing"_s
-                                 << QStringList { "f", "f2", "s" } << QString();
-        QTest::newRow("nothing failing") << QByteArray(R"({"id":"r1","status":"completed"})")
-                                         << QByteArray(R"([{"id":"p","status":"passed"}])") << u"failing"_s
-                                         << QStringList() << u"Nothing failing"_s;
-        QTest::newRow("nothing passed") << QByteArray(R"({"id":"r1","status":"completed"})")
-                                        << QByteArray(R"([{"id":"f","status":"failed"}])") << u"passed"_s
-                                        << QStringList() << u"Nothing here"_s;
+        QTest::newRow("failing") << QByteArray(R"({"scenarioName":"S","id":"r1","status":"completed"})")
+                                 << three << u"failing"_s << QStringList { "f", "f2", "s" } << QString();
+        QTest::newRow("nothing failing")
+            << QByteArray(R"({"scenarioName":"S","id":"r1","status":"completed"})")
+            << QByteArray(R"([{"scenarioName":"S","id":"p","status":"passed"}])") << u"failing"_s
+            << QStringList() << u"Nothing failing"_s;
+        QTest::newRow("nothing passed")
+            << QByteArray(R"({"scenarioName":"S","id":"r1","status":"completed"})")
+            << QByteArray(R"([{"scenarioName":"S","id":"f","status":"failed"}])") << u"passed"_s
+            << QStringList() << u"Nothing here"_s;
         QTest::newRow("finished with an error")
-            << QByteArray(R"({"id":"r1","status":"failed","error":"Clone failed"})") << QByteArray("[]")
-            << u"all"_s << QStringList() << u"No results: Clone failed"_s;
+            << QByteArray(R"({"scenarioName":"S","id":"r1","status":"failed","error":"Clone failed"})")
+            << QByteArray("[]") << u"all"_s << QStringList() << u"No results: Clone failed"_s;
         QTest::newRow("finished dry run")
-            << QByteArray(R"({"id":"r1","status":"cancelled","isDryRun":true})") << QByteArray("[]")
-            << u"all"_s << QStringList() << u"No results: Dry runs don't execute scenarios."_s;
+            << QByteArray(R"({"scenarioName":"S","id":"r1","status":"cancelled","isDryRun":true})")
+            << QByteArray("[]") << u"all"_s << QStringList()
+            << u"No results: Dry runs don't execute scenarios."_s;
         QTest::newRow("finished, nothing")
-            << QByteArray(R"({"id":"r1","status":"timed_out"})") << QByteArray("[]") << u"all"_s
-            << QStringList() << u"No results: This run produced no scenario results."_s;
+            << QByteArray(R"({"scenarioName":"S","id":"r1","status":"timed_out"})") << QByteArray("[]")
+            << u"all"_s << QStringList() << u"No results: This run produced no scenario results."_s;
         QTest::newRow("running with a phase")
-            << QByteArray(R"({"id":"r1","status":"running","phaseDetail":"Cloning"})") << QByteArray("[]")
-            << u"all"_s << QStringList() << u"Waiting for results: Cloning"_s;
-        QTest::newRow("queued") << QByteArray(R"({"id":"r1","status":"queued"})") << QByteArray("[]")
-                                << u"all"_s << QStringList()
+            << QByteArray(R"({"scenarioName":"S","id":"r1","status":"running","phaseDetail":"Cloning"})")
+            << QByteArray("[]") << u"all"_s << QStringList() << u"Waiting for results: Cloning"_s;
+        QTest::newRow("queued") << QByteArray(R"({"scenarioName":"S","id":"r1","status":"queued"})")
+                                << QByteArray("[]") << u"all"_s << QStringList()
                                 << u"Waiting for results: Scenarios appear here as they finish."_s;
     }
     void theResultsListFiltersSortsAndSaysWhyItIsEmpty()
@@ -443,7 +465,7 @@ private Q_SLOTS:
     void theResultsSortByOneColumnEitherWayTiesInReplyOrder()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"completed"}})",
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"completed"}})",
             R"({"results":[{"id":"r0","status":"passed","scenarioName":"b","durationMs":30},
                 {"id":"r1","status":"failed","scenarioName":"c"},
                 {"id":"r2","status":"failed","scenarioName":"a","durationMs":30},
@@ -474,8 +496,8 @@ private Q_SLOTS:
     void theSelectionFollowsTheFilter()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"failed"}})",
-            R"({"results":[{"id":"a","status":"passed"},{"id":"b","status":"failed"},{"id":"c","status":"error"}]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"failed"}})",
+            R"({"results":[{"id":"a","scenarioName":"Sa","status":"passed"},{"id":"b","scenarioName":"Sb","status":"failed"},{"id":"c","scenarioName":"Sc","status":"error"}]})");
         f.makeReady();
         DetailPage d(f);
         QCoro::waitFor(d->load());
@@ -495,8 +517,8 @@ private Q_SLOTS:
     void theTableFollowsLiveResultsInPlace()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})",
-            R"({"results":[{"id":"a","status":"passed","durationMs":5},{"id":"b","status":"failed"}]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"running"}})",
+            R"({"results":[{"id":"a","scenarioName":"Sa","status":"passed","durationMs":5},{"id":"b","scenarioName":"Sb","status":"failed"}]})");
         f.makeReady();
         DetailPage d(f);
         AppTestResultsTableModel table(*d.model);
@@ -510,10 +532,12 @@ private Q_SLOTS:
             return ids;
         };
         QCOMPARE(shown(), (QStringList { "b", "a" }));
-        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"c","status":"error"}})");
         f.pushEvent(
-            R"({"type":"app_test_result","runId":"r1","result":{"id":"a","status":"failed","durationMs":5}})");
-        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"b","status":"passed",
+            R"({"type":"app_test_result","runId":"r1","result":{"scenarioName":"S","id":"c","status":"error"}})");
+        f.pushEvent(
+            R"({"type":"app_test_result","runId":"r1","result":{"scenarioName":"S","id":"a","status":"failed","durationMs":5}})");
+        f.pushEvent(
+            R"({"type":"app_test_result","runId":"r1","result":{"id":"b","scenarioName":"S","status":"passed",
             "steps":[{"status":"passed"},{"status":"failed"},{"status":"passed"}]}})");
         QTRY_COMPARE(shown(), (QStringList { "a", "c", "b" }));
         QCOMPARE(shown(), d.filteredIds());
@@ -522,8 +546,10 @@ private Q_SLOTS:
         QCOMPARE(table.index(1, AppTestResultsTableModel::TimeColumn).data().toString(), u"\u2014"_s);
         d->setStatusFilter(u"failing"_s);
         QCOMPARE(shown(), (QStringList { "a", "c" }));
-        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"c","status":"passed"}})");
-        f.pushEvent(R"({"type":"app_test_result","runId":"r1","result":{"id":"d","status":"failed"}})");
+        f.pushEvent(
+            R"({"type":"app_test_result","runId":"r1","result":{"scenarioName":"S","id":"c","status":"passed"}})");
+        f.pushEvent(
+            R"({"type":"app_test_result","runId":"r1","result":{"scenarioName":"S","id":"d","status":"failed"}})");
         QTRY_COMPARE(shown(), (QStringList { "a", "d" }));
         table.sort(AppTestResultsTableModel::TimeColumn, Qt::DescendingOrder);
         QCOMPARE(shown(), (QStringList { "a", "d" })); // a lasted 5 ms, d counts as 0
@@ -533,7 +559,8 @@ private Q_SLOTS:
     void runActionsSendTheirRequests()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","projectId":"p1","status":"failed","scenariosFailed":1}})",
+        serveDetail(f,
+            R"({"run":{"scenarioName":"S","id":"r1","projectId":"p1","status":"failed","scenariosFailed":1}})",
             R"({"results":[{"id":"x","scenarioName":"Log in (fast) & out","status":"failed"}]})");
         f.reply(u"POST /api/app-testing/runs/r1/rerun-failed"_s, R"({"runId":"r2"})");
         f.reply(u"GET /api/app-testing/runs/r1/report/share-token"_s, R"({"token":"tok"})");
@@ -569,7 +596,7 @@ private Q_SLOTS:
     void actionRepliesOfTheWrongShape()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"completed"}})", R"({"results":[]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"completed"}})", R"({"results":[]})");
         f.reply(u"POST /api/app-testing/runs/r1/rerun-failed"_s, R"({"other":1})");
         f.reply(u"GET /api/app-testing/runs/r1/report/share-token"_s, R"({"url":"x"})");
         f.makeReady();
@@ -588,7 +615,7 @@ private Q_SLOTS:
     void stopReloadsEvenWhenItFails()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"running"}})", R"({"results":[]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"running"}})", R"({"results":[]})");
         f.makeReady();
         DetailPage d(f);
         QCoro::waitFor(d->load());
@@ -633,8 +660,8 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, opened);
         Test::AppTestingFixture f;
-        serveDetail(
-            f, R"({"run":{"id":"r1","status":"failed"}})", R"({"results":[{"id":"x","status":"failed"}]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"failed"}})",
+            R"({"results":[{"id":"x","scenarioName":"Sx","status":"failed"}]})");
         f.reply(u"POST /api/app-testing/runs/r1/results/x/create-github-issue"_s, reply, status);
         f.makeReady();
         DetailPage d(f);
@@ -648,8 +675,8 @@ private Q_SLOTS:
     void explainWaitsAMinuteForTheExplanation()
     {
         Test::AppTestingFixture f;
-        serveDetail(
-            f, R"({"run":{"id":"r1","status":"failed"}})", R"({"results":[{"id":"x","status":"failed"}]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"failed"}})",
+            R"({"results":[{"id":"x","scenarioName":"Sx","status":"failed"}]})");
         const QString explainKey = u"POST /api/app-testing/runs/r1/results/x/explain"_s;
         f.reply(explainKey, "{}");
         f.makeReady();
@@ -677,7 +704,7 @@ private Q_SLOTS:
         QTRY_VERIFY(d->explaining().contains(u"x"_s));
         QTRY_COMPARE(f.count(explainKey), 2);
         f.reply(detailResultsKey,
-            R"({"results":[{"id":"x","status":"failed","aiExplanation":"The button moved."}]})");
+            R"({"results":[{"id":"x","scenarioName":"Sx","status":"failed","aiExplanation":"The button moved."}]})");
         QCoro::waitFor(d->load());
         QVERIFY(!d->explaining().contains(u"x"_s));
         f.clock.advance(60'000);
@@ -709,7 +736,8 @@ private Q_SLOTS:
 
     void screenshotsAndConfidence()
     {
-        const AppTestResult result = AppTestResult::fromJSON(json(R"({"screenshotPath":"a.png",
+        const AppTestResult result = Test::decoded<AppTestResult>(
+            json(R"({"status":"failed","scenarioName":"S","screenshotPath":"a.png",
             "steps":[{"screenshotPath":"a.png"},{},{"screenshotPath":"b.png"}],"stepScreenshots":["c.png","b.png",""]})"));
         QCOMPARE(AppTestRunDetailModel::screenshots(result), (QStringList { "a.png", "b.png", "c.png", "" }));
         QCOMPARE(AppTestRunDetailModel::confidenceFraction(87), 0.87);
@@ -811,7 +839,7 @@ private Q_SLOTS:
     void savedNotesReachTheRun()
     {
         Test::AppTestingFixture f;
-        serveDetail(f, R"({"run":{"id":"r1","status":"completed"}})", R"({"results":[]})");
+        serveDetail(f, R"({"run":{"scenarioName":"S","id":"r1","status":"completed"}})", R"({"results":[]})");
         f.makeReady();
         DetailPage d(f);
         QCoro::waitFor(d->load());

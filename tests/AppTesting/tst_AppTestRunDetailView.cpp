@@ -88,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(page->failureView()->title(), u"Couldn't load run"_s);
         QCOMPARE(page->failureView()->message(), u"Not Found"_s);
         QCOMPARE(page->frame()->titleLabel()->text(), u"App Test Run"_s);
-        answer(f, R"({"id":"r1","projectId":"p1","status":"completed"})");
+        answer(f, R"({"scenarioName":"S","id":"r1","projectId":"p1","status":"completed"})");
         page->failureView()->actionButton()->click();
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
         QTRY_COMPARE(page->frame()->titleLabel()->text(), u"Shop"_s);
@@ -108,20 +108,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stop");
         QTest::addColumn<bool>("rerun");
         QTest::addColumn<bool>("report");
-        QTest::newRow("running") << QByteArray(R"({"id":"r1","status":"running","scenariosFailed":2})")
+        QTest::newRow("running") << QByteArray(
+            R"({"scenarioName":"S","id":"r1","status":"running","scenariosFailed":2})")
                                  << QByteArray("[]") << true << false << false;
-        QTest::newRow("all passed") << QByteArray(R"({"id":"r1","status":"completed"})")
-                                    << QByteArray(R"([{"id":"a","status":"passed"}])") << false << false
-                                    << true;
-        QTest::newRow("one errored") << QByteArray(R"({"id":"r1","status":"completed"})")
-                                     << QByteArray(
-                                            R"([{"id":"a","status":"passed"},{"id":"b","status":"error"}])")
-                                     << false << true << true;
+        QTest::newRow("all passed") << QByteArray(R"({"scenarioName":"S","id":"r1","status":"completed"})")
+                                    << QByteArray(R"([{"scenarioName":"S","id":"a","status":"passed"}])")
+                                    << false << false << true;
+        QTest::newRow("one errored")
+            << QByteArray(R"({"scenarioName":"S","id":"r1","status":"completed"})")
+            << QByteArray(
+                   R"([{"scenarioName":"S","id":"a","status":"passed"},{"scenarioName":"S","id":"b","status":"error"}])")
+            << false << true << true;
         QTest::newRow("cancelled with failures")
-            << QByteArray(R"({"id":"r1","status":"cancelled","scenariosFailed":1})")
-            << QByteArray(R"([{"id":"a","status":"failed"}])") << false << true << true;
-        QTest::newRow("timed out") << QByteArray(R"({"id":"r1","status":"timed_out"})") << QByteArray("[]")
-                                   << false << false << true;
+            << QByteArray(R"({"scenarioName":"S","id":"r1","status":"cancelled","scenariosFailed":1})")
+            << QByteArray(R"([{"scenarioName":"S","id":"a","status":"failed"}])") << false << true << true;
+        QTest::newRow("timed out") << QByteArray(R"({"scenarioName":"S","id":"r1","status":"timed_out"})")
+                                   << QByteArray("[]") << false << false << true;
     }
     void theToolbarFollowsTheRunsStage()
     {
@@ -200,7 +202,7 @@ private Q_SLOTS:
     void aRunWithoutSelectionOrAnalysisAsksToSelect()
     {
         Test::AppTestingFixture f;
-        answer(f, R"({"id":"r1","status":"running","environmentUrl":"not a url"})");
+        answer(f, R"({"scenarioName":"S","id":"r1","status":"running","environmentUrl":"not a url"})");
         f.makeReady();
         RunPage page(f);
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
@@ -217,7 +219,7 @@ private Q_SLOTS:
     {
         Test::AppTestingFixture f;
         answer(f,
-            R"({"id":"r1","status":"running","scenariosTotal":4,"scenariosPassed":1,"phaseDetail":"Scenario 2"})");
+            R"({"scenarioName":"S","id":"r1","status":"running","scenariosTotal":4,"scenariosPassed":1,"phaseDetail":"Scenario 2"})");
         f.makeReady();
         RunPage page(f);
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
@@ -231,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(first.data().toString(), u"goto"_s);
         QCOMPARE(first.data(AppTestLiveStepsModel::DetailRole).toString(),
             u"Scenario 1 \u00B7 step 1 \u00B7 goto"_s);
-        f.reply(pageRunKey, R"({"run":{"id":"r1","status":"completed","scenariosTotal":4}})");
+        f.reply(
+            pageRunKey, R"({"run":{"scenarioName":"S","id":"r1","status":"completed","scenariosTotal":4}})");
         f.pushEvent(R"({"type":"app_test_progress","runId":"r1","status":"completed"})");
         QTRY_VERIFY(!page->liveSteps()->isVisibleTo(page.view));
         QVERIFY(!page->header()->progress()->isVisibleTo(page.view));
@@ -244,13 +247,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("run");
         QTest::addColumn<QStringList>("line");
         QTest::addColumn<QString>("duration");
-        QTest::newRow("pull request")
-            << QByteArray(R"({"id":"r1","status":"completed","prNumber":42,"durationMs":1500})")
-            << QStringList { "Completed", "PR #42" } << u"1.5s"_s;
-        QTest::newRow("titled pull request, dry run")
-            << QByteArray(R"({"id":"r1","status":"passed","prNumber":42,"prTitle":"Fix login","isDryRun":true,
+        QTest::newRow("pull request") << QByteArray(
+            R"({"scenarioName":"S","id":"r1","status":"completed","prNumber":42,"durationMs":1500})")
+                                      << QStringList { "Completed", "PR #42" } << u"1.5s"_s;
+        QTest::newRow("titled pull request, dry run") << QByteArray(
+            R"({"scenarioName":"S","id":"r1","status":"passed","prNumber":42,"prTitle":"Fix login","isDryRun":true,
                 "startedAt":"2026-01-01T00:00:00Z","completedAt":"2026-01-01T00:01:05Z"})")
-            << QStringList { "Passed", "Dry run", "PR #42 \u00B7 Fix login" } << u"1m 5s"_s;
+                                                      << QStringList { "Passed", "Dry run",
+                                                             "PR #42 \u00B7 Fix login" }
+                                                      << u"1m 5s"_s;
     }
     void theHeaderSumsUpTheRun()
     {
@@ -258,7 +263,7 @@ private Q_SLOTS:
         QFETCH(QStringList, line);
         QFETCH(QString, duration);
         AppTestRunHeader header({});
-        header.setRun(AppTestRun::fromJSON(json(run)), QDateTime::currentDateTimeUtc());
+        header.setRun(Test::decoded<AppTestRun>(json(run)), QDateTime::currentDateTimeUtc());
         QCOMPARE(header.statusLine(), line);
         QCOMPARE(header.durationText(), duration);
     }
@@ -270,8 +275,8 @@ private Q_SLOTS:
             console += (i ? "," : "") + QByteArray("\"err ") + QByteArray::number(i) + "\"";
         console += "]";
         Test::AppTestingFixture f;
-        const AppTestResult result = AppTestResult::fromJSON(json(
-            "{\"status\":\"failed\",\"consoleErrors\":" + console
+        const AppTestResult result = Test::decoded<AppTestResult>(json(
+            "{\"status\":\"failed\",\"scenarioName\":\"S\",\"consoleErrors\":" + console
             + R"(,"networkErrors":[{"status":404,"url":"a"},{"status":502,"method":"POST","url":"b"}]})"));
         AppTestResultDetail detail(f.model->supervisor(), result, std::nullopt, true, {});
         QVERIFY(detail.cardTitles().contains(u"Console & network"_s));
@@ -302,7 +307,7 @@ private Q_SLOTS:
     void notesOpenFromTheRunAndSaveIntoIt()
     {
         Test::AppTestingFixture f;
-        answer(f, R"({"id":"r1","status":"completed"})");
+        answer(f, R"({"scenarioName":"S","id":"r1","status":"completed"})");
         f.reply(u"PUT /api/app-testing/runs/r1/notes"_s, "{}");
         f.makeReady();
         RunPage page(f);
@@ -327,7 +332,7 @@ private Q_SLOTS:
     void unsavedNotesStayAndThePopoverFitsTheWindow()
     {
         Test::AppTestingFixture f;
-        answer(f, R"({"id":"r1","status":"completed","notes":"stored"})");
+        answer(f, R"({"scenarioName":"S","id":"r1","status":"completed","notes":"stored"})");
         f.reply(u"PUT /api/app-testing/runs/r1/notes"_s, R"({"error":"down"})", 500);
         f.makeReady();
         RunPage page(f);
@@ -373,8 +378,9 @@ private Q_SLOTS:
     void aDeepLinkOpensTheRunAndAProjectItsRuns()
     {
         Test::AppTestingFixture f;
-        answer(f, R"({"id":"r/1","projectId":"p1","status":"completed"})");
-        f.reply(u"GET /api/app-testing/runs/r%2F1"_s, R"({"run":{"id":"r/1","status":"completed"}})");
+        answer(f, R"({"scenarioName":"S","id":"r/1","projectId":"p1","status":"completed"})");
+        f.reply(u"GET /api/app-testing/runs/r%2F1"_s,
+            R"({"run":{"scenarioName":"S","id":"r/1","status":"completed"}})");
         f.reply(u"GET /api/app-testing/runs/r%2F1/results"_s, R"({"results":[]})");
         f.reply(u"GET /api/app-testing/projects/p1/runs"_s, R"({"runs":[]})");
         f.makeReady();
@@ -389,7 +395,7 @@ private Q_SLOTS:
         QTRY_COMPARE(run->stage(), AppTestRunDetailView::Stage::Run); // the id went in as one segment
         run->frame()->backButton()->click();
         QTRY_COMPARE(page.stack()->depth(), 0);
-        page.model().open(AppTestProject::fromJSON(Test::json(R"({"id":"p1","name":"Shop"})")));
+        page.model().open(Test::decoded<AppTestProject>(Test::json(R"({"id":"p1","name":"Shop"})")));
         QTRY_COMPARE(page.stack()->depth(), 1);
         auto *runs = qobject_cast<AppTestRunsView *>(page.stack()->page(0));
         QVERIFY(runs);
@@ -400,7 +406,7 @@ private Q_SLOTS:
     {
         const QString stopKey = u"POST /api/app-testing/runs/r1/stop"_s;
         Test::AppTestingFixture f;
-        answer(f, R"({"id":"r1","status":"running"})");
+        answer(f, R"({"scenarioName":"S","id":"r1","status":"running"})");
         f.makeReady();
         RunPage page(f);
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);

@@ -32,7 +32,7 @@ const QString runsProjectsKey = u"GET /api/app-testing/projects"_s;
 
 AppTestProject runsProject(const QByteArray &extra = {})
 {
-    return AppTestProject::fromJSON(
+    return Test::decoded<AppTestProject>(
         json(R"({"id":"p1","name":"Shop","githubRepo":"acme/shop")" + extra + "}"));
 }
 
@@ -44,8 +44,9 @@ QByteArray runsOf(std::initializer_list<std::tuple<const char *, const char *, i
     for (const auto &[id, status, minute, passed, total] : rows) {
         out += first ? "" : ",";
         first = false;
-        out += "{\"id\":\"" + QByteArray(id) + "\",\"status\":\"" + QByteArray(status)
-            + "\",\"scenariosPassed\":" + QByteArray::number(passed)
+        // A run without an id leaves the member out.
+        out += (*id ? "{\"id\":\"" + QByteArray(id) + "\"," : QByteArray("{")) + "\"status\":\""
+            + QByteArray(status) + "\",\"scenariosPassed\":" + QByteArray::number(passed)
             + ",\"scenariosTotal\":" + QByteArray::number(total);
         if (minute >= 0)
             out += ",\"startedAt\":\"2026-01-01T10:" + QByteArray::number(minute).rightJustified(2, '0')
@@ -168,7 +169,7 @@ private Q_SLOTS:
             if (minute >= 0)
                 object += ",\"startedAt\":\"2026-01-01T10:"
                     + QByteArray::number(minute).rightJustified(2, '0') + ":00Z\"";
-            runs.append(AppTestRun::fromJSON(json(object + "}")));
+            runs.append(Test::decoded<AppTestRun>(json(object + "}")));
         };
         add("running", 50, 1, 1);
         add("completed", 40, 0, 0); // no scenarios
@@ -294,6 +295,8 @@ private Q_SLOTS:
         f.makeReady();
         RunsPage page(f);
         QCoro::waitFor(page.model.load());
+        QCOMPARE(page.model.runs().size(), 2);
+        QVERIFY(page.model.runs().first().id.isEmpty());
         f.runner.clearRequests();
         QCoro::waitFor(page.model.stop(page.model.runs().first().id));
         QCOMPARE(page.model.actionError(), u"This item has no ID, so the request wasn't sent."_s);

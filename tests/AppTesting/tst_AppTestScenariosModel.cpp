@@ -20,7 +20,7 @@ const QString unreachable = u"The runner isn't responding. It may be restarting;
 
 AppTestProject project(const QString &id = u"p1"_s, const QString &name = u"Web Shop"_s)
 {
-    AppTestProject p = AppTestProject::fromJSON(json("{}"));
+    AppTestProject p = Test::decoded<AppTestProject>(json("{}"));
     p.id = id;
     p.name = name;
     return p;
@@ -185,8 +185,16 @@ private Q_SLOTS:
         QCoro::waitFor(library->load());
         QCOMPARE(library->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QVERIFY(library->scenarios().isEmpty());
-        f.reply(listKey, R"({"scenarios":[{"id":"a"}]})");
+        f.reply(listKey, R"({"scenarios":[{"name":"a","id":"a"}]})");
         library.loaded();
+        QCOMPARE(library->scenarios().size(), 1);
+        f.reply(listKey, R"({"scenarios":[1,"two",null]})");
+        QCoro::waitFor(library->load());
+        QCOMPARE(library->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(library->scenarios().size(), 1);
+        f.reply(listKey, R"({"scenarios":[{"id":true,"name":"b"}]})");
+        QCoro::waitFor(library->load());
+        QCOMPARE(library->loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCOMPARE(library->scenarios().size(), 1);
         f.reply(listKey, R"({"scenarios":{"id":"b"}})");
         QCoro::waitFor(library->load());
@@ -208,9 +216,11 @@ private Q_SLOTS:
         QTRY_COMPARE(f.runner.heldCount(), 1);
         QCoro::Task<> newer = library->load();
         QTRY_COMPARE(f.runner.heldCount(), 2);
-        QVERIFY(f.runner.release(1, Test::FakeResponse::json(R"({"scenarios":[{"id":"new"}]})")));
+        QVERIFY(
+            f.runner.release(1, Test::FakeResponse::json(R"({"scenarios":[{"name":"new","id":"new"}]})")));
         QCoro::waitFor(std::move(newer));
-        QVERIFY(f.runner.release(0, Test::FakeResponse::json(R"({"scenarios":[{"id":"old"},{"id":"x"}]})")));
+        QVERIFY(f.runner.release(0,
+            Test::FakeResponse::json(R"({"scenarios":[{"name":"old","id":"old"},{"name":"x","id":"x"}]})")));
         QCoro::waitFor(std::move(older));
         QCOMPARE(library->scenarios().size(), 1);
         QCOMPARE(library->scenarios().first().id, u"new"_s);
@@ -550,7 +560,8 @@ private Q_SLOTS:
         Test::AppTestingFixture f;
         Library library(f, project(u"p/1"_s));
         const QString base = u"/api/app-testing/projects/p%2F1/scenarios"_s;
-        f.reply(u"GET "_s + base, R"({"scenarios":[{"id":"a"},{"id":"../b"},{"id":"a"}]})");
+        f.reply(u"GET "_s + base,
+            R"({"scenarios":[{"name":"a","id":"a"},{"name":"../b","id":"../b"},{"name":"a","id":"a"}]})");
         f.reply(u"DELETE "_s + base + u"/..%2Fb"_s, "{}");
         f.reply(u"DELETE "_s + base + u"/a"_s, "{}");
         f.makeReady();

@@ -39,7 +39,7 @@ const QString libraryKey = u"GET /api/app-testing/projects/p1/scenarios"_s;
 
 AppTestProject webShop()
 {
-    AppTestProject p = AppTestProject::fromJSON(json("{}"));
+    AppTestProject p = Test::decoded<AppTestProject>(json("{}"));
     p.id = u"p1"_s;
     p.name = u"Web Shop"_s;
     return p;
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
     void duplicateCopiesUnmodelledKeysUnderANewId()
     {
-        AppTestStepDraft source = AppTestStepDraft::fromJSON(
+        AppTestStepDraft source = Test::decoded<AppTestStepDraft>(
             json(R"({"action":"type","selector":"input","value":"x","retries":3,"note":{"a":1}})"));
         DraftPage d({ source });
         AppTestStepsModel steps(d.page);
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QFETCH(QString, json);
         QFETCH(QStringList, rows);
         QFETCH(QString, valuePrompt);
-        const AppTestStepDraft s = AppTestStepDraft::fromJSON(Test::json(json.toUtf8()));
+        const AppTestStepDraft s = Test::decoded<AppTestStepDraft>(Test::json(json.toUtf8()));
         DraftPage d({ s });
         AppTestStepsModel steps(d.page);
         steps.setSelection(s.id);
@@ -358,7 +358,8 @@ private Q_SLOTS:
 
     void inspectorWritesTheDraftAndHidesAnEmptiedField()
     {
-        const AppTestStepDraft s = AppTestStepDraft::fromJSON(json(R"({"action":"type","value":"hello"})"));
+        const AppTestStepDraft s
+            = Test::decoded<AppTestStepDraft>(json(R"({"action":"type","value":"hello"})"));
         DraftPage d({ s });
         AppTestStepsModel steps(d.page);
         steps.setSelection(s.id);

@@ -19,7 +19,7 @@ const QString projectsKey = u"GET /api/app-testing/projects"_s;
 
 AppTestProject projectNamed(const QString &id, const QString &name)
 {
-    AppTestProject project = AppTestProject::fromJSON(json("{}"));
+    AppTestProject project = Test::decoded<AppTestProject>(json("{}"));
     project.id = id;
     project.name = name;
     return project;
@@ -48,7 +48,7 @@ private Q_SLOTS:
             {"id":"c","name":"C","totalRuns":5,"archived":true},
             {"id":"d/e","name":"D","totalRuns":3}]})");
         f.reply(u"GET /api/app-testing/analytics/sparklines/a"_s,
-            R"({"sparkline":[{"passRate":0.5},{"passRate":"0.75"},{"passRate":true},{"x":1},3]})");
+            R"({"sparkline":[{"passRate":0.5},{"passRate":0.75},{"passRate":1}]})");
         f.reply(u"GET /api/app-testing/analytics/sparklines/d%2Fe"_s, R"({"sparkline":"no"})");
         f.makeReady();
         AppTestingModel model(*f.model);

@@ -4,6 +4,7 @@
 #include "AutoTesting/AutoTestSessionModel.h"
 #include "AutoTesting/AutoTestingModel.h"
 #include "BrowserFixture.h"
+#include "SettleRequests.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -263,11 +264,42 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCOMPARE(model.session()->status, u"completed"_s);
-        // Nor can one without its status: it would read as a session of defaults.
-        f.reply(key, R"({"session":{"id":"a/b","inputUrl":"https:\/\/app.test"}})");
+        // Nor can one without its status, of another session, or of ids and statuses of the wrong type.
+        for (const QByteArray &body : { R"({"session":{"id":"a/b","inputUrl":"https:\/\/app.test"}})"_ba,
+                 R"({"session":{"id":"c","status":"running_tests"}})"_ba,
+                 R"({"session":{"id":true,"status":"running_tests"}})"_ba,
+                 R"({"session":{"id":"a/b","status":5}})"_ba }) {
+            f.reply(key, body);
+            QCoro::waitFor(model.reload());
+            QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+            QCOMPARE(model.session()->id, u"a/b"_s);
+            QCOMPARE(model.session()->status, u"completed"_s);
+        }
+    }
+
+    // A list of the wrong items is no sessions; a session without an id shows, but nothing is sent
+    // for it.
+    void aListOfTheWrongItemsIsNoSessionsAndARowWithoutIdSendsNothing()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/auto-testing/sessions"_s, R"({"sessions":[1,"two",null]})");
+        f.makeReady();
+        AutoTestingModel model(*f.model);
         QCoro::waitFor(model.reload());
         QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
-        QCOMPARE(model.session()->status, u"completed"_s);
+        QVERIFY(model.sessions().isEmpty());
+        f.reply(u"GET /api/auto-testing/sessions"_s, R"({"sessions":[{"status":"scanning"}]})");
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.sessions().size(), 1);
+        const AutoTestSession session = model.sessions().first();
+        QVERIFY(session.id.isEmpty());
+        QVERIFY(model.target({ session.key }));
+        f.runner.clearRequests();
+        QCoro::waitFor(model.stop(session));
+        QCOMPARE(model.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);
+        QCoro::waitFor(model.remove(session));
+        QVERIFY(Test::settleRequests({ &f.runner }));
+        QCOMPARE(f.sent(), QStringList());
     }
 
     void aSessionWithoutAnIdIsAnErrorNotTheList()

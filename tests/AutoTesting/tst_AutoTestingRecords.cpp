@@ -1,8 +1,10 @@
 #include "AutoTesting/AutoTestLogStore.h"
 #include "AutoTesting/AutoTestingRecords.h"
 #include "AutoTesting/AutoTestingTables.h"
+#include "JsonFixture.h"
 #include "ManualClock.h"
 #include "Runner/EventStream.h"
+#include "Runner/RunnerClient.h"
 #include "TestRegistry.h"
 
 #include <QAbstractItemModelTester>
@@ -29,26 +31,54 @@ class tst_AutoTestingRecords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void readingIsLenient()
+    // A session list or session of the wrong shape never shows as sessions.
+    void readingIsStrict_data()
     {
-        const AutoTestSession none = AutoTestSession::fromJSON(JSONValue(u"x"_s));
-        QCOMPARE(none.inputType, u"app"_s);
-        QCOMPARE(none.status, u"analyzing"_s);
-        QVERIFY(none.phases.isEmpty() && none.createdProjects.isEmpty() && !none.createdAt);
-        QCOMPARE(none.id.size(), 36);
-        QVERIFY(AutoTestSession::fromJSON(JSONValue()).id != none.id);
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("whole") << QByteArray(R"({"sessions":[{"id":"s1","status":"scanning"}]})") << true;
+        QTest::newRow("empty") << QByteArray(R"({"sessions":[]})") << true;
+        QTest::newRow("list of the wrong items") << QByteArray(R"({"sessions":[1,"two",null]})") << false;
+        QTest::newRow("empty object") << QByteArray("{}") << false;
+        QTest::newRow("list as an object") << QByteArray(R"({"sessions":{}})") << false;
+        QTest::newRow("id of true") << QByteArray(R"({"sessions":[{"id":true,"status":"scanning"}]})")
+                                    << false;
+        QTest::newRow("id of 42") << QByteArray(R"({"sessions":[{"id":42,"status":"scanning"}]})") << false;
+        QTest::newRow("status of 5") << QByteArray(R"({"sessions":[{"id":"s1","status":5}]})") << false;
+        QTest::newRow("status left out") << QByteArray(R"({"sessions":[{"id":"s1"}]})") << false;
+        QTest::newRow("count as text")
+            << QByteArray(R"({"sessions":[{"id":"s1","status":"scanning","totalFindings":"7"}]})") << false;
+        QTest::newRow("phases of junk")
+            << QByteArray(R"({"sessions":[{"id":"s1","status":"scanning","phases":[1]}]})") << false;
+        QTest::newRow("created project without its id") << QByteArray(
+            R"({"sessions":[{"id":"s1","status":"scanning","createdProjects":[{"system":"app-testing"}]}]})")
+                                                        << false;
+    }
+    void readingIsStrict()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, read);
+        QCOMPARE(bool(JSONDecoder::decode<AutoTestSessionList>(Test::json(body))), read);
+    }
 
-        const AutoTestSession s = AutoTestSession::fromJSON(parsed(
-            R"({"id":42,"totalFindings":"7","criticalFindings":true,"phases":[1],"createdProjects":[{"findingCount":3.9}]})"));
-        QCOMPARE(s.id, u"42"_s);
-        QCOMPARE(s.totalFindings, 7);
-        QCOMPARE(s.criticalFindings, 1);
-        QCOMPARE(s.phases.size(), 1);
-        QCOMPARE(s.phases[0].phase, u"analyzing"_s);
-        QCOMPARE(s.phases[0].status, u"pending"_s);
-        QCOMPARE(s.createdProjects[0].findingCount, 3);
-        QCOMPARE(s.createdProjects[0].id(), u"app-testing:"_s);
-        QVERIFY(AutoTestSession::fromJSON(parsed(R"({"phases":{}})")).phases.isEmpty());
+    void aSessionWithoutIdKeepsNoneAndARowKey()
+    {
+        const auto s
+            = Test::decoded<AutoTestSession>(parsed(R"({"status":"scanning","createdAt":1600000000})"));
+        QVERIFY(s.id.isEmpty());
+        QCOMPARE(s.key.size(), 36);
+        QVERIFY(Test::decoded<AutoTestSession>(parsed(R"({"status":"scanning"})")).key != s.key);
+        QCOMPARE(s.inputType, u"app"_s);
+        QCOMPARE(s.createdAt, QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC));
+        const auto full = Test::decoded<AutoTestSession>(parsed(R"({"id":"s1","status":"scanning",
+            "phases":[{"phase":"scanning"}],"createdProjects":[{"system":"beta-testing","projectId":"b1"}]})"));
+        QCOMPARE(full.key, u"s1"_s);
+        QCOMPARE(full.phases[0].status, u"pending"_s);
+        QCOMPARE(full.createdProjects[0].id(), u"beta-testing:b1"_s);
+        // The session page takes only the session it asked for.
+        const auto reply = parsed(R"({"session":{"id":"s2","status":"scanning"}})");
+        QVERIFY(!RunnerClient::decode<AutoTestSessionReply>(reply, u"s1"_s));
+        QVERIFY(RunnerClient::decode<AutoTestSessionReply>(reply, u"s2"_s));
     }
 
     void progressMerges_data()
@@ -75,10 +105,14 @@ private Q_SLOTS:
         QTest::newRow("null projects keep the list")
             << QByteArray(R"({"phase":"scanning","createdProjects":null})") << u"scanning"_s << u"pending"_s
             << 1 << false;
-        QTest::newRow("text projects empty the list")
+        QTest::newRow("text projects keep the list")
             << QByteArray(R"({"phase":"scanning","createdProjects":"x"})") << u"scanning"_s << u"pending"_s
-            << 0 << false;
-        QTest::newRow("projects replaced") << QByteArray(R"({"phase":"scanning","createdProjects":[{},{}]})")
+            << 1 << false;
+        QTest::newRow("projects of junk keep the list")
+            << QByteArray(R"({"phase":"scanning","createdProjects":[{},{}]})") << u"scanning"_s
+            << u"pending"_s << 1 << false;
+        QTest::newRow("projects replaced") << QByteArray(
+            R"({"phase":"scanning","createdProjects":[{"system":"a","projectId":"1"},{"system":"a","projectId":"2"}]})")
                                            << u"scanning"_s << u"pending"_s << 2 << false;
         QTest::newRow("final phase completes")
             << QByteArray(R"({"phase":"failed"})") << u"failed"_s << u"pending"_s << 1 << true;
@@ -86,8 +120,8 @@ private Q_SLOTS:
     void progressMerges()
     {
         QFETCH(QByteArray, payload);
-        AutoTestSession s = AutoTestSession::fromJSON(parsed(
-            R"({"id":"s","status":"detecting","phases":[{"phase":"scanning"},{"phase":"scanning","status":"x"}],"createdProjects":[{"projectId":"p"}]})"));
+        AutoTestSession s = Test::decoded<AutoTestSession>(parsed(
+            R"({"id":"s","status":"detecting","phases":[{"phase":"scanning"},{"phase":"scanning","status":"x"}],"createdProjects":[{"system":"app-testing","projectId":"p"}]})"));
         s.apply(JSONValue::parse(payload).value(), autoNow);
         QTEST(s.status, "status");
         QTEST(s.phases[0].status, "scanStatus");
@@ -102,7 +136,8 @@ private Q_SLOTS:
         s.apply(parsed(R"({"phase":"completed"})"), autoNow);
         s.apply(parsed(R"({"phase":"completed"})"), autoNow.addSecs(5));
         QCOMPARE(s.completedAt, autoNow);
-        AutoTestSession read = AutoTestSession::fromJSON(parsed(R"({"completedAt":1600000000})"));
+        AutoTestSession read
+            = Test::decoded<AutoTestSession>(parsed(R"({"status":"scanning","completedAt":1600000000})"));
         read.apply(parsed(R"({"phase":"stopped"})"), autoNow);
         QCOMPARE(read.completedAt, QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC));
     }

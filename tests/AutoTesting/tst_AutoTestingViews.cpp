@@ -30,7 +30,7 @@ private Q_SLOTS:
         Test::BrowserFixture f;
         f.reply(u"GET /api/auto-testing/sessions"_s, R"({"sessions":[
             {"id":"s1","inputUrl":"https:\/\/github.com\/acme\/shop","inputType":"github","githubRepo":"acme/shop",
-             "status":"running_tests","createdProjects":[{},{}],"totalFindings":4,"criticalFindings":1,"createdAt":"2025-12-31T23:50:00Z"},
+             "status":"running_tests","createdProjects":[{"system":"app-testing","projectId":"a1"},{"system":"beta-testing","projectId":"b1"}],"totalFindings":4,"criticalFindings":1,"createdAt":"2025-12-31T23:50:00Z"},
             {"id":"s2","inputUrl":"https:\/\/docs.test","detectedUrl":"https:\/\/docs.test\/en","status":"completed","createdAt":"2025-12-30T10:00:00Z"}]})");
         f.makeReady();
         AutoTestingView view(*f.model);

@@ -1,4 +1,5 @@
 #include "JsonFixture.h"
+#include "Runner/RunnerClient.h"
 #include "TestRegistry.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/AppTestScenarios.h"
@@ -27,95 +28,104 @@ class tst_AppTestRecords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void projectFieldsReadLeniently_data()
+    // Each record refuses a body of the wrong shape whole; what may be left out shows as absent or
+    // as the record's own default.
+    void recordsRefuseBodiesOfTheWrongShape_data()
     {
-        QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<qint64>("totalRuns");
-        QTest::addColumn<bool>("pinned");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("numeric text, Yes, number name")
-            << QByteArray(R"({"id":"p1","totalRuns":"7","isPinned":"Yes","name":42})") << 7LL << true
-            << u"42"_s;
-        QTest::newRow("fraction truncates, no, fraction name")
-            << QByteArray(R"({"totalRuns":7.9,"isPinned":"no","name":1.5})") << 7LL << false << u"1.5"_s;
-        QTest::newRow("true counts one, 2 is true, empty name")
-            << QByteArray(R"({"totalRuns":true,"isPinned":2,"name":""})") << 1LL << true << QString();
-        QTest::newRow("word, zero, null name")
-            << QByteArray(R"({"totalRuns":"seven","isPinned":0,"name":null})") << 0LL << false
-            << u"Untitled"_s;
-        QTest::newRow("not an object") << QByteArray(R"([1,2])") << 0LL << false << u"Untitled"_s;
+        QTest::addColumn<QByteArray>("projects");
+        QTest::addColumn<QByteArray>("runs");
+        QTest::addColumn<QByteArray>("results");
+        QTest::addColumn<bool>("read");
+        const QByteArray project = R"({"id":"p1","name":"Shop","githubRepo":"o/r"})";
+        const QByteArray run = R"({"id":"r1","status":"running"})";
+        const QByteArray result = R"({"id":"x1","status":"passed","scenarioName":"Login"})";
+        const auto list = [](const char *key, const QByteArray &items) -> QByteArray {
+            return "{\"" + QByteArray(key) + "\":[" + items + "]}";
+        };
+        QTest::newRow("whole") << list("projects", project) << list("runs", run) << list("results", result)
+                               << true;
+        QTest::newRow("empty lists") << list("projects", {}) << list("runs", {}) << list("results", {})
+                                     << true;
+        QTest::newRow("list of the wrong items")
+            << list("projects", "1,\"two\",null") << list("runs", "1,\"two\",null")
+            << list("results", "1,\"two\",null") << false;
+        QTest::newRow("empty object") << QByteArray("{}") << QByteArray("{}") << QByteArray("{}") << false;
+        QTest::newRow("list as an object") << QByteArray(R"({"projects":{}})") << QByteArray(R"({"runs":{}})")
+                                           << QByteArray(R"({"results":{}})") << false;
+        QTest::newRow("id of true") << list("projects", R"({"id":true,"name":"Shop","githubRepo":"o/r"})")
+                                    << list("runs", R"({"id":true,"status":"running"})")
+                                    << list("results", R"({"id":true,"status":"passed","scenarioName":"L"})")
+                                    << false;
+        QTest::newRow("status of 5") << list("projects", R"({"id":"p1","name":5,"githubRepo":"o/r"})")
+                                     << list("runs", R"({"id":"r1","status":5})")
+                                     << list("results", R"({"id":"x1","status":false,"scenarioName":"L"})")
+                                     << false;
+        QTest::newRow("required member left out")
+            << list("projects", R"({"id":"p1","name":"Shop","environments":[{"name":"e"}]})")
+            << list("runs", R"({"id":"r1"})") << list("results", R"({"id":"x1","status":"passed"})") << false;
+        QTest::newRow("a member of the wrong type")
+            << list("projects", R"({"id":"p1","name":"Shop","githubRepo":"o/r","totalRuns":"7"})")
+            << list("runs", R"({"id":"r1","status":"done","scenariosTotal":"3"})")
+            << list("results", R"({"id":"x1","status":"passed","scenarioName":"L","steps":[4]})") << false;
+        QTest::newRow("a date that is none")
+            << list("projects", R"({"id":"p1","name":"S","githubRepo":"o/r","createdAt":"yesterday"})")
+            << list("runs", R"({"id":"r1","status":"done","startedAt":true})")
+            << list("results", R"({"id":"x1","status":"passed","scenarioName":"L","executedAt":"x"})")
+            << false;
     }
-    void projectFieldsReadLeniently()
+    void recordsRefuseBodiesOfTheWrongShape()
     {
-        QFETCH(QByteArray, reply);
-        const AppTestProject p = AppTestProject::fromJSON(json(reply));
-        QTEST(p.totalRuns, "totalRuns");
-        QTEST(p.isPinned, "pinned");
-        QTEST(p.name, "name");
-        QCOMPARE(p.defaultBranch, u"main"_s);
+        QFETCH(QByteArray, projects);
+        QFETCH(QByteArray, runs);
+        QFETCH(QByteArray, results);
+        QFETCH(bool, read);
+        QCOMPARE(bool(JSONDecoder::decode<AppTestProjectList>(json(projects))), read);
+        QCOMPARE(bool(JSONDecoder::decode<AppTestRunList>(json(runs))), read);
+        QCOMPARE(bool(JSONDecoder::decode<AppTestResultList>(json(results))), read);
     }
 
-    void projectWithoutIdGetsAFreshUpperCaseId()
+    void aRecordWithoutIdKeepsNoneAndARowKey()
     {
-        const AppTestProject a = AppTestProject::fromJSON(json("[]"));
-        const AppTestProject b = AppTestProject::fromJSON(json("[]"));
-        QCOMPARE(a.id.size(), 36);
-        QCOMPARE(a.id, a.id.toUpper());
-        QVERIFY(a.id != b.id);
-        QCOMPARE(a.lastTestedSortKey(), AppTestRecords::distantPast());
-        QVERIFY(AppTestRecords::distantPast() < QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+        const auto a = Test::decoded<AppTestRun>(json(R"({"status":"running"})"));
+        const auto b = Test::decoded<AppTestRun>(json(R"({"status":"running","id":null})"));
+        QVERIFY(a.id.isEmpty());
+        QCOMPARE(a.key.size(), 36);
+        QCOMPARE(a.key, a.key.toUpper());
+        QVERIFY(a.key != b.key);
+        QCOMPARE(Test::decoded<AppTestRun>(json(R"({"status":"running","id":"r1"})")).key, u"r1"_s);
+        QVERIFY(!JSONDecoder::decode<AppTestRun>(json(R"({"status":"running","id":""})")));
+        // The run asked for must be the one read.
+        const auto reply = json(R"({"run":{"id":"r2","status":"running"}})");
+        QVERIFY(!RunnerClient::decode<AppTestRunReply>(reply, u"r1"_s));
+        QVERIFY(RunnerClient::decode<AppTestRunReply>(reply, u"r2"_s));
+        QVERIFY(!RunnerClient::decode<AppTestRunReply>(json(R"({"run":{"status":"running"}})"), u"r1"_s));
     }
 
-    void projectListsAndSecretsKeepOnlyWhatTheyMay()
+    void projectReadsItsListsAndSecrets()
     {
-        const AppTestProject p = AppTestProject::fromJSON(json(R"({
-            "environments": [{"name": "staging"}, {"name": "prod", "url": "u"}, "x", {"name": 3, "url": "v"}],
-            "defaultViewports": [{"width": "1280", "height": 720.9}, {"width": 5}, 7],
-            "envVars": {"A": 1, "B": true, "C": null, "D": [1]},
-            "webhookSecretKey": "", "githubTokenKey": 5,
-            "savedScenarios": {}, "notifyEmails": ["a@b", 2, null]})"));
-        const QList<AppTestEnvironment> environments { { u"prod"_s, u"u"_s }, { u"3"_s, u"v"_s } };
-        QCOMPARE(p.environments, environments);
-        QCOMPARE(p.defaultViewports.size(), 1);
-        QCOMPARE(p.defaultViewports[0].name, u"1280×720"_s);
-        QCOMPARE(p.defaultViewports[0].height, 720);
-        const QMap<QString, QString> vars { { u"A"_s, u"1"_s }, { u"B"_s, u"true"_s } };
-        QCOMPARE(p.envVars, vars);
+        const auto p = Test::decoded<AppTestProject>(json(R"({"id":"p1","name":"Shop","githubRepo":"o/r",
+            "environments": [{"name": "prod", "url": "u"}],
+            "defaultViewports": [{"width": 1280, "height": 720}],
+            "envVars": {"A": "1"}, "webhookSecretKey": "", "githubTokenKey": "k",
+            "savedScenarios": [{}, {}], "notifyEmails": ["a@b"], "createdAt": 1714557600})"));
+        QCOMPARE(p.environments, (QList<AppTestEnvironment> { { u"prod"_s, u"u"_s } }));
+        QCOMPARE(p.defaultViewports, (QList<TestingViewport> { { u"1280×720"_s, 1280, 720, false } }));
+        QCOMPARE(p.envVars, (QMap<QString, QString> { { u"A"_s, u"1"_s } }));
         QVERIFY(!p.hasWebhookSecret);
         QVERIFY(p.hasGithubToken);
-        QCOMPARE(p.savedScenarioCount, 0);
-        QCOMPARE(p.notifyEmails, QStringList({ u"a@b"_s, u"2"_s }));
-        QCOMPARE(AppTestProject::fromJSON(json(R"({"savedScenarios":[{},{}],"webhookSecretKey":" "})"))
-                     .savedScenarioCount,
-            2);
-        QVERIFY(AppTestProject::fromJSON(json(R"({"webhookSecretKey":" "})")).hasWebhookSecret);
-    }
-
-    void datesReadInEveryForm_data()
-    {
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<bool>("set");
-        QTest::newRow("epoch seconds") << QByteArray("1714557600") << true;
-        QTest::newRow("epoch milliseconds") << QByteArray("1714557600000") << true;
-        QTest::newRow("numeric text") << QByteArray("\"1714557600\"") << true;
-        QTest::newRow("ISO") << QByteArray("\"2024-05-01T10:00:00Z\"") << true;
-        QTest::newRow("ISO with fraction") << QByteArray("\"2024-05-01T10:00:00.000Z\"") << true;
-        QTest::newRow("a word") << QByteArray("\"yesterday\"") << false;
-    }
-    void datesReadInEveryForm()
-    {
-        QFETCH(QByteArray, value);
-        QFETCH(bool, set);
-        const AppTestProject p = AppTestProject::fromJSON(json("{\"createdAt\":" + value + "}"));
-        QCOMPARE(p.createdAt.has_value(), set);
-        if (set)
-            QCOMPARE(*p.createdAt, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+        QCOMPARE(p.savedScenarioCount, 2);
+        QCOMPARE(p.defaultBranch, u"main"_s);
+        QCOMPARE(p.createdAt, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+        QCOMPARE(p.lastTestedSortKey(), AppTestRecords::distantPast());
+        // An environment without its address is no environment to run against.
+        QVERIFY(!JSONDecoder::decode<AppTestProject>(
+            json(R"({"id":"p1","name":"Shop","githubRepo":"o/r","environments":[{"name":"staging"}]})")));
     }
 
     void projectsCompareEveryField()
     {
-        const AppTestProject a
-            = AppTestProject::fromJSON(json("{\"id\":\"p\",\"slackWebhook\":\"https://s\"}"));
+        const auto a = Test::decoded<AppTestProject>(
+            json("{\"id\":\"p\",\"name\":\"n\",\"githubRepo\":\"o/r\",\"slackWebhook\":\"https://s\"}"));
         AppTestProject b = a;
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
@@ -126,14 +136,14 @@ private Q_SLOTS:
 
     void runReadsItsListsAndDefaults()
     {
-        const AppTestRun run = AppTestRun::fromJSON(json(R"({
-            "scenarios": [{"name": "Login"}, 3, {"priority": "high"}],
-            "viewports": ["desktop", {"name": "mobile"}, {"width": 390}],
-            "videoPaths": {"Login": "runs/r/v.webm", "x": {}}})"));
-        QCOMPARE(run.status, u"pending"_s);
+        const auto run = Test::decoded<AppTestRun>(json(R"({"id":"r","status":"pending",
+            "scenarios": [{"name": "Login"}, {"priority": "high"}],
+            "viewports": [{"name": "mobile"}, {"width": 390}],
+            "videoPaths": {"Login": "runs/r/v.webm"}})"));
         QCOMPARE(run.environment, u"—"_s);
+        QVERIFY(run.projectId.isEmpty());
         const QList<AppTestPlannedScenario> planned { { u"Login"_s, u"medium"_s },
-            { u"Scenario"_s, u"medium"_s }, { u"Scenario"_s, u"high"_s } };
+            { u"Scenario"_s, u"high"_s } };
         QCOMPARE(run.plannedScenarios, planned);
         QCOMPARE(run.viewportNames, QStringList { u"mobile"_s });
         QCOMPARE(run.videoPaths.size(), 1);
@@ -162,7 +172,7 @@ private Q_SLOTS:
     void progressMergesOnlyWhatItCarries()
     {
         QFETCH(QByteArray, progress);
-        AppTestRun run = AppTestRun::fromJSON(json(
+        AppTestRun run = Test::decoded<AppTestRun>(json(
             R"({"id":"r","status":"running","phase":"p","phaseDetail":"d","error":"e","scenariosPassed":1})"));
         run.apply(json(progress), recordsNow);
         QTEST(run.status, "status");
@@ -176,40 +186,44 @@ private Q_SLOTS:
 
     void aLaterFinishedStatusKeepsTheFirstCompletion()
     {
-        AppTestRun run = AppTestRun::fromJSON(json(R"({"completedAt":"2024-05-01T10:00:00Z"})"));
+        AppTestRun run
+            = Test::decoded<AppTestRun>(json(R"({"status":"done","completedAt":"2024-05-01T10:00:00Z"})"));
         run.apply(json(R"({"status":"completed"})"), recordsNow);
         QCOMPARE(*run.completedAt, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
     }
 
     void triggerAndDuration()
     {
-        const auto trigger = [](const char *text) { return AppTestRun::fromJSON(json(text)).trigger(); };
-        QCOMPARE(trigger(R"({"webhookTriggered":true,"prNumber":7})"), u"Webhook"_s);
-        QCOMPARE(trigger(R"({"isDryRun":true})"), u"Dry run"_s);
-        QCOMPARE(trigger("{}"), u"Manual"_s);
-        QCOMPARE(trigger(R"({"isDryRun":true,"prNumber":7})"), u"PR #7"_s);
-
-        const auto duration = [](const char *text) {
-            return AppTestRun::fromJSON(json(text)).effectiveDurationMs(recordsNow);
+        const auto run = [](const QByteArray &members) {
+            return Test::decoded<AppTestRun>(json("{\"status\":\"done\"" + members + "}"));
         };
-        QCOMPARE(duration(R"({"durationMs":1500,"startedAt":"2020-01-01T00:00:00Z"})"), 1500.0);
-        QCOMPARE(duration(R"({"startedAt":"2024-05-01T10:00:00Z","completedAt":"2024-05-01T10:00:02.500Z"})"),
+        QCOMPARE(run(R"(,"webhookTriggered":true,"prNumber":7)").trigger(), u"Webhook"_s);
+        QCOMPARE(run(R"(,"isDryRun":true)").trigger(), u"Dry run"_s);
+        QCOMPARE(run("").trigger(), u"Manual"_s);
+        QCOMPARE(run(R"(,"isDryRun":true,"prNumber":7)").trigger(), u"PR #7"_s);
+
+        QCOMPARE(
+            run(R"(,"durationMs":1500,"startedAt":"2020-01-01T00:00:00Z")").effectiveDurationMs(recordsNow),
+            1500.0);
+        QCOMPARE(run(R"(,"startedAt":"2024-05-01T10:00:00Z","completedAt":"2024-05-01T10:00:02.500Z")")
+                     .effectiveDurationMs(recordsNow),
             2500.0);
-        QCOMPARE(duration(R"({"startedAt":"2026-03-04T11:59:00Z"})"), 60000.0);
+        QCOMPARE(run(R"(,"startedAt":"2026-03-04T11:59:00Z")").effectiveDurationMs(recordsNow), 60000.0);
     }
 
     void runsAndResultsCompareOnWhatPagesShow()
     {
-        const AppTestRun a = AppTestRun::fromJSON(json(R"({"id":"r","status":"running","branch":"a"})"));
-        AppTestRun b = AppTestRun::fromJSON(json(R"({"id":"r","status":"running","branch":"b"})"));
+        const auto a = Test::decoded<AppTestRun>(json(R"({"id":"r","status":"running","branch":"a"})"));
+        auto b = Test::decoded<AppTestRun>(json(R"({"id":"r","status":"running","branch":"b"})"));
         QCOMPARE(a, b);
         b.scenariosPassed = 1;
         QVERIFY(a != b);
         QCOMPARE(qHash(a), qHash(b));
 
-        const AppTestResult x = AppTestResult::fromJSON(json(R"({"id":"x","steps":[{"action":"click"}]})"));
-        AppTestResult y
-            = AppTestResult::fromJSON(json(R"({"id":"x","viewport":"mobile","steps":[{"action":"click"}]})"));
+        const auto x = Test::decoded<AppTestResult>(
+            json(R"({"id":"x","status":"failed","scenarioName":"L","steps":[{"action":"click"}]})"));
+        auto y = Test::decoded<AppTestResult>(json(
+            R"({"id":"x","status":"failed","scenarioName":"L","viewport":"mobile","steps":[{"action":"click"}]})"));
         QCOMPARE(x, y);
         y.steps[0].status = u"passed"_s;
         QVERIFY(x != y);
@@ -217,10 +231,10 @@ private Q_SLOTS:
 
     void resultReadsMetricsNetworkErrorsAndSteps()
     {
-        const AppTestResult r = AppTestResult::fromJSON(json(R"({
-            "performanceMetrics": {"lcp": "1200", "ttfb": 80, "fcp": null, "cls": 0.1},
-            "networkErrors": [{"url": "/api", "status": "500"}, "x"],
-            "steps": [{"action": "click", "status": "passed"}, 4]})"));
+        const auto r = Test::decoded<AppTestResult>(json(R"({"id":"x","status":"error","scenarioName":"L",
+            "performanceMetrics": {"lcp": 1200, "ttfb": 80, "fcp": null, "cls": 0.1},
+            "networkErrors": [{"url": "/api", "status": 500}, {}],
+            "steps": [{"action": "click", "status": "passed"}, {}]})"));
         const QList<AppTestMetric> perf { { u"TTFB"_s, 80 }, { u"LCP"_s, 1200 } };
         QCOMPARE(r.perf, perf);
         QCOMPARE(r.networkErrorCount, 2);
@@ -230,32 +244,35 @@ private Q_SLOTS:
         QCOMPARE(r.steps[1].id, 1);
         QCOMPARE(r.steps[1].action, u"step"_s);
         QCOMPARE(r.steps[1].status, u"skipped"_s);
-        QCOMPARE(r.status, u"error"_s);
-        QCOMPARE(AppTestResult::fromJSON(json(R"({"status":"Failed"})")).statusRank(), 4);
-        QCOMPARE(AppTestResult::fromJSON(json(R"({"status":"failed"})")).statusRank(), 0);
+        const auto ranked = [](const char *status) {
+            return Test::decoded<AppTestResult>(
+                json("{\"status\":\"" + QByteArray(status) + "\",\"scenarioName\":\"L\"}"))
+                .statusRank();
+        };
+        QCOMPARE(ranked("Failed"), 4);
+        QCOMPARE(ranked("failed"), 0);
     }
 
     void liveStepNeedsBothIndices()
     {
-        const auto step = LiveStep::fromJSON(json(R"({"scenarioIndex":1,"stepIndex":0})"), recordsNow);
+        const auto step = LiveStep::fromPayload(json(R"({"scenarioIndex":1,"stepIndex":0})"), recordsNow);
         QVERIFY(step);
         QCOMPARE(step->scenarioName, u"Scenario 2"_s);
         QCOMPARE(step->action, u"step"_s);
         QCOMPARE(step->status, u"running"_s);
         QCOMPARE(step->at, recordsNow);
         QCOMPARE(step->id(), u"1-0"_s);
-        QVERIFY(!LiveStep::fromJSON(json(R"({"stepIndex":0})"), recordsNow));
-        QVERIFY(!LiveStep::fromJSON(json("[1]"), recordsNow));
-        const auto lenient = LiveStep::fromJSON(json(R"({"scenarioIndex":"2","stepIndex":1.9})"), recordsNow);
-        QCOMPARE(lenient->id(), u"2-1"_s);
+        QVERIFY(!LiveStep::fromPayload(json(R"({"stepIndex":0})"), recordsNow));
+        QVERIFY(!LiveStep::fromPayload(json("[1]"), recordsNow));
+        QVERIFY(!LiveStep::fromPayload(json(R"({"scenarioIndex":"2","stepIndex":1.9})"), recordsNow));
     }
 
     void scenarioRoundTripKeepsWhatItDoesNotModel()
     {
-        const AppTestSavedScenario s = AppTestSavedScenario::fromJSON(json(R"({
+        const auto s = Test::decoded<AppTestSavedScenario>(json(R"({
             "id": "s1", "name": "  Login  ", "route": "", "priority": "high",
             "steps": [{"action": "click", "selector": "button.go", "value": "", "timeout": 5000}],
-            "tags": ["smoke", 1, null], "suiteName": "", "owner": "qa", "createdAt": "2024-05-01T10:00:00Z"})"));
+            "tags": ["smoke", "1"], "suiteName": "", "owner": "qa", "createdAt": "2024-05-01T10:00:00Z"})"));
         QCOMPARE(s.id, u"s1"_s);
         const JSONValue written = s.json();
         QCOMPARE(written, json(R"({"name": "Login", "description": "", "route": "/", "priority": "high",
@@ -282,39 +299,47 @@ private Q_SLOTS:
 
     void scenarioFlagsStepsAndBlank()
     {
-        QVERIFY(!AppTestSavedScenario::fromJSON(json(R"({"isEnabled":"no"})")).isEnabled);
-        QVERIFY(AppTestSavedScenario::fromJSON(json(R"({"isEnabled":[]})")).isEnabled);
-        const AppTestSavedScenario odd
-            = AppTestSavedScenario::fromJSON(json(R"({"steps":{},"tags":"x","suiteName":"s"})"));
-        AppTestSavedScenario cleared = odd;
+        const auto scenario = [](const QByteArray &members) {
+            return JSONDecoder::decode<AppTestSavedScenario>(json("{\"name\":\"n\"" + members + "}"));
+        };
+        QVERIFY(!scenario(R"(,"isEnabled":false)")->isEnabled);
+        QVERIFY(scenario("")->isEnabled);
+        QVERIFY(!scenario(R"(,"isEnabled":"no")"));
+        QVERIFY(!scenario(R"(,"steps":{})"));
+        QVERIFY(!scenario(R"(,"tags":["a",1])"));
+        QVERIFY(!JSONDecoder::decode<AppTestSavedScenario>(json(R"({"id":"s1"})")));
+        QVERIFY(scenario("")->id.isEmpty());
+        QVERIFY(scenario("")->fromRunner);
+        AppTestSavedScenario cleared = *scenario(R"(,"suiteName":"s")");
+        QCOMPARE(cleared.json()["suiteName"].string(), u"s"_s);
         cleared.suiteName.clear();
-        QCOMPARE(cleared.json()["steps"], JSONValue::array(QList<JSONValue>()));
-        QCOMPARE(cleared.json()["tags"], JSONValue::array(QList<JSONValue>()));
         QVERIFY(!cleared.json().contains(u"suiteName"));
-        QCOMPARE(odd.json()["suiteName"].string(), u"s"_s);
 
-        AppTestStepDraft verify = AppTestStepDraft::fromJSON(json(R"({"action":"verify_url","value":"v"})"));
+        auto verify = Test::decoded<AppTestStepDraft>(json(R"({"action":"verify_url","value":"v"})"));
         verify.value.clear();
         QCOMPARE(verify.json(), json(R"({"action":"verify_url","description":""})"));
 
         const AppTestSavedScenario blank = AppTestSavedScenario::blank();
         QVERIFY(blank.id.isEmpty());
+        QVERIFY(!blank.fromRunner);
         QCOMPARE(blank.json(), json(R"({"name": "", "description": "", "route": "/", "priority": "medium",
             "steps": [{"action": "navigate", "description": "Open the page"}], "tags": [],
             "isEnabled": true, "isTemplate": false, "isPinned": false, "isArchived": false})"));
         // Step ids are fresh at every reading, so two readings differ.
-        QVERIFY(AppTestStepDraft::fromJSON(json("{}")) != AppTestStepDraft::fromJSON(json("{}")));
+        QVERIFY(Test::decoded<AppTestStepDraft>(json("{}")) != Test::decoded<AppTestStepDraft>(json("{}")));
     }
 
     void stepVocabulary()
     {
-        QCOMPARE(AppTestSavedScenario::fromJSON(json(R"({"priority":"High"})")).priorityRank(), 4);
-        QCOMPARE(AppTestSavedScenario::fromJSON(json(R"({"priority":"low"})")).priorityRank(), 3);
+        QCOMPARE(
+            Test::decoded<AppTestSavedScenario>(json(R"({"name":"n","priority":"High"})")).priorityRank(), 4);
+        QCOMPARE(
+            Test::decoded<AppTestSavedScenario>(json(R"({"name":"n","priority":"low"})")).priorityRank(), 3);
         using F = AppTestStepDraft::Fields;
-        QCOMPARE(AppTestStepDraft::fields(u"type"_s), (F { true, true, false }));
-        QCOMPARE(AppTestStepDraft::fields(u"verify_text"_s), (F { true, false, true }));
-        QCOMPARE(AppTestStepDraft::fields(u"close_tab"_s), F {});
-        QCOMPARE(AppTestStepDraft::fields(u"unknown"_s), F {});
+        QCOMPARE(AppTestStepDraft::inputsOf(u"type"_s), (F { true, true, false }));
+        QCOMPARE(AppTestStepDraft::inputsOf(u"verify_text"_s), (F { true, false, true }));
+        QCOMPARE(AppTestStepDraft::inputsOf(u"close_tab"_s), F {});
+        QCOMPARE(AppTestStepDraft::inputsOf(u"unknown"_s), F {});
         QCOMPARE(AppTestStepDraft::valuePrompt(u"click"_s), u"Value (supports ${VAR})"_s);
         QCOMPARE(AppTestStepDraft::valuePrompt(u"open_tab"_s), u"/path or https://…"_s);
         qsizetype count = 0;
@@ -325,25 +350,32 @@ private Q_SLOTS:
 
     void flakinessAndCoverage()
     {
-        const auto score = [](const char *text) { return AppTestFlakiness::fromJSON(json(text)).score; };
-        QCOMPARE(score(R"({"flakinessScore":40})"), 0.4);
-        QCOMPARE(score(R"({"flakinessScore":0.4})"), 0.4);
-        QCOMPARE(score(R"({"flakinessScore":"40"})"), 0.4);
-        QCOMPARE(score(R"({"flakinessScore":1})"), 1.0);
-        QCOMPARE(score("{}"), 0.0);
+        const auto score = [](const char *text) { return Test::decoded<AppTestFlakiness>(json(text)).score; };
+        QCOMPARE(score(R"({"scenarioName":"L","flakinessScore":40})"), 0.4);
+        QCOMPARE(score(R"({"scenarioName":"L","flakinessScore":0.4})"), 0.4);
+        QCOMPARE(score(R"({"scenarioName":"L","flakinessScore":1})"), 1.0);
+        QVERIFY(
+            !JSONDecoder::decode<AppTestFlakiness>(json(R"({"scenarioName":"L","flakinessScore":"40"})")));
+        QVERIFY(!JSONDecoder::decode<AppTestFlakinessList>(json(R"({"flakiness":[1,"two",null]})")));
 
-        const AppTestCoverage c = AppTestCoverage::fromJSON(json(R"({"routes": [
-            {"path": "/cart", "sourceFile": "cart.tsx", "pelorinCovered": "yes", "pelorinScenarios": ["Cart", 2]},
-            "plain"], "coveragePercent": "62.5"})"));
+        const auto c = Test::decoded<AppTestCoverage>(json(R"({"routes": [
+            {"path": "/cart", "sourceFile": "cart.tsx", "pelorinCovered": true, "pelorinScenarios": ["Cart"]},
+            {"path": "/"}], "coveragePercent": 62.5})"));
         QCOMPARE(c.routes.size(), 2);
         QVERIFY(c.routes[0].pelorinCovered);
-        QCOMPARE(c.routes[0].scenarios, QStringList({ u"Cart"_s, u"2"_s }));
-        QCOMPARE(c.routes[1], AppTestCoverage::Route {});
+        QCOMPARE(c.routes[0].scenarios, QStringList({ u"Cart"_s }));
         QCOMPARE(c.total, 2);
         QCOMPARE(c.framework, u"unknown"_s);
         QCOMPARE(c.percent, 0.625);
-        QCOMPARE(AppTestCoverage::fromJSON(json(R"({"totalRoutes":40,"coveragePercent":0.5})")).total, 40);
-        QCOMPARE(AppTestCoverage::fromJSON(json(R"({"coveragePercent":0.5})")).percent, 0.005);
+        QCOMPARE(
+            Test::decoded<AppTestCoverage>(json(R"({"routes":[],"totalRoutes":40,"coveragePercent":0.5})"))
+                .percent,
+            0.005);
+        // Routes of junk are no "/" routes at 0 %.
+        for (const char *bad :
+            { R"({"routes":[1,"two",null],"coveragePercent":0})", R"({"routes":[{}],"coveragePercent":0})",
+                R"({"routes":[]})", R"({"routes":{},"coveragePercent":0})" })
+            QVERIFY2(!JSONDecoder::decode<AppTestCoverage>(json(bad)), bad);
 
         AppTestCoverage::Route a, b;
         a.path = u"/a"_s;

@@ -108,16 +108,20 @@ private Q_SLOTS:
         QCOMPARE(TestingGrade::color(u"a"_s), NamedColor::Secondary);
     }
 
-    void viewportsReadLeniently()
+    void viewportsDecodeStrictly()
     {
-        const auto v = TestingViewport::fromJSON(json(R"({"width":"1280","height":720.9})"));
+        const auto decode = [](const char *text) { return JSONDecoder::decode<TestingViewport>(json(text)); };
+        const auto v = decode(R"({"width":1280,"height":720})");
         QVERIFY(v);
         QCOMPARE(*v, (TestingViewport { u"1280×720"_s, 1280, 720, false }));
-        QVERIFY(!TestingViewport::fromJSON(json(R"({"width":1280})")));
-        QVERIFY(!TestingViewport::fromJSON(json(R"({})")));
-        QVERIFY(!TestingViewport::fromJSON(json(R"({"width":"wide","height":2})")));
-        QVERIFY(TestingViewport::fromJSON(json(R"({"width":1,"height":1,"isMobile":"YES"})"))->isMobile);
-        QCOMPARE(TestingViewport::fromJSON(json(R"({"width":-5,"height":0})"))->width, -5);
+        QVERIFY(!decode(R"({"width":1280})"));
+        QVERIFY(!decode(R"({})"));
+        QVERIFY(!decode(R"({"width":"1280","height":720})"));
+        QVERIFY(!decode(R"({"width":1280,"height":720.9})"));
+        QVERIFY(!decode(R"({"width":1,"height":1,"isMobile":"YES"})"));
+        const auto mobile = decode(R"({"width":-5,"height":0,"isMobile":true,"name":"m"})");
+        QVERIFY(mobile);
+        QCOMPARE(*mobile, (TestingViewport { u"m"_s, -5, 0, true }));
     }
 
     void viewportIdsAndRequestForm()

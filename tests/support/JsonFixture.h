@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <concepts>
 
 namespace Pelorin::Test {
 
@@ -23,6 +24,16 @@ template<class T> T decoded(const QByteArray &text)
     auto record = JSONDecoder::decode<T>(json(text), JSONDecoder::Mode::Runner);
     if (!record)
         qFatal("fixture does not decode: %s", text.constData());
+    return std::move(*record);
+}
+
+// The same of a value already parsed (a member of a larger fixture).
+template<class T, class Value>
+requires std::same_as<Value, JSONValue> T decoded(const Value &value)
+{
+    auto record = JSONDecoder::decode<T>(value);
+    if (!record)
+        qFatal("fixture does not decode: %s", qPrintable(record.error().logDescription()));
     return std::move(*record);
 }
 
