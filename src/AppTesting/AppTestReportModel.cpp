@@ -205,7 +205,7 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     // Each of the two is taken when it reads, whatever the other does; one that doesn't is named.
-    std::expected<AppTestRun, LoadState> run = AppTestRequests::runIn(outcomes[0], m_runId);
+    std::expected<AppTestRun, LoadState> run = AppTestRequests::runOf(outcomes[0], m_runId);
     LoadState resultsFailure = outcomes[1] ? LoadState() : AppTestRequests::failedLoad(outcomes[1].error());
     if (outcomes[1] && run)
         if (auto missing = AppTestRequests::missingResults(*run, results->size()))

@@ -21,7 +21,7 @@ LoadState failedLoad(const RunnerError &error)
                                            : LoadState::failed(TestingText::failure(error));
 }
 
-std::expected<AppTestRun, LoadState> runIn(
+std::expected<AppTestRun, LoadState> runOf(
     const std::expected<JSONValue, RunnerError> &reply, const QString &id)
 {
     auto read = RunnerClient::decode<AppTestRunReply>(reply, id);

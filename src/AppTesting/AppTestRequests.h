@@ -23,7 +23,7 @@ LoadState failedLoad(const RunnerError &error);
 
 // The run of a run's reply for `id`, decoded: a reply without it, with another run, or with members of
 // the wrong type fails as unreadable.
-std::expected<AppTestRun, LoadState> runIn(
+std::expected<AppTestRun, LoadState> runOf(
     const std::expected<JSONValue, RunnerError> &reply, const QString &id);
 // The failure of results read beside `run`: a finished run that counts passed or failed scenarios but
 // came without results (read as they stand, "No results" would show under the run's counts).

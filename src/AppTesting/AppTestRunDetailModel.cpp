@@ -369,7 +369,7 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     // Each of the two is taken when it reads, whatever the other does; one that doesn't is named.
-    std::expected<AppTestRun, LoadState> run = AppTestRequests::runIn(outcomes[0], m_runId);
+    std::expected<AppTestRun, LoadState> run = AppTestRequests::runOf(outcomes[0], m_runId);
     // Thousands of results take longer to decode than a frame lasts: they are read off the main
     // thread.
     QFuture<std::expected<AppTestResultList, RunnerError>> decoding
