@@ -402,12 +402,12 @@ QCoro::Task<> RecordingViewerModel::loadAI()
 
 // ---- notes ----
 
-QCoro::Task<> RecordingViewerModel::addAnnotation(QString text)
+QCoro::Task<std::optional<QString>> RecordingViewerModel::addAnnotation(QString text)
 {
     const QString trimmed = text.trimmed();
     const std::optional<RecordingFrame> frame = currentFrame();
     if (trimmed.isEmpty() || !frame)
-        co_return;
+        co_return std::nullopt;
     QPointer self(this);
     QList<JSONValue::Member> members { { QStringLiteral("frameIndex"), frame->index },
         { QStringLiteral("text"), trimmed } };
@@ -421,12 +421,11 @@ QCoro::Task<> RecordingViewerModel::addAnnotation(QString text)
     request.timeout = requestTimeout;
     const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
     if (!self)
-        co_return;
-    if (!reply) {
-        m_actionError.show(QStringLiteral("Couldn't add the note"), reply.error().errorDescription());
-        co_return;
-    }
+        co_return std::nullopt;
+    if (!reply)
+        co_return QStringLiteral("Couldn't add the note: ") + reply.error().errorDescription();
     co_await loadAnnotations();
+    co_return std::nullopt;
 }
 
 QCoro::Task<> RecordingViewerModel::deleteAnnotation(RecordingAnnotation note)

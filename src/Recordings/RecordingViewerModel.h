@@ -108,8 +108,9 @@ public:
     QCoro::Task<> handle(RunnerEvent event);
 
     // Notes. A note is added to the frame under the playhead; a blank text or no frame sends
-    // nothing. Failures show in actionError().
-    QCoro::Task<> addAnnotation(QString text);
+    // nothing. An add ends with nothing once the runner took the note, else with why (its prompt
+    // shows it); a delete's failure shows in actionError().
+    QCoro::Task<std::optional<QString>> addAnnotation(QString text);
     QCoro::Task<> deleteAnnotation(RecordingAnnotation note);
     QList<RecordingAnnotation> sortedNotes() const; // by frame index, stable
     void openNote(const RecordingAnnotation &note); // its frame on the stage, when listed

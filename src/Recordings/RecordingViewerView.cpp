@@ -5,6 +5,7 @@
 #include "Recordings/FrameScrubber.h"
 #include "Recordings/RecordingEventsList.h"
 #include "Recordings/RecordingImages.h"
+#include "Recordings/RecordingNoteSheet.h"
 #include "Recordings/SaveWorkflowModel.h"
 #include "Recordings/SaveWorkflowSheet.h"
 #include "Recordings/SuggestionCard.h"
@@ -622,16 +623,10 @@ void RecordingViewerView::addNote()
     const std::optional<RecordingFrame> frame = m_model->currentFrame();
     if (!frame)
         return;
-    auto *dialog = new QInputDialog(this);
-    markNotAnEdit(dialog); // a prompt: its one field answers it
-    dialog->setWindowTitle(tr("Add Note at Frame %1").arg(frame->index));
-    dialog->setLabelText(tr("Note"));
-    dialog->setOkButtonText(tr("Add"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QInputDialog::textValueSelected, this,
-        [model = QPointer(m_model)](const QString &text) { detach(model->addAnnotation(text)); });
-    dialog->open();
+    auto *sheet = new RecordingNoteSheet(frame->index, m_model, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
 }
 
 QWidget *RecordingViewerView::buildAI()

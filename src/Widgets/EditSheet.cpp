@@ -1,13 +1,18 @@
 #include "Widgets/EditSheet.h"
 
+#include "Shared/TaskRunner.h"
 #include "Widgets/ConfirmDialog.h"
+#include "Widgets/Theme.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
+#include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -175,8 +180,17 @@ void markNotAnEdit(QWidget *control)
 EditSheet::EditSheet(QWidget *parent)
     : QDialog(parent)
     , m_fields(new FieldEdits(this))
+    , m_saveError(new QLabel(this))
 {
     m_own.hold(this, edit());
+    m_saveError->setObjectName(QStringLiteral("saveError"));
+    m_saveError->setTextFormat(Qt::PlainText); // a runner's or the cloud's words
+    m_saveError->setWordWrap(true);
+    m_saveError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette palette = m_saveError->palette();
+    palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
+    m_saveError->setPalette(palette);
+    m_saveError->hide();
 }
 
 EditSheet::~EditSheet() = default;
@@ -225,8 +239,57 @@ void EditSheet::markClean()
     m_fields->markClean();
 }
 
+void EditSheet::placeSaveError()
+{
+    if (m_saveError->parentWidget() != this || !layout() || layout()->indexOf(m_saveError) >= 0)
+        return;
+    if (auto *box = qobject_cast<QBoxLayout *>(layout())) {
+        box->insertWidget(std::max(0, box->count() - 1), m_saveError);
+        if (box->contentsMargins().left() == 0) // a sheet whose rows bring their own margins
+            m_saveError->setContentsMargins(20, 8, 20, 0);
+    } else if (auto *form = qobject_cast<QFormLayout *>(layout())) {
+        form->addRow(m_saveError);
+    }
+}
+
+void EditSheet::submit(Save save)
+{
+    if (m_submitting || !save)
+        return;
+    detach(submitTask(std::move(save)));
+}
+
+QCoro::Task<> EditSheet::submitTask(Save save)
+{
+    QPointer self(this);
+    setSubmitting(true);
+    m_saveError->hide();
+    const std::optional<QString> failed = co_await save();
+    if (!self)
+        co_return;
+    setSubmitting(false);
+    if (failed) {
+        placeSaveError();
+        m_saveError->setText(*failed);
+        m_saveError->show();
+        co_return;
+    }
+    markClean();
+    accept();
+}
+
+void EditSheet::setSubmitting(bool submitting)
+{
+    if (m_submitting == submitting)
+        return;
+    m_submitting = submitting;
+    Q_EMIT submittingChanged(submitting);
+}
+
 void EditSheet::setVisible(bool visible)
 {
+    if (visible)
+        placeSaveError();
     if (visible && !m_guard) {
         if (EditGuard *guard = EditGuard::of(parent()))
             guardEdits(*guard);

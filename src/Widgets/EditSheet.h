@@ -8,13 +8,19 @@
 // one), it holds its edit there, so every way out of the guard that drops the sheet asks too. Unless the
 // sheet says otherwise, it holds an edit once the user changed one of its fields since it opened (or since
 // markClean()): typed into a text field, picked in a combo box, clicked a check box, radio or other checkable
-// button, stepped a spin box it had focused. accept() and done() close without asking. Main thread.
+// button, stepped a spin box it had focused. accept() and done() close without asking.
+//
+// A sheet whose Save goes to the runner or the cloud saves through submit(): it stays open, with
+// what was typed, until the save succeeds, and a failed save says why inside the sheet. Main thread.
 #include "Shared/EditGuard.h"
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
+class QLabel;
 class QMessageBox;
 
 namespace Pelorin {
@@ -63,6 +69,19 @@ public:
     void reject() final;
     void setVisible(bool visible) override;
 
+    // A save that ends with nothing when it succeeded, or with the failure's text.
+    using Save = std::function<QCoro::Task<std::optional<QString>>()>;
+    // Runs `save` with the sheet open: it closes (accept()) once the save succeeded; a failure's
+    // text shows in saveError() and the sheet stays as it was. A press while a save runs does
+    // nothing; the sheet's own save button follows submittingChanged().
+    void submit(Save save);
+    bool isSubmitting() const { return m_submitting; }
+    // The failed save's text, in the sheet's layout (before its last row, the buttons, as a rule).
+    QLabel *saveError() const { return m_saveError; }
+
+Q_SIGNALS:
+    void submittingChanged(bool submitting);
+
 protected:
     // Closes the sheet as the user asked, without asking: QDialog::reject() unless the sheet has a
     // way of its own (one that tells its model first, or refuses while a request runs).
@@ -71,12 +90,17 @@ protected:
 private:
     EditGuard::Edit edit();
     void closeNow();
+    void placeSaveError();
+    QCoro::Task<> submitTask(Save save);
+    void setSubmitting(bool submitting);
 
     FieldEdits *m_fields;
     std::function<bool()> m_edited;
     QPointer<EditGuard> m_guard;
     EditGuard m_own; // asks at the sheet's own close when no guard is given
     QPointer<QMessageBox> m_question;
+    QLabel *m_saveError;
+    bool m_submitting = false;
 };
 
 } // namespace Pelorin

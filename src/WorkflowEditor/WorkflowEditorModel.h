@@ -156,7 +156,8 @@ public:
 
     // ---- run and checks ----
     void startRun();
-    QCoro::Task<> run(JSONValue inputs);
+    // Nothing once the run started, else why it did not (shown in the message too).
+    QCoro::Task<std::optional<QString>> run(JSONValue inputs);
     QList<WorkflowInput> declaredInputs() const;
     // The local and the runner issues of the current document.
     const QList<WFIssue> &issues() const;

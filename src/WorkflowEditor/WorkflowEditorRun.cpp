@@ -47,7 +47,7 @@ QList<WorkflowInput> WorkflowEditorModel::declaredInputs() const
     return inputs;
 }
 
-QCoro::Task<> WorkflowEditorModel::run(JSONValue inputs)
+QCoro::Task<std::optional<QString>> WorkflowEditorModel::run(JSONValue inputs)
 {
     QPointer self(this);
     QList<JSONValue::Member> body { { QStringLiteral("workflow"),
@@ -59,16 +59,17 @@ QCoro::Task<> WorkflowEditorModel::run(JSONValue inputs)
     };
     const auto reply = co_await WFRunner::send(m_runner, std::move(request));
     if (!reply) {
+        const QString failed = OutsideText::sentence(
+            QStringLiteral("Couldn't start the run: %1"), WFRunner::message(reply.error()));
         if (self)
-            setMessage(Message { OutsideText::sentence(QStringLiteral("Couldn't start the run: %1"),
-                                     WFRunner::message(reply.error())),
-                true });
-        co_return;
+            setMessage(Message { failed, true });
+        co_return failed;
     }
     if (!self)
-        co_return;
+        co_return std::nullopt;
     if (const std::optional<QString> runId = (*reply)["runId"].string(); runId && m_callbacks.onRun)
         m_callbacks.onRun(*runId);
+    co_return std::nullopt;
 }
 
 WorkflowEditorModel::LocalCheck WorkflowEditorModel::check(const JSONValue &document, quint64 serial)

@@ -45,6 +45,12 @@ namespace Pelorin {
 
 namespace {
 
+// The editor closed while its sheet stayed: nothing was sent.
+QCoro::Task<std::optional<QString>> editorGone()
+{
+    co_return QObject::tr("The run wasn't started.");
+}
+
 QLabel *editorStripLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -805,9 +811,10 @@ void WorkflowEditorView::showInputsSheet()
                 return nullptr;
             auto *sheet = new WFInputsSheet(
                 model->title(), model->declaredInputs(),
-                [model](const JSONValue &values) {
-                    if (model)
-                        detach(model->run(values));
+                [model](JSONValue values) -> QCoro::Task<std::optional<QString>> {
+                    if (!model)
+                        return editorGone();
+                    return model->run(std::move(values));
                 },
                 parent);
             WFInputsSheetModel &values = sheet->model();

@@ -40,8 +40,7 @@ QWidget *inputsSheetLabel(const WorkflowInput &input, QWidget *parent)
 
 } // namespace
 
-WFInputsSheet::WFInputsSheet(
-    QString name, QList<WorkflowInput> inputs, std::function<void(const JSONValue &)> onRun, QWidget *parent)
+WFInputsSheet::WFInputsSheet(QString name, QList<WorkflowInput> inputs, OnRun onRun, QWidget *parent)
     : EditSheet(parent)
     , m_model(new WFInputsSheetModel(std::move(name), std::move(inputs), this))
     , m_onRun(std::move(onRun))
@@ -96,6 +95,7 @@ WFInputsSheet::WFInputsSheet(
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_run, &QPushButton::clicked, this, &WFInputsSheet::run);
     connect(m_model, &WFInputsSheetModel::changed, this, &WFInputsSheet::sync);
+    connect(this, &EditSheet::submittingChanged, this, &WFInputsSheet::sync);
     sync();
 }
 
@@ -140,18 +140,16 @@ void WFInputsSheet::sync()
         else if (auto *field = qobject_cast<QLineEdit *>(control); field && field->text() != text)
             field->setText(text);
     }
-    m_run->setEnabled(m_model->canRun());
+    m_run->setEnabled(m_model->canRun() && !isSubmitting());
 }
 
 void WFInputsSheet::run()
 {
-    if (!m_model->canRun())
+    if (!m_model->canRun() || isSubmitting())
         return;
-    const JSONValue values = m_model->values();
-    auto onRun = m_onRun;
-    accept();
-    if (onRun)
-        onRun(values);
+    if (!m_onRun)
+        return accept();
+    submit([onRun = m_onRun, values = m_model->values()] { return onRun(values); });
 }
 
 } // namespace Pelorin

@@ -1,8 +1,9 @@
 #pragma once
 // The sheet that asks for a workflow's declared inputs before a run: "Run <name>", one row per
 // input (a toggle for "boolean", a picker for allowed values, else a field), Cancel (Esc) and Run
-// (Return). Run closes the sheet, then hands the typed values (an object, empty when nothing was
-// filled) to `onRun`. Every showing is a new sheet, so the defaults show again. Main thread.
+// (Return). Run hands the typed values (an object, empty when nothing was filled) to `onRun` and
+// the sheet stays open, with them, until the run started; a run that could not start says why in
+// the sheet. Every showing is a new sheet, so the defaults show again. Main thread.
 #include "WFInputsSheetModel.h"
 
 #include "Widgets/EditSheet.h"
@@ -19,8 +20,10 @@ class WFInputsSheet : public EditSheet
 {
     Q_OBJECT
 public:
-    WFInputsSheet(QString name, QList<WorkflowInput> inputs, std::function<void(const JSONValue &)> onRun,
-        QWidget *parent = nullptr);
+    // Starts the run: nothing once it started, else why it did not.
+    using OnRun = std::function<QCoro::Task<std::optional<QString>>(JSONValue values)>;
+
+    WFInputsSheet(QString name, QList<WorkflowInput> inputs, OnRun onRun, QWidget *parent = nullptr);
 
     WFInputsSheetModel &model() { return *m_model; }
     QPushButton *runButton() const { return m_run; }
@@ -34,7 +37,7 @@ private:
     void run();
 
     WFInputsSheetModel *m_model;
-    std::function<void(const JSONValue &)> m_onRun;
+    OnRun m_onRun;
     QList<QWidget *> m_controls;
     QPushButton *m_run = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -13,7 +13,7 @@
 namespace Pelorin {
 
 WFTagSheet::WFTagSheet(const WorkflowItem &item, const QStringList &suggestions,
-    std::function<void(const QStringList &tags)> onSave, QWidget *parent)
+    std::function<QCoro::Task<std::optional<QString>>(QStringList tags)> onSave, QWidget *parent)
     : EditSheet(parent)
     , m_editor(new WFTagEditor)
     , m_save(new QPushButton(tr("Save")))
@@ -48,8 +48,7 @@ WFTagSheet::WFTagSheet(const WorkflowItem &item, const QStringList &suggestions,
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this, onSave = std::move(onSave)] {
         // Unsubmitted text in the field is not a tag.
-        onSave(m_editor->tags());
-        accept();
+        submit([onSave, tags = m_editor->tags()] { return onSave(tags); });
     });
 }
 

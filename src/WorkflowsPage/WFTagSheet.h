@@ -1,7 +1,7 @@
 #pragma once
 // The sheet that edits the tags of one workflow: the tag editor over the workflow's tags, then
-// Cancel and Save. Save hands the list, as edited, to `onSave` and closes; the page saves it
-// afterwards. Main thread.
+// Cancel and Save. Save hands the list, as edited, to `onSave` and stays open until it was saved;
+// a failed save says why in the sheet. Main thread.
 #include "Workflows/LibraryRecords.h"
 
 #include "Widgets/EditSheet.h"
@@ -20,7 +20,8 @@ class WFTagSheet : public EditSheet
     Q_OBJECT
 public:
     WFTagSheet(const WorkflowItem &item, const QStringList &suggestions,
-        std::function<void(const QStringList &tags)> onSave, QWidget *parent = nullptr);
+        std::function<QCoro::Task<std::optional<QString>>(QStringList tags)> onSave,
+        QWidget *parent = nullptr);
 
     WFTagEditor *editor() const { return m_editor; }
     QPushButton *saveButton() const { return m_save; }

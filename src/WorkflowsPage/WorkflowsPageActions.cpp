@@ -59,7 +59,8 @@ void WorkflowsPageModel::start(const WorkflowItem &item)
     detach(run(item, {}));
 }
 
-QCoro::Task<> WorkflowsPageModel::run(WorkflowItem item, QMap<QString, JSONValue> inputs)
+QCoro::Task<std::optional<QString>> WorkflowsPageModel::run(
+    WorkflowItem item, QMap<QString, JSONValue> inputs)
 {
     QPointer self(this);
     const WFRunnerLink runner = m_host.runner();
@@ -68,16 +69,18 @@ QCoro::Task<> WorkflowsPageModel::run(WorkflowItem item, QMap<QString, JSONValue
     };
     auto definition = co_await m_library.definition(item, runner);
     if (!self)
-        co_return;
+        co_return std::nullopt;
     if (!definition) {
-        warn(startFailed(WFRunner::message(definition.error())));
-        co_return;
+        const QString failed = startFailed(WFRunner::message(definition.error()));
+        warn(failed);
+        co_return failed;
     }
     if (!*definition) {
-        warn(OutsideText::sentence(
+        const QString failed = OutsideText::sentence(
             tr("The runner has no stored definition for \u201c%1\u201d. Import its JSON file to run it."),
-            item.name));
-        co_return;
+            item.name);
+        warn(failed);
+        co_return failed;
     }
     QList<JSONValue::Member> body {
         { QStringLiteral("workflow"),
@@ -92,15 +95,17 @@ QCoro::Task<> WorkflowsPageModel::run(WorkflowItem item, QMap<QString, JSONValue
     HttpRequest request { "POST", "/runs", {}, JSONValue::object(body) };
     auto reply = co_await WFRunner::send(runner, std::move(request));
     if (!self)
-        co_return;
+        co_return std::nullopt;
     if (!reply) {
-        warn(startFailed(WFRunner::message(reply.error())));
-        co_return;
+        const QString failed = startFailed(WFRunner::message(reply.error()));
+        warn(failed);
+        co_return failed;
     }
     if (!reply->isObject())
-        co_return;
+        co_return std::nullopt;
     if (const std::optional<QString> runId = (*reply)["runId"].string())
         openRun(*runId);
+    co_return std::nullopt;
 }
 
 // --- Projects -----------------------------------------------------------------------------------
@@ -367,12 +372,15 @@ void WorkflowsPageModel::trashConfirmed()
     setSelection({});
 }
 
-QCoro::Task<> WorkflowsPageModel::saveTags(WorkflowItem item, QStringList tags)
+QCoro::Task<std::optional<QString>> WorkflowsPageModel::saveTags(WorkflowItem item, QStringList tags)
 {
     QPointer self(this);
     auto saved = co_await m_library.setTags(tags, item, m_host.runner());
-    if (self && !saved)
+    if (saved)
+        co_return std::nullopt;
+    if (self)
         warn(saved.error());
+    co_return saved.error();
 }
 
 QCoro::Task<> WorkflowsPageModel::create(JSONValue document, QString label)

@@ -130,7 +130,8 @@ public:
     // --- Running ------------------------------------------------------------------------------
     // Inputs declared: the inputs sheet; otherwise a run with no inputs.
     void start(const WorkflowItem &item);
-    QCoro::Task<> run(WorkflowItem item, QMap<QString, JSONValue> inputs);
+    // Nothing once the run started, else why it did not (warned too).
+    QCoro::Task<std::optional<QString>> run(WorkflowItem item, QMap<QString, JSONValue> inputs);
 
     // --- Projects -----------------------------------------------------------------------------
     void newProject();
@@ -165,7 +166,8 @@ public:
     void trashSelection();
     // The confirmation's "Move to Trash".
     void trashConfirmed();
-    QCoro::Task<> saveTags(WorkflowItem item, QStringList tags);
+    // Nothing once saved, else why not (warned too).
+    QCoro::Task<std::optional<QString>> saveTags(WorkflowItem item, QStringList tags);
     QCoro::Task<> create(JSONValue document, QString label);
 
     // The export's proposed file name: the one workflow's safe name, else

@@ -34,6 +34,17 @@ namespace Pelorin {
 
 namespace {
 
+// The page closed while its sheet stayed: nothing was sent.
+QCoro::Task<std::optional<QString>> pageGone()
+{
+    co_return QObject::tr("The run wasn't started.");
+}
+
+QCoro::Task<std::optional<QString>> tagsNotSaved()
+{
+    co_return QObject::tr("The tags weren't saved.");
+}
+
 QStringList openWithPanel(QWidget *parent)
 {
     return QFileDialog::getOpenFileNames(parent, QObject::tr("Import Workflows"), QString(),
@@ -358,13 +369,13 @@ QDialog *WorkflowsView::inputsSheet(QWidget *parent, const WorkflowItem &item)
     QPointer<WorkflowsPageModel> model(m_model);
     return new WFInputsSheet(
         item.name, item.inputs,
-        [model, item](const JSONValue &values) {
+        [model, item](JSONValue values) -> QCoro::Task<std::optional<QString>> {
             if (!model)
-                return;
+                return pageGone();
             QMap<QString, JSONValue> inputs;
             for (const auto &[name, value] : values.members())
                 inputs.insert(name, value);
-            detach(model->run(item, std::move(inputs)));
+            return model->run(item, std::move(inputs));
         },
         parent);
 }
@@ -386,9 +397,10 @@ QDialog *WorkflowsView::tagSheet(QWidget *parent, const WorkflowItem &item)
     QPointer<WorkflowsPageModel> model(m_model);
     return new WFTagSheet(
         item, m_model->library().allTags(),
-        [model, item](const QStringList &tags) {
-            if (model)
-                detach(model->saveTags(item, tags));
+        [model, item](QStringList tags) -> QCoro::Task<std::optional<QString>> {
+            if (!model)
+                return tagsNotSaved();
+            return model->saveTags(item, std::move(tags));
         },
         parent);
 }

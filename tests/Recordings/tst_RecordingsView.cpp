@@ -516,6 +516,48 @@ private Q_SLOTS:
         QVERIFY(!banner->isVisible());
     }
 
+    // A note whose add failed stays in its prompt, with why; it closes once the runner took it.
+    void aNoteStaysInItsPromptUntilItWasAdded()
+    {
+        ViewReady f;
+        RecordingViewerView *viewer = f.openDone(R"({"frames":[{"index":0},{"index":1}]})");
+        QVERIFY(viewer);
+        QPushButton *add = nullptr;
+        for (QPushButton *button : viewer->findChildren<QPushButton *>())
+            if (button->text() == u"Add Note"_s)
+                add = button;
+        QVERIFY(add);
+        QTRY_VERIFY(add->isEnabled());
+        f.actions[u"POST /api/recordings/done/annotations"_s]
+            = Test::FakeResponse::json(R"({"error":"Disk full"})", 507);
+        add->click();
+        const auto prompt = [viewer]() -> QDialog * {
+            for (QDialog *dialog : viewer->findChildren<QDialog *>())
+                if (dialog->isVisible())
+                    return dialog;
+            return nullptr;
+        };
+        QTRY_VERIFY(prompt());
+        QPointer<QDialog> shown = prompt();
+        auto *field = shown->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QTest::keyClicks(field, u"Checkout froze here"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(f.runner.lastRequest().method == "POST");
+        QVERIFY2(shown && shown->isVisible(), "the prompt closed before its note was added");
+        QTRY_VERIFY([&] {
+            for (QLabel *label : shown->findChildren<QLabel *>())
+                if (label->isVisible() && label->text().contains(u"Disk full"_s))
+                    return true;
+            return false;
+        }());
+        QCOMPARE(field->text(), u"Checkout froze here"_s);
+
+        f.actions[u"POST /api/recordings/done/annotations"_s] = Test::FakeResponse::json(R"({"id":"n9"})");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+    }
+
     void startSheetSettingsAndOutcomes()
     {
         Test::RecordingsFixture f;

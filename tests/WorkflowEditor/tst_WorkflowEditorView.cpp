@@ -148,6 +148,7 @@ private Q_SLOTS:
     void tabQuestionsAreSheets_data();
     void tabQuestionsAreSheets();
     void typedTextOutlivesAnApproval();
+    void runWithInputsStaysOpenUntilTheRunStarted();
     void pageShortcuts();
     void issuesPopover();
     void conflictDialog_data();
@@ -558,6 +559,41 @@ void tst_WorkflowEditorView::tabQuestionsAreSheets()
     ask->click();
     QVERIFY(Test::answerSheet(host.sheets->current(), answer).answered);
     QTRY_VERIFY(sent());
+}
+
+// The run-with-inputs sheet keeps what was typed until the runner started the run: a run that
+// failed to start says why in the sheet, which stays.
+void tst_WorkflowEditorView::runWithInputsStaysOpenUntilTheRunStarted()
+{
+    ViewHost host(R"({"id":"in","name":"In","inputs":[{"name":"email"}],"steps":[{"type":"wait","ms":5}]})");
+    host.f.runner.server.route("POST", "/api/runs", FakeResponse::json(R"({"error":"Runner busy"})", 503));
+    host.view->model().startRun();
+    QPointer inputs = qobject_cast<WFInputsSheet *>(host.sheets->current());
+    QVERIFY(inputs);
+    QTest::keyClicks(inputs->control(0), "ada@example.com");
+    inputs->runButton()->click();
+    const auto runsPosted = [&] {
+        qsizetype posts = 0;
+        for (const auto &r : host.f.runner.server.requests())
+            posts += r.method == "POST" && r.path == u"/api/runs";
+        return posts;
+    };
+    QTRY_COMPARE(runsPosted(), 1);
+    const auto saysWhy = [&] {
+        for (QLabel *label : inputs->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().contains(u"Runner busy"))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY2(inputs && inputs->isVisible() && saysWhy(), "the failed run's sheet is gone or silent");
+    QCOMPARE(host.sheets->current(), inputs.data());
+    QCOMPARE(qobject_cast<QLineEdit *>(inputs->control(0))->text(), QStringLiteral("ada@example.com"));
+    QVERIFY(inputs->runButton()->isEnabled());
+
+    host.f.runner.server.route("POST", "/api/runs", FakeResponse::json(R"({"runId":"r1"})"));
+    inputs->runButton()->click();
+    QTRY_VERIFY(!host.sheets->current());
+    QCOMPARE(runsPosted(), 2);
 }
 
 // A sheet that takes typing and waits behind an approval returns with what was typed.

@@ -24,6 +24,11 @@ QList<WorkflowInput> inputsOf(const char *json)
     return out;
 }
 
+QCoro::Task<std::optional<QString>> started()
+{
+    co_return std::nullopt;
+}
+
 } // namespace
 
 class tst_WFInputsSheet : public QObject
@@ -34,7 +39,7 @@ private Q_SLOTS:
     void runEnablingAndValues_data();
     void runEnablingAndValues();
     void controlsFollowTheInputs();
-    void runClosesThenHandsOverTheValues();
+    void runHandsOverTheValuesThenCloses();
     void cancelSendsNothing();
 };
 
@@ -112,12 +117,17 @@ void tst_WFInputsSheet::controlsFollowTheInputs()
     QCOMPARE(sheet.model().text(1), QStringLiteral("prod"));
 }
 
-void tst_WFInputsSheet::runClosesThenHandsOverTheValues()
+void tst_WFInputsSheet::runHandsOverTheValuesThenCloses()
 {
     std::optional<JSONValue> received;
-    bool visibleWhenCalled = true;
-    auto *sheet = new WFInputsSheet(QStringLiteral("W"), inputsOf(R"([{"name":"who","required":true}])"),
-        [&](const JSONValue &values) { received = values; });
+    bool visibleWhenCalled = false;
+    QPointer<WFInputsSheet> sheet;
+    sheet = new WFInputsSheet(
+        QStringLiteral("W"), inputsOf(R"([{"name":"who","required":true}])"), [&](JSONValue values) {
+            received = values;
+            visibleWhenCalled = sheet && sheet->isVisible();
+            return started();
+        });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QPointer guard(sheet);
     sheet->show();
@@ -125,10 +135,9 @@ void tst_WFInputsSheet::runClosesThenHandsOverTheValues()
     auto *field = qobject_cast<QLineEdit *>(sheet->control(0));
     QTest::keyClicks(field, "ada");
     QVERIFY(sheet->runButton()->isEnabled());
-    QObject::connect(sheet, &QDialog::finished, [&] { visibleWhenCalled = received.has_value(); });
     QTest::keyClick(field, Qt::Key_Return);
     QVERIFY(received);
-    QVERIFY(!visibleWhenCalled); // closed first, then the callback
+    QVERIFY(visibleWhenCalled); // open while the run starts
     QCOMPARE(*received, *JSONValue::parse(R"({"who":"ada"})"));
     QTRY_VERIFY(!guard);
 }
@@ -136,8 +145,10 @@ void tst_WFInputsSheet::runClosesThenHandsOverTheValues()
 void tst_WFInputsSheet::cancelSendsNothing()
 {
     bool called = false;
-    WFInputsSheet sheet(
-        QStringLiteral("W"), inputsOf(R"([{"name":"a"}])"), [&](const JSONValue &) { called = true; });
+    WFInputsSheet sheet(QStringLiteral("W"), inputsOf(R"([{"name":"a"}])"), [&](JSONValue) {
+        called = true;
+        return started();
+    });
     sheet.show();
     QTest::keyClick(&sheet, Qt::Key_Escape);
     QVERIFY(!sheet.isVisible());
