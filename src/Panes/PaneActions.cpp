@@ -32,9 +32,13 @@ PaneActions *PaneActions::forState(
     PaneState &state, std::function<void()> save, QWidget *extra, QWidget *parent)
 {
     auto *actions = new PaneActions(tr("Save"), extra, parent);
-    const auto follow = [actions, &state] { actions->setSaving(state.isBusy(QStringLiteral("save"))); };
+    const auto follow = [actions, &state] {
+        actions->setSaving(state.isBusy(PaneState::saveAction));
+        actions->setSaveBlocked(!state.canSave());
+    };
     follow();
     connect(&state, &PaneState::busyChanged, actions, follow);
+    connect(&state, &PaneState::canSaveChanged, actions, follow);
     connect(actions, &PaneActions::saveRequested, actions, std::move(save));
     return actions;
 }
@@ -51,12 +55,18 @@ void PaneActions::setSaveDisabled(bool disabled)
     update();
 }
 
+void PaneActions::setSaveBlocked(bool blocked)
+{
+    m_blocked = blocked;
+    update();
+}
+
 void PaneActions::update()
 {
     m_button->setText(m_saving ? QString() : m_title);
     m_button->setShortcut(QKeySequence::Save); // setText() replaces it with the text's mnemonic
     m_spinner->setVisible(m_saving);
-    m_button->setEnabled(!m_saving && !m_disabled);
+    m_button->setEnabled(!m_saving && !m_disabled && !m_blocked);
 }
 
 } // namespace Pelorin

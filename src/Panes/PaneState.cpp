@@ -7,6 +7,7 @@
 #include "Shared/TaskRunner.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace Pelorin {
 
@@ -23,6 +24,70 @@ PaneState::PaneState(AppModel &model, QObject *parent)
 { }
 
 PaneState::~PaneState() = default;
+
+void PaneState::track(Fields fields, PaneSettings *settings)
+{
+    Tracked tracked { std::move(fields), settings, JSONValue() };
+    if (m_phase.kind == LoadState::Kind::Loaded)
+        tracked.shown = tracked.fields();
+    m_tracked.append(std::move(tracked));
+    updateCanSave();
+}
+
+void PaneState::trackEdited(std::function<bool()> edited)
+{
+    Tracked tracked;
+    tracked.fields = [] { return JSONValue(); };
+    tracked.edited = std::move(edited);
+    m_tracked.append(std::move(tracked));
+}
+
+std::optional<bool> PaneState::isEdited() const
+{
+    if (m_tracked.isEmpty())
+        return std::nullopt;
+    if (m_phase.kind != LoadState::Kind::Loaded)
+        return false;
+    return std::any_of(m_tracked.begin(), m_tracked.end(), [](const Tracked &tracked) {
+        if (tracked.edited)
+            return tracked.edited();
+        const JSONValue fields = tracked.fields();
+        return tracked.settings ? tracked.settings->edited(fields) : fields != tracked.shown;
+    });
+}
+
+bool PaneState::canSave() const
+{
+    return std::all_of(m_tracked.begin(), m_tracked.end(), [](const Tracked &tracked) {
+        return !tracked.settings || tracked.settings->state() != PaneSettings::Read::Unread;
+    });
+}
+
+// What the fields show now is what the runner holds: after a load, or the save of `saved` (the
+// fields of each tracked part as they were sent).
+void PaneState::settle(const QList<JSONValue> *saved)
+{
+    for (qsizetype i = 0; i < m_tracked.size(); ++i) {
+        Tracked &tracked = m_tracked[i];
+        const JSONValue fields = saved ? saved->value(i) : tracked.fields();
+        if (!tracked.settings)
+            tracked.shown = fields;
+        else if (saved)
+            tracked.settings->saved(fields);
+        else if (tracked.settings->isRead())
+            tracked.settings->shown(fields);
+    }
+    updateCanSave();
+}
+
+void PaneState::updateCanSave()
+{
+    const bool can = canSave();
+    if (can != m_canSave) {
+        m_canSave = can;
+        Q_EMIT canSaveChanged();
+    }
+}
 
 Clock &PaneState::clock() const
 {
@@ -132,6 +197,10 @@ QCoro::Task<> PaneState::load(Operation operation, CancellationToken cancel)
         }
         m_loadedFor = owner;
         setPhase(LoadState::loaded());
+        settle(nullptr);
+        Q_EMIT settled();
+        if (!self)
+            co_return;
         if (cancel.isCancelled())
             co_return;
         if (const std::optional<QString> unread = unreadText(unreadParts))
@@ -143,6 +212,7 @@ QCoro::Task<> PaneState::load(Operation operation, CancellationToken cancel)
     report(result.error());
     if (!self)
         co_return;
+    updateCanSave(); // a part the failure left unread keeps Save off
     const RunnerError *runner = result.error().runnerError();
     // Our client reports its own cancelled request as a transport error: a load cut off by the
     // caller (key changed, pane closed) is silent all the same.
@@ -161,6 +231,13 @@ QCoro::Task<> PaneState::load(Operation operation, CancellationToken cancel)
 QCoro::Task<bool> PaneState::run(QString id, std::optional<QString> success, Operation operation)
 {
     QPointer self(this);
+    // What this Save sends: the fields of the press, whatever is typed while it runs.
+    std::optional<QList<JSONValue>> sent;
+    if (id == saveAction) {
+        sent.emplace();
+        for (const Tracked &tracked : std::as_const(m_tracked))
+            sent->append(tracked.fields());
+    }
     setBusy(id, true);
     setError(std::nullopt);
     QCoro::Task<PaneResult> pending = operation(client(), m_lifetime.token());
@@ -168,6 +245,14 @@ QCoro::Task<bool> PaneState::run(QString id, std::optional<QString> success, Ope
     if (!self)
         co_return false;
     if (result) {
+        if (sent && sent->size() == m_tracked.size()) {
+            settle(&*sent);
+            Q_EMIT settled();
+        } else if (m_tracked.isEmpty()) {
+            Q_EMIT settled(); // a pane that tracks nothing: what an action sent is its save
+        }
+        if (!self)
+            co_return false;
         if (success)
             flash(*success);
         setBusy(id, false);

@@ -7,7 +7,14 @@
 //
 // A pane's view owns its state (through the pane's model) for as long as it is shown; destroying
 // the state cancels the requests of its actions and its notice timer. Observers hear of a change
-// only when the value differs. Main thread only.
+// only when the value differs.
+//
+// What the pane edits is tracked here (track()): the fields as Save would send them, beside what
+// they showed when last read or saved. The pane is edited while Save would send something other
+// than that; Save stays off while a tracked part of its settings could not be read. The gate
+// (RunnerPane) holds the pane's edit with the edit guard from that, so every pane joins it.
+// Main thread only.
+#include "Panes/PaneSettings.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
@@ -110,6 +117,23 @@ public:
     // Shows `text` as the notice for noticeDuration; a later flash replaces it and starts again.
     void flash(const QString &text);
 
+    // The action that is the pane's Save: its success makes what was saved the pane's read.
+    static inline const QString saveAction = QStringLiteral("save");
+    // The pane's fields as Save sends them (an object of its members, as the fields hold them now).
+    using Fields = std::function<JSONValue()>;
+    // A part of the pane's settings: `settings` (owned by the pane's model, which read() the
+    // runner's object into it) shown by `fields`. Without settings the fields alone are tracked:
+    // edited while they differ from what they were when last loaded or saved.
+    void track(Fields fields, PaneSettings *settings = nullptr);
+    // An edit Save sends beside the settings, told by the pane (a secret typed or cleared).
+    void trackEdited(std::function<bool()> edited);
+    bool tracks() const { return !m_tracked.isEmpty(); }
+    // Whether Save would send something other than what was read; nothing when nothing is tracked.
+    std::optional<bool> isEdited() const;
+    // False while a tracked part of the settings is unread (its read failed or answered nothing of
+    // the pane's): Save stays off, so no default is saved over the runner's values.
+    bool canSave() const;
+
     // The user text of a failure.
     static QString message(const PaneError &error);
     // The banner of a load that read all but `unread`: "Couldn't load: <parts>." over their
@@ -122,6 +146,10 @@ Q_SIGNALS:
     void noticeChanged();
     void busyChanged();
     void retryRequested();
+    // A load ended with the pane's content, or its Save succeeded: the fields hold what the runner
+    // holds now.
+    void settled();
+    void canSaveChanged();
 
 private:
     RunnerClient client() const;
@@ -132,7 +160,19 @@ private:
     void setBusy(const QString &id, bool busy);
     QCoro::Task<> clearNoticeLater(CancellationToken cancel);
 
+    struct Tracked
+    {
+        Fields fields;
+        PaneSettings *settings = nullptr;
+        JSONValue shown; // without settings: the fields when last loaded or saved
+        std::function<bool()> edited; // in place of the fields
+    };
+    void settle(const QList<JSONValue> *saved);
+    void updateCanSave();
+
     AppModel &m_model;
+    QList<Tracked> m_tracked;
+    bool m_canSave = true;
     LoadState m_phase;
     KeptFor m_loadedFor; // whose content the loaded phase shows
     std::optional<QString> m_error;

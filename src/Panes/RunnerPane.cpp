@@ -5,6 +5,7 @@
 #include "Panes/PaneBanners.h"
 #include "Panes/PaneState.h"
 #include "Panes/PaneStyle.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
@@ -12,6 +13,7 @@
 #include "Widgets/Theme.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 
@@ -59,6 +61,10 @@ RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidg
 {
     // The runner's restart, stop or sign-out reloads the content: its edits ask first.
     model.edits().addPlace(EditGuard::Place::Runner, this);
+    m_fields = new FieldEdits(content, FieldEdits::Kinds::Text);
+    connect(&state, &PaneState::settled, this, [this] { m_fields->markClean(); });
+    QPointer self(this);
+    guardEdit(this, model.edits(), [self] { return self && self->isEdited(); });
     m_start = new QPushButton(tr("Start Runner"));
     connect(m_start, &QPushButton::clicked, this, [this] { detach(m_model.supervisor().start()); });
     m_pages[int(Presentation::RunnerDown)]
@@ -117,6 +123,13 @@ bool RunnerPane::inSettingsWindow(const QWidget *widget)
 {
     // By name: the window is the application's, a layer above the panes.
     return widget->window()->inherits("Pelorin::SettingsWindow");
+}
+
+bool RunnerPane::isEdited() const
+{
+    if (m_presentation != Presentation::Content)
+        return false;
+    return m_state.isEdited().value_or(m_fields->changed());
 }
 
 void RunnerPane::showEvent(QShowEvent *event)

@@ -6,6 +6,12 @@
 // It runs the pane's load when first shown and again whenever the runner comes up, the user signs
 // in or the port changes (never on a timer); a new key cancels the load in flight, and so does
 // closing the pane. The content is built once and kept, so a reload shows the earlier values.
+//
+// Every runner-backed pane holds its edit with the edit guard through its gate, for the gate's
+// life: edited while Save would send something other than what was read (PaneState::track), or,
+// in a pane that tracks nothing, once the user typed into one of its fields since it loaded or an
+// action of it succeeded.
+// Every way out that drops the pane (another pane or tab, the runner's restart) asks first.
 #include "Panes/RunnerPaneModel.h"
 #include "Shared/Cancellation.h"
 #include "Shared/TaskRunner.h"
@@ -21,6 +27,7 @@ class QStackedLayout;
 namespace Pelorin {
 
 class AppModel;
+class FieldEdits;
 class PaneState;
 
 class RunnerPane : public QWidget
@@ -42,6 +49,8 @@ public:
     QPushButton *signInButton() const { return m_signIn; }
     // Whether `widget` shows in the settings' own window, not in a page of the main window.
     static bool inSettingsWindow(const QWidget *widget);
+    // Whether the pane holds an unsaved edit.
+    bool isEdited() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,6 +77,7 @@ private:
     bool m_started = false;
     bool m_editLetGo = false; // the user let the pane's edit go with a way out of the runner's places
     TaskRunner m_task; // the keyed load
+    FieldEdits *m_fields = nullptr;
 };
 
 } // namespace Pelorin

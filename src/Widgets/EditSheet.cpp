@@ -36,116 +36,107 @@ bool isNotAnEdit(const QWidget *widget, const QWidget *area)
 }
 } // namespace
 
-// Whether the user changed a field of `area` since it was made or last marked clean: typed into a
-// text field or area, picked in a combo box, clicked a checkable button, stepped a spin box. A field
-// is watched from when it first shows, so rows and tabs built later count too; only what the user's
-// own input does counts (a text area's document is modified by typing, never by setPlainText()).
-class FieldEdits : public QObject
+namespace {
+bool spinSteps(QWidget *spin, QEvent *event)
 {
-public:
-    explicit FieldEdits(QWidget *area)
-        : QObject(area)
-        , m_area(area)
-    {
-        qApp->installEventFilter(this);
-    }
+    if (event->type() != QEvent::KeyPress)
+        return spin->isEnabled();
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
+QTextDocument *documentOf(QWidget *text)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(text))
+        return plain->document();
+    return static_cast<QTextEdit *>(text)->document();
+}
+bool readOnly(QWidget *text)
+{
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(text))
+        return plain->isReadOnly();
+    return static_cast<QTextEdit *>(text)->isReadOnly();
+}
+} // namespace
 
-    bool changed() const
-    {
-        if (m_changed)
-            return true;
-        return std::any_of(m_texts.begin(), m_texts.end(), [this](const QPointer<QWidget> &text) {
-            return text && documentOf(text)->isModified() && !readOnly(text) && !isNotAnEdit(text, m_area);
+FieldEdits::FieldEdits(QWidget *area, Kinds kinds)
+    : QObject(area)
+    , m_area(area)
+    , m_kinds(kinds)
+{
+    qApp->installEventFilter(this);
+}
+
+bool FieldEdits::changed() const
+{
+    if (m_changed)
+        return true;
+    return std::any_of(m_texts.begin(), m_texts.end(), [this](const QPointer<QWidget> &text) {
+        return text && documentOf(text)->isModified() && !readOnly(text) && !isNotAnEdit(text, m_area);
+    });
+}
+
+void FieldEdits::markClean()
+{
+    m_changed = false;
+    for (const QPointer<QWidget> &text : std::as_const(m_texts)) {
+        if (text)
+            documentOf(text)->setModified(false);
+    }
+}
+
+bool FieldEdits::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::Show:
+        // Shown inside the area, a field is there for the user (one may be polished earlier,
+        // before it was put in).
+        if (m_area->isAncestorOf(widget))
+            watch(widget);
+        break;
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+        // A spin box steps by its keys, wheel and arrows; what is typed in it is its text field's.
+        if (qobject_cast<QAbstractSpinBox *>(widget) && m_area->isAncestorOf(widget)
+            && spinSteps(widget, event))
+            edited(widget);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void FieldEdits::edited(QWidget *field)
+{
+    if (!isNotAnEdit(field, m_area))
+        m_changed = true;
+}
+
+void FieldEdits::watch(QWidget *widget)
+{
+    if (m_watched.contains(widget))
+        return;
+    m_watched.insert(widget);
+    connect(widget, &QObject::destroyed, this, [this, widget] { m_watched.remove(widget); });
+    if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+        connect(line, &QLineEdit::textEdited, this, [this, line] { edited(line); });
+    } else if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget)) {
+        m_texts.append(widget);
+    } else if (m_kinds == Kinds::Text) {
+        return;
+    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        connect(combo, &QComboBox::activated, this, [this, combo] { edited(combo); });
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        connect(button, &QAbstractButton::clicked, this, [this, button] {
+            if (button->isCheckable())
+                edited(button);
         });
     }
-    void markClean()
-    {
-        m_changed = false;
-        for (const QPointer<QWidget> &text : std::as_const(m_texts)) {
-            if (text)
-                documentOf(text)->setModified(false);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!watched->isWidgetType())
-            return false;
-        auto *widget = static_cast<QWidget *>(watched);
-        switch (event->type()) {
-        case QEvent::Show:
-            // Shown inside the area, a field is there for the user (one may be polished earlier,
-            // before it was put in).
-            if (m_area->isAncestorOf(widget))
-                watch(widget);
-            break;
-        case QEvent::KeyPress:
-        case QEvent::Wheel:
-        case QEvent::MouseButtonPress:
-            // A spin box steps by its keys, wheel and arrows; what is typed in it is its text field's.
-            if (qobject_cast<QAbstractSpinBox *>(widget) && m_area->isAncestorOf(widget)
-                && steps(widget, event))
-                edited(widget);
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    static bool steps(QWidget *spin, QEvent *event)
-    {
-        if (event->type() != QEvent::KeyPress)
-            return spin->isEnabled();
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
-    }
-    static QTextDocument *documentOf(QWidget *text)
-    {
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(text))
-            return plain->document();
-        return static_cast<QTextEdit *>(text)->document();
-    }
-    static bool readOnly(QWidget *text)
-    {
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(text))
-            return plain->isReadOnly();
-        return static_cast<QTextEdit *>(text)->isReadOnly();
-    }
-
-    void edited(QWidget *field)
-    {
-        if (!isNotAnEdit(field, m_area))
-            m_changed = true;
-    }
-
-    void watch(QWidget *widget)
-    {
-        if (m_watched.contains(widget))
-            return;
-        m_watched.insert(widget);
-        connect(widget, &QObject::destroyed, this, [this, widget] { m_watched.remove(widget); });
-        if (auto *line = qobject_cast<QLineEdit *>(widget)) {
-            connect(line, &QLineEdit::textEdited, this, [this, line] { edited(line); });
-        } else if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget)) {
-            m_texts.append(widget);
-        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-            connect(combo, &QComboBox::activated, this, [this, combo] { edited(combo); });
-        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-            connect(button, &QAbstractButton::clicked, this, [this, button] {
-                if (button->isCheckable())
-                    edited(button);
-            });
-        }
-    }
-
-    QWidget *m_area;
-    QSet<QWidget *> m_watched;
-    QList<QPointer<QWidget>> m_texts;
-    bool m_changed = false;
-};
+}
 
 QMessageBox *askDiscardChanges(QWidget *over, std::function<void(bool discard)> done)
 {

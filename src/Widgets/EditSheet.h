@@ -16,7 +16,9 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <optional>
 
@@ -40,7 +42,33 @@ void guardEdit(QWidget *owner, EditGuard &guard, std::function<bool()> edited,
 // (a password, a new name, "RESTORE"): closing it is the answer no, never an edit lost.
 void markNotAnEdit(QWidget *control);
 
-class FieldEdits;
+// Whether the user changed a field of `area` since it was made or last marked clean: typed into a
+// text field or area, picked in a combo box, clicked a checkable button, stepped a spin box. A field
+// is watched from when it first shows, so rows and tabs built later count too; only what the user's
+// own input does counts (a text area's document is modified by typing, never by setPlainText()).
+// `Text`: only what is typed (text fields and areas, spin boxes), for a pane whose pickers act at
+// once or choose what is shown.
+class FieldEdits : public QObject
+{
+public:
+    enum class Kinds { All, Text };
+    explicit FieldEdits(QWidget *area, Kinds kinds = Kinds::All);
+    bool changed() const;
+    void markClean();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void edited(QWidget *field);
+    void watch(QWidget *widget);
+
+    QWidget *m_area;
+    Kinds m_kinds;
+    QSet<QWidget *> m_watched;
+    QList<QPointer<QWidget>> m_texts;
+    bool m_changed = false;
+};
 
 class EditSheet : public QDialog
 {

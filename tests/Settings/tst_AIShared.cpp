@@ -210,7 +210,8 @@ private Q_SLOTS:
         QObject notifier;
         const PaneValue<int> selection([&] { return selected; }, [&](const int &value) { selected = value; },
             [](QObject *, std::function<void()>) { return QMetaObject::Connection(); });
-        AISubTabs tabs({ u"Same"_s, u"Same"_s }, selection);
+        EditGuard guard;
+        AISubTabs tabs({ u"Same"_s, u"Same"_s }, selection, guard);
         QCOMPARE(tabs.control()->options().size(), 2);
         Q_EMIT tabs.control()->activated(1);
         QCOMPARE(selected, 1);

@@ -1,3 +1,4 @@
+#include "AlertScript.h"
 #include "Panes/PaneActions.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
@@ -15,6 +16,7 @@
 #include "Widgets/Badges.h"
 #include "Widgets/SegmentedControl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -515,7 +517,7 @@ private Q_SLOTS:
         QCOMPARE(p.f.defaults->get(PromptLibraryTabs::promptLibraryTab),
             stored.isNull() ? u"templates"_s : stored);
 
-        // Choosing a tab stores it and builds it afresh: unsaved text is gone.
+        // Choosing a tab stores it and builds it afresh.
         pane.tabBar()->control()->activated(2);
         QCOMPARE(p.f.defaults->get(PromptLibraryTabs::promptLibraryTab), u"systemPrompt"_s);
         auto *prompt = qobject_cast<AISystemPromptTab *>(pane.tabView());
@@ -525,10 +527,30 @@ private Q_SLOTS:
             Test::saveShotBothSchemes(pane, u"prompt-library-system-prompt"_s);
             return;
         }
-        prompt->promptField()->setPlainText(u"unsaved"_s);
-        pane.tabBar()->control()->activated(0);
-        pane.tabBar()->control()->activated(2);
+        // Unsaved text asks before another tab replaces it: Cancel keeps it where it was typed,
+        // "Discard Changes" lets it go.
+        QTest::keyClicks(prompt->promptField(), u"unsaved"_s);
+        {
+            Test::AlertScript cancel(u"Cancel"_s);
+            pane.tabBar()->control()->activated(0);
+            QTRY_VERIFY2(cancel.answered(), "another tab dropped the unsaved text without asking");
+            QCOMPARE(cancel.seen().text, u"Discard unsaved changes?"_s);
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(pane.tabView(), prompt);
+        QCOMPARE(int(pane.tab()), 2);
+        QCOMPARE(pane.tabBar()->control()->currentIndex(), 2);
+        QVERIFY(prompt->promptField()->toPlainText().contains(u"unsaved"_s));
+        {
+            Test::AlertScript discard(u"Discard Changes"_s);
+            pane.tabBar()->control()->activated(0);
+            QTRY_VERIFY(discard.answered());
+        }
+        QTRY_COMPARE(int(pane.tab()), 0);
+        pane.tabBar()->control()->activated(2); // nothing edited: no question
+        QCOMPARE(int(pane.tab()), 2);
         prompt = qobject_cast<AISystemPromptTab *>(pane.tabView());
+        QVERIFY(prompt);
         QTRY_COMPARE(prompt->gate()->presentation(), RunnerPaneModel::Presentation::Content);
         QCOMPARE(prompt->promptField()->toPlainText(), u"Be brief."_s);
     }

@@ -71,7 +71,9 @@ QString AIAdvancedOptions::splitText() const
 AIAdvancedModel::AIAdvancedModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_state(new PaneState(app, this))
-{ }
+{
+    m_state->track([this] { return m_options.body(); });
+}
 
 void AIAdvancedModel::setOptions(const AIAdvancedOptions &options)
 {

@@ -31,7 +31,7 @@ AIModelsPane::AIModelsPane(AppModel &app, QWidget *parent)
     }
     // The bar shows the stored tab; a value naming none shows the registry and stays stored.
     const PaneValue<int> selection = aiTabSelection(app.defaults(), aiModelsTab, raws);
-    m_tabs = new AISubTabs(labels, selection);
+    m_tabs = new AISubTabs(labels, selection, app.edits());
     m_box->setContentsMargins(0, 0, 0, 0);
     m_box->setSpacing(0);
     m_box->addWidget(m_tabs);

@@ -97,7 +97,9 @@ AIProvidersModel::AIProvidersModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
-{ }
+{
+    m_state->track([this] { return body(); });
+}
 
 const AIProviderTier &AIProvidersModel::tier(Tier which) const
 {

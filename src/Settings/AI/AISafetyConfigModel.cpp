@@ -78,7 +78,9 @@ AISafetyConfigModel::AISafetyConfigModel(AppModel &app, Part section, QObject *p
     : QObject(parent)
     , m_section(section)
     , m_state(new PaneState(app, this))
-{ }
+{
+    m_state->track([this] { return body(); });
+}
 
 const QList<std::pair<QString, QString>> &AISafetyConfigModel::categories()
 {

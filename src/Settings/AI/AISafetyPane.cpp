@@ -26,7 +26,7 @@ AISafetyPane::AISafetyPane(AppModel &app, QWidget *parent)
     }
     // The bar shows the stored tab; a value naming none shows Confidence and stays stored.
     const PaneValue<int> selection = aiTabSelection(*defaults, aiSafetyTab, raws);
-    m_tabs = new AISubTabs(labels, selection);
+    m_tabs = new AISubTabs(labels, selection, app.edits());
     m_box->setContentsMargins(0, 0, 0, 0);
     m_box->setSpacing(0);
     m_box->addWidget(m_tabs);

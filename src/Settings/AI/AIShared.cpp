@@ -1,6 +1,7 @@
 #include "Settings/AI/AIShared.h"
 
 #include "Panes/PaneBinding.h"
+#include "Shared/EditGuard.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PlainMessageBox.h"
 #include "Widgets/Pointer.h"
@@ -10,13 +11,16 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <memory>
 
 namespace Pelorin {
 
 using namespace Layouting;
 
-AISubTabs::AISubTabs(const QStringList &labels, PaneValue<int> selection, QWidget *parent)
+AISubTabs::AISubTabs(const QStringList &labels, PaneValue<int> selection, EditGuard &guard, QWidget *parent)
     : QWidget(parent)
     // A narrow pane (beside the agent) takes the sections on two rows rather than cutting them.
     , m_control(new SegmentedControl(nullptr, SegmentedControl::Overflow::Wrap))
@@ -25,7 +29,28 @@ AISubTabs::AISubTabs(const QStringList &labels, PaneValue<int> selection, QWidge
     QList<std::pair<int, QString>> options;
     for (int i = 0; i < labels.size(); ++i)
         options.append({ i, labels.at(i) });
-    bindTo(m_control, PaneChoice<int> { std::move(selection), options });
+    m_control->setOptions(labels);
+    const auto show = [control = m_control, selection] { control->setCurrentIndex(selection.get()); };
+    show();
+    selection.observe(m_control, show);
+    QPointer<EditGuard> edits(&guard);
+    connect(m_control, &ChoiceButtons::activated, this, [this, labels, selection, show, edits](int index) {
+        if (index < 0 || index >= labels.size() || index == selection.get())
+            return;
+        const QObject *pane = parentWidget() ? static_cast<QObject *>(parentWidget()) : this;
+        auto asked = std::make_shared<bool>(false);
+        const auto choose = [self = QPointer(this), selection, index, asked] {
+            if (!*asked)
+                return selection.set(index);
+            // From inside the question's answer: the tab it was asked over goes once that returns.
+            if (self)
+                QTimer::singleShot(0, self.data(), [selection, index] { selection.set(index); });
+        };
+        if (!edits || edits->leave(EditGuard::Scope::within(pane), choose))
+            return;
+        *asked = true;
+        show(); // asked: the tab shown stays chosen until the user lets its edit go
+    });
     setPointer(m_control);
     Row { margins(20, 14, 20, 2), m_control, Stretch() }.attachTo(this);
 }

@@ -15,12 +15,17 @@ namespace Pelorin {
 
 class SegmentedControl;
 
-// A segmented bar over `selection`, the index of the chosen tab among `labels`.
+class EditGuard;
+
+// A segmented bar over `selection`, the index of the chosen tab among `labels`. A tab is built
+// afresh each time it is chosen: choosing another while the pane the bar heads (its parent) holds
+// an unsaved edit asks `guard` first, and the bar stays on the tab shown until the user lets it go.
 class AISubTabs : public QWidget
 {
     Q_OBJECT
 public:
-    AISubTabs(const QStringList &labels, PaneValue<int> selection, QWidget *parent = nullptr);
+    AISubTabs(
+        const QStringList &labels, PaneValue<int> selection, EditGuard &guard, QWidget *parent = nullptr);
     SegmentedControl *control() const { return m_control; }
 
 private:

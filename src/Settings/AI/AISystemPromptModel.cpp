@@ -28,7 +28,9 @@ const QList<AISystemPromptModel::Target> &AISystemPromptModel::targets()
 AISystemPromptModel::AISystemPromptModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_state(new PaneState(app, this))
-{ }
+{
+    m_state->track([this] { return body(); });
+}
 
 void AISystemPromptModel::setPrompt(const QString &prompt)
 {

@@ -31,7 +31,9 @@ OptikonPaneModel::OptikonPaneModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
-{ }
+{
+    m_state->track([this] { return settingsBody(); });
+}
 
 OptikonPaneModel::~OptikonPaneModel() = default;
 

@@ -23,7 +23,7 @@ PromptLibraryPane::PromptLibraryPane(AppModel &app, QWidget *parent)
         raws.append(rawValue(tab));
     }
     const PaneValue<int> selection = aiTabSelection(app.defaults(), promptLibraryTab, raws);
-    m_tabs = new AISubTabs(labels, selection);
+    m_tabs = new AISubTabs(labels, selection, app.edits());
     m_box->setContentsMargins(0, 0, 0, 0);
     m_box->setSpacing(0);
     m_box->addWidget(m_tabs);

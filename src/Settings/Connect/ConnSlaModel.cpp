@@ -77,7 +77,9 @@ ConnSlaModel::ConnSlaModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
-{ }
+{
+    m_state->track([this] { return saveBody(); });
+}
 
 double ConnSlaModel::clamp(double percent)
 {

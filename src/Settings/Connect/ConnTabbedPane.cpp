@@ -14,7 +14,7 @@ ConnTabbedPane::ConnTabbedPane(AppModel &app, const Setting<QString> &key, const
     , m_box(new QVBoxLayout(this))
 {
     const PaneValue<int> selection = aiTabSelection(app.defaults(), key, titles);
-    m_tabs = new AISubTabs(titles, selection);
+    m_tabs = new AISubTabs(titles, selection, app.edits());
     m_tabs->setMaximumWidth(maxWidth);
     m_box->setContentsMargins(0, 14, 0, 0);
     m_box->setSpacing(4);

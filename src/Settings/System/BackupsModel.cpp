@@ -55,7 +55,9 @@ BackupsModel::BackupsModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
-{ }
+{
+    m_state->trackEdited([this] { return hasChanges(); });
+}
 
 void BackupsModel::setSettings(const Settings &settings)
 {

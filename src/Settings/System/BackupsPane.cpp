@@ -142,9 +142,6 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
-    // Unsaved values go with the pane, and with its runner pane's reload: every way out asks first.
-    guardEdit(
-        this, app.edits(), [model = m_model] { return model->hasChanges(); }, {}, m_gate);
     Column { m_gate, margins(0) }.attachTo(this);
 
     connect(m_restart, &QPushButton::clicked, this, [model] { model->restartRunner(); });

@@ -112,7 +112,9 @@ BrowserModel::BrowserModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
-{ }
+{
+    m_state->trackEdited([this] { return dirty(); });
+}
 
 void BrowserModel::setSettings(const SysBrowserSettings &settings)
 {

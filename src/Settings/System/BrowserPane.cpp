@@ -274,9 +274,6 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
-    // Unsaved values go with the pane, and with its runner pane's reload: every way out asks first.
-    guardEdit(
-        this, app.edits(), [model = m_model] { return model->dirty(); }, {}, m_gate);
     Column { m_gate, margins(0) }.attachTo(this);
 
     connect(m_switchLocal, &QPushButton::clicked, this, [model] {

@@ -12,7 +12,9 @@ ExecutionModel::ExecutionModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
-{ }
+{
+    m_state->trackEdited([this] { return m_saved && hasChanges(); });
+}
 
 void ExecutionModel::setValues(const Snapshot &values)
 {

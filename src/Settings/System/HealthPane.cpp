@@ -14,7 +14,9 @@
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
+#include "Widgets/EditSheet.h"
 #include <QLabel>
+
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
@@ -125,6 +127,9 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
     Column { m_gate, margins(0) }.attachTo(this);
 
     connect(showData, &QPushButton::clicked, this, [] { sysOpenFolder(RunnerEndpoint::pelorinHome()); });
+    // The threshold is the computer's own setting, taken as its editing finishes: nothing of it is
+    // left unsaved.
+    markNotAnEdit(m_threshold);
     connect(m_threshold, &QLineEdit::returnPressed, this, &HealthPane::commitThreshold);
     connect(m_threshold, &QLineEdit::editingFinished, this, [this] {
         if (!m_threshold->isModified())

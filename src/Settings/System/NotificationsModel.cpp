@@ -157,6 +157,7 @@ NotificationsModel::NotificationsModel(AppModel &app, QObject *parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
 {
+    m_state->trackEdited([this] { return dirty(); });
     connect(&app.defaults(), &UserDefaults::changed, this, [this](const QString &key) {
         if (key == Notifier::notificationsEnabledSetting.name())
             Q_EMIT changed();

@@ -36,7 +36,9 @@ StorageModel::StorageModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
-{ }
+{
+    m_state->trackEdited([this] { return hasChanges(); });
+}
 
 void StorageModel::setValues(const Values &values)
 {

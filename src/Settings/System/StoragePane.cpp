@@ -101,9 +101,6 @@ StoragePane::StoragePane(AppModel &app, QWidget *parent)
 
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
-    // Unsaved values go with the pane, and with its runner pane's reload: every way out asks first.
-    guardEdit(
-        this, app.edits(), [model = m_model] { return model->hasChanges(); }, {}, m_gate);
     Column { m_gate, margins(0) }.attachTo(this);
 
     connect(m_format, &QComboBox::activated, this, [model](int index) {
