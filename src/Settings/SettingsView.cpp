@@ -5,6 +5,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Settings/SettingsPaneFactory.h"
 #include "Settings/SettingsViewModel.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
@@ -62,6 +63,7 @@ SettingsView::SettingsView(AppModel &model, DiagnosticsExporter exportDiagnostic
     m_search->setPlaceholderText(tr("Search settings"));
     m_search->setAccessibleName(tr("Search"));
     m_search->setClearButtonEnabled(true);
+    markNotAnEdit(m_search); // it finds a pane; nothing of it is saved
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setIconSize(QSize(16, 16));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -10,8 +10,8 @@
 // and started again, a 401 that ends the session. No way may drop the edit without asking, and
 // Cancel keeps it as typed; once the accounts are back (the walk signs in the same users again),
 // the edit is on screen again as typed, or the walk fails. "Discard Changes" on the way to another
-// page then goes on. A sheet that offers Cancel, or a place whose
-// typing turned a Save on, holds an edit unless it is a question whose field is the answer
+// page then goes on. A sheet that offers Cancel, or a place that shows a Save, holds an edit once
+// typed into unless it is a question whose field is the answer
 // (markNotAnEdit) or what was typed is kept as a workflow draft: one that holds none fails the walk,
 // as its edit would go without a word.
 #include "App/CommandPalette.h"
@@ -111,13 +111,14 @@ inline QAbstractButton *buttonNamed(QWidget *root, const QString &text)
     return nullptr;
 }
 
-inline QSet<QAbstractButton *> savesOn(QWidget *root)
+// The Save buttons shown, on or off.
+inline QSet<QAbstractButton *> saves(QWidget *root)
 {
-    QSet<QAbstractButton *> on;
+    QSet<QAbstractButton *> shown;
     for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
-        if (button->isVisible() && button->isEnabled() && button->text().startsWith(u"Save"))
-            on.insert(button);
-    return on;
+        if (button->isVisible() && button->text().startsWith(u"Save"))
+            shown.insert(button);
+    return shown;
 }
 
 inline QMessageBox *openQuestion()
@@ -455,7 +456,6 @@ private:
         const QList<QWidget *> fields = typeableFields(e.root);
         if (fields.isEmpty())
             return std::nullopt;
-        const QSet<QAbstractButton *> before = savesOn(e.root);
         const auto draftsBefore = WFEditorDrafts::of(m_app.model().auth())->unsavedTitles();
         QList<QPointer<QWidget>> typedInto;
         for (QWidget *field : fields) {
@@ -485,10 +485,14 @@ private:
         // Qt's own choosers (a folder, a colour) choose: they hold nothing of ours.
         const bool chooser
             = qobject_cast<QFileDialog *>(e.root.data()) || qobject_cast<QColorDialog *>(e.root.data());
+        // A form is told by what it offers, not by its Save's state: a Save may be on before any typing.
         const bool offersCancel = e.sheet && !chooser && buttonNamed(e.root, u"Cancel"_s);
-        const bool turnedSaveOn = !(savesOn(e.root) - before).isEmpty();
+        const bool offersSave = !saves(e.root).isEmpty();
         const bool draft = WFEditorDrafts::of(m_app.model().auth())->unsavedTitles() != draftsBefore;
-        if ((offersCancel || turnedSaveOn) && !notAnEdit(e.root) && !draft)
+        // Only fields that edit count: a search or a filter (markNotAnEdit) holds nothing.
+        const bool edits = std::any_of(
+            e.fields.begin(), e.fields.end(), [](const auto &typed) { return !notAnEdit(typed.first); });
+        if ((offersCancel || offersSave) && edits && !notAnEdit(e.root) && !draft)
             fail(place.name, u"typing into it left no edit that a way out asks about"_s);
         return std::nullopt;
     }

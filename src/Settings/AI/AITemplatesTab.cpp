@@ -7,6 +7,7 @@
 #include "Settings/AI/AITemplateEditor.h"
 #include "Settings/AI/AITemplatesModel.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
@@ -239,6 +240,7 @@ AITemplatesTab::AITemplatesTab(AppModel &app, const QString &basePath, bool canD
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setAccessibleName(tr("Search"));
     m_search->setPlaceholderText(tr("Filter templates"));
+    markNotAnEdit(m_search); // what is shown, not what is saved
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(220);
     m_new->setObjectName(QStringLiteral("newTemplate"));

@@ -7,6 +7,7 @@
 #include "Settings/Connect/ConnLogSearchModel.h"
 #include "Shared/Clock.h"
 #include "Shared/StandardizedPath.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
@@ -76,6 +77,7 @@ ConnLogSearchView::ConnLogSearchView(AppModel &app, QWidget *parent)
 {
     ConnLogSearchModel *model = m_model;
     m_query->setPlaceholderText(tr("Keyword"));
+    markNotAnEdit(m_query); // what is shown, not what is saved
     m_query->setAccessibleName(tr("Search"));
     m_query->setMaximumWidth(240);
     m_level->addItems({ tr("All levels"), tr("Debug"), tr("Info"), tr("Warn"), tr("Error") });

@@ -5,6 +5,7 @@
 #include "Panes/RunnerPane.h"
 #include "Panes/SaveWithPanel.h"
 #include "Settings/Connect/ConnOpenAPIModel.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
@@ -142,6 +143,7 @@ ConnOpenAPIView::ConnOpenAPIView(AppModel &app, QWidget *parent)
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setWordWrap(false);
     m_filter->setPlaceholderText(tr("Filter paths"));
+    markNotAnEdit(m_filter); // what is shown, not what is saved
     m_filter->setAccessibleName(tr("Filter"));
     m_filter->setClearButtonEnabled(true);
     m_filter->setFixedWidth(200);

@@ -10,6 +10,7 @@
 #include "Settings/Connect/SecretsModel.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
@@ -83,6 +84,7 @@ SecretsPane::SecretsPane(AppModel &app, QWidget *parent)
     column->addWidget(subtitle);
 
     m_filter->setPlaceholderText(tr("Filter secrets"));
+    markNotAnEdit(m_filter); // what is shown, not what is saved
     m_filter->setAccessibleName(tr("Filter"));
     m_filter->setMaximumWidth(240);
     m_filter->setClearButtonEnabled(true);
