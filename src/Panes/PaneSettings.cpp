@@ -4,9 +4,11 @@
 
 namespace Pelorin {
 
-PaneSettings::PaneSettings(QStringList members, Body body)
+PaneSettings::PaneSettings(QStringList members, Body body, bool optional, Echo echo)
     : m_members(std::move(members))
     , m_body(body)
+    , m_optional(optional)
+    , m_echo(echo)
 { }
 
 std::expected<JSONValue, RunnerError> PaneSettings::read(const JSONValue &reply)
@@ -47,9 +49,13 @@ JSONValue PaneSettings::body(const JSONValue &fields) const
         = [&](const QString &member) { return fields.contains(member) && fields[member] != m_shown[member]; };
     const auto ours = [&](const QString &member) { return m_members.contains(member); };
     for (const auto &[member, value] : m_read.members()) {
-        if (m_body == Body::Members && !ours(member))
+        if (!ours(member)) {
+            if (m_body == Body::Whole)
+                out.append({ member, value });
             continue;
-        out.append({ member, ours(member) && changed(member) ? fields[member] : value });
+        }
+        const bool asRead = !changed(member) && m_echo == Echo::AsRead;
+        out.append({ member, asRead || !fields.contains(member) ? value : fields[member] });
     }
     for (const QString &member : m_members) {
         if (!m_read.contains(member) && changed(member))

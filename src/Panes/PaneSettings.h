@@ -3,9 +3,9 @@
 // applied. read() takes the runner's object (a reply holding none of the pane's members is
 // unreadable: the pane then shows and saves nothing of it); the pane decodes it into its fields,
 // and its state (PaneState::track) notes what the fields showed. body() is then the runner's
-// object with each member whose field the user changed put over it: a member the runner sent
-// goes back as it came unless the user changed it, and one it did not send is not sent unless
-// the user set it. Widget-free, main thread.
+// object with the user's changes put over it: a member the runner sent goes back as it came unless
+// the user changed it, and one it did not send is not sent unless the user set it. Widget-free,
+// main thread.
 #include "Runner/RunnerError.h"
 #include "Shared/JSONValue.h"
 
@@ -18,12 +18,20 @@ class PaneSettings
 {
 public:
     enum class Body {
-        Whole, // the runner's whole object (a PUT of the pane's record)
+        Whole, // the runner's whole object, members of no field as they came (a PUT of the pane's record)
         Members, // only the pane's members (a partial update of a record other panes share)
     };
     enum class Read { Unread, Read, Absent };
+    enum class Echo {
+        AsRead, // a member the user left goes back as the runner sent it
+        AsShown, // as the field shows it: members that hold a stored secret's stand-in
+    };
 
-    explicit PaneSettings(QStringList members, Body body = Body::Whole);
+    // `optional`: a part of the pane whose read may fail while the rest saves (its members then
+    // unsent); otherwise Save stays off while it is unread.
+    explicit PaneSettings(
+        QStringList members, Body body = Body::Members, bool optional = false, Echo echo = Echo::AsRead);
+    bool blocksSave() const { return !m_optional && m_state == Read::Unread; }
 
     const QStringList &members() const { return m_members; }
     // The runner's settings object in `reply`, now the pane's read; unreadable when `reply` is no
@@ -48,6 +56,8 @@ public:
 private:
     QStringList m_members;
     Body m_body;
+    bool m_optional;
+    Echo m_echo;
     Read m_state = Read::Unread;
     JSONValue m_read;
     JSONValue m_shown;

@@ -58,9 +58,8 @@ std::optional<bool> PaneState::isEdited() const
 
 bool PaneState::canSave() const
 {
-    return std::all_of(m_tracked.begin(), m_tracked.end(), [](const Tracked &tracked) {
-        return !tracked.settings || tracked.settings->state() != PaneSettings::Read::Unread;
-    });
+    return std::all_of(m_tracked.begin(), m_tracked.end(),
+        [](const Tracked &tracked) { return !tracked.settings || !tracked.settings->blocksSave(); });
 }
 
 // What the fields show now is what the runner holds: after a load, or the save of `saved` (the

@@ -57,10 +57,12 @@ QByteArray walkRow()
            R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
            R"("url":"https://walk.example"}],"scenariosTotal":1,"scenariosPassed":1,"totalRuns":1,)"
            R"("totalTests":1,"passed":1,"findingsCount":1,"severity":"low","level":"info","inputUrl":"Walk row",)"
-           R"("cliCommand":"npx walk test"})";
+           R"("cliCommand":"npx walk test","maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome"})";
 }
 
 // The failure walk's: more members, lists and records, so that more of each place reads something.
+// (A settings pane reads a reply holding none of its members as unreadable: the Execution and
+// Browser panes' members are here.)
 QByteArray fullWalkRow()
 {
     return R"({"id":"w1","projectId":"w1","runId":"w1","sessionId":"w1","workflowId":"w1",)"
@@ -74,6 +76,7 @@ QByteArray fullWalkRow()
            R"("totalTests":2,"passed":2,"findingsCount":2,"severity":"low","level":"info","inputUrl":"Walk row",)"
            R"("content":"Walk row","body":"Walk row","cliCommand":"npx walk test",)"
            R"("passRate":1,"flakinessScore":0.5,"date":"2026-01-01",)"
+           R"("maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
            R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})";
 }
 

@@ -312,9 +312,9 @@ private Q_SLOTS:
         QVERIFY(model.hasChanges());
         QCOMPARE(autoBody(autoRequests(runner, "POST", u"/api/settings"_s).last()),
             *JSONValue::parse(R"({"maxConcurrentRuns":4})"));
+        // The safety keys the user left go back as the runner sent them; none it left out is added.
         QCOMPARE(autoBody(autoRequests(runner, "PUT", u"/api/config/safety"_s).last()),
-            *JSONValue::parse(R"({"confirmationTimeoutMs":6000,"maxActionsPerMinute":10,
-                "blockedDomains":["Ads.example","3"],"requireConfirmationFor":[]})"));
+            *JSONValue::parse(R"({"confirmationTimeoutMs":6500,"blockedDomains":["Ads.example","",3]})"));
 
         // No safety configuration yet: the load goes on and a save sends only the first request.
         runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"error":"no file"})", 404));
@@ -408,10 +408,79 @@ private Q_SLOTS:
         QCOMPARE(model.values().rate, 4);
     }
 
+    // A reply holding none of the pane's members is unreadable, never defaults: nothing of it is
+    // saved over the runner's blocked domains and confirmation list.
+    void executionSavesNoDefaultsOverWhatItCouldNotRead()
+    {
+        AutoRunner a;
+        auto &runner = a.f.runner;
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"theme":"dark"})"));
+        runner.route("GET", u"/api/config/safety"_s, FakeResponse::json("{}"));
+        runner.route("POST", u"/api/settings"_s, FakeResponse::json("{}"));
+        runner.route("PUT", u"/api/config/safety"_s, FakeResponse::json("{}"));
+        ExecutionModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+        QVERIFY(!model.state().canSave());
+
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"maxConcurrentRuns":6})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        QCOMPARE(model.state().error(),
+            u"Couldn't load: safety settings.\n"_s + RunnerError::unreadable().errorDescription());
+        QVERIFY(!model.safetyKnown());
+        auto values = model.values();
+        values.runs = 2;
+        model.setValues(values);
+        model.save();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Execution settings saved."_s));
+        QVERIFY(autoRequests(runner, "PUT", u"/api/config/safety"_s).isEmpty());
+
+        // Members the runner left out are sent only once the user set them.
+        runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"maxActionsPerMinute":4})"));
+        QCoro::waitFor(model.load());
+        QVERIFY(model.safetyKnown());
+        values = model.values();
+        values.blocked = { u"x.example"_s };
+        model.setValues(values);
+        model.save();
+        QTRY_COMPARE(autoRequests(runner, "PUT", u"/api/config/safety"_s).size(), 1);
+        QCOMPARE(autoBody(autoRequests(runner, "PUT", u"/api/config/safety"_s).last()),
+            *JSONValue::parse(R"({"maxActionsPerMinute":4,"blockedDomains":["x.example"]})"));
+    }
+
+    // The browser keys the runner did not send stay unsent unless the user set them; a reply
+    // holding none of them is unreadable.
+    void browserSavesOnlyWhatTheRunnerSentOrTheUserSet()
+    {
+        AutoRunner a;
+        auto &runner = a.f.runner;
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"theme":"dark"})"));
+        runner.route("GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{}})"));
+        runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
+        runner.route(
+            "POST", u"/api/settings"_s, FakeResponse::json(R"({"settings":{"defaultBrowser":"firefox"}})"));
+        BrowserModel model(*a.f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+
+        runner.route(
+            "GET", u"/api/settings"_s, FakeResponse::json(R"({"defaultBrowser":"chrome","novncPort":6090})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        auto s = model.settings();
+        s.defaultBrowser = u"firefox"_s;
+        model.setSettings(s);
+        model.save();
+        QTRY_COMPARE(autoRequests(runner, "POST", u"/api/settings"_s).size(), 1);
+        QCOMPARE(autoBody(autoRequests(runner, "POST", u"/api/settings"_s).last()),
+            *JSONValue::parse(R"({"defaultBrowser":"firefox","novncPort":6090})"));
+    }
+
     void executionViewHidesSafetyWithoutConfiguration()
     {
         AutoRunner a;
-        a.f.runner.route("GET", u"/api/settings"_s, FakeResponse::json("{}"));
+        a.f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"maxConcurrentRuns":3})"));
         a.f.runner.route("GET", u"/api/config/safety"_s,
             FakeResponse::json(
                 R"({"blockedDomains":["ads.example"],"requireConfirmationFor":["bank.example"]})"));

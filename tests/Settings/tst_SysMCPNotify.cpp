@@ -414,6 +414,37 @@ private Q_SLOTS:
                 std::optional(u"Do-not-disturb start and end can't be the same."_s));
     }
 
+    // A reply holding none of the channels is unreadable, never "all off"; what the runner left out
+    // is not saved.
+    void notificationsSaveOnlyWhatTheRunnerSent()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/config/notifications"_s, FakeResponse::json(R"({"version":2})"));
+        f.runner.route("PUT", u"/api/config/notifications"_s, FakeResponse::json("{}"));
+        NotificationsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+
+        f.runner.route("GET", u"/api/config/notifications"_s,
+            FakeResponse::json(
+                R"({"discord":{"enabled":true,"webhookUrl":"set"},"telegram":{"enabled":false}})"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.state().phase(), LoadState::loaded());
+        auto p = model.prefs();
+        p.telegramEnabled = true;
+        p.chatId = u"42"_s;
+        model.setPrefs(p);
+        model.setBotToken(u"bot"_s);
+        model.startSave();
+        QTRY_COMPARE(notifyRequests(f.runner, "PUT", u"/api/config/notifications"_s).size(), 1);
+        QCOMPARE(JSONValue::parse(notifyRequests(f.runner, "PUT", u"/api/config/notifications"_s).last().body)
+                     .value_or(JSONValue()),
+            *JSONValue::parse(
+                R"({"discord":{"enabled":true},"telegram":{"enabled":true,"chatId":"42","botToken":"bot"}})"));
+    }
+
     // A test with unsaved edits saves quietly first; the typed secrets reach only the runner.
     void notificationTestSavesFirstAndKeepsSecrets()
     {

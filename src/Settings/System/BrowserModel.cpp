@@ -111,9 +111,17 @@ SysTunnel SysTunnel::fromJSON(const JSONValue &value)
 BrowserModel::BrowserModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
+    , m_settingsRead(SysBrowserSettings().body().keys() << QStringLiteral("browserProvider"))
     , m_state(new PaneState(app, this))
 {
-    m_state->trackEdited([this] { return dirty(); });
+    m_state->track([this] { return m_settings.body(); }, &m_settingsRead);
+    // The secrets go beside the keys: typed or cleared, they are an edit.
+    m_state->trackEdited([this] {
+        return !m_browserlessToken.isEmpty() || !m_ngrokAuthToken.isEmpty() || m_clearBrowserless
+            || m_clearNgrok || !m_clearedKeys.isEmpty()
+            || std::any_of(m_providerKeys.cbegin(), m_providerKeys.cend(),
+                [](const QString &key) { return !key.isEmpty(); });
+    });
 }
 
 void BrowserModel::setSettings(const SysBrowserSettings &settings)
@@ -211,7 +219,7 @@ bool BrowserModel::canStartTunnel() const
 
 JSONValue BrowserModel::saveBody() const
 {
-    QList<JSONValue::Member> members = m_settings.body().members();
+    QList<JSONValue::Member> members = m_settingsRead.body(m_settings.body()).members();
     const auto put = [&members](const QString &key, const QString &value) {
         members.append({ key, JSONValue(value) });
     };
@@ -291,7 +299,9 @@ QCoro::Task<PaneResult> BrowserModel::fetch(RunnerClient client, CancellationTok
     const std::vector<SysReply> outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    const auto settings = RunnerClient::objectIn(outcomes[0], nullptr);
+    auto settings = RunnerClient::objectIn(outcomes[0], nullptr);
+    if (settings)
+        settings = m_settingsRead.read(*settings);
     if (!settings)
         co_return std::unexpected(PaneError(settings.error()));
     applySettings(SysBrowserSettings::fromJSON(*settings));

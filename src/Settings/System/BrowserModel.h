@@ -139,6 +139,7 @@ private:
         const std::expected<JSONValue, RunnerError> &answer);
 
     AppModel &m_app;
+    PaneSettings m_settingsRead; // the browser keys of /settings as the runner sent them
     PaneState *m_state;
     SysBrowserSettings m_settings;
     SysBrowserSettings m_saved;

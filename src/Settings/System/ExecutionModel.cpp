@@ -11,9 +11,19 @@ namespace Pelorin {
 ExecutionModel::ExecutionModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
+    , m_runsRead({ QStringLiteral("maxConcurrentRuns") })
+    , m_safetyRead({ QStringLiteral("confirmationTimeoutMs"), QStringLiteral("maxActionsPerMinute"),
+                       QStringLiteral("blockedDomains"), QStringLiteral("requireConfirmationFor") },
+          PaneSettings::Body::Whole, true)
     , m_state(new PaneState(app, this))
 {
-    m_state->trackEdited([this] { return m_saved && hasChanges(); });
+    m_state->track([this] { return runsBody(m_values); }, &m_runsRead);
+    m_state->track([this] { return safetyBody(m_values); }, &m_safetyRead);
+}
+
+JSONValue ExecutionModel::runsBody(const Snapshot &snapshot)
+{
+    return JSONValue::object({ { QStringLiteral("maxConcurrentRuns"), JSONValue(snapshot.runs) } });
 }
 
 void ExecutionModel::setValues(const Snapshot &values)
@@ -57,9 +67,11 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     auto settingsRequest = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
     auto settingsCall = client.send(std::move(settingsRequest));
     const auto settingsFetched = co_await std::move(settingsCall);
-    const auto settings = RunnerClient::objectIn(settingsFetched, nullptr);
+    auto settings = RunnerClient::objectIn(settingsFetched, nullptr);
     if (!self)
         co_return PaneResult();
+    if (settings)
+        settings = m_runsRead.read(*settings);
     if (!settings)
         co_return std::unexpected(PaneError(settings.error()));
     m_values.runs = (*settings)["maxConcurrentRuns"].intValue().value_or(3);
@@ -71,8 +83,18 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     // No configuration file yet (404) hides the safety keys. Keys that fail or don't read are
     // named; the last ones read for this account stay, and none are saved over meanwhile.
     PaneResult loaded;
-    if (!safety || (*safety && !(*safety)->isObject())) {
-        loaded->failed(tr("safety settings"), PaneError(safety ? RunnerError::unreadable() : safety.error()));
+    std::optional<RunnerError> unread;
+    if (!safety)
+        unread = safety.error();
+    else if (*safety) {
+        PaneSettings read = m_safetyRead;
+        if (auto config = read.read(**safety); !config)
+            unread = config.error();
+        else
+            m_safetyRead = read;
+    }
+    if (unread) {
+        loaded->failed(tr("safety settings"), PaneError(*unread));
         if (m_saved && m_safetyFor == owner) {
             m_values.timeout = m_saved->timeout;
             m_values.rate = m_saved->rate;
@@ -80,6 +102,7 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
             m_values.confirm = m_saved->confirm;
         } else {
             m_safetyKnown = false;
+            m_safetyRead.forget();
         }
         m_saved = m_values;
         Q_EMIT changed();
@@ -88,6 +111,8 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     m_safetyKnown = true;
     m_safetyFor = owner;
     m_safetyAvailable = safety->has_value();
+    if (!m_safetyAvailable)
+        m_safetyRead.setAbsent();
     if (*safety) {
         const JSONValue &config = **safety;
         const auto ms = config["confirmationTimeoutMs"].intValue();
@@ -115,15 +140,15 @@ QCoro::Task<PaneResult> ExecutionModel::saveOperation(
     RunnerClient client, CancellationToken cancel, Snapshot snapshot)
 {
     QPointer self(this);
-    auto runsRequest = sysRequest("POST", UrlPath("/settings"),
-        JSONValue::object({ { QStringLiteral("maxConcurrentRuns"), JSONValue(snapshot.runs) } }), cancel);
+    auto runsRequest = sysRequest("POST", UrlPath("/settings"), m_runsRead.body(runsBody(snapshot)), cancel);
     auto runs = co_await client.send(std::move(runsRequest));
     if (!self)
         co_return PaneResult();
     if (!runs)
         co_return std::unexpected(PaneError(runs.error()));
-    if (m_safetyAvailable && m_safetyKnown) {
-        auto safetyRequest = sysRequest("PUT", UrlPath("/config/safety"), safetyBody(snapshot), cancel);
+    if (m_safetyAvailable && m_safetyKnown && m_safetyRead.isRead()) {
+        auto safetyRequest
+            = sysRequest("PUT", UrlPath("/config/safety"), m_safetyRead.body(safetyBody(snapshot)), cancel);
         auto safety = co_await client.send(std::move(safetyRequest));
         if (!self)
             co_return PaneResult();

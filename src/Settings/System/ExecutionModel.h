@@ -2,7 +2,9 @@
 // The Execution & Safety pane's state: how many runs execute at once (a key of the runner's
 // /settings) and the runner's safety configuration (/config/safety: confirmation time-out, action
 // rate, blocked and confirm-first domains), beside a snapshot of the values last loaded or saved.
-// A runner without a safety configuration yet (404) keeps only the first. Main thread.
+// A runner without a safety configuration yet (404) keeps only the first. Each is saved as the
+// runner sent it with the user's changes applied (PaneSettings): a reply holding none of its keys
+// is unread, never defaults. Main thread.
 #include "Panes/PaneState.h"
 #include "Shared/KeptFor.h"
 
@@ -42,8 +44,9 @@ public:
 
     // The time-out in seconds from the runner's milliseconds: below 5 s reads as 5 s.
     static qint64 timeoutSeconds(qint64 milliseconds);
-    // PUT /config/safety's body: the four keys, empty list entries left out.
+    // The safety fields as PUT /config/safety sends them: the four keys, empty list entries left out.
     static JSONValue safetyBody(const Snapshot &snapshot);
+    static JSONValue runsBody(const Snapshot &snapshot);
 
     QCoro::Task<> load(CancellationToken cancel = {});
     void save();
@@ -56,6 +59,8 @@ private:
     QCoro::Task<PaneResult> saveOperation(RunnerClient client, CancellationToken cancel, Snapshot snapshot);
 
     AppModel &m_app;
+    PaneSettings m_runsRead;
+    PaneSettings m_safetyRead;
     PaneState *m_state;
     Snapshot m_values;
     std::optional<Snapshot> m_saved;

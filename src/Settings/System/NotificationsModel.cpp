@@ -108,7 +108,13 @@ JSONValue SysNotificationPrefs::body() const
 JSONValue SysNotificationPrefs::saveBody(const QString &smtpPassword, const QString &botToken,
     const QString &webhookUrl, const QSet<QString> &cleared) const
 {
-    QList<JSONValue::Member> members = body().members();
+    return withSecrets(body(), smtpPassword, botToken, webhookUrl, cleared);
+}
+
+JSONValue SysNotificationPrefs::withSecrets(const JSONValue &base, const QString &smtpPassword,
+    const QString &botToken, const QString &webhookUrl, const QSet<QString> &cleared)
+{
+    QList<JSONValue::Member> members = base.members();
     // The password member is always sent: the keep stand-in tells the runner to hold on to it.
     QString password = keepSecret.toString();
     if (!smtpPassword.isEmpty())
@@ -155,9 +161,16 @@ const QList<std::pair<QString, QString>> &NotificationsModel::events()
 NotificationsModel::NotificationsModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
+    // Their objects hold the stored secrets' stand-ins: a member goes back as the pane shows it.
+    , m_read(SysNotificationPrefs().body().keys(), PaneSettings::Body::Members, false,
+          PaneSettings::Echo::AsShown)
     , m_state(new PaneState(app, this))
 {
-    m_state->trackEdited([this] { return dirty(); });
+    m_state->track([this] { return m_prefs.body(); }, &m_read);
+    m_state->trackEdited([this] {
+        return !m_smtpPassword.isEmpty() || !m_botToken.isEmpty() || !m_webhookUrl.isEmpty()
+            || !m_cleared.isEmpty();
+    });
     connect(&app.defaults(), &UserDefaults::changed, this, [this](const QString &key) {
         if (key == Notifier::notificationsEnabledSetting.name())
             Q_EMIT changed();
@@ -327,9 +340,11 @@ QCoro::Task<PaneResult> NotificationsModel::fetch(RunnerClient client, Cancellat
     auto request = sysRequest("GET", UrlPath("/config/notifications"), std::nullopt, cancel);
     auto fetching = client.send(std::move(request));
     const auto fetched = co_await std::move(fetching);
-    const auto reply = RunnerClient::objectIn(fetched, nullptr);
+    auto reply = RunnerClient::objectIn(fetched, nullptr);
     if (!self)
         co_return PaneResult();
+    if (reply)
+        reply = m_read.read(*reply);
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
     applyRecord(SysNotificationPrefs::fromJSON(*reply));
@@ -340,7 +355,8 @@ QCoro::Task<bool> NotificationsModel::save(bool quiet)
 {
     if (validationProblem())
         co_return false;
-    const JSONValue body = m_prefs.saveBody(m_smtpPassword, m_botToken, m_webhookUrl, m_cleared);
+    const JSONValue body = SysNotificationPrefs::withSecrets(
+        m_read.body(m_prefs.body()), m_smtpPassword, m_botToken, m_webhookUrl, m_cleared);
     auto ran = m_state->run(QStringLiteral("save"),
         quiet ? std::nullopt : std::optional(tr("Notification settings saved.")),
         [this, body](RunnerClient client, CancellationToken cancel) {

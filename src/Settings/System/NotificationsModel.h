@@ -45,6 +45,9 @@ struct SysNotificationPrefs
     // as empty text, else the password's keep stand-in and no token or webhook member.
     JSONValue saveBody(const QString &smtpPassword, const QString &botToken, const QString &webhookUrl,
         const QSet<QString> &cleared) const;
+    // `base` (a body of these members) with the secrets, as saveBody() puts them.
+    static JSONValue withSecrets(const JSONValue &base, const QString &smtpPassword, const QString &botToken,
+        const QString &webhookUrl, const QSet<QString> &cleared);
     friend bool operator==(const SysNotificationPrefs &, const SysNotificationPrefs &) = default;
 };
 
@@ -111,6 +114,7 @@ private:
     void applyRecord(const SysNotificationPrefs &prefs);
 
     AppModel &m_app;
+    PaneSettings m_read; // the runner's record as it sent it
     PaneState *m_state;
     SysNotificationPrefs m_prefs;
     SysNotificationPrefs m_saved;
