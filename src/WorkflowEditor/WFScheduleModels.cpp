@@ -182,6 +182,7 @@ QCoro::Task<> WFScheduleEditorModel::loadTask(CancellationToken cancel)
     if (!read) {
         if (WFRunner::isCancellation(read.error()))
             co_return;
+        m_readFailed = true;
         m_message = Message {
             OutsideText::sentence(u"Couldn't load the schedule: %1"_s, WFRunner::message(read.error())), true
         };
@@ -190,6 +191,7 @@ QCoro::Task<> WFScheduleEditorModel::loadTask(CancellationToken cancel)
     }
     if (m_message && m_message->isError)
         m_message.reset();
+    m_readFailed = false;
     m_existing = m_library->schedule(m_inputs.workflowId);
     if (m_existing) {
         m_timezone = m_existing->timezone;
@@ -260,6 +262,14 @@ QCoro::Task<> WFScheduleEditorModel::previewRequest(CancellationToken cancel)
     Q_EMIT changed();
 }
 
+namespace {
+// A save refused: the schedules were not read.
+QCoro::Task<> unread()
+{
+    co_return;
+}
+} // namespace
+
 UrlPath WFScheduleEditorModel::schedulePath(bool toggle) const
 {
     QStringList segments { u"workflow-schedules"_s, m_inputs.workflowId };
@@ -270,6 +280,8 @@ UrlPath WFScheduleEditorModel::schedulePath(bool toggle) const
 
 QCoro::Task<> WFScheduleEditorModel::save()
 {
+    if (!m_loaded || m_readFailed)
+        return unread();
     const JSONValue body = JSONValue::object({ { u"workflowName"_s, JSONValue(m_inputs.workflowName) },
         { u"workflowJson"_s, WorkflowLibrary::runnerPayload(m_inputs.savedDoc) },
         { u"cronExpr"_s, JSONValue(trimmedHorizontally(m_cron)) }, { u"timezone"_s, JSONValue(m_timezone) },

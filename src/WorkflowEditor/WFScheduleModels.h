@@ -67,7 +67,11 @@ public:
     bool busy() const { return m_busy; }
     std::optional<Message> message() const { return m_message; }
     bool loaded() const { return m_loaded; }
-    bool canSave() const { return !m_busy && savedHasSteps() && !m_previewError; }
+    // Off while the schedules could not be read: a save would replace a schedule never seen.
+    bool canSave() const
+    {
+        return m_loaded && !m_readFailed && !m_busy && savedHasSteps() && !m_previewError;
+    }
 
     // Shown: load and the first preview.
     void start();
@@ -101,6 +105,7 @@ private:
     bool m_busy = false;
     std::optional<Message> m_message;
     bool m_loaded = false;
+    bool m_readFailed = false; // the last read of the schedules failed
     TaskRunner m_load;
     TaskRunner m_previewRun;
 };

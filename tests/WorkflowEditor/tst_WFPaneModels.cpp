@@ -67,7 +67,8 @@ struct ScheduleHost
     std::unique_ptr<WFScheduleEditorModel> schedule;
 
     explicit ScheduleHost(
-        const QByteArray &savedDoc = R"({"id":"a/b","name":"A","steps":[{"type":"wait","ms":1}]})")
+        const QByteArray &savedDoc = R"({"id":"a/b","name":"A","steps":[{"type":"wait","ms":1}]})",
+        bool read = true)
     {
         if (!runner.start())
             qFatal("fake runner did not start");
@@ -79,6 +80,10 @@ struct ScheduleHost
             WFScheduleEditorModel::Inputs {
                 QStringLiteral("a/b"), QStringLiteral("A"), json(savedDoc), false },
             clock);
+        // Read once, as the tab does when shown: a schedule never read is never saved over.
+        if (read)
+            QCoro::waitFor(schedule->load());
+        runner.server.clearRequests();
     }
     QList<Test::FakeRequest> previews() const
     {
@@ -432,7 +437,7 @@ void tst_WFPaneModels::schedulesNotReadAreNoScheduleYet()
 {
     QFETCH(FakeResponse, reply);
     QFETCH(QString, reason);
-    ScheduleHost host;
+    ScheduleHost host(R"({"id":"a/b","name":"A","steps":[{"type":"wait","ms":1}]})", false);
     host.runner.server.route("GET", QStringLiteral("/api/workflow-schedules"), reply);
     QCoro::waitFor(host.schedule->load());
     QVERIFY(!host.schedule->loaded());
@@ -440,11 +445,27 @@ void tst_WFPaneModels::schedulesNotReadAreNoScheduleYet()
     QCOMPARE(
         host.schedule->message()->text, u"Couldn't load the schedule: "_s + OutsideText::isolated(reason));
     QVERIFY(host.schedule->message()->isError);
+    // Nothing is saved over a schedule that could not be read.
+    QVERIFY2(!host.schedule->canSave(), "Save is on over a schedule that could not be read");
+    const auto puts = [&] {
+        qsizetype n = 0;
+        for (const auto &request : host.runner.server.requests())
+            n += request.method == "PUT";
+        return n;
+    };
+    QCoro::waitFor(host.schedule->save());
+    QCOMPARE(puts(), 0);
     host.runner.server.route(
         "GET", QStringLiteral("/api/workflow-schedules"), FakeResponse::json(R"({"schedules":[]})"));
     QCoro::waitFor(host.schedule->load());
     QVERIFY(host.schedule->loaded());
     QVERIFY(!host.schedule->message());
+    QTRY_VERIFY(host.schedule->canSave());
+
+    // A reload that fails after a good one: Save is off again until a read succeeds.
+    host.runner.server.route("GET", QStringLiteral("/api/workflow-schedules"), reply);
+    QCoro::waitFor(host.schedule->load());
+    QVERIFY(!host.schedule->canSave());
 }
 
 PELORIN_TEST(tst_WFPaneModels)
