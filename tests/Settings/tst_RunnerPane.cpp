@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "Panes/PaneBanners.h"
+#include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "TestRegistry.h"
@@ -63,6 +64,73 @@ class tst_RunnerPane : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // What a pane saves: the runner's object with the user's changes applied, nothing it left out
+    // unless the user set it; a reply holding none of the pane's members is unreadable.
+    void settingsSaveWhatTheRunnerSent_data()
+    {
+        QTest::addColumn<int>("body"); // PaneSettings::Body
+        QTest::addColumn<int>("echo"); // PaneSettings::Echo
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("shown"); // the fields once read
+        QTest::addColumn<QByteArray>("fields"); // the fields at Save
+        QTest::addColumn<QByteArray>("sent"); // empty: unreadable
+        QTest::addColumn<bool>("edited");
+        const int members = int(PaneSettings::Body::Members);
+        const int whole = int(PaneSettings::Body::Whole);
+        const int asRead = int(PaneSettings::Echo::AsRead);
+        const int asShown = int(PaneSettings::Echo::AsShown);
+        QTest::newRow("none of the members") << members << asRead << QByteArray(R"({"theme":"dark"})")
+                                             << QByteArray() << QByteArray() << QByteArray() << false;
+        QTest::newRow("no object") << members << asRead << QByteArray("[1]") << QByteArray() << QByteArray()
+                                   << QByteArray() << false;
+        QTest::newRow("unchanged goes back as it came")
+            << members << asRead << QByteArray(R"({"a":"7","theme":"dark"})")
+            << QByteArray(R"({"a":7,"b":0})") << QByteArray(R"({"a":7,"b":0})") << QByteArray(R"({"a":"7"})")
+            << false;
+        QTest::newRow("a change of a member sent")
+            << members << asRead << QByteArray(R"({"a":1})") << QByteArray(R"({"a":1,"b":0})")
+            << QByteArray(R"({"a":2,"b":0})") << QByteArray(R"({"a":2})") << true;
+        QTest::newRow("a member left out, then set")
+            << members << asRead << QByteArray(R"({"a":1})") << QByteArray(R"({"a":1,"b":0})")
+            << QByteArray(R"({"a":1,"b":5})") << QByteArray(R"({"a":1,"b":5})") << true;
+        QTest::newRow("set and set back is no change")
+            << members << asRead << QByteArray(R"({"a":1})") << QByteArray(R"({"a":1,"b":0})")
+            << QByteArray(R"({"a":1,"b":0})") << QByteArray(R"({"a":1})") << false;
+        QTest::newRow("whole: members of no field kept")
+            << whole << asRead << QByteArray(R"({"a":1,"extra":[1]})") << QByteArray(R"({"a":1,"b":0})")
+            << QByteArray(R"({"a":3,"b":0})") << QByteArray(R"({"a":3,"extra":[1]})") << true;
+        QTest::newRow("a stored secret's stand-in never echoed")
+            << members << asShown << QByteArray(R"({"a":{"on":true,"token":"set"}})")
+            << QByteArray(R"({"a":{"on":true},"b":0})") << QByteArray(R"({"a":{"on":true},"b":0})")
+            << QByteArray(R"({"a":{"on":true}})") << false;
+    }
+    void settingsSaveWhatTheRunnerSent()
+    {
+        QFETCH(int, body);
+        QFETCH(int, echo);
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, shown);
+        QFETCH(QByteArray, fields);
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, edited);
+        PaneSettings settings({ u"a"_s, u"b"_s }, PaneSettings::Body(body), false, PaneSettings::Echo(echo));
+        const auto read = settings.read(JSONValue::parse(reply).value_or(JSONValue()));
+        if (sent.isEmpty()) {
+            QVERIFY(!read);
+            QCOMPARE(read.error().errorDescription(), RunnerError::unreadable().errorDescription());
+            QVERIFY(settings.blocksSave());
+            return;
+        }
+        QVERIFY(read);
+        QVERIFY(!settings.blocksSave());
+        settings.shown(*JSONValue::parse(shown));
+        const JSONValue now = *JSONValue::parse(fields);
+        QCOMPARE(settings.body(now), *JSONValue::parse(sent));
+        QCOMPARE(settings.edited(now), edited);
+        settings.saved(now);
+        QVERIFY(!settings.edited(now));
+    }
+
     void gateChooses_data()
     {
         QTest::addColumn<Phase>("phase");
