@@ -4,6 +4,7 @@
 #include "AppModel/Notifier.h"
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/UrlPath.h"
 
 #include <QClipboard>
@@ -51,6 +52,20 @@ private:
     qint64 m_offsetMs = 0;
     qint64 m_from = 0;
     qint64 m_until = -1; // empty: the first call looks the offset up
+};
+
+// GET /notifications: the list decodes whole or the load fails, so a notification the runner counts
+// never goes missing from the page in silence.
+struct NotificationsReply
+{
+    QList<RunnerNotification> notifications;
+    std::optional<qint64> unreadCount;
+
+    PELORIN_JSON_READ_RECORD(NotificationsReply)
+    static constexpr FieldTable fields {
+        field("notifications", &NotificationsReply::notifications),
+        field("unreadCount", &NotificationsReply::unreadCount),
+    };
 };
 
 UrlPath notificationPath(const QString &id, const char *action = nullptr)
@@ -325,7 +340,7 @@ QCoro::Task<> NotificationHistoryModel::refresh()
     request.timeout = requestTimeout;
     request.cancel = m_lifetime.token();
     const RunnerClient client = m_app.auth().client(m_app.supervisor().endpoint());
-    const auto reply = co_await client.send(std::move(request));
+    const auto reply = co_await client.get<NotificationsReply>(std::move(request));
     if (!self)
         co_return;
     setRefreshing(m_refreshing - 1);
@@ -340,22 +355,8 @@ QCoro::Task<> NotificationHistoryModel::refresh()
             setLoadState(LoadState::failed(reply.error().errorDescription()));
         co_return;
     }
-    // Read as none, a list of the wrong shape would say there are no notifications.
-    const auto list = RunnerClient::listIn(*reply, "notifications");
-    if (!list) {
-        setLoadState(LoadState::failed(list.error().errorDescription()));
-        co_return;
-    }
-    const QDateTime now = m_app.clock().now();
-    QList<RunnerNotification> items;
-    items.reserve(list->count());
-    for (const JSONValue &element : list->elements()) {
-        if (std::optional<RunnerNotification> n = RunnerNotification::fromJSON(element, now))
-            items.append(std::move(*n));
-    }
-    setItems(std::move(items));
-    const std::optional<qint64> count = (*reply)["unreadCount"].intValue();
-    m_app.setUnreadNotifications(std::max<qint64>(0, count.value_or(unread())));
+    setItems(reply->notifications);
+    m_app.setUnreadNotifications(std::max<qint64>(0, reply->unreadCount.value_or(unread())));
     setLoadState(LoadState::loaded());
 }
 
@@ -374,6 +375,17 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> NotificationHistoryModel::sen
     co_return co_await client.send(std::move(request));
 }
 
+void NotificationHistoryModel::refused(const Shown *before, Action retry)
+{
+    // The runner refused, so what it holds is what was shown before; the reload that follows
+    // corrects it, and if that fails too the page and the badge still show the runner's rows.
+    if (before) {
+        setItems(before->items);
+        m_app.setUnreadNotifications(before->unread);
+    }
+    m_retry = std::move(retry);
+}
+
 QCoro::Task<> NotificationHistoryModel::failed(RunnerError error)
 {
     QPointer self(this);
@@ -384,6 +396,16 @@ QCoro::Task<> NotificationHistoryModel::failed(RunnerError error)
     co_await refresh();
     if (!self)
         co_return;
+}
+
+QCoro::Task<> NotificationHistoryModel::retryAction()
+{
+    Action retry = std::exchange(m_retry, {});
+    setActionError(std::nullopt);
+    if (!retry)
+        co_return;
+    auto again = retry(*this); // named: see Gcc12Coroutines.h
+    co_await std::move(again);
 }
 
 void NotificationHistoryModel::setRead(const QSet<QString> &ids)
@@ -423,6 +445,7 @@ QCoro::Task<> NotificationHistoryModel::markRead(QSet<QString> ids)
         if (!self)
             co_return;
         if (!reply) {
+            refused(nullptr, [ids](NotificationHistoryModel &model) { return model.markRead(ids); });
             co_await failed(reply.error());
             co_return;
         }
@@ -440,6 +463,7 @@ QCoro::Task<> NotificationHistoryModel::markAllRead()
     const auto reply = co_await send("POST", UrlPath(QStringLiteral("/notifications/mark-read")), true);
     if (!self || reply)
         co_return;
+    refused(nullptr, [](NotificationHistoryModel &model) { return model.markAllRead(); });
     co_await failed(reply.error());
 }
 
@@ -448,6 +472,9 @@ QCoro::Task<> NotificationHistoryModel::remove(QSet<QString> ids)
     if (ids.isEmpty())
         co_return;
     QPointer self(this);
+    Shown before;
+    before.items = m_items;
+    before.unread = m_app.unreadNotifications();
     QList<RunnerNotification> rest = m_items;
     rest.removeIf([&](const RunnerNotification &n) { return ids.contains(n.id); });
     setItems(std::move(rest));
@@ -466,6 +493,7 @@ QCoro::Task<> NotificationHistoryModel::remove(QSet<QString> ids)
         if (!self)
             co_return;
         if (!reply) {
+            refused(&before, [ids](NotificationHistoryModel &model) { return model.remove(ids); });
             co_await failed(reply.error());
             co_return;
         }
@@ -475,6 +503,9 @@ QCoro::Task<> NotificationHistoryModel::remove(QSet<QString> ids)
 QCoro::Task<> NotificationHistoryModel::clearAll()
 {
     QPointer self(this);
+    Shown before;
+    before.items = m_items;
+    before.unread = m_app.unreadNotifications();
     setItems({});
     if (!m_selection.isEmpty()) {
         m_selection.clear();
@@ -485,6 +516,7 @@ QCoro::Task<> NotificationHistoryModel::clearAll()
     const auto reply = co_await send("DELETE", UrlPath(QStringLiteral("/notifications")), false);
     if (!self || reply)
         co_return;
+    refused(&before, [](NotificationHistoryModel &model) { return model.clearAll(); });
     co_await failed(reply.error());
 }
 

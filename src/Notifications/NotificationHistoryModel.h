@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QTimeZone>
 #include <expected>
+#include <functional>
 
 namespace Pelorin {
 
@@ -96,6 +97,8 @@ public:
     QCoro::Task<> markAllRead();
     QCoro::Task<> remove(QSet<QString> ids);
     QCoro::Task<> clearAll();
+    // The action that failed last, sent again (the banner's Retry); nothing when none failed.
+    QCoro::Task<> retryAction();
     // Opens the notification's run; an unread one is also marked read. Nothing without a route.
     void open(const RunnerNotification &notification);
     void openId(const QString &id);
@@ -115,6 +118,14 @@ Q_SIGNALS:
 private:
     QCoro::Task<> followEvents(EventStream::Subscription events, CancellationToken cancel);
     QCoro::Task<std::expected<JSONValue, RunnerError>> send(QByteArray method, UrlPath path, bool withBody);
+    using Action = std::function<QCoro::Task<>(NotificationHistoryModel &)>;
+    // What the page showed before an action that removes rows, put back when the runner refuses.
+    struct Shown
+    {
+        QList<RunnerNotification> items;
+        qint64 unread = 0;
+    };
+    void refused(const Shown *before, Action retry);
     QCoro::Task<> failed(RunnerError error);
     const RunnerNotification *find(const QString &id) const;
     bool passes(const RunnerNotification &n) const; // the read-state and type filters
@@ -126,6 +137,7 @@ private:
     QList<RunnerNotification> m_items;
     LoadState m_load;
     std::optional<QString> m_actionError;
+    Action m_retry;
     Filter m_filter = Filter::All;
     std::optional<QString> m_typeFilter;
     QSet<QString> m_selection;

@@ -83,7 +83,7 @@ NotificationHistoryView::NotificationHistoryView(AppModel &app, QWidget *parent)
         = pageHeader(tr("Notifications"), m_subtitle, { m_show, m_type, m_markAll, m_clearAll, m_refresh });
 
     m_banner = new ErrorBanner(QStringLiteral("Notifications/NotificationHistoryView.cpp"));
-    m_banner->setRetry([this] { m_model->setActionError(std::nullopt); });
+    m_banner->setRetry([this] { detach(m_model->retryAction()); });
     m_banner->hide();
 
     m_tree = new QTreeView;

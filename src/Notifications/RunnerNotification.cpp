@@ -4,21 +4,23 @@
 
 namespace Pelorin {
 
-std::optional<RunnerNotification> RunnerNotification::fromJSON(const JSONValue &json, const QDateTime &now)
+RunnerNotification RunnerNotification::decode(JSONDecoder &decoder)
 {
-    if (!json.isObject() || json.count() == 0)
-        return std::nullopt;
-    const std::optional<QString> id = json["id"].string();
-    if (!id)
-        return std::nullopt;
     RunnerNotification notification;
-    notification.id = *id;
-    notification.type = json["type"].string().value_or(notification.type);
-    notification.title = json["title"].string().value_or(notification.title);
-    notification.body = json["body"].string().value_or(QString());
-    notification.read = json["read"].boolValue().value_or(false);
-    notification.createdAt = json["createdAt"].date().value_or(now);
-    const JSONValue metadata = json["metadata"];
+    decoder.readMember("id", notification.id, Wire::Id {});
+    notification.type = decoder.optional<QString>("type").value_or(notification.type);
+    notification.title = decoder.optional<QString>("title").value_or(notification.title);
+    notification.body = decoder.optional<QString>("body").value_or(QString());
+    notification.read = decoder.optional<bool>("read").value_or(false);
+    // The runner has sent both epoch numbers and ISO texts here.
+    const JSONValue created = decoder.required<JSONValue>("createdAt");
+    if (decoder.failed())
+        return notification;
+    if (const std::optional<QDateTime> date = created.date())
+        notification.createdAt = *date;
+    else
+        decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("No date in createdAt"));
+    const JSONValue metadata = decoder.optional<JSONValue>("metadata").value_or(JSONValue());
     notification.metadata = metadata;
     if (const std::optional<QString> text = metadata.string()) {
         if (std::optional<JSONValue> parsed = JSONValue::parse(text->toUtf8()))

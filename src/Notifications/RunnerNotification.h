@@ -1,9 +1,10 @@
 #pragma once
 // One notification the runner recorded (a workflow run that completed or failed, a finished beta
-// test, a breached performance budget, or any other type), read leniently from one element of the
+// test, a breached performance budget, or any other type), decoded strictly from one element of the
 // runner's list, with the run it opens and the symbol that stands for its type. A plain value;
 // equality takes every field. Only `read` changes after reading.
 #include "AppModel/NotificationRoute.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
 
@@ -31,9 +32,11 @@ struct RunnerNotification
         friend bool operator==(const Symbol &, const Symbol &) = default;
     };
 
-    // Nothing for an element that cannot be a notification: not an object, empty, or without an
-    // "id" that has a text form. A missing or unreadable "createdAt" is `now`.
-    static std::optional<RunnerNotification> fromJSON(const JSONValue &json, const QDateTime &now);
+    // The id (a non-empty string) and "createdAt" (seconds or milliseconds since 1970, or an ISO
+    // text) are required; "type", "title", "body" and "read" may be left out ("info",
+    // "Notification", empty, unread), never of another type. "metadata" given as a JSON text is
+    // parsed.
+    static RunnerNotification decode(JSONDecoder &decoder);
     std::optional<NotificationRoute> route() const;
     Symbol symbol() const;
 

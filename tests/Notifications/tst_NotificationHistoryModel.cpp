@@ -22,8 +22,7 @@ namespace {
 const QByteArray historyList = R"({"notifications":[
   {"id":"a","type":"workflow_completed","title":"Sync done","body":"All 12 steps passed","read":true,"createdAt":"2025-12-31T23:01:00Z","metadata":{"runId":"r-a"}},
   {"id":"b","type":"workflow_failed","title":"Sync failed","body":"","read":false,"createdAt":"2025-12-31T22:59:00Z","metadata":{"runId":"r-b"}},
-  {"id":"c","type":"performance_budget_breach","title":"Budget","body":"LCP 4.1 s","read":false,"createdAt":"2025-12-29T10:00:00Z"},
-  7, {"title":"no id"}
+  {"id":"c","type":"performance_budget_breach","title":"Budget","body":"LCP 4.1 s","read":false,"createdAt":"2025-12-29T10:00:00Z"}
 ],"unreadCount":5})";
 
 QStringList historyIds(const QList<RunnerNotification> &list)
@@ -48,7 +47,6 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("expected");
         QTest::newRow("runner's count wins") << QByteArray(R"(,"unreadCount":5)") << qint64(5);
         QTest::newRow("missing: counted") << QByteArray() << qint64(2);
-        QTest::newRow("not a number: counted") << QByteArray(R"(,"unreadCount":"many")") << qint64(2);
         QTest::newRow("negative: zero") << QByteArray(R"(,"unreadCount":-3)") << qint64(0);
     }
     void refreshReadsTheHistoryAndTheUnreadCount()
@@ -68,11 +66,29 @@ private Q_SLOTS:
         QCOMPARE(model.loadState(), LoadState::loaded());
     }
 
-    // Read as none, a reply of the wrong shape would say there are no notifications.
+    // A reply of the wrong shape fails the load whole: read as none it would say there are no
+    // notifications, and a notification skipped would be counted by the badge but never shown.
+    void repliesOfTheWrongShapeFailTheLoad_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray whole = R"({"id":"n","createdAt":"2025-12-31T23:01:00Z"})";
+        QTest::newRow("list as an object") << QByteArray(R"({"notifications":{"id":"a"}})");
+        QTest::newRow("wrong items") << QByteArray(R"({"notifications":[1,"two",null]})");
+        QTest::newRow("bare string") << QByteArray(R"("text")");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("one without an id") << QByteArray(
+            R"({"notifications":[)" + whole + R"(,{"title":"no id","createdAt":1}],"unreadCount":2})");
+        QTest::newRow("id of true") << QByteArray(R"({"notifications":[{"id":true,"createdAt":1}]})");
+        QTest::newRow("read of 5") << QByteArray(R"({"notifications":[{"id":"a","read":5,"createdAt":1}]})");
+        QTest::newRow("no time") << QByteArray(R"({"notifications":[{"id":"a"}]})");
+        QTest::newRow("count as text")
+            << QByteArray(R"({"notifications":[)" + whole + R"(],"unreadCount":"many"})");
+    }
     void repliesOfTheWrongShapeFailTheLoad()
     {
+        QFETCH(QByteArray, body);
         Test::NotificationsFixture f;
-        f.list = R"({"notifications":{"id":"a"}})";
+        f.list = body;
         f.makeReady();
         NotificationHistoryModel model(*f.model);
         QCoro::waitFor(model.refresh());
@@ -81,7 +97,8 @@ private Q_SLOTS:
         f.list = historyList;
         QCoro::waitFor(model.refresh());
         QCOMPARE(model.items().size(), 3);
-        f.list = R"("text")";
+        // A reload that can't be read keeps the rows shown and says so.
+        f.list = body;
         QCoro::waitFor(model.refresh());
         QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCOMPARE(model.items().size(), 3);
@@ -321,6 +338,60 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(clearing));
         QCOMPARE(model.actionError(), std::optional(u"Refused"_s));
         QCOMPARE(model.items().size(), 3);
+        QCOMPARE(f.model->unreadNotifications(), 5);
+    }
+
+    // A refused clear or delete puts back the rows and the badge, also when the reload after it
+    // fails: the runner still holds every notification.
+    void aRefusedRemovalPutsTheRowsAndTheBadgeBack_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("clear all") << u"DELETE /api/notifications"_s;
+        QTest::newRow("delete") << u"DELETE /api/notifications/b"_s;
+    }
+    void aRefusedRemovalPutsTheRowsAndTheBadgeBack()
+    {
+        QFETCH(QString, failing);
+        Test::NotificationsFixture f;
+        f.list = historyList;
+        f.failing = { failing };
+        f.makeReady();
+        NotificationHistoryModel model(*f.model);
+        QCoro::waitFor(model.refresh());
+        QCOMPARE(f.model->unreadNotifications(), 5);
+        f.list = "not JSON";
+        if (failing.endsWith(u"/b"))
+            QCoro::waitFor(model.remove({ u"b"_s }));
+        else
+            QCoro::waitFor(model.clearAll());
+        QCOMPARE(model.actionError(), std::optional(u"Refused"_s));
+        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(historyIds(model.items()), (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+        QCOMPARE(f.model->unreadNotifications(), 5);
+    }
+
+    // Retry sends the action that failed again, and nothing when none failed.
+    void retrySendsTheFailedActionAgain()
+    {
+        Test::NotificationsFixture f;
+        f.list = historyList;
+        f.failing = { u"DELETE /api/notifications/b"_s };
+        f.makeReady();
+        NotificationHistoryModel model(*f.model);
+        QCoro::waitFor(model.refresh());
+        QCoro::waitFor(model.retryAction());
+        QVERIFY(f.actions().isEmpty());
+        QCoro::waitFor(model.remove({ u"b"_s }));
+        QCOMPARE(f.actions(), QStringList { u"DELETE /api/notifications/b"_s });
+        f.failing.clear();
+        QCoro::waitFor(model.retryAction());
+        QCOMPARE(f.actions(),
+            (QStringList { u"DELETE /api/notifications/b"_s, u"DELETE /api/notifications/b"_s }));
+        QVERIFY(!model.actionError());
+        QCOMPARE(historyIds(model.items()), (QStringList { u"a"_s, u"c"_s }));
+        // Sent once: a retry that succeeded leaves nothing to retry.
+        QCoro::waitFor(model.retryAction());
+        QCOMPARE(f.actions().size(), 2);
     }
 
     void unauthorisedActionSignsOut()
@@ -340,10 +411,11 @@ private Q_SLOTS:
     {
         Test::NotificationsFixture f;
         f.list
-            = R"({"notifications":[{"id":"a/../b","read":false},{"id":"","read":false},{"id":"?x","read":false}]})";
+            = R"({"notifications":[{"id":"a/../b","read":false,"createdAt":1},{"id":"?x","read":false,"createdAt":1}]})";
         f.makeReady();
         NotificationHistoryModel model(*f.model);
         QCoro::waitFor(model.refresh());
+        QCOMPARE(model.items().size(), 2);
         QCoro::waitFor(model.remove({ u"a/../b"_s, u""_s, u"?x"_s }));
         QStringList sent = f.actions();
         sent.sort();
@@ -419,7 +491,7 @@ private Q_SLOTS:
         auto older = model.refresh();
         QTRY_COMPARE(f.runner.heldCount(), 1);
         f.holdList = false;
-        f.list = R"({"notifications":[{"id":"new"}]})";
+        f.list = R"({"notifications":[{"id":"new","createdAt":1}]})";
         QCoro::waitFor(model.refresh());
         f.runner.release(0, Test::FakeResponse::json(historyList));
         QCoro::waitFor(std::move(older));

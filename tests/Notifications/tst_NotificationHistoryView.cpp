@@ -141,8 +141,13 @@ private Q_SLOTS:
         QTest::mouseClick(view.markAllReadButton(), Qt::LeftButton);
         QTRY_VERIFY(view.banner()->isVisible());
         QCOMPARE(view.banner()->message(), u"Refused"_s);
+        QCOMPARE(f.actions(), QStringList { u"POST /api/notifications/mark-read"_s });
+        // Retry sends it again.
+        f.failing.clear();
         QTest::mouseClick(view.banner()->retryButton(), Qt::LeftButton);
-        QVERIFY(!view.banner()->isVisible());
+        QTRY_COMPARE(f.actions().size(), 2);
+        QCOMPARE(f.actions().last(), u"POST /api/notifications/mark-read"_s);
+        QTRY_VERIFY(!view.banner()->isVisible());
     }
 
     void failedFirstLoadShowsTheFailureView()

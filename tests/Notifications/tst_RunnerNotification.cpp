@@ -14,7 +14,8 @@ const QDateTime readingAt(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
 
 std::optional<RunnerNotification> notificationFrom(const QByteArray &json)
 {
-    return RunnerNotification::fromJSON(*JSONValue::parse(json), readingAt);
+    auto decoded = JSONDecoder::decode<RunnerNotification>(QByteArrayView(json));
+    return decoded ? std::optional(std::move(*decoded)) : std::nullopt;
 }
 } // namespace
 
@@ -32,69 +33,70 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
 
         const std::optional<NotificationRoute> none;
+        // Only a whole notification is one: its id (a non-empty string) and its time are required,
+        // and nothing present may be of another type.
         QTest::newRow("not an object")
             << QByteArray("[1]") << false << QString() << false << none << QString();
         QTest::newRow("empty object") << QByteArray("{}") << false << QString() << false << none << QString();
-        QTest::newRow("no id") << QByteArray(R"({"title":"x"})") << false << QString() << false << none
-                               << QString();
-        QTest::newRow("null id") << QByteArray(R"({"id":null})") << false << QString() << false << none
+        for (const char *id : { R"("id":null,)", "", R"("id":{},)", R"("id":[1],)", R"("id":"",)",
+                 R"("id":42,)", R"("id":true,)" })
+            QTest::addRow("id %s", id) << (QByteArray("{") + id + R"("createdAt":100})") << false << QString()
+                                       << false << none << QString();
+        QTest::newRow("no time") << QByteArray(R"({"id":"a"})") << false << QString() << false << none
                                  << QString();
-        QTest::newRow("object id") << QByteArray(R"({"id":{}})") << false << QString() << false << none
-                                   << QString();
-        QTest::newRow("array id") << QByteArray(R"({"id":[1]})") << false << QString() << false << none
-                                  << QString();
-        QTest::newRow("empty id is an id")
-            << QByteArray(R"({"id":""})") << true << u""_s << false << none << u"bell.fill"_s;
-        QTest::newRow("number id") << QByteArray(R"({"id":42})") << true << u"42"_s << false << none
-                                   << u"bell.fill"_s;
-        QTest::newRow("true id") << QByteArray(R"({"id":true})") << true << u"true"_s << false << none
-                                 << u"bell.fill"_s;
-        QTest::newRow("read YES") << QByteArray(R"({"id":"a","read":"YES"})") << true << u"a"_s << true
-                                  << none << u"bell.fill"_s;
-        QTest::newRow("read \"1\"") << QByteArray(R"({"id":"a","read":"1"})") << true << u"a"_s << true
-                                    << none << u"bell.fill"_s;
-        QTest::newRow("read no") << QByteArray(R"({"id":"a","read":"no"})") << true << u"a"_s << false << none
-                                 << u"bell.fill"_s;
-        QTest::newRow("read -0") << QByteArray(R"({"id":"a","read":-0})") << true << u"a"_s << false << none
-                                 << u"bell.fill"_s;
-        QTest::newRow("read 0") << QByteArray(R"({"id":"a","read":0})") << true << u"a"_s << false << none
-                                << u"bell.fill"_s;
+        QTest::newRow("time not a date")
+            << QByteArray(R"({"id":"a","createdAt":100,"createdAt":"yesterday"})") << false << QString()
+            << false << none << QString();
+        QTest::newRow("read as text")
+            << QByteArray(R"({"id":"a","createdAt":100,"read":"YES","createdAt":100})") << false << QString()
+            << false << none << QString();
+        QTest::newRow("title a number")
+            << QByteArray(R"({"id":"a","createdAt":100,"title":3,"createdAt":100})") << false << QString()
+            << false << none << QString();
+        QTest::newRow("read true") << QByteArray(R"({"id":"a","createdAt":100,"read":true,"createdAt":100})")
+                                   << true << u"a"_s << true << none << u"bell.fill"_s;
         QTest::newRow("workflow failed with run")
-            << QByteArray(R"({"id":"a","type":"workflow_failed","metadata":{"runId":"r1"}})") << true
-            << u"a"_s << false << std::optional(NotificationRoute { Kind::Workflow, u"r1"_s })
+            << QByteArray(R"({"id":"a","createdAt":100,"type":"workflow_failed","metadata":{"runId":"r1"}})")
+            << true << u"a"_s << false << std::optional(NotificationRoute { Kind::Workflow, u"r1"_s })
             << u"xmark.octagon.fill"_s;
-        QTest::newRow("metadata as JSON text") << QByteArray(
-            "{\"id\":\"a\",\"type\":\"workflow_completed\",\"metadata\":\"{\\\"runId\\\":\\\"r2\\\"}\"}")
-                                               << true << u"a"_s << false
-                                               << std::optional(NotificationRoute { Kind::Workflow, u"r2"_s })
-                                               << u"checkmark.circle.fill"_s;
+        QTest::newRow("metadata as JSON text")
+            << QByteArray("{\"id\":\"a\",\"createdAt\":100,\"type\":\"workflow_completed\",\"metadata\":\"{"
+                          "\\\"runId\\\":\\\"r2\\\"}\"}")
+            << true << u"a"_s << false << std::optional(NotificationRoute { Kind::Workflow, u"r2"_s })
+            << u"checkmark.circle.fill"_s;
         QTest::newRow("metadata broken text")
-            << QByteArray(R"({"id":"a","type":"workflow_completed","metadata":"runId r9"})") << true << u"a"_s
-            << false << none << u"checkmark.circle.fill"_s;
-        QTest::newRow("beta type wins over kind app")
-            << QByteArray(R"({"id":"a","type":"beta_test_completed","metadata":{"runId":"b","kind":"app"}})")
-            << true << u"a"_s << false << std::optional(NotificationRoute { Kind::BetaTest, u"b"_s })
-            << u"ladybug.fill"_s;
-        QTest::newRow("kind app on a workflow type")
-            << QByteArray(R"({"id":"a","type":"workflow_failed","metadata":{"runId":"c","kind":"app"}})")
-            << true << u"a"_s << false << std::optional(NotificationRoute { Kind::AppTest, u"c"_s })
-            << u"xmark.octagon.fill"_s;
+            << QByteArray(R"({"id":"a","createdAt":100,"type":"workflow_completed","metadata":"runId r9"})")
+            << true << u"a"_s << false << none << u"checkmark.circle.fill"_s;
+        QTest::newRow("beta type wins over kind app") << QByteArray(
+            R"({"id":"a","createdAt":100,"type":"beta_test_completed","metadata":{"runId":"b","kind":"app"}})")
+                                                      << true << u"a"_s << false
+                                                      << std::optional(
+                                                             NotificationRoute { Kind::BetaTest, u"b"_s })
+                                                      << u"ladybug.fill"_s;
+        QTest::newRow("kind app on a workflow type") << QByteArray(
+            R"({"id":"a","createdAt":100,"type":"workflow_failed","metadata":{"runId":"c","kind":"app"}})")
+                                                     << true << u"a"_s << false
+                                                     << std::optional(
+                                                            NotificationRoute { Kind::AppTest, u"c"_s })
+                                                     << u"xmark.octagon.fill"_s;
         QTest::newRow("app_test type")
-            << QByteArray(R"({"id":"a","type":"app_test_done","metadata":{"runId":"d"}})") << true << u"a"_s
-            << false << std::optional(NotificationRoute { Kind::AppTest, u"d"_s }) << u"bell.fill"_s;
+            << QByteArray(R"({"id":"a","createdAt":100,"type":"app_test_done","metadata":{"runId":"d"}})")
+            << true << u"a"_s << false << std::optional(NotificationRoute { Kind::AppTest, u"d"_s })
+            << u"bell.fill"_s;
         QTest::newRow("number run id")
-            << QByteArray(R"({"id":"a","type":"workflow_failed","metadata":{"runId":7}})") << true << u"a"_s
-            << false << std::optional(NotificationRoute { Kind::Workflow, u"7"_s })
+            << QByteArray(R"({"id":"a","createdAt":100,"type":"workflow_failed","metadata":{"runId":7}})")
+            << true << u"a"_s << false << std::optional(NotificationRoute { Kind::Workflow, u"7"_s })
             << u"xmark.octagon.fill"_s;
         QTest::newRow("empty run id")
-            << QByteArray(R"({"id":"a","type":"workflow_failed","metadata":{"runId":""}})") << true << u"a"_s
-            << false << none << u"xmark.octagon.fill"_s;
-        QTest::newRow("budget breach has no route")
-            << QByteArray(R"({"id":"a","type":"performance_budget_breach","metadata":{"runId":"e"}})") << true
-            << u"a"_s << false << none << u"gauge.with.dots.needle.100percent"_s;
+            << QByteArray(R"({"id":"a","createdAt":100,"type":"workflow_failed","metadata":{"runId":""}})")
+            << true << u"a"_s << false << none << u"xmark.octagon.fill"_s;
+        QTest::newRow("budget breach has no route") << QByteArray(
+            R"({"id":"a","createdAt":100,"type":"performance_budget_breach","metadata":{"runId":"e"}})")
+                                                    << true << u"a"_s << false << none
+                                                    << u"gauge.with.dots.needle.100percent"_s;
         QTest::newRow("Workflow capital has no route")
-            << QByteArray(R"({"id":"a","type":"Workflow_failed","metadata":{"runId":"e"}})") << true << u"a"_s
-            << false << none << u"bell.fill"_s;
+            << QByteArray(R"({"id":"a","createdAt":100,"type":"Workflow_failed","metadata":{"runId":"e"}})")
+            << true << u"a"_s << false << none << u"bell.fill"_s;
     }
     void reading()
     {
@@ -102,7 +104,7 @@ private Q_SLOTS:
         QFETCH(bool, made);
         const auto notification = notificationFrom(json);
         QCOMPARE(notification.has_value(), made);
-        if (!made)
+        if (!notification)
             return;
         QFETCH(QString, id);
         QFETCH(bool, read);
@@ -114,12 +116,14 @@ private Q_SLOTS:
         QCOMPARE(notification->symbol().name, symbol);
     }
 
-    void onlyAnIdGivesTheDefaults()
+    void onlyAnIdAndATimeGiveTheDefaults()
     {
-        const auto n = notificationFrom(R"({"id":"x"})");
+        const auto n = notificationFrom(R"({"id":"x","createdAt":"2026-01-01T09:00:00Z"})");
+        QVERIFY(n);
         QCOMPARE(n->type, u"info"_s);
         QCOMPARE(n->title, u"Notification"_s);
         QCOMPARE(n->body, QString());
+        QVERIFY(!n->read);
         QCOMPARE(n->createdAt, readingAt);
         QVERIFY(n->metadata.isNull());
         QCOMPARE(n->symbol(), (RunnerNotification::Symbol { u"bell.fill"_s, NamedColor::Accent }));
@@ -136,7 +140,6 @@ private Q_SLOTS:
             QDateTime::fromSecsSinceEpoch(10'000'000'000, Qt::UTC));
         QCOMPARE(notificationFrom(R"({"id":"a","createdAt":"2023-11-14T22:13:20Z"})")->createdAt, moment);
         QCOMPARE(notificationFrom(R"({"id":"a","createdAt":"2023-11-14T22:13:20.000Z"})")->createdAt, moment);
-        QCOMPARE(notificationFrom(R"({"id":"a","createdAt":"yesterday"})")->createdAt, readingAt);
     }
 
     void equalTimesKeepTheRunnersOrder()
