@@ -161,12 +161,15 @@ CommandDetail::CommandDetail(Clock &clock, QWidget *parent)
     });
 }
 
-void CommandDetail::setContent(const RunnerCommand &command, const QList<CommandExecution> &executions)
+void CommandDetail::setContent(const RunnerCommand &command, const QList<CommandExecution> &executions,
+    const std::optional<QString> &executionsError)
 {
-    if (m_hasContent && command == m_command && executions == m_executions)
+    if (m_hasContent && command == m_command && executions == m_executions
+        && executionsError == m_executionsError)
         return;
     m_command = command;
     m_executions = executions;
+    m_executionsError = executionsError;
     m_hasContent = true;
     rebuild();
 }
@@ -306,7 +309,13 @@ QWidget *CommandDetail::executionsCard()
 {
     auto *content = new QWidget;
     auto *column = detailColumn(content, 6);
-    if (m_executions.isEmpty()) {
+    if (m_executionsError) {
+        // Not known to be none: the list couldn't be read.
+        QLabel *failure = detailText(tr("Couldn't load the executions: ") + *m_executionsError,
+            Theme::callout(font()), Theme::color(NamedColor::Red));
+        failure->setWordWrap(true);
+        column->addWidget(failure);
+    } else if (m_executions.isEmpty()) {
         column->addWidget(detailCodeNote(tr("Not run yet. Agents run commands with the "),
             QStringLiteral("execute_command"), tr(" MCP tool."), Theme::callout(font())));
     }
@@ -324,7 +333,10 @@ QWidget *CommandDetail::executionsCard()
             column->addWidget(line);
         }
     }
-    return new SectionCard(CommandDetailText::executionsTitle(m_executions.size()), content);
+    const QString title = m_executionsError && m_executions.isEmpty()
+        ? tr("Executions")
+        : CommandDetailText::executionsTitle(m_executions.size());
+    return new SectionCard(title, content);
 }
 
 QWidget *CommandDetail::executionBlock(const CommandExecution &execution, const QDateTime &now)

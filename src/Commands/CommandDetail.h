@@ -29,7 +29,10 @@ class CommandDetail : public QWidget
 public:
     explicit CommandDetail(Clock &clock, QWidget *parent = nullptr);
 
-    void setContent(const RunnerCommand &command, const QList<CommandExecution> &executions);
+    // `executionsError`: why the executions couldn't be read, said in their card in place of
+    // "Not run yet".
+    void setContent(const RunnerCommand &command, const QList<CommandExecution> &executions,
+        const std::optional<QString> &executionsError = std::nullopt);
 
     std::function<void()> onEdit;
     std::function<void()> onToggle;
@@ -56,6 +59,7 @@ private:
     Clock &m_clock;
     RunnerCommand m_command;
     QList<CommandExecution> m_executions;
+    std::optional<QString> m_executionsError;
     std::optional<QString> m_expanded;
     bool m_hasContent = false;
     QScrollArea *m_scroll;

@@ -149,8 +149,9 @@ UrlPath CommandEditorModel::path() const
 {
     if (m_target.kind != CommandEditorTarget::Kind::Edit)
         return UrlPath(QStringLiteral("/commands"));
+    // A command the runner gave no id has an empty segment here, refused unsent.
     return UrlPath::segments(
-        { QStringLiteral("commands"), m_target.command ? m_target.command->id : QString() });
+        { QStringLiteral("commands"), m_target.command ? m_target.command->identity() : QString() });
 }
 
 JSONValue CommandEditorModel::body() const
@@ -187,12 +188,6 @@ QCoro::Task<> CommandEditorModel::save()
 {
     if (m_saving || !valid())
         co_return;
-    if (m_target.kind == CommandEditorTarget::Kind::Edit
-        && (!m_target.command || m_target.command->id.isEmpty())) {
-        m_error = tr("This command has no id, so it can't be saved.");
-        Q_EMIT errorChanged();
-        co_return;
-    }
     QPointer self(this);
     // Kept in the frame: the save finishes after the sheet (and this model) have gone.
     const OnSave onSave = m_onSave;

@@ -1,5 +1,7 @@
 #include "Commands/CommandRecords.h"
 
+#include "Shared/JSONRecord.h"
+
 namespace Pelorin {
 
 namespace {
@@ -9,10 +11,31 @@ QString commandNewId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString commandText(const JSONValue &json, const char *key, const QString &fallback = {})
+QString commandText(JSONDecoder &decoder, const char *key, const QString &fallback = {})
 {
-    return json[key].string().value_or(fallback);
+    return decoder.optional<QString>(key).value_or(fallback);
 }
+
+// The runner's id when it sent one; the row's id either way.
+std::optional<QString> commandRunnerId(JSONDecoder &decoder, QString &rowId)
+{
+    std::optional<QString> id;
+    decoder.readMember("id", id, Wire::Id {});
+    rowId = id.value_or(commandNewId());
+    return id;
+}
+
+struct CommandLoop
+{
+    std::optional<qint64> maxIterations;
+    std::optional<QString> completionCondition;
+
+    PELORIN_JSON_READ_RECORD(CommandLoop)
+    static constexpr FieldTable fields {
+        field("maxIterations", &CommandLoop::maxIterations),
+        field("completionCondition", &CommandLoop::completionCondition),
+    };
+};
 
 // The whole text as a finite decimal number, no surrounding blanks.
 std::optional<double> commandNumber(const QString &text)
@@ -28,14 +51,19 @@ bool commandTruthy(const QString &text)
 
 } // namespace
 
-RunnerCommand::Parameter RunnerCommand::Parameter::fromJSON(const JSONValue &json)
+RunnerCommand::Parameter RunnerCommand::Parameter::decode(JSONDecoder &decoder)
 {
     Parameter parameter;
-    parameter.name = commandText(json, "name");
-    parameter.description = commandText(json, "description");
-    parameter.type = commandText(json, "type", parameter.type);
-    parameter.defaultValue = commandText(json, "default");
-    parameter.required = json["required"].boolValue().value_or(false);
+    parameter.name = decoder.required<QString>("name");
+    parameter.description = commandText(decoder, "description");
+    parameter.type = commandText(decoder, "type", parameter.type);
+    const JSONValue given = decoder.optional<JSONValue>("default").value_or(JSONValue());
+    const bool scalar = given.isString() || given.type() == JSONValue::Type::Number
+        || given.type() == JSONValue::Type::Bool;
+    if (!given.isNull() && !scalar)
+        decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A default that is not a value"));
+    parameter.defaultValue = given.string().value_or(QString());
+    parameter.required = decoder.optional<bool>("required").value_or(false);
     return parameter;
 }
 
@@ -60,29 +88,26 @@ JSONValue RunnerCommand::Parameter::json() const
     return JSONValue::object(members);
 }
 
-RunnerCommand RunnerCommand::fromJSON(const JSONValue &json)
+RunnerCommand RunnerCommand::decode(JSONDecoder &decoder)
 {
     RunnerCommand command;
-    command.id = json["id"].string().value_or(commandNewId());
-    command.name = commandText(json, "name", command.name);
-    command.slug = commandText(json, "slug");
-    command.description = commandText(json, "description");
-    command.instruction = commandText(json, "instruction");
-    command.category = commandText(json, "category", command.category);
-    command.tags = json["tags"].stringArray();
-    const JSONValue parameters = json["parameters"];
-    if (parameters.isArray()) {
-        for (const JSONValue &element : parameters.elements())
-            command.parameters.append(Parameter::fromJSON(element));
+    command.runnerId = commandRunnerId(decoder, command.id);
+    command.name = commandText(decoder, "name", command.name);
+    command.slug = commandText(decoder, "slug");
+    command.description = commandText(decoder, "description");
+    command.instruction = commandText(decoder, "instruction");
+    command.category = commandText(decoder, "category", command.category);
+    command.tags = decoder.optional<QList<QString>>("tags").value_or(QList<QString>());
+    command.parameters = decoder.optional<QList<Parameter>>("parameters").value_or(QList<Parameter>());
+    // Only the loop settings mark a looping command; a top-level maxIterations is not one.
+    if (const auto loop = decoder.optional<CommandLoop>("loopConfig")) {
+        command.maxIterations = loop->maxIterations;
+        if (loop->maxIterations)
+            command.completionCondition = loop->completionCondition;
     }
-    const JSONValue loop = json["loopConfig"];
-    if (loop.isObject() && loop.count() > 0) {
-        command.maxIterations = loop["maxIterations"].intValue();
-        command.completionCondition = loop["completionCondition"].string();
-    }
-    command.builtin = json["builtin"].boolValue().value_or(false);
-    command.enabled = json["enabled"].boolValue().value_or(true);
-    command.updatedAt = json["updatedAt"].date();
+    command.builtin = decoder.optional<bool>("builtin").value_or(false);
+    command.enabled = decoder.optional<bool>("enabled").value_or(true);
+    command.updatedAt = decoder.optional<QDateTime>("updatedAt");
     return command;
 }
 
@@ -123,30 +148,43 @@ QString RunnerCommand::categoryLabel(const QString &key)
     return label;
 }
 
-CommandExecution CommandExecution::fromJSON(const JSONValue &json)
+namespace {
+
+struct CommandPass
+{
+    qint64 iteration = 0;
+    std::optional<QString> result;
+    std::optional<bool> conditionMet;
+    std::optional<QDateTime> timestamp;
+
+    PELORIN_JSON_READ_RECORD(CommandPass)
+    static constexpr FieldTable fields {
+        field("iteration", &CommandPass::iteration),
+        field("result", &CommandPass::result),
+        field("conditionMet", &CommandPass::conditionMet),
+        field("timestamp", &CommandPass::timestamp),
+    };
+};
+
+} // namespace
+
+CommandExecution CommandExecution::decode(JSONDecoder &decoder)
 {
     CommandExecution execution;
-    execution.id = json["id"].string().value_or(commandNewId());
-    execution.commandId = commandText(json, "commandId");
-    execution.status = commandText(json, "status", execution.status);
-    execution.parameters = json["parameters"];
-    execution.iterations = json["iterations"].intValue().value_or(0);
-    execution.maxIterations = json["maxIterations"].intValue();
-    const JSONValue log = json["iterationLog"];
-    if (log.isArray()) {
-        for (const JSONValue &element : log.elements()) {
-            Iteration pass;
-            pass.iteration = element["iteration"].intValue().value_or(0);
-            pass.result = commandText(element, "result");
-            pass.conditionMet = element["conditionMet"].boolValue().value_or(false);
-            pass.timestamp = element["timestamp"].date();
-            execution.log.append(pass);
-        }
-    }
-    execution.result = json["result"];
-    execution.error = json["error"].string();
-    execution.startedAt = json["startedAt"].date();
-    execution.completedAt = json["completedAt"].date();
+    execution.runnerId = commandRunnerId(decoder, execution.id);
+    decoder.readMember("commandId", execution.commandId, Wire::Id {});
+    decoder.readMember("status", execution.status, Wire::Id {});
+    execution.parameters = decoder.optional<JSONValue>("parameters").value_or(JSONValue());
+    execution.iterations = decoder.optional<qint64>("iterations").value_or(0);
+    execution.maxIterations = decoder.optional<qint64>("maxIterations");
+    for (const CommandPass &pass :
+        decoder.optional<QList<CommandPass>>("iterationLog").value_or(QList<CommandPass>()))
+        execution.log.append({ pass.iteration, pass.result.value_or(QString()),
+            pass.conditionMet.value_or(false), pass.timestamp });
+    execution.result = decoder.optional<JSONValue>("result").value_or(JSONValue());
+    execution.error = decoder.optional<QString>("error");
+    execution.startedAt = decoder.optional<QDateTime>("startedAt");
+    execution.completedAt = decoder.optional<QDateTime>("completedAt");
     return execution;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The commands library's records as the runner reports them: a reusable agent command with its
 // typed parameters and optional loop settings, and one execution of a command with its passes.
-// Each reader is lenient: a missing or unreadable key takes the field's default, and a value that
-// is not an object gives a record of defaults (with a new id). Plain values; equality takes every
-// field. A parameter's `id` is ours alone: never read, never written.
+// Each decodes strictly: a member of the wrong type, or a required one left out, fails the record
+// (and so its list); members the runner may leave out take the defaults below. A command or an
+// execution without an id still shows under an id made here (`id`), but `runnerId` stays absent
+// and no request is sent for it. Plain values; equality takes every field. A parameter's `id` is
+// ours alone: never read, never written.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -26,14 +29,16 @@ struct RunnerCommand
         QString defaultValue;
         bool required = false;
 
-        static Parameter fromJSON(const JSONValue &json);
+        // "name" required; "default" a text, number or boolean, kept as text.
+        static Parameter decode(JSONDecoder &decoder);
         // The runner's form for a save: name, description, type and required always; "default" only
         // when the default is not empty, as a number or boolean for those types.
         JSONValue json() const;
         friend bool operator==(const Parameter &, const Parameter &) = default;
     };
 
-    QString id; // a new upper-case UUID when missing
+    QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
+    std::optional<QString> runnerId; // the runner's id: the only one requests name
     QString name = QStringLiteral("Command");
     QString slug;
     QString description;
@@ -47,7 +52,8 @@ struct RunnerCommand
     bool enabled = true;
     std::optional<QDateTime> updatedAt;
 
-    static RunnerCommand fromJSON(const JSONValue &json);
+    static RunnerCommand decode(JSONDecoder &decoder);
+    QString identity() const { return runnerId.value_or(QString()); }
 
     // The eight category keys with their labels, in picker order.
     static const QList<std::pair<QString, QString>> &categories();
@@ -68,9 +74,10 @@ struct CommandExecution
         friend bool operator==(const Iteration &, const Iteration &) = default;
     };
 
-    QString id; // a new upper-case UUID when missing
-    QString commandId;
-    QString status = QStringLiteral("running");
+    QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
+    std::optional<QString> runnerId;
+    QString commandId; // required: the runs shown under a command are found by it
+    QString status; // required
     JSONValue parameters; // whole, of any kind
     qint64 iterations = 0;
     std::optional<qint64> maxIterations;
@@ -80,7 +87,7 @@ struct CommandExecution
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
 
-    static CommandExecution fromJSON(const JSONValue &json);
+    static CommandExecution decode(JSONDecoder &decoder);
     friend bool operator==(const CommandExecution &, const CommandExecution &) = default;
 };
 

@@ -5,6 +5,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/CountedWords.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/UrlPath.h"
 
 #include <QClipboard>
@@ -23,21 +24,30 @@ constexpr qsizetype decodeOffThreadBytes = 64 * 1024;
 
 using CommandList = std::expected<QList<RunnerCommand>, RunnerError>;
 
-// The reply's member `commands`; a body that is not JSON, or a member that is not an array, fails
-// as unreadable.
+struct CommandsReply
+{
+    QList<RunnerCommand> commands;
+
+    PELORIN_JSON_READ_RECORD(CommandsReply)
+    static constexpr FieldTable fields { field("commands", &CommandsReply::commands) };
+};
+
+struct ExecutionsReply
+{
+    QList<CommandExecution> executions;
+
+    PELORIN_JSON_READ_RECORD(ExecutionsReply)
+    static constexpr FieldTable fields { field("executions", &ExecutionsReply::executions) };
+};
+
+// The reply's member `commands`, decoded whole; a body that is not JSON, or a list holding anything
+// but commands, fails as unreadable.
 CommandList commandsOf(const QByteArray &body)
 {
-    const auto reply = RunnerClient::read(body);
+    auto reply = RunnerClient::decode<CommandsReply>(RunnerClient::read(body));
     if (!reply)
         return std::unexpected(reply.error());
-    const auto list = RunnerClient::listIn(*reply, "commands");
-    if (!list)
-        return std::unexpected(list.error());
-    QList<RunnerCommand> commands;
-    commands.reserve(list->count());
-    for (const JSONValue &element : list->elements())
-        commands.append(RunnerCommand::fromJSON(element));
-    return commands;
+    return std::move(reply->commands);
 }
 
 // Built outside the coroutines: see Gcc12Coroutines.h.
@@ -248,6 +258,8 @@ std::optional<RunnerCommand> CommandsModel::selectedCommand() const
 QList<CommandExecution> CommandsModel::executionsOf(const QString &commandId) const
 {
     QList<CommandExecution> runs;
+    if (commandId.isEmpty())
+        return runs; // a command the runner gave no id has no runs we can know
     for (const CommandExecution &execution : m_executions)
         if (execution.commandId == commandId)
             runs.append(execution);
@@ -338,15 +350,12 @@ void CommandsModel::applyCommands(QList<RunnerCommand> commands)
         Q_EMIT selectionChanged();
 }
 
-void CommandsModel::applyExecutions(const JSONValue &list)
+void CommandsModel::applyExecutions(QList<CommandExecution> executions, std::optional<QString> error)
 {
-    QList<CommandExecution> executions;
-    executions.reserve(list.count());
-    for (const JSONValue &element : list.elements())
-        executions.append(CommandExecution::fromJSON(element));
-    if (executions == m_executions)
+    if (executions == m_executions && error == m_executionsError)
         return;
     m_executions = std::move(executions);
+    m_executionsError = std::move(error);
     Q_EMIT executionsChanged();
 }
 
@@ -356,41 +365,41 @@ QCoro::Task<> CommandsModel::loadExecutions()
     const quint64 generation = ++m_executionGeneration;
     RunnerAuth &auth = m_app.auth();
     const RunnerClient runner = client();
-    const auto reply
-        = co_await runner.send(commandsGet("/commands/executions", executionLimit, m_lifetime.token()));
+    const auto reply = co_await runner.get<ExecutionsReply>(
+        commandsGet("/commands/executions", executionLimit, m_lifetime.token()));
     if (!self || generation < m_appliedExecutions)
         co_return;
     if (!reply && isCancellation(reply.error()))
         co_return;
-    // A failed read keeps the executions shown, and the page says so.
-    const auto list = RunnerClient::listIn(reply, "executions");
-    if (!list) {
-        if (!reply)
-            handleRunnerFailure(auth, reply.error());
-        if (self)
-            setLoadState(LoadState::failed(list.error().errorDescription()));
+    m_appliedExecutions = generation;
+    // A failed read keeps the executions shown, and the page and the detail's executions say so.
+    if (!reply) {
+        handleRunnerFailure(auth, reply.error());
+        if (!self)
+            co_return;
+        setLoadState(LoadState::failed(reply.error().errorDescription()));
+        applyExecutions(m_executions, reply.error().errorDescription());
         co_return;
     }
-    m_appliedExecutions = generation;
-    applyExecutions(*list);
+    applyExecutions(std::move(reply->executions), std::nullopt);
 }
 
 // ---- actions ----
 
 QCoro::Task<> CommandsModel::setEnabled(const RunnerCommand &command, bool enabled)
 {
-    return switchCommand(command.id, enabled);
+    return switchCommand(command, enabled);
 }
 
 QCoro::Task<> CommandsModel::remove(const RunnerCommand &command)
 {
-    return removeCommand(command.id);
+    return removeCommand(command);
 }
 
-QCoro::Task<> CommandsModel::switchCommand(QString id, bool enabled)
+// A command without the runner's id goes with an empty path segment, which is refused unsent.
+QCoro::Task<> CommandsModel::switchCommand(RunnerCommand command, bool enabled)
 {
-    if (id.isEmpty())
-        co_return; // PUT /commands/ would address every command
+    const QString id = command.identity();
     QPointer self(this);
     RunnerAuth &auth = m_app.auth();
     const RunnerClient runner = client();
@@ -401,20 +410,20 @@ QCoro::Task<> CommandsModel::switchCommand(QString id, bool enabled)
             m_actionError.show(tr("Couldn't update the command"), reply.error().errorDescription());
         co_return;
     }
-    if (!self || applySwitch(id, *reply))
+    if (!self || applySwitch(command.id, RunnerClient::decode<RunnerCommand>(reply, id)))
         co_return;
     // Not the switched command: the list is read again rather than guessed.
     co_await load();
 }
 
-bool CommandsModel::applySwitch(const QString &id, const JSONValue &reply)
+bool CommandsModel::applySwitch(const QString &rowId, const std::expected<RunnerCommand, RunnerError> &reply)
 {
-    if (!reply.isObject() || reply["id"].string() != id)
+    if (!reply)
         return false;
     for (qsizetype i = 0; i < m_commands.size(); ++i) {
-        if (m_commands[i].id == id) {
+        if (m_commands[i].id == rowId) {
             QList<RunnerCommand> commands = m_commands;
-            commands[i] = RunnerCommand::fromJSON(reply);
+            commands[i] = *reply;
             setCommands(std::move(commands));
             break;
         }
@@ -422,14 +431,13 @@ bool CommandsModel::applySwitch(const QString &id, const JSONValue &reply)
     return true;
 }
 
-QCoro::Task<> CommandsModel::removeCommand(QString id)
+QCoro::Task<> CommandsModel::removeCommand(RunnerCommand command)
 {
-    if (id.isEmpty())
-        co_return; // DELETE /commands/ would address every command
+    const QString id = command.id;
     QPointer self(this);
     RunnerAuth &auth = m_app.auth();
     const RunnerClient runner = client();
-    const auto reply = co_await runner.send(commandsDelete(id));
+    const auto reply = co_await runner.send(commandsDelete(command.identity()));
     if (!reply) {
         handleRunnerFailure(auth, reply.error());
         if (self)
@@ -464,7 +472,7 @@ void CommandsModel::confirmDelete()
     std::optional<RunnerCommand> held = m_deleting;
     setDeleting(std::nullopt);
     if (held)
-        detach(removeCommand(held->id));
+        detach(removeCommand(*held));
 }
 
 } // namespace Pelorin

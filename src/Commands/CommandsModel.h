@@ -68,6 +68,8 @@ public:
 
     const QList<RunnerCommand> &commands() const { return m_commands; }
     const QList<CommandExecution> &executions() const { return m_executions; }
+    // Why the last executions load failed; none once one succeeds.
+    const std::optional<QString> &executionsError() const { return m_executionsError; }
     const LoadState &loadState() const { return m_state; }
     const std::optional<QString> &selection() const { return m_selection; }
     void setSelection(std::optional<QString> id);
@@ -114,13 +116,13 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> poll(CancellationToken cancel);
-    QCoro::Task<> switchCommand(QString id, bool enabled);
-    QCoro::Task<> removeCommand(QString id);
-    // True when the reply names the switched command (its row, if still listed, is replaced).
-    bool applySwitch(const QString &id, const JSONValue &reply);
+    QCoro::Task<> switchCommand(RunnerCommand command, bool enabled);
+    QCoro::Task<> removeCommand(RunnerCommand command);
+    // True when the reply is the switched command (its row, if still listed, is replaced).
+    bool applySwitch(const QString &rowId, const std::expected<RunnerCommand, RunnerError> &reply);
     void applyDelete(const QString &id);
     void applyCommands(QList<RunnerCommand> commands);
-    void applyExecutions(const JSONValue &list);
+    void applyExecutions(QList<CommandExecution> executions, std::optional<QString> error);
     RunnerClient client() const;
     void setCommands(QList<RunnerCommand> commands);
     void setLoadState(LoadState state);
@@ -128,6 +130,7 @@ private:
     AppModel &m_app;
     QList<RunnerCommand> m_commands;
     QList<CommandExecution> m_executions;
+    std::optional<QString> m_executionsError; // the last executions load failed: why
     LoadState m_state;
     LoadState m_outcome; // of the newest applied load, shown once no load runs
     std::optional<QString> m_selection;

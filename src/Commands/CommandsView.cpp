@@ -249,7 +249,7 @@ void CommandsView::syncDetail()
         m_detailStack->setCurrentWidget(m_placeholder);
         return;
     }
-    m_detail->setContent(*command, m_model->executionsOf(command->id));
+    m_detail->setContent(*command, m_model->executionsOf(command->identity()), m_model->executionsError());
     m_detailStack->setCurrentWidget(m_detail);
 }
 

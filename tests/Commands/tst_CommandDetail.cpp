@@ -24,12 +24,13 @@ namespace {
 
 CommandExecution detailExecution(const QByteArray &json)
 {
-    return CommandExecution::fromJSON(*JSONValue::parse(json));
+    return *JSONDecoder::decode<CommandExecution>(*JSONValue::parse(json), JSONDecoder::Mode::Lenient);
 }
 
 RunnerCommand detailCommand(const QByteArray &json)
 {
-    return RunnerCommand::fromJSON(*JSONValue::parse(json));
+    // Fixtures name only what a test looks at.
+    return *JSONDecoder::decode<RunnerCommand>(*JSONValue::parse(json), JSONDecoder::Mode::Lenient);
 }
 
 // Every label text under `root`, in creation order.
@@ -196,6 +197,27 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(u"before"_s);
         pane.copyButton()->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    // Executions that couldn't be read are said in their card, never "Not run yet".
+    void executionsThatFailedToLoadAreSaid()
+    {
+        Test::ManualClock clock;
+        CommandDetail pane(clock);
+        const RunnerCommand command = detailCommand(R"({"id":"c"})");
+        pane.setContent(command, {}, u"Refused"_s);
+        pane.show();
+        QCOMPARE(detailCardTitles(pane).last(), u"Executions"_s);
+        QVERIFY(detailTexts(pane).contains(u"Couldn't load the executions: Refused"_s));
+        QVERIFY(detailTexts(pane).filter(u"Not run yet"_s).isEmpty());
+        // The runs read before stay, with the failure beside them.
+        pane.setContent(
+            command, { detailExecution(R"({"id":"A","commandId":"c","status":"done"})") }, u"Refused"_s);
+        QCOMPARE(detailCardTitles(pane).last(), u"Executions (1)"_s);
+        QVERIFY(detailTexts(pane).contains(u"Couldn't load the executions: Refused"_s));
+        pane.setContent(command, {});
+        QCOMPARE(detailCardTitles(pane).last(), u"Executions (0)"_s);
+        QCOMPARE(detailTexts(pane).filter(u"Not run yet."_s).size(), 1);
     }
 
     void oneExecutionOpensAtATime()

@@ -13,7 +13,8 @@ namespace {
 
 RunnerCommand editorCommand(const QByteArray &json)
 {
-    return RunnerCommand::fromJSON(*JSONValue::parse(json));
+    // Fixtures name only what a test looks at.
+    return *JSONDecoder::decode<RunnerCommand>(*JSONValue::parse(json), JSONDecoder::Mode::Lenient);
 }
 
 const QByteArray editorLint

@@ -20,7 +20,8 @@ namespace {
 
 RunnerCommand sheetCommand(const QByteArray &json)
 {
-    return RunnerCommand::fromJSON(*JSONValue::parse(json));
+    // Fixtures name only what a test looks at.
+    return *JSONDecoder::decode<RunnerCommand>(*JSONValue::parse(json), JSONDecoder::Mode::Lenient);
 }
 
 QCoro::Task<> sheetRecord(std::shared_ptr<QStringList> log, std::optional<QString> id)

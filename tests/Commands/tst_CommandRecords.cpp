@@ -9,9 +9,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-JSONValue recordJSON(const QByteArray &text)
+std::optional<RunnerCommand> commandFrom(const QByteArray &text)
 {
-    return *JSONValue::parse(text);
+    auto command = JSONDecoder::decode<RunnerCommand>(QByteArrayView(text));
+    return command ? std::optional(std::move(*command)) : std::nullopt;
+}
+
+std::optional<CommandExecution> executionFrom(const QByteArray &text)
+{
+    auto execution = JSONDecoder::decode<CommandExecution>(QByteArrayView(text));
+    return execution ? std::optional(std::move(*execution)) : std::nullopt;
 }
 
 QByteArray recordCompact(const JSONValue &value)
@@ -25,79 +32,81 @@ class tst_CommandRecords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void commandDefaults_data()
-    {
-        QTest::addColumn<QByteArray>("json");
-        QTest::newRow("empty object") << QByteArray("{}");
-        QTest::newRow("array") << QByteArray("[1,2]");
-        QTest::newRow("string") << QByteArray(R"("x")");
-        QTest::newRow("number") << QByteArray("4");
-        QTest::newRow("null") << QByteArray("null");
-    }
+    // A command the runner sent without its id still shows, under an id of ours it never sees.
     void commandDefaults()
     {
-        QFETCH(QByteArray, json);
-        const RunnerCommand command = RunnerCommand::fromJSON(recordJSON(json));
+        const auto command = commandFrom(R"({})");
+        QVERIFY(command);
         QVERIFY(QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s)
-                    .match(command.id)
+                    .match(command->id)
                     .hasMatch());
-        QCOMPARE(command.name, u"Command"_s);
-        QCOMPARE(command.category, u"general"_s);
-        QVERIFY(command.slug.isEmpty() && command.instruction.isEmpty() && command.tags.isEmpty());
-        QVERIFY(command.parameters.isEmpty());
-        QVERIFY(!command.maxIterations && !command.completionCondition);
-        QVERIFY(!command.builtin);
-        QVERIFY(command.enabled);
+        QVERIFY(!command->runnerId);
+        QCOMPARE(command->identity(), QString());
+        QCOMPARE(command->name, u"Command"_s);
+        QCOMPARE(command->category, u"general"_s);
+        QVERIFY(command->slug.isEmpty() && command->instruction.isEmpty() && command->tags.isEmpty());
+        QVERIFY(command->parameters.isEmpty());
+        QVERIFY(!command->maxIterations && !command->completionCondition);
+        QVERIFY(!command->builtin);
+        QVERIFY(command->enabled);
     }
 
     void commandFields()
     {
-        const RunnerCommand command
-            = RunnerCommand::fromJSON(recordJSON(R"({"id":42,"name":true,"category":"",
-            "tags":["ci",3,true,{"x":1},null],"parameters":[5,{"name":"path","default":5}],
-            "loopConfig":{"maxIterations":"5"},"maxIterations":9,"enabled":"YES"})"));
-        QCOMPARE(command.id, u"42"_s);
-        QCOMPARE(command.name, u"true"_s);
-        QCOMPARE(command.category, QString()); // an empty text stays empty
-        QCOMPARE(command.tags, (QStringList { u"ci"_s, u"3"_s, u"true"_s }));
-        QCOMPARE(command.parameters.size(), 2);
-        QCOMPARE(command.parameters[0].name, QString());
-        QCOMPARE(command.parameters[0].type, u"string"_s);
-        QCOMPARE(command.parameters[1].defaultValue, u"5"_s);
-        QCOMPARE(command.maxIterations, std::optional<qint64>(5));
-        QVERIFY(!command.completionCondition);
-        QVERIFY(command.enabled);
+        const auto command = commandFrom(R"({"id":"42","name":"Lint","category":"",
+            "tags":["ci","web"],"parameters":[{"name":"n","default":5},{"name":"path","default":true}],
+            "loopConfig":{"maxIterations":5},"maxIterations":9,"enabled":false})");
+        QVERIFY(command);
+        QCOMPARE(command->id, u"42"_s);
+        QCOMPARE(command->runnerId, std::optional(u"42"_s));
+        QCOMPARE(command->category, QString()); // an empty text stays empty
+        QCOMPARE(command->tags, (QStringList { u"ci"_s, u"web"_s }));
+        QCOMPARE(command->parameters.size(), 2);
+        QCOMPARE(command->parameters[0].type, u"string"_s);
+        QCOMPARE(command->parameters[0].defaultValue, u"5"_s);
+        QCOMPARE(command->parameters[1].defaultValue, u"true"_s);
+        QCOMPARE(command->maxIterations, std::optional<qint64>(5));
+        QVERIFY(!command->completionCondition);
+        QVERIFY(!command->enabled);
+        // A top-level maxIterations makes no loop.
+        QCOMPARE(commandFrom(R"({"id":"a","enabled":true,"maxIterations":3})")->maxIterations, std::nullopt);
         // Reading twice gives new parameter ids.
-        QVERIFY(RunnerCommand::fromJSON(recordJSON(R"({"id":"a","parameters":[{}]})"))
-            != RunnerCommand::fromJSON(recordJSON(R"({"id":"a","parameters":[{}]})")));
+        QVERIFY(commandFrom(R"({"id":"a","enabled":true,"parameters":[{"name":"p"}]})")
+            != commandFrom(R"({"id":"a","enabled":true,"parameters":[{"name":"p"}]})"));
     }
 
-    void enabledAndLoop_data()
+    // Nothing of the wrong type reads as a command: not as a default, not as a text form.
+    void commandsOfTheWrongShape_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<bool>("enabled");
-        QTest::addColumn<std::optional<qint64>>("maxIterations");
-        QTest::newRow("enabled null") << QByteArray(R"({"enabled":null})") << true << std::optional<qint64>();
-        QTest::newRow("enabled object") << QByteArray(R"({"enabled":{}})") << true << std::optional<qint64>();
-        QTest::newRow("enabled 0") << QByteArray(R"({"enabled":0})") << false << std::optional<qint64>();
-        QTest::newRow("enabled off") << QByteArray(R"({"enabled":"off"})") << false
-                                     << std::optional<qint64>();
-        QTest::newRow("loop 2.9") << QByteArray(R"({"loopConfig":{"maxIterations":2.9}})") << true
-                                  << std::optional<qint64>(2);
-        QTest::newRow("loop text") << QByteArray(R"({"loopConfig":{"maxIterations":"many"}})") << true
-                                   << std::optional<qint64>();
-        QTest::newRow("loop array") << QByteArray(R"({"loopConfig":[{"maxIterations":3}]})") << true
-                                    << std::optional<qint64>();
-        QTest::newRow("loop empty") << QByteArray(R"({"loopConfig":{}})") << true << std::optional<qint64>();
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("string") << QByteArray(R"("x")");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("enabled as text") << QByteArray(R"({"id":"a","enabled":"YES"})");
+        QTest::newRow("id of true") << QByteArray(R"({"id":true,"enabled":true})");
+        QTest::newRow("id of 42") << QByteArray(R"({"id":42,"enabled":true})");
+        QTest::newRow("name of true") << QByteArray(R"({"id":"a","name":true,"enabled":true})");
+        QTest::newRow("tags of the wrong items")
+            << QByteArray(R"({"id":"a","tags":["ci",3],"enabled":true})");
+        QTest::newRow("tags as one text") << QByteArray(R"({"id":"a","tags":"ci,web","enabled":true})");
+        QTest::newRow("parameters of the wrong items")
+            << QByteArray(R"({"id":"a","parameters":[1,"two",null],"enabled":true})");
+        QTest::newRow("parameter without a name")
+            << QByteArray(R"({"id":"a","parameters":[{}],"enabled":true})");
+        QTest::newRow("parameters as an object")
+            << QByteArray(R"({"id":"a","parameters":{"name":"p"},"enabled":true})");
+        QTest::newRow("default an object")
+            << QByteArray(R"({"id":"a","parameters":[{"name":"p","default":{}}],"enabled":true})");
+        QTest::newRow("loop as text")
+            << QByteArray(R"({"id":"a","loopConfig":{"maxIterations":"5"},"enabled":true})");
+        QTest::newRow("loop of 2.9") << QByteArray(
+            R"({"id":"a","loopConfig":{"maxIterations":2.9},"enabled":true})");
+        QTest::newRow("loop an array") << QByteArray(R"({"id":"a","loopConfig":[],"enabled":true})");
     }
-    void enabledAndLoop()
+    void commandsOfTheWrongShape()
     {
         QFETCH(QByteArray, json);
-        QFETCH(bool, enabled);
-        QFETCH(std::optional<qint64>, maxIterations);
-        const RunnerCommand command = RunnerCommand::fromJSON(recordJSON(json));
-        QCOMPARE(command.enabled, enabled);
-        QCOMPARE(command.maxIterations, maxIterations);
+        QVERIFY(!commandFrom(json));
     }
 
     void parameterWrittenBack_data()
@@ -149,24 +158,33 @@ private Q_SLOTS:
 
     void executions()
     {
-        const CommandExecution bare = CommandExecution::fromJSON(recordJSON("{}"));
-        QCOMPARE(bare.status, u"running"_s);
-        QCOMPARE(bare.iterations, 0);
-        QVERIFY(bare.parameters.isNull() && bare.result.isNull());
-        const CommandExecution full = CommandExecution::fromJSON(recordJSON(R"({"id":"e","commandId":"c",
-            "status":"","parameters":[1,{"a":2}],"iterations":"3","maxIterations":5,
-            "iterationLog":[{"iteration":1,"result":{"x":1},"conditionMet":"yes"},7],
-            "result":{"x":1},"error":"boom","startedAt":1700000000})"));
-        QCOMPARE(full.status, QString());
-        QVERIFY(full.parameters.isArray());
-        QCOMPARE(full.iterations, 3);
-        QCOMPARE(full.log.size(), 2);
-        QCOMPARE(full.log[0].result, QString()); // a pass's result is text only
-        QVERIFY(full.log[0].conditionMet);
-        QCOMPARE(full.log[1].iteration, 0);
-        QVERIFY(full.result.isObject()); // the execution's result is kept whole
-        QCOMPARE(full.error, std::optional(u"boom"_s));
-        QCOMPARE(full.startedAt, std::optional(QDateTime::fromSecsSinceEpoch(qint64(1700000000), Qt::UTC)));
+        const auto bare = executionFrom(R"({"commandId":"c","status":"running"})");
+        QVERIFY(bare);
+        QVERIFY(!bare->runnerId && !bare->id.isEmpty());
+        QCOMPARE(bare->iterations, 0);
+        QVERIFY(bare->parameters.isNull() && bare->result.isNull());
+        const auto full = executionFrom(R"({"id":"e","commandId":"c",
+            "status":"done","parameters":[1,{"a":2}],"iterations":3,"maxIterations":5,
+            "iterationLog":[{"iteration":1,"result":"ok","conditionMet":true},{"iteration":2}],
+            "result":{"x":1},"error":"boom","startedAt":"2023-11-14T22:13:20Z"})");
+        QVERIFY(full);
+        QCOMPARE(full->runnerId, std::optional(u"e"_s));
+        QCOMPARE(full->status, u"done"_s);
+        QVERIFY(full->parameters.isArray());
+        QCOMPARE(full->iterations, 3);
+        QCOMPARE(full->log.size(), 2);
+        QCOMPARE(full->log[0].result, u"ok"_s);
+        QVERIFY(full->log[0].conditionMet);
+        QVERIFY(!full->log[1].conditionMet);
+        QVERIFY(full->result.isObject()); // the execution's result is kept whole
+        QCOMPARE(full->error, std::optional(u"boom"_s));
+        QCOMPARE(full->startedAt, std::optional(QDateTime::fromSecsSinceEpoch(qint64(1700000000), Qt::UTC)));
+        for (const char *bad : { R"({"status":"running"})", R"({"commandId":"c"})",
+                 R"({"commandId":"c","status":5})", R"({"commandId":true,"status":"done"})",
+                 R"({"commandId":"c","status":"done","iterations":"3"})",
+                 R"({"commandId":"c","status":"done","iterationLog":[7]})",
+                 R"({"commandId":"c","status":"done","iterationLog":[{"iteration":1,"result":{"x":1}}]})" })
+            QVERIFY2(!executionFrom(bad), bad);
     }
 };
 

@@ -25,7 +25,7 @@ const QByteArray commandsLibrary = R"({"commands":[
 const QByteArray commandsExecutions = R"({"executions":[
   {"id":"e1","commandId":"c1","status":"running"},
   {"id":"e2","commandId":"c1","status":"completed"},
-  {"id":"e3","commandId":"c3"},
+  {"id":"e3","commandId":"c3","status":"running"},
   {"id":"e4","commandId":"c9","status":"failed"}
 ]})";
 
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(model.selection(), u"c1"_s);
         QCOMPARE(model.loadState(), LoadState::loaded());
         QCOMPARE(model.executions().size(), 4);
-        QCOMPARE(model.runningCount(), 2); // a missing status reads "running"
+        QCOMPARE(model.runningCount(), 2);
         QCOMPARE(model.subtitle(), u"4 commands · 2 running"_s);
         QCOMPARE(model.executionsOf(u"c1"_s).size(), 2);
         QCOMPARE(f.sent(), (QStringList { u"GET /api/commands"_s, u"GET /api/commands/executions"_s }));
@@ -135,11 +135,17 @@ private Q_SLOTS:
         QCOMPARE(model.commands().size(), 4);
         QCOMPARE(model.selection(), u"c2"_s);
         QCOMPARE(model.executions().size(), 4);
-        // A failed executions load changes nothing.
+        QVERIFY(!model.executionsError());
+        // A failed executions load keeps the executions and says why, until one succeeds.
         f.failing = { u"GET /api/commands/executions"_s };
         f.executions = R"({"executions":[]})";
         QCoro::waitFor(model.loadExecutions());
         QCOMPARE(model.executions().size(), 4);
+        QCOMPARE(model.executionsError(), std::optional(u"Refused"_s));
+        f.failing.clear();
+        QCoro::waitFor(model.loadExecutions());
+        QVERIFY(model.executions().isEmpty());
+        QVERIFY(!model.executionsError());
     }
 
     // A list of the wrong shape fails the load: read as empty, it would say there are no commands.
@@ -155,9 +161,21 @@ private Q_SLOTS:
         QTest::newRow("objects in place of arrays")
             << QByteArray(R"({"commands":{"id":"x"}})") << QByteArray(R"({"executions":{"id":"e"}})")
             << QStringList();
-        QTest::newRow("every element is a command")
-            << QByteArray(R"({"commands":[7,{"id":42},{"id":""},{"id":"a/b"}]})")
-            << QByteArray(R"({"executions":[null]})") << QStringList { u"?"_s, u"42"_s, u""_s, u"a/b"_s };
+        QTest::newRow("wrong items") << QByteArray(R"({"commands":[1,"two",null]})")
+                                     << QByteArray(R"({"executions":[1,"two",null]})") << QStringList();
+        QTest::newRow("an id of true")
+            << QByteArray(R"({"commands":[{"id":"a"},{"id":true}]})")
+            << QByteArray(R"({"executions":[{"id":true,"commandId":"a","status":"done"}]})") << QStringList();
+        QTest::newRow("an execution's status of 5")
+            << QByteArray(R"({"commands":[{"id":"a"}]})")
+            << QByteArray(R"({"executions":[{"id":"e","commandId":"a","status":5}]})")
+            << QStringList { u"a"_s };
+        QTest::newRow("an execution without its command")
+            << QByteArray(R"({"commands":[{"id":"a"}]})")
+            << QByteArray(R"({"executions":[{"id":"e","status":"done"}]})") << QStringList { u"a"_s };
+        QTest::newRow("a command without an id shows, under an id of ours")
+            << QByteArray(R"({"commands":[{"name":"x"},{"id":"a/b"}]})") << QByteArray(R"({"executions":[]})")
+            << QStringList { u"?"_s, u"a/b"_s };
     }
     void repliesOfTheWrongShape()
     {
@@ -170,14 +188,39 @@ private Q_SLOTS:
         f.makeReady();
         CommandsModel model(*f.model);
         QCoro::waitFor(model.load());
+        const bool executionsWhole = executions == R"({"executions":[]})";
+        // Either list unreadable is said; the commands read stay shown.
         QCOMPARE(model.loadState(),
-            ids.isEmpty() ? LoadState::failed(u"The runner's reply couldn't be read."_s)
-                          : LoadState::loaded());
+            ids.isEmpty() || !executionsWhole ? LoadState::failed(u"The runner's reply couldn't be read."_s)
+                                              : LoadState::loaded());
         QStringList got = commandIds(model.commands());
         if (!got.isEmpty())
-            got[0] = got[0].size() == 36 ? u"?"_s : got[0]; // a new UUID for the number
+            got[0] = got[0].size() == 36 ? u"?"_s : got[0]; // a new UUID of ours
         QCOMPARE(got, ids);
         QCOMPARE(model.selection().has_value(), !ids.isEmpty());
+        // Executions of the wrong shape show as none read, never as rows, and are said.
+        QCOMPARE(!model.executionsError(), executionsWhole);
+        QVERIFY(model.executions().isEmpty());
+    }
+
+    // A command the runner sent without an id is never addressed by an id of ours.
+    void actionsOnACommandWithoutAnIdSendNothing()
+    {
+        Test::CommandsFixture f;
+        f.commands = R"({"commands":[{"name":"No id"}]})";
+        f.makeReady();
+        CommandsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.commands().size(), 1);
+        const RunnerCommand command = model.commands().first();
+        f.runner.clearRequests();
+        QCoro::waitFor(model.setEnabled(command, false));
+        QCOMPARE(model.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);
+        QCoro::waitFor(model.remove(command));
+        QCOMPARE(model.actionError().value()->title, u"Couldn't delete the command"_s);
+        QCOMPARE(model.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);
+        QVERIFY(f.sent().isEmpty());
+        QCOMPARE(model.commands().size(), 1);
     }
 
     void anOlderLoadNeverOverwritesANewerOne()
@@ -331,8 +374,6 @@ private Q_SLOTS:
         QTest::newRow("an id with a slash is one segment")
             << u"a/b"_s << QByteArray(R"({"ok":true})") << false << u"Lint sources"_s << 1
             << u"PUT /api/commands/a%2Fb"_s;
-        QTest::newRow("an empty id sends nothing")
-            << QString() << QByteArray() << false << u"Lint sources"_s << 0 << QString();
     }
     void switchOutcomes()
     {
@@ -353,6 +394,7 @@ private Q_SLOTS:
         f.runner.clearRequests();
         RunnerCommand command = model.commands().first();
         command.id = id;
+        command.runnerId = id;
         QCoro::waitFor(model.setEnabled(command, false));
         QCOMPARE(model.commands().first().name, id == u"c1" ? name : u"Lint sources"_s);
         QCOMPARE(f.count(u"GET /api/commands"_s), reloads);
@@ -377,6 +419,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         RunnerCommand gone = model.commands().first();
         gone.id = u"c9"_s;
+        gone.runnerId = u"c9"_s;
         const QList<RunnerCommand> before = model.commands();
         QCoro::waitFor(model.setEnabled(gone, true));
         QCOMPARE(model.commands(), before);
@@ -386,7 +429,7 @@ private Q_SLOTS:
     {
         Test::CommandsFixture f;
         f.commands = R"({"commands":[{"id":"a"},{"id":"b"},{"id":"c"}]})";
-        f.executions = R"({"executions":[{"id":"e","commandId":"b"}]})";
+        f.executions = R"({"executions":[{"id":"e","commandId":"b","status":"done"}]})";
         f.makeReady();
         CommandsModel model(*f.model);
         QCoro::waitFor(model.load());
@@ -413,10 +456,9 @@ private Q_SLOTS:
         QTRY_VERIFY(model.commands().isEmpty());
         QVERIFY(!model.selection());
         QCOMPARE(f.sent().count(u"DELETE /api/commands/a"_s), 2);
-        // An empty id sends nothing.
+        // No id of the runner's sends nothing.
         f.runner.clearRequests();
         RunnerCommand blank;
-        blank.id.clear();
         QCoro::waitFor(model.remove(blank));
         QVERIFY(f.sent().isEmpty());
     }
@@ -450,7 +492,7 @@ private Q_SLOTS:
         QCOMPARE(f.count(u"GET /api/commands/executions"_s), 1);
         f.clock.advance(100);
         QTRY_COMPARE(f.count(u"GET /api/commands/executions"_s), 2);
-        f.executions = R"({"executions":[{"id":"e","commandId":"x"}]})";
+        f.executions = R"({"executions":[{"id":"e","commandId":"x","status":"running"}]})";
         QTRY_COMPARE(f.clock.pendingTimers(), 1);
         f.clock.advance(10'000);
         QTRY_COMPARE(model->executions().size(), 1);
@@ -464,7 +506,8 @@ private Q_SLOTS:
 
     void theMenuAndTheSlugCopy()
     {
-        RunnerCommand command = RunnerCommand::fromJSON(*JSONValue::parse(R"({"id":"x","slug":"lint"})"));
+        RunnerCommand command = *JSONDecoder::decode<RunnerCommand>(
+            *JSONValue::parse(R"({"id":"x","slug":"lint"})"), JSONDecoder::Mode::Lenient);
         QCOMPARE(CommandsModel::menu(command),
             (QList<Item> { { Item::Kind::Edit, u"Edit…"_s }, { Item::Kind::Duplicate, u"Duplicate…"_s },
                 { Item::Kind::Toggle, u"Disable"_s }, { Item::Kind::CopySlug, u"Copy Slug"_s },
