@@ -1,5 +1,7 @@
 #include "Approvals/DesktopConfirmation.h"
+
 #include "Shared/CountedWords.h"
+#include "Shared/JSONRecord.h"
 
 #include "Shared/OutsideText.h"
 
@@ -165,26 +167,37 @@ QString capitalized(const QString &text)
 
 } // namespace TextShape
 
-std::optional<DesktopConfirmation> DesktopConfirmation::fromJSON(
+DesktopConfirmation DesktopConfirmation::decode(JSONDecoder &decoder)
+{
+    DesktopConfirmation c;
+    decoder.readMember("token", c.token, Wire::Id {});
+    c.action = decoder.optional<QString>("action").value_or(c.action);
+    c.params = decoder.optional<JSONValue>("params").value_or(JSONValue());
+    c.ruleId = decoder.optional<QString>("ruleId").value_or(QString());
+    c.ruleName = decoder.optional<QString>("ruleName").value_or(c.ruleName);
+    c.reason = decoder.optional<QString>("reason").value_or(QString());
+    // The runner has sent both epoch numbers and ISO texts here.
+    if (const auto created = decoder.optional<JSONValue>("createdAt")) {
+        if (const auto date = created->date())
+            c.createdAt = *date;
+        else
+            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("No date in createdAt"));
+    }
+    c.source = decoder.optional<QString>("source").value_or(c.source);
+    c.label = decoder.optional<QString>("label");
+    c.summary = decoder.optional<QString>("summary");
+    return c;
+}
+
+std::optional<DesktopConfirmation> DesktopConfirmation::read(
     const JSONValue &json, const QDateTime &receivedAt)
 {
-    if (!json.isObject())
+    auto record = JSONDecoder::decode<DesktopConfirmation>(json);
+    if (!record)
         return std::nullopt;
-    const auto token = json["token"].string();
-    if (!token || token->isEmpty())
-        return std::nullopt;
-    DesktopConfirmation c;
-    c.token = *token;
-    c.action = json["action"].string().value_or(c.action);
-    c.params = json["params"];
-    c.ruleId = json["ruleId"].string().value_or(QString());
-    c.ruleName = json["ruleName"].string().value_or(c.ruleName);
-    c.reason = json["reason"].string().value_or(QString());
-    c.createdAt = json["createdAt"].date().value_or(receivedAt);
-    c.source = json["source"].string().value_or(c.source);
-    c.label = json["label"].string();
-    c.summary = json["summary"].string();
-    return c;
+    if (!record->createdAt.isValid())
+        record->createdAt = receivedAt;
+    return std::move(*record);
 }
 
 QString DesktopConfirmation::actionLabel() const

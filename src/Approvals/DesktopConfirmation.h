@@ -1,9 +1,10 @@
 #pragma once
-// One desktop action of the runner's agent that waits for the user's allow or deny, read leniently
+// One desktop action of the runner's agent that waits for the user's allow or deny, decoded strictly
 // from the runner's JSON, with every text the approval sheet derives from it. A value; every member
 // is a pure function of the ten fields and never fails. A value of `params` or `summary` in a text
 // derived here shows as the one formatter shows it (OutsideText::shownExactly), so what is allowed
 // is what reads.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Shared/OutsideText.h"
 
@@ -27,8 +28,11 @@ struct DesktopConfirmation
     std::optional<QString> label;
     std::optional<QString> summary;
 
-    // Nothing when `json` is not an object or has no non-empty text token.
-    static std::optional<DesktopConfirmation> fromJSON(const JSONValue &json, const QDateTime &receivedAt);
+    // "token" (a non-empty string) is required, and nothing present may be of another type; "createdAt" is an
+    // epoch number or an ISO text, left invalid when missing.
+    static DesktopConfirmation decode(JSONDecoder &decoder);
+    // decode(), a missing "createdAt" taken as `receivedAt`; nothing when `json` isn't one.
+    static std::optional<DesktopConfirmation> read(const JSONValue &json, const QDateTime &receivedAt);
 
     const QString &id() const { return token; }
 

@@ -1,5 +1,7 @@
 #include "Approvals/DesktopConfirmationCenter.h"
 
+#include "Shared/JSONRecord.h"
+
 #include "Approvals/ApprovalHost.h"
 #include "Approvals/StateObserver.h"
 #include "Runner/ErrorReporting.h"
@@ -27,6 +29,17 @@ HttpRequest request(QByteArray method, UrlPath path, CancellationToken cancel = 
     r.cancel = std::move(cancel);
     return r;
 }
+
+// GET /desktop/pending-confirmations, decoded whole: a list of the wrong shape is a failed list,
+// never an empty one, as every request dropped from it would still be waiting on the runner.
+struct PendingDesktopConfirmations
+{
+    QList<DesktopConfirmation> confirmations;
+
+    PELORIN_JSON_READ_RECORD(PendingDesktopConfirmations)
+    static constexpr FieldTable fields { field(
+        "confirmations", &PendingDesktopConfirmations::confirmations) };
+};
 
 void failed(ApprovalHost &host, const RunnerError &error)
 {
@@ -101,22 +114,30 @@ QCoro::Task<> DesktopConfirmationCenter::syncNow(CancellationToken cancel)
     const RunnerClient client = host.runnerClient();
     m_answeredWhileListing.clear();
     HttpRequest get = request("GET", "/desktop/pending-confirmations", cancel);
-    const auto reply = co_await client.send(std::move(get));
+    const auto reply = co_await client.get<PendingDesktopConfirmations>(std::move(get));
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply) {
+        // The queue shown stays, and the failure is said beside it.
         failed(host, reply.error());
+        if (self && !isCancellation(reply.error())) {
+            m_syncError
+                = QStringLiteral("Couldn't check the waiting requests: ") + reply.error().errorDescription();
+            setLastError(m_syncError);
+        }
         co_return;
     }
+    if (m_syncError && m_lastError == m_syncError)
+        setLastError(std::nullopt);
+    m_syncError.reset();
     const QDateTime now = host.clock().now();
-    const JSONValue list = (*reply)["confirmations"];
     QList<DesktopConfirmation> records;
-    if (list.isArray()) {
-        for (const JSONValue &element : list.elements()) {
-            auto record = DesktopConfirmation::fromJSON(element, now);
-            if (record && !isExpired(*record, now) && !m_answeredWhileListing.contains(record->token))
-                records.append(std::move(*record));
-        }
+    QList<DesktopConfirmation> listed = reply->confirmations;
+    for (DesktopConfirmation &record : listed) {
+        if (!record.createdAt.isValid())
+            record.createdAt = now;
+        if (!isExpired(record, now) && !m_answeredWhileListing.contains(record.token))
+            records.append(std::move(record));
     }
     std::stable_sort(records.begin(), records.end(),
         [](const DesktopConfirmation &a, const DesktopConfirmation &b) { return a.createdAt < b.createdAt; });
@@ -128,7 +149,7 @@ void DesktopConfirmationCenter::receive(const RunnerEvent &event, bool announce)
     const JSONValue &object = event.payload();
     if (event.type() == QLatin1StringView(requiredEvent)) {
         const QDateTime now = m_host ? m_host->clock().now() : QDateTime::currentDateTimeUtc();
-        auto record = DesktopConfirmation::fromJSON(object, now);
+        auto record = DesktopConfirmation::read(object, now);
         if (!record)
             return;
         const QString token = record->token;

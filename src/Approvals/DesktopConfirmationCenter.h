@@ -76,6 +76,7 @@ private:
     QList<DesktopConfirmation> m_pending;
     std::optional<QString> m_resolving;
     std::optional<QString> m_lastError;
+    std::optional<QString> m_syncError; // the last list's failure, while it stands as lastError
     std::optional<QString> m_notice;
     QSet<QString> m_answeredWhileListing; // not to be brought back by the list in flight
     std::unique_ptr<StateObserver<QString>> m_observer;

@@ -1,5 +1,7 @@
 #include "Approvals/WorkflowConfirmationCenter.h"
 
+#include "Shared/JSONRecord.h"
+
 #include "Approvals/ApprovalHost.h"
 #include "Approvals/StateObserver.h"
 #include "Runner/ErrorReporting.h"
@@ -38,10 +40,39 @@ JSONValue answerBody(const WFPendingConfirmation &item, bool approved, const QSt
     return JSONValue::object(std::move(members));
 }
 
-std::optional<JSONValue> rowForStep(const JSONValue &rows, qint64 stepIndex)
+// One row of GET /runs/<id>/pending-confirmations: its step, and its members as the readers of
+// plans and timeouts take them.
+struct PendingStepRow
 {
-    for (const JSONValue &row : rows.elements()) {
-        if (row.isObject() && row["stepIndex"].intValue() == stepIndex)
+    qint64 stepIndex = 0;
+    JSONValue row;
+
+    static PendingStepRow decode(JSONDecoder &decoder)
+    {
+        PendingStepRow result;
+        result.stepIndex = decoder.required<qint64>("stepIndex");
+        decoder.optional<QString>("planHash");
+        decoder.optional<double>("timeoutMs");
+        result.row = decoder.value();
+        return result;
+    }
+};
+
+// Decoded whole: rows of the wrong shape are a failed list, never an empty one, as a step left out
+// would still be waiting on the runner.
+struct PendingStepRows
+{
+    QList<PendingStepRow> pendingConfirmations;
+
+    PELORIN_JSON_READ_RECORD(PendingStepRows)
+    static constexpr FieldTable fields { field(
+        "pendingConfirmations", &PendingStepRows::pendingConfirmations) };
+};
+
+std::optional<JSONValue> rowForStep(const QList<JSONValue> &rows, qint64 stepIndex)
+{
+    for (const JSONValue &row : rows) {
+        if (row["stepIndex"].intValue() == stepIndex)
             return row;
     }
     return std::nullopt;
@@ -162,22 +193,29 @@ QCoro::Task<> WorkflowConfirmationCenter::required(RunnerEvent event)
         announce(record);
 }
 
-QCoro::Task<std::expected<JSONValue, RunnerError>> WorkflowConfirmationCenter::pendingRows(QString runId)
+QCoro::Task<std::expected<QList<JSONValue>, RunnerError>> WorkflowConfirmationCenter::pendingRows(
+    QString runId)
 {
     QPointer self(this);
     const RunnerClient client = m_host->runnerClient();
     HttpRequest get = getRequest(
         UrlPath::segments({ QStringLiteral("runs"), runId, QStringLiteral("pending-confirmations") }),
         m_lifetime.token());
-    auto reply = co_await client.send(std::move(get));
+    auto reply = co_await client.get<PendingStepRows>(std::move(get));
     if (!self)
         co_return std::unexpected(RunnerError::cancelled(QString()));
     if (!reply) {
         failed(reply.error());
+        // A list of the wrong shape is said; a runner that didn't answer is handled where asked.
+        if (reply.error() == RunnerError::unreadable())
+            setNotice(QStringLiteral("Couldn't check the steps waiting for approval: ")
+                + reply.error().errorDescription());
         co_return std::unexpected(reply.error());
     }
-    const JSONValue rows = (*reply)["pendingConfirmations"];
-    co_return rows.isArray() ? rows : JSONValue::array(QList<JSONValue>());
+    QList<JSONValue> rows;
+    for (const PendingStepRow &row : std::as_const(reply->pendingConfirmations))
+        rows.append(row.row);
+    co_return rows;
 }
 
 QCoro::Task<std::optional<JSONValue>> WorkflowConfirmationCenter::waitingRow(QString runId, qint64 stepIndex)
@@ -231,13 +269,13 @@ QCoro::Task<> WorkflowConfirmationCenter::recover(QString runId)
     ++m_listing;
     const auto rows = co_await pendingRows(runId);
     std::optional<QString> name;
-    if (self && rows && rows->count() > 0)
+    if (self && rows && !rows->isEmpty())
         name = co_await workflowName(runId);
     if (!self)
         co_return;
     if (rows) {
         const QDateTime now = m_host->clock().now();
-        for (const JSONValue &row : rows->elements()) {
+        for (const JSONValue &row : std::as_const(*rows)) {
             WFPendingConfirmation item = WFPendingConfirmation::fromRow(runId, row, now);
             if (m_answeredAt.value(item.id()) > answersBefore)
                 continue;

@@ -85,7 +85,8 @@ private:
     QCoro::Task<> required(RunnerEvent event);
     QCoro::Task<> recoverAll();
     QCoro::Task<> recover(QString runId);
-    QCoro::Task<std::expected<JSONValue, RunnerError>> pendingRows(QString runId);
+    // The runner's rows for the run, each with its stepIndex; unreadable when any isn't a row.
+    QCoro::Task<std::expected<QList<JSONValue>, RunnerError>> pendingRows(QString runId);
     // Nothing: the runner lists no such step; null: the request failed.
     QCoro::Task<std::optional<JSONValue>> waitingRow(QString runId, qint64 stepIndex);
     QCoro::Task<std::optional<QString>> workflowName(QString runId);

@@ -18,7 +18,7 @@ const QDateTime received(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
 DesktopConfirmation desktop(const QByteArray &text)
 {
-    auto record = DesktopConfirmation::fromJSON(json(text), received);
+    auto record = DesktopConfirmation::read(json(text), received);
     if (!record)
         qFatal("fixture yields no record");
     return *record;
@@ -29,7 +29,7 @@ class tst_ApprovalRecords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void desktopRecordNeedsATextToken_data()
+    void desktopRecordNeedsATextTokenAndNothingOfAnotherType_data()
     {
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<Text>("token");
@@ -37,13 +37,18 @@ private Q_SLOTS:
         QTest::newRow("empty token") << QByteArray(R"({"token":""})") << Text();
         QTest::newRow("not an object") << QByteArray(R"(["token"])") << Text();
         QTest::newRow("object token") << QByteArray(R"({"token":{}})") << Text();
-        QTest::newRow("numeric token") << QByteArray(R"({"token":42})") << Text(u"42"_qs);
+        QTest::newRow("numeric token") << QByteArray(R"({"token":42})") << Text();
+        QTest::newRow("token true") << QByteArray(R"({"token":true})") << Text();
+        QTest::newRow("action a number") << QByteArray(R"({"token":"t","action":5})") << Text();
+        QTest::newRow("time not a date") << QByteArray(R"({"token":"t","createdAt":"soon"})") << Text();
+        QTest::newRow("a text token")
+            << QByteArray(R"({"token":"t","createdAt":1700000000})") << Text(u"t"_qs);
     }
-    void desktopRecordNeedsATextToken()
+    void desktopRecordNeedsATextTokenAndNothingOfAnotherType()
     {
         QFETCH(QByteArray, payload);
         QFETCH(Text, token);
-        const auto record = DesktopConfirmation::fromJSON(json(payload), received);
+        const auto record = DesktopConfirmation::read(json(payload), received);
         QCOMPARE(record ? Text(record->token) : Text(), token);
     }
 
@@ -284,7 +289,7 @@ private Q_SLOTS:
             { u"params"_qs, JSONValue::object({ { key, value } }) } };
         if (agent)
             members.append({ { u"source"_qs, JSONValue(u"agent"_qs) }, { u"summary"_qs, value } });
-        const auto c = DesktopConfirmation::fromJSON(JSONValue::object(std::move(members)), received);
+        const auto c = DesktopConfirmation::read(JSONValue::object(std::move(members)), received);
         QVERIFY(c);
         QFETCH(QString, detail);
         QCOMPARE(c->detail(), Text(detail));
@@ -294,7 +299,7 @@ private Q_SLOTS:
     {
         const JSONValue step = JSONValue::object({ { u"action"_qs, JSONValue(u"ty\u202Eep"_qs) },
             { u"text"_qs, JSONValue(hostileCommand() + u"\n"_qs) } });
-        const auto c = DesktopConfirmation::fromJSON(
+        const auto c = DesktopConfirmation::read(
             JSONValue::object(
                 { { u"token"_qs, JSONValue(u"t"_qs) }, { u"action"_qs, JSONValue(u"run-macro"_qs) },
                     { u"params"_qs, JSONValue::object({ { u"steps"_qs, JSONValue::array({ step }) } }) } }),

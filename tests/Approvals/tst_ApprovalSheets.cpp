@@ -49,7 +49,7 @@ QByteArray aMegabyte()
 // The runner's request with each %1 a megabyte.
 std::optional<DesktopConfirmation> withAMegabyte(QByteArray request, const QDateTime &now)
 {
-    return DesktopConfirmation::fromJSON(Test::json(request.replace("%1", aMegabyte())), now);
+    return DesktopConfirmation::read(Test::json(request.replace("%1", aMegabyte())), now);
 }
 
 } // namespace
@@ -255,7 +255,7 @@ private Q_SLOTS:
     {
         Test::ApprovalsFixture f;
         DesktopConfirmationCenter center;
-        const auto c = DesktopConfirmation::fromJSON(
+        const auto c = DesktopConfirmation::read(
             JSONValue::object({ { u"token"_qs, JSONValue(u"t"_qs) },
                 { u"action"_qs, JSONValue(u"terminal"_qs) },
                 { u"params"_qs, JSONValue::object({ { u"command"_qs, JSONValue(hostileCommand()) } }) } }),

@@ -41,15 +41,48 @@ private Q_SLOTS:
         QVERIFY(f.connectEvents());
         QTRY_COMPARE(f.count("GET", "/api/desktop/pending-confirmations"), 3);
 
-        // A failed list keeps the queue; a malformed one empties it.
+        // A failed list keeps the queue and says so.
         f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, FakeResponse::json("{}", 500));
         f.stream.disconnect();
         QTRY_COMPARE(f.count("GET", "/api/desktop/pending-confirmations"), 4);
         f.settle();
         QCOMPARE(center.pending().size(), 2);
-        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, FakeResponse::json("[]"));
+        QVERIFY(center.lastError());
+        // A list that reads again clears what the failed one said.
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, FakeResponse::json(list({})));
         QVERIFY(f.connectEvents());
         QTRY_VERIFY(center.pending().isEmpty());
+        QVERIFY(!center.lastError());
+    }
+
+    // A list of the wrong shape is a failed list: every request in the queue still waits on the
+    // runner, so none is dropped, and the failure is said.
+    void aListOfTheWrongShapeDropsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("bare array") << QByteArray("[]");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("list as an object") << QByteArray(R"({"confirmations":{}})");
+        QTest::newRow("wrong items") << QByteArray(R"({"confirmations":[1,"two",null]})");
+        QTest::newRow("token of true") << QByteArray(R"({"confirmations":[{"token":true}]})");
+        QTest::newRow("one without a token")
+            << QByteArray(R"({"confirmations":[{"token":"young","createdAt":1},{"action":"type"}]})");
+    }
+    void aListOfTheWrongShapeDropsNothing()
+    {
+        QFETCH(QByteArray, body);
+        Test::ApprovalsFixture f;
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs,
+            FakeResponse::json(list({ record(u"young"_qs, 10), record(u"older"_qs, 119) })));
+        DesktopConfirmationCenter center;
+        center.start(f);
+        QTRY_COMPARE(tokens(center), QStringList({ u"older"_qs, u"young"_qs }));
+        f.runner.route("GET", u"/api/desktop/pending-confirmations"_qs, FakeResponse::json(body));
+        f.stream.disconnect();
+        QVERIFY(f.connectEvents());
+        QTRY_COMPARE(center.lastError(),
+            std::optional(u"Couldn't check the waiting requests: The runner's reply couldn't be read."_qs));
+        QCOMPARE(tokens(center), QStringList({ u"older"_qs, u"young"_qs }));
     }
 
     void eventsQueueOnceAndAlertOnce()

@@ -50,9 +50,17 @@ private Q_SLOTS:
             << QStringList() << QString() << 0;
         QTest::newRow("list fails: the event's record")
             << QStringList() << step3 << QByteArray() << QStringList { u"r1:3:h1"_qs } << u"r1:3:h1"_qs << 1;
+        // Rows of the wrong shape are a failed list: the step the event names still waits.
+        for (const char *bad : { R"({"pendingConfirmations":[1,"two",null]})",
+                 R"({"pendingConfirmations":{}})", R"({})", R"({"pendingConfirmations":[{"stepIndex":"3"}]})",
+                 R"({"pendingConfirmations":[{"stepIndex":3,"planHash":5}]})",
+                 R"({"pendingConfirmations":[{"plan":{"v":2}}]})" })
+            QTest::addRow("list %s: the event's record", bad)
+                << QStringList() << step3 << QByteArray(bad) << QStringList { u"r1:3:h1"_qs } << u"r1:3:h1"_qs
+                << 1;
         QTest::newRow("runner's plan and hash win")
             << QStringList() << step3
-            << QByteArray(R"({"pendingConfirmations":[{"stepIndex":"3","plan":{"v":2},"planHash":"h2"}]})")
+            << QByteArray(R"({"pendingConfirmations":[{"stepIndex":3,"plan":{"v":2},"planHash":"h2"}]})")
             << QStringList { u"r1:3:h2"_qs } << u"r1:3:h2"_qs << 1;
         QTest::newRow("same hash merges, no second alert")
             << QStringList { u"r1:3:h1"_qs } << step3
@@ -103,6 +111,10 @@ private Q_SLOTS:
         }
         handle(f, center, event);
         QTEST(ids(center), "after");
+        // A list of the wrong shape is said.
+        const bool wrongShape = QByteArray(QTest::currentDataTag()).startsWith("list {");
+        if (event.contains("ai_confirmation_required"))
+            QCOMPARE(center.notice().has_value(), wrongShape);
         QTEST(center.presentedID().value_or(QString()), "presented");
         QTEST(int(f.alerts.size()), "announced");
         if (!f.alerts.isEmpty()) {
@@ -178,7 +190,7 @@ private Q_SLOTS:
         f.ready = false;
         f.active = { u"r1"_qs, u"r2"_qs };
         f.runner.route("GET", u"/api/runs/r1/pending-confirmations"_qs,
-            FakeResponse::json(R"({"pendingConfirmations":[{"stepIndex":0,"planHash":"p"}, 7]})"));
+            FakeResponse::json(R"({"pendingConfirmations":[{"stepIndex":0,"planHash":"p"}]})"));
         f.runner.route("GET", u"/api/runs/r2/pending-confirmations"_qs,
             FakeResponse::json(R"({"pendingConfirmations":{}})"));
         f.runner.route("GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"workflowName":"Flow"})"));
@@ -200,8 +212,11 @@ private Q_SLOTS:
         QCOMPARE(asked,
             QStringList({ u"/api/runs/r1/pending-confirmations"_qs, u"/api/runs/r1"_qs,
                 u"/api/runs/r2/pending-confirmations"_qs }));
-        // The non-object row reads as step 0 with no plan: it only refreshes that step's item.
+        // r2's list of the wrong shape adds nothing and is said.
         QCOMPARE(ids(center), QStringList({ u"r1:0:p"_qs }));
+        QCOMPARE(center.notice(),
+            std::optional(
+                u"Couldn't check the steps waiting for approval: The runner's reply couldn't be read."_qs));
         QCOMPARE(center.pending().first().workflowName, std::optional(u"Flow"_qs));
         QCOMPARE(f.alerts.size(), 1);
 
