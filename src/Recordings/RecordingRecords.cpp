@@ -1,4 +1,5 @@
 #include "Recordings/RecordingRecords.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 
 #include <QUuid>
@@ -17,6 +18,98 @@ QString recordingText(const JSONValue &json, const char *key, const QString &fal
 {
     return json[key].string().value_or(fallback);
 }
+
+// A date the runner has sent as seconds or milliseconds since 1970 or as an ISO text; anything else
+// fails.
+struct RecordingDate
+{
+    bool decode(JSONDecoder &decoder, QDateTime &out) const
+    {
+        JSONValue value;
+        if (!decoder.readValue(value))
+            return false;
+        const std::optional<QDateTime> date = value.isBool() ? std::nullopt : value.date();
+        if (!date) {
+            decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Not a date"));
+            return false;
+        }
+        out = *date;
+        return true;
+    }
+};
+
+std::optional<QDateTime> recordingDate(JSONDecoder &decoder, const char *key)
+{
+    std::optional<QDateTime> date;
+    decoder.readMember(key, date, RecordingDate {});
+    return date;
+}
+
+QString recordingText(JSONDecoder &decoder, const char *key, const QString &fallback = {})
+{
+    return decoder.optional<QString>(key).value_or(fallback);
+}
+
+// The runner's id when it sent one; the row's id either way.
+std::optional<QString> recordingRunnerId(JSONDecoder &decoder, QString &rowId)
+{
+    std::optional<QString> id;
+    decoder.readMember("id", id, Wire::Id {});
+    rowId = id.value_or(recordingNewId());
+    return id;
+}
+
+struct RecordingTotals
+{
+    std::optional<qint64> totalEvents;
+    std::optional<qint64> totalFrames;
+    std::optional<QStringList> apps;
+
+    PELORIN_JSON_READ_RECORD(RecordingTotals)
+    static constexpr FieldTable fields {
+        field("totalEvents", &RecordingTotals::totalEvents),
+        field("totalFrames", &RecordingTotals::totalFrames),
+        field("apps", &RecordingTotals::apps),
+    };
+};
+
+struct RecordingSettings
+{
+    std::optional<double> frameRate;
+    std::optional<bool> captureScreen;
+    std::optional<bool> autoAnalyze;
+    std::optional<bool> privacyMode;
+
+    PELORIN_JSON_READ_RECORD(RecordingSettings)
+    static constexpr FieldTable fields {
+        field("frameRate", &RecordingSettings::frameRate),
+        field("captureScreen", &RecordingSettings::captureScreen),
+        field("autoAnalyze", &RecordingSettings::autoAnalyze),
+        field("privacyMode", &RecordingSettings::privacyMode),
+    };
+};
+
+struct RecordingEventData
+{
+    std::optional<double> x;
+    std::optional<double> y;
+    std::optional<QString> button;
+    std::optional<QString> key;
+    std::optional<QStringList> modifiers;
+    std::optional<QString> window;
+    std::optional<QString> app;
+
+    PELORIN_JSON_READ_RECORD(RecordingEventData)
+    static constexpr FieldTable fields {
+        field("x", &RecordingEventData::x),
+        field("y", &RecordingEventData::y),
+        field("button", &RecordingEventData::button),
+        field("key", &RecordingEventData::key),
+        field("modifiers", &RecordingEventData::modifiers),
+        field("window", &RecordingEventData::window),
+        field("app", &RecordingEventData::app),
+    };
+};
 
 // A coordinate as a whole number, truncated; a value no integer can hold shows as "?".
 QString recordingCoordinate(double value)
@@ -43,29 +136,27 @@ RecordingStatusLook RecordingStatusLook::of(const QString &status)
 
 // ---- session ----
 
-RecordingSession RecordingSession::fromJSON(const JSONValue &json)
+RecordingSession RecordingSession::decode(JSONDecoder &decoder)
 {
     RecordingSession session;
-    session.id = json["id"].string().value_or(recordingNewId());
-    session.name = json["name"].string();
-    session.tags = json["tags"].stringArray();
-    session.isFavorite = json["isFavorite"].boolValue().value_or(false);
-    session.mode = recordingText(json, "mode", session.mode);
-    session.status = recordingText(json, "status", session.status);
-    session.startedAt = json["startedAt"].date();
-    session.stoppedAt = json["stoppedAt"].date();
-    const JSONValue metadata = json["metadata"];
-    if (metadata.isObject()) {
-        session.totalEvents = metadata["totalEvents"].intValue().value_or(0);
-        session.totalFrames = metadata["totalFrames"].intValue().value_or(0);
-        session.apps = metadata["apps"].stringArray();
+    session.runnerId = recordingRunnerId(decoder, session.id);
+    session.name = decoder.optional<QString>("name");
+    session.tags = decoder.optional<QStringList>("tags").value_or(QStringList());
+    session.isFavorite = decoder.optional<bool>("isFavorite").value_or(false);
+    session.mode = recordingText(decoder, "mode", session.mode);
+    session.status = recordingText(decoder, "status", session.status);
+    session.startedAt = recordingDate(decoder, "startedAt");
+    session.stoppedAt = recordingDate(decoder, "stoppedAt");
+    if (const auto totals = decoder.optional<RecordingTotals>("metadata")) {
+        session.totalEvents = totals->totalEvents.value_or(0);
+        session.totalFrames = totals->totalFrames.value_or(0);
+        session.apps = totals->apps.value_or(QStringList());
     }
-    const JSONValue settings = json["settings"];
-    if (settings.isObject()) {
-        session.frameRate = settings["frameRate"].doubleValue();
-        session.captureScreen = settings["captureScreen"].boolValue().value_or(true);
-        session.autoAnalyze = settings["autoAnalyze"].boolValue().value_or(false);
-        session.privacyMode = settings["privacyMode"].boolValue().value_or(false);
+    if (const auto settings = decoder.optional<RecordingSettings>("settings")) {
+        session.frameRate = settings->frameRate;
+        session.captureScreen = settings->captureScreen.value_or(true);
+        session.autoAnalyze = settings->autoAnalyze.value_or(false);
+        session.privacyMode = settings->privacyMode.value_or(false);
     }
     return session;
 }
@@ -109,24 +200,30 @@ double RecordingSession::durationSortKey(const QDateTime &now) const
 
 // ---- event ----
 
-RecordingEvent RecordingEvent::fromJSON(qint64 position, const JSONValue &json)
+RecordingEvent RecordingEvent::decode(JSONDecoder &decoder)
 {
     RecordingEvent event;
-    event.id = position;
-    event.timestamp = json["timestamp"].date();
-    event.type = recordingText(json, "type", event.type);
-    event.frameIndex = json["frameIndex"].intValue();
-    const JSONValue data = json["data"];
-    if (data.isObject()) {
-        event.x = data["x"].doubleValue();
-        event.y = data["y"].doubleValue();
-        event.button = data["button"].string();
-        event.key = data["key"].string();
-        event.modifiers = data["modifiers"].stringArray();
-        event.window = data["window"].string();
-        event.app = data["app"].string();
+    event.timestamp = recordingDate(decoder, "timestamp");
+    event.type = recordingText(decoder, "type", event.type);
+    event.frameIndex = decoder.optional<qint64>("frameIndex");
+    if (const auto data = decoder.optional<RecordingEventData>("data")) {
+        event.x = data->x;
+        event.y = data->y;
+        event.button = data->button;
+        event.key = data->key;
+        event.modifiers = data->modifiers.value_or(QStringList());
+        event.window = data->window;
+        event.app = data->app;
     }
     return event;
+}
+
+RecordingFrame RecordingFrame::decode(JSONDecoder &decoder)
+{
+    RecordingFrame frame;
+    frame.index = decoder.required<qint64>("index");
+    frame.timestamp = recordingDate(decoder, "timestamp");
+    return frame;
 }
 
 QString RecordingEvent::symbol() const
@@ -175,38 +272,32 @@ QString RecordingEvent::detail(bool redactKeys) const
 
 // ---- annotation, suggestion ----
 
-RecordingAnnotation RecordingAnnotation::fromJSON(const JSONValue &json)
+RecordingAnnotation RecordingAnnotation::decode(JSONDecoder &decoder)
 {
     RecordingAnnotation note;
-    note.id = json["id"].string().value_or(recordingNewId());
-    note.frameIndex = json["frameIndex"].intValue().value_or(0);
-    note.text = recordingText(json, "text");
-    note.timestamp = json["timestamp"].date();
+    note.runnerId = recordingRunnerId(decoder, note.id);
+    note.frameIndex = decoder.required<qint64>("frameIndex");
+    note.text = recordingText(decoder, "text");
+    note.timestamp = recordingDate(decoder, "timestamp");
+    const auto created = recordingDate(decoder, "createdAt");
     if (!note.timestamp)
-        note.timestamp = json["createdAt"].date();
+        note.timestamp = created;
     return note;
 }
 
-RecordingSuggestion RecordingSuggestion::fromJSON(const JSONValue &json)
+RecordingSuggestion RecordingSuggestion::decode(JSONDecoder &decoder)
 {
     RecordingSuggestion suggestion;
-    suggestion.id = json["id"].string().value_or(recordingNewId());
-    suggestion.sessionId = recordingText(json, "sessionId");
-    suggestion.title = recordingText(json, "title", suggestion.title);
-    suggestion.description = recordingText(json, "description");
-    suggestion.reasoning = recordingText(json, "reasoning");
-    suggestion.confidence = json["confidence"].doubleValue().value_or(0);
-    suggestion.status = recordingText(json, "status", suggestion.status);
-    const JSONValue steps = json["detectedSteps"];
-    if (steps.isArray())
-        suggestion.steps = steps.elements();
-    const JSONValue confidences = json["stepConfidences"];
-    if (confidences.isArray()) {
-        for (const JSONValue &element : confidences.elements())
-            if (const std::optional<double> value = element.doubleValue())
-                suggestion.stepConfidences.append(*value);
-    }
-    suggestion.createdAt = json["createdAt"].date();
+    suggestion.runnerId = recordingRunnerId(decoder, suggestion.id);
+    suggestion.sessionId = recordingText(decoder, "sessionId");
+    suggestion.title = recordingText(decoder, "title", suggestion.title);
+    suggestion.description = recordingText(decoder, "description");
+    suggestion.reasoning = recordingText(decoder, "reasoning");
+    suggestion.confidence = decoder.optional<double>("confidence").value_or(0);
+    suggestion.status = recordingText(decoder, "status", suggestion.status);
+    suggestion.steps = decoder.optional<QList<JSONValue>>("detectedSteps").value_or(QList<JSONValue>());
+    suggestion.stepConfidences = decoder.optional<QList<double>>("stepConfidences").value_or(QList<double>());
+    suggestion.createdAt = recordingDate(decoder, "createdAt");
     return suggestion;
 }
 

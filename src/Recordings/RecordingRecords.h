@@ -1,8 +1,11 @@
 #pragma once
 // What the runner reports about desktop recordings: a session, a captured input event, a frame, a
-// note on a frame and a suggested workflow. Each reader is lenient: a missing or unreadable key
-// takes the field's default, a value that is not an object gives a record of defaults, and a
-// record without "id" gets a new UUID text. Plain values; equality takes every field.
+// note on a frame and a suggested workflow. Each decodes strictly: a member of the wrong type, or a
+// required one left out, fails the record (and so its list); members the runner may leave out take
+// the defaults below. A session, note or suggestion without "id" still shows under a new UUID text
+// (`id`), but `runnerId` stays absent and no request names it. Plain values; equality takes every
+// field.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
 
@@ -26,7 +29,8 @@ struct RecordingStatusLook
 
 struct RecordingSession
 {
-    QString id;
+    QString id; // the row's: the runner's id, or a new UUID text
+    std::optional<QString> runnerId;
     std::optional<QString> name;
     QStringList tags;
     bool isFavorite = false;
@@ -42,7 +46,8 @@ struct RecordingSession
     bool autoAnalyze = false;
     bool privacyMode = false;
 
-    static RecordingSession fromJSON(const JSONValue &json);
+    static RecordingSession decode(JSONDecoder &decoder);
+    QString identity() const { return runnerId.value_or(QString()); }
 
     // Recording or paused.
     static bool isLive(const QString &status);
@@ -76,7 +81,8 @@ struct RecordingEvent
     std::optional<QString> app;
     std::optional<qint64> frameIndex;
 
-    static RecordingEvent fromJSON(qint64 position, const JSONValue &json);
+    // `id` is left 0: the list it came in numbers it.
+    static RecordingEvent decode(JSONDecoder &decoder);
 
     QString symbol() const;
     // One line: "left button at (10, 20)", "cmd+shift+c", "Finder — Downloads"…
@@ -90,23 +96,28 @@ struct RecordingFrame
     qint64 index = 0; // the frame's number in its session: the key of its image
     std::optional<QDateTime> timestamp;
 
+    static RecordingFrame decode(JSONDecoder &decoder);
+
     friend bool operator==(const RecordingFrame &, const RecordingFrame &) = default;
 };
 
 struct RecordingAnnotation
 {
-    QString id;
-    qint64 frameIndex = 0;
+    QString id; // the row's: the runner's id, or a new UUID text
+    std::optional<QString> runnerId;
+    qint64 frameIndex = 0; // required
     QString text;
     std::optional<QDateTime> timestamp; // "timestamp", else "createdAt"
 
-    static RecordingAnnotation fromJSON(const JSONValue &json);
+    static RecordingAnnotation decode(JSONDecoder &decoder);
+    QString identity() const { return runnerId.value_or(QString()); }
     friend bool operator==(const RecordingAnnotation &, const RecordingAnnotation &) = default;
 };
 
 struct RecordingSuggestion
 {
-    QString id;
+    QString id; // the row's: the runner's id, or a new UUID text
+    std::optional<QString> runnerId;
     QString sessionId;
     QString title = QStringLiteral("Suggested workflow");
     QString description;
@@ -114,10 +125,11 @@ struct RecordingSuggestion
     double confidence = 0;
     QString status = QStringLiteral("pending");
     QList<JSONValue> steps; // "detectedSteps" only, unchanged
-    QList<double> stepConfidences; // non-numbers dropped, so positions may not match `steps`
+    QList<double> stepConfidences;
     std::optional<QDateTime> createdAt;
 
-    static RecordingSuggestion fromJSON(const JSONValue &json);
+    static RecordingSuggestion decode(JSONDecoder &decoder);
+    QString identity() const { return runnerId.value_or(QString()); }
     // One line for a workflow step: "click [right]", "wait 500 ms", "press cmd + c"…
     static QString describe(const JSONValue &step);
 

@@ -1,5 +1,7 @@
 #include "Recordings/RecordingViewerModel.h"
 
+#include "Shared/JSONRecord.h"
+
 #include "AppModel/AppModel.h"
 #include "Charts/StaleFigures.h"
 #include "PelorinKit/Fmt.h"
@@ -21,13 +23,56 @@ namespace Pelorin {
 
 namespace {
 
-QList<RecordingSuggestion> viewerSuggestions(const JSONValue &items)
+struct ViewerSession
 {
-    QList<RecordingSuggestion> list;
-    for (const JSONValue &element : items.elements())
-        list.append(RecordingSuggestion::fromJSON(element));
-    return list;
-}
+    RecordingSession session;
+    QString identity() const { return session.identity(); }
+
+    PELORIN_JSON_READ_RECORD(ViewerSession)
+    static constexpr FieldTable fields { field("session", &ViewerSession::session) };
+};
+
+struct ViewerFrames
+{
+    QList<RecordingFrame> frames;
+
+    PELORIN_JSON_READ_RECORD(ViewerFrames)
+    static constexpr FieldTable fields { field("frames", &ViewerFrames::frames) };
+};
+
+struct ViewerEvents
+{
+    QList<RecordingEvent> events;
+
+    PELORIN_JSON_READ_RECORD(ViewerEvents)
+    static constexpr FieldTable fields { field("events", &ViewerEvents::events) };
+};
+
+struct ViewerNotes
+{
+    QList<RecordingAnnotation> annotations;
+
+    PELORIN_JSON_READ_RECORD(ViewerNotes)
+    static constexpr FieldTable fields { field("annotations", &ViewerNotes::annotations) };
+};
+
+struct ViewerSuggestions
+{
+    QList<RecordingSuggestion> suggestions;
+
+    PELORIN_JSON_READ_RECORD(ViewerSuggestions)
+    static constexpr FieldTable fields { field("suggestions", &ViewerSuggestions::suggestions) };
+};
+
+// The summary is absent until one is made; a summary of another type is an unreadable reply, never
+// "No summary yet".
+struct ViewerSummary
+{
+    std::optional<QString> summary;
+
+    PELORIN_JSON_READ_RECORD(ViewerSummary)
+    static constexpr FieldTable fields { field("summary", &ViewerSummary::summary) };
+};
 
 QString viewerPartName(RecordingViewerModel::Part part)
 {
@@ -262,13 +307,13 @@ QCoro::Task<> RecordingViewerModel::loadAll()
         Q_EMIT loadStateChanged();
         co_return;
     }
-    const auto record = RunnerClient::recordIn(reply, "session");
+    const auto record = RunnerClient::decode<ViewerSession>(reply, m_sessionId);
     if (!record) {
         m_state = LoadState::failed(record.error().errorDescription());
         Q_EMIT loadStateChanged();
         co_return;
     }
-    m_session = RecordingSession::fromJSON(*record);
+    m_session = record->session;
     m_state = LoadState::loaded();
     Q_EMIT sessionChanged();
     Q_EMIT loadStateChanged();
@@ -289,19 +334,12 @@ QCoro::Task<> RecordingViewerModel::loadFrames(bool jumpToEnd)
     const auto reply = co_await get(QStringLiteral("frames/list"));
     if (!self || generation != m_framesGeneration)
         co_return;
-    const auto list = RunnerClient::listIn(reply, "frames");
+    const auto list = RunnerClient::decode<ViewerFrames>(reply);
     if (!list) {
         setPart(Part::Frames, list.error());
         co_return;
     }
-    QList<RecordingFrame> frames;
-    for (const JSONValue &element : list->elements()) {
-        if (!element.isObject())
-            continue;
-        const std::optional<qint64> index = element["index"].intValue();
-        if (index)
-            frames.append({ *index, element["timestamp"].date() });
-    }
+    QList<RecordingFrame> frames = list->frames;
     m_framesLoaded = true;
     setPart(Part::Frames, std::nullopt);
     std::stable_sort(frames.begin(), frames.end(),
@@ -332,17 +370,15 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
         co_await loadEvents(true);
         co_return;
     }
-    const auto list = RunnerClient::listIn(reply, "events");
+    const auto list = RunnerClient::decode<ViewerEvents>(reply);
     if (!list) {
         setPart(Part::Events, list.error());
         Q_EMIT eventsChanged();
         co_return;
     }
-    QList<RecordingEvent> page;
-    const QList<JSONValue> elements = list->elements();
-    page.reserve(elements.size());
-    for (qsizetype i = 0; i < elements.size(); ++i)
-        page.append(RecordingEvent::fromJSON(offset + i, elements[i]));
+    QList<RecordingEvent> page = list->events;
+    for (qsizetype i = 0; i < page.size(); ++i)
+        page[i].id = offset + i;
     m_eventsExhausted = page.size() < eventsPageSize;
     m_eventsLoaded = true;
     setPart(Part::Events, std::nullopt);
@@ -359,15 +395,12 @@ QCoro::Task<> RecordingViewerModel::loadAnnotations()
     const auto reply = co_await get(QStringLiteral("annotations"));
     if (!self)
         co_return;
-    const auto list = RunnerClient::listIn(reply, "annotations");
+    const auto list = RunnerClient::decode<ViewerNotes>(reply);
     if (!list) {
         setPart(Part::Notes, list.error());
         co_return;
     }
-    QList<RecordingAnnotation> notes;
-    for (const JSONValue &element : list->elements())
-        notes.append(RecordingAnnotation::fromJSON(element));
-    m_annotations = std::move(notes);
+    m_annotations = list->annotations;
     m_notesLoaded = true;
     setPart(Part::Notes, std::nullopt);
     Q_EMIT annotationsChanged();
@@ -383,12 +416,13 @@ QCoro::Task<> RecordingViewerModel::loadAI()
     if (!self)
         co_return;
     // A summary the runner has none of yet is an object without one; its suggestions a list.
-    const auto summaryRecord = RunnerClient::objectIn(summary, nullptr);
-    const auto items = RunnerClient::listIn(suggestions, "suggestions");
+    const auto summaryRecord = RunnerClient::decode<ViewerSummary>(summary);
+    const auto items = RunnerClient::decode<ViewerSuggestions>(suggestions);
     if (summaryRecord)
-        m_summary = (*summaryRecord)["summary"].string();
+        m_summary = summaryRecord->summary;
+    m_summaryError = summaryRecord ? std::nullopt : std::optional(summaryRecord.error().errorDescription());
     if (items) {
-        m_suggestions = viewerSuggestions(*items);
+        m_suggestions = items->suggestions;
         m_suggestionsLoaded = true;
     }
     if (!summaryRecord)
@@ -434,7 +468,7 @@ QCoro::Task<> RecordingViewerModel::deleteAnnotation(RecordingAnnotation note)
     HttpRequest request;
     request.method = "DELETE";
     request.path = UrlPath::segments(
-        { QStringLiteral("recordings"), m_sessionId, QStringLiteral("annotations"), note.id });
+        { QStringLiteral("recordings"), m_sessionId, QStringLiteral("annotations"), note.identity() });
     request.timeout = requestTimeout;
     const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
     if (!self)
@@ -500,11 +534,14 @@ QCoro::Task<> RecordingViewerModel::summarize()
     const auto reply = co_await send("POST", std::move(tail), std::move(body), aiTimeout);
     if (!self)
         co_return;
-    if (reply)
-        m_summary = (*reply)["summary"].string();
-    else
+    const auto made = RunnerClient::decode<ViewerSummary>(reply);
+    if (made) {
+        m_summary = made->summary;
+        m_summaryError.reset();
+    } else {
         m_actionError.show(
-            QStringLiteral("Couldn't summarize the recording"), reply.error().errorDescription());
+            QStringLiteral("Couldn't summarize the recording"), made.error().errorDescription());
+    }
     m_summarizing = false;
     Q_EMIT aiChanged();
 }
@@ -525,22 +562,24 @@ QCoro::Task<> RecordingViewerModel::analyze()
         Q_EMIT aiChanged();
         co_return;
     }
-    const auto items = RunnerClient::listIn(*reply, "suggestions");
+    const auto items = RunnerClient::decode<ViewerSuggestions>(reply);
     if (!items) {
         m_actionError.show(QStringLiteral("Analysis failed"), items.error().errorDescription());
         m_analyzing = false;
         Q_EMIT aiChanged();
         co_return;
     }
-    m_suggestions = viewerSuggestions(*items);
+    m_suggestions = items->suggestions;
     m_suggestionsLoaded = true;
     Q_EMIT aiChanged();
     if (!m_summary) {
         const auto summary = co_await get(QStringLiteral("summary"));
         if (!self)
             co_return;
-        if (summary)
-            m_summary = (*summary)["summary"].string();
+        const auto read = RunnerClient::decode<ViewerSummary>(summary);
+        if (read)
+            m_summary = read->summary;
+        m_summaryError = read ? std::nullopt : std::optional(read.error().errorDescription());
     }
     m_analyzing = false;
     Q_EMIT aiChanged();
@@ -549,7 +588,8 @@ QCoro::Task<> RecordingViewerModel::analyze()
 QCoro::Task<> RecordingViewerModel::markSuggestion(RecordingSuggestion suggestion, QString status)
 {
     QPointer self(this);
-    QStringList tail { QStringLiteral("suggestions"), suggestion.id };
+    // A suggestion the runner gave no id has an empty segment here, refused unsent.
+    QStringList tail { QStringLiteral("suggestions"), suggestion.identity() };
     JSONValue body = JSONValue::object({ { QStringLiteral("status"), status } });
     const auto reply = co_await send("PATCH", std::move(tail), std::move(body), requestTimeout);
     if (!self)
@@ -585,7 +625,7 @@ QCoro::Task<> RecordingViewerModel::stopRecording(RecordingSession session)
     JSONValue body = JSONValue::object({});
     HttpRequest request;
     request.method = "POST";
-    request.path = UrlPath::segments(QStringList { QStringLiteral("recordings"), session.id } + tail);
+    request.path = UrlPath::segments(QStringList { QStringLiteral("recordings"), session.identity() } + tail);
     request.body = std::move(body);
     request.timeout = stopTimeout;
     const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
@@ -595,9 +635,9 @@ QCoro::Task<> RecordingViewerModel::stopRecording(RecordingSession session)
         m_actionError.show(QStringLiteral("Couldn't stop the recording"), reply.error().errorDescription());
         co_return;
     }
-    const JSONValue stopped = (*reply)["session"];
-    if (stopped.isObject() && stopped["id"].string()) {
-        m_session = RecordingSession::fromJSON(stopped);
+    const auto stopped = RunnerClient::decode<ViewerSession>(reply, m_sessionId);
+    if (stopped) {
+        m_session = stopped->session;
         Q_EMIT sessionChanged();
     } else {
         // No session in the reply: read it again rather than show a record of defaults.
@@ -605,8 +645,8 @@ QCoro::Task<> RecordingViewerModel::stopRecording(RecordingSession session)
         const auto again = co_await get(std::move(sessionItself));
         if (!self)
             co_return;
-        if (const auto record = RunnerClient::recordIn(again, "session")) {
-            m_session = RecordingSession::fromJSON(*record);
+        if (const auto record = RunnerClient::decode<ViewerSession>(again, m_sessionId)) {
+            m_session = record->session;
             Q_EMIT sessionChanged();
         }
     }

@@ -85,6 +85,8 @@ public:
     QString partsError() const;
     void retryParts();
     const std::optional<QString> &summary() const { return m_summary; }
+    // Why the last read of the summary failed; none once one is read.
+    const std::optional<QString> &summaryError() const { return m_summaryError; }
     const QList<RecordingSuggestion> &suggestions() const { return m_suggestions; }
     RecordingFrameCache &cache() { return m_cache; }
 
@@ -215,6 +217,7 @@ private:
     bool m_notesLoaded = false;
     bool m_suggestionsLoaded = false;
     std::optional<QString> m_summary;
+    std::optional<QString> m_summaryError;
     QList<RecordingSuggestion> m_suggestions;
     bool m_summarizing = false;
     bool m_redactKeys = false;

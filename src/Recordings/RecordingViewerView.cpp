@@ -690,7 +690,10 @@ void RecordingViewerView::syncAI()
     m_summarize->setText(summary ? tr("Regenerate") : tr("Summarize"));
     m_summarize->setEnabled(!m_model->summarizing() && !live);
     const bool empty = !summary || summary->isEmpty();
+    // A summary that couldn't be read is not known to be none.
+    const std::optional<QString> &unread = m_model->summaryError();
     m_summaryState->setText(m_model->summarizing() ? tr("Summarizing…")
+            : empty && unread                      ? tr("Couldn't load the summary: ") + *unread
             : empty                                ? tr("No summary yet.")
                                                    : QString());
     m_summaryState->setVisible(m_model->summarizing() || empty);

@@ -1,5 +1,7 @@
 #include "Recordings/RecordingsModel.h"
 
+#include "Shared/JSONRecord.h"
+
 #include "AppModel/AppModel.h"
 #include "Charts/StaleFigures.h"
 #include "Runner/RunnerAuth.h"
@@ -129,6 +131,14 @@ void RecordingsModel::setPermissionWarning(std::optional<QString> warning)
 
 void RecordingsModel::open(const QString &id)
 {
+    // A row the runner gave no id opens nothing: its viewer would ask for an id of ours.
+    for (const RecordingSession &session : std::as_const(m_sessions)) {
+        if (session.id == id && !session.runnerId) {
+            m_actionError.show(QStringLiteral("Couldn't open the recording"),
+                QStringLiteral("This item has no ID, so the request wasn't sent."));
+            return;
+        }
+    }
     m_path.setRoutes({ id });
 }
 
@@ -293,23 +303,46 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> RecordingsModel::send(QByteAr
 
 namespace {
 
-QList<RecordingSession> recordingSessionsOf(const JSONValue &list)
+struct RecordingSessions
 {
     QList<RecordingSession> sessions;
-    sessions.reserve(list.count());
-    for (const JSONValue &element : list.elements())
-        sessions.append(RecordingSession::fromJSON(element));
-    return sessions;
-}
+    std::optional<qint64> total;
+
+    PELORIN_JSON_READ_RECORD(RecordingSessions)
+    static constexpr FieldTable fields {
+        field("sessions", &RecordingSessions::sessions),
+        field("total", &RecordingSessions::total),
+    };
+};
+
+struct RecordingSessionReply
+{
+    RecordingSession session;
+
+    PELORIN_JSON_READ_RECORD(RecordingSessionReply)
+    static constexpr FieldTable fields { field("session", &RecordingSessionReply::session) };
+};
+
+struct RecordingStorage
+{
+    double totalBytes = 0;
+    qint64 sessionCount = 0;
+
+    PELORIN_JSON_READ_RECORD(RecordingStorage)
+    static constexpr FieldTable fields {
+        field("totalBytes", &RecordingStorage::totalBytes),
+        field("sessionCount", &RecordingStorage::sessionCount),
+    };
+};
 
 } // namespace
 
 std::optional<RecordingSession> RecordingsModel::replySession(const JSONValue &reply)
 {
-    const JSONValue session = reply["session"];
-    if (!session.isObject() || !session["id"].string())
+    const auto decoded = JSONDecoder::decode<RecordingSessionReply>(reply);
+    if (!decoded || !decoded->session.runnerId)
         return std::nullopt;
-    return RecordingSession::fromJSON(session);
+    return decoded->session;
 }
 
 QCoro::Task<> RecordingsModel::load()
@@ -328,15 +361,15 @@ QCoro::Task<> RecordingsModel::load()
         co_return; // a newer load has answered already
     m_applied = generation;
     // Read as none, a list of the wrong shape would say there are no recordings.
-    const auto list = RunnerClient::listIn(reply, "sessions");
+    const auto list = RunnerClient::decode<RecordingSessions>(reply);
     if (!list) {
         if (WFRunner::isCancellation(list.error()))
             co_return;
         setLoadState(LoadState::failed(list.error().errorDescription()));
         co_return;
     }
-    QList<RecordingSession> sessions = recordingSessionsOf(*list);
-    const qint64 total = (*reply)["total"].intValue().value_or(sessions.size());
+    QList<RecordingSession> sessions = list->sessions;
+    const qint64 total = list->total.value_or(sessions.size());
     QSet<QString> kept;
     for (const RecordingSession &session : std::as_const(sessions))
         if (m_selection.contains(session.id))
@@ -366,7 +399,7 @@ QCoro::Task<> RecordingsModel::loadMore()
     // A page belongs to the list it was asked for: a filter changed or a list loaded since drops it.
     if (!self || generation != m_generation || filters != m_filtersSerial)
         co_return;
-    const auto page = RunnerClient::listIn(reply, "sessions");
+    const auto page = RunnerClient::decode<RecordingSessions>(reply);
     if (!page) {
         if (!WFRunner::isCancellation(page.error()))
             setLoadMoreError(OutsideText::sentence(
@@ -377,15 +410,15 @@ QCoro::Task<> RecordingsModel::loadMore()
     for (const RecordingSession &session : std::as_const(m_sessions))
         listed.insert(session.id);
     QList<RecordingSession> sessions = m_sessions;
-    for (RecordingSession &session : recordingSessionsOf(*page)) {
+    for (const RecordingSession &session : page->sessions) {
         if (listed.contains(session.id))
             continue;
         listed.insert(session.id);
-        sessions.append(std::move(session));
+        sessions.append(session);
     }
     setSessions(std::move(sessions));
-    if (const std::optional<qint64> total = (*reply)["total"].intValue())
-        setTotal(*total);
+    if (page->total)
+        setTotal(*page->total);
 }
 
 QCoro::Task<> RecordingsModel::loadStorage()
@@ -397,7 +430,7 @@ QCoro::Task<> RecordingsModel::loadStorage()
         co_return;
     // A failed read keeps the disk use shown and is said over the list, whichever of the two ends
     // first: the list's own load doesn't end it.
-    const auto usage = RunnerClient::objectIn(reply, nullptr);
+    const auto usage = RunnerClient::decode<RecordingStorage>(reply);
     if (!usage) {
         if (!WFRunner::isCancellation(usage.error())
             && assignIfChanged(m_storageError,
@@ -408,8 +441,7 @@ QCoro::Task<> RecordingsModel::loadStorage()
     }
     if (assignIfChanged(m_storageError, std::nullopt))
         Q_EMIT storageChanged();
-    setStorage(Storage {
-        (*usage)["totalBytes"].doubleValue().value_or(0), (*usage)["sessionCount"].intValue().value_or(0) });
+    setStorage(Storage { usage->totalBytes, usage->sessionCount });
 }
 
 QCoro::Task<> RecordingsModel::loadAll()
@@ -531,7 +563,7 @@ QCoro::Task<std::optional<QString>> RecordingsModel::startRecording(
 QCoro::Task<> RecordingsModel::update(RecordingSession session, JSONValue fields)
 {
     QPointer self(this);
-    const auto reply = co_await send("PATCH", recordingPath(session.id), fields);
+    const auto reply = co_await send("PATCH", recordingPath(session.identity()), fields);
     if (!self)
         co_return;
     if (!reply) {
@@ -586,13 +618,16 @@ QCoro::Task<> RecordingsModel::remove(QSet<QString> ids)
 {
     QPointer self(this);
     QHash<QString, QString> names;
-    for (const RecordingSession &session : std::as_const(m_sessions))
+    QHash<QString, QString> runnerIds; // none for a row the runner gave no id: refused unsent
+    for (const RecordingSession &session : std::as_const(m_sessions)) {
         names.insert(session.id, session.displayName());
+        runnerIds.insert(session.id, session.identity());
+    }
     QList<KeptItem> failures;
     for (const QString &id : std::as_const(ids)) {
         if (id.isEmpty())
             continue; // DELETE /recordings/ would name the whole collection
-        const auto reply = co_await send("DELETE", recordingPath(id), std::nullopt);
+        const auto reply = co_await send("DELETE", recordingPath(runnerIds.value(id, id)), std::nullopt);
         if (!self)
             co_return;
         if (!reply)
@@ -642,7 +677,8 @@ QCoro::Task<> RecordingsModel::control(RecordingSession session, QString action)
     const std::chrono::milliseconds timeout = action == u"stop" ? std::chrono::milliseconds(stopTimeout)
                                                                 : std::chrono::milliseconds(requestTimeout);
     JSONValue body = JSONValue::object({});
-    const auto reply = co_await send("POST", recordingPath(session.id, action), std::move(body), {}, timeout);
+    const auto reply
+        = co_await send("POST", recordingPath(session.identity(), action), std::move(body), {}, timeout);
     if (!self)
         co_return;
     if (!reply) {

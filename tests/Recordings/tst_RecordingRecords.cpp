@@ -9,9 +9,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-JSONValue recordJSON(const char *text)
+template<class T> std::optional<T> recordFrom(const QByteArray &text)
 {
-    return JSONValue::parse(QByteArray(text)).value_or(JSONValue());
+    auto record = JSONDecoder::decode<T>(QByteArrayView(text));
+    return record ? std::optional(std::move(*record)) : std::nullopt;
+}
+
+RecordingSession sessionFrom(const QByteArray &text)
+{
+    const auto session = recordFrom<RecordingSession>(text);
+    if (!session)
+        qFatal("fixture yields no session");
+    return *session;
+}
+
+RecordingEvent eventFrom(const QByteArray &text)
+{
+    const auto event = recordFrom<RecordingEvent>(text);
+    if (!event)
+        qFatal("fixture yields no event");
+    return *event;
 }
 
 const QDateTime recordNow(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
@@ -22,73 +39,84 @@ class tst_RecordingRecords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void sessionOfAnythingButAnObjectIsDefaults()
+    // A session without an id still shows, under an id of ours no request names.
+    void sessionDefaults()
     {
-        for (const char *text : { "[1,2]", "null", "\"x\"" }) {
-            const RecordingSession s = RecordingSession::fromJSON(recordJSON(text));
-            QCOMPARE(s.id.size(), 36); // a fresh UUID text
-            QVERIFY(!s.name);
-            QCOMPARE(s.mode, u"manual"_s);
-            QCOMPARE(s.status, u"stopped"_s);
-            QCOMPARE(s.totalEvents, 0);
-            QVERIFY(s.captureScreen);
-            QVERIFY(!s.isFavorite && !s.autoAnalyze && !s.privacyMode);
-        }
-        QVERIFY(RecordingSession::fromJSON({}).id != RecordingSession::fromJSON({}).id);
+        const RecordingSession s = sessionFrom("{}");
+        QCOMPARE(s.id.size(), 36); // a fresh UUID text
+        QVERIFY(!s.runnerId);
+        QCOMPARE(s.identity(), QString());
+        QVERIFY(!s.name);
+        QCOMPARE(s.mode, u"manual"_s);
+        QCOMPARE(s.status, u"stopped"_s);
+        QCOMPARE(s.totalEvents, 0);
+        QVERIFY(s.captureScreen);
+        QVERIFY(!s.isFavorite && !s.autoAnalyze && !s.privacyMode);
+        QVERIFY(sessionFrom("{}").id != sessionFrom("{}").id);
     }
 
-    void sessionFieldsReadLeniently_data()
+    // Nothing of another type reads as a record, nor as a default or a text form of it.
+    void recordsOfTheWrongShape_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<bool>("favorite");
-        QTest::addColumn<bool>("captureScreen");
-        QTest::newRow("YES, settings a text")
-            << QByteArray(R"({"isFavorite":"YES","settings":"x"})") << true << true;
-        QTest::newRow("1 text, capture null")
-            << QByteArray(R"({"isFavorite":"1","settings":{"captureScreen":null}})") << true << true;
-        QTest::newRow("number 1, capture 'false'")
-            << QByteArray(R"({"isFavorite":1,"settings":{"captureScreen":"false"}})") << true << false;
-        QTest::newRow("no, capture 0")
-            << QByteArray(R"({"isFavorite":"no","settings":{"captureScreen":0}})") << false << false;
-        QTest::newRow("object, capture 'maybe'")
-            << QByteArray(R"({"isFavorite":{},"settings":{"captureScreen":"maybe"}})") << false << false;
+        QTest::addColumn<int>("kind"); // 0 session, 1 event, 2 note, 3 suggestion, 4 frame
+        for (const char *text : { "[1,2]", "null", "\"x\"", R"({"id":42})", R"({"id":true})", R"({"id":""})",
+                 R"({"status":5})", R"({"isFavorite":"YES"})", R"({"settings":"x"})",
+                 R"({"settings":{"captureScreen":"false"}})", R"({"tags":["a",1]})",
+                 R"({"metadata":{"totalEvents":"12"}})", R"({"metadata":{"totalFrames":3.9}})",
+                 R"({"startedAt":"yesterday"})", R"({"startedAt":true})" })
+            QTest::addRow("session %s", text) << QByteArray(text) << 0;
+        for (const char *text : { R"({"type":5})", R"({"frameIndex":"12"})", R"({"data":{"x":"4"}})",
+                 R"({"data":{"modifiers":"cmd"}})" })
+            QTest::addRow("event %s", text) << QByteArray(text) << 1;
+        for (const char *text :
+            { R"({"createdAt":"2026-01-01T12:00:00Z"})", R"({"frameIndex":1,"timestamp":true})",
+                R"({"frameIndex":1,"text":3})", R"({"frameIndex":1,"id":7})" })
+            QTest::addRow("note %s", text) << QByteArray(text) << 2;
+        for (const char *text : { R"({"stepConfidences":[0.9,"0.5"]})", R"({"detectedSteps":{}})",
+                 R"({"status":false})", R"({"confidence":"high"})" })
+            QTest::addRow("suggestion %s", text) << QByteArray(text) << 3;
+        for (const char *text : { R"({})", R"({"index":"1"})", R"({"index":1,"timestamp":{}})" })
+            QTest::addRow("frame %s", text) << QByteArray(text) << 4;
     }
-    void sessionFieldsReadLeniently()
+    void recordsOfTheWrongShape()
     {
         QFETCH(QByteArray, json);
-        QFETCH(bool, favorite);
-        QFETCH(bool, captureScreen);
-        const RecordingSession s = RecordingSession::fromJSON(JSONValue::parse(json).value());
-        QCOMPARE(s.isFavorite, favorite);
-        QCOMPARE(s.captureScreen, captureScreen);
+        QFETCH(int, kind);
+        const bool read = kind == 0 ? bool(recordFrom<RecordingSession>(json))
+            : kind == 1             ? bool(recordFrom<RecordingEvent>(json))
+            : kind == 2             ? bool(recordFrom<RecordingAnnotation>(json))
+            : kind == 3             ? bool(recordFrom<RecordingSuggestion>(json))
+                                    : bool(recordFrom<RecordingFrame>(json));
+        QVERIFY(!read);
     }
 
     void sessionNumbersDatesAndNesting()
     {
-        const RecordingSession s = RecordingSession::fromJSON(recordJSON(
-            R"({"id":42,"name":"","tags":["a",1,true,null],"status":"recording","startedAt":"1767268800",
-                "totalEvents":9,"metadata":{"totalEvents":"12","totalFrames":3.9,"apps":["Mail"]},
-                "settings":{"frameRate":"2.5"}})"));
+        const RecordingSession s = sessionFrom(
+            R"({"id":"42","name":"","tags":["a","b"],"status":"recording","startedAt":"1767268800",
+                "totalEvents":9,"metadata":{"totalEvents":12,"totalFrames":3,"apps":["Mail"]},
+                "settings":{"frameRate":2.5,"captureScreen":false}})");
         QCOMPARE(s.id, u"42"_s);
-        QCOMPARE(s.tags, (QStringList { u"a"_s, u"1"_s, u"true"_s }));
+        QCOMPARE(s.runnerId, std::optional(u"42"_s));
+        QCOMPARE(s.tags, (QStringList { u"a"_s, u"b"_s }));
         QCOMPARE(s.totalEvents, 12); // only from "metadata"
         QCOMPARE(s.totalFrames, 3);
         QCOMPARE(s.apps, QStringList { u"Mail"_s });
         QCOMPARE(s.frameRate, 2.5);
+        QVERIFY(!s.captureScreen);
         QCOMPARE(s.displayName(), u"Recording 42"_s);
         // One instant in four spellings.
         for (const char *date :
             { "1767268800", "1767268800000", "\"1767268800\"", "\"2026-01-01T12:00:00Z\"" }) {
-            const auto t = RecordingSession::fromJSON(
-                recordJSON(QByteArray("{\"startedAt\":" + QByteArray(date) + "}").constData()))
-                               .startedAt;
+            const auto t = sessionFrom(QByteArray("{\"startedAt\":" + QByteArray(date) + "}")).startedAt;
             QCOMPARE(t, recordNow);
         }
     }
 
     void sessionDerivedTexts()
     {
-        RecordingSession s = RecordingSession::fromJSON(recordJSON(R"({"id":"7f3e9c1a-55aa-4b0e"})"));
+        RecordingSession s = sessionFrom(R"({"id":"7f3e9c1a-55aa-4b0e"})");
         QCOMPARE(s.displayName(), u"Recording 7f3e9c1a"_s);
         QCOMPARE(s.nameSortKey(), u"recording 7f3e9c1a"_s);
         QVERIFY(!s.durationMs(recordNow));
@@ -128,8 +156,8 @@ private Q_SLOTS:
             << u"left button"_s;
         QTest::newRow("move, coordinates on top")
             << QByteArray(R"({"type":"mouse_move","x":5,"y":6})") << QString() << QString();
-        QTest::newRow("move, negative") << QByteArray(R"({"type":"mouse_move","data":{"x":-3.9,"y":"4"}})")
-                                        << u"(-3, 4)"_s << u"(-3, 4)"_s;
+        QTest::newRow("move, negative")
+            << QByteArray(R"({"type":"mouse_move","data":{"x":-3.9,"y":4}})") << u"(-3, 4)"_s << u"(-3, 4)"_s;
         QTest::newRow("keys") << QByteArray(
             R"({"type":"keyboard","data":{"key":"c","modifiers":["cmd","shift"]}})")
                               << u"cmd+shift+c"_s << u"cmd+shift+•••"_s;
@@ -150,43 +178,42 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(QString, plain);
         QFETCH(QString, redacted);
-        const RecordingEvent event = RecordingEvent::fromJSON(7, JSONValue::parse(json).value());
-        QCOMPARE(event.id, 7);
+        const RecordingEvent event = eventFrom(json);
         QCOMPARE(event.detail(false), plain);
         QCOMPARE(event.detail(true), redacted);
     }
 
     void eventSymbolsAndDefaults()
     {
-        const RecordingEvent none = RecordingEvent::fromJSON(0, JSONValue());
+        const RecordingEvent none = eventFrom("{}");
         QCOMPARE(none.type, u"event"_s);
         QCOMPARE(none.symbol(), u"circle.dashed"_s);
-        QCOMPARE(
-            RecordingEvent::fromJSON(0, recordJSON(R"({"type":"window_change"})")).symbol(), u"macwindow"_s);
-        QCOMPARE(RecordingEvent::fromJSON(0, recordJSON(R"({"frameIndex":"12"})")).frameIndex, 12);
+        QCOMPARE(eventFrom(R"({"type":"window_change"})").symbol(), u"macwindow"_s);
+        QCOMPARE(eventFrom(R"({"frameIndex":12})").frameIndex, 12);
     }
 
     void annotationFallsBackToCreatedAt()
     {
-        for (const char *text : { R"({"createdAt":"2026-01-01T12:00:00Z"})",
-                 R"({"timestamp":true,"createdAt":"2026-01-01T12:00:00Z"})" }) {
-            const RecordingAnnotation note = RecordingAnnotation::fromJSON(recordJSON(text));
-            QCOMPARE(note.timestamp, recordNow);
-            QCOMPARE(note.frameIndex, 0);
-        }
+        const auto note
+            = recordFrom<RecordingAnnotation>(R"({"frameIndex":2,"createdAt":"2026-01-01T12:00:00Z"})");
+        QVERIFY(note);
+        QCOMPARE(note->timestamp, recordNow);
+        QCOMPARE(note->frameIndex, 2);
+        QVERIFY(!note->runnerId && !note->id.isEmpty());
     }
 
     void suggestionStepsAndConfidences()
     {
-        const RecordingSuggestion s = RecordingSuggestion::fromJSON(
-            recordJSON(R"({"steps":[{"type":"click"}],"stepConfidences":[0.9,"0.5","high",null]})"));
-        QVERIFY(s.steps.isEmpty());
-        QCOMPARE(s.stepConfidences, (QList<double> { 0.9, 0.5 }));
-        QCOMPARE(s.title, u"Suggested workflow"_s);
-        QCOMPARE(s.status, u"pending"_s);
-        const RecordingSuggestion d
-            = RecordingSuggestion::fromJSON(recordJSON(R"({"detectedSteps":[{"type":"wait"},3]})"));
-        QCOMPARE(d.steps.size(), 2);
+        const auto s
+            = recordFrom<RecordingSuggestion>(R"({"steps":[{"type":"click"}],"stepConfidences":[0.9,0.5]})");
+        QVERIFY(s);
+        QVERIFY(s->steps.isEmpty());
+        QCOMPARE(s->stepConfidences, (QList<double> { 0.9, 0.5 }));
+        QCOMPARE(s->title, u"Suggested workflow"_s);
+        QCOMPARE(s->status, u"pending"_s);
+        const auto d = recordFrom<RecordingSuggestion>(R"({"detectedSteps":[{"type":"wait"},3]})");
+        QVERIFY(d);
+        QCOMPARE(d->steps.size(), 2);
     }
 
     void describeSteps_data()

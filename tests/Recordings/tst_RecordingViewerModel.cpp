@@ -39,7 +39,7 @@ struct ViewerFixture : Test::RecordingsFixture
         = R"({"session":{"id":"s/1","name":"Demo","status":"stopped","startedAt":"2026-01-01T00:00:00Z","stoppedAt":"2026-01-01T00:01:00Z","metadata":{"totalEvents":100,"totalFrames":3}}})";
     int sessionStatus = 200;
     QByteArray frameList
-        = R"({"frames":[{"index":20},{"index":"12","timestamp":"2026-01-01T00:00:05Z"},{"noindex":1},{"index":12.9},5,{"index":0}]})";
+        = R"({"frames":[{"index":20},{"index":12,"timestamp":"2026-01-01T00:00:05Z"},{"index":12},{"index":0}]})";
     QHash<QString, QByteArray> eventPages; // by offset
     QByteArray notes
         = R"({"annotations":[{"id":"n1","frameIndex":20,"text":"here"},{"id":"n2","frameIndex":99}]})";
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(viewer.subtitle().isEmpty());
         QCoro::waitFor(viewer.loadAll());
         QCOMPARE(viewer.title(), u"Demo"_s);
-        // Sorted by index, stable: the two 12s keep the reply's order; unusable elements dropped.
+        // Sorted by index, stable: the two 12s keep the reply's order.
         QCOMPARE(viewerIndexes(viewer.frames()), (QList<qint64> { 0, 12, 12, 20 }));
         QCOMPARE(viewer.position(), 0); // a finished recording opens on its first frame
         QCOMPARE(viewer.annotations().size(), 2);
@@ -115,6 +115,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("session");
         QTest::newRow("no session") << QByteArray(R"({"id":"s/1"})");
         QTest::newRow("session without its id") << QByteArray(R"({"session":{"name":"Demo"}})");
+        QTest::newRow("another session") << QByteArray(R"({"session":{"id":"s/2","name":"Demo"}})");
+        QTest::newRow("id of true") << QByteArray(R"({"session":{"id":true,"name":"Demo"}})");
+        QTest::newRow("status of 5") << QByteArray(R"({"session":{"id":"s/1","status":5}})");
         QTest::newRow("session a list") << QByteArray(R"({"session":[]})");
     }
 
@@ -152,6 +155,54 @@ private Q_SLOTS:
         QTRY_VERIFY(viewer.partsError().isEmpty());
         QVERIFY(viewer.suggestions().isEmpty());
         QCOMPARE(f.gets("/suggestions"), 3);
+    }
+
+    // A summary or frames, events, notes or suggestions of the wrong shape are named, never read as
+    // none: a summary of another type is not "No summary yet".
+    void partsOfTheWrongShapeAreNamed_data()
+    {
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("summary a number")
+            << u"/summary"_s << QByteArray(R"({"summary":5})") << u"AI results"_s;
+        QTest::newRow("summary an object")
+            << u"/summary"_s << QByteArray(R"({"summary":{}})") << u"AI results"_s;
+        QTest::newRow("summary a list") << u"/summary"_s << QByteArray("[]") << u"AI results"_s;
+        QTest::newRow("suggestions of the wrong items")
+            << u"/suggestions"_s << QByteArray(R"({"suggestions":[1,"two",null]})") << u"AI results"_s;
+        QTest::newRow("suggestion id of true")
+            << u"/suggestions"_s << QByteArray(R"({"suggestions":[{"id":true}]})") << u"AI results"_s;
+        QTest::newRow("frames of the wrong items")
+            << u"/frames/list"_s << QByteArray(R"({"frames":[1,"two",null]})") << u"frames"_s;
+        QTest::newRow("frame without its index")
+            << u"/frames/list"_s << QByteArray(R"({"frames":[{"index":0},{}]})") << u"frames"_s;
+        QTest::newRow("notes as an object")
+            << u"/annotations"_s << QByteArray(R"({"annotations":{}})") << u"notes"_s;
+        QTest::newRow("note without its frame")
+            << u"/annotations"_s << QByteArray(R"({"annotations":[{"id":"n"}]})") << u"notes"_s;
+        QTest::newRow("events of the wrong items")
+            << u"/events"_s << QByteArray(R"({"events":[1]})") << u"events"_s;
+    }
+    void partsOfTheWrongShapeAreNamed()
+    {
+        QFETCH(QString, tail);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, part);
+        ViewerFixture f;
+        f.runner.route("GET", u"/api/recordings/s%2F1"_s + tail, Test::FakeResponse::json(body));
+        f.makeReady();
+        RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
+        QCoro::waitFor(viewer.loadAll());
+        QVERIFY2(viewer.partsError().contains(part), qPrintable(viewer.partsError()));
+        QVERIFY(viewer.partsError().contains(u"The runner's reply couldn't be read."_s));
+        QCOMPARE(viewer.loadState(), LoadState::loaded()); // the rest shows
+        if (tail == u"/summary") {
+            QVERIFY(!viewer.summary());
+            QCOMPARE(viewer.summaryError(), std::optional(u"The runner's reply couldn't be read."_s));
+        } else {
+            QVERIFY(!viewer.summaryError());
+        }
     }
 
     void eventsComeInPagesOfAThousand()

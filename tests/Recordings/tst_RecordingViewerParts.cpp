@@ -18,7 +18,12 @@ namespace {
 
 RecordingEvent viewerEvent(qint64 id, const char *json)
 {
-    return RecordingEvent::fromJSON(id, JSONValue::parse(json).value_or(JSONValue()));
+    // Fixtures name only what a test looks at.
+    RecordingEvent event = JSONDecoder::decode<RecordingEvent>(
+        JSONValue::parse(json).value_or(JSONValue()), JSONDecoder::Mode::Lenient)
+                               .value();
+    event.id = id;
+    return event;
 }
 
 QList<RecordingEvent> sampleEvents()

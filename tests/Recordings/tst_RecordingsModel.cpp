@@ -102,12 +102,30 @@ private Q_SLOTS:
         QCOMPARE(page.allTags(), (QStringList { u"Alpha"_s, u"work"_s, u"zeta"_s }));
         QCOMPARE(page.subtitle(), u"3 recordings"_s);
 
-        f.list = R"({"sessions":[{"id":"x"},5]})"; // no total: the count; a non-object: defaults
+        f.list = R"({"sessions":[{"id":"x"},{}]})"; // no total: the count; no id: shown under one of ours
         QCoro::waitFor(page.load());
         QCOMPARE(page.total(), 2);
         QCOMPARE(page.remaining(), 0);
         QCOMPARE(page.sessions()[1].status, u"stopped"_s);
+        QVERIFY(!page.sessions()[1].runnerId);
         QVERIFY(!page.activeSession());
+        // Nothing names a row by an id of ours.
+        f.runner.clearRequests();
+        page.open(page.sessions()[1].id);
+        QCOMPARE(page.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);
+        QCoro::waitFor(page.update(page.sessions()[1], JSONValue::object({ { u"isFavorite"_s, true } })));
+        QCOMPARE(page.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);
+        QCOMPARE(f.count("PATCH", "/api/recordings/"), 0);
+        QCOMPARE(f.runner.requestCount(), 0);
+        // A list of the wrong shape fails the load and keeps the rows.
+        for (const char *bad : { R"({"sessions":[{"id":"x"},5]})", R"({"sessions":[1,"two",null]})",
+                 R"({"sessions":{}})", R"({"sessions":[{"id":true}]})",
+                 R"({"sessions":[{"id":"x","status":5}]})", R"({"sessions":[],"total":"3"})" }) {
+            f.list = bad;
+            QCoro::waitFor(page.load());
+            QCOMPARE(page.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+            QCOMPARE(page.sessions().size(), 2);
+        }
         // A list of the wrong shape is no list: it fails and keeps the rows, never reads as none.
         f.list = R"({"sessions":{"id":"x"},"total":1})";
         QCoro::waitFor(page.load());
@@ -294,10 +312,14 @@ private Q_SLOTS:
         f.storageStatus = 200;
         QCoro::waitFor(page.loadStorage());
         QCOMPARE(*page.storageText(), u"2.00 KiB on disk · 3 sessions"_s);
-        f.storage = "{}";
-        QCoro::waitFor(page.loadStorage());
-        QCOMPARE(*page.storageText(), u"0 bytes on disk · 0 sessions"_s);
-        f.storage = R"({"totalBytes":1e300,"sessionCount":"7"})";
+        // Figures left out or of another type are unread figures, never zero.
+        for (const char *bad : { "{}", R"({"totalBytes":1e300,"sessionCount":"7"})", "[]" }) {
+            f.storage = bad;
+            QCoro::waitFor(page.loadStorage());
+            QCOMPARE(*page.storageText(), u"2.00 KiB on disk · 3 sessions"_s);
+            QVERIFY(page.listError());
+        }
+        f.storage = R"({"totalBytes":1e300,"sessionCount":7})";
         QCoro::waitFor(page.loadStorage());
         QVERIFY(page.storageText()->endsWith(u" on disk · 7 sessions"_s));
         f.storageStatus = 500;
@@ -318,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(
             page.listError(), u"Couldn't load: Disk use.\n"_s + RunnerError::unreadable().errorDescription());
         QCOMPARE(page.loadState(), LoadState::loaded());
-        f.storage = "{}";
+        f.storage = R"({"totalBytes":0,"sessionCount":0})";
         QCoro::waitFor(page.loadStorage());
         QVERIFY(!page.listError());
     }

@@ -23,7 +23,10 @@ namespace {
 
 RecordingSuggestion savedSuggestion(const char *json)
 {
-    return RecordingSuggestion::fromJSON(JSONValue::parse(json).value_or(JSONValue()));
+    // Fixtures name only what a test looks at.
+    return JSONDecoder::decode<RecordingSuggestion>(
+        JSONValue::parse(json).value_or(JSONValue()), JSONDecoder::Mode::Lenient)
+        .value();
 }
 
 // The fake runner's workflow routes: validation answered `validation`, registration `registration`.
