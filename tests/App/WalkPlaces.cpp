@@ -57,7 +57,8 @@ QByteArray walkRow()
            R"("targetUrl":"https://walk.example","environments":[{"name":"production",)"
            R"("url":"https://walk.example"}],"scenariosTotal":1,"scenariosPassed":1,"totalRuns":1,)"
            R"("totalTests":1,"passed":1,"findingsCount":1,"severity":"low","level":"info","inputUrl":"Walk row",)"
-           R"("cliCommand":"npx walk test","maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome"})";
+           R"("cliCommand":"npx walk test","maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
+           R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1})";
 }
 
 // The failure walk's: more members, lists and records, so that more of each place reads something.
@@ -77,6 +78,7 @@ QByteArray fullWalkRow()
            R"("content":"Walk row","body":"Walk row","cliCommand":"npx walk test",)"
            R"("passRate":1,"flakinessScore":0.5,"date":"2026-01-01",)"
            R"("maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
+           R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
            R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})";
 }
 
@@ -102,6 +104,7 @@ const QByteArray &everyReply()
         for (const char *record : { "run", "project", "session", "recording", "webapp", "suite", "config" })
             out += '"' + QByteArray(record) + "\":" + r + ',';
         out += R"("pagination":{"total":1,"totalPages":1},"total":1,"activeRuns":[],"activeRunIds":[],)";
+        out += R"("confirmations":[],"pendingConfirmations":[],)";
         out += R"("hasUser":true,"sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)" + rows + "],";
         // The row's own members too, for the routes that answer with the record itself.
         out += r.mid(1);
@@ -139,6 +142,7 @@ const QByteArray &fullEveryReply()
         const QByteArray second = fullEveryList().mid(r.size() + 2).chopped(1);
         out += "\"runA\":" + second + ",\"runB\":" + r + ',';
         out += R"("pagination":{"total":2,"totalPages":1},"total":2,"activeRuns":[],"activeRunIds":[],)";
+        out += R"("confirmations":[],"pendingConfirmations":[],)";
         out += R"("hasUser":true,"enabled":false,"sources":["walk"],"scores":[)" + r + R"(],"endpoints":[)"
             + rows + "],";
         // The row's own members too, for the routes that answer with the record itself.
