@@ -96,7 +96,8 @@ void BM_ReferenceFailuresTable(benchmark::State &state)
             QList<AppTestResult> failures;
             const std::optional<JSONValue> reply = JSONValue::parse(body);
             for (const JSONValue &element : (*reply)["results"].elements()) {
-                AppTestResult result = AppTestResult::fromJSON(element);
+                AppTestResult result = JSONDecoder::decode<AppTestResult>(element, JSONDecoder::Mode::Runner)
+                                           .value_or(AppTestResult {});
                 if (result.status != u"passed")
                     failures.append(result);
             }

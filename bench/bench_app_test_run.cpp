@@ -185,7 +185,8 @@ void BM_Reference(benchmark::State &state)
             }
         };
         for (int i = 0; i < benchResults; ++i)
-            putResult(AppTestResult::fromJSON(benchResult(i, 0)));
+            putResult(JSONDecoder::decode<AppTestResult>(benchResult(i, 0), JSONDecoder::Mode::Runner)
+                          .value_or(AppTestResult {}));
         window.resize(1280, 820);
         window.show();
         settle();
@@ -194,7 +195,9 @@ void BM_Reference(benchmark::State &state)
             &runner.model->events(), &EventStream::eventReceived, [&](const RunnerEvent &event) {
                 ++taken;
                 if (event.type() == u"app_test_result") {
-                    putResult(AppTestResult::fromJSON(event.payload()["result"]));
+                    putResult(JSONDecoder::decode<AppTestResult>(
+                        event.payload()["result"], JSONDecoder::Mode::Runner)
+                                  .value_or(AppTestResult {}));
                 } else if (const std::optional<LiveStep> step = LiveStep::fromJSON(event.payload(), {})) {
                     const QString text = step->description.isEmpty() ? step->action : step->description;
                     if (QStandardItem *item = stepRows.value(step->id())) {

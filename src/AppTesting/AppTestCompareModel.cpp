@@ -53,6 +53,7 @@ QCoro::Task<> AppTestCompareModel::fetch(CancellationToken cancel)
         m_state = AppTestRequests::failedLoad(read.error());
     } else {
         m_comparison = std::move(*read);
+        m_read = true;
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();

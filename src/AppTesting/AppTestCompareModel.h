@@ -26,6 +26,8 @@ public:
     const QString &runAId() const { return m_runA; }
     const QString &runBId() const { return m_runB; }
     const LoadState &loadState() const { return m_state; }
+    // Whether a comparison was read: a reload that fails then keeps it on screen and says why.
+    bool hasComparison() const { return m_read; }
 
     // GET /app-testing/runs/compare: every member required.
     struct Comparison
@@ -71,6 +73,7 @@ private:
     QString m_runB;
     Comparison m_comparison;
     LoadState m_state;
+    bool m_read = false;
     NewestLoad m_load;
 };
 

@@ -1,4 +1,5 @@
 #include "AppTesting/AppTestCompareView.h"
+#include "Widgets/ErrorBanner.h"
 
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestCompareModel.h"
@@ -111,6 +112,9 @@ AppTestCompareView::AppTestCompareView(AppTestCompareModel *model, NavPath &path
     m_failure->setAction(tr("Try Again"), [this] { m_model->refresh(); });
     QWidget *failurePage = m_failure;
     QScrollArea *scroll = scrollingColumn(m_column, 16);
+    m_loadError = ErrorBanner::forReload(
+        QStringLiteral("AppTesting/AppTestCompareView.cpp"), [this] { m_model->refresh(); });
+    m_column->insertWidget(0, m_loadError);
     m_stack->addWidget(spinnerPage);
     m_stack->addWidget(failurePage);
     m_stack->addWidget(scroll);
@@ -198,6 +202,13 @@ void AppTestCompareView::sync()
 {
     const LoadState &state = m_model->loadState();
     m_refresh->setLoading(state.kind == LoadState::Kind::Loading);
+    // A reload shows the spinner, as the page's first load does; one that fails puts back the
+    // comparison it read and says why over it.
+    m_loadError->showReload(state, m_model->hasComparison());
+    if (m_model->hasComparison() && state.isFailed()) {
+        m_stack->setCurrentIndex(2);
+        return;
+    }
     if (state.isFailed()) {
         m_failure->setMessage(state.message);
         m_stack->setCurrentIndex(1);
@@ -229,7 +240,7 @@ void AppTestCompareView::sync()
     column->addWidget(pair);
     column->addWidget(
         list(tr("Unchanged"), m_model->stable(), Theme::secondaryLabel(), QStringLiteral("equal.circle")));
-    m_column->insertWidget(0, m_content);
+    m_column->insertWidget(1, m_content);
     m_column->addStretch(1);
     m_stack->setCurrentIndex(2);
 }

@@ -11,6 +11,8 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
+class ErrorBanner;
+
 class AppModel;
 class AppTestCompareModel;
 class EmptyState;
@@ -48,6 +50,7 @@ private:
     QStackedWidget *m_stack;
     RefreshButton *m_refresh;
     EmptyState *m_failure = nullptr;
+    ErrorBanner *m_loadError = nullptr; // a failed reload over the comparison shown
     QVBoxLayout *m_column;
     QWidget *m_content = nullptr;
 };

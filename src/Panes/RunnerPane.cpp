@@ -1,4 +1,5 @@
 #include "Panes/RunnerPane.h"
+#include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
 #include "AppModel/SidebarItem.h"
@@ -97,6 +98,7 @@ RunnerPane::RunnerPane(AppModel &model, PaneState &state, LoadAction load, QWidg
     m_failure = PaneStyle::plainLabel(QString());
     m_failure->setObjectName(QStringLiteral("failure"));
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_failure->setWordWrap(true); // the runner's own message: it wraps rather than widen the pane
     m_tryAgain = new QPushButton(tr("Try Again"));
     // Through the keyed task: closing the pane or a new key cancels it like any load.
     connect(m_tryAgain, &QPushButton::clicked, this, [this] { restartLoad(); });
@@ -127,7 +129,9 @@ bool RunnerPane::inSettingsWindow(const QWidget *widget)
 
 bool RunnerPane::isEdited() const
 {
-    if (m_presentation != Presentation::Content)
+    // Asked of the pane's state, not of what shows: while the runner is away or the session ended,
+    // the pane shows its unavailable page and still holds what was typed.
+    if (m_state.phase().kind != LoadState::Kind::Loaded && m_presentation != Presentation::Content)
         return false;
     return m_state.isEdited().value_or(m_fields->changed());
 }
@@ -152,7 +156,7 @@ void RunnerPane::update()
     const auto account = m_model.auth().state();
     m_presentation = RunnerPaneModel::presentation(phase, account, m_state.phase());
     m_start->setEnabled(phase.kind() != RunnerSupervisor::Phase::Kind::Starting);
-    m_failure->setText(m_state.phase().message);
+    m_failure->setText(OutsideText::shownWrapped(m_state.phase().message));
     m_stack->setCurrentWidget(m_pages[int(m_presentation)]);
 
     const QString key = RunnerPaneModel::loadKey(phase, account, m_model.supervisor().endpoint().port());
@@ -168,9 +172,11 @@ bool RunnerPane::keepsEdit() const
 {
     // The same account back (after a 401, the runner's restart or crash) finds its unsaved edit as
     // it was; only another account, or a way out the user agreed to, reads the values again.
+    // The edit is asked of the pane's state, not of what shows: while the runner was away the pane
+    // showed its unavailable page, which holds nothing.
+    const bool held = isEdited() || !m_model.edits().edited(EditGuard::Scope::within(this)).isEmpty();
     return !m_editLetGo && m_model.isRunnerReady() && m_state.phase().kind == LoadState::Kind::Loaded
-        && m_state.loadedFor() == m_model.auth().keptFor()
-        && !m_model.edits().edited(EditGuard::Scope::within(this)).isEmpty();
+        && m_state.loadedFor() == m_model.auth().keptFor() && held;
 }
 
 void RunnerPane::restartLoad()

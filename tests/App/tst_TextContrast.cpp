@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         Test::ManualClock clock;
         DesktopConfirmationCenter center;
-        const auto confirmation = DesktopConfirmation::fromJSON(
+        const auto confirmation = DesktopConfirmation::read(
             *JSONValue::parse(R"({"token":"t","action":"click","ruleName":"Ask before clicking",
                 "reason":"The agent wants to press Send.","params":{"x":10,"y":20}})"),
             clock.now());

@@ -161,7 +161,7 @@ private Q_SLOTS:
         Test::ApprovalsFixture f;
         f.ready = false;
         DesktopConfirmationCenter desktopCenter;
-        const auto desktop = DesktopConfirmation::fromJSON(
+        const auto desktop = DesktopConfirmation::read(
             JSONValue::object(
                 { { u"token"_qs, JSONValue(u"t"_qs) }, { u"action"_qs, JSONValue(u"terminal"_qs) },
                     { u"params"_qs, JSONValue::object({ { u"command"_qs, JSONValue(command) } }) } }),
@@ -204,7 +204,7 @@ private Q_SLOTS:
         Test::ApprovalsFixture f;
         f.ready = false;
         DesktopConfirmationCenter center;
-        const auto c = DesktopConfirmation::fromJSON(
+        const auto c = DesktopConfirmation::read(
             JSONValue::object(
                 { { u"token"_qs, JSONValue(u"t"_qs) }, { u"action"_qs, JSONValue(u"terminal"_qs) },
                     { u"params"_qs, JSONValue::object({ { u"command"_qs, JSONValue(command) } }) } }),

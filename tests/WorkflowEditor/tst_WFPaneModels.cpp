@@ -329,8 +329,11 @@ void tst_WFPaneModels::previewReplies_data()
     // Of the wrong items, it shows no dates of ours: the list can't be read.
     QTest::newRow("no readable dates") << 200 << QByteArray(R"({"nextExecutions":["x",null,{}]})") << 0
                                        << u"The runner's reply couldn't be read."_s;
+    // The runner writes a date as an ISO text or as seconds since 1970.
+    QTest::newRow("dates as the runner writes them")
+        << 200 << QByteArray(R"({"nextExecutions":["2026-01-05T09:00:00Z",1767690000]})") << 2 << QString();
     QTest::newRow("one date of another kind")
-        << 200 << QByteArray(R"({"nextExecutions":["2026-01-05T09:00:00Z",1767690000]})") << 0
+        << 200 << QByteArray(R"({"nextExecutions":["2026-01-05T09:00:00Z",true]})") << 0
         << u"The runner's reply couldn't be read."_s;
     QTest::newRow("an array answer") << 200 << QByteArray(R"(["2026-01-05T09:00:00Z"])") << 0
                                      << u"The runner's reply couldn't be read."_s;
