@@ -198,7 +198,7 @@ void BM_Reference(benchmark::State &state)
                     putResult(JSONDecoder::decode<AppTestResult>(
                         event.payload()["result"], JSONDecoder::Mode::Runner)
                                   .value_or(AppTestResult {}));
-                } else if (const std::optional<LiveStep> step = LiveStep::fromJSON(event.payload(), {})) {
+                } else if (const std::optional<LiveStep> step = LiveStep::fromPayload(event.payload(), {})) {
                     const QString text = step->description.isEmpty() ? step->action : step->description;
                     if (QStandardItem *item = stepRows.value(step->id())) {
                         item->setText(text);
