@@ -17,6 +17,7 @@
 using namespace Pelorin;
 using PhaseKind = RunnerSupervisor::Phase::Kind;
 using Ownership = RunnerSupervisor::Ownership;
+using Test::FakeServer;
 
 namespace {
 
