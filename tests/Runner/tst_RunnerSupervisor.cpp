@@ -17,6 +17,8 @@
 using namespace Pelorin;
 using PhaseKind = RunnerSupervisor::Phase::Kind;
 using Ownership = RunnerSupervisor::Ownership;
+using Test::FakeRequest;
+using Test::FakeResponse;
 using Test::FakeServer;
 
 namespace {
