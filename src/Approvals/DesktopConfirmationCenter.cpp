@@ -121,8 +121,8 @@ QCoro::Task<> DesktopConfirmationCenter::syncNow(CancellationToken cancel)
         // The queue shown stays, and the failure is said beside it.
         failed(host, reply.error());
         if (self && !isCancellation(reply.error())) {
-            m_syncError
-                = QStringLiteral("Couldn't check the waiting requests: ") + reply.error().errorDescription();
+            m_syncError = OutsideText::sentence(
+                QStringLiteral("Couldn't check the waiting requests: %1"), reply.error().errorDescription());
             setLastError(m_syncError);
         }
         co_return;

@@ -1,6 +1,7 @@
 #include "Recordings/RecordingViewerModel.h"
 
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
 #include "Charts/StaleFigures.h"
@@ -457,7 +458,8 @@ QCoro::Task<std::optional<QString>> RecordingViewerModel::addAnnotation(QString 
     if (!self)
         co_return std::nullopt;
     if (!reply)
-        co_return QStringLiteral("Couldn't add the note: ") + reply.error().errorDescription();
+        co_return OutsideText::sentence(
+            QStringLiteral("Couldn't add the note: %1"), reply.error().errorDescription());
     co_await loadAnnotations();
     co_return std::nullopt;
 }

@@ -81,7 +81,8 @@ private Q_SLOTS:
         f.stream.disconnect();
         QVERIFY(f.connectEvents());
         QTRY_COMPARE(center.lastError(),
-            std::optional(u"Couldn't check the waiting requests: The runner's reply couldn't be read."_qs));
+            std::optional(
+                u"Couldn't check the waiting requests: \u2068The runner's reply couldn't be read.\u2069"_qs));
         QCOMPARE(tokens(center), QStringList({ u"older"_qs, u"young"_qs }));
     }
 
