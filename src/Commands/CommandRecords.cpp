@@ -1,6 +1,7 @@
 #include "Commands/CommandRecords.h"
 
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 
 namespace Pelorin {
 
@@ -132,8 +133,9 @@ QString RunnerCommand::categoryLabel(const QString &key)
         if (listed == key)
             return label;
     // Words are separated by blanks, hyphens and underscores, which stay as they are; a label is
-    // one line (a header, a tag, a picker's entry), so a line break reads as a space.
-    QString label = key;
+    // one line (a header, a tag, a picker's entry), so a line break reads as a space. A header
+    // asks for it at each paint: only the start of a long category is worked on.
+    QString label = OutsideText::elided(key, OutsideText::shownLimit);
     bool start = true;
     for (QChar &c : label) {
         if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
