@@ -11,6 +11,10 @@ inline void handlePosted()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+    // The last round may read a reply that shows a widget; its layout is posted. These rounds read
+    // nothing new, so what is measured next is laid out.
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::sendPostedEvents();
 }
 
 } // namespace Pelorin::Test
