@@ -179,8 +179,8 @@ void AppModel::installHooks()
         cloud->handle(error);
         return error.userMessage();
     };
-    connect(m_auth.get(), &RunnerAuth::stateChanged, this, &AppModel::dropOtherAccounts);
-    connect(m_cloud.get(), &CloudSession::stateChanged, this, &AppModel::dropOtherAccounts);
+    connect(m_auth.get(), &RunnerAuth::stateChanged, this, &AppModel::accountsChanged);
+    connect(m_cloud.get(), &CloudSession::stateChanged, this, &AppModel::accountsChanged);
     // What one cloud user wrote to the agent or left in a checkout is theirs, in their account
     // owner: another user's is shown once another user is current.
     m_agent->follow(*m_cloud);
@@ -270,51 +270,94 @@ QCoro::Task<> AppModel::afterHealthy(RunnerEndpoint endpoint)
     co_await disconnectCloudSyncIfPending();
 }
 
-void AppModel::dropOtherAccounts()
+std::shared_ptr<AppModel::ShellActivity> AppModel::activity() const
+{
+    return m_auth->state().isSignedIn() ? m_auth->account().read<ShellActivity>() : nullptr;
+}
+
+std::shared_ptr<AppModel::CloudNav> AppModel::cloudNav() const
+{
+    return m_cloud->user() ? m_cloud->account().read<CloudNav>() : nullptr;
+}
+
+void AppModel::accountsChanged()
 {
     if (const KeptFor runner = m_auth->keptFor(); m_activityFor != runner) {
         m_activityFor = runner;
-        setActiveWorkflowRuns({});
-        setActiveAppTestRuns({});
-        setActiveBetaTestRuns({});
-        setUnreadNotifications(0);
-        m_lastUnreadRefresh = QDateTime(); // the next pass reads the new account's count
+        Q_EMIT activeRunsChanged();
+        Q_EMIT unreadNotificationsChanged();
     }
     if (const KeptFor cloud = m_cloud->keptFor(); m_navFor != cloud) {
         m_navFor = cloud;
         m_cloudNav.cancel();
-        if (!m_navApps.isEmpty() || m_navBalance) {
-            m_navApps.clear();
-            m_navBalance.reset();
-            Q_EMIT navChanged();
-        }
+        Q_EMIT navChanged();
     }
 }
 
 // ---- observed members ----
 
+QStringList AppModel::activeWorkflowRuns() const
+{
+    const auto read = activity();
+    return read ? read->workflowRuns : QStringList();
+}
+
+QStringList AppModel::activeAppTestRuns() const
+{
+    const auto read = activity();
+    return read ? read->appTestRuns : QStringList();
+}
+
+QStringList AppModel::activeBetaTestRuns() const
+{
+    const auto read = activity();
+    return read ? read->betaTestRuns : QStringList();
+}
+
+void AppModel::setActivity(
+    const std::shared_ptr<ShellActivity> &into, QStringList ShellActivity::*list, const QStringList &runs)
+{
+    if (into && assignIfChanged((*into).*list, runs) && into == activity())
+        Q_EMIT activeRunsChanged();
+}
+
 void AppModel::setActiveWorkflowRuns(const QStringList &runs)
 {
-    if (assignIfChanged(m_activeWorkflowRuns, runs))
-        Q_EMIT activeRunsChanged();
+    setActivity(activity(), &ShellActivity::workflowRuns, runs);
 }
 
 void AppModel::setActiveAppTestRuns(const QStringList &runs)
 {
-    if (assignIfChanged(m_activeAppTestRuns, runs))
-        Q_EMIT activeRunsChanged();
+    setActivity(activity(), &ShellActivity::appTestRuns, runs);
 }
 
 void AppModel::setActiveBetaTestRuns(const QStringList &runs)
 {
-    if (assignIfChanged(m_activeBetaTestRuns, runs))
-        Q_EMIT activeRunsChanged();
+    setActivity(activity(), &ShellActivity::betaTestRuns, runs);
+}
+
+qint64 AppModel::unreadNotifications() const
+{
+    const auto read = activity();
+    return read ? read->unread : 0;
 }
 
 void AppModel::setUnreadNotifications(qint64 count)
 {
-    if (assignIfChanged(m_unreadNotifications, count))
+    if (const auto read = activity(); read && assignIfChanged(read->unread, count))
         Q_EMIT unreadNotificationsChanged();
+}
+
+QList<MonitoredApp> AppModel::navApps() const
+{
+    const auto read = cloudNav();
+    return read ? read->apps : QList<MonitoredApp>();
+}
+
+std::optional<CreditBalance> AppModel::navBalance() const
+{
+    const auto read = cloudNav();
+    return read ? read->balance : std::nullopt;
 }
 
 void AppModel::setPaletteOpen(bool open)
@@ -472,7 +515,8 @@ bool AppModel::isRunnerReady() const
 
 int AppModel::runningJobs() const
 {
-    return int(m_activeWorkflowRuns.size() + m_activeAppTestRuns.size() + m_activeBetaTestRuns.size());
+    const auto read = activity();
+    return read ? int(read->workflowRuns.size() + read->appTestRuns.size() + read->betaTestRuns.size()) : 0;
 }
 
 QString AppModel::webPath() const

@@ -143,15 +143,16 @@ public:
     std::function<void()> openMainWindow;
 
     // Observed state. The runs in progress and the unread count are the signed-in runner account's,
-    // the rail's apps and balance the cloud user's: a change of either account drops them at once,
-    // and a failed reload keeps them for the same account only.
-    const QStringList &activeWorkflowRuns() const { return m_activeWorkflowRuns; }
-    const QStringList &activeAppTestRuns() const { return m_activeAppTestRuns; }
-    const QStringList &activeBetaTestRuns() const { return m_activeBetaTestRuns; }
+    // the rail's apps and balance the cloud user's, kept in that account's owner: another account
+    // never reads them, and a failed reload keeps them for the same account only. None while
+    // nobody is signed in.
+    QStringList activeWorkflowRuns() const;
+    QStringList activeAppTestRuns() const;
+    QStringList activeBetaTestRuns() const;
     void setActiveWorkflowRuns(const QStringList &runs);
     void setActiveAppTestRuns(const QStringList &runs);
     void setActiveBetaTestRuns(const QStringList &runs);
-    qint64 unreadNotifications() const { return m_unreadNotifications; }
+    qint64 unreadNotifications() const;
     void setUnreadNotifications(qint64 count);
     bool paletteOpen() const { return m_paletteOpen; }
     void setPaletteOpen(bool open);
@@ -186,8 +187,8 @@ public:
     bool agentOpen() const { return m_agentOpen; }
     void setAgentOpen(bool open); // always stored in the defaults
     // The signed-in cloud user's apps and balance for the rail.
-    const QList<MonitoredApp> &navApps() const { return m_navApps; }
-    const std::optional<CreditBalance> &navBalance() const { return m_navBalance; }
+    QList<MonitoredApp> navApps() const;
+    std::optional<CreditBalance> navBalance() const;
     // What the cloud user left in a checkout: theirs, in their account owner.
     std::optional<BillingCheckoutBaseline> billingCheckout() const;
     void setBillingCheckout(std::optional<BillingCheckoutBaseline> checkout);
@@ -260,7 +261,26 @@ private:
     void onHealthy(const RunnerEndpoint &endpoint);
     QCoro::Task<> afterHealthy(RunnerEndpoint endpoint);
     void onCloudSessionEnded(const QString &userId);
-    void dropOtherAccounts(); // what was read for an account that is no longer signed in
+    // What the shell read for one account, in its owner.
+    struct ShellActivity
+    {
+        QStringList workflowRuns;
+        QStringList appTestRuns;
+        QStringList betaTestRuns;
+        qint64 unread = 0;
+        QDateTime lastUnreadRefresh; // invalid: the distant past
+    };
+    struct CloudNav
+    {
+        QList<MonitoredApp> apps;
+        std::optional<CreditBalance> balance;
+    };
+    // The signed-in account's; nullptr while nobody is signed in.
+    std::shared_ptr<ShellActivity> activity() const;
+    std::shared_ptr<CloudNav> cloudNav() const;
+    void setActivity(const std::shared_ptr<ShellActivity> &into, QStringList ShellActivity::*list,
+        const QStringList &runs);
+    void accountsChanged(); // the views read another owner's state now
     QCoro::Task<> activityPoll(CancellationToken cancel);
     QCoro::Task<> activityPass();
     QCoro::Task<> unreadPass();
@@ -305,22 +325,15 @@ private:
     std::unique_ptr<RunnerAgentStore> m_runnerAgent;
     std::unique_ptr<EditGuard> m_edits = std::make_unique<EditGuard>();
 
-    QStringList m_activeWorkflowRuns;
-    QStringList m_activeAppTestRuns;
-    QStringList m_activeBetaTestRuns;
-    qint64 m_unreadNotifications = 0;
-    KeptFor m_activityFor; // whose runs in progress and unread count the members above are
+    KeptFor m_activityFor; // whose runs in progress and unread count the views were told of
     bool m_paletteOpen = false;
     std::optional<SidebarItem> m_selection = SidebarItem::Overview;
     std::optional<PinnedDetail> m_pinnedDetail;
     std::optional<QString> m_navigationNotice;
     bool m_agentOpen = false;
-    QList<MonitoredApp> m_navApps;
-    std::optional<CreditBalance> m_navBalance;
-    KeptFor m_navFor; // whose apps and balance the two above are
+    KeptFor m_navFor; // whose apps and balance the views were told of
     qint64 m_cloudVersion = 0;
     Appearance m_appearance = Appearance::System;
-    QDateTime m_lastUnreadRefresh; // invalid: the distant past
     QSet<QString> m_notified;
 
     struct Coalescer

@@ -97,8 +97,9 @@ QCoro::Task<> AppModel::activityPass()
     if (clearActivityUnlessReady(*this))
         co_return;
     QPointer self(this);
-    // The three requests are in flight together; an answer of a session that ended meanwhile
-    // comes back as a cancelled failure (HttpAuth), so another account's lists never land here.
+    // The three requests are in flight together; their answers land in the owner of the account
+    // they were asked for, so another account's lists never show.
+    const std::shared_ptr<ShellActivity> mine = activity();
     auto workflows = runnerCall(QStringLiteral("GET"), path("active"));
     auto appTests = runnerCall(QStringLiteral("GET"), path("app-testing", "active"));
     auto betaTests = runnerCall(QStringLiteral("GET"), path("beta-testing", "active"));
@@ -109,26 +110,26 @@ QCoro::Task<> AppModel::activityPass()
         co_return;
     // Answers that land after the runner stopped being ready would show its runs to a signed-out
     // window.
-    if (clearActivityUnlessReady(*this))
+    if (clearActivityUnlessReady(*this) || activity() != mine)
         co_return;
     // A failed request is neither logged nor reported, and keeps the last known list while the
     // runner stays ready for the same account (the approval queue keeps only items of listed
-    // workflow runs); another account's lists went when it left.
+    // workflow runs); another account's lists are in its own owner.
     // A reply of another shape is no list of none: it keeps the last list too.
     const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) -> std::optional<QStringList> {
         const auto list = RunnerClient::listIn(reply, "activeRuns");
         return list ? std::optional(list->stringArray()) : std::nullopt;
     };
     if (const auto ids = runs(workflowReply))
-        setActiveWorkflowRuns(*ids);
+        setActivity(mine, &ShellActivity::workflowRuns, *ids);
     if (const auto ids = runs(appTestReply))
-        setActiveAppTestRuns(*ids);
+        setActivity(mine, &ShellActivity::appTestRuns, *ids);
     if (const auto ids = runs(betaTestReply))
-        setActiveBetaTestRuns(*ids);
+        setActivity(mine, &ShellActivity::betaTestRuns, *ids);
 
     const QDateTime now = m_deps.clock->now();
-    if (!m_lastUnreadRefresh.isValid()
-        || m_lastUnreadRefresh.msecsTo(now) > qint64(unreadSpacing.count()) * 1000)
+    if (!mine->lastUnreadRefresh.isValid()
+        || mine->lastUnreadRefresh.msecsTo(now) > qint64(unreadSpacing.count()) * 1000)
         co_await refreshUnread();
 }
 
@@ -139,8 +140,9 @@ QCoro::Task<> AppModel::unreadPass()
         co_return;
     }
     QPointer self(this);
+    const std::shared_ptr<ShellActivity> mine = activity();
     // Set before the request: a failed request also counts for the spacing.
-    m_lastUnreadRefresh = m_deps.clock->now();
+    mine->lastUnreadRefresh = m_deps.clock->now();
     const auto reply = co_await runnerCall(QStringLiteral("GET"), path("notifications"));
     if (!self)
         co_return;
@@ -148,7 +150,7 @@ QCoro::Task<> AppModel::unreadPass()
         setUnreadNotifications(0);
         co_return;
     }
-    if (!reply) // also the answer of a session that ended meanwhile
+    if (!reply || activity() != mine) // also the answer of a session that ended meanwhile
         co_return;
     setUnreadNotifications((*reply)["unreadCount"].intValue().value_or(0));
 }

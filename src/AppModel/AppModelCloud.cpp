@@ -46,8 +46,8 @@ UrlPath cloudConnectPath()
 
 QCoro::Task<> AppModel::refreshCloudNav()
 {
-    dropOtherAccounts();
-    if (!m_cloud->user())
+    const std::shared_ptr<CloudNav> mine = cloudNav();
+    if (!mine)
         co_return;
     m_cloudNav = CancellationSource(); // an older load applies nothing
     const CancellationToken cancel = m_cloudNav.token();
@@ -56,15 +56,15 @@ QCoro::Task<> AppModel::refreshCloudNav()
     auto apps = client.apps(cancel); // runs while the balance is awaited
     const auto balance = co_await client.creditBalance(cancel);
     const auto appList = co_await std::move(apps);
-    if (!self || cancel.isCancelled())
+    if (!self || cancel.isCancelled() || cloudNav() != mine)
         co_return;
     // A late answer for another session comes back as a cancelled failure (HttpAuth). A failed
-    // reload keeps what was shown: this user's, since another's went when they left.
+    // reload keeps what was shown: this user's, since another's is in their own owner.
     bool changed = false;
     if (balance)
-        changed |= assignIfChanged(m_navBalance, std::optional(*balance));
+        changed |= assignIfChanged(mine->balance, std::optional(*balance));
     if (appList)
-        changed |= assignIfChanged(m_navApps, *appList);
+        changed |= assignIfChanged(mine->apps, *appList);
     if (!appList)
         m_cloud->handle(appList.error());
     if (changed)

@@ -228,6 +228,7 @@ private Q_SLOTS:
         QVERIFY(!m.deepLinks().id(DeepLinks::Target::AppTestRun));
         QCOMPARE(m.webPath(), QStringLiteral("/errors"));
 
+        m.auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada"))); // the lists are an account's
         QSignalSpy runs(&m, &AppModel::activeRunsChanged);
         m.setActiveWorkflowRuns({ "a", "b" });
         m.setActiveWorkflowRuns({ "a", "b" });

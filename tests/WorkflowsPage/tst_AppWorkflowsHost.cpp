@@ -6,6 +6,7 @@
 #include "AppModel/DeepLinks.h"
 #include "AppModel/RunsNavigation.h"
 #include "ManualClock.h"
+#include "Runner/RunnerAuth.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SheetPresenter.h"
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
             window.show();
             QVERIFY(view->model().isOnScreen());
 
+            app.auth().setState(RunnerAuth::State::signedIn(QStringLiteral("Ada"))); // runs are an account's
             app.setActiveWorkflowRuns({ "r1", "r2" });
             QCOMPARE(view->model().subtitle(), QStringLiteral("0 workflows · 2 running"));
 
