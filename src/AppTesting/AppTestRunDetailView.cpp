@@ -550,22 +550,25 @@ void AppTestRunDetailView::toggleNotes()
     const std::optional<AppTestRun> &run = m_model->run();
     const QString initial = run ? run->notes.value_or(QString()) : QString();
     if (!m_notesPopup) {
-        m_notesPopup = new QFrame(this, Qt::Popup);
-        m_notesPopup->setFrameShape(QFrame::StyledPanel);
-        auto *layout = new QVBoxLayout(m_notesPopup);
-        layout->setContentsMargins(0, 0, 0, 0);
         QPointer<AppTestRunDetailModel> model(m_model);
         auto *notes = new AppTestRunNotes({ m_model->app().supervisor(), m_model->app().auth() },
             m_model->runId(), initial, [model](const QString &text) {
                 if (model)
                     model->notesSaved(text);
             });
+        // Unsaved notes are lost with the page: every way out of it asks first.
+        QPointer<AppTestRunNotes> held(notes);
+        m_notesPopup = new EditPopover(
+            this, [held] { return held && held->isEdited(); },
+            [held] {
+                if (held)
+                    held->revert();
+            });
+        m_notesPopup->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(m_notesPopup);
+        layout->setContentsMargins(0, 0, 0, 0);
         m_notesEditor = new AppTestRunNotesEditor(notes);
         layout->addWidget(m_notesEditor);
-        // Unsaved notes are lost with the page: every way out of it asks first.
-        guardEdit(
-            m_notesPopup, m_model->app().edits(), [notes] { return notes->isEdited(); },
-            [notes] { notes->revert(); });
     } else {
         m_notesEditor->notes().reset(initial);
     }

@@ -163,6 +163,31 @@ void guardEdit(QWidget *owner, EditGuard &guard, std::function<bool()> edited, s
     guard.hold(owner, std::move(edit), place);
 }
 
+EditPopover::EditPopover(QWidget *parent, std::function<bool()> edited, std::function<void()> discard)
+    : QFrame(parent, Qt::Popup)
+    , m_edited(std::move(edited))
+    , m_discard(std::move(discard))
+{
+    join();
+}
+
+void EditPopover::join()
+{
+    if (m_joined)
+        return;
+    if (EditGuard *guard = EditGuard::of(parentWidget())) {
+        m_joined = true;
+        guardEdit(this, *guard, m_edited, m_discard);
+    }
+}
+
+void EditPopover::setVisible(bool visible)
+{
+    if (visible)
+        join();
+    QFrame::setVisible(visible);
+}
+
 void markNotAnEdit(QWidget *control)
 {
     control->setProperty(notAnEdit, true);

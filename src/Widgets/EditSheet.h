@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QFrame>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -68,6 +69,25 @@ private:
     QSet<QWidget *> m_watched;
     QList<QPointer<QWidget>> m_texts;
     bool m_changed = false;
+};
+
+// A popover that edits: a popup frame whose edit is held with the guard of the window it pops up in
+// from its first show (its parent's guard, when that is attached at its making), for its life, as
+// guardEdit() holds one. `edited()`: it holds unsaved changes; `discard` drops them.
+class EditPopover : public QFrame
+{
+public:
+    EditPopover(QWidget *parent, std::function<bool()> edited, std::function<void()> discard = {});
+
+protected:
+    void setVisible(bool visible) override;
+
+private:
+    void join();
+
+    std::function<bool()> m_edited;
+    std::function<void()> m_discard;
+    bool m_joined = false;
 };
 
 class EditSheet : public QDialog
