@@ -81,15 +81,13 @@ AppTestScenariosView *AppTestScenariosView::make(AppModel &app, const AppTestPro
     auto *view = new AppTestScenariosView(model, path);
     model->setParent(view);
     *host = view;
-    // "Discard Changes" drops the edits first: where the way out keeps the page (a run link that
-    // finds no run), it shows the stored scenario and asks nothing more.
-    guardEdit(
-        view, app.edits(), [model] { return model->isDirty(); }, [model] { model->revert(); });
     return view;
 }
 
+// "Discard Changes" drops the edits first: where the way out keeps the page (a run link that finds no
+// run), it shows the stored scenario and asks nothing more.
 AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath &path, QWidget *parent)
-    : QWidget(parent)
+    : EditPage([model] { return model->isDirty(); }, [model] { model->revert(); }, parent)
     , m_model(model)
     , m_rows(new AppTestScenariosTableModel(*model, this))
     , m_search(new QLineEdit)

@@ -4,6 +4,8 @@
 // the library (suite and tag pickers over the table, pinned first) beside the editor of the draft
 // with its "Unsaved changes" footer, Revert and Save or Create. It loads each time it comes on
 // screen. Ctrl+N new scenario and Ctrl+S save, while the focus is in the page.
+#include "Widgets/EditSheet.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -31,7 +33,7 @@ class ScenarioEditor;
 struct AppTestProject;
 struct AppTestSavedScenario;
 
-class AppTestScenariosView : public QWidget
+class AppTestScenariosView : public EditPage
 {
     Q_OBJECT
 public:

@@ -163,28 +163,44 @@ void guardEdit(QWidget *owner, EditGuard &guard, std::function<bool()> edited, s
     guard.hold(owner, std::move(edit), place);
 }
 
-EditPopover::EditPopover(QWidget *parent, std::function<bool()> edited, std::function<void()> discard)
-    : QFrame(parent, Qt::Popup)
-    , m_edited(std::move(edited))
+HeldEdit::HeldEdit(std::function<bool()> edited, std::function<void()> discard)
+    : m_edited(std::move(edited))
     , m_discard(std::move(discard))
-{
-    join();
-}
+{ }
 
-void EditPopover::join()
+void HeldEdit::join(QWidget *owner)
 {
     if (m_joined)
         return;
-    if (EditGuard *guard = EditGuard::of(parentWidget())) {
+    if (EditGuard *guard = EditGuard::of(owner)) {
         m_joined = true;
-        guardEdit(this, *guard, m_edited, m_discard);
+        guardEdit(owner, *guard, m_edited, m_discard);
     }
+}
+
+EditPage::EditPage(std::function<bool()> edited, std::function<void()> discard, QWidget *parent)
+    : QWidget(parent)
+    , m_edit(std::move(edited), std::move(discard))
+{ }
+
+void EditPage::setVisible(bool visible)
+{
+    if (visible)
+        m_edit.join(this);
+    QWidget::setVisible(visible);
+}
+
+EditPopover::EditPopover(QWidget *parent, std::function<bool()> edited, std::function<void()> discard)
+    : QFrame(parent, Qt::Popup)
+    , m_edit(std::move(edited), std::move(discard))
+{
+    m_edit.join(this);
 }
 
 void EditPopover::setVisible(bool visible)
 {
     if (visible)
-        join();
+        m_edit.join(this);
     QFrame::setVisible(visible);
 }
 

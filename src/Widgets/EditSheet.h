@@ -71,9 +71,35 @@ private:
     bool m_changed = false;
 };
 
-// A popover that edits: a popup frame whose edit is held with the guard of the window it pops up in
-// from its first show (its parent's guard, when that is attached at its making), for its life, as
-// guardEdit() holds one. `edited()`: it holds unsaved changes; `discard` drops them.
+// The edit a page or popover that edits holds with the guard of the window it shows in: it joins at
+// the first show that finds the window's guard (EditGuard::of), for the owner's life, as guardEdit()
+// holds one. `edited()`: it holds unsaved changes; `discard` drops them.
+class HeldEdit
+{
+public:
+    HeldEdit(std::function<bool()> edited, std::function<void()> discard);
+    void join(QWidget *owner);
+
+private:
+    std::function<bool()> m_edited;
+    std::function<void()> m_discard;
+    bool m_joined = false;
+};
+
+// A page that edits in place (a list and its editor): its edit is held by construction.
+class EditPage : public QWidget
+{
+public:
+    EditPage(std::function<bool()> edited, std::function<void()> discard, QWidget *parent = nullptr);
+
+protected:
+    void setVisible(bool visible) override;
+
+private:
+    HeldEdit m_edit;
+};
+
+// A popover that edits: a popup frame whose edit is held by construction.
 class EditPopover : public QFrame
 {
 public:
@@ -83,11 +109,7 @@ protected:
     void setVisible(bool visible) override;
 
 private:
-    void join();
-
-    std::function<bool()> m_edited;
-    std::function<void()> m_discard;
-    bool m_joined = false;
+    HeldEdit m_edit;
 };
 
 class EditSheet : public QDialog
