@@ -1,5 +1,6 @@
 #include "Terminal/TerminalSession.h"
 
+#include "Runner/RunnerAddress.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/NextTurn.h"
 
@@ -18,6 +19,9 @@ using namespace std::chrono_literals;
 namespace Pelorin {
 
 namespace {
+
+// How long a socket waits for the runner to answer on its port, as a request does.
+constexpr std::chrono::milliseconds addressWait { 30'000 };
 
 const QByteArray sessionReconnectLine
     = QByteArrayLiteral("\r\n\033[2m\u2014 reconnected, new shell session \u2014\033[0m\r\n");
@@ -181,12 +185,39 @@ void TerminalSession::connect(const RunnerEndpoint &endpoint)
     QObject::connect(socket, &QWebSocket::disconnected, this, ended);
     QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, ended);
 
-    QNetworkRequest request(address);
+    m_awaitingAddress = true;
+    m_opening.start([this, socket, endpoint, connection](
+                        CancellationToken cancel) { return open(socket, endpoint, connection, cancel); });
+}
+
+QCoro::Task<> TerminalSession::open(
+    QWebSocket *socket, RunnerEndpoint endpoint, quint64 connection, CancellationToken cancel)
+{
+    QPointer self(this);
+    QPointer<QWebSocket> held(socket);
+    RunnerEndpoint target = endpoint;
+    // Neither the socket nor its token goes where the runner has not answered.
+    if (const std::shared_ptr<const RunnerAddress> &address = endpoint.address()) {
+        auto confirming
+            = RunnerAddress::usablePort(address, addressWait, cancel); // named: see Gcc12Coroutines.h
+        const auto port = co_await confirming;
+        if (!self || !held || cancel.isCancelled() || connection != m_connection)
+            co_return;
+        if (!port) {
+            m_awaitingAddress = false;
+            m_sendQueue.clear();
+            setPhase(Phase::disconnected(QStringLiteral("The runner is not reachable.")));
+            co_return;
+        }
+        target = RunnerEndpoint(*port, address);
+    }
+    m_awaitingAddress = false;
+    QNetworkRequest request(url(target));
     if (m_token) {
         if (const auto token = m_token(); token && !token->isEmpty())
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
-    socket->open(request);
+    held->open(request);
 }
 
 void TerminalSession::reconnect(const RunnerEndpoint &endpoint)
@@ -208,6 +239,8 @@ void TerminalSession::close()
 void TerminalSession::dropSocket(int closeCode)
 {
     ++m_connection;
+    m_opening.cancel();
+    m_awaitingAddress = false;
     m_receive.cancel();
     m_draining = false;
     m_incoming.clear();
@@ -245,6 +278,10 @@ void TerminalSession::send(const JSONValue &frame)
     if (!bytes || !m_socket || !bytes->isValidUtf8())
         return;
     const QString text = QString::fromUtf8(*bytes);
+    if (m_awaitingAddress) {
+        m_sendQueue.append(text);
+        return;
+    }
     switch (m_socket->state()) {
     case QAbstractSocket::ConnectedState:
         m_socket->sendTextMessage(text);

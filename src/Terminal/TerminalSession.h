@@ -126,7 +126,8 @@ public:
     // the first shell was ready; every character outside the unreserved set percent-encoded.
     QUrl url(const RunnerEndpoint &endpoint) const;
 
-    // (Re)connects to the runner at `endpoint`; the current socket closes with 1001.
+    // (Re)connects to the runner at `endpoint`; the current socket closes with 1001. The socket, with
+    // the session's token, opens only once the runner answered on the port (RunnerAddress.h).
     void connect(const RunnerEndpoint &endpoint);
     // After a first ready shell, writes pending output and the reconnect line first.
     void reconnect(const RunnerEndpoint &endpoint);
@@ -165,6 +166,8 @@ private:
     void startDrain();
     QCoro::Task<> drain(quint64 connection, CancellationToken cancel);
     void dropSocket(int closeCode);
+    QCoro::Task<> open(
+        QWebSocket *socket, RunnerEndpoint endpoint, quint64 connection, CancellationToken cancel);
 
     const QUuid m_id = QUuid::createUuid();
     Phase m_phase = Phase::connecting();
@@ -188,6 +191,8 @@ private:
     bool m_drainScheduled = false;
     bool m_draining = false;
     TaskRunner m_receive;
+    TaskRunner m_opening; // the wait for the runner's confirmed port
+    bool m_awaitingAddress = false;
 };
 
 } // namespace Pelorin

@@ -1,4 +1,6 @@
 #include "FakeServer.h"
+#include "ManualClock.h"
+#include "Runner/RunnerAddress.h"
 #include "Terminal/TerminalSession.h"
 #include "TestRegistry.h"
 
@@ -103,6 +105,38 @@ private Q_SLOTS:
         QTRY_COMPARE(pty.sockets.size(), 3);
         QVERIFY(!pty.server.lastRequest().hasQuery);
         QVERIFY(!pty.server.lastRequest().hasHeader("authorization"));
+    }
+
+    // Neither the socket nor the token goes to a port the runner has not answered on: while a
+    // restart is awaited the session waits (typing queued), then opens where the runner answered;
+    // a runner that went down meanwhile is said, and nothing is opened.
+    void theSocketWaitsForTheRunnersConfirmedPort()
+    {
+        ScriptedPty shown; // the port shown while the runner restarts
+        ScriptedPty runner;
+        QVERIFY(shown.start());
+        QVERIFY(runner.start());
+        Test::ManualClock clock;
+        auto address = std::make_shared<RunnerAddress>(clock, shown.server.port());
+        address->set(RunnerAddress::State::Awaited, shown.server.port());
+        TerminalSession session(
+            std::nullopt, QString(), [] { return std::optional<QString>(QStringLiteral("tok")); });
+        session.connect(RunnerEndpoint(shown.server.port(), address));
+        QVERIFY(session.hasSocket());
+        session.sendText(QStringLiteral("ls\r"));
+        address->set(RunnerAddress::State::Confirmed, runner.server.port());
+        QTRY_COMPARE(runner.sockets.size(), 1);
+        QCOMPARE(runner.server.lastRequest().header("authorization"), QByteArray("Bearer tok"));
+        QTRY_COMPARE(runner.receivedTypes(), QStringList { QStringLiteral("input") });
+        QVERIFY(shown.server.requests().isEmpty());
+
+        address->set(RunnerAddress::State::Awaited, shown.server.port());
+        session.connect(RunnerEndpoint(shown.server.port(), address));
+        address->set(RunnerAddress::State::Down, shown.server.port());
+        QTRY_COMPARE(session.phase().kind(), Phase::Kind::Disconnected);
+        QCOMPARE(session.phase().message(), QStringLiteral("The runner is not reachable."));
+        QVERIFY(shown.server.requests().isEmpty());
+        QCOMPARE(runner.sockets.size(), 1);
     }
 
     void frameTable_data()
