@@ -202,6 +202,25 @@ QCoro::Task<> WFScheduleEditorModel::loadTask(CancellationToken cancel)
         }
     }
     m_loaded = true;
+    m_read = form();
+    Q_EMIT changed();
+}
+
+bool WFScheduleEditorModel::isEdited() const
+{
+    return m_read && form() != *m_read;
+}
+
+void WFScheduleEditorModel::revert()
+{
+    if (!isEdited())
+        return;
+    const bool cron = m_cron != m_read->cron;
+    m_cron = m_read->cron;
+    m_timezone = m_read->timezone;
+    m_enabled = m_read->enabled;
+    if (cron)
+        m_previewRun.start([this](CancellationToken token) { return previewTask(std::move(token)); });
     Q_EMIT changed();
 }
 

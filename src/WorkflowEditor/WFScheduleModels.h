@@ -67,6 +67,10 @@ public:
     bool busy() const { return m_busy; }
     std::optional<Message> message() const { return m_message; }
     bool loaded() const { return m_loaded; }
+    // The form differs from what the last read showed (a schedule never saved: from its defaults).
+    bool isEdited() const;
+    // The form as the last read showed it.
+    void revert();
     // Off while the schedules could not be read: a save would replace a schedule never seen.
     bool canSave() const
     {
@@ -100,6 +104,15 @@ private:
     QString m_timezone;
     bool m_enabled = true;
     std::optional<WFSchedule> m_existing;
+    struct Form
+    {
+        QString cron;
+        QString timezone;
+        bool enabled = true;
+        friend bool operator==(const Form &, const Form &) = default;
+    };
+    Form form() const { return { m_cron, m_timezone, m_enabled }; }
+    std::optional<Form> m_read; // the form as the last read showed it
     QList<QDateTime> m_preview;
     std::optional<QString> m_previewError;
     bool m_busy = false;

@@ -1,6 +1,7 @@
 #include "WorkflowEditorView.h"
 
 #include "Shared/CountedWords.h"
+#include "Shared/EditGuard.h"
 #include "Shared/OutsideText.h"
 #include "WFAddStepMenu.h"
 #include "WFHistoryPane.h"
@@ -313,8 +314,20 @@ QWidget *WorkflowEditorView::buildToolbar()
         titlesOfTabs.append(WFEditorTabs::title(tab));
     m_tabs->setOptions(titlesOfTabs);
     m_tabs->setToolTip(QStringLiteral("Section"));
-    connect(m_tabs, &SegmentedControl::activated, this,
-        [this](int index) { m_model->setTab(WFEditorTabs::all().value(index, WFEditorTab::Steps)); });
+    connect(m_tabs, &SegmentedControl::activated, this, [this](int index) {
+        const WFEditorTab tab = WFEditorTabs::all().value(index, WFEditorTab::Steps);
+        // The tab's pane goes with the tab: an edit it holds asks first.
+        QPointer self(this);
+        const auto choose = [self, tab] {
+            if (self)
+                self->m_model->setTab(tab);
+        };
+        EditGuard *edits = EditGuard::of(this);
+        if (!edits || !m_tabContent)
+            choose();
+        else if (!edits->leave(EditGuard::Scope::within(m_tabContent), choose))
+            m_tabs->setCurrentIndex(int(WFEditorTabs::all().indexOf(m_model->tab()))); // it asks
+    });
     rows->addWidget(m_tabs, 0, Qt::AlignHCenter);
     m_addStep = new WFAddStepMenu(
         QStringLiteral("Add Step"), [this](const QString &type) { m_model->insertAfterSelection(type); },

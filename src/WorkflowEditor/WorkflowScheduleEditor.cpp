@@ -20,7 +20,12 @@ namespace Pelorin {
 
 WorkflowScheduleEditor::WorkflowScheduleEditor(
     WorkflowEditorModel &editor, SheetPresenter *sheets, Clock &clock, QWidget *parent)
-    : QWidget(parent)
+    : EditPage([this] { return m_model && m_model->isEdited(); },
+        [this] {
+            if (m_model)
+                m_model->revert();
+        },
+        parent)
     , m_editor(editor)
     , m_sheets(sheets)
 {

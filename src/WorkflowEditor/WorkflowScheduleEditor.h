@@ -1,11 +1,12 @@
 #pragma once
 // The editor's Schedule tab: the workflow's cron schedule, its preview and its switches.
-// Made when its tab is shown and dropped when another is chosen; it works on the editor's document
-// through the editor's binding (one undoable edit per write, named for the tab) and follows the
-// document in place. Main thread.
+// Made when its tab is shown and dropped when another is chosen. The schedule is the runner's, saved
+// apart from the document: a form that differs from what was read is an edit every way out asks
+// about. Main thread.
 #include "Shared/Clock.h"
 #include "WFEditorSheets.h"
 #include "WFScheduleModels.h"
+#include "Widgets/EditSheet.h"
 
 #include <QWidget>
 
@@ -20,7 +21,7 @@ namespace Pelorin {
 class WorkflowEditorModel;
 class SheetPresenter;
 
-class WorkflowScheduleEditor : public QWidget
+class WorkflowScheduleEditor : public EditPage
 {
     Q_OBJECT
 public:
@@ -34,7 +35,7 @@ private:
 
     WorkflowEditorModel &m_editor;
     WFEditorSheets m_sheets;
-    WFScheduleEditorModel *m_model;
+    WFScheduleEditorModel *m_model = nullptr;
     QLabel *m_notice;
     QLabel *m_status;
     QComboBox *m_preset;

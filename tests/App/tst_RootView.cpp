@@ -11,6 +11,7 @@
 #include "Cloud/CloudGate.h"
 #include "NavHarness.h"
 #include "PelorinKit/Billing.h"
+#include "Runner/RunnerAuth.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
         RootView view(*h.model);
         view.resize(1280, 800);
         view.show();
+        h.model->auth().setState(
+            RunnerAuth::State::signedIn(QStringLiteral("Ada"))); // the runs are an account's
         h.model->setActiveWorkflowRuns({ QStringLiteral("w1") });
         h.model->setActiveAppTestRuns({ QStringLiteral("a1"), QStringLiteral("a2") });
         QCOMPARE(view.rail()->button(NavGroup::Runner)->badge(), 3);
@@ -739,6 +742,8 @@ private Q_SLOTS:
         Test::NavHarness h;
         h.signInToCloud(
             QStringLiteral("u1"), QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
+        h.model->auth().setState(
+            RunnerAuth::State::signedIn(QStringLiteral("Ada"))); // the runs are an account's
         h.model->setActiveWorkflowRuns({ QStringLiteral("w1") });
         h.model->setActiveAppTestRuns({ QStringLiteral("a1"), QStringLiteral("a2") });
         RootView view(*h.model);

@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 #include "PostedEvents.h"
 #include "ScreenPaints.h"
+#include "Shared/EditGuard.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/EmptyState.h"
@@ -31,6 +32,7 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -147,6 +149,7 @@ private Q_SLOTS:
     void approvalsGoBeforeTheEditorsSheets();
     void tabQuestionsAreSheets_data();
     void tabQuestionsAreSheets();
+    void anUnsavedScheduleAsksBeforeItGoes();
     void typedTextOutlivesAnApproval();
     void runWithInputsStaysOpenUntilTheRunStarted();
     void pageShortcuts();
@@ -1535,6 +1538,55 @@ void tst_WorkflowEditorView::look()
         viewGrab(schedules, QStringLiteral("schedules") + scheme);
     }
     Theme::apply(false);
+}
+
+// The schedule is the runner's, apart from the document: a cron typed and not saved is an edit that
+// another tab and every way out ask about; Discard puts back what was read.
+void tst_WorkflowEditorView::anUnsavedScheduleAsksBeforeItGoes()
+{
+    ViewHost host(viewFixture);
+    EditGuard guard;
+    guard.addPlace(EditGuard::Place::Page, &host.window);
+    WorkflowEditorModel &model = host.view->model();
+    model.setTab(WFEditorTab::Schedule);
+    WorkflowScheduleEditor *schedule = nullptr;
+    QTRY_VERIFY((schedule = host.view->findChild<WorkflowScheduleEditor *>()) && schedule->model().loaded());
+    QVERIFY(guard.edited(EditGuard::Scope::everything()).isEmpty());
+    QLineEdit *cron = nullptr;
+    for (QLineEdit *field : schedule->findChildren<QLineEdit *>())
+        if (field->text() == u"0 9 * * 1-5")
+            cron = field;
+    QVERIFY(cron);
+    cron->selectAll();
+    QTest::keyClicks(cron, QStringLiteral("30 17 * * 5"));
+    QCOMPARE(schedule->model().cron(), QStringLiteral("30 17 * * 5"));
+    QCOMPARE(guard.edited(EditGuard::Scope::everything()).size(), 1);
+
+    // Another tab asks; Cancel keeps the tab and the text.
+    auto *tabs = host.view->findChild<SegmentedControl *>();
+    QVERIFY(tabs);
+    Q_EMIT tabs->activated(int(WFEditorTabs::all().indexOf(WFEditorTab::Steps)));
+    QMessageBox *question = nullptr;
+    QTRY_VERIFY((question = host.window.findChild<QMessageBox *>()));
+    QCOMPARE(question->text(), QStringLiteral("Discard unsaved changes?"));
+    for (QAbstractButton *button : question->buttons())
+        if (button->text() == u"Cancel")
+            button->click();
+    QTRY_VERIFY(
+        !host.window.findChild<QMessageBox *>() || !host.window.findChild<QMessageBox *>()->isVisible());
+    QCOMPARE(model.tab(), WFEditorTab::Schedule);
+    QCOMPARE(cron->text(), QStringLiteral("30 17 * * 5"));
+
+    // Leaving asks too; Discard lets the tab's form go back to what was read.
+    bool left = false;
+    QVERIFY(!guard.leave(EditGuard::Scope::within(&host.window), [&] { left = true; }));
+    QTRY_VERIFY((question = host.window.findChild<QMessageBox *>()) && question->isVisible());
+    for (QAbstractButton *button : question->buttons())
+        if (button->text() == u"Discard Changes")
+            button->click();
+    QTRY_VERIFY(left);
+    QCOMPARE(schedule->model().cron(), QStringLiteral("0 9 * * 1-5"));
+    QVERIFY(guard.edited(EditGuard::Scope::everything()).isEmpty());
 }
 
 PELORIN_TEST(tst_WorkflowEditorView)
