@@ -228,7 +228,8 @@ void RunCollaboratePane::syncTags()
             auto *button = new QToolButton;
             button->setAutoRaise(true);
             button->setToolTip(OutsideText::toolTip(tag.name));
-            auto *pill = new WFTagPill(u"+ " + tag.name, TagColor::fromHex(tag.colorHex), {}, button);
+            auto *pill
+                = new WFTagPill(tag.name, TagColor::fromHex(tag.colorHex), {}, button, QStringLiteral("+ "));
             pill->setAttribute(Qt::WA_TransparentForMouseEvents);
             button->setFixedSize(pill->sizeHint());
             setPointer(button);
@@ -305,7 +306,8 @@ QWidget *RunCollaboratePane::commentRow(const RunCommentItem &comment)
         column->addWidget(editor);
         column->addLayout(buttons);
     } else {
-        auto *body = new QLabel(comment.content);
+        // Bounded once: a label wraps and paints the whole of its text (Copy gives the whole).
+        auto *body = new QLabel(OutsideText::shownWrapped(comment.content));
         body->setTextFormat(Qt::PlainText);
         body->setWordWrap(true);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -193,7 +193,10 @@ QCoro::Task<> WFScheduleEditorModel::loadTask(CancellationToken cancel)
         m_message.reset();
     m_readFailed = false;
     m_existing = m_library->schedule(m_inputs.workflowId);
-    if (m_existing) {
+    // A read again (the runner back, a save elsewhere) leaves what the user typed as it is: the
+    // form is then an edit of what was read now.
+    const bool edited = isEdited();
+    if (m_existing && !edited) {
         m_timezone = m_existing->timezone;
         m_enabled = m_existing->enabled;
         if (m_existing->cronExpr != m_cron) {
@@ -202,7 +205,10 @@ QCoro::Task<> WFScheduleEditorModel::loadTask(CancellationToken cancel)
         }
     }
     m_loaded = true;
-    m_read = form();
+    if (!edited)
+        m_read = form();
+    else if (m_existing)
+        m_read = Form { m_existing->cronExpr, m_existing->timezone, m_existing->enabled };
     Q_EMIT changed();
 }
 

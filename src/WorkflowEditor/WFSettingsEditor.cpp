@@ -1,9 +1,11 @@
 #include "WFSettingsEditor.h"
+#include "Widgets/NamePicker.h"
 
 #include "WFPaneRules.h"
 #include "WFPaneRunner.h"
 #include "WFPaneWidgets.h"
 #include "Widgets/EditSheet.h"
+#include "Widgets/NamePicker.h"
 #include "Widgets/Pointer.h"
 #include "WorkflowEditorModel.h"
 #include "Workflows/WFTagViews.h"
@@ -109,6 +111,7 @@ WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, SheetPresenter *
             tags->setTags(now);
     });
     auto *project = new QComboBox;
+    fitNamePicker(project);
     const auto fillProjects = [this, project] {
         const QSignalBlocker block(project);
         project->clear();

@@ -26,12 +26,15 @@ QFont captionFont(QFont font)
     return font;
 }
 
+constexpr qsizetype pillNameLimit = 40;
+
 } // namespace
 
-WFTagPill::WFTagPill(
-    const QString &name, const QColor &color, std::function<void()> onRemove, QWidget *parent)
+WFTagPill::WFTagPill(const QString &name, const QColor &color, std::function<void()> onRemove,
+    QWidget *parent, const QString &prefix)
     : QWidget(parent)
     , m_name(name)
+    , m_prefix(prefix)
     , m_color(color)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -39,8 +42,17 @@ WFTagPill::WFTagPill(
     row->setContentsMargins(7, 2, 7, 2);
     row->setSpacing(3);
     row->setSizeConstraint(QLayout::SetFixedSize);
-    auto *label = new QLabel(name, this);
+    // A pill shows a name's start; the whole is its tooltip.
+    const QString shown = OutsideText::shownPart(name, pillNameLimit, 1);
+    const bool cut = shown != name;
+    auto *label = new QLabel(this);
+    if (!prefix.isEmpty())
+        label->setText(OutsideText::sentence(prefix + u"%1", shown));
+    else
+        label->setText(cut ? OutsideText::isolated(shown) : name);
     label->setTextFormat(Qt::PlainText);
+    if (cut)
+        setToolTip(OutsideText::toolTip(name));
     label->setFont(captionFont(font()));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);

@@ -17,14 +17,15 @@ namespace Pelorin {
 class FlowLayout;
 
 // One tag on a capsule tinted with its colour; with a remove action, a small "xmark" button that
-// runs it. Always at its ideal size.
+// runs it. A long name shows its start, the whole as the tooltip; `prefix` (ours: "+ ") goes before
+// the name, which is isolated from it. Always at its ideal size.
 class WFTagPill : public QWidget
 {
     Q_OBJECT
 public:
     WFTagPill(const QString &name, const QColor &color, std::function<void()> onRemove = {},
-        QWidget *parent = nullptr);
-    QString name() const { return m_name; }
+        QWidget *parent = nullptr, const QString &prefix = {});
+    QString name() const { return m_prefix + m_name; }
     QToolButton *removeButton() const { return m_remove; }
 
 protected:
@@ -32,6 +33,7 @@ protected:
 
 private:
     QString m_name;
+    QString m_prefix;
     QColor m_color;
     QToolButton *m_remove = nullptr;
 };

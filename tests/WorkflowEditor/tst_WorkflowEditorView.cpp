@@ -1561,6 +1561,10 @@ void tst_WorkflowEditorView::anUnsavedScheduleAsksBeforeItGoes()
     QTest::keyClicks(cron, QStringLiteral("30 17 * * 5"));
     QCOMPARE(schedule->model().cron(), QStringLiteral("30 17 * * 5"));
     QCOMPARE(guard.edited(EditGuard::Scope::everything()).size(), 1);
+    // Read again (the runner came back): what was typed stays, still an edit.
+    QCoro::waitFor(schedule->model().load());
+    QCOMPARE(cron->text(), QStringLiteral("30 17 * * 5"));
+    QCOMPARE(guard.edited(EditGuard::Scope::everything()).size(), 1);
 
     // Another tab asks; Cancel keeps the tab and the text.
     auto *tabs = host.view->findChild<SegmentedControl *>();
