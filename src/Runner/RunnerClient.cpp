@@ -154,6 +154,27 @@ QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, Cancellation
 
 } // namespace
 
+namespace {
+std::function<void(const JSONValue &, const RunnerClient::ReplyShape &)> &shapeObserver()
+{
+    static std::function<void(const JSONValue &, const RunnerClient::ReplyShape &)> observer;
+    return observer;
+}
+} // namespace
+
+void RunnerClient::setShapeObserver(
+    std::function<void(const JSONValue &reply, const ReplyShape &shape)> observer)
+{
+    s_shapeObserved.store(bool(observer), std::memory_order_relaxed);
+    shapeObserver() = std::move(observer);
+}
+
+void RunnerClient::observeShape(const JSONValue &reply, const ReplyShape &shape)
+{
+    if (shapeObserver())
+        shapeObserver()(reply, shape);
+}
+
 RunnerClient::RunnerClient(RunnerEndpoint endpoint, TokenProvider token)
     : m_endpoint(endpoint)
     , m_http(endpoint.api(), std::move(token))

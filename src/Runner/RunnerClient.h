@@ -24,8 +24,10 @@
 #include "Shared/UrlPath.h"
 
 #include <QCoroTask>
+#include <atomic>
 #include <concepts>
 #include <expected>
+#include <functional>
 #include <optional>
 
 namespace Pelorin {
@@ -82,6 +84,11 @@ public:
     {
         if (!reply)
             return std::unexpected(reply.error());
+        if (s_shapeObserved.load(std::memory_order_relaxed)) [[unlikely]]
+            observeShape(*reply, [](const JSONValue &body) -> std::optional<DecodingError> {
+                auto decoded = JSONDecoder::decode<Reply>(body, JSONDecoder::Mode::Runner);
+                return decoded ? std::nullopt : std::optional(decoded.error());
+            });
         auto record = JSONDecoder::decode<Reply>(*reply, JSONDecoder::Mode::Runner);
         if (!record)
             return std::unexpected(undecodable(record.error()));
@@ -149,6 +156,14 @@ public:
     static std::expected<JSONValue, RunnerError> objectIn(
         const std::expected<JSONValue, RunnerError> &reply, const char *key);
 
+    // A reply's shape as a page reads it: whether a body decodes as the page's type, and where not.
+    using ReplyShape = std::function<std::optional<DecodingError>(const JSONValue &)>;
+    // For a fake runner that answers as the program reads (tests): told of every reply decode() reads,
+    // on the thread that reads it, with the shape it was read as. Set before any request; none in the
+    // application.
+    static void setShapeObserver(
+        std::function<void(const JSONValue &reply, const ReplyShape &shape)> observer);
+
     // A wait as users read it: whole seconds rounded up, at least 1 ("1 second", "89 seconds"),
     // from 90 s on whole minutes rounded up ("2 minutes").
     static QString waitText(double seconds);
@@ -157,6 +172,8 @@ private:
     // Unreadable, logged with where decoding failed (never the value).
     static RunnerError undecodable(const DecodingError &error);
     static RunnerError otherRecord();
+    static void observeShape(const JSONValue &reply, const ReplyShape &shape);
+    static inline std::atomic<bool> s_shapeObserved = false;
 
     RunnerEndpoint m_endpoint;
     HttpCall m_http;

@@ -335,8 +335,12 @@ template<WireEnumeration E> bool JSONDecoder::readEnum(E &out)
         return false;
     const auto item = fromWireText<E>(*text);
     if (!item) {
+        QStringList texts;
+        for (const auto &[value, wire] : WireEnum<E>::cases)
+            texts.append(QString::fromLatin1(wire));
         fail(DecodingError::Kind::DataCorrupted,
-            QStringLiteral("Cannot initialize enumeration from invalid text value ") + *text);
+            QStringLiteral("Cannot initialize enumeration from invalid text value ") + *text
+                + QStringLiteral("; one of: ") + texts.join(QStringLiteral(", ")));
         return false;
     }
     out = *item;

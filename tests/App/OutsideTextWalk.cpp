@@ -1137,7 +1137,11 @@ Result walk(const std::function<bool(const QString &)> &roots)
         steps.setContext(place.place.name + u" with 1 MB texts");
         plants().huge = place.strings;
         if ((!app.intact() && !app.restore()) || !place.place.open() || !app.settle()) {
-            inspector.fault(u"could not be opened with 1 MB texts"_s, place.place.name);
+            // An alert found while a route's reply was still read as the shared one (its failure)
+            // does not come again once the fake answers as the program reads (ReplyShapes.h).
+            if (!place.place.name.contains(u" > QMessageBox via "))
+                inspector.fault(u"could not be opened with 1 MB texts"_s, place.place.name);
+            plants().huge.clear();
             continue;
         }
         looked(large, place.place.name + u" with 1 MB texts");

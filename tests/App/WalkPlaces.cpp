@@ -1,5 +1,7 @@
 #include "WalkPlaces.h"
 
+#include "ReplyShapes.h"
+
 #include "App/RootView.h"
 #include "AppModel/AppModel.h"
 #include "AppModel/DeepLinks.h"
@@ -289,6 +291,7 @@ WalkApp::~WalkApp()
 
 bool WalkApp::start()
 {
+    ReplyShapes::instance(); // watches the program's decoding before any request
     if (!cloud.listen())
         return false;
     f = std::make_unique<AppFixture>([&](AppModel::Dependencies &deps) {
@@ -370,6 +373,14 @@ FakeResponse WalkApp::answer(bool fromCloud, const FakeRequest &request, FakeRes
     if (answerInstead)
         if (std::optional<FakeResponse> instead = answerInstead(route, request, response))
             return *instead;
+    // A reply answers as the program reads it: the reply repaired to the shapes its parts were decoded
+    // with, and stamped so that the shapes of parts not decoded yet are learned (ReplyShapes.h).
+    const bool read = !fromCloud && response.kind == FakeResponse::Kind::Http && response.status / 100 == 2
+        && !response.body.isEmpty();
+    if (read) {
+        if (std::optional<QByteArray> repaired = ReplyShapes::instance().answer(route, response.body))
+            response.body = *repaired;
+    }
     const QString kept = rewritesKept ? route + u' ' + QString::number(qHash(response.body)) : QString();
     if (const auto it = m_rewritten.constFind(kept); rewritesKept && it != m_rewritten.constEnd()) {
         response.body = *it;
@@ -387,6 +398,8 @@ FakeResponse WalkApp::answer(bool fromCloud, const FakeRequest &request, FakeRes
                 m_rewritten.insert(kept, response.body);
         }
     }
+    if (read)
+        response.body = ReplyShapes::instance().stamped(response.body, route);
     return response;
 }
 
