@@ -56,7 +56,7 @@ JSONValue projectActiveBody(bool active)
     return JSONValue::object({ { QStringLiteral("isActive"), active } });
 }
 
-JSONValue projectScenariosBody(const BrowserTestSuite &suite, const QString &removedId)
+JSONValue projectScenariosBody(const BrowserTestSuite &suite, const RowId &removedId)
 {
     QList<JSONValue> kept;
     for (const BrowserTestScenario &scenario : suite.scenarios)
@@ -194,7 +194,7 @@ QString BrowserProjectModel::durationText(const BrowserTestRun &run, const QDate
 qsizetype BrowserProjectModel::runIndex(const QString &id) const
 {
     for (qsizetype i = 0; i < m_runs.size(); ++i)
-        if (m_runs[i].id == id)
+        if (m_runs[i].id.key() == id)
             return i;
     return -1;
 }
@@ -202,7 +202,7 @@ qsizetype BrowserProjectModel::runIndex(const QString &id) const
 const BrowserTestRun *BrowserProjectModel::runTarget(const QSet<QString> &ids) const
 {
     for (const BrowserTestRun &run : m_runs)
-        if (ids.contains(run.id))
+        if (ids.contains(run.id.key()))
             return &run;
     return nullptr;
 }
@@ -215,7 +215,8 @@ QList<BrowserProjectModel::RunMenuItem> BrowserProjectModel::runMenu(const Brows
         items.append({ Kind::Stop, tr("Stop") });
     if (run.cliCommand)
         items.append({ Kind::CopyCommand, tr("Copy CLI Command") });
-    items.append({ Kind::CopyId, tr("Copy Run ID") });
+    if (!run.id.isMade())
+        items.append({ Kind::CopyId, tr("Copy Run ID") });
     return items;
 }
 
@@ -229,8 +230,13 @@ bool BrowserProjectModel::showFolder() const
     return showsFolder() && TestingLinks::openFolder(*m_project->projectDir, m_openFolder);
 }
 
-void BrowserProjectModel::openRun(const QString &id)
+void BrowserProjectModel::openRun(const QString &key)
 {
+    // A run the runner gave no id opens a page whose reads name none, so nothing is sent.
+    QString id = key;
+    for (const BrowserTestRun &run : m_runs)
+        if (run.id.key() == key)
+            id = run.id.wire();
     m_path.push(BrowserTestRoute::run(id).toVariant());
 }
 
@@ -252,61 +258,85 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     setLoadState(LoadState::loading());
-    const auto listed = co_await BrowserRequests::send(m_app, projectListGet(cancel));
-    if (!self || cancel.isCancelled())
-        co_return;
-    // Read as none, a reply of the wrong shape would say the project no longer exists.
-    if (const auto list = RunnerClient::listIn(listed, "projects"); !list) {
-        setLoadState(LoadState::failed(list.error().errorDescription()));
-        co_return;
-    }
-    const QList<BrowserTestProject> projects = browserRecordsOf<BrowserTestProject>(*listed, "projects");
-    const auto found = std::find_if(projects.begin(), projects.end(),
-        [this](const BrowserTestProject &p) { return p.id == m_projectId; });
-    if (found == projects.end()) {
-        setLoadState(LoadState::failed(tr("This project no longer exists.")));
-        co_return;
-    }
-    setProject(*found);
-    // The runs and the suites: each is taken when it reads; one that fails keeps what it showed,
+    m_runFailed.reset();
+    // Each part is read on its own: one that fails keeps what it showed, the others are still read,
     // and the page names it.
-    const auto runs = co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "runs", cancel));
+    const auto projects = RunnerClient::decode<BrowserProjectsReply>(
+        co_await BrowserRequests::send(m_app, projectListGet(cancel)));
     if (!self || cancel.isCancelled())
         co_return;
-    const auto runList = RunnerClient::listIn(runs, "runs");
-    if (runList)
-        setRuns(browserRecordsOf<BrowserTestRun>(*runs, "runs"));
-    m_runsRead = m_runsRead || runList.has_value();
-    m_runsFailed = !runList;
-    const auto suites = co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", cancel));
-    if (!self || cancel.isCancelled())
-        co_return;
-    const auto suiteList = RunnerClient::listIn(suites, "suites");
-    if (suiteList)
-        setSuites(browserRecordsOf<BrowserTestSuite>(*suites, "suites"));
-    m_suitesRead = m_suitesRead || suiteList.has_value();
-    m_suitesFailed = !suiteList;
-    if (runList && suiteList) {
-        setLoadState(LoadState::loaded());
-        co_return;
+    if (projects) {
+        const auto found = std::find_if(projects->projects.begin(), projects->projects.end(),
+            [this](const BrowserTestProject &p) { return !p.id.isMade() && p.id.key() == m_projectId; });
+        if (found == projects->projects.end()) {
+            setLoadState(LoadState::failed(tr("This project no longer exists.")));
+            co_return;
+        }
+        setProject(*found);
     }
-    const QString error = (!runList ? runList.error() : suiteList.error()).errorDescription();
+    m_projectFailed = projects ? std::nullopt : std::optional(projects.error());
+    auto runs = RunnerClient::decode<BrowserRunsReply>(
+        co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "runs", cancel)));
+    if (!self || cancel.isCancelled())
+        co_return;
+    if (runs)
+        setRuns(std::move(runs->runs));
+    m_runsRead = m_runsRead || runs.has_value();
+    m_runsFailed = runs ? std::nullopt : std::optional(runs.error());
+    takeSuites(RunnerClient::decode<BrowserSuitesReply>(
+        co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", cancel))));
+    if (self && !cancel.isCancelled())
+        settleLoadState();
+}
+
+void BrowserProjectModel::takeSuites(std::expected<BrowserSuitesReply, RunnerError> suites)
+{
+    if (suites)
+        setSuites(std::move(suites->suites));
+    m_suitesRead = m_suitesRead || suites.has_value();
+    m_suitesFailed = suites ? std::nullopt : std::optional(suites.error());
+}
+
+// Loaded when every part read; else the first failure, naming every part that didn't.
+void BrowserProjectModel::settleLoadState()
+{
     QStringList unread;
-    if (!runList)
-        unread.append(tr("Runs"));
-    if (!suiteList)
-        unread.append(tr("AI suites"));
-    setLoadState(LoadState::failed(error + u'\n' + StaleFigures::unread(unread)));
+    std::optional<RunnerError> first;
+    for (const auto &[part, failed] : { std::pair { tr("Project"), m_projectFailed },
+             std::pair { tr("Runs"), m_runsFailed }, std::pair { tr("AI suites"), m_suitesFailed },
+             std::pair { m_runFailed ? tr("the run %1").arg(m_runFailed->first) : QString(),
+                 m_runFailed ? std::optional(m_runFailed->second) : std::nullopt } }) {
+        if (!failed)
+            continue;
+        unread.append(part);
+        if (!first)
+            first = failed;
+    }
+    if (!first) {
+        setLoadState(LoadState::loaded());
+        return;
+    }
+    setLoadState(LoadState::failed(first->errorDescription() + u'\n' + StaleFigures::unread(unread)));
 }
 
 QCoro::Task<> BrowserProjectModel::reloadSuites()
 {
     QPointer self(this);
-    const auto reply
-        = co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", m_lifetime.token()));
-    // Quiet, as it follows events: a list that can't be read keeps the suites shown.
-    if (self && RunnerClient::listIn(reply, "suites"))
-        setSuites(browserRecordsOf<BrowserTestSuite>(*reply, "suites"));
+    auto suites = RunnerClient::decode<BrowserSuitesReply>(
+        co_await BrowserRequests::send(m_app, projectPartGet(m_projectId, "suites", m_lifetime.token())));
+    // Quiet, as it follows events: a list that can't be read keeps the suites shown, and says so as a
+    // load does.
+    if (!self || (!suites && isCancellation(suites.error())))
+        co_return;
+    takeSuites(std::move(suites));
+    settleQuietly();
+}
+
+// After a quiet read: a load under way settles the banner itself when it ends.
+void BrowserProjectModel::settleQuietly()
+{
+    if (m_state.kind != LoadState::Kind::Loading)
+        settleLoadState();
 }
 
 QCoro::Task<> BrowserProjectModel::handle(RunnerEvent event)
@@ -337,21 +367,29 @@ QCoro::Task<> BrowserProjectModel::handle(RunnerEvent event)
 QCoro::Task<> BrowserProjectModel::fetchRun(QString runId)
 {
     QPointer self(this);
-    const auto reply = co_await BrowserRequests::send(m_app, projectRunGet(runId, m_lifetime.token()));
-    // A reply without the run (or naming another) would list a run of defaults under a new id,
-    // and every later event of the asked run would fetch and list one more.
-    const auto record = RunnerClient::runIn(reply, "run");
-    if (!self || !record)
+    // A reply without the run, or naming another, would list a run of defaults under a new id, and
+    // every later event of the asked run would fetch and list one more.
+    const auto reply = RunnerClient::decode<BrowserRunReply>(
+        co_await BrowserRequests::send(m_app, projectRunGet(runId, m_lifetime.token())), runId);
+    if (!self)
         co_return;
-    const BrowserTestRun run = BrowserTestRun::fromJSON(*record);
-    if (run.id != runId)
+    if (!reply) {
+        if (!isCancellation(reply.error())) {
+            m_runFailed = { runId, reply.error() };
+            settleQuietly();
+        }
         co_return;
+    }
+    if (m_runFailed && m_runFailed->first == runId) {
+        m_runFailed.reset();
+        settleQuietly();
+    }
     QList<BrowserTestRun> runs = m_runs;
     const qsizetype at = runIndex(runId);
     if (at >= 0)
-        runs[at] = run;
+        runs[at] = reply->run;
     else
-        runs.prepend(run);
+        runs.prepend(reply->run);
     setRuns(std::move(runs));
 }
 
@@ -360,7 +398,7 @@ QCoro::Task<> BrowserProjectModel::fetchRun(QString runId)
 QCoro::Task<> BrowserProjectModel::stop(BrowserTestRun run)
 {
     QPointer self(this);
-    const auto reply = co_await BrowserRequests::send(m_app, projectRunStop(run.id));
+    const auto reply = co_await BrowserRequests::send(m_app, projectRunStop(run.id.wire()));
     if (self && !reply)
         m_actionError.show(tr("Couldn't stop the run"), reply.error().errorDescription());
 }
@@ -382,7 +420,7 @@ QCoro::Task<> BrowserProjectModel::deleteSuite(BrowserTestSuite suite)
 {
     QPointer self(this);
     const auto reply
-        = co_await BrowserRequests::send(m_app, projectSuiteRequest("DELETE", suite.id, std::nullopt));
+        = co_await BrowserRequests::send(m_app, projectSuiteRequest("DELETE", suite.id.wire(), std::nullopt));
     if (!self)
         co_return;
     if (!reply) {
@@ -397,8 +435,8 @@ QCoro::Task<> BrowserProjectModel::deleteSuite(BrowserTestSuite suite)
 QCoro::Task<> BrowserProjectModel::regenerate(BrowserTestSuite suite)
 {
     QPointer self(this);
-    setRegenerating(suite.id);
-    const auto reply = co_await BrowserRequests::send(m_app, projectSuiteRegenerate(suite.id));
+    setRegenerating(suite.id.key());
+    const auto reply = co_await BrowserRequests::send(m_app, projectSuiteRegenerate(suite.id.wire()));
     if (!self)
         co_return;
     if (reply)
@@ -410,7 +448,7 @@ QCoro::Task<> BrowserProjectModel::regenerate(BrowserTestSuite suite)
 
 QCoro::Task<> BrowserProjectModel::setActive(BrowserTestSuite suite, bool active)
 {
-    const QString id = suite.id;
+    const RowId id = suite.id;
     return editSuite(
         id, [active](const BrowserTestSuite &) { return projectActiveBody(active); }, std::move(suite),
         tr("Couldn't update the suite"));
@@ -418,7 +456,7 @@ QCoro::Task<> BrowserProjectModel::setActive(BrowserTestSuite suite, bool active
 
 QCoro::Task<> BrowserProjectModel::removeScenario(BrowserTestScenario scenario, BrowserTestSuite suite)
 {
-    const QString id = suite.id;
+    const RowId id = suite.id;
     return editSuite(
         id,
         [removed = scenario.id](
@@ -426,44 +464,45 @@ QCoro::Task<> BrowserProjectModel::removeScenario(BrowserTestScenario scenario, 
         std::move(suite), tr("Couldn't remove the scenario"));
 }
 
-QCoro::Task<> BrowserProjectModel::editSuite(QString suiteId,
+QCoro::Task<> BrowserProjectModel::editSuite(RowId suiteId,
     std::function<JSONValue(const BrowserTestSuite &)> body, BrowserTestSuite fallback, QString failure)
 {
     QPointer self(this);
-    if (!co_await m_suiteEdits.take(suiteId))
+    if (!co_await m_suiteEdits.take(suiteId.key()))
         co_return;
-    const qsizetype listed = suiteIndex(suiteId);
+    const qsizetype listed = suiteIndex(suiteId.key());
     const JSONValue sent = body(listed >= 0 ? m_suites[listed] : fallback);
-    const auto reply = co_await BrowserRequests::send(m_app, projectSuiteRequest("PUT", suiteId, sent));
+    const auto reply
+        = co_await BrowserRequests::send(m_app, projectSuiteRequest("PUT", suiteId.wire(), sent));
     if (!self)
         co_return;
     if (reply)
         applySuiteReply(suiteId, *reply);
     else
         m_actionError.show(failure, reply.error().errorDescription());
-    m_suiteEdits.giveBack(suiteId);
+    m_suiteEdits.giveBack(suiteId.key());
 }
 
 qsizetype BrowserProjectModel::suiteIndex(const QString &id) const
 {
     for (qsizetype i = 0; i < m_suites.size(); ++i)
-        if (m_suites[i].id == id)
+        if (m_suites[i].id.key() == id)
             return i;
     return -1;
 }
 
-void BrowserProjectModel::applySuiteReply(const QString &suiteId, const JSONValue &reply)
+void BrowserProjectModel::applySuiteReply(const RowId &suiteId, const JSONValue &reply)
 {
-    const auto suite = RunnerClient::recordIn(reply, "suite");
+    auto suite = RunnerClient::decode<BrowserSuiteReply>(reply, suiteId.wire());
     if (!suite) {
-        reloadSuites(); // no suite of defaults goes into the list
+        reloadSuites(); // no suite of defaults, nor another suite, goes into the list
         return;
     }
-    const qsizetype at = suiteIndex(suiteId);
+    const qsizetype at = suiteIndex(suiteId.key());
     if (at < 0)
         return; // the suite left the list meanwhile
     QList<BrowserTestSuite> suites = m_suites;
-    suites[at] = BrowserTestSuite::fromJSON(*suite);
+    suites[at] = std::move(suite->suite);
     setSuites(std::move(suites));
 }
 

@@ -22,6 +22,7 @@
 // Main thread only. Signals fire only on change.
 #include "BrowserTesting/BrowserTestingRecords.h"
 #include "Runner/EventStream.h"
+#include "Runner/RunnerError.h"
 #include "Shared/ActionError.h"
 #include "Shared/LoadState.h"
 #include "Shared/NavPath.h"
@@ -32,6 +33,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -77,8 +79,8 @@ public:
     // Whether a load has read the list (its counts mean something), and whether the newest failed.
     bool runsRead() const { return m_runsRead; }
     bool suitesRead() const { return m_suitesRead; }
-    bool runsFailed() const { return m_runsFailed; }
-    bool suitesFailed() const { return m_suitesFailed; }
+    bool runsFailed() const { return m_runsFailed.has_value(); }
+    bool suitesFailed() const { return m_suitesFailed.has_value(); }
     const LoadState &loadState() const { return m_state; }
     int tab() const { return m_tab; } // 0 runs, 1 suites
     void setTab(int tab);
@@ -131,9 +133,12 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load(CancellationToken cancel);
     QCoro::Task<> fetchRun(QString runId);
-    QCoro::Task<> editSuite(QString suiteId, std::function<JSONValue(const BrowserTestSuite &)> body,
+    QCoro::Task<> editSuite(RowId suiteId, std::function<JSONValue(const BrowserTestSuite &)> body,
         BrowserTestSuite fallback, QString failure);
-    void applySuiteReply(const QString &suiteId, const JSONValue &reply);
+    void applySuiteReply(const RowId &suiteId, const JSONValue &reply);
+    void takeSuites(std::expected<BrowserSuitesReply, RunnerError> suites);
+    void settleLoadState();
+    void settleQuietly();
     qsizetype runIndex(const QString &id) const;
     qsizetype suiteIndex(const QString &id) const;
     void setProject(std::optional<BrowserTestProject> project);
@@ -150,8 +155,10 @@ private:
     QList<BrowserTestSuite> m_suites;
     bool m_runsRead = false;
     bool m_suitesRead = false;
-    bool m_runsFailed = false;
-    bool m_suitesFailed = false;
+    std::optional<RunnerError> m_projectFailed;
+    std::optional<RunnerError> m_runsFailed;
+    std::optional<RunnerError> m_suitesFailed;
+    std::optional<std::pair<QString, RunnerError>> m_runFailed; // a run read again after its event
     LoadState m_state;
     int m_tab = 0;
     std::optional<QString> m_regenerating;

@@ -86,7 +86,7 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
     line->addWidget(nameLabel(scenario.name, 1.0, QFont::Medium));
     line->addWidget(projectCaption(scenario.route, Theme::secondaryLabel(), true));
     line->addStretch(1);
-    const bool open = shownSteps.contains(scenario.id);
+    const bool open = shownSteps.contains(scenario.id.key());
     auto *toggle = new QPushButton(
         open ? QObject::tr("Hide Steps") : QString::number(scenario.steps.size()) + QObject::tr(" Steps"));
     toggle->setFlat(true);
@@ -119,7 +119,7 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
     steps->setVisible(open);
     layout->addWidget(steps);
     QObject::connect(toggle, &QPushButton::clicked, context,
-        [&shownSteps, id = scenario.id, steps, toggle, count = scenario.steps.size()] {
+        [&shownSteps, id = scenario.id.key(), steps, toggle, count = scenario.steps.size()] {
             const bool show = !steps->isVisible();
             if (show)
                 shownSteps.insert(id);
@@ -203,7 +203,7 @@ BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerat
     layout->addWidget(
         projectCaption(summary(suite, QDateTime::currentDateTimeUtc()), Theme::secondaryLabel()));
 
-    const bool open = expanded.contains(suite.id);
+    const bool open = expanded.contains(suite.id.key());
     auto *disclosure = new QToolButton;
     disclosure->setText(tr("Scenarios"));
     disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -222,7 +222,7 @@ BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerat
     }
     list->setVisible(open);
     layout->addWidget(list);
-    connect(disclosure, &QToolButton::clicked, this, [&expanded, id = suite.id, list, disclosure] {
+    connect(disclosure, &QToolButton::clicked, this, [&expanded, id = suite.id.key(), list, disclosure] {
         const bool show = !list->isVisible();
         if (show)
             expanded.insert(id);
@@ -365,7 +365,7 @@ QWidget *BrowserProjectView::buildRuns()
         });
     RowTables::onRowOpened(m_runs, this, [this](const QModelIndex &index) {
         if (const BrowserTestRun *run = m_runRows->row(index.row()))
-            m_model->openRun(run->id);
+            m_model->openRun(run->id.key());
     });
     connect(m_runs, &QTableView::customContextMenuRequested, this, &BrowserProjectView::runMenu);
     auto *noRuns = new EmptyState(QStringLiteral("play.circle"), tr("No Runs Yet"),
@@ -478,7 +478,7 @@ void BrowserProjectView::syncSuites()
     int at = 0;
     for (const BrowserTestSuite &suite : m_model->suites()) {
         BrowserSuiteCard::Actions actions {
-            [this, id = suite.id] {
+            [this, id = suite.id.key()] {
                 m_runSuite = id;
                 showRunSheet(id);
             },
@@ -498,7 +498,7 @@ void BrowserProjectView::syncSuites()
         };
         m_cards->insertWidget(at++,
             new BrowserSuiteCard(
-                suite, m_model->regenerating() == suite.id, actions, m_expanded, m_shownSteps));
+                suite, m_model->regenerating() == suite.id.key(), actions, m_expanded, m_shownSteps));
     }
     syncTabs();
 }
@@ -536,13 +536,13 @@ void BrowserProjectView::runMenu(const QPoint &position)
             if (!page)
                 return;
             if (kind == Kind::Open)
-                page->openRun(run.id);
+                page->openRun(run.id.key());
             else if (kind == Kind::Stop)
                 detach(page->stop(run));
             else if (kind == Kind::CopyCommand)
                 BrowserProjectModel::copy(run.cliCommand.value_or(QString()));
             else
-                BrowserProjectModel::copy(run.id);
+                BrowserProjectModel::copy(run.id.wire());
         });
     }
     menu->popup(m_runs->viewport()->mapToGlobal(position));

@@ -266,7 +266,7 @@ QList<BrowserTestResult> BrowserRunDetailModel::sortedResults(ResultSort sort, Q
 const BrowserTestResult *BrowserRunDetailModel::result(const QString &id) const
 {
     for (const BrowserTestResult &r : m_results)
-        if (r.id == id)
+        if (r.id.key() == id)
             return &r;
     return nullptr;
 }
@@ -288,35 +288,42 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     setLoadState(LoadState::loading());
-    const auto reply = co_await BrowserRequests::send(m_app, runDetailGet(m_runId, false, cancel));
+    // The run and its results are read on their own: one that fails keeps what it showed, and the
+    // page names it. A run of another id would show, and be stopped, as the one asked for.
+    auto run = RunnerClient::decode<BrowserRunReply>(
+        co_await BrowserRequests::send(m_app, runDetailGet(m_runId, false, cancel)), m_runId);
     if (!self || cancel.isCancelled())
         co_return;
-    // A run without its id and status would read as a pending run of nothing.
-    const auto record = RunnerClient::runIn(reply, "run");
-    if (!record) {
-        // Over a run shown from an earlier load, the banner says it is the run that wasn't read.
-        const QString reason = record.error().errorDescription();
-        setLoadState(LoadState::failed(
-            m_run ? StaleFigures::unread({ QStringLiteral("the run") }) + u'\n' + reason : reason));
-        co_return;
+    const bool shown = m_run.has_value();
+    if (run) {
+        if (m_output.replaceIfLonger(run->run.output))
+            Q_EMIT outputChanged();
+        setRun(std::move(run->run));
     }
-    BrowserTestRun run = BrowserTestRun::fromJSON(*record);
-    if (m_output.replaceIfLonger(run.output))
-        Q_EMIT outputChanged();
-    setRun(std::move(run));
-    const auto results = co_await BrowserRequests::send(m_app, runDetailGet(m_runId, true, cancel));
+    // Read as none, a results list of the wrong shape would show "No Per-Test Results" under the
+    // run's counts. A runner that reported only the summary sends an empty list.
+    auto results = RunnerClient::decode<BrowserResultsReply>(
+        co_await BrowserRequests::send(m_app, runDetailGet(m_runId, true, cancel)));
     if (!self || cancel.isCancelled())
         co_return;
-    // A results reply that fails, or holds no list, keeps the results shown and says so: read as
-    // none, "No Per-Test Results" would show under the run's counts. A runner that reported only
-    // the summary sends an empty list.
-    if (const auto list = RunnerClient::listIn(results, "results"); !list) {
-        setLoadState(LoadState::failed(StaleFigures::unread({ QStringLiteral("its results") }) + u'\n'
-            + list.error().errorDescription()));
+    if (results)
+        setResults(std::move(results->results));
+    if (run && results) {
+        setLoadState(LoadState::loaded());
         co_return;
     }
-    setResults(browserRecordsOf<BrowserTestResult>(*results, "results"));
-    setLoadState(LoadState::loaded());
+    if (!run && !shown) {
+        // Nothing of the run to show: the page is its failure.
+        setLoadState(LoadState::failed(run.error().errorDescription()));
+        co_return;
+    }
+    QStringList unread;
+    if (!run)
+        unread.append(QStringLiteral("the run"));
+    if (!results)
+        unread.append(QStringLiteral("its results"));
+    const QString reason = (!run ? run.error() : results.error()).errorDescription();
+    setLoadState(LoadState::failed(StaleFigures::unread(unread) + u'\n' + reason));
 }
 
 QCoro::Task<> BrowserRunDetailModel::handle(RunnerEvent event)

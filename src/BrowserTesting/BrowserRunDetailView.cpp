@@ -275,7 +275,7 @@ void BrowserRunDetailView::syncSide()
         selected = m_model->result(rows.first().data(TestingRoles::Id).toString());
     const QStringList shots = m_model->run() ? m_model->run()->screenshotPaths : QStringList();
     if (selected)
-        key = u"result:" + selected->id + selected->status + selected->errorMessage.value_or(QString())
+        key = u"result:" + selected->id.key() + selected->status + selected->errorMessage.value_or(QString())
             + selected->screenshotPath.value_or(QString());
     else if (!shots.isEmpty())
         key = u"shots:" + shots.join(u'\n');

@@ -16,7 +16,8 @@ namespace {
 HttpRequest browserProjectWrite(const std::optional<BrowserTestProject> &editing, JSONValue body)
 {
     if (editing)
-        return BrowserRequests::make("PUT", { QStringLiteral("projects"), editing->id }, std::move(body));
+        return BrowserRequests::make(
+            "PUT", { QStringLiteral("projects"), editing->id.wire() }, std::move(body));
     return BrowserRequests::make("POST", { QStringLiteral("projects") }, std::move(body));
 }
 
@@ -39,13 +40,13 @@ HttpRequest browserGeneratePost(const QString &projectId, JSONValue body)
         BrowserRequests::aiTimeout);
 }
 
-// A reply's suite when it is an object naming one; nothing otherwise.
+// A reply's suite when it holds a whole one; nothing otherwise.
 std::optional<BrowserTestSuite> browserReplySuite(const JSONValue &reply)
 {
-    const auto suite = RunnerClient::recordIn(reply, "suite");
+    auto suite = RunnerClient::decode<BrowserSuiteReply>(reply);
     if (!suite)
         return std::nullopt;
-    return BrowserTestSuite::fromJSON(*suite);
+    return std::move(suite->suite);
 }
 
 } // namespace
@@ -184,27 +185,28 @@ void BrowserRunSheetModel::retrySuites()
 QCoro::Task<> BrowserRunSheetModel::fetchSuites(CancellationToken cancel)
 {
     QPointer self(this);
-    const auto reply = co_await BrowserRequests::send(m_app, browserSuitesGet(m_project.id, cancel));
+    auto reply = RunnerClient::decode<BrowserSuitesReply>(
+        co_await BrowserRequests::send(m_app, browserSuitesGet(m_project.id.wire(), cancel)));
     if (!self || cancel.isCancelled())
         co_return;
     // Built-in tests only, and the sheet says why no suite is offered.
-    if (const auto list = RunnerClient::listIn(reply, "suites"); !list) {
-        m_suitesState = LoadState::failed(list.error().errorDescription());
+    if (!reply) {
+        m_suitesState = LoadState::failed(reply.error().errorDescription());
         touch();
         co_return;
     }
     m_suitesState = LoadState::loaded();
-    QList<BrowserTestSuite> suites = browserRecordsOf<BrowserTestSuite>(*reply, "suites");
+    QList<BrowserTestSuite> suites = std::move(reply->suites);
     suites.removeIf([](const BrowserTestSuite &s) { return !s.isActive; });
     m_suites = std::move(suites);
     const bool preselected = m_preselected
         && std::any_of(m_suites.begin(), m_suites.end(),
-            [&](const BrowserTestSuite &s) { return s.id == *m_preselected; });
+            [&](const BrowserTestSuite &s) { return s.id.key() == *m_preselected; });
     if (preselected) {
         useSuite = true;
         suiteId = m_preselected;
     } else {
-        suiteId = m_suites.isEmpty() ? std::nullopt : std::optional(m_suites.first().id);
+        suiteId = m_suites.isEmpty() ? std::nullopt : std::optional(m_suites.first().id.key());
     }
     touch();
 }
@@ -217,13 +219,15 @@ JSONValue BrowserRunSheetModel::body() const
     };
     if (suiteMode()) {
         QString kindText = QStringLiteral("smoke-test");
+        QString wireId;
         for (const BrowserTestSuite &suite : m_suites)
-            if (suite.id == *suiteId) {
+            if (suite.id.key() == *suiteId) {
                 if (suite.suiteType == u"regression")
                     kindText = QStringLiteral("full-regression");
+                wireId = suite.id.wire();
                 break;
             }
-        members.append({ QStringLiteral("suiteId"), *suiteId });
+        members.append({ QStringLiteral("suiteId"), wireId });
         members.append({ QStringLiteral("testKind"), kindText });
     } else {
         members.append({ QStringLiteral("testKind"), rawValue(kind) });
@@ -238,8 +242,13 @@ QCoro::Task<> BrowserRunSheetModel::start()
         co_return;
     QPointer self(this);
     const Callbacks callbacks = m_callbacks;
+    if (suiteMode() && body()["suiteId"].string().value_or(QString()).isEmpty()) {
+        // A suite the runner gave no id: no start names it.
+        setError(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
+        co_return;
+    }
     setBusy(true);
-    const auto reply = co_await BrowserRequests::send(m_app, browserRunPost(m_project.id, body()));
+    const auto reply = co_await BrowserRequests::send(m_app, browserRunPost(m_project.id.wire(), body()));
     if (!reply) {
         if (self) {
             setError(reply.error().errorDescription());
@@ -315,7 +324,8 @@ QCoro::Task<> BrowserGenerateSheetModel::generate()
     const OnGenerated onGenerated = m_onGenerated;
     setBusy(true);
     setError(std::nullopt);
-    const auto reply = co_await BrowserRequests::send(m_app, browserGeneratePost(m_project.id, body()));
+    const auto reply
+        = co_await BrowserRequests::send(m_app, browserGeneratePost(m_project.id.wire(), body()));
     if (!reply) {
         if (self) {
             setError(reply.error().errorDescription());

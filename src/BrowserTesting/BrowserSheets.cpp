@@ -254,7 +254,7 @@ BrowserRunSheet::BrowserRunSheet(BrowserRunSheetModel *form, QWidget *parent)
     m_suitePicker = new RadioGroup;
     connect(m_suitePicker, &ChoiceButtons::activated, this, [form](int index) {
         if (index >= 0 && index < form->suites().size())
-            form->suiteId = form->suites()[index].id;
+            form->suiteId = form->suites()[index].id.key();
         form->edited();
     });
     m_suiteBox = new QWidget;
@@ -341,7 +341,7 @@ void BrowserRunSheet::sync()
     }
     int chosen = -1;
     for (int i = 0; i < suites.size(); ++i)
-        if (m_form->suiteId == suites[i].id)
+        if (m_form->suiteId == suites[i].id.key())
             chosen = i;
     m_suitePicker->setCurrentIndex(chosen);
     m_modePicker->setCurrentIndex(m_form->useSuite ? 1 : 0);

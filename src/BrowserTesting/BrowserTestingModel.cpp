@@ -185,7 +185,7 @@ QList<BrowserTestProject> BrowserTestingModel::visible() const
 std::optional<BrowserTestRun> BrowserTestingModel::activeRun(const BrowserTestProject &project) const
 {
     for (const ActiveRun &active : m_activeRuns)
-        if (active.run.projectId == project.id)
+        if (active.run.projectId == project.id.wire() && !project.id.isMade())
             return active.run;
     return std::nullopt;
 }
@@ -200,7 +200,7 @@ QString BrowserTestingModel::subtitle() const
 const BrowserTestProject *BrowserTestingModel::target(const QSet<QString> &ids) const
 {
     for (const BrowserTestProject &p : m_projects)
-        if (ids.contains(p.id))
+        if (ids.contains(p.id.key()))
             return &p;
     return nullptr;
 }
@@ -236,8 +236,13 @@ QList<BrowserTestingModel::MenuItem> BrowserTestingModel::menu(const BrowserTest
     return items;
 }
 
-void BrowserTestingModel::openProject(const QString &id)
+void BrowserTestingModel::openProject(const QString &key)
 {
+    // A project the runner gave no id opens a page whose reads name none, so nothing is sent.
+    QString id = key;
+    for (const BrowserTestProject &p : m_projects)
+        if (p.id.key() == key)
+            id = p.id.wire();
     m_path.push(BrowserTestRoute::project(id).toVariant());
 }
 
@@ -268,44 +273,53 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
 {
     QPointer self(this);
     setLoadState(LoadState::loading());
-    const auto listed = co_await BrowserRequests::send(m_app, browserListGet("projects", cancel));
+    // Each list is read on its own: one that fails keeps what it showed, and the page names it.
+    auto projects = RunnerClient::decode<BrowserProjectsReply>(
+        co_await BrowserRequests::send(m_app, browserListGet("projects", cancel)));
     if (!self || cancel.isCancelled())
         co_return;
-    // The runs in progress are read whatever the projects did: each list that reads is shown.
-    const auto projects = RunnerClient::listIn(listed, "projects");
     if (projects)
-        setProjects(browserRecordsOf<BrowserTestProject>(*listed, "projects"));
-    const auto active = co_await BrowserRequests::send(m_app, browserListGet("active", cancel));
+        setProjects(std::move(projects->projects));
+    const auto active = RunnerClient::decode<BrowserActiveRunsReply>(
+        co_await BrowserRequests::send(m_app, browserListGet("active", cancel)));
     if (!self || cancel.isCancelled())
         co_return;
-    // Without the runs in progress, those shown stay as they are, and the page says so.
-    const auto activeIds = RunnerClient::listIn(active, "activeRunIds");
-    if (!projects || !activeIds) {
-        const QString error = (!projects ? projects.error() : activeIds.error()).errorDescription();
-        setLoadState(LoadState::failed(!projects && !activeIds ? error
-                                                               : error + u'\n'
-                    + StaleFigures::unread({ !projects ? tr("Projects") : tr("Runs in progress") })));
-        if (!activeIds)
-            co_return;
+    QStringList unread;
+    std::optional<RunnerError> first;
+    const auto failed = [&](const QString &part, const RunnerError &error) {
+        unread.append(part);
+        if (!first)
+            first = error;
+    };
+    if (!projects)
+        failed(tr("Projects"), projects.error());
+    if (active) {
+        const QList<QString> &ids = active->activeRunIds;
+        QList<ActiveRun> kept = m_activeRuns;
+        kept.removeIf([&](const ActiveRun &run) { return !ids.contains(run.key); });
+        setActiveRuns(std::move(kept));
+        for (const QString &id : ids) {
+            if (activeIndex(id) >= 0)
+                continue; // what earlier loads and events made of it stays
+            // A run of defaults, or of another run, would show under the id asked for.
+            const auto run = RunnerClient::decode<BrowserRunReply>(
+                co_await BrowserRequests::send(m_app, browserRunGet(id, cancel)), id);
+            if (!self || cancel.isCancelled())
+                co_return;
+            if (run)
+                storeFetched(id, run->run);
+            else
+                failed(tr("the run %1").arg(id), run.error());
+        }
+    } else {
+        // Without the runs in progress, those shown stay as they are.
+        failed(tr("Runs in progress"), active.error());
     }
-    const QStringList ids = activeIds->stringArray();
-    QList<ActiveRun> kept = m_activeRuns;
-    kept.removeIf([&](const ActiveRun &run) { return !ids.contains(run.key); });
-    setActiveRuns(std::move(kept));
-    for (const QString &id : ids) {
-        if (activeIndex(id) >= 0)
-            continue; // what earlier loads and events made of it stays
-        const auto reply = co_await BrowserRequests::send(m_app, browserRunGet(id, cancel));
-        if (!self || cancel.isCancelled())
-            co_return;
-        // A run of defaults would show under the id asked for.
-        const auto record = RunnerClient::runIn(reply, "run");
-        if (!record)
-            continue;
-        storeFetched(id, BrowserTestRun::fromJSON(*record));
-    }
-    if (projects)
+    if (!first) {
         setLoadState(LoadState::loaded());
+        co_return;
+    }
+    setLoadState(LoadState::failed(first->errorDescription() + u'\n' + StaleFigures::unread(unread)));
 }
 
 void BrowserTestingModel::storeFetched(const QString &key, const BrowserTestRun &run)
@@ -328,7 +342,7 @@ QCoro::Task<> BrowserTestingModel::handle(RunnerEvent event)
     qsizetype at = activeIndex(key);
     if (at < 0) {
         BrowserTestRun run;
-        run.id = key;
+        run.id = RowId::given(key);
         run.projectId = event.projectId().value_or(QString());
         run.status = QStringLiteral("running");
         runs.append({ key, run });
@@ -346,7 +360,7 @@ QCoro::Task<> BrowserTestingModel::remove(BrowserTestProject project)
 {
     QPointer self(this);
     const auto reply = co_await BrowserRequests::send(
-        m_app, BrowserRequests::make("DELETE", browserProjectPath(project.id)));
+        m_app, BrowserRequests::make("DELETE", browserProjectPath(project.id.wire())));
     if (!self)
         co_return;
     if (!reply) {
@@ -362,7 +376,7 @@ QCoro::Task<> BrowserTestingModel::patch(BrowserTestProject project, JSONValue f
 {
     QPointer self(this);
     const auto reply = co_await BrowserRequests::send(
-        m_app, BrowserRequests::make("PUT", browserProjectPath(project.id), std::move(fields)));
+        m_app, BrowserRequests::make("PUT", browserProjectPath(project.id.wire()), std::move(fields)));
     if (!self)
         co_return;
     if (!reply) {
@@ -385,7 +399,7 @@ QCoro::Task<> BrowserTestingModel::toggleArchive(const BrowserTestProject &proje
 QCoro::Task<> BrowserTestingModel::scaffold(BrowserTestProject project)
 {
     QPointer self(this);
-    const auto reply = co_await BrowserRequests::send(m_app, browserScaffoldPost(project.id));
+    const auto reply = co_await BrowserRequests::send(m_app, browserScaffoldPost(project.id.wire()));
     if (!self)
         co_return;
     if (!reply) {
@@ -393,16 +407,16 @@ QCoro::Task<> BrowserTestingModel::scaffold(BrowserTestProject project)
         co_return;
     }
     // A reply without its list of files scaffolded none that it could say.
-    const auto files = RunnerClient::listIn(reply, "files");
+    const auto files = RunnerClient::decode<BrowserScaffoldReply>(reply);
     if (!files) {
         m_actionError.show(tr("Couldn't scaffold templates"), files.error().errorDescription());
         co_return;
     }
-    const qsizetype n = files->count();
+    const qsizetype n = files->files.size();
     QString text = u"Scaffolded " + QString::number(n)
         + (n == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) + u" into "
         + project.projectDir.value_or(QStringLiteral("the project")) + u'.';
-    const QStringList warnings = (*reply)["warnings"].stringArray();
+    const QStringList warnings = files->warnings.value_or(QStringList());
     if (!warnings.isEmpty())
         text += u' ' + warnings.join(u' ');
     setNotice(text);

@@ -4,28 +4,18 @@
 #include "Shared/RunStatus.h"
 #include "Shared/TitleCase.h"
 
-#include <QUuid>
-
 namespace Pelorin {
 
 namespace {
 
-QString browserText(const JSONValue &json, const char *key, const QString &fallback = {})
+// A member the runner may leave out: its value when present (of the right type, else the record
+// fails), else the fallback.
+template<typename T> T orDefault(JSONDecoder &decoder, const char *key, T fallback)
 {
-    return json[key].string().value_or(fallback);
-}
-
-QString browserId(const JSONValue &json)
-{
-    return json["id"].string().value_or(browserNewId());
+    return decoder.optional<T>(key).value_or(std::move(fallback));
 }
 
 } // namespace
-
-QString browserNewId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
 
 QDateTime browserDistantPast()
 {
@@ -177,24 +167,24 @@ QString testKind(const QString &raw)
 
 // ---- project ----
 
-BrowserTestProject BrowserTestProject::fromJSON(const JSONValue &json)
+BrowserTestProject BrowserTestProject::decode(JSONDecoder &d)
 {
     BrowserTestProject p;
-    p.id = browserId(json);
-    p.name = browserText(json, "name", p.name);
-    p.description = json["description"].string();
-    p.appUrl = browserText(json, "appUrl");
-    p.projectDir = json["projectDir"].string();
-    p.mode = browserText(json, "mode", p.mode);
-    p.enabledRunners = json["enabledRunners"].stringArray();
-    p.envVars = json["envVars"];
-    p.isPinned = json["isPinned"].boolValue().value_or(false);
-    p.archived = json["archived"].boolValue().value_or(false);
-    p.githubRepo = json["githubRepo"].string();
-    p.githubBranch = json["githubBranch"].string();
-    p.lastAiGenerationAt = json["lastAiGenerationAt"].date();
-    p.createdAt = json["createdAt"].date();
-    p.updatedAt = json["updatedAt"].date();
+    d.readMember("id", p.id, Wire::RowIdForm {});
+    p.name = orDefault(d, "name", p.name);
+    p.description = d.optional<QString>("description");
+    p.appUrl = orDefault(d, "appUrl", p.appUrl);
+    p.projectDir = d.optional<QString>("projectDir");
+    p.mode = orDefault(d, "mode", p.mode);
+    p.enabledRunners = orDefault(d, "enabledRunners", QStringList());
+    p.envVars = d.optional<JSONValue>("envVars").value_or(JSONValue());
+    d.readMember("isPinned", p.isPinned);
+    d.readMember("archived", p.archived);
+    p.githubRepo = d.optional<QString>("githubRepo");
+    p.githubBranch = d.optional<QString>("githubBranch");
+    d.readMember("lastAiGenerationAt", p.lastAiGenerationAt, Wire::RunnerDate {});
+    d.readMember("createdAt", p.createdAt, Wire::RunnerDate {});
+    d.readMember("updatedAt", p.updatedAt, Wire::RunnerDate {});
     return p;
 }
 
@@ -225,27 +215,27 @@ size_t qHash(const BrowserTestProject &p, size_t seed)
 
 // ---- run ----
 
-BrowserTestRun BrowserTestRun::fromJSON(const JSONValue &json)
+BrowserTestRun BrowserTestRun::decode(JSONDecoder &d)
 {
     BrowserTestRun r;
-    r.id = browserId(json);
-    r.projectId = browserText(json, "projectId");
-    r.runner = browserText(json, "runner", r.runner);
-    r.testKind = browserText(json, "testKind", r.testKind);
-    r.status = browserText(json, "status", r.status);
-    r.startedAt = json["startedAt"].date();
-    r.completedAt = json["completedAt"].date();
-    r.durationMs = json["durationMs"].doubleValue();
-    r.output = browserText(json, "output");
-    r.exitCode = json["exitCode"].intValue();
-    r.totalTests = json["totalTests"].intValue();
-    r.passedTests = json["passedTests"].intValue();
-    r.failedTests = json["failedTests"].intValue();
-    r.screenshotPaths = json["screenshotPaths"].stringArray();
-    r.headed = json["headed"].boolValue().value_or(false);
-    r.cliCommand = json["cliCommand"].string();
-    r.suiteId = json["suiteId"].string();
-    r.aiGenerated = json["aiGenerated"].boolValue().value_or(false);
+    d.readMember("id", r.id, Wire::RowIdForm {});
+    r.projectId = orDefault(d, "projectId", r.projectId);
+    r.runner = orDefault(d, "runner", r.runner);
+    r.testKind = orDefault(d, "testKind", r.testKind);
+    d.readMember("status", r.status, Wire::Id {});
+    d.readMember("startedAt", r.startedAt, Wire::RunnerDate {});
+    d.readMember("completedAt", r.completedAt, Wire::RunnerDate {});
+    r.durationMs = d.optional<double>("durationMs");
+    r.output = orDefault(d, "output", r.output);
+    r.exitCode = d.optional<qint64>("exitCode");
+    r.totalTests = d.optional<qint64>("totalTests");
+    r.passedTests = d.optional<qint64>("passedTests");
+    r.failedTests = d.optional<qint64>("failedTests");
+    r.screenshotPaths = orDefault(d, "screenshotPaths", QStringList());
+    r.headed = orDefault(d, "headed", false);
+    r.cliCommand = d.optional<QString>("cliCommand");
+    r.suiteId = d.optional<QString>("suiteId");
+    r.aiGenerated = orDefault(d, "aiGenerated", false);
     return r;
 }
 
@@ -299,14 +289,14 @@ size_t qHash(const BrowserTestRun &r, size_t seed)
 
 // ---- suites ----
 
-BrowserTestStep BrowserTestStep::fromJSON(const JSONValue &json)
+BrowserTestStep BrowserTestStep::decode(JSONDecoder &d)
 {
     BrowserTestStep s;
-    s.action = browserText(json, "action", s.action);
-    s.selector = json["selector"].string();
-    s.value = json["value"].string();
-    s.expected = json["expected"].string();
-    s.description = browserText(json, "description");
+    s.action = orDefault(d, "action", s.action);
+    s.selector = d.optional<QString>("selector");
+    s.value = d.optional<QString>("value");
+    s.expected = d.optional<QString>("expected");
+    s.description = orDefault(d, "description", s.description);
     return s;
 }
 
@@ -317,17 +307,17 @@ size_t qHash(const BrowserTestStep &s, size_t seed)
     return h.result();
 }
 
-BrowserTestScenario BrowserTestScenario::fromJSON(const JSONValue &json)
+BrowserTestScenario BrowserTestScenario::decode(JSONDecoder &d)
 {
     BrowserTestScenario s;
-    s.id = browserId(json);
-    s.name = browserText(json, "name", s.name);
-    s.description = browserText(json, "description");
-    s.route = browserText(json, "route", s.route);
-    s.priority = browserText(json, "priority", s.priority);
-    s.steps = browserRecordsOf<BrowserTestStep>(json, "steps");
-    s.tags = json["tags"].stringArray();
-    s.raw = json;
+    s.raw = d.value();
+    d.readMember("id", s.id, Wire::RowIdForm {});
+    s.name = orDefault(d, "name", s.name);
+    s.description = orDefault(d, "description", s.description);
+    s.route = orDefault(d, "route", s.route);
+    s.priority = orDefault(d, "priority", s.priority);
+    s.steps = orDefault(d, "steps", QList<BrowserTestStep>());
+    s.tags = orDefault(d, "tags", QStringList());
     return s;
 }
 
@@ -339,20 +329,21 @@ size_t qHash(const BrowserTestScenario &s, size_t seed)
     return h.result();
 }
 
-BrowserTestSuite BrowserTestSuite::fromJSON(const JSONValue &json)
+BrowserTestSuite BrowserTestSuite::decode(JSONDecoder &d)
 {
     BrowserTestSuite s;
-    s.id = browserId(json);
-    s.projectId = browserText(json, "projectId");
-    s.name = browserText(json, "name", s.name);
-    s.description = json["description"].string();
-    s.source = browserText(json, "source", s.source);
-    s.suiteType = browserText(json, "suiteType", s.suiteType);
-    s.scenarios = browserRecordsOf<BrowserTestScenario>(json, "scenarios");
-    s.aiModelUsed = json["aiModelUsed"].string();
-    s.version = json["version"].intValue().value_or(1);
-    s.isActive = json["isActive"].boolValue().value_or(true);
-    s.updatedAt = json["updatedAt"].date();
+    d.readMember("id", s.id, Wire::RowIdForm {});
+    s.projectId = orDefault(d, "projectId", s.projectId);
+    s.name = orDefault(d, "name", s.name);
+    s.description = d.optional<QString>("description");
+    s.source = orDefault(d, "source", s.source);
+    s.suiteType = orDefault(d, "suiteType", s.suiteType);
+    // What a removal writes back, so the list decodes whole or the suite fails.
+    s.scenarios = orDefault(d, "scenarios", QList<BrowserTestScenario>());
+    s.aiModelUsed = d.optional<QString>("aiModelUsed");
+    s.version = orDefault<qint64>(d, "version", s.version);
+    d.readMember("isActive", s.isActive); // the toggle flips what the runner holds
+    d.readMember("updatedAt", s.updatedAt, Wire::RunnerDate {});
     return s;
 }
 
@@ -366,15 +357,15 @@ size_t qHash(const BrowserTestSuite &s, size_t seed)
 
 // ---- results ----
 
-BrowserTestResult BrowserTestResult::fromJSON(const JSONValue &json)
+BrowserTestResult BrowserTestResult::decode(JSONDecoder &d)
 {
     BrowserTestResult r;
-    r.id = browserId(json);
-    r.testName = browserText(json, "testName", r.testName);
-    r.status = browserText(json, "status", r.status);
-    r.durationMs = json["durationMs"].doubleValue();
-    r.errorMessage = json["errorMessage"].string();
-    r.screenshotPath = json["screenshotPath"].string();
+    d.readMember("id", r.id, Wire::RowIdForm {});
+    r.testName = orDefault(d, "testName", r.testName);
+    d.readMember("status", r.status, Wire::Id {});
+    r.durationMs = d.optional<double>("durationMs");
+    r.errorMessage = d.optional<QString>("errorMessage");
+    r.screenshotPath = d.optional<QString>("screenshotPath");
     return r;
 }
 

@@ -3,12 +3,16 @@
 // and their steps, and one test result of a run; the three word lists the sheets offer; and the
 // labels every Browser Testing page shows for them.
 //
-// Every reader is lenient and never fails: a value that is not an object gives a record of
-// defaults, a missing or unusable key takes the field's default, and a record without a usable "id"
-// gets a new upper-case UUID text (so two readings of such an object differ). Words such as a
-// status, mode or runner stay the text received. Plain values; equality and hashing take every
-// field. Any thread.
+// Each is decoded strictly (JSONDecoder): a value that is not an object, or a member of the wrong
+// type, fails the record and so its whole reply. A member the runner may leave out takes the default
+// below; what a page acts on is required (a run's status, the flags the pin, archive and
+// deactivate toggles flip). A record without "id" gets an id of ours for its row, which no request
+// names (RowId). Words such as a status, mode or runner stay the text received. Plain values;
+// equality and hashing take every field. Any thread.
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 
 #include <QDateTime>
 #include <QList>
@@ -51,12 +55,9 @@ QString mode(const QString &raw);
 QString testKind(const QString &raw);
 } // namespace BrowserLabels
 
-// A new random id: 36 characters, upper-case hexadecimal with hyphens.
-QString browserNewId();
-
 struct BrowserTestProject
 {
-    QString id;
+    RowId id;
     QString name = QStringLiteral("Untitled");
     std::optional<QString> description;
     QString appUrl;
@@ -72,7 +73,7 @@ struct BrowserTestProject
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
 
-    static BrowserTestProject fromJSON(const JSONValue &json);
+    static BrowserTestProject decode(JSONDecoder &decoder);
 
     // The known entries of enabledRunners in order (repeats kept); both kinds when none is known.
     QList<BrowserRunnerKind> runners() const;
@@ -85,11 +86,11 @@ size_t qHash(const BrowserTestProject &project, size_t seed = 0);
 
 struct BrowserTestRun
 {
-    QString id;
+    RowId id;
     QString projectId;
     QString runner = QStringLiteral("playwright");
     QString testKind = QStringLiteral("smoke-test");
-    QString status = QStringLiteral("pending");
+    QString status; // required: what the pages offer (Stop) follows it
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
@@ -104,7 +105,7 @@ struct BrowserTestRun
     std::optional<QString> suiteId;
     bool aiGenerated = false;
 
-    static BrowserTestRun fromJSON(const JSONValue &json);
+    static BrowserTestRun decode(JSONDecoder &decoder);
 
     // Merges a "browser_test_progress" payload: status, the three counts and the duration when they
     // read; a finished status without a completion time sets it to `now`, once.
@@ -131,14 +132,14 @@ struct BrowserTestStep
     std::optional<QString> expected;
     QString description;
 
-    static BrowserTestStep fromJSON(const JSONValue &json);
+    static BrowserTestStep decode(JSONDecoder &decoder);
     friend bool operator==(const BrowserTestStep &, const BrowserTestStep &) = default;
 };
 size_t qHash(const BrowserTestStep &step, size_t seed = 0);
 
 struct BrowserTestScenario
 {
-    QString id;
+    RowId id;
     QString name = QStringLiteral("Scenario");
     QString description;
     QString route = QStringLiteral("/");
@@ -147,14 +148,14 @@ struct BrowserTestScenario
     QStringList tags;
     JSONValue raw; // the scenario exactly as received: what goes back when the list is rewritten
 
-    static BrowserTestScenario fromJSON(const JSONValue &json);
+    static BrowserTestScenario decode(JSONDecoder &decoder);
     friend bool operator==(const BrowserTestScenario &, const BrowserTestScenario &) = default;
 };
 size_t qHash(const BrowserTestScenario &scenario, size_t seed = 0);
 
 struct BrowserTestSuite
 {
-    QString id;
+    RowId id;
     QString projectId;
     QString name = QStringLiteral("Suite");
     std::optional<QString> description;
@@ -166,38 +167,91 @@ struct BrowserTestSuite
     bool isActive = true;
     std::optional<QDateTime> updatedAt;
 
-    static BrowserTestSuite fromJSON(const JSONValue &json);
+    static BrowserTestSuite decode(JSONDecoder &decoder);
     friend bool operator==(const BrowserTestSuite &, const BrowserTestSuite &) = default;
 };
 size_t qHash(const BrowserTestSuite &suite, size_t seed = 0);
 
 struct BrowserTestResult
 {
-    QString id;
+    RowId id;
     QString testName = QStringLiteral("Test");
-    QString status = QStringLiteral("skipped");
+    QString status; // required
     std::optional<double> durationMs;
     std::optional<QString> errorMessage;
     std::optional<QString> screenshotPath;
 
-    static BrowserTestResult fromJSON(const JSONValue &json);
+    static BrowserTestResult decode(JSONDecoder &decoder);
     double durationSortKey() const { return durationMs.value_or(0); }
     friend bool operator==(const BrowserTestResult &, const BrowserTestResult &) = default;
 };
 size_t qHash(const BrowserTestResult &result, size_t seed = 0);
 
-// The elements of `reply[key]` when it is an array, each through T::fromJSON; else nothing.
-template<class T> QList<T> browserRecordsOf(const JSONValue &reply, const char *key)
+// The replies the pages read, each whole or not at all.
+struct BrowserProjectsReply
 {
-    QList<T> records;
-    const JSONValue list = reply[key];
-    if (!list.isArray())
-        return records;
-    records.reserve(list.count());
-    for (const JSONValue &element : list.elements())
-        records.append(T::fromJSON(element));
-    return records;
-}
+    QList<BrowserTestProject> projects;
+    PELORIN_JSON_READ_RECORD(BrowserProjectsReply)
+    static constexpr FieldTable fields { field("projects", &BrowserProjectsReply::projects) };
+};
+
+struct BrowserRunsReply
+{
+    QList<BrowserTestRun> runs;
+    PELORIN_JSON_READ_RECORD(BrowserRunsReply)
+    static constexpr FieldTable fields { field("runs", &BrowserRunsReply::runs) };
+};
+
+// A run read for its id: it must name that id.
+struct BrowserRunReply
+{
+    BrowserTestRun run;
+    QString identity() const { return run.id.wire(); }
+    PELORIN_JSON_READ_RECORD(BrowserRunReply)
+    static constexpr FieldTable fields { field("run", &BrowserRunReply::run) };
+};
+
+struct BrowserSuitesReply
+{
+    QList<BrowserTestSuite> suites;
+    PELORIN_JSON_READ_RECORD(BrowserSuitesReply)
+    static constexpr FieldTable fields { field("suites", &BrowserSuitesReply::suites) };
+};
+
+// A suite written or regenerated: read for its id when the page asked about one.
+struct BrowserSuiteReply
+{
+    BrowserTestSuite suite;
+    QString identity() const { return suite.id.wire(); }
+    PELORIN_JSON_READ_RECORD(BrowserSuiteReply)
+    static constexpr FieldTable fields { field("suite", &BrowserSuiteReply::suite) };
+};
+
+struct BrowserResultsReply
+{
+    QList<BrowserTestResult> results;
+    PELORIN_JSON_READ_RECORD(BrowserResultsReply)
+    static constexpr FieldTable fields { field("results", &BrowserResultsReply::results) };
+};
+
+struct BrowserActiveRunsReply
+{
+    QList<QString> activeRunIds;
+    PELORIN_JSON_READ_RECORD(BrowserActiveRunsReply)
+    static constexpr FieldTable fields { field("activeRunIds", &BrowserActiveRunsReply::activeRunIds) };
+};
+
+// What a scaffold wrote: only the number of its files is shown.
+struct BrowserScaffoldReply
+{
+    QList<JSONValue> files;
+    std::optional<QStringList> warnings;
+    PELORIN_JSON_READ_RECORD(BrowserScaffoldReply)
+    static constexpr FieldTable fields {
+        field("files", &BrowserScaffoldReply::files),
+        field("warnings", &BrowserScaffoldReply::warnings),
+    };
+};
 
 // The distant past: what an absent date sorts as.
 QDateTime browserDistantPast();

@@ -97,7 +97,7 @@ QVariant BrowserProjectTable::data(const QModelIndex &index, int role) const
     if (!p)
         return {};
     if (role == TestingRoles::Id)
-        return p->id;
+        return p->id.key();
     const std::optional<BrowserTestRun> active = m_page.activeRun(*p);
     switch (index.column()) {
     case Project:
@@ -177,7 +177,7 @@ QVariant BrowserRunsTable::data(const QModelIndex &index, int role) const
     if (!r)
         return {};
     if (role == TestingRoles::Id)
-        return r->id;
+        return r->id.key();
     switch (index.column()) {
     case Started:
         if (role == Qt::DisplayRole)
@@ -240,7 +240,7 @@ QVariant BrowserResultsTable::data(const QModelIndex &index, int role) const
     if (!r)
         return {};
     if (role == TestingRoles::Id)
-        return r->id;
+        return r->id.key();
     switch (index.column()) {
     case Test:
         if (role == Qt::DisplayRole)

@@ -197,7 +197,7 @@ QWidget *BrowserTestingView::buildList()
     m_table->installEventFilter(new BrowserReturnKey(m_table, openSelected));
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (const BrowserTestProject *p = m_rows->row(index.row()))
-            m_model->openProject(p->id);
+            m_model->openProject(p->id.key());
     });
     connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
         const QModelIndex index = m_table->indexAt(position);
@@ -297,7 +297,7 @@ QMenu *BrowserTestingView::makeMenu(const QSet<QString> &ids, QWidget *parent)
                 return;
             switch (kind) {
             case Kind::Open:
-                page->openProject(project.id);
+                page->openProject(project.id.key());
                 break;
             case Kind::Run:
                 showRunSheet(project);
@@ -366,7 +366,7 @@ void BrowserTestingView::showGenerateSheet(const BrowserTestProject &project)
 {
     QPointer<BrowserTestingModel> page(m_model);
     auto *form = new BrowserGenerateSheetModel(
-        m_app, project, [page, id = project.id](const std::optional<BrowserTestSuite> &) {
+        m_app, project, [page, id = project.id.key()](const std::optional<BrowserTestSuite> &) {
             if (page)
                 page->openProject(id);
         });

@@ -60,7 +60,8 @@ QByteArray walkRow()
            R"("url":"https://walk.example"}],"scenariosTotal":1,"scenariosPassed":1,"totalRuns":1,)"
            R"("totalTests":1,"passed":1,"findingsCount":1,"severity":"low","level":"info","inputUrl":"Walk row",)"
            R"("cliCommand":"npx walk test","maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
-           R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1})";
+           R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
+           R"("isPinned":false,"archived":false,"isActive":true})";
 }
 
 // The failure walk's: more members, lists and records, so that more of each place reads something.
@@ -81,6 +82,7 @@ QByteArray fullWalkRow()
            R"("passRate":1,"flakinessScore":0.5,"date":"2026-01-01",)"
            R"("maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
            R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
+           R"("isPinned":false,"archived":false,"isActive":true,)"
            R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})";
 }
 

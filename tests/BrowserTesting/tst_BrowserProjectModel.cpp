@@ -23,7 +23,7 @@ QStringList projectRunIds(const QList<BrowserTestRun> &runs)
 {
     QStringList ids;
     for (const BrowserTestRun &r : runs)
-        ids.append(r.id + u':' + r.status);
+        ids.append(r.id.key() + u':' + r.status);
     return ids;
 }
 
@@ -31,7 +31,7 @@ QStringList projectSuiteNames(const QList<BrowserTestSuite> &suites)
 {
     QStringList names;
     for (const BrowserTestSuite &s : suites)
-        names.append(s.id + u':' + s.name);
+        names.append(s.id.key() + u':' + s.name);
     return names;
 }
 
@@ -41,14 +41,14 @@ struct ProjectFixture : Test::BrowserFixture
     ProjectFixture()
     {
         reply(u"GET /api/browser-testing/projects"_s,
-            R"({"projects":[{"id":"other"},{"id":"p1","name":"Shop","appUrl":"https:\/\/shop.test","mode":"scaffold","projectDir":"/srv/shop"}]})");
+            R"({"projects":[{"id":"other","isPinned":false,"archived":false},{"id":"p1","name":"Shop","appUrl":"https:\/\/shop.test","mode":"scaffold","projectDir":"/srv/shop","isPinned":false,"archived":false}]})");
         reply(u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":[
             {"id":"r1","status":"completed","totalTests":10,"passedTests":7,"startedAt":"2026-01-01T00:00:10Z"},
             {"id":"r2","status":"failed","totalTests":5,"passedTests":5,"startedAt":"2026-01-01T00:00:30Z","durationMs":50},
             {"id":"r3","status":"running","totalTests":3,"passedTests":1,"startedAt":"2026-01-01T00:00:20Z"},
             {"id":"r4","status":"error","durationMs":900}]})");
         reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[
-            {"id":"s1","name":"Smoke","scenarios":[{"id":"a","x":1},{"id":"b","x":2},{"id":"c","x":3}]},
+            {"id":"s1","name":"Smoke","isActive":true,"scenarios":[{"id":"a","x":1},{"id":"b","x":2},{"id":"c","x":3}]},
             {"id":"s2","name":"Regress","isActive":true}]})");
         makeReady();
     }
@@ -133,7 +133,7 @@ private Q_SLOTS:
         future.startedAt.reset();
         QCOMPARE(BrowserProjectModel::durationText(future, now), u"—"_s);
         // The menu acts on the first selected run in the list's order.
-        QCOMPARE(model.runTarget({ u"r4"_s, u"r2"_s })->id, u"r2"_s);
+        QCOMPARE(model.runTarget({ u"r4"_s, u"r2"_s })->id.key(), u"r2"_s);
         QVERIFY(!model.runTarget({ u"gone"_s }));
         model.openRun(u"r2"_s);
         QCOMPARE(f.path.routes(), QVariantList { BrowserTestRoute::run(u"r2"_s).toVariant() });
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QTest::newRow("finished with a command")
             << QByteArray(R"({"id":"r","status":"passed","cliCommand":"npx x"})")
             << QStringList { u"Open"_s, u"Copy CLI Command"_s, u"Copy Run ID"_s };
-        QTest::newRow("pending") << QByteArray(R"({"id":"r"})")
+        QTest::newRow("pending") << QByteArray(R"({"id":"r","status":"pending"})")
                                  << QStringList { u"Open"_s, u"Stop"_s, u"Copy Run ID"_s };
         QTest::newRow("unknown word") << QByteArray(R"({"id":"r","status":"queued"})")
                                       << QStringList { u"Open"_s, u"Stop"_s, u"Copy Run ID"_s };
@@ -155,8 +155,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, run);
         QStringList labels;
-        for (const RunItem &item :
-            BrowserProjectModel::runMenu(BrowserTestRun::fromJSON(JSONValue::parse(run).value())))
+        const auto decoded = JSONDecoder::decode<BrowserTestRun>(JSONValue::parse(run).value());
+        QVERIFY(decoded);
+        for (const RunItem &item : BrowserProjectModel::runMenu(*decoded))
             labels.append(item.label);
         QTEST(labels, "items");
     }
@@ -180,12 +181,12 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"browser_test_progress","runId":"x","projectId":"other"})");
         // This project's unlisted run is fetched and goes first.
         f.pushEvent(R"({"type":"browser_test_progress","runId":"new","projectId":"p1"})");
-        QTRY_COMPARE(model.runs().first().id, u"new"_s);
+        QTRY_COMPARE(model.runs().first().id.key(), u"new"_s);
         QCOMPARE(model.runs().size(), 5);
         // A finished status is merged, then the run is fetched and replaced where it stands.
         f.pushEvent(R"({"type":"browser_test_progress","runId":"r3","status":"completed"})");
         QTRY_COMPARE(model.runs()[3].passedTests, 3);
-        QCOMPARE(model.runs()[3].id, u"r3"_s);
+        QCOMPARE(model.runs()[3].id.key(), u"r3"_s);
         QCOMPARE(f.sent(),
             (QStringList { u"GET /api/browser-testing/runs/new"_s, u"GET /api/browser-testing/runs/r3"_s }));
         // A generated suite of this project reloads the suites, of another nothing.
@@ -259,8 +260,8 @@ private Q_SLOTS:
         auto regenerating = model.regenerate(s2);
         QCOMPARE(model.regenerating(), u"s2"_s);
         QTRY_VERIFY(f.isHeld(u"POST /api/browser-testing/suites/s2/regenerate"_s));
-        QVERIFY(f.release(
-            u"POST /api/browser-testing/suites/s2/regenerate"_s, R"({"suite":{"id":"s2","name":"Fresh"}})"));
+        QVERIFY(f.release(u"POST /api/browser-testing/suites/s2/regenerate"_s,
+            R"({"suite":{"id":"s2","name":"Fresh","isActive":true}})"));
         QCoro::waitFor(std::move(regenerating));
         f.held.clear();
         QCOMPARE(projectSuiteNames(model.suites()), (QStringList { u"s1:Smoke"_s, u"s2:Fresh"_s }));
@@ -291,8 +292,8 @@ private Q_SLOTS:
         QCoro::waitFor(model.deleteSuite(s2));
         QCOMPARE(projectSuiteNames(model.suites()), QStringList { u"s1:Smoke"_s });
         // A reply for a suite that left the list changes nothing.
-        f.reply(
-            u"POST /api/browser-testing/suites/s2/regenerate"_s, R"({"suite":{"id":"s2","name":"Back"}})");
+        f.reply(u"POST /api/browser-testing/suites/s2/regenerate"_s,
+            R"({"suite":{"id":"s2","name":"Back","isActive":true}})");
         QCoro::waitFor(model.regenerate(s2));
         QCOMPARE(projectSuiteNames(model.suites()), QStringList { u"s1:Smoke"_s });
     }
@@ -310,7 +311,8 @@ private Q_SLOTS:
         QTRY_VERIFY(f.isHeld(put));
         QCOMPARE(f.count(put), 1);
         QCOMPARE(f.lastBody(put), projectJson(R"({"scenarios":[{"id":"a","x":1},{"id":"c","x":3}]})"));
-        QVERIFY(f.release(put, R"({"suite":{"id":"s1","scenarios":[{"id":"a","x":1},{"id":"c","x":3}]}})"));
+        QVERIFY(f.release(
+            put, R"({"suite":{"id":"s1","isActive":true,"scenarios":[{"id":"a","x":1},{"id":"c","x":3}]}})"));
         QTRY_COMPARE(f.count(put), 2);
         // The second body starts from the list as the first reply left it: "b" stays removed.
         QCOMPARE(f.lastBody(put), projectJson(R"({"scenarios":[{"id":"c","x":3}]})"));
@@ -326,7 +328,10 @@ private Q_SLOTS:
         ProjectFixture f;
         BrowserProjectModel model(*f.model, u"p1"_s, f.path);
         QCoro::waitFor(model.reload());
-        model.generated(BrowserTestSuite::fromJSON(projectJson(R"({"id":"s2","name":"New"})")));
+        const auto generated = JSONDecoder::decode<BrowserTestSuite>(
+            projectJson(R"({"id":"s2","name":"New","isActive":true})"), JSONDecoder::Mode::Runner);
+        QVERIFY(generated);
+        model.generated(*generated);
         QCOMPARE(projectSuiteNames(model.suites()), (QStringList { u"s2:New"_s, u"s1:Smoke"_s }));
         QCOMPARE(model.tab(), 1);
         f.runner.clearRequests();
@@ -334,6 +339,89 @@ private Q_SLOTS:
         model.generated(std::nullopt);
         QCOMPARE(model.tab(), 1);
         QTRY_COMPARE(projectSuiteNames(model.suites()), (QStringList { u"s1:Smoke"_s, u"s2:Regress"_s }));
+    }
+
+    // The reads that follow events say a failure as a load does, and a later read clears it.
+    void readsAfterEventsSayTheirFailures()
+    {
+        ProjectFixture f;
+        BrowserProjectModel model(*f.model, u"p1"_s, f.path);
+        model.start();
+        QTRY_COMPARE(model.loadState(), LoadState::loaded());
+        const QString suites = u"GET /api/browser-testing/projects/p1/suites"_s;
+        f.reply(suites, R"({"suites":[1,"two",null]})");
+        f.pushEvent(R"({"type":"browser_test_suite_generated","projectId":"p1"})");
+        QTRY_COMPARE(model.loadState(),
+            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: AI suites."_s));
+        QCOMPARE(model.suites().size(), 2); // kept
+        QVERIFY(model.suitesFailed());
+        f.reply(suites, R"({"suites":[]})");
+        f.pushEvent(R"({"type":"browser_test_suite_generated","projectId":"p1"})");
+        QTRY_COMPARE(model.loadState(), LoadState::loaded());
+        QVERIFY(model.suites().isEmpty());
+
+        // A run read again after its event: another run's record, or a failure, is named.
+        f.reply(u"GET /api/browser-testing/runs/new"_s, R"({"run":{"id":"r1","status":"running"}})");
+        f.pushEvent(R"({"type":"browser_test_progress","runId":"new","projectId":"p1"})");
+        QTRY_COMPARE(model.loadState(),
+            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: the run new."_s));
+        QCOMPARE(model.runs().size(), 4);
+        f.reply(u"GET /api/browser-testing/runs/new"_s, R"({"run":{"id":"new","status":"running"}})");
+        f.pushEvent(R"({"type":"browser_test_progress","runId":"new","projectId":"p1"})");
+        QTRY_COMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.runs().size(), 5);
+    }
+
+    // One part failing never stops the others being read.
+    void aFailedProjectListStillReadsTheRunsAndSuites()
+    {
+        ProjectFixture f;
+        BrowserProjectModel model(*f.model, u"p1"_s, f.path);
+        QCoro::waitFor(model.reload());
+        f.reply(u"GET /api/browser-testing/projects"_s, R"({"error":"Runner broke"})", 500);
+        f.reply(
+            u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":[{"id":"r9","status":"passed"}]})");
+        f.runner.clearRequests();
+        QCoro::waitFor(model.reload());
+        QCOMPARE(f.sent(),
+            (QStringList { u"GET /api/browser-testing/projects"_s,
+                u"GET /api/browser-testing/projects/p1/runs"_s,
+                u"GET /api/browser-testing/projects/p1/suites"_s }));
+        QCOMPARE(model.title(), u"Shop"_s); // kept
+        QCOMPARE(projectRunIds(model.runs()), QStringList { u"r9:passed"_s });
+        QCOMPARE(model.loadState(), LoadState::failed(u"Runner broke\nCouldn't load: Project."_s));
+    }
+
+    // Rows the runner sent without an id show, but nothing names them: their actions send nothing.
+    void rowsWithoutAnIdSendNothing()
+    {
+        ProjectFixture f;
+        f.reply(u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":[{"status":"running"}]})");
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s,
+            R"({"suites":[{"name":"Loose","isActive":true,"scenarios":[{"name":"a"},{"id":"b"}]}]})");
+        BrowserProjectModel model(*f.model, u"p1"_s, f.path);
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        QCOMPARE(model.runs().size(), 1);
+        QCOMPARE(model.suites().size(), 1);
+        const BrowserTestRun run = model.runs()[0];
+        const BrowserTestSuite suite = model.suites()[0];
+        QVERIFY(run.id.isMade() && suite.id.isMade());
+        QVERIFY(
+            !BrowserProjectModel::runMenu(run).contains(RunItem { RunItem::Kind::CopyId, u"Copy Run ID"_s }));
+        f.runner.clearRequests();
+        QCoro::waitFor(model.stop(run));
+        QCOMPARE(model.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);
+        QCoro::waitFor(model.setActive(suite, false));
+        QCoro::waitFor(model.regenerate(suite));
+        QCoro::waitFor(model.deleteSuite(suite));
+        QCoro::waitFor(model.removeScenario(suite.scenarios[1], suite));
+        QCOMPARE(model.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);
+        QCOMPARE(model.suites().size(), 1);
+        // Opening the run opens a page that names no run.
+        model.openRun(run.id.key());
+        QCOMPARE(f.path.routes(), QVariantList { BrowserTestRoute::run(QString()).toVariant() });
+        QVERIFY(f.sent().isEmpty());
     }
 
     void stopAndCopy()

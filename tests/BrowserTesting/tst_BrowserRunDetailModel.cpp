@@ -157,6 +157,60 @@ private Q_SLOTS:
         QVERIFY(model.results().isEmpty());
     }
 
+    // What the page was asked for is the only run it shows: a record of another run, or one of the
+    // wrong shape, is said over the run shown before and never replaces it.
+    void onlyTheAskedRunShows_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("another run") << QByteArray(R"({"run":{"id":"r2","status":"failed"}})");
+        QTest::newRow("id of true") << QByteArray(R"({"run":{"id":true,"status":"failed"}})");
+        QTest::newRow("status of 5") << QByteArray(R"({"run":{"id":"r","status":5}})");
+        QTest::newRow("status of false") << QByteArray(R"({"run":{"id":"r","status":false}})");
+        QTest::newRow("no status") << QByteArray(R"({"run":{"id":"r"}})");
+        QTest::newRow("the run itself") << QByteArray(R"({"id":"r","status":"failed"})");
+    }
+    void onlyTheAskedRunShows()
+    {
+        QFETCH(QByteArray, reply);
+        Test::BrowserFixture f;
+        const QString runKey = u"GET /api/browser-testing/runs/r"_s;
+        f.reply(runKey, reply);
+        f.reply(runKey + u"/results"_s, R"({"results":[{"id":"t1","testName":"a","status":"passed"}]})");
+        f.makeReady();
+        BrowserRunDetailModel model(*f.model, u"r"_s);
+        QCoro::waitFor(model.reload());
+        QVERIFY(!model.run());
+        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+        // Shown once, the run stays over a later reply of the same kind, and the page says so.
+        f.reply(runKey, R"({"run":{"id":"r","status":"running"}})");
+        QCoro::waitFor(model.reload());
+        QCOMPARE(model.loadState(), LoadState::loaded());
+        f.reply(runKey, reply);
+        f.reply(runKey + u"/results"_s, R"({"results":[]})");
+        QCoro::waitFor(model.reload());
+        QVERIFY(model.run());
+        QCOMPARE(model.run()->id.wire(), u"r"_s);
+        QCOMPARE(model.run()->status, u"running"_s);
+        QCOMPARE(model.loadState(),
+            LoadState::failed(u"Couldn't load: the run.\nThe runner's reply couldn't be read."_s));
+        // The results are read on their own and show.
+        QVERIFY(model.results().isEmpty());
+        QCOMPARE(f.count(runKey + u"/results"_s), 3);
+    }
+
+    void resultsOfTheWrongItemsDontShow()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/runs/r"_s, R"({"run":{"id":"r","status":"completed"}})");
+        f.reply(u"GET /api/browser-testing/runs/r/results"_s, R"({"results":[1,"two",null]})");
+        f.makeReady();
+        BrowserRunDetailModel model(*f.model, u"r"_s);
+        QCoro::waitFor(model.reload());
+        QVERIFY(model.results().isEmpty());
+        QCOMPARE(model.loadState(),
+            LoadState::failed(u"Couldn't load: its results.\nThe runner's reply couldn't be read."_s));
+    }
+
     void stopAndTheTerminalHandOver()
     {
         Test::BrowserFixture f;

@@ -17,9 +17,16 @@ JSONValue sheetJson(const char *text)
     return JSONValue::parse(QByteArray(text)).value();
 }
 
+// A project as the runner lists one: its two flags, then the members given.
 BrowserTestProject browserProject(const char *json = R"({"id":"p1","name":"Shop"})")
 {
-    return BrowserTestProject::fromJSON(sheetJson(json));
+    QList<JSONValue::Member> members { { u"isPinned"_s, false }, { u"archived"_s, false } };
+    members.append(sheetJson(json).members());
+    auto project
+        = JSONDecoder::decode<BrowserTestProject>(JSONValue::object(members), JSONDecoder::Mode::Runner);
+    if (!project)
+        qFatal("A test project that doesn't decode: %s", json);
+    return std::move(*project);
 }
 
 QCoro::Task<> browserNothing()
@@ -186,8 +193,8 @@ private Q_SLOTS:
         Test::BrowserFixture f;
         f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[
             {"id":"off","isActive":false,"suiteType":"regression"},
-            {"id":"s1","name":"Login","suiteType":"smoke","scenarios":[{},{}],"version":2},
-            {"id":"s2","suiteType":"regression"}]})");
+            {"id":"s1","name":"Login","suiteType":"smoke","scenarios":[{},{}],"version":2,"isActive":true},
+            {"id":"s2","suiteType":"regression","isActive":true}]})");
         f.makeReady();
         const auto opened = [&](std::optional<QString> preselected) {
             auto form = std::make_unique<BrowserRunSheetModel>(*f.model,
@@ -244,11 +251,39 @@ private Q_SLOTS:
         QTRY_COMPARE(form.suitesState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QVERIFY(form.suites().isEmpty());
         form.runner = BrowserRunnerKind::ClaudeCode;
-        f.reply(suites, R"({"suites":[{"id":"s1","suiteType":"smoke"}]})");
+        f.reply(suites, R"({"suites":[{"id":"s1","suiteType":"smoke","isActive":true}]})");
         form.retrySuites();
         QTRY_COMPARE(form.suitesState(), LoadState::loaded());
         QCOMPARE(form.suites().size(), 1);
         QCOMPARE(form.runner, BrowserRunnerKind::ClaudeCode);
+    }
+
+    // A suite the runner gave no id is offered, but no start names it; nor does an edit of a project
+    // without one.
+    void itemsWithoutAnIdSendNothing()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s,
+            R"({"suites":[{"name":"Loose","isActive":true}]})");
+        f.makeReady();
+        BrowserRunSheetModel form(*f.model, browserProject(R"({"id":"p1"})"), std::nullopt, {});
+        form.loadSuites();
+        QTRY_COMPARE(form.suitesState(), LoadState::loaded());
+        QCOMPARE(form.suites().size(), 1);
+        form.useSuite = true;
+        QVERIFY(form.canStart());
+        f.runner.clearRequests();
+        QCoro::waitFor(form.start());
+        QCOMPARE(form.error(), u"This item has no ID, so the request wasn't sent."_s);
+        QVERIFY(!form.busy());
+
+        BrowserProjectSheetModel edit(*f.model, browserProject(R"({"name":"Shop"})"), browserNothing);
+        edit.fill();
+        edit.appUrl = u"https://shop.test"_s;
+        QVERIFY(edit.canSave());
+        QCoro::waitFor(edit.save());
+        QCOMPARE(edit.error(), u"This item has no ID, so the request wasn't sent."_s);
+        QVERIFY(f.sent().isEmpty());
     }
 
     void startingHandsOverTheRunId()
@@ -334,7 +369,7 @@ private Q_SLOTS:
     {
         Test::BrowserFixture f;
         const QString key = u"POST /api/browser-testing/projects/p1/generate-suite"_s;
-        f.reply(key, R"({"suite":{"id":"s9","name":"Smoke"}})");
+        f.reply(key, R"({"suite":{"id":"s9","name":"Smoke","isActive":true}})");
         f.makeReady();
         QList<std::optional<BrowserTestSuite>> got;
         auto form = std::make_unique<BrowserGenerateSheetModel>(*f.model,
@@ -344,8 +379,9 @@ private Q_SLOTS:
         QCOMPARE(form->source, u"url-scan"_s);
         QCoro::waitFor(form->generate());
         QCOMPARE(got.size(), 1);
-        QCOMPARE(got[0]->id, u"s9"_s);
-        // A reply naming no suite hands over nothing, so no suite of defaults is listed.
+        QVERIFY(got[0]);
+        QCOMPARE(got[0]->id.wire(), u"s9"_s);
+        // A reply whose suite doesn't read hands over nothing, so no suite of defaults is listed.
         f.reply(key, R"({"suite":{"name":"x"}})");
         QCoro::waitFor(form->generate());
         QVERIFY(!got[1]);
@@ -359,9 +395,10 @@ private Q_SLOTS:
         QTRY_VERIFY(f.isHeld(key));
         QVERIFY(!form->error()); // a new attempt clears the old message
         form.reset();
-        QVERIFY(f.release(key, R"({"suite":{"id":"late"}})"));
+        QVERIFY(f.release(key, R"({"suite":{"id":"late","isActive":true}})"));
         QCoro::waitFor(std::move(generating));
-        QCOMPARE(got.last()->id, u"late"_s);
+        QVERIFY(got.last());
+        QCOMPARE(got.last()->id.wire(), u"late"_s);
     }
 };
 

@@ -15,18 +15,18 @@ using Item = BrowserTestingModel::MenuItem;
 namespace {
 
 const QByteArray browserProjects = R"({"projects":[
-  {"id":"a10","name":"a10","appUrl":"https:\/\/ten.test","updatedAt":"2026-01-01T00:00:05Z"},
-  {"id":"a2","name":"A2","appUrl":"https:\/\/Shop.test","updatedAt":"2026-01-01T00:00:01Z"},
-  {"id":"pin","name":"zeta","isPinned":true,"appUrl":"localhost:3000","updatedAt":"2025-12-20T00:00:00Z"},
-  {"id":"old","name":"old","archived":true},
-  {"id":"bare","name":"bare"}
+  {"id":"a10","name":"a10","appUrl":"https:\/\/ten.test","updatedAt":"2026-01-01T00:00:05Z","isPinned":false,"archived":false},
+  {"id":"a2","name":"A2","appUrl":"https:\/\/Shop.test","updatedAt":"2026-01-01T00:00:01Z","isPinned":false,"archived":false},
+  {"id":"pin","name":"zeta","isPinned":true,"appUrl":"localhost:3000","updatedAt":"2025-12-20T00:00:00Z","archived":false},
+  {"id":"old","name":"old","archived":true,"isPinned":false},
+  {"id":"bare","name":"bare","isPinned":false,"archived":false}
 ]})";
 
 QStringList browserIds(const QList<BrowserTestProject> &projects)
 {
     QStringList ids;
     for (const BrowserTestProject &p : projects)
-        ids.append(p.id);
+        ids.append(p.id.key());
     return ids;
 }
 
@@ -64,7 +64,8 @@ private Q_SLOTS:
         f.makeReady();
         BrowserTestingModel model(*f.model);
         QCoro::waitFor(model.reload());
-        QCOMPARE(model.loadState(), LoadState::loaded());
+        // A run in progress that couldn't be read is named; the rest shows.
+        QCOMPARE(model.loadState(), LoadState::failed(u"Gone\nCouldn't load: the run r/2."_s));
         QCOMPARE(model.projects().size(), 5);
         QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r1:running"_s });
         QCOMPARE(f.count(u"GET /api/browser-testing/runs/r1"_s), 1);
@@ -108,13 +109,17 @@ private Q_SLOTS:
     {
         Test::BrowserFixture f;
         f.reply(u"GET /api/browser-testing/projects"_s, R"({"projects":[]})");
-        f.reply(u"GET /api/browser-testing/active"_s, R"({"activeRunIds":["r9","r8"]})");
+        f.reply(u"GET /api/browser-testing/active"_s, R"({"activeRunIds":["r9","r8","r7"]})");
         f.reply(u"GET /api/browser-testing/runs/r9"_s, "{}");
         f.reply(u"GET /api/browser-testing/runs/r8"_s, R"({"run":{"id":"r8","projectId":"x"}})");
+        f.reply(u"GET /api/browser-testing/runs/r7"_s, R"({"run":{"id":"r1","status":"running"}})");
         f.makeReady();
         BrowserTestingModel model(*f.model);
         QCoro::waitFor(model.reload());
         QVERIFY(model.activeRuns().isEmpty());
+        QCOMPARE(model.loadState(),
+            LoadState::failed(
+                u"The runner's reply couldn't be read.\nCouldn't load: the run r9, the run r8 and the run r7."_s));
         f.reply(u"GET /api/browser-testing/runs/r9"_s, R"({"run":{"id":"r9","status":"running"}})");
         QCoro::waitFor(model.reload());
         QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r9:running"_s });
@@ -182,7 +187,7 @@ private Q_SLOTS:
         f.makeReady();
         BrowserTestingModel model(*f.model);
         BrowserTestProject p;
-        p.id = u"p"_s;
+        p.id = RowId::given(u"p"_s);
         p.appUrl = u"localhost:3000"_s;
         QCOMPARE(browserLabels(model.menu(p)),
             (QStringList { u"Open"_s, u"Run…"_s, u"Generate Tests with AI…"_s, u"-"_s, u"Edit…"_s, u"Pin"_s,
@@ -237,7 +242,7 @@ private Q_SLOTS:
     {
         Test::BrowserFixture f;
         f.reply(u"GET /api/browser-testing/projects"_s,
-            R"({"projects":[{"id":"a/b","name":"x"},{"id":"a/b","name":"twin"},{"id":"c","projectDir":"/srv/c"}]})");
+            R"({"projects":[{"id":"a/b","name":"x","isPinned":false,"archived":false},{"id":"a/b","name":"twin","isPinned":false,"archived":false},{"id":"c","projectDir":"/srv/c","isPinned":false,"archived":false}]})");
         f.reply(u"GET /api/browser-testing/active"_s, "{}");
         f.reply(u"DELETE /api/browser-testing/projects/c"_s, R"({"error":"Locked"})", 409);
         f.replies.insert(u"DELETE /api/browser-testing/projects/a%2Fb"_s, Test::FakeResponse::empty(204));
@@ -292,7 +297,7 @@ private Q_SLOTS:
         f.makeReady();
         BrowserTestingModel model(*f.model);
         BrowserTestProject p;
-        p.id = u"p"_s;
+        p.id = RowId::given(u"p"_s);
         if (folder)
             p.projectDir = u"/srv/app"_s;
         QCoro::waitFor(model.scaffold(p));

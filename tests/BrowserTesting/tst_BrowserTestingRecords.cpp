@@ -1,4 +1,5 @@
 #include "BrowserTesting/BrowserTestingRecords.h"
+#include "Runner/RunnerClient.h"
 #include "TestRegistry.h"
 
 #include <QTest>
@@ -15,94 +16,152 @@ JSONValue parsed(const char *text)
     return JSONValue::parse(QByteArray(text)).value();
 }
 
+// A record as a page reads it; a test fails with words when it doesn't decode.
+template<class T> std::optional<T> read(const char *json)
+{
+    auto record = JSONDecoder::decode<T>(parsed(json), JSONDecoder::Mode::Runner);
+    if (!record)
+        return std::nullopt;
+    return std::move(*record);
+}
+
 } // namespace
 
 class tst_BrowserTestingRecords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void aProjectOfNothingTakesEveryDefault_data()
+    // Every reply a page reads, with each shape that must not show as the runner's records.
+    void repliesOfTheWrongShapeDontDecode_data()
     {
+        QTest::addColumn<QString>("reply");
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("empty object") << QByteArray("{}");
-        QTest::newRow("array") << QByteArray("[1,2]");
-        QTest::newRow("string") << QByteArray("\"project\"");
+        const auto row = [](const char *reply, const char *name, QByteArray json) {
+            QTest::addRow("%s: %s", reply, name) << QString::fromLatin1(reply) << json;
+        };
+        for (const char *reply : { "projects", "runs", "suites", "results" }) {
+            const QByteArray key = QByteArray("{\"") + reply + "\":";
+            row(reply, "empty object", "{}");
+            row(reply, "wrong items", key + R"([1,"two",null]})");
+            row(reply, "list as object", key + R"({"id":"x","status":"running"}})");
+            row(reply, "a bare string", "\"list\"");
+        }
+        row("projects", "id of true", R"({"projects":[{"id":true,"isPinned":false,"archived":false}]})");
+        row("projects", "empty id", R"({"projects":[{"id":"","isPinned":false,"archived":false}]})");
+        row("projects", "no pin flag", R"({"projects":[{"id":"p","archived":false}]})");
+        row("projects", "archived as text", R"({"projects":[{"id":"p","isPinned":false,"archived":"no"}]})");
+        row("projects", "name a number",
+            R"({"projects":[{"id":"p","isPinned":false,"archived":false,"name":3}]})");
+        row("runs", "no status", R"({"runs":[{"id":"r"}]})");
+        row("runs", "status of 5", R"({"runs":[{"id":"r","status":5}]})");
+        row("runs", "status of false", R"({"runs":[{"id":"r","status":false}]})");
+        row("runs", "id of 5", R"({"runs":[{"id":5,"status":"running"}]})");
+        row("runs", "count as text", R"({"runs":[{"id":"r","status":"running","totalTests":"10"}]})");
+        row("runs", "no date", R"({"runs":[{"id":"r","status":"running","startedAt":"last tuesday"}]})");
+        row("run", "no run", R"({"id":"r","status":"running"})");
+        row("suites", "no active flag", R"({"suites":[{"id":"s"}]})");
+        row("suites", "version as text", R"({"suites":[{"id":"s","isActive":true,"version":"3"}]})");
+        row("suites", "scenarios as object",
+            R"({"suites":[{"id":"s","isActive":true,"scenarios":{"a":1}}]})");
+        row("suites", "a scenario not a record",
+            R"({"suites":[{"id":"s","isActive":true,"scenarios":[7]}]})");
+        row("suites", "a step not a record",
+            R"({"suites":[{"id":"s","isActive":true,"scenarios":[{"id":"c","steps":[3]}]}]})");
+        row("results", "no status", R"({"results":[{"id":"t","testName":"Login"}]})");
+        row("active", "ids of numbers", R"({"activeRunIds":[1,2]})");
+        row("active", "ids as text", R"({"activeRunIds":"r1"})");
+        row("scaffold", "no files", R"({"warnings":[]})");
+        row("scaffold", "files as object", R"({"files":{"a":1}})");
     }
-    void aProjectOfNothingTakesEveryDefault()
+    void repliesOfTheWrongShapeDontDecode()
     {
+        QFETCH(QString, reply);
         QFETCH(QByteArray, json);
         const JSONValue value = JSONValue::parse(json).value();
-        const BrowserTestProject p = BrowserTestProject::fromJSON(value);
-        QCOMPARE(p.name, u"Untitled"_s);
-        QCOMPARE(p.mode, u"built-in"_s);
-        QVERIFY(p.appUrl.isEmpty());
-        QVERIFY(p.enabledRunners.isEmpty());
-        QCOMPARE(p.runners(), (QList { BrowserRunnerKind::ClaudeCode, BrowserRunnerKind::Playwright }));
-        QVERIFY(p.envVars.isNull());
-        QVERIFY(!p.isPinned && !p.archived);
-        QCOMPARE(p.id.size(), 36);
-        QCOMPARE(p.id, p.id.toUpper());
-        QVERIFY(BrowserTestProject::fromJSON(value).id != p.id);
-        QCOMPARE(p.updatedSortKey(), browserDistantPast());
-
-        const BrowserTestRun run = BrowserTestRun::fromJSON(value);
-        QCOMPARE(run.status, u"pending"_s);
-        QCOMPARE(run.runner, u"playwright"_s);
-        QCOMPARE(run.testKind, u"smoke-test"_s);
-        const BrowserTestSuite suite = BrowserTestSuite::fromJSON(value);
-        QCOMPARE(suite.name, u"Suite"_s);
-        QCOMPARE(suite.version, 1);
-        QVERIFY(suite.isActive);
-        QCOMPARE(BrowserTestResult::fromJSON(value).status, u"skipped"_s);
+        const auto fails = [&]<class T>(std::type_identity<T>) {
+            return !JSONDecoder::decode<T>(value, JSONDecoder::Mode::Runner).has_value();
+        };
+        bool failed = false;
+        if (reply == u"projects")
+            failed = fails(std::type_identity<BrowserProjectsReply>());
+        else if (reply == u"runs")
+            failed = fails(std::type_identity<BrowserRunsReply>());
+        else if (reply == u"run")
+            failed = fails(std::type_identity<BrowserRunReply>());
+        else if (reply == u"suites")
+            failed = fails(std::type_identity<BrowserSuitesReply>());
+        else if (reply == u"results")
+            failed = fails(std::type_identity<BrowserResultsReply>());
+        else if (reply == u"active")
+            failed = fails(std::type_identity<BrowserActiveRunsReply>());
+        else
+            failed = fails(std::type_identity<BrowserScaffoldReply>());
+        QVERIFY2(failed, json.constData());
     }
 
-    void lenientScalarsFollowTheJSONAccessors_data()
+    // What the runner may leave out takes its default; an element without an id gets a key of ours
+    // that no request may name.
+    void leftOutMembersTakeTheirDefaults()
     {
-        QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<bool>("pinned");
-        QTest::addColumn<bool>("suiteActive");
-        QTest::addColumn<qint64>("version");
-        QTest::newRow("capital TRUE, text 3") << QByteArray(R"({"id":42,"isPinned":"TRUE","version":"3"})")
-                                              << u"42"_s << true << true << qint64(3);
-        QTest::newRow("yes, 2.9") << QByteArray(
-            R"({"id":4.5,"isPinned":"yes","version":2.9,"isActive":null})")
-                                  << u"4.5"_s << true << true << qint64(2);
-        QTest::newRow("number 2, array active")
-            << QByteArray(R"({"id":true,"isPinned":2,"isActive":[],"version":"abc"})") << u"true"_s << true
-            << true << qint64(1);
-        QTest::newRow("no, text false") << QByteArray(R"({"id":"p","isPinned":"no","isActive":"false"})")
-                                        << u"p"_s << false << false << qint64(1);
-        QTest::newRow("zero, text no") << QByteArray(R"({"id":"p","isPinned":0,"isActive":"no"})") << u"p"_s
-                                       << false << false << qint64(1);
-        QTest::newRow("null, number 0") << QByteArray(R"({"id":"p","isPinned":null,"isActive":0})") << u"p"_s
-                                        << false << false << qint64(1);
+        const auto p = read<BrowserTestProject>(R"({"isPinned":false,"archived":true})");
+        QVERIFY(p);
+        QCOMPARE(p->name, u"Untitled"_s);
+        QCOMPARE(p->mode, u"built-in"_s);
+        QVERIFY(p->appUrl.isEmpty());
+        QCOMPARE(p->runners(), (QList { BrowserRunnerKind::ClaudeCode, BrowserRunnerKind::Playwright }));
+        QVERIFY(p->envVars.isNull());
+        QVERIFY(!p->isPinned && p->archived);
+        QVERIFY(p->id.isMade());
+        QVERIFY(p->id.wire().isEmpty());
+        QCOMPARE(p->id.key().size(), 36);
+        QCOMPARE(p->updatedSortKey(), browserDistantPast());
+
+        const auto run = read<BrowserTestRun>(R"({"id":"r1","status":"running"})");
+        QVERIFY(run);
+        QCOMPARE(run->id.wire(), u"r1"_s);
+        QCOMPARE(run->runner, u"playwright"_s);
+        QCOMPARE(run->testKind, u"smoke-test"_s);
+        QVERIFY(!run->totalTests && !run->exitCode && !run->startedAt);
+        const auto suite = read<BrowserTestSuite>(R"({"id":null,"isActive":false})");
+        QVERIFY(suite);
+        QVERIFY(suite->id.isMade());
+        QCOMPARE(suite->name, u"Suite"_s);
+        QCOMPARE(suite->version, 1);
+        QVERIFY(!suite->isActive);
+        const auto result = read<BrowserTestResult>(R"({"status":"passed"})");
+        QVERIFY(result);
+        QCOMPARE(result->testName, u"Test"_s);
+        QVERIFY(result->id.isMade());
     }
-    void lenientScalarsFollowTheJSONAccessors()
+
+    // A run read for its id must name it.
+    void aRunReadForAnIdMustNameIt()
     {
-        QFETCH(QByteArray, json);
-        const JSONValue value = JSONValue::parse(json).value();
-        const BrowserTestProject p = BrowserTestProject::fromJSON(value);
-        QTEST(p.id, "id");
-        QTEST(p.isPinned, "pinned");
-        const BrowserTestSuite s = BrowserTestSuite::fromJSON(value);
-        QTEST(s.isActive, "suiteActive");
-        QTEST(s.version, "version");
+        const JSONValue other = parsed(R"({"run":{"id":"r2","status":"running"}})");
+        QVERIFY(!RunnerClient::decode<BrowserRunReply>(other, u"r1"_s));
+        QVERIFY(RunnerClient::decode<BrowserRunReply>(other, u"r2"_s));
+        const JSONValue unnamed = parsed(R"({"run":{"status":"running"}})");
+        QVERIFY(!RunnerClient::decode<BrowserRunReply>(unnamed, u"r1"_s));
+        const JSONValue suite = parsed(R"({"suite":{"id":"s9","isActive":true}})");
+        QVERIFY(!RunnerClient::decode<BrowserSuiteReply>(suite, u"s1"_s));
     }
 
     void datesReadSecondsMillisecondsAndISOText()
     {
-        const auto date
-            = [](const char *json) { return BrowserTestProject::fromJSON(parsed(json)).createdAt; };
-        const auto seconds = date(R"({"createdAt":1700000000})");
+        const auto date = [](const char *json) {
+            return read<BrowserTestProject>(json).value_or(BrowserTestProject()).createdAt;
+        };
+        const auto seconds = date(R"({"createdAt":1700000000,"isPinned":false,"archived":false})");
         QVERIFY(seconds);
-        QCOMPARE(date(R"({"createdAt":1700000000000})"), seconds);
-        QCOMPARE(date(R"({"createdAt":"2023-11-14T22:13:20Z"})"), seconds);
-        QCOMPARE(date(R"({"createdAt":"2023-11-14T22:13:20.000Z"})"), seconds);
-        QVERIFY(!date(R"({"createdAt":"last tuesday"})"));
-        // The sort key falls back from updatedAt to createdAt.
+        QCOMPARE(date(R"({"createdAt":1700000000000,"isPinned":false,"archived":false})"), seconds);
+        QCOMPARE(date(R"({"createdAt":"2023-11-14T22:13:20Z","isPinned":false,"archived":false})"), seconds);
         QCOMPARE(
-            BrowserTestProject::fromJSON(parsed(R"({"createdAt":1700000000})")).updatedSortKey(), *seconds);
+            date(R"({"createdAt":"2023-11-14T22:13:20.000Z","isPinned":false,"archived":false})"), seconds);
+        // The sort key falls back from updatedAt to createdAt.
+        const auto created
+            = read<BrowserTestProject>(R"({"createdAt":1700000000,"isPinned":false,"archived":false})");
+        QVERIFY(created);
+        QCOMPARE(created->updatedSortKey(), *seconds);
     }
 
     void runnersKeepKnownNamesOnly_data()
@@ -115,30 +174,31 @@ private Q_SLOTS:
         QTest::newRow("only unknown") << QByteArray(R"(["selenium","Playwright"])") << both;
         QTest::newRow("twice") << QByteArray(R"(["playwright","playwright"])")
                                << QList { BrowserRunnerKind::Playwright, BrowserRunnerKind::Playwright };
-        QTest::newRow("not an array") << QByteArray(R"("playwright")") << both;
     }
     void runnersKeepKnownNamesOnly()
     {
         QFETCH(QByteArray, json);
-        const JSONValue project
-            = JSONValue::object({ { u"enabledRunners"_s, JSONValue::parse(json).value() } });
-        QTEST(BrowserTestProject::fromJSON(project).runners(), "runners");
+        const JSONValue project = JSONValue::object({ { u"enabledRunners"_s, JSONValue::parse(json).value() },
+            { u"isPinned"_s, false }, { u"archived"_s, false } });
+        const auto decoded = JSONDecoder::decode<BrowserTestProject>(project, JSONDecoder::Mode::Runner);
+        QVERIFY(decoded);
+        QTEST(decoded->runners(), "runners");
     }
 
     void scenariosKeepTheirRawValue()
     {
-        QVERIFY(BrowserTestSuite::fromJSON(parsed(R"({"scenarios":{"a":1}})")).scenarios.isEmpty());
-        QVERIFY(BrowserTestSuite::fromJSON(parsed(R"({"scenarios":"x"})")).scenarios.isEmpty());
-        const BrowserTestSuite suite = BrowserTestSuite::fromJSON(parsed(
-            R"({"scenarios":[7,{"id":"s1","name":"Login","steps":[{"selector":"button.go"},3],"extra":{"k":1}}]})"));
-        QCOMPARE(suite.scenarios.size(), 2);
-        const BrowserTestScenario &odd = suite.scenarios[0];
-        QCOMPARE(odd.name, u"Scenario"_s);
-        QCOMPARE(odd.route, u"/"_s);
-        QCOMPARE(odd.priority, u"medium"_s);
-        QVERIFY(odd.steps.isEmpty());
-        QCOMPARE(odd.raw, JSONValue(7));
-        const BrowserTestScenario &login = suite.scenarios[1];
+        const auto suite = read<BrowserTestSuite>(
+            R"({"id":"s","isActive":true,"scenarios":[{},{"id":"s1","name":"Login","steps":[{"selector":"button.go"},{}],"extra":{"k":1}}]})");
+        QVERIFY(suite);
+        QCOMPARE(suite->scenarios.size(), 2);
+        const BrowserTestScenario &bare = suite->scenarios[0];
+        QCOMPARE(bare.name, u"Scenario"_s);
+        QCOMPARE(bare.route, u"/"_s);
+        QCOMPARE(bare.priority, u"medium"_s);
+        QVERIFY(bare.steps.isEmpty());
+        QVERIFY(bare.id.isMade());
+        QCOMPARE(bare.raw, JSONValue::emptyObject()); // written back as it came: no id of ours
+        const BrowserTestScenario &login = suite->scenarios[1];
         QCOMPARE(login.steps.size(), 2);
         QCOMPARE(login.steps[0].action, u"step"_s);
         QCOMPARE(login.steps[0].selector, u"button.go"_s);
@@ -149,24 +209,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("label");
-        QTest::newRow("no tests") << QByteArray("{}") << u"—"_s;
-        QTest::newRow("zero tests") << QByteArray(R"({"totalTests":0,"passedTests":0})") << u"—"_s;
-        QTest::newRow("passes absent") << QByteArray(R"({"totalTests":10})") << u"0/10"_s;
-        QTest::newRow("not clamped") << QByteArray(R"({"totalTests":10,"passedTests":12})") << u"12/10"_s;
-        QTest::newRow("seven of ten") << QByteArray(R"({"totalTests":"10","passedTests":7})") << u"7/10"_s;
+        QTest::newRow("no tests") << QByteArray(R"({"status":"running"})") << u"—"_s;
+        QTest::newRow("zero tests") << QByteArray(R"({"status":"running","totalTests":0,"passedTests":0})")
+                                    << u"—"_s;
+        QTest::newRow("passes absent") << QByteArray(R"({"status":"running","totalTests":10})") << u"0/10"_s;
+        QTest::newRow("not clamped") << QByteArray(R"({"status":"running","totalTests":10,"passedTests":12})")
+                                     << u"12/10"_s;
     }
     void resultLabelShowsPassedOverTotal()
     {
         QFETCH(QByteArray, json);
-        QTEST(BrowserTestRun::fromJSON(JSONValue::parse(json).value()).resultLabel(), "label");
+        const auto run
+            = JSONDecoder::decode<BrowserTestRun>(JSONValue::parse(json).value(), JSONDecoder::Mode::Runner);
+        QVERIFY(run);
+        QTEST(run->resultLabel(), "label");
     }
 
     void progressMergesOnlyWhatItCarries()
     {
         const QDateTime first = QDateTime::fromSecsSinceEpoch(1000, Qt::UTC);
         const QDateTime later = first.addSecs(60);
-        BrowserTestRun run
-            = BrowserTestRun::fromJSON(parsed(R"({"id":"r","status":"running","output":"x"})"));
+        BrowserTestRun run = read<BrowserTestRun>(R"({"id":"r","status":"running","output":"x"})").value();
         run.apply(parsed(R"({"totalTests":5,"passedTests":"many"})"), first);
         QCOMPARE(run.status, u"running"_s); // no status: kept
         QCOMPARE(run.totalTests, 5);
@@ -183,10 +246,10 @@ private Q_SLOTS:
         QCOMPARE(run.completedAt, first); // never moved
         QCOMPARE(run.output, u"x"_s);
         // A non-object payload only completes a finished run without a time.
-        BrowserTestRun done = BrowserTestRun::fromJSON(parsed(R"({"status":"timed_out"})"));
+        BrowserTestRun done = read<BrowserTestRun>(R"({"status":"timed_out"})").value();
         done.apply(JSONValue(3), later);
         QCOMPARE(done.completedAt, later);
-        BrowserTestRun capital = BrowserTestRun::fromJSON(parsed(R"({"status":"Completed"})"));
+        BrowserTestRun capital = read<BrowserTestRun>(R"({"status":"Completed"})").value();
         capital.apply(JSONValue(), later);
         QVERIFY(capital.isActive()); // words compare exactly
         QVERIFY(!capital.completedAt);
@@ -211,9 +274,11 @@ private Q_SLOTS:
 
     void equalityTakesEveryField()
     {
-        const JSONValue json = parsed(R"({"id":"p","name":"A","updatedAt":1700000000})");
-        BrowserTestProject a = BrowserTestProject::fromJSON(json);
-        BrowserTestProject b = BrowserTestProject::fromJSON(json);
+        const char *json
+            = R"({"id":"p","name":"A","updatedAt":1700000000,"isPinned":false,"archived":false})";
+        BrowserTestProject a = read<BrowserTestProject>(json).value_or(BrowserTestProject());
+        BrowserTestProject b = read<BrowserTestProject>(json).value_or(BrowserTestProject());
+        QVERIFY(a.updatedAt);
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
         b.updatedAt = b.updatedAt->addSecs(1);

@@ -37,9 +37,9 @@ namespace {
 
 const QByteArray viewProjects = R"({"projects":[
   {"id":"p1","name":"Shop","description":"Checkout and cart","appUrl":"https:\/\/shop.test","mode":"scaffold",
-   "projectDir":"/srv/shop","isPinned":true,"updatedAt":"2025-12-31T23:00:00Z"},
-  {"id":"p2","name":"Docs <b>site</b>","appUrl":"https:\/\/docs.test","enabledRunners":["playwright"],"updatedAt":"2025-12-31T23:59:50Z"},
-  {"id":"p3","name":"Old","archived":true}]})";
+   "projectDir":"/srv/shop","isPinned":true,"archived":false,"updatedAt":"2025-12-31T23:00:00Z"},
+  {"id":"p2","name":"Docs <b>site</b>","appUrl":"https:\/\/docs.test","enabledRunners":["playwright"],"updatedAt":"2025-12-31T23:59:50Z","isPinned":false,"archived":false},
+  {"id":"p3","name":"Old","archived":true,"isPinned":false}]})";
 
 // Plain literals: the meta-object compiler misreads escapes inside raw strings.
 const QByteArray viewRun = "{\"run\":{\"id\":\"r1\",\"status\":\"failed\",\"exitCode\":1,\"totalTests\":3,"
@@ -118,7 +118,7 @@ private Q_SLOTS:
             {"id":"r1","status":"completed","totalTests":10,"passedTests":7,"startedAt":"2025-12-31T23:00:00Z","durationMs":64000,"aiGenerated":true,"suiteId":"s1"},
             {"id":"r2","status":"failed","totalTests":5,"passedTests":3,"failedTests":2,"testKind":"visual-check","runner":"claude-code","startedAt":"2025-12-31T22:00:00Z","durationMs":12000}]})");
         f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[
-            {"id":"s1","name":"Checkout","suiteType":"regression","version":2,"aiModelUsed":"claude",
+            {"id":"s1","name":"Checkout","suiteType":"regression","version":2,"aiModelUsed":"claude","isActive":true,
              "scenarios":[{"id":"a","name":"Pay by card","route":"/checkout","priority":"high","description":"Card payment succeeds",
                            "steps":[{"action":"click","selector":"button.pay","description":"Press pay"}]},
                           {"id":"b","name":"Empty cart","priority":"low"}]},
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QTRY_VERIFY(list.loadError()->isVisible());
         QTRY_VERIFY(project.loadError()->isVisible());
         QCOMPARE(list.loadError()->message(), u"Database is locked\nCouldn't load: Projects."_s);
-        QCOMPARE(project.loadError()->message(), u"Database is locked"_s);
+        QCOMPARE(project.loadError()->message(), u"Database is locked\nCouldn't load: Project."_s);
         QCOMPARE(list.rows()->rowCount(), 2); // what was shown stays
         QVERIFY(project.runsTable()->isVisible());
 
