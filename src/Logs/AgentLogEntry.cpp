@@ -2,18 +2,11 @@
 
 #include "Shared/ISODate.h"
 
-#include <QUuid>
 #include <limits>
 
 namespace Pelorin {
 
 namespace {
-
-void readLogText(const JSONValue &value, const char *key, QString &into)
-{
-    if (std::optional<QString> text = value[key].string())
-        into = std::move(*text);
-}
 
 QString logCsvQuoted(const QString &text)
 {
@@ -41,18 +34,16 @@ QString logCsvLevel(const QString &level)
 
 } // namespace
 
-AgentLogEntry AgentLogEntry::fromJSON(const JSONValue &value)
+AgentLogEntry AgentLogEntry::decode(JSONDecoder &d)
 {
-    // Lookups on a non-object give null, so every field then takes its default.
     AgentLogEntry entry;
-    const std::optional<QString> id = value["id"].string();
-    entry.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    entry.sessionId = value["sessionId"].string();
-    readLogText(value, "level", entry.level);
-    readLogText(value, "source", entry.source);
-    readLogText(value, "message", entry.message);
-    entry.meta = value["meta"];
-    entry.createdAt = value["createdAt"].date();
+    d.readMember("id", entry.id, Wire::RowIdForm {});
+    entry.sessionId = d.optional<QString>("sessionId");
+    entry.level = d.optional<QString>("level").value_or(entry.level);
+    entry.source = d.optional<QString>("source").value_or(entry.source);
+    entry.message = d.optional<QString>("message").value_or(entry.message);
+    entry.meta = d.optional<JSONValue>("meta").value_or(JSONValue());
+    d.readMember("createdAt", entry.createdAt, Wire::RunnerDate {});
     return entry;
 }
 
@@ -76,7 +67,7 @@ int AgentLogEntry::levelRank() const
 
 bool AgentLogEntry::hasMeta() const
 {
-    return (meta.isObject() || meta.isArray()) && meta.count() > 0;
+    return meta.count() > 0; // only an object or an array counts members
 }
 
 namespace AgentLogText {
@@ -92,7 +83,7 @@ QByteArray jsonLines(const AgentLogList &entries)
     for (size_t i = 0; i < entries.size(); ++i) {
         const AgentLogEntry &entry = entries[i];
         const JSONValue line = JSONValue::object({
-            { QStringLiteral("id"), entry.id },
+            { QStringLiteral("id"), entry.id.isMade() ? JSONValue() : JSONValue(entry.id.wire()) },
             { QStringLiteral("createdAt"), isoTime(entry.createdAt) },
             { QStringLiteral("level"), entry.level },
             { QStringLiteral("source"), entry.source },

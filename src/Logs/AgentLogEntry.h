@@ -1,8 +1,11 @@
 #pragma once
-// One entry of the runner's agent log, read leniently from a reply or an event, with the keys the
+// One entry of the runner's agent log, decoded strictly from a reply or an event, with the keys the
 // table sorts on; and the texts made of entries: the two export files, the copied lines and the
 // detail pane's metadata. Plain values and pure functions; any thread.
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,7 +18,7 @@ namespace Pelorin {
 
 struct AgentLogEntry
 {
-    QString id; // a fresh upper-case UUID when the JSON has none
+    RowId id; // one of ours when the runner gave none: no delete names it
     std::optional<QString> sessionId;
     QString level = QStringLiteral("info");
     QString source = QStringLiteral("system");
@@ -23,8 +26,8 @@ struct AgentLogEntry
     JSONValue meta;
     std::optional<QDateTime> createdAt;
 
-    // Never fails: what is missing, mistyped or unreadable takes its default.
-    static AgentLogEntry fromJSON(const JSONValue &value);
+    // What is missing takes its default; a member of the wrong type fails the entry.
+    static AgentLogEntry decode(JSONDecoder &decoder);
 
     // createdAt in ms since 1970; undated entries sort as the oldest.
     qint64 createdSortKey() const;
@@ -34,6 +37,25 @@ struct AgentLogEntry
     bool hasMeta() const;
 
     friend bool operator==(const AgentLogEntry &, const AgentLogEntry &) = default;
+};
+
+// A page of the log, whole or not at all; "total" when the runner counted.
+struct AgentLogPage
+{
+    QList<AgentLogEntry> logs;
+    std::optional<qint64> total;
+    PELORIN_JSON_READ_RECORD(AgentLogPage)
+    static constexpr FieldTable fields {
+        field("logs", &AgentLogPage::logs),
+        field("total", &AgentLogPage::total),
+    };
+};
+
+struct AgentLogSources
+{
+    QStringList sources;
+    PELORIN_JSON_READ_RECORD(AgentLogSources)
+    static constexpr FieldTable fields { field("sources", &AgentLogSources::sources) };
 };
 
 // The loaded entries: live ones go in front and older pages at the end, each without moving what

@@ -149,13 +149,13 @@ void AgentLogTableModel::remove(const QSet<QString> &ids)
 {
     std::vector<size_t> gone;
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (ids.contains(m_rows[i]->entry.id))
+        if (ids.contains(m_rows[i]->entry.id.key()))
             gone.push_back(i);
     if (gone.empty())
         return;
     if (qsizetype(gone.size()) > batchLimit) {
         beginResetModel();
-        std::erase_if(m_rows, [&](const RowPtr &row) { return ids.contains(row->entry.id); });
+        std::erase_if(m_rows, [&](const RowPtr &row) { return ids.contains(row->entry.id.key()); });
         endResetModel();
         return;
     }
@@ -223,7 +223,7 @@ QVariant AgentLogTableModel::data(const QModelIndex &index, int role) const
             return e.message;
         }
     case EntryIdRole:
-        return e.id;
+        return e.id.key();
     case LevelRole:
         return e.level;
     case HasMetaRole:
@@ -260,7 +260,7 @@ Qt::ItemFlags AgentLogTableModel::flags(const QModelIndex &index) const
 int AgentLogTableModel::rowOf(const QString &id) const
 {
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i]->entry.id == id)
+        if (m_rows[i]->entry.id.key() == id)
             return int(i);
     return -1;
 }
@@ -284,9 +284,9 @@ bool AgentLogTableModel::isConsistent() const
             return false;
     QHash<QString, int> counts;
     for (const AgentLogEntry &entry : m_logs.logs())
-        ++counts[entry.id];
+        ++counts[entry.id.key()];
     for (const RowPtr &row : m_rows)
-        if (--counts[row->entry.id] < 0)
+        if (--counts[row->entry.id.key()] < 0)
             return false;
     return true;
 }

@@ -56,12 +56,9 @@ HttpRequest logsClearRequest(const QString &level, const QString &source, Cancel
     return request;
 }
 
-AgentLogList logsFromList(const JSONValue &list)
+AgentLogList logsFromList(QList<AgentLogEntry> list)
 {
-    AgentLogList entries;
-    for (const JSONValue &element : list.elements())
-        entries.push_back(AgentLogEntry::fromJSON(element));
-    return entries;
+    return AgentLogList(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
 }
 
 bool logSourceBefore(const QString &a, const QString &b)
@@ -194,7 +191,7 @@ void RunnerLogsModel::replaceLogs(AgentLogList entries)
     m_ids.clear();
     m_ids.reserve(qsizetype(m_logs.size()));
     for (const AgentLogEntry &entry : std::as_const(m_logs))
-        m_ids.insert(entry.id);
+        m_ids.insert(entry.id.key());
     Q_EMIT logsReset();
     QSet<QString> kept;
     for (const QString &id : std::as_const(m_selection))
@@ -208,7 +205,7 @@ void RunnerLogsModel::prepend(AgentLogList entries)
     if (entries.empty())
         return;
     for (const AgentLogEntry &entry : entries)
-        m_ids.insert(entry.id);
+        m_ids.insert(entry.id.key());
     const auto count = qsizetype(entries.size());
     m_logs.insert(
         m_logs.begin(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
@@ -219,21 +216,21 @@ void RunnerLogsModel::removeIds(const QSet<QString> &ids)
 {
     if (ids.isEmpty())
         return;
-    std::erase_if(m_logs, [&](const AgentLogEntry &entry) { return ids.contains(entry.id); });
+    std::erase_if(m_logs, [&](const AgentLogEntry &entry) { return ids.contains(entry.id.key()); });
     for (const QString &id : ids)
         m_ids.remove(id);
     Q_EMIT logsRemoved(ids);
     setSelection(m_selection - ids);
 }
 
-AgentLogList RunnerLogsModel::unseen(const JSONValue &list) const
+AgentLogList RunnerLogsModel::unseen(QList<AgentLogEntry> list) const
 {
     AgentLogList fresh;
     QSet<QString> seen;
-    for (AgentLogEntry &entry : logsFromList(list)) {
-        if (m_ids.contains(entry.id) || seen.contains(entry.id))
+    for (AgentLogEntry &entry : list) {
+        if (m_ids.contains(entry.id.key()) || seen.contains(entry.id.key()))
             continue;
-        seen.insert(entry.id);
+        seen.insert(entry.id.key());
         fresh.push_back(std::move(entry));
     }
     return fresh;
@@ -260,7 +257,7 @@ std::optional<QString> RunnerLogsModel::lastLoadedId() const
         = std::min_element(m_logs.begin(), m_logs.end(), [](const AgentLogEntry &a, const AgentLogEntry &b) {
               return a.createdSortKey() < b.createdSortKey();
           });
-    return oldest->id;
+    return oldest->id.key();
 }
 
 QString RunnerLogsModel::subtitle() const
@@ -278,7 +275,7 @@ std::optional<AgentLogEntry> RunnerLogsModel::detailEntry() const
         return std::nullopt;
     const QString &id = *m_selection.begin();
     for (const AgentLogEntry &entry : m_logs)
-        if (entry.id == id)
+        if (entry.id.key() == id)
             return entry;
     return std::nullopt;
 }
@@ -289,7 +286,7 @@ QList<AgentLogEntry> RunnerLogsModel::picked(const QSet<QString> &ids) const
     if (ids.isEmpty())
         return entries;
     for (const AgentLogEntry &entry : m_logs)
-        if (ids.contains(entry.id))
+        if (ids.contains(entry.id.key()))
             entries.append(entry);
     return entries;
 }
@@ -410,13 +407,13 @@ QCoro::Task<> RunnerLogsModel::loadPage(CancellationToken cancel)
         co_return;
     }
     // Read as none, a reply without the list would say there are no logs.
-    const auto list = RunnerClient::listIn(*reply, "logs");
-    if (!list) {
-        setLoadState(LoadState::failed(list.error().errorDescription()));
+    auto page = RunnerClient::decode<AgentLogPage>(reply);
+    if (!page) {
+        setLoadState(LoadState::failed(page.error().errorDescription()));
         co_return;
     }
-    AgentLogList entries = logsFromList(*list);
-    const qint64 total = (*reply)["total"].intValue().value_or(qint64(entries.size()));
+    AgentLogList entries = logsFromList(std::move(page->logs));
+    const qint64 total = page->total.value_or(qint64(entries.size()));
     replaceLogs(std::move(entries));
     setTotal(total);
     setLoadState(LoadState::loaded());
@@ -436,7 +433,7 @@ QCoro::Task<> RunnerLogsModel::loadMore()
     if (!self)
         co_return;
     setLoadingMore(false);
-    const auto list = RunnerClient::listIn(reply, "logs");
+    auto list = RunnerClient::decode<AgentLogPage>(reply);
     if (!list) {
         if (!reply)
             fail(reply.error(), cancel);
@@ -448,16 +445,17 @@ QCoro::Task<> RunnerLogsModel::loadMore()
     }
     if (key != filterKey())
         co_return; // asked for another list
-    AgentLogList older = unseen(*list);
+    const std::optional<qint64> total = list->total;
+    AgentLogList older = unseen(std::move(list->logs));
     if (!older.empty()) {
         for (const AgentLogEntry &entry : older)
-            m_ids.insert(entry.id);
+            m_ids.insert(entry.id.key());
         const auto count = qsizetype(older.size());
         m_logs.insert(
             m_logs.end(), std::make_move_iterator(older.begin()), std::make_move_iterator(older.end()));
         Q_EMIT logsAppended(count);
     }
-    if (const std::optional<qint64> total = (*reply)["total"].intValue())
+    if (total)
         setTotal(*total);
 }
 
@@ -471,7 +469,7 @@ QCoro::Task<> RunnerLogsModel::loadSources()
         co_return;
     // A failed read keeps the sources listed and is said over the entries, whichever of the two
     // loads ends first.
-    const auto list = RunnerClient::listIn(reply, "sources");
+    auto list = RunnerClient::decode<AgentLogSources>(reply);
     if (!list) {
         if (!reply)
             fail(reply.error(), cancel);
@@ -482,7 +480,7 @@ QCoro::Task<> RunnerLogsModel::loadSources()
             Q_EMIT sourcesChanged();
         co_return;
     }
-    QStringList sources = list->stringArray();
+    QStringList sources = std::move(list->sources);
     std::sort(sources.begin(), sources.end(), logSourceBefore);
     const bool errorGone = assignIfChanged(m_sourcesError, std::nullopt);
     if (assignIfChanged(m_sources, std::move(sources)) || errorGone)
@@ -505,7 +503,7 @@ QCoro::Task<> RunnerLogsModel::headRefresh(CancellationToken cancel)
     if (!self)
         co_return;
     // A background read that failed, or came in another shape, adds nothing; the next one tries again.
-    const auto list = RunnerClient::listIn(reply, "logs");
+    auto list = RunnerClient::decode<AgentLogPage>(reply);
     if (!list) {
         if (!reply)
             fail(reply.error(), cancel);
@@ -513,8 +511,8 @@ QCoro::Task<> RunnerLogsModel::headRefresh(CancellationToken cancel)
     }
     if (key != filterKey() || cancel.isCancelled())
         co_return;
-    AgentLogList fresh = unseen(*list);
-    const qint64 total = (*reply)["total"].intValue().value_or(m_total);
+    const qint64 total = list->total.value_or(m_total);
+    AgentLogList fresh = unseen(std::move(list->logs));
     if (total < m_total - qint64(fresh.size())) {
         // Entries went away under the page: the offsets no longer hold.
         co_await loadPage(cancel);
@@ -573,10 +571,14 @@ void RunnerLogsModel::merge(const QList<RunnerEvent> &events)
     for (const RunnerEvent &event : events) {
         if (event.type() != u"agent_log")
             continue;
-        AgentLogEntry entry = AgentLogEntry::fromJSON(event.payload()["log"]);
-        if (!matches(entry) || m_ids.contains(entry.id) || seen.contains(entry.id))
+        // An entry that doesn't read is left to the next read of the list.
+        auto decoded = JSONDecoder::decode<AgentLogEntry>(event.payload()["log"], JSONDecoder::Mode::Runner);
+        if (!decoded)
             continue;
-        seen.insert(entry.id);
+        AgentLogEntry entry = std::move(*decoded);
+        if (!matches(entry) || m_ids.contains(entry.id.key()) || seen.contains(entry.id.key()))
+            continue;
+        seen.insert(entry.id.key());
         fresh.push_front(std::move(entry));
     }
     if (fresh.empty())
@@ -606,13 +608,13 @@ QCoro::Task<> RunnerLogsModel::deleteEntries(QList<AgentLogEntry> entries)
     QSet<QString> gone;
     QList<KeptItem> kept;
     for (const AgentLogEntry &entry : entries) {
-        if (entry.id.isEmpty()) { // DELETE /agent-logs/ would name the whole log
+        if (entry.id.isMade()) { // an id of ours names nothing on the runner
             kept.append({ keptEntryName(entry), tr("the runner gave it no id.") });
             continue;
         }
-        const auto reply = co_await runner.send(logsDeleteRequest(entry.id, untilDone));
+        const auto reply = co_await runner.send(logsDeleteRequest(entry.id.wire(), untilDone));
         if (reply || (reply.error().isServer() && reply.error().status() == 404)) {
-            gone.insert(entry.id);
+            gone.insert(entry.id.key());
             continue;
         }
         handleRunnerFailure(auth, reply.error());
@@ -622,8 +624,8 @@ QCoro::Task<> RunnerLogsModel::deleteEntries(QList<AgentLogEntry> entries)
         co_return;
     // Entries the runner kept stay listed and counted, and the alert names them.
     if (!gone.isEmpty()) {
-        const qsizetype loaded = std::count_if(
-            entries.begin(), entries.end(), [&](const AgentLogEntry &e) { return gone.contains(e.id); });
+        const qsizetype loaded = std::count_if(entries.begin(), entries.end(),
+            [&](const AgentLogEntry &e) { return gone.contains(e.id.key()); });
         removeIds(gone);
         setTotal(std::max<qint64>(0, m_total - loaded));
     }

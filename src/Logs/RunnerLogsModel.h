@@ -167,7 +167,7 @@ private:
     void prepend(AgentLogList entries);
     void removeIds(const QSet<QString> &ids);
     // The reply's entries whose ids are neither loaded nor earlier in the reply.
-    AgentLogList unseen(const JSONValue &list) const;
+    AgentLogList unseen(QList<AgentLogEntry> list) const;
 
     AppModel &m_app;
     AgentLogList m_logs;

@@ -425,12 +425,12 @@ void RunnerLogsView::syncDetail()
         m_detailId.clear();
         return;
     }
-    if (m_detail && m_detailId == entry->id)
+    if (m_detail && m_detailId == entry->id.key())
         return;
     if (m_detail)
         m_detailArea->takeWidget()->deleteLater();
     m_detail = new AgentLogDetail(*entry);
-    m_detailId = entry->id;
+    m_detailId = entry->id.key();
     m_detailArea->setWidget(m_detail);
     if (m_detailArea->isHidden()) {
         m_detailArea->show();
@@ -447,7 +447,7 @@ void RunnerLogsView::syncSelectionFromModel()
     QItemSelection selection;
     if (!ids.isEmpty()) {
         for (int row = 0; row < m_rows->rowCount(); ++row)
-            if (ids.contains(m_rows->entry(row).id))
+            if (ids.contains(m_rows->entry(row).id.key()))
                 selection.select(
                     m_rows->index(row, 0), m_rows->index(row, AgentLogTableModel::ColumnCount - 1));
     }
@@ -462,7 +462,7 @@ void RunnerLogsView::syncSelectionToModel()
         return;
     QSet<QString> ids;
     for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-        ids.insert(m_rows->entry(index.row()).id);
+        ids.insert(m_rows->entry(index.row()).id.key());
     m_syncingSelection = true;
     m_model->setSelection(ids);
     m_syncingSelection = false;
@@ -486,7 +486,7 @@ void RunnerLogsView::checkPaging()
         if (end < 0)
             end = m_rows->rowCount() - 1;
         for (int row = first; row <= end; ++row)
-            if (m_rows->entry(row).id == *last) {
+            if (m_rows->entry(row).id.key() == *last) {
                 detach(m_model->loadMore());
                 return;
             }
@@ -542,9 +542,9 @@ void RunnerLogsView::showContextMenu(const QPoint &position)
     QSet<QString> ids;
     if (under.isValid() && m_table->selectionModel()->isRowSelected(under.row(), {})) {
         for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-            ids.insert(m_rows->entry(index.row()).id);
+            ids.insert(m_rows->entry(index.row()).id.key());
     } else if (under.isValid()) {
-        ids.insert(m_rows->entry(under.row()).id);
+        ids.insert(m_rows->entry(under.row()).id.key());
     }
     QMenu *menu = buildMenu(ids, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -8,9 +8,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// An entry as the page reads it; one that doesn't decode is an entry of nothing, which no test
+// row expects.
 AgentLogEntry logEntry(const char *json)
 {
-    return AgentLogEntry::fromJSON(JSONValue::parse(json).value_or(JSONValue()));
+    auto entry = JSONDecoder::decode<AgentLogEntry>(
+        JSONValue::parse(json).value_or(JSONValue()), JSONDecoder::Mode::Runner);
+    return entry ? std::move(*entry) : AgentLogEntry { .message = u"(didn't decode)"_s };
+}
+
+bool logDecodes(const QByteArray &json)
+{
+    return JSONDecoder::decode<AgentLogEntry>(
+        JSONValue::parse(json).value_or(JSONValue()), JSONDecoder::Mode::Runner)
+        .has_value();
 }
 
 const QDateTime logMoment(QDate(2025, 3, 10), QTime(8, 5, 9), Qt::UTC);
@@ -21,7 +32,7 @@ class tst_AgentLogEntry : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void readsEachFieldLeniently_data()
+    void readsEachField_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("id");
@@ -38,37 +49,34 @@ private Q_SLOTS:
             R"({"id":"a","sessionId":"s1","level":"error","source":"cmd","message":"hi","meta":{"a":1},"createdAt":"2025-03-10T08:05:09.250Z"})")
                                     << u"a"_s << u"error"_s << 0 << u"cmd"_s << u"hi"_s << u"s1"_s
                                     << logMoment.addMSecs(250) << true;
-        QTest::newRow("numbers become text, rank 4")
-            << QByteArray(R"({"id":42,"level":3,"source":true,"message":2.5})") << u"42"_s << u"3"_s << 4
-            << u"true"_s << u"2.5"_s << QString() << none << false;
         QTest::newRow("empty level stays empty")
             << QByteArray(R"({"id":"b","level":""})") << u"b"_s << QString() << 4 << u"system"_s << QString()
             << QString() << none << false;
-        QTest::newRow("nulls and objects take defaults")
-            << QByteArray(R"({"id":"c","level":null,"source":{},"message":[1],"sessionId":null})") << u"c"_s
-            << u"info"_s << 2 << u"system"_s << QString() << QString() << none << false;
+        QTest::newRow("nulls take defaults")
+            << QByteArray(R"({"id":"c","level":null,"source":null,"message":null,"sessionId":null})")
+            << u"c"_s << u"info"_s << 2 << u"system"_s << QString() << QString() << none << false;
         QTest::newRow("case matters for the rank")
             << QByteArray(R"({"id":"d","level":"ERROR","meta":[0]})") << u"d"_s << u"ERROR"_s << 4
             << u"system"_s << QString() << QString() << none << true;
         QTest::newRow("seconds") << QByteArray(R"({"id":"e","level":"warn","createdAt":1741593909})")
                                  << u"e"_s << u"warn"_s << 1 << u"system"_s << QString() << QString()
                                  << logMoment << false;
-        QTest::newRow("milliseconds as text")
-            << QByteArray(R"({"id":"f","level":"debug","createdAt":"1741593909000"})") << u"f"_s << u"debug"_s
+        QTest::newRow("milliseconds")
+            << QByteArray(R"({"id":"f","level":"debug","createdAt":1741593909000})") << u"f"_s << u"debug"_s
             << 3 << u"system"_s << QString() << QString() << logMoment << false;
-        QTest::newRow("unreadable date, empty meta")
-            << QByteArray(R"({"id":"g","createdAt":"2024-02-30T00:00:00Z","meta":{}})") << u"g"_s << u"info"_s
-            << 2 << u"system"_s << QString() << QString() << none << false;
+        QTest::newRow("empty meta") << QByteArray(R"({"id":"g","meta":{}})") << u"g"_s << u"info"_s << 2
+                                    << u"system"_s << QString() << QString() << none << false;
         QTest::newRow("meta text is no metadata")
             << QByteArray(R"({"id":"h","meta":"text"})") << u"h"_s << u"info"_s << 2 << u"system"_s
             << QString() << QString() << none << false;
     }
-    void readsEachFieldLeniently()
+    void readsEachField()
     {
         QFETCH(QByteArray, json);
+        QVERIFY(logDecodes(json));
         const AgentLogEntry entry = logEntry(json.constData());
         QFETCH(QString, id);
-        QCOMPARE(entry.id, id);
+        QCOMPARE(entry.id.wire(), id);
         QFETCH(QString, level);
         QCOMPARE(entry.level, level);
         QFETCH(int, rank);
@@ -86,16 +94,47 @@ private Q_SLOTS:
         QCOMPARE(entry.hasMeta(), hasMeta);
     }
 
-    void aMissingIdIsAFreshUpperCaseUuid()
+    // A member of the wrong type fails the entry, and so its whole page: no entry shows a value
+    // the runner didn't send.
+    void entriesOfTheWrongShapeDontDecode_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("not an object") << QByteArray(R"("entry")");
+        QTest::newRow("id of a number") << QByteArray(R"({"id":42})");
+        QTest::newRow("id of true") << QByteArray(R"({"id":true})");
+        QTest::newRow("empty id") << QByteArray(R"({"id":""})");
+        QTest::newRow("level of a number") << QByteArray(R"({"id":"a","level":3})");
+        QTest::newRow("source of an object") << QByteArray(R"({"id":"a","source":{}})");
+        QTest::newRow("message of a list") << QByteArray(R"({"id":"a","message":[1]})");
+        QTest::newRow("no such date") << QByteArray(R"({"id":"a","createdAt":"2024-02-30T00:00:00Z"})");
+        QTest::newRow("date of true") << QByteArray(R"({"id":"a","createdAt":true})");
+    }
+    void entriesOfTheWrongShapeDontDecode()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY(!logDecodes(json));
+        for (const QByteArray &page : { QByteArray(R"({"logs":[1,"two",null]})"), QByteArray("{}"),
+                 QByteArray(R"({"logs":{"id":"a"}})"), QByteArray(R"({"logs":[],"total":"3"})"),
+                 QByteArray(QByteArray(R"({"logs":[)") + json + "]}") })
+            QVERIFY2(
+                !JSONDecoder::decode<AgentLogPage>(JSONValue::parse(page).value(), JSONDecoder::Mode::Runner),
+                page.constData());
+    }
+
+    // An entry without an id shows under an id of ours, which no request and no export names.
+    void aMissingIdIsOurs()
     {
         const AgentLogEntry first = logEntry(R"({"message":"x"})");
-        const AgentLogEntry second = AgentLogEntry::fromJSON(JSONValue(u"not an object"_s));
-        QCOMPARE(first.id.size(), 36);
-        QCOMPARE(first.id, first.id.toUpper());
+        const AgentLogEntry second = logEntry(R"({"id":null})");
+        QVERIFY(first.id.isMade());
+        QVERIFY(first.id.wire().isEmpty());
+        QCOMPARE(first.id.key().size(), 36);
         QVERIFY(first.id != second.id);
         QCOMPARE(second.level, u"info"_s);
         QCOMPARE(second.source, u"system"_s);
         QVERIFY(second.meta.isNull());
+        const JSONValue line = JSONValue::parse(AgentLogText::jsonLines({ first })).value_or(JSONValue());
+        QVERIFY(line.contains(u"id") && line["id"].isNull());
     }
 
     void exportsWriteEveryEntryInStoredOrder()

@@ -20,7 +20,7 @@ QStringList logIds(const RunnerLogsModel &model)
 {
     QStringList ids;
     for (const AgentLogEntry &entry : model.logs())
-        ids.append(entry.id);
+        ids.append(entry.id.key());
     return ids;
 }
 
@@ -63,6 +63,7 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << FakeResponse::text("<html>");
         QTest::newRow("a bare string") << FakeResponse::json(R"("walk")");
         QTest::newRow("no list") << FakeResponse::json("{}");
+        QTest::newRow("wrong items") << FakeResponse::json(R"({"sources":[1,"two",null]})");
     }
 
     void sourcesThatCouldntBeReadAreSaid()
@@ -129,6 +130,13 @@ private Q_SLOTS:
         QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         QCoro::waitFor(model.load());
         QCOMPARE(model.loadState(), LoadState::loaded());
+
+        // A first page of the wrong items shows none of them: the rows stay and the page says so.
+        f.page = [](const FakeRequest &) -> QByteArray { return R"({"logs":[1,"two",null],"total":3})"; };
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.logs().size(), size_t(500));
+        QCOMPARE(model.total(), 600);
+        QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
     }
 
     void theQueryCarriesTheFilters_data()
@@ -382,12 +390,17 @@ private Q_SLOTS:
         QTRY_COMPARE(logIds(model), (QStringList { u"x5"_s, u"x1"_s, u"e1"_s, u"e2"_s }));
         QCOMPARE(model.total(), 4);
 
-        // Without a "log" member: an entry with every default, when no filter stops it.
+        // Without a "log" member, or with one of the wrong shape: no entry of defaults. One without an
+        // id shows under an id of ours, with the defaults of what it left out.
         model.clearFilters();
         QTRY_COMPARE(f.pages().size(), 4);
         QTRY_COMPARE(model.loadState(), LoadState::loaded());
         f.pushEvent(R"({"type":"agent_log"})");
+        f.pushEvent(logEvent(R"({"id":5,"message":"five"})"));
+        f.pushEvent(logEvent(R"({"message":"late"})"));
         QTRY_COMPARE(model.logs().size(), size_t(3));
+        QCOMPARE(model.logs().front().message, u"late"_s);
+        QVERIFY(model.logs().front().id.isMade());
         QCOMPARE(model.logs().front().source, u"system"_s);
         QCOMPARE(model.logs().front().level, u"info"_s);
         QCOMPARE(model.total(), 3);
@@ -395,10 +408,12 @@ private Q_SLOTS:
 
     void theRowMenuFollowsWhatIsPicked()
     {
-        const AgentLogEntry lone
-            = AgentLogEntry::fromJSON(JSONValue::parse(R"({"id":"a","source":"cmd"})").value());
-        const AgentLogEntry withSession = AgentLogEntry::fromJSON(
-            JSONValue::parse(R"({"id":"b","source":"cmd","sessionId":"s"})").value());
+        AgentLogEntry lone;
+        lone.id = RowId::given(u"a"_s);
+        lone.source = u"cmd"_s;
+        AgentLogEntry withSession = lone;
+        withSession.id = RowId::given(u"b"_s);
+        withSession.sessionId = u"s"_s;
         QCOMPARE(RunnerLogsModel::menu({ lone }),
             (QList<Item> { { Item::Kind::Copy, u"Copy Message"_s },
                 { Item::Kind::ShowOnly, u"Show Only “\u2068cmd\u2069”"_s }, { Item::Kind::Divider, {} },
@@ -441,14 +456,15 @@ private Q_SLOTS:
         QVERIFY2(why.startsWith(u"\u201c\u2068line 3\u2069\u201d stayed: "_s) && !why.contains(u'\n'),
             qPrintable(why));
 
-        // An id that would address the whole log is never sent; the entry stays, and says why.
+        // An id of ours is never sent; the entry stays, and says why.
         AgentLogEntry blank = model.logs().front();
-        blank.id.clear();
+        blank.id = RowId();
         AgentLogEntry failing = model.logs().back();
-        failing.id = u"e3"_s;
+        failing.id = RowId::given(u"e3"_s);
         failing.message = QString(100, u'x') + u"\nmore"_s;
         QCoro::waitFor(model.deleteEntries({ blank, failing }));
         QCOMPARE(f.sent("DELETE", "/api/agent-logs/").size(), 0);
+        QCOMPARE(f.sent("DELETE", "/api/agent-logs/" + blank.id.key().toUtf8()).size(), 0);
         QCOMPARE(model.actionError().value()->title, u"Couldn't delete 2 log entries"_s);
         const QStringList lines = model.actionError().value()->message.split(u'\n');
         QCOMPARE(lines.size(), 2);

@@ -35,7 +35,7 @@ QStringList shownIds(const AgentLogTableModel &rows)
 {
     QStringList ids;
     for (int row = 0; row < rows.rowCount(); ++row)
-        ids.append(rows.entry(row).id);
+        ids.append(rows.entry(row).id.key());
     return ids;
 }
 
@@ -352,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(table->verticalScrollBar()->value() > 0);
         view.levelPicker()->setCurrentIndex(view.levelPicker()->findData(u"warn"_s));
         Q_EMIT view.levelPicker()->activated(view.levelPicker()->currentIndex());
-        QTRY_COMPARE(view.model().logs().front().id, u"w1"_s);
+        QTRY_COMPARE(view.model().logs().front().id.key(), u"w1"_s);
         QCOMPARE(table->verticalScrollBar()->value(), 0);
         QVERIFY(rowShown(0));
     }
