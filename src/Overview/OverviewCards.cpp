@@ -247,7 +247,7 @@ QList<ElapsedLabel> fillActiveJobs(QVBoxLayout *into, OverviewModel &model, cons
 
 void fillAnomalies(QVBoxLayout *into, OverviewModel &model)
 {
-    for (const JSONValue &anomaly : model.anomalies().mid(0, anomalyRows)) {
+    for (const OverviewAnomaly &anomaly : model.anomalies().mid(0, anomalyRows)) {
         const OverviewText::AnomalyRow text = OverviewText::anomalyRow(anomaly);
         auto *row = cardsRow(8);
         row->addWidget(

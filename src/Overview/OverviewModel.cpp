@@ -17,12 +17,37 @@
 
 namespace Pelorin {
 
+// What a load's replies decode to, each part on its own.
 struct OverviewModel::Lists
 {
-    QList<WorkflowRun> recent;
-    QList<WorkflowRun> failed;
-    QList<AppTestProject> apps;
-    QList<OverviewWebapp> betas;
+    template<class T> using Read = std::expected<T, RunnerError>;
+    Read<QList<WorkflowRun>> recent;
+    Read<QList<WorkflowRun>> failed;
+    Read<QList<AppTestProject>> apps;
+    Read<QList<OverviewWebapp>> betas;
+    Read<OverviewStats> lastHour;
+    Read<QList<OverviewAnomaly>> anomalies;
+
+    // The part's failure, if it has one.
+    std::optional<RunnerError> failure(OverviewModel::Part part) const
+    {
+        const auto of = [](const auto &read) { return read ? std::nullopt : std::optional(read.error()); };
+        switch (part) {
+        case Part::RecentRuns:
+            return of(recent);
+        case Part::Failures:
+            return of(failed);
+        case Part::AppProjects:
+            return of(apps);
+        case Part::Webapps:
+            return of(betas);
+        case Part::LastHour:
+            return of(lastHour);
+        case Part::Anomalies:
+            return of(anomalies);
+        }
+        return std::nullopt;
+    }
 };
 
 namespace {
@@ -57,56 +82,42 @@ QCoro::Task<Reply> overviewSend(RunnerClient client, HttpRequest request)
     co_return co_await parsing;
 }
 
-QList<JSONValue> overviewArray(const Reply &reply, const char *key)
-{
-    if (!reply || !reply->isObject())
-        return {};
-    const JSONValue list = (*reply)[key];
-    return list.isArray() ? list.elements() : QList<JSONValue>();
-}
-
-// At most `limit` runs, as asked for: a runner that ignores "limit" sends all it holds.
-QList<WorkflowRun> overviewRuns(const Reply &reply, qsizetype limit)
+struct OverviewRunsReply
 {
     QList<WorkflowRun> runs;
-    for (const JSONValue &element : overviewArray(reply, "runs").mid(0, limit))
-        runs.append(WorkflowRun::fromJSON(element));
-    return runs;
+    static constexpr FieldTable fields { field("runs", &OverviewRunsReply::runs) };
+};
+
+// At most `limit` runs, as asked for: a runner that ignores "limit" sends all it holds.
+std::expected<QList<WorkflowRun>, RunnerError> overviewRuns(const Reply &reply, qsizetype limit)
+{
+    auto runs = RunnerClient::decode<OverviewRunsReply>(reply);
+    if (!runs)
+        return std::unexpected(runs.error());
+    return runs->runs.mid(0, limit);
 }
 
-template<typename Project> QList<Project> overviewProjects(const Reply &reply)
+template<class Reply, class Member>
+std::expected<Member, RunnerError> overviewPart(
+    const std::expected<JSONValue, RunnerError> &reply, Member Reply::*member)
 {
-    QList<Project> projects;
-    for (const JSONValue &element : overviewArray(reply, "projects")) {
-        if constexpr (DecodableRecord<Project>) {
-            if (auto project = JSONDecoder::decode<Project>(element))
-                projects.append(std::move(*project));
-        } else {
-            projects.append(Project::fromJSON(element));
-        }
-    }
-    return projects;
+    auto read = RunnerClient::decode<Reply>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    return std::move(*read).*member;
 }
 
 using OverviewLists = OverviewModel::Lists;
 
+// Read as none, a reply of the wrong shape would look like an empty list or a quiet hour.
 OverviewLists overviewDecode(const std::array<Reply, 6> &replies)
 {
     return { overviewRuns(replies[0], OverviewModel::recentLimit),
-        overviewRuns(replies[1], OverviewModel::failureLimit), overviewProjects<AppTestProject>(replies[2]),
-        overviewProjects<OverviewWebapp>(replies[3]) };
-}
-
-// The reply of request `index` as its part reads it: the list it holds, or the last hour's object.
-// Read as none, a reply of the wrong shape would look like an empty list or a quiet hour.
-Reply overviewRead(const Reply &reply, int index)
-{
-    constexpr const char *members[] = { "runs", "runs", "projects", "projects", nullptr, "anomalies" };
-    if (!members[index])
-        return RunnerClient::objectIn(reply, nullptr);
-    if (const auto list = RunnerClient::listIn(reply, members[index]); !list)
-        return std::unexpected(list.error());
-    return reply;
+        overviewRuns(replies[1], OverviewModel::failureLimit),
+        overviewPart(replies[2], &AppTestProjectList::projects),
+        overviewPart(replies[3], &OverviewWebappsReply::projects),
+        RunnerClient::decode<OverviewStats>(replies[4]),
+        overviewPart(replies[5], &OverviewAnomaliesReply::anomalies) };
 }
 
 QString overviewPartName(OverviewModel::Part part)
@@ -153,10 +164,10 @@ QCoro::Task<> overviewFetchOne(
 {
     HttpRequest request = overviewGet(UrlPath::segments({ QStringLiteral("runs"), id }),
         { { QStringLiteral("artifactsLimit"), QStringLiteral("1") } }, cancel);
-    const Reply reply = co_await client.send(std::move(request));
-    // A run of another shape would show as a pending run of nothing: it is left out, as a failed one.
-    if (const Reply run = RunnerClient::runIn(reply, nullptr))
-        out->append(WorkflowRun::fromJSON(*run));
+    // A run of another shape, or another run, would show as the one asked for: it is left out, as a
+    // failed one.
+    if (auto run = RunnerClient::decode<WorkflowRun>(co_await client.send(std::move(request)), id))
+        out->append(std::move(*run));
 }
 
 } // namespace
@@ -231,20 +242,11 @@ QCoro::Task<> OverviewModel::load()
     std::array<Reply, 6> replies { Reply(JSONValue()), Reply(JSONValue()), Reply(JSONValue()),
         Reply(JSONValue()), Reply(JSONValue()), Reply(JSONValue()) };
     QCoro::Task<Reply> *tasks[] = { &recent, &failed, &apps, &betas, &stats, &anomalies };
-    // Each request stands on its own: what read is shown, what failed is named and keeps what it
-    // showed.
-    QList<std::pair<Part, RunnerError>> failures;
     for (int i = 0; i < 6; ++i) {
-        replies[i] = overviewRead(co_await std::move(*tasks[i]), i);
-        if (replies[i])
-            continue;
-        const RunnerError &error = replies[i].error();
+        replies[i] = co_await std::move(*tasks[i]);
         // Requests cancelled because the page went report nothing.
-        const bool cancelled = WFRunner::isCancellation(error) || lifetime.isCancelled();
-        if (!cancelled && self) {
-            handleRunnerFailure(m_app.auth(), error);
-            failures.append({ Part(i), error });
-        }
+        if (!replies[i] && self && !WFRunner::isCancellation(replies[i].error()) && !lifetime.isCancelled())
+            handleRunnerFailure(m_app.auth(), replies[i].error());
     }
     if (!self)
         co_return;
@@ -265,9 +267,17 @@ QCoro::Task<> OverviewModel::load()
     } else {
         lists = overviewDecode(replies);
     }
+    // Each request stands on its own: what read is shown, what failed is named and keeps what it
+    // showed.
+    QList<std::pair<Part, RunnerError>> failures;
+    for (int i = 0; i < 6; ++i) {
+        const std::optional<RunnerError> error = lists.failure(Part(i));
+        if (error && !WFRunner::isCancellation(*error))
+            failures.append({ Part(i), *error });
+    }
     if (generation > m_appliedLoad) {
         m_appliedLoad = generation;
-        apply(replies, std::move(lists), now);
+        apply(std::move(lists), now);
         setError(overviewFailureText(failures));
     }
 
@@ -280,23 +290,23 @@ QCoro::Task<> OverviewModel::load()
     setRunningLoads(m_runningLoads - 1);
 }
 
-void OverviewModel::apply(const std::array<Reply, 6> &replies, Lists lists, const QDateTime &now)
+void OverviewModel::apply(Lists lists, const QDateTime &now)
 {
     bool runs = false;
     bool stats = false;
-    const auto read = [this, &replies](Part part) {
-        if (!replies[int(part)])
+    const auto read = [this, &lists](Part part) {
+        if (lists.failure(part))
             return false;
         m_read.insert(part);
         return true;
     };
     if (read(Part::RecentRuns)) {
-        m_recentWorkflowRuns = std::move(lists.recent);
+        m_recentWorkflowRuns = std::move(*lists.recent);
         runs = true;
     }
     if (read(Part::Failures)) {
         QList<WorkflowRun> failures;
-        for (const WorkflowRun &run : std::as_const(lists.failed)) {
+        for (const WorkflowRun &run : std::as_const(*lists.failed)) {
             if (run.startedAt && run.startedAt->secsTo(now) < failureWindowSeconds)
                 failures.append(run);
         }
@@ -304,19 +314,19 @@ void OverviewModel::apply(const std::array<Reply, 6> &replies, Lists lists, cons
         runs = true;
     }
     if (read(Part::AppProjects)) {
-        m_appProjects = std::move(lists.apps);
+        m_appProjects = std::move(*lists.apps);
         runs = stats = true;
     }
     if (read(Part::Webapps)) {
-        m_betaProjects = std::move(lists.betas);
+        m_betaProjects = std::move(*lists.betas);
         runs = stats = true;
     }
     if (read(Part::LastHour)) {
-        m_lastHour = *replies[int(Part::LastHour)];
+        m_lastHour = *lists.lastHour;
         stats = true;
     }
     if (read(Part::Anomalies)) {
-        m_anomalies = overviewArray(replies[int(Part::Anomalies)], "anomalies");
+        m_anomalies = std::move(*lists.anomalies);
         stats = true;
     }
     if (runs)

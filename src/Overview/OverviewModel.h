@@ -67,8 +67,8 @@ public:
     const QList<WorkflowRun> &recentWorkflowRuns() const { return m_recentWorkflowRuns; }
     const QList<WorkflowRun> &recentFailures() const { return m_recentFailures; }
     const QList<WorkflowRun> &activeRuns() const { return m_activeRuns; }
-    const std::optional<JSONValue> &lastHour() const { return m_lastHour; }
-    const QList<JSONValue> &anomalies() const { return m_anomalies; }
+    const std::optional<OverviewStats> &lastHour() const { return m_lastHour; }
+    const QList<OverviewAnomaly> &anomalies() const { return m_anomalies; }
     const QList<AppTestProject> &appProjects() const { return m_appProjects; }
     const QList<OverviewWebapp> &betaProjects() const { return m_betaProjects; }
     bool hasRead(Part part) const { return m_read.contains(part); }
@@ -118,8 +118,7 @@ private:
     QCoro::Task<> poll(CancellationToken cancel);
     QCoro::Task<> eventLoads();
     void requestEventLoad();
-    void apply(const std::array<std::expected<JSONValue, RunnerError>, 6> &replies, Lists lists,
-        const QDateTime &now);
+    void apply(Lists lists, const QDateTime &now);
     void setRunningLoads(int count);
     void setError(std::optional<QString> error);
     void setActiveRuns(QList<WorkflowRun> runs);
@@ -129,8 +128,8 @@ private:
     QList<WorkflowRun> m_recentWorkflowRuns;
     QList<WorkflowRun> m_recentFailures;
     QList<WorkflowRun> m_activeRuns;
-    std::optional<JSONValue> m_lastHour;
-    QList<JSONValue> m_anomalies;
+    std::optional<OverviewStats> m_lastHour;
+    QList<OverviewAnomaly> m_anomalies;
     QList<AppTestProject> m_appProjects;
     QList<OverviewWebapp> m_betaProjects;
     QSet<Part> m_read;

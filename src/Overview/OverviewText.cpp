@@ -22,21 +22,22 @@ QString unreadDetail(bool loading)
     return loading ? QStringLiteral("Loading…") : QStringLiteral("Couldn't load");
 }
 
-Tile lastHourTile(const std::optional<JSONValue> &stats, bool loading)
+Tile lastHourTile(const std::optional<OverviewStats> &stats, bool loading)
 {
     if (!stats)
         return { QStringLiteral("Last hour"), QStringLiteral("—"), unreadDetail(loading),
             NamedColor::Secondary, QStringLiteral("clock.arrow.circlepath"), NamedColor::Accent };
-    const JSONValue object = *stats;
-    const qint64 total = object["totalRuns"].intValue().value_or(0);
-    const double rate = object["successRate"].doubleValue().value_or(0);
-    const std::optional<qint64> failed = object["failedRuns"].intValue();
+    const qint64 total = stats->totalRuns;
+    const std::optional<double> rate = stats->successRate;
+    const std::optional<qint64> failed = stats->failedRuns;
     Tile tile { QStringLiteral("Last hour"), counted(total, u"run", u"runs"), {}, NamedColor::Secondary,
         QStringLiteral("clock.arrow.circlepath"), NamedColor::Accent };
     if (total <= 0)
         tile.detail = QStringLiteral("No workflow runs");
     else
-        tile.detail = Fmt::percent(rate / 100) + u" succeeded · " + count(failed.value_or(0)) + u" failed";
+        // A figure the runner left out shows as none.
+        tile.detail = (rate ? Fmt::percent(*rate / 100) : QStringLiteral("—")) + u" succeeded · "
+            + (failed ? count(*failed) : QStringLiteral("—")) + u" failed";
     if (failed && *failed > 0)
         tile.detailColor = NamedColor::Red;
     return tile;
@@ -108,16 +109,17 @@ QList<Tile> tiles(const TileInputs &in)
     return tiles;
 }
 
-AnomalyRow anomalyRow(const JSONValue &anomaly)
+AnomalyRow anomalyRow(const OverviewAnomaly &anomaly)
 {
     AnomalyRow row;
-    row.workflowName = anomaly["workflowName"].string().value_or(QStringLiteral("Workflow"));
-    row.below = anomaly["direction"].string() == u"below";
-    const double value = anomaly["value"].doubleValue().value_or(0);
-    const double baseline = anomaly["baseline"].doubleValue().value_or(0);
-    row.caption
-        = u"Success " + Fmt::percent(value / 100) + u" vs " + Fmt::percent(baseline / 100) + u" typical · ";
-    if (const std::optional<double> deviation = anomaly["deviation"].doubleValue())
+    row.workflowName = anomaly.workflowName.value_or(QStringLiteral("Workflow"));
+    row.below = anomaly.direction == u"below";
+    // A rate the runner left out shows as none.
+    const auto percent = [](const std::optional<double> &rate) {
+        return rate ? Fmt::percent(*rate / 100) : QStringLiteral("—");
+    };
+    row.caption = u"Success " + percent(anomaly.value) + u" vs " + percent(anomaly.baseline) + u" typical · ";
+    if (const std::optional<double> deviation = anomaly.deviation)
         row.caption += QString::asprintf("%.1f", *deviation) + u"σ";
     return row;
 }

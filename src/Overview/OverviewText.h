@@ -37,7 +37,7 @@ struct TileInputs
     qsizetype activeBetaTests = 0;
     // Nothing: not read, so no figure is shown for it ("—", and "Loading…" while `loading`, else
     // "Couldn't load": the page's banner says why).
-    std::optional<JSONValue> lastHour;
+    std::optional<OverviewStats> lastHour;
     std::optional<qsizetype> anomalies;
     std::optional<qsizetype> appProjects;
     std::optional<qsizetype> betaProjects;
@@ -55,7 +55,7 @@ struct AnomalyRow
     bool below = false; // the red down arrow; else the green up arrow
     QString caption;
 };
-AnomalyRow anomalyRow(const JSONValue &anomaly);
+AnomalyRow anomalyRow(const OverviewAnomaly &anomaly);
 
 // Steps done and in all, for the progress bar; nothing without steps.
 std::optional<std::pair<qint64, qint64>> progress(const WorkflowRun &run);

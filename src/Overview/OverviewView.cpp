@@ -214,7 +214,7 @@ void OverviewView::syncTiles()
     const auto size
         = [this](Part part, qsizetype n) { return m_model->hasRead(part) ? std::optional(n) : std::nullopt; };
     if (m_model->hasRead(Part::LastHour))
-        in.lastHour = m_model->lastHour().value_or(JSONValue::emptyObject());
+        in.lastHour = m_model->lastHour();
     in.anomalies = size(Part::Anomalies, m_model->anomalies().size());
     in.appProjects = size(Part::AppProjects, m_model->appProjects().size());
     in.betaProjects = size(Part::Webapps, m_model->betaProjects().size());

@@ -1,31 +1,18 @@
 #include "Overview/TestingProjects.h"
 
 #include <QUrl>
-#include <QUuid>
 
 namespace Pelorin {
 
-namespace {
-QString projectId(const JSONValue &json)
-{
-    return json["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
-}
-
-std::optional<QDateTime> lastTested(const JSONValue &json)
-{
-    if (auto date = json["lastTestedAt"].date())
-        return date;
-    return json["lastRunAt"].date();
-}
-} // namespace
-
-OverviewWebapp OverviewWebapp::fromJSON(const JSONValue &json)
+OverviewWebapp OverviewWebapp::decode(JSONDecoder &d)
 {
     OverviewWebapp project;
-    project.id = projectId(json);
-    project.name = json["name"].string().value_or(project.name);
-    project.url = json["url"].string().value_or(QString());
-    project.lastTestedAt = lastTested(json);
+    d.readMember("id", project.id, Wire::RowIdForm {});
+    project.name = d.optional<QString>("name").value_or(project.name);
+    project.url = d.optional<QString>("url").value_or(QString());
+    d.readMember("lastTestedAt", project.lastTestedAt, Wire::RunnerDate {});
+    if (!project.lastTestedAt)
+        d.readMember("lastRunAt", project.lastTestedAt, Wire::RunnerDate {});
     return project;
 }
 

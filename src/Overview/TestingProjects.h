@@ -1,9 +1,13 @@
 #pragma once
-// The Beta Testing webapps as the dashboard reads them: an id, a name, the webapp's address and the
-// time of the last test. A small stand-in until the Beta Testing pages bring their full record;
-// built from a runner object with a default for every missing key. App Testing projects are the
-// testing kit's own record.
+// What the dashboard reads besides the runs: the Beta Testing webapps (an id, a name, the webapp's
+// address and the time of the last test; a small stand-in until the Beta Testing pages bring their
+// full record), the last hour's figures and the anomalies. Each is decoded strictly: a member of the
+// wrong type fails it, and a list holding anything but its records fails whole. App Testing
+// projects are the testing kit's own record.
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 #include "TestingKit/AppTestRecords.h"
 
 #include <QDateTime>
@@ -14,15 +18,64 @@ namespace Pelorin {
 
 struct OverviewWebapp
 {
-    QString id; // a new UUID when missing
+    RowId id; // one of ours when the runner gave none
     QString name = QStringLiteral("Webapp");
     QString url;
-    std::optional<QDateTime> lastTestedAt;
+    std::optional<QDateTime> lastTestedAt; // "lastTestedAt", else "lastRunAt"
 
-    static OverviewWebapp fromJSON(const JSONValue &json);
+    static OverviewWebapp decode(JSONDecoder &decoder);
     // The host of `url`; the whole text when it has none.
     QString host() const;
     friend bool operator==(const OverviewWebapp &, const OverviewWebapp &) = default;
+};
+
+struct OverviewWebappsReply
+{
+    QList<OverviewWebapp> projects;
+    PELORIN_JSON_READ_RECORD(OverviewWebappsReply)
+    static constexpr FieldTable fields { field("projects", &OverviewWebappsReply::projects) };
+};
+
+// The last hour's figures: the count of runs is required, so a reply holding none of them is no
+// quiet hour.
+struct OverviewStats
+{
+    qint64 totalRuns = 0;
+    std::optional<double> successRate; // percent, 0 to 100
+    std::optional<qint64> failedRuns;
+
+    PELORIN_JSON_READ_RECORD(OverviewStats)
+    static constexpr FieldTable fields {
+        field("totalRuns", &OverviewStats::totalRuns),
+        field("successRate", &OverviewStats::successRate),
+        field("failedRuns", &OverviewStats::failedRuns),
+    };
+};
+
+// A workflow whose success rate is off its usual one.
+struct OverviewAnomaly
+{
+    std::optional<QString> workflowName;
+    std::optional<QString> direction; // "below", or above
+    std::optional<double> value; // percent
+    std::optional<double> baseline; // percent
+    std::optional<double> deviation; // standard deviations
+
+    PELORIN_JSON_READ_RECORD(OverviewAnomaly)
+    static constexpr FieldTable fields {
+        field("workflowName", &OverviewAnomaly::workflowName),
+        field("direction", &OverviewAnomaly::direction),
+        field("value", &OverviewAnomaly::value),
+        field("baseline", &OverviewAnomaly::baseline),
+        field("deviation", &OverviewAnomaly::deviation),
+    };
+};
+
+struct OverviewAnomaliesReply
+{
+    QList<OverviewAnomaly> anomalies;
+    PELORIN_JSON_READ_RECORD(OverviewAnomaliesReply)
+    static constexpr FieldTable fields { field("anomalies", &OverviewAnomaliesReply::anomalies) };
 };
 
 } // namespace Pelorin

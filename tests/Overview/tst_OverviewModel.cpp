@@ -12,8 +12,8 @@ namespace {
 
 QByteArray runJSON(const QString &id, const QString &status, const QString &startedAt = {})
 {
-    QString json = u"{\"id\":\"" + id + u"\",\"workflowName\":\"W " + id + u"\",\"status\":\"" + status
-        + u"\",\"totalSteps\":5,\"currentStepIndex\":1";
+    QString json = u"{\"id\":\"" + id + u"\",\"workflowId\":\"w\",\"workflowName\":\"W " + id
+        + u"\",\"status\":\"" + status + u"\",\"totalSteps\":5,\"currentStepIndex\":1";
     if (!startedAt.isEmpty())
         json += u",\"startedAt\":\"" + startedAt + u'"';
     return (json + u'}').toUtf8();
@@ -34,7 +34,8 @@ private Q_SLOTS:
     void fullLoadFillsEveryFieldFromItsRequest()
     {
         Test::OverviewFixture f;
-        f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"r1","status":"completed"},{"id":"r2"},7]})";
+        f.replies[u"/api/runs"_s]
+            = "{\"runs\":[" + runJSON(u"r1"_s, u"completed"_s) + "," + runJSON(u"r2"_s, u"running"_s) + "]}";
         f.replies[u"/api/runs?status"_s] = "{\"runs\":["
             + runJSON(u"f71"_s, u"failed"_s, u"2025-12-29T01:00:00Z"_s) + ","
             + runJSON(u"f72"_s, u"failed"_s, u"2025-12-29T00:00:00Z"_s) + ","
@@ -49,14 +50,16 @@ private Q_SLOTS:
         QSignalSpy loading(&model, &OverviewModel::loadingChanged);
         loadAndWait(model);
 
-        QCOMPARE(model.recentWorkflowRuns().size(), 3); // a non-object element still yields a run
+        QCOMPARE(model.recentWorkflowRuns().size(), 2);
         QCOMPARE(model.recentWorkflowRuns().at(1).id, u"r2"_s);
         QCOMPARE(model.recentFailures().size(), 1);
         QCOMPARE(model.recentFailures().at(0).id, u"f71"_s);
         QCOMPARE(model.appProjects().size(), 1);
         QCOMPARE(model.betaProjects().size(), 2);
         QCOMPARE(model.betaProjects().at(0).host(), u"x.dev"_s);
-        QCOMPARE(model.lastHour().value()["totalRuns"].intValue(), 12);
+        QVERIFY(model.lastHour());
+        QCOMPARE(model.lastHour()->totalRuns, 12);
+        QCOMPARE(model.lastHour()->successRate, 75);
         QCOMPARE(model.anomalies().size(), 2);
         QVERIFY(!model.error());
         QVERIFY(!model.loading());
@@ -130,7 +133,7 @@ private Q_SLOTS:
         QFETCH(int, part);
         QFETCH(QString, named);
         Test::OverviewFixture f;
-        f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"kept"}]})";
+        f.replies[u"/api/runs"_s] = "{\"runs\":[" + runJSON(u"kept"_s, u"completed"_s) + "]}";
         f.replies[u"/api/runs?status"_s]
             = "{\"runs\":[" + runJSON(u"f1"_s, u"failed"_s, u"2025-12-31T23:00:00Z"_s) + "]}";
         f.replies[u"/api/app-testing/projects"_s] = R"({"projects":[{"id":"a"}]})";
@@ -142,7 +145,8 @@ private Q_SLOTS:
         loadAndWait(model);
         QVERIFY(!model.error());
 
-        f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"new1"},{"id":"new2"}]})";
+        f.replies[u"/api/runs"_s] = "{\"runs\":[" + runJSON(u"new1"_s, u"completed"_s) + ","
+            + runJSON(u"new2"_s, u"completed"_s) + "]}";
         f.replies[u"/api/runs?status"_s] = R"({"runs":[]})";
         f.replies[u"/api/app-testing/projects"_s] = R"({"projects":[]})";
         f.replies[u"/api/beta-testing/projects"_s] = R"({"projects":[]})";
@@ -158,7 +162,8 @@ private Q_SLOTS:
         QCOMPARE(model.recentFailures().size(), kept(Part::Failures) ? 1 : 0);
         QCOMPARE(model.appProjects().size(), kept(Part::AppProjects) ? 1 : 0);
         QCOMPARE(model.betaProjects().size(), kept(Part::Webapps) ? 1 : 0);
-        QCOMPARE((*model.lastHour())["totalRuns"].intValue(), kept(Part::LastHour) ? 4 : 9);
+        QVERIFY(model.lastHour());
+        QCOMPARE(model.lastHour()->totalRuns, kept(Part::LastHour) ? 4 : 9);
         QCOMPARE(model.anomalies().size(), kept(Part::Anomalies) ? 1 : 0);
 
         // A load that reads it again takes the banner down.
@@ -191,7 +196,8 @@ private Q_SLOTS:
         QVERIFY(model.hasRead(Part::Failures) && model.hasRead(Part::AppProjects));
         QCOMPARE(model.appProjects().size(), 2);
         QCOMPARE(model.anomalies().size(), 3);
-        QCOMPARE((*model.lastHour())["totalRuns"].intValue(), 4);
+        QVERIFY(model.lastHour());
+        QCOMPARE(model.lastHour()->totalRuns, 4);
     }
 
     void unreachableRunnerShowsTheFirstRequestsFailure()
@@ -217,6 +223,60 @@ private Q_SLOTS:
         QTest::newRow("array reply") << QByteArray(R"([{"workflowName":"A"}])");
         QTest::newRow("text") << QByteArray(R"("anomalies")");
     }
+    // Each part's reply of the wrong items, or of the wrong shape, fails that part alone.
+    void partsOfTheWrongItemsFail_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("runs of the wrong items")
+            << u"/api/runs"_s << QByteArray(R"({"runs":[1,"two",null]})") << u"recent runs"_s;
+        QTest::newRow("a run without its workflow")
+            << u"/api/runs"_s << QByteArray(R"({"runs":[{"id":"r","workflowName":"W","status":"running"}]})")
+            << u"recent runs"_s;
+        QTest::newRow("a run of status 5")
+            << u"/api/runs?status"_s
+            << QByteArray(R"({"runs":[{"id":"r","workflowId":"w","workflowName":"W","status":5}]})")
+            << u"recent failures"_s;
+        QTest::newRow("a run with an id of true")
+            << u"/api/runs?status"_s
+            << QByteArray(R"({"runs":[{"id":true,"workflowId":"w","workflowName":"W","status":"failed"}]})")
+            << u"recent failures"_s;
+        QTest::newRow("app projects of the wrong items")
+            << u"/api/app-testing/projects"_s << QByteArray(R"({"projects":[1,"two",null]})")
+            << u"app projects"_s;
+        QTest::newRow("webapps of the wrong items")
+            << u"/api/beta-testing/projects"_s << QByteArray(R"({"projects":[1,"two",null]})")
+            << u"webapps"_s;
+        QTest::newRow("a webapp with an id of 5")
+            << u"/api/beta-testing/projects"_s << QByteArray(R"({"projects":[{"id":5}]})") << u"webapps"_s;
+        QTest::newRow("no count of runs")
+            << u"/api/stats"_s << QByteArray(R"({"successRate":50})") << u"last hour"_s;
+        QTest::newRow("a count as text")
+            << u"/api/stats"_s << QByteArray(R"({"totalRuns":"4"})") << u"last hour"_s;
+        QTest::newRow("anomalies of the wrong items")
+            << u"/api/stats/anomalies"_s << QByteArray(R"({"anomalies":[1,"two",null]})") << u"anomalies"_s;
+        QTest::newRow("an anomaly's rate as text")
+            << u"/api/stats/anomalies"_s << QByteArray(R"({"anomalies":[{"value":"40"}]})") << u"anomalies"_s;
+    }
+    void partsOfTheWrongItemsFail()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, named);
+        Test::OverviewFixture f;
+        f.replies[path] = reply;
+        f.makeReady();
+        OverviewModel model(*f.model);
+        loadAndWait(model);
+        QCOMPARE(model.error(),
+            std::optional(u"Couldn't load: "_s + named + u".\nThe runner's reply couldn't be read."_s));
+        QVERIFY(model.recentWorkflowRuns().isEmpty() && model.recentFailures().isEmpty());
+        QVERIFY(model.appProjects().isEmpty() && model.betaProjects().isEmpty());
+        QVERIFY(model.anomalies().isEmpty());
+        QCOMPARE(model.lastHour().has_value(), path != u"/api/stats");
+    }
+
     void repliesOfAnotherShapeFail()
     {
         QFETCH(QByteArray, reply);
@@ -263,11 +323,12 @@ private Q_SLOTS:
         f.replies[u"/api/runs"_s] = "held";
         auto older = model.load();
         QTRY_COMPARE(f.runner.heldCount(), 1);
-        f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"newer"}]})";
+        f.replies[u"/api/runs"_s] = "{\"runs\":[" + runJSON(u"newer"_s, u"completed"_s) + "]}";
         auto newer = model.load();
         QCoro::waitFor(std::move(newer));
         QVERIFY(model.loading()); // the older one still runs
-        f.runner.release(0, Test::FakeResponse::json(R"({"runs":[{"id":"older"}]})"));
+        f.runner.release(
+            0, Test::FakeResponse::json("{\"runs\":[" + runJSON(u"older"_s, u"completed"_s) + "]}"));
         QCoro::waitFor(std::move(older));
         QCOMPARE(model.recentWorkflowRuns().at(0).id, u"newer"_s);
         QVERIFY(!model.loading());
@@ -298,6 +359,7 @@ private Q_SLOTS:
         // Of another shape, a run is left out rather than shown as a pending run of nothing.
         f.runs[u"r5"_s] = R"({"run":{"id":"r5","status":"running"}})";
         f.runs[u"r6"_s] = R"({"id":"r6"})";
+        f.runs[u"r7"_s] = runJSON(u"r8"_s, u"running"_s); // another run: not the one asked for
         QCoro::waitFor(f.model->refreshActivity());
         f.runner.clearRequests();
         QCoro::waitFor(model.loadActive());

@@ -12,9 +12,9 @@ Q_DECLARE_METATYPE(Pelorin::OverviewText::TileInputs)
 
 namespace {
 
-JSONValue overviewJSON(const char *text)
+OverviewStats overviewStats(qint64 total, std::optional<double> rate, std::optional<qint64> failed)
 {
-    return *JSONValue::parse(QByteArray(text));
+    return { .totalRuns = total, .successRate = rate, .failedRuns = failed };
 }
 
 WorkflowRun overviewRun(const QString &status, qint64 total, std::optional<qint64> current)
@@ -82,33 +82,40 @@ private Q_SLOTS:
             << Tile { u"Testing"_s, u"—"_s, u"2 app projects · — webapps"_s, secondary, u"checklist"_s,
                    NamedColor::Accent };
         OverviewText::TileInputs quiet = none;
-        quiet.lastHour = overviewJSON("{}");
+        quiet.lastHour = overviewStats(0, std::nullopt, std::nullopt);
         quiet.anomalies = 0;
         QTest::newRow("no last hour") << quiet << 2
                                       << Tile { u"Last hour"_s, u"0 runs"_s, u"No workflow runs"_s, secondary,
                                              u"clock.arrow.circlepath"_s, NamedColor::Accent };
         OverviewText::TileInputs hour = none;
-        hour.lastHour = overviewJSON(R"({"totalRuns":12,"successRate":75,"failedRuns":3})");
+        hour.lastHour = overviewStats(12, 75, 3);
         QTest::newRow("last hour with failures")
             << hour << 2
             << Tile { u"Last hour"_s, u"12 runs"_s, u"75% succeeded · 3 failed"_s, NamedColor::Red,
                    u"clock.arrow.circlepath"_s, NamedColor::Accent };
         OverviewText::TileInputs clean = none;
-        clean.lastHour = overviewJSON(R"({"totalRuns":"4","successRate":100,"failedRuns":0})");
+        clean.lastHour = overviewStats(4, 100, 0);
         QTest::newRow("last hour, none failed")
             << clean << 2
             << Tile { u"Last hour"_s, u"4 runs"_s, u"100% succeeded · 0 failed"_s, secondary,
                    u"clock.arrow.circlepath"_s, NamedColor::Accent };
         OverviewText::TileInputs busy = none;
-        busy.lastHour = overviewJSON(R"({"totalRuns":1,"successRate":0,"failedRuns":1})");
+        busy.lastHour = overviewStats(1, 0, 1);
         QTest::newRow("one run") << busy << 2
                                  << Tile { u"Last hour"_s, u"1 run"_s, u"0% succeeded · 1 failed"_s,
                                         NamedColor::Red, u"clock.arrow.circlepath"_s, NamedColor::Accent };
-        busy.lastHour = overviewJSON(R"({"totalRuns":12345,"successRate":50,"failedRuns":6000})");
+        busy.lastHour = overviewStats(12345, 50, 6000);
         QTest::newRow("thousands grouped")
             << busy << 2
             << Tile { u"Last hour"_s, QLocale().toString(12345) + u" runs"_s,
                    u"50% succeeded · "_s + QLocale().toString(6000) + u" failed"_s, NamedColor::Red,
+                   u"clock.arrow.circlepath"_s, NamedColor::Accent };
+        // Figures the runner left out show as none, never as 0.
+        OverviewText::TileInputs bare = none;
+        bare.lastHour = overviewStats(3, std::nullopt, std::nullopt);
+        QTest::newRow("last hour without its rates")
+            << bare << 2
+            << Tile { u"Last hour"_s, u"3 runs"_s, u"— succeeded · — failed"_s, secondary,
                    u"clock.arrow.circlepath"_s, NamedColor::Accent };
         QTest::newRow("no anomalies") << quiet << 3
                                       << Tile { u"Anomalies"_s, u"0"_s, u"Within normal range"_s, secondary,
@@ -163,9 +170,7 @@ private Q_SLOTS:
             R"({"workflowName":"Sync","direction":"above","value":99,"baseline":70,"deviation":3})")
                                << u"Sync"_s << false << u"Success 99% vs 70% typical · 3.0σ"_s;
         QTest::newRow("no numbers, no direction")
-            << QByteArray(R"({})") << u"Workflow"_s << false << u"Success 0% vs 0% typical · "_s;
-        QTest::newRow("not an object")
-            << QByteArray(R"([1,2])") << u"Workflow"_s << false << u"Success 0% vs 0% typical · "_s;
+            << QByteArray(R"({})") << u"Workflow"_s << false << u"Success — vs — typical · "_s;
     }
     void anomalyRows()
     {
@@ -173,7 +178,10 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, below);
         QFETCH(QString, caption);
-        const OverviewText::AnomalyRow row = OverviewText::anomalyRow(*JSONValue::parse(json));
+        const auto anomaly
+            = JSONDecoder::decode<OverviewAnomaly>(*JSONValue::parse(json), JSONDecoder::Mode::Runner);
+        QVERIFY(anomaly);
+        const OverviewText::AnomalyRow row = OverviewText::anomalyRow(*anomaly);
         QCOMPARE(row.workflowName, name);
         QCOMPARE(row.below, below);
         QCOMPARE(row.caption, caption);

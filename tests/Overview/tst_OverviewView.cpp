@@ -27,11 +27,11 @@ void overviewCannedData(Test::OverviewFixture &f)
 {
     f.activeWorkflowRuns = { u"run-1"_s };
     f.runs[u"run-1"_s]
-        = R"({"id":"run-1","workflowName":"Nightly invoice sync","status":"running","totalSteps":5,"currentStepIndex":2,"startedAt":"2025-12-31T23:58:00Z"})";
+        = R"({"id":"run-1","workflowId":"w","workflowName":"Nightly invoice sync","status":"running","totalSteps":5,"currentStepIndex":2,"startedAt":"2025-12-31T23:58:00Z"})";
     f.replies[u"/api/runs"_s]
-        = R"({"runs":[{"id":"a","workflowName":"Deploy preview","status":"completed","startedAt":"2025-12-31T22:00:00Z","completedAt":"2025-12-31T22:01:05Z"},{"id":"b","workflowName":"Lint","status":"failed","startedAt":"2025-12-31T20:00:00Z","completedAt":"2025-12-31T20:00:12Z"}]})";
+        = R"({"runs":[{"id":"a","workflowId":"w","workflowName":"Deploy preview","status":"completed","startedAt":"2025-12-31T22:00:00Z","completedAt":"2025-12-31T22:01:05Z"},{"id":"b","workflowId":"w","workflowName":"Lint","status":"failed","startedAt":"2025-12-31T20:00:00Z","completedAt":"2025-12-31T20:00:12Z"}]})";
     f.replies[u"/api/runs?status"_s]
-        = R"({"runs":[{"id":"b","workflowName":"Lint","status":"failed","startedAt":"2025-12-31T20:00:00Z","error":"Step 3 timed out waiting for the page"}]})";
+        = R"({"runs":[{"id":"b","workflowId":"w","workflowName":"Lint","status":"failed","startedAt":"2025-12-31T20:00:00Z","error":"Step 3 timed out waiting for the page"}]})";
     f.replies[u"/api/app-testing/projects"_s]
         = R"({"projects":[{"id":"p","name":"Shop app","lastTestedAt":"2025-12-31T18:00:00Z"}]})";
     f.replies[u"/api/beta-testing/projects"_s]
