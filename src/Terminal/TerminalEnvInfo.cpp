@@ -2,14 +2,15 @@
 
 namespace Pelorin {
 
-TerminalEnvInfo::TerminalEnvInfo(const JSONValue &reply)
+TerminalEnvInfo TerminalEnvInfo::decode(JSONDecoder &decoder)
 {
-    if (const auto text = reply["shell"].string())
-        shell = *text;
-    const JSONValue claude = reply["claude"];
-    claudeInstalled = claude["installed"].boolValue().value_or(false);
-    claudeVersion = claude["version"].string();
-    npmInstalled = reply["npm"]["installed"].boolValue().value_or(false);
+    TerminalEnvInfo env;
+    env.shell = decoder.optional<QString>("shell").value_or(env.shell);
+    const auto claude = decoder.required<TerminalTool>("claude");
+    env.claudeInstalled = claude.installed;
+    env.claudeVersion = claude.version;
+    env.npmInstalled = decoder.required<TerminalTool>("npm").installed;
+    return env;
 }
 
 } // namespace Pelorin

@@ -99,7 +99,7 @@ QCoro::Task<> TerminalPageModel::loadEnv(CancellationToken cancel)
     }
     // Of another shape, the environment is unknown, not one without the tools: what is shown stays,
     // and the failure is said.
-    const auto info = RunnerClient::objectIn(reply, nullptr);
+    auto info = RunnerClient::decode<TerminalEnvInfo>(reply);
     if (!info) {
         if (assignIfChanged(m_envError,
                 std::optional(OutsideText::sentence(
@@ -107,7 +107,7 @@ QCoro::Task<> TerminalPageModel::loadEnv(CancellationToken cancel)
             Q_EMIT envChanged();
         co_return;
     }
-    TerminalEnvInfo env(*info);
+    TerminalEnvInfo env = std::move(*info);
     const bool errorGone = assignIfChanged(m_envError, std::nullopt);
     if (m_env != env || errorGone) {
         m_env = std::move(env);

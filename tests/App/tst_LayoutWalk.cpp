@@ -131,7 +131,8 @@ QHash<QString, QByteArray> runnerReplies()
     }) + "]}";
     r[u"GET /api/commands/executions"_s]
         = "{\"executions\":[{\"id\":\"e1\",\"commandId\":\"c1\",\"status\":\"completed\"}]}";
-    r[u"GET /api/terminal/env"_s] = "{\"env\":{}}";
+    r[u"GET /api/terminal/env"_s]
+        = R"({"shell":"/bin/zsh","claude":{"installed":true},"npm":{"installed":true}})";
     r[u"GET /api/agent/conversations"_s]
         = "{\"conversations\":[{\"id\":\"c1\",\"title\":\"Morning checks\"}]}";
     r[u"GET /api/agent-logs"_s] = "{\"logs\":[" + list(20, [&](int i) -> QByteArray {

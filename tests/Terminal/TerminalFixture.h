@@ -24,8 +24,8 @@ struct TerminalFixture
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<AppModel> model;
 
-    explicit TerminalFixture(
-        QByteArray env = R"({"shell":"/bin/bash","claude":{"installed":true,"version":"2.0.1"}})")
+    explicit TerminalFixture(QByteArray env
+        = R"({"shell":"/bin/bash","claude":{"installed":true,"version":"2.0.1"},"npm":{"installed":true}})")
     {
         qputenv("PELORIN_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
         if (!runner.listen())

@@ -23,22 +23,11 @@ private Q_SLOTS:
             R"({"shell":"/bin/bash","claude":{"installed":true,"version":"2.0.1"},"npm":{"installed":true}})")
                                                   << "/bin/bash" << true << "2.0.1" << true
                                                   << "Run Claude Code in this tab (2.0.1)";
-        QTest::newRow("installed without a version")
-            << QByteArray(R"({"claude":{"installed":true}})") << "/bin/zsh" << true << "-" << false
-            << "Run Claude Code in this tab";
-        QTest::newRow("YES in capitals and the number 1 are true")
-            << QByteArray(R"({"claude":{"installed":"YES"},"npm":{"installed":1}})") << "/bin/zsh" << true
-            << "-" << true << "Run Claude Code in this tab";
-        QTest::newRow("no, 0 and null are false")
-            << QByteArray(R"({"claude":{"installed":"no"},"npm":{"installed":0}})") << "/bin/zsh" << false
+        QTest::newRow("installed without a version, no shell")
+            << QByteArray(R"({"claude":{"installed":true},"npm":{"installed":false}})") << "/bin/zsh" << true
             << "-" << false << "Run Claude Code in this tab";
-        QTest::newRow("null installed") << QByteArray(R"({"claude":{"installed":null}})") << "/bin/zsh"
-                                        << false << "-" << false << "Run Claude Code in this tab";
-        QTest::newRow("members that are no objects")
-            << QByteArray(R"({"shell":5,"claude":true,"npm":"yes"})") << "5" << false << "-" << false
-            << "Run Claude Code in this tab";
-        QTest::newRow("a reply that is no object") << QByteArray(R"([{"shell":"/bin/sh"}])") << "/bin/zsh"
-                                                   << false << "-" << false << "Run Claude Code in this tab";
+        QTest::newRow("neither") << QByteArray(R"({"claude":{"installed":false},"npm":{"installed":false}})")
+                                 << "/bin/zsh" << false << "-" << false << "Run Claude Code in this tab";
     }
 
     void probeReplies()
@@ -49,12 +38,38 @@ private Q_SLOTS:
         QFETCH(QString, version);
         QFETCH(bool, npm);
         QFETCH(QString, help);
-        const TerminalEnvInfo env(JSONValue::parse(reply).value());
+        const auto decoded = JSONDecoder::decode<TerminalEnvInfo>(JSONValue::parse(reply).value());
+        QVERIFY(decoded);
+        const TerminalEnvInfo &env = *decoded;
         QCOMPARE(env.shell, shell);
         QCOMPARE(env.claudeInstalled, claude);
         QCOMPARE(env.claudeVersion, version == u"-" ? std::nullopt : std::optional<QString>(version));
         QCOMPARE(env.npmInstalled, npm);
         QCOMPARE(TerminalPageModel::launchHelp(env), help);
+    }
+
+    // The page acts on whether each tool is there: a reply that doesn't say is no environment without
+    // the tools.
+    void probeRepliesOfTheWrongShapeDontDecode_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("no npm") << QByteArray(R"({"claude":{"installed":true}})");
+        QTest::newRow("installed as text")
+            << QByteArray(R"({"claude":{"installed":"YES"},"npm":{"installed":1}})");
+        QTest::newRow("installed null")
+            << QByteArray(R"({"claude":{"installed":null},"npm":{"installed":false}})");
+        QTest::newRow("members that are no objects")
+            << QByteArray(R"({"shell":"/bin/sh","claude":true,"npm":"yes"})");
+        QTest::newRow("a shell of a number")
+            << QByteArray(R"({"shell":5,"claude":{"installed":true},"npm":{"installed":true}})");
+        QTest::newRow("a reply that is no object") << QByteArray(R"([{"shell":"/bin/sh"}])");
+    }
+    void probeRepliesOfTheWrongShapeDontDecode()
+    {
+        QFETCH(QByteArray, reply);
+        QVERIFY(!JSONDecoder::decode<TerminalEnvInfo>(
+            JSONValue::parse(reply).value(), JSONDecoder::Mode::Runner));
     }
 };
 

@@ -234,7 +234,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!claude->isEnabled());
 
         // Not installed, npm there: the install item is enabled only while the shell is ready.
-        f.setEnv(R"({"claude":{"installed":"no"},"npm":{"installed":1}})");
+        f.setEnv(R"({"claude":{"installed":false},"npm":{"installed":true}})");
         page.hide();
         page.show();
         QTRY_COMPARE(claude->text(), QStringLiteral("Claude CLI Not Found"));
@@ -259,6 +259,9 @@ private Q_SLOTS:
                                   << RunnerError::unreadable().errorDescription();
         QTest::newRow("a bare string")
             << Test::FakeResponse::json(R"("walk")") << RunnerError::unreadable().errorDescription();
+        // Read as not installed, an answer that doesn't say would offer to install the tool.
+        QTest::newRow("nothing said of the tools") << Test::FakeResponse::json(R"({"shell":"/bin/bash"})")
+                                                   << RunnerError::unreadable().errorDescription();
     }
 
     void aFailedToolsCheckIsSaidWithRetry()
@@ -273,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(page.envBanner()->message(),
             OutsideText::sentence(u"Couldn't check the runner's tools: %1"_s, reason));
         QVERIFY(!page.claudeButton()->isVisible());
-        f.setEnv(R"({"claude":{"installed":true}})");
+        f.setEnv(R"({"claude":{"installed":true},"npm":{"installed":false}})");
         QVERIFY(page.envBanner()->retryButton()->isVisible());
         page.envBanner()->retryButton()->click();
         QTRY_VERIFY(page.claudeButton()->isVisible());
