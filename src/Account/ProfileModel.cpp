@@ -109,6 +109,16 @@ QCoro::Task<> ProfileModel::load(CancellationToken cancel)
     co_await completePendingPassword();
 }
 
+AccountTwoFactor AccountTwoFactor::decode(JSONDecoder &decoder)
+{
+    AccountTwoFactor status;
+    status.enabled = decoder.optional<bool>("enabled");
+    status.totpEnabled = decoder.optional<bool>("totpEnabled");
+    if (!status.enabled && !status.totpEnabled)
+        decoder.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("Neither two-factor switch"));
+    return status;
+}
+
 QCoro::Task<PaneResult> ProfileModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
@@ -127,26 +137,22 @@ QCoro::Task<PaneResult> ProfileModel::fetch(RunnerClient client, CancellationTok
     if (!self)
         co_return PaneResult();
     // The profile is the account's record: without its id it is unreadable.
-    const auto record = RunnerClient::recordIn(profile, nullptr);
+    const auto record = RunnerClient::decode<AccountProfile>(profile);
     if (!record)
         co_return std::unexpected(PaneError(record.error()));
-    m_userId = (*record)["id"].string().value_or(QString());
-    m_savedName = (*record)["name"].string().value_or(QString());
+    m_userId = record->id;
+    m_savedName = record->name.value_or(QString());
     m_name = m_savedName;
-    m_createdAt = (*record)["createdAt"].date();
+    m_createdAt = record->createdAt;
     // A two-factor status that fails or has neither switch is named; the row says "Unknown".
     PaneResult loaded;
     m_mfaEnabled.reset();
-    const auto twoFactor = RunnerClient::objectIn(status, nullptr);
-    if (twoFactor && (twoFactor->contains(u"enabled") || twoFactor->contains(u"totpEnabled"))) {
-        m_mfaEnabled = (*twoFactor)["enabled"].boolValue();
-        if (!m_mfaEnabled)
-            m_mfaEnabled = (*twoFactor)["totpEnabled"].boolValue();
-    } else {
-        loaded->failed(
-            tr("two-factor status"), PaneError(twoFactor ? RunnerError::unreadable() : twoFactor.error()));
-    }
-    m_app.auth().profileLoaded(*record);
+    if (const auto twoFactor = RunnerClient::decode<AccountTwoFactor>(status))
+        m_mfaEnabled = twoFactor->enabled ? twoFactor->enabled : twoFactor->totpEnabled;
+    else
+        loaded->failed(tr("two-factor status"), PaneError(twoFactor.error()));
+    // How the account signs in, which the session keeps.
+    m_app.auth().profileLoaded(*profile);
     Q_EMIT changed();
     co_return loaded;
 }

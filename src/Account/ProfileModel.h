@@ -9,6 +9,8 @@
 // sign-in-again prompt, RunnerAuth::pendingSetPassword) and are never logged. Main thread;
 // changed() follows every change of the page's own state.
 #include "Panes/PaneState.h"
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 
 #include <QByteArray>
@@ -21,6 +23,31 @@
 #include <optional>
 
 namespace Pelorin {
+
+// The local account as the runner reports it: its id, required, and what the page shows of it.
+struct AccountProfile
+{
+    QString id;
+    std::optional<QString> name;
+    std::optional<QDateTime> createdAt;
+
+    PELORIN_JSON_READ_RECORD(AccountProfile)
+    static constexpr FieldTable fields {
+        field("id", &AccountProfile::id, Wire::Id {}),
+        field("name", &AccountProfile::name),
+        field("createdAt", &AccountProfile::createdAt, Wire::RunnerDate {}),
+    };
+};
+
+// Whether two-factor sign-in is on: one switch or the other must be there, so a status of neither
+// reads as unknown rather than off.
+struct AccountTwoFactor
+{
+    std::optional<bool> enabled;
+    std::optional<bool> totpEnabled;
+
+    static AccountTwoFactor decode(JSONDecoder &decoder);
+};
 
 class AppModel;
 

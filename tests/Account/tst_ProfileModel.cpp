@@ -96,13 +96,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("mfa"); // -1 unknown, 0 off, 1 on
         QTest::addColumn<QString>("error"); // the banner naming the status; empty: none
         const QString unread = u"Couldn't load: two-factor status.\n"_s;
-        QTest::newRow("TRUE text") << QByteArray(R"({"enabled":"TRUE"})") << 1 << QString();
-        QTest::newRow("YES text") << QByteArray(R"({"enabled":"YES"})") << 1 << QString();
-        QTest::newRow("number 0") << QByteArray(R"({"enabled":0})") << 0 << QString();
+        const QString unreadable = unread + RunnerError::unreadable().errorDescription();
+        QTest::newRow("on") << QByteArray(R"({"enabled":true})") << 1 << QString();
+        QTest::newRow("off") << QByteArray(R"({"enabled":false})") << 0 << QString();
         QTest::newRow("null, totpEnabled true")
             << QByteArray(R"({"enabled":null,"totpEnabled":true})") << 1 << QString();
-        QTest::newRow("other text, totp ignored")
-            << QByteArray(R"({"enabled":"maybe","totpEnabled":true})") << 0 << QString();
+        QTest::newRow("off, totp ignored")
+            << QByteArray(R"({"enabled":false,"totpEnabled":true})") << 0 << QString();
+        // A switch of another type says nothing: no "on" or "off" made of it.
+        QTest::newRow("TRUE text") << QByteArray(R"({"enabled":"TRUE"})") << -1 << unreadable;
+        QTest::newRow("number 0") << QByteArray(R"({"enabled":0})") << -1 << unreadable;
         QTest::newRow("empty object")
             << QByteArray("{}") << -1 << unread + RunnerError::unreadable().errorDescription();
         QTest::newRow("failed request") << QByteArray() << -1 << unread + u"Internal Server Error"_s;
@@ -115,12 +118,12 @@ private Q_SLOTS:
         ProfileHarness h;
         h.f->runner.route("GET", u"/api/auth/profile"_s,
             FakeResponse::json(
-                R"({"id":42,"name":"Ada L","createdAt":"2024-01-02T03:04:05Z","hasPassword":false})"));
+                R"({"id":"u42","name":"Ada L","createdAt":"2024-01-02T03:04:05Z","hasPassword":false})"));
         h.f->runner.route("GET", u"/api/security/mfa/status"_s,
             status.isEmpty() ? FakeResponse::json("{}", 500) : FakeResponse::json(status));
         h.load();
         QCOMPARE(h.model->state().phase().kind, LoadState::Kind::Loaded);
-        QCOMPARE(h.model->userId(), u"42"_s);
+        QCOMPARE(h.model->userId(), u"u42"_s);
         QCOMPARE(h.model->savedName(), u"Ada L"_s);
         QCOMPARE(h.model->name(), u"Ada L"_s);
         QVERIFY(h.model->createdAt());
@@ -135,7 +138,8 @@ private Q_SLOTS:
     {
         ProfileHarness h;
         const QString unreadable = RunnerError::unreadable().errorDescription();
-        for (const char *profile : { "[]", R"({"name":"Ada"})" }) {
+        for (const char *profile : { "[]", R"({"name":"Ada"})", R"({"id":42})", R"({"id":true})",
+                 R"({"id":"u1","name":5})", R"({"id":"u1","createdAt":"soon"})" }) {
             ProfileHarness fresh;
             fresh.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(profile));
             fresh.load();
@@ -287,7 +291,7 @@ private Q_SLOTS:
         ProfileHarness h;
         h.putItem(RunnerAuth::deviceAccount);
         h.f->runner.route(
-            "GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"id":42,"hasPassword":true})"));
+            "GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"id":"u42","hasPassword":true})"));
         h.f->runner.route("GET", u"/api/security/mfa/status"_s,
             status.isEmpty() ? FakeResponse::json("{}", 500) : FakeResponse::json(status));
         h.load();
