@@ -2,14 +2,24 @@
 // Refreshes are coalesced: while one runs, further requests make one more pass after it, so an older
 // answer never lands after a newer one.
 #include "AppModel/AppModel.h"
+
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/JSONRecord.h"
 
 #include <QPointer>
 
 namespace Pelorin {
 
 namespace {
+
+// The ids of the runs in progress of one kind.
+struct ActiveRunIds
+{
+    QStringList activeRuns;
+    static constexpr FieldTable fields { field("activeRuns", &ActiveRunIds::activeRuns) };
+};
+
 // Built outside the coroutines: see Gcc12Coroutines.h.
 UrlPath path(const char *a, const char *b = nullptr)
 {
@@ -116,9 +126,10 @@ QCoro::Task<> AppModel::activityPass()
     // runner stays ready for the same account (the approval queue keeps only items of listed
     // workflow runs); another account's lists are in its own owner.
     // A reply of another shape is no list of none: it keeps the last list too.
+    // A list of anything but the runs' ids fails whole.
     const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) -> std::optional<QStringList> {
-        const auto list = RunnerClient::listIn(reply, "activeRuns");
-        return list ? std::optional(list->stringArray()) : std::nullopt;
+        auto list = RunnerClient::decode<ActiveRunIds>(reply);
+        return list ? std::optional(std::move(list->activeRuns)) : std::nullopt;
     };
     if (const auto ids = runs(workflowReply))
         setActivity(mine, &ShellActivity::workflowRuns, *ids);

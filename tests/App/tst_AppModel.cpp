@@ -381,14 +381,14 @@ private Q_SLOTS:
     {
         Harness h;
         h.runner.route(
-            "GET", QStringLiteral("/api/active"), Test::FakeResponse::json(R"({"activeRuns":[42,"w2"]})"));
+            "GET", QStringLiteral("/api/active"), Test::FakeResponse::json(R"({"activeRuns":["w1","w2"]})"));
         h.runner.route("GET", QStringLiteral("/api/app-testing/active"), Test::FakeResponse::json("{}", 500));
         h.runner.route("GET", QStringLiteral("/api/beta-testing/active"), Test::FakeResponse::json(R"([1])"));
         h.runner.route(
             "GET", QStringLiteral("/api/notifications"), Test::FakeResponse::json(R"({"unreadCount":4})"));
         auto &m = h.ready();
         QVERIFY(h.runUntil([&] { return m.unreadNotifications() == 4; }));
-        QCOMPARE(m.activeWorkflowRuns(), QStringList({ "42", "w2" }));
+        QCOMPARE(m.activeWorkflowRuns(), QStringList({ "w1", "w2" }));
         QVERIFY(m.activeAppTestRuns().isEmpty());
         QVERIFY(m.activeBetaTestRuns().isEmpty());
 
@@ -435,7 +435,8 @@ private Q_SLOTS:
         QVERIFY(m.isRunnerReady());
         QCOMPARE(m.activeWorkflowRuns(), QStringList({ "w1", "w2" }));
         // A reply of another shape is no list of none: the runs stay too.
-        for (const char *shape : { R"("busy")", "{}", R"({"activeRuns":{}})", "<html>" }) {
+        for (const char *shape : { R"("busy")", "{}", R"({"activeRuns":{}})", "<html>",
+                 R"({"activeRuns":[1,"two",null]})", R"({"activeRuns":[42,"w3"]})" }) {
             h.runner.route("GET", QStringLiteral("/api/active"), Test::FakeResponse::json(shape));
             h.runner.clearRequests();
             detach(m.refreshActivity());
