@@ -138,7 +138,11 @@ std::optional<AnalyticsWorkflowRow> firstIn(const QList<AnalyticsWorkflowRow> &l
 
 QString stepLabel(const JSONValue &entry)
 {
-    const std::optional<QString> type = entry["stepType"].string();
+    return stepLabel(entry["stepType"].string());
+}
+
+QString stepLabel(const std::optional<QString> &type)
+{
     if (!type)
         return {};
     if (const WFStepKind *kind = WFStepCatalog::kind(*type))

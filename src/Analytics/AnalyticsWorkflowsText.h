@@ -54,6 +54,7 @@ std::optional<AnalyticsWorkflowRow> firstIn(
 
 // The step catalog's label for an entry's "stepType", else the text itself.
 QString stepLabel(const JSONValue &entry);
+QString stepLabel(const std::optional<QString> &stepType);
 
 struct Entry
 {

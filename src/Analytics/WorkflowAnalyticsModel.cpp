@@ -5,6 +5,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/AllOf.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/RunStatus.h"
 
 #include <QPointer>
@@ -21,11 +22,42 @@ QCoro::Task<WorkflowReply> workflowSend(WFRunnerLink runner, HttpRequest request
     co_return co_await WFRunner::send(runner, std::move(request));
 }
 
-// The first object of a "workflows" list whose "workflowId" text is `id`.
-std::optional<JSONValue> workflowEntry(const JSONValue &list, const QString &id)
+struct WorkflowStatsList
 {
-    for (const JSONValue &entry : list.elements())
-        if (entry.isObject() && entry["workflowId"].string() == id)
+    QList<WorkflowStatsEntry> workflows;
+    static constexpr FieldTable fields { field("workflows", &WorkflowStatsList::workflows) };
+};
+struct WorkflowHealthList
+{
+    QList<WorkflowHealthEntry> workflows;
+    static constexpr FieldTable fields { field("workflows", &WorkflowHealthList::workflows) };
+};
+struct WorkflowStepList
+{
+    QList<WorkflowStepStat> steps;
+    static constexpr FieldTable fields { field("steps", &WorkflowStepList::steps) };
+};
+struct WorkflowBucketList
+{
+    QList<WorkflowDurationBucket> buckets;
+    static constexpr FieldTable fields { field("buckets", &WorkflowBucketList::buckets) };
+};
+struct WorkflowCorrelationList
+{
+    QList<WorkflowCorrelation> correlations;
+    static constexpr FieldTable fields { field("correlations", &WorkflowCorrelationList::correlations) };
+};
+struct WorkflowRunList
+{
+    QList<WorkflowRun> runs;
+    static constexpr FieldTable fields { field("runs", &WorkflowRunList::runs) };
+};
+
+// The entry of a "workflows" list that names `id`.
+template<class Entry> std::optional<Entry> workflowEntry(const QList<Entry> &list, const QString &id)
+{
+    for (const Entry &entry : list)
+        if (entry.workflowId == id)
             return entry;
     return std::nullopt;
 }
@@ -96,7 +128,7 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
     if (!self || cancel.isCancelled())
         co_return;
     // Read as none, a list of another shape (or none) would say the workflow had no runs.
-    const auto statsList = RunnerClient::listIn(outcomes[0], "workflows");
+    const auto statsList = RunnerClient::decode<WorkflowStatsList>(outcomes[0]);
     if (!statsList) {
         const RunnerError error = statsList.error();
         if (WFRunner::isCancellation(error))
@@ -126,31 +158,30 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
         else
             return field.has_value();
     };
-    const auto take
-        = [&](const WorkflowReply &reply, const char *key, const QString &part, auto &field, auto read) {
-              if (const auto list = RunnerClient::listIn(reply, key)) {
-                  field = read(*list);
-                  return;
-              }
-              if (!sameOwner)
-                  field = {};
-              (holds(field) ? m_stale : m_unread).append(part);
-              if (m_staleReason.isEmpty())
-                  m_staleReason = RunnerClient::listIn(reply, key).error().errorDescription();
-          };
-    const auto entry = [this](const JSONValue &list) { return workflowEntry(list, m_workflowId); };
-    const auto elements = [](const JSONValue &list) { return list.elements(); };
-    m_stats = entry(*statsList);
-    take(outcomes[1], "workflows", tr("Health"), m_health, entry);
-    take(outcomes[2], "steps", tr("Steps"), m_steps, elements);
-    take(outcomes[3], "buckets", tr("Duration distribution"), m_distribution, elements);
-    take(outcomes[4], "correlations", tr("Where it fails"), m_correlation, elements);
-    take(outcomes[5], "runs", tr("Recent runs"), m_runs, [](const JSONValue &list) {
-        QList<WorkflowRun> runs;
-        for (const JSONValue &run : list.elements())
-            runs.append(WorkflowRun::fromJSON(run));
-        return runs;
-    });
+    const auto take = [&]<class Reply>(const WorkflowReply &reply, std::type_identity<Reply>,
+                          const QString &part, auto &field, auto read) {
+        auto decoded = RunnerClient::decode<Reply>(reply);
+        if (decoded) {
+            field = read(std::move(*decoded));
+            return;
+        }
+        if (!sameOwner)
+            field = {};
+        (holds(field) ? m_stale : m_unread).append(part);
+        if (m_staleReason.isEmpty())
+            m_staleReason = decoded.error().errorDescription();
+    };
+    m_stats = workflowEntry(statsList->workflows, m_workflowId);
+    take(outcomes[1], std::type_identity<WorkflowHealthList>(), tr("Health"), m_health,
+        [this](WorkflowHealthList list) { return workflowEntry(list.workflows, m_workflowId); });
+    take(outcomes[2], std::type_identity<WorkflowStepList>(), tr("Steps"), m_steps,
+        [](WorkflowStepList list) { return std::move(list.steps); });
+    take(outcomes[3], std::type_identity<WorkflowBucketList>(), tr("Duration distribution"), m_distribution,
+        [](WorkflowBucketList list) { return std::move(list.buckets); });
+    take(outcomes[4], std::type_identity<WorkflowCorrelationList>(), tr("Where it fails"), m_correlation,
+        [](WorkflowCorrelationList list) { return std::move(list.correlations); });
+    take(outcomes[5], std::type_identity<WorkflowRunList>(), tr("Recent runs"), m_runs,
+        [](WorkflowRunList list) { return std::move(list.runs); });
     Q_EMIT dataChanged();
     setState(LoadState::loaded());
 }
@@ -185,9 +216,9 @@ QCoro::Task<> WorkflowAnalyticsModel::runAI(CancellationToken cancel)
     const WorkflowReply reply = co_await WFRunner::send(link(), std::move(request));
     if (!self)
         co_return;
-    m_ai = reply
-        ? *reply
-        : JSONValue::object({ { QStringLiteral("reason"), JSONValue(reply.error().errorDescription()) } });
+    // A failure, or an answer that can't be read, is the card's reason.
+    auto insight = RunnerClient::decode<WorkflowAIInsight>(reply);
+    m_ai = insight ? *insight : WorkflowAIInsight { .reason = insight.error().errorDescription() };
     m_aiLoading = false;
     Q_EMIT aiChanged();
 }

@@ -23,6 +23,7 @@
 //
 // Main thread only. Signals fire only on change.
 #include "Analytics/AnalyticsWindowModel.h"
+#include "Analytics/WorkflowAnalyticsRecords.h"
 #include "Runner/EventStream.h"
 #include "Shared/KeptFor.h"
 #include "Shared/LoadState.h"
@@ -52,13 +53,13 @@ public:
     const QString &workflowId() const { return m_workflowId; }
     const QString &workflowName() const { return m_workflowName; }
 
-    const std::optional<JSONValue> &stats() const { return m_stats; }
-    const std::optional<JSONValue> &health() const { return m_health; }
-    const QList<JSONValue> &steps() const { return m_steps; }
-    const QList<JSONValue> &distribution() const { return m_distribution; }
-    const QList<JSONValue> &correlation() const { return m_correlation; }
+    const std::optional<WorkflowStatsEntry> &stats() const { return m_stats; }
+    const std::optional<WorkflowHealthEntry> &health() const { return m_health; }
+    const QList<WorkflowStepStat> &steps() const { return m_steps; }
+    const QList<WorkflowDurationBucket> &distribution() const { return m_distribution; }
+    const QList<WorkflowCorrelation> &correlation() const { return m_correlation; }
     const QList<WorkflowRun> &runs() const { return m_runs; }
-    const std::optional<JSONValue> &ai() const { return m_ai; }
+    const std::optional<WorkflowAIInsight> &ai() const { return m_ai; }
     bool aiLoading() const { return m_aiLoading; }
     const LoadState &state() const { return m_state; }
     // The parts a refresh couldn't read, which show what an earlier load read (card titles).
@@ -96,17 +97,17 @@ private:
 
     QString m_workflowId;
     QString m_workflowName;
-    std::optional<JSONValue> m_stats;
-    std::optional<JSONValue> m_health;
-    QList<JSONValue> m_steps;
-    QList<JSONValue> m_distribution;
-    QList<JSONValue> m_correlation;
+    std::optional<WorkflowStatsEntry> m_stats;
+    std::optional<WorkflowHealthEntry> m_health;
+    QList<WorkflowStepStat> m_steps;
+    QList<WorkflowDurationBucket> m_distribution;
+    QList<WorkflowCorrelation> m_correlation;
     QStringList m_stale;
     QStringList m_unread;
     QString m_staleReason;
     QList<WorkflowRun> m_runs;
     KeptFor m_dataFor; // the runner account and window of the fields above
-    std::optional<JSONValue> m_ai;
+    std::optional<WorkflowAIInsight> m_ai;
     bool m_aiLoading = false;
     LoadState m_state;
     qint64 m_liveRuns = 0;

@@ -14,11 +14,22 @@ namespace Pelorin::WorkflowAnalyticsText {
 
 namespace {
 
-std::optional<JSONValue> workflowTextMember(const std::optional<JSONValue> &value, const char *key)
+const QString none = QStringLiteral("—");
+
+QString numberOr(const std::optional<qint64> &n)
 {
-    if (!value || !value->isObject())
-        return std::nullopt;
-    return (*value)[key];
+    return n ? QString::number(*n) : none;
+}
+
+QString percentOr(const std::optional<double> &rate)
+{
+    return rate ? Fmt::percent(*rate / 100) : none;
+}
+
+// "3" for the step of index 2; "—" without one.
+QString stepNumber(const std::optional<qint64> &index)
+{
+    return index ? QString::number(saturatingInt64(double(*index) + 1)) : none;
 }
 
 } // namespace
@@ -37,30 +48,27 @@ QString emptyDescription(const QString &workflowName, AnalyticsPeriod period)
         AnalyticsPeriods::label(period));
 }
 
-QList<Tile> kpis(
-    const std::optional<JSONValue> &stats, const std::optional<JSONValue> &health, const QDateTime &now)
+QList<Tile> kpis(const std::optional<WorkflowStatsEntry> &stats,
+    const std::optional<WorkflowHealthEntry> &health, const QDateTime &now)
 {
-    const auto member = [](const std::optional<JSONValue> &value, const char *key) {
-        return workflowTextMember(value, key).value_or(JSONValue());
-    };
-    const std::optional<QString> status = member(health, "status").string();
-    const std::optional<qint64> recent = member(health, "totalRunsLast7Days").intValue();
+    const std::optional<QString> status = health ? health->status : std::nullopt;
+    const std::optional<qint64> recent = health ? health->totalRunsLast7Days : std::nullopt;
     const NamedColor healthTint = status == u"critical"
         ? NamedColor::Red
         : (status == u"healthy" ? NamedColor::Green : NamedColor::Orange);
+    const WorkflowStatsEntry figures = stats.value_or(WorkflowStatsEntry {});
     return {
-        { QObject::tr("Health"), status ? AnalyticsWorkflowsText::capitalized(*status) : QStringLiteral("—"),
+        { QObject::tr("Health"), status ? AnalyticsWorkflowsText::capitalized(*status) : none,
             recent ? std::optional(counted(*recent, u"run", u"runs") + u" in 7 days") : std::nullopt,
             QStringLiteral("heart.text.square"), healthTint },
-        { QObject::tr("Runs"), QString::number(member(stats, "totalRuns").intValue().value_or(0)),
-            QObject::tr("%1 failed").arg(member(stats, "failedRuns").intValue().value_or(0)),
-            QStringLiteral("play.circle"), NamedColor::Accent },
-        { QObject::tr("Success rate"),
-            Fmt::percent(member(stats, "successRate").doubleValue().value_or(0) / 100), std::nullopt,
+        { QObject::tr("Runs"), numberOr(figures.totalRuns),
+            QObject::tr("%1 failed").arg(numberOr(figures.failedRuns)), QStringLiteral("play.circle"),
+            NamedColor::Accent },
+        { QObject::tr("Success rate"), percentOr(figures.successRate), std::nullopt,
             QStringLiteral("checkmark.circle"), NamedColor::Green },
-        { QObject::tr("Avg duration"), Fmt::duration(member(stats, "avgDurationMs").doubleValue()),
+        { QObject::tr("Avg duration"), Fmt::duration(figures.avgDurationMs),
             QObject::tr("Last run %1")
-                .arg(Fmt::relative(member(stats, "lastRunAt").date(), now, PLFormat::RelativeWords::Counted)),
+                .arg(Fmt::relative(figures.lastRunAt, now, PLFormat::RelativeWords::Counted)),
             QStringLiteral("timer"), NamedColor::Accent },
     };
 }
@@ -90,12 +98,12 @@ QList<WorkflowAnalyticsDayCount> dayCounts(const QList<WorkflowRun> &runs)
     return list;
 }
 
-QList<std::pair<QString, double>> durationBars(const QList<JSONValue> &distribution)
+QList<std::pair<QString, double>> durationBars(const QList<WorkflowDurationBucket> &distribution)
 {
     QList<std::pair<QString, double>> bars;
-    for (const JSONValue &bucket : distribution) {
-        const QString label = Fmt::duration(bucket["bucketEnd"].doubleValue());
-        const double count = bucket["count"].doubleValue().value_or(0);
+    for (const WorkflowDurationBucket &bucket : distribution) {
+        const QString label = Fmt::duration(bucket.bucketEnd);
+        const double count = bucket.count.value_or(0); // a bucket that counted nothing adds nothing
         auto same
             = std::find_if(bars.begin(), bars.end(), [&](const auto &bar) { return bar.first == label; });
         if (same == bars.end())
@@ -106,40 +114,41 @@ QList<std::pair<QString, double>> durationBars(const QList<JSONValue> &distribut
     return bars;
 }
 
-QList<StepRow> stepRows(const QList<JSONValue> &steps)
+QList<StepRow> stepRows(const QList<WorkflowStepStat> &steps)
 {
     QList<StepRow> rows;
-    for (const JSONValue &step : steps) {
+    for (const WorkflowStepStat &step : steps) {
         StepRow row;
-        row.step = QString::number(saturatingInt64(double(step["stepIndex"].intValue().value_or(0)) + 1));
-        const WFStepKind *kind = WFStepCatalog::kind(step["stepType"].string());
-        row.type = AnalyticsWorkflowsText::stepLabel(step);
+        row.step = stepNumber(step.stepIndex);
+        const WFStepKind *kind = step.stepType ? WFStepCatalog::kind(*step.stepType) : nullptr;
+        row.type = AnalyticsWorkflowsText::stepLabel(step.stepType);
         row.symbol = kind ? kind->symbol : QStringLiteral("square");
-        row.runs = QString::number(step["totalExecutions"].intValue().value_or(0));
-        row.success = step["successRate"].doubleValue().value_or(0);
-        row.successText = Fmt::percent(row.success / 100);
-        row.successWarns = row.success < 80;
-        row.avg = Fmt::duration(step["avgDurationMs"].doubleValue());
-        row.p50 = Fmt::duration(step["p50DurationMs"].doubleValue());
-        row.p95 = Fmt::duration(step["p95DurationMs"].doubleValue());
+        row.runs = numberOr(step.totalExecutions);
+        row.success = step.successRate.value_or(0);
+        row.successText = percentOr(step.successRate);
+        row.successWarns = step.successRate && row.success < 80;
+        row.avg = Fmt::duration(step.avgDurationMs);
+        row.p50 = Fmt::duration(step.p50DurationMs);
+        row.p95 = Fmt::duration(step.p95DurationMs);
         rows.append(row);
     }
     return rows;
 }
 
-QList<CorrelationRow> correlationRows(const QList<JSONValue> &correlation)
+QList<CorrelationRow> correlationRows(const QList<WorkflowCorrelation> &correlation)
 {
     QList<CorrelationRow> rows;
-    for (const JSONValue &entry : correlation) {
+    for (const WorkflowCorrelation &entry : correlation) {
         CorrelationRow row;
-        const qint64 step = saturatingInt64(double(entry["stepIndex"].intValue().value_or(0)) + 1);
-        row.title = OutsideText::sentence(
-            QObject::tr("Step %1 · %2"), step, AnalyticsWorkflowsText::stepLabel(entry));
+        const QString title = QObject::tr("Step %1 · %2");
+        const QString label = AnalyticsWorkflowsText::stepLabel(entry.stepType);
+        row.title = entry.stepIndex
+            ? OutsideText::sentence(title, saturatingInt64(double(*entry.stepIndex) + 1), label)
+            : OutsideText::sentence(title, none, label);
         row.figures = QObject::tr("%1 of %2 failures · %3")
-                          .arg(entry["failureCount"].intValue().value_or(0))
-                          .arg(entry["totalRuns"].intValue().value_or(0))
-                          .arg(Fmt::percent(entry["correlationRate"].doubleValue().value_or(0) / 100));
-        for (const QString &error : entry["commonErrors"].stringArray())
+                          .arg(numberOr(entry.failureCount), numberOr(entry.totalRuns),
+                              percentOr(entry.correlationRate));
+        for (const QString &error : entry.commonErrors.value_or(QStringList()))
             if (!row.errors.contains(error) && row.errors.size() < 3)
                 row.errors.append(error);
         rows.append(row);
@@ -154,11 +163,11 @@ QString analyzeLabel(bool loading, bool hasAnswer)
     return hasAnswer ? QObject::tr("Analyze Again") : QObject::tr("Analyze");
 }
 
-AISummary aiSummary(const std::optional<JSONValue> &ai)
+AISummary aiSummary(const std::optional<WorkflowAIInsight> &ai)
 {
     if (!ai)
         return {};
-    return { (*ai)["reason"].string(), (*ai)["summary"].string(), (*ai)["topIssue"].string() };
+    return { ai->reason, ai->summary, ai->topIssue };
 }
 
 QList<RunRow> runRows(const QList<WorkflowRun> &runs, const QDateTime &now)

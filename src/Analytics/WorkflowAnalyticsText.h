@@ -4,6 +4,7 @@
 // the recent-run rows. Colours are named; the views resolve them. Pure functions.
 #include "Analytics/AnalyticsData.h"
 #include "Analytics/AnalyticsOverviewText.h"
+#include "Analytics/WorkflowAnalyticsRecords.h"
 #include "Shared/NamedColor.h"
 #include "Workflows/RunRecords.h"
 
@@ -28,13 +29,14 @@ QString emptyDescription(const QString &workflowName, AnalyticsPeriod period);
 
 using Tile = AnalyticsOverviewText::Tile;
 // Health, Runs, Success rate, Avg duration.
-QList<Tile> kpis(
-    const std::optional<JSONValue> &stats, const std::optional<JSONValue> &health, const QDateTime &now);
+// A figure the runner left out shows as "—".
+QList<Tile> kpis(const std::optional<WorkflowStatsEntry> &stats,
+    const std::optional<WorkflowHealthEntry> &health, const QDateTime &now);
 
 // Three counts per local day that has runs, in the order the days first appear.
 QList<WorkflowAnalyticsDayCount> dayCounts(const QList<WorkflowRun> &runs);
 // The buckets' x labels (equal labels share one bar) and their counts added up.
-QList<std::pair<QString, double>> durationBars(const QList<JSONValue> &distribution);
+QList<std::pair<QString, double>> durationBars(const QList<WorkflowDurationBucket> &distribution);
 
 struct StepRow
 {
@@ -49,7 +51,7 @@ struct StepRow
     QString p50;
     QString p95;
 };
-QList<StepRow> stepRows(const QList<JSONValue> &steps);
+QList<StepRow> stepRows(const QList<WorkflowStepStat> &steps);
 
 struct CorrelationRow
 {
@@ -57,7 +59,7 @@ struct CorrelationRow
     QString figures; // "3 of 12 failures · 25%"
     QStringList errors; // distinct, at most three
 };
-QList<CorrelationRow> correlationRows(const QList<JSONValue> &correlation);
+QList<CorrelationRow> correlationRows(const QList<WorkflowCorrelation> &correlation);
 
 // The AI card: the button's label, and its lines (reason, summary, top issue) when present.
 QString analyzeLabel(bool loading, bool hasAnswer);
@@ -67,7 +69,7 @@ struct AISummary
     std::optional<QString> summary;
     std::optional<QString> topIssue;
 };
-AISummary aiSummary(const std::optional<JSONValue> &ai);
+AISummary aiSummary(const std::optional<WorkflowAIInsight> &ai);
 
 struct RunRow
 {

@@ -27,13 +27,6 @@ QList<JSONValue> textList(const char *json)
     return textJson(json).elements();
 }
 
-std::optional<JSONValue> textObject(const char *json)
-{
-    if (!json)
-        return std::nullopt;
-    return textJson(json);
-}
-
 } // namespace
 
 class tst_AnalyticsText : public QObject
@@ -319,44 +312,67 @@ private Q_SLOTS:
     void workflowPageTexts()
     {
         using namespace WorkflowAnalyticsText;
+        const auto decoded = []<class T>(std::type_identity<T>, const char *json) {
+            return JSONDecoder::decode<T>(textJson(json), JSONDecoder::Mode::Runner).value_or(T {});
+        };
         QCOMPARE(subtitle(AnalyticsPeriod::Month, 0), u"Analytics · last 30 days"_s);
         QCOMPARE(subtitle(AnalyticsPeriod::Week, 2), u"Analytics · last 7 days · 2 running"_s);
         QCOMPARE(emptyDescription(u"Nightly"_s, AnalyticsPeriod::Quarter),
             u"\u201c\u2068Nightly\u2069\u201d hasn't run in the last \u206890 days\u2069."_s);
-        const auto bars
-            = durationBars(textList(R"([{"bucketEnd":1000,"count":2},{"bucketEnd":1040,"count":1},{}])"));
+        const auto bars = durationBars(decoded(std::type_identity<QList<WorkflowDurationBucket>>(),
+            R"([{"bucketEnd":1000,"count":2},{"bucketEnd":1040,"count":1},{}])"));
         QCOMPARE(bars.size(), 2);
         QCOMPARE(bars.first(), (std::pair<QString, double> { u"1.0s"_s, 3.0 }));
         QCOMPARE(bars.last().first, u"—"_s);
 
-        const auto tiles = kpis(std::nullopt, textObject(R"({"status":"critical","totalRunsLast7Days":"5"})"),
-            QDateTime::currentDateTimeUtc());
+        const auto health = decoded(std::type_identity<WorkflowHealthEntry>(),
+            R"({"workflowId":"w","status":"critical","totalRunsLast7Days":5})");
+        const auto tiles = kpis(std::nullopt, health, QDateTime::currentDateTimeUtc());
         QCOMPARE(tiles.at(0).value, u"Critical"_s);
         QCOMPARE(tiles.at(0).tint, NamedColor::Red);
         QCOMPARE(tiles.at(0).detail, std::optional(u"5 runs in 7 days"_s));
-        QCOMPARE(tiles.at(1).detail, std::optional(u"0 failed"_s));
+        // Figures the runner didn't send are none, not zero.
+        QCOMPARE(tiles.at(1).value, u"—"_s);
+        QCOMPARE(tiles.at(1).detail, std::optional(u"— failed"_s));
+        QCOMPARE(tiles.at(2).value, u"—"_s);
         QCOMPARE(tiles.at(3).value, u"—"_s);
         QCOMPARE(tiles.at(3).detail, std::optional(u"Last run —"_s));
-        QCOMPARE(
-            kpis(std::nullopt, textObject(R"({"status":"Critical"})"), {}).at(0).tint, NamedColor::Orange);
+        const auto stats = decoded(std::type_identity<WorkflowStatsEntry>(),
+            R"({"workflowId":"w","totalRuns":12,"failedRuns":3,"successRate":75})");
+        QCOMPARE(kpis(stats, std::nullopt, {}).at(1).value, u"12"_s);
+        QCOMPARE(kpis(stats, std::nullopt, {}).at(1).detail, std::optional(u"3 failed"_s));
+        QCOMPARE(kpis(stats, std::nullopt, {}).at(2).value, u"75%"_s);
+        QCOMPARE(kpis(std::nullopt,
+                     decoded(std::type_identity<WorkflowHealthEntry>(),
+                         R"({"workflowId":"w","status":"Critical"})"),
+                     {})
+                     .at(0)
+                     .tint,
+            NamedColor::Orange);
 
-        const auto correlations = correlationRows(textList(
+        const auto correlations = correlationRows(decoded(std::type_identity<QList<WorkflowCorrelation>>(),
             R"([{"stepIndex":2,"stepType":"zzz","failureCount":3,"totalRuns":12,"correlationRate":25,
-                 "commonErrors":["a","a",1,null,{},"b","c","d"]}])"));
+                 "commonErrors":["a","a","b","c","d"]},{}])"));
+        QCOMPARE(correlations.size(), 2);
         QCOMPARE(correlations.first().title, u"Step 3 · \u2068zzz\u2069"_s);
         QCOMPARE(correlations.first().figures, u"3 of 12 failures · 25%"_s);
-        QCOMPARE(correlations.first().errors, (QStringList { u"a"_s, u"1"_s, u"b"_s }));
-        const auto steps
-            = stepRows(textList(R"([{"successRate":79.9},{"stepIndex":1e300,"successRate":80}])"));
+        QCOMPARE(correlations.first().errors, (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+        QCOMPARE(correlations.last().figures, u"— of — failures · —"_s);
+        const auto steps = stepRows(decoded(std::type_identity<QList<WorkflowStepStat>>(),
+            R"([{"stepIndex":0,"successRate":79.9},{"stepIndex":1,"successRate":80},{}])"));
+        QCOMPARE(steps.size(), 3);
         QCOMPARE(steps.at(0).step, u"1"_s);
         QCOMPARE(steps.at(0).symbol, u"square"_s);
         QVERIFY(steps.at(0).successWarns);
         QVERIFY(!steps.at(1).successWarns);
+        QCOMPARE(steps.at(2).step, u"—"_s);
+        QCOMPARE(steps.at(2).successText, u"—"_s);
+        QVERIFY(!steps.at(2).successWarns);
 
         QCOMPARE(analyzeLabel(false, false), u"Analyze"_s);
         QCOMPARE(analyzeLabel(true, true), u"Analyzing…"_s);
         QCOMPARE(analyzeLabel(false, true), u"Analyze Again"_s);
-        const AISummary summary = aiSummary(textJson(R"([1])"));
+        const AISummary summary = aiSummary(std::nullopt);
         QVERIFY(!summary.reason && !summary.summary && !summary.topIssue);
     }
 

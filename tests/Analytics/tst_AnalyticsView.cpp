@@ -48,7 +48,8 @@ void viewRoutes(Test::AnalyticsFixture &f)
         {"stepIndex":1,"stepType":"click","totalExecutions":9,"successRate":66.7,"avgDurationMs":120,"p95DurationMs":400}]})";
     f.replies[u"/api/stats/duration-distribution"_s]
         = R"({"buckets":[{"bucketEnd":1000,"count":3},{"bucketEnd":5000,"count":5},{"bucketEnd":30000,"count":1}]})";
-    f.replies[u"/api/runs"_s] = R"({"runs":[{"id":"r9","status":"failed","error":"boom",
+    f.replies[u"/api/runs"_s]
+        = R"({"runs":[{"id":"r9","workflowId":"w2","workflowName":"Checkout","status":"failed","error":"boom",
         "startedAt":"2025-12-31T10:00:00Z","completedAt":"2025-12-31T10:01:30Z"}]})";
 }
 

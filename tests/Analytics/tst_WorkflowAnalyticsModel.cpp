@@ -15,13 +15,14 @@ namespace {
 void workflowRoutes(Test::AnalyticsFixture &f)
 {
     f.replies[u"/api/stats/workflows"_s]
-        = R"({"workflows":[{"workflowId":"x"},"w1",{"workflowId":"w1","totalRuns":4},{"workflowId":"w1","totalRuns":9}]})";
+        = R"({"workflows":[{"workflowId":"x"},{"workflowId":"w1","totalRuns":4},{"workflowId":"w1","totalRuns":9}]})";
     f.replies[u"/api/stats/health"_s] = R"({"workflows":[{"workflowId":"w1","status":"warning"}]})";
     f.replies[u"/api/stats/step-analytics"_s] = R"({"steps":[{"stepIndex":0},{"stepIndex":1}]})";
     f.replies[u"/api/stats/duration-distribution"_s] = R"({"buckets":{"bucketEnd":1}})";
     f.replies[u"/api/stats/correlation/w1"_s] = R"({"correlations":[{"stepIndex":1}]})";
     f.replies[u"/api/runs"_s]
-        = R"({"runs":[{"id":"r1","status":"completed"},{"id":"r2","status":"failed"}]})";
+        = R"({"runs":[{"id":"r1","workflowId":"w1","workflowName":"Nightly","status":"completed"},
+            {"id":"r2","workflowId":"w1","workflowName":"Nightly","status":"failed"}]})";
 }
 
 } // namespace
@@ -41,8 +42,9 @@ private Q_SLOTS:
         WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
         QCoro::waitFor(model.load());
         QCOMPARE(model.state(), LoadState::loaded());
-        QCOMPARE((*model.stats())["totalRuns"].intValue(), 4);
-        QCOMPARE((*model.health())["status"].string(), u"warning"_s);
+        QVERIFY(model.stats() && model.health());
+        QCOMPARE(model.stats()->totalRuns, 4);
+        QCOMPARE(model.health()->status, u"warning"_s);
         QCOMPARE(model.steps().size(), 2);
         QVERIFY(model.distribution().isEmpty());
         QCOMPARE(model.correlation().size(), 1);
@@ -84,8 +86,19 @@ private Q_SLOTS:
         QTest::newRow("workflow statistics") << u"/api/stats/workflows"_s << true;
         // Read as none, statistics without their list would say "No Runs in This Period".
         QTest::newRow("workflow statistics without their list") << u"/api/stats/workflows={}"_s << true;
+        QTest::newRow("workflow statistics of the wrong items")
+            << uR"(/api/stats/workflows={"workflows":[1,"two",null]})"_s << true;
+        QTest::newRow("workflow statistics with an id of true")
+            << uR"(/api/stats/workflows={"workflows":[{"workflowId":true,"totalRuns":4}]})"_s << true;
         QTest::newRow("health") << u"/api/stats/health"_s << false;
+        QTest::newRow("health of the wrong items")
+            << uR"(/api/stats/health={"workflows":[1,"two",null]})"_s << false;
         QTest::newRow("runs") << u"/api/runs"_s << false;
+        QTest::newRow("runs of the wrong items") << uR"(/api/runs={"runs":[1,"two",null]})"_s << false;
+        QTest::newRow("a run without its workflow")
+            << uR"(/api/runs={"runs":[{"id":"r","workflowName":"Nightly","status":"completed"}]})"_s << false;
+        QTest::newRow("steps with a count as text")
+            << uR"(/api/stats/step-analytics={"steps":[{"stepIndex":0,"totalExecutions":"9"}]})"_s << false;
     }
     void failures()
     {
@@ -110,8 +123,11 @@ private Q_SLOTS:
         }
         QCOMPARE(model.state(), LoadState::loaded());
         QVERIFY(model.stats().has_value());
-        QCOMPARE(model.health().has_value(), failing != u"/api/stats/health");
-        QCOMPARE(model.runs().isEmpty(), failing == u"/api/runs");
+        const QString path = failing.section(u'=', 0, 0);
+        QCOMPARE(model.health().has_value(), path != u"/api/stats/health");
+        QCOMPARE(model.runs().isEmpty(), path == u"/api/runs");
+        QCOMPARE(model.steps().isEmpty(), path == u"/api/stats/step-analytics");
+        QCOMPARE(model.unread().isEmpty(), path == u"/api/stats/workflows");
     }
 
     // A part that fails or answers with something else than its list keeps what it showed, named
@@ -214,7 +230,8 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"run_started","runId":"b","workflowId":"w1"})");
         QTRY_COMPARE(model.liveRuns(), 2);
         f.replies[u"/api/runs"_s]
-            = R"({"runs":[{"id":"a","status":"completed"},{"id":"b","status":"running"}]})";
+            = R"({"runs":[{"id":"a","workflowId":"w1","workflowName":"Nightly","status":"completed"},
+                {"id":"b","workflowId":"w1","workflowName":"Nightly","status":"running"}]})";
         if (reconnect)
             f.dropEvents([&] { f.pushEvent(R"({"type":"run_completed","runId":"a","workflowId":"w1"})"); });
         else
@@ -242,15 +259,23 @@ private Q_SLOTS:
         QCoro::waitFor(model.loadAI());
         QCOMPARE(changes.size(), 2);
         QVERIFY(!model.aiLoading());
-        QCOMPARE((*model.ai())["summary"].string(), u"Fine"_s);
+        QVERIFY(model.ai());
+        QCOMPARE(model.ai()->summary, u"Fine"_s);
         const JSONValue body = *JSONValue::parse(f.runner.lastRequest().body);
         QVERIFY(body["workflowId"].isNull());
         QCOMPARE(qint64(*body["to"].doubleValue() - *body["from"].doubleValue()), qint64(7776000000));
 
         f.replies.remove(u"/api/stats/ai-insights"_s);
         QCoro::waitFor(model.loadAI());
-        QCOMPARE(
-            model.ai(), std::optional(JSONValue::object({ { u"reason"_s, JSONValue(u"model offline"_s) } })));
+        QVERIFY(model.ai());
+        QCOMPARE(model.ai()->reason, u"model offline"_s);
+        QVERIFY(!model.ai()->summary);
+        // An answer of the wrong shape is said as the card's reason, never as the AI's words.
+        f.replies[u"/api/stats/ai-insights"_s] = R"({"summary":5})";
+        QCoro::waitFor(model.loadAI());
+        QVERIFY(model.ai());
+        QCOMPARE(model.ai()->reason, RunnerError::unreadable().errorDescription());
+        QVERIFY(!model.ai()->summary);
         // A period change keeps the answer.
         model.setPeriod(AnalyticsPeriod::Week);
         QCOMPARE(model.period(), AnalyticsPeriod::Week);
