@@ -61,7 +61,8 @@ QByteArray walkRow()
            R"("totalTests":1,"passed":1,"findingsCount":1,"severity":"low","level":"info","inputUrl":"Walk row",)"
            R"("cliCommand":"npx walk test","maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
            R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
-           R"("isPinned":false,"archived":false,"isActive":true})";
+           R"("isPinned":false,"archived":false,"isActive":true,)"
+           R"("claude":{"installed":true},"npm":{"installed":true}})";
 }
 
 // The failure walk's: more members, lists and records, so that more of each place reads something.
@@ -83,6 +84,7 @@ QByteArray fullWalkRow()
            R"("maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
            R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
            R"("isPinned":false,"archived":false,"isActive":true,)"
+           R"("claude":{"installed":true},"npm":{"installed":true},)"
            R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})";
 }
 

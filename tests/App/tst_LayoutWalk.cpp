@@ -248,7 +248,9 @@ QHash<QString, QByteArray> runnerReplies()
     r[u"GET /api/browser-testing/projects"_s]
         = "{\"projects\":[{\"id\":\"p1\",\"name\":\"Storefront smoke\",\"description\":\"Checkout and "
           "cart\",\"appUrl\":"
-          "\"https://shop.example.com\",\"mode\":\"scaffold\",\"projectDir\":\"/srv/shop\",\"updatedAt\":\""
+          "\"https://shop.example.com\",\"mode\":\"scaffold\",\"projectDir\":\"/srv/"
+          "shop\",\"isPinned\":false,"
+          "\"archived\":false,\"updatedAt\":\""
         + at(20) + "\"}]}";
     r[u"GET /api/browser-testing/projects/p1/runs"_s] = "{\"runs\":[" + list(8, [&](int i) -> QByteArray {
         return "{\"id\":\"r" + n(i + 1) + "\",\"status\":\"" + (i % 3 ? "completed" : "failed")
@@ -258,6 +260,7 @@ QHash<QString, QByteArray> runnerReplies()
     }) + "]}";
     r[u"GET /api/browser-testing/projects/p1/suites"_s]
         = "{\"suites\":[{\"id\":\"s1\",\"name\":\"Checkout\",\"suiteType\":\"regression\",\"version\":2,"
+          "\"isActive\":true,"
           "\"scenarios\":[{\"id\":\"a\","
           "\"name\":\"Pay by card\",\"route\":\"/checkout\",\"priority\":\"high\"}]}]}";
     r[u"GET /api/browser-testing/runs/r1"_s] = "{\"run\":{\"id\":\"r1\",\"status\":\"failed\",\"exitCode\":1,"
