@@ -6,6 +6,7 @@
 #include "Charts/StaleFigures.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingLinks.h"
 
 #include <QClipboard>
@@ -302,10 +303,11 @@ void BrowserProjectModel::settleLoadState()
 {
     QStringList unread;
     std::optional<RunnerError> first;
-    for (const auto &[part, failed] : { std::pair { tr("Project"), m_projectFailed },
-             std::pair { tr("Runs"), m_runsFailed }, std::pair { tr("AI suites"), m_suitesFailed },
-             std::pair { m_runFailed ? tr("the run %1").arg(m_runFailed->first) : QString(),
-                 m_runFailed ? std::optional(m_runFailed->second) : std::nullopt } }) {
+    for (const auto &[part, failed] :
+        { std::pair { tr("Project"), m_projectFailed }, std::pair { tr("Runs"), m_runsFailed },
+            std::pair { tr("AI suites"), m_suitesFailed },
+            std::pair { m_runFailed ? OutsideText::sentence(tr("the run %1"), m_runFailed->first) : QString(),
+                m_runFailed ? std::optional(m_runFailed->second) : std::nullopt } }) {
         if (!failed)
             continue;
         unread.append(part);

@@ -6,6 +6,7 @@
 #include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingLinks.h"
 
 #include <QCollator>
@@ -309,7 +310,7 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
             if (run)
                 storeFetched(id, run->run);
             else
-                failed(tr("the run %1").arg(id), run.error());
+                failed(OutsideText::sentence(tr("the run %1"), id), run.error());
         }
     } else {
         // Without the runs in progress, those shown stay as they are.

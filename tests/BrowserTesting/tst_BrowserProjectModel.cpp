@@ -364,7 +364,8 @@ private Q_SLOTS:
         f.reply(u"GET /api/browser-testing/runs/new"_s, R"({"run":{"id":"r1","status":"running"}})");
         f.pushEvent(R"({"type":"browser_test_progress","runId":"new","projectId":"p1"})");
         QTRY_COMPARE(model.loadState(),
-            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: the run new."_s));
+            LoadState::failed(
+                u"The runner's reply couldn't be read.\nCouldn't load: the run \u2068new\u2069."_s));
         QCOMPARE(model.runs().size(), 4);
         f.reply(u"GET /api/browser-testing/runs/new"_s, R"({"run":{"id":"new","status":"running"}})");
         f.pushEvent(R"({"type":"browser_test_progress","runId":"new","projectId":"p1"})");

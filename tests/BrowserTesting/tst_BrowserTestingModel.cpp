@@ -65,7 +65,7 @@ private Q_SLOTS:
         BrowserTestingModel model(*f.model);
         QCoro::waitFor(model.reload());
         // A run in progress that couldn't be read is named; the rest shows.
-        QCOMPARE(model.loadState(), LoadState::failed(u"Gone\nCouldn't load: the run r/2."_s));
+        QCOMPARE(model.loadState(), LoadState::failed(u"Gone\nCouldn't load: the run \u2068r/2\u2069."_s));
         QCOMPARE(model.projects().size(), 5);
         QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r1:running"_s });
         QCOMPARE(f.count(u"GET /api/browser-testing/runs/r1"_s), 1);
@@ -118,8 +118,9 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QVERIFY(model.activeRuns().isEmpty());
         QCOMPARE(model.loadState(),
-            LoadState::failed(
-                u"The runner's reply couldn't be read.\nCouldn't load: the run r9, the run r8 and the run r7."_s));
+            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: the run \u2068r9\u2069, "
+                              u"the run \u2068r8\u2069 "
+                              u"and the run \u2068r7\u2069."_s));
         f.reply(u"GET /api/browser-testing/runs/r9"_s, R"({"run":{"id":"r9","status":"running"}})");
         QCoro::waitFor(model.reload());
         QCOMPARE(browserKeys(model.activeRuns()), QStringList { u"r9:running"_s });
