@@ -24,15 +24,18 @@ class tst_AIAdvanced : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void emptyRecordGivesTheLoadDefaults()
+    void membersLeftOutTakeTheLoadDefaults()
     {
-        const auto options = AIAdvancedOptions::fromJSON(*JSONValue::parse("{}"));
+        const auto options = RunnerClient::decode<AIAdvancedOptions>(*JSONValue::parse("{}"));
+        QVERIFY(options);
         AIAdvancedOptions expected;
         expected.embedModel.clear(); // a load without a model leaves it empty
-        QCOMPARE(options, expected);
-        QCOMPARE(options.splitText(), u"50% A / 50% B"_s);
-        const auto odd = AIAdvancedOptions::fromJSON(*JSONValue::parse(
+        QCOMPARE(*options, expected);
+        QCOMPARE(options->splitText(), u"50% A / 50% B"_s);
+        const auto read = RunnerClient::decode<AIAdvancedOptions>(*JSONValue::parse(
             R"({"contextWindowBudget":1500.7,"abRouting":{"splitPercent":33.3},"embeddingModel":{"apiKey":"__masked__"}})"));
+        QVERIFY(read);
+        const AIAdvancedOptions &odd = *read;
         QCOMPARE(odd.contextBudget, 1500);
         QCOMPARE(odd.splitText(), u"33% A / 67% B"_s);
         QCOMPARE(odd.body()["abRouting"]["splitPercent"].doubleValue(), 33.0);

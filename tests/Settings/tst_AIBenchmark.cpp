@@ -20,28 +20,36 @@ class tst_AIBenchmark : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void resultsAreReadLeniently_data()
+    // A row names its provider; figures the runner left out show as none, and a member of the
+    // wrong type fails the row (an empty text is row "" below, no row is "!").
+    void resultsDecodeStrictly_data()
     {
         QTest::addColumn<QByteArray>("element");
         QTest::addColumn<QString>("row");
         QTest::newRow("gemini") << QByteArray(
             R"({"provider":"gemini","latencyMs":1234,"tokens":56,"outputSnippet":"Hi"})")
                                 << u"Google Gemini|1234 ms · 56 tokens|-"_s;
-        QTest::newRow("unknown id") << QByteArray(R"({"provider":"mistral"})")
-                                    << u"Mistral|0 ms · 0 tokens|-"_s;
-        QTest::newRow("empty error") << QByteArray(R"({"provider":"openai","error":""})")
-                                     << u"OpenAI|0 ms · 0 tokens|"_s;
-        QTest::newRow("false error") << QByteArray(R"({"error":false})") << u"|0 ms · 0 tokens|false"_s;
-        QTest::newRow("null error") << QByteArray(R"({"error":null})") << u"|0 ms · 0 tokens|-"_s;
-        QTest::newRow("not an object") << QByteArray("[]") << u"|0 ms · 0 tokens|-"_s;
+        QTest::newRow("no figures") << QByteArray(R"({"provider":"mistral"})") << u"Mistral||-"_s;
+        QTest::newRow("empty error") << QByteArray(R"({"provider":"openai","error":""})") << u"OpenAI||"_s;
+        QTest::newRow("null error") << QByteArray(R"({"provider":"openai","error":null})") << u"OpenAI||-"_s;
+        QTest::newRow("false error") << QByteArray(R"({"provider":"openai","error":false})") << u"!"_s;
+        QTest::newRow("no provider") << QByteArray(R"({"latencyMs":3})") << u"!"_s;
+        QTest::newRow("latency text") << QByteArray(R"({"provider":"openai","latencyMs":"3"})") << u"!"_s;
+        QTest::newRow("not an object") << QByteArray("[]") << u"!"_s;
     }
-    void resultsAreReadLeniently()
+    void resultsDecodeStrictly()
     {
         QFETCH(QByteArray, element);
         QFETCH(QString, row);
-        const auto result = AIBenchmarkResult::fromJSON(*JSONValue::parse(element));
+        const auto result = RunnerClient::decode<AIBenchmarkResult>(*JSONValue::parse(element));
+        if (row == u"!") {
+            QVERIFY(!result);
+            return;
+        }
+        QVERIFY(result);
         QCOMPARE(
-            QStringList({ result.name(), result.figures(), result.error.value_or(u"-"_s) }).join(u'|'), row);
+            QStringList({ result->name(), result->figures(), result->error.value_or(u"-"_s) }).join(u'|'),
+            row);
     }
 
     void runSendsTheChosenProvidersInTableOrder()

@@ -19,7 +19,7 @@ class tst_AIHealth : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void recordsAreReadLeniently_data()
+    void recordsDecodeStrictly_data()
     {
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QString>("row");
@@ -31,13 +31,25 @@ private Q_SLOTS:
         QTest::newRow("degraded, dated") << QByteArray(
             R"({"provider":"claude","status":"degraded","totalCalls24h":1,"lastCallAt":1700000000})")
                                          << u"Claude (Anthropic)|Degraded|orange|1 call · 0% errors|dated"_s;
-        QTest::newRow("not an object") << QByteArray("7") << u"|Unknown|secondary|0 calls · 0% errors|none"_s;
+        // A row names its provider; a member of the wrong type fails it ("!").
+        QTest::newRow("not an object") << QByteArray("7") << u"!"_s;
+        QTest::newRow("no provider") << QByteArray(R"({"status":"ok"})") << u"!"_s;
+        QTest::newRow("status of 5") << QByteArray(R"({"provider":"openai","status":5})") << u"!"_s;
+        QTest::newRow("calls as text")
+            << QByteArray(R"({"provider":"openai","totalCalls24h":"12"})") << u"!"_s;
+        QTest::newRow("no date") << QByteArray(R"({"provider":"openai","lastCallAt":"soon"})") << u"!"_s;
     }
-    void recordsAreReadLeniently()
+    void recordsDecodeStrictly()
     {
         QFETCH(QByteArray, record);
         QFETCH(QString, row);
-        const auto health = AIProviderHealth::fromJSON(*JSONValue::parse(record));
+        const auto read = RunnerClient::decode<AIProviderHealth>(*JSONValue::parse(record));
+        if (row == u"!") {
+            QVERIFY(!read);
+            return;
+        }
+        QVERIFY(read);
+        const AIProviderHealth &health = *read;
         const QString color = health.statusColor() == NamedColor::Green ? u"green"_s
             : health.statusColor() == NamedColor::Orange                ? u"orange"_s
                                                                         : u"secondary"_s;

@@ -49,9 +49,9 @@ struct AIModelsFixture
 };
 
 const QByteArray aiModelsList = R"([
-    {"id":42,"nickname":"Triage","provider":"ollama","model_id":"llama3.2:tuned","modelId":"ignored"},
+    {"id":"42","nickname":"Triage","provider":"ollama","model_id":"llama3.2:tuned","modelId":"ignored"},
     {"nickname":"Azure one","provider":"azure openai","modelId":"gpt-x","notes":"EU region"},
-    "junk"])";
+    {"id":"m3","nickname":"Third","created_at":"2026-12-01T10:00:00Z"}])";
 
 } // namespace
 
@@ -59,7 +59,7 @@ class tst_AIModels : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void customModelsAreReadLeniently()
+    void customModelsDecodeStrictly()
     {
         Test::SettingsFixture f;
         AIModelRegistryModel model(*f.model);
@@ -71,14 +71,20 @@ private Q_SLOTS:
         QCOMPARE(models.at(0).detail(), u"Ollama (Local) · llama3.2:tuned"_s);
         QCOMPARE(models.at(1).modelId, u"gpt-x"_s);
         QCOMPARE(models.at(1).detail(), u"Azure Openai · gpt-x"_s);
-        QCOMPARE(models.at(2).id.size(), 36);
+        QCOMPARE(models.at(1).id.size(), 36);
+        QVERIFY(!models.at(1).runnerId);
+        QVERIFY(models.at(2).createdAt);
         const QString generated = models.at(1).id;
         model.apply(*JSONValue::parse(aiModelsList));
-        QVERIFY(model.models().at(1).id != generated); // a fresh id on every load
+        QVERIFY(model.models().at(1).id != generated); // a fresh row key on every load
 
-        // The list is the reply itself: a list under a member is unreadable and changes nothing.
-        QVERIFY(!model.apply(*JSONValue::parse(R"({"models":[{"id":"a"}]})")));
-        QCOMPARE(model.models().size(), 3);
+        // The list is the reply itself, whole: anything else is unreadable and changes nothing.
+        for (const char *bad : { R"({"models":[{"id":"a"}]})", R"([1,"two",null])", R"([{"id":42}])",
+                 R"([{"id":"a"},{"id":true}])", R"([{"id":"a","nickname":5}])",
+                 R"([{"id":"a","created_at":"x"}])" }) {
+            QVERIFY2(!model.apply(*JSONValue::parse(bad)), bad);
+            QCOMPARE(model.models().size(), 3);
+        }
     }
 
     void sheetBodyAndEnabling()
@@ -177,7 +183,7 @@ private Q_SLOTS:
 
     void removeSendsTheIdAsOneSegment()
     {
-        AIModelsFixture a(R"([{"id":"a/../b","nickname":"Odd"},{"id":42}])");
+        AIModelsFixture a(R"([{"id":"a/../b","nickname":"Odd"},{"id":"42"}])");
         a.f.runner.routePrefix("DELETE", u"/api/ai-models/custom/"_s, FakeResponse::json("{}"));
         AIModelRegistryModel model(*a.f.model);
         QCoro::waitFor(model.load());
@@ -199,6 +205,16 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.state().isBusy(u"delete"_s));
         QCOMPARE(model.state().error(), std::optional(u"Locked"_s));
         QCOMPARE(aiModelsRequests(a.f.runner, "GET").size(), loads);
+
+        // A row the runner gave no id is shown, but its removal is refused unsent.
+        a.f.runner.route("GET", u"/api/ai-models/custom"_s, FakeResponse::json(R"([{"nickname":"Anon"}])"));
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.models().size(), 1);
+        const qsizetype deletes = aiModelsRequests(a.f.runner, "DELETE").size();
+        model.remove(model.models().at(0));
+        QTRY_COMPARE(
+            model.state().error(), std::optional(u"This item has no ID, so the request wasn't sent."_s));
+        QCOMPARE(aiModelsRequests(a.f.runner, "DELETE").size(), deletes);
     }
 
     void paneRestoresTheTab_data()

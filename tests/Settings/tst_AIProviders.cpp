@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(AIProviderOption::modelAfterChange(from, to, model), expected);
     }
 
-    void loadReadsLeniently_data()
+    void loadDecodesStrictly_data()
     {
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QString>("check");
@@ -144,26 +144,30 @@ private Q_SLOTS:
         QTest::newRow("timeout 5000")
             << QByteArray(R"({"options":{"timeout":5000}})") << u"timeout"_s << u"5"_s;
         QTest::newRow("timeout 7999")
-            << QByteArray(R"({"options":{"timeout":"7999"}})") << u"timeout"_s << u"7"_s;
+            << QByteArray(R"({"options":{"timeout":7999}})") << u"timeout"_s << u"7"_s;
+        QTest::newRow("timeout as text")
+            << QByteArray(R"({"options":{"timeout":"7999"}})") << u"timeout"_s << u"!"_s;
         QTest::newRow("timeout negative")
             << QByteArray(R"({"options":{"timeout":-1}})") << u"timeout"_s << u"5"_s;
         QTest::newRow("timeout missing") << QByteArray(R"({"options":{}})") << u"timeout"_s << u"30"_s;
         QTest::newRow("options not an object")
-            << QByteArray(R"({"options":[{"timeout":9000}]})") << u"timeout"_s << u"30"_s;
+            << QByteArray(R"({"options":[{"timeout":9000}]})") << u"timeout"_s << u"!"_s;
         QTest::newRow("ttl 9999") << QByteArray(R"({"options":{"cacheTTL":9999}})") << u"ttl"_s << u"10"_s;
         QTest::newRow("ttl 10000") << QByteArray(R"({"options":{"cacheTTL":10000}})") << u"ttl"_s << u"10"_s;
         QTest::newRow("ttl missing") << QByteArray("{}") << u"ttl"_s << u"300"_s;
         QTest::newRow("retries unbounded")
             << QByteArray(R"({"options":{"maxRetries":50}})") << u"retries"_s << u"50"_s;
-        QTest::newRow("enabled text no") << QByteArray(R"({"enabled":"no"})") << u"enabled"_s << u"false"_s;
-        QTest::newRow("enabled of another type")
-            << QByteArray(R"({"enabled":[]})") << u"enabled"_s << u"true"_s;
+        QTest::newRow("enabled off") << QByteArray(R"({"enabled":false})") << u"enabled"_s << u"false"_s;
+        QTest::newRow("enabled text no") << QByteArray(R"({"enabled":"no"})") << u"enabled"_s << u"!"_s;
+        QTest::newRow("enabled of another type") << QByteArray(R"({"enabled":[]})") << u"enabled"_s << u"!"_s;
         QTest::newRow("tertiary absent")
             << QByteArray("{}") << u"tertiary"_s << u"false gemini gemini-2.0-flash"_s;
         QTest::newRow("tertiary null")
             << QByteArray(R"({"tertiary":null})") << u"tertiary"_s << u"false gemini gemini-2.0-flash"_s;
-        QTest::newRow("tertiary text")
-            << QByteArray(R"({"tertiary":"x"})") << u"tertiary"_s << u"true gemini gemini-2.0-flash"_s;
+        QTest::newRow("tertiary text") << QByteArray(R"({"tertiary":"x"})") << u"tertiary"_s << u"!"_s;
+        QTest::newRow("tertiary of defaults")
+            << QByteArray(R"({"tertiary":{}})") << u"tertiary"_s << u"true gemini gemini-2.0-flash"_s;
+        QTest::newRow("model of 5") << QByteArray(R"({"primary":{"model":5}})") << u"model"_s << u"!"_s;
         QTest::newRow("flag false beside a key")
             << QByteArray(R"({"primary":{"provider":"openai","apiKey":"sk-x","apiKeySet":false}})")
             << u"key"_s << u"false"_s;
@@ -175,16 +179,22 @@ private Q_SLOTS:
             << QByteArray(R"({"primary":{"provider":"claude","model":""}})") << u"model"_s << QString();
         QTest::newRow("unknown provider, no model")
             << QByteArray(R"({"primary":{"provider":"acme"}})") << u"model"_s << QString();
-        QTest::newRow("not an object") << QByteArray("[1]") << u"model"_s << u"gpt-4o"_s;
+        QTest::newRow("not an object") << QByteArray("[1]") << u"model"_s << u"!"_s;
     }
-    void loadReadsLeniently()
+    // What the runner left out takes the form's defaults; a member of the wrong type makes the
+    // configuration unreadable ("!").
+    void loadDecodesStrictly()
     {
         QFETCH(QByteArray, config);
         QFETCH(QString, check);
         QFETCH(QString, expected);
         Test::SettingsFixture f;
         AIProvidersModel model(*f.model);
-        model.apply(aiJson(config), std::nullopt);
+        const auto read = RunnerClient::decode<AIProvidersConfig>(aiJson(config));
+        QCOMPARE(read ? u"read"_s : u"!"_s, expected == u"!" ? u"!"_s : u"read"_s);
+        if (!read)
+            return;
+        model.apply(*read, std::nullopt);
         const AIProviderTier &tertiary = model.tier(Tier::Tertiary);
         const QHash<QString, QString> seen {
             { u"timeout"_s, QString::number(model.timeoutSeconds()) },
@@ -200,16 +210,24 @@ private Q_SLOTS:
         QCOMPARE(seen.value(check), expected);
     }
 
-    void statusReplyIsReadLeniently()
+    void statusReplyDecodesStrictly()
     {
         Test::SettingsFixture f;
         AIProvidersModel model(*f.model);
-        model.apply(JSONValue(), aiJson(R"({"available":"yes","totalCost":"0"})"));
+        const auto status
+            = RunnerClient::decode<AIProvidersStatus>(aiJson(R"({"available":true,"totalCost":0})"));
+        QVERIFY(status);
+        model.apply(AIProvidersConfig(), *status);
         QCOMPARE(model.available(), std::optional(true));
         QCOMPARE(model.totalCost(), std::optional(0.0));
-        model.apply(JSONValue(), aiJson(R"({"available":null,"totalCost":{}})"));
+        const auto none = RunnerClient::decode<AIProvidersStatus>(aiJson(R"({"available":null})"));
+        QVERIFY(none);
+        model.apply(AIProvidersConfig(), *none);
         QVERIFY(!model.available());
         QVERIFY(!model.totalCost());
+        for (const char *bad :
+            { R"({"available":"yes"})", R"({"totalCost":"0"})", R"({"totalCost":{}})", "[]" })
+            QVERIFY2(!RunnerClient::decode<AIProvidersStatus>(aiJson(bad)), bad);
         QCOMPARE(model.tier(Tier::Fallback).provider, u"claude"_s);
         QVERIFY(!model.validation());
     }
@@ -296,7 +314,9 @@ private Q_SLOTS:
         Test::SettingsFixture f;
         AIProvidersModel model(*f.model);
         QCOMPARE(model.validation(), std::optional(u"Choose a primary provider."_s)); // nothing loaded yet
-        model.apply(aiJson(config), std::nullopt);
+        const auto read = RunnerClient::decode<AIProvidersConfig>(aiJson(config));
+        QVERIFY(read);
+        model.apply(*read, std::nullopt);
         if (edit.startsWith(u"primary "))
             model.pickProvider(Tier::Primary, edit.mid(8));
         else if (edit == u"remove")
@@ -313,7 +333,8 @@ private Q_SLOTS:
         QCOMPARE(model.available(), std::optional(true));
         QVERIFY(model.tier(Tier::Primary).keySet);
         QVERIFY(!model.hasTertiary());
-        model.setTimeoutSeconds(30);
+        // The runner sent no options: they go only once the user set one.
+        model.setTimeoutSeconds(45);
         model.setCacheTTLSeconds(300);
         a.f.runner.route("GET", u"/api/config/ai/status"_s, FakeResponse::json(R"({"totalCost":0.75})"));
         model.save();
@@ -324,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(posts.size(), 1);
         const JSONValue body = aiJson(posts.first().body.constData());
         QVERIFY(!body.contains(u"tertiary"));
-        QCOMPARE(body["options"]["timeout"].intValue(), 30000);
+        QCOMPARE(body["options"]["timeout"].intValue(), 45000);
         QCOMPARE(body["options"]["cacheTTL"].intValue(), 300000);
         QCOMPARE(body["primary"]["apiKey"].string(), u""_s);
         QTRY_COMPARE(model.totalCost(), std::optional(0.75)); // reloaded

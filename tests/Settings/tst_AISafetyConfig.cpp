@@ -79,13 +79,13 @@ private Q_SLOTS:
         QCOMPARE(pane.tab(), Tab::Review);
     }
 
-    void readingIsLenient()
+    void readingIsStrict()
     {
         Test::SettingsFixture f;
         AISafetyConfigModel pii(*f.model, Part::PII);
-        pii.apply(*JSONValue::parse(R"({"confidenceThreshold":"0.85","piiCategories":{
-            "email":{"enabled":"YES","action":2},"passport":{"enabled":1,"action":"block"},"phone":"on"},
-            "outputValidation":{"enabled":true,"schema":{"b":[1],"a":{"d":1,"c":2}}}})"));
+        QVERIFY(pii.apply(*JSONValue::parse(R"({"confidenceThreshold":0.85,"piiCategories":{
+            "email":{"enabled":true,"action":"2"},"passport":{"enabled":true,"action":"block"},"phone":{}},
+            "outputValidation":{"enabled":true,"schema":{"b":[1],"a":{"d":1,"c":2}}}})")));
         QCOMPARE(pii.threshold(), 0.85);
         QCOMPARE(pii.choice(u"email"_s), (AIPIIChoice { true, u"2"_s }));
         QCOMPARE(pii.choice(u"phone"_s), AIPIIChoice());
@@ -100,18 +100,22 @@ private Q_SLOTS:
             QByteArray(
                 R"({"piiCategories":{"email":{"action":"2","enabled":true},"passport":{"action":"block","enabled":true},"phone":{"action":"warn","enabled":false}}})"));
 
-        pii.apply(*JSONValue::parse(R"({"confidenceThreshold":true,"outputValidation":{"schema":null}})"));
-        QCOMPARE(pii.threshold(), 1.0);
+        QVERIFY(pii.apply(*JSONValue::parse(R"({"piiCategories":{},"outputValidation":{"schema":null}})")));
+        QCOMPARE(pii.threshold(), 0.7);
         QVERIFY(pii.schemaText().isEmpty());
         QCOMPARE(*pii.body().serialize(), QByteArray(R"({"piiCategories":{}})"));
         pii.setChoice(u"ssn"_s, { true, u"warn"_s });
         QCOMPARE(*pii.body().serialize(),
             QByteArray(R"({"piiCategories":{"ssn":{"enabled":true,"action":"warn"}}})"));
 
-        // A reply that isn't the configuration object is unreadable and changes nothing.
+        // A reply that isn't the configuration object, holds none of the section's keys or holds
+        // one of the wrong type is unreadable and changes nothing.
         pii.setChoice(u"ssn"_s, { true, u"warn"_s });
-        QVERIFY(!pii.apply(*JSONValue::parse("[1]")));
-        QCOMPARE(pii.threshold(), 1.0);
+        for (const char *bad : { "[1]", "{}", R"({"confidenceThreshold":0.5})",
+                 R"({"piiCategories":{"email":{"enabled":"YES"}}})", R"({"piiCategories":{"phone":"on"}})",
+                 R"({"piiCategories":[],"confidenceThreshold":"0.85"})" })
+            QVERIFY2(!pii.apply(*JSONValue::parse(bad)), bad);
+        QCOMPARE(pii.threshold(), 0.7);
         QCOMPARE(pii.pii().size(), 1);
     }
 
@@ -165,7 +169,7 @@ private Q_SLOTS:
 
     void confidenceTabShowsAndSaves()
     {
-        AISafetyConfigFixture a("{}");
+        AISafetyConfigFixture a(R"({"confidenceThreshold":0.7})");
         AISafetyConfigTab tab(*a.f.model, Part::Confidence);
         tab.resize(640, 600);
         tab.show();
@@ -201,7 +205,7 @@ private Q_SLOTS:
     void piiTabWritesWholePairs()
     {
         AISafetyConfigFixture a(
-            R"({"piiCategories":{"email":{"enabled":"YES","action":2},"passport":{"enabled":true}}})");
+            R"({"piiCategories":{"email":{"enabled":true,"action":"2"},"passport":{"enabled":true}}})");
         AISafetyConfigTab tab(*a.f.model, Part::PII);
         tab.resize(640, 600);
         tab.show();

@@ -80,25 +80,30 @@ private Q_SLOTS:
     {
         Test::SettingsFixture f;
         AIFiltersModel model(*f.model);
-        model.apply(*JSONValue::parse(R"({"filters":["plain",{"name":7,"type":"Regex","enabled":"YES"},
-            {"enabled":"no"},{"enabled":0},{"enabled":null},{"enabled":[true]}]})"));
+        QVERIFY(model.apply(
+            *JSONValue::parse(R"({"filters":[{"pattern":""},{"name":"7","pattern":"","type":"Regex"},
+            {"pattern":"x","enabled":false},{"pattern":"y","enabled":null}]})")));
         const auto &filters = model.filters();
-        QCOMPARE(filters.size(), 6);
+        QCOMPARE(filters.size(), 4);
         AIContentFilter plain;
         plain.id = 0;
         QCOMPARE(filters.at(0), plain);
         QCOMPARE(filters.at(1).id, 1);
         QCOMPARE(filters.at(1).name, u"7"_s);
         QVERIFY(!filters.at(1).isRegex()); // only "regex" exactly
-        const QList<bool> enabled { true, true, false, false, true, true };
+        const QList<bool> enabled { true, true, false, true };
         for (int i = 0; i < enabled.size(); ++i)
             QVERIFY2(filters.at(i).enabled == enabled.at(i), qPrintable(QString::number(i)));
         QCOMPARE(*filters.at(1).json().serialize(),
             QByteArray(R"({"name":"7","pattern":"","type":"Regex","action":"warn","enabled":true})"));
-        for (const QByteArray &reply :
-            { QByteArray("[]"), QByteArray(R"({"filters":{}})"), QByteArray("{}") }) {
+        // A list that doesn't read whole never shows, nor replaces the one shown.
+        for (const QByteArray &reply : { QByteArray("[]"), QByteArray(R"({"filters":{}})"), QByteArray("{}"),
+                 QByteArray(R"({"filters":[1,"two",null]})"),
+                 QByteArray(R"({"filters":[{"name":"no pattern"}]})"),
+                 QByteArray(R"({"filters":[{"pattern":"p","name":7}]})"),
+                 QByteArray(R"({"filters":[{"pattern":"p","enabled":"YES"}]})") }) {
             QVERIFY2(!model.apply(*JSONValue::parse(reply)), reply.constData());
-            QCOMPARE(model.filters().size(), 6); // unreadable: never an empty list
+            QCOMPARE(model.filters().size(), 4); // unreadable: never an empty list
         }
         AIContentFilter named;
         named.name = u"N"_s;
@@ -266,7 +271,7 @@ private Q_SLOTS:
 
         // An edit opened on a list that has changed since goes nowhere and says why.
         const AIContentFilter c = tab.model().filters().at(2);
-        a.list = R"({"filters":[{"name":"A"},{"name":"B"}]})";
+        a.list = R"({"filters":[{"name":"A","pattern":"a"},{"name":"B","pattern":"b"}]})";
         tab.openEditor(c, false);
         editor = tab.editor();
         editor->saveButton()->click();

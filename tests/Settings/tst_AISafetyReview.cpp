@@ -58,8 +58,7 @@ struct AIReviewFixture
             qFatal("runner not ready");
         f.runner.route("GET", u"/api/ai-safety/review-queue"_s, FakeResponse::json(aiReviewItems));
         f.runner.route("GET", u"/api/ai-safety/review-queue/stats"_s,
-            FakeResponse::json(
-                R"({"pending":"3","approved":0,"corrected":1.9,"bogus":"x","rejected":null})"));
+            FakeResponse::json(R"({"pending":3,"approved":0,"corrected":1})"));
         f.runner.routePrefix("POST", u"/api/ai-safety/review-queue/"_s, FakeResponse::json("{}"));
         f.runner.route(
             "DELETE", u"/api/ai-safety/review-queue/cleared"_s, FakeResponse::json(R"({"deleted":1})"));
@@ -85,20 +84,24 @@ class tst_AISafetyReview : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
-    void itemsReadLeniently()
+    void itemsDecodeStrictly()
     {
-        const AIReviewItem bare = AIReviewItem::fromJSON(*JSONValue::parse("42"));
-        QCOMPARE(bare.id.size(), 36);
-        QCOMPARE(bare.id, bare.id.toUpper());
-        QCOMPARE(bare.status, u"pending"_s);
-        QVERIFY(!bare.confidence && !bare.createdAt && !bare.stepIndex && !bare.runReference());
-        QVERIFY(AIReviewItem::fromJSON(JSONValue()).id != bare.id);
-        const AIReviewItem odd = AIReviewItem::fromJSON(*JSONValue::parse(
-            R"({"id":7,"ai_output":true,"run_id":"abc","step_index":"0","confidence":"0.5","aiOutput":"no"})"));
-        QCOMPARE(odd.id, u"7"_s);
-        QCOMPARE(odd.output, u"true"_s);
-        QCOMPARE(odd.runReference(), std::optional(u"Run abc \u00b7 step 1"_s));
-        QCOMPARE(odd.confidence, std::optional(0.5));
+        const auto bare = RunnerClient::decode<AIReviewItem>(*JSONValue::parse(R"({"status":"pending"})"));
+        QVERIFY(bare);
+        QCOMPARE(bare->id.size(), 36); // a row key of ours, never sent
+        QCOMPARE(bare->id, bare->id.toUpper());
+        QVERIFY(!bare->runnerId);
+        QVERIFY(!bare->confidence && !bare->createdAt && !bare->stepIndex && !bare->runReference());
+        const auto read = RunnerClient::decode<AIReviewItem>(*JSONValue::parse(
+            R"({"id":"7","status":"pending","run_id":"abc","step_index":0,"confidence":0.5,"aiOutput":"no"})"));
+        QVERIFY(read);
+        QCOMPARE(read->runnerId, std::optional(u"7"_s));
+        QCOMPARE(read->runReference(), std::optional(u"Run abc \u00b7 step 1"_s));
+        QCOMPARE(read->confidence, std::optional(0.5));
+        for (const char *bad : { "42", "{}", R"({"id":7,"status":"pending"})",
+                 R"({"id":"","status":"pending"})", R"({"status":5})",
+                 R"({"status":"pending","ai_output":true})", R"({"status":"pending","step_index":"0"})" })
+            QVERIFY2(!RunnerClient::decode<AIReviewItem>(*JSONValue::parse(bad)), bad);
         const QList<std::pair<QString, QString>> badges { { u"pending"_s, u"pending"_s },
             { u"approved"_s, u"passed"_s }, { u"rejected"_s, u"failed"_s },
             { u"corrected"_s, u"completed"_s }, { u"Pending"_s, u"completed"_s } };
@@ -168,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(model.count(u"pending"_s), 3);
         a.f.runner.route("GET", u"/api/ai-safety/review-queue/stats"_s, FakeResponse::held());
         a.f.runner.route("GET", u"/api/ai-safety/review-queue"_s,
-            FakeResponse::json(R"({"items":[{"id":"n","ai_output":"new"}]})"));
+            FakeResponse::json(R"({"items":[{"id":"n","ai_output":"new","status":"approved"}]})"));
         model.setStatus(u"approved"_s);
         QTRY_COMPARE(model.items().size(), 1);
         QTRY_COMPARE(a.f.runner.heldCount(), 1);

@@ -62,48 +62,54 @@ class tst_AIShared : public QObject
 private Q_SLOTS:
     void templateReading()
     {
-        const auto both = AIPromptTemplate::fromJSON(
-            aiSharedJson("{\"id\":7,\"name\":\"Greeting\",\"version\":\"3\",\"updated_at\":1700000000,"
-                         "\"updatedAt\":1600000000,\"variables\":\"[\\\"a\\\",2]\"}"));
-        QCOMPARE(both.id, u"7"_s);
-        QCOMPARE(both.version, 3);
-        QCOMPARE(both.updatedAt, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
-        QCOMPARE(both.variables, QStringList({ u"a"_s, u"2"_s }));
+        const auto both = RunnerClient::decode<AIPromptTemplate>(
+            aiSharedJson("{\"id\":\"7\",\"name\":\"Greeting\",\"version\":3,\"updated_at\":1700000000,"
+                         "\"updatedAt\":1600000000,\"variables\":\"[\\\"a\\\",\\\"2\\\"]\"}"));
+        QVERIFY(both);
+        QCOMPARE(both->runnerId, std::optional(u"7"_s));
+        QCOMPARE(both->id, u"7"_s);
+        QCOMPARE(both->version, 3);
+        QCOMPARE(both->updatedAt, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        QCOMPARE(both->variables, QStringList({ u"a"_s, u"2"_s }));
         const auto camel
-            = AIPromptTemplate::fromJSON(aiSharedJson(R"({"updatedAt":1600000000,"version":"x"})"));
-        QCOMPARE(camel.updatedAt, QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC));
-        QCOMPARE(camel.version, 1);
-        QCOMPARE(camel.name, u"Untitled"_s);
+            = RunnerClient::decode<AIPromptTemplate>(aiSharedJson(R"({"updatedAt":1600000000})"));
+        QVERIFY(camel);
+        QCOMPARE(camel->updatedAt, QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC));
+        QCOMPARE(camel->version, 1);
+        QCOMPARE(camel->name, u"Untitled"_s);
 
-        // No id: a fresh upper-case UUID at each reading, so two readings differ.
+        // No id: a fresh upper-case UUID at each reading for the row, none for the runner.
         const JSONValue anonymous = aiSharedJson(R"({"name":"n"})");
-        const auto first = AIPromptTemplate::fromJSON(anonymous);
-        QCOMPARE(first.id.size(), 36);
-        QCOMPARE(first.id, first.id.toUpper());
-        QVERIFY(first != AIPromptTemplate::fromJSON(anonymous));
-        const auto junk = AIPromptTemplate::fromJSON(aiSharedJson("[1]"));
-        QCOMPARE(junk.name, u"Untitled"_s);
-        QVERIFY(!junk.updatedAt);
+        const auto first = RunnerClient::decode<AIPromptTemplate>(anonymous);
+        QVERIFY(first);
+        QCOMPARE(first->id.size(), 36);
+        QCOMPARE(first->id, first->id.toUpper());
+        QVERIFY(!first->runnerId);
+        QVERIFY(*first != *RunnerClient::decode<AIPromptTemplate>(anonymous));
+        for (const char *bad : { "[1]", R"({"id":7})", R"({"id":true})", R"({"version":"3"})",
+                 R"({"name":null,"content":5})", R"({"updatedAt":"soon"})", R"({"variables":"a, b"})" })
+            QVERIFY2(!RunnerClient::decode<AIPromptTemplate>(aiSharedJson(bad)), bad);
     }
 
+    // A list of names, or a text holding one; anything else is no list ("!").
     void parseVariables_data()
     {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("array") << QByteArray(R"(["a",1,true,["x"],null,{"b":1},"a"])")
-                               << QStringList({ u"a"_s, u"1"_s, u"true"_s, u"a"_s });
+        QTest::newRow("array") << QByteArray(R"(["a","b","a"])") << QStringList({ u"a"_s, u"b"_s, u"a"_s });
+        QTest::newRow("mixed array") << QByteArray(R"(["a",1,true,null])") << QStringList({ u"!"_s });
         QTest::newRow("encoded array")
             << QByteArray("\"[\\\"x\\\",\\\"y\\\"]\"") << QStringList({ u"x"_s, u"y"_s });
-        QTest::newRow("encoded object") << QByteArray("\"{\\\"x\\\":1}\"") << QStringList();
-        QTest::newRow("plain text") << QByteArray(R"("customer, order")") << QStringList();
-        QTest::newRow("number") << QByteArray("4") << QStringList();
-        QTest::newRow("null") << QByteArray("null") << QStringList();
+        QTest::newRow("encoded object") << QByteArray("\"{\\\"x\\\":1}\"") << QStringList({ u"!"_s });
+        QTest::newRow("plain text") << QByteArray(R"("customer, order")") << QStringList({ u"!"_s });
+        QTest::newRow("number") << QByteArray("4") << QStringList({ u"!"_s });
     }
     void parseVariables()
     {
         QFETCH(QByteArray, value);
         QFETCH(QStringList, names);
-        QCOMPARE(AITemplateVars::parse(*JSONValue::parse(value)), names);
+        const auto parsed = AITemplateVars::parse(*JSONValue::parse(value));
+        QCOMPARE(parsed.value_or(QStringList({ u"!"_s })), names);
     }
 
     void detectPlaceholders_data()

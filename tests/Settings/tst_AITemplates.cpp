@@ -23,7 +23,7 @@ namespace {
 
 const QByteArray aiTemplatesList = R"([
     {"id":"t1","name":"Résumé helper","description":"for letters","content":"Write about {{topic}}\nline 2\nline 3","variables":["topic"],"version":4},
-    {"id":"t/2","name":"Other","content":"plain","version":"2"}])";
+    {"id":"t/2","name":"Other","content":"plain","version":2}])";
 
 struct AITemplatesFixture
 {
@@ -77,9 +77,12 @@ private Q_SLOTS:
             model.setSearch(search);
             QVERIFY2(model.visible().size() == count, qPrintable(search));
         }
-        // The list is the reply itself: anything else is unreadable and changes nothing.
-        QVERIFY(!model.apply(*JSONValue::parse(R"({"templates":[{"id":"x"}]})")));
-        QCOMPARE(model.templates().size(), 2);
+        // The list is the reply itself, whole: anything else is unreadable and changes nothing.
+        for (const char *bad : { R"({"templates":[{"id":"x"}]})", R"([1,"two",null])", R"([{"id":true}])",
+                 R"([{"id":"x","version":"2"}])" }) {
+            QVERIFY2(!model.apply(*JSONValue::parse(bad)), bad);
+            QCOMPARE(model.templates().size(), 2);
+        }
     }
 
     // One table over both collections: every request stays under the tab's base path.
@@ -149,8 +152,10 @@ private Q_SLOTS:
         // Update fails: the message moves into the sheet; the pane and list stay as they were.
         a.f.runner.routePrefix(
             "PUT", u"/api"_s + base + u'/', FakeResponse::json(R"({"error":"Name taken"})", 409));
-        AIPromptTemplate odd
-            = AIPromptTemplate::fromJSON(*JSONValue::parse(R"({"id":"a/../b","name":"x","content":"c"})"));
+        const auto read = RunnerClient::decode<AIPromptTemplate>(
+            *JSONValue::parse(R"({"id":"a/../b","name":"x","content":"c"})"));
+        QVERIFY(read);
+        AIPromptTemplate odd = *read;
         tab.openEditor(odd, false);
         editor = tab.editor();
         editor->confirmButton()->click();

@@ -25,14 +25,13 @@ QByteArray aiUsageReply(int rows)
     for (int i = 0; i < rows; ++i)
         list += (i ? "," : "")
             + QByteArray(R"({"provider":"mistral ai","model":"m","input_tokens":800,"output_tokens":700})");
-    return R"({"totalCost":1234.5,"totalInputTokens":1234,"byDay":[{"date":"12-01","cost":0.5},{"cost":1}],
-        "byProvider":{"a":{"cost":1.5,"calls":2},"b":{"cost":"1.5"},"openai":{"cost":3,"calls":7},"c":5},
+    return R"({"totalCost":1234.5,"totalInputTokens":1234,"byDay":[{"date":"12-01","cost":0.5},{"date":"12-02"}],
+        "byProvider":{"a":{"cost":1.5,"calls":2},"b":{"cost":1.5},"openai":{"cost":3,"calls":7},"c":{}},
         "rows":[)"
         + list + "]}";
 }
 
-const QByteArray aiBudgetReply
-    = R"({"monthly":{"openai":"25","claude":[1],"azure":12},"alerts":{"at80":"yes"}})";
+const QByteArray aiBudgetReply = R"({"monthly":{"openai":25,"azure":12},"alerts":{"at80":true}})";
 
 struct AIUsageFixture
 {
@@ -80,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(model.inputTokensText(), u"1.2K"_s);
         QCOMPARE(model.callsText(), u"30"_s);
         QCOMPARE(model.costPerDay(),
-            (QList<std::pair<QString, double>> { { u"12-01"_s, 0.5 }, { QString(), 1.0 } }));
+            (QList<std::pair<QString, double>> { { u"12-01"_s, 0.5 }, { u"12-02"_s, 0.0 } }));
         const auto providers = model.byProvider();
         QCOMPARE(providers.size(), 4);
         QCOMPARE(providers.at(0), std::pair(u"OpenAI"_s, u"$3.00 · 7 calls"_s));
@@ -94,6 +93,14 @@ private Q_SLOTS:
         QCOMPARE(calls.first().cost, u"\u2014"_s);
         model.setUsage(*JSONValue::parse(aiUsageReply(1000)));
         QCOMPARE(model.callsText(), u"1000+"_s);
+
+        // A report of the wrong shape is unreadable and the figures shown stay.
+        for (const char *bad : { "{}", R"({"rows":{}})", R"({"rows":[1,"two",null]})",
+                 R"({"rows":[],"totalCost":"3"})", R"({"rows":[],"byDay":[{"cost":1}]})",
+                 R"({"rows":[],"byProvider":{"c":5}})", R"({"rows":[{"input_tokens":"800"}]})" }) {
+            QVERIFY2(!model.setUsage(*JSONValue::parse(bad)), bad);
+            QCOMPARE(model.callsText(), u"1000+"_s);
+        }
     }
 
     void budgetFieldsParse_data()
@@ -137,8 +144,9 @@ private Q_SLOTS:
         model.setAlert100(false);
         model.saveBudget();
         QTRY_COMPARE(model.state().notice(), std::optional(u"Budgets saved."_s));
+        // The budgets go back as the runner sent them, the alerts as the user set them.
         QCOMPARE(a.f.runner.requests().last().body,
-            QByteArray(R"({"monthly":{"azure":12,"openai":25},"alerts":{"at80":true,"at100":false}})"));
+            QByteArray(R"({"monthly":{"openai":25,"azure":12},"alerts":{"at80":true,"at100":false}})"));
         QCOMPARE(model.budgets().value(u"gemini"_s, -1), 0.0); // kept as typed
     }
 
@@ -152,6 +160,10 @@ private Q_SLOTS:
         QTest::newRow("500") << FakeResponse::json(R"({"error":"Budget store down"})", 500)
                              << u"Budget store down"_s;
         QTest::newRow("a list") << FakeResponse::json("[]") << RunnerError::unreadable().errorDescription();
+        QTest::newRow("none of its members")
+            << FakeResponse::json(R"({"currency":"usd"})") << RunnerError::unreadable().errorDescription();
+        QTest::newRow("an amount as text") << FakeResponse::json(R"({"monthly":{"openai":"25"}})")
+                                           << RunnerError::unreadable().errorDescription();
     }
     void unreadBudgetsKeepTheUsageAndSaveNothing()
     {

@@ -23,9 +23,13 @@ using Category = AIAgentRule::Category;
 
 namespace {
 
+// A stored rule: an id is added where the fixture has none.
 AIAgentRule agentRule(const QByteArray &json)
 {
-    const auto rule = AIAgentRule::fromJSON(*JSONValue::parse(json));
+    QList<JSONValue::Member> members = JSONValue::parse(json)->members();
+    if (std::none_of(members.cbegin(), members.cend(), [](const auto &m) { return m.first == u"id"; }))
+        members.prepend({ u"id"_s, u"t"_s });
+    const auto rule = RunnerClient::decode<AIAgentRule>(JSONValue::object(members));
     if (!rule)
         qFatal("no rule: %s", json.constData());
     return *rule;
@@ -33,10 +37,8 @@ AIAgentRule agentRule(const QByteArray &json)
 
 const QByteArray agentRulesConfig = R"({"globalEnabled":false,"rules":[
     {"id":"r1","category":"appBlocklist","name":"Passwords","patterns":["1Password","Keychain Access"]},
-    {"id":"r2","category":"AppBlocklist","name":"wrong case"},
-    "not a rule",
-    {"id":"r3","category":"screenRegionLock","name":"Dock","enabled":"no","regions":[{"x":0,"y":840,"width":1440,"height":60,"label":"Dock"}]},
-    {"id":"r/4","category":"keywordGuard","name":"Destructive","patterns":["rm -rf"],"caseSensitive":1}]})";
+    {"id":"r3","category":"screenRegionLock","name":"Dock","enabled":false,"regions":[{"x":0,"y":840,"width":1440,"height":60,"label":"Dock"}]},
+    {"id":"r/4","category":"keywordGuard","name":"Destructive","patterns":["rm -rf"],"caseSensitive":true}]})";
 
 struct AgentRulesFixture
 {
@@ -80,35 +82,31 @@ class tst_AgentRules : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
+    // A stored rule names its id and a known category; members left out take their defaults, and
+    // one of the wrong type fails the rule (and so its list).
     void readingKeepsWhatTheRunnerSent()
     {
-        QVERIFY(!AIAgentRule::fromJSON(*JSONValue::parse(R"({"category":"URLBlocklist"})")));
-        QVERIFY(!AIAgentRule::fromJSON(*JSONValue::parse(R"({"name":"x"})")));
-        QVERIFY(!AIAgentRule::fromJSON(*JSONValue::parse(R"(["urlBlocklist"])")));
+        for (const char *bad : { R"({"id":"a","category":"URLBlocklist"})", R"({"id":"a","name":"x"})",
+                 R"(["urlBlocklist"])", R"({"category":"urlBlocklist"})",
+                 R"({"id":true,"category":"urlBlocklist"})", R"({"id":"","category":"urlBlocklist"})",
+                 R"({"id":"a","category":5})", R"({"id":"a","category":"urlBlocklist","patterns":["a",2]})",
+                 R"({"id":"a","category":"customRule","enabled":"no"})",
+                 R"({"id":"a","category":"screenRegionLock","regions":[{"x":0,"y":0,"width":5}]})",
+                 R"({"id":"a","category":"customRule","regions":"none"})" })
+            QVERIFY2(!RunnerClient::decode<AIAgentRule>(*JSONValue::parse(bad)), bad);
 
-        const AIAgentRule bare = agentRule(R"({"category":"urlBlocklist"})");
+        const AIAgentRule bare = agentRule(R"({"id":"u1","category":"urlBlocklist"})");
         AIAgentRule expected = AIAgentRule::make(Category::UrlBlocklist);
+        expected.id = u"u1"_s;
         QCOMPARE(bare, expected);
 
-        const AIAgentRule odd = agentRule(R"({"category":"actionRestriction","name":42,"mode":1.5,
-            "patterns":["a",2,true,null,["x"],{"y":1}],"enabled":{"on":true},"caseSensitive":"YES",
-            "actionTypes":["terminal","click","fly"],"regions":[7],"promptText":null})");
-        QCOMPARE(odd.name, u"42"_s);
-        QCOMPARE(odd.mode, u"1.5"_s);
-        QCOMPARE(odd.patterns, QStringList({ u"a"_s, u"2"_s, u"true"_s }));
-        QVERIFY(odd.enabled);
-        QVERIFY(odd.caseSensitive);
-        QCOMPARE(odd.regions.size(), 1);
-        QCOMPARE(odd.regions.at(0).width, 0.0);
-        QCOMPARE(odd.promptText, QString());
-
-        const QList<std::pair<QByteArray, bool>> flags { { R"("maybe")", false }, { "0", false },
-            { "-2", true }, { "null", true }, { "[]", true }, { R"("1")", true } };
-        for (const auto &[json, on] : flags)
-            QVERIFY2(agentRule(R"({"category":"customRule","enabled":)" + json + "}").enabled == on,
-                json.constData());
-        QVERIFY(!AIAgentRule::fromJSON(*JSONValue::parse(R"({"category":"customRule","regions":"none"})"))
-                     ->regions.size());
+        const AIAgentRule read = agentRule(R"({"category":"actionRestriction","name":"n","mode":"odd",
+            "actionTypes":["terminal","click","fly"],"regions":[{"x":1,"y":2,"width":3,"height":4}],"promptText":null})");
+        QCOMPARE(read.mode, u"odd"_s);
+        QCOMPARE(read.actionTypes, QSet<QString>({ u"terminal"_s, u"click"_s, u"fly"_s }));
+        QCOMPARE(read.regions.size(), 1);
+        QCOMPARE(read.regions.at(0).height, 4.0);
+        QCOMPARE(read.promptText, QString());
     }
 
     void bodySendsOnlyTheCategoryFields_data()
@@ -216,7 +214,7 @@ private Q_SLOTS:
         QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
         QVERIFY(!pane.globalSwitch()->isChecked());
         QVERIFY(pane.globalFooter()->text().startsWith(u"Rules are off."_s));
-        // Elements that read as no rule are left out; the others keep their order and sections.
+        // The rules keep the runner's order and go to their sections.
         QCOMPARE(pane.model().rules().size(), 3);
         QCOMPARE(pane.section(Category::AppBlocklist)->findChildren<QWidget *>(u"rule"_s).size(), 1);
         QVERIFY(pane.section(Category::AppBlocklist)->findChildren<QLabel *>(u"hint"_s).isEmpty());
@@ -267,13 +265,17 @@ private Q_SLOTS:
         QCOMPARE(pane.model().rules().at(1).name, u"Passwords"_s);
         QCOMPARE(a.f.runner.heldCount(), 1); // the second flip was never sent
 
-        // An answer that is no rule, or for a rule gone from the list, changes nothing.
+        // An answer that is no whole rule, or of a rule gone from the list, leaves the list as the
+        // runner holds it (read again).
         const QList<AIAgentRule> before = pane.model().rules();
+        const qsizetype reads = a.sentTo("/api/agent-rules/config");
         pane.model().toggle(before.at(1));
         QTRY_COMPARE(a.f.runner.heldCount(), 2);
         a.f.runner.release(1, FakeResponse::json(R"({"id":"r1"})"));
         QTRY_VERIFY(!pane.model().state().isBusy(u"r1"_s));
-        QCOMPARE(pane.model().rules(), before);
+        QTRY_COMPARE(a.sentTo("/api/agent-rules/config"), reads + 1);
+        QTRY_VERIFY(pane.model().rules().at(0).enabled); // as the runner's list holds it
+        QCOMPARE(pane.model().rules().at(1).name, u"Passwords"_s);
         QVERIFY(!pane.model().state().error());
     }
 

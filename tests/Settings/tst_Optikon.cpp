@@ -50,13 +50,13 @@ struct OptikonFixture
         f.runner.route("PUT", u"/api/optikon/config"_s, FakeResponse::json("{}"));
         f.runner.route("GET", u"/api/optikon/status"_s, [this](const Test::FakeRequest &) {
             ++statusCalls;
-            return FakeResponse::json(R"({"healthy":"YES","version":"0.4.1","models":["a","b"],
+            return FakeResponse::json(R"({"healthy":true,"version":"0.4.1","models":["a","b"],
                 "serve":{"running":true,"model":"yolov8","port":8100,"pid":4242}})");
         });
         f.runner.route("GET", u"/api/optikon/models"_s, FakeResponse::json(R"({"models":[
             {"name":"yolov8","task":"detect","description":"Objects │ fast","sizeMb":6,"downloaded":true},
             {"name":"qwen2.5-vl","task":"vlm","sizeMb":4200},
-            {"name":"tiny","downloaded":"yes"}]})"));
+            {"name":"tiny","downloaded":true}]})"));
         f.runner.route(
             "POST", u"/api/optikon/models/pull"_s, FakeResponse::json(R"({"status":"downloading"})"));
         f.runner.route("POST", u"/api/optikon/serve"_s,
@@ -85,20 +85,20 @@ private Q_SLOTS:
 
     void listIsCleanedOfTableLines()
     {
-        QList<JSONValue> elements;
+        QList<AIOptikonModel::Listed> elements;
         for (const QString &line : optikonTable.split(u'\n'))
-            elements.append(
-                JSONValue::object({ { u"name"_s, line }, { u"task"_s, u"x"_s }, { u"sizeMb"_s, 5 } }));
+            elements.append({ line, u"x"_s, std::nullopt, 5, std::nullopt });
         const QString longest = u"a"_s + QString(99, u'b');
-        elements += optikonJSON(R"([
+        const auto listed = RunnerClient::decode<QList<AIOptikonModel::Listed>>(optikonJSON(R"([
             {"name":"abc","task":"second","sizeMb":1},
-            {"name":7},{"name":true,"downloaded":1},{"name":"MoDeL"},{"name":".x"},{"name":"-x"},{"name":"_x"},
-            {"name":"a b"},{"name":"x:1"},{"name":"ok\n"},{"name":null},"junk",
-            {"name":"plain","task":" │ detect │ ","description":["no"],"sizeMb":-3,"downloaded":"nope"}])")
-                        .elements();
-        elements.append(JSONValue::object({ { u"name"_s, longest } }));
-        elements.append(JSONValue::object({ { u"name"_s, QString(longest + u'c') } }));
-        elements.append(JSONValue::object({ { u"name"_s, u"\u252cabc2"_s } })); // not a table character
+            {"name":"7"},{"name":"true","downloaded":true},{"name":"MoDeL"},{"name":".x"},{"name":"-x"},{"name":"_x"},
+            {"name":"a b"},{"name":"x:1"},{"name":"ok\n"},
+            {"name":"plain","task":" │ detect │ ","sizeMb":-3,"downloaded":false}])"));
+        QVERIFY(listed);
+        elements += *listed;
+        elements.append({ longest, {}, {}, {}, {} });
+        elements.append({ QString(longest + u'c'), {}, {}, {}, {} });
+        elements.append({ u"\u252cabc2"_s, {}, {}, {}, {} }); // not a table character
 
         const QList<AIOptikonModel> models = AIOptikonModel::clean(elements);
         QStringList names;
@@ -110,6 +110,10 @@ private Q_SLOTS:
         QVERIFY(models.at(2).downloaded);
         QCOMPARE(models.at(4), (AIOptikonModel { u"plain"_s, u"detect"_s, QString(), -3, false }));
         QCOMPARE(models.at(4).sizeText(), std::nullopt);
+        // An element that is no model, or one of the wrong type, fails the whole list.
+        for (const char *bad : { R"([{"name":7}])", R"([{"name":null}])", R"(["junk"])",
+                 R"([{"name":"a","description":["no"]}])", R"([{"name":"a","downloaded":"nope"}])" })
+            QVERIFY2(!RunnerClient::decode<QList<AIOptikonModel::Listed>>(optikonJSON(bad)), bad);
 
         QCOMPARE(AIOptikonModel { .sizeMb = 1 }.sizeText(), std::optional(u"1.05 MB"_s));
         QCOMPARE((AIOptikonModel { .sizeMb = std::numeric_limits<qint64>::max() }.sizeText()),
@@ -122,13 +126,16 @@ private Q_SLOTS:
         Test::SettingsFixture f;
         OptikonPaneModel model(*f.model);
         const QList<std::pair<const char *, int>> timeouts { { "0", 1 }, { "999", 1 }, { "-5", 1 },
-            { "1000", 1 }, { "1999", 1 }, { "30000", 30 }, { "600000", 600 }, { "\"2500\"", 2 },
-            { "null", 15 } };
+            { "1000", 1 }, { "1999", 1 }, { "30000", 30 }, { "600000", 600 }, { "null", 15 } };
         for (const auto &[ms, seconds] : timeouts) {
-            model.applySettings(optikonJSON(QByteArray(R"({"timeoutMs":)") + ms + "}"));
+            QVERIFY2(model.applySettings(optikonJSON(QByteArray(R"({"timeoutMs":)") + ms + "}")), ms);
             QVERIFY2(model.timeoutSeconds() == seconds, ms);
         }
-        model.applySettings(optikonJSON("[]"));
+        // Settings of the wrong type or shape, or none of them, change nothing.
+        for (const char *bad : { "[]", "{}", R"({"theme":"dark"})", R"({"timeoutMs":"2500"})",
+                 R"({"port":"8100"})", R"({"enabled":"yes","host":"h"})" })
+            QVERIFY2(!model.applySettings(optikonJSON(bad)), bad);
+        QCOMPARE(model.timeoutSeconds(), 15);
         QCOMPARE(model.host(), u"localhost"_s);
         QCOMPARE(model.port(), 8100);
         QCOMPARE(model.detectionModel(), QString());
@@ -184,8 +191,8 @@ private Q_SLOTS:
             bool healthy;
             QString server, serving;
         } rows[] = {
-            { R"({"healthy":1,"serve":{"running":"true"}})", true, u"Healthy"_s, QString() },
-            { R"({"healthy":false,"error":"CLI missing","serve":{"running":0,"model":"x"}})", false,
+            { R"({"healthy":true,"serve":{"running":true}})", true, u"Healthy"_s, QString() },
+            { R"({"healthy":false,"error":"CLI missing","serve":{"running":false,"model":"x"}})", false,
                 u"CLI missing"_s, u"Nothing"_s },
         };
         for (const auto &row : rows) {
@@ -198,11 +205,14 @@ private Q_SLOTS:
             QCOMPARE(model.version(), std::nullopt);
         }
         // A status that doesn't read keeps the last one under the banner.
-        o.f.runner.route("GET", u"/api/optikon/status"_s, FakeResponse::json("null"));
-        model.refreshStatus();
-        QTRY_VERIFY(!model.state().isBusy(u"status"_s));
-        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
-        QCOMPARE(model.serverText(), u"CLI missing"_s);
+        for (const char *bad : { "null", R"({"healthy":"YES"})", R"({"serve":{"running":"true"}})" }) {
+            o.f.runner.route("GET", u"/api/optikon/status"_s, FakeResponse::json(bad));
+            model.state().setError(std::nullopt);
+            model.refreshStatus();
+            QTRY_VERIFY2(model.state().error(), bad);
+            QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
+            QCOMPARE(model.serverText(), u"CLI missing"_s);
+        }
 
         // A failed list load keeps the rows and says why.
         o.f.runner.route(

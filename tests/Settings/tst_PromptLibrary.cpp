@@ -44,7 +44,7 @@ JSONValue plJSON(const char *text)
 
 const QByteArray plEnvironments = R"({"environments":[
     {"id":"dev","name":"Dev","color":"#22C55E","variables":[{"key":"HOST","value":"localhost"}],"createdAt":5},
-    {"id":7,"name":"Prod","color":"teal","variables":{"B":2,"A":true}}],
+    {"id":"7","name":"Prod","color":"teal","variables":{"B":"2","A":"true"}}],
     "activeEnvironment":"dev","revision":3})";
 
 struct PromptLibraryFixture
@@ -63,7 +63,7 @@ struct PromptLibraryFixture
         f.runner.routePrefix("DELETE", u"/api/prompt-library/environments/"_s, FakeResponse::json("{}"));
         f.runner.route("GET", u"/api/prompt-library/system-prompt"_s,
             FakeResponse::json(
-                R"({"systemPrompt":"Be brief.","enabled":"YES","applyTo":["workflow","beta"]})"));
+                R"({"systemPrompt":"Be brief.","enabled":true,"applyTo":["workflow","beta"]})"));
         f.runner.route("PUT", u"/api/prompt-library/system-prompt"_s, FakeResponse::json("{}"));
         f.runner.route("GET", u"/api/prompt-library/templates"_s, FakeResponse::json("[]"));
     }
@@ -90,9 +90,18 @@ struct PromptLibraryFixture
     }
 };
 
+// An environment as the runner sends it; the fixtures are all readable.
+AIEnvironment plEnv(const JSONValue &json)
+{
+    const auto env = RunnerClient::decode<AIEnvironment>(json);
+    if (!env)
+        qFatal("unreadable environment in a test");
+    return *env;
+}
+
 AIEnvironment plEnvWithVariable(const QString &id, const QString &name)
 {
-    AIEnvironment env = AIEnvironment::fromJSON(JSONValue::object({ { u"id"_s, id }, { u"name"_s, name } }));
+    AIEnvironment env = plEnv(JSONValue::object({ { u"id"_s, id }, { u"name"_s, name } }));
     AIEnvVariable variable;
     variable.key = u" TOKEN\t"_s;
     variable.value = u" s3 "_s;
@@ -107,33 +116,23 @@ class tst_PromptLibrary : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void environmentsAreReadLeniently()
+    void environmentsDecodeStrictly()
     {
-        const AIEnvironment empty = AIEnvironment::fromJSON(plJSON("{}"));
-        QCOMPARE(empty.id.size(), 36);
+        const AIEnvironment empty = plEnv(plJSON("{}"));
+        QCOMPARE(empty.id.size(), 36); // the row's, never sent
         QCOMPARE(empty.id, empty.id.toUpper());
+        QVERIFY(!empty.runnerId);
+        QVERIFY(!empty.json().contains(u"id"));
         QCOMPARE(empty.name, u"Environment"_s);
         QCOMPARE(empty.color, u"#6366f1"_s);
         QVERIFY(empty.variables.isEmpty());
-        QVERIFY(AIEnvironment::fromJSON(plJSON("[1]")).id != empty.id);
-
-        const struct
-        {
-            const char *json;
-            QString id;
-            QString name;
-        } ids[] = { { R"({"id":7,"name":""})", u"7"_s, QString() },
-            { R"({"id":7.5,"name":null})", u"7.5"_s, u"Environment"_s },
-            { R"({"id":true})", u"true"_s, u"Environment"_s } };
-        for (const auto &row : ids) {
-            const AIEnvironment env = AIEnvironment::fromJSON(plJSON(row.json));
-            QCOMPARE(env.id, row.id);
-            QCOMPARE(env.name, row.name);
-        }
+        QVERIFY(plEnv(plJSON("{}")).id != empty.id);
+        QCOMPARE(plEnv(plJSON(R"({"id":"7","name":""})")).runnerId, std::optional(u"7"_s));
+        QCOMPARE(plEnv(plJSON(R"({"id":"7","name":null})")).name, u"Environment"_s);
 
         // The object form sorts by code point after NFC: "B" and "a" < "é" (composed), U+1F600 last.
-        const AIEnvironment map = AIEnvironment::fromJSON(plJSON(
-            "{\"variables\":{\"\xF0\x9F\x98\x80\":1,\"e\xCC\x81\":null,\"a\":[1],\"B\":2,\"A\":true}}"));
+        const AIEnvironment map = plEnv(plJSON("{\"variables\":{\"\xF0\x9F\x98\x80\":\"1\",\"e\xCC\x81\":"
+                                               "\"\",\"a\":\"x\",\"B\":\"2\",\"A\":\"t\"}}"));
         QStringList keys;
         QStringList values;
         for (const AIEnvVariable &v : map.variables) {
@@ -142,20 +141,23 @@ private Q_SLOTS:
             QVERIFY(!v.secret);
         }
         QCOMPARE(keys, (QStringList { u"A"_s, u"B"_s, u"a"_s, u"e\u0301"_s, u"\U0001F600"_s }));
-        QCOMPARE(values, (QStringList { u"true"_s, u"2"_s, QString(), QString(), u"1"_s }));
+        QCOMPARE(values, (QStringList { u"t"_s, u"2"_s, u"x"_s, QString(), u"1"_s }));
 
-        const AIEnvironment list = AIEnvironment::fromJSON(plJSON(R"({"variables":[
-            {"key":"A","value":1,"secret":"YES"},{"key":"B","secret":"1"},{"key":"C","secret":1},
-            {"key":"D","secret":"on"},{"key":"E","secret":0},{"key":"F"},"junk",{}]})"));
+        const AIEnvironment list = plEnv(plJSON(R"({"variables":[
+            {"key":"A","value":"1","secret":true},{"key":"B"},{"key":"C","secret":false}]})"));
         QList<bool> secrets;
         for (const AIEnvVariable &v : list.variables)
             secrets.append(v.secret);
-        QCOMPARE(secrets, (QList<bool> { true, true, true, false, false, false, false, false }));
-        QCOMPARE(list.variables.at(6).key, QString());
-        QVERIFY(AIEnvironment::fromJSON(plJSON(R"({"variables":"x"})")).variables.isEmpty());
-        QVERIFY(AIEnvironment::fromJSON(plJSON(R"({"id":"a"})"))
-            == AIEnvironment::fromJSON(plJSON(R"({"id":"a"})")));
-        QVERIFY(list != AIEnvironment::fromJSON(plJSON(R"({"id":"a"})")));
+        QCOMPARE(secrets, (QList<bool> { true, false, false }));
+        QCOMPARE(list.variables.at(1).value, QString());
+        QVERIFY(plEnv(plJSON(R"({"id":"a"})")) == plEnv(plJSON(R"({"id":"a"})")));
+        QVERIFY(list != plEnv(plJSON(R"({"id":"a"})")));
+
+        // An id of the wrong type, a member of the wrong type, a variable without its key: unreadable.
+        for (const char *bad : { "[1]", R"({"id":7})", R"({"id":true})", R"({"id":""})", R"({"name":5})",
+                 R"({"variables":"x"})", R"({"variables":[{"value":"v"}]})", R"({"variables":["junk"]})",
+                 R"({"variables":[{"key":"A","secret":"YES"}]})", R"({"variables":{"A":true}})" })
+            QVERIFY2(!RunnerClient::decode<AIEnvironment>(plJSON(bad)), bad);
     }
 
     void environmentJSONTrimsKeysAndDropsBlankOnes()
@@ -171,7 +173,7 @@ private Q_SLOTS:
         const JSONValue json = env.json();
         QCOMPARE(json, plJSON(R"({"id":"e1","name":" Staging ","color":"<HASH>6366f1","variables":[
             {"key":"TOKEN","value":" s3 ","secret":true},{"key":"K<LF>","value":"","secret":false}]})"));
-        const AIEnvironment back = AIEnvironment::fromJSON(json);
+        const AIEnvironment back = plEnv(json);
         QCOMPARE(back.id, env.id);
         QCOMPARE(back.name, env.name);
         QCOMPARE(back.variables.size(), 2);
@@ -183,24 +185,25 @@ private Q_SLOTS:
     {
         const AIEnvironment edit = plEnvWithVariable(u"7"_s, u"Seven"_s);
         const JSONValue reply = plJSON(R"({"activeEnvironment":"x","environments":[
-            "junk",{"name":"no id"},{"id":7,"name":"old","createdAt":1,"variables":[{"key":"Z","note":"n"}]},
+            {"name":"no id"},{"id":"7","name":"old","createdAt":1,"variables":[{"key":"Z","note":"n"}]},
             {"id":"7","name":"second"}]})");
         const auto merged = AIEnvironmentsModel::mergedList(reply, edit, true);
         QVERIFY(merged);
         QCOMPARE((*merged)["activeEnvironment"], JSONValue(u"x"_s));
         const JSONValue list = (*merged)["environments"];
-        QCOMPARE(list.count(), 4);
-        QCOMPARE(list.at(0), JSONValue(u"junk"_s));
-        QCOMPARE(list.at(1), plJSON(R"({"name":"no id"})"));
-        QCOMPARE(list.at(2), plJSON(R"({"id":"7","name":"Seven","createdAt":1,"color":"<HASH>6366f1",
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.at(0), plJSON(R"({"name":"no id"})"));
+        QCOMPARE(list.at(1), plJSON(R"({"id":"7","name":"Seven","createdAt":1,"color":"<HASH>6366f1",
             "variables":[{"key":"TOKEN","value":" s3 ","secret":true}]})"));
-        QCOMPARE(list.at(3), plJSON(R"({"id":"7","name":"second"})"));
+        QCOMPARE(list.at(2), plJSON(R"({"id":"7","name":"second"})"));
 
         const AIEnvironment missing = plEnvWithVariable(u"gone"_s, u"Gone"_s);
-        QCOMPARE((*AIEnvironmentsModel::mergedList(reply, missing, false))["environments"].count(), 4);
+        QCOMPARE((*AIEnvironmentsModel::mergedList(reply, missing, false))["environments"].count(), 3);
         QCOMPARE(
-            (*AIEnvironmentsModel::mergedList(reply, missing, true))["environments"].at(4), missing.json());
-        for (const char *noList : { "null", "[]", R"({"environments":{}})", R"({"items":[]})" })
+            (*AIEnvironmentsModel::mergedList(reply, missing, true))["environments"].at(3), missing.json());
+        // A list that doesn't read whole is never written back, with or without the edit.
+        for (const char *noList : { "null", "[]", R"({"environments":{}})", R"({"items":[]})",
+                 R"({"environments":["junk"]})", R"({"environments":[{"id":7}]})" })
             QVERIFY2(!AIEnvironmentsModel::mergedList(plJSON(noList), missing, true), noList);
     }
 
@@ -237,14 +240,18 @@ private Q_SLOTS:
     {
         Test::SettingsFixture f;
         AISystemPromptModel model(*f.model);
-        model.apply(plJSON(R"({"systemPrompt":42,"enabled":"yes","applyTo":["workflow","beta"]})"));
+        // Of the wrong type, or holding none of the setting: unreadable, and nothing changes.
+        for (const char *bad : { R"({"systemPrompt":42})", R"({"enabled":"yes"})", R"({"applyTo":[1]})", "{}",
+                 "null", "[]", R"({"theme":"dark"})" })
+            QVERIFY2(!model.apply(plJSON(bad)), bad);
+        QVERIFY(model.apply(plJSON(R"({"systemPrompt":"42","enabled":true,"applyTo":["workflow","beta"]})")));
         QCOMPARE(model.prompt(), u"42"_s);
         QVERIFY(model.enabled());
         QVERIFY(!model.isOn(u"all"_s) && model.isOn(u"beta"_s));
         QCOMPARE(
             model.body(), plJSON(R"({"systemPrompt":"42","enabled":true,"applyTo":["beta","workflow"]})"));
-        for (const char *reply : { "{}", "null", "[]", R"({"applyTo":[],"enabled":0})" }) {
-            model.apply(plJSON(reply));
+        for (const char *reply : { R"({"systemPrompt":null})", R"({"applyTo":[],"enabled":false})" }) {
+            QVERIFY2(model.apply(plJSON(reply)), reply);
             QVERIFY2(!model.enabled() && model.applyTo() == QSet<QString> { u"all"_s }, reply);
             QCOMPARE(model.countText(), u"0 characters"_s);
             QVERIFY(!model.isTargetEnabled(u"all"_s));
@@ -368,6 +375,7 @@ private Q_SLOTS:
         p.f.runner.routePrefix("DELETE", u"/api/prompt-library/environments/"_s, FakeResponse::held());
         AIEnvironment odd = model.environments().at(1);
         odd.id = u"a/../b"_s;
+        odd.runnerId = odd.id;
         model.remove(odd);
         QTRY_COMPARE(p.f.runner.heldCount(), 1);
         std::optional<std::optional<QString>> saved;
@@ -398,8 +406,7 @@ private Q_SLOTS:
     {
         QList<AIEnvironment> received;
         bool fail = true;
-        AIEnvironment env
-            = AIEnvironment::fromJSON(plJSON(R"({"id":"e","name":"Dev","color":"<HASH>EF4444"})"));
+        AIEnvironment env = plEnv(plJSON(R"({"id":"e","name":"Dev","color":"<HASH>EF4444"})"));
         auto *editor = new AIEnvironmentEditor(
             env, false, [&](AIEnvironment edited) -> QCoro::Task<std::optional<QString>> {
                 received.append(edited);

@@ -2,6 +2,7 @@
 
 #include "Settings/AI/AIRunnerCall.h"
 #include "Settings/Masked.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
 
@@ -12,25 +13,65 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-AIAdvancedOptions AIAdvancedOptions::fromJSON(const JSONValue &value)
+namespace {
+
+const QStringList aiAdvancedMembers { u"systemPrompt"_s, u"streamingEnabled"_s, u"contextWindowBudget"_s,
+    u"reasoningEffort"_s, u"structuredOutputMode"_s, u"embeddingModel"_s, u"abRouting"_s };
+
+struct AIEmbeddingRecord
 {
-    const JSONValue record = value.isObject() ? value : JSONValue();
-    const JSONValue embed = record["embeddingModel"].isObject() ? record["embeddingModel"] : JSONValue();
-    const JSONValue ab = record["abRouting"].isObject() ? record["abRouting"] : JSONValue();
+    std::optional<QString> provider;
+    std::optional<QString> model;
+    std::optional<QString> apiKey; // a stored key's stand-in
+
+    PELORIN_JSON_READ_RECORD(AIEmbeddingRecord)
+    static constexpr FieldTable fields {
+        field("provider", &AIEmbeddingRecord::provider),
+        field("model", &AIEmbeddingRecord::model),
+        field("apiKey", &AIEmbeddingRecord::apiKey),
+    };
+};
+
+struct AIRoutingRecord
+{
+    std::optional<bool> enabled;
+    std::optional<QString> providerA;
+    std::optional<QString> providerB;
+    std::optional<double> splitPercent;
+
+    PELORIN_JSON_READ_RECORD(AIRoutingRecord)
+    static constexpr FieldTable fields {
+        field("enabled", &AIRoutingRecord::enabled),
+        field("providerA", &AIRoutingRecord::providerA),
+        field("providerB", &AIRoutingRecord::providerB),
+        field("splitPercent", &AIRoutingRecord::splitPercent),
+    };
+};
+
+} // namespace
+
+AIAdvancedOptions AIAdvancedOptions::decode(JSONDecoder &decoder)
+{
+    const AIEmbeddingRecord embed
+        = decoder.optional<AIEmbeddingRecord>("embeddingModel").value_or(AIEmbeddingRecord());
+    const AIRoutingRecord ab = decoder.optional<AIRoutingRecord>("abRouting").value_or(AIRoutingRecord());
     AIAdvancedOptions options;
-    options.systemPrompt = record["systemPrompt"].string().value_or(QString());
-    options.streaming = record["streamingEnabled"].boolValue().value_or(true);
-    options.contextBudget = int(std::clamp<qint64>(record["contextWindowBudget"].intValue().value_or(100000),
-        std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    options.reasoning = record["reasoningEffort"].string().value_or(u"medium"_s);
-    options.structured = record["structuredOutputMode"].boolValue().value_or(false);
-    options.embedProvider = embed["provider"].string().value_or(u"openai"_s);
-    options.embedModel = embed["model"].string().value_or(QString());
-    options.embedKeySet = embed["apiKey"].isString() && !embed["apiKey"].string()->isEmpty();
-    options.abEnabled = ab["enabled"].boolValue().value_or(false);
-    options.abA = ab["providerA"].string().value_or(u"primary"_s);
-    options.abB = ab["providerB"].string().value_or(u"fallback"_s);
-    options.abSplit = ab["splitPercent"].doubleValue().value_or(50);
+    options.systemPrompt = decoder.optional<QString>("systemPrompt").value_or(QString());
+    options.streaming = decoder.optional<bool>("streamingEnabled").value_or(true);
+    // A whole number of tokens; a fraction is cut.
+    const double budget = decoder.optional<double>("contextWindowBudget").value_or(100000);
+    options.contextBudget = std::isfinite(budget) ? int(std::clamp<double>(std::trunc(budget),
+                                std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+                                                  : 100000;
+    options.reasoning = decoder.optional<QString>("reasoningEffort").value_or(u"medium"_s);
+    options.structured = decoder.optional<bool>("structuredOutputMode").value_or(false);
+    options.embedProvider = embed.provider.value_or(u"openai"_s);
+    options.embedModel = embed.model.value_or(QString());
+    options.embedKeySet = embed.apiKey && !embed.apiKey->isEmpty();
+    options.abEnabled = ab.enabled.value_or(false);
+    options.abA = ab.providerA.value_or(u"primary"_s);
+    options.abB = ab.providerB.value_or(u"fallback"_s);
+    options.abSplit = ab.splitPercent.value_or(50);
     return options;
 }
 
@@ -71,8 +112,10 @@ QString AIAdvancedOptions::splitText() const
 AIAdvancedModel::AIAdvancedModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_state(new PaneState(app, this))
+    , m_read(aiAdvancedMembers, PaneSettings::Body::Whole, false, PaneSettings::Echo::AsShown)
 {
-    m_state->track([this] { return m_options.body(); });
+    // As shown: the embedding model the runner sent holds its key's stand-in, never sent back.
+    m_state->track([this] { return m_options.body(); }, &m_read);
 }
 
 void AIAdvancedModel::setOptions(const AIAdvancedOptions &options)
@@ -97,19 +140,24 @@ QCoro::Task<PaneResult> AIAdvancedModel::fetch(RunnerClient client, Cancellation
         = co_await aiRunnerFetch(std::move(client), cancel, "GET", UrlPath("/ai-models/advanced"));
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    const auto options = RunnerClient::objectIn(*reply, nullptr);
+    PaneSettings read = m_read;
+    const auto object = read.read(*reply);
+    if (!object)
+        co_return aiFailure(object.error());
+    auto options = aiDecode<AIAdvancedOptions>(*object);
     if (!options)
-        co_return aiFailure(options.error());
-    m_options = AIAdvancedOptions::fromJSON(*options);
+        co_return std::unexpected(options.error());
+    m_read = read;
+    m_options = std::move(*options);
     Q_EMIT changed();
     co_return PaneResult();
 }
 
 void AIAdvancedModel::save()
 {
-    if (m_options.problem())
+    if (m_options.problem() || !m_state->canSave()) // never defaults over a record not read
         return;
-    detach(saveTask(m_options.body())); // the values of the moment
+    detach(saveTask(m_read.body(m_options.body()))); // the values of the moment
 }
 
 QCoro::Task<> AIAdvancedModel::saveTask(JSONValue body)

@@ -2,7 +2,9 @@
 // The AI Models pane's advanced tab without widgets: the runner's advanced AI options record
 // (streaming, structured output, reasoning effort, context budget, default system prompt, the
 // embedding model with a key of its own, A/B routing between two tiers), read and written whole.
-// A typed embedding key lives here until the next load and goes only into the save. Main thread.
+// A typed embedding key lives here until the next load and goes only into the save. A save sends
+// the members the runner sent, and one it left out only once the user set it. Main thread.
+#include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 
 #include <QObject>
@@ -27,8 +29,9 @@ struct AIAdvancedOptions
     QString abB = QStringLiteral("fallback");
     double abSplit = 50;
 
-    // The record as loaded; the typed key is always emptied.
-    static AIAdvancedOptions fromJSON(const JSONValue &value);
+    // The record as loaded: members left out take their defaults (an embedding model left out is
+    // empty), one of the wrong type fails it; the typed key is always emptied.
+    static AIAdvancedOptions decode(JSONDecoder &decoder);
     // The whole record; the key only when one is typed that is no sentinel.
     JSONValue body() const;
     // "Pick two different providers." while A/B routing sends both halves to one tier.
@@ -60,6 +63,7 @@ private:
     QCoro::Task<> saveTask(JSONValue body);
 
     PaneState *m_state;
+    PaneSettings m_read; // the record as the runner sent it
     AIAdvancedOptions m_options;
 };
 

@@ -1,5 +1,6 @@
 #include "Settings/AI/AIAgentRule.h"
 
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 
 #include <cmath>
@@ -65,11 +66,28 @@ QStringList aiRuleOrderedActions(const QSet<QString> &types)
 }
 
 // A coordinate or size as read: infinity (numeric text past the double range) counts as unreadable.
-double aiRuleNumber(const JSONValue &value)
+double aiRuleFinite(double number)
 {
-    const double number = value.doubleValue().value_or(0);
     return std::isfinite(number) ? number : 0;
 }
+
+struct AIRuleRegionRecord
+{
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    std::optional<QString> label;
+
+    PELORIN_JSON_READ_RECORD(AIRuleRegionRecord)
+    static constexpr FieldTable fields {
+        field("x", &AIRuleRegionRecord::x),
+        field("y", &AIRuleRegionRecord::y),
+        field("width", &AIRuleRegionRecord::width),
+        field("height", &AIRuleRegionRecord::height),
+        field("label", &AIRuleRegionRecord::label),
+    };
+};
 
 QString aiRuleWhole(double value)
 {
@@ -132,35 +150,33 @@ AIAgentRule AIAgentRule::make(Category category)
     return rule;
 }
 
-std::optional<AIAgentRule> AIAgentRule::fromJSON(const JSONValue &value)
+AIAgentRule AIAgentRule::decode(JSONDecoder &decoder)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const std::optional<Category> category = categoryFrom(value["category"].string().value_or(QString()));
-    if (!category)
-        return std::nullopt;
     AIAgentRule rule;
-    rule.category = *category;
-    rule.id = value["id"].string().value_or(QString());
-    rule.enabled = value["enabled"].boolValue().value_or(true);
-    rule.name = value["name"].string().value_or(QString());
-    rule.patterns = value["patterns"].stringArray();
-    const QStringList types = value["actionTypes"].stringArray();
+    decoder.readMember("id", rule.id, Wire::Id {});
+    const QString raw = decoder.required<QString>("category");
+    if (const std::optional<Category> category = categoryFrom(raw))
+        rule.category = *category;
+    else if (!decoder.failed())
+        decoder.fail(DecodingError::Kind::DataCorrupted, u"An unknown rule category"_s);
+    rule.enabled = decoder.optional<bool>("enabled").value_or(true);
+    rule.name = decoder.optional<QString>("name").value_or(QString());
+    rule.patterns = decoder.optional<QList<QString>>("patterns").value_or(QList<QString>());
+    const QList<QString> types = decoder.optional<QList<QString>>("actionTypes").value_or(QList<QString>());
     rule.actionTypes = QSet<QString>(types.cbegin(), types.cend());
-    rule.mode = value["mode"].string().value_or(u"confirm"_s);
-    rule.caseSensitive = value["caseSensitive"].boolValue().value_or(false);
-    if (const JSONValue regions = value["regions"]; regions.isArray()) {
-        for (const JSONValue &element : regions.elements()) {
-            Region region;
-            region.x = aiRuleNumber(element["x"]);
-            region.y = aiRuleNumber(element["y"]);
-            region.width = aiRuleNumber(element["width"]);
-            region.height = aiRuleNumber(element["height"]);
-            region.label = element["label"].string().value_or(QString());
-            rule.regions.append(region);
-        }
+    rule.mode = decoder.optional<QString>("mode").value_or(u"confirm"_s);
+    rule.caseSensitive = decoder.optional<bool>("caseSensitive").value_or(false);
+    for (const AIRuleRegionRecord &record :
+        decoder.optional<QList<AIRuleRegionRecord>>("regions").value_or(QList<AIRuleRegionRecord>())) {
+        Region region;
+        region.x = aiRuleFinite(record.x);
+        region.y = aiRuleFinite(record.y);
+        region.width = aiRuleFinite(record.width);
+        region.height = aiRuleFinite(record.height);
+        region.label = record.label.value_or(QString());
+        rule.regions.append(region);
     }
-    rule.promptText = value["promptText"].string().value_or(QString());
+    rule.promptText = decoder.optional<QString>("promptText").value_or(QString());
     return rule;
 }
 

@@ -3,6 +3,7 @@
 // decides which fields matter: the entries of the app and URL blocklists and keyword guards, the
 // action types and mode of an action restriction, the rectangles of a screen region lock, the
 // instructions of a custom rule. Fields a category does not use are kept but never sent.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QList>
@@ -61,8 +62,10 @@ struct AIAgentRule
 
     // A new rule of `category`; a region lock starts with one region.
     static AIAgentRule make(Category category);
-    // Nothing when the value is no object or names no category; other keys take their defaults.
-    static std::optional<AIAgentRule> fromJSON(const JSONValue &value);
+    // A stored rule: its "id" and a known "category" required, other members left out take their
+    // defaults, and one of the wrong type (a region without its four numbers) fails the rule.
+    static AIAgentRule decode(JSONDecoder &decoder);
+    QString identity() const { return id; }
     // The request body: the category's fields only, the name trimmed of blanks, never the id.
     JSONValue body() const;
     // The line under the rule's name.

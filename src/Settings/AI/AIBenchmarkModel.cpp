@@ -3,6 +3,7 @@
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/CountedWords.h"
+#include "Shared/JSONRecord.h"
 
 #include <QPointer>
 
@@ -17,18 +18,25 @@ QCoro::Task<PaneResult> aiBenchNothing(RunnerClient, CancellationToken)
     co_return PaneResult();
 }
 
+struct AIBenchmarkReply
+{
+    QList<AIBenchmarkResult> results;
+
+    PELORIN_JSON_READ_RECORD(AIBenchmarkReply)
+    static constexpr FieldTable fields { field("results", &AIBenchmarkReply::results) };
+};
+
 } // namespace
 
-AIBenchmarkResult AIBenchmarkResult::fromJSON(const JSONValue &value)
+AIBenchmarkResult AIBenchmarkResult::decode(JSONDecoder &decoder)
 {
-    const JSONValue object = value.isObject() ? value : JSONValue();
     AIBenchmarkResult result;
-    result.provider = object["provider"].string().value_or(QString());
-    result.model = object["model"].string().value_or(QString());
-    result.latencyMs = object["latencyMs"].intValue().value_or(0);
-    result.tokens = object["tokens"].intValue().value_or(0);
-    result.error = object["error"].string();
-    result.outputSnippet = object["outputSnippet"].string().value_or(QString());
+    result.provider = decoder.required<QString>("provider");
+    result.model = decoder.optional<QString>("model").value_or(QString());
+    result.latencyMs = decoder.optional<qint64>("latencyMs");
+    result.tokens = decoder.optional<qint64>("tokens");
+    result.error = decoder.optional<QString>("error");
+    result.outputSnippet = decoder.optional<QString>("outputSnippet").value_or(QString());
     return result;
 }
 
@@ -39,7 +47,12 @@ QString AIBenchmarkResult::name() const
 
 QString AIBenchmarkResult::figures() const
 {
-    return QString::number(latencyMs) + u" ms \u00b7 "_s + counted(tokens, u"token", u"tokens");
+    QStringList parts;
+    if (latencyMs)
+        parts.append(QString::number(*latencyMs) + u" ms"_s);
+    if (tokens)
+        parts.append(counted(*tokens, u"token", u"tokens"));
+    return parts.join(u" \u00b7 "_s);
 }
 
 AIBenchmarkModel::AIBenchmarkModel(AppModel &app, QObject *parent)
@@ -111,13 +124,10 @@ QCoro::Task<PaneResult> AIBenchmarkModel::bench(RunnerClient client, Cancellatio
 
 PaneResult AIBenchmarkModel::apply(const JSONValue &reply)
 {
-    const auto list = RunnerClient::listIn(reply, "results");
-    if (!list)
-        return aiFailure(list.error());
-    QList<AIBenchmarkResult> results;
-    for (const JSONValue &element : list->elements())
-        results.append(AIBenchmarkResult::fromJSON(element));
-    m_results = std::move(results);
+    auto read = aiDecode<AIBenchmarkReply>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    m_results = std::move(read->results);
     Q_EMIT changed();
     return PaneResult();
 }

@@ -2,6 +2,7 @@
 // The AI Models pane's benchmark tab without widgets: one prompt sent through the runner to the
 // chosen providers at once, and what each answered. Nothing is stored. Main thread.
 #include "Panes/PaneState.h"
+#include "Shared/JSONDecoder.h"
 
 #include <QObject>
 #include <QSet>
@@ -14,14 +15,15 @@ struct AIBenchmarkResult
 {
     QString provider;
     QString model;
-    qint64 latencyMs = 0;
-    qint64 tokens = 0;
+    std::optional<qint64> latencyMs;
+    std::optional<qint64> tokens;
     std::optional<QString> error; // any text, even empty, makes an error row
     QString outputSnippet;
 
-    static AIBenchmarkResult fromJSON(const JSONValue &value);
+    // "provider" required; the rest may be left out (figures left out show as none).
+    static AIBenchmarkResult decode(JSONDecoder &decoder);
     QString name() const;
-    QString figures() const; // "1234 ms · 56 tokens"
+    QString figures() const; // "1234 ms · 56 tokens", of the figures the runner sent
 };
 
 class AIBenchmarkModel : public QObject

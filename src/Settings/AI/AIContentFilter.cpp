@@ -8,15 +8,14 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-AIContentFilter AIContentFilter::fromJSON(qint64 index, const JSONValue &value)
+AIContentFilter AIContentFilter::decode(JSONDecoder &decoder)
 {
     AIContentFilter filter;
-    filter.id = index;
-    filter.name = value["name"].string().value_or(QString());
-    filter.pattern = value["pattern"].string().value_or(QString());
-    filter.type = value["type"].string().value_or(u"keyword"_s);
-    filter.action = value["action"].string().value_or(u"warn"_s);
-    filter.enabled = value["enabled"].boolValue().value_or(true);
+    filter.name = decoder.optional<QString>("name").value_or(QString());
+    filter.pattern = decoder.required<QString>("pattern");
+    filter.type = decoder.optional<QString>("type").value_or(filter.type);
+    filter.action = decoder.optional<QString>("action").value_or(filter.action);
+    filter.enabled = decoder.optional<bool>("enabled").value_or(true);
     return filter;
 }
 

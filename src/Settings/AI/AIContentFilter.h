@@ -2,6 +2,7 @@
 // A content filter of the runner's AI safety layer: a keyword or an ICU regular expression that AI
 // output must not contain, with its action and switch. The runner addresses filters by their
 // position in its list, so `id` is the position in the list as last read (-1 for a new one).
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QString>
@@ -17,8 +18,9 @@ struct AIContentFilter
     QString action = QStringLiteral("warn");
     bool enabled = true;
 
-    // One element of the runner's list at `index`; anything unreadable takes its default.
-    static AIContentFilter fromJSON(qint64 index, const JSONValue &value);
+    // One element of the runner's list: "pattern" required (what it filters), members left out
+    // take the defaults above, one of the wrong type fails it; `id` is set by its list.
+    static AIContentFilter decode(JSONDecoder &decoder);
     // The five fields the runner stores, as they stand; never the id.
     JSONValue json() const;
 

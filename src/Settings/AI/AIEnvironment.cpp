@@ -1,5 +1,6 @@
 #include "Settings/AI/AIEnvironment.h"
 
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 
 #include <algorithm>
@@ -10,22 +11,27 @@ namespace Pelorin {
 
 namespace {
 
-AIEnvVariable aiEnvVariableFrom(const JSONValue &element)
+struct AIEnvVariableRecord
 {
-    AIEnvVariable variable;
-    if (!element.isObject())
-        return variable;
-    variable.key = element["key"].string().value_or(QString());
-    variable.value = element["value"].string().value_or(QString());
-    variable.secret = element["secret"].boolValue().value_or(false);
-    return variable;
-}
+    QString key;
+    std::optional<QString> value;
+    std::optional<bool> secret;
+
+    PELORIN_JSON_READ_RECORD(AIEnvVariableRecord)
+    static constexpr FieldTable fields {
+        field("key", &AIEnvVariableRecord::key),
+        field("value", &AIEnvVariableRecord::value),
+        field("secret", &AIEnvVariableRecord::secret),
+    };
+};
 
 // Object members by name, compared as code points after canonical composition (not UTF-16 units,
 // which put some astral letters before others).
-QList<AIEnvVariable> aiEnvVariablesFromObject(const JSONValue &object)
+QList<AIEnvVariable> aiEnvVariablesFromObject(const QMap<QString, QString> &values)
 {
-    QList<JSONValue::Member> members = object.members();
+    QList<std::pair<QString, QString>> members;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        members.append({ it.key(), it.value() });
     std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) {
         return a.first.normalized(QString::NormalizationForm_C).toUcs4()
             < b.first.normalized(QString::NormalizationForm_C).toUcs4();
@@ -34,7 +40,7 @@ QList<AIEnvVariable> aiEnvVariablesFromObject(const JSONValue &object)
     for (const auto &[name, value] : members) {
         AIEnvVariable variable;
         variable.key = name;
-        variable.value = value.string().value_or(QString());
+        variable.value = value;
         variables.append(variable);
     }
     return variables;
@@ -42,19 +48,25 @@ QList<AIEnvVariable> aiEnvVariablesFromObject(const JSONValue &object)
 
 } // namespace
 
-AIEnvironment AIEnvironment::fromJSON(const JSONValue &value)
+AIEnvironment AIEnvironment::decode(JSONDecoder &decoder)
 {
-    const JSONValue o = value.isObject() ? value : JSONValue();
     AIEnvironment env;
-    env.id = o["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    env.name = o["name"].string().value_or(u"Environment"_s);
-    env.color = o["color"].string().value_or(defaultColor);
-    const JSONValue variables = o["variables"];
-    if (variables.isArray()) {
-        for (const JSONValue &element : variables.elements())
-            env.variables.append(aiEnvVariableFrom(element));
-    } else if (variables.isObject()) {
-        env.variables = aiEnvVariablesFromObject(variables);
+    decoder.readMember("id", env.runnerId, Wire::Id {});
+    env.id = env.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    env.name = decoder.optional<QString>("name").value_or(u"Environment"_s);
+    env.color = decoder.optional<QString>("color").value_or(defaultColor);
+    const JSONValue variables = decoder.optional<JSONValue>("variables").value_or(JSONValue());
+    if (variables.isObject()) {
+        if (const auto values = decoder.optional<QMap<QString, QString>>("variables"))
+            env.variables = aiEnvVariablesFromObject(*values);
+    } else if (const auto list = decoder.optional<QList<AIEnvVariableRecord>>("variables")) {
+        for (const AIEnvVariableRecord &record : *list) {
+            AIEnvVariable variable;
+            variable.key = record.key;
+            variable.value = record.value.value_or(QString());
+            variable.secret = record.secret.value_or(false);
+            env.variables.append(variable);
+        }
     }
     return env;
 }
@@ -69,8 +81,13 @@ JSONValue AIEnvironment::json() const
         list.append(JSONValue::object(
             { { u"key"_s, key }, { u"value"_s, variable.value }, { u"secret"_s, variable.secret } }));
     }
-    return JSONValue::object({ { u"id"_s, id }, { u"name"_s, name }, { u"color"_s, color },
-        { u"variables"_s, JSONValue::array(std::move(list)) } });
+    QList<JSONValue::Member> members;
+    if (runnerId)
+        members.append({ u"id"_s, *runnerId });
+    members.append({ u"name"_s, name });
+    members.append({ u"color"_s, color });
+    members.append({ u"variables"_s, JSONValue::array(std::move(list)) });
+    return JSONValue::object(std::move(members));
 }
 
 } // namespace Pelorin

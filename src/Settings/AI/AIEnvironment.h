@@ -3,6 +3,7 @@
 // workflows and prompts resolve) and one of its variables. Read leniently from the runner's JSON,
 // written back in one fixed form. Values travel in plain text both ways; `secret` only masks a
 // value on screen.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QList>
@@ -25,14 +26,18 @@ struct AIEnvironment
 {
     static inline const QString defaultColor = QStringLiteral("#6366f1");
 
-    QString id; // the runner's id; a new upper-case UUID text for a record read without one
+    QString id; // the row's: the runner's id, or a new upper-case UUID text when it sent none
+    std::optional<QString> runnerId; // the runner's id: the only one a request or a write names
     QString name;
     QString color = defaultColor;
     QList<AIEnvVariable> variables;
 
-    // Never fails: members of another type take their defaults, every variable a new id.
-    static AIEnvironment fromJSON(const JSONValue &value);
-    // {"id","name","color","variables"}; variables whose key is blank are left out, keys trimmed.
+    // Members left out take their defaults; one of the wrong type, or a variable without its key,
+    // fails the environment. Variables are a list of {key, value, secret} or an object of values
+    // by key; each gets a new id.
+    static AIEnvironment decode(JSONDecoder &decoder);
+    // {"id","name","color","variables"}, the id only when the runner gave one; variables whose
+    // key is blank are left out, keys trimmed.
     JSONValue json() const;
 
     friend bool operator==(const AIEnvironment &, const AIEnvironment &) = default;

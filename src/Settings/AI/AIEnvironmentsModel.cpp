@@ -2,10 +2,13 @@
 #include "Shared/CountedWords.h"
 
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/HttpCall.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +17,41 @@ namespace Pelorin {
 namespace {
 
 const QString aiEnvironmentsPath = u"/prompt-library/environments"_s;
+
+struct AIEnvironmentsReply
+{
+    QList<AIEnvironment> environments;
+    std::optional<QString> activeEnvironment;
+
+    PELORIN_JSON_READ_RECORD(AIEnvironmentsReply)
+    static constexpr FieldTable fields {
+        field("environments", &AIEnvironmentsReply::environments),
+        field("activeEnvironment", &AIEnvironmentsReply::activeEnvironment),
+    };
+};
+
+// The same list as it came, for a write that keeps what it does not know.
+struct AIEnvironmentsElements
+{
+    QList<JSONValue> environments;
+
+    PELORIN_JSON_READ_RECORD(AIEnvironmentsElements)
+    static constexpr FieldTable fields { field("environments", &AIEnvironmentsElements::environments) };
+};
+
+// What a create answers: the new environment's id.
+struct AIEnvironmentCreated
+{
+    QString id;
+
+    PELORIN_JSON_READ_RECORD(AIEnvironmentCreated)
+    static constexpr FieldTable fields { field("id", &AIEnvironmentCreated::id, Wire::Id {}) };
+};
+
+PaneError aiEnvironmentUnsent()
+{
+    return PaneError::other(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
+}
 
 } // namespace
 
@@ -24,8 +62,9 @@ AIEnvironmentsModel::AIEnvironmentsModel(AppModel &app, QObject *parent)
 
 AIEnvironment AIEnvironmentsModel::blank()
 {
-    return AIEnvironment::fromJSON(
-        JSONValue::object({ { u"name"_s, u""_s }, { u"color"_s, AIEnvironment::defaultColor } }));
+    AIEnvironment env;
+    env.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return env;
 }
 
 QString AIEnvironmentsModel::countText(qsizetype count)
@@ -41,15 +80,15 @@ QString AIEnvironmentsModel::deleteTitle(const AIEnvironment &env)
 std::optional<JSONValue> AIEnvironmentsModel::mergedList(
     const JSONValue &reply, const AIEnvironment &env, bool appendIfMissing)
 {
-    const JSONValue list = reply.isObject() ? reply["environments"] : JSONValue();
-    if (!list.isArray())
-        return std::nullopt; // writing an empty list would remove every stored environment
+    // Only a list of environments is written back: an empty one would remove every stored
+    // environment, one of the wrong items would store them.
+    if (!RunnerClient::decode<AIEnvironmentsReply>(reply))
+        return std::nullopt;
+    const QList<JSONValue> list = JSONDecoder::decode<AIEnvironmentsElements>(reply)->environments;
     QList<JSONValue> written;
     bool replaced = false;
-    for (const JSONValue &element : list.elements()) {
-        const JSONValue id = element["id"];
-        if (!replaced && element.isObject() && (id.isString() || id.isNumber() || id.isBool())
-            && id.string() == env.id) {
+    for (const JSONValue &element : list) {
+        if (!replaced && env.runnerId && element["id"].string() == *env.runnerId) {
             QList<JSONValue::Member> members = element.members();
             members.append(env.json().members()); // later members win; the runner's others stay
             written.append(JSONValue::object(std::move(members)));
@@ -78,15 +117,12 @@ QCoro::Task<> AIEnvironmentsModel::reload()
 
 PaneResult AIEnvironmentsModel::apply(const JSONValue &reply)
 {
-    const auto list = RunnerClient::listIn(reply, "environments");
-    if (!list)
-        return aiFailure(list.error());
-    QList<AIEnvironment> environments;
-    for (const JSONValue &element : list->elements())
-        environments.append(AIEnvironment::fromJSON(element));
-    m_environments = std::move(environments);
-    const JSONValue active = reply.isObject() ? reply["activeEnvironment"] : JSONValue();
-    m_active = active.string().value_or(m_environments.isEmpty() ? QString() : m_environments.first().id);
+    auto read = aiDecode<AIEnvironmentsReply>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    m_environments = std::move(read->environments);
+    m_active
+        = read->activeEnvironment.value_or(m_environments.isEmpty() ? QString() : m_environments.first().id);
     Q_EMIT changed();
     return PaneResult();
 }
@@ -117,9 +153,14 @@ QCoro::Task<std::optional<bool>> AIEnvironmentsModel::runInTurn(
 QCoro::Task<> AIEnvironmentsModel::activateTask(QString id)
 {
     QPointer self(this);
+    // A row the runner gave no id is never named to it.
+    const bool made = std::any_of(m_environments.cbegin(), m_environments.cend(),
+        [&id](const AIEnvironment &env) { return env.id == id && !env.runnerId; });
     const JSONValue body = JSONValue::object({ { u"environmentId"_s, id } });
-    auto ran = runInTurn(
-        u"active"_s, u"Active environment changed."_s, [body](RunnerClient client, CancellationToken cancel) {
+    auto ran = runInTurn(u"active"_s, u"Active environment changed."_s,
+        [body, made](RunnerClient client, CancellationToken cancel) {
+            if (made)
+                return aiRefused(aiEnvironmentUnsent());
             return aiRunnerCall(
                 std::move(client), cancel, "PUT", u"/prompt-library/environments/active"_s, body);
         });
@@ -160,12 +201,14 @@ QCoro::Task<PaneResult> AIEnvironmentsModel::postNew(
         const AIReply reply = co_await std::move(post);
         if (!reply)
             co_return std::unexpected(reply.error());
-        id = reply->isObject() ? (*reply)["id"].string() : std::nullopt;
+        const auto created = aiDecode<AIEnvironmentCreated>(reply);
+        id = created ? std::optional(created->id) : std::nullopt;
         if (env.variables.isEmpty() || !id || !self)
             co_return PaneResult();
         m_created.insert(sheetId, *id);
     }
     env.id = *id;
+    env.runnerId = *id;
     auto write = putAll(std::move(client), cancel, env, true);
     const PaneResult written = co_await std::move(write);
     if (self && written)
@@ -192,6 +235,8 @@ QCoro::Task<std::optional<QString>> AIEnvironmentsModel::update(AIEnvironment en
     QPointer self(this);
     auto ran
         = runInTurn(u"save"_s, u"Environment saved."_s, [env](RunnerClient client, CancellationToken cancel) {
+              if (!env.runnerId) // it could not be found in the runner's list
+                  return aiRefused(aiEnvironmentUnsent());
               return putAll(std::move(client), cancel, env, false);
           });
     const std::optional<bool> ok = co_await std::move(ran);
@@ -223,7 +268,9 @@ QCoro::Task<> AIEnvironmentsModel::removeTask(AIEnvironment env)
 {
     QPointer self(this);
     // The id is one segment: a slash or dot-dot in it cannot reach another endpoint.
-    const UrlPath path = UrlPath::segments({ u"prompt-library"_s, u"environments"_s, env.id });
+    // One the runner gave no id has no segment: the request is refused unsent.
+    const UrlPath path
+        = UrlPath::segments({ u"prompt-library"_s, u"environments"_s, env.runnerId.value_or(QString()) });
     auto ran = runInTurn(
         u"delete"_s, u"Environment deleted."_s, [path](RunnerClient client, CancellationToken cancel) {
             return aiRunnerCall(std::move(client), cancel, "DELETE", path);

@@ -34,7 +34,7 @@ public:
     static QString deleteTitle(const AIEnvironment &env);
     // The body of the whole-list write: `reply` with `env` merged into its "environments" (the first
     // element with env's id, members env does not write kept), or appended when missing and asked
-    // for. Nothing when the reply holds no such list.
+    // for. Nothing when the reply holds no list of environments that reads whole.
     static std::optional<JSONValue> mergedList(
         const JSONValue &reply, const AIEnvironment &env, bool appendIfMissing);
 

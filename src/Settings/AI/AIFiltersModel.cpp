@@ -1,6 +1,7 @@
 #include "Settings/AI/AIFiltersModel.h"
 
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
@@ -20,16 +21,23 @@ UrlPath aiFiltersPath(std::optional<qint64> position = std::nullopt)
     return UrlPath::segments(segments);
 }
 
-std::expected<QList<AIContentFilter>, RunnerError> aiFiltersFrom(const JSONValue &reply)
+struct AIFiltersReply
 {
-    const auto list = RunnerClient::listIn(reply, "filters");
-    if (!list)
-        return std::unexpected(list.error());
     QList<AIContentFilter> filters;
-    const QList<JSONValue> elements = list->elements();
-    for (qsizetype i = 0; i < elements.size(); ++i)
-        filters.append(AIContentFilter::fromJSON(i, elements.at(i)));
-    return filters;
+
+    PELORIN_JSON_READ_RECORD(AIFiltersReply)
+    static constexpr FieldTable fields { field("filters", &AIFiltersReply::filters) };
+};
+
+// The runner addresses a filter by its position.
+std::expected<QList<AIContentFilter>, PaneError> aiFiltersFrom(const JSONValue &reply)
+{
+    auto read = aiDecode<AIFiltersReply>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    for (qsizetype i = 0; i < read->filters.size(); ++i)
+        read->filters[i].id = i;
+    return std::move(read->filters);
 }
 
 } // namespace
@@ -78,7 +86,7 @@ PaneResult AIFiltersModel::apply(const JSONValue &reply)
 {
     auto filters = aiFiltersFrom(reply);
     if (!filters)
-        return aiFailure(filters.error());
+        return std::unexpected(filters.error());
     m_filters = std::move(*filters);
     Q_EMIT changed();
     return PaneResult();
@@ -103,7 +111,7 @@ QCoro::Task<PaneResult> AIFiltersModel::sendChecked(RunnerClient client, Cancell
         co_return current ? PaneResult() : std::unexpected(current.error());
     const auto read = aiFiltersFrom(*current);
     if (!read)
-        co_return aiFailure(read.error());
+        co_return std::unexpected(read.error());
     const QList<AIContentFilter> &now = *read;
     if (shown.id < 0 || shown.id >= now.size() || !now.at(shown.id).sameRule(shown)) {
         m_stale = true;

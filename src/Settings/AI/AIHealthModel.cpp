@@ -3,22 +3,37 @@
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/CountedWords.h"
+#include "Shared/JSONRecord.h"
 
 #include <QPointer>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-AIProviderHealth AIProviderHealth::fromJSON(const JSONValue &value)
+namespace {
+
+struct AIHealthReply
 {
-    const JSONValue object = value.isObject() ? value : JSONValue();
+    QList<AIProviderHealth> providers;
+
+    PELORIN_JSON_READ_RECORD(AIHealthReply)
+    static constexpr FieldTable fields { field("providers", &AIHealthReply::providers) };
+};
+
+} // namespace
+
+AIProviderHealth AIProviderHealth::decode(JSONDecoder &decoder)
+{
     AIProviderHealth health;
-    health.provider = object["provider"].string().value_or(QString());
-    health.status = object["status"].string().value_or(u"unknown"_s);
-    health.calls = object["totalCalls24h"].intValue().value_or(0);
-    health.errorRate = object["errorRate24h"].intValue().value_or(0);
-    health.lastCallAt = object["lastCallAt"].date();
+    health.provider = decoder.required<QString>("provider");
+    health.status = decoder.optional<QString>("status").value_or(u"unknown"_s);
+    health.calls = decoder.optional<qint64>("totalCalls24h").value_or(0);
+    // A whole percent: a fraction is cut.
+    const double rate = decoder.optional<double>("errorRate24h").value_or(0);
+    health.errorRate = std::isfinite(rate) ? qint64(std::clamp(std::trunc(rate), -1e15, 1e15)) : 0;
+    decoder.readMember("lastCallAt", health.lastCallAt, Wire::RunnerDate {});
     return health;
 }
 
@@ -76,13 +91,10 @@ QCoro::Task<PaneResult> AIHealthModel::fetch(RunnerClient client, CancellationTo
 
 PaneResult AIHealthModel::apply(const JSONValue &reply)
 {
-    const auto list = RunnerClient::listIn(reply, "providers");
-    if (!list)
-        return aiFailure(list.error());
-    QList<AIProviderHealth> providers;
-    for (const JSONValue &element : list->elements())
-        providers.append(AIProviderHealth::fromJSON(element));
-    m_providers = std::move(providers);
+    auto read = aiDecode<AIHealthReply>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    m_providers = std::move(read->providers);
     Q_EMIT changed();
     return PaneResult();
 }

@@ -3,6 +3,7 @@
 // 24 hours, as the runner counted them. Read when shown and on Refresh; the newest load wins.
 // Main thread.
 #include "Panes/PaneState.h"
+#include "Shared/JSONDecoder.h"
 #include "Shared/NamedColor.h"
 #include "Shared/TaskRunner.h"
 
@@ -21,7 +22,8 @@ struct AIProviderHealth
     qint64 errorRate = 0; // whole percent
     std::optional<QDateTime> lastCallAt;
 
-    static AIProviderHealth fromJSON(const JSONValue &value);
+    // "provider" required; a status left out reads "unknown", counts left out none.
+    static AIProviderHealth decode(JSONDecoder &decoder);
     QString name() const; // the option's label, else the id capitalised
     QString statusWord() const; // the status capitalised word by word
     NamedColor statusColor() const; // ok green, degraded orange, else secondary

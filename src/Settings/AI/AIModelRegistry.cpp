@@ -2,6 +2,7 @@
 
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
 
@@ -12,16 +13,18 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-AICustomModel AICustomModel::fromJSON(const JSONValue &value)
+AICustomModel AICustomModel::decode(JSONDecoder &decoder)
 {
-    const JSONValue object = value.isObject() ? value : JSONValue();
     AICustomModel model;
-    model.id = object["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    model.nickname = object["nickname"].string().value_or(QString());
-    model.provider = object["provider"].string().value_or(QString());
-    model.modelId = object["model_id"].string().value_or(object["modelId"].string().value_or(QString()));
-    model.notes = object["notes"].string().value_or(QString());
-    model.createdAt = object["created_at"].date();
+    decoder.readMember("id", model.runnerId, Wire::Id {});
+    model.id = model.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    model.nickname = decoder.optional<QString>("nickname").value_or(QString());
+    model.provider = decoder.optional<QString>("provider").value_or(QString());
+    const std::optional<QString> snake = decoder.optional<QString>("model_id");
+    const std::optional<QString> camel = decoder.optional<QString>("modelId");
+    model.modelId = snake.value_or(camel.value_or(QString()));
+    model.notes = decoder.optional<QString>("notes").value_or(QString());
+    decoder.readMember("created_at", model.createdAt, Wire::RunnerDate {});
     return model;
 }
 
@@ -54,13 +57,10 @@ QCoro::Task<PaneResult> AIModelRegistryModel::fetch(RunnerClient client, Cancell
 
 PaneResult AIModelRegistryModel::apply(const JSONValue &reply)
 {
-    const auto list = RunnerClient::listIn(reply, nullptr);
-    if (!list)
-        return aiFailure(list.error());
-    QList<AICustomModel> models;
-    for (const JSONValue &element : list->elements())
-        models.append(AICustomModel::fromJSON(element));
-    m_models = std::move(models);
+    auto read = aiDecode<QList<AICustomModel>>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    m_models = std::move(*read);
     Q_EMIT changed();
     return PaneResult();
 }
@@ -87,7 +87,8 @@ QCoro::Task<std::optional<QString>> AIModelRegistryModel::registerModel(JSONValu
 
 void AIModelRegistryModel::remove(const AICustomModel &model)
 {
-    detach(removeTask(model.id));
+    // A row the runner gave no id has no segment: the request is refused unsent.
+    detach(removeTask(model.runnerId.value_or(QString())));
 }
 
 QCoro::Task<> AIModelRegistryModel::removeTask(QString id)

@@ -4,6 +4,7 @@
 // the form of the sheet that enters one. Main thread.
 #include "Panes/PaneState.h"
 #include "Settings/AI/AISheetModel.h"
+#include "Shared/JSONDecoder.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -18,15 +19,16 @@ class AppModel;
 
 struct AICustomModel
 {
-    QString id;
+    QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
+    std::optional<QString> runnerId; // the runner's id: the only one a request names
     QString nickname;
     QString provider;
     QString modelId;
     QString notes;
     std::optional<QDateTime> createdAt;
 
-    // One element of the runner's list; a missing id gets a new upper-case UUID.
-    static AICustomModel fromJSON(const JSONValue &value);
+    // One element of the runner's list; a member of the wrong type fails it.
+    static AICustomModel decode(JSONDecoder &decoder);
     // The provider's label, or its id capitalised word by word, then " · " and the model id.
     QString detail() const;
 

@@ -27,9 +27,9 @@ QStringList optikonPieces(const QString &text)
     return pieces;
 }
 
-QString optikonTidy(const JSONValue &value)
+QString optikonTidy(const std::optional<QString> &value)
 {
-    return optikonPieces(value.string().value_or(QString())).join(u' ');
+    return optikonPieces(value.value_or(QString())).join(u' ');
 }
 
 } // namespace
@@ -66,14 +66,23 @@ bool AIOptikonModel::isModelName(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-QList<AIOptikonModel> AIOptikonModel::clean(const QList<JSONValue> &elements)
+AIOptikonModel::Listed AIOptikonModel::Listed::decode(JSONDecoder &decoder)
+{
+    Listed listed;
+    listed.name = decoder.required<QString>("name");
+    listed.task = decoder.optional<QString>("task");
+    listed.description = decoder.optional<QString>("description");
+    listed.sizeMb = decoder.optional<qint64>("sizeMb");
+    listed.downloaded = decoder.optional<bool>("downloaded");
+    return listed;
+}
+
+QList<AIOptikonModel> AIOptikonModel::clean(const QList<Listed> &elements)
 {
     QList<AIOptikonModel> models;
     QSet<QString> seen;
-    for (const JSONValue &element : elements) {
-        if (!element.isObject())
-            continue;
-        const QString raw = element["name"].string().value_or(QString());
+    for (const Listed &element : elements) {
+        const QString &raw = element.name;
         const QStringList pieces = optikonPieces(raw);
         const QString name = pieces.isEmpty() ? QString() : pieces.first();
         if (!isModelName(name) || name.toLower() == u"model" || seen.contains(name))
@@ -82,11 +91,11 @@ QList<AIOptikonModel> AIOptikonModel::clean(const QList<JSONValue> &elements)
         AIOptikonModel model;
         model.name = name;
         if (name == raw) { // a table line's other cells are not this model's task or description
-            model.task = optikonTidy(element["task"]);
-            model.description = optikonTidy(element["description"]);
+            model.task = optikonTidy(element.task);
+            model.description = optikonTidy(element.description);
         }
-        model.sizeMb = element["sizeMb"].intValue().value_or(0);
-        model.downloaded = element["downloaded"].boolValue().value_or(false);
+        model.sizeMb = element.sizeMb.value_or(0);
+        model.downloaded = element.downloaded.value_or(false);
         models.append(model);
     }
     return models;

@@ -3,6 +3,7 @@
 // box-drawn table lines the tool may print into its names) and one download the pane follows
 // (`AIOptikonPull`). Model names are ASCII: a letter or digit, then up to 99 letters, digits, ".",
 // "_" or "-", so a name always fits in one path segment as it is.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -20,9 +21,21 @@ struct AIOptikonModel
     qint64 sizeMb = 0; // units of 1,048,576 bytes; 0 when not given
     bool downloaded = false;
 
-    // The elements of the runner's "models" array as models: names cut at table characters and
-    // checked, the tool's header row and repeated names dropped (the first one wins).
-    static QList<AIOptikonModel> clean(const QList<JSONValue> &elements);
+    // One element of the runner's "models" array as it came: "name" required, a member of the
+    // wrong type fails it (and so the list).
+    struct Listed
+    {
+        QString name;
+        std::optional<QString> task;
+        std::optional<QString> description;
+        std::optional<qint64> sizeMb;
+        std::optional<bool> downloaded;
+
+        static Listed decode(JSONDecoder &decoder);
+    };
+    // The listed elements as models: names cut at table characters and checked, the tool's
+    // header row and repeated names dropped (the first one wins).
+    static QList<AIOptikonModel> clean(const QList<Listed> &elements);
     static bool isModelName(const QString &text);
     // The table characters: box-drawing lines, "|", space separators and the tab.
     static bool isTableCharacter(QChar c);

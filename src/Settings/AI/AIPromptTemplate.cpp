@@ -12,34 +12,42 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-AIPromptTemplate AIPromptTemplate::fromJSON(const JSONValue &value)
+AIPromptTemplate AIPromptTemplate::decode(JSONDecoder &decoder)
 {
     AIPromptTemplate item;
-    const JSONValue object = value.isObject() ? value : JSONValue();
-    item.id = object["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    item.name = object["name"].string().value_or(u"Untitled"_s);
-    item.description = object["description"].string().value_or(QString());
-    item.content = object["content"].string().value_or(QString());
-    item.variables = AITemplateVars::parse(object["variables"]);
-    item.version = object["version"].intValue().value_or(1);
-    item.updatedAt = object["updated_at"].date();
+    decoder.readMember("id", item.runnerId, Wire::Id {});
+    item.id = item.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    item.name = decoder.optional<QString>("name").value_or(u"Untitled"_s);
+    item.description = decoder.optional<QString>("description").value_or(QString());
+    item.content = decoder.optional<QString>("content").value_or(QString());
+    if (const auto variables = decoder.optional<JSONValue>("variables")) {
+        if (auto names = AITemplateVars::parse(*variables))
+            item.variables = std::move(*names);
+        else
+            decoder.fail(DecodingError::Kind::TypeMismatch, u"Variables that are no list of names"_s);
+    }
+    item.version = decoder.optional<qint64>("version").value_or(1);
+    decoder.readMember("updated_at", item.updatedAt, Wire::RunnerDate {});
     if (!item.updatedAt)
-        item.updatedAt = object["updatedAt"].date();
+        decoder.readMember("updatedAt", item.updatedAt, Wire::RunnerDate {});
     return item;
 }
 
 namespace AITemplateVars {
 
-QStringList parse(const JSONValue &value)
+std::optional<QStringList> parse(const JSONValue &value)
 {
-    if (value.isArray())
-        return value.stringArray();
+    JSONValue list = value;
     if (value.isString()) {
         const auto inner = JSONValue::parse(value.string()->toUtf8());
-        if (inner && inner->isArray())
-            return inner->stringArray();
+        if (!inner)
+            return std::nullopt;
+        list = *inner;
     }
-    return {};
+    auto names = JSONDecoder::decode<QList<QString>>(list);
+    if (!names)
+        return std::nullopt;
+    return QStringList(std::move(*names));
 }
 
 QStringList detect(const QString &text)

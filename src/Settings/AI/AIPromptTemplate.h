@@ -3,6 +3,7 @@
 // whose placeholders are names between double braces ("{{customer}}"), filled in when it is used.
 // AITemplateEditorModel is the state of the sheet that writes one; the caller saves it.
 #include "Settings/AI/AISheetModel.h"
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QCoroTask>
@@ -16,7 +17,8 @@ namespace Pelorin {
 
 struct AIPromptTemplate
 {
-    QString id; // empty until the runner stores it
+    QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
+    std::optional<QString> runnerId; // the runner's id: the only one a request names
     QString name;
     QString description;
     QString content;
@@ -24,17 +26,17 @@ struct AIPromptTemplate
     qint64 version = 1;
     std::optional<QDateTime> updatedAt;
 
-    // One element of the runner's list; a missing or mistyped key gets its default (a new upper-case
-    // UUID for the id, "Untitled" for the name, version 1). Never fails.
-    static AIPromptTemplate fromJSON(const JSONValue &value);
+    // One element of the runner's list; a member left out gets its default ("Untitled" for the
+    // name, version 1), one of the wrong type fails the template.
+    static AIPromptTemplate decode(JSONDecoder &decoder);
 
     friend bool operator==(const AIPromptTemplate &, const AIPromptTemplate &) = default;
 };
 
 namespace AITemplateVars {
 
-// The runner's list: an array, or a text that holds a JSON array; anything else gives none.
-QStringList parse(const JSONValue &value);
+// The runner's list: an array of texts, or a text that holds one; nothing for anything else.
+std::optional<QStringList> parse(const JSONValue &value);
 // The placeholder names of `text`, each once, in order of first use. Names take letters, marks,
 // digits and connector punctuation of any script; "{{a b}}" and "{{a-b}}" are no placeholders.
 QStringList detect(const QString &text);

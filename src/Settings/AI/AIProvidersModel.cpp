@@ -24,10 +24,12 @@ QCoro::Task<AIProvidersReply> aiSend(RunnerClient client, HttpRequest request)
     co_return co_await client.send(std::move(request));
 }
 
+const QStringList aiProvidersMembers { u"enabled"_s, u"primary"_s, u"fallback"_s, u"tertiary"_s,
+    u"options"_s };
+
 // Milliseconds from the runner as whole seconds, never below `floor`.
-int aiSeconds(const JSONValue &value, int missing, int floor)
+int aiSeconds(const std::optional<qint64> &ms, int missing, int floor)
 {
-    const std::optional<qint64> ms = value.intValue();
     if (!ms)
         return missing;
     if (*ms < qint64(floor) * 1000)
@@ -42,18 +44,59 @@ QString lower(const QString &label)
 
 } // namespace
 
-AIProviderTier::AIProviderTier(QString label, const JSONValue &value, const QString &defaultProvider)
+AIProviderTierRecord AIProviderTierRecord::decode(JSONDecoder &decoder)
+{
+    AIProviderTierRecord record;
+    record.provider = decoder.optional<QString>("provider");
+    record.model = decoder.optional<QString>("model");
+    record.baseUrl = decoder.optional<QString>("baseUrl");
+    record.apiKey = decoder.optional<JSONValue>("apiKey");
+    record.apiKeySet = decoder.optional<JSONValue>("apiKeySet");
+    return record;
+}
+
+AIProvidersConfig::Options AIProvidersConfig::Options::decode(JSONDecoder &decoder)
+{
+    Options options;
+    options.maxRetries = decoder.optional<qint64>("maxRetries");
+    options.timeout = decoder.optional<qint64>("timeout");
+    options.cacheEnabled = decoder.optional<bool>("cacheEnabled");
+    options.cacheTTL = decoder.optional<qint64>("cacheTTL");
+    return options;
+}
+
+AIProvidersConfig AIProvidersConfig::decode(JSONDecoder &decoder)
+{
+    AIProvidersConfig config;
+    config.enabled = decoder.optional<bool>("enabled");
+    config.primary = decoder.optional<AIProviderTierRecord>("primary");
+    config.fallback = decoder.optional<AIProviderTierRecord>("fallback");
+    config.tertiary = decoder.optional<AIProviderTierRecord>("tertiary");
+    config.options = decoder.optional<Options>("options");
+    return config;
+}
+
+AIProvidersStatus AIProvidersStatus::decode(JSONDecoder &decoder)
+{
+    AIProvidersStatus status;
+    status.available = decoder.optional<bool>("available");
+    status.totalCost = decoder.optional<double>("totalCost");
+    return status;
+}
+
+AIProviderTier::AIProviderTier(
+    QString label, const std::optional<AIProviderTierRecord> &record, const QString &defaultProvider)
     : label(std::move(label))
 {
-    const JSONValue tier = value.isObject() ? value : JSONValue();
-    provider = tier["provider"].string().value_or(defaultProvider);
-    if (const auto given = tier["model"].string()) {
-        model = *given;
+    const AIProviderTierRecord tier = record.value_or(AIProviderTierRecord());
+    provider = tier.provider.value_or(defaultProvider);
+    if (tier.model) {
+        model = *tier.model;
     } else if (const auto option = AIProviderOption::find(provider); option && !option->models.isEmpty()) {
         model = option->models.first();
     }
-    baseURL = tier["baseUrl"].string().value_or(QString());
-    keySet = Masked::isSet(tier["apiKey"], tier["apiKeySet"]);
+    baseURL = tier.baseUrl.value_or(QString());
+    keySet = Masked::isSet(tier.apiKey.value_or(JSONValue()), tier.apiKeySet.value_or(JSONValue()));
     storedProvider = provider;
 }
 
@@ -97,8 +140,10 @@ AIProvidersModel::AIProvidersModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
+    , m_read(aiProvidersMembers, PaneSettings::Body::Whole, false, PaneSettings::Echo::AsShown)
 {
-    m_state->track([this] { return body(); });
+    // As shown: the tiers the runner sent hold their keys' stand-ins, never sent back.
+    m_state->track([this] { return body(); }, &m_read);
 }
 
 const AIProviderTier &AIProvidersModel::tier(Tier which) const
@@ -277,19 +322,29 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
         co_await std::move(statusTask);
         co_return std::unexpected(PaneError(config.error()));
     }
-    const auto settings = config ? RunnerClient::objectIn(config, nullptr) : AIProvidersReply(JSONValue());
+    // No configuration stored yet: the form's defaults, all of them sent by a save.
+    PaneSettings read = m_read;
+    std::expected<AIProvidersConfig, RunnerError> settings = AIProvidersConfig();
+    if (nothingStored) {
+        read.setAbsent();
+    } else if (const auto object = read.read(*config); !object) {
+        settings = std::unexpected(object.error());
+    } else {
+        settings = RunnerClient::decode<AIProvidersConfig>(*object);
+    }
     if (!settings) {
         children.cancel();
         co_await std::move(statusTask);
         co_return std::unexpected(PaneError(settings.error()));
     }
+    m_read = read;
     // A failed status request is named; the pane then says "—" for it.
     const AIProvidersReply status = co_await std::move(statusTask);
     if (!self)
         co_return PaneResult();
     if (cancel.isCancelled())
         co_return std::unexpected(PaneError::other(u"Cancelled"_s)); // the state stays silent
-    const auto readStatus = RunnerClient::objectIn(status, nullptr);
+    const auto readStatus = RunnerClient::decode<AIProvidersStatus>(status);
     apply(*settings, readStatus ? std::optional(*readStatus) : std::nullopt);
     PaneResult loaded;
     if (!readStatus)
@@ -297,15 +352,14 @@ QCoro::Task<PaneResult> AIProvidersModel::fetch(RunnerClient client, Cancellatio
     co_return loaded;
 }
 
-void AIProvidersModel::apply(const JSONValue &config, const std::optional<JSONValue> &status)
+void AIProvidersModel::apply(const AIProvidersConfig &c, const std::optional<AIProvidersStatus> &status)
 {
-    const JSONValue c = config.isObject() ? config : JSONValue();
     const AIProviderTier before[] = { m_primary, m_fallback, m_tertiary };
-    m_enabled = c["enabled"].boolValue().value_or(true);
-    m_primary = AIProviderTier(u"Primary"_s, c["primary"], u"openai"_s);
-    m_fallback = AIProviderTier(u"Fallback"_s, c["fallback"], u"claude"_s);
-    m_hasTertiary = c.contains(u"tertiary") && !c["tertiary"].isNull();
-    m_tertiary = AIProviderTier(u"Tertiary"_s, c["tertiary"], u"gemini"_s);
+    m_enabled = c.enabled.value_or(true);
+    m_primary = AIProviderTier(u"Primary"_s, c.primary, u"openai"_s);
+    m_fallback = AIProviderTier(u"Fallback"_s, c.fallback, u"claude"_s);
+    m_hasTertiary = c.tertiary.has_value();
+    m_tertiary = AIProviderTier(u"Tertiary"_s, c.tertiary, u"gemini"_s);
     // A reload writes provider and model together over a form already shown: the model follows the
     // provider-change rule as if the provider had been picked. The first load only fills the form.
     if (m_everLoaded) {
@@ -315,15 +369,14 @@ void AIProvidersModel::apply(const JSONValue &config, const std::optional<JSONVa
                 providerChanged(tiers[i], before[i].provider, tier(tiers[i]).provider);
         }
     }
-    const JSONValue o = c["options"].isObject() ? c["options"] : JSONValue();
-    m_maxRetries = int(std::clamp<qint64>(o["maxRetries"].intValue().value_or(2),
-        std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    m_timeoutSeconds = aiSeconds(o["timeout"], 30, 5);
-    m_cacheEnabled = o["cacheEnabled"].boolValue().value_or(true);
-    m_cacheTTLSeconds = aiSeconds(o["cacheTTL"], 300, 10);
-    const JSONValue s = status && status->isObject() ? *status : JSONValue();
-    m_available = s["available"].boolValue();
-    m_totalCost = s["totalCost"].doubleValue();
+    const AIProvidersConfig::Options o = c.options.value_or(AIProvidersConfig::Options());
+    m_maxRetries = int(std::clamp<qint64>(
+        o.maxRetries.value_or(2), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    m_timeoutSeconds = aiSeconds(o.timeout, 30, 5);
+    m_cacheEnabled = o.cacheEnabled.value_or(true);
+    m_cacheTTLSeconds = aiSeconds(o.cacheTTL, 300, 10);
+    m_available = status ? status->available : std::nullopt;
+    m_totalCost = status ? status->totalCost : std::nullopt;
     m_everLoaded = true;
     ++m_loads;
     Q_EMIT changed();
@@ -331,7 +384,7 @@ void AIProvidersModel::apply(const JSONValue &config, const std::optional<JSONVa
 
 void AIProvidersModel::save()
 {
-    if (validation())
+    if (validation() || !m_state->canSave()) // never defaults over a configuration not read
         return;
     QStringList clearing;
     for (const Tier which : chain()) {
@@ -339,7 +392,16 @@ void AIProvidersModel::save()
         if (fullyTrimmed(t.newKey).isEmpty() && t.keySet && t.clearKey)
             clearing.append(t.label);
     }
-    detach(saveTask(body(), clearing));
+    // What the runner sent with the user's changes; a removed tertiary goes, and with nothing
+    // stored yet the whole form.
+    JSONValue sent = body();
+    if (m_read.isRead()) {
+        QList<JSONValue::Member> members = m_read.body(sent).members();
+        if (!m_hasTertiary)
+            members.removeIf([](const JSONValue::Member &m) { return m.first == u"tertiary"; });
+        sent = JSONValue::object(std::move(members));
+    }
+    detach(saveTask(sent, clearing));
 }
 
 QCoro::Task<PaneResult> AIProvidersModel::postConfig(

@@ -7,6 +7,7 @@
 // API keys only travel one way: a typed key lives in this model's memory until the next successful
 // load, and goes only into the save or the test body. The runner never sends a key back; a stored
 // one shows as the tier's keySet. Main thread.
+#include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 #include "Panes/PaneTestResult.h"
 #include "Shared/TaskRunner.h"
@@ -19,6 +20,50 @@
 namespace Pelorin {
 
 class AppModel;
+
+// One tier of the configuration as the runner sends it: texts where texts go; the key's stand-in and
+// its flag as they came (Masked::isSet reads them).
+struct AIProviderTierRecord
+{
+    std::optional<QString> provider;
+    std::optional<QString> model;
+    std::optional<QString> baseUrl;
+    std::optional<JSONValue> apiKey;
+    std::optional<JSONValue> apiKeySet;
+
+    static AIProviderTierRecord decode(JSONDecoder &decoder);
+};
+
+// The runner's AI configuration (/config/ai); what it left out takes the form's defaults.
+struct AIProvidersConfig
+{
+    struct Options
+    {
+        std::optional<qint64> maxRetries;
+        std::optional<qint64> timeout; // ms
+        std::optional<bool> cacheEnabled;
+        std::optional<qint64> cacheTTL; // ms
+
+        static Options decode(JSONDecoder &decoder);
+    };
+
+    std::optional<bool> enabled;
+    std::optional<AIProviderTierRecord> primary;
+    std::optional<AIProviderTierRecord> fallback;
+    std::optional<AIProviderTierRecord> tertiary;
+    std::optional<Options> options;
+
+    static AIProvidersConfig decode(JSONDecoder &decoder);
+};
+
+// What the runner says of the configuration in use (/config/ai/status).
+struct AIProvidersStatus
+{
+    std::optional<bool> available;
+    std::optional<double> totalCost;
+
+    static AIProvidersStatus decode(JSONDecoder &decoder);
+};
 
 // One tier of the chain, as the form edits it.
 struct AIProviderTier
@@ -36,8 +81,9 @@ struct AIProviderTier
     explicit AIProviderTier(QString label)
         : label(std::move(label))
     { }
-    // The tier from its value in the configuration (only an object contributes keys).
-    AIProviderTier(QString label, const JSONValue &value, const QString &defaultProvider);
+    // The tier from its record in the configuration (none: the defaults).
+    AIProviderTier(
+        QString label, const std::optional<AIProviderTierRecord> &record, const QString &defaultProvider);
 
     // Nothing typed, a key stored, and a clear asked for or the provider changed.
     bool sendsClear() const;
@@ -97,7 +143,7 @@ public:
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // Applies a configuration and the status reply (none when it failed).
-    void apply(const JSONValue &config, const std::optional<JSONValue> &status);
+    void apply(const AIProvidersConfig &config, const std::optional<AIProvidersStatus> &status);
     // Posts the form, then reloads; nothing while validation has a text.
     void save();
     // Tests the tier as given (its current values), under its label.
@@ -117,6 +163,7 @@ private:
 
     AppModel &m_app;
     PaneState *m_state;
+    PaneSettings m_read; // the configuration as the runner sent it
     bool m_enabled = true;
     AIProviderTier m_primary { QStringLiteral("Primary") };
     AIProviderTier m_fallback { QStringLiteral("Fallback") };

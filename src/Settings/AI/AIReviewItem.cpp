@@ -1,25 +1,27 @@
 #include "Settings/AI/AIReviewItem.h"
 
+#include "Shared/JSONRecord.h"
+
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-AIReviewItem AIReviewItem::fromJSON(const JSONValue &value)
+AIReviewItem AIReviewItem::decode(JSONDecoder &decoder)
 {
-    const JSONValue object = value.isObject() ? value : JSONValue();
     AIReviewItem item;
-    item.id = object["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    item.output = object["ai_output"].string().value_or(QString());
-    item.prompt = object["prompt_snippet"].string().value_or(QString());
-    item.status = object["status"].string().value_or(u"pending"_s);
-    item.filter = object["filter_matched"].string().value_or(QString());
-    item.runId = object["run_id"].string().value_or(QString());
-    item.corrected = object["corrected_output"].string().value_or(QString());
-    item.confidence = object["confidence"].doubleValue();
-    item.createdAt = object["created_at"].date();
-    item.stepIndex = object["step_index"].intValue();
+    decoder.readMember("id", item.runnerId, Wire::Id {});
+    item.id = item.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    item.output = decoder.optional<QString>("ai_output").value_or(QString());
+    item.prompt = decoder.optional<QString>("prompt_snippet").value_or(QString());
+    item.status = decoder.required<QString>("status");
+    item.filter = decoder.optional<QString>("filter_matched").value_or(QString());
+    item.runId = decoder.optional<QString>("run_id").value_or(QString());
+    item.corrected = decoder.optional<QString>("corrected_output").value_or(QString());
+    item.confidence = decoder.optional<double>("confidence");
+    decoder.readMember("created_at", item.createdAt, Wire::RunnerDate {});
+    item.stepIndex = decoder.optional<qint64>("step_index");
     return item;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One AI output the runner put aside for a person: the output, an excerpt of its prompt, the
 // confidence and content filter that held it, where it came from, and its review status.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -11,10 +12,11 @@ namespace Pelorin {
 
 struct AIReviewItem
 {
-    QString id; // a new upper-case UUID when the runner gave none
+    QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
+    std::optional<QString> runnerId; // the runner's id: the only one a request names
     QString output;
     QString prompt;
-    QString status = QStringLiteral("pending");
+    QString status; // required: it decides what the row offers
     QString filter;
     QString runId;
     QString corrected;
@@ -22,8 +24,8 @@ struct AIReviewItem
     std::optional<QDateTime> createdAt;
     std::optional<qint64> stepIndex;
 
-    // One element of the runner's list; anything unreadable takes its default. Never fails.
-    static AIReviewItem fromJSON(const JSONValue &value);
+    // One element of the runner's list: "status" required, a member of the wrong type fails it.
+    static AIReviewItem decode(JSONDecoder &decoder);
 
     bool isPending() const { return status == u"pending"; }
     // The run-status word of the shared badge: pending, passed, failed or completed.

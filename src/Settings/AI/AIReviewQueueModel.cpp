@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Runner/RunnerAuth.h"
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -31,6 +32,14 @@ QCoro::Task<AIReply> aiReviewList(RunnerClient client, CancellationToken cancel,
         co_return std::unexpected(PaneError(reply.error()));
     co_return std::move(*reply);
 }
+
+struct AIReviewList
+{
+    QList<AIReviewItem> items;
+
+    PELORIN_JSON_READ_RECORD(AIReviewList)
+    static constexpr FieldTable fields { field("items", &AIReviewList::items) };
+};
 
 } // namespace
 
@@ -106,8 +115,7 @@ QCoro::Task<PaneResult> AIReviewQueueModel::fetch(RunnerClient client, Cancellat
     auto statsTask = aiRunnerFetch(client, statsCancel->token(), "GET", aiReviewPath({ u"stats"_s }));
     auto listTask = aiReviewList(std::move(client), cancel, status);
     const AIReply list = co_await std::move(listTask);
-    const auto elements
-        = list ? RunnerClient::listIn(*list, "items") : std::expected<JSONValue, RunnerError>();
+    auto elements = aiDecode<AIReviewList>(list);
     if (!self || !list || !elements || cancel.isCancelled()) {
         statsCancel->cancel();
         co_await std::move(statsTask);
@@ -117,14 +125,9 @@ QCoro::Task<PaneResult> AIReviewQueueModel::fetch(RunnerClient client, Cancellat
             m_itemsStatus.reset();
             Q_EMIT changed();
         }
-        if (!list)
-            co_return std::unexpected(list.error());
-        co_return elements ? PaneResult() : aiFailure(elements.error());
+        co_return elements ? PaneResult() : std::unexpected(elements.error());
     }
-    QList<AIReviewItem> items;
-    for (const JSONValue &element : elements->elements())
-        items.append(AIReviewItem::fromJSON(element));
-    m_items = std::move(items);
+    m_items = std::move(elements->items);
     m_itemsStatus = status;
     Q_EMIT changed();
     const AIReply stats = co_await std::move(statsTask);
@@ -132,21 +135,18 @@ QCoro::Task<PaneResult> AIReviewQueueModel::fetch(RunnerClient client, Cancellat
         co_return PaneResult();
     // Counts that couldn't be read are named; the last ones read for this account stay, and
     // none are shown for another (never a count of 0 unread).
-    const auto read = stats ? RunnerClient::objectIn(*stats, nullptr)
-                            : std::expected<JSONValue, RunnerError>(JSONValue());
+    const auto read = aiDecode<QMap<QString, qint64>>(stats);
     PaneResult loaded;
-    if (!stats || !read) {
-        loaded->failed(u"review counts"_s, stats ? PaneError(read.error()) : stats.error());
+    if (!read) {
+        loaded->failed(u"review counts"_s, read.error());
         if (m_statsFor != owner) {
             m_stats.clear();
             m_statsKnown = false;
         }
     } else {
         QHash<QString, qint64> counts;
-        for (const auto &[key, value] : read->members()) {
-            if (const auto n = value.intValue())
-                counts.insert(key, *n);
-        }
+        for (auto it = read->cbegin(); it != read->cend(); ++it)
+            counts.insert(it.key(), it.value());
         m_stats = std::move(counts);
         m_statsKnown = true;
         m_statsFor = owner;
@@ -164,7 +164,8 @@ QCoro::Task<> AIReviewQueueModel::actTask(AIReviewItem item, QString action)
 {
     QPointer self(this);
     const QString verb = action == u"approve" ? u"approve"_s : u"reject"_s;
-    const UrlPath target = aiReviewPath({ item.id, verb });
+    // An item the runner gave no id has no segment: the request is refused unsent.
+    const UrlPath target = aiReviewPath({ item.runnerId.value_or(QString()), verb });
     PaneState::Operation operation = [target](RunnerClient client, CancellationToken cancel) {
         return aiRunnerCall(std::move(client), cancel, "POST", target, JSONValue::object({}));
     };
@@ -177,7 +178,7 @@ QCoro::Task<> AIReviewQueueModel::actTask(AIReviewItem item, QString action)
 QCoro::Task<std::optional<QString>> AIReviewQueueModel::correct(AIReviewItem item, QString text)
 {
     QPointer self(this);
-    const UrlPath target = aiReviewPath({ item.id, u"correct"_s });
+    const UrlPath target = aiReviewPath({ item.runnerId.value_or(QString()), u"correct"_s });
     const JSONValue body = JSONValue::object({ { u"output"_s, text } });
     PaneState::Operation operation = [target, body](RunnerClient client, CancellationToken cancel) {
         return aiRunnerCall(std::move(client), cancel, "POST", target, body);

@@ -22,6 +22,25 @@ QCoro::Task<PaneResult> aiRunnerCall(RunnerClient client, CancellationToken canc
 // `apply` reads it whole or fails the load (a reply of the wrong shape is unreadable).
 QCoro::Task<> aiLoad(PaneState &state, QObject *owner, UrlPath path,
     std::function<PaneResult(const JSONValue &)> apply, CancellationToken cancel);
+// A reply decoded strictly as `Reply` (RunnerClient::decode), its failure as the pane's.
+template<class Reply> std::expected<Reply, PaneError> aiDecode(const AIReply &reply)
+{
+    if (!reply)
+        return std::unexpected(reply.error());
+    auto read = RunnerClient::decode<Reply>(*reply);
+    if (!read)
+        return std::unexpected(PaneError(read.error()));
+    return std::move(*read);
+}
+template<class Reply> std::expected<Reply, PaneError> aiDecode(const JSONValue &reply)
+{
+    return aiDecode<Reply>(AIReply(reply));
+}
+// An operation refused before anything was sent.
+inline QCoro::Task<PaneResult> aiRefused(PaneError error)
+{
+    co_return std::unexpected(std::move(error));
+}
 // `error` as a pane's failure.
 inline PaneResult aiFailure(const RunnerError &error)
 {

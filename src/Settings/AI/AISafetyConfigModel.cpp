@@ -1,6 +1,7 @@
 #include "Settings/AI/AISafetyConfigModel.h"
 
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/JSONRecord.h"
 
 #include <QPointer>
 #include <cmath>
@@ -62,6 +63,51 @@ namespace {
 
 const UrlPath aiSafetyConfigPath = UrlPath(u"/ai-safety/config"_s);
 
+struct AISafetyPIIRecord
+{
+    std::optional<bool> enabled;
+    std::optional<QString> action;
+
+    PELORIN_JSON_READ_RECORD(AISafetyPIIRecord)
+    static constexpr FieldTable fields {
+        field("enabled", &AISafetyPIIRecord::enabled),
+        field("action", &AISafetyPIIRecord::action),
+    };
+};
+
+struct AISafetyValidationRecord
+{
+    std::optional<bool> enabled;
+    std::optional<JSONValue> schema; // any JSON: shown as text
+
+    PELORIN_JSON_READ_RECORD(AISafetyValidationRecord)
+    static constexpr FieldTable fields {
+        field("enabled", &AISafetyValidationRecord::enabled),
+        field("schema", &AISafetyValidationRecord::schema),
+    };
+};
+
+struct AISafetyConfigRecord
+{
+    std::optional<double> confidenceThreshold;
+    std::optional<QMap<QString, AISafetyPIIRecord>> piiCategories;
+    std::optional<AISafetyValidationRecord> outputValidation;
+
+    PELORIN_JSON_READ_RECORD(AISafetyConfigRecord)
+    static constexpr FieldTable fields {
+        field("confidenceThreshold", &AISafetyConfigRecord::confidenceThreshold),
+        field("piiCategories", &AISafetyConfigRecord::piiCategories),
+        field("outputValidation", &AISafetyConfigRecord::outputValidation),
+    };
+};
+
+QStringList aiSafetyMembers(AISafetyConfigModel::Part section)
+{
+    if (section == AISafetyConfigModel::Part::PII)
+        return { u"piiCategories"_s };
+    return { u"confidenceThreshold"_s, u"outputValidation"_s };
+}
+
 std::optional<JSONValue> aiSafetySchemaJSON(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -78,8 +124,9 @@ AISafetyConfigModel::AISafetyConfigModel(AppModel &app, Part section, QObject *p
     : QObject(parent)
     , m_section(section)
     , m_state(new PaneState(app, this))
+    , m_read(aiSafetyMembers(section))
 {
-    m_state->track([this] { return body(); });
+    m_state->track([this] { return body(); }, &m_read);
 }
 
 const QList<std::pair<QString, QString>> &AISafetyConfigModel::categories()
@@ -164,20 +211,23 @@ QCoro::Task<PaneResult> AISafetyConfigModel::fetch(RunnerClient client, Cancella
 
 PaneResult AISafetyConfigModel::apply(const JSONValue &reply)
 {
-    if (const auto read = RunnerClient::objectIn(reply, nullptr); !read)
-        return aiFailure(read.error());
-    const double threshold = reply["confidenceThreshold"].doubleValue().value_or(0.7);
+    PaneSettings settings = m_read;
+    const auto object = settings.read(reply);
+    if (!object)
+        return aiFailure(object.error());
+    const auto read = aiDecode<AISafetyConfigRecord>(*object);
+    if (!read)
+        return std::unexpected(read.error());
+    m_read = settings;
+    const double threshold = read->confidenceThreshold.value_or(0.7);
     m_threshold = std::isfinite(threshold) ? threshold : 0.7;
     m_pii.clear();
-    if (const JSONValue categories = reply["piiCategories"]; categories.isObject()) {
-        for (const auto &[key, value] : categories.members())
-            m_pii.insert(key,
-                { value["enabled"].boolValue().value_or(false),
-                    value["action"].string().value_or(u"warn"_s) });
-    }
-    const JSONValue validation = reply["outputValidation"];
-    m_validationEnabled = validation["enabled"].boolValue().value_or(false);
-    m_loadedSchema = validation["schema"];
+    const auto categories = read->piiCategories.value_or(QMap<QString, AISafetyPIIRecord>());
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it)
+        m_pii.insert(it.key(), { it->enabled.value_or(false), it->action.value_or(u"warn"_s) });
+    const AISafetyValidationRecord validation = read->outputValidation.value_or(AISafetyValidationRecord());
+    m_validationEnabled = validation.enabled.value_or(false);
+    m_loadedSchema = validation.schema.value_or(JSONValue());
     m_schemaText.clear();
     if (!m_loadedSchema.isNull()) {
         const auto text = m_loadedSchema.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted);
@@ -210,9 +260,9 @@ JSONValue AISafetyConfigModel::body() const
 
 void AISafetyConfigModel::save()
 {
-    if (saveBlocked())
+    if (saveBlocked() || !m_state->canSave()) // never defaults over a section not read
         return;
-    const JSONValue payload = body(); // the values of the moment
+    const JSONValue payload = m_read.body(body()); // the values of the moment
     m_state->start(
         u"save"_s, u"AI safety settings saved."_s, [payload](RunnerClient client, CancellationToken cancel) {
             return aiRunnerCall(std::move(client), cancel, "PUT", aiSafetyConfigPath, payload);

@@ -3,6 +3,7 @@
 // model of its two settings sections: the confidence threshold with output validation, and the
 // handling of each kind of personal data. Both read the runner's whole safety record; each saves
 // only its own keys. Main thread.
+#include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 #include "Shared/UserDefaults.h"
 
@@ -70,7 +71,8 @@ public:
     bool saveBlocked() const { return m_validationEnabled && schemaError(); }
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    // The configuration object, or unreadable (nothing changes).
+    // The configuration object, or unreadable (nothing changes): one holding none of the
+    // section's keys, or one of the wrong type.
     PaneResult apply(const JSONValue &reply);
     // The section's keys from the values of the moment.
     JSONValue body() const;
@@ -84,6 +86,7 @@ private:
 
     Part m_section;
     PaneState *m_state;
+    PaneSettings m_read; // the section's keys as the runner sent them
     double m_threshold = 0.7;
     QMap<QString, AIPIIChoice> m_pii;
     bool m_validationEnabled = false;

@@ -2,6 +2,7 @@
 
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/Graphemes.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TaskRunner.h"
 
 #include <QPointer>
@@ -16,6 +17,20 @@ namespace {
 const QString aiSystemPromptPath = u"/prompt-library/system-prompt"_s;
 const QString aiSystemPromptAll = u"all"_s;
 
+struct AISystemPromptRecord
+{
+    std::optional<QString> systemPrompt;
+    std::optional<bool> enabled;
+    std::optional<QList<QString>> applyTo;
+
+    PELORIN_JSON_READ_RECORD(AISystemPromptRecord)
+    static constexpr FieldTable fields {
+        field("systemPrompt", &AISystemPromptRecord::systemPrompt),
+        field("enabled", &AISystemPromptRecord::enabled),
+        field("applyTo", &AISystemPromptRecord::applyTo),
+    };
+};
+
 } // namespace
 
 const QList<AISystemPromptModel::Target> &AISystemPromptModel::targets()
@@ -28,8 +43,9 @@ const QList<AISystemPromptModel::Target> &AISystemPromptModel::targets()
 AISystemPromptModel::AISystemPromptModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_state(new PaneState(app, this))
+    , m_read({ u"systemPrompt"_s, u"enabled"_s, u"applyTo"_s }, PaneSettings::Body::Whole)
 {
-    m_state->track([this] { return body(); });
+    m_state->track([this] { return body(); }, &m_read);
 }
 
 void AISystemPromptModel::setPrompt(const QString &prompt)
@@ -101,13 +117,17 @@ QCoro::Task<> AISystemPromptModel::load(CancellationToken cancel)
 
 PaneResult AISystemPromptModel::apply(const JSONValue &reply)
 {
-    const auto read = RunnerClient::objectIn(reply, nullptr);
+    PaneSettings settings = m_read;
+    const auto object = settings.read(reply);
+    if (!object)
+        return aiFailure(object.error());
+    const auto read = aiDecode<AISystemPromptRecord>(*object);
     if (!read)
-        return aiFailure(read.error());
-    const JSONValue &o = *read;
-    m_prompt = o["systemPrompt"].string().value_or(QString());
-    m_enabled = o["enabled"].boolValue().value_or(false);
-    const QStringList ids = o["applyTo"].stringArray();
+        return std::unexpected(read.error());
+    m_read = settings;
+    m_prompt = read->systemPrompt.value_or(QString());
+    m_enabled = read->enabled.value_or(false);
+    const QList<QString> ids = read->applyTo.value_or(QList<QString>());
     m_applyTo = ids.isEmpty() ? QSet<QString> { aiSystemPromptAll } : QSet<QString>(ids.begin(), ids.end());
     Q_EMIT changed();
     return PaneResult();
@@ -115,9 +135,9 @@ PaneResult AISystemPromptModel::apply(const JSONValue &reply)
 
 void AISystemPromptModel::save()
 {
-    if (hint())
+    if (hint() || !m_state->canSave()) // never defaults over a setting not read
         return;
-    const JSONValue payload = body();
+    const JSONValue payload = m_read.body(body());
     m_state->start(
         u"save"_s, u"System prompt saved."_s, [payload](RunnerClient client, CancellationToken cancel) {
             return aiRunnerCall(std::move(client), cancel, "PUT", aiSystemPromptPath, payload);

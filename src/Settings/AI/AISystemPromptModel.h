@@ -2,6 +2,7 @@
 // The system prompt tab's state: the runner's global system prompt, whether it is prepended, and
 // the kinds of AI calls it applies to. The tab reads the whole setting and writes it back whole;
 // it keeps no copy of what was loaded and does not reload after a save. Main thread.
+#include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 
 #include <QObject>
@@ -53,6 +54,7 @@ Q_SIGNALS:
 
 private:
     PaneState *m_state;
+    PaneSettings m_read; // the record as the runner sent it
     QString m_prompt;
     bool m_enabled = false;
     QSet<QString> m_applyTo { QStringLiteral("all") };

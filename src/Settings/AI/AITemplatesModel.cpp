@@ -78,13 +78,10 @@ QCoro::Task<> AITemplatesModel::reload()
 
 PaneResult AITemplatesModel::apply(const JSONValue &reply)
 {
-    const auto read = RunnerClient::listIn(reply, nullptr);
+    auto read = aiDecode<QList<AIPromptTemplate>>(reply);
     if (!read)
-        return aiFailure(read.error());
-    QList<AIPromptTemplate> list;
-    for (const JSONValue &element : read->elements())
-        list.append(AIPromptTemplate::fromJSON(element));
-    m_templates = std::move(list);
+        return std::unexpected(read.error());
+    m_templates = std::move(*read);
     Q_EMIT changed();
     return PaneResult();
 }
@@ -92,7 +89,8 @@ PaneResult AITemplatesModel::apply(const JSONValue &reply)
 QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draft, bool isNew)
 {
     QPointer self(this);
-    const UrlPath target = isNew ? path() : path({ draft.id });
+    // A template the runner gave no id has no segment: the request is refused unsent.
+    const UrlPath target = isNew ? path() : path({ draft.runnerId.value_or(QString()) });
     const QByteArray method = isNew ? "POST" : "PUT";
     const JSONValue payload = body(draft);
     auto sent = m_state->run(u"save"_s, isNew ? u"Template created."_s : u"Template saved."_s,
@@ -115,12 +113,13 @@ QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draf
 void AITemplatesModel::duplicate(const AIPromptTemplate &item)
 {
     detach(actionTask(u"dup"_s, OutsideText::sentence(u"Duplicated \u201c%1\u201d."_s, item.name), "POST",
-        path({ item.id, u"duplicate"_s }), JSONValue::object({})));
+        path({ item.runnerId.value_or(QString()), u"duplicate"_s }), JSONValue::object({})));
 }
 
 void AITemplatesModel::remove(const AIPromptTemplate &item)
 {
-    detach(actionTask(u"delete"_s, u"Template deleted."_s, "DELETE", path({ item.id }), std::nullopt));
+    detach(actionTask(u"delete"_s, u"Template deleted."_s, "DELETE",
+        path({ item.runnerId.value_or(QString()) }), std::nullopt));
 }
 
 QCoro::Task<> AITemplatesModel::actionTask(

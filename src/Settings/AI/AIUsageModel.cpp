@@ -4,6 +4,8 @@
 #include "PelorinKit/PLFormat.h"
 #include "Settings/AI/AIFormat.h"
 #include "Settings/AI/AIProviderOption.h"
+#include "Settings/AI/AIRunnerCall.h"
+#include "Shared/JSONRecord.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -26,11 +28,76 @@ QString aiUsageCompact(qint64 value)
     return PLFormat::compact(double(value));
 }
 
+struct AIUsageBudgetRecord
+{
+    std::optional<QMap<QString, double>> monthly;
+    struct Alerts
+    {
+        std::optional<bool> at80;
+        std::optional<bool> at100;
+
+        PELORIN_JSON_READ_RECORD(Alerts)
+        static constexpr FieldTable fields {
+            field("at80", &Alerts::at80),
+            field("at100", &Alerts::at100),
+        };
+    };
+    std::optional<Alerts> alerts;
+
+    PELORIN_JSON_READ_RECORD(AIUsageBudgetRecord)
+    static constexpr FieldTable fields {
+        field("monthly", &AIUsageBudgetRecord::monthly),
+        field("alerts", &AIUsageBudgetRecord::alerts),
+    };
+};
+
 } // namespace
+
+AIUsageReport::Row AIUsageReport::Row::decode(JSONDecoder &decoder)
+{
+    Row row;
+    row.provider = decoder.optional<QString>("provider");
+    row.model = decoder.optional<QString>("model");
+    row.purpose = decoder.optional<QString>("purpose");
+    decoder.readMember("created_at", row.createdAt, Wire::RunnerDate {});
+    row.inputTokens = decoder.optional<qint64>("input_tokens");
+    row.outputTokens = decoder.optional<qint64>("output_tokens");
+    row.costUSD = decoder.optional<double>("cost_usd");
+    return row;
+}
+
+AIUsageReport::Day AIUsageReport::Day::decode(JSONDecoder &decoder)
+{
+    Day day;
+    day.date = decoder.required<QString>("date");
+    day.cost = decoder.optional<double>("cost");
+    return day;
+}
+
+AIUsageReport::Provider AIUsageReport::Provider::decode(JSONDecoder &decoder)
+{
+    Provider provider;
+    provider.cost = decoder.optional<double>("cost");
+    provider.calls = decoder.optional<qint64>("calls");
+    return provider;
+}
+
+AIUsageReport AIUsageReport::decode(JSONDecoder &decoder)
+{
+    AIUsageReport report;
+    report.totalCost = decoder.optional<double>("totalCost");
+    report.totalInputTokens = decoder.optional<qint64>("totalInputTokens");
+    report.totalOutputTokens = decoder.optional<qint64>("totalOutputTokens");
+    report.rows = decoder.required<QList<Row>>("rows");
+    report.byDay = decoder.optional<QList<Day>>("byDay");
+    report.byProvider = decoder.optional<QMap<QString, Provider>>("byProvider");
+    return report;
+}
 
 AIUsageModel::AIUsageModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_state(new PaneState(app, this))
+    , m_budgetRead({ u"monthly"_s, u"alerts"_s }, PaneSettings::Body::Whole)
 {
     connect(m_state, &PaneState::busyChanged, this, &AIUsageModel::changed);
 }
@@ -94,51 +161,46 @@ QList<HttpQueryItem> AIUsageModel::query() const
 
 QString AIUsageModel::costText() const
 {
-    return AIFormat::usd(m_usage["totalCost"].doubleValue().value_or(0));
+    return AIFormat::usd(m_usage.totalCost.value_or(0));
 }
 
 QString AIUsageModel::inputTokensText() const
 {
-    return aiUsageCompact(m_usage["totalInputTokens"].intValue().value_or(0));
+    return aiUsageCompact(m_usage.totalInputTokens.value_or(0));
 }
 
 QString AIUsageModel::outputTokensText() const
 {
-    return aiUsageCompact(m_usage["totalOutputTokens"].intValue().value_or(0));
+    return aiUsageCompact(m_usage.totalOutputTokens.value_or(0));
 }
 
 QString AIUsageModel::callsText() const
 {
-    const JSONValue rows = m_usage["rows"];
-    const qsizetype count = rows.isArray() ? rows.count() : 0;
+    const qsizetype count = m_usage.rows.size();
     return QString::number(count) + (count >= 1000 ? u"+"_s : QString());
 }
 
 QList<std::pair<QString, double>> AIUsageModel::costPerDay() const
 {
     QList<std::pair<QString, double>> bars;
-    const JSONValue days = m_usage["byDay"];
-    if (!days.isArray())
-        return bars;
-    for (const JSONValue &day : days.elements())
-        bars.append({ day["date"].string().value_or(QString()), day["cost"].doubleValue().value_or(0) });
+    for (const AIUsageReport::Day &day : m_usage.byDay.value_or(QList<AIUsageReport::Day>()))
+        bars.append({ day.date, day.cost.value_or(0) });
     return bars;
 }
 
 QList<std::pair<QString, QString>> AIUsageModel::byProvider() const
 {
-    const JSONValue providers = m_usage["byProvider"];
-    if (!providers.isObject())
-        return {};
-    QList<JSONValue::Member> members = providers.members();
-    std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) {
-        return a.second["cost"].doubleValue().value_or(0) > b.second["cost"].doubleValue().value_or(0);
-    });
+    QList<std::pair<QString, AIUsageReport::Provider>> members;
+    const auto providers = m_usage.byProvider.value_or(QMap<QString, AIUsageReport::Provider>());
+    for (auto it = providers.cbegin(); it != providers.cend(); ++it)
+        members.append({ it.key(), it.value() });
+    std::stable_sort(members.begin(), members.end(),
+        [](const auto &a, const auto &b) { return a.second.cost.value_or(0) > b.second.cost.value_or(0); });
     QList<std::pair<QString, QString>> rows;
     for (const auto &[id, value] : members) {
         rows.append({ AIProviderOption::displayName(id),
-            AIFormat::usd(value["cost"].doubleValue()) + u" \u00b7 "_s
-                + QString::number(value["calls"].intValue().value_or(0)) + u" calls"_s });
+            AIFormat::usd(value.cost) + u" \u00b7 "_s + QString::number(value.calls.value_or(0))
+                + u" calls"_s });
     }
     return rows;
 }
@@ -146,21 +208,15 @@ QList<std::pair<QString, QString>> AIUsageModel::byProvider() const
 QList<AIUsageModel::Line> AIUsageModel::recentCalls(const QDateTime &now) const
 {
     QList<Line> lines;
-    const JSONValue rows = m_usage["rows"];
-    if (!rows.isArray())
-        return lines;
-    const QList<JSONValue> elements = rows.elements();
-    for (qsizetype i = 0; i < std::min<qsizetype>(elements.size(), recentLimit); ++i) {
-        const JSONValue &row = elements.at(i);
-        const QString when = Fmt::relative(row["created_at"].date(), now);
-        const std::optional<QString> purpose = row["purpose"].string();
-        lines.append({ AIProviderOption::displayName(row["provider"].string().value_or(QString()))
-                + u" \u00b7 "_s + row["model"].string().value_or(QString()),
-            purpose ? *purpose + u" \u00b7 "_s + when : when,
-            aiUsageCompact(
-                row["input_tokens"].intValue().value_or(0) + row["output_tokens"].intValue().value_or(0))
-                + u" tok"_s,
-            AIFormat::usd(row["cost_usd"].doubleValue()) });
+    const QList<AIUsageReport::Row> &rows = m_usage.rows;
+    for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), recentLimit); ++i) {
+        const AIUsageReport::Row &row = rows.at(i);
+        const QString when = Fmt::relative(row.createdAt, now);
+        lines.append({ AIProviderOption::displayName(row.provider.value_or(QString())) + u" \u00b7 "_s
+                + row.model.value_or(QString()),
+            row.purpose ? *row.purpose + u" \u00b7 "_s + when : when,
+            aiUsageCompact(row.inputTokens.value_or(0) + row.outputTokens.value_or(0)) + u" tok"_s,
+            AIFormat::usd(row.costUSD) });
     }
     return lines;
 }
@@ -210,6 +266,7 @@ QCoro::Task<PaneResult> AIUsageModel::fetch(RunnerClient client, CancellationTok
     if (!budgets) {
         m_budgets.clear();
         m_budgetsKnown = false;
+        m_budgetRead.forget();
         Q_EMIT changed();
         loaded->failed(tr("monthly budgets"), budgets.error());
     }
@@ -218,33 +275,43 @@ QCoro::Task<PaneResult> AIUsageModel::fetch(RunnerClient client, CancellationTok
 
 PaneResult AIUsageModel::setUsage(const JSONValue &reply)
 {
-    const auto usage = RunnerClient::objectIn(reply, nullptr);
-    if (!usage || !RunnerClient::listIn(*usage, "rows"))
-        return std::unexpected(PaneError(RunnerError::unreadable()));
-    m_usage = *usage;
+    auto usage = aiDecode<AIUsageReport>(reply);
+    if (!usage)
+        return std::unexpected(usage.error());
+    m_usage = std::move(*usage);
     m_shownDays = m_days;
     m_shownProvider = m_provider;
     Q_EMIT changed();
     return PaneResult();
 }
 
+JSONValue AIUsageModel::budgetBody() const
+{
+    QList<JSONValue::Member> monthly;
+    for (auto it = m_budgets.cbegin(); it != m_budgets.cend(); ++it) {
+        if (it.value() > 0) // zero means no limit
+            monthly.append({ it.key(), JSONValue::number(it.value()) });
+    }
+    return JSONValue::object({ { u"monthly"_s, JSONValue::object(std::move(monthly)) },
+        { u"alerts"_s, JSONValue::object({ { u"at80"_s, m_alert80 }, { u"at100"_s, m_alert100 } }) } });
+}
+
 PaneResult AIUsageModel::applyBudget(const JSONValue &reply)
 {
-    const auto read = RunnerClient::objectIn(reply, nullptr);
+    PaneSettings settings = m_budgetRead;
+    const auto object = settings.read(reply);
+    if (!object)
+        return std::unexpected(PaneError(object.error()));
+    const auto read = aiDecode<AIUsageBudgetRecord>(*object);
     if (!read)
-        return std::unexpected(PaneError(read.error()));
-    m_budgets.clear();
+        return std::unexpected(read.error());
+    m_budgetRead = settings;
+    m_budgets = read->monthly.value_or(QMap<QString, double>());
     m_budgetsKnown = true;
-    const JSONValue monthly = (*read)["monthly"];
-    if (monthly.isObject()) {
-        for (const auto &[id, value] : monthly.members()) {
-            if (const auto amount = value.doubleValue())
-                m_budgets.insert(id, *amount);
-        }
-    }
-    const JSONValue alerts = (*read)["alerts"];
-    m_alert80 = alerts["at80"].boolValue().value_or(true);
-    m_alert100 = alerts["at100"].boolValue().value_or(true);
+    const auto alerts = read->alerts.value_or(AIUsageBudgetRecord::Alerts());
+    m_alert80 = alerts.at80.value_or(true);
+    m_alert100 = alerts.at100.value_or(true);
+    m_budgetRead.shown(budgetBody());
     Q_EMIT changed();
     return PaneResult();
 }
@@ -292,20 +359,17 @@ void AIUsageModel::saveBudget()
 
 QCoro::Task<PaneResult> AIUsageModel::putBudget(RunnerClient client, CancellationToken cancel)
 {
-    QList<JSONValue::Member> monthly;
-    for (auto it = m_budgets.cbegin(); it != m_budgets.cend(); ++it) {
-        if (it.value() > 0) // zero means no limit
-            monthly.append({ it.key(), JSONValue::number(it.value()) });
-    }
     HttpRequest request;
     request.method = "PUT";
     request.path = UrlPath("/ai-models/usage/budget");
-    request.body = JSONValue::object({ { u"monthly"_s, JSONValue::object(std::move(monthly)) },
-        { u"alerts"_s, JSONValue::object({ { u"at80"_s, m_alert80 }, { u"at100"_s, m_alert100 } }) } });
+    // What the runner sent, with the user's changes; a member it left out only once set.
+    const JSONValue fields = budgetBody();
+    request.body = m_budgetRead.body(fields);
     request.cancel = std::move(cancel);
     const AIUsageReply reply = co_await client.send(std::move(request));
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
+    m_budgetRead.saved(fields);
     co_return PaneResult();
 }
 

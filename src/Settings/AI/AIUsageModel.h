@@ -3,15 +3,57 @@
 // period (totals, cost per day, by provider, recent calls) and the monthly budgets per provider
 // with their two alerts. The newest usage request wins, so the figures match the pickers.
 // Main thread.
+#include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 #include "Shared/TaskRunner.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QObject>
 
 namespace Pelorin {
 
 class AppModel;
+
+// What the runner counted over a period; what it left out shows as none.
+struct AIUsageReport
+{
+    struct Row
+    {
+        std::optional<QString> provider;
+        std::optional<QString> model;
+        std::optional<QString> purpose;
+        std::optional<QDateTime> createdAt;
+        std::optional<qint64> inputTokens;
+        std::optional<qint64> outputTokens;
+        std::optional<double> costUSD;
+
+        static Row decode(JSONDecoder &decoder);
+    };
+    struct Day
+    {
+        QString date;
+        std::optional<double> cost;
+
+        static Day decode(JSONDecoder &decoder);
+    };
+    struct Provider
+    {
+        std::optional<double> cost;
+        std::optional<qint64> calls;
+
+        static Provider decode(JSONDecoder &decoder);
+    };
+
+    std::optional<double> totalCost;
+    std::optional<qint64> totalInputTokens;
+    std::optional<qint64> totalOutputTokens;
+    QList<Row> rows; // required: the calls shown, and counted
+    std::optional<QList<Day>> byDay;
+    std::optional<QMap<QString, Provider>> byProvider;
+
+    static AIUsageReport decode(JSONDecoder &decoder);
+};
 
 class AIUsageModel : public QObject
 {
@@ -35,7 +77,7 @@ public:
     void setDays(int days);
     QString provider() const { return m_provider; }
     void setProvider(const QString &id);
-    const JSONValue &usage() const { return m_usage; }
+    const AIUsageReport &usage() const { return m_usage; }
     const QMap<QString, double> &budgets() const { return m_budgets; }
     void setBudget(const QString &id, std::optional<double> amount); // nothing: no limit
     bool alert80() const { return m_alert80; }
@@ -56,11 +98,13 @@ public:
     QList<Line> recentCalls(const QDateTime &now) const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    // Each reads its reply whole or is unreadable and changes nothing: the budgets an object, the
-    // usage an object with its `rows` list.
+    // Each reads its reply whole or is unreadable and changes nothing: the budgets an object with
+    // its `monthly` or `alerts`, the usage an object with its `rows` list.
     PaneResult applyBudget(const JSONValue &reply);
     PaneResult setUsage(const JSONValue &reply);
     void saveBudget();
+    // The budgets as the form holds them, as PUT sends them.
+    JSONValue budgetBody() const;
 
 Q_SIGNALS:
     void changed();
@@ -74,7 +118,8 @@ private:
     PaneState *m_state;
     int m_days = 30;
     QString m_provider;
-    JSONValue m_usage;
+    AIUsageReport m_usage;
+    PaneSettings m_budgetRead; // the budgets as the runner sent them
     QMap<QString, double> m_budgets;
     bool m_budgetsKnown = false;
     bool m_alert80 = true;

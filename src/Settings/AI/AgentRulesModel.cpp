@@ -1,6 +1,7 @@
 #include "Settings/AI/AgentRulesModel.h"
 
 #include "Settings/AI/AIRunnerCall.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 
 #include <QPointer>
@@ -18,6 +19,27 @@ UrlPath agentRulesPath(const QStringList &tail = {})
 }
 
 const UrlPath agentRulesConfigPath = UrlPath(u"/agent-rules/config"_s);
+
+struct AgentRulesConfig
+{
+    QList<AIAgentRule> rules;
+    std::optional<bool> globalEnabled;
+
+    PELORIN_JSON_READ_RECORD(AgentRulesConfig)
+    static constexpr FieldTable fields {
+        field("rules", &AgentRulesConfig::rules),
+        field("globalEnabled", &AgentRulesConfig::globalEnabled),
+    };
+};
+
+// What the switch's PUT answers.
+struct AgentRulesSwitch
+{
+    std::optional<bool> globalEnabled;
+
+    PELORIN_JSON_READ_RECORD(AgentRulesSwitch)
+    static constexpr FieldTable fields { field("globalEnabled", &AgentRulesSwitch::globalEnabled) };
+};
 
 } // namespace
 
@@ -66,16 +88,11 @@ QCoro::Task<PaneResult> AgentRulesModel::fetch(RunnerClient client, Cancellation
 
 PaneResult AgentRulesModel::apply(const JSONValue &reply)
 {
-    const auto list = RunnerClient::listIn(reply, "rules");
-    if (!list)
-        return aiFailure(list.error());
-    m_globalEnabled = reply["globalEnabled"].boolValue().value_or(true);
-    QList<AIAgentRule> rules;
-    for (const JSONValue &element : list->elements()) {
-        if (auto rule = AIAgentRule::fromJSON(element))
-            rules.append(std::move(*rule));
-    }
-    m_rules = std::move(rules);
+    auto read = aiDecode<AgentRulesConfig>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    m_globalEnabled = read->globalEnabled.value_or(true);
+    m_rules = std::move(read->rules);
     Q_EMIT changed();
     return PaneResult();
 }
@@ -98,7 +115,9 @@ QCoro::Task<PaneResult> AgentRulesModel::putGlobal(
     if (!reply)
         co_return std::unexpected(reply.error());
     if (self) {
-        m_globalEnabled = (*reply)["globalEnabled"].boolValue().value_or(enabled);
+        // The switch is set either way; an answer that says otherwise wins.
+        const auto read = aiDecode<AgentRulesSwitch>(reply);
+        m_globalEnabled = read ? read->globalEnabled.value_or(enabled) : enabled;
         Q_EMIT changed();
     }
     co_return PaneResult();
@@ -130,10 +149,14 @@ QCoro::Task<PaneResult> AgentRulesModel::flip(RunnerClient client, CancellationT
         m_rules.begin(), m_rules.end(), [&id](const AIAgentRule &rule) { return rule.id == id; });
     if (found == m_rules.end())
         co_return PaneResult();
-    if (auto updated = AIAgentRule::fromJSON(*reply)) {
-        *found = std::move(*updated);
-        Q_EMIT changed();
+    // The flip went through; an answer that isn't this rule is read again from the list.
+    auto updated = RunnerClient::decode<AIAgentRule>(*reply, id);
+    if (!updated) {
+        detach(reload());
+        co_return PaneResult();
     }
+    *found = std::move(*updated);
+    Q_EMIT changed();
     co_return PaneResult();
 }
 

@@ -6,6 +6,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/ClockTicker.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -25,14 +26,84 @@ int optikonInt(std::optional<qint64> value, int missing)
     return int(std::clamp<qint64>(*value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+const QStringList optikonSettingsMembers { u"enabled"_s, u"host"_s, u"port"_s, u"timeoutMs"_s,
+    u"detectionModel"_s, u"vlmModel"_s };
+
+struct OptikonSettings
+{
+    std::optional<bool> enabled;
+    std::optional<QString> host;
+    std::optional<qint64> port;
+    std::optional<qint64> timeoutMs;
+    std::optional<QString> detectionModel;
+    std::optional<QString> vlmModel;
+
+    PELORIN_JSON_READ_RECORD(OptikonSettings)
+    static constexpr FieldTable fields {
+        field("enabled", &OptikonSettings::enabled),
+        field("host", &OptikonSettings::host),
+        field("port", &OptikonSettings::port),
+        field("timeoutMs", &OptikonSettings::timeoutMs),
+        field("detectionModel", &OptikonSettings::detectionModel),
+        field("vlmModel", &OptikonSettings::vlmModel),
+    };
+};
+
+struct OptikonModelList
+{
+    QList<AIOptikonModel::Listed> models;
+
+    PELORIN_JSON_READ_RECORD(OptikonModelList)
+    static constexpr FieldTable fields { field("models", &OptikonModelList::models) };
+};
+
+// A download's state: its status word, never empty.
+struct OptikonPullReply
+{
+    QString status;
+    std::optional<QString> error;
+
+    static OptikonPullReply decode(JSONDecoder &decoder)
+    {
+        OptikonPullReply reply;
+        reply.status = decoder.required<QString>("status");
+        reply.error = decoder.optional<QString>("error");
+        if (reply.status.isEmpty() && !decoder.failed())
+            decoder.fail(DecodingError::Kind::DataCorrupted, u"An empty status"_s);
+        return reply;
+    }
+};
+
 } // namespace
+
+OptikonServe OptikonServe::decode(JSONDecoder &decoder)
+{
+    OptikonServe serve;
+    serve.running = decoder.optional<bool>("running");
+    serve.model = decoder.optional<QString>("model");
+    serve.port = decoder.optional<qint64>("port");
+    serve.pid = decoder.optional<qint64>("pid");
+    return serve;
+}
+
+OptikonHealth OptikonHealth::decode(JSONDecoder &decoder)
+{
+    OptikonHealth health;
+    health.healthy = decoder.optional<bool>("healthy");
+    health.error = decoder.optional<QString>("error");
+    health.version = decoder.optional<QString>("version");
+    health.models = decoder.optional<QList<QString>>("models");
+    health.serve = decoder.optional<OptikonServe>("serve");
+    return health;
+}
 
 OptikonPaneModel::OptikonPaneModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
+    , m_settingsRead(optikonSettingsMembers, PaneSettings::Body::Whole)
 {
-    m_state->track([this] { return settingsBody(); });
+    m_state->track([this] { return settingsBody(); }, &m_settingsRead);
 }
 
 OptikonPaneModel::~OptikonPaneModel() = default;
@@ -94,46 +165,50 @@ JSONValue OptikonPaneModel::settingsBody() const
 
 PaneResult OptikonPaneModel::applySettings(const JSONValue &reply)
 {
-    const auto read = RunnerClient::objectIn(reply, nullptr);
-    if (!read)
-        return aiFailure(read.error());
-    const JSONValue &o = *read;
-    m_enabled = o["enabled"].boolValue().value_or(false);
-    m_host = o["host"].string().value_or(u"localhost"_s);
-    m_port = optikonInt(o["port"].intValue(), 8100);
-    const std::optional<qint64> ms = o["timeoutMs"].intValue();
+    PaneSettings read = m_settingsRead;
+    const auto object = read.read(reply);
+    if (!object)
+        return aiFailure(object.error());
+    const auto settings = aiDecode<OptikonSettings>(*object);
+    if (!settings)
+        return std::unexpected(settings.error());
+    m_settingsRead = read;
+    m_enabled = settings->enabled.value_or(false);
+    m_host = settings->host.value_or(u"localhost"_s);
+    m_port = optikonInt(settings->port, 8100);
+    const std::optional<qint64> ms = settings->timeoutMs;
     m_timeoutSeconds = !ms ? 15 : *ms < 1000 ? 1 : optikonInt(*ms / 1000, 15);
-    m_detectionModel = o["detectionModel"].string().value_or(QString());
-    m_vlmModel = o["vlmModel"].string().value_or(QString());
+    m_detectionModel = settings->detectionModel.value_or(QString());
+    m_vlmModel = settings->vlmModel.value_or(QString());
     Q_EMIT changed();
     return PaneResult();
 }
 
 bool OptikonPaneModel::healthy() const
 {
-    return m_health["healthy"].boolValue().value_or(false);
+    return m_health.healthy.value_or(false);
 }
 
 bool OptikonPaneModel::running() const
 {
-    return m_serve["running"].boolValue().value_or(false);
+    return m_serve.running.value_or(false);
 }
 
 QString OptikonPaneModel::serverText() const
 {
     if (healthy())
         return u"Healthy"_s;
-    return m_health["error"].string().value_or(u"Not reachable"_s);
+    return m_health.error.value_or(u"Not reachable"_s);
 }
 
 std::optional<QString> OptikonPaneModel::version() const
 {
-    return m_health["version"].string();
+    return m_health.version;
 }
 
 QString OptikonPaneModel::loadedModels() const
 {
-    return m_health["models"].stringArray().join(u", "_s);
+    return QStringList(m_health.models.value_or(QList<QString>())).join(u", "_s);
 }
 
 QString OptikonPaneModel::servingText() const
@@ -141,19 +216,19 @@ QString OptikonPaneModel::servingText() const
     if (!running())
         return u"Nothing"_s;
     QStringList parts;
-    if (const auto model = m_serve["model"].string())
-        parts.append(*model);
-    if (const auto port = m_serve["port"].intValue())
-        parts.append(u":"_s + QString::number(*port));
-    if (const auto pid = m_serve["pid"].intValue())
-        parts.append(u"pid "_s + QString::number(*pid));
+    if (m_serve.model)
+        parts.append(*m_serve.model);
+    if (m_serve.port)
+        parts.append(u":"_s + QString::number(*m_serve.port));
+    if (m_serve.pid)
+        parts.append(u"pid "_s + QString::number(*m_serve.pid));
     return parts.join(u" \u00b7 "_s);
 }
 
 std::optional<PaneError> OptikonPaneModel::pullStatus(const JSONValue &reply)
 {
-    if (!reply.isObject() || reply["status"].string().value_or(QString()).isEmpty())
-        return PaneError(RunnerError::unreadable());
+    if (const auto read = aiDecode<OptikonPullReply>(reply); !read)
+        return read.error();
     return std::nullopt;
 }
 
@@ -212,11 +287,11 @@ QCoro::Task<PaneResult> OptikonPaneModel::fetchStatus(RunnerClient client, Cance
     const AIReply reply = co_await std::move(sent);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    const auto health = RunnerClient::objectIn(*reply, nullptr);
+    auto health = aiDecode<OptikonHealth>(*reply);
     if (!health)
-        co_return aiFailure(health.error());
-    m_health = *health;
-    m_serve = (*health)["serve"];
+        co_return std::unexpected(health.error());
+    m_serve = health->serve.value_or(OptikonServe());
+    m_health = std::move(*health);
     Q_EMIT changed();
     co_return PaneResult();
 }
@@ -247,9 +322,9 @@ QCoro::Task<> OptikonPaneModel::thenStatus(QString id, QString notice, PaneState
 
 void OptikonPaneModel::save()
 {
-    if (configProblem())
+    if (configProblem() || !m_state->canSave()) // never defaults over settings not read
         return;
-    const JSONValue body = settingsBody();
+    const JSONValue body = m_settingsRead.body(settingsBody());
     detach(thenStatus(
         u"save"_s, u"Optikon settings saved."_s, [body](RunnerClient client, CancellationToken cancel) {
             return call(std::move(client), cancel, "PUT", u"/optikon/config"_s, body);
@@ -266,10 +341,10 @@ QCoro::Task<PaneResult> OptikonPaneModel::postServe(
     const AIReply reply = co_await std::move(sent);
     if (!self || !reply)
         co_return reply ? PaneResult() : std::unexpected(reply.error());
-    const auto serve = RunnerClient::objectIn(*reply, nullptr);
+    auto serve = aiDecode<OptikonServe>(*reply);
     if (!serve)
-        co_return aiFailure(serve.error());
-    m_serve = *serve;
+        co_return std::unexpected(serve.error());
+    m_serve = std::move(*serve);
     Q_EMIT changed();
     co_return PaneResult();
 }
@@ -327,7 +402,7 @@ OptikonPaneModel::RowControl OptikonPaneModel::control(const QString &name, bool
     if (pull && pull->status == u"error")
         return { Kind::Retry, QString(), pull->error };
     if (downloaded || (pull && pull->status == u"complete")) {
-        if (running() && m_serve["model"].string() == name)
+        if (running() && m_serve.model == name)
             return { Kind::Serving, u"Serving"_s, std::nullopt };
         return { Kind::Serve, QString(), std::nullopt };
     }
@@ -373,13 +448,7 @@ QCoro::Task<std::optional<PaneError>> OptikonPaneModel::readModels(bool report)
     const AIReply reply = co_await std::move(sent);
     if (!self || load != m_modelLoads || m_lifetime.isCancelled())
         co_return std::nullopt; // a newer load answers
-    AIReply list = reply;
-    if (reply) {
-        if (auto models = RunnerClient::listIn(*reply, "models"))
-            list = std::move(*models);
-        else
-            list = std::unexpected(PaneError(models.error()));
-    }
+    const auto list = aiDecode<OptikonModelList>(reply);
     if (!list) {
         if (report)
             failed(list.error());
@@ -389,7 +458,7 @@ QCoro::Task<std::optional<PaneError>> OptikonPaneModel::readModels(bool report)
         Q_EMIT changed();
         co_return list.error();
     }
-    m_models = AIOptikonModel::clean(list->elements());
+    m_models = AIOptikonModel::clean(list->models);
     m_modelsError.reset();
     Q_EMIT changed();
     co_return std::nullopt;
@@ -428,13 +497,16 @@ QCoro::Task<> OptikonPaneModel::pullTask(QString name)
 
 void OptikonPaneModel::apply(const QString &name, const JSONValue &reply)
 {
-    const QString status = reply["status"].string().value_or(optikonDownloading);
+    const auto read = aiDecode<OptikonPullReply>(reply);
+    if (!read)
+        return; // said by pullStatus() where the reply arrives
+    const QString &status = read->status;
     const auto found = m_pulls.find(name);
     const QDateTime startedAt = found == m_pulls.end() ? m_app.clock().now() : found->second.startedAt;
     if (status == u"idle") {
         m_pulls.erase(name);
     } else {
-        m_pulls[name] = { status, startedAt, reply["error"].string() };
+        m_pulls[name] = { status, startedAt, read->error };
         if (status == u"complete")
             m_state->flash(OutsideText::sentence(u"Downloaded %1."_s, name));
     }

@@ -8,6 +8,7 @@
 // "downloading", one status request after another; a download that leaves "downloading" reloads
 // the list. A 1 s tick runs only while a download does, so its elapsed time moves. Destroying the
 // model ends the poll, the tick and its requests. Main thread.
+#include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 #include "Settings/AI/AIOptikonModel.h"
 #include "Shared/TaskRunner.h"
@@ -20,6 +21,29 @@ namespace Pelorin {
 
 class AppModel;
 class ClockTicker;
+
+// The model server as the runner reports it; what it left out shows as none.
+struct OptikonServe
+{
+    std::optional<bool> running;
+    std::optional<QString> model;
+    std::optional<qint64> port;
+    std::optional<qint64> pid;
+
+    static OptikonServe decode(JSONDecoder &decoder);
+};
+
+// The tool's health as the runner reports it.
+struct OptikonHealth
+{
+    std::optional<bool> healthy;
+    std::optional<QString> error;
+    std::optional<QString> version;
+    std::optional<QList<QString>> models;
+    std::optional<OptikonServe> serve;
+
+    static OptikonHealth decode(JSONDecoder &decoder);
+};
 
 class OptikonPaneModel : public QObject
 {
@@ -58,11 +82,12 @@ public:
     // The first reason the settings cannot be saved, or nothing.
     std::optional<QString> configProblem() const;
     JSONValue settingsBody() const;
-    // The settings object, or unreadable (nothing changes).
+    // The settings object, or unreadable (nothing changes): one holding none of the settings, or
+    // one of the wrong type.
     PaneResult applySettings(const JSONValue &reply);
 
-    const JSONValue &health() const { return m_health; }
-    const JSONValue &serve() const { return m_serve; }
+    const OptikonHealth &health() const { return m_health; }
+    const OptikonServe &serve() const { return m_serve; }
     bool healthy() const;
     bool running() const;
     // The "Server" row: "Healthy", the runner's error, or "Not reachable".
@@ -131,8 +156,9 @@ private:
     int m_timeoutSeconds = 15;
     QString m_detectionModel = QStringLiteral("yolov8");
     QString m_vlmModel = QStringLiteral("qwen2.5-vl");
-    JSONValue m_health;
-    JSONValue m_serve;
+    PaneSettings m_settingsRead; // the settings as the runner sent them
+    OptikonHealth m_health;
+    OptikonServe m_serve;
     QList<AIOptikonModel> m_models;
     std::optional<QString> m_modelsError;
     std::map<QString, AIOptikonPull> m_pulls;
