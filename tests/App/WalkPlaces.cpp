@@ -81,6 +81,8 @@ QByteArray fullWalkRow()
            R"("totalTests":2,"passed":2,"findingsCount":2,"severity":"low","level":"info","inputUrl":"Walk row",)"
            R"("content":"Walk row","body":"Walk row","cliCommand":"npx walk test",)"
            R"("passRate":1,"flakinessScore":0.5,"date":"2026-01-01",)"
+           R"("category":"appBlocklist","pattern":"walk","provider":"openai","reasoningEffort":"medium",)"
+           R"("confidenceThreshold":0.7,)"
            R"("maxConcurrentRuns":3,"maxActionsPerMinute":10,"defaultBrowser":"chrome",)"
            R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
            R"("isPinned":false,"archived":false,"isActive":true,)"
@@ -208,6 +210,17 @@ std::optional<QByteArray> workflowReply(const QString &path)
     return body;
 }
 
+// The AI routes whose members mean other things in the shared reply: the tool's loaded model names
+// and the review counts.
+std::optional<QByteArray> aiReply(const QString &path)
+{
+    if (path == u"/api/optikon/status")
+        return R"({"healthy":true,"version":"1","models":["walk"],"serve":{"running":false}})";
+    if (path == u"/api/ai-safety/review-queue/stats")
+        return R"({"pending":1,"approved":1})";
+    return std::nullopt;
+}
+
 // The routes whose reply is a list itself.
 bool listAtTheTop(const QString &path)
 {
@@ -315,6 +328,8 @@ bool WalkApp::start()
         if (request.path == u"/api/tunnels/providers")
             return FakeResponse::json(R"({"providers":{"ngrok":true}})");
         if (const std::optional<QByteArray> body = workflowReply(request.path))
+            return FakeResponse::json(*body);
+        if (const std::optional<QByteArray> body = aiReply(request.path))
             return FakeResponse::json(*body);
         return FakeResponse::json(fullListAtTheTop(request.path) ? fullEveryList() : fullEveryReply());
     });
