@@ -487,10 +487,10 @@ private Q_SLOTS:
                    "\"baseUrl\":\"http:/"
                    "/h:1\"}"));
         a.f.runner.release(0, FakeResponse::json(R"({"ok":true})"));
-        QTRY_COMPARE(
-            model.testResult(u"Primary"_s), std::optional(PaneTestResult::ok(u"Connected in 0 ms"_s)));
+        QTRY_COMPARE(model.testResult(u"Primary"_s),
+            std::optional(PaneTestResult::ok(u"Connected"_s))); // no time given
 
-        a.f.runner.route("POST", u"/api/config/ai/test"_s, FakeResponse::json(R"({"latencyMs":"412.7"})"));
+        a.f.runner.route("POST", u"/api/config/ai/test"_s, FakeResponse::json(R"({"latencyMs":412})"));
         model.test(tier);
         QTRY_COMPARE(
             model.testResult(u"Primary"_s), std::optional(PaneTestResult::ok(u"Connected in 412 ms"_s)));

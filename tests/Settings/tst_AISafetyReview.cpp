@@ -242,7 +242,8 @@ private Q_SLOTS:
         QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Removed 1 reviewed item."_s));
         a.f.runner.route("DELETE", u"/api/ai-safety/review-queue/cleared"_s, FakeResponse::json("{}"));
         tab.model().clearReviewed();
-        QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Removed 0 reviewed items."_s));
+        // A count the runner didn't give is not said as 0.
+        QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Removed the reviewed items."_s));
     }
 };
 

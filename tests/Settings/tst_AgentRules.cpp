@@ -277,6 +277,17 @@ private Q_SLOTS:
         QTRY_VERIFY(pane.model().rules().at(0).enabled); // as the runner's list holds it
         QCOMPARE(pane.model().rules().at(1).name, u"Passwords"_s);
         QVERIFY(!pane.model().state().error());
+
+        // An answer that is another rule never stands in for the one flipped.
+        pane.model().toggle(pane.model().rules().at(1));
+        QTRY_COMPARE(a.f.runner.heldCount(), 3);
+        a.f.runner.release(2,
+            FakeResponse::json(R"({"id":"r/4","category":"keywordGuard","name":"Other","enabled":false})"));
+        QTRY_COMPARE(a.sentTo("/api/agent-rules/config"), reads + 2);
+        QTRY_VERIFY(!pane.model().state().isBusy(u"r1"_s));
+        QCOMPARE(pane.model().rules().at(1).id, u"r1"_s);
+        QCOMPARE(pane.model().rules().at(1).name, u"Passwords"_s);
+        QCOMPARE(pane.model().rules().at(0).name, u"Destructive"_s);
     }
 
     void saveAndDeleteThroughTheEditor()

@@ -6,6 +6,7 @@
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/Masked.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -36,6 +37,15 @@ int aiSeconds(const std::optional<qint64> &ms, int missing, int floor)
         return floor;
     return int(std::min<qint64>(*ms / 1000, std::numeric_limits<int>::max()));
 }
+
+// What a connection test answers.
+struct AIProviderTestReply
+{
+    std::optional<qint64> latencyMs;
+
+    PELORIN_JSON_READ_RECORD(AIProviderTestReply)
+    static constexpr FieldTable fields { field("latencyMs", &AIProviderTestReply::latencyMs) };
+};
 
 QString lower(const QString &label)
 {
@@ -477,8 +487,11 @@ QCoro::Task<> AIProvidersModel::testTask(QString label, JSONValue body, Cancella
     if (!self || cancel.isCancelled())
         co_return;
     if (reply) {
-        const qint64 ms = reply->isObject() ? (*reply)["latencyMs"].intValue().value_or(0) : 0;
-        setTest(label, PaneTestResult::ok(u"Connected in "_s + QString::number(ms) + u" ms"_s));
+        // Connected either way; a time the runner didn't give is not said as one.
+        const auto read = RunnerClient::decode<AIProviderTestReply>(*reply);
+        const std::optional<qint64> ms = read ? read->latencyMs : std::nullopt;
+        setTest(label,
+            PaneTestResult::ok(ms ? u"Connected in "_s + QString::number(*ms) + u" ms"_s : u"Connected"_s));
         co_return;
     }
     handleRunnerFailure(m_app.auth(), reply.error());

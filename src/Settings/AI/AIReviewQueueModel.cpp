@@ -33,6 +33,15 @@ QCoro::Task<AIReply> aiReviewList(RunnerClient client, CancellationToken cancel,
     co_return std::move(*reply);
 }
 
+// What clearing the reviewed items answers.
+struct AIReviewCleared
+{
+    qint64 deleted = 0;
+
+    PELORIN_JSON_READ_RECORD(AIReviewCleared)
+    static constexpr FieldTable fields { field("deleted", &AIReviewCleared::deleted) };
+};
+
 struct AIReviewList
 {
     QList<AIReviewItem> items;
@@ -209,15 +218,18 @@ QCoro::Task<PaneResult> AIReviewQueueModel::clearCall(RunnerClient client, Cance
     const AIReply reply = co_await std::move(sent);
     if (!reply)
         co_return std::unexpected(reply.error());
-    if (self)
-        m_deleted = (*reply)["deleted"].intValue().value_or(0);
+    // The items are gone either way; a count the runner didn't give is not said as one.
+    if (self) {
+        const auto read = aiDecode<AIReviewCleared>(reply);
+        m_deleted = read ? std::optional(read->deleted) : std::nullopt;
+    }
     co_return PaneResult();
 }
 
 QCoro::Task<> AIReviewQueueModel::clearTask()
 {
     QPointer self(this);
-    m_deleted = 0;
+    m_deleted.reset();
     PaneState::Operation operation = [this](RunnerClient client, CancellationToken cancel) {
         return clearCall(std::move(client), cancel);
     };
@@ -225,7 +237,7 @@ QCoro::Task<> AIReviewQueueModel::clearTask()
     const bool ok = co_await std::move(ran);
     if (!self || !ok)
         co_return;
-    m_state->flash(removedText(m_deleted));
+    m_state->flash(m_deleted ? removedText(*m_deleted) : u"Removed the reviewed items."_s);
     co_await reload();
 }
 

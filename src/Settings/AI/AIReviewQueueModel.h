@@ -70,7 +70,7 @@ private:
     QHash<QString, qint64> m_stats;
     bool m_statsKnown = false;
     KeptFor m_statsFor; // whose counts m_stats are
-    qint64 m_deleted = 0;
+    std::optional<qint64> m_deleted; // what the last clear said it removed
     TaskRunner m_reload;
 };
 
