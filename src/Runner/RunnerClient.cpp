@@ -43,6 +43,12 @@ QString RunnerClient::waitText(double seconds)
 
 namespace {
 
+RunnerClient::ShapeObserver &shapeObserver()
+{
+    static RunnerClient::ShapeObserver observer;
+    return observer;
+}
+
 RunnerError serverError(const HttpReply &reply, const JSONValue &body)
 {
     const int status = reply.status;
@@ -116,8 +122,11 @@ QCoro::Task<std::expected<HttpReply, RunnerError>> perform(
     if (!result)
         co_return std::unexpected(failureError(result.error()).setSession(result.error().session));
 
-    if (result->status >= 200 && result->status <= 299)
+    if (result->status >= 200 && result->status <= 299) {
+        if (shapeObserver().answered) [[unlikely]]
+            shapeObserver().answered(*result);
         co_return *result;
+    }
     if (result->status == 401 && authenticated)
         co_return std::unexpected(RunnerError::unauthorized(result->session));
     co_return std::unexpected(serverError(*result, JSONValue::parse(result->body).value_or(JSONValue()))
@@ -154,25 +163,16 @@ QCoro::Task<std::optional<RunnerHealth>> probe(RunnerClient client, Cancellation
 
 } // namespace
 
-namespace {
-std::function<void(const JSONValue &, const RunnerClient::ReplyShape &)> &shapeObserver()
+void RunnerClient::setShapeObserver(ShapeObserver observer)
 {
-    static std::function<void(const JSONValue &, const RunnerClient::ReplyShape &)> observer;
-    return observer;
-}
-} // namespace
-
-void RunnerClient::setShapeObserver(
-    std::function<void(const JSONValue &reply, const ReplyShape &shape)> observer)
-{
-    s_shapeObserved.store(bool(observer), std::memory_order_relaxed);
+    s_shapeObserved.store(bool(observer.decoded), std::memory_order_relaxed);
     shapeObserver() = std::move(observer);
 }
 
 void RunnerClient::observeShape(const JSONValue &reply, const ReplyShape &shape)
 {
-    if (shapeObserver())
-        shapeObserver()(reply, shape);
+    if (shapeObserver().decoded)
+        shapeObserver().decoded(reply, shape);
 }
 
 RunnerClient::RunnerClient(RunnerEndpoint endpoint, TokenProvider token)
@@ -202,6 +202,8 @@ std::expected<JSONValue, RunnerError> RunnerClient::read(QByteArrayView body, in
     std::optional<JSONValue> value = JSONValue::parse(body);
     if (!value)
         return std::unexpected(RunnerError::unreadable(status));
+    if (shapeObserver().parsed) [[unlikely]]
+        shapeObserver().parsed(body.data(), *value);
     return std::move(*value);
 }
 

@@ -158,11 +158,17 @@ public:
 
     // A reply's shape as a page reads it: whether a body decodes as the page's type, and where not.
     using ReplyShape = std::function<std::optional<DecodingError>(const JSONValue &)>;
-    // For a fake runner that answers as the program reads (tests): told of every reply decode() reads,
-    // on the thread that reads it, with the shape it was read as. Set before any request; none in the
-    // application.
-    static void setShapeObserver(
-        std::function<void(const JSONValue &reply, const ReplyShape &shape)> observer);
+    // For a fake runner that answers as the program reads (tests): told of every 2xx answer, of every
+    // read's body parsed (by where its bytes are: the answer's body, shared), and of every value
+    // decode() reads (the answer's, or a part of it) with the shape it was read as, each on the thread
+    // that does it. Set before any request; none in the application.
+    struct ShapeObserver
+    {
+        std::function<void(const HttpReply &answer)> answered;
+        std::function<void(const char *bytes, const JSONValue &parsed)> parsed;
+        std::function<void(const JSONValue &read, const ReplyShape &shape)> decoded;
+    };
+    static void setShapeObserver(ShapeObserver observer);
 
     // A wait as users read it: whole seconds rounded up, at least 1 ("1 second", "89 seconds"),
     // from 90 s on whole minutes rounded up ("2 minutes").

@@ -118,6 +118,12 @@ public:
     {
         return a.m_storage == b.m_storage && a.m_node == b.m_node;
     }
+    // Both are parts of one parsed document (or built value): a part read out of an answer is told
+    // from another answer's without walking either.
+    static bool sameDocument(const JSONValue &a, const JSONValue &b) noexcept
+    {
+        return a.m_storage && a.m_storage == b.m_storage;
+    }
     friend bool operator==(const JSONValue &a, const JSONValue &b);
     friend bool operator!=(const JSONValue &a, const JSONValue &b) { return !(a == b); }
     friend size_t qHash(const JSONValue &value, size_t seed = 0) noexcept { return hash(value, seed); }

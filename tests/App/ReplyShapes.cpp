@@ -13,7 +13,6 @@ namespace Pelorin::Test {
 
 namespace {
 
-constexpr QLatin1StringView stampKey("walkPart");
 const QString walkDate = u"2026-01-01T00:00:00Z"_s;
 
 QByteArray bytesOf(const QJsonValue &value)
@@ -26,7 +25,7 @@ QByteArray bytesOf(const QJsonValue &value)
     return QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact).mid(1).chopped(1);
 }
 
-std::optional<QJsonValue> parsed(const QByteArray &bytes)
+std::optional<QJsonValue> jsonOf(const QByteArray &bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -65,27 +64,27 @@ QJsonValue withValueAt(const QJsonValue &root, QStringList path, const QJsonValu
     return object;
 }
 
-QJsonValue stampedValue(const QJsonValue &value, const QString &stamp, const QString &path)
+// Where `part` lies in `value` (the keys and indices to it), when it is one of its parts.
+bool pathTo(const JSONValue &value, const JSONValue &part, QStringList &path)
 {
-    const auto inner = [&](const QString &key) { return path.isEmpty() ? key : path + u'.' + key; };
-    if (value.isArray()) {
-        QJsonArray out;
-        const QJsonArray array = value.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i)
-            out.append(stampedValue(array.at(i), stamp, inner(QString::number(i))));
-        return out;
+    if (JSONValue::same(value, part))
+        return true;
+    if (value.isObject()) {
+        for (const QString &key : value.keys()) {
+            path.append(key);
+            if (pathTo(value[key], part, path))
+                return true;
+            path.removeLast();
+        }
+    } else if (value.isArray()) {
+        for (qsizetype i = 0; i < value.count(); ++i) {
+            path.append(QString::number(i));
+            if (pathTo(value.at(i), part, path))
+                return true;
+            path.removeLast();
+        }
     }
-    if (!value.isObject())
-        return value;
-    QJsonObject out;
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QJsonValue member = it.value();
-        out.insert(it.key(),
-            member.isObject() || member.isArray() ? stampedValue(member, stamp, inner(it.key())) : member);
-    }
-    out.insert(stampKey, QString(stamp + path));
-    return out;
+    return false;
 }
 
 // The member a path ends in (the list's, for an element).
@@ -222,40 +221,55 @@ ReplyShapes &ReplyShapes::instance()
 
 ReplyShapes::ReplyShapes()
 {
-    RunnerClient::setShapeObserver(
-        [this](const JSONValue &reply, const RunnerClient::ReplyShape &shape) { learn(reply, shape); });
+    RunnerClient::ShapeObserver observer;
+    observer.answered = [this](const HttpReply &answer) { answered(answer); };
+    observer.parsed = [this](const char *bytes, const JSONValue &value) { parsed(bytes, value); };
+    observer.decoded
+        = [this](const JSONValue &read, const RunnerClient::ReplyShape &shape) { learn(read, shape); };
+    RunnerClient::setShapeObserver(std::move(observer));
 }
 
-QByteArray ReplyShapes::stamped(const QByteArray &body, const QString &route)
+void ReplyShapes::answered(const HttpReply &answer)
 {
-    const QString key = route + u'\n' + QString::number(qHash(body));
-    if (const auto known = m_stamped.constFind(key); known != m_stamped.constEnd())
-        return *known;
-    const std::optional<QJsonValue> value = parsed(body);
-    const QByteArray out = value ? bytesOf(stampedValue(*value, route + u'#', {})) : body;
-    m_stamped.insert(key, out);
-    return out;
+    const QByteArray route = answer.header(routeHeader);
+    if (route.isEmpty())
+        return;
+    const QMutexLocker lock(&m_lock);
+    m_bodies.append({ answer.body, QString::fromUtf8(route) });
+    if (m_bodies.size() > 64)
+        m_bodies.removeFirst();
 }
 
-void ReplyShapes::learn(const JSONValue &reply, const RunnerClient::ReplyShape &shape)
+void ReplyShapes::parsed(const char *bytes, const JSONValue &value)
 {
-    const QMutexLocker lock(&m_lock); // pages may decode off the main thread
-    // The part's stamp: its own, or its first element's for a list.
-    bool list = false;
-    std::optional<QString> stamp = reply[QString(stampKey)].string();
-    if (!stamp && reply.isArray()) {
-        stamp = reply[0][QString(stampKey)].string();
-        list = true;
-    }
-    if (!stamp) {
-        if (qEnvironmentVariableIsSet("WALK_SHAPES"))
-            qInfo().noquote() << "unstamped" << reply.keys().mid(0, 6) << reply.isArray();
+    const QMutexLocker lock(&m_lock); // bodies may be parsed off the main thread
+    for (qsizetype i = m_bodies.size() - 1; i >= 0; --i) {
+        if (m_bodies.at(i).first.constData() != bytes)
+            continue;
+        // Kept alive, so no later answer reuses a document's storage while it is looked for.
+        m_recent.append({ value, m_bodies.at(i).second });
+        if (m_recent.size() > 64)
+            m_recent.removeFirst();
         return;
     }
-    const QString route = stamp->section(u'#', 0, -2);
-    QStringList path = stamp->section(u'#', -1).split(u'.', Qt::SkipEmptyParts);
-    if (list && !path.isEmpty())
-        path.removeLast();
+}
+
+void ReplyShapes::learn(const JSONValue &read, const RunnerClient::ReplyShape &shape)
+{
+    const QMutexLocker lock(&m_lock); // pages may decode off the main thread
+    QString route;
+    QStringList path;
+    for (qsizetype i = m_recent.size() - 1; i >= 0 && route.isEmpty(); --i) {
+        if (JSONValue::sameDocument(m_recent.at(i).first, read) && pathTo(m_recent.at(i).first, read, path))
+            route = m_recent.at(i).second;
+        else
+            path.clear();
+    }
+    if (route.isEmpty()) {
+        if (qEnvironmentVariableIsSet("WALK_SHAPES"))
+            qInfo().noquote() << "read of no answer" << read.keys().mid(0, 6) << read.isArray();
+        return;
+    }
     QList<Part> &parts = m_parts[route];
     for (const Part &part : parts) {
         if (part.path == path)
@@ -283,7 +297,7 @@ std::optional<QByteArray> ReplyShapes::answer(const QString &route, const QByteA
     if (const auto known = m_answers.constFind(key); known != m_answers.constEnd())
         return *known;
     std::optional<QByteArray> out;
-    if (std::optional<QJsonValue> value = parsed(body)) {
+    if (std::optional<QJsonValue> value = jsonOf(body)) {
         static const QRegularExpression ids(u"/(w\\d+)(?=/|$|\\?)"_s);
         QString id = u"w1"_s;
         for (const QRegularExpressionMatch &match : ids.globalMatch(route))

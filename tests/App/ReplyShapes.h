@@ -2,12 +2,14 @@
 // What each route of the walks' fake runner is read as, learned from the program's own decoding, so
 // the fake answers every route with rows the page reads, with no list of members kept in a test.
 //
-// The fake stamps each object of a reply with its route and where in the reply the object sits
-// (stamped()). When a page decodes a stamped part (RunnerClient::decode), the shape it decoded with is
-// kept for that route and part; from then on the route's reply is repaired until each part the program
-// read decodes as that shape (answer()): what a shape requires is added, what is of the wrong type is
-// made of the right one, and what the shared reply holds besides stays. A shape that can't be met (an
-// enumeration's text never guessed) leaves the reply as it was.
+// The fake names each answer's route in a header (routeHeader). The program tells of each answer, of
+// each body it parses, and of each value it decodes with the shape it decoded it with
+// (RunnerClient::ShapeObserver): a value that is a part of a named answer teaches that route's part
+// its shape. From then on the
+// route's reply is repaired until each part the program read decodes as that shape (answer()): what
+// a shape requires is added, what is of the wrong type is made of the right one, and what the shared
+// reply holds besides stays. A shape that can't be met (an enumeration's text never guessed) leaves
+// the reply as it was.
 //
 // One per process, for every walk class the process runs; main thread, but for what the program
 // decodes off it.
@@ -28,8 +30,8 @@ class ReplyShapes
 public:
     static ReplyShapes &instance();
 
-    // `body` (JSON) with each object stamped with `route` and its place in the reply.
-    QByteArray stamped(const QByteArray &body, const QString &route);
+    static constexpr const char *routeHeader = "X-Walk-Route";
+
     // What `route` answers instead of `body`: `body` repaired to the shapes learned for the route, or
     // nothing when none is learned or none could be met.
     std::optional<QByteArray> answer(const QString &route, const QByteArray &body);
@@ -41,7 +43,9 @@ public:
 
 private:
     ReplyShapes();
-    void learn(const JSONValue &reply, const RunnerClient::ReplyShape &shape);
+    void answered(const HttpReply &answer);
+    void parsed(const char *bytes, const JSONValue &value);
+    void learn(const JSONValue &read, const RunnerClient::ReplyShape &shape);
 
     struct Part
     {
@@ -50,7 +54,8 @@ private:
     };
     QHash<QString, QList<Part>> m_parts; // by route
     QHash<QString, std::optional<QByteArray>> m_answers; // by route and body
-    QHash<QString, QByteArray> m_stamped; // by route and body
+    QList<std::pair<QByteArray, QString>> m_bodies; // the answers' bodies last named, newest last
+    QList<std::pair<JSONValue, QString>> m_recent; // the answers parsed last, newest last, by route
     int m_repaired = 0;
     mutable QMutex m_lock;
 };

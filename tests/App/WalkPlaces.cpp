@@ -393,7 +393,7 @@ FakeResponse WalkApp::answer(bool fromCloud, const FakeRequest &request, FakeRes
         if (std::optional<FakeResponse> instead = answerInstead(route, request, response))
             return *instead;
     // A reply answers as the program reads it: the reply repaired to the shapes its parts were decoded
-    // with, and stamped so that the shapes of parts not decoded yet are learned (ReplyShapes.h).
+    // with, and named so that the shapes of parts not decoded yet are learned (ReplyShapes.h).
     const bool read = !fromCloud && response.kind == FakeResponse::Kind::Http && response.status / 100 == 2
         && !response.body.isEmpty();
     if (read) {
@@ -418,7 +418,7 @@ FakeResponse WalkApp::answer(bool fromCloud, const FakeRequest &request, FakeRes
         }
     }
     if (read)
-        response.body = ReplyShapes::instance().stamped(response.body, route);
+        response.headers.append({ ReplyShapes::routeHeader, route.toUtf8() });
     return response;
 }
 
