@@ -24,7 +24,7 @@ using Reply = std::expected<JSONValue, RunnerError>;
 
 struct Entry
 {
-    std::optional<JSONValue> reliability;
+    std::optional<BetaReliability> reliability;
     std::optional<BetaRun> latest;
     bool reliabilityRead = false;
     bool runsRead = false;
@@ -32,17 +32,14 @@ struct Entry
 };
 
 // An analytics reply that carries none of the figures the pane reads is of the wrong shape: read
-// with its defaults, it would show a runner of no runs.
-Reply analyticsIn(const Reply &reply)
+// as absent, it would show a runner of no runs.
+std::expected<BetaAnalytics, RunnerError> analyticsIn(const Reply &reply)
 {
-    static constexpr std::array<const char *, 4> figures { "totalProjects", "totalRuns", "totalFindings",
-        "avgReliabilityScore" };
-    auto object = RunnerClient::objectIn(reply, nullptr);
-    if (object && std::none_of(figures.begin(), figures.end(), [&](const char *key) {
-            return object->contains(QString::fromLatin1(key));
-        }))
+    auto analytics = RunnerClient::decode<BetaAnalytics>(reply);
+    if (analytics && !analytics->totalProjects && !analytics->totalRuns && !analytics->totalFindings
+        && !analytics->avgReliabilityScore)
         return std::unexpected(RunnerError::unreadable());
-    return object;
+    return analytics;
 }
 
 CallMaker<JSONValue, RunnerError> call(const RunnerClient &client, QStringList segments)
@@ -71,7 +68,7 @@ QCoro::Task<> worker(RunnerClient client, QStringList ids, std::shared_ptr<qsize
         std::vector<CallMaker<JSONValue, RunnerError>> calls = callsFor(client, ids[index]);
         const std::vector<Reply> replies = co_await allOf(std::move(calls), cancel);
         Entry &entry = (*entries)[index];
-        if (const auto reliability = RunnerClient::objectIn(replies[0], nullptr)) {
+        if (const auto reliability = RunnerClient::decode<BetaReliability>(replies[0])) {
             entry.reliability = *reliability;
             entry.reliabilityRead = true;
         } else {
@@ -93,7 +90,7 @@ QStringList idsOf(const QList<BetaProject> &projects)
 {
     QStringList ids;
     for (const BetaProject &project : projects)
-        ids.append(project.id);
+        ids.append(project.id.wire());
     return ids;
 }
 
@@ -129,20 +126,23 @@ QList<BetaAggregateModel::Tile> BetaAggregateModel::tiles() const
     const auto number = [](std::optional<qint64> n, std::optional<qint64> fallback) {
         return n ? QString::number(*n) : fallback ? QString::number(*fallback) : QStringLiteral("—");
     };
-    // A reply never read counts nothing: its tiles show "—", not 0.
-    const auto zero
-        = [](const JSONValue &reply) { return reply.isObject() ? std::optional<qint64>(0) : std::nullopt; };
+    // A figure the runner left out, or a reply never read, shows "—", never 0.
+    const auto figure = [this](std::optional<qint64> BetaAnalytics::*member) {
+        return m_aggregate ? (*m_aggregate).*member : std::nullopt;
+    };
     return {
-        { QStringLiteral("Webapps"), number(m_aggregate["totalProjects"].intValue(), m_projects.size()),
+        { QStringLiteral("Webapps"), number(figure(&BetaAnalytics::totalProjects), m_projects.size()),
             QStringLiteral("macwindow") },
-        { QStringLiteral("Runs"), number(m_aggregate["totalRuns"].intValue(), zero(m_aggregate)),
+        { QStringLiteral("Runs"), number(figure(&BetaAnalytics::totalRuns), std::nullopt),
             QStringLiteral("play.circle") },
-        { QStringLiteral("Findings"), number(m_aggregate["totalFindings"].intValue(), zero(m_aggregate)),
+        { QStringLiteral("Findings"), number(figure(&BetaAnalytics::totalFindings), std::nullopt),
             QStringLiteral("ladybug") },
-        { QStringLiteral("Critical"), number(m_totals["criticalCount"].intValue(), zero(m_totals)),
+        { QStringLiteral("Critical"),
+            number(m_totals ? std::optional(m_totals->criticalCount) : std::nullopt, std::nullopt),
             QStringLiteral("exclamationmark.octagon.fill") },
         { QStringLiteral("Avg reliability"),
-            number(BetaTesting::wholeScore(m_aggregate["avgReliabilityScore"].doubleValue()), std::nullopt),
+            number(BetaTesting::wholeScore(m_aggregate ? m_aggregate->avgReliabilityScore : std::nullopt),
+                std::nullopt),
             QStringLiteral("gauge.with.dots.needle.67percent") },
     };
 }
@@ -151,7 +151,7 @@ QList<BetaProject> BetaAggregateModel::rows() const
 {
     QList<BetaProject> rows = m_projects;
     const auto critical = [this](const BetaProject &p) {
-        const auto it = m_latest.constFind(p.id);
+        const auto it = m_latest.constFind(p.id.wire());
         return it == m_latest.cend() ? qint64(0) : it->criticalCount;
     };
     std::stable_sort(rows.begin(), rows.end(),
@@ -167,9 +167,9 @@ QString BetaAggregateModel::failureText() const
         if (failed)
             (shown ? stale : unread).append(figures);
     };
-    name(m_aggregateFailed, m_aggregate.isObject(),
+    name(m_aggregateFailed, m_aggregate.has_value(),
         { QStringLiteral("Runs"), QStringLiteral("Findings"), QStringLiteral("Avg reliability") });
-    name(m_totalsFailed, m_totals.isObject(), { QStringLiteral("Critical") });
+    name(m_totalsFailed, m_totals.has_value(), { QStringLiteral("Critical") });
     if (!m_unreadGrades.isEmpty())
         unread.append(u"the grade of " + counted(m_unreadGrades.size(), u"webapp", u"webapps"));
     if (!m_unreadRuns.isEmpty())
@@ -199,13 +199,14 @@ std::optional<BetaRun> BetaAggregateModel::latest(const QString &projectId) cons
 
 QString BetaAggregateModel::grade(const QString &projectId) const
 {
-    const JSONValue entry = m_reliability.value(projectId);
-    return entry.isObject() ? entry["grade"].string().value_or(QStringLiteral("—")) : QStringLiteral("—");
+    const auto it = m_reliability.constFind(projectId);
+    return it != m_reliability.cend() && it->grade ? *it->grade : QStringLiteral("—");
 }
 
 QString BetaAggregateModel::gradeDetails(const QString &projectId) const
 {
-    return m_reliability.value(projectId)["details"].string().value_or(QString());
+    const auto it = m_reliability.constFind(projectId);
+    return it != m_reliability.cend() ? it->details.value_or(QString()) : QString();
 }
 
 QCoro::Task<> BetaAggregateModel::reload()
@@ -236,7 +237,7 @@ QCoro::Task<> BetaAggregateModel::load(QStringList ids, CancellationToken cancel
     auto analyticsTask = get(QStringLiteral("analytics"))(cancel);
     auto totalsTask = get(QStringLiteral("projects"))(cancel);
     const auto analytics = analyticsIn(co_await std::move(analyticsTask));
-    const auto totals = RunnerClient::objectIn(co_await std::move(totalsTask), nullptr);
+    const auto totals = RunnerClient::decode<BetaProjectTotals>(co_await std::move(totalsTask));
     if (!self || cancel.isCancelled())
         co_return;
     if (analytics)

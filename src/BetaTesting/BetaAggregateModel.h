@@ -4,7 +4,7 @@
 //
 // Rules:
 // - A load asks the two totals together; each is kept when it reads, and one failing (or not an
-//   object) fails the load and keeps its part of the last good load, or "—" without one. The
+//   record of its kind) fails the load and keeps its part of the last good load, or "—" without one. The
 //   per-webapp phase runs after either outcome, at most 6 requests in flight (queued ones would
 //   otherwise time out into "—"), and is applied in one step when all are done. A failed webapp
 //   call removes its entry and is named in failureText(), with the first such failure's reason.
@@ -14,6 +14,7 @@
 //
 // Main thread only. changed() fires after every change.
 #include "BetaTesting/BetaTestingRecords.h"
+#include "Runner/RunnerError.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
@@ -25,6 +26,42 @@
 namespace Pelorin {
 
 class BetaTestingModel;
+
+// The runner's figures across every webapp; each may be left out, and shows as "—" then.
+struct BetaAnalytics
+{
+    std::optional<qint64> totalProjects;
+    std::optional<qint64> totalRuns;
+    std::optional<qint64> totalFindings;
+    std::optional<double> avgReliabilityScore;
+    PELORIN_JSON_READ_RECORD(BetaAnalytics)
+    static constexpr FieldTable fields {
+        field("totalProjects", &BetaAnalytics::totalProjects),
+        field("totalRuns", &BetaAnalytics::totalRuns),
+        field("totalFindings", &BetaAnalytics::totalFindings),
+        field("avgReliabilityScore", &BetaAnalytics::avgReliabilityScore),
+    };
+};
+
+// The webapps' totals: the one figure the pane reads is required.
+struct BetaProjectTotals
+{
+    qint64 criticalCount = 0;
+    PELORIN_JSON_READ_RECORD(BetaProjectTotals)
+    static constexpr FieldTable fields { field("criticalCount", &BetaProjectTotals::criticalCount) };
+};
+
+// A webapp's grade.
+struct BetaReliability
+{
+    std::optional<QString> grade;
+    std::optional<QString> details;
+    PELORIN_JSON_READ_RECORD(BetaReliability)
+    static constexpr FieldTable fields {
+        field("grade", &BetaReliability::grade),
+        field("details", &BetaReliability::details),
+    };
+};
 
 class BetaAggregateModel : public QObject
 {
@@ -38,8 +75,9 @@ public:
 
     void start(); // the first load, and reloads on the page's webapp ids; call once
 
-    const JSONValue &aggregate() const { return m_aggregate; }
-    const JSONValue &totals() const { return m_totals; }
+    // Nothing until read.
+    const std::optional<BetaAnalytics> &aggregate() const { return m_aggregate; }
+    const std::optional<BetaProjectTotals> &totals() const { return m_totals; }
     const LoadState &loadState() const { return m_state; }
     bool isLoading() const { return m_load.isRunning(); } // until the per-webapp phase is applied
     const QList<BetaProject> &projects() const { return m_projects; }
@@ -74,9 +112,9 @@ private:
 
     BetaTestingModel &m_page;
     QList<BetaProject> m_projects;
-    JSONValue m_aggregate;
-    JSONValue m_totals;
-    QHash<QString, JSONValue> m_reliability;
+    std::optional<BetaAnalytics> m_aggregate;
+    std::optional<BetaProjectTotals> m_totals;
+    QHash<QString, BetaReliability> m_reliability;
     QHash<QString, BetaRun> m_latest;
     QSet<QString> m_unreadGrades;
     QSet<QString> m_unreadRuns;

@@ -151,17 +151,17 @@ void BetaAggregateView::rebuildGrid()
         connect(name, &QPushButton::clicked, this,
             [this, project] { m_page.path().push(BetaRoute::forProject(project).toVariant()); });
         grid->addWidget(name, row, 0);
-        const QString grade = m_model->grade(project.id);
+        const QString grade = m_model->grade(project.id.wire());
         QLabel *gradeLabel = textLabel(grade, 1.0, QFont::Bold, Theme::color(TestingGrade::color(grade)));
-        gradeLabel->setToolTip(OutsideText::toolTip(m_model->gradeDetails(project.id)));
+        gradeLabel->setToolTip(OutsideText::toolTip(m_model->gradeDetails(project.id.wire())));
         grid->addWidget(gradeLabel, row, 1);
-        const std::optional<BetaRun> latest = m_model->latest(project.id);
+        const std::optional<BetaRun> latest = m_model->latest(project.id.wire());
         if (latest)
             grid->addWidget(makeStatusBadge(latest->status), row, 2, Qt::AlignLeft);
         else
             grid->addWidget(
                 textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, 2);
-        if (m_model->runsRead(project.id)) {
+        if (m_model->runsRead(project.id.wire())) {
             const qint64 critical = latest ? latest->criticalCount : 0;
             grid->addWidget(
                 numberLabel(critical,

@@ -160,9 +160,9 @@ void BetaConcurrentFlowsView::syncRuns()
         delete item->widget();
         delete item;
     }
-    const QList<JSONValue> &runs = m_model->flowRuns();
-    for (const JSONValue &run : runs)
-        m_runsList->addWidget(runRow(BetaFlowRun::fromJSON(run)));
+    const QList<BetaFlowRun> &runs = m_model->flowRuns();
+    for (const BetaFlowRun &run : runs)
+        m_runsList->addWidget(runRow(run));
     m_runsList->addStretch(1);
     const LoadState &state = m_model->runsState();
     m_runsFailure->setState(state, runs.isEmpty());

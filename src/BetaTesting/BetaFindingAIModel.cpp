@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaRequests.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -12,6 +13,20 @@
 namespace Pelorin {
 
 namespace {
+
+struct BetaChatSession
+{
+    std::optional<QString> sessionId; // none: no session could be started
+    PELORIN_JSON_READ_RECORD(BetaChatSession)
+    static constexpr FieldTable fields { field("sessionId", &BetaChatSession::sessionId, Wire::Id {}) };
+};
+
+struct BetaChatAnswer
+{
+    QString reply;
+    PELORIN_JSON_READ_RECORD(BetaChatAnswer)
+    static constexpr FieldTable fields { field("reply", &BetaChatAnswer::reply) };
+};
 
 QStringList aiSegments(const char *kind, const QString &id)
 {
@@ -33,8 +48,8 @@ void BetaFindingAIModel::setFinding(BetaFinding finding)
     if (!another)
         return;
     // The old session is left on the runner; requests in flight drop their replies.
-    m_rootCause = JSONValue();
-    m_fix = JSONValue();
+    m_rootCause.reset();
+    m_fix.reset();
     m_messages.clear();
     m_sessionId.reset();
     Q_EMIT changed();
@@ -81,12 +96,18 @@ bool BetaFindingAIModel::canSend() const
     return !trimmedHorizontally(m_chatDraft).isEmpty() && m_busy != u"chat";
 }
 
-std::optional<QString> BetaFindingAIModel::confidenceText(const JSONValue &fix)
+BetaRootCause BetaRootCause::decode(JSONDecoder &d)
 {
-    const JSONValue value = fix["confidence"];
-    if (value.isArray() || value.isObject())
-        return std::nullopt;
-    const std::optional<double> c = value.doubleValue();
+    BetaRootCause root;
+    root.explanation = d.optional<QString>("explanation");
+    root.files = d.optional<QList<File>>("files").value_or(QList<File>());
+    root.raw = d.value();
+    return root;
+}
+
+std::optional<QString> BetaFindingAIModel::confidenceText(const BetaFix &fix)
+{
+    const std::optional<double> c = fix.confidence;
     if (!c || !std::isfinite(*c))
         return std::nullopt;
     return u"Confidence " + Fmt::percent(*c > 1 ? *c / 100 : *c);
@@ -100,11 +121,12 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> BetaFindingAIModel::request(H
 QCoro::Task<> BetaFindingAIModel::analyzeRoot()
 {
     QPointer self(this);
-    const QString id = m_finding.id;
+    const RowId id = m_finding.id;
     setBusy(QStringLiteral("root"));
-    HttpRequest call = BetaRequests::make("POST", aiSegments("root-cause", id), JSONValue::emptyObject());
+    HttpRequest call
+        = BetaRequests::make("POST", aiSegments("root-cause", id.wire()), JSONValue::emptyObject());
     // An analysis that isn't an object would show as none.
-    const auto reply = RunnerClient::objectIn(co_await request(std::move(call)), nullptr);
+    const auto reply = RunnerClient::decode<BetaRootCause>(co_await request(std::move(call)));
     if (!self)
         co_return;
     if (id == m_finding.id) {
@@ -119,13 +141,12 @@ QCoro::Task<> BetaFindingAIModel::analyzeRoot()
 QCoro::Task<> BetaFindingAIModel::suggestFix()
 {
     QPointer self(this);
-    const QString id = m_finding.id;
+    const RowId id = m_finding.id;
     setBusy(QStringLiteral("fix"));
-    JSONValue body = m_rootCause.isNull()
-        ? JSONValue::emptyObject()
-        : JSONValue::object({ { QStringLiteral("rootCause"), m_rootCause } });
-    HttpRequest call = BetaRequests::make("POST", aiSegments("fix-suggest", id), std::move(body));
-    const auto reply = RunnerClient::objectIn(co_await request(std::move(call)), nullptr);
+    JSONValue body = !m_rootCause ? JSONValue::emptyObject()
+                                  : JSONValue::object({ { QStringLiteral("rootCause"), m_rootCause->raw } });
+    HttpRequest call = BetaRequests::make("POST", aiSegments("fix-suggest", id.wire()), std::move(body));
+    const auto reply = RunnerClient::decode<BetaFix>(co_await request(std::move(call)));
     if (!self)
         co_return;
     if (id == m_finding.id) {
@@ -143,43 +164,36 @@ QCoro::Task<> BetaFindingAIModel::send()
     if (text.isEmpty() || m_busy == u"chat")
         co_return;
     QPointer self(this);
-    const QString id = m_finding.id;
+    const RowId id = m_finding.id;
     m_chatDraft.clear();
     m_messages.append({ QStringLiteral("user"), text });
     setBusy(QStringLiteral("chat"));
 
     std::optional<RunnerError> failure;
     if (!m_sessionId) {
-        HttpRequest open = BetaRequests::make("GET", aiSegments("chat", id));
-        const auto session = co_await request(std::move(open));
+        HttpRequest open = BetaRequests::make("GET", aiSegments("chat", id.wire()));
+        const auto session = RunnerClient::decode<BetaChatSession>(co_await request(std::move(open)));
         if (!self)
             co_return;
         if (!session)
             failure = session.error();
         else if (id == m_finding.id)
-            m_sessionId
-                = (*session)["sessionId"].isObject() ? std::nullopt : (*session)["sessionId"].string();
+            m_sessionId = session->sessionId;
     }
     if (!failure && id == m_finding.id && !m_sessionId)
         failure = RunnerError::server(500, QStringLiteral("Couldn't start a chat session."));
     if (!failure && id == m_finding.id) {
-        HttpRequest message = BetaRequests::make("POST", aiSegments("chat", id),
+        HttpRequest message = BetaRequests::make("POST", aiSegments("chat", id.wire()),
             JSONValue::object(
                 { { QStringLiteral("sessionId"), *m_sessionId }, { QStringLiteral("message"), text } }));
-        const auto reply = co_await request(std::move(message));
+        // An answer without its text fails as one that couldn't be read, never as an empty message.
+        const auto reply = RunnerClient::decode<BetaChatAnswer>(co_await request(std::move(message)));
         if (!self)
             co_return;
-        // An answer without its text fails as one that couldn't be read, never as an empty message.
-        const std::optional<QString> answer
-            = reply && !(*reply)["reply"].isObject() && !(*reply)["reply"].isArray()
-            ? (*reply)["reply"].string()
-            : std::nullopt;
         if (!reply)
             failure = reply.error();
-        else if (!answer)
-            failure = RunnerError::unreadable();
         else if (id == m_finding.id)
-            m_messages.append({ QStringLiteral("assistant"), *answer });
+            m_messages.append({ QStringLiteral("assistant"), reply->reply });
     }
     if (failure && id == m_finding.id) {
         m_sessionId.reset();

@@ -22,6 +22,43 @@ namespace Pelorin {
 
 class AppModel;
 
+// The runner's root-cause analysis of a finding; sent back as it came when a fix is asked for.
+struct BetaRootCause
+{
+    struct File
+    {
+        std::optional<QString> path;
+        std::optional<qint64> line;
+        std::optional<QString> reason;
+        PELORIN_JSON_READ_RECORD(File)
+        static constexpr FieldTable fields {
+            field("path", &File::path),
+            field("line", &File::line),
+            field("reason", &File::reason),
+        };
+    };
+    std::optional<QString> explanation;
+    QList<File> files;
+    JSONValue raw; // the analysis as it came
+
+    static BetaRootCause decode(JSONDecoder &decoder);
+    friend bool operator==(const BetaRootCause &a, const BetaRootCause &b) { return a.raw == b.raw; }
+};
+
+// A suggested fix.
+struct BetaFix
+{
+    std::optional<QString> explanation;
+    std::optional<QString> patch;
+    std::optional<double> confidence; // 85 or 0.85
+    PELORIN_JSON_READ_RECORD(BetaFix)
+    static constexpr FieldTable fields {
+        field("explanation", &BetaFix::explanation),
+        field("patch", &BetaFix::patch),
+        field("confidence", &BetaFix::confidence),
+    };
+};
+
 class BetaFindingAIModel : public QObject
 {
     Q_OBJECT
@@ -38,8 +75,9 @@ public:
     const BetaFinding &finding() const { return m_finding; }
     // Another finding in the same tab: the analysis, fix and chat start over.
     void setFinding(BetaFinding finding);
-    const JSONValue &rootCause() const { return m_rootCause; }
-    const JSONValue &fix() const { return m_fix; }
+    // Nothing until asked for and read.
+    const std::optional<BetaRootCause> &rootCause() const { return m_rootCause; }
+    const std::optional<BetaFix> &fix() const { return m_fix; }
     const std::optional<QString> &busy() const { return m_busy; }
     const std::optional<QString> &error() const { return m_error; }
     void setError(std::optional<QString> text);
@@ -51,7 +89,7 @@ public:
     bool canSend() const;
 
     // "Confidence 85%" from 85 or 0.85; nothing without a number.
-    static std::optional<QString> confidenceText(const JSONValue &fix);
+    static std::optional<QString> confidenceText(const BetaFix &fix);
 
     QCoro::Task<> analyzeRoot();
     QCoro::Task<> suggestFix();
@@ -68,8 +106,8 @@ private:
 
     AppModel &m_app;
     BetaFinding m_finding;
-    JSONValue m_rootCause;
-    JSONValue m_fix;
+    std::optional<BetaRootCause> m_rootCause;
+    std::optional<BetaFix> m_fix;
     std::optional<QString> m_busy;
     std::optional<QString> m_error;
     RetryAction m_retry;

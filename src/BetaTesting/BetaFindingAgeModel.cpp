@@ -113,7 +113,7 @@ void BetaFindingAgeModel::start()
         for (const BetaProject &project : m_projects)
             if (project.lastTestedSortKey() > latest->lastTestedSortKey())
                 latest = &project;
-        setProjectId(latest->id);
+        setProjectId(latest->id.wire());
     }
 }
 
@@ -124,7 +124,7 @@ void BetaFindingAgeModel::projectsChanged()
     m_projects = m_page.projects();
     Q_EMIT changed();
     if (m_projectId.isEmpty() && !m_projects.isEmpty())
-        setProjectId(m_projects.first().id);
+        setProjectId(m_projects.first().id.wire());
 }
 
 void BetaFindingAgeModel::setProjectId(const QString &id)
@@ -229,7 +229,7 @@ QList<BetaFinding> BetaFindingAgeModel::rows() const
 std::optional<BetaFinding> BetaFindingAgeModel::actedOn(const QSet<QString> &ids) const
 {
     for (const BetaFinding &finding : m_findings)
-        if (ids.contains(finding.id))
+        if (ids.contains(finding.id.key()))
             return finding;
     return std::nullopt;
 }

@@ -161,10 +161,10 @@ void BetaFindingBrowser::syncDetail()
     const BetaProject *project = m_model.projectOf(*finding);
     const std::optional<QString> repo = project ? project->githubRepo : std::nullopt;
     if (!m_inspector) {
-        m_inspector = new BetaFindingInspector(m_app, m_model.table(), finding->id, repo);
+        m_inspector = new BetaFindingInspector(m_app, m_model.table(), finding->id.key(), repo);
         m_detail->addWidget(m_inspector);
     } else {
-        m_inspector->setFinding(finding->id);
+        m_inspector->setFinding(finding->id.key());
         m_inspector->setProjectRepo(repo);
     }
     m_detail->setCurrentWidget(m_inspector);

@@ -111,7 +111,7 @@ const BetaProject *BetaFindingBrowserModel::projectOf(const BetaFinding &finding
 std::optional<BetaFinding> BetaFindingBrowserModel::actedOn(const QSet<QString> &ids) const
 {
     for (const BetaFinding &finding : m_table->findings())
-        if (ids.contains(finding.id))
+        if (ids.contains(finding.id.key()))
             return finding;
     return std::nullopt;
 }

@@ -112,16 +112,13 @@ QCoro::Task<> BetaFindingCommentsModel::loadTask(CancellationToken cancel)
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    const auto list = RunnerClient::listIn(reply, "comments");
+    auto list = RunnerClient::decode<BetaCommentsReply>(reply);
     if (!list) {
         m_state = LoadState::failed(BetaRequests::failureText(list.error()));
         Q_EMIT changed();
         co_return;
     }
-    QList<BetaComment> comments;
-    for (const JSONValue &element : list->elements())
-        comments.append(BetaComment::fromJSON(element));
-    m_comments = sorted(std::move(comments));
+    m_comments = sorted(std::move(list->comments));
     m_state = LoadState::loaded();
     Q_EMIT changed();
 }
@@ -153,11 +150,12 @@ QCoro::Task<> BetaFindingCommentsModel::post()
     if (m_draft == posted)
         m_draft.clear();
     m_error.reset();
-    const auto stored = RunnerClient::recordIn(reply, "comment");
+    // Only a comment the runner gave its id is taken as what it stored.
+    const auto stored = RunnerClient::decode<BetaCommentReply>(reply);
     if (postedTo != m_findingId) {
         Q_EMIT changed(); // another thread is shown now
-    } else if (stored) {
-        m_comments.append(BetaComment::fromJSON(*stored));
+    } else if (stored && !stored->comment.id.isMade()) {
+        m_comments.append(stored->comment);
         Q_EMIT changed();
     } else {
         // The runner kept the comment but did not say what it stored: show its own thread.
@@ -168,17 +166,17 @@ QCoro::Task<> BetaFindingCommentsModel::post()
 
 QCoro::Task<> BetaFindingCommentsModel::remove(BetaComment comment)
 {
-    if (m_deleting.contains(comment.id))
+    if (m_deleting.contains(comment.id.key()))
         co_return;
     QPointer self(this);
-    m_deleting.insert(comment.id);
+    m_deleting.insert(comment.id.key());
     QStringList segments = commentSegments(m_findingId);
-    segments.append(comment.id);
+    segments.append(comment.id.wire()); // refused unsent for an id of ours
     HttpRequest request = BetaRequests::make("DELETE", segments);
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
-    m_deleting.remove(comment.id);
+    m_deleting.remove(comment.id.key());
     if (!reply) {
         m_error = BetaRequests::failureText(reply.error());
     } else {

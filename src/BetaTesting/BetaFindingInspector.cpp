@@ -475,7 +475,7 @@ void BetaFindingInspector::rebuildTab()
         m_content = new BetaFindingDetails(m_app, m_model->finding());
         break;
     case Tab::Comments:
-        m_content = new BetaFindingComments(m_app, m_model->findingId());
+        m_content = new BetaFindingComments(m_app, m_model->wireId());
         break;
     case Tab::AI:
         m_content = new BetaFindingAI(m_app, m_model->finding());
@@ -493,7 +493,7 @@ void BetaFindingInspector::followFinding()
     else if (auto *ai = qobject_cast<BetaFindingAI *>(m_content))
         ai->setFinding(m_model->finding());
     else if (auto *comments = qobject_cast<BetaFindingComments *>(m_content))
-        comments->setFindingId(m_model->findingId());
+        comments->setFindingId(m_model->wireId());
 }
 
 } // namespace Pelorin

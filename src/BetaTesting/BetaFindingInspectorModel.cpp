@@ -6,7 +6,9 @@
 #include "BetaTesting/BetaIntegrationKeys.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Platform/UserName.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 #include "Shared/UserDefaults.h"
 #include "TestingKit/TestingLinks.h"
@@ -31,11 +33,8 @@ QCoro::Task<> nothing()
 }
 
 // A text the platform's parser takes as an address.
-std::optional<QUrl> parsedUrl(const JSONValue &value)
+std::optional<QUrl> parsedUrl(const std::optional<QString> &text)
 {
-    if (value.isArray() || value.isObject())
-        return std::nullopt;
-    const std::optional<QString> text = value.string();
     if (!text)
         return std::nullopt;
     const QUrl url(*text, QUrl::StrictMode);
@@ -44,14 +43,33 @@ std::optional<QUrl> parsedUrl(const JSONValue &value)
     return url;
 }
 
-std::optional<QString> textOf(const JSONValue &value)
-{
-    if (value.isArray() || value.isObject())
-        return std::nullopt;
-    return value.string();
-}
-
 } // namespace
+
+// What a filing's reply may say; every member may be left out.
+struct BetaFiled
+{
+    std::optional<qint64> issueNumber;
+    std::optional<QString> issueUrl;
+    std::optional<QString> sentryIssueUrl;
+    std::optional<bool> matched;
+    std::optional<qint64> occurrences;
+    std::optional<QString> url;
+    std::optional<QString> incidentUrl;
+    std::optional<QString> identifier;
+    std::optional<QString> issueKey;
+    PELORIN_JSON_READ_RECORD(BetaFiled)
+    static constexpr FieldTable fields {
+        field("issueNumber", &BetaFiled::issueNumber),
+        field("issueUrl", &BetaFiled::issueUrl),
+        field("sentryIssueUrl", &BetaFiled::sentryIssueUrl),
+        field("matched", &BetaFiled::matched),
+        field("occurrences", &BetaFiled::occurrences),
+        field("url", &BetaFiled::url),
+        field("incidentUrl", &BetaFiled::incidentUrl),
+        field("identifier", &BetaFiled::identifier),
+        field("issueKey", &BetaFiled::issueKey),
+    };
+};
 
 const QList<BetaFindingInspectorModel::Tab> &BetaFindingInspectorModel::tabs()
 {
@@ -111,6 +129,12 @@ void BetaFindingInspectorModel::findingEdited(const QString &id)
 const BetaFinding *BetaFindingInspectorModel::finding() const
 {
     return m_findings ? m_findings->finding(m_id) : nullptr;
+}
+
+QString BetaFindingInspectorModel::wireId() const
+{
+    const BetaFinding *shown = finding();
+    return shown ? shown->id.wire() : QString();
 }
 
 void BetaFindingInspectorModel::setFindingId(const QString &id)
@@ -273,7 +297,7 @@ QCoro::Task<> BetaFindingInspectorModel::upvote()
         [](BetaFinding &x) { --x.upvotes; } };
     return triage(m_id,
         BetaRequests::make(
-            "POST", { findingsSegment(), m_id, QStringLiteral("upvote") }, JSONValue::emptyObject()),
+            "POST", { findingsSegment(), wireId(), QStringLiteral("upvote") }, JSONValue::emptyObject()),
         std::move(edit));
 }
 
@@ -295,7 +319,7 @@ QCoro::Task<> BetaFindingInspectorModel::confirm(qint64 value)
         return nothing();
     const qint64 next = f->confirmed == value ? 0 : value;
     return edit(m_id,
-        BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("confirm") },
+        BetaRequests::make("PATCH", { findingsSegment(), wireId(), QStringLiteral("confirm") },
             JSONValue::object({ { QStringLiteral("confirmed"), JSONValue(next) } })),
         fieldEdit(QStringLiteral("confirmed"), &BetaFinding::confirmed, next));
 }
@@ -306,7 +330,7 @@ QCoro::Task<> BetaFindingInspectorModel::setStatus(QString status)
     if (!f || f->workflowStatus == status)
         return nothing();
     return edit(m_id,
-        BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("status") },
+        BetaRequests::make("PATCH", { findingsSegment(), wireId(), QStringLiteral("status") },
             JSONValue::object({ { QStringLiteral("status"), JSONValue(status) } })),
         fieldEdit(QStringLiteral("status"), &BetaFinding::workflowStatus, status));
 }
@@ -319,7 +343,7 @@ QCoro::Task<> BetaFindingInspectorModel::assign(QString text)
         return nothing();
     const std::optional<QString> next = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
     return edit(m_id,
-        BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("assign") },
+        BetaRequests::make("PATCH", { findingsSegment(), wireId(), QStringLiteral("assign") },
             JSONValue::object({ { QStringLiteral("assigneeId"), next ? JSONValue(*next) : JSONValue() } })),
         fieldEdit(QStringLiteral("assignee"), &BetaFinding::assigneeId, next));
 }
@@ -336,7 +360,7 @@ QCoro::Task<> BetaFindingInspectorModel::setPR(QString text)
     }
     const std::optional<QString> next = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
     return edit(m_id,
-        BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("pr-link") },
+        BetaRequests::make("PATCH", { findingsSegment(), wireId(), QStringLiteral("pr-link") },
             JSONValue::object({ { QStringLiteral("prLink"), next ? JSONValue(*next) : JSONValue() } })),
         fieldEdit(QStringLiteral("prLink"), &BetaFinding::prLink, next));
 }
@@ -347,7 +371,7 @@ QCoro::Task<> BetaFindingInspectorModel::setLabels(QStringList labels)
     if (!f)
         return nothing();
     return edit(m_id,
-        BetaRequests::make("PATCH", { findingsSegment(), m_id, QStringLiteral("labels") },
+        BetaRequests::make("PATCH", { findingsSegment(), wireId(), QStringLiteral("labels") },
             JSONValue::object({ { QStringLiteral("labels"), JSONValue::strings(labels) } })),
         fieldEdit(QStringLiteral("labels"), &BetaFinding::labels, labels));
 }
@@ -443,18 +467,19 @@ QCoro::Task<> BetaFindingInspectorModel::fileGitHub()
         : JSONValue::emptyObject();
     return filing(QStringLiteral("github"), m_id,
         BetaRequests::make(
-            "POST", { findingsSegment(), m_id, QStringLiteral("github-issue-rich") }, std::move(body)));
+            "POST", { findingsSegment(), wireId(), QStringLiteral("github-issue-rich") }, std::move(body)));
 }
 
 QCoro::Task<> BetaFindingInspectorModel::post(QString kind, JSONValue body)
 {
-    return filing(kind, m_id, BetaRequests::make("POST", { findingsSegment(), m_id, kind }, std::move(body)));
+    return filing(
+        kind, m_id, BetaRequests::make("POST", { findingsSegment(), wireId(), kind }, std::move(body)));
 }
 
 QCoro::Task<> BetaFindingInspectorModel::sentry(QString dsn)
 {
     HttpRequest request
-        = BetaRequests::make("GET", { findingsSegment(), m_id, QStringLiteral("sentry-correlate") });
+        = BetaRequests::make("GET", { findingsSegment(), wireId(), QStringLiteral("sentry-correlate") });
     request.query = { { QStringLiteral("dsn"), dsn } };
     return filing(QStringLiteral("sentry"), m_id, std::move(request));
 }
@@ -465,16 +490,20 @@ QCoro::Task<> BetaFindingInspectorModel::filing(QString kind, QString id, HttpRe
     QPointer<BetaFindingsModel> findings = m_findings;
     setBusy(kind);
     const HttpRequest sent = request;
-    const auto reply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto sentReply = co_await BetaRequests::send(m_app, std::move(request));
+    const auto reply = RunnerClient::decode<BetaFiled>(sentReply);
     // The issue number reaches the finding also when the inspector has gone.
     if (reply && kind == u"github" && findings) {
-        const std::optional<qint64> number = (*reply)["issueNumber"].intValue();
+        const std::optional<qint64> number = reply->issueNumber;
         findings->update(id, [number](BetaFinding &f) { f.githubIssueNumber = number; });
     }
     if (!self)
         co_return;
     if (reply) {
         handleFiled(kind, *reply);
+    } else if (sentReply) {
+        // Filed, but of a reply we can't read: said, and not offered again, which would file twice.
+        fail(BetaRequests::failureText(reply.error()), nullptr);
     } else {
         const RunnerError &error = reply.error();
         const auto again = [this, kind, id, sent] { return filing(kind, id, sent); };
@@ -491,22 +520,21 @@ QCoro::Task<> BetaFindingInspectorModel::filing(QString kind, QString id, HttpRe
     setBusy(std::nullopt);
 }
 
-void BetaFindingInspectorModel::handleFiled(const QString &kind, const JSONValue &reply)
+void BetaFindingInspectorModel::handleFiled(const QString &kind, const BetaFiled &reply)
 {
     if (kind == u"github") {
-        const std::optional<qint64> number = reply["issueNumber"].intValue();
-        if (const std::optional<QUrl> url = parsedUrl(reply["issueUrl"])) {
-            m_toast->show(u"Created issue #" + QString::number(number.value_or(0)));
+        if (const std::optional<QUrl> url = parsedUrl(reply.issueUrl)) {
+            m_toast->show(u"Created issue #" + QString::number(reply.issueNumber.value_or(0)));
             m_app.openInBrowser(*url);
         }
         return;
     }
     if (kind == u"sentry") {
-        const std::optional<QUrl> url = parsedUrl(reply["sentryIssueUrl"]);
-        if (reply.isObject() && reply["matched"].boolValue().value_or(false) && url) {
+        const std::optional<QUrl> url = parsedUrl(reply.sentryIssueUrl);
+        if (reply.matched.value_or(false) && url) {
             QString text = QStringLiteral("Matched a Sentry issue");
-            if (const std::optional<qint64> occurrences = reply["occurrences"].intValue())
-                text += u" (" + counted(*occurrences, u"event", u"events") + u")";
+            if (reply.occurrences)
+                text += u" (" + counted(*reply.occurrences, u"event", u"events") + u")";
             m_toast->show(text);
             m_app.openInBrowser(*url);
         } else {
@@ -514,11 +542,10 @@ void BetaFindingInspectorModel::handleFiled(const QString &kind, const JSONValue
         }
         return;
     }
-    for (const char *key : { "url", "issueUrl", "incidentUrl" }) {
-        const JSONValue link = reply[key];
-        if (!textOf(link))
+    for (const std::optional<QString> *link : { &reply.url, &reply.issueUrl, &reply.incidentUrl }) {
+        if (!*link)
             continue;
-        if (const std::optional<QUrl> url = parsedUrl(link))
+        if (const std::optional<QUrl> url = parsedUrl(*link))
             m_app.openInBrowser(*url);
         break; // a link that does not parse stops the search
     }
@@ -526,8 +553,7 @@ void BetaFindingInspectorModel::handleFiled(const QString &kind, const JSONValue
         m_toast->show(QStringLiteral("PagerDuty incident triggered"));
         return;
     }
-    const std::optional<QString> name
-        = textOf(reply["identifier"]) ? textOf(reply["identifier"]) : textOf(reply["issueKey"]);
+    const std::optional<QString> name = reply.identifier ? reply.identifier : reply.issueKey;
     m_toast->show(
         OutsideText::sentence(QStringLiteral("Created %1"), name.value_or(QStringLiteral("issue"))));
 }

@@ -34,6 +34,7 @@
 namespace Pelorin {
 
 class AppModel;
+struct BetaFiled;
 class TestingToastText;
 
 class BetaFindingInspectorModel : public QObject
@@ -63,7 +64,10 @@ public:
     ~BetaFindingInspectorModel() override;
 
     // ---- what is shown ----
-    const QString &findingId() const { return m_id; }
+    const QString &findingId() const { return m_id; } // the row's key
+    // What requests name: the runner's id of the finding shown; empty for one it gave none (its
+    // requests are refused unsent) or once it is gone.
+    QString wireId() const;
     // The host's new selection: the drafts follow a new id; error, toast and busy stay.
     void setFindingId(const QString &id);
     const BetaFinding *finding() const; // nullptr when gone
@@ -131,7 +135,7 @@ private:
     QCoro::Task<> triage(QString id, HttpRequest request, Edit edit);
     QCoro::Task<> edit(QString id, HttpRequest request, BetaFindingsModel::FieldEdit change);
     QCoro::Task<> filing(QString kind, QString id, HttpRequest request);
-    void handleFiled(const QString &kind, const JSONValue &reply);
+    void handleFiled(const QString &kind, const BetaFiled &reply);
     void setBusy(std::optional<QString> busy);
     void fail(const QString &text, RetryAction::Action again);
     void findingEdited(const QString &id);

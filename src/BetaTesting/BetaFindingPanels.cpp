@@ -498,10 +498,8 @@ void BetaFindingAI::sync()
 {
     m_banner->setMessage(m_model->error().value_or(QString()));
     m_banner->setVisible(m_model->error().has_value());
-    syncButton(
-        m_analyze, m_model->rootCause().isNull() ? tr("Analyze") : tr("Re-analyze"), QStringLiteral("root"));
-    syncButton(
-        m_suggest, m_model->fix().isNull() ? tr("Suggest") : tr("Suggest Again"), QStringLiteral("fix"));
+    syncButton(m_analyze, !m_model->rootCause() ? tr("Analyze") : tr("Re-analyze"), QStringLiteral("root"));
+    syncButton(m_suggest, !m_model->fix() ? tr("Suggest") : tr("Suggest Again"), QStringLiteral("fix"));
     m_clear->setVisible(m_model->sessionId().has_value());
     m_thinking->setVisible(m_model->busy() == u"chat");
     if (m_chat->text() != m_model->chatDraft())
@@ -529,25 +527,23 @@ void BetaFindingAI::sync()
 void BetaFindingAI::fillRoot()
 {
     clearBox(m_root);
-    const JSONValue &root = m_model->rootCause();
-    if (root.isNull()) {
+    const std::optional<BetaRootCause> &root = m_model->rootCause();
+    if (!root) {
         QString hint = tr("Maps the finding to the files most likely responsible");
         if (!m_model->finding().projectId.isEmpty())
             hint += tr(" (uses the webapp's GitHub repository when set)");
         m_root->layout()->addWidget(selectable(hint + u'.', 1.0, Theme::secondaryLabel()));
         return;
     }
-    m_root->layout()->addWidget(selectable(root["explanation"].string().value_or(QString())));
-    const JSONValue files = root["files"];
-    for (const JSONValue &file : files.isArray() ? files.elements() : QList<JSONValue>()) {
-        QString where = file["path"].string().value_or(QString());
-        if (const std::optional<qint64> line = file["line"].intValue())
-            where += u':' + QString::number(*line);
+    m_root->layout()->addWidget(selectable(root->explanation.value_or(QString())));
+    for (const BetaRootCause::File &file : root->files) {
+        QString where = file.path.value_or(QString());
+        if (file.line)
+            where += u':' + QString::number(*file.line);
         QLabel *path = selectable(where, 0.95, {}, true);
         path->setObjectName(QStringLiteral("file"));
-        m_root->layout()->addWidget(rows(
-            { path, selectable(file["reason"].string().value_or(QString()), 0.85, Theme::secondaryLabel()) },
-            1));
+        m_root->layout()->addWidget(
+            rows({ path, selectable(file.reason.value_or(QString()), 0.85, Theme::secondaryLabel()) }, 1));
     }
 }
 
@@ -555,17 +551,16 @@ void BetaFindingAI::fillFix()
 {
     clearBox(m_fixBox);
     m_fixShown = m_model->fix();
-    const JSONValue &fix = m_fixShown;
-    if (fix.isNull()) {
+    if (!m_fixShown) {
         QString hint = tr("Drafts a patch");
-        if (!m_model->rootCause().isNull())
+        if (m_model->rootCause())
             hint += tr(" from the root-cause analysis");
         m_fixBox->layout()->addWidget(selectable(hint + u'.', 1.0, Theme::secondaryLabel()));
         return;
     }
-    m_fixBox->layout()->addWidget(selectable(fix["explanation"].string().value_or(QString())));
-    const std::optional<QString> patch
-        = fix["patch"].isObject() || fix["patch"].isArray() ? std::nullopt : fix["patch"].string();
+    const BetaFix &fix = *m_fixShown;
+    m_fixBox->layout()->addWidget(selectable(fix.explanation.value_or(QString())));
+    const std::optional<QString> &patch = fix.patch;
     if (patch && !patch->isEmpty()) {
         auto *copy = new QPushButton(tr("Copy Patch"));
         copy->setObjectName(QStringLiteral("copyPatch"));

@@ -1,5 +1,6 @@
 #pragma once
 // The inspector's three tabs: the finding's evidence, its comment thread and the AI's help.
+#include "BetaTesting/BetaFindingAIModel.h"
 #include "BetaTesting/BetaTestingRecords.h"
 
 #include <QScrollArea>
@@ -107,8 +108,8 @@ private:
     QWidget *m_thinking;
     QLineEdit *m_chat;
     QPushButton *m_send;
-    JSONValue m_rootShown;
-    JSONValue m_fixShown;
+    std::optional<BetaRootCause> m_rootShown;
+    std::optional<BetaFix> m_fixShown;
     std::optional<QString> m_projectShown;
     QList<QPair<QString, QString>> m_messagesShown;
     bool m_filled = false;

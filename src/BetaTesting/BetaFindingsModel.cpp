@@ -54,7 +54,7 @@ void BetaFindingsModel::remove(const QString &id)
     if (!m_indexOfId.contains(id))
         return;
     beginResetModel();
-    m_all.removeIf([&id](const BetaFinding &f) { return f.id == id; });
+    m_all.removeIf([&id](const BetaFinding &f) { return f.id.key() == id; });
     for (auto edits = m_fieldEdits.begin(); edits != m_fieldEdits.end();)
         edits = edits.key().first == id ? m_fieldEdits.erase(edits) : std::next(edits);
     reindex();
@@ -67,18 +67,18 @@ void BetaFindingsModel::reindex()
     m_indexOfId.clear();
     m_indexOfId.reserve(m_all.size());
     for (int i = 0; i < m_all.size(); ++i) {
-        if (!m_indexOfId.contains(m_all[i].id))
-            m_indexOfId.insert(m_all[i].id, i);
+        if (!m_indexOfId.contains(m_all[i].id.key()))
+            m_indexOfId.insert(m_all[i].id.key(), i);
     }
     rebuildRows();
 }
 
 bool BetaFindingsModel::append(BetaFinding finding)
 {
-    if (m_indexOfId.contains(finding.id))
+    if (m_indexOfId.contains(finding.id.key()))
         return false;
     const int index = int(m_all.size());
-    const QString id = finding.id;
+    const QString id = finding.id.key();
     m_all.append(std::move(finding));
     m_indexOfId.insert(id, index);
     m_rowOfIndex.append(-1);
@@ -145,8 +145,9 @@ bool BetaFindingsModel::update(const QString &id, const std::function<void(BetaF
     if (it == m_indexOfId.constEnd())
         return false;
     const int index = *it;
+    const RowId kept = m_all[index].id;
     edit(m_all[index]);
-    m_all[index].id = id;
+    m_all[index].id = kept;
 
     const int oldRow = m_rowOfIndex[index];
     const bool shown = keeps(index);
@@ -268,7 +269,7 @@ bool BetaFindingsModel::isConsistent() const
     if (m_rowOfIndex.size() != m_all.size())
         return false;
     for (int i = 0; i < m_all.size(); ++i) {
-        const auto it = m_indexOfId.constFind(m_all[i].id);
+        const auto it = m_indexOfId.constFind(m_all[i].id.key());
         if (it == m_indexOfId.constEnd() || *it > i || m_all[*it].id != m_all[i].id)
             return false;
         const int row = m_rowOfIndex[i];
@@ -305,7 +306,7 @@ QVariant BetaFindingsModel::data(const QModelIndex &index, int role) const
     if (!f || index.column() >= m_columns.size())
         return {};
     if (role == TestingRoles::Id)
-        return f->id;
+        return f->id.key();
     const BetaFindingColumn &column = m_columns[index.column()];
     return column.data ? column.data(*f, role, m_now ? m_now() : QDateTime()) : QVariant();
 }

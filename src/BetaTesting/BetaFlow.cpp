@@ -12,63 +12,77 @@ namespace Pelorin {
 
 using namespace BetaRecordReading;
 
-namespace {
-
-QList<JSONValue> flowArray(const JSONValue &json)
-{
-    return json.isArray() ? json.elements() : QList<JSONValue>();
-}
-
-template<typename T> QList<T> readFlowList(const JSONValue &json)
-{
-    QList<T> result;
-    for (const JSONValue &element : flowArray(json))
-        result.append(T::fromJSON(element));
-    return result;
-}
-
-} // namespace
-
-BetaFlow::User BetaFlow::User::fromJSON(const JSONValue &json)
+BetaFlow::User BetaFlow::User::decode(JSONDecoder &d)
 {
     User user;
-    user.key = json["id"].string().value_or(BetaTesting::newId());
-    user.name = text(json, "name", u"User"_s);
-    user.role = text(json, "role", QString());
+    // A user's key is the flow's own: one the runner left out is made here and saved with the flow.
+    user.key = d.optional<QString>("id").value_or(BetaTesting::newId());
+    user.name = orDefault(d, "name", u"User"_s);
+    user.role = orDefault(d, "role", QString());
     return user;
 }
 
-BetaFlow::Action BetaFlow::Action::fromJSON(const JSONValue &json)
+BetaFlow::Action BetaFlow::Action::decode(JSONDecoder &d)
 {
     Action action;
-    action.userId = text(json, "userId", QString());
-    action.action = text(json, "action", u"navigate"_s);
-    action.selector = text(json, "selector", QString());
-    action.value = text(json, "value", QString());
-    action.syncPointId = text(json, "syncPointId", QString());
+    action.userId = orDefault(d, "userId", QString());
+    action.action = orDefault(d, "action", u"navigate"_s);
+    action.selector = orDefault(d, "selector", QString());
+    action.value = orDefault(d, "value", QString());
+    action.syncPointId = orDefault(d, "syncPointId", QString());
     return action;
 }
 
-BetaFlow::SyncPoint BetaFlow::SyncPoint::fromJSON(const JSONValue &json)
+BetaFlow::SyncPoint BetaFlow::SyncPoint::decode(JSONDecoder &d)
 {
     SyncPoint point;
-    point.id = json["id"].string().value_or(BetaTesting::newId());
-    point.name = text(json, "name", u"Sync"_s);
-    point.requiredUsers = json["requiredUsers"].stringArray();
+    point.id = d.optional<QString>("id").value_or(BetaTesting::newId());
+    point.name = orDefault(d, "name", u"Sync"_s);
+    point.requiredUsers = orDefault(d, "requiredUsers", QStringList());
     return point;
 }
 
-BetaFlow BetaFlow::fromJSON(const JSONValue &json)
+BetaFlow BetaFlow::decode(JSONDecoder &d)
 {
     BetaFlow flow;
-    flow.id = text(json, "id", QString());
-    flow.name = text(json, "name", QString());
-    flow.description = text(json, "description", QString());
-    flow.users = readFlowList<User>(json["userProfiles"]);
-    flow.actions = readFlowList<Action>(json["actions"]);
-    flow.syncPoints = readFlowList<SyncPoint>(json["syncPoints"]);
-    flow.timeoutMs = json["timeoutMs"].intValue().value_or(60000);
+    d.readMember("id", flow.id, Wire::Id {});
+    flow.name = orDefault(d, "name", QString());
+    flow.description = orDefault(d, "description", QString());
+    flow.users = orDefault(d, "userProfiles", QList<User>());
+    flow.actions = orDefault(d, "actions", QList<Action>());
+    flow.syncPoints = orDefault(d, "syncPoints", QList<SyncPoint>());
+    flow.timeoutMs = orDefault<qint64>(d, "timeoutMs", 60000);
     return flow;
+}
+
+BetaFlow::UserResult BetaFlow::UserResult::decode(JSONDecoder &d)
+{
+    UserResult result;
+    result.userId = d.optional<QString>("userId");
+    result.actions = orDefault(d, "actions", QList<Step>());
+    return result;
+}
+
+BetaFlowRun BetaFlowRun::decode(JSONDecoder &d)
+{
+    BetaFlowRun run;
+    d.readMember("status", run.status, Wire::Id {});
+    d.readMember("startedAt", run.startedAt, Wire::RunnerDate {});
+    run.findingsCount = orDefault<qint64>(d, "findingsCount", 0);
+    run.runId = d.optional<QString>("runId");
+    run.error = d.optional<QString>("error");
+    for (const BetaFlow::UserResult &result : orDefault(d, "userResults", QList<BetaFlow::UserResult>()))
+        run.users.append(BetaFlow::userResultLine(result));
+    return run;
+}
+
+QList<BetaFlowRun> BetaFlowRun::sorted(QList<BetaFlowRun> runs)
+{
+    std::stable_sort(runs.begin(), runs.end(), [](const BetaFlowRun &a, const BetaFlowRun &b) {
+        return a.startedAt.value_or(BetaTesting::distantPast())
+            > b.startedAt.value_or(BetaTesting::distantPast());
+    });
+    return runs;
 }
 
 BetaFlow BetaFlow::blank()
@@ -117,37 +131,21 @@ JSONValue BetaFlow::json() const
     });
 }
 
-QList<JSONValue> BetaFlow::sortedRuns(QList<JSONValue> runs)
+BetaFlow::ResultLine BetaFlow::userResultLine(const UserResult &result)
 {
-    QList<std::pair<QDateTime, JSONValue>> keyed;
-    keyed.reserve(runs.size());
-    for (JSONValue &run : runs)
-        keyed.append({ run["startedAt"].date().value_or(BetaTesting::distantPast()), std::move(run) });
-    std::stable_sort(
-        keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    QList<JSONValue> sorted;
-    sorted.reserve(keyed.size());
-    for (auto &entry : keyed)
-        sorted.append(std::move(entry.second));
-    return sorted;
-}
-
-BetaFlow::ResultLine BetaFlow::userResultLine(const JSONValue &result)
-{
-    const QList<JSONValue> steps = flowArray(result["actions"]);
     qsizetype failures = 0;
     std::optional<QString> firstError;
-    for (const JSONValue &step : steps) {
-        // Only a "success" that reads as false fails; a missing or unreadable one counts as done.
-        if (!step.isObject() || step["success"].boolValue().value_or(true))
+    for (const UserResult::Step &step : result.actions) {
+        // Only a "success" of false fails; a missing one counts as done.
+        if (step.success.value_or(true))
             continue;
         if (failures++ == 0)
-            firstError = step["error"].string();
+            firstError = step.error;
     }
-    const std::optional<QString> user = result["userId"].string();
-    const qsizetype ok = steps.size() - failures;
-    QString line = user ? OutsideText::sentence(u"%1: %2/%3 actions ok"_s, *user, ok, steps.size())
-                        : OutsideText::sentence(u"user: %1/%2 actions ok"_s, ok, steps.size());
+    const qsizetype total = result.actions.size();
+    const qsizetype ok = total - failures;
+    QString line = result.userId ? OutsideText::sentence(u"%1: %2/%3 actions ok"_s, *result.userId, ok, total)
+                                 : OutsideText::sentence(u"user: %1/%2 actions ok"_s, ok, total);
     if (firstError)
         line += OutsideText::sentence(u" — %1"_s, *firstError);
     return { line, failures > 0 };

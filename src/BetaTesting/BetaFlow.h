@@ -1,11 +1,13 @@
 #pragma once
 // A webapp's scripted concurrent flow: simulated users, their actions in execution order and the
-// sync points where named users meet. Read leniently from the runner (every member falls back to
-// its default), written back as the request body, and the helpers that order a flow's runs and
-// sum up one user's results. Plain values; any thread.
+// sync points where named users meet. Decoded strictly from the runner (a member of the wrong type
+// fails the flow; one left out takes its default), written back as the request body, and the
+// helpers that order a flow's runs and sum up one user's results. Plain values; any thread.
 //
 // Sameness: users and actions carry a `uid` made new whenever one is built or read, so the same
 // runner flow read twice gives two unequal flows as soon as it has a user or an action.
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 
 #include <QList>
@@ -24,7 +26,7 @@ struct BetaFlow
         QString name;
         QString role;
 
-        static User fromJSON(const JSONValue &json);
+        static User decode(JSONDecoder &decoder);
         friend bool operator==(const User &, const User &) = default;
     };
 
@@ -37,7 +39,7 @@ struct BetaFlow
         QString value;
         QString syncPointId; // empty for none
 
-        static Action fromJSON(const JSONValue &json);
+        static Action decode(JSONDecoder &decoder);
         friend bool operator==(const Action &, const Action &) = default;
     };
 
@@ -47,7 +49,7 @@ struct BetaFlow
         QString name;
         QStringList requiredUsers; // keys; empty means every user
 
-        static SyncPoint fromJSON(const JSONValue &json);
+        static SyncPoint decode(JSONDecoder &decoder);
         friend bool operator==(const SyncPoint &, const SyncPoint &) = default;
     };
 
@@ -67,20 +69,62 @@ struct BetaFlow
     QList<SyncPoint> syncPoints;
     qint64 timeoutMs = 60000;
 
-    static BetaFlow fromJSON(const JSONValue &json);
+    static BetaFlow decode(JSONDecoder &decoder);
     // Two buyers, "u1" Alice and "u2" Bob, each navigating to "/".
     static BetaFlow blank();
     // The create and update body: no id, no uid; roles trimmed (null when blank); an action's
     // selector, value and sync point only when not empty, untrimmed.
     JSONValue json() const;
 
-    // Latest "startedAt" first; stable, so equal and missing start times keep the reply's order
-    // (missing ones last).
-    static QList<JSONValue> sortedRuns(QList<JSONValue> runs);
+    // One simulated user's part of a flow run, as the runner reports it.
+    struct UserResult
+    {
+        struct Step
+        {
+            std::optional<bool> success;
+            std::optional<QString> error;
+            PELORIN_JSON_READ_RECORD(Step)
+            static constexpr FieldTable fields { field("success", &Step::success),
+                field("error", &Step::error) };
+        };
+        std::optional<QString> userId;
+        QList<Step> actions;
+        static UserResult decode(JSONDecoder &decoder);
+    };
     // "u2: 1/3 actions ok — Timeout" for one element of a run's "userResults".
-    static ResultLine userResultLine(const JSONValue &result);
+    static ResultLine userResultLine(const UserResult &result);
 
     friend bool operator==(const BetaFlow &, const BetaFlow &) = default;
+};
+
+// What a flow run's row shows.
+struct BetaFlowRun
+{
+    QString status; // required: the row's state
+    std::optional<QDateTime> startedAt;
+    qint64 findingsCount = 0;
+    std::optional<QString> runId; // the beta-test run behind it: "Open"
+    std::optional<QString> error;
+    QList<BetaFlow::ResultLine> users;
+
+    static BetaFlowRun decode(JSONDecoder &decoder);
+    // Latest start first; stable, so equal and missing start times keep the reply's order (missing
+    // ones last).
+    static QList<BetaFlowRun> sorted(QList<BetaFlowRun> runs);
+};
+
+struct BetaFlowsReply
+{
+    QList<BetaFlow> flows;
+    PELORIN_JSON_READ_RECORD(BetaFlowsReply)
+    static constexpr FieldTable fields { field("flows", &BetaFlowsReply::flows) };
+};
+
+struct BetaFlowRunsReply
+{
+    QList<BetaFlowRun> runs;
+    PELORIN_JSON_READ_RECORD(BetaFlowRunsReply)
+    static constexpr FieldTable fields { field("runs", &BetaFlowRunsReply::runs) };
 };
 
 size_t qHash(const BetaFlow::User &user, size_t seed = 0);

@@ -329,7 +329,7 @@ bool BetaFlowEditorModel::canSave() const
 QCoro::Task<> BetaFlowEditorModel::save()
 {
     return send(isNew() ? BetaRequests::make(
-                    "POST", { u"projects"_s, m_project.id, u"concurrent-flows"_s }, m_flow.json())
+                    "POST", { u"projects"_s, m_project.id.wire(), u"concurrent-flows"_s }, m_flow.json())
                         : BetaRequests::make("PUT", { u"concurrent-flows"_s, m_flow.id }, m_flow.json()));
 }
 

@@ -27,20 +27,6 @@ HttpRequest flowRunRequest(const QString &flowId)
 
 } // namespace
 
-BetaFlowRun BetaFlowRun::fromJSON(const JSONValue &json)
-{
-    BetaFlowRun run;
-    run.status = json["status"].string().value_or(run.status);
-    run.startedAt = json["startedAt"].date();
-    run.findingsCount = json["findingsCount"].intValue().value_or(0);
-    run.runId = json["runId"].string();
-    run.error = json["error"].string();
-    const JSONValue results = json["userResults"];
-    for (const JSONValue &result : results.isArray() ? results.elements() : QList<JSONValue>())
-        run.users.append(BetaFlow::userResultLine(result));
-    return run;
-}
-
 BetaFlowsModel::BetaFlowsModel(AppModel &app, BetaProject project, QObject *parent)
     : QObject(parent)
     , m_app(app)
@@ -102,19 +88,16 @@ QCoro::Task<> BetaFlowsModel::loadFlows(CancellationToken cancel)
     Q_EMIT changed();
     const KeptFor owner = m_app.auth().keptFor();
     HttpRequest request = BetaRequests::make(
-        "GET", { u"projects"_s, m_project.id, u"concurrent-flows"_s }, std::nullopt, cancel);
+        "GET", { u"projects"_s, m_project.id.wire(), u"concurrent-flows"_s }, std::nullopt, cancel);
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (std::exchange(m_flowsFor, owner) != owner)
         m_flows.clear();
-    if (const auto list = RunnerClient::listIn(reply, "flows"); !list) {
+    if (auto list = RunnerClient::decode<BetaFlowsReply>(reply); !list) {
         m_state = LoadState::failed(BetaRequests::failureText(list.error()));
     } else {
-        QList<BetaFlow> flows;
-        for (const JSONValue &element : list->elements())
-            flows.append(BetaFlow::fromJSON(element));
-        m_flows = std::move(flows);
+        m_flows = std::move(list->flows);
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();
@@ -141,12 +124,12 @@ QCoro::Task<> BetaFlowsModel::loadFlowRuns(std::optional<QString> id, Cancellati
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    applyRuns(owner, reply);
+    applyRuns(owner, RunnerClient::decode<BetaFlowRunsReply>(reply));
 }
 
-void BetaFlowsModel::applyRuns(const KeptFor &owner, const std::expected<JSONValue, RunnerError> &reply)
+void BetaFlowsModel::applyRuns(
+    const KeptFor &owner, const std::expected<BetaFlowRunsReply, RunnerError> &list)
 {
-    const auto list = RunnerClient::listIn(reply, "runs");
     if (!list) {
         m_runsState = LoadState::failed(BetaRequests::failureText(list.error()));
         // A failed reload keeps the flow's runs; another flow's (or account's) never show for this one.
@@ -157,10 +140,10 @@ void BetaFlowsModel::applyRuns(const KeptFor &owner, const std::expected<JSONVal
         return;
     }
     m_runsState = LoadState::loaded();
-    setRuns(owner, BetaFlow::sortedRuns(list->elements()));
+    setRuns(owner, BetaFlowRun::sorted(list->runs));
 }
 
-void BetaFlowsModel::setRuns(KeptFor owner, QList<JSONValue> runs)
+void BetaFlowsModel::setRuns(KeptFor owner, QList<BetaFlowRun> runs)
 {
     m_flowRunsFor = std::move(owner);
     m_flowRuns = std::move(runs);
@@ -230,7 +213,7 @@ BetaFlowEditorModel *BetaFlowsModel::edit(std::optional<BetaFlow> flow)
 
 QCoro::Task<> BetaFlowsModel::handle(RunnerEvent event)
 {
-    if (event.type() == u"beta_test_concurrent_progress" && event.projectId() == m_project.id)
+    if (event.type() == u"beta_test_concurrent_progress" && event.projectId() == m_project.id.key())
         co_await loadRuns();
 }
 

@@ -33,19 +33,6 @@ class AppModel;
 class BetaFlowEditorModel;
 class TestingToastText;
 
-// What a flow run's row shows, read leniently from the runner's object.
-struct BetaFlowRun
-{
-    QString status = QStringLiteral("pending");
-    std::optional<QDateTime> startedAt;
-    qint64 findingsCount = 0;
-    std::optional<QString> runId; // the beta-test run behind it: "Open"
-    std::optional<QString> error;
-    QList<BetaFlow::ResultLine> users;
-
-    static BetaFlowRun fromJSON(const JSONValue &json);
-};
-
 class BetaFlowsModel : public QObject
 {
     Q_OBJECT
@@ -59,7 +46,7 @@ public:
     const QList<BetaFlow> &flows() const { return m_flows; }
     const LoadState &loadState() const { return m_state; }
     const std::optional<QString> &selection() const { return m_selection; }
-    const QList<JSONValue> &flowRuns() const { return m_flowRuns; }
+    const QList<BetaFlowRun> &flowRuns() const { return m_flowRuns; }
     const LoadState &runsState() const { return m_runsState; } // of the selected flow's runs
     const std::optional<QString> &error() const { return m_error; }
     TestingToastText &toast() const { return *m_toast; }
@@ -91,8 +78,8 @@ private:
     QCoro::Task<> loadFlows(CancellationToken cancel);
     QCoro::Task<> loadFlowRuns(std::optional<QString> id, CancellationToken cancel);
     QCoro::Task<> handle(RunnerEvent event);
-    void applyRuns(const KeptFor &owner, const std::expected<JSONValue, RunnerError> &reply);
-    void setRuns(KeptFor owner, QList<JSONValue> runs);
+    void applyRuns(const KeptFor &owner, const std::expected<BetaFlowRunsReply, RunnerError> &reply);
+    void setRuns(KeptFor owner, QList<BetaFlowRun> runs);
     void fail(const RunnerError &error);
 
     AppModel &m_app;
@@ -101,7 +88,7 @@ private:
     KeptFor m_flowsFor; // whose flows m_flows are
     LoadState m_state;
     std::optional<QString> m_selection;
-    QList<JSONValue> m_flowRuns;
+    QList<BetaFlowRun> m_flowRuns;
     KeptFor m_flowRunsFor; // the account and flow whose runs m_flowRuns are
     LoadState m_runsState;
     std::optional<QString> m_error;

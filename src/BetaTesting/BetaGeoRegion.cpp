@@ -18,28 +18,28 @@ using namespace BetaRecordReading;
 
 namespace {
 
-QString regionCoordinate(const JSONValue &json)
+QString regionCoordinate(JSONDecoder &d, const char *key)
 {
-    const std::optional<double> value = json.doubleValue();
+    const std::optional<double> value = d.optional<double>(key);
     // JSON carries no NaN or infinity, so such a value could never be saved back.
     return value && std::isfinite(*value) ? BetaGeo::coordinateText(*value) : QString();
 }
 
 } // namespace
 
-BetaGeoRegion BetaGeoRegion::fromJSON(const JSONValue &json)
+BetaGeoRegion BetaGeoRegion::decode(JSONDecoder &d)
 {
     BetaGeoRegion region;
-    region.id = text(json, "id", QString());
-    region.name = text(json, "name", QString());
-    region.countryCode = text(json, "countryCode", QString());
-    region.proxyUrl = text(json, "proxyUrl", QString());
-    region.proxyUsername = text(json, "proxyUsername", QString());
-    region.hasProxyPassword = !text(json, "proxyPasswordKey", QString()).isEmpty();
-    region.timezone = text(json, "timezone", QString());
-    region.locale = text(json, "locale", QString());
-    region.latitude = regionCoordinate(json["latitude"]);
-    region.longitude = regionCoordinate(json["longitude"]);
+    d.readMember("id", region.id, Wire::Id {});
+    region.name = orDefault(d, "name", QString());
+    region.countryCode = orDefault(d, "countryCode", QString());
+    region.proxyUrl = orDefault(d, "proxyUrl", QString());
+    region.proxyUsername = orDefault(d, "proxyUsername", QString());
+    region.hasProxyPassword = !orDefault(d, "proxyPasswordKey", QString()).isEmpty();
+    region.timezone = orDefault(d, "timezone", QString());
+    region.locale = orDefault(d, "locale", QString());
+    region.latitude = regionCoordinate(d, "latitude");
+    region.longitude = regionCoordinate(d, "longitude");
     return region;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A webapp's geographic region: from which proxy, locale, time zone and coordinates a
-// geo-distributed run visits it. Read leniently from the runner; the stored proxy password never
-// reaches the client, only whether there is one. Plain values; any thread.
+// geo-distributed run visits it. Decoded strictly from the runner, which must give its id; the
+// stored proxy password never reaches the client, only whether there is one. Plain values; any thread.
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Shared/JSONValue.h"
 
@@ -23,7 +23,7 @@ struct BetaGeoRegion
     QString latitude; // decimal text; empty when the runner gave no finite number
     QString longitude;
 
-    static BetaGeoRegion fromJSON(const JSONValue &json);
+    static BetaGeoRegion decode(JSONDecoder &decoder);
 
     // "Direct" without a proxy; else the proxy's host, or the whole text when it has none.
     QString proxyCell() const;
@@ -34,6 +34,13 @@ struct BetaGeoRegion
 };
 
 size_t qHash(const BetaGeoRegion &region, size_t seed = 0);
+
+struct BetaGeoRegionsReply
+{
+    QList<BetaGeoRegion> regions;
+    PELORIN_JSON_READ_RECORD(BetaGeoRegionsReply)
+    static constexpr FieldTable fields { field("regions", &BetaGeoRegionsReply::regions) };
+};
 
 namespace BetaGeo {
 // The shortest digits that read back as `value`: 48.0, 52.52, -0.1278, 5e-05 (exponent form below

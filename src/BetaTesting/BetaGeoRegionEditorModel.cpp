@@ -98,7 +98,7 @@ JSONValue BetaGeoRegionEditorModel::body() const
 QCoro::Task<> BetaGeoRegionEditorModel::save()
 {
     return send(isNew()
-            ? BetaRequests::make("POST", { u"projects"_s, m_project.id, u"geo-regions"_s }, body())
+            ? BetaRequests::make("POST", { u"projects"_s, m_project.id.wire(), u"geo-regions"_s }, body())
             : BetaRequests::make("PUT", { u"geo-regions"_s, m_region.id }, body()));
 }
 

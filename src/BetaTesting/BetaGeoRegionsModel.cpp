@@ -28,12 +28,12 @@ HttpRequest geoComparisonRequest(const QString &runId, const QString &projectId,
 
 } // namespace
 
-BetaGeoComparisonRow BetaGeoComparisonRow::fromJSON(const JSONValue &json)
+BetaGeoComparisonRow BetaGeoComparisonRow::decode(JSONDecoder &d)
 {
     BetaGeoComparisonRow row;
-    row.region = json["regionName"].string().value_or(u"—"_s);
-    row.findings = json["findingsCount"].intValue().value_or(0);
-    const std::optional<double> load = json["avgLoadMs"].doubleValue();
+    row.region = d.optional<QString>("regionName").value_or(u"—"_s);
+    row.findings = d.optional<qint64>("findingsCount").value_or(0);
+    const std::optional<double> load = d.optional<double>("avgLoadMs");
     row.avgLoad = load && *load >= 0 ? Fmt::duration(load) : u"—"_s;
     return row;
 }
@@ -62,14 +62,6 @@ QList<BetaRun> BetaGeoRegionsModel::finishedRuns() const
         if (!RunStatus::isActive(run.status))
             finished.append(run);
     return finished;
-}
-
-QList<BetaGeoComparisonRow> BetaGeoRegionsModel::comparisonRows() const
-{
-    QList<BetaGeoComparisonRow> rows;
-    for (const JSONValue &element : m_comparison["regions"].elements())
-        rows.append(BetaGeoComparisonRow::fromJSON(element));
-    return rows;
 }
 
 const BetaGeoRegion *BetaGeoRegionsModel::region(const QString &id) const
@@ -122,7 +114,7 @@ QCoro::Task<> BetaGeoRegionsModel::loadLists(CancellationToken cancel)
     m_state = LoadState::loading();
     Q_EMIT changed();
     AppModel &app = m_app;
-    const QString id = m_project.id;
+    const QString id = m_project.id.wire();
     auto regions = [&app, id](CancellationToken token) {
         return BetaRequests::send(app,
             BetaRequests::make(
@@ -135,15 +127,12 @@ QCoro::Task<> BetaGeoRegionsModel::loadLists(CancellationToken cancel)
     // Each list is kept when it reads, whatever the other does.
     auto regionsTask = regions(cancel);
     auto runsTask = runs(cancel);
-    const auto regionList = RunnerClient::listIn(co_await std::move(regionsTask), "regions");
+    const auto regionList = RunnerClient::decode<BetaGeoRegionsReply>(co_await std::move(regionsTask));
     const auto runList = BetaInsights::runsIn(co_await std::move(runsTask));
     if (!self || cancel.isCancelled())
         co_return;
-    if (regionList) {
-        m_regions.clear();
-        for (const JSONValue &element : regionList->elements())
-            m_regions.append(BetaGeoRegion::fromJSON(element));
-    }
+    if (regionList)
+        m_regions = regionList->regions;
     if (runList) {
         m_runs = *runList;
         BetaGeo::sortRuns(m_runs);
@@ -174,26 +163,26 @@ QCoro::Task<> BetaGeoRegionsModel::loadRunComparison(std::optional<QString> runI
     QPointer self(this);
     if (!runId) {
         m_comparisonState = LoadState::idle();
-        setComparison(JSONValue());
+        setComparison(std::nullopt);
         co_return;
     }
     m_comparisonState = LoadState::loading();
     Q_EMIT comparisonChanged();
-    HttpRequest request = geoComparisonRequest(*runId, m_project.id, cancel);
+    HttpRequest request = geoComparisonRequest(*runId, m_project.id.wire(), cancel);
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     // Without its list of regions the comparison would read "no per-region results".
-    if (const auto regions = RunnerClient::listIn(reply, "regions"); !regions) {
-        m_comparisonState = LoadState::failed(BetaRequests::failureText(regions.error()));
-        setComparison(JSONValue());
+    if (auto comparison = RunnerClient::decode<BetaGeoComparisonReply>(reply); !comparison) {
+        m_comparisonState = LoadState::failed(BetaRequests::failureText(comparison.error()));
+        setComparison(std::nullopt);
     } else {
         m_comparisonState = LoadState::loaded();
-        setComparison(*reply);
+        setComparison(std::move(comparison->regions));
     }
 }
 
-void BetaGeoRegionsModel::setComparison(JSONValue comparison)
+void BetaGeoRegionsModel::setComparison(std::optional<QList<BetaGeoComparisonRow>> comparison)
 {
     m_comparison = std::move(comparison);
     Q_EMIT comparisonChanged();
@@ -219,7 +208,7 @@ BetaGeoRegionEditorModel *BetaGeoRegionsModel::edit(std::optional<BetaGeoRegion>
 {
     QPointer self(this);
     return new BetaGeoRegionEditorModel(
-        m_app, m_project, region.value_or(BetaGeoRegion::fromJSON(JSONValue::object({}))),
+        m_app, m_project, region.value_or(BetaGeoRegion()),
         [self] {
             if (self)
                 self->reload();

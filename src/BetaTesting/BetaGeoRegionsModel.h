@@ -6,7 +6,7 @@
 // - A load asks both lists together and keeps each that reads; one failing (or without its list)
 //   keeps that list as it was, fails the load and is named in its message.
 // - The newest load, and the newest comparison, wins; one ended by its own cancellation changes
-//   nothing. A failed comparison (or one without its list of regions) is no comparison (null),
+//   nothing. A failed comparison (or one without its list of regions) is no comparison,
 //   and comparisonState() says why.
 // - The chosen run and the selection change only by the user, never by a load or a delete.
 // - A failed delete sets `error`, which only clearError() clears; retry() also sends it again.
@@ -28,15 +28,22 @@ namespace Pelorin {
 class AppModel;
 class BetaGeoRegionEditorModel;
 
-// One row of the comparison grid, read leniently from an element of its "regions".
+// One row of the comparison grid, an element of its "regions".
 struct BetaGeoComparisonRow
 {
     QString region; // "—" without a name
     qint64 findings = 0;
     QString avgLoad; // Fmt::duration; "—" when missing or negative
 
-    static BetaGeoComparisonRow fromJSON(const JSONValue &json);
+    static BetaGeoComparisonRow decode(JSONDecoder &decoder);
     friend bool operator==(const BetaGeoComparisonRow &, const BetaGeoComparisonRow &) = default;
+};
+
+struct BetaGeoComparisonReply
+{
+    QList<BetaGeoComparisonRow> regions;
+    PELORIN_JSON_READ_RECORD(BetaGeoComparisonReply)
+    static constexpr FieldTable fields { field("regions", &BetaGeoComparisonReply::regions) };
 };
 
 class BetaGeoRegionsModel : public QObject
@@ -61,12 +68,16 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     const std::optional<QString> &selection() const { return m_selection; }
     const std::optional<QString> &compareRun() const { return m_compareRun; }
-    const JSONValue &comparison() const { return m_comparison; }
+    // The comparison's rows; nothing without a comparison.
+    const std::optional<QList<BetaGeoComparisonRow>> &comparison() const { return m_comparison; }
     const LoadState &comparisonState() const { return m_comparisonState; }
     // The finished runs the picker offers, in the order of runs().
     QList<BetaRun> finishedRuns() const;
-    // The rows of the comparison's "regions"; none without a comparison.
-    QList<BetaGeoComparisonRow> comparisonRows() const;
+    // The rows of the comparison; none without a comparison.
+    QList<BetaGeoComparisonRow> comparisonRows() const
+    {
+        return m_comparison.value_or(QList<BetaGeoComparisonRow>());
+    }
     const BetaGeoRegion *region(const QString &id) const;
 
     void setSelection(std::optional<QString> id);
@@ -89,7 +100,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadLists(CancellationToken cancel);
     QCoro::Task<> loadRunComparison(std::optional<QString> runId, CancellationToken cancel);
-    void setComparison(JSONValue comparison);
+    void setComparison(std::optional<QList<BetaGeoComparisonRow>> comparison);
 
     AppModel &m_app;
     BetaProject m_project;
@@ -100,7 +111,7 @@ private:
     RetryAction m_retry;
     std::optional<QString> m_selection;
     std::optional<QString> m_compareRun;
-    JSONValue m_comparison;
+    std::optional<QList<BetaGeoComparisonRow>> m_comparison;
     LoadState m_comparisonState;
     QStringList m_unread; // the lists the newest load couldn't read
     bool m_started = false;

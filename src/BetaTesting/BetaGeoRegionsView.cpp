@@ -174,7 +174,7 @@ void BetaGeoRegionsView::syncPicker()
     QList<std::pair<QString, QVariant>> items { { tr("Choose a run…"), QVariant() } };
     for (const BetaRun &run : m_model->finishedRuns())
         items.append(
-            { run.startedAt ? BucketLabel::withSkeleton("yMMMdjmm", *run.startedAt) : u"—"_s, run.id });
+            { run.startedAt ? BucketLabel::withSkeleton("yMMMdjmm", *run.startedAt) : u"—"_s, run.id.key() });
     bool same = m_runs->count() == items.size();
     for (int i = 0; same && i < items.size(); ++i)
         same = m_runs->itemText(i) == items[i].first && m_runs->itemData(i) == items[i].second;

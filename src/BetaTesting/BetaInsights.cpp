@@ -1,5 +1,6 @@
 #include "BetaTesting/BetaInsights.h"
 
+#include "BetaTesting/BetaRequests.h"
 #include "Runner/RunnerClient.h"
 #include "TestingKit/TestingSort.h"
 
@@ -9,33 +10,23 @@ namespace Pelorin {
 
 namespace BetaInsights {
 
-namespace {
-
-QList<BetaFinding> findingsOf(const JSONValue &list)
-{
-    QList<BetaFinding> findings;
-    findings.reserve(list.count());
-    for (const JSONValue &element : list.elements())
-        findings.append(BetaFinding::fromJSON(element));
-    return findings;
-}
-
-} // namespace
-
 std::expected<QList<BetaFinding>, RunnerError> findingsIn(const std::expected<JSONValue, RunnerError> &reply)
 {
-    const auto list = RunnerClient::listIn(reply, "findings");
+    auto list = RunnerClient::decode<BetaFindingsReply>(reply);
     if (!list)
         return std::unexpected(list.error());
-    return findingsOf(*list);
+    return std::move(list->findings);
 }
 
-std::optional<QList<BetaFinding>> runFindingsIn(const JSONValue &reply, qint64 counted)
+std::expected<QList<BetaFinding>, QString> runFindingsIn(
+    const std::expected<JSONValue, RunnerError> &reply, qint64 counted)
 {
-    const auto list = RunnerClient::listIn(reply, "findings");
-    if (!list || (list->count() == 0 && counted > 0))
-        return std::nullopt;
-    return findingsOf(*list);
+    if (!reply)
+        return std::unexpected(BetaRequests::failureText(reply.error()));
+    auto list = findingsIn(reply);
+    if (!list || (list->isEmpty() && counted > 0))
+        return std::unexpected(missingRunFindingsText());
+    return std::move(*list);
 }
 
 QString missingRunFindingsText()
@@ -45,19 +36,16 @@ QString missingRunFindingsText()
 
 std::expected<QList<BetaRun>, RunnerError> runsIn(const std::expected<JSONValue, RunnerError> &reply)
 {
-    const auto list = RunnerClient::listIn(reply, "runs");
+    auto list = RunnerClient::decode<BetaRunsReply>(reply);
     if (!list)
         return std::unexpected(list.error());
-    QList<BetaRun> runs;
-    for (const JSONValue &element : list->elements())
-        runs.append(BetaRun::fromJSON(element));
-    return runs;
+    return std::move(list->runs);
 }
 
 const BetaProject *projectOf(const QList<BetaProject> &projects, const QString &id)
 {
     for (const BetaProject &project : projects)
-        if (project.id == id)
+        if (project.id.key() == id)
             return &project;
     return nullptr;
 }

@@ -89,7 +89,7 @@ QCoro::Task<> BetaKnowledgeBaseModel::run(QString text, QString projectId, Cance
         m_state = LoadState::failed(BetaRequests::failureText(found.error()));
     } else {
         m_browser->setFindings(std::move(*found));
-        setSelection(findings().isEmpty() ? std::nullopt : std::optional(findings().first().id));
+        setSelection(findings().isEmpty() ? std::nullopt : std::optional(findings().first().id.key()));
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();

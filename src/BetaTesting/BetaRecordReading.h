@@ -1,5 +1,6 @@
 #pragma once
 // The reading and hashing helpers the beta records share; not for the pages.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QHashFunctions>
@@ -9,9 +10,10 @@
 
 namespace Pelorin::BetaRecordReading {
 
-inline QString text(const JSONValue &json, const char *key, const QString &fallback)
+// A member the runner may leave out (missing or null); one of the wrong type fails the record.
+template<typename T> inline T orDefault(JSONDecoder &decoder, const char *key, T fallback)
 {
-    return json[key].string().value_or(fallback);
+    return decoder.optional<T>(key).value_or(std::move(fallback));
 }
 
 // Hashes every value in order; an optional hashes its presence too, a map its pairs in key order.

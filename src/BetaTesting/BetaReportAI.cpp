@@ -212,7 +212,7 @@ void BetaReportAI::write(ChatText *view, const QString &markdown)
 
 void BetaReportAI::sync()
 {
-    const QList<JSONValue> &clusters = m_model->clusters();
+    const QList<BetaReportAIModel::Cluster> &clusters = m_model->clusters();
     syncButton(m_cluster, m_clusterSpinner, QStringLiteral("clusters"),
         clusters.isEmpty() ? tr("Cluster Findings") : tr("Re-cluster"));
     syncButton(m_postmortem, m_postmortemSpinner, QStringLiteral("postmortem"),
@@ -229,8 +229,8 @@ void BetaReportAI::sync()
             delete item->widget();
             delete item;
         }
-        for (const JSONValue &cluster : clusters)
-            m_clusterRows->addWidget(clusterRow(BetaReportAIModel::cluster(cluster)));
+        for (const BetaReportAIModel::Cluster &cluster : clusters)
+            m_clusterRows->addWidget(clusterRow(cluster));
     }
 
     m_postmortemHint->setText(m_model->postmortemHint());

@@ -4,6 +4,7 @@
 // opens only when it is an http or https address. The tab's state lives in its own
 // BetaReportAIModel, made with the tab and gone with it; the saved clusters are read back when it
 // is made.
+#include "BetaTesting/BetaReportAIModel.h"
 #include "Shared/JSONValue.h"
 
 #include <QWidget>
@@ -62,7 +63,7 @@ private:
     ChatText *m_notesText;
     QWidget *m_notesBox;
     QLabel *m_notesHint;
-    QList<JSONValue> m_shownClusters;
+    QList<BetaReportAIModel::Cluster> m_shownClusters;
     QString m_shownPostmortem;
     QString m_shownNotes;
 };

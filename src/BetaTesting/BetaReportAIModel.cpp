@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/JSONRecord.h"
 
 #include <QPointer>
 
@@ -14,27 +15,46 @@ const QString clustersKey = QStringLiteral("clusters");
 const QString postmortemKey = QStringLiteral("postmortem");
 const QString notesKey = QStringLiteral("notes");
 
-std::expected<QList<JSONValue>, RunnerError> clustersOf(const std::expected<JSONValue, RunnerError> &reply)
+struct ClustersReply
 {
-    const auto list = RunnerClient::listIn(reply, "clusters");
+    QList<BetaReportAIModel::Cluster> clusters;
+    PELORIN_JSON_READ_RECORD(ClustersReply)
+    static constexpr FieldTable fields { field("clusters", &ClustersReply::clusters) };
+};
+
+std::expected<QList<BetaReportAIModel::Cluster>, RunnerError> clustersOf(
+    const std::expected<JSONValue, RunnerError> &reply)
+{
+    auto list = RunnerClient::decode<ClustersReply>(reply);
     if (!list)
         return std::unexpected(list.error());
-    return list->elements();
+    return std::move(list->clusters);
 }
 
-// The text an AI reply holds under `key` (a string, number or boolean); unreadable otherwise.
-std::expected<QString, RunnerError> textIn(
-    const std::expected<JSONValue, RunnerError> &reply, const char *key)
+struct PostmortemReply
 {
-    const auto object = RunnerClient::objectIn(reply, nullptr);
-    if (!object)
-        return std::unexpected(object.error());
-    const JSONValue value = (*object)[key];
-    const std::optional<QString> text = value.isArray() || value.isObject() ? std::nullopt : value.string();
-    if (!text)
-        return std::unexpected(RunnerError::unreadable());
-    return *text;
-}
+    QString postmortem;
+    PELORIN_JSON_READ_RECORD(PostmortemReply)
+    static constexpr FieldTable fields { field("postmortem", &PostmortemReply::postmortem) };
+};
+
+// Release notes come as a text, or as a structure shown as its JSON.
+struct NotesReply
+{
+    QString notes;
+    static NotesReply decode(JSONDecoder &d)
+    {
+        NotesReply reply;
+        const JSONValue notes = d.required<JSONValue>("notes");
+        if (notes.isArray() || notes.isObject())
+            reply.notes
+                = QString::fromUtf8(notes.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
+                                        .value_or(QByteArray()));
+        else if (!d.failed())
+            reply.notes = d.required<QString>("notes");
+        return reply;
+    }
+};
 
 HttpRequest aiRequest(const QString &action, const QString &id, JSONValue body)
 {
@@ -43,15 +63,14 @@ HttpRequest aiRequest(const QString &action, const QString &id, JSONValue body)
 
 } // namespace
 
-BetaReportAIModel::Cluster BetaReportAIModel::cluster(const JSONValue &json)
+BetaReportAIModel::Cluster BetaReportAIModel::Cluster::decode(JSONDecoder &d)
 {
     Cluster c;
-    c.label = json["label"].string().value_or(c.label);
-    const JSONValue ids = json["findingIds"];
-    c.findings = ids.isArray() ? ids.count() : 0;
-    if (const std::optional<double> confidence = json["confidence"].doubleValue(); confidence)
+    c.label = d.optional<QString>("label").value_or(c.label);
+    c.findings = d.optional<QStringList>("findingIds").value_or(QStringList()).size();
+    if (const std::optional<double> confidence = d.optional<double>("confidence"))
         c.confidence = *confidence > 1 ? *confidence / 100 : *confidence;
-    c.summary = json["rootCauseSummary"].string().value_or(QString());
+    c.summary = d.optional<QString>("rootCauseSummary").value_or(QString());
     return c;
 }
 
@@ -126,7 +145,7 @@ QCoro::Task<> BetaReportAIModel::loadClusters(CancellationToken cancel)
 {
     QPointer self(this);
     HttpRequest request = BetaRequests::make(
-        "GET", { QStringLiteral("ai"), QStringLiteral("clusters"), m_run.id }, std::nullopt, cancel);
+        "GET", { QStringLiteral("ai"), QStringLiteral("clusters"), m_run.id.wire() }, std::nullopt, cancel);
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
@@ -156,7 +175,8 @@ QCoro::Task<> BetaReportAIModel::clusterFindings()
 {
     QPointer self(this);
     setBusy(clustersKey);
-    HttpRequest request = aiRequest(QStringLiteral("cluster-findings"), m_run.id, JSONValue::emptyObject());
+    HttpRequest request
+        = aiRequest(QStringLiteral("cluster-findings"), m_run.id.wire(), JSONValue::emptyObject());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
@@ -171,13 +191,13 @@ QCoro::Task<> BetaReportAIModel::generatePostmortem()
 {
     QPointer self(this);
     setBusy(postmortemKey);
-    HttpRequest request = aiRequest(QStringLiteral("postmortem"), m_run.id, JSONValue::emptyObject());
+    HttpRequest request = aiRequest(QStringLiteral("postmortem"), m_run.id.wire(), JSONValue::emptyObject());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
     // A reply without its text fails and keeps an earlier postmortem.
-    if (auto text = textIn(reply, "postmortem"))
-        m_postmortem = std::move(*text);
+    if (auto text = RunnerClient::decode<PostmortemReply>(reply))
+        m_postmortem = std::move(text->postmortem);
     else
         fail(text.error(), &BetaReportAIModel::generatePostmortem);
     setBusy(std::nullopt);
@@ -194,19 +214,11 @@ QCoro::Task<> BetaReportAIModel::draftReleaseNotes()
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
-    const auto object = RunnerClient::objectIn(reply, nullptr);
-    const JSONValue notes = object ? (*object)["notes"] : JSONValue();
-    if (!object) {
-        fail(object.error(), &BetaReportAIModel::draftReleaseNotes);
-    } else if (notes.isArray() || notes.isObject()) {
-        m_notes = QString::fromUtf8(
-            notes.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted).value_or(QByteArray()));
-    } else if (const std::optional<QString> text = notes.string()) {
-        m_notes = *text;
-    } else {
-        // Without its notes the reply would wipe the ones shown.
-        fail(RunnerError::unreadable(), &BetaReportAIModel::draftReleaseNotes);
-    }
+    // Without its notes the reply would wipe the ones shown.
+    if (auto notes = RunnerClient::decode<NotesReply>(reply))
+        m_notes = std::move(notes->notes);
+    else
+        fail(notes.error(), &BetaReportAIModel::draftReleaseNotes);
     setBusy(std::nullopt);
 }
 

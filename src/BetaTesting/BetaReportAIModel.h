@@ -35,9 +35,9 @@ public:
         qsizetype findings = 0;
         std::optional<double> confidence; // a fraction; a value above 1 was a percentage
         QString summary;
+        static Cluster decode(JSONDecoder &decoder);
         friend bool operator==(const Cluster &, const Cluster &) = default;
     };
-    static Cluster cluster(const JSONValue &json);
 
     BetaReportAIModel(AppModel &app, BetaRun run, QObject *parent = nullptr);
     ~BetaReportAIModel() override;
@@ -49,7 +49,7 @@ public:
     void reload();
 
     const BetaRun &run() const { return m_run; }
-    const QList<JSONValue> &clusters() const { return m_clusters; }
+    const QList<Cluster> &clusters() const { return m_clusters; }
     const std::optional<QString> &postmortem() const { return m_postmortem; }
     const std::optional<QString> &releaseNotes() const { return m_notes; }
     const QString &version() const { return m_version; }
@@ -76,7 +76,7 @@ private:
 
     AppModel &m_app;
     BetaRun m_run;
-    QList<JSONValue> m_clusters;
+    QList<Cluster> m_clusters;
     std::optional<QString> m_postmortem;
     std::optional<QString> m_notes;
     QString m_version;

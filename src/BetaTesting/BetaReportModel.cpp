@@ -324,25 +324,22 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
     }
     std::optional<QString> runFailure;
     std::optional<QString> findingsFailure;
-    // A run without its id and status would read as a pending run of nothing.
-    const auto record = RunnerClient::runIn(runReply, "run");
+    // A run without its status, or of another id, never shows as the one asked for.
+    auto record = RunnerClient::decode<BetaRunReply>(runReply, runId);
     if (record) {
-        m_run = BetaRun::fromJSON(*record);
+        m_run = std::move(record->run);
         Q_EMIT runChanged();
     } else {
         runFailure = BetaRequests::failureText(record.error());
     }
     // Without a list the summary would count findings that "No findings" denies.
-    std::optional<QList<BetaFinding>> findings;
-    if (findingsReply)
-        findings = BetaInsights::runFindingsIn(*findingsReply, record ? m_run->findingsCount : 0);
+    auto findings = BetaInsights::runFindingsIn(findingsReply, record ? m_run->findingsCount : 0);
     if (findings) {
         m_findingsRead = true;
         m_table->setFindings(std::move(*findings));
         Q_EMIT findingsChanged();
     } else {
-        findingsFailure = findingsReply ? BetaInsights::missingRunFindingsText()
-                                        : BetaRequests::failureText(findingsReply.error());
+        findingsFailure = findings.error();
     }
     if (runFailure && findingsFailure) {
         setLoadState(LoadState::failed(*runFailure));
@@ -418,16 +415,16 @@ void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, co
         m_apiFindings = value->elements();
     bool projectChanged = false;
     if (const auto projects = take(8, "projects", true)) {
-        std::optional<BetaProject> project;
-        for (const JSONValue &element : projects->elements()) {
-            BetaProject candidate = BetaProject::fromJSON(element);
-            if (candidate.id == projectId) {
-                project = std::move(candidate);
-                break;
-            }
+        // The list decodes whole or is a failed section.
+        if (auto all = RunnerClient::decode<BetaProjectsReply>(outcomes[8]); all || unsent(8)) {
+            const BetaProject *found = all ? BetaInsights::projectOf(all->projects, projectId) : nullptr;
+            std::optional<BetaProject> project = found ? std::optional(*found) : std::nullopt;
+            projectChanged = project != m_project;
+            m_project = std::move(project);
+        } else if (!failure) {
+            failure = all.error();
+            m_read[8] ? stale.append(sectionNames()[8]) : void(m_unread[8] = true);
         }
-        projectChanged = project != m_project;
-        m_project = std::move(project);
     }
     Q_EMIT sectionsChanged();
     if (projectChanged)

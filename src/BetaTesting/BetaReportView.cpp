@@ -319,10 +319,11 @@ void BetaReportView::syncInspector()
         m_inspectorStack->setCurrentWidget(m_noSelection);
     } else {
         if (!m_inspectorView) {
-            m_inspectorView = new BetaFindingInspector(m_app, m_model->findingsModel(), finding->id, repo);
+            m_inspectorView
+                = new BetaFindingInspector(m_app, m_model->findingsModel(), finding->id.key(), repo);
             m_inspectorStack->addWidget(m_inspectorView);
         }
-        m_inspectorView->setFinding(finding->id);
+        m_inspectorView->setFinding(finding->id.key());
         m_inspectorStack->setCurrentWidget(m_inspectorView);
     }
     if (m_inspectorView)

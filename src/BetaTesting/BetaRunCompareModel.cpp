@@ -20,8 +20,8 @@ constexpr qsizetype compareOffThreadFindings = 200;
 
 struct CompareLists
 {
-    std::optional<QList<BetaFinding>> a;
-    std::optional<QList<BetaFinding>> b;
+    std::expected<QList<BetaFinding>, QString> a;
+    std::expected<QList<BetaFinding>, QString> b;
     BetaRunCompareModel::Split split;
 };
 
@@ -127,7 +127,7 @@ QString BetaRunCompareModel::cutText() const
 {
     const auto cut = [this](const std::optional<QString> &id, const QList<BetaFinding> &list) {
         const auto run = std::find_if(
-            m_runs.begin(), m_runs.end(), [&id](const BetaRun &r) { return id && r.id == *id; });
+            m_runs.begin(), m_runs.end(), [&id](const BetaRun &r) { return id && r.id.key() == *id; });
         return BetaTesting::findingsCutText(
             list.size(), findingsLimit, run != m_runs.end() ? run->findingsCount : 0);
     };
@@ -210,21 +210,21 @@ void BetaRunCompareModel::chooseMissing()
 {
     const QList<BetaRun> finished = finishedRuns();
     if (!m_runB && !finished.isEmpty())
-        m_runB = finished.first().id;
+        m_runB = finished.first().id.key();
     if (m_runA)
         return;
     QDateTime reference = distantFuture();
     if (m_runB) {
         for (const BetaRun &run : m_runs) {
-            if (run.id == *m_runB) {
+            if (run.id.key() == *m_runB) {
                 reference = run.startedSortKey();
                 break;
             }
         }
     }
     for (const BetaRun &run : finished) {
-        if (run.id != m_runB && run.startedSortKey() < reference) {
-            m_runA = run.id;
+        if (run.id.key() != m_runB && run.startedSortKey() < reference) {
+            m_runA = run.id.key();
             return;
         }
     }
@@ -269,7 +269,7 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
         co_return;
     }
     const qsizetype findings = replies->first["findings"].count() + replies->second["findings"].count();
-    CompareLists lists;
+    CompareLists lists { std::unexpected(QString()), std::unexpected(QString()), {} };
     if (findings >= compareOffThreadFindings) {
         QFuture<CompareLists> reading = QtConcurrent::run(compareRead, replies->first, replies->second);
         lists = co_await reading;
@@ -287,7 +287,7 @@ QCoro::Task<> BetaRunCompareModel::loadFindings(QString a, QString b, Cancellati
     } else {
         dropOthers();
         m_failedSide = lists.a ? Side::Later : Side::Earlier;
-        m_state = LoadState::failed(BetaInsights::missingRunFindingsText());
+        m_state = LoadState::failed(lists.a ? lists.b.error() : lists.a.error());
     }
     Q_EMIT changed();
 }

@@ -351,7 +351,7 @@ void BetaRunCompareView::syncPickers()
         box->clear();
         box->addItem(tr("Choose…"));
         for (const BetaRun &run : finished)
-            box->addItem(runLabel(run), run.id);
+            box->addItem(runLabel(run), run.id.key());
         box->setCurrentIndex(side ? std::max(0, box->findData(*side)) : 0);
         // Our own labels, a date and a count: wide enough for the longest whole, where the
         // outside names' width cut them to "· 28 fin".

@@ -351,7 +351,7 @@ void BetaRunDetailModel::followFilter()
     if (m_selection && m_table->rowOf(*m_selection) >= 0)
         return;
     const BetaFinding *first = m_table->findingAt(0);
-    setSelection(first ? std::optional(first->id) : std::nullopt);
+    setSelection(first ? std::optional(first->id.key()) : std::nullopt);
 }
 
 bool BetaRunDetailModel::keeps(const BetaFinding &f) const
@@ -426,10 +426,10 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
     // run failed still list; the page names what it couldn't read.
     std::optional<QString> runFailure;
     std::optional<QString> findingsFailure;
-    // A run without its id and status would read as a pending run of nothing.
-    const auto record = RunnerClient::runIn(runReply, "run");
+    // A run without its status, or of another id, never shows as the one asked for.
+    auto record = RunnerClient::decode<BetaRunReply>(runReply, m_runId);
     if (record) {
-        BetaRun run = BetaRun::fromJSON(*record);
+        BetaRun run = std::move(record->run);
         if (m_run != run) {
             m_run = std::move(run);
             Q_EMIT runChanged();
@@ -439,9 +439,7 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         runFailure = BetaRequests::failureText(record.error());
     }
     // Without a list the run's tiles would count findings that "No findings" denies.
-    std::optional<QList<BetaFinding>> findings;
-    if (findingsReply)
-        findings = BetaInsights::runFindingsIn(*findingsReply, record ? m_run->findingsCount : 0);
+    auto findings = BetaInsights::runFindingsIn(findingsReply, record ? m_run->findingsCount : 0);
     if (findings) {
         m_findingsRead = true;
         m_loadedCount = findings->size();
@@ -449,11 +447,10 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         if (!m_selection) {
             const QList<BetaFinding> shown = visible();
             if (!shown.isEmpty())
-                setSelection(shown.first().id);
+                setSelection(shown.first().id.key());
         }
     } else {
-        findingsFailure = findingsReply ? BetaInsights::missingRunFindingsText()
-                                        : BetaRequests::failureText(findingsReply.error());
+        findingsFailure = findings.error();
     }
     if (!runFailure && !findingsFailure)
         setLoadState(LoadState::loaded());
@@ -477,14 +474,10 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         if (!self || cancel.isCancelled())
             co_return;
         // Only the webapp's name: without it the page names the run.
-        if (const auto all = RunnerClient::listIn(reply, "projects")) {
-            for (const JSONValue &element : all->elements()) {
-                BetaProject project = BetaProject::fromJSON(element);
-                if (project.id == projectId) {
-                    m_project = std::move(project);
-                    Q_EMIT runChanged();
-                    break;
-                }
+        if (const auto all = RunnerClient::decode<BetaProjectsReply>(reply)) {
+            if (const BetaProject *project = BetaInsights::projectOf(all->projects, projectId)) {
+                m_project = *project;
+                Q_EMIT runChanged();
             }
         }
     }
@@ -502,7 +495,7 @@ QCoro::Task<std::optional<RunnerError>> BetaRunDetailModel::loadLiveInfo()
     HttpRequest request
         = BetaRequests::make("GET", { QStringLiteral("runs"), m_runId, QStringLiteral("live-view") });
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
-    const auto info = RunnerClient::objectIn(reply, nullptr);
+    const auto info = RunnerClient::decode<BetaLiveInfo>(reply);
     if (!info)
         co_return info.error();
     if (!self || m_liveInfo == *info)
@@ -589,12 +582,18 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
             co_await reload();
             co_return;
         }
-        if (wasActive && m_liveInfo["devtoolsFrontendUrl"].isNull() && m_run && m_run->liveViewMode == u"cdp")
+        if (wasActive && !(m_liveInfo && m_liveInfo->devtoolsFrontendUrl) && m_run
+            && m_run->liveViewMode == u"cdp")
             co_await loadLiveInfo();
     } else if (type == u"beta_test_finding") {
-        BetaFinding finding = BetaFinding::fromJSON(payload["finding"]);
-        const QString id = finding.id;
-        m_table->append(std::move(finding)); // a known id changes nothing
+        auto decoded = JSONDecoder::decode<BetaFinding>(payload["finding"], JSONDecoder::Mode::Runner);
+        if (!decoded) {
+            // A finding we can't read is read again with the run's list, never shown made up.
+            co_await reload();
+            co_return;
+        }
+        const QString id = decoded->id.key();
+        m_table->append(std::move(*decoded)); // a known id changes nothing
         if (!m_selection)
             setSelection(id);
     } else if (type == u"beta_test_2fa_required") {
@@ -614,10 +613,9 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
 
 void BetaRunDetailModel::takeFrame(const JSONValue &payload)
 {
-    const std::optional<QString> data = payload["data"].string();
-    if (!data || payload["data"].isArray() || payload["data"].isObject())
+    if (!payload["data"].isString())
         return;
-    fit(data);
+    fit(payload["data"].string());
 }
 
 void BetaRunDetailModel::setFrameRoom(QSize room)

@@ -50,6 +50,23 @@ struct BetaTwoFAPrompt
     friend bool operator==(const BetaTwoFAPrompt &, const BetaTwoFAPrompt &) = default;
 };
 
+// What the runner says of a run's live view and recording; each member may be left out.
+struct BetaLiveInfo
+{
+    std::optional<QString> mode;
+    std::optional<QString> devtoolsFrontendUrl;
+    std::optional<QString> targetUrl;
+    std::optional<QString> videoPath;
+
+    PELORIN_JSON_READ_RECORD(BetaLiveInfo)
+    static constexpr FieldTable fields {
+        field("mode", &BetaLiveInfo::mode),
+        field("devtoolsFrontendUrl", &BetaLiveInfo::devtoolsFrontendUrl),
+        field("targetUrl", &BetaLiveInfo::targetUrl),
+        field("videoPath", &BetaLiveInfo::videoPath),
+    };
+};
+
 namespace BetaRunDetail {
 // A screenshot event's image as it came (JPEG or PNG bytes) and its size, read from its header
 // without decoding it; nothing when the Base64 text or the header is unreadable, or the image is
@@ -143,7 +160,8 @@ public:
     const std::optional<QImage> &fittedFrame() const { return m_fitted; }
     void setFrameRoom(QSize room);
     const std::optional<QDateTime> &liveFrameAt() const { return m_frameAt; }
-    const JSONValue &liveInfo() const { return m_liveInfo; }
+    // Nothing until the live view was read.
+    const std::optional<BetaLiveInfo> &liveInfo() const { return m_liveInfo; }
     const std::optional<QString> &actionError() const { return m_actionError; }
     void setActionError(std::optional<QString> text);
     // actionError() tells a code's failure: its panel, which holds the code, sends it again.
@@ -211,7 +229,7 @@ private:
     quint64 m_frameGeneration = 0;
     bool m_fitting = false; // the newest frame job has not landed yet
     std::shared_ptr<std::atomic<quint64>> m_newestFrame = std::make_shared<std::atomic<quint64>>(0);
-    JSONValue m_liveInfo;
+    std::optional<BetaLiveInfo> m_liveInfo;
     std::optional<QString> m_actionError;
     RetryAction m_retry;
     bool m_codeFailed = false;

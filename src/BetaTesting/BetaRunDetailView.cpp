@@ -500,9 +500,8 @@ QMenu *BetaRunDetailView::makeMoreMenu()
     menu->addAction(
         tr("Export Markdown Report…"), m_model, [model = m_model] { detach(model->exportMarkdown()); });
     menu->addAction(tr("Compare with Another Run…"), this, &BetaRunDetailView::compare);
-    const JSONValue video = m_model->liveInfo()["videoPath"];
     const std::optional<QString> videoPath
-        = video.isArray() || video.isObject() ? std::nullopt : video.string();
+        = m_model->liveInfo() ? m_model->liveInfo()->videoPath : std::nullopt;
     if (const std::optional<QUrl> recording
         = videoPath ? m_app.supervisor().endpoint().artifactURL(videoPath) : std::nullopt)
         menu->addAction(tr("Open Recording"), this, [this, url = *recording] { m_app.openInBrowser(url); });

@@ -20,11 +20,8 @@ namespace Pelorin {
 
 namespace {
 
-std::optional<QUrl> liveLink(const JSONValue &info, const char *key)
+std::optional<QUrl> liveLink(const std::optional<QString> &text)
 {
-    if (!info.isObject() || info[key].isArray() || info[key].isObject())
-        return std::nullopt;
-    const std::optional<QString> text = info[key].string();
     if (!text)
         return std::nullopt;
     // Only what the browser may open is offered: a web address with a host.
@@ -81,13 +78,14 @@ BetaRunLiveView::BetaRunLiveView(AppModel &app, BetaRunDetailModel &model, QWidg
     m_devTools = new QPushButton(tr("Open DevTools"));
     m_devTools->setObjectName(QStringLiteral("openDevTools"));
     connect(m_devTools, &QPushButton::clicked, this, [this] {
-        if (const auto url = liveLink(m_model.liveInfo(), "devtoolsFrontendUrl"))
+        if (const auto url
+            = liveLink(m_model.liveInfo() ? m_model.liveInfo()->devtoolsFrontendUrl : std::nullopt))
             m_app.openInBrowser(*url);
     });
     m_webapp = new QPushButton(tr("Open Webapp"));
     m_webapp->setObjectName(QStringLiteral("openWebapp"));
     connect(m_webapp, &QPushButton::clicked, this, [this] {
-        if (const auto url = liveLink(m_model.liveInfo(), "targetUrl"))
+        if (const auto url = liveLink(m_model.liveInfo() ? m_model.liveInfo()->targetUrl : std::nullopt))
             m_app.openInBrowser(*url);
     });
     auto *liveRow = new QHBoxLayout;
@@ -122,13 +120,10 @@ BetaRunLiveView::BetaRunLiveView(AppModel &app, BetaRunDetailModel &model, QWidg
 
 void BetaRunLiveView::sync()
 {
-    const JSONValue &info = m_model.liveInfo();
-    m_devTools->setVisible(liveLink(info, "devtoolsFrontendUrl").has_value());
-    m_webapp->setVisible(liveLink(info, "targetUrl").has_value());
-    const JSONValue modeValue = info["mode"];
-    const std::optional<QString> reported = info.isObject() && !modeValue.isArray() && !modeValue.isObject()
-        ? modeValue.string()
-        : std::nullopt;
+    const std::optional<BetaLiveInfo> &info = m_model.liveInfo();
+    m_devTools->setVisible(info && liveLink(info->devtoolsFrontendUrl).has_value());
+    m_webapp->setVisible(info && liveLink(info->targetUrl).has_value());
+    const std::optional<QString> reported = info ? info->mode : std::nullopt;
     const std::optional<BetaRun> &run = m_model.run();
     const QString mode = reported  ? *reported
         : run && run->liveViewMode ? *run->liveViewMode

@@ -1,6 +1,7 @@
 #include "BetaTesting/BetaRunsModel.h"
 
 #include "AppModel/AppModel.h"
+#include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
 #include "Charts/StaleFigures.h"
@@ -53,10 +54,10 @@ QCoro::Task<> BetaRunsModel::load(CancellationToken cancel)
     QPointer self(this);
     m_state = LoadState::loading();
     Q_EMIT changed();
-    HttpRequest runsRequest = BetaRequests::make(
-        "GET", { QStringLiteral("projects"), m_project.id, QStringLiteral("runs") }, std::nullopt, cancel);
-    HttpRequest testsRequest = BetaRequests::make(
-        "GET", { QStringLiteral("projects"), m_project.id, QStringLiteral("tests") }, std::nullopt, cancel);
+    HttpRequest runsRequest = BetaRequests::make("GET",
+        { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("runs") }, std::nullopt, cancel);
+    HttpRequest testsRequest = BetaRequests::make("GET",
+        { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests") }, std::nullopt, cancel);
     auto runsTask = BetaRequests::send(m_app, std::move(runsRequest));
     auto testsTask = BetaRequests::send(m_app, std::move(testsRequest));
     const auto runsReply = co_await std::move(runsTask);
@@ -65,18 +66,14 @@ QCoro::Task<> BetaRunsModel::load(CancellationToken cancel)
         co_return;
     // Lists of the wrong shape fail too: read as none, the page would say there are no runs. Each
     // list that reads is taken, whatever the other does.
-    const auto runList = RunnerClient::listIn(runsReply, "runs");
-    const auto testList = RunnerClient::listIn(testsReply, "tests");
+    auto runList = RunnerClient::decode<BetaRunsReply>(runsReply);
+    auto testList = RunnerClient::decode<BetaTestsReply>(testsReply);
     if (runList) {
-        m_runs.clear();
-        for (const JSONValue &element : runList->elements())
-            m_runs.append(BetaRun::fromJSON(element));
+        m_runs = std::move(runList->runs);
         m_runsRead = true;
     }
     if (testList) {
-        m_tests.clear();
-        for (const JSONValue &element : testList->elements())
-            m_tests.append(BetaTest::fromJSON(element));
+        m_tests = std::move(testList->tests);
         m_testsRead = true;
     }
     if (runList && testList) {
@@ -96,16 +93,12 @@ QCoro::Task<> BetaRunsModel::reloadProject()
     HttpRequest request = BetaRequests::make("GET", { QStringLiteral("projects") });
     // Quiet: the webapp shown stays until a list that reads names it again.
     const auto list
-        = RunnerClient::listIn(co_await BetaRequests::send(m_app, std::move(request)), "projects");
+        = RunnerClient::decode<BetaProjectsReply>(co_await BetaRequests::send(m_app, std::move(request)));
     if (!self || !list)
         co_return;
-    for (const JSONValue &element : list->elements()) {
-        BetaProject project = BetaProject::fromJSON(element);
-        if (project.id == m_project.id) {
-            m_project = std::move(project);
-            Q_EMIT changed();
-            co_return;
-        }
+    if (const BetaProject *project = BetaInsights::projectOf(list->projects, m_project.id.key())) {
+        m_project = *project;
+        Q_EMIT changed();
     }
 }
 
@@ -113,11 +106,11 @@ bool BetaRunsModel::merge(const RunnerEvent &event)
 {
     if (event.type() != u"beta_test_progress" && event.type() != u"beta_test_geo_progress")
         return false;
-    if (event.projectId() != m_project.id)
+    if (event.projectId() != m_project.id.key())
         return false;
     const std::optional<QString> runId = event.runId();
     for (BetaRun &run : m_runs) {
-        if (runId && run.id == *runId) {
+        if (runId && run.id.key() == *runId) {
             run.applyProgress(event.payload(), m_app.clock().now());
             Q_EMIT changed();
             const std::optional<QString> status = event.status();
@@ -193,7 +186,7 @@ void BetaRunsModel::setSelection(QSet<QString> ids)
 const BetaRun *BetaRunsModel::run(const QString &id) const
 {
     for (const BetaRun &run : m_runs)
-        if (run.id == id)
+        if (run.id.key() == id)
             return &run;
     return nullptr;
 }
@@ -220,7 +213,7 @@ std::optional<BetaRoute> BetaRunsModel::compareRoute(const QSet<QString> &ids) c
         return std::nullopt;
     QList<BetaRun> chosen;
     for (const BetaRun &run : m_runs)
-        if (ids.contains(run.id)
+        if (ids.contains(run.id.key())
             && !std::ranges::any_of(chosen, [&run](const BetaRun &c) { return c.id == run.id; }))
             chosen.append(run);
     // A comparison of a run with itself, or with one no longer listed, shows nothing useful.
@@ -228,7 +221,7 @@ std::optional<BetaRoute> BetaRunsModel::compareRoute(const QSet<QString> &ids) c
         return std::nullopt;
     std::stable_sort(chosen.begin(), chosen.end(),
         [](const BetaRun &a, const BetaRun &b) { return a.startedSortKey() < b.startedSortKey(); });
-    return BetaRoute::compare(m_project.id, chosen.first().id, chosen.last().id);
+    return BetaRoute::compare(m_project.id.wire(), chosen.first().id.wire(), chosen.last().id.wire());
 }
 
 BetaTest BetaRunsModel::duplicate(const BetaTest &test) const
@@ -236,10 +229,11 @@ BetaTest BetaRunsModel::duplicate(const BetaTest &test) const
     JSONValue body = test.json();
     if (body.isObject()) {
         QList<JSONValue::Member> members = body.members();
-        members.append({ QStringLiteral("webappId"), JSONValue(m_project.id) });
+        members.append({ QStringLiteral("webappId"), JSONValue(m_project.id.wire()) });
         body = JSONValue::object(std::move(members));
     }
-    BetaTest copy = BetaTest::fromJSON(body);
+    // The copy is what the body would store: our own body read back, never a runner's reply.
+    BetaTest copy = JSONDecoder::decode<BetaTest>(body).value_or(BetaTest::blank(m_project.id.wire()));
     copy.name += QStringLiteral(" copy");
     return copy;
 }
@@ -283,8 +277,8 @@ QCoro::Task<> BetaRunsModel::deleteRun(QString runId)
 
 QCoro::Task<> BetaRunsModel::deleteTest(BetaTest test)
 {
-    return act(BetaRequests::make(
-                   "DELETE", { QStringLiteral("projects"), m_project.id, QStringLiteral("tests"), test.id }),
+    return act(BetaRequests::make("DELETE",
+                   { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests"), test.id }),
         std::nullopt);
 }
 

@@ -93,7 +93,7 @@ const BetaRun *BetaRunsTableModel::runAt(int row) const
 int BetaRunsTableModel::rowOf(const QString &id) const
 {
     for (int row = 0; row < m_rows.size(); ++row)
-        if (m_rows[row].id == id)
+        if (m_rows[row].id.key() == id)
             return row;
     return -1;
 }
@@ -116,7 +116,7 @@ QVariant BetaRunsTableModel::data(const QModelIndex &index, int role) const
     if (!r || !index.isValid())
         return {};
     if (role == TestingRoles::Id)
-        return r->id;
+        return r->id.key();
     const bool active = RunStatus::isActive(r->status);
     switch (Column(index.column())) {
     case Status:

@@ -263,7 +263,8 @@ void BetaRunsView::buildTestsTab()
 
     auto *noTests = new EmptyState(QStringLiteral("checklist"), tr("No Named Tests"),
         tr("A test bundles scenarios, scope, budget and a schedule so you can rerun the same check."));
-    noTests->setAction(tr("New Test…"), [this] { openTestEditor(BetaTest::blank(m_model->project().id)); });
+    noTests->setAction(
+        tr("New Test…"), [this] { openTestEditor(BetaTest::blank(m_model->project().id.wire())); });
     noTests->actionButton()->setObjectName(QStringLiteral("emptyNewTest"));
     m_testsOverlay = new LoadingOverlay(LoadingOverlay::Mode::Overlay, {}, noTests);
     m_content->addWidget(overlaid(m_testsTable, m_testsOverlay));
@@ -393,12 +394,12 @@ QMenu *BetaRunsView::webappMenu(QWidget *parent)
     QAction *edit = menu->addAction(tr("Edit Webapp…"), this, &BetaRunsView::openWebappEditor);
     edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     menu->addAction(
-        tr("New Test…"), this, [this] { openTestEditor(BetaTest::blank(m_model->project().id)); });
+        tr("New Test…"), this, [this] { openTestEditor(BetaTest::blank(m_model->project().id.wire())); });
     if (const std::optional<BetaRoute> compare = m_model->compareRoute(m_model->selection()))
         menu->addAction(
             tr("Compare Selected Runs"), this, [this, route = *compare] { m_path.push(route.toVariant()); });
     menu->addAction(tr("Compare Runs…"), this,
-        [this] { m_path.push(BetaRoute::compare(m_model->project().id).toVariant()); });
+        [this] { m_path.push(BetaRoute::compare(m_model->project().id.wire()).toVariant()); });
     menu->addSeparator();
     const QUrl url(m_model->project().url, QUrl::StrictMode);
     if (!m_model->project().url.isEmpty() && url.isValid())
@@ -428,17 +429,17 @@ QMenu *BetaRunsView::runMenuFor(const QSet<QString> &ids, QWidget *parent)
     const bool active = RunStatus::isActive(run.status);
     auto *menu = new QMenu(parent);
     menu->addAction(tr("Open Findings"), this,
-        [this, run, title] { m_path.push(BetaRoute::run(run.id, title).toVariant()); });
+        [this, run, title] { m_path.push(BetaRoute::run(run.id.wire(), title).toVariant()); });
     menu->addAction(tr("Open Report"), this,
-            [this, run, title] { m_path.push(BetaRoute::report(run.id, title).toVariant()); })
+            [this, run, title] { m_path.push(BetaRoute::report(run.id.wire(), title).toVariant()); })
         ->setEnabled(!active);
     if (active)
-        menu->addAction(tr("Stop Run"), this, [model = QPointer(m_model), id = run.id] {
+        menu->addAction(tr("Stop Run"), this, [model = QPointer(m_model), id = run.id.wire()] {
             if (model)
                 detach(model->stop(id));
         });
     menu->addSeparator();
-    menu->addAction(tr("Copy Run ID"), this, [id = run.id] {
+    menu->addAction(tr("Copy Run ID"), this, [id = run.id.wire()] {
         QApplication::clipboard()->clear();
         QApplication::clipboard()->setText(id);
     });
@@ -491,7 +492,7 @@ void BetaRunsView::askDeleteRun(const BetaRun &run)
     askDestructive(this, tr("Delete this run?"),
         u"Removes the run from " + BetaTesting::dateText(run.startedAt) + u" and its "
             + counted(run.findingsCount, u"finding", u"findings") + u".",
-        tr("Delete Run and Findings"), [model = QPointer(m_model), id = run.id](bool confirmed) {
+        tr("Delete Run and Findings"), [model = QPointer(m_model), id = run.id.wire()](bool confirmed) {
             if (confirmed && model)
                 detach(model->deleteRun(id));
         });

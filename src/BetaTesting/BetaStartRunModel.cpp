@@ -109,23 +109,20 @@ QCoro::Task<> BetaStartRunModel::loadTests(CancellationToken cancel)
     if (!m_tests.isEmpty())
         co_return;
     QPointer self(this);
-    HttpRequest request = BetaRequests::make(
-        "GET", { QStringLiteral("projects"), m_project.id, QStringLiteral("tests") }, std::nullopt, cancel);
+    HttpRequest request = BetaRequests::make("GET",
+        { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests") }, std::nullopt, cancel);
     m_testsState = LoadState::loading();
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    const auto list = RunnerClient::listIn(reply, "tests");
+    auto list = RunnerClient::decode<BetaTestsReply>(reply);
     if (!list) {
         // A quick run still starts; the sheet says why no test is offered.
         m_testsState = LoadState::failed(BetaRequests::failureText(list.error()));
         Q_EMIT changed();
         co_return;
     }
-    QList<BetaTest> tests;
-    for (const JSONValue &element : list->elements())
-        tests.append(BetaTest::fromJSON(element));
-    m_loadedTests = std::move(tests);
+    m_loadedTests = std::move(list->tests);
     m_testsState = LoadState::loaded();
     Q_EMIT changed();
 }
@@ -209,7 +206,7 @@ QCoro::Task<> BetaStartRunModel::start()
     m_starting = true;
     Q_EMIT changed();
     HttpRequest request = BetaRequests::make("POST",
-        { QStringLiteral("projects"), m_project.id,
+        { QStringLiteral("projects"), m_project.id.wire(),
             m_form.geo ? QStringLiteral("geo-test") : QStringLiteral("runs") },
         body());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));

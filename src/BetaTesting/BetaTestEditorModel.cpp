@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaWebappEditorModel.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/ICURegex.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingRules.h"
 
@@ -14,23 +15,52 @@ namespace Pelorin {
 
 using BetaWebappEditing::lines;
 
-QStringList BetaTestEditing::suggestions(const JSONValue &reply)
+namespace {
+
+struct ScenarioText
 {
-    QStringList found;
-    const JSONValue list = reply["scenarios"];
-    if (!reply.isObject() || !list.isArray())
-        return found;
-    for (const JSONValue &element : list.elements()) {
-        std::optional<QString> text = element.string();
-        if (element.isObject()) {
-            text = element["description"].string();
-            if (!text)
-                text = element["name"].string();
+    std::optional<QString> description;
+    std::optional<QString> name;
+    PELORIN_JSON_READ_RECORD(ScenarioText)
+    static constexpr FieldTable fields {
+        field("description", &ScenarioText::description),
+        field("name", &ScenarioText::name),
+    };
+};
+
+struct ScenariosReply
+{
+    QStringList scenarios;
+    static ScenariosReply decode(JSONDecoder &d)
+    {
+        ScenariosReply reply;
+        for (const JSONValue &element : d.required<QList<JSONValue>>("scenarios")) {
+            if (element.isString()) {
+                reply.scenarios.append(*element.string());
+                continue;
+            }
+            const auto entry = JSONDecoder::decode<ScenarioText>(element, JSONDecoder::Mode::Runner);
+            const std::optional<QString> text
+                = entry ? (entry->description ? entry->description : entry->name) : std::nullopt;
+            if (!text) {
+                d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A scenario that is no text"));
+                break;
+            }
+            reply.scenarios.append(*text);
         }
-        if (text)
-            found.append(*text);
+        return reply;
     }
-    return found;
+};
+
+} // namespace
+
+std::expected<QStringList, RunnerError> BetaTestEditing::suggestions(
+    const std::expected<JSONValue, RunnerError> &reply)
+{
+    auto read = RunnerClient::decode<ScenariosReply>(reply);
+    if (!read)
+        return std::unexpected(read.error());
+    return std::move(read->scenarios);
 }
 
 QStringList BetaTestEditing::merged(const QStringList &existing, const QStringList &suggested)
@@ -172,15 +202,15 @@ QCoro::Task<> BetaTestEditorModel::generate()
         co_return;
     m_generating = false;
     // A reply without its list is unreadable, not an AI without suggestions.
-    if (const auto list = RunnerClient::listIn(reply, "scenarios"); !list) {
-        m_retry.set(RetryAction::after(list.error(), [this] { return generate(); }));
-        m_error = BetaRequests::failureText(list.error());
-    } else if (const QStringList found = BetaTestEditing::suggestions(*reply); found.isEmpty()) {
+    if (const auto found = BetaTestEditing::suggestions(reply); !found) {
+        m_retry.set(RetryAction::after(found.error(), [this] { return generate(); }));
+        m_error = BetaRequests::failureText(found.error());
+    } else if (found->isEmpty()) {
         m_retry.set([this] { return generate(); });
         m_error = QStringLiteral(
             "The AI didn't suggest any scenarios. Check that an AI provider is configured in Settings.");
     } else {
-        m_scenarioText = BetaTestEditing::merged(lines(m_scenarioText), found).join(u'\n');
+        m_scenarioText = BetaTestEditing::merged(lines(m_scenarioText), *found).join(u'\n');
     }
     Q_EMIT changed();
 }
@@ -195,7 +225,7 @@ QCoro::Task<> BetaTestEditorModel::save()
     m_test.includePatterns = lines(m_include);
     m_test.excludePatterns = lines(m_exclude);
     Q_EMIT changed();
-    QStringList path { QStringLiteral("projects"), m_project.id, QStringLiteral("tests") };
+    QStringList path { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests") };
     if (!isNew())
         path.append(m_test.id);
     HttpRequest request = BetaRequests::make(isNew() ? "POST" : "PUT", path, m_test.json());

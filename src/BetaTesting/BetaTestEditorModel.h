@@ -10,6 +10,7 @@
 //
 // Main thread only.
 #include "BetaTesting/BetaTestRecord.h"
+#include "Runner/RunnerError.h"
 #include "Shared/OutsideText.h"
 #include "TestingKit/RetryAction.h"
 
@@ -22,9 +23,9 @@ class AppModel;
 
 namespace BetaTestEditing {
 inline constexpr qsizetype maxScenarios = 50;
-// The suggestions of a reply, in order: texts of strings, numbers and booleans, and of an
-// object's "description", else its "name".
-QStringList suggestions(const JSONValue &reply);
+// The suggestions of a reply's "scenarios", in order: each a text, or an object's "description",
+// else its "name". Unreadable when the list holds anything else.
+std::expected<QStringList, RunnerError> suggestions(const std::expected<JSONValue, RunnerError> &reply);
 // `existing` entries first, then the suggestions not among them, at most 50 in all.
 QStringList merged(const QStringList &existing, const QStringList &suggested);
 } // namespace BetaTestEditing

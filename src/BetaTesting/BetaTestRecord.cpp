@@ -23,36 +23,38 @@ JSONValue nonEmpty(const QStringList &texts)
 
 } // namespace
 
-BetaTest BetaTest::fromJSON(const JSONValue &json)
+BetaTest BetaTest::decode(JSONDecoder &d)
 {
     BetaTest t;
-    t.id = text(json, "id", t.id);
-    t.webappId = text(json, "webappId", t.webappId);
-    t.name = text(json, "name", t.name);
-    t.description = text(json, "description", t.description);
-    t.objective = text(json, "objective", t.objective);
-    t.testScenarios = json["testScenarios"].stringArray();
-    t.includePatterns = json["includePatterns"].stringArray();
-    t.excludePatterns = json["excludePatterns"].stringArray();
-    t.maxPages = json["maxPages"].intValue();
-    t.maxInteractions = json["maxInteractions"].intValue();
-    t.testEdgeCases = json["testEdgeCases"].boolValue().value_or(true);
-    t.testAccessibility = json["testAccessibility"].boolValue().value_or(true);
-    t.testPerformance = json["testPerformance"].boolValue().value_or(true);
-    t.viewports = TestingViewport::listFromJSON(json["viewports"]);
-    t.scheduleCron = text(json, "scheduleCron", t.scheduleCron);
-    t.scheduleEnabled = json["scheduleEnabled"].boolValue().value_or(false);
-    t.notifyOnCritical = json["notifyOnCritical"].boolValue().value_or(true);
-    t.slackWebhook = text(json, "slackWebhook", t.slackWebhook);
-    t.createdAt = json["createdAt"].date();
-    t.lastRunAt = json["lastRunAt"].date();
-    t.totalRuns = json["totalRuns"].intValue().value_or(0);
+    t.id = orDefault(d, "id", t.id);
+    t.webappId = orDefault(d, "webappId", t.webappId);
+    t.name = orDefault(d, "name", t.name);
+    t.description = orDefault(d, "description", t.description);
+    t.objective = orDefault(d, "objective", t.objective);
+    t.testScenarios = orDefault(d, "testScenarios", QStringList());
+    t.includePatterns = orDefault(d, "includePatterns", QStringList());
+    t.excludePatterns = orDefault(d, "excludePatterns", QStringList());
+    t.maxPages = d.optional<qint64>("maxPages");
+    t.maxInteractions = d.optional<qint64>("maxInteractions");
+    t.testEdgeCases = orDefault(d, "testEdgeCases", true);
+    t.testAccessibility = orDefault(d, "testAccessibility", true);
+    t.testPerformance = orDefault(d, "testPerformance", true);
+    t.viewports = orDefault(d, "viewports", QList<TestingViewport>());
+    t.scheduleCron = orDefault(d, "scheduleCron", t.scheduleCron);
+    t.scheduleEnabled = orDefault(d, "scheduleEnabled", false);
+    t.notifyOnCritical = orDefault(d, "notifyOnCritical", true);
+    t.slackWebhook = orDefault(d, "slackWebhook", t.slackWebhook);
+    d.readMember("createdAt", t.createdAt, Wire::RunnerDate {});
+    d.readMember("lastRunAt", t.lastRunAt, Wire::RunnerDate {});
+    t.totalRuns = orDefault<qint64>(d, "totalRuns", 0);
     return t;
 }
 
 BetaTest BetaTest::blank(const QString &webappId)
 {
-    BetaTest t = fromJSON(JSONValue::object({ { u"webappId"_s, webappId }, { u"name"_s, QString() } }));
+    BetaTest t;
+    t.webappId = webappId;
+    t.name = QString();
     t.maxPages = 20;
     t.maxInteractions = 50;
     return t;

@@ -30,7 +30,7 @@ struct BetaTest
     std::optional<QDateTime> lastRunAt;
     qint64 totalRuns = 0;
 
-    static BetaTest fromJSON(const JSONValue &json);
+    static BetaTest decode(JSONDecoder &decoder);
     static BetaTest blank(const QString &webappId);
     // The body that creates or updates the test.
     JSONValue json() const;
@@ -39,5 +39,12 @@ struct BetaTest
 };
 
 size_t qHash(const BetaTest &test, size_t seed = 0);
+
+struct BetaTestsReply
+{
+    QList<BetaTest> tests;
+    PELORIN_JSON_READ_RECORD(BetaTestsReply)
+    static constexpr FieldTable fields { field("tests", &BetaTestsReply::tests) };
+};
 
 } // namespace Pelorin

@@ -297,7 +297,7 @@ std::optional<BetaProject> BetaTestingModel::selected() const
 std::optional<BetaProject> BetaTestingModel::actedOn(const QSet<QString> &ids) const
 {
     for (const BetaProject &project : m_projects)
-        if (ids.contains(project.id))
+        if (ids.contains(project.id.key()))
             return project;
     return std::nullopt;
 }
@@ -326,7 +326,7 @@ QCoro::Task<> BetaTestingModel::created(QString id)
     if (!self)
         co_return;
     for (const BetaProject &project : m_projects) {
-        if (project.id == id) {
+        if (project.id.key() == id) {
             m_path.setRoutes({ BetaRoute::forProject(project).toVariant() });
             co_return;
         }
@@ -359,15 +359,12 @@ QCoro::Task<> BetaTestingModel::load(CancellationToken cancel)
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    const auto list = RunnerClient::listIn(reply, "projects");
+    auto list = RunnerClient::decode<BetaProjectsReply>(reply);
     if (!list) {
         setLoadState(LoadState::failed(BetaRequests::failureText(list.error())));
         co_return;
     }
-    QList<BetaProject> projects;
-    projects.reserve(list->count());
-    for (const JSONValue &element : list->elements())
-        projects.append(BetaProject::fromJSON(element));
+    QList<BetaProject> projects = std::move(list->projects);
     if (m_projects != projects) {
         m_projects = std::move(projects);
         Q_EMIT projectsChanged();
@@ -386,7 +383,7 @@ void BetaTestingModel::retryAction()
 QCoro::Task<> BetaTestingModel::remove(BetaProject project)
 {
     QPointer self(this);
-    HttpRequest request = BetaRequests::make("DELETE", { QStringLiteral("projects"), project.id });
+    HttpRequest request = BetaRequests::make("DELETE", { QStringLiteral("projects"), project.id.wire() });
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
@@ -397,7 +394,7 @@ QCoro::Task<> BetaTestingModel::remove(BetaProject project)
         co_return;
     }
     QSet<QString> selection = m_selection;
-    selection.remove(project.id);
+    selection.remove(project.id.key());
     setSelection(std::move(selection));
     m_toast.show(OutsideText::sentence(QStringLiteral("Deleted %1"), project.name));
     co_await reload();

@@ -37,7 +37,12 @@ struct BetaRoute
 {
     enum class Kind { Project, Run, Finding, Report, Compare };
     Kind kind = Kind::Project;
-    BetaProject project; // Project
+    // Project; for the other kinds one of no id, so that routes of the same place are equal.
+    BetaProject project = [] {
+        BetaProject none;
+        none.id = RowId::given(QString());
+        return none;
+    }();
     QString id; // Run and Report: the run; Finding: the run; Compare: the webapp
     std::optional<QString> title; // Run, Report
     QString findingId; // Finding

@@ -18,26 +18,33 @@ using namespace BetaRecordReading;
 
 namespace {
 
-QString recordId(const JSONValue &json)
+// The one member of a run's configuration a page reads.
+struct BetaRunConfig
 {
-    // A new id only for a record without one: value_or() would draw one for every record.
-    if (std::optional<QString> id = json["id"].string())
-        return *id;
-    return BetaTesting::newId();
-}
+    std::optional<QString> liveViewMode;
+    PELORIN_JSON_READ_RECORD(BetaRunConfig)
+    static constexpr FieldTable fields { field("liveViewMode", &BetaRunConfig::liveViewMode) };
+};
 
-// A secret the runner keeps: only whether its text form is there.
-bool present(const JSONValue &json, const char *key)
+// A secret the runner keeps: only whether it sent a text for it.
+bool present(JSONDecoder &d, const char *key)
 {
-    const std::optional<QString> value = json[key].string();
+    const std::optional<QString> value = d.optional<QString>(key);
     return value && !value->isEmpty();
 }
 
-std::optional<QString> eitherText(const JSONValue &json, const char *first, const char *second)
+std::optional<QString> eitherText(JSONDecoder &d, const char *first, const char *second)
 {
-    if (std::optional<QString> value = json[first].string())
+    if (std::optional<QString> value = d.optional<QString>(first))
         return value;
-    return json[second].string();
+    return d.optional<QString>(second);
+}
+
+std::optional<QDateTime> date(JSONDecoder &d, const char *key)
+{
+    std::optional<QDateTime> out;
+    d.readMember(key, out, Wire::RunnerDate {});
+    return out;
 }
 
 } // namespace
@@ -121,18 +128,6 @@ QString BetaTesting::newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QMap<QString, QString> BetaTesting::stringMap(const JSONValue &json)
-{
-    QMap<QString, QString> map;
-    if (!json.isObject())
-        return map;
-    for (const JSONValue::Member &member : json.members()) {
-        if (std::optional<QString> value = member.second.string())
-            map.insert(member.first, *value);
-    }
-    return map;
-}
-
 QString BetaTesting::findingsCutText(qsizetype loaded, qsizetype limit, qint64 total)
 {
     if (loaded < limit || total == loaded)
@@ -144,32 +139,33 @@ QString BetaTesting::findingsCutText(qsizetype loaded, qsizetype limit, qint64 t
 
 // ---- webapp ----
 
-BetaProject BetaProject::fromJSON(const JSONValue &json)
+BetaProject BetaProject::decode(JSONDecoder &d)
 {
     BetaProject p;
-    p.id = recordId(json);
-    p.name = text(json, "name", p.name);
-    p.url = text(json, "url", p.url);
-    p.description = json["description"].string();
-    p.objective = json["objective"].string();
-    p.authType = json["authType"].string();
-    p.createdAt = json["createdAt"].date();
-    p.lastTestedAt = json["lastTestedAt"].date();
-    p.totalRuns = json["totalRuns"].intValue().value_or(0);
-    p.reliabilityScore = json["reliabilityScore"].doubleValue();
-    p.scheduleEnabled = json["scheduleEnabled"].boolValue().value_or(false);
-    p.scheduleCron = json["scheduleCron"].string();
-    p.notifyOnCritical = json["notifyOnCritical"].boolValue().value_or(true);
-    p.hasSlackWebhook = present(json, "slackWebhook");
-    p.githubRepo = json["githubRepo"].string();
-    p.hasGithubToken = present(json, "githubToken");
-    p.hasCredentials = present(json, "credentialKey");
-    p.hasWebhookSecret = present(json, "webhookSecretKey");
-    p.includePatterns = json["includePatterns"].stringArray();
-    p.excludePatterns = json["excludePatterns"].stringArray();
-    p.testScenarios = json["testScenarios"].stringArray();
-    p.envVars = BetaTesting::stringMap(json["envVars"]);
-    p.raw = json;
+    d.readMember("id", p.id, Wire::RowIdForm {});
+    p.name = orDefault(d, "name", p.name);
+    p.url = orDefault(d, "url", p.url);
+    p.description = d.optional<QString>("description");
+    p.objective = d.optional<QString>("objective");
+    p.authType = d.optional<QString>("authType");
+    p.createdAt = date(d, "createdAt");
+    p.lastTestedAt = date(d, "lastTestedAt");
+    p.totalRuns = orDefault<qint64>(d, "totalRuns", 0);
+    p.reliabilityScore = d.optional<double>("reliabilityScore");
+    p.scheduleEnabled = orDefault(d, "scheduleEnabled", false);
+    p.scheduleCron = d.optional<QString>("scheduleCron");
+    p.notifyOnCritical = orDefault(d, "notifyOnCritical", true);
+    p.hasSlackWebhook = present(d, "slackWebhook");
+    p.githubRepo = d.optional<QString>("githubRepo");
+    p.hasGithubToken = present(d, "githubToken");
+    p.hasCredentials = present(d, "credentialKey");
+    p.hasWebhookSecret = present(d, "webhookSecretKey");
+    p.includePatterns = orDefault(d, "includePatterns", QStringList());
+    p.excludePatterns = orDefault(d, "excludePatterns", QStringList());
+    p.testScenarios = orDefault(d, "testScenarios", QStringList());
+    p.envVars = orDefault(d, "envVars", QMap<QString, QString>());
+    p.githubProjectOwner = d.optional<QString>("githubProjectOwner");
+    p.githubProjectNumber = d.optional<qint64>("githubProjectNumber");
     return p;
 }
 
@@ -191,39 +187,42 @@ QString BetaProject::host() const
 
 // ---- run ----
 
-BetaRun BetaRun::fromJSON(const JSONValue &json)
+BetaRun BetaRun::decode(JSONDecoder &d)
 {
     BetaRun r;
-    r.id = recordId(json);
-    r.projectId = text(json, "projectId", r.projectId);
-    r.status = text(json, "status", r.status);
-    r.phaseDetail = eitherText(json, "phaseDetail", "phase");
-    r.startedAt = json["startedAt"].date();
-    r.completedAt = json["completedAt"].date();
-    r.durationMs = json["durationMs"].doubleValue();
-    r.error = json["error"].string();
-    r.pagesVisited = json["pagesVisited"].intValue().value_or(0);
-    r.interactionsTested = json["interactionsTested"].intValue().value_or(0);
-    r.findingsCount = json["findingsCount"].intValue().value_or(0);
-    r.criticalCount = json["criticalCount"].intValue().value_or(0);
-    r.highCount = json["highCount"].intValue().value_or(0);
-    r.mediumCount = json["mediumCount"].intValue().value_or(0);
-    r.lowCount = json["lowCount"].intValue().value_or(0);
-    r.browserEngine = json["browserEngine"].string();
-    r.branch = json["branch"].string();
-    r.testId = json["testId"].string();
-    r.parentRunId = json["parentRunId"].string();
-    const JSONValue config = json["config"];
-    if (config.isObject() && config.count() > 0)
-        r.liveViewMode = config["liveViewMode"].string();
+    d.readMember("id", r.id, Wire::RowIdForm {});
+    r.projectId = orDefault(d, "projectId", r.projectId);
+    d.readMember("status", r.status, Wire::Id {});
+    r.phaseDetail = eitherText(d, "phaseDetail", "phase");
+    r.startedAt = date(d, "startedAt");
+    r.completedAt = date(d, "completedAt");
+    r.durationMs = d.optional<double>("durationMs");
+    r.error = d.optional<QString>("error");
+    r.pagesVisited = orDefault<qint64>(d, "pagesVisited", 0);
+    r.interactionsTested = orDefault<qint64>(d, "interactionsTested", 0);
+    r.findingsCount = orDefault<qint64>(d, "findingsCount", 0);
+    r.criticalCount = orDefault<qint64>(d, "criticalCount", 0);
+    r.highCount = orDefault<qint64>(d, "highCount", 0);
+    r.mediumCount = orDefault<qint64>(d, "mediumCount", 0);
+    r.lowCount = orDefault<qint64>(d, "lowCount", 0);
+    r.browserEngine = d.optional<QString>("browserEngine");
+    r.branch = d.optional<QString>("branch");
+    r.testId = d.optional<QString>("testId");
+    r.parentRunId = d.optional<QString>("parentRunId");
+    if (const std::optional<BetaRunConfig> config = d.optional<BetaRunConfig>("config"))
+        r.liveViewMode = config->liveViewMode;
     return r;
 }
 
 void BetaRun::applyProgress(const JSONValue &p, const QDateTime &now)
 {
+    const auto eitherText = [&p](const char *first, const char *second) {
+        std::optional<QString> value = p[first].string();
+        return value ? value : p[second].string();
+    };
     if (std::optional<QString> value = p["status"].string())
         status = *value;
-    if (std::optional<QString> value = eitherText(p, "phaseDetail", "phase"))
+    if (std::optional<QString> value = eitherText("phaseDetail", "phase"))
         phaseDetail = value;
     const auto count = [&p](const char *key, qint64 &field) {
         if (std::optional<qint64> value = p[key].intValue())
@@ -266,58 +265,58 @@ std::optional<QString> BetaRun::worstSeverity() const
 
 // ---- finding ----
 
-BetaFinding BetaFinding::fromJSON(const JSONValue &json)
+BetaNetworkError BetaNetworkError::decode(JSONDecoder &d)
+{
+    BetaNetworkError entry;
+    entry.method = orDefault(d, "method", entry.method);
+    entry.url = orDefault(d, "url", entry.url);
+    entry.status = orDefault<qint64>(d, "status", 0);
+    return entry;
+}
+
+BetaAxeViolation BetaAxeViolation::decode(JSONDecoder &d)
+{
+    BetaAxeViolation entry;
+    entry.id = orDefault(d, "id", entry.id);
+    entry.impact = orDefault(d, "impact", entry.impact);
+    entry.description = orDefault(d, "description", entry.description);
+    entry.nodes = orDefault<qint64>(d, "nodes", 0);
+    return entry;
+}
+
+BetaFinding BetaFinding::decode(JSONDecoder &d)
 {
     BetaFinding f;
-    f.id = recordId(json);
-    f.severity = text(json, "severity", f.severity);
-    f.category = text(json, "category", f.category);
-    f.title = text(json, "title", f.title);
-    f.description = text(json, "description", f.description);
-    f.url = text(json, "url", f.url);
-    f.reproductionSteps = json["reproductionSteps"].stringArray();
-    f.screenshotPath = json["screenshotPath"].string();
-    f.visualDiffPath = json["visualDiffPath"].string();
-    f.consoleErrors = json["consoleErrors"].stringArray();
-    f.discoveredAt = json["discoveredAt"].date();
-    f.aiReasoning = json["aiReasoning"].string();
-    f.isRegression = json["isRegression"].boolValue().value_or(false);
-    f.recurrenceCount = json["recurrenceCount"].intValue().value_or(0);
-    f.workflowStatus = text(json, "workflowStatus", f.workflowStatus);
-    f.pageContext = json["pageContext"].string();
-    f.reproductionScript = json["reproductionScript"].string();
-    f.runId = text(json, "runId", f.runId);
-    f.projectId = text(json, "projectId", f.projectId);
-    f.confirmed = json["confirmed"].intValue().value_or(0);
-    f.assigneeId = json["assigneeId"].string();
-    f.prLink = json["prLink"].string();
-    f.upvotes = json["upvotes"].intValue().value_or(0);
-    f.labels = json["labels"].stringArray();
-    f.slaBreached = json["slaBreached"].boolValue().value_or(false);
-    f.resolvedAt = json["resolvedAt"].date();
-    f.githubIssueNumber = json["githubIssueNumber"].intValue();
-    f.elementContext = json["elementContext"].string();
-    const JSONValue network = json["networkErrors"];
-    if (network.isArray()) {
-        for (const JSONValue &e : network.elements()) {
-            BetaNetworkError entry;
-            entry.method = text(e, "method", entry.method);
-            entry.url = text(e, "url", entry.url);
-            entry.status = e["status"].intValue().value_or(0);
-            f.networkErrors.append(entry);
-        }
-    }
-    const JSONValue axe = json["axeViolations"];
-    if (axe.isArray()) {
-        for (const JSONValue &e : axe.elements()) {
-            BetaAxeViolation entry;
-            entry.id = text(e, "id", entry.id);
-            entry.impact = text(e, "impact", entry.impact);
-            entry.description = text(e, "description", entry.description);
-            entry.nodes = e["nodes"].intValue().value_or(0);
-            f.axeViolations.append(entry);
-        }
-    }
+    d.readMember("id", f.id, Wire::RowIdForm {});
+    f.severity = orDefault(d, "severity", f.severity);
+    f.category = orDefault(d, "category", f.category);
+    f.title = orDefault(d, "title", f.title);
+    f.description = orDefault(d, "description", f.description);
+    f.url = orDefault(d, "url", f.url);
+    f.reproductionSteps = orDefault(d, "reproductionSteps", QStringList());
+    f.screenshotPath = d.optional<QString>("screenshotPath");
+    f.visualDiffPath = d.optional<QString>("visualDiffPath");
+    f.consoleErrors = orDefault(d, "consoleErrors", QStringList());
+    f.discoveredAt = date(d, "discoveredAt");
+    f.aiReasoning = d.optional<QString>("aiReasoning");
+    f.isRegression = orDefault(d, "isRegression", false);
+    f.recurrenceCount = orDefault<qint64>(d, "recurrenceCount", 0);
+    f.workflowStatus = orDefault(d, "workflowStatus", f.workflowStatus);
+    f.pageContext = d.optional<QString>("pageContext");
+    f.reproductionScript = d.optional<QString>("reproductionScript");
+    f.runId = orDefault(d, "runId", f.runId);
+    f.projectId = orDefault(d, "projectId", f.projectId);
+    f.confirmed = orDefault<qint64>(d, "confirmed", 0);
+    f.assigneeId = d.optional<QString>("assigneeId");
+    f.prLink = d.optional<QString>("prLink");
+    f.upvotes = orDefault<qint64>(d, "upvotes", 0);
+    f.labels = orDefault(d, "labels", QStringList());
+    f.slaBreached = orDefault(d, "slaBreached", false);
+    f.resolvedAt = date(d, "resolvedAt");
+    f.githubIssueNumber = d.optional<qint64>("githubIssueNumber");
+    f.elementContext = d.optional<QString>("elementContext");
+    f.networkErrors = orDefault(d, "networkErrors", QList<BetaNetworkError>());
+    f.axeViolations = orDefault(d, "axeViolations", QList<BetaAxeViolation>());
     return f;
 }
 
@@ -360,13 +359,13 @@ bool operator==(const BetaFinding &a, const BetaFinding &b)
 
 // ---- comment ----
 
-BetaComment BetaComment::fromJSON(const JSONValue &json)
+BetaComment BetaComment::decode(JSONDecoder &d)
 {
     BetaComment c;
-    c.id = recordId(json);
-    c.userName = text(json, "userName", c.userName);
-    c.body = text(json, "body", c.body);
-    c.createdAt = json["createdAt"].date();
+    d.readMember("id", c.id, Wire::RowIdForm {});
+    c.userName = orDefault(d, "userName", c.userName);
+    c.body = orDefault(d, "body", c.body);
+    c.createdAt = date(d, "createdAt");
     return c;
 }
 
@@ -409,7 +408,8 @@ size_t qHash(const BetaProject &p, size_t seed)
         p.lastTestedAt, p.totalRuns, p.reliabilityScore, p.scheduleEnabled, p.scheduleCron,
         p.notifyOnCritical);
     return mixAll(seed, p.hasSlackWebhook, p.githubRepo, p.hasGithubToken, p.hasCredentials,
-        p.hasWebhookSecret, p.includePatterns, p.excludePatterns, p.testScenarios, p.envVars, p.raw);
+        p.hasWebhookSecret, p.includePatterns, p.excludePatterns, p.testScenarios, p.envVars,
+        p.githubProjectOwner, p.githubProjectNumber);
 }
 
 size_t qHash(const BetaRun &r, size_t seed)

@@ -1,11 +1,15 @@
 #pragma once
 // What the runner reports about beta testing: webapps, runs, findings, named tests and comments.
-// Each reader is lenient: every field reads one key through one accessor and falls back to its
-// default when the key is missing or unusable; a value that is not an object gives a record of
-// defaults; a record without "id" gets a new upper-case UUID text, except a named test, whose empty
-// id marks one the runner has not stored yet (BetaTestRecord.h). Plain values; any thread.
+// Each is decoded strictly (JSONDecoder): a value that is not an object, or a member of the wrong
+// type, fails the record and so its whole reply; a member the runner may leave out takes the
+// default below. A record without "id" gets an id of ours for its row, which no request names
+// (RowId); a run needs its status. A named test's empty id marks one the runner has not stored yet
+// (BetaTestRecord.h). Plain values; any thread.
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
+#include "Shared/RowId.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -30,8 +34,6 @@ namespace BetaTesting {
 // The date every undated record sorts by: before any real date.
 QDateTime distantPast();
 QString newId();
-// The members of an object that have a text form; nothing for anything else.
-QMap<QString, QString> stringMap(const JSONValue &json);
 // "Showing the first 1,000 of 3,000 findings" when a findings load that asked for at most `limit`
 // got that many and the run counts `total` ("of" only when it counts more: a count below the limit
 // is stale); empty when nothing was cut.
@@ -45,7 +47,7 @@ std::optional<qint64> wholeScore(std::optional<double> score);
 
 struct BetaProject
 {
-    QString id;
+    RowId id;
     QString name = QStringLiteral("Untitled");
     QString url;
     std::optional<QString> description;
@@ -67,9 +69,10 @@ struct BetaProject
     QStringList excludePatterns;
     QStringList testScenarios;
     QMap<QString, QString> envVars;
-    JSONValue raw; // the value read, also when it is no object
+    std::optional<QString> githubProjectOwner;
+    std::optional<qint64> githubProjectNumber;
 
-    static BetaProject fromJSON(const JSONValue &json);
+    static BetaProject decode(JSONDecoder &decoder);
     QString authLabel() const;
     QDateTime lastTestedSortKey() const { return lastTestedAt.value_or(BetaTesting::distantPast()); }
     // The host of `url`; the whole text when it has none.
@@ -80,7 +83,7 @@ struct BetaProject
 
 struct BetaRun
 {
-    QString id;
+    RowId id;
     QString projectId;
     QString status = QStringLiteral("pending");
     std::optional<QString> phaseDetail;
@@ -101,7 +104,7 @@ struct BetaRun
     std::optional<QString> parentRunId;
     std::optional<QString> liveViewMode;
 
-    static BetaRun fromJSON(const JSONValue &json);
+    static BetaRun decode(JSONDecoder &decoder);
     // Merges a progress payload; `now` fills a missing end once the status is finished.
     void applyProgress(const JSONValue &payload, const QDateTime &now);
     double effectiveDurationMs(const QDateTime &now) const;
@@ -113,6 +116,7 @@ struct BetaRun
 
 struct BetaNetworkError
 {
+    static BetaNetworkError decode(JSONDecoder &decoder);
     QString method = QStringLiteral("GET");
     QString url;
     qint64 status = 0;
@@ -121,6 +125,7 @@ struct BetaNetworkError
 
 struct BetaAxeViolation
 {
+    static BetaAxeViolation decode(JSONDecoder &decoder);
     QString id;
     QString impact;
     QString description;
@@ -130,7 +135,7 @@ struct BetaAxeViolation
 
 struct BetaFinding
 {
-    QString id;
+    RowId id;
     QString severity = QStringLiteral("info");
     QString category = QStringLiteral("functional");
     QString title = QStringLiteral("Finding");
@@ -161,7 +166,7 @@ struct BetaFinding
     QList<BetaNetworkError> networkErrors;
     QList<BetaAxeViolation> axeViolations;
 
-    static BetaFinding fromJSON(const JSONValue &json);
+    static BetaFinding decode(JSONDecoder &decoder);
     int severityRank() const;
     QDateTime discoveredSortKey() const { return discoveredAt.value_or(BetaTesting::distantPast()); }
     qint64 upvoteSortKey() const { return upvotes; }
@@ -175,12 +180,12 @@ struct BetaFinding
 
 struct BetaComment
 {
-    QString id;
+    RowId id;
     QString userName = QStringLiteral("Someone");
     QString body;
     std::optional<QDateTime> createdAt;
 
-    static BetaComment fromJSON(const JSONValue &json);
+    static BetaComment decode(JSONDecoder &decoder);
     friend bool operator==(const BetaComment &, const BetaComment &) = default;
 };
 
@@ -190,6 +195,51 @@ NamedColor color(const QString &status);
 // "in-progress" → "In progress", "wont-fix" → "Won't fix", any other word title-cased.
 QString label(const QString &status);
 } // namespace BetaWorkflow
+
+// The replies the pages read, each whole or not at all.
+struct BetaProjectsReply
+{
+    QList<BetaProject> projects;
+    PELORIN_JSON_READ_RECORD(BetaProjectsReply)
+    static constexpr FieldTable fields { field("projects", &BetaProjectsReply::projects) };
+};
+
+struct BetaRunsReply
+{
+    QList<BetaRun> runs;
+    PELORIN_JSON_READ_RECORD(BetaRunsReply)
+    static constexpr FieldTable fields { field("runs", &BetaRunsReply::runs) };
+};
+
+// A run read for its id: it must name that id.
+struct BetaRunReply
+{
+    BetaRun run;
+    QString identity() const { return run.id.wire(); }
+    PELORIN_JSON_READ_RECORD(BetaRunReply)
+    static constexpr FieldTable fields { field("run", &BetaRunReply::run) };
+};
+
+struct BetaFindingsReply
+{
+    QList<BetaFinding> findings;
+    PELORIN_JSON_READ_RECORD(BetaFindingsReply)
+    static constexpr FieldTable fields { field("findings", &BetaFindingsReply::findings) };
+};
+
+struct BetaCommentsReply
+{
+    QList<BetaComment> comments;
+    PELORIN_JSON_READ_RECORD(BetaCommentsReply)
+    static constexpr FieldTable fields { field("comments", &BetaCommentsReply::comments) };
+};
+
+struct BetaCommentReply
+{
+    BetaComment comment;
+    PELORIN_JSON_READ_RECORD(BetaCommentReply)
+    static constexpr FieldTable fields { field("comment", &BetaCommentReply::comment) };
+};
 
 size_t qHash(const BetaProject &project, size_t seed = 0);
 size_t qHash(const BetaRun &run, size_t seed = 0);

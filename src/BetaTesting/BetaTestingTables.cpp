@@ -66,7 +66,7 @@ const BetaProject *BetaWebappsTableModel::projectAt(int row) const
 int BetaWebappsTableModel::rowOf(const QString &id) const
 {
     for (int row = 0; row < m_rows.size(); ++row)
-        if (m_rows[row].id == id)
+        if (m_rows[row].id.key() == id)
             return row;
     return -1;
 }
@@ -77,7 +77,7 @@ QVariant BetaWebappsTableModel::data(const QModelIndex &index, int role) const
     if (!p || !index.isValid())
         return {};
     if (role == TestingRoles::Id)
-        return p->id;
+        return p->id.key();
     const auto column = Column(index.column());
     switch (column) {
     case Webapp:

@@ -217,7 +217,7 @@ QMenu *BetaWebappsList::menuFor(const QSet<QString> &ids, QWidget *parent)
     if (!project.url.isEmpty() && url.isValid())
         menu->addAction(tr("Open in Browser"), this, [this, url] { m_model.app().openInBrowser(url); });
     menu->addAction(
-        tr("Copy Webapp ID"), this, [id = project.id] { QApplication::clipboard()->setText(id); });
+        tr("Copy Webapp ID"), this, [id = project.id.wire()] { QApplication::clipboard()->setText(id); });
     menu->addSeparator();
     QAction *remove = menu->addAction(tr("Delete Webapp…"), this, [this, project] { askDelete(project); });
     remove->setObjectName(QStringLiteral("destructive"));

@@ -87,7 +87,7 @@ QCoro::Task<> BetaTriageQueueModel::load(CancellationToken cancel)
         m_browser->setFindings(std::move(*findings));
         if (!m_browser->selected()) {
             const QList<BetaFinding> queue = ordered();
-            setSelection(queue.isEmpty() ? std::nullopt : std::optional(queue.first().id));
+            setSelection(queue.isEmpty() ? std::nullopt : std::optional(queue.first().id.key()));
         }
         m_state = LoadState::loaded();
     }
@@ -109,14 +109,15 @@ void BetaTriageQueueModel::retry()
 QCoro::Task<> BetaTriageQueueModel::reviewOf(QString id, int value)
 {
     const QList<BetaFinding> queue = ordered();
-    const auto at
-        = std::find_if(queue.cbegin(), queue.cend(), [&id](const BetaFinding &f) { return f.id == id; });
+    const auto at = std::find_if(
+        queue.cbegin(), queue.cend(), [&id](const BetaFinding &f) { return f.id.key() == id; });
     if (at == queue.cend() || m_inReview.contains(id))
         co_return;
     const qsizetype position = at - queue.cbegin();
     m_inReview.insert(id);
     QPointer self(this);
-    HttpRequest request = reviewRequest(id, value, m_reviews.token());
+    HttpRequest request
+        = reviewRequest(at->id.wire(), value, m_reviews.token()); // refused unsent for an id of ours
     const auto reply = co_await BetaRequests::send(m_page.app(), std::move(request));
     if (!self)
         co_return;
@@ -132,7 +133,8 @@ QCoro::Task<> BetaTriageQueueModel::reviewOf(QString id, int value)
     ++m_reviewed;
     m_browser->remove(id);
     const QList<BetaFinding> rest = ordered();
-    setSelection(rest.isEmpty() ? std::nullopt : std::optional(rest[std::min(position, rest.size() - 1)].id));
+    setSelection(
+        rest.isEmpty() ? std::nullopt : std::optional(rest[std::min(position, rest.size() - 1)].id.key()));
     Q_EMIT changed();
 }
 
@@ -143,9 +145,9 @@ void BetaTriageQueueModel::move(int step)
         return;
     qsizetype target = 0;
     for (qsizetype i = 0; selection() && i < queue.size(); ++i)
-        if (queue[i].id == *selection())
+        if (queue[i].id.key() == *selection())
             target = std::clamp<qsizetype>(i + step, 0, queue.size() - 1);
-    setSelection(queue[target].id);
+    setSelection(queue[target].id.key());
 }
 
 bool BetaTriageQueueModel::handleKey(QChar key, bool autoRepeat)

@@ -3,7 +3,9 @@
 
 #include "AppModel/AppModel.h"
 #include "BetaTesting/BetaRequests.h"
+#include "Runner/RunnerClient.h"
 #include "Shared/ICURegex.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
@@ -98,15 +100,25 @@ bool hasHost(const QUrl &url)
     return url.isValid() && !url.host().isEmpty();
 }
 
+struct CreatedProject
+{
+    std::optional<QString> projectId;
+    std::optional<QString> id;
+    PELORIN_JSON_READ_RECORD(CreatedProject)
+    static constexpr FieldTable fields {
+        field("projectId", &CreatedProject::projectId, Wire::Id {}),
+        field("id", &CreatedProject::id, Wire::Id {}),
+    };
+};
+
 QString storedOwner(const BetaProject &project)
 {
-    const JSONValue owner = project.raw["githubProjectOwner"];
-    return owner.isArray() || owner.isObject() ? QString() : owner.string().value_or(QString());
+    return project.githubProjectOwner.value_or(QString());
 }
 
 std::optional<qint64> storedNumber(const BetaProject &project)
 {
-    return project.raw["githubProjectNumber"].intValue();
+    return project.githubProjectNumber;
 }
 
 } // namespace
@@ -350,7 +362,7 @@ QCoro::Task<> BetaWebappEditorModel::save()
     setSaving(true);
     const std::optional<JSONValue> board = boardBody();
     HttpRequest request = m_project
-        ? BetaRequests::make("PUT", { QStringLiteral("projects"), m_project->id }, body())
+        ? BetaRequests::make("PUT", { QStringLiteral("projects"), m_project->id.wire() }, body())
         : BetaRequests::make("POST", { QStringLiteral("projects") }, body());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
@@ -361,15 +373,15 @@ QCoro::Task<> BetaWebappEditorModel::save()
         co_return;
     }
     if (!m_project) {
-        const JSONValue first = (*reply)["projectId"];
-        const bool scalar = !first.isArray() && !first.isObject() && first.string();
-        const JSONValue idValue = scalar ? first : (*reply)["id"];
-        finish(idValue.isArray() || idValue.isObject() ? QString() : idValue.string().value_or(QString()));
+        // The new webapp's id, when the reply names one.
+        const auto created = RunnerClient::decode<CreatedProject>(reply);
+        finish(created ? created->projectId.value_or(created->id.value_or(QString())) : QString());
         co_return;
     }
     if (board) {
         HttpRequest boardRequest = BetaRequests::make("PUT",
-            { QStringLiteral("projects"), m_project->id, QStringLiteral("github-project-config") }, *board);
+            { QStringLiteral("projects"), m_project->id.wire(), QStringLiteral("github-project-config") },
+            *board);
         const auto boardReply = co_await BetaRequests::send(m_app, std::move(boardRequest));
         if (!self)
             co_return;
@@ -381,7 +393,7 @@ QCoro::Task<> BetaWebappEditorModel::save()
     }
     if (m_keysState == KeysState::Loaded) {
         const BetaIntegrationKeys keys = m_keys;
-        const QString id = m_project->id;
+        const QString id = m_project->id.wire();
         Keychain &keychain = m_app.keychain(BetaIntegrationKeys::keychainService);
         const auto written = co_await keys.save(keychain, id);
         if (!self)
@@ -394,13 +406,13 @@ QCoro::Task<> BetaWebappEditorModel::save()
         }
         BetaKeysCache::of(m_app).store(id, keys);
     }
-    finish(m_project->id);
+    finish(m_project->id.wire());
 }
 
 QCoro::Task<> BetaWebappEditorModel::loadKeys()
 {
     QPointer self(this);
-    const QString id = m_project->id;
+    const QString id = m_project->id.wire();
     const auto keys
         = co_await BetaIntegrationKeys::load(m_app.keychain(BetaIntegrationKeys::keychainService), id);
     if (!self)
@@ -429,7 +441,7 @@ QCoro::Task<> BetaWebappEditorModel::generateWebhook()
     m_webhookBusy = true;
     Q_EMIT changed();
     HttpRequest request = BetaRequests::make("POST",
-        { QStringLiteral("projects"), m_project->id, QStringLiteral("webhook-secret") },
+        { QStringLiteral("projects"), m_project->id.wire(), QStringLiteral("webhook-secret") },
         JSONValue::emptyObject());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
@@ -462,7 +474,7 @@ QCoro::Task<> BetaWebappEditorModel::revokeWebhook()
     m_webhookBusy = true;
     Q_EMIT changed();
     HttpRequest request = BetaRequests::make(
-        "DELETE", { QStringLiteral("projects"), m_project->id, QStringLiteral("webhook-secret") });
+        "DELETE", { QStringLiteral("projects"), m_project->id.wire(), QStringLiteral("webhook-secret") });
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
@@ -483,7 +495,7 @@ QCoro::Task<> BetaWebappEditorModel::loadYAML()
         co_return;
     QPointer self(this);
     UrlPath path = UrlPath::segments({ QStringLiteral("beta-testing"), QStringLiteral("projects"),
-        m_project->id, QStringLiteral("github-actions-yaml") });
+        m_project->id.wire(), QStringLiteral("github-actions-yaml") });
     const auto text = co_await TestingDownload::text({ m_app.supervisor(), m_app.auth() }, std::move(path));
     if (!self)
         co_return;

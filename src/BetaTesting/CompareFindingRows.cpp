@@ -46,7 +46,7 @@ QVariant CompareFindingRows::data(const QModelIndex &index, int role) const
     case RunIdRole:
         return finding.runId;
     case IdRole:
-        return finding.id;
+        return finding.id.key();
     default:
         return {};
     }

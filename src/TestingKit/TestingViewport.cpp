@@ -33,16 +33,6 @@ TestingViewport TestingViewport::decode(JSONDecoder &decoder)
     return viewport;
 }
 
-QList<TestingViewport> TestingViewport::listFromJSON(const JSONValue &json)
-{
-    QList<TestingViewport> list;
-    for (const JSONValue &element : json.elements()) {
-        if (auto viewport = JSONDecoder::decode<TestingViewport>(element))
-            list.append(std::move(*viewport));
-    }
-    return list;
-}
-
 JSONValue TestingViewport::requestJSON() const
 {
     QList<JSONValue::Member> members {

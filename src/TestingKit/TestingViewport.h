@@ -23,9 +23,6 @@ struct TestingViewport
     // Strict: "width" and "height" integers are required; the name defaults to "1280×720". No range
     // applies: zero and negative sizes are read.
     static TestingViewport decode(JSONDecoder &decoder);
-    // The elements of an array that decode as a viewport, in order; nothing for anything else. Only
-    // for the Beta test record, which has no strict decoder yet.
-    static QList<TestingViewport> listFromJSON(const JSONValue &json);
 
     // {"name", "width", "height"}, plus "isMobile" and "hasTouch" true for a mobile viewport.
     JSONValue requestJSON() const;

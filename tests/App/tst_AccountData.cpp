@@ -214,8 +214,8 @@ const QHash<QString, Place> &places()
             { { u"/api/beta-testing/projects/w1/concurrent-flows"_s }, {},
                 [](Accounts &a) {
                     return probe<BetaFlowsModel>(
-                        std::make_shared<BetaFlowsModel>(
-                            a.model(), BetaProject::fromJSON(Test::json(R"({"id":"w1","name":"Shop"})"))),
+                        std::make_shared<BetaFlowsModel>(a.model(),
+                            Test::decoded<BetaProject>(Test::json(R"({"id":"w1","name":"Shop"})"))),
                         [](BetaFlowsModel &m) { QCoro::waitFor(m.load()); },
                         [](const BetaFlowsModel &m) { return !m.flows().isEmpty(); });
                 } } },
@@ -223,7 +223,7 @@ const QHash<QString, Place> &places()
             { { u"/api/beta-testing/concurrent-flows/f1/runs"_s }, {},
                 [](Accounts &a) {
                     auto model = std::make_shared<BetaFlowsModel>(
-                        a.model(), BetaProject::fromJSON(Test::json(R"({"id":"w1","name":"Shop"})")));
+                        a.model(), Test::decoded<BetaProject>(Test::json(R"({"id":"w1","name":"Shop"})")));
                     model->setSelection(u"f1"_s);
                     return probe<BetaFlowsModel>(
                         model, [](BetaFlowsModel &m) { QCoro::waitFor(m.loadRuns()); },

@@ -10,7 +10,7 @@ inline QStringList findingIds(const QList<BetaFinding> &findings)
 {
     QStringList ids;
     for (const BetaFinding &finding : findings)
-        ids.append(finding.id);
+        ids.append(finding.id.key());
     return ids;
 }
 

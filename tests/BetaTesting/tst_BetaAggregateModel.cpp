@@ -36,7 +36,7 @@ QStringList rowIds(const BetaAggregateModel &pane)
 {
     QStringList ids;
     for (const BetaProject &project : pane.rows())
-        ids.append(project.id);
+        ids.append(project.id.key());
     return ids;
 }
 
@@ -64,7 +64,7 @@ struct OverviewReady : Test::BetaTestingFixture
         actions.insert(overviewAggregateKey, FakeResponse::json(R"({"totalRuns":0})"));
         actions.insert(overviewTotalsKey, FakeResponse::json(R"({"criticalCount":0})"));
         for (const BetaProject &project : page->projects())
-            actions.insert(overviewRunsKey(project.id), FakeResponse::json(R"({"runs":[]})"));
+            actions.insert(overviewRunsKey(project.id.key()), FakeResponse::json(R"({"runs":[]})"));
         pane = std::make_unique<BetaAggregateModel>(*page);
     }
     int perWebapp() const
@@ -91,13 +91,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("values");
         QTest::newRow("all given") << QByteArray(
             R"({"totalProjects":7,"totalRuns":1234,"totalFindings":56,"avgReliabilityScore":92.6})")
-                                   << QByteArray(R"({"criticalCount":"3"})")
+                                   << QByteArray(R"({"criticalCount":3})")
                                    << QStringList({ u"7"_s, u"1234"_s, u"56"_s, u"3"_s, u"93"_s });
-        QTest::newRow("some given") << QByteArray(R"({"totalFindings":4})") << QByteArray("{}")
-                                    << QStringList({ u"2"_s, u"0"_s, u"4"_s, u"0"_s, u"—"_s });
-        QTest::newRow("wrong types") << QByteArray(R"({"totalRuns":"many","avgReliabilityScore":null})")
-                                     << QByteArray(R"({"criticalCount":1e300})")
-                                     << QStringList({ u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"—"_s });
+        // What the runner left out shows as "—", never as 0.
+        QTest::newRow("some given") << QByteArray(R"({"totalFindings":4,"avgReliabilityScore":null})")
+                                    << QByteArray(R"({"criticalCount":0})")
+                                    << QStringList({ u"2"_s, u"—"_s, u"4"_s, u"0"_s, u"—"_s });
     }
     void tilesReadTheTotalsWithTheirDefaults()
     {
@@ -111,6 +110,47 @@ private Q_SLOTS:
         QTRY_COMPARE(f.pane->loadState(), LoadState::loaded());
         QCOMPARE(tileValues(*f.pane), values);
         QCOMPARE(f.pane->failureText(), QString());
+    }
+
+    // Totals of the wrong shape fail the load and name the figures: without its count the
+    // Critical tile read "0" where the runner said nothing.
+    void totalsOfTheWrongShapeAreNamed_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("named");
+        const QStringList noCritical { u"7"_s, u"5"_s, u"6"_s, u"—"_s, u"80"_s };
+        const QStringList noAnalytics { u"2"_s, u"—"_s, u"—"_s, u"3"_s, u"—"_s };
+        QTest::newRow("no critical count")
+            << overviewTotalsKey << QByteArray("{}") << noCritical << u"Critical"_s;
+        QTest::newRow("critical as text")
+            << overviewTotalsKey << QByteArray(R"({"criticalCount":"3"})") << noCritical << u"Critical"_s;
+        QTest::newRow("critical past 64 bits")
+            << overviewTotalsKey << QByteArray(R"({"criticalCount":1e300})") << noCritical << u"Critical"_s;
+        QTest::newRow("totals a list")
+            << overviewTotalsKey << QByteArray(R"([1,"two",null])") << noCritical << u"Critical"_s;
+        QTest::newRow("runs as text")
+            << overviewAggregateKey << QByteArray(R"({"totalRuns":"many"})") << noAnalytics << u"Runs"_s;
+        QTest::newRow("no figures") << overviewAggregateKey << QByteArray("{}") << noAnalytics << u"Runs"_s;
+    }
+    void totalsOfTheWrongShapeAreNamed()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, values);
+        QFETCH(QString, named);
+        OverviewReady f(overviewWebapps(2));
+        f.actions.insert(overviewAggregateKey,
+            FakeResponse::json(
+                R"({"totalProjects":7,"totalRuns":5,"totalFindings":6,"avgReliabilityScore":80})"));
+        f.actions.insert(overviewTotalsKey, FakeResponse::json(R"({"criticalCount":3})"));
+        f.actions.insert(key, FakeResponse::json(body));
+        f.pane->start();
+        QTRY_VERIFY(f.pane->loadState().isFailed());
+        QCOMPARE(tileValues(*f.pane), values);
+        QVERIFY2(f.pane->failureText().contains(named), qPrintable(f.pane->failureText()));
+        QVERIFY2(f.pane->failureText().contains(u"couldn't be read"_s), qPrintable(f.pane->failureText()));
     }
 
     // One of the two totals failing keeps what the other read, shows "—" for what it never read
@@ -175,22 +215,24 @@ private Q_SLOTS:
     void rowsPutTheMostCriticalLatestRunFirst()
     {
         OverviewReady f(overviewWebapps(4));
-        f.actions.insert(
-            overviewRunsKey(u"w1"_s), FakeResponse::json(R"({"runs":[{"id":"a","criticalCount":3}]})"));
+        f.actions.insert(overviewRunsKey(u"w1"_s),
+            FakeResponse::json(R"({"runs":[{"id":"a","status":"completed","criticalCount":3}]})"));
         f.actions.insert(overviewRunsKey(u"w2"_s), FakeResponse::json(R"({"runs":[
-          {"id":"ten","startedAt":"2026-01-01T10:00:00Z","criticalCount":9},
+          {"id":"ten","status":"completed","startedAt":"2026-01-01T10:00:00Z","criticalCount":9},
           {"id":"noonA","startedAt":"2026-01-01T12:00:00Z","criticalCount":5,"status":"completed"},
-          {"id":"noonB","startedAt":"2026-01-01T12:00:00Z","criticalCount":1}]})"));
+          {"id":"noonB","status":"completed","startedAt":"2026-01-01T12:00:00Z","criticalCount":1}]})"));
         f.actions.insert(overviewRunsKey(u"w3"_s), FakeResponse::json(R"({"error":"gone"})", 500));
         f.actions.insert(overviewRunsKey(u"w4"_s),
-            FakeResponse::json(R"({"runs":[{"id":"b","criticalCount":3},{"id":"c"}]})"));
+            FakeResponse::json(
+                R"({"runs":[{"id":"b","status":"completed","criticalCount":3},{"id":"c","status":"completed"}]})"));
         f.actions.insert(
             overviewReliabilityKey(u"w1"_s), FakeResponse::json(R"({"grade":"B","details":"Steady"})"));
         f.actions.insert(overviewReliabilityKey(u"w2"_s), FakeResponse::json(R"({"error":"no"})", 404));
         f.pane->start();
         QCoro::waitFor(f.pane->reload());
-        QCOMPARE(f.pane->latest(u"w2"_s)->id, u"noonA"_s); // the first of the latest start
-        QCOMPARE(f.pane->latest(u"w4"_s)->id, u"b"_s); // no start anywhere: the first
+        QVERIFY(f.pane->latest(u"w2"_s) && f.pane->latest(u"w4"_s));
+        QCOMPARE(f.pane->latest(u"w2"_s)->id.key(), u"noonA"_s); // the first of the latest start
+        QCOMPARE(f.pane->latest(u"w4"_s)->id.key(), u"b"_s); // no start anywhere: the first
         QVERIFY(!f.pane->latest(u"w3"_s));
         QCOMPARE(rowIds(*f.pane), QStringList({ u"w2"_s, u"w1"_s, u"w4"_s, u"w3"_s }));
         QCOMPARE(f.pane->grade(u"w1"_s), u"B"_s);
@@ -254,7 +296,8 @@ private Q_SLOTS:
         QCOMPARE(f.count("GET", "/api/beta-testing/projects/w4/runs"), 0);
         f.held.clear();
         for (int i = 0; i < 6; ++i)
-            f.runner.release(i, FakeResponse::json(R"({"runs":[{"id":"r","criticalCount":1}]})"));
+            f.runner.release(
+                i, FakeResponse::json(R"({"runs":[{"id":"r","status":"completed","criticalCount":1}]})"));
         QTRY_VERIFY(!f.pane->isLoading());
         QCOMPARE(f.perWebapp(), 80);
         QCOMPARE(f.count("GET", "/api/beta-testing/projects/w41/runs"), 0);
@@ -268,11 +311,12 @@ private Q_SLOTS:
         f.pane->start();
         QCoro::waitFor(f.pane->reload());
         f.actions.insert(overviewTotalsKey, FakeResponse::json(R"({"error":"totals broke"})", 500));
-        f.actions.insert(
-            overviewRunsKey(u"w1"_s), FakeResponse::json(R"({"runs":[{"id":"r","criticalCount":2}]})"));
+        f.actions.insert(overviewRunsKey(u"w1"_s),
+            FakeResponse::json(R"({"runs":[{"id":"r","status":"completed","criticalCount":2}]})"));
         QCoro::waitFor(f.pane->reload());
         QCOMPARE(f.pane->loadState(), LoadState::failed(u"totals broke"_s));
         QCOMPARE(tileValues(*f.pane)[1], u"5"_s);
+        QVERIFY(f.pane->latest(u"w1"_s));
         QCOMPARE(f.pane->latest(u"w1"_s)->criticalCount, 2);
     }
 
@@ -292,15 +336,16 @@ private Q_SLOTS:
 
     void onlyAChangeOfWebappIdsReloads()
     {
-        OverviewReady f(R"({"projects":[{"id":"a"},{"id":"b"}]})");
+        OverviewReady f(R"({"projects":[{"id":"a","status":"completed"},{"id":"b","status":"completed"}]})");
         f.pane->start();
         QCoro::waitFor(f.pane->reload());
         f.runner.clearRequests();
         f.projects = FakeResponse::json(
-            R"({"projects":[{"id":"a","lastTestedAt":"2026-01-01T00:00:00Z"},{"id":"b"}]})");
+            R"({"projects":[{"id":"a","status":"completed","lastTestedAt":"2026-01-01T00:00:00Z"},{"id":"b","status":"completed"}]})");
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.count("GET", "/api/beta-testing/analytics/aggregate"), 0);
-        f.projects = FakeResponse::json(R"({"projects":[{"id":"b"},{"id":"a"}]})");
+        f.projects = FakeResponse::json(
+            R"({"projects":[{"id":"b","status":"completed"},{"id":"a","status":"completed"}]})");
         QCoro::waitFor(f.page->reload());
         QTRY_COMPARE(f.count("GET", "/api/beta-testing/analytics/aggregate"), 1);
     }

@@ -130,10 +130,10 @@ private Q_SLOTS:
         AgeReady f;
         f.load(reply({
             finding("open", 2 * day, R"("severity":"critical","slaBreached":true)"),
-            finding("fixed", 2 * day, R"("severity":"critical","workflowStatus":"fixed","slaBreached":1)"),
+            finding("fixed", 2 * day, R"("severity":"critical","workflowStatus":"fixed","slaBreached":true)"),
             finding("dup", 40 * day, R"("severity":"low","workflowStatus":"duplicate")"),
             finding(
-                "Fixed", 40 * day, R"("severity":"Critical","workflowStatus":"Fixed","slaBreached":"yes")"),
+                "Fixed", 40 * day, R"("severity":"Critical","workflowStatus":"Fixed","slaBreached":true)"),
             finding("fp", 2 * day, R"("severity":"high","confirmed":-1,"workflowStatus":"fixed")"),
             finding("warn", 100 * day, R"("severity":"warning")"),
         }));

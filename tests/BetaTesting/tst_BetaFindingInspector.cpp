@@ -35,14 +35,14 @@ namespace InspectorTest {
 
 BetaFinding findingOf(const QByteArray &json)
 {
-    return BetaFinding::fromJSON(Test::json(json));
+    return Test::decoded<BetaFinding>(Test::json(json));
 }
 
 QStringList idsOf(const QList<BetaFinding> &findings)
 {
     QStringList list;
     for (const BetaFinding &f : findings)
-        list.append(f.id);
+        list.append(f.id.key());
     return list;
 }
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
         const auto severity = [](const char *word) {
             return [word](BetaFinding &f) {
                 f.severity = QString::fromLatin1(word);
-                f.id = u"renamed"_s;
+                f.id = RowId::given(u"renamed"_s);
             };
         };
         QVERIFY(model.update(u"a"_s, severity("medium")));
@@ -507,7 +507,7 @@ private Q_SLOTS:
         // The DSN goes as the one query item.
         f.actions.insert(findingKey("GET", "sentry-correlate"),
             FakeResponse::json(
-                R"({"matched":"yes","occurrences":12,"sentryIssueUrl":"https:\/\/sentry.test\/i\/1"})"));
+                R"({"matched":true,"occurrences":12,"sentryIssueUrl":"https:\/\/sentry.test\/i\/1"})"));
         QCoro::waitFor(f.inspector->file(f.inspector->fileMenu().items[4]));
         QCOMPARE(f.runner.lastRequest().queryValue(u"dsn"_s), u"https://key@sentry.test/1"_s);
         QCOMPARE(f.inspector->toast().text(), u"Matched a Sentry issue (12 events)"_s);
@@ -539,6 +539,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<qint64>("issue"); // -1: none
         const QString none;
+        const QString unreadable = u"The runner's reply couldn't be read."_s;
         QTest::newRow("github") << u"github"_s
                                 << QByteArray("{\"issueNumber\":42,\"issueUrl\":\"https://gh.test/i/42\"}")
                                 << 200 << u"Created issue #42"_s << u"https://gh.test/i/42"_s << none
@@ -546,8 +547,11 @@ private Q_SLOTS:
         QTest::newRow("github link only")
             << u"github"_s << QByteArray("{\"issueUrl\":\"https://gh.test/i\"}") << 200
             << u"Created issue #0"_s << u"https://gh.test/i"_s << none << qint64(-1);
-        QTest::newRow("github number only") << u"github"_s << QByteArray("{\"issueNumber\":\"7\"}") << 200
-                                            << none << none << none << qint64(7);
+        QTest::newRow("github number only")
+            << u"github"_s << QByteArray("{\"issueNumber\":7}") << 200 << none << none << none << qint64(7);
+        // Filed, but the reply can't be read: said, and the finding keeps its number.
+        QTest::newRow("github number as text") << u"github"_s << QByteArray("{\"issueNumber\":\"7\"}") << 200
+                                               << none << none << unreadable << qint64(3);
         QTest::newRow("github no repository")
             << u"github"_s << QByteArray("{\"error\":\"githubRepo missing\"}") << 400 << none << none
             << u"Set a GitHub repository and token in Edit Webapp → Integrations first."_s << qint64(-1);
@@ -567,8 +571,11 @@ private Q_SLOTS:
                                    << none << qint64(-1);
         QTest::newRow("sentry no link") << u"sentry"_s << QByteArray("{\"matched\":true}") << 200
                                         << u"No matching Sentry issue"_s << none << none << qint64(-1);
-        QTest::newRow("sentry array") << u"sentry"_s << QByteArray("[1]") << 200
-                                      << u"No matching Sentry issue"_s << none << none << qint64(-1);
+        QTest::newRow("sentry array")
+            << u"sentry"_s << QByteArray("[1]") << 200 << none << none << unreadable << qint64(-1);
+        QTest::newRow("sentry matched as text")
+            << u"sentry"_s << QByteArray(R"({"matched":"yes","sentryIssueUrl":"https:\/\/s.test\/1"})") << 200
+            << none << none << unreadable << qint64(-1);
     }
 
     void filingReplies()
@@ -595,7 +602,7 @@ private Q_SLOTS:
         QCOMPARE(f.inspector->toast().text().value_or(QString()), toast);
         QCOMPARE(f.opened.value(0).toString(), opened);
         QCOMPARE(f.inspector->error().value_or(QString()), error);
-        if (kind == u"github" && status == 200)
+        if (kind == u"github" && status == 200 && error.isEmpty())
             QCOMPARE(f.shown().githubIssueNumber.value_or(-1), issue);
         else
             QCOMPARE(f.shown().githubIssueNumber, std::optional<qint64>(3));
@@ -682,7 +689,7 @@ private Q_SLOTS:
         QCoro::waitFor(thread.load());
         QStringList order;
         for (const BetaComment &c : thread.comments())
-            order.append(c.id);
+            order.append(c.id.key());
         QCOMPARE(order, (QStringList { u"u1"_s, u"u2"_s, u"early"_s, u"late"_s }));
 
         QVERIFY(!thread.canPost());
@@ -697,7 +704,7 @@ private Q_SLOTS:
         QCOMPARE(body["userName"], JSONValue(u"Ada"_s));
         QCOMPARE(body["body"], JSONValue(u"Ping @cy"_s));
         QCOMPARE(body["mentions"], JSONValue::strings({ u"cy"_s }));
-        QCOMPARE(thread.comments().last().id, u"new"_s); // at the end, whatever its date
+        QCOMPARE(thread.comments().last().id.key(), u"new"_s); // at the end, whatever its date
         QCOMPARE(thread.draft(), QString());
         QCOMPARE(thread.userName(), u"  Ada "_s);
 
@@ -805,8 +812,9 @@ private Q_SLOTS:
         for (const auto &[json, text] : std::initializer_list<std::pair<QByteArray, QString>> {
                  { R"({"confidence":0.85})", u"Confidence 85%"_s },
                  { R"({"confidence":1})", u"Confidence 100%"_s },
-                 { R"({"confidence":"85"})", u"Confidence 85%"_s }, { R"({})", QString() } })
-            QCOMPARE(BetaFindingAIModel::confidenceText(Test::json(json)).value_or(QString()), text);
+                 { R"({"confidence":85})", u"Confidence 85%"_s }, { R"({})", QString() } })
+            QCOMPARE(
+                BetaFindingAIModel::confidenceText(Test::decoded<BetaFix>(json)).value_or(QString()), text);
 
         // A megabyte patch is shown whole, in a block that lays out only what is seen.
         const QString patch = QString(u"+ line of a long patch\n"_s).repeated(45'000);
@@ -819,13 +827,13 @@ private Q_SLOTS:
         // A failure keeps what is shown.
         f.actions.insert(u"POST /api/beta-testing/ai/root-cause/f%2F1"_s, FakeResponse::json("{}", 503));
         QCoro::waitFor(view.model().analyzeRoot());
-        QCOMPARE(view.model().rootCause()["explanation"], JSONValue(u"x"_s));
+        QCOMPARE(view.model().rootCause() ? view.model().rootCause()->explanation : std::nullopt, u"x"_s);
         QCOMPARE(view.model().error(), u"No AI provider is available. Add one in Settings → AI Models."_s);
         QVERIFY(!view.model().busy());
         // So does an analysis that isn't an object: it would show as none.
         f.actions.insert(u"POST /api/beta-testing/ai/root-cause/f%2F1"_s, FakeResponse::json(R"(["x"])"));
         QCoro::waitFor(view.model().analyzeRoot());
-        QCOMPARE(view.model().rootCause()["explanation"], JSONValue(u"x"_s));
+        QCOMPARE(view.model().rootCause() ? view.model().rootCause()->explanation : std::nullopt, u"x"_s);
         QCOMPARE(view.model().error(), u"The runner's reply couldn't be read."_s);
     }
 
@@ -890,7 +898,7 @@ private Q_SLOTS:
         QVERIFY(ai.messages().isEmpty());
         f.runner.release(1, FakeResponse::json(R"({"explanation":"old"})"));
         QTRY_VERIFY(!ai.busy());
-        QVERIFY(ai.rootCause().isNull());
+        QVERIFY(!ai.rootCause());
     }
 
     void commentsAndAITabsFollowTheirModels()

@@ -24,30 +24,32 @@ QByteArray compactJSON(const JSONValue &value)
     return value.serialize().value_or("unwritable");
 }
 
+// A region the runner stored: its members with an id.
+JSONValue region(const QByteArray &members)
+{
+    const QByteArray rest = members.trimmed().mid(1);
+    return Test::json("{\"id\":\"g\"" + (rest.startsWith('}') ? rest : "," + rest));
+}
+
 } // namespace
 
 class tst_BetaFlow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void readsMissingAndMistypedMembersAsDefaults()
+    void readsLeftOutMembersAsDefaults()
     {
-        const BetaFlow none = BetaFlow::fromJSON(json(R"("a flow")"));
-        QVERIFY(none.id.isEmpty() && none.name.isEmpty() && none.description.isEmpty());
-        QVERIFY(none.users.isEmpty() && none.actions.isEmpty() && none.syncPoints.isEmpty());
-        QCOMPARE(none.timeoutMs, 60000);
-
-        const BetaFlow flow = BetaFlow::fromJSON(json(R"({"id":7,"name":true,"timeoutMs":"90000",
-            "userProfiles":[{"name":""},3,{"id":"u2","role":"buyer"}],
-            "actions":[{},{"action":"sync","syncPointId":"s1","value":5}],
-            "syncPoints":[{"id":"s1","requiredUsers":[1,"u2",null,true]},{"name":"Meet","requiredUsers":"u1"}]})"));
-        QCOMPARE(flow.id, u"7"_s);
-        QCOMPARE(flow.name, u"true"_s);
-        QCOMPARE(flow.timeoutMs, 90000);
+        const BetaFlow flow = Test::decoded<BetaFlow>(json(R"({"id":"f7","name":"Race",
+            "userProfiles":[{"name":""},{},{"id":"u2","role":"buyer"}],
+            "actions":[{},{"action":"sync","syncPointId":"s1","value":"5"}],
+            "syncPoints":[{"id":"s1","requiredUsers":["u2"]},{"name":"Meet"}]})"));
+        QCOMPARE(flow.id, u"f7"_s);
+        QCOMPARE(flow.timeoutMs, 60000);
+        QVERIFY(flow.description.isEmpty());
         QCOMPARE(flow.users.size(), 3);
         QVERIFY(isFreshKey(flow.users[0].key));
         QCOMPARE(flow.users[0].name, QString()); // an empty name stays empty
-        QCOMPARE(flow.users[1].name, u"User"_s); // not an object: every member missing
+        QCOMPARE(flow.users[1].name, u"User"_s);
         QVERIFY(isFreshKey(flow.users[1].key) && flow.users[0].key != flow.users[1].key);
         QCOMPARE(flow.users[2].key, u"u2"_s);
         QCOMPARE(flow.users[2].role, u"buyer"_s);
@@ -56,41 +58,47 @@ private Q_SLOTS:
         QCOMPARE(flow.actions[1].syncPointId, u"s1"_s);
         QCOMPARE(flow.actions[1].value, u"5"_s);
         QCOMPARE(flow.syncPoints[0].name, u"Sync"_s);
-        QCOMPARE(flow.syncPoints[0].requiredUsers, QStringList({ u"1"_s, u"u2"_s, u"true"_s }));
+        QCOMPARE(flow.syncPoints[0].requiredUsers, QStringList({ u"u2"_s }));
         QVERIFY(isFreshKey(flow.syncPoints[1].id));
         QVERIFY(flow.syncPoints[1].requiredUsers.isEmpty());
-
-        QCOMPARE(BetaFlow::fromJSON(json(R"({"userProfiles":{"id":"u1"}})")).users.size(), 0);
+        QCOMPARE(Test::decoded<BetaFlow>(json(R"({"id":"f","timeoutMs":90000})")).timeoutMs, 90000);
     }
 
-    void timeoutReadsAWholeNumber_data()
+    // A flow of the wrong shape is no flow: Run and Delete would act on what the runner never sent.
+    void flowsOfTheWrongShapeFail_data()
     {
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<qint64>("timeout");
-        QTest::newRow("text digits") << QByteArray(R"("90000")") << qint64(90000);
-        QTest::newRow("fraction cut") << QByteArray("12.7") << qint64(12);
-        QTest::newRow("boolean") << QByteArray("true") << qint64(1);
-        QTest::newRow("null") << QByteArray("null") << qint64(60000);
-        QTest::newRow("letters") << QByteArray(R"("soon")") << qint64(60000);
-        QTest::newRow("beyond 64 bits") << QByteArray("1e300") << qint64(60000);
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not an object") << QByteArray(R"("a flow")");
+        QTest::newRow("no id") << QByteArray(R"({"name":"Race"})");
+        QTest::newRow("id of true") << QByteArray(R"({"id":true})");
+        QTest::newRow("id of 7") << QByteArray(R"({"id":7})");
+        QTest::newRow("name of true") << QByteArray(R"({"id":"f","name":true})");
+        QTest::newRow("timeout as text") << QByteArray(R"({"id":"f","timeoutMs":"90000"})");
+        QTest::newRow("timeout a fraction") << QByteArray(R"({"id":"f","timeoutMs":12.7})");
+        QTest::newRow("users as an object") << QByteArray(R"({"id":"f","userProfiles":{"id":"u1"}})");
+        QTest::newRow("a user of 3") << QByteArray(R"({"id":"f","userProfiles":[3]})");
+        QTest::newRow("required users of numbers")
+            << QByteArray(R"({"id":"f","syncPoints":[{"id":"s1","requiredUsers":[1]}]})");
+        QTest::newRow("an action's value of 5") << QByteArray(R"({"id":"f","actions":[{"value":5}]})");
     }
-    void timeoutReadsAWholeNumber()
+    void flowsOfTheWrongShapeFail()
     {
-        QFETCH(QByteArray, value);
-        QFETCH(qint64, timeout);
-        QCOMPARE(BetaFlow::fromJSON(json(R"({"timeoutMs":)" + value + "}")).timeoutMs, timeout);
+        QFETCH(QByteArray, body);
+        QVERIFY(!JSONDecoder::decode<BetaFlow>(json(body), JSONDecoder::Mode::Runner));
+        QVERIFY(!JSONDecoder::decode<BetaFlowsReply>(
+            json(R"({"flows":[)" + body + "]}"), JSONDecoder::Mode::Runner));
     }
 
     void readingTwiceGivesUnequalFlowsButCopiesAreEqual()
     {
         const JSONValue stored = json(R"({"id":"f1","userProfiles":[{"id":"u1"}]})");
-        const BetaFlow first = BetaFlow::fromJSON(stored);
+        const BetaFlow first = Test::decoded<BetaFlow>(stored);
         const BetaFlow copy = first;
-        QVERIFY(first != BetaFlow::fromJSON(stored));
+        QVERIFY(first != Test::decoded<BetaFlow>(stored));
         QVERIFY(first == copy);
         QCOMPARE(qHash(first), qHash(copy));
         const JSONValue plain = json(R"({"id":"f1","syncPoints":[{"id":"s1"}]})");
-        QVERIFY(BetaFlow::fromJSON(plain) == BetaFlow::fromJSON(plain)); // no users or actions
+        QVERIFY(Test::decoded<BetaFlow>(plain) == Test::decoded<BetaFlow>(plain)); // no users or actions
     }
 
     void bodyTrimsRolesAndLeavesOutEmptyActionFields()
@@ -111,9 +119,13 @@ private Q_SLOTS:
                 R"("actions":[{"userId":"u1","action":"click","selector":" "},{"userId":"","action":"","syncPointId":"s1"}],)"
                 R"("syncPoints":[{"id":"s1","name":"Together","requiredUsers":["u1","u2"]}]})"));
 
-        // Read back: everything but the id (not in the body), the uids and the trimmed roles.
-        BetaFlow back = BetaFlow::fromJSON(flow.json());
-        QVERIFY(back.id.isEmpty());
+        // Read back as the runner would store it: everything but the id (not in the body), the uids
+        // and the trimmed roles.
+        QVERIFY(!flow.json().contains(u"id"));
+        QList<JSONValue::Member> stored = flow.json().members();
+        stored.append({ u"id"_s, JSONValue(u"stored"_s) });
+        BetaFlow back = Test::decoded<BetaFlow>(JSONValue::object(std::move(stored)));
+        QCOMPARE(back.id, u"stored"_s);
         QCOMPARE(back.users[0].role, u"buyer"_s);
         QCOMPARE(back.users[1].role, QString());
         for (qsizetype i = 0; i < flow.users.size(); ++i) {
@@ -144,17 +156,16 @@ private Q_SLOTS:
 
     void runsAreNewestFirstAndUndatedLast()
     {
-        const QList<JSONValue> runs = json(R"([
-            {"n":1,"startedAt":"2026-03-01T10:00:00Z"},
-            {"n":2},
-            {"n":3,"startedAt":"2026-03-01T11:00:00Z"},
-            {"n":4,"startedAt":"soon"},
-            {"n":5,"startedAt":1772362800000},
-            {"n":6,"startedAt":"2026-03-01T10:00:00Z"}])")
-                                          .elements();
+        const auto reply = Test::decoded<BetaFlowRunsReply>(R"({"runs":[
+            {"status":"1","startedAt":"2026-03-01T10:00:00Z"},
+            {"status":"2"},
+            {"status":"3","startedAt":"2026-03-01T11:00:00Z"},
+            {"status":"4","startedAt":null},
+            {"status":"5","startedAt":1772362800000},
+            {"status":"6","startedAt":"2026-03-01T10:00:00Z"}]})");
         QList<qint64> order;
-        for (const JSONValue &run : BetaFlow::sortedRuns(runs))
-            order.append(run["n"].intValue().value_or(0));
+        for (const BetaFlowRun &run : BetaFlowRun::sorted(reply.runs))
+            order.append(run.status.toLongLong());
         // 5 is 11:00 in milliseconds: equal to 3, so the reply's order holds between them.
         QCOMPARE(order, QList<qint64>({ 3, 5, 1, 6, 2, 4 }));
     }
@@ -165,34 +176,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("failed");
         QTest::newRow("first error shown")
-            << QByteArray(R"({"userId":"u2","actions":[{"success":true},{"success":"no","error":"Timeout"},
+            << QByteArray(R"({"userId":"u2","actions":[{"success":true},{"success":false,"error":"Timeout"},
                 {"success":false,"error":"later"}]})")
             << OutsideText::isolated(u"u2") + u": 1/3 actions ok — "_s + OutsideText::isolated(u"Timeout")
             << true;
-        QTest::newRow("yes, YES and 0")
-            << QByteArray(R"({"userId":"u1","actions":[{"success":true},{"success":"YES"},{"success":0}]})")
-            << OutsideText::isolated(u"u1") + u": 2/3 actions ok"_s << true;
-        QTest::newRow("missing, null and non-object succeed")
-            << QByteArray(
-                   R"({"userId":"u1","actions":[{},{"success":null},5,{"success":[]},{"success":-2}]})")
-            << OutsideText::isolated(u"u1") + u": 5/5 actions ok"_s << false;
+        QTest::newRow("missing and null succeed")
+            << QByteArray(R"({"userId":"u1","actions":[{},{"success":null}]})")
+            << OutsideText::isolated(u"u1") + u": 2/2 actions ok"_s << false;
         QTest::newRow("only a later failure has an error")
-            << QByteArray(R"({"userId":"u1","actions":[{"success":false},{"success":"nope","error":"x"}]})")
+            << QByteArray(R"({"userId":"u1","actions":[{"success":false},{"success":false,"error":"x"}]})")
             << OutsideText::isolated(u"u1") + u": 0/2 actions ok"_s << true;
-        QTest::newRow("negative zero fails") << QByteArray(R"({"userId":"u1","actions":[{"success":-0.0}]})")
-                                             << OutsideText::isolated(u"u1") + u": 0/1 actions ok"_s << true;
         QTest::newRow("no actions") << QByteArray(R"({"userId":"u1"})")
                                     << OutsideText::isolated(u"u1") + u": 0/0 actions ok"_s << false;
-        QTest::newRow("no user") << QByteArray(R"({"userId":null,"actions":{}})") << u"user: 0/0 actions ok"_s
+        QTest::newRow("no user") << QByteArray(R"({"userId":null,"actions":[]})") << u"user: 0/0 actions ok"_s
                                  << false;
-        QTest::newRow("not an object") << QByteArray("[1,2]") << u"user: 0/0 actions ok"_s << false;
     }
     void userResultLineCountsFailuresAndShowsTheFirstError()
     {
         QFETCH(QByteArray, result);
         QFETCH(QString, line);
         QFETCH(bool, failed);
-        QCOMPARE(BetaFlow::userResultLine(json(result)), (BetaFlow::ResultLine { line, failed }));
+        QCOMPARE(BetaFlow::userResultLine(Test::decoded<BetaFlow::UserResult>(json(result))),
+            (BetaFlow::ResultLine { line, failed }));
     }
 
     void regionReadsThePasswordFlagOnly_data()
@@ -203,13 +208,12 @@ private Q_SLOTS:
         QTest::newRow("null") << QByteArray(R"({"proxyPasswordKey":null})") << false;
         QTest::newRow("empty") << QByteArray(R"({"proxyPasswordKey":""})") << false;
         QTest::newRow("text") << QByteArray(R"({"proxyPasswordKey":"k1"})") << true;
-        QTest::newRow("number") << QByteArray(R"({"proxyPasswordKey":0})") << true;
     }
     void regionReadsThePasswordFlagOnly()
     {
         QFETCH(QByteArray, key);
         QFETCH(bool, stored);
-        QCOMPARE(BetaGeoRegion::fromJSON(json(key)).hasProxyPassword, stored);
+        QCOMPARE(Test::decoded<BetaGeoRegion>(region(key)).hasProxyPassword, stored);
     }
 
     void coordinatesReadAsShortestDigits_data()
@@ -218,28 +222,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("whole number") << QByteArray("48") << u"48.0"_s;
         QTest::newRow("zero") << QByteArray("0") << u"0.0"_s;
-        QTest::newRow("trailing zeros in text") << QByteArray(R"("52.5200")") << u"52.52"_s;
         QTest::newRow("negative") << QByteArray("-0.1278") << u"-0.1278"_s;
         QTest::newRow("below 1e-4") << QByteArray("0.00005") << u"5e-05"_s;
         QTest::newRow("at 1e-4") << QByteArray("0.0001") << u"0.0001"_s;
         QTest::newRow("digits a double needs") << QByteArray("0.1") << u"0.1"_s;
         QTest::newRow("huge") << QByteArray("1e300") << u"1e+300"_s;
-        QTest::newRow("boolean") << QByteArray("true") << u"1.0"_s;
-        QTest::newRow("letters") << QByteArray(R"("north")") << QString();
-        QTest::newRow("not a number text") << QByteArray(R"("nan")") << QString();
-        QTest::newRow("infinite text") << QByteArray(R"("-inf")") << QString();
         QTest::newRow("null") << QByteArray("null") << QString();
     }
     void coordinatesReadAsShortestDigits()
     {
         QFETCH(QByteArray, value);
         QFETCH(QString, text);
-        const BetaGeoRegion region = BetaGeoRegion::fromJSON(json(R"({"latitude":)" + value + "}"));
-        QCOMPARE(region.latitude, text);
-        QCOMPARE(region.longitude, QString());
+        const BetaGeoRegion read = Test::decoded<BetaGeoRegion>(region(R"({"latitude":)" + value + "}"));
+        QCOMPARE(read.latitude, text);
+        QCOMPARE(read.longitude, QString());
         // Whatever was written reads back as the same number.
         if (!text.isEmpty())
             QCOMPARE(BetaGeo::coordinate(text), json(value).doubleValue());
+    }
+
+    // A region of the wrong shape is no region: Delete and Edit would act on what the runner never sent.
+    void regionsOfTheWrongShapeFail_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no id") << QByteArray(R"({"name":"EU"})");
+        QTest::newRow("id of true") << QByteArray(R"({"id":true})");
+        QTest::newRow("coordinate as text") << QByteArray(R"({"id":"g","latitude":"52.52"})");
+        QTest::newRow("coordinate of true") << QByteArray(R"({"id":"g","longitude":true})");
+        QTest::newRow("password key of 0") << QByteArray(R"({"id":"g","proxyPasswordKey":0})");
+        QTest::newRow("name of 5") << QByteArray(R"({"id":"g","name":5})");
+    }
+    void regionsOfTheWrongShapeFail()
+    {
+        QFETCH(QByteArray, body);
+        QVERIFY(!JSONDecoder::decode<BetaGeoRegionsReply>(
+            json(R"({"regions":[)" + body + "]}"), JSONDecoder::Mode::Runner));
     }
 
     void coordinateTextMustBeAWholeFiniteNumber_data()
@@ -285,7 +302,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, region);
         QFETCH(QString, proxy);
         QFETCH(QString, locale);
-        const BetaGeoRegion read = BetaGeoRegion::fromJSON(json(region));
+        const BetaGeoRegion read = Test::decoded<BetaGeoRegion>(::region(region));
         QCOMPARE(read.proxyCell(), proxy);
         QCOMPARE(read.localeCell(), locale);
     }
@@ -293,14 +310,16 @@ private Q_SLOTS:
     void regionRunsAreNewestFirstAndStable()
     {
         QList<BetaRun> runs;
-        for (const char *text : { R"({"id":"a","startedAt":"2026-03-01T10:00:00Z"})", R"({"id":"b"})",
-                 R"({"id":"c","startedAt":"2026-03-01T11:00:00Z"})", R"({"id":"d"})",
-                 R"({"id":"e","startedAt":"2026-03-01T10:00:00Z"})" })
-            runs.append(BetaRun::fromJSON(json(text)));
+        for (const char *text : { R"({"id":"a","status":"completed","startedAt":"2026-03-01T10:00:00Z"})",
+                 R"({"id":"b","status":"completed"})",
+                 R"({"id":"c","status":"completed","startedAt":"2026-03-01T11:00:00Z"})",
+                 R"({"id":"d","status":"completed"})",
+                 R"({"id":"e","status":"completed","startedAt":"2026-03-01T10:00:00Z"})" })
+            runs.append(Test::decoded<BetaRun>(json(text)));
         BetaGeo::sortRuns(runs);
         QStringList ids;
         for (const BetaRun &run : runs)
-            ids.append(run.id);
+            ids.append(run.id.key());
         QCOMPARE(ids, QStringList({ u"c"_s, u"a"_s, u"e"_s, u"b"_s, u"d"_s }));
     }
 };

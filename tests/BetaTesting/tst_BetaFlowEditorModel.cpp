@@ -14,7 +14,7 @@ using Test::FakeResponse;
 
 namespace {
 
-const BetaProject flowWebapp = BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop"})"));
+const BetaProject flowWebapp = Test::decoded<BetaProject>(Test::json(R"({"id":"w/1","name":"Shop"})"));
 
 QStringList flowKeys(const BetaFlowEditorModel &editor)
 {
@@ -130,7 +130,7 @@ private Q_SLOTS:
 
         // A flow the runner holds with one user is saved only once a second one is added.
         BetaFlowEditorModel single(*f.model, flowWebapp,
-            BetaFlow::fromJSON(
+            Test::decoded<BetaFlow>(
                 Test::json(R"({"id":"f1","name":"Solo","userProfiles":[{"id":"u1"}],"actions":[{}]})")),
             {});
         QVERIFY(!single.canSave() && !single.canRemoveUsers());
@@ -195,7 +195,8 @@ private Q_SLOTS:
         QCOMPARE(created.title(), u"New Concurrent Flow"_s);
         QCOMPARE(created.timeoutLabel(), u"Timeout 60s"_s);
 
-        BetaFlow stored = BetaFlow::fromJSON(Test::json(R"({"id":"f1","name":"Race","timeoutMs":5500})"));
+        BetaFlow stored
+            = Test::decoded<BetaFlow>(Test::json(R"({"id":"f1","name":"Race","timeoutMs":5500})"));
         BetaFlowEditorModel editor(*f.model, flowWebapp, stored, {});
         QCOMPARE(editor.title(), u"Edit \u2068Race\u2069"_s);
         editor.setName(QString());
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(Test::json(f.runner.lastRequest().body), created.flow().json());
         QVERIFY(closed.size() == 1 && saved == 1 && !created.isSaving());
 
-        BetaFlow stored = BetaFlow::fromJSON(Test::json(R"({"id":"f/1","name":"Race",
+        BetaFlow stored = Test::decoded<BetaFlow>(Test::json(R"({"id":"f/1","name":"Race",
             "userProfiles":[{"id":"u1"},{"id":"u2"}],"actions":[{"userId":"u1"}]})"));
         BetaFlowEditorModel editor(*f.model, flowWebapp, stored, [&] { ++saved; });
         editor.setDescription(u"Two buyers"_s);

@@ -39,7 +39,7 @@ using Test::FakeResponse;
 
 namespace {
 
-const BetaProject shop = BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop"})"));
+const BetaProject shop = Test::decoded<BetaProject>(Test::json(R"({"id":"w/1","name":"Shop"})"));
 
 // Grabs a view in the light and the dark scheme, for a look, when PELORIN_GRAB names a folder.
 void flowGrab(QWidget &widget, const QString &name)
@@ -82,7 +82,7 @@ struct FlowsViewReady : Test::BetaTestingFixture
         actions.insert(u"GET /api/beta-testing/projects/w%2F1/concurrent-flows"_s, FakeResponse::json(flows));
         actions.insert(u"GET /api/beta-testing/concurrent-flows/f1/runs"_s, FakeResponse::json(R"({"runs":[
             {"status":"failed","startedAt":"2026-03-01T10:00:00Z","findingsCount":1,"runId":"r1","error":"Oversold",
-             "userResults":[{"userId":"u1","actions":[{"success":true}]},{"userId":"u2","actions":[{"success":"no","error":"Sold out"}]}]},
+             "userResults":[{"userId":"u1","actions":[{"success":true}]},{"userId":"u2","actions":[{"success":false,"error":"Sold out"}]}]},
             {"status":"running"}]})"));
         makeReady();
         view = std::make_unique<BetaConcurrentFlowsView>(*model, shop, path);

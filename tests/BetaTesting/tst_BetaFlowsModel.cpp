@@ -34,7 +34,7 @@ struct FlowsReady : Test::BetaTestingFixture
         actions.insert(flowRunsB, FakeResponse::json(R"({"runs":[{"status":"passed"}]})"));
         makeReady();
         tab = std::make_unique<BetaFlowsModel>(
-            *model, BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop"})")));
+            *model, Test::decoded<BetaProject>(Test::json(R"({"id":"w/1","name":"Shop"})")));
         tab->start();
         QTRY_COMPARE(tab->loadState(), LoadState::loaded());
         runner.clearRequests();
@@ -47,8 +47,8 @@ struct FlowsReady : Test::BetaTestingFixture
     QStringList runStatuses() const
     {
         QStringList statuses;
-        for (const JSONValue &run : tab->flowRuns())
-            statuses.append(BetaFlowRun::fromJSON(run).status);
+        for (const BetaFlowRun &run : tab->flowRuns())
+            statuses.append(run.status);
         return statuses;
     }
 };
@@ -99,11 +99,11 @@ private Q_SLOTS:
         f.held.clear();
         f.tab->setSelection(u"f/1"_s);
         QTRY_COMPARE(f.runStatuses(), QStringList({ u"failed"_s, u"completed"_s, u"running"_s }));
-        const BetaFlowRun failed = BetaFlowRun::fromJSON(f.tab->flowRuns().first());
+        const BetaFlowRun failed = f.tab->flowRuns().first();
         QCOMPARE(failed.users.value(0).text,
             OutsideText::isolated(u"u1") + u": 0/1 actions ok — "_s + OutsideText::isolated(u"Sold out"));
         QVERIFY(!failed.runId);
-        QCOMPARE(BetaFlowRun::fromJSON(f.tab->flowRuns()[1]).runId, u"r1"_s);
+        QCOMPARE(f.tab->flowRuns()[1].runId, u"r1"_s);
 
         // A failed reload keeps the flow's runs and says so in their state, never in the action
         // banner; another flow's never stay, and a reply without its list is a failure too.

@@ -12,11 +12,11 @@ using Test::FakeResponse;
 
 namespace {
 
-const BetaProject regionWebapp = BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop"})"));
+const BetaProject regionWebapp = Test::decoded<BetaProject>(Test::json(R"({"id":"w/1","name":"Shop"})"));
 
 BetaGeoRegion blankRegion()
 {
-    return BetaGeoRegion::fromJSON(Test::json("{}"));
+    return BetaGeoRegion();
 }
 
 } // namespace
@@ -94,7 +94,7 @@ private Q_SLOTS:
     {
         Test::BetaTestingFixture f;
         f.makeReady();
-        const BetaGeoRegion stored = BetaGeoRegion::fromJSON(
+        const BetaGeoRegion stored = Test::decoded<BetaGeoRegion>(
             Test::json(R"({"id":"g/1","name":"EU","proxyUrl":"proxy.example.com","proxyPasswordKey":"k1"})"));
         int saved = 0;
         BetaGeoRegionEditorModel editor(*f.model, regionWebapp, stored, [&] { ++saved; });

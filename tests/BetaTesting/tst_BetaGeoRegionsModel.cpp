@@ -31,7 +31,7 @@ struct RegionsReady : Test::BetaTestingFixture
             {"id":"r3","status":"passed","startedAt":"2026-03-01T11:00:00Z"}]})"));
         makeReady();
         tab = std::make_unique<BetaGeoRegionsModel>(
-            *model, BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop"})")));
+            *model, Test::decoded<BetaProject>(Test::json(R"({"id":"w/1","name":"Shop"})")));
         tab->start();
         QTRY_COMPARE(tab->loadState(), LoadState::loaded());
         runner.clearRequests();
@@ -40,7 +40,7 @@ struct RegionsReady : Test::BetaTestingFixture
     {
         QStringList ids;
         for (const BetaRun &run : runs)
-            ids.append(run.id);
+            ids.append(run.id.key());
         return ids;
     }
 };
@@ -59,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(f.runIds(f.tab->runs()), QStringList({ u"r0"_s, u"r3"_s, u"r/1"_s, u"r2"_s }));
         // Only finished runs are offered, the undated one last.
         QCOMPARE(f.runIds(f.tab->finishedRuns()), QStringList({ u"r3"_s, u"r/1"_s, u"r2"_s }));
-        QVERIFY(!f.tab->compareRun() && f.tab->comparison().isNull());
+        QVERIFY(!f.tab->compareRun() && !f.tab->comparison());
     }
 
     // Each list that reads is kept when the other fails, which keeps its rows and is named; a reply
@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         RegionsReady f;
         f.actions.insert(geoComparisonKey, FakeResponse::json(R"({"regions":[
-            {"regionName":"EU West","findingsCount":"3","avgLoadMs":1500},{}]})"));
+            {"regionName":"EU West","findingsCount":3,"avgLoadMs":1500},{}]})"));
         f.held.insert(u"GET /api/beta-testing/runs/r3/geo-comparison"_s);
         f.tab->setCompareRun(u"r3"_s);
         QTRY_COMPARE(f.runner.heldCount(), 1);
@@ -118,38 +118,49 @@ private Q_SLOTS:
         QCOMPARE(f.tab->comparisonState(), LoadState::loaded());
         f.actions.insert(geoComparisonKey, FakeResponse::json(R"({"error":"no"})", 500));
         QCoro::waitFor(f.tab->loadComparison());
-        QVERIFY(f.tab->comparison().isNull() && f.tab->comparisonRows().isEmpty());
+        QVERIFY(!f.tab->comparison() && f.tab->comparisonRows().isEmpty());
         QCOMPARE(f.tab->comparisonState(), LoadState::failed(u"no"_s));
         f.actions.insert(geoComparisonKey, FakeResponse::json(R"({"ok":true})"));
         QCoro::waitFor(f.tab->loadComparison());
         QCOMPARE(f.tab->comparisonState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
         f.tab->setCompareRun(std::nullopt);
-        QTRY_VERIFY(f.tab->comparison().isNull());
+        QTRY_VERIFY(!f.tab->comparison());
     }
 
-    void comparisonRowsReadEachMemberLeniently_data()
+    void comparisonRowsDecodeStrictly_data()
     {
         QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<bool>("reads");
         QTest::addColumn<qint64>("findings");
         QTest::addColumn<QString>("load");
         QTest::newRow("milliseconds")
-            << QByteArray(R"({"findingsCount":2,"avgLoadMs":850})") << qint64(2) << u"850ms"_s;
-        QTest::newRow("minutes") << QByteArray(R"({"avgLoadMs":65000})") << qint64(0) << u"1m 5s"_s;
-        QTest::newRow("hours") << QByteArray(R"({"avgLoadMs":3700000})") << qint64(0) << u"1h 1m"_s;
-        QTest::newRow("negative") << QByteArray(R"({"avgLoadMs":-1,"findingsCount":"x"})") << qint64(0)
-                                  << u"—"_s;
-        QTest::newRow("huge") << QByteArray(R"({"avgLoadMs":1e300,"findingsCount":1e300})") << qint64(0)
-                              << u"—"_s;
-        QTest::newRow("not an object") << QByteArray("7") << qint64(0) << u"—"_s;
+            << QByteArray(R"({"findingsCount":2,"avgLoadMs":850})") << true << qint64(2) << u"850ms"_s;
+        QTest::newRow("minutes") << QByteArray(R"({"avgLoadMs":65000})") << true << qint64(0) << u"1m 5s"_s;
+        QTest::newRow("hours") << QByteArray(R"({"avgLoadMs":3700000})") << true << qint64(0) << u"1h 1m"_s;
+        QTest::newRow("negative") << QByteArray(R"({"avgLoadMs":-1})") << true << qint64(0) << u"—"_s;
+        // A row of the wrong shape fails the whole comparison, never a row of "— 0 —".
+        QTest::newRow("count as text")
+            << QByteArray(R"({"findingsCount":"x"})") << false << qint64(0) << QString();
+        QTest::newRow("count past 64 bits")
+            << QByteArray(R"({"findingsCount":1e300})") << false << qint64(0) << QString();
+        QTest::newRow("a number") << QByteArray("7") << false << qint64(0) << QString();
+        QTest::newRow("a text") << QByteArray(R"("two")") << false << qint64(0) << QString();
+        QTest::newRow("null") << QByteArray("null") << false << qint64(0) << QString();
     }
-    void comparisonRowsReadEachMemberLeniently()
+    void comparisonRowsDecodeStrictly()
     {
         QFETCH(QByteArray, element);
+        QFETCH(bool, reads);
         QFETCH(qint64, findings);
         QFETCH(QString, load);
-        const BetaGeoComparisonRow row = BetaGeoComparisonRow::fromJSON(Test::json(element));
-        QCOMPARE(row.findings, findings);
-        QCOMPARE(row.avgLoad, load);
+        const auto reply = JSONDecoder::decode<BetaGeoComparisonReply>(
+            Test::json(R"({"regions":[)" + element + "]}"), JSONDecoder::Mode::Runner);
+        QCOMPARE(reply.has_value(), reads);
+        if (!reads)
+            return;
+        QCOMPARE(reply->regions.size(), 1);
+        QCOMPARE(reply->regions.first().findings, findings);
+        QCOMPARE(reply->regions.first().avgLoad, load);
     }
 
     void anUnreachableRunnerFailsTheDelete()

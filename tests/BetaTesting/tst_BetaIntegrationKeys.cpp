@@ -34,7 +34,7 @@ struct KeysEditorReady : Test::BetaTestingFixture
     void open()
     {
         editor = std::make_unique<BetaWebappEditorModel>(*model,
-            BetaProject::fromJSON(
+            Test::decoded<BetaProject>(
                 Test::json(R"({"id":"w/1","name":"Shop","url":"https:\/\/shop.example.com"})")),
             [this](const QString &) { ++saved; });
         editor->populate();

@@ -411,7 +411,7 @@ private Q_SLOTS:
         const auto shown = [&f] {
             QStringList ids;
             for (const BetaFinding &finding : f.page->shownFindings())
-                ids.append(finding.id);
+                ids.append(finding.id.key());
             return ids.join(u' ');
         };
         QCOMPARE(shown(), u"1 4 5 2"_s); // severity, then reply order; the false positive hidden
@@ -429,7 +429,7 @@ private Q_SLOTS:
         f.page->setSelectedFinding(u"4"_s);
         QVERIFY(f.page->updateFinding(u"4"_s, [](BetaFinding &x) { x.confirmed = -1; }));
         QVERIFY(!shown().contains(u'4'));
-        QCOMPARE(f.page->selectedFindingRecord()->id, u"4"_s);
+        QCOMPARE(f.page->selectedFindingRecord()->id.key(), u"4"_s);
         QVERIFY(!f.page->updateFinding(u"gone"_s, [](BetaFinding &) {}));
         // A reload without it: the id stays, the record is gone.
         f.actions.insert(reportFindingsKey, FakeResponse::json(R"({"findings":[{"id":"1"}]})"));

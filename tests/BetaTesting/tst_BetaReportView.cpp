@@ -588,14 +588,18 @@ private Q_SLOTS:
         QTRY_COMPARE(f.count("GET", "/api/beta-testing/ai/clusters/r1"), 3);
         QTRY_VERIFY(!never.error());
 
-        const auto cluster
-            = [](const char *json) { return BetaReportAIModel::cluster(*JSONValue::parse(json)); };
+        const auto cluster = [](const char *json) { return Test::decoded<BetaReportAIModel::Cluster>(json); };
         QCOMPARE(cluster(R"({"confidence":0.82})").confidence, 0.82);
         QCOMPARE(cluster(R"({"confidence":1})").confidence, 1.0);
         QCOMPARE(cluster(R"({"confidence":1.5})").confidence, 0.015);
-        QCOMPARE(cluster(R"({"confidence":"82"})").confidence, 0.82);
-        QCOMPARE(cluster(R"({"label":7,"findingIds":{"a":1}})"),
-            (BetaReportAIModel::Cluster { u"7"_s, 0, {}, {} }));
+        QCOMPARE(cluster(R"({"confidence":82})").confidence, 0.82);
+        QCOMPARE(
+            cluster(R"({"findingIds":["a","b"]})"), (BetaReportAIModel::Cluster { u"Cluster"_s, 2, {}, {} }));
+        // A cluster of the wrong shape is no cluster.
+        for (const char *bad : { R"({"label":7})", R"({"findingIds":{"a":1}})", R"({"confidence":"82"})" })
+            QVERIFY2(
+                !JSONDecoder::decode<BetaReportAIModel::Cluster>(Test::json(bad), JSONDecoder::Mode::Runner),
+                bad);
     }
 };
 

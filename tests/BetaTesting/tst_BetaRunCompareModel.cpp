@@ -48,7 +48,7 @@ struct CompareReady : Test::BetaTestingFixture
 
 BetaFinding madeFinding(const QByteArray &json)
 {
-    return BetaFinding::fromJSON(Test::json(json));
+    return Test::decoded<BetaFinding>(Test::json(json));
 }
 
 } // namespace
@@ -95,7 +95,7 @@ private Q_SLOTS:
         if (runList == compareRuns) {
             QStringList finished;
             for (const BetaRun &run : f.pane->finishedRuns())
-                finished.append(run.id);
+                finished.append(run.id.key());
             QCOMPARE(
                 finished, QStringList({ u"r3"_s, u"r1"_s, u"undated"_s })); // "Completed" is not finished
         }

@@ -61,7 +61,7 @@ struct RunReady : Test::BetaTestingFixture
         makeReady();
         page = std::make_unique<BetaRunDetailModel>(*model, u"r/1"_s, std::move(selection));
         page->start();
-        QTRY_VERIFY(page->liveInfo().isObject());
+        QTRY_VERIFY(page->liveInfo().has_value());
         runner.clearRequests();
     }
 };
@@ -75,7 +75,7 @@ private Q_SLOTS:
     void loadFillsRunFindingsWebappAndSelection()
     {
         RunReady f;
-        QCOMPARE(f.page->run()->id, u"r/1"_s);
+        QCOMPARE(f.page->run()->id.key(), u"r/1"_s);
         QCOMPARE(f.page->project()->name, u"Shop"_s);
         QCOMPARE(Test::idsOf(f.page->visible()),
             (QStringList { u"crit"_s, u"low"_s, u"cap"_s })); // severity first
@@ -168,7 +168,7 @@ private Q_SLOTS:
         f.pushEvent(runEvent("beta_test_finding", R"({"finding":{"id":"new","severity":"high"}})"));
         QTRY_COMPARE(f.page->findings().size(), 4);
         QCOMPARE(f.page->findings().first().title, u"Typo"_s);
-        QCOMPARE(f.page->findings().last().id, u"new"_s);
+        QCOMPARE(f.page->findings().last().id.key(), u"new"_s);
 
         f.pushEvent(runEvent("beta_test_2fa_required", R"({"codeType":{"x":1}})"));
         QTRY_VERIFY(f.page->twoFA().has_value());
@@ -196,7 +196,7 @@ private Q_SLOTS:
             liveKey, FakeResponse::json(R"({"mode":"cdp","devtoolsFrontendUrl":"http:\/\/127.0.0.1:9\/"})"));
         f.pushEvent(runEvent("beta_test_video_ready", "{}"));
         QTRY_COMPARE(f.count("GET", "/api/beta-testing/runs/r%2F1/live-view"), 2);
-        QTRY_VERIFY(!f.page->liveInfo()["devtoolsFrontendUrl"].isNull());
+        QTRY_VERIFY(f.page->liveInfo() && f.page->liveInfo()->devtoolsFrontendUrl);
         f.pushEvent(runEvent("beta_test_progress", R"({"status":"timed_out"})")); // finished, not terminal
         f.pushEvent(runEvent("beta_test_progress", R"({"status":"stopped"})"));
         QTRY_COMPARE(f.count("GET", "/api/beta-testing/runs/r%2F1"), 1);
@@ -214,7 +214,7 @@ private Q_SLOTS:
             { QByteArray(R"("not base64!")"), QByteArray(R"("aGVsbG8=")"), QByteArray("12") })
             f.pushEvent(runEvent("beta_test_screenshot", R"({"data":)" + bad + "}"));
         f.pushEvent(runEvent("beta_test_finding", R"({"finding":{"id":"marker"}})"));
-        QTRY_COMPARE(f.page->findings().last().id, u"marker"_s);
+        QTRY_COMPARE(f.page->findings().last().id.key(), u"marker"_s);
         // Every decode has ended and handed back its answer.
         QVERIFY(QThreadPool::globalInstance()->waitForDone(30'000));
         QCoreApplication::processEvents();

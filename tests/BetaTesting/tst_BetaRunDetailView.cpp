@@ -5,6 +5,7 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTesting/BetaTwoFAPanel.h"
 #include "BetaTestingFixture.h"
+#include "JsonFixture.h"
 #include "Shared/NavPath.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingToastText.h"
@@ -177,7 +178,7 @@ private Q_SLOTS:
     void moreMenu()
     {
         RunPage f(runReply("running", R"(,"error":"")"));
-        QTRY_VERIFY(f.view->model().liveInfo().isObject());
+        QTRY_VERIFY(f.view->model().liveInfo().has_value());
         QCOMPARE(f.menuItems(),
             (QStringList {
                 u"Export Markdown Report…"_s, u"Compare with Another Run…"_s, u"-"_s, u"Copy Run ID"_s }));
@@ -546,14 +547,14 @@ private Q_SLOTS:
             QCOMPARE(BetaWorkflow::label(word), label);
 
         const auto finding
-            = [](const QByteArray &json) { return BetaFinding::fromJSON(*JSONValue::parse(json)); };
+            = [](const QByteArray &json) { return Test::decoded<BetaFinding>(*JSONValue::parse(json)); };
         QCOMPARE(BetaRunDetail::rowMenu(finding(R"({"url":""})")), QStringList { u"Copy Title"_s });
         QCOMPARE(
             BetaRunDetail::rowMenu(finding(R"({"url":"https:\/\/shop.test\/a","reproductionScript":""})")),
             (QStringList { u"Copy Title"_s, u"Open Page in Browser"_s, u"Copy Reproduction Script"_s }));
 
-        const BetaRun active = BetaRun::fromJSON(*JSONValue::parse(R"({"status":"running"})"));
-        const BetaRun done = BetaRun::fromJSON(*JSONValue::parse(R"({"status":"completed"})"));
+        const BetaRun active = Test::decoded<BetaRun>(*JSONValue::parse(R"({"status":"running"})"));
+        const BetaRun done = Test::decoded<BetaRun>(*JSONValue::parse(R"({"status":"completed"})"));
         QCOMPARE(BetaRunDetail::emptyTable(active, false, QString()).title, u"Exploring…"_s);
         QCOMPARE(BetaRunDetail::emptyTable(done, false, u"x"_s).title, u"No findings"_s);
         QCOMPARE(BetaRunDetail::emptyTable(std::nullopt, false, QString()).title, u"No findings"_s);

@@ -31,7 +31,7 @@ struct RunsReady : Test::BetaTestingFixture
         actions.insert(testsKey, FakeResponse::json(R"({"tests":[{"id":"t1","name":"Checkout"}]})"));
         makeReady();
         page = std::make_unique<BetaRunsModel>(
-            *model, BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop"})")));
+            *model, Test::decoded<BetaProject>(Test::json(R"({"id":"w/1","name":"Shop"})")));
         page->start();
         QTRY_COMPARE(page->loadState(), LoadState::loaded());
         runner.clearRequests();
@@ -50,7 +50,7 @@ private Q_SLOTS:
         RunsReady f;
         QCOMPARE(f.page->runs().size(), 3);
         QCOMPARE(f.page->tests().first().name, u"Checkout"_s);
-        QCOMPARE(f.page->latest()->id, u"live"_s);
+        QCOMPARE(f.page->latest()->id.key(), u"live"_s);
         // One list failing keeps what it showed and is named; the other is taken.
         f.actions.insert(runsKey, FakeResponse::json(R"({"runs":[{"id":"only","status":"completed"}]})"));
         f.actions.insert(testsKey, FakeResponse::json(R"({"error":"tests broke"})", 500));
@@ -78,7 +78,7 @@ private Q_SLOTS:
         f.actions.insert(runsKey, FakeResponse::json(R"({"error":"runs broke"})", 500));
         f.actions.insert(testsKey, FakeResponse::json(R"({"tests":[{"id":"t1","name":"Checkout"}]})"));
         f.makeReady();
-        BetaRunsModel page(*f.model, BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop"})")));
+        BetaRunsModel page(*f.model, Test::decoded<BetaProject>(Test::json(R"({"id":"w/1","name":"Shop"})")));
         page.start();
         QTRY_VERIFY(page.loadState().isFailed());
         QCOMPARE(page.loadState().message, u"runs broke\nCouldn't load: Runs."_s);
@@ -103,7 +103,7 @@ private Q_SLOTS:
         f.held.clear();
         QByteArray listed = R"({"runs":[{"id":"live","status":"running"})";
         for (int i = 1; i <= 6; ++i)
-            listed += ",{\"id\":\"new" + QByteArray::number(i) + "\"}";
+            listed += ",{\"id\":\"new" + QByteArray::number(i) + "\",\"status\":\"running\"}";
         f.runner.release(0, FakeResponse::json(listed + "]}"));
         f.pushEvent(progress("live", R"("findingsCount":9)")); // a marker, read after the burst
         QTRY_COMPARE(f.page->runs().value(0).findingsCount, 9);

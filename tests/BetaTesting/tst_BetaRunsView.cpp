@@ -82,7 +82,7 @@ struct PageReady : Test::BetaTestingFixture
         actions.insert(pageRunsKey, FakeResponse::json(runs));
         actions.insert(pageTestsKey, FakeResponse::json(tests));
         makeReady();
-        view = std::make_unique<BetaRunsView>(*model, BetaProject::fromJSON(Test::json(project)), path);
+        view = std::make_unique<BetaRunsView>(*model, Test::decoded<BetaProject>(Test::json(project)), path);
         view->resize(1280, 820);
         view->show();
         QTRY_COMPARE(view->model().loadState(), LoadState::loaded());

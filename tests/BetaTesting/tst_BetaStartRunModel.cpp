@@ -31,7 +31,7 @@ QList<BetaTest> testsOf(const QByteArray &reply)
 {
     QList<BetaTest> tests;
     for (const JSONValue &element : Test::json(reply)["tests"].elements())
-        tests.append(BetaTest::fromJSON(element));
+        tests.append(Test::decoded<BetaTest>(element));
     return tests;
 }
 
@@ -54,7 +54,8 @@ struct StartReady : Test::BetaTestingFixture
     {
         makeReady();
         start = std::make_unique<BetaStartRunModel>(*model,
-            BetaProject::fromJSON(Test::json(R"({"id":"w/1","name":"Shop","objective":"Checkout works"})")),
+            Test::decoded<BetaProject>(
+                Test::json(R"({"id":"w/1","name":"Shop","objective":"Checkout works"})")),
             std::move(tests), std::move(preselected), [this](const QString &id) { started.append(id); });
     }
 };
@@ -153,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(f.start->form().browsers, QSet<QString>({ u"chromium"_s }));
 
         // A preselected test that is not offered still brings its options.
-        BetaTest elsewhere = BetaTest::fromJSON(Test::json(R"({"id":"x","name":"X","maxPages":7})"));
+        BetaTest elsewhere = Test::decoded<BetaTest>(Test::json(R"({"id":"x","name":"X","maxPages":7})"));
         StartReady g(QList<BetaTest> {}, elsewhere);
         QCOMPARE(g.start->form().testId, u"x"_s);
         QCOMPARE(g.start->form().maxPages, 7);

@@ -33,8 +33,9 @@ struct EditorReady : Test::BetaTestingFixture
         std::optional<BetaTest> test = std::nullopt)
     {
         makeReady();
-        editor = std::make_unique<BetaTestEditorModel>(*model, BetaProject::fromJSON(Test::json(project)),
-            test.value_or(BetaTest::blank(u"w/1"_s)), [this] { ++saved; });
+        editor
+            = std::make_unique<BetaTestEditorModel>(*model, Test::decoded<BetaProject>(Test::json(project)),
+                test.value_or(BetaTest::blank(u"w/1"_s)), [this] { ++saved; });
     }
     QByteArray sentBody(const QByteArray &method) const
     {
@@ -120,14 +121,16 @@ private Q_SLOTS:
         }
     }
 
-    void suggestionsAreReadLeniently()
+    void suggestionsAreTextsOrNamedScenarios()
     {
-        const JSONValue reply = Test::json(R"({"scenarios":["  Pay  ",3,2.5,true,null,[1],
-          {"description":"Log in","name":"ignored"},{"name":"Search"},{"name":{}},{"description":[],"name":7}]})");
-        QCOMPARE(BetaTestEditing::suggestions(reply),
-            QStringList({ u"  Pay  "_s, u"3"_s, u"2.5"_s, u"true"_s, u"Log in"_s, u"Search"_s, u"7"_s }));
-        QVERIFY(BetaTestEditing::suggestions(Test::json(R"({"scenarios":{}})")).isEmpty());
-        QVERIFY(BetaTestEditing::suggestions(Test::json(R"(["a"])")).isEmpty());
+        const JSONValue reply = Test::json(R"({"scenarios":["  Pay  ",
+          {"description":"Log in","name":"ignored"},{"name":"Search"}]})");
+        QCOMPARE(BetaTestEditing::suggestions(reply).value_or(QStringList()),
+            QStringList({ u"  Pay  "_s, u"Log in"_s, u"Search"_s }));
+        // Anything else in the list, or no list, is an unreadable reply, never fewer suggestions.
+        for (const char *bad : { R"({"scenarios":{}})", R"(["a"])", R"({"scenarios":["a",3]})",
+                 R"({"scenarios":[null]})", R"({"scenarios":[{"name":{}}]})", R"({"scenarios":[{}]})" })
+            QVERIFY2(!BetaTestEditing::suggestions(Test::json(bad)), bad);
 
         // Existing entries first; a suggestion equal to one is dropped, one differing in case kept.
         const QStringList suggested { u"Pay"_s, u"pay"_s, u"New"_s, u"New"_s };
@@ -208,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(body["name"].string(), u"Checkout"_s);
         QVERIFY(!body.contains(u"id") && !body.contains(u"webappId"));
 
-        BetaTest stored = BetaTest::fromJSON(Test::json(R"({"id":"t/1","name":"Old"})"));
+        BetaTest stored = Test::decoded<BetaTest>(Test::json(R"({"id":"t/1","name":"Old"})"));
         EditorReady g(R"({"id":"w/1","name":"Shop"})", stored);
         QCoro::waitFor(g.editor->save());
         QCOMPARE(g.count("PUT", "/api/beta-testing/projects/w%2F1/tests/t%2F1"), 1);
@@ -216,7 +219,8 @@ private Q_SLOTS:
 
     void sheetShowsBudgetAbsentUntilPressed()
     {
-        BetaTest stored = BetaTest::fromJSON(Test::json(R"({"id":"t1","name":"Old","testScenarios":["a"]})"));
+        BetaTest stored
+            = Test::decoded<BetaTest>(Test::json(R"({"id":"t1","name":"Old","testScenarios":["a"]})"));
         EditorReady f(R"({"id":"w/1","name":"Shop"})", stored);
         BetaTestEditor sheet(*f.editor);
         sheet.show();

@@ -199,13 +199,13 @@ private Q_SLOTS:
 
         f.page.setSelection({ u"api"_s, u"shop"_s });
         QVERIFY(!f.page.selected());
-        QCOMPARE(f.page.actedOn(f.page.selection())->id, u"api"_s); // reply order
+        QCOMPARE(f.page.actedOn(f.page.selection())->id.key(), u"api"_s); // reply order
         QVERIFY(!f.page.actedOn({}));
         f.page.setSelection({ u"gone"_s });
         QVERIFY(!f.page.selected());
         f.page.setSelection({ u"pet"_s });
         f.page.setSearch(u"zzz"_s); // hidden, still selected
-        QCOMPARE(f.page.selected()->id, u"pet"_s);
+        QCOMPARE(f.page.selected()->id.key(), u"pet"_s);
     }
 
     void tableRowsAndCells()
@@ -282,7 +282,7 @@ private Q_SLOTS:
     {
         BetaReady f;
         const BetaProject first = f.page.projects().first();
-        const QByteArray path = "/api/beta-testing/projects/" + QUrl::toPercentEncoding(first.id);
+        const QByteArray path = "/api/beta-testing/projects/" + QUrl::toPercentEncoding(first.id.key());
         const QString key = u"DELETE "_s + QString::fromLatin1(path);
         f.actions.insert(key, FakeResponse::json(R"({"error":"locked"})", 409));
         QCoro::waitFor(f.page.remove(first));
@@ -302,9 +302,9 @@ private Q_SLOTS:
         f.projects = FakeResponse::json(R"({"projects":[{"id":"new","name":"New"}]})");
         QCoro::waitFor(f.page.created(u"new"_s));
         QCOMPARE(routes(f.page).size(), 1);
-        QCOMPARE(routes(f.page).first().project.id, u"new"_s);
+        QCOMPARE(routes(f.page).first().project.id.key(), u"new"_s);
         QCoro::waitFor(f.page.created(u"missing"_s));
-        QCOMPARE(routes(f.page).first().project.id, u"new"_s);
+        QCOMPARE(routes(f.page).first().project.id.key(), u"new"_s);
 
         QCoro::waitFor(f.page.edited());
         QCOMPARE(f.page.toast().text(), u"Webapp saved"_s);

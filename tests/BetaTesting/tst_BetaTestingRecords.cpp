@@ -20,33 +20,38 @@ bool isFreshId(const QString &id)
 
 const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
+template<class T> bool reads(const QByteArray &text)
+{
+    return JSONDecoder::decode<T>(json(text), JSONDecoder::Mode::Runner).has_value();
+}
+
 } // namespace
 
 class tst_BetaTestingRecords : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void emptyObjectsGiveDefaults()
+    void leftOutMembersGiveDefaults()
     {
-        const BetaProject a = BetaProject::fromJSON(json("{}"));
-        const BetaProject b = BetaProject::fromJSON(json("{}"));
-        QVERIFY(isFreshId(a.id) && a.id != b.id);
+        const auto a = Test::decoded<BetaProject>("{}");
+        const auto b = Test::decoded<BetaProject>("{}");
+        // A webapp without the runner's id shows under an id of ours, which no request names.
+        QVERIFY(isFreshId(a.id.key()) && a.id != b.id);
+        QVERIFY(a.id.isMade() && a.id.wire().isEmpty());
         QCOMPARE(a.name, u"Untitled"_s);
         QCOMPARE(a.url, QString());
         QCOMPARE(a.totalRuns, 0);
         QVERIFY(!a.scheduleEnabled && a.notifyOnCritical);
         QVERIFY(!a.hasSlackWebhook && !a.hasGithubToken && !a.hasCredentials && !a.hasWebhookSecret);
         QVERIFY(a.includePatterns.isEmpty() && a.envVars.isEmpty());
+        QCOMPARE(Test::decoded<BetaProject>(R"({"id":"w1"})").id.wire(), u"w1"_s);
 
-        const BetaProject text = BetaProject::fromJSON(json(R"("webapp")"));
-        QCOMPARE(text.raw, json(R"("webapp")")); // kept also when no object
+        const auto run = Test::decoded<BetaRun>(R"({"status":"running"})");
+        QVERIFY(isFreshId(run.id.key()) && run.id.wire().isEmpty());
+        QCOMPARE(run.findingsCount, 0);
 
-        const BetaRun run = BetaRun::fromJSON(json("{}"));
-        QVERIFY(isFreshId(run.id));
-        QCOMPARE(run.status, u"pending"_s);
-
-        const BetaFinding finding = BetaFinding::fromJSON(json("[]"));
-        QVERIFY(isFreshId(finding.id));
+        const auto finding = Test::decoded<BetaFinding>("{}");
+        QVERIFY(isFreshId(finding.id.key()) && finding.id.isMade());
         QCOMPARE(finding.severity, u"info"_s);
         QCOMPARE(finding.category, u"functional"_s);
         QCOMPARE(finding.title, u"Finding"_s);
@@ -55,67 +60,117 @@ private Q_SLOTS:
             finding.confirmed == 0 && finding.upvotes == 0 && !finding.isRegression && !finding.slaBreached);
         QVERIFY(!finding.discoveredAt && !finding.githubIssueNumber && finding.labels.isEmpty());
 
-        const BetaComment comment = BetaComment::fromJSON(json("{}"));
-        QVERIFY(isFreshId(comment.id));
+        const auto comment = Test::decoded<BetaComment>("{}");
+        QVERIFY(isFreshId(comment.id.key()) && comment.id.isMade());
         QCOMPARE(comment.userName, u"Someone"_s);
 
-        const BetaTest test = BetaTest::fromJSON(json("{}"));
+        const auto test = Test::decoded<BetaTest>("{}");
         QCOMPARE(test.id, QString()); // unsaved, not a fresh UUID
         QCOMPARE(test.name, u"Test"_s);
         QVERIFY(
             test.testEdgeCases && test.testAccessibility && test.testPerformance && test.notifyOnCritical);
         QVERIFY(!test.scheduleEnabled);
-        QCOMPARE(BetaTest::fromJSON(json(R"({"name":""})")).name, QString());
+        QCOMPARE(Test::decoded<BetaTest>(R"({"name":""})").name, QString());
     }
 
-    void flagsCountsAndPresence_data()
+    // A record of the wrong shape fails, and with it the list it is in: nothing of it shows as the
+    // runner's, nor as a row an action could name.
+    void recordsOfTheWrongShapeFail_data()
     {
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<bool>("notify");
-        QTest::addColumn<qint64>("runs");
-        QTest::addColumn<bool>("slack");
-        QTest::newRow("false, text runs")
-            << QByteArray(R"({"notifyOnCritical":false,"totalRuns":"12"})") << false << qint64(12) << false;
-        QTest::newRow("zero, fraction")
-            << QByteArray(R"({"notifyOnCritical":0,"totalRuns":12.9})") << false << qint64(12) << false;
-        QTest::newRow("other text, not a number")
-            << QByteArray(R"({"notifyOnCritical":"nope","totalRuns":"many","slackWebhook":""})") << false
-            << qint64(0) << false;
-        QTest::newRow("capital yes, too large")
-            << QByteArray(R"({"notifyOnCritical":"YES","totalRuns":1e30,"slackWebhook":"https:\/\/h"})")
-            << true << qint64(0) << true;
-        QTest::newRow("2.5, number secret")
-            << QByteArray(R"({"notifyOnCritical":2.5,"slackWebhook":7})") << true << qint64(0) << true;
-        QTest::newRow("null, boolean secret")
-            << QByteArray(R"({"notifyOnCritical":null,"slackWebhook":false})") << true << qint64(0) << true;
-        QTest::newRow("array") << QByteArray(R"({"notifyOnCritical":[]})") << true << qint64(0) << false;
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArray>("body");
+        const auto row = [](const char *kind, const char *name, const char *body) {
+            QTest::newRow(name) << QByteArray(kind) << QByteArray(body);
+        };
+        row("project", "webapp not an object", R"("webapp")");
+        row("project", "webapp id of true", R"({"id":true})");
+        row("project", "webapp id of 5", R"({"id":5})");
+        row("project", "webapp empty id", R"({"id":""})");
+        row("project", "runs as text", R"({"totalRuns":"12"})");
+        row("project", "runs a fraction", R"({"totalRuns":12.9})");
+        row("project", "notify as text", R"({"notifyOnCritical":"YES"})");
+        row("project", "notify of 0", R"({"notifyOnCritical":0})");
+        row("project", "secret of 7", R"({"slackWebhook":7})");
+        row("project", "env var of 3", R"({"envVars":{"A":"x","B":3}})");
+        row("project", "env vars as a list", R"({"envVars":["A"]})");
+        row("project", "date that is no date", R"({"createdAt":"soon"})");
+        row("run", "run without status", R"({"id":"r"})");
+        row("run", "run status of 5", R"({"id":"r","status":5})");
+        row("run", "run status of false", R"({"id":"r","status":false})");
+        row("run", "run id of true", R"({"id":true,"status":"running"})");
+        row("run", "critical as text", R"({"status":"running","criticalCount":"2"})");
+        row("run", "config as text", R"({"status":"running","config":"liveViewMode cdp"})");
+        row("finding", "finding id of 3", R"({"id":3})");
+        row("finding", "finding not an object", "[]");
+        row("finding", "labels of numbers", R"({"labels":[1]})");
+        row("finding", "network error of text", R"({"networkErrors":[{"url":"/a"},"x"]})");
+        row("finding", "network errors as an object", R"({"networkErrors":{"url":"/a"}})");
+        row("finding", "axe nodes as text", R"({"axeViolations":[{"id":"color","nodes":"3"}]})");
+        row("finding", "confirmed of true", R"({"confirmed":true})");
+        row("comment", "comment id of true", R"({"id":true})");
+        row("comment", "comment body of 5", R"({"body":5})");
+        row("test", "test id of 5", R"({"id":5})");
+        row("test", "performance as text", R"({"testPerformance":"false"})");
+        row("test", "a viewport without its height", R"({"viewports":[{"width":10}]})");
     }
-    void flagsCountsAndPresence()
+    void recordsOfTheWrongShapeFail()
     {
-        QFETCH(QByteArray, value);
-        const BetaProject p = BetaProject::fromJSON(json(value));
-        QTEST(p.notifyOnCritical, "notify");
-        QTEST(p.totalRuns, "runs");
-        QTEST(p.hasSlackWebhook, "slack");
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArray, body);
+        const auto list = [&body](const char *key) -> QByteArray {
+            return "{\"" + QByteArray(key) + "\":[" + body + "]}";
+        };
+        if (kind == "project") {
+            QVERIFY(!reads<BetaProject>(body));
+            QVERIFY(!reads<BetaProjectsReply>(list("projects")));
+        } else if (kind == "run") {
+            QVERIFY(!reads<BetaRun>(body));
+            QVERIFY(!reads<BetaRunsReply>(list("runs")));
+            QVERIFY(!reads<BetaRunReply>("{\"run\":" + body + "}"));
+        } else if (kind == "finding") {
+            QVERIFY(!reads<BetaFinding>(body));
+            QVERIFY(!reads<BetaFindingsReply>(list("findings")));
+        } else if (kind == "comment") {
+            QVERIFY(!reads<BetaComment>(body));
+            QVERIFY(!reads<BetaCommentsReply>(list("comments")));
+        } else {
+            QVERIFY(!reads<BetaTest>(body));
+            QVERIFY(!reads<BetaTestsReply>(list("tests")));
+        }
     }
 
-    void envVarsKeepTextForms()
+    // The lists as the pages read them: a list of the wrong items, or no list, is no list.
+    void listsDecodeWholeOrNotAtAll()
     {
-        const BetaProject p
-            = BetaProject::fromJSON(json(R"({"envVars":{"A":"x","B":3,"C":true,"D":{"n":1},"E":null}})"));
-        QCOMPARE(p.envVars,
-            (QMap<QString, QString> { { u"A"_s, u"x"_s }, { u"B"_s, u"3"_s }, { u"C"_s, u"true"_s } }));
-        QVERIFY(BetaProject::fromJSON(json(R"({"envVars":["A"]})")).envVars.isEmpty());
+        for (const char *bad :
+            { R"({"findings":[1,"two",null]})", "{}", R"({"findings":{}})", R"([])", R"("findings")" })
+            QVERIFY2(!reads<BetaFindingsReply>(bad), bad);
+        for (const char *bad : { R"({"runs":[1,"two",null]})", R"({"runs":{"id":"r","status":"running"}})" })
+            QVERIFY2(!reads<BetaRunsReply>(bad), bad);
+        QCOMPARE(
+            Test::decoded<BetaFindingsReply>(R"({"findings":[{"id":"a"},{"id":"b"}]})").findings.size(), 2);
+        QVERIFY(Test::decoded<BetaProjectsReply>(R"({"projects":[]})").projects.isEmpty());
+    }
+
+    void presenceAndCounts()
+    {
+        const auto p = Test::decoded<BetaProject>(
+            R"({"notifyOnCritical":false,"totalRuns":12,"slackWebhook":"https:\/\/h","githubToken":""})");
+        QVERIFY(!p.notifyOnCritical);
+        QCOMPARE(p.totalRuns, 12);
+        QVERIFY(p.hasSlackWebhook && !p.hasGithubToken);
+        QVERIFY(Test::decoded<BetaProject>(R"({"notifyOnCritical":null})").notifyOnCritical);
+        QCOMPARE(Test::decoded<BetaProject>(R"({"envVars":{"A":"x"}})").envVars,
+            (QMap<QString, QString> { { u"A"_s, u"x"_s } }));
     }
 
     void datesReadSecondsMillisecondsAndIso()
     {
         const QDateTime expected = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
-        for (const QByteArray &value :
-            { QByteArray("1767225600"), QByteArray("1767225600000"), QByteArray(R"("1767225600")"),
-                QByteArray(R"("2026-01-01T00:00:00Z")"), QByteArray(R"("2026-01-01T00:00:00.000Z")") })
-            QCOMPARE(BetaProject::fromJSON(json(R"({"createdAt":)" + value + "}")).createdAt, expected);
-        QVERIFY(!BetaProject::fromJSON(json(R"({"createdAt":"soon"})")).createdAt);
+        for (const QByteArray &value : { QByteArray("1767225600"), QByteArray("1767225600000"),
+                 QByteArray(R"("2026-01-01T00:00:00Z")"), QByteArray(R"("2026-01-01T00:00:00.000Z")") })
+            QCOMPARE(Test::decoded<BetaProject>(R"({"createdAt":)" + value + "}").createdAt, expected);
+        QVERIFY(!Test::decoded<BetaProject>(R"({"createdAt":null})").createdAt);
     }
 
     void authLabels_data()
@@ -133,30 +188,24 @@ private Q_SLOTS:
     void authLabels()
     {
         QFETCH(QByteArray, value);
-        QTEST(BetaProject::fromJSON(json(value)).authLabel(), "label");
-    }
-
-    void webappsDifferingOnlyInRawAreUnequal()
-    {
-        const BetaProject a = BetaProject::fromJSON(json(R"({"id":"w","extra":1})"));
-        const BetaProject b = BetaProject::fromJSON(json(R"({"id":"w","extra":2})"));
-        QVERIFY(a != b);
-        QVERIFY(qHash(a) != qHash(b));
-        QCOMPARE(a, BetaProject::fromJSON(json(R"({"id":"w","extra":1})")));
+        QTEST(Test::decoded<BetaProject>(value).authLabel(), "label");
     }
 
     void runFieldsAndConfig()
     {
-        QCOMPARE(BetaRun::fromJSON(json(R"({"phase":"Crawling"})")).phaseDetail, u"Crawling"_s);
-        QCOMPARE(BetaRun::fromJSON(json(R"({"phase":"a","phaseDetail":"b"})")).phaseDetail, u"b"_s);
-        QCOMPARE(BetaRun::fromJSON(json(R"({"config":{"liveViewMode":"cdp"}})")).liveViewMode, u"cdp"_s);
-        QVERIFY(!BetaRun::fromJSON(json(R"({"config":"liveViewMode cdp"})")).liveViewMode);
+        const auto run = [](const char *members) {
+            return Test::decoded<BetaRun>(R"({"status":"running",)" + QByteArray(members) + "}");
+        };
+        QCOMPARE(run(R"("phase":"Crawling")").phaseDetail, u"Crawling"_s);
+        QCOMPARE(run(R"("phase":"a","phaseDetail":"b")").phaseDetail, u"b"_s);
+        QCOMPARE(run(R"("config":{"liveViewMode":"cdp"})").liveViewMode, u"cdp"_s);
+        QVERIFY(!run(R"("config":{})").liveViewMode);
     }
 
     void applyProgressMergesOnlyWhatItGives()
     {
         BetaRun run
-            = BetaRun::fromJSON(json(R"({"id":"r","status":"running","findingsCount":4,"branch":"main"})"));
+            = Test::decoded<BetaRun>(R"({"id":"r","status":"running","findingsCount":4,"branch":"main"})");
         run.applyProgress(json(R"({"findingsCount":null,"phase":"Testing forms","pagesVisited":"7"})"), now);
         QCOMPARE(run.findingsCount, 4);
         QCOMPARE(run.phaseDetail, u"Testing forms"_s);
@@ -173,17 +222,18 @@ private Q_SLOTS:
         QCOMPARE(run.branch, u"main"_s);
         QCOMPARE(run.projectId, QString());
 
-        BetaRun stopped = BetaRun::fromJSON(json(R"({"status":"stopped"})"));
+        BetaRun stopped = Test::decoded<BetaRun>(R"({"status":"stopped"})");
         stopped.applyProgress(json("[]"), now); // no object: only the end is filled
         QCOMPARE(stopped.completedAt, now);
-        BetaRun capital = BetaRun::fromJSON(json(R"({"status":"running"})"));
+        BetaRun capital = Test::decoded<BetaRun>(R"({"status":"running"})");
         capital.applyProgress(json(R"({"status":"Completed"})"), now);
         QVERIFY(!capital.completedAt);
     }
 
     void durationAndWorstSeverity()
     {
-        BetaRun run = BetaRun::fromJSON(json(R"({"durationMs":1500,"startedAt":"2026-03-01T11:00:00Z"})"));
+        BetaRun run = Test::decoded<BetaRun>(
+            R"({"status":"completed","durationMs":1500,"startedAt":"2026-03-01T11:00:00Z"})");
         run.completedAt = now;
         QCOMPARE(run.effectiveDurationMs(now), 1500.0);
         run.durationMs.reset();
@@ -193,26 +243,26 @@ private Q_SLOTS:
         QCOMPARE(run.effectiveDurationMs(now), 10000.0);
         QCOMPARE(BetaRun().effectiveDurationMs(now), 0.0);
 
-        QCOMPARE(
-            BetaRun::fromJSON(json(R"({"criticalCount":0,"highCount":2,"mediumCount":5})")).worstSeverity(),
+        QCOMPARE(Test::decoded<BetaRun>(
+                     R"({"status":"completed","criticalCount":0,"highCount":2,"mediumCount":5})")
+                     .worstSeverity(),
             u"high"_s);
-        QVERIFY(!BetaRun::fromJSON(json(R"({"criticalCount":-1})")).worstSeverity());
+        QVERIFY(!Test::decoded<BetaRun>(R"({"status":"completed","criticalCount":-1})").worstSeverity());
     }
 
     void findingEntriesAndEquality()
     {
-        const BetaFinding f = BetaFinding::fromJSON(json(R"({"id":"f","networkErrors":[{"url":"/a"},"x"],)"
-                                                         R"("axeViolations":[{"id":"color","nodes":"3"}]})"));
+        const auto f = Test::decoded<BetaFinding>(R"({"id":"f","networkErrors":[{"url":"/a"},{}],)"
+                                                  R"("axeViolations":[{"id":"color","nodes":3}]})");
         QCOMPARE(f.networkErrors.size(), 2);
         QCOMPARE(f.networkErrors[0], (BetaNetworkError { u"GET"_s, u"/a"_s, 0 }));
         QCOMPARE(f.networkErrors[1], BetaNetworkError {});
         QCOMPARE(f.axeViolations.value(0).nodes, 3);
         QCOMPARE(f.axeViolations.value(0).impact, QString());
-        QVERIFY(BetaFinding::fromJSON(json(R"({"networkErrors":{"url":"/a"}})")).networkErrors.isEmpty());
 
-        const BetaFinding a = BetaFinding::fromJSON(json(R"({"id":"f","severity":"high","labels":["ui"]})"));
-        BetaFinding b
-            = BetaFinding::fromJSON(json(R"({"id":"f","severity":"low","description":"d","labels":["ui"]})"));
+        const auto a = Test::decoded<BetaFinding>(R"({"id":"f","severity":"high","labels":["ui"]})");
+        auto b
+            = Test::decoded<BetaFinding>(R"({"id":"f","severity":"low","description":"d","labels":["ui"]})");
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
         b.labels = { u"api"_s };
@@ -277,13 +327,13 @@ private Q_SLOTS:
 
     void testReadingAndBody()
     {
-        const BetaTest read = BetaTest::fromJSON(
-            json(R"({"testPerformance":"false",)"
-                 R"("viewports":[{"width":390,"height":844,"name":"phone","isMobile":true},{"width":10}]})"));
+        const auto read = Test::decoded<BetaTest>(
+            R"({"testPerformance":false,)"
+            R"("viewports":[{"width":390,"height":844,"name":"phone","isMobile":true}]})");
         QVERIFY(!read.testPerformance);
         QCOMPARE(read.viewports.size(), 1);
 
-        BetaTest test = BetaTest::fromJSON(json(R"({"id":"t","webappId":"w","totalRuns":3})"));
+        auto test = Test::decoded<BetaTest>(R"({"id":"t","webappId":"w","totalRuns":3})");
         test.name = u" \tCheckout\t "_s;
         test.testScenarios = { u"Buy"_s, QString(), u"  "_s };
         test.maxPages.reset();

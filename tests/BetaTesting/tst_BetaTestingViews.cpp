@@ -121,7 +121,7 @@ private Q_SLOTS:
         f.actions.insert(
             u"POST /api/beta-testing/projects/pet/runs"_s, FakeResponse::json(R"({"runId":"r1"})"));
         list->quickRunButton()->click();
-        QCOMPARE(asked.id, u"pet"_s);
+        QCOMPARE(asked.id.key(), u"pet"_s);
         QVERIFY(!f.view->model().projects().isEmpty());
         // The sheet offers the webapp's tests it loads itself; a started run sits over the webapp's page.
         auto *sheet = f.view->findChild<BetaStartRunSheet *>();

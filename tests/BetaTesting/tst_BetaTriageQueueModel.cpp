@@ -329,7 +329,7 @@ private Q_SLOTS:
         pane.setQuery(u"new"_s);
         QCoro::waitFor(pane.search());
         f.runner.release(0, FakeResponse::json(R"({"findings":[{"id":"old"}]})"));
-        QCOMPARE(pane.findings().first().id, u"new"_s);
+        QCOMPARE(pane.findings().first().id.key(), u"new"_s);
         QCOMPARE(pane.submitted(), u"new"_s);
     }
 };

@@ -23,7 +23,7 @@ void valid(Form &f)
 
 BetaProject stored(const QByteArray &extra = {})
 {
-    return BetaProject::fromJSON(
+    return Test::decoded<BetaProject>(
         json(R"({"id":"w/1","name":"Shop","url":"https:\/\/shop.example.com")" + extra + "}"));
 }
 

@@ -31,7 +31,7 @@ struct IntegrationsReady : Test::BetaTestingFixture
         const QByteArray project = hasSecret ? R"({"id":"w/1","name":"Shop","webhookSecretKey":"k"})"
                                              : R"({"id":"w/1","name":"Shop"})";
         editor = std::make_unique<BetaWebappEditorModel>(
-            *model, BetaProject::fromJSON(Test::json(project)), [](const QString &) {});
+            *model, Test::decoded<BetaProject>(Test::json(project)), [](const QString &) {});
         editor->populate();
     }
 };
