@@ -125,6 +125,19 @@ private Q_SLOTS:
         QTest::newRow("run without its id")
             << reportRunKey << QByteArray(R"({"run":{"status":"completed","projectId":"w"}})")
             << partFails(u"The runner's reply couldn't be read."_s, u"Run"_s);
+        // Another run, or one of the wrong shape, is never reported as the one asked for.
+        QTest::newRow("run of another id")
+            << reportRunKey << QByteArray(R"({"run":{"id":"other","status":"completed","projectId":"w"}})")
+            << partFails(u"The runner's reply couldn't be read."_s, u"Run"_s);
+        QTest::newRow("run id of true")
+            << reportRunKey << QByteArray(R"({"run":{"id":true,"status":"completed","projectId":"w"}})")
+            << partFails(u"The runner's reply couldn't be read."_s, u"Run"_s);
+        QTest::newRow("run status of 5")
+            << reportRunKey << QByteArray(R"({"run":{"id":"r/1","status":5,"projectId":"w"}})")
+            << partFails(u"The runner's reply couldn't be read."_s, u"Run"_s);
+        QTest::newRow("findings of the wrong items")
+            << reportFindingsKey << QByteArray(R"({"findings":[1,"two",null]})")
+            << partFails(u"The runner didn't return the run's findings."_s, u"Findings"_s);
         // A list the summary counts is never shown as "No findings".
         const QString noList = partFails(u"The runner didn't return the run's findings."_s, u"Findings"_s);
         QTest::newRow("findings not an array")

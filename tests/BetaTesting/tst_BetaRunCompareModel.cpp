@@ -227,6 +227,13 @@ private Q_SLOTS:
             << 200 << QByteArray(R"({"findings":{"id":"x"}})") << 200 << empty << noList << false;
         QTest::newRow("B's reply an array")
             << 200 << empty << 200 << QByteArray(R"([{"id":"x"}])") << noList << true;
+        // Findings of the wrong items are no findings: both sides read as "3 Persisting".
+        QTest::newRow("both wrong items") << 200 << QByteArray(R"({"findings":[1,"two",null]})") << 200
+                                          << QByteArray(R"({"findings":[1,"two",null]})") << noList << false;
+        QTest::newRow("B's finding of id true")
+            << 200 << empty << 200 << QByteArray(R"({"findings":[{"id":true}]})") << noList << true;
+        QTest::newRow("A's title of 5")
+            << 200 << QByteArray(R"({"findings":[{"id":"a","title":5}]})") << 200 << empty << noList << false;
     }
     void failuresNameTheirSideAndKeepTheLists()
     {

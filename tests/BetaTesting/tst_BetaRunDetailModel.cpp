@@ -120,6 +120,35 @@ private Q_SLOTS:
         QCOMPARE(f.page->loadState(), LoadState::failed(u"gone"_s));
     }
 
+    // A run of the wrong shape, or another run, never shows as the one asked for: Stop would go to
+    // the asked id under another run's state.
+    void aRunOfTheWrongShapeIsNotTheRunAskedFor_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("another run") << QByteArray(R"({"run":{"id":"r2","status":"completed"}})");
+        QTest::newRow("no id") << QByteArray(R"({"run":{"status":"completed"}})");
+        QTest::newRow("an id of true") << QByteArray(R"({"run":{"id":true,"status":"completed"}})");
+        QTest::newRow("a status of 5") << QByteArray(R"({"run":{"id":"r/1","status":5}})");
+        QTest::newRow("a status of false") << QByteArray(R"({"run":{"id":"r/1","status":false}})");
+        QTest::newRow("no status") << QByteArray(R"({"run":{"id":"r/1"}})");
+        QTest::newRow("a count as text")
+            << QByteArray(R"({"run":{"id":"r/1","status":"completed","findingsCount":"3"}})");
+        QTest::newRow("wrong items") << QByteArray(R"({"run":[1,"two",null]})");
+        QTest::newRow("no run") << QByteArray("{}");
+    }
+    void aRunOfTheWrongShapeIsNotTheRunAskedFor()
+    {
+        QFETCH(QByteArray, body);
+        RunReady f;
+        f.actions.insert(runKey, FakeResponse::json(body));
+        QCoro::waitFor(f.page->reload());
+        QCOMPARE(f.page->loadState(),
+            LoadState::failed(u"The runner's reply couldn't be read.\nCouldn't load: Run."_s));
+        QVERIFY(f.page->run());
+        QCOMPARE(f.page->run()->id.key(), u"r/1"_s);
+        QCOMPARE(f.page->run()->status, u"running"_s); // what was shown stays
+    }
+
     // A list the tiles count is never shown as "No findings": a reply without one fails the load.
     void findingsReplyWithoutAListFailsTheLoad_data()
     {

@@ -323,6 +323,26 @@ private Q_SLOTS:
         QCOMPARE(f.count("POST", "/api/beta-testing/runs/a%2F..%2Fb/stop"), 1);
     }
 
+    // A run the runner listed without an id shows under an id of ours, which Stop and Delete never send.
+    void aRunWithoutAnIdIsActedOnNowhere()
+    {
+        PageReady f(R"({"id":"w/1","name":"Shop"})", R"({"runs":[{"status":"running"}]})");
+        QCOMPARE(f.view->model().runs().size(), 1);
+        const QString key = f.view->model().runs().first().id.key();
+        QVERIFY(!key.isEmpty());
+        std::unique_ptr<QMenu> menu(f.view->runMenuFor({ key }, nullptr));
+        QVERIFY(menu);
+        QAction *stop = menuAction(menu.get(), u"Stop Run"_s);
+        QVERIFY(stop);
+        stop->trigger();
+        QTRY_VERIFY(f.view->model().actionError().value());
+        QCOMPARE(f.view->model().actionError().value()->message,
+            u"This item has no ID, so the request wasn't sent."_s);
+        QCoro::waitFor(f.view->model().deleteRun(f.view->model().runs().first().id.wire()));
+        for (const auto &request : f.runner.requests())
+            QVERIFY2(request.method == "GET", qPrintable(request.path));
+    }
+
     // A failed action on the runs stays with the runs and tests, not over the flows and regions,
     // which say their own failures.
     void theRunsBannerStaysOnTheRunsAndTestsTabs()

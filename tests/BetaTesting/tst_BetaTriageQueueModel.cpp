@@ -113,6 +113,14 @@ private Q_SLOTS:
         QTest::newRow("no findings") << QByteArray(R"({"ok":true})") << unreadable;
         QTest::newRow("findings not an array") << QByteArray(R"({"findings":{"id":"a"}})") << unreadable;
         QTest::newRow("not an object") << QByteArray("[1,2]") << unreadable;
+        // A list of the wrong items is no queue: it read as "3 to review".
+        QTest::newRow("wrong items") << QByteArray(R"({"findings":[1,"two",null]})") << unreadable;
+        QTest::newRow("an id of true") << QByteArray(R"({"findings":[{"id":true}]})") << unreadable;
+        QTest::newRow("a severity of 5")
+            << QByteArray(R"({"findings":[{"id":"a","severity":5}]})") << unreadable;
+        QTest::newRow("one bad of two")
+            << QByteArray(R"({"findings":[{"id":"a","severity":"high"},{"id":"b","confirmed":"yes"}]})")
+            << unreadable;
     }
     void malformedRepliesFailAndOnlyAnEmptyListIsAnEmptyQueue()
     {
@@ -125,6 +133,19 @@ private Q_SLOTS:
         QVERIFY(f.pane->handleKey(u'c')); // handled, nothing sent
         QVERIFY(f.pane->handleKey(u'j'));
         QCOMPARE(f.runner.requests().size(), 0);
+    }
+
+    // A finding the runner gave no id is shown under one of ours, which a review never sends.
+    void aFindingWithoutAnIdIsReviewedNowhere()
+    {
+        QueueReady f(R"({"findings":[{"severity":"high","title":"Orphan"}]})");
+        QCOMPARE(f.pane->findings().size(), 1);
+        QVERIFY(f.pane->selection());
+        QVERIFY(f.pane->handleKey(u'c'));
+        QTRY_VERIFY(f.pane->error());
+        QCOMPARE(*f.pane->error(), u"This item has no ID, so the request wasn't sent."_s);
+        QCOMPARE(f.runner.requests().size(), 0);
+        QCOMPARE(f.pane->findings().size(), 1); // still waiting for its review
     }
 
     void keysMoveInQueueOrderWithoutWrapping_data()
