@@ -11,6 +11,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/AllOf.h"
 #include "Shared/CsvCells.h"
+#include "Shared/JSONRecord.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingSort.h"
 
@@ -30,6 +31,119 @@ HttpRequest reportGet(const QStringList &segments, CancellationToken cancel,
     if (query)
         request.query = { { query->first, query->second } };
     return request;
+}
+
+// What the sections read of their replies, each member of the type the tabs read it as; a member
+// may be left out. A section whose value doesn't decode is unreadable, so nothing of the wrong type
+// shows as a count of 0 or an empty title.
+struct DiffCounts
+{
+    std::optional<QList<JSONValue>> newFindings, resolvedFindings, recurringFindings, regressions;
+    PELORIN_JSON_READ_RECORD(DiffCounts)
+    static constexpr FieldTable fields { field("newFindings", &DiffCounts::newFindings),
+        field("resolvedFindings", &DiffCounts::resolvedFindings),
+        field("recurringFindings", &DiffCounts::recurringFindings),
+        field("regressions", &DiffCounts::regressions) };
+};
+struct DiffRecord
+{
+    std::optional<bool> hasPrevious;
+    std::optional<QString> previousRunId;
+    std::optional<DiffCounts> diff;
+    PELORIN_JSON_READ_RECORD(DiffRecord)
+    static constexpr FieldTable fields { field("hasPrevious", &DiffRecord::hasPrevious),
+        field("previousRunId", &DiffRecord::previousRunId, Wire::Id {}), field("diff", &DiffRecord::diff) };
+};
+struct TrendPoint
+{
+    std::optional<JSONValue> date; // a day or a moment, as the tab labels it
+    std::optional<qint64> critical, high, medium, low;
+    PELORIN_JSON_READ_RECORD(TrendPoint)
+    static constexpr FieldTable fields { field("date", &TrendPoint::date),
+        field("critical", &TrendPoint::critical), field("high", &TrendPoint::high),
+        field("medium", &TrendPoint::medium), field("low", &TrendPoint::low) };
+};
+struct ReliabilityRecord
+{
+    std::optional<QString> grade;
+    std::optional<double> score;
+    PELORIN_JSON_READ_RECORD(ReliabilityRecord)
+    static constexpr FieldTable fields { field("grade", &ReliabilityRecord::grade),
+        field("score", &ReliabilityRecord::score) };
+};
+struct PageRecord
+{
+    std::optional<QString> url, pageTitle;
+    std::optional<qint64> interactionCount;
+    PELORIN_JSON_READ_RECORD(PageRecord)
+    static constexpr FieldTable fields { field("url", &PageRecord::url),
+        field("pageTitle", &PageRecord::pageTitle),
+        field("interactionCount", &PageRecord::interactionCount) };
+};
+struct CoverageRecord
+{
+    std::optional<QString> pageUrl;
+    std::optional<double> score;
+    PELORIN_JSON_READ_RECORD(CoverageRecord)
+    static constexpr FieldTable fields { field("pageUrl", &CoverageRecord::pageUrl),
+        field("score", &CoverageRecord::score) };
+};
+struct StabilityRecord
+{
+    std::optional<bool> isStable;
+    std::optional<QString> url;
+    std::optional<qint64> findingsTotal, totalVisits;
+    PELORIN_JSON_READ_RECORD(StabilityRecord)
+    static constexpr FieldTable fields { field("isStable", &StabilityRecord::isStable),
+        field("url", &StabilityRecord::url), field("findingsTotal", &StabilityRecord::findingsTotal),
+        field("totalVisits", &StabilityRecord::totalVisits) };
+};
+struct EndpointRecord
+{
+    std::optional<QString> method, urlPattern;
+    std::optional<bool> authRequired;
+    std::optional<qint64> responseStatus;
+    PELORIN_JSON_READ_RECORD(EndpointRecord)
+    static constexpr FieldTable fields { field("method", &EndpointRecord::method),
+        field("urlPattern", &EndpointRecord::urlPattern),
+        field("authRequired", &EndpointRecord::authRequired),
+        field("responseStatus", &EndpointRecord::responseStatus) };
+};
+struct ApiFindingRecord
+{
+    std::optional<QString> severity, title, probeType, description;
+    PELORIN_JSON_READ_RECORD(ApiFindingRecord)
+    static constexpr FieldTable fields { field("severity", &ApiFindingRecord::severity),
+        field("title", &ApiFindingRecord::title), field("probeType", &ApiFindingRecord::probeType),
+        field("description", &ApiFindingRecord::description) };
+};
+
+// Whether a section's value decodes as its records.
+bool sectionReads(std::size_t section, const JSONValue &value)
+{
+    const auto reads = [&value]<class T>(T *) {
+        return JSONDecoder::decode<T>(value, JSONDecoder::Mode::Runner).has_value();
+    };
+    switch (section) {
+    case 0:
+        return reads(static_cast<DiffRecord *>(nullptr));
+    case 1:
+        return reads(static_cast<QList<TrendPoint> *>(nullptr));
+    case 2:
+        return reads(static_cast<ReliabilityRecord *>(nullptr));
+    case 3:
+        return reads(static_cast<QList<PageRecord> *>(nullptr));
+    case 4:
+        return reads(static_cast<QList<CoverageRecord> *>(nullptr));
+    case 5:
+        return reads(static_cast<QList<StabilityRecord> *>(nullptr));
+    case 6:
+        return reads(static_cast<QList<EndpointRecord> *>(nullptr));
+    case 7:
+        return reads(static_cast<QList<ApiFindingRecord> *>(nullptr));
+    default:
+        return true; // the webapps decode where they are read
+    }
 }
 
 // The nine optional requests, in the order their replies are written. They go quietly (no
@@ -380,7 +494,7 @@ void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, co
         if (unsent(i) || (!outcome && outcome.error().isServer() && outcome.error().status() == 404))
             return list ? JSONValue::array(QList<JSONValue>()) : JSONValue();
         const JSONValue value = !outcome ? JSONValue() : member ? (*outcome)[member] : *outcome;
-        if (outcome && (list ? value.isArray() : value.isObject())) {
+        if (outcome && (list ? value.isArray() : value.isObject()) && sectionReads(i, value)) {
             m_read[i] = true;
             return value;
         }

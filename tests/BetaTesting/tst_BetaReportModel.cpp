@@ -165,6 +165,19 @@ private Q_SLOTS:
         QTest::newRow("pages without their key")
             << reportSections[3].first << QByteArray(R"({"page":[1]})")
             << sectionFails(unreadable, u"pages 1"_s, u"pages 0"_s, u"Pages visited"_s);
+        // A section of the wrong items, or a member of the wrong type, is unreadable: never a 0.
+        QTest::newRow("trend of the wrong items")
+            << reportSections[1].first << QByteArray(R"([1,"two",null])")
+            << sectionFails(unreadable, u"trend 2"_s, u"trend 0"_s, u"Severity trend"_s);
+        QTest::newRow("trend count as text")
+            << reportSections[1].first << QByteArray(R"([{"critical":"1"},{"critical":2}])")
+            << sectionFails(unreadable, u"trend 2"_s, u"trend 0"_s, u"Severity trend"_s);
+        QTest::newRow("endpoint auth as text")
+            << reportSections[6].first << QByteArray(R"({"endpoints":[{"authRequired":"yes"}]})")
+            << sectionFails(unreadable, u"endpoints 1"_s, u"endpoints 0"_s, u"Discovered endpoints"_s);
+        QTest::newRow("comparison's previous run of true")
+            << reportSections[0].first << QByteArray(R"({"hasPrevious":true,"previousRunId":true})")
+            << sectionFails(unreadable, u"diff set"_s, u"diff null"_s, u"Compared with the previous run"_s);
         QTest::newRow("stability runner down")
             << reportSections[5].first << QByteArray("unreachable")
             << sectionFails(u"The runner isn't responding. It may be restarting; try again in a moment."_s,

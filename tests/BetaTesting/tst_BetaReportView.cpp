@@ -65,7 +65,7 @@ struct ReportPage : Test::BetaTestingFixture
               "resolvedFindings":[],"recurringFindings":[3],"regressions":[4]}})"));
         actions.insert(viewBase + u"analytics/trend/w"_s,
             FakeResponse::json(R"([{"date":"2026-12-01T10:00:00Z","critical":2,"high":3,"medium":1,"low":4},
-              {"date":"2026-12-01T18:00:00Z","critical":"1","high":2,"medium":2,"low":1},
+              {"date":"2026-12-01T18:00:00Z","critical":1,"high":2,"medium":2,"low":1},
               {"date":"2026-12-03T09:00:00Z","critical":1,"high":4,"low":2}])"));
         actions.insert(
             viewBase + u"analytics/reliability/w"_s, FakeResponse::json(R"({"grade":"B","score":87.6})"));
@@ -77,7 +77,7 @@ struct ReportPage : Test::BetaTestingFixture
             FakeResponse::json(R"([{"pageUrl":"https:\/\/shop.example.com\/cart","score":0.42}])"));
         actions.insert(viewBase + u"projects/w/page-stability"_s,
             FakeResponse::json(
-                R"({"scores":[{"url":"https:\/\/shop.example.com\/cart","isStable":"yes","findingsTotal":2,"totalVisits":9}]})"));
+                R"({"scores":[{"url":"https:\/\/shop.example.com\/cart","isStable":true,"findingsTotal":2,"totalVisits":9}]})"));
         actions.insert(viewBase + u"runs/r1/api-endpoints"_s,
             FakeResponse::json(
                 R"({"endpoints":[{"method":"POST","urlPattern":"\/api\/cart\/:id","authRequired":true,"responseStatus":503},
