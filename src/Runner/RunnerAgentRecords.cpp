@@ -1,5 +1,7 @@
 #include "Runner/RunnerAgentRecords.h"
 
+#include "Shared/JSONRecord.h"
+
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -13,16 +15,44 @@ QString runnerAgentNewId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+struct RunnerAgentToolCall
+{
+    QString tool;
+    std::optional<JSONValue> args;
+
+    PELORIN_JSON_READ_RECORD(RunnerAgentToolCall)
+    static constexpr FieldTable fields {
+        field("tool", &RunnerAgentToolCall::tool),
+        field("args", &RunnerAgentToolCall::args),
+    };
+};
+
+struct RunnerAgentToolResult
+{
+    QString tool;
+    std::optional<JSONValue> result;
+    std::optional<QString> error;
+
+    PELORIN_JSON_READ_RECORD(RunnerAgentToolResult)
+    static constexpr FieldTable fields {
+        field("tool", &RunnerAgentToolResult::tool),
+        field("result", &RunnerAgentToolResult::result),
+        field("error", &RunnerAgentToolResult::error),
+    };
+};
+
 } // namespace
 
-RunnerConversation RunnerConversation::fromJSON(const JSONValue &value)
+RunnerConversation RunnerConversation::decode(JSONDecoder &decoder)
 {
     RunnerConversation conversation;
-    conversation.id
-        = value.isObject() ? value["id"].string().value_or(runnerAgentNewId()) : runnerAgentNewId();
-    conversation.title = value["title"].string().value_or(QString());
-    conversation.createdAt = value["createdAt"].date();
-    conversation.updatedAt = value["updatedAt"].date();
+    std::optional<QString> id;
+    decoder.readMember("id", id, Wire::Id {});
+    conversation.id = id.value_or(runnerAgentNewId());
+    conversation.idMade = !id;
+    conversation.title = decoder.optional<QString>("title").value_or(QString());
+    conversation.createdAt = decoder.optional<QDateTime>("createdAt");
+    conversation.updatedAt = decoder.optional<QDateTime>("updatedAt");
     return conversation;
 }
 
@@ -35,24 +65,21 @@ QString RunnerConversation::displayTitle() const
     return u"New conversation"_s;
 }
 
-RunnerAgentMessage RunnerAgentMessage::fromJSON(const JSONValue &value, const QDateTime &now)
+RunnerAgentMessage RunnerAgentMessage::decode(JSONDecoder &decoder)
 {
     RunnerAgentMessage message;
-    message.id = value.isObject() ? value["id"].string().value_or(runnerAgentNewId()) : runnerAgentNewId();
-    const QString role = value["role"].string().value_or(QString());
+    std::optional<QString> id;
+    decoder.readMember("id", id, Wire::Id {});
+    message.id = id.value_or(runnerAgentNewId());
+    const QString role = decoder.optional<QString>("role").value_or(QString());
     message.role = role == u"user" ? Role::User : role == u"tool_result" ? Role::ToolResult : Role::Assistant;
-    message.content = value["content"].string().value_or(QString());
-    const JSONValue call = value["toolCall"];
-    if (call.isObject()) {
-        if (const std::optional<QString> tool = call["tool"].string())
-            message.toolCall = ToolCall { *tool, call["args"] };
-    }
-    const JSONValue result = value["toolResult"];
-    if (result.isObject()) {
-        if (const std::optional<QString> tool = result["tool"].string())
-            message.toolResult = ToolResult { *tool, result["result"], result["error"].string() };
-    }
-    message.createdAt = value["createdAt"].date().value_or(now);
+    message.content = decoder.optional<QString>("content").value_or(QString());
+    if (const auto call = decoder.optional<RunnerAgentToolCall>("toolCall"))
+        message.toolCall = ToolCall { call->tool, call->args.value_or(JSONValue()) };
+    if (const auto result = decoder.optional<RunnerAgentToolResult>("toolResult"))
+        message.toolResult = ToolResult { result->tool, result->result.value_or(JSONValue()), result->error };
+    if (const auto created = decoder.optional<QDateTime>("createdAt"))
+        message.createdAt = *created;
     return message;
 }
 

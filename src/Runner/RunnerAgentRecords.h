@@ -1,7 +1,9 @@
 #pragma once
-// The desktop agent's records as the runner sends them: a conversation and one message of it. Read
-// leniently: a missing or unusable key takes its default, a value that is no object gives a record
-// of defaults with a fresh id. Plain values; any thread.
+// The desktop agent's records as the runner sends them: a conversation and one message of it,
+// decoded strictly: a member of the wrong type fails the record (and so its list). A conversation or a
+// message that came without an id shows under a fresh id of ours, which no request sends: a
+// conversation's requests then name no id and are refused unsent. Plain values; any thread.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -17,8 +19,13 @@ struct RunnerConversation
     QString title;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
+    // `id` is ours: the runner sent none.
+    bool idMade = false;
 
-    static RunnerConversation fromJSON(const JSONValue &value);
+    static RunnerConversation decode(JSONDecoder &decoder);
+    // The id a request may name: empty for one of ours.
+    QString wireId() const { return idMade ? QString() : id; }
+    QString identity() const { return wireId(); }
     // "New conversation" for a title of only spaces and tabs; the title as stored otherwise.
     QString displayTitle() const;
 
@@ -50,8 +57,8 @@ struct RunnerAgentMessage
     // The optimistic copy of a message being posted ("temp-" ids).
     bool isPending = false;
 
-    // `now` is the date of a message that carries none.
-    static RunnerAgentMessage fromJSON(const JSONValue &value, const QDateTime &now);
+    // A message that carries no date is left with an invalid createdAt, for its reader to date.
+    static RunnerAgentMessage decode(JSONDecoder &decoder);
     static RunnerAgentMessage pending(const QString &text, const QDateTime &now);
 
     // Identity, text and pending state only: a row redraws when one of them changes.

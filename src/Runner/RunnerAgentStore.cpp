@@ -7,6 +7,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/Graphemes.h"
 #include "Shared/HttpCall.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UrlPath.h"
 
@@ -32,21 +33,53 @@ void runnerAgentSort(QList<RunnerAgentMessage> &messages)
         std::stable_sort(messages.begin(), messages.end(), earlier);
 }
 
-QList<RunnerAgentMessage> runnerAgentParse(const JSONValue &array, const QDateTime &now)
+struct RunnerAgentConversations
 {
-    // One block for the lot: growing it step by step would leave the heap strewn with the blocks
-    // it outgrew, which slows every allocation of the chat that opens next.
-    const QList<JSONValue> elements = array.elements();
+    QList<RunnerConversation> conversations;
+
+    PELORIN_JSON_READ_RECORD(RunnerAgentConversations)
+    static constexpr FieldTable fields { field("conversations", &RunnerAgentConversations::conversations) };
+};
+
+struct RunnerAgentConversationReply
+{
+    RunnerConversation conversation;
+    QString identity() const { return conversation.id; }
+
+    PELORIN_JSON_READ_RECORD(RunnerAgentConversationReply)
+    static constexpr FieldTable fields { field("conversation", &RunnerAgentConversationReply::conversation) };
+};
+
+struct RunnerAgentMessages
+{
     QList<RunnerAgentMessage> messages;
-    messages.reserve(elements.size());
-    for (const JSONValue &element : elements)
-        messages.append(RunnerAgentMessage::fromJSON(element, now));
-    return messages;
+
+    PELORIN_JSON_READ_RECORD(RunnerAgentMessages)
+    static constexpr FieldTable fields { field("messages", &RunnerAgentMessages::messages) };
+};
+
+// A message the runner sent without a date is dated when it arrived.
+void runnerAgentDate(QList<RunnerAgentMessage> &messages, const QDateTime &now)
+{
+    for (RunnerAgentMessage &message : messages) {
+        if (!message.createdAt.isValid())
+            message.createdAt = now;
+    }
 }
 
 UrlPath runnerAgentPath(const QStringList &tail)
 {
     return UrlPath::segments(QStringList { u"agent"_s, u"conversations"_s } + tail);
+}
+
+// The path of conversation `id`: with no id for one whose id is ours, so its request is refused unsent.
+UrlPath runnerAgentPath(
+    const QList<RunnerConversation> &conversations, const QString &id, QStringList tail = {})
+{
+    const auto held = std::find_if(conversations.cbegin(), conversations.cend(),
+        [&](const RunnerConversation &conversation) { return conversation.id == id; });
+    tail.prepend(held == conversations.cend() ? id : held->wireId());
+    return runnerAgentPath(tail);
 }
 
 } // namespace
@@ -265,8 +298,18 @@ void RunnerAgentStore::receive(const RunnerEvent &event)
         Q_EMIT conversationChanged(*id);
         return;
     }
-    const RunnerAgentMessage message = RunnerAgentMessage::fromJSON(payload["message"], m_clock.now());
+    auto decoded = JSONDecoder::decode<RunnerAgentMessage>(payload["message"]);
     m_streaming.remove(*id);
+    if (!decoded) {
+        // Not a message: the transcript is read again rather than shown with one of defaults.
+        if (m_messages.contains(*id))
+            detach(loadMessages(*id));
+        Q_EMIT conversationChanged(*id);
+        return;
+    }
+    RunnerAgentMessage message = std::move(*decoded);
+    if (!message.createdAt.isValid())
+        message.createdAt = m_clock.now();
     auto transcript = m_messages.find(*id);
     if (transcript == m_messages.end()) {
         Q_EMIT conversationChanged(*id);
@@ -300,16 +343,13 @@ QCoro::Task<> RunnerAgentStore::loadConversations()
     if (!self || generation != m_listGeneration)
         co_return;
     // Read as none, a list of the wrong shape would say there are no conversations.
-    const auto conversations = RunnerClient::listIn(reply, "conversations");
+    const auto conversations = RunnerClient::decode<RunnerAgentConversations>(reply);
     if (!conversations) {
         if (!isCancellation(conversations.error()))
             setListState(LoadState::failed(conversations.error().errorDescription()));
         co_return;
     }
-    QList<RunnerConversation> list;
-    for (const JSONValue &element : conversations->elements())
-        list.append(RunnerConversation::fromJSON(element));
-    setConversations(std::move(list));
+    setConversations(conversations->conversations);
     setListState(LoadState::loaded());
     const bool kept = m_selection
         && std::any_of(m_conversations.cbegin(), m_conversations.cend(),
@@ -324,7 +364,7 @@ QCoro::Task<> RunnerAgentStore::loadMessages(QString id)
     m_loadingMessages.insert(id);
     Q_EMIT conversationChanged(id);
     const quint64 generation = ++m_messageGenerations[id];
-    HttpRequest request { "GET", runnerAgentPath({ id }), { { u"limit"_s, u"500"_s } } };
+    HttpRequest request { "GET", runnerAgentPath(m_conversations, id), { { u"limit"_s, u"500"_s } } };
     auto reply = co_await call(std::move(request));
     if (!self)
         co_return;
@@ -350,13 +390,14 @@ QCoro::Task<> RunnerAgentStore::loadMessages(QString id)
     }
     // Read as none, a transcript of the wrong shape would greet the user in a conversation that has
     // messages.
-    const auto list = RunnerClient::listIn(reply, "messages");
+    auto list = RunnerClient::decode<RunnerAgentMessages>(reply);
     if (!list) {
         m_loadFailed.insert(id);
         setError(id, list.error().errorDescription());
         co_return;
     }
-    QList<RunnerAgentMessage> fetched = runnerAgentParse(*list, m_clock.now());
+    QList<RunnerAgentMessage> fetched = std::move(list->messages);
+    runnerAgentDate(fetched, m_clock.now());
     const QList<RunnerAgentMessage> before = m_messages.value(id);
     QSet<QString> fetchedIds;
     if (!before.isEmpty()) {
@@ -384,10 +425,12 @@ QCoro::Task<std::expected<QString, RunnerError>> RunnerAgentStore::create()
     if (!self)
         co_return std::unexpected(RunnerError::unreachable(u"The page is gone"_s));
     // A conversation without its id would be one no request can name.
-    const auto record = RunnerClient::recordIn(reply, "conversation");
+    auto record = RunnerClient::decode<RunnerAgentConversationReply>(reply);
+    if (record && record->conversation.idMade)
+        record = std::unexpected(RunnerError::unreadable());
     if (!record)
         co_return std::unexpected(record.error());
-    const RunnerConversation created = RunnerConversation::fromJSON(*record);
+    const RunnerConversation created = record->conversation;
     QList<RunnerConversation> list = m_conversations;
     list.prepend(created);
     setConversations(std::move(list));
@@ -399,15 +442,15 @@ QCoro::Task<std::expected<QString, RunnerError>> RunnerAgentStore::create()
 QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::rename(QString id, QString title)
 {
     QPointer self(this);
-    HttpRequest request { "PATCH", runnerAgentPath({ id }), {},
+    HttpRequest request { "PATCH", runnerAgentPath(m_conversations, id), {},
         JSONValue::object({ { u"title"_s, JSONValue(title) } }) };
     auto reply = co_await call(std::move(request));
     if (!self)
         co_return {};
-    const auto record = RunnerClient::recordIn(reply, "conversation");
+    const auto record = RunnerClient::decode<RunnerAgentConversationReply>(reply, id);
     if (!record)
         co_return std::unexpected(record.error());
-    const RunnerConversation renamed = RunnerConversation::fromJSON(*record);
+    const RunnerConversation renamed = record->conversation;
     QList<RunnerConversation> list = m_conversations;
     for (RunnerConversation &conversation : list) {
         if (conversation.id == id) {
@@ -422,7 +465,7 @@ QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::rename(QString i
 QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::remove(QString id)
 {
     QPointer self(this);
-    HttpRequest request { "DELETE", runnerAgentPath({ id }) };
+    HttpRequest request { "DELETE", runnerAgentPath(m_conversations, id) };
     auto reply = co_await call(std::move(request));
     if (!self)
         co_return {};
@@ -491,7 +534,7 @@ QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
     m_sending.insert(id);
     Q_EMIT conversationChanged(id);
 
-    HttpRequest request { "POST", runnerAgentPath({ id, u"messages"_s }), {},
+    HttpRequest request { "POST", runnerAgentPath(m_conversations, id, { u"messages"_s }), {},
         JSONValue::object({ { u"content"_s, JSONValue(trimmed) } }) };
     request.timeout = std::chrono::seconds(900);
     auto reply = co_await call(std::move(request));
@@ -503,11 +546,18 @@ QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
         QSet<QString> held;
         for (const RunnerAgentMessage &m : transcript)
             held.insert(m.id);
-        for (const RunnerAgentMessage &m : runnerAgentParse((*reply)["messages"], m_clock.now())) {
-            if (!held.contains(m.id)) {
-                transcript.append(m);
-                held.insert(m.id);
+        auto answered = RunnerClient::decode<RunnerAgentMessages>(reply);
+        if (answered) {
+            runnerAgentDate(answered->messages, m_clock.now());
+            for (const RunnerAgentMessage &m : std::as_const(answered->messages)) {
+                if (!held.contains(m.id)) {
+                    transcript.append(m);
+                    held.insert(m.id);
+                }
             }
+        } else {
+            // Sent, but its answer couldn't be read: the transcript is read again.
+            detach(loadMessages(id));
         }
         runnerAgentSort(transcript);
         if (m_messages.contains(id) || !transcript.isEmpty())
@@ -534,7 +584,8 @@ QCoro::Task<> RunnerAgentStore::cancel(QString id)
         co_return;
     m_cancelling.insert(id);
     Q_EMIT conversationChanged(id);
-    HttpRequest request { "POST", runnerAgentPath({ id, u"cancel"_s }), {}, JSONValue::object({}) };
+    HttpRequest request { "POST", runnerAgentPath(m_conversations, id, { u"cancel"_s }), {},
+        JSONValue::object({}) };
     co_await call(std::move(request));
     if (!self)
         co_return;

@@ -14,6 +14,23 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
+namespace {
+
+// GET /auth/profile: how the account signs in.
+struct AccountProfile
+{
+    std::optional<bool> hasPassword;
+    std::optional<QString> authProvider;
+
+    PELORIN_JSON_READ_RECORD(AccountProfile)
+    static constexpr FieldTable fields {
+        field("hasPassword", &AccountProfile::hasPassword),
+        field("authProvider", &AccountProfile::authProvider),
+    };
+};
+
+} // namespace
+
 using Internal::flag;
 using Internal::nonEmptyText;
 
@@ -317,24 +334,23 @@ QCoro::Task<std::optional<RunnerError>> RunnerAuth::loadAuthMethod(RunnerClient 
     QPointer self(this);
     auto request = Internal::accountGet(u"/auth/profile"_s, true);
     const auto reply = co_await client.send(std::move(request));
-    const auto profile = RunnerClient::objectIn(reply, nullptr);
+    // A profile of the wrong shape is a failed read, never an account of unknown kind.
+    const auto profile = RunnerClient::decode<AccountProfile>(reply);
     if (!profile)
         co_return profile.error();
     if (self)
-        profileLoaded(*profile);
+        profileLoaded(*reply);
     co_return std::nullopt;
 }
 
-void RunnerAuth::profileLoaded(const JSONValue &profile)
+void RunnerAuth::profileLoaded(const JSONValue &reply)
 {
-    std::optional<bool> hasPassword;
-    if (profile.isObject()) {
-        hasPassword = profile["hasPassword"].boolValue();
-        if (!hasPassword) {
-            if (const auto provider = profile["authProvider"].string())
-                hasPassword = *provider != u"github"_s;
-        }
-    }
+    const auto profile = JSONDecoder::decode<AccountProfile>(reply);
+    if (!profile)
+        return;
+    std::optional<bool> hasPassword = profile->hasPassword;
+    if (!hasPassword && profile->authProvider)
+        hasPassword = *profile->authProvider != u"github"_s;
     publish(m_accountHasPassword, hasPassword);
     if (hasPassword == true)
         setAccountCreatedViaGitHub(false);

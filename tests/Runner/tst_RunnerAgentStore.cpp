@@ -320,6 +320,9 @@ private Q_SLOTS:
         QTest::newRow("messages an object") << QByteArray(R"({"messages":{"0":{"id":"m"}}})");
         QTest::newRow("no messages") << QByteArray(R"({"conversation":{"id":"a"}})");
         QTest::newRow("a bare list") << QByteArray("[]");
+        QTest::newRow("wrong items") << QByteArray(R"({"messages":[1,"two",null]})");
+        QTest::newRow("content of 5") << QByteArray(R"({"messages":[{"id":"m","content":5}]})");
+        QTest::newRow("id of true") << QByteArray(R"({"messages":[{"id":true,"content":"x"}]})");
     }
 
     void transcriptOfAnotherShapeFails()
@@ -385,6 +388,52 @@ private Q_SLOTS:
         QVERIFY(!renamed);
         QCOMPARE(f.store->conversations().size(), 1);
         QCOMPARE(f.store->conversations().first().title, u"Old"_s);
+        // Renamed, the reply must be the conversation asked for.
+        f.server().route("PATCH", u"/api/agent/conversations/a"_s,
+            Test::FakeResponse::json(R"({"conversation":{"id":"b","title":"New"}})"));
+        QVERIFY(!QCoro::waitFor(f.store->rename(u"a"_s, u"New"_s)));
+        QCOMPARE(f.store->conversations().first().title, u"Old"_s);
+    }
+
+    // A list of conversations of the wrong shape fails the load, never shows as rows.
+    void conversationListsOfTheWrongShapeFail()
+    {
+        DesktopAgentFixture f;
+        QVERIFY(f.start());
+        for (const char *bad : { R"({"conversations":[1,"two",null]})", R"({"conversations":{}})",
+                 R"({"conversations":[{"id":"a","title":5}]})", R"({"conversations":[{"id":true}]})",
+                 R"({"conversations":[{"id":""}]})", "{}" }) {
+            f.routeList(bad);
+            QCoro::waitFor(f.store->loadConversations());
+            QCOMPARE(f.store->listState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
+            QVERIFY(f.store->conversations().isEmpty());
+        }
+    }
+
+    // A conversation the runner listed without an id shows, but nothing is ever sent for it.
+    void aConversationWithoutAnIdSendsNothing()
+    {
+        DesktopAgentFixture f;
+        QVERIFY(f.start());
+        f.routeList(R"({"conversations":[{"title":"Unnamed"},{"id":"b","title":"Named"}]})");
+        QCoro::waitFor(f.store->loadConversations());
+        QCOMPARE(f.store->conversations().size(), 2);
+        const RunnerConversation made = f.store->conversations().first();
+        QCOMPARE(made.title, u"Unnamed"_s);
+        QVERIFY(!made.id.isEmpty());
+        QCOMPARE(f.store->conversations().at(1).id, u"b"_s);
+        const qsizetype before = f.server().requestCount();
+        const QString refused = u"This item has no ID, so the request wasn't sent."_s;
+        const auto renamed = QCoro::waitFor(f.store->rename(made.id, u"New"_s));
+        QVERIFY(!renamed);
+        QCOMPARE(renamed.error().errorDescription(), refused);
+        QVERIFY(!QCoro::waitFor(f.store->remove(made.id)));
+        QCoro::waitFor(f.store->loadMessages(made.id));
+        QCOMPARE(f.store->error(made.id), std::optional(refused));
+        f.store->setSelection(made.id);
+        QCoro::waitFor(f.store->send(u"hello"_s));
+        QCOMPARE(f.server().requestCount(), before);
+        QCOMPARE(f.store->conversations().first().title, u"Unnamed"_s);
     }
 
     void olderListReplyNeverWins()

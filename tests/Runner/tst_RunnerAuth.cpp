@@ -421,8 +421,10 @@ private Q_SLOTS:
             << QByteArray(R"({"hasPassword":null,"authProvider":"github"})") << 0;
         QTest::newRow("authProvider GitHub is another provider")
             << QByteArray(R"({"authProvider":"GitHub"})") << 1;
+        // A member of the wrong type is a failed read, never an account of a guessed kind.
         QTest::newRow("hasPassword the number 1")
-            << QByteArray(R"({"hasPassword":1,"authProvider":"github"})") << 1;
+            << QByteArray(R"({"hasPassword":1,"authProvider":"password"})") << -1;
+        QTest::newRow("authProvider a number") << QByteArray(R"({"authProvider":5})") << -1;
         QTest::newRow("hasPassword false wins")
             << QByteArray(R"({"hasPassword":false,"authProvider":"password"})") << 0;
         QTest::newRow("empty object") << QByteArray("{}") << -1;

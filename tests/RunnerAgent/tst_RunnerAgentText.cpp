@@ -40,14 +40,20 @@ private Q_SLOTS:
 
     void records()
     {
-        const QDateTime now = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
-        const RunnerAgentMessage message = RunnerAgentMessage::fromJSON(
-            *JSONValue::parse(R"({"role":"weird","toolResult":{"tool":"t"},"toolCall":{"tool":5}})"), now);
-        QCOMPARE(message.role, RunnerAgentMessage::Role::Assistant);
-        QVERIFY(message.toolResult && message.toolResult->result.isNull());
-        QCOMPARE(message.toolCall->tool, u"5"_s);
-        QCOMPARE(message.createdAt, now);
-        QVERIFY(!RunnerAgentMessage::fromJSON(JSONValue(u"x"_s), now).id.isEmpty());
+        const auto message = JSONDecoder::decode<RunnerAgentMessage>(
+            *JSONValue::parse(R"({"role":"weird","toolResult":{"tool":"t"},"toolCall":{"tool":"c"}})"));
+        QVERIFY(message);
+        QCOMPARE(message->role, RunnerAgentMessage::Role::Assistant);
+        QVERIFY(message->toolResult && message->toolResult->result.isNull());
+        QCOMPARE(message->toolCall->tool, u"c"_s);
+        QVERIFY(!message->createdAt.isValid()); // dated by its reader
+        QVERIFY(!message->id.isEmpty()); // one of ours
+        // Nothing of another type reads as a message or a conversation.
+        for (const char *bad : { R"("x")", R"({"toolCall":{"tool":5}})", R"({"toolCall":{}})",
+                 R"({"id":true})", R"({"content":3})", R"({"role":false})", R"({"createdAt":"soon"})" })
+            QVERIFY2(!JSONDecoder::decode<RunnerAgentMessage>(*JSONValue::parse(bad)), bad);
+        for (const char *bad : { R"({"id":7})", R"({"id":""})", R"({"id":"c","title":5})", "[]" })
+            QVERIFY2(!JSONDecoder::decode<RunnerConversation>(*JSONValue::parse(bad)), bad);
         QCOMPARE((RunnerConversation { u"i"_s, u"  "_s, {}, {} }).displayTitle(), u"New conversation"_s);
         QCOMPARE((RunnerConversation { u"i"_s, u" a"_s, {}, {} }).displayTitle(), u" a"_s);
         QCOMPARE((RunnerConversation { u"i"_s, u"\n"_s, {}, {} }).displayTitle(), u"\n"_s);

@@ -98,7 +98,13 @@ template<typename T> T *viewsRowWidget(RunnerChatView &chat, RunnerTranscriptMod
 
 RunnerAgentMessage viewsParse(const QByteArray &json)
 {
-    return RunnerAgentMessage::fromJSON(*JSONValue::parse(json), QDateTime::currentDateTimeUtc());
+    // Fixtures name only what a test looks at.
+    RunnerAgentMessage message
+        = JSONDecoder::decode<RunnerAgentMessage>(*JSONValue::parse(json), JSONDecoder::Mode::Lenient)
+              .value();
+    if (!message.createdAt.isValid())
+        message.createdAt = QDateTime::currentDateTimeUtc();
+    return message;
 }
 
 QStringList lazyRowTexts()

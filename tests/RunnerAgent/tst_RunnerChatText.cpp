@@ -10,7 +10,13 @@ namespace {
 
 RunnerAgentMessage chatTextMessage(const QByteArray &json)
 {
-    return RunnerAgentMessage::fromJSON(*JSONValue::parse(json), QDateTime::currentDateTimeUtc());
+    // Fixtures name only what a test looks at.
+    RunnerAgentMessage message
+        = JSONDecoder::decode<RunnerAgentMessage>(*JSONValue::parse(json), JSONDecoder::Mode::Lenient)
+              .value();
+    if (!message.createdAt.isValid())
+        message.createdAt = QDateTime::currentDateTimeUtc();
+    return message;
 }
 
 } // namespace
