@@ -1,6 +1,6 @@
 #pragma once
 // What the runner says of a queued AI step's plan when asked again before an answer.
-#include "Shared/JSONValue.h"
+#include "Approvals/WFPendingConfirmation.h"
 
 namespace Pelorin {
 
@@ -13,9 +13,9 @@ struct PlanCheck
         Unknown, // the request failed
     };
     Kind kind = Kind::Unknown;
-    JSONValue row;
+    WFPendingRow row;
 
-    static PlanCheck changed(JSONValue row) { return { Kind::Changed, std::move(row) }; }
+    static PlanCheck changed(WFPendingRow row) { return { Kind::Changed, std::move(row) }; }
     static PlanCheck of(Kind kind) { return { kind, {} }; }
     friend bool operator==(const PlanCheck &, const PlanCheck &) = default;
 };

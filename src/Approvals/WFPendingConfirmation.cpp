@@ -1,6 +1,7 @@
 #include "Approvals/WFPendingConfirmation.h"
 
 #include "Approvals/DesktopConfirmation.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 
 #include <QCryptographicHash>
@@ -106,17 +107,26 @@ double WFPendingConfirmation::timeoutFrom(const JSONValue &json, const QDateTime
 {
     if (!json.isObject())
         return 60;
-    if (const auto ms = json["timeoutMs"].doubleValue(); ms && std::isfinite(*ms) && *ms > 0)
-        return *ms / 1000;
-    const auto expires = json["expiresAt"].date();
-    if (!expires)
+    return timeoutFrom(json["timeoutMs"].doubleValue(), json["expiresAt"].date(), since);
+}
+
+double WFPendingConfirmation::timeoutFrom(
+    std::optional<double> timeoutMs, const std::optional<QDateTime> &expiresAt, const QDateTime &since)
+{
+    if (timeoutMs && std::isfinite(*timeoutMs) && *timeoutMs > 0)
+        return *timeoutMs / 1000;
+    if (!expiresAt)
         return 60;
-    return std::max(1.0, double(since.msecsTo(*expires)) / 1000);
+    return std::max(1.0, double(since.msecsTo(*expiresAt)) / 1000);
 }
 
 std::optional<QDateTime> WFPendingConfirmation::deadlineFrom(const JSONValue &json)
 {
-    const auto ms = json["expiresAt"].doubleValue();
+    return deadlineFrom(json["expiresAt"].doubleValue());
+}
+
+std::optional<QDateTime> WFPendingConfirmation::deadlineFrom(std::optional<double> ms)
+{
     if (!ms || !std::isfinite(*ms) || *ms <= 0)
         return std::nullopt;
     // Far beyond any real deadline: the latest date the type holds well.
@@ -153,33 +163,47 @@ WFPendingConfirmation WFPendingConfirmation::fromEvent(
     return item;
 }
 
+WFPendingRow WFPendingRow::decode(JSONDecoder &decoder)
+{
+    WFPendingRow row;
+    row.stepIndex = decoder.optional<qint64>("stepIndex");
+    row.plan = decoder.optional<JSONValue>("plan").value_or(JSONValue());
+    row.planHash = decoder.optional<QString>("planHash");
+    decoder.readMember("timestamp", row.timestamp, Wire::RunnerDate {});
+    row.timeoutMs = decoder.optional<double>("timeoutMs");
+    const JSONValue expires = decoder.value()["expiresAt"];
+    if (expires.isNumber())
+        row.expiresAtMs = expires.doubleValue();
+    decoder.readMember("expiresAt", row.expiresAt, Wire::RunnerDate {});
+    return row;
+}
+
 WFPendingConfirmation WFPendingConfirmation::fromRow(
-    const QString &runId, const JSONValue &row, const QDateTime &now)
+    const QString &runId, const WFPendingRow &row, const QDateTime &now)
 {
     WFPendingConfirmation item;
     item.runId = runId;
-    item.stepIndex = row["stepIndex"].intValue().value_or(0);
-    item.setPlan(row["plan"], nonEmptyText(row["planHash"]));
+    item.stepIndex = row.stepIndex.value_or(0);
+    item.setPlan(row.plan, row.givenPlanHash());
     item.risks = item.plan["risks"].stringArray();
     item.target = targetIn(item.plan);
-    item.since = row["timestamp"].date().value_or(now);
-    item.timeout = timeoutFrom(row, item.since);
-    item.deadline = deadlineFrom(row);
+    item.since = row.timestamp.value_or(now);
+    item.timeout = timeoutFrom(row.timeoutMs, row.expiresAt, item.since);
+    item.deadline = deadlineFrom(row.expiresAtMs);
     return item;
 }
 
 WFPendingConfirmation WFPendingConfirmation::replacing(
-    const WFPendingConfirmation &item, const JSONValue &row, const QDateTime &now)
+    const WFPendingConfirmation &item, const WFPendingRow &row, const QDateTime &now)
 {
     WFPendingConfirmation next = item;
-    next.stepIndex = row["stepIndex"].intValue().value_or(item.stepIndex);
-    next.setPlan(row["plan"], nonEmptyText(row["planHash"]));
+    next.stepIndex = row.stepIndex.value_or(item.stepIndex);
+    next.setPlan(row.plan, row.givenPlanHash());
     next.risks = next.plan["risks"].stringArray();
     next.target = targetIn(next.plan);
-    const auto timestamp = row["timestamp"].date();
-    next.since = timestamp.value_or(item.since);
-    next.timeout = timeoutFrom(row, timestamp.value_or(now));
-    next.deadline = deadlineFrom(row);
+    next.since = row.timestamp.value_or(item.since);
+    next.timeout = timeoutFrom(row.timeoutMs, row.expiresAt, row.timestamp.value_or(now));
+    next.deadline = deadlineFrom(row.expiresAtMs);
     next.replanned = true;
     return next;
 }

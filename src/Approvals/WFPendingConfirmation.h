@@ -3,6 +3,7 @@
 // plan, the runner's and the local plan hash, when the wait began and how long it may last. Built
 // from an ai_confirmation_required event, from a row of the runner's pending list, or from a row
 // that replaces an item's plan. A value; `localPlanHash` follows `plan` where the runner gave no hash.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -11,6 +12,28 @@
 #include <optional>
 
 namespace Pelorin {
+
+// One row of the runner's list of steps waiting for approval, decoded strictly: a member of the
+// wrong type fails the row, and so the list. The plan is the AI's, free-form, as the runner sent it.
+struct WFPendingRow
+{
+    std::optional<qint64> stepIndex; // every row of a list names one
+    JSONValue plan; // null when the runner sent none
+    std::optional<QString> planHash; // as sent: an empty text stands for none
+    // planHash unless empty.
+    std::optional<QString> givenPlanHash() const
+    {
+        return planHash && !planHash->isEmpty() ? planHash : std::nullopt;
+    }
+    std::optional<QDateTime> timestamp;
+    std::optional<double> timeoutMs;
+    // "expiresAt": a date, written as a text or as milliseconds since 1970.
+    std::optional<QDateTime> expiresAt;
+    std::optional<double> expiresAtMs; // when written as a number
+
+    static WFPendingRow decode(JSONDecoder &decoder);
+    friend bool operator==(const WFPendingRow &, const WFPendingRow &) = default;
+};
 
 struct WFPendingConfirmation
 {
@@ -33,10 +56,10 @@ struct WFPendingConfirmation
     static WFPendingConfirmation fromEvent(
         const QString &runId, const JSONValue &event, const QDateTime &now);
     // One row of the runner's pending list for `runId`.
-    static WFPendingConfirmation fromRow(const QString &runId, const JSONValue &row, const QDateTime &now);
+    static WFPendingConfirmation fromRow(const QString &runId, const WFPendingRow &row, const QDateTime &now);
     // `item` with the runner's newer plan from `row`; marked replanned.
     static WFPendingConfirmation replacing(
-        const WFPendingConfirmation &item, const JSONValue &row, const QDateTime &now);
+        const WFPendingConfirmation &item, const WFPendingRow &row, const QDateTime &now);
 
     // The plan and the runner's hash of it, which stands in for the local one.
     void setPlan(JSONValue newPlan, std::optional<QString> runnerHash);
@@ -57,6 +80,10 @@ struct WFPendingConfirmation
     static double timeoutFrom(const JSONValue &json, const QDateTime &since);
     // expiresAt as milliseconds since 1970, when a finite number above 0.
     static std::optional<QDateTime> deadlineFrom(const JSONValue &json);
+    // The same of a row's members.
+    static double timeoutFrom(
+        std::optional<double> timeoutMs, const std::optional<QDateTime> &expiresAt, const QDateTime &since);
+    static std::optional<QDateTime> deadlineFrom(std::optional<double> expiresAtMs);
 
     friend bool operator==(const WFPendingConfirmation &, const WFPendingConfirmation &) = default;
 };

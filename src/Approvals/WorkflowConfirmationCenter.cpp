@@ -40,39 +40,50 @@ JSONValue answerBody(const WFPendingConfirmation &item, bool approved, const QSt
     return JSONValue::object(std::move(members));
 }
 
-// One row of GET /runs/<id>/pending-confirmations: its step, and its members as the readers of
-// plans and timeouts take them.
-struct PendingStepRow
+// GET /runs/<id>/pending-confirmations: every row names its step.
+struct PendingStepRows
 {
-    qint64 stepIndex = 0;
-    JSONValue row;
+    QList<WFPendingRow> pendingConfirmations;
 
-    static PendingStepRow decode(JSONDecoder &decoder)
+    static PendingStepRows decode(JSONDecoder &decoder)
     {
-        PendingStepRow result;
-        result.stepIndex = decoder.required<qint64>("stepIndex");
-        decoder.optional<QString>("planHash");
-        decoder.optional<double>("timeoutMs");
-        result.row = decoder.value();
-        return result;
+        PendingStepRows rows;
+        rows.pendingConfirmations = decoder.required<QList<WFPendingRow>>("pendingConfirmations");
+        if (std::any_of(rows.pendingConfirmations.cbegin(), rows.pendingConfirmations.cend(),
+                [](const WFPendingRow &row) { return !row.stepIndex; }))
+            decoder.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("A row without its stepIndex"));
+        return rows;
     }
 };
 
-// Decoded whole: rows of the wrong shape are a failed list, never an empty one, as a step left out
-// would still be waiting on the runner.
-struct PendingStepRows
+// GET /runs/<id>: the run's workflow name, for the notice.
+struct NamedRun
 {
-    QList<PendingStepRow> pendingConfirmations;
+    QString id;
+    std::optional<QString> workflowName;
 
-    PELORIN_JSON_READ_RECORD(PendingStepRows)
-    static constexpr FieldTable fields { field(
-        "pendingConfirmations", &PendingStepRows::pendingConfirmations) };
+    QString identity() const { return id; }
+    PELORIN_JSON_READ_RECORD(NamedRun)
+    static constexpr FieldTable fields {
+        field("id", &NamedRun::id, Wire::Id {}),
+        field("workflowName", &NamedRun::workflowName),
+    };
 };
 
-std::optional<JSONValue> rowForStep(const QList<JSONValue> &rows, qint64 stepIndex)
+// The row a PLAN_CHANGED answer carries; nothing when it carries none that reads.
+std::optional<WFPendingRow> changedRow(const JSONValue &body)
 {
-    for (const JSONValue &row : rows) {
-        if (row["stepIndex"].intValue() == stepIndex)
+    const JSONValue pending = body["pending"];
+    if (!pending.isObject())
+        return std::nullopt;
+    auto row = JSONDecoder::decode<WFPendingRow>(pending, JSONDecoder::Mode::Runner);
+    return row ? std::optional(std::move(*row)) : std::nullopt;
+}
+
+std::optional<WFPendingRow> rowForStep(const QList<WFPendingRow> &rows, qint64 stepIndex)
+{
+    for (const WFPendingRow &row : rows) {
+        if (row.stepIndex == stepIndex)
             return row;
     }
     return std::nullopt;
@@ -168,22 +179,22 @@ QCoro::Task<> WorkflowConfirmationCenter::required(RunnerEvent event)
     co_await clock.sleep(settleDelay, lifetime);
     if (!self)
         co_return;
-    const std::optional<JSONValue> row = co_await waitingRow(runId, record.stepIndex);
+    const auto waiting = co_await waitingRow(runId, record.stepIndex);
     if (!self)
         co_return;
-    if (!row)
+    // Not in the runner's list: no longer waiting.
+    if (waiting && !*waiting)
         co_return;
-    if (row->isObject()) {
-        const JSONValue rowPlan = (*row)["plan"];
-        if (!rowPlan.isNull()) {
-            const JSONValue rowHash = (*row)["planHash"];
-            record.setPlan(rowPlan, rowHash.string() ? nonEmptyText(rowHash) : record.runnerPlanHash);
-        }
-        if (const auto since = (*row)["timestamp"].date())
-            record.since = *since;
-        if (const double t = WFPendingConfirmation::timeoutFrom(*row, record.since); t != 60)
+    if (waiting) {
+        const WFPendingRow &row = **waiting;
+        if (!row.plan.isNull())
+            record.setPlan(row.plan, row.planHash ? row.givenPlanHash() : record.runnerPlanHash);
+        if (row.timestamp)
+            record.since = *row.timestamp;
+        if (const double t = WFPendingConfirmation::timeoutFrom(row.timeoutMs, row.expiresAt, record.since);
+            t != 60)
             record.timeout = t;
-        if (const auto deadline = WFPendingConfirmation::deadlineFrom(*row))
+        if (const auto deadline = WFPendingConfirmation::deadlineFrom(row.expiresAtMs))
             record.deadline = deadline;
     }
     record.workflowName = co_await workflowName(runId);
@@ -193,7 +204,7 @@ QCoro::Task<> WorkflowConfirmationCenter::required(RunnerEvent event)
         announce(record);
 }
 
-QCoro::Task<std::expected<QList<JSONValue>, RunnerError>> WorkflowConfirmationCenter::pendingRows(
+QCoro::Task<std::expected<QList<WFPendingRow>, RunnerError>> WorkflowConfirmationCenter::pendingRows(
     QString runId)
 {
     QPointer self(this);
@@ -212,17 +223,15 @@ QCoro::Task<std::expected<QList<JSONValue>, RunnerError>> WorkflowConfirmationCe
                 + reply.error().errorDescription());
         co_return std::unexpected(reply.error());
     }
-    QList<JSONValue> rows;
-    for (const PendingStepRow &row : std::as_const(reply->pendingConfirmations))
-        rows.append(row.row);
-    co_return rows;
+    co_return std::move(reply->pendingConfirmations);
 }
 
-QCoro::Task<std::optional<JSONValue>> WorkflowConfirmationCenter::waitingRow(QString runId, qint64 stepIndex)
+QCoro::Task<std::optional<std::optional<WFPendingRow>>> WorkflowConfirmationCenter::waitingRow(
+    QString runId, qint64 stepIndex)
 {
     const auto rows = co_await pendingRows(runId);
     if (!rows)
-        co_return JSONValue();
+        co_return std::nullopt;
     co_return rowForStep(*rows, stepIndex);
 }
 
@@ -231,14 +240,14 @@ QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::workflowName(QSt
     QPointer self(this);
     const RunnerClient client = m_host->runnerClient();
     HttpRequest get = getRequest(UrlPath::segments({ QStringLiteral("runs"), runId }), m_lifetime.token());
-    const auto reply = co_await client.send(std::move(get));
+    const auto reply = co_await client.get<NamedRun>(std::move(get), runId);
     if (!self)
         co_return std::nullopt;
     if (!reply) {
         failed(reply.error());
         co_return std::nullopt;
     }
-    co_return (*reply)["workflowName"].string();
+    co_return reply->workflowName;
 }
 
 void WorkflowConfirmationCenter::failed(const RunnerError &error) const
@@ -275,7 +284,7 @@ QCoro::Task<> WorkflowConfirmationCenter::recover(QString runId)
         co_return;
     if (rows) {
         const QDateTime now = m_host->clock().now();
-        for (const JSONValue &row : std::as_const(*rows)) {
+        for (const WFPendingRow &row : std::as_const(*rows)) {
             WFPendingConfirmation item = WFPendingConfirmation::fromRow(runId, row, now);
             if (m_answeredAt.value(item.id()) > answersBefore)
                 continue;
@@ -448,7 +457,7 @@ void WorkflowConfirmationCenter::keepOnly(const QSet<QString> &runs)
         remove(id);
 }
 
-void WorkflowConfirmationCenter::replacePlan(const WFPendingConfirmation &item, const JSONValue &row)
+void WorkflowConfirmationCenter::replacePlan(const WFPendingConfirmation &item, const WFPendingRow &row)
 {
     const WFPendingConfirmation next = WFPendingConfirmation::replacing(item, row, m_host->clock().now());
     const QString id = next.id();
@@ -464,14 +473,14 @@ QCoro::Task<PlanCheck> WorkflowConfirmationCenter::checkPlan(WFPendingConfirmati
     const auto rows = co_await pendingRows(item.runId);
     if (!rows)
         co_return PlanCheck::of(PlanCheck::Kind::Unknown);
-    const std::optional<JSONValue> row = rowForStep(*rows, item.stepIndex);
+    const std::optional<WFPendingRow> row = rowForStep(*rows, item.stepIndex);
     if (!row)
         co_return PlanCheck::of(PlanCheck::Kind::Gone);
-    if (const auto hash = nonEmptyText((*row)["planHash"]); hash && item.runnerPlanHash) {
+    if (const auto hash = row->givenPlanHash(); hash && item.runnerPlanHash) {
         co_return *hash == *item.runnerPlanHash ? PlanCheck::of(PlanCheck::Kind::Current)
                                                 : PlanCheck::changed(*row);
     }
-    const JSONValue rowPlan = (*row)["plan"];
+    const JSONValue &rowPlan = row->plan;
     if (!rowPlan.isNull() && !item.plan.isNull()) {
         const QString itemHash
             = item.localPlanHash ? *item.localPlanHash : WFPendingConfirmation::hash(item.plan);
@@ -538,8 +547,8 @@ QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::send(
     failed(error);
     const auto &detail = error.detail();
     if (error.isServer() && detail && detail->code == u"PLAN_CHANGED") {
-        if (const JSONValue row = detail->body["pending"]; row.isObject()) {
-            replacePlan(item, row);
+        if (const auto row = changedRow(detail->body)) {
+            replacePlan(item, *row);
             co_return std::nullopt;
         }
         const PlanCheck check = co_await checkPlan(item);

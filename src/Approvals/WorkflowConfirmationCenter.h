@@ -56,7 +56,7 @@ public:
     void removeStep(const QString &runId, qint64 stepIndex);
     void removeRun(const QString &runId);
     void keepOnly(const QSet<QString> &runs);
-    void replacePlan(const WFPendingConfirmation &item, const JSONValue &row);
+    void replacePlan(const WFPendingConfirmation &item, const WFPendingRow &row);
     QCoro::Task<PlanCheck> checkPlan(WFPendingConfirmation item);
 
     // The answer to one item: checks the plan first when approving without a runner hash, then
@@ -86,9 +86,10 @@ private:
     QCoro::Task<> recoverAll();
     QCoro::Task<> recover(QString runId);
     // The runner's rows for the run, each with its stepIndex; unreadable when any isn't a row.
-    QCoro::Task<std::expected<QList<JSONValue>, RunnerError>> pendingRows(QString runId);
-    // Nothing: the runner lists no such step; null: the request failed.
-    QCoro::Task<std::optional<JSONValue>> waitingRow(QString runId, qint64 stepIndex);
+    QCoro::Task<std::expected<QList<WFPendingRow>, RunnerError>> pendingRows(QString runId);
+    // Nothing when the list couldn't be read; the step's row, or nothing when the runner no longer waits
+    // for it.
+    QCoro::Task<std::optional<std::optional<WFPendingRow>>> waitingRow(QString runId, qint64 stepIndex);
     QCoro::Task<std::optional<QString>> workflowName(QString runId);
     QCoro::Task<std::optional<QString>> send(WFPendingConfirmation item, bool approved, QString reason);
     void announce(const WFPendingConfirmation &item);

@@ -23,6 +23,12 @@ DesktopConfirmation desktop(const QByteArray &text)
         qFatal("fixture yields no record");
     return *record;
 }
+
+// A pending row the runner sent; a fixture that doesn't read as one fails at the row's use.
+WFPendingRow row(const QByteArray &text)
+{
+    return JSONDecoder::decode<WFPendingRow>(json(text), JSONDecoder::Mode::Runner).value_or(WFPendingRow {});
+}
 } // namespace
 
 class tst_ApprovalRecords : public QObject
@@ -459,7 +465,7 @@ private Q_SLOTS:
             received);
         item.workflowName = u"Flow"_qs;
         const auto next
-            = WFPendingConfirmation::replacing(item, json(R"({"plan":{"v":2},"planHash":"h2"})"), received);
+            = WFPendingConfirmation::replacing(item, row(R"({"plan":{"v":2},"planHash":"h2"})"), received);
         QCOMPARE(next.stepIndex, 1);
         QCOMPARE(next.since, item.since);
         QCOMPARE(next.description, item.description);
@@ -468,7 +474,7 @@ private Q_SLOTS:
         QVERIFY(!next.localPlanHash); // the runner's hash stands in: a plan can be megabytes
         QVERIFY(next.id().endsWith(u":h2"_qs));
         QVERIFY(next.replanned);
-        const auto unhashed = WFPendingConfirmation::replacing(item, json(R"({"plan":{"v":2}})"), received);
+        const auto unhashed = WFPendingConfirmation::replacing(item, row(R"({"plan":{"v":2}})"), received);
         QCOMPARE(unhashed.localPlanHash, Text(WFPendingConfirmation::hash(json(R"({"v":2})"))));
         QVERIFY(unhashed.id().endsWith(u':' + *unhashed.localPlanHash));
     }

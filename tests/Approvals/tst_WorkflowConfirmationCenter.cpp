@@ -54,7 +54,10 @@ private Q_SLOTS:
         for (const char *bad : { R"({"pendingConfirmations":[1,"two",null]})",
                  R"({"pendingConfirmations":{}})", R"({})", R"({"pendingConfirmations":[{"stepIndex":"3"}]})",
                  R"({"pendingConfirmations":[{"stepIndex":3,"planHash":5}]})",
-                 R"({"pendingConfirmations":[{"plan":{"v":2}}]})" })
+                 R"({"pendingConfirmations":[{"plan":{"v":2}}]})",
+                 R"({"pendingConfirmations":[{"stepIndex":3,"timestamp":"soon"}]})",
+                 R"({"pendingConfirmations":[{"stepIndex":3,"timeoutMs":"5000"}]})",
+                 R"({"pendingConfirmations":[{"stepIndex":3,"expiresAt":true}]})" })
             QTest::addRow("list %s: the event's record", bad)
                 << QStringList() << step3 << QByteArray(bad) << QStringList { u"r1:3:h1"_qs } << u"r1:3:h1"_qs
                 << 1;
@@ -102,7 +105,8 @@ private Q_SLOTS:
         f.ready = false; // no recovery pass
         f.runner.route("GET", u"/api/runs/r1/pending-confirmations"_qs,
             list.isEmpty() ? FakeResponse::json("{}", 500) : FakeResponse::json(list));
-        f.runner.route("GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"workflowName":"Invoice sync"})"));
+        f.runner.route(
+            "GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"id":"r1","workflowName":"Invoice sync"})"));
         WorkflowConfirmationCenter center;
         center.start(f);
         for (const QString &id : before) {
@@ -125,6 +129,37 @@ private Q_SLOTS:
         }
     }
 
+    // The notice names the workflow only from the record of the run asked for.
+    void theNoticeNamesOnlyTheRunAskedFor_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the run") << QByteArray(R"({"id":"r1","workflowName":"Invoice sync"})")
+                                 << u"Invoice sync"_qs;
+        QTest::newRow("another run") << QByteArray(R"({"id":"r2","workflowName":"Invoice sync"})")
+                                     << u"A workflow"_qs;
+        QTest::newRow("no id") << QByteArray(R"({"workflowName":"Invoice sync"})") << u"A workflow"_qs;
+        QTest::newRow("a name of 5") << QByteArray(R"({"id":"r1","workflowName":5})") << u"A workflow"_qs;
+    }
+    void theNoticeNamesOnlyTheRunAskedFor()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QString, name);
+        Test::ApprovalsFixture f;
+        f.ready = false;
+        f.runner.route("GET", u"/api/runs/r1/pending-confirmations"_qs,
+            FakeResponse::json(R"({"pendingConfirmations":[{"stepIndex":3}]})"));
+        f.runner.route("GET", u"/api/runs/r1"_qs, FakeResponse::json(run));
+        WorkflowConfirmationCenter center;
+        center.start(f);
+        handle(f, center,
+            R"({"type":"ai_confirmation_required","runId":"r1","stepIndex":3,"payload":{"planHash":"h"}})");
+        QCOMPARE(ids(center), QStringList { u"r1:3:h"_qs });
+        QCOMPARE(f.alerts.size(), 1);
+        QCOMPARE(
+            f.alerts.first().body, u"\u2068"_qs + name + u"\u2069 wants to \u2068act\u2069 (step 4)."_qs);
+    }
+
     // Events that arrive together through the stream are handled one after another: those behind
     // a confirmation request wait until it is settled.
     void aBurstFromTheStreamKeepsItsOrder()
@@ -132,7 +167,8 @@ private Q_SLOTS:
         Test::ApprovalsFixture f;
         f.runner.route("GET", u"/api/runs/r1/pending-confirmations"_qs,
             FakeResponse::json(R"({"pendingConfirmations":[{"stepIndex":3},{"stepIndex":4}]})"));
-        f.runner.route("GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"workflowName":"Invoice sync"})"));
+        f.runner.route(
+            "GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"id":"r1","workflowName":"Invoice sync"})"));
         QVERIFY(f.connectEvents());
         WorkflowConfirmationCenter center;
         center.start(f);
@@ -177,7 +213,10 @@ private Q_SLOTS:
 
         // A replaced plan is presented even when put off; a row without timestamp keeps `since`.
         const auto deferred = center.pending().first();
-        center.replacePlan(deferred, Test::json(R"({"stepIndex":0,"plan":{"v":9},"planHash":"c"})"));
+        const auto row = JSONDecoder::decode<WFPendingRow>(
+            Test::json(R"({"stepIndex":0,"plan":{"v":9},"planHash":"c"})"));
+        QVERIFY(row);
+        center.replacePlan(deferred, *row);
         QCOMPARE(ids(center), QStringList { u"r2:0:c"_qs });
         QCOMPARE(center.presentedID(), std::optional(u"r2:0:c"_qs));
         QCOMPARE(center.pending().first().since, deferred.since);
@@ -193,7 +232,7 @@ private Q_SLOTS:
             FakeResponse::json(R"({"pendingConfirmations":[{"stepIndex":0,"planHash":"p"}]})"));
         f.runner.route("GET", u"/api/runs/r2/pending-confirmations"_qs,
             FakeResponse::json(R"({"pendingConfirmations":{}})"));
-        f.runner.route("GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"workflowName":"Flow"})"));
+        f.runner.route("GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"id":"r1","workflowName":"Flow"})"));
         WorkflowConfirmationCenter center;
         center.start(f);
         center.add(item(u"r3"_qs, 0, u"z"_qs));
@@ -383,7 +422,7 @@ private Q_SLOTS:
         f.ready = false;
         f.active = { u"r1"_qs };
         f.runner.route("GET", u"/api/runs/r1/pending-confirmations"_qs, FakeResponse::held());
-        f.runner.route("GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"workflowName":"Flow"})"));
+        f.runner.route("GET", u"/api/runs/r1"_qs, FakeResponse::json(R"({"id":"r1","workflowName":"Flow"})"));
         f.runner.route("POST", u"/api/runs/r1/confirm/2"_qs, FakeResponse::json("{}"));
         WorkflowConfirmationCenter center;
         center.start(f);
