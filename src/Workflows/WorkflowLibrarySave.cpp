@@ -5,6 +5,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "WFFiles.h"
 #include "WorkflowJSON.h"
@@ -18,6 +19,19 @@
 #include <algorithm>
 
 namespace Pelorin {
+
+namespace {
+
+// PUT /workflows/<id>: the version the runner recorded, when it says.
+struct RecordedVersion
+{
+    std::optional<qint64> version;
+
+    PELORIN_JSON_READ_RECORD(RecordedVersion)
+    static constexpr FieldTable fields { field("version", &RecordedVersion::version) };
+};
+
+} // namespace
 
 namespace {
 
@@ -261,8 +275,14 @@ QCoro::Task<std::expected<WorkflowLibrary::SaveResult, WorkflowLibrary::SaveErro
         const RunnerClient client = runner.auth.client(runner.supervisor.endpoint());
         const auto reply = co_await client.send(std::move(request));
         if (reply) {
-            if (reply->isObject())
-                result.version = (*reply)["version"].intValue();
+            // An answer that says nothing is no version; one of the wrong shape is said.
+            if (!reply->isNull()) {
+                if (const auto recorded = RunnerClient::decode<RecordedVersion>(reply))
+                    result.version = recorded->version;
+                else
+                    result.runnerNote = QStringLiteral(
+                        "Saved to the library, but the runner's answer about the version couldn't be read.");
+            }
         } else {
             if (auth)
                 auth->handle(reply.error());

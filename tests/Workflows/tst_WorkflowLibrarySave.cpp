@@ -74,6 +74,8 @@ private Q_SLOTS:
     void savesOfOneNewIdStartedTogetherWriteOneFile();
     void savesFileAndRecordsVersion();
     void savesWithoutRunner();
+    void aVersionReplyOfTheWrongShapeIsSaid_data();
+    void aVersionReplyOfTheWrongShapeIsSaid();
     void stampIsOfTheBytesWritten();
 };
 
@@ -409,6 +411,35 @@ void tst_WorkflowLibrarySave::savesFileAndRecordsVersion()
     QVERIFY(empty && !empty->version && !empty->runnerNote);
     QCOMPARE(runner.server.requestCount(), 1);
     QCOMPARE(library.items().size(), 2);
+}
+
+void tst_WorkflowLibrarySave::aVersionReplyOfTheWrongShapeIsSaid_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("nothing") << QByteArray() << false;
+    QTest::newRow("no version") << QByteArray("{}") << false;
+    QTest::newRow("a version text") << QByteArray(R"({"version":"7"})") << true;
+    QTest::newRow("a fraction") << QByteArray(R"({"version":7.5})") << true;
+    QTest::newRow("a list") << QByteArray("[7]") << true;
+}
+
+// A version of the wrong type is no version, and is said rather than dropped.
+void tst_WorkflowLibrarySave::aVersionReplyOfTheWrongShapeIsSaid()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, said);
+    Test::RunnerFixture runner;
+    QVERIFY(runner.start());
+    runner.server.route("PUT", "/api/workflows/abc", FakeResponse::json(reply));
+    WorkflowLibrary library;
+    const auto result = QCoro::waitFor(
+        library.save(json(workflow("abc")), std::nullopt, std::nullopt, false, runner.link()));
+    QVERIFY(result);
+    QCOMPARE(runner.server.requestCount(), 1);
+    QVERIFY(!result->version);
+    QCOMPARE(result->runnerNote.has_value(), said);
+    QCOMPARE(library.items().size(), 1);
 }
 
 void tst_WorkflowLibrarySave::savesWithoutRunner()
