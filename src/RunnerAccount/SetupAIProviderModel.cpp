@@ -1,7 +1,9 @@
 #include "RunnerAccount/SetupAIProviderModel.h"
 
+#include "Runner/RunnerClient.h"
 #include "Runner/RunnerJSONRequest.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 
 #include <QCoroSignal>
@@ -12,6 +14,40 @@ using namespace Qt::StringLiterals;
 namespace Pelorin {
 
 namespace {
+
+// A tier of GET /config/ai as the step sends it back: its provider is what makes it one.
+struct StoredAITier
+{
+    QString provider;
+    std::optional<QString> model;
+    std::optional<QString> baseUrl;
+
+    PELORIN_JSON_READ_RECORD(StoredAITier)
+    static constexpr FieldTable fields {
+        field("provider", &StoredAITier::provider),
+        field("model", &StoredAITier::model),
+        field("baseUrl", &StoredAITier::baseUrl),
+    };
+};
+
+// GET /config/ai, read only to check it: what the step sends back of it (the tiers it does not edit,
+// the options) must be what the runner holds, so a reply of another shape, or one holding none of
+// the configuration's members, is no configuration.
+struct StoredAIConfig
+{
+    static StoredAIConfig decode(JSONDecoder &decoder)
+    {
+        const auto enabled = decoder.optional<bool>("enabled");
+        const auto primary = decoder.optional<StoredAITier>("primary");
+        const auto fallback = decoder.optional<StoredAITier>("fallback");
+        const auto tertiary = decoder.optional<StoredAITier>("tertiary");
+        const auto options = decoder.optional<JSONValue>("options");
+        if (!enabled && !primary && !fallback && !tertiary && !options)
+            decoder.fail(
+                DecodingError::Kind::DataCorrupted, QStringLiteral("None of the configuration's members"));
+        return {};
+    }
+};
 
 JSONValue testBody(const QString &provider, const QString &model, const QString &key)
 {
@@ -171,19 +207,21 @@ QCoro::Task<> SetupAIProviderModel::load(CancellationToken cancel)
     const auto reply = co_await m_auth.client(m_supervisor.endpoint()).send(std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
-    if (reply) {
+    const auto checked = RunnerClient::decode<StoredAIConfig>(reply);
+    if (checked) {
         m_existing = *reply;
         m_load = Load::Loaded;
         m_loadError.reset();
     } else {
-        handleRunnerFailure(m_auth, reply.error());
+        if (!reply)
+            handleRunnerFailure(m_auth, reply.error());
         if (!self)
             co_return;
         m_existing = JSONValue();
         // Nothing stored yet is not a failure: the defaults apply.
-        const bool missing = reply.error().isServer() && reply.error().status() == 404;
+        const bool missing = !reply && reply.error().isServer() && reply.error().status() == 404;
         m_load = missing ? Load::Loaded : Load::Failed;
-        m_loadError = missing ? std::nullopt : std::optional(reply.error());
+        m_loadError = missing ? std::nullopt : std::optional(checked.error());
     }
     Q_EMIT changed();
 }

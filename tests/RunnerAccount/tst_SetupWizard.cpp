@@ -432,6 +432,37 @@ private Q_SLOTS:
         QCOMPARE(body["fallback"]["provider"].string(), QStringLiteral("openai"));
     }
 
+    // A configuration of another shape is no configuration: Save sends nothing over it.
+    void aiSaveAfterAnUnreadableLoadPostsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a list") << QByteArray("[1,\"two\",null]");
+        QTest::newRow("none of its members") << QByteArray("{}");
+        QTest::newRow("enabled a text") << QByteArray(R"({"enabled":"yes"})");
+        QTest::newRow("a backup of no provider")
+            << QByteArray(R"({"enabled":true,"fallback":{"model":"gpt-4o"}})");
+        QTest::newRow("a provider of 5") << QByteArray(R"({"tertiary":{"provider":5}})");
+        QTest::newRow("a model of false")
+            << QByteArray(R"({"fallback":{"provider":"gemini","model":false}})");
+    }
+    void aiSaveAfterAnUnreadableLoadPostsNothing()
+    {
+        QFETCH(QByteArray, config);
+        Test::AppFixture f;
+        f.runner.route("GET", "/api/config/ai", Test::FakeResponse::json(config));
+        f.runner.route("POST", "/api/config/ai", Test::FakeResponse::json("{}"));
+        f.auth().tokenBox()->setValue(QStringLiteral("t"));
+        SetupAIProviderModel ai(f.auth(), f.model->supervisor());
+        ai.appeared();
+        QTRY_COMPARE(f.runner.requestCount(), 1);
+        ai.setApiKey(QStringLiteral("sk-1"));
+        QCoro::waitFor(ai.save());
+        QCOMPARE(ai.error(), QStringLiteral("The runner's reply couldn't be read."));
+        for (const auto &request : f.runner.requests())
+            QCOMPARE(request.method, QByteArray("GET"));
+    }
+
     void aiProviderChoices()
     {
         Test::AppFixture f;
