@@ -320,10 +320,10 @@ QWidget *CommandDetail::executionsCard()
             QStringLiteral("execute_command"), tr(" MCP tool."), Theme::callout(font())));
     }
     const QDateTime now = m_clock.now();
-    const QString lastId = m_executions.isEmpty() ? QString() : m_executions.last().id;
+    const QString lastId = m_executions.isEmpty() ? QString() : m_executions.last().id.key();
     for (const CommandExecution &execution : std::as_const(m_executions)) {
         column->addWidget(executionBlock(execution, now));
-        if (execution.id != lastId) {
+        if (execution.id.key() != lastId) {
             auto *line = new QFrame;
             line->setFrameShape(QFrame::HLine);
             line->setFrameShadow(QFrame::Plain);
@@ -341,9 +341,9 @@ QWidget *CommandDetail::executionsCard()
 
 QWidget *CommandDetail::executionBlock(const CommandExecution &execution, const QDateTime &now)
 {
-    const bool open = m_expanded == execution.id;
+    const bool open = m_expanded == execution.id.key();
     auto *button = new CommandExecutionHeader;
-    button->setProperty("executionId", execution.id);
+    button->setProperty("executionId", execution.id.key());
     button->setAccessibleName(statusTitle(execution.status));
     auto *row = detailRow(10);
     row->addWidget(makeStatusBadge(execution.status));
@@ -368,7 +368,7 @@ QWidget *CommandDetail::executionBlock(const CommandExecution &execution, const 
     button->setLayout(row);
     for (QWidget *child : button->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QString id = execution.id;
+    const QString id = execution.id.key();
     // Queued: the rebuild replaces the header that is still delivering its click.
     connect(
         button, &QAbstractButton::clicked, this, [this, id] { toggle(id); }, Qt::QueuedConnection);

@@ -37,9 +37,9 @@ QString CommandEditorTarget::id() const
 {
     switch (kind) {
     case Kind::Edit:
-        return command ? command->id : QString();
+        return command ? command->id.key() : QString();
     case Kind::Duplicate:
-        return u"dup-" + (command ? command->id : QString());
+        return u"dup-" + (command ? command->id.key() : QString());
     case Kind::Create:
         break;
     }

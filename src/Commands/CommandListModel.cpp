@@ -14,7 +14,7 @@ void CommandListModel::setSections(QList<CommandsModel::Section> sections)
     // Ids may repeat: the first row wins.
     for (int s = 0; s < m_sections.size(); ++s)
         for (int r = 0; r < m_sections[s].commands.size(); ++r)
-            noteFirstRow(m_sections[s].commands[r].id, s, r);
+            noteFirstRow(m_sections[s].commands[r].id.key(), s, r);
     endResetModel();
 }
 
@@ -36,7 +36,7 @@ QVariant CommandListModel::rowData(int section, int row, int role) const
     case Qt::ToolTipRole:
         return c.builtin ? QStringLiteral("Built-in") : QVariant();
     case IdRole:
-        return c.id;
+        return c.id.key();
     case SlugRole:
         return QString(u'/' + c.slug);
     case EnabledRole:

@@ -7,23 +7,9 @@ namespace Pelorin {
 
 namespace {
 
-QString commandNewId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
 QString commandText(JSONDecoder &decoder, const char *key, const QString &fallback = {})
 {
     return decoder.optional<QString>(key).value_or(fallback);
-}
-
-// The runner's id when it sent one; the row's id either way.
-std::optional<QString> commandRunnerId(JSONDecoder &decoder, QString &rowId)
-{
-    std::optional<QString> id;
-    decoder.readMember("id", id, Wire::Id {});
-    rowId = id.value_or(commandNewId());
-    return id;
 }
 
 struct CommandLoop
@@ -92,7 +78,7 @@ JSONValue RunnerCommand::Parameter::json() const
 RunnerCommand RunnerCommand::decode(JSONDecoder &decoder)
 {
     RunnerCommand command;
-    command.runnerId = commandRunnerId(decoder, command.id);
+    decoder.readMember("id", command.id, Wire::RowIdForm {});
     command.name = commandText(decoder, "name", command.name);
     command.slug = commandText(decoder, "slug");
     command.description = commandText(decoder, "description");
@@ -173,7 +159,7 @@ struct CommandPass
 CommandExecution CommandExecution::decode(JSONDecoder &decoder)
 {
     CommandExecution execution;
-    execution.runnerId = commandRunnerId(decoder, execution.id);
+    decoder.readMember("id", execution.id, Wire::RowIdForm {});
     decoder.readMember("commandId", execution.commandId, Wire::Id {});
     decoder.readMember("status", execution.status, Wire::Id {});
     execution.parameters = decoder.optional<JSONValue>("parameters").value_or(JSONValue());

@@ -3,11 +3,11 @@
 // typed parameters and optional loop settings, and one execution of a command with its passes.
 // Each decodes strictly: a member of the wrong type, or a required one left out, fails the record
 // (and so its list); members the runner may leave out take the defaults below. A command or an
-// execution without an id still shows under an id made here (`id`), but `runnerId` stays absent
-// and no request is sent for it. Plain values; equality takes every field. A parameter's `id` is
-// ours alone: never read, never written.
+// execution without an id still shows under an id made here (a RowId), which no request names. Plain values;
+// equality takes every field. A parameter's `id` is ours alone: never read, never written.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 
 #include <QDateTime>
 #include <QList>
@@ -37,8 +37,7 @@ struct RunnerCommand
         friend bool operator==(const Parameter &, const Parameter &) = default;
     };
 
-    QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
-    std::optional<QString> runnerId; // the runner's id: the only one requests name
+    RowId id; // wire(): the runner's id, the only one requests name
     QString name = QStringLiteral("Command");
     QString slug;
     QString description;
@@ -53,7 +52,7 @@ struct RunnerCommand
     std::optional<QDateTime> updatedAt;
 
     static RunnerCommand decode(JSONDecoder &decoder);
-    QString identity() const { return runnerId.value_or(QString()); }
+    QString identity() const { return id.wire(); }
 
     // The eight category keys with their labels, in picker order.
     static const QList<std::pair<QString, QString>> &categories();
@@ -74,8 +73,7 @@ struct CommandExecution
         friend bool operator==(const Iteration &, const Iteration &) = default;
     };
 
-    QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
-    std::optional<QString> runnerId;
+    RowId id;
     QString commandId; // required: the runs shown under a command are found by it
     QString status; // required
     JSONValue parameters; // whole, of any kind

@@ -250,7 +250,7 @@ std::optional<RunnerCommand> CommandsModel::selectedCommand() const
     if (!m_selection)
         return std::nullopt;
     for (const RunnerCommand &command : m_commands)
-        if (command.id == *m_selection)
+        if (command.id.key() == *m_selection)
             return command;
     return std::nullopt;
 }
@@ -341,10 +341,10 @@ void CommandsModel::applyCommands(QList<RunnerCommand> commands)
 {
     const std::optional<QString> before = m_selection;
     const bool kept = m_selection
-        && std::any_of(
-            commands.begin(), commands.end(), [&](const RunnerCommand &c) { return c.id == *m_selection; });
+        && std::any_of(commands.begin(), commands.end(),
+            [&](const RunnerCommand &c) { return c.id.key() == *m_selection; });
     if (!kept)
-        m_selection = commands.isEmpty() ? std::nullopt : std::optional(commands.first().id);
+        m_selection = commands.isEmpty() ? std::nullopt : std::optional(commands.first().id.key());
     setCommands(std::move(commands));
     if (m_selection != before)
         Q_EMIT selectionChanged();
@@ -410,7 +410,7 @@ QCoro::Task<> CommandsModel::switchCommand(RunnerCommand command, bool enabled)
             m_actionError.show(tr("Couldn't update the command"), reply.error().errorDescription());
         co_return;
     }
-    if (!self || applySwitch(command.id, RunnerClient::decode<RunnerCommand>(reply, id)))
+    if (!self || applySwitch(command.id.key(), RunnerClient::decode<RunnerCommand>(reply, id)))
         co_return;
     // Not the switched command: the list is read again rather than guessed.
     co_await load();
@@ -421,7 +421,7 @@ bool CommandsModel::applySwitch(const QString &rowId, const std::expected<Runner
     if (!reply)
         return false;
     for (qsizetype i = 0; i < m_commands.size(); ++i) {
-        if (m_commands[i].id == rowId) {
+        if (m_commands[i].id.key() == rowId) {
             QList<RunnerCommand> commands = m_commands;
             commands[i] = *reply;
             setCommands(std::move(commands));
@@ -433,7 +433,7 @@ bool CommandsModel::applySwitch(const QString &rowId, const std::expected<Runner
 
 QCoro::Task<> CommandsModel::removeCommand(RunnerCommand command)
 {
-    const QString id = command.id;
+    const QString id = command.id.key();
     QPointer self(this);
     RunnerAuth &auth = m_app.auth();
     const RunnerClient runner = client();
@@ -451,11 +451,11 @@ QCoro::Task<> CommandsModel::removeCommand(RunnerCommand command)
 void CommandsModel::applyDelete(const QString &id)
 {
     QList<RunnerCommand> commands = m_commands;
-    commands.removeIf([&](const RunnerCommand &c) { return c.id == id; });
+    commands.removeIf([&](const RunnerCommand &c) { return c.id.key() == id; });
     const bool moveSelection = m_selection == id;
     setCommands(std::move(commands));
     if (moveSelection)
-        setSelection(m_commands.isEmpty() ? std::nullopt : std::optional(m_commands.first().id));
+        setSelection(m_commands.isEmpty() ? std::nullopt : std::optional(m_commands.first().id.key()));
 }
 
 QCoro::Task<> CommandsModel::saved(std::optional<QString> id)

@@ -347,7 +347,7 @@ void CommandsView::openContextMenu(const QPoint &at)
         return;
     const QString id = index.data(CommandListModel::IdRole).toString();
     for (const RunnerCommand &command : m_model->commands()) {
-        if (command.id != id)
+        if (command.id.key() != id)
             continue;
         QMenu *menu = buildMenu(command, this);
         menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -38,9 +38,9 @@ private Q_SLOTS:
         const auto command = commandFrom(R"({})");
         QVERIFY(command);
         QVERIFY(QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s)
-                    .match(command->id)
+                    .match(command->id.key())
                     .hasMatch());
-        QVERIFY(!command->runnerId);
+        QVERIFY(command->id.isMade());
         QCOMPARE(command->identity(), QString());
         QCOMPARE(command->name, u"Command"_s);
         QCOMPARE(command->category, u"general"_s);
@@ -57,8 +57,8 @@ private Q_SLOTS:
             "tags":["ci","web"],"parameters":[{"name":"n","default":5},{"name":"path","default":true}],
             "loopConfig":{"maxIterations":5},"maxIterations":9,"enabled":false})");
         QVERIFY(command);
-        QCOMPARE(command->id, u"42"_s);
-        QCOMPARE(command->runnerId, std::optional(u"42"_s));
+        QCOMPARE(command->id, RowId::given(u"42"_s));
+        QCOMPARE(command->identity(), u"42"_s);
         QCOMPARE(command->category, QString()); // an empty text stays empty
         QCOMPARE(command->tags, (QStringList { u"ci"_s, u"web"_s }));
         QCOMPARE(command->parameters.size(), 2);
@@ -160,7 +160,7 @@ private Q_SLOTS:
     {
         const auto bare = executionFrom(R"({"commandId":"c","status":"running"})");
         QVERIFY(bare);
-        QVERIFY(!bare->runnerId && !bare->id.isEmpty());
+        QVERIFY(bare->id.isMade() && !bare->id.key().isEmpty());
         QCOMPARE(bare->iterations, 0);
         QVERIFY(bare->parameters.isNull() && bare->result.isNull());
         const auto full = executionFrom(R"({"id":"e","commandId":"c",
@@ -168,7 +168,7 @@ private Q_SLOTS:
             "iterationLog":[{"iteration":1,"result":"ok","conditionMet":true},{"iteration":2}],
             "result":{"x":1},"error":"boom","startedAt":"2023-11-14T22:13:20Z"})");
         QVERIFY(full);
-        QCOMPARE(full->runnerId, std::optional(u"e"_s));
+        QCOMPARE(full->id.wire(), u"e"_s);
         QCOMPARE(full->status, u"done"_s);
         QVERIFY(full->parameters.isArray());
         QCOMPARE(full->iterations, 3);

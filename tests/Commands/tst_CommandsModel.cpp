@@ -33,7 +33,7 @@ QStringList commandIds(const QList<RunnerCommand> &commands)
 {
     QStringList ids;
     for (const RunnerCommand &c : commands)
-        ids.append(c.id);
+        ids.append(c.id.key());
     return ids;
 }
 
@@ -53,7 +53,7 @@ QStringList commandSections(const QList<CommandsModel::Section> &sections)
 RunnerCommand commandNamed(const QString &id, const QString &name, const QString &category)
 {
     RunnerCommand c;
-    c.id = id;
+    c.id = RowId::given(id);
     c.name = name;
     c.category = category;
     return c;
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.selection(), u"c4"_s);
         QVERIFY(model.visible().isEmpty());
-        QCOMPARE(model.selectedCommand()->id, u"c4"_s);
+        QCOMPARE(model.selectedCommand()->id.key(), u"c4"_s);
     }
 
     // The subtitle's count of commands agrees with its number: one command is "1 command".
@@ -272,8 +272,8 @@ private Q_SLOTS:
         f.commands = large;
         QCoro::waitFor(model.load());
         QCOMPARE(model.commands().size(), 600);
-        QCOMPARE(model.commands().first().id, u"big0"_s);
-        QCOMPARE(model.commands().last().id, u"big599"_s);
+        QCOMPARE(model.commands().first().id.key(), u"big0"_s);
+        QCOMPARE(model.commands().last().id.key(), u"big599"_s);
         QCOMPARE(model.selection(), u"big0"_s);
     }
 
@@ -393,8 +393,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         f.runner.clearRequests();
         RunnerCommand command = model.commands().first();
-        command.id = id;
-        command.runnerId = id;
+        command.id = RowId::given(id);
         QCoro::waitFor(model.setEnabled(command, false));
         QCOMPARE(model.commands().first().name, id == u"c1" ? name : u"Lint sources"_s);
         QCOMPARE(f.count(u"GET /api/commands"_s), reloads);
@@ -418,8 +417,7 @@ private Q_SLOTS:
         CommandsModel model(*f.model);
         QCoro::waitFor(model.load());
         RunnerCommand gone = model.commands().first();
-        gone.id = u"c9"_s;
-        gone.runnerId = u"c9"_s;
+        gone.id = RowId::given(u"c9"_s);
         const QList<RunnerCommand> before = model.commands();
         QCoro::waitFor(model.setEnabled(gone, true));
         QCOMPARE(model.commands(), before);
