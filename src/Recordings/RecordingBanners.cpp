@@ -85,7 +85,7 @@ RecordingLiveBanner::RecordingLiveBanner(RecordingsModel &model, QWidget *parent
 
     connect(m_view, &QPushButton::clicked, this, [this] {
         if (m_session)
-            m_model.open(m_session->id);
+            m_model.open(m_session->id.key());
     });
     connect(m_pause, &QPushButton::clicked, this, [this] {
         if (m_session)
@@ -131,7 +131,7 @@ void RecordingLiveBanner::sync()
     m_title->setText(
         OutsideText::sentence(paused ? tr("Paused — %1") : tr("Recording — %1"), m_session->displayName()));
     m_counters->setText(
-        countersText(*m_session, m_model.liveStats(m_session->id), m_model.app().clock().now()));
+        countersText(*m_session, m_model.liveStats(m_session->id.key()), m_model.app().clock().now()));
     m_pause->setText(paused ? tr("Resume") : tr("Pause"));
     m_pause->setIcon(Icons::get(paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill")));
     if (paused) {

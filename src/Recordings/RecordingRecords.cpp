@@ -9,11 +9,6 @@ namespace Pelorin {
 
 namespace {
 
-QString recordingNewId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 QString recordingText(const JSONValue &json, const char *key, const QString &fallback = {})
 {
     return json[key].string().value_or(fallback);
@@ -48,15 +43,6 @@ std::optional<QDateTime> recordingDate(JSONDecoder &decoder, const char *key)
 QString recordingText(JSONDecoder &decoder, const char *key, const QString &fallback = {})
 {
     return decoder.optional<QString>(key).value_or(fallback);
-}
-
-// The runner's id when it sent one; the row's id either way.
-std::optional<QString> recordingRunnerId(JSONDecoder &decoder, QString &rowId)
-{
-    std::optional<QString> id;
-    decoder.readMember("id", id, Wire::Id {});
-    rowId = id.value_or(recordingNewId());
-    return id;
 }
 
 struct RecordingTotals
@@ -139,7 +125,7 @@ RecordingStatusLook RecordingStatusLook::of(const QString &status)
 RecordingSession RecordingSession::decode(JSONDecoder &decoder)
 {
     RecordingSession session;
-    session.runnerId = recordingRunnerId(decoder, session.id);
+    decoder.readMember("id", session.id, Wire::RowIdForm {});
     session.name = decoder.optional<QString>("name");
     session.tags = decoder.optional<QStringList>("tags").value_or(QStringList());
     session.isFavorite = decoder.optional<bool>("isFavorite").value_or(false);
@@ -170,7 +156,7 @@ QString RecordingSession::displayName() const
 {
     if (name && !name->isEmpty())
         return *name;
-    return u"Recording " + id.left(8);
+    return u"Recording " + id.key().left(8);
 }
 
 std::optional<double> RecordingSession::durationMs(const QDateTime &now) const
@@ -275,7 +261,7 @@ QString RecordingEvent::detail(bool redactKeys) const
 RecordingAnnotation RecordingAnnotation::decode(JSONDecoder &decoder)
 {
     RecordingAnnotation note;
-    note.runnerId = recordingRunnerId(decoder, note.id);
+    decoder.readMember("id", note.id, Wire::RowIdForm {});
     note.frameIndex = decoder.required<qint64>("frameIndex");
     note.text = recordingText(decoder, "text");
     note.timestamp = recordingDate(decoder, "timestamp");
@@ -288,7 +274,7 @@ RecordingAnnotation RecordingAnnotation::decode(JSONDecoder &decoder)
 RecordingSuggestion RecordingSuggestion::decode(JSONDecoder &decoder)
 {
     RecordingSuggestion suggestion;
-    suggestion.runnerId = recordingRunnerId(decoder, suggestion.id);
+    decoder.readMember("id", suggestion.id, Wire::RowIdForm {});
     suggestion.sessionId = recordingText(decoder, "sessionId");
     suggestion.title = recordingText(decoder, "title", suggestion.title);
     suggestion.description = recordingText(decoder, "description");

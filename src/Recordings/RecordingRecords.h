@@ -2,12 +2,13 @@
 // What the runner reports about desktop recordings: a session, a captured input event, a frame, a
 // note on a frame and a suggested workflow. Each decodes strictly: a member of the wrong type, or a
 // required one left out, fails the record (and so its list); members the runner may leave out take
-// the defaults below. A session, note or suggestion without "id" still shows under a new UUID text
-// (`id`), but `runnerId` stays absent and no request names it. Plain values; equality takes every
+// the defaults below. A session, note or suggestion without "id" still shows under an id made here
+// (a RowId), which no request names. Plain values; equality takes every
 // field.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
+#include "Shared/RowId.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,8 +30,7 @@ struct RecordingStatusLook
 
 struct RecordingSession
 {
-    QString id; // the row's: the runner's id, or a new UUID text
-    std::optional<QString> runnerId;
+    RowId id;
     std::optional<QString> name;
     QStringList tags;
     bool isFavorite = false;
@@ -47,7 +47,7 @@ struct RecordingSession
     bool privacyMode = false;
 
     static RecordingSession decode(JSONDecoder &decoder);
-    QString identity() const { return runnerId.value_or(QString()); }
+    QString identity() const { return id.wire(); }
 
     // Recording or paused.
     static bool isLive(const QString &status);
@@ -103,21 +103,19 @@ struct RecordingFrame
 
 struct RecordingAnnotation
 {
-    QString id; // the row's: the runner's id, or a new UUID text
-    std::optional<QString> runnerId;
+    RowId id;
     qint64 frameIndex = 0; // required
     QString text;
     std::optional<QDateTime> timestamp; // "timestamp", else "createdAt"
 
     static RecordingAnnotation decode(JSONDecoder &decoder);
-    QString identity() const { return runnerId.value_or(QString()); }
+    QString identity() const { return id.wire(); }
     friend bool operator==(const RecordingAnnotation &, const RecordingAnnotation &) = default;
 };
 
 struct RecordingSuggestion
 {
-    QString id; // the row's: the runner's id, or a new UUID text
-    std::optional<QString> runnerId;
+    RowId id;
     QString sessionId;
     QString title = QStringLiteral("Suggested workflow");
     QString description;
@@ -129,7 +127,7 @@ struct RecordingSuggestion
     std::optional<QDateTime> createdAt;
 
     static RecordingSuggestion decode(JSONDecoder &decoder);
-    QString identity() const { return runnerId.value_or(QString()); }
+    QString identity() const { return id.wire(); }
     // One line for a workflow step: "click [right]", "wait 500 ms", "press cmd + c"…
     static QString describe(const JSONValue &step);
 

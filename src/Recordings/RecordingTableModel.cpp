@@ -33,7 +33,7 @@ void RecordingTableModel::sync()
     QStringList ids;
     ids.reserve(m_page.sessions().size());
     for (const RecordingSession &session : m_page.sessions())
-        ids.append(session.id);
+        ids.append(session.id.key());
     if (ids == m_ids) {
         if (!ids.isEmpty())
             Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
@@ -75,7 +75,7 @@ const RecordingSession *RecordingTableModel::session(int row) const
     if (row < 0 || row >= m_ids.size())
         return nullptr;
     const RecordingSession *found = row < m_page.sessions().size() ? &m_page.sessions()[row] : nullptr;
-    return found && found->id == m_ids[row] ? found : m_page.find(m_ids[row]);
+    return found && found->id.key() == m_ids[row] ? found : m_page.find(m_ids[row]);
 }
 
 QString RecordingTableModel::clockText(qint64 seconds)
@@ -132,7 +132,7 @@ QVariant RecordingTableModel::data(const QModelIndex &index, int role) const
         return column == Events || column == Frames ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                     : QVariant();
     case IdRole:
-        return s.id;
+        return s.id.key();
     case SortRole:
         switch (column) {
         case Name:
@@ -153,7 +153,7 @@ QVariant RecordingTableModel::data(const QModelIndex &index, int role) const
     case TagsRole:
         return s.tags.mid(0, 3);
     case ThumbnailRole:
-        return m_thumbnails.image(s.id, s.hasFrames());
+        return m_thumbnails.image(s.id.key(), s.hasFrames());
     case FavoriteRole:
         return s.isFavorite;
     case StatusSymbolRole:

@@ -726,8 +726,8 @@ void RecordingViewerView::syncAI()
         delete item;
     }
     for (const RecordingSuggestion &suggestion : shown) {
-        auto *card = new SuggestionCard(suggestion, m_expandedCards.contains(suggestion.id));
-        connect(card, &SuggestionCard::expandedChanged, this, [this, id = suggestion.id](bool open) {
+        auto *card = new SuggestionCard(suggestion, m_expandedCards.contains(suggestion.id.key()));
+        connect(card, &SuggestionCard::expandedChanged, this, [this, id = suggestion.id.key()](bool open) {
             if (open)
                 m_expandedCards.insert(id);
             else

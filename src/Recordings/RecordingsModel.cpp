@@ -133,7 +133,7 @@ void RecordingsModel::open(const QString &id)
 {
     // A row the runner gave no id opens nothing: its viewer would ask for an id of ours.
     for (const RecordingSession &session : std::as_const(m_sessions)) {
-        if (session.id == id && !session.runnerId) {
+        if (session.id.key() == id && session.id.isMade()) {
             m_actionError.show(QStringLiteral("Couldn't open the recording"),
                 QStringLiteral("This item has no ID, so the request wasn't sent."));
             return;
@@ -262,27 +262,27 @@ std::optional<RecordingsModel::LiveStats> RecordingsModel::liveStats(const QStri
 
 qint64 RecordingsModel::shownEvents(const RecordingSession &session) const
 {
-    return std::max(m_live.value(session.id).events, session.totalEvents);
+    return std::max(m_live.value(session.id.key()).events, session.totalEvents);
 }
 
 qint64 RecordingsModel::shownFrames(const RecordingSession &session) const
 {
-    return std::max(m_live.value(session.id).frames, session.totalFrames);
+    return std::max(m_live.value(session.id.key()).frames, session.totalFrames);
 }
 
 QSet<QString> RecordingsModel::deletable(const QSet<QString> &ids) const
 {
     QSet<QString> kept;
     for (const RecordingSession &session : m_sessions)
-        if (ids.contains(session.id) && !session.isLive())
-            kept.insert(session.id);
+        if (ids.contains(session.id.key()) && !session.isLive())
+            kept.insert(session.id.key());
     return kept;
 }
 
 const RecordingSession *RecordingsModel::find(const QString &id) const
 {
     const auto it = std::find_if(
-        m_sessions.begin(), m_sessions.end(), [&](const RecordingSession &s) { return s.id == id; });
+        m_sessions.begin(), m_sessions.end(), [&](const RecordingSession &s) { return s.id.key() == id; });
     return it == m_sessions.end() ? nullptr : &*it;
 }
 
@@ -340,7 +340,7 @@ struct RecordingStorage
 std::optional<RecordingSession> RecordingsModel::replySession(const JSONValue &reply)
 {
     const auto decoded = JSONDecoder::decode<RecordingSessionReply>(reply);
-    if (!decoded || !decoded->session.runnerId)
+    if (!decoded || decoded->session.id.isMade())
         return std::nullopt;
     return decoded->session;
 }
@@ -372,8 +372,8 @@ QCoro::Task<> RecordingsModel::load()
     const qint64 total = list->total.value_or(sessions.size());
     QSet<QString> kept;
     for (const RecordingSession &session : std::as_const(sessions))
-        if (m_selection.contains(session.id))
-            kept.insert(session.id);
+        if (m_selection.contains(session.id.key()))
+            kept.insert(session.id.key());
     m_listFilters = filters;
     setSessions(std::move(sessions));
     setTotal(total);
@@ -408,12 +408,12 @@ QCoro::Task<> RecordingsModel::loadMore()
     }
     QSet<QString> listed;
     for (const RecordingSession &session : std::as_const(m_sessions))
-        listed.insert(session.id);
+        listed.insert(session.id.key());
     QList<RecordingSession> sessions = m_sessions;
     for (const RecordingSession &session : page->sessions) {
-        if (listed.contains(session.id))
+        if (listed.contains(session.id.key()))
             continue;
-        listed.insert(session.id);
+        listed.insert(session.id.key());
         sessions.append(session);
     }
     setSessions(std::move(sessions));
@@ -501,7 +501,7 @@ QCoro::Task<> RecordingsModel::handle(RunnerEvent event)
     } else if (type == u"recording_stopped") {
         QList<RecordingSession> sessions = m_sessions;
         for (RecordingSession &session : sessions) {
-            if (session.id != *id)
+            if (session.id.key() != *id)
                 continue;
             session.status = QStringLiteral("stopped");
             if (!session.stoppedAt)
@@ -620,8 +620,8 @@ QCoro::Task<> RecordingsModel::remove(QSet<QString> ids)
     QHash<QString, QString> names;
     QHash<QString, QString> runnerIds; // none for a row the runner gave no id: refused unsent
     for (const RecordingSession &session : std::as_const(m_sessions)) {
-        names.insert(session.id, session.displayName());
-        runnerIds.insert(session.id, session.identity());
+        names.insert(session.id.key(), session.displayName());
+        runnerIds.insert(session.id.key(), session.identity());
     }
     QList<KeptItem> failures;
     for (const QString &id : std::as_const(ids)) {
@@ -701,7 +701,7 @@ QCoro::Task<> RecordingsModel::control(RecordingSession session, QString action)
     }
     if (action == u"stop") {
         QHash<QString, LiveStats> live = m_live;
-        live.remove(session.id);
+        live.remove(session.id.key());
         setLive(std::move(live));
     }
     if (!changed)

@@ -531,7 +531,7 @@ void RecordingsView::fillMenu(QMenu &menu, const QSet<QString> &ids)
 {
     QList<RecordingSession> chosen;
     for (const RecordingSession &s : m_model->sessions())
-        if (ids.contains(s.id))
+        if (ids.contains(s.id.key()))
             chosen.append(s);
     if (chosen.isEmpty())
         return;
@@ -539,8 +539,8 @@ void RecordingsView::fillMenu(QMenu &menu, const QSet<QString> &ids)
         = std::all_of(chosen.begin(), chosen.end(), [](const RecordingSession &s) { return s.isLive(); });
     if (chosen.size() == 1) {
         const RecordingSession s = chosen.first();
-        connect(
-            menu.addAction(tr("Open")), &QAction::triggered, this, [this, id = s.id] { m_model->open(id); });
+        connect(menu.addAction(tr("Open")), &QAction::triggered, this,
+            [this, id = s.id.key()] { m_model->open(id); });
         connect(menu.addAction(tr("Rename…")), &QAction::triggered, this, [this, s] { rename(s); });
         connect(menu.addAction(tr("Edit Tags…")), &QAction::triggered, this, [this, s] { editTags(s); });
         connect(menu.addAction(s.isFavorite ? tr("Remove from Favourites") : tr("Add to Favourites")),
@@ -549,7 +549,7 @@ void RecordingsView::fillMenu(QMenu &menu, const QSet<QString> &ids)
             connect(menu.addAction(tr("Stop Recording")), &QAction::triggered, this,
                 [this, s] { detach(m_model->control(s, QStringLiteral("stop"))); });
         menu.addSeparator();
-        connect(menu.addAction(tr("Copy Recording ID")), &QAction::triggered, this, [id = s.id] {
+        connect(menu.addAction(tr("Copy Recording ID")), &QAction::triggered, this, [id = s.id.key()] {
             QGuiApplication::clipboard()->clear();
             QGuiApplication::clipboard()->setText(id);
         });

@@ -43,8 +43,8 @@ private Q_SLOTS:
     void sessionDefaults()
     {
         const RecordingSession s = sessionFrom("{}");
-        QCOMPARE(s.id.size(), 36); // a fresh UUID text
-        QVERIFY(!s.runnerId);
+        QCOMPARE(s.id.key().size(), 36); // a fresh UUID text
+        QVERIFY(s.id.isMade());
         QCOMPARE(s.identity(), QString());
         QVERIFY(!s.name);
         QCOMPARE(s.mode, u"manual"_s);
@@ -97,8 +97,8 @@ private Q_SLOTS:
             R"({"id":"42","name":"","tags":["a","b"],"status":"recording","startedAt":"1767268800",
                 "totalEvents":9,"metadata":{"totalEvents":12,"totalFrames":3,"apps":["Mail"]},
                 "settings":{"frameRate":2.5,"captureScreen":false}})");
-        QCOMPARE(s.id, u"42"_s);
-        QCOMPARE(s.runnerId, std::optional(u"42"_s));
+        QCOMPARE(s.id.key(), u"42"_s);
+        QCOMPARE(s.identity(), u"42"_s);
         QCOMPARE(s.tags, (QStringList { u"a"_s, u"b"_s }));
         QCOMPARE(s.totalEvents, 12); // only from "metadata"
         QCOMPARE(s.totalFrames, 3);
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(note);
         QCOMPARE(note->timestamp, recordNow);
         QCOMPARE(note->frameIndex, 2);
-        QVERIFY(!note->runnerId && !note->id.isEmpty());
+        QVERIFY(note->id.isMade() && !note->id.key().isEmpty());
     }
 
     void suggestionStepsAndConfidences()

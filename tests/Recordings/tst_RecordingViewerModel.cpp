@@ -275,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(f.runner.requests()[2].body.contains(R"("timestamp":"2026-01-01T00:00:05Z")"));
 
         // Notes list: by frame; the note of a missing frame does not move the stage.
-        QCOMPARE(viewer.sortedNotes().first().id, u"n1"_s);
+        QCOMPARE(viewer.sortedNotes().first().id.key(), u"n1"_s);
         viewer.openNote(viewer.sortedNotes().last()); // frame 99: not listed
         QCOMPARE(viewer.position(), 1);
         viewer.openNote(viewer.sortedNotes().first());

@@ -33,7 +33,7 @@ QStringList recordingIds(const QList<RecordingSession> &sessions)
 {
     QStringList ids;
     for (const RecordingSession &s : sessions)
-        ids.append(s.id);
+        ids.append(s.id.key());
     return ids;
 }
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(page.total(), 3);
         QCOMPARE(page.selection(), QSet<QString> { u"a"_s });
         QCOMPARE(page.loadState(), LoadState::loaded());
-        QCOMPARE(page.activeSession()->id, u"b"_s); // first live one in list order
+        QCOMPARE(page.activeSession()->id.key(), u"b"_s); // first live one in list order
         QCOMPARE(page.allTags(), (QStringList { u"Alpha"_s, u"work"_s, u"zeta"_s }));
         QCOMPARE(page.subtitle(), u"3 recordings"_s);
 
@@ -107,11 +107,11 @@ private Q_SLOTS:
         QCOMPARE(page.total(), 2);
         QCOMPARE(page.remaining(), 0);
         QCOMPARE(page.sessions()[1].status, u"stopped"_s);
-        QVERIFY(!page.sessions()[1].runnerId);
+        QVERIFY(page.sessions()[1].id.isMade());
         QVERIFY(!page.activeSession());
         // Nothing names a row by an id of ours.
         f.runner.clearRequests();
-        page.open(page.sessions()[1].id);
+        page.open(page.sessions()[1].id.key());
         QCOMPARE(page.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);
         QCoro::waitFor(page.update(page.sessions()[1], JSONValue::object({ { u"isFavorite"_s, true } })));
         QCOMPARE(page.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCoro::waitFor(page.loadMore());
         QCOMPARE(f.listRequests().last().queryValue(u"page"_s), u"2"_s);
         QCOMPARE(page.sessions().size(), 390);
-        QCOMPARE(page.sessions().last().id, u"s389"_s);
+        QCOMPARE(page.sessions().last().id.key(), u"s389"_s);
         f.pages[u"2"_s] = sessionsOf(390, 60); // 450 loaded after this
         QCoro::waitFor(page.loadMore());
         QCOMPARE(page.sessions().size(), 450);
@@ -415,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(b.totalFrames, 2); // kept
         QVERIFY(f.page.live().isEmpty());
         QTRY_COMPARE(f.count("GET", "/api/recordings/storage-usage"), 1);
-        QCOMPARE(f.page.activeSession()->id, u"c"_s); // the banner moves to the next live one
+        QCOMPARE(f.page.activeSession()->id.key(), u"c"_s); // the banner moves to the next live one
 
         // Started: a listed id sends nothing, an unknown one reloads.
         f.pushEvent(R"({"type":"recording_started","payload":{"sessionId":"a"}})");
@@ -595,7 +595,7 @@ private Q_SLOTS:
         QCOMPARE(f.page.find(u"b"_s)->status, u"stopped"_s);
         QVERIFY(!f.page.live().contains(u"b"_s));
         QCOMPARE(f.count("GET", "/api/recordings/storage-usage"), 1);
-        QCOMPARE(f.page.activeSession()->id, u"c"_s);
+        QCOMPARE(f.page.activeSession()->id.key(), u"c"_s);
 
         // A reply without a session changes no row and reloads the list.
         f.runner.clearRequests();
