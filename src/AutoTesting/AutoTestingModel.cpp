@@ -172,7 +172,7 @@ QString AutoTestingModel::subtitle() const
 const AutoTestSession *AutoTestingModel::target(const QSet<QString> &ids) const
 {
     for (const AutoTestSession &s : m_sessions)
-        if (ids.contains(s.key))
+        if (ids.contains(s.id.key()))
             return &s;
     return nullptr;
 }
@@ -234,7 +234,7 @@ QCoro::Task<> AutoTestingModel::handle(RunnerEvent event)
         co_return;
     qsizetype at = -1;
     for (qsizetype i = 0; i < m_sessions.size(); ++i)
-        if (m_sessions[i].id == *id) {
+        if (m_sessions[i].id.wire() == *id) {
             at = i;
             break;
         }
@@ -287,7 +287,7 @@ QCoro::Task<> AutoTestingModel::stop(AutoTestSession session)
 {
     QPointer self(this);
     const auto reply
-        = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionStop(session.id));
+        = co_await AutoTestingRequests::send(m_app, AutoTestingRequests::sessionStop(session.id.wire()));
     if (self && !reply)
         m_actionError.show(tr("Couldn't stop the session"), reply.error().errorDescription());
 }
@@ -295,7 +295,7 @@ QCoro::Task<> AutoTestingModel::stop(AutoTestSession session)
 QCoro::Task<> AutoTestingModel::remove(AutoTestSession session)
 {
     QPointer self(this);
-    const auto reply = co_await AutoTestingRequests::send(m_app, autoDelete(session.id));
+    const auto reply = co_await AutoTestingRequests::send(m_app, autoDelete(session.id.wire()));
     if (!self)
         co_return;
     if (!reply) {
@@ -303,7 +303,7 @@ QCoro::Task<> AutoTestingModel::remove(AutoTestSession session)
         co_return;
     }
     QList<AutoTestSession> sessions = m_sessions;
-    sessions.removeIf([&](const AutoTestSession &s) { return s.key == session.key; });
+    sessions.removeIf([&](const AutoTestSession &s) { return s.id == session.id; });
     setSessions(std::move(sessions));
 }
 

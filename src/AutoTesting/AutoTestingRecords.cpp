@@ -34,10 +34,9 @@ size_t qHash(const AutoTestCreatedProject &p, size_t seed)
 
 AutoTestSession AutoTestSession::decode(JSONDecoder &decoder)
 {
-    using TestingWire::OrDefault;
+    using Wire::OrDefault;
     AutoTestSession s;
-    decoder.readMember("id", s.id, TestingWire::GivenId {});
-    s.key = s.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() : s.id;
+    decoder.readMember("id", s.id, Wire::RowIdForm {});
     decoder.readMember("inputUrl", s.inputUrl, OrDefault {});
     decoder.readMember("inputType", s.inputType, OrDefault {});
     decoder.readMember("githubRepo", s.githubRepo);
@@ -48,8 +47,8 @@ AutoTestSession AutoTestSession::decode(JSONDecoder &decoder)
     decoder.readMember("totalFindings", s.totalFindings, OrDefault {});
     decoder.readMember("criticalFindings", s.criticalFindings, OrDefault {});
     decoder.readMember("error", s.error);
-    decoder.readMember("createdAt", s.createdAt, TestingWire::Date {});
-    decoder.readMember("completedAt", s.completedAt, TestingWire::Date {});
+    decoder.readMember("createdAt", s.createdAt, Wire::RunnerDate {});
+    decoder.readMember("completedAt", s.completedAt, Wire::RunnerDate {});
     return s;
 }
 
@@ -118,8 +117,8 @@ QDateTime AutoTestSession::createdSortKey() const
 size_t qHash(const AutoTestSession &s, size_t seed)
 {
     Internal::RecordHasher h(seed);
-    h.add(s.id)
-        .add(s.key)
+    h.add(s.id.key())
+        .add(s.id.isMade())
         .add(s.inputUrl)
         .add(s.inputType)
         .add(s.githubRepo)

@@ -9,6 +9,7 @@
 // hashing take every field. Any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 #include "TestingKit/TestingWire.h"
 
 #include <QDateTime>
@@ -29,9 +30,9 @@ struct AutoTestPhaseDetail
 
     static constexpr FieldTable fields {
         field("phase", &AutoTestPhaseDetail::phase),
-        field("status", &AutoTestPhaseDetail::status, TestingWire::OrDefault {}),
-        field("startedAt", &AutoTestPhaseDetail::startedAt, TestingWire::Date {}),
-        field("completedAt", &AutoTestPhaseDetail::completedAt, TestingWire::Date {}),
+        field("status", &AutoTestPhaseDetail::status, Wire::OrDefault {}),
+        field("startedAt", &AutoTestPhaseDetail::startedAt, Wire::RunnerDate {}),
+        field("completedAt", &AutoTestPhaseDetail::completedAt, Wire::RunnerDate {}),
         field("message", &AutoTestPhaseDetail::message),
     };
     friend bool operator==(const AutoTestPhaseDetail &, const AutoTestPhaseDetail &) = default;
@@ -50,7 +51,7 @@ struct AutoTestCreatedProject
     static constexpr FieldTable fields {
         field("system", &AutoTestCreatedProject::system, Wire::Id {}),
         field("projectId", &AutoTestCreatedProject::projectId, Wire::Id {}),
-        field("projectName", &AutoTestCreatedProject::projectName, TestingWire::OrDefault {}),
+        field("projectName", &AutoTestCreatedProject::projectName, Wire::OrDefault {}),
         field("runId", &AutoTestCreatedProject::runId, Wire::Id {}),
         field("runStatus", &AutoTestCreatedProject::runStatus),
         field("findingCount", &AutoTestCreatedProject::findingCount),
@@ -64,8 +65,7 @@ size_t qHash(const AutoTestCreatedProject &project, size_t seed = 0);
 
 struct AutoTestSession
 {
-    QString id; // empty when the runner gave none
-    QString key; // the row's: the id, else one made here
+    RowId id; // wire(): empty when the runner gave none
     QString inputUrl;
     QString inputType = QStringLiteral("app");
     std::optional<QString> githubRepo;
@@ -80,7 +80,7 @@ struct AutoTestSession
     std::optional<QDateTime> completedAt;
 
     static AutoTestSession decode(JSONDecoder &decoder);
-    QString identity() const { return id; }
+    QString identity() const { return id.wire(); }
 
     // The runner's phases in order, "completed" last.
     static const QStringList &allPhases();
@@ -113,7 +113,7 @@ struct AutoTestSessionList
 struct AutoTestSessionReply
 {
     AutoTestSession session;
-    QString identity() const { return session.id; }
+    QString identity() const { return session.id.wire(); }
     static constexpr FieldTable fields { field("session", &AutoTestSessionReply::session) };
 };
 

@@ -54,7 +54,7 @@ QVariant AutoSessionsTable::data(const QModelIndex &index, int role) const
     if (!s)
         return {};
     if (role == TestingRoles::Id)
-        return s->key;
+        return s->id.key();
     const bool running = !s->isFinished();
     switch (index.column()) {
     case Target:

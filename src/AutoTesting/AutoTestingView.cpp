@@ -126,7 +126,7 @@ QWidget *AutoTestingView::buildList()
         });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (const AutoTestSession *s = m_rows->row(index.row()))
-            m_model->open(s->id);
+            m_model->open(s->id.wire());
     });
     connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
         const QModelIndex index = m_table->indexAt(position);
@@ -208,11 +208,11 @@ QMenu *AutoTestingView::makeMenu(const QSet<QString> &ids, QWidget *parent)
             if (!page)
                 return;
             if (kind == Kind::Open) {
-                page->open(session.id);
+                page->open(session.id.wire());
             } else if (kind == Kind::Stop) {
                 detach(page->stop(session));
             } else if (kind == Kind::CopyId) {
-                AutoTestingModel::copy(session.id);
+                AutoTestingModel::copy(session.id.wire());
             } else if (kind == Kind::Delete) {
                 askDestructive(this, tr("Delete this session?"), tr("Projects it created are kept."),
                     tr("Delete"), [page, session](bool confirmed) {

@@ -120,6 +120,21 @@ struct Id
     JSONValue encode(const QString &item) const { return JSONValue(item); }
 };
 
+// A member the peer may leave out, shown with the record's own default then ("—", 0, off); when
+// present it must be of its type, so a wrong-typed value fails the record instead of reading as the
+// default. For display only: what a page saves or acts on is a required member or a std::optional.
+struct OrDefault
+{
+    static constexpr bool keepsDefault = true;
+    template<class T> bool decode(JSONDecoder &decoder, T &out) const
+    {
+        if (decoder.value().isNull())
+            return false;
+        return decoder.readValue(out);
+    }
+    template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
+};
+
 // A date as the runner writes one: an ISO 8601 text, or a number of seconds since 1970 (of
 // milliseconds past 10^10), as JSONValue::date() reads them. A text that is no date, or any other
 // type, fails.

@@ -10,7 +10,7 @@ namespace Pelorin {
 
 namespace {
 
-using TestingWire::OrDefault;
+using Wire::OrDefault;
 
 // The row key of a record: its id, else one made here (never sent).
 QString rowKey(const QString &id)
@@ -92,8 +92,8 @@ AppTestProject AppTestProject::decode(JSONDecoder &decoder)
     decoder.readMember("githubRepo", p.githubRepo, OrDefault {});
     decoder.readMember("defaultBranch", p.defaultBranch, OrDefault {});
     decoder.readMember("environments", p.environments, OrDefault {});
-    decoder.readMember("createdAt", p.createdAt, TestingWire::Date {});
-    decoder.readMember("lastTestedAt", p.lastTestedAt, TestingWire::Date {});
+    decoder.readMember("createdAt", p.createdAt, Wire::RunnerDate {});
+    decoder.readMember("lastTestedAt", p.lastTestedAt, Wire::RunnerDate {});
     decoder.readMember("totalRuns", p.totalRuns, OrDefault {});
     decoder.readMember("isPinned", p.isPinned, OrDefault {});
     decoder.readMember("archived", p.archived, OrDefault {});
@@ -147,8 +147,8 @@ AppTestRun AppTestRun::decode(JSONDecoder &decoder)
     decoder.readMember("status", r.status, Wire::Id {});
     decoder.readMember("phase", r.phase);
     decoder.readMember("phaseDetail", r.phaseDetail);
-    decoder.readMember("startedAt", r.startedAt, TestingWire::Date {});
-    decoder.readMember("completedAt", r.completedAt, TestingWire::Date {});
+    decoder.readMember("startedAt", r.startedAt, Wire::RunnerDate {});
+    decoder.readMember("completedAt", r.completedAt, Wire::RunnerDate {});
     decoder.readMember("durationMs", r.durationMs);
     decoder.readMember("error", r.error);
     decoder.readMember("scenariosTotal", r.scenariosTotal, OrDefault {});
@@ -267,7 +267,7 @@ AppTestResult AppTestResult::decode(JSONDecoder &decoder)
     decoder.readMember("aiConfidence", r.aiConfidence);
     decoder.readMember("retryCount", r.retryCount, OrDefault {});
     decoder.readMember("stepScreenshots", r.stepScreenshots, OrDefault {});
-    decoder.readMember("executedAt", r.executedAt, TestingWire::Date {});
+    decoder.readMember("executedAt", r.executedAt, Wire::RunnerDate {});
     decoder.readMember("flakyCount", r.flakyCount, OrDefault {});
     decoder.readMember("aiReliabilityNote", r.aiReliabilityNote);
     std::optional<PerformanceMetrics> metrics;
@@ -319,7 +319,7 @@ struct StepPayload
         field("stepDescription", &StepPayload::stepDescription),
         field("stepStatus", &StepPayload::stepStatus),
         field("errorMessage", &StepPayload::errorMessage),
-        field("timestamp", &StepPayload::timestamp, TestingWire::Date {}),
+        field("timestamp", &StepPayload::timestamp, Wire::RunnerDate {}),
     };
 };
 

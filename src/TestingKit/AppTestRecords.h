@@ -82,8 +82,8 @@ struct AppTestPlannedScenario
     QString name = QStringLiteral("Scenario");
     QString priority = QStringLiteral("medium");
     static constexpr FieldTable fields {
-        field("name", &AppTestPlannedScenario::name, TestingWire::OrDefault {}),
-        field("priority", &AppTestPlannedScenario::priority, TestingWire::OrDefault {}),
+        field("name", &AppTestPlannedScenario::name, Wire::OrDefault {}),
+        field("priority", &AppTestPlannedScenario::priority, Wire::OrDefault {}),
     };
     friend bool operator==(const AppTestPlannedScenario &, const AppTestPlannedScenario &) = default;
 };
@@ -161,9 +161,9 @@ struct AppTestNetworkError
     QString url;
     qint64 status = 0;
     static constexpr FieldTable fields {
-        field("method", &AppTestNetworkError::method, TestingWire::OrDefault {}),
-        field("url", &AppTestNetworkError::url, TestingWire::OrDefault {}),
-        field("status", &AppTestNetworkError::status, TestingWire::OrDefault {}),
+        field("method", &AppTestNetworkError::method, Wire::OrDefault {}),
+        field("url", &AppTestNetworkError::url, Wire::OrDefault {}),
+        field("status", &AppTestNetworkError::status, Wire::OrDefault {}),
     };
     friend bool operator==(const AppTestNetworkError &, const AppTestNetworkError &) = default;
 };

@@ -51,7 +51,7 @@ void dropMember(QList<JSONValue::Member> &members, const QString &key)
 
 AppTestStepDraft AppTestStepDraft::decode(JSONDecoder &decoder)
 {
-    using TestingWire::OrDefault;
+    using Wire::OrDefault;
     AppTestStepDraft step;
     decoder.readMember("action", step.action, OrDefault {});
     decoder.readMember("description", step.description, OrDefault {});
@@ -142,7 +142,7 @@ QString AppTestStepDraft::valuePrompt(const QString &action)
 
 AppTestSavedScenario AppTestSavedScenario::decode(JSONDecoder &decoder)
 {
-    using TestingWire::OrDefault;
+    using Wire::OrDefault;
     AppTestSavedScenario s;
     s.fromRunner = true;
     decoder.readMember("id", s.id, TestingWire::GivenId {});
@@ -157,8 +157,8 @@ AppTestSavedScenario AppTestSavedScenario::decode(JSONDecoder &decoder)
     decoder.readMember("isTemplate", s.isTemplate, OrDefault {});
     decoder.readMember("isPinned", s.isPinned, OrDefault {});
     decoder.readMember("isArchived", s.isArchived, OrDefault {});
-    decoder.readMember("createdAt", s.createdAt, TestingWire::Date {});
-    decoder.readMember("updatedAt", s.updatedAt, TestingWire::Date {});
+    decoder.readMember("createdAt", s.createdAt, Wire::RunnerDate {});
+    decoder.readMember("updatedAt", s.updatedAt, Wire::RunnerDate {});
     s.extra = unmodelled(decoder.value(),
         { "id", "name", "description", "route", "priority", "steps", "tags", "suiteName", "isEnabled",
             "isTemplate", "isPinned", "isArchived", "createdAt", "updatedAt" });

@@ -10,7 +10,7 @@ namespace Pelorin {
 
 AppTestFlakiness AppTestFlakiness::decode(JSONDecoder &decoder)
 {
-    using TestingWire::OrDefault;
+    using Wire::OrDefault;
     AppTestFlakiness row;
     decoder.readMember("scenarioName", row.scenarioName);
     decoder.readMember("totalRuns", row.totalRuns, OrDefault {});
@@ -25,7 +25,7 @@ AppTestFlakiness AppTestFlakiness::decode(JSONDecoder &decoder)
 
 AppTestCoverage::Route AppTestCoverage::Route::decode(JSONDecoder &decoder)
 {
-    using TestingWire::OrDefault;
+    using Wire::OrDefault;
     Route route;
     decoder.readMember("path", route.path);
     decoder.readMember("sourceFile", route.sourceFile, OrDefault {});
@@ -41,7 +41,7 @@ AppTestCoverage AppTestCoverage::decode(JSONDecoder &decoder)
     decoder.readMember("routes", coverage.routes);
     decoder.readMember("coveragePercent", coverage.percent);
     coverage.percent /= 100;
-    decoder.readMember("framework", coverage.framework, TestingWire::OrDefault {});
+    decoder.readMember("framework", coverage.framework, Wire::OrDefault {});
     std::optional<qint64> total;
     decoder.readMember("totalRoutes", total);
     coverage.total = total.value_or(coverage.routes.size());
@@ -58,7 +58,7 @@ AppTestActivityDay AppTestActivityDay::decode(JSONDecoder &decoder)
         else
             decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("Bad day ") + text);
     }
-    decoder.readMember("count", day.count, TestingWire::OrDefault {});
+    decoder.readMember("count", day.count, Wire::OrDefault {});
     decoder.readMember("passRate", day.passRate);
     return day;
 }

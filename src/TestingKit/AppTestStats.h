@@ -77,7 +77,7 @@ struct AppTestTrendPoint
     double passRate = 0; // a percentage
     static constexpr FieldTable fields {
         field("runId", &AppTestTrendPoint::runId, Wire::Id {}),
-        field("startedAt", &AppTestTrendPoint::startedAt, TestingWire::Date {}),
+        field("startedAt", &AppTestTrendPoint::startedAt, Wire::RunnerDate {}),
         field("passRate", &AppTestTrendPoint::passRate),
     };
 };

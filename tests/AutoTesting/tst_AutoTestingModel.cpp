@@ -23,7 +23,7 @@ QStringList autoIds(const QList<AutoTestSession> &sessions)
 {
     QStringList ids;
     for (const AutoTestSession &s : sessions)
-        ids.append(s.id + u':' + s.status);
+        ids.append(s.id.wire() + u':' + s.status);
     return ids;
 }
 
@@ -174,7 +174,7 @@ private Q_SLOTS:
             (QStringList { u"Open"_s, u"Stop"_s, u"Copy Session ID"_s, u"-"_s, u"Delete… (off)"_s }));
         QCOMPARE(labels(*model.target({ u"s1"_s })),
             (QStringList { u"Open"_s, u"Copy Session ID"_s, u"-"_s, u"Delete…"_s }));
-        QCOMPARE(model.target({ u"s3"_s, u"s1"_s })->id, u"s1"_s); // the runner's order
+        QCOMPARE(model.target({ u"s3"_s, u"s1"_s })->id.wire(), u"s1"_s); // the runner's order
         QCoro::waitFor(model.stop(*model.target({ u"7"_s })));
         QCOMPARE(model.actionError().value()->title, u"Couldn't stop the session"_s);
         QCoro::waitFor(model.remove(*model.target({ u"s3"_s })));
@@ -272,7 +272,7 @@ private Q_SLOTS:
             f.reply(key, body);
             QCoro::waitFor(model.reload());
             QCOMPARE(model.loadState(), LoadState::failed(u"The runner's reply couldn't be read."_s));
-            QCOMPARE(model.session()->id, u"a/b"_s);
+            QCOMPARE(model.session()->id.wire(), u"a/b"_s);
             QCOMPARE(model.session()->status, u"completed"_s);
         }
     }
@@ -292,8 +292,8 @@ private Q_SLOTS:
         QCoro::waitFor(model.reload());
         QCOMPARE(model.sessions().size(), 1);
         const AutoTestSession session = model.sessions().first();
-        QVERIFY(session.id.isEmpty());
-        QVERIFY(model.target({ session.key }));
+        QVERIFY(session.id.isMade());
+        QVERIFY(model.target({ session.id.key() }));
         f.runner.clearRequests();
         QCoro::waitFor(model.stop(session));
         QCOMPARE(model.actionError().value()->message, u"This item has no ID, so the request wasn't sent."_s);

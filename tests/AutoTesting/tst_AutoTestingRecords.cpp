@@ -65,14 +65,14 @@ private Q_SLOTS:
     {
         const auto s
             = Test::decoded<AutoTestSession>(parsed(R"({"status":"scanning","createdAt":1600000000})"));
-        QVERIFY(s.id.isEmpty());
-        QCOMPARE(s.key.size(), 36);
-        QVERIFY(Test::decoded<AutoTestSession>(parsed(R"({"status":"scanning"})")).key != s.key);
+        QVERIFY(s.id.isMade() && s.id.wire().isEmpty());
+        QCOMPARE(s.id.key().size(), 36);
+        QVERIFY(Test::decoded<AutoTestSession>(parsed(R"({"status":"scanning"})")).id != s.id);
         QCOMPARE(s.inputType, u"app"_s);
         QCOMPARE(s.createdAt, QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC));
         const auto full = Test::decoded<AutoTestSession>(parsed(R"({"id":"s1","status":"scanning",
             "phases":[{"phase":"scanning"}],"createdProjects":[{"system":"beta-testing","projectId":"b1"}]})"));
-        QCOMPARE(full.key, u"s1"_s);
+        QCOMPARE(full.id.key(), u"s1"_s);
         QCOMPARE(full.phases[0].status, u"pending"_s);
         QCOMPARE(full.createdProjects[0].id(), u"beta-testing:b1"_s);
         // The session page takes only the session it asked for.
