@@ -136,7 +136,7 @@ void AppTestAnalyticsModel::fail(const QString &message, RetryAction::Action aga
 std::optional<AppTestProject> AppTestAnalyticsModel::selectedProject() const
 {
     for (const AppTestProject &project : m_projects) {
-        if (m_projectId && project.id == *m_projectId)
+        if (m_projectId && project.id.wire() == *m_projectId)
             return project;
     }
     return std::nullopt;
@@ -191,7 +191,7 @@ std::optional<QString> AppTestAnalyticsModel::latestTested(const QList<AppTestPr
         if (!latest || project.lastTestedSortKey() > latest->lastTestedSortKey())
             latest = &project;
     }
-    return latest ? std::optional(latest->id) : std::nullopt;
+    return latest ? std::optional(latest->id.wire()) : std::nullopt;
 }
 
 NamedColor AppTestAnalyticsModel::pointColor(double rate)

@@ -64,7 +64,7 @@ std::expected<AppTestCompareModel::Comparison, RunnerError> AppTestCompareModel:
 {
     auto read = RunnerClient::decode<Comparison>(reply);
     // Another run's figures would show under the one asked for.
-    if (read && (read->runA.id != runA || read->runB.id != runB))
+    if (read && (read->runA.id.wire() != runA || read->runB.id.wire() != runB))
         return std::unexpected(RunnerError::unreadable());
     return read;
 }

@@ -258,7 +258,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> AppTestProjectEditorModel::se
 std::optional<QString> AppTestProjectEditorModel::existingId() const
 {
     if (m_project)
-        return m_project->id;
+        return m_project->id.wire();
     return m_createdId;
 }
 
@@ -362,7 +362,7 @@ QCoro::Task<> AppTestProjectEditorModel::generateWebhook()
     QPointer self(this);
     m_webhookBusy = true;
     Q_EMIT changed();
-    UrlPath path = editorPath(m_project->id, QStringList { QStringLiteral("webhook-secret") });
+    UrlPath path = editorPath(m_project->id.wire(), QStringList { QStringLiteral("webhook-secret") });
     JSONValue empty = JSONValue::emptyObject();
     const auto reply = co_await send("POST", std::move(path), std::move(empty));
     if (!self)
@@ -390,7 +390,7 @@ QCoro::Task<> AppTestProjectEditorModel::revokeWebhook()
     QPointer self(this);
     m_webhookBusy = true;
     Q_EMIT changed();
-    UrlPath path = editorPath(m_project->id, QStringList { QStringLiteral("webhook-secret") });
+    UrlPath path = editorPath(m_project->id.wire(), QStringList { QStringLiteral("webhook-secret") });
     const auto reply = co_await send("DELETE", std::move(path));
     if (!self)
         co_return;
@@ -409,7 +409,7 @@ QCoro::Task<> AppTestProjectEditorModel::loadYAML()
     if (!m_project)
         co_return;
     QPointer self(this);
-    UrlPath path = editorPath(m_project->id, QStringList { QStringLiteral("github-actions-yaml") });
+    UrlPath path = editorPath(m_project->id.wire(), QStringList { QStringLiteral("github-actions-yaml") });
     const auto text = co_await TestingDownload::text(m_runner, std::move(path));
     if (!self)
         co_return;

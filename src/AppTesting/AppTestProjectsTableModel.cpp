@@ -70,13 +70,13 @@ int AppTestProjectsTableModel::columnCount(const QModelIndex &parent) const
 
 QString AppTestProjectsTableModel::idAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].id : QString();
+    return row >= 0 && row < m_rows.size() ? m_rows[row].id.wire() : QString();
 }
 
 int AppTestProjectsTableModel::rowOf(const QString &id) const
 {
     for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows[row].id == id)
+        if (m_rows[row].id.wire() == id)
             return row;
     }
     return -1;
@@ -110,7 +110,7 @@ QVariant AppTestProjectsTableModel::data(const QModelIndex &index, int role) con
     const AppTestProject &p = m_rows[index.row()];
     switch (role) {
     case IdRole:
-        return p.id;
+        return p.id.wire();
     case PinnedRole:
         return p.isPinned;
     case ArchivedRole:
@@ -118,10 +118,10 @@ QVariant AppTestProjectsTableModel::data(const QModelIndex &index, int role) con
     case DescriptionRole:
         return p.description.value_or(QString());
     case TrendRole:
-        return QVariant::fromValue(m_page.sparklines().value(p.id));
+        return QVariant::fromValue(m_page.sparklines().value(p.id.wire()));
     case TintRole:
         if (index.column() == TrendColumn)
-            return int(AppTestingModel::trendTint(m_page.sparklines().value(p.id)));
+            return int(AppTestingModel::trendTint(m_page.sparklines().value(p.id.wire())));
         if (index.column() == EnvironmentsColumn && p.environments.isEmpty())
             return int(NamedColor::Orange);
         if (index.column() == RepositoryColumn || index.column() == LastTestedColumn)

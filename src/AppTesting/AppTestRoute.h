@@ -49,14 +49,22 @@ struct AppTestRoute
         return value.value<AppTestRoute>();
     }
 
-    friend bool operator==(const AppTestRoute &, const AppTestRoute &) = default;
+    // Whether `project` is part of the route: a route of another kind holds an empty record, a new
+    // row each time.
+    bool holdsProject() const { return kind == Kind::Project || kind == Kind::Scenarios; }
+
+    friend bool operator==(const AppTestRoute &a, const AppTestRoute &b)
+    {
+        return a.kind == b.kind && (!a.holdsProject() || a.project == b.project) && a.id == b.id
+            && a.title == b.title && a.projectId == b.projectId && a.runA == b.runA && a.runB == b.runB;
+    }
 };
 
 inline size_t qHash(const AppTestRoute &route, size_t seed = 0)
 {
-    return qHashMulti(seed, int(route.kind), qHash(route.project), route.id, route.title.value_or(QString()),
-        route.title.has_value(), route.projectId.value_or(QString()), route.projectId.has_value(), route.runA,
-        route.runB);
+    return qHashMulti(seed, int(route.kind), route.holdsProject() ? qHash(route.project) : 0, route.id,
+        route.title.value_or(QString()), route.title.has_value(), route.projectId.value_or(QString()),
+        route.projectId.has_value(), route.runA, route.runB);
 }
 
 } // namespace Pelorin

@@ -113,7 +113,7 @@ void AppTestRunDetailModel::setStatusFilter(const QString &filter)
     const AppTestResult *selected = selectedResult();
     if (selected && !keeps(m_statusFilter, *selected)) {
         const QList<AppTestResult> shown = filteredResults();
-        setSelection(shown.isEmpty() ? std::nullopt : std::optional(shown.first().id));
+        setSelection(shown.isEmpty() ? std::nullopt : std::optional(shown.first().id.wire()));
     }
 }
 
@@ -215,7 +215,7 @@ std::optional<QUrl> AppTestRunDetailModel::environmentURL() const
 const AppTestResult *AppTestRunDetailModel::result(const QString &id) const
 {
     for (const AppTestResult &r : m_results) {
-        if (r.id == id)
+        if (r.id.wire() == id)
             return &r;
     }
     return nullptr;
@@ -232,7 +232,7 @@ std::optional<QString> AppTestRunDetailModel::videoFor(const AppTestResult &resu
         return std::nullopt;
     if (const auto it = m_run->videoPaths.constFind(result.scenarioName); it != m_run->videoPaths.cend())
         return *it;
-    if (const auto it = m_run->videoPaths.constFind(result.id); it != m_run->videoPaths.cend())
+    if (const auto it = m_run->videoPaths.constFind(result.id.wire()); it != m_run->videoPaths.cend())
         return *it;
     return std::nullopt;
 }
@@ -390,7 +390,7 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
         m_run = std::move(*run);
     bool explained = false;
     for (const AppTestResult &r : std::as_const(m_results)) {
-        if (r.aiExplanation && m_explaining.remove(r.id))
+        if (r.aiExplanation && m_explaining.remove(r.id.wire()))
             explained = true;
     }
     if (run)
@@ -405,7 +405,7 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
             if (m_sort.before(m_results[i], i, m_results[first], first))
                 first = i;
         }
-        setSelection(m_results[first].id);
+        setSelection(m_results[first].id.wire());
     }
     setLoadState(AppTestRequests::runAndResultsLoad(run, resultsFailure, m_run || m_resultsRead));
     if (!run)
@@ -421,7 +421,7 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     if (!self || cancel.isCancelled() || !list || m_project)
         co_return;
     for (AppTestProject &project : list->projects) {
-        if (!projectId.isEmpty() && project.id == projectId) {
+        if (!projectId.isEmpty() && project.id.wire() == projectId) {
             m_project = std::move(project);
             Q_EMIT projectChanged();
             break;
@@ -594,7 +594,7 @@ QCoro::Task<> AppTestRunDetailModel::playwright(AppTestResult result)
     QPointer self(this);
     const auto again = [this, result] { return playwright(result); };
     UrlPath path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects"),
-        m_run->projectId, QStringLiteral("playwright-script"), result.id });
+        m_run->projectId, QStringLiteral("playwright-script"), result.id.wire() });
     const auto text = co_await TestingDownload::text({ m_app.supervisor(), m_app.auth() }, std::move(path));
     if (!self)
         co_return;
@@ -612,7 +612,7 @@ QCoro::Task<> AppTestRunDetailModel::explain(AppTestResult result)
 {
     QPointer self(this);
     const auto again = [this, result] { return explain(result); };
-    const QString id = result.id;
+    const QString id = result.id.wire();
     setExplaining(id, true);
     QStringList tail { QStringLiteral("results"), id, QStringLiteral("explain") };
     const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
@@ -644,7 +644,7 @@ QCoro::Task<> AppTestRunDetailModel::createIssue(AppTestResult result)
 {
     QPointer self(this);
     const auto again = [this, result] { return createIssue(result); };
-    QStringList tail { QStringLiteral("results"), result.id, QStringLiteral("create-github-issue") };
+    QStringList tail { QStringLiteral("results"), result.id.wire(), QStringLiteral("create-github-issue") };
     const auto reply = co_await send("POST", std::move(tail), JSONValue::emptyObject());
     if (!self)
         co_return;

@@ -334,7 +334,7 @@ AppTestRunDetailView::AppTestRunDetailView(AppTestRunDetailModel *model, QWidget
     const auto resultChanged = [this](qsizetype index) {
         syncFilter();
         m_rerun->setVisible(m_model->showsRerun());
-        if (m_model->selection() == m_model->results().at(index).id)
+        if (m_model->selection() == m_model->results().at(index).id.wire())
             syncDetail();
     };
     connect(m_model, &AppTestRunDetailModel::resultAppended, this, resultChanged);
@@ -494,7 +494,7 @@ void AppTestRunDetailView::rebuildDetail()
                 model->openVideo(video);
         };
         m_detail = new AppTestResultDetail(m_model->app().supervisor(), shown, m_model->videoFor(shown),
-            m_model->explaining().contains(shown.id), std::move(actions));
+            m_model->explaining().contains(shown.id.wire()), std::move(actions));
     } else if (run && run->repoAnalysis && !run->repoAnalysis->isEmpty()) {
         QVBoxLayout *column;
         QScrollArea *scroll = scrollingColumn(column, 16);
@@ -605,7 +605,7 @@ void AppTestRunDetailView::fillMore(QMenu &menu)
     menu.addAction(tr("Export Markdown Report\u2026"), this, [this] { detach(m_model->exportMarkdown()); });
     menu.addAction(tr("Copy Share Link"), this, [this] { detach(m_model->share()); });
     if (const std::optional<AppTestProject> &project = m_model->project()) {
-        const QString id = project->id;
+        const QString id = project->id.wire();
         menu.addAction(
             tr("GitHub Actions Workflow\u2026"), this, [this, id] { detach(m_model->workflowYAML(id)); });
     }
@@ -623,7 +623,7 @@ void AppTestRunDetailView::fillRowMenu(QMenu &menu, const QString &resultId)
             if (model)
                 detach(model->explain(result));
         });
-        explain->setEnabled(!m_model->explaining().contains(result.id));
+        explain->setEnabled(!m_model->explaining().contains(result.id.wire()));
         menu.addAction(tr("Create GitHub Issue"), this, [model, result] {
             if (model)
                 detach(model->createIssue(result));

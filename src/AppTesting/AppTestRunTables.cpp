@@ -49,7 +49,7 @@ QVariant AppTestResultsTableModel::data(const QModelIndex &index, int role) cons
     const AppTestResult &result = m_page.results().at(m_rows[index.row()]);
     switch (role) {
     case IdRole:
-        return result.id;
+        return result.id.wire();
     case StatusRole:
         return result.status;
     case FlakyRole:
@@ -112,14 +112,14 @@ QString AppTestResultsTableModel::idAt(int row) const
 {
     if (row < 0 || row >= m_rows.size())
         return {};
-    return m_page.results().at(m_rows[row]).id;
+    return m_page.results().at(m_rows[row]).id.wire();
 }
 
 int AppTestResultsTableModel::rowOf(const QString &id) const
 {
     const QList<AppTestResult> &results = m_page.results();
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (results[m_rows[row]].id == id)
+        if (results[m_rows[row]].id.wire() == id)
             return int(row);
     }
     return -1;
@@ -279,7 +279,7 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
     const bool active = RunStatus::isActive(run.status);
     switch (role) {
     case IdRole:
-        return run.id;
+        return run.id.wire();
     case StatusRole:
         return run.status;
     case DryRunRole:
@@ -376,13 +376,13 @@ void AppTestRunsTableModel::sort(int column, Qt::SortOrder order)
 
 QString AppTestRunsTableModel::idAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].id : QString();
+    return row >= 0 && row < m_rows.size() ? m_rows[row].id.wire() : QString();
 }
 
 int AppTestRunsTableModel::rowOf(const QString &id) const
 {
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (m_rows[row].id == id)
+        if (m_rows[row].id.wire() == id)
             return int(row);
     }
     return -1;

@@ -190,20 +190,20 @@ std::optional<std::pair<QString, QString>> AppTestRunsModel::comparePair(const Q
         return std::nullopt;
     QList<AppTestRun> two;
     for (const AppTestRun &run : m_runs) {
-        if (ids.contains(run.id))
+        if (ids.contains(run.id.wire()))
             two.append(run);
     }
     if (two.size() != 2)
         return std::nullopt;
     std::stable_sort(two.begin(), two.end(),
         [](const AppTestRun &a, const AppTestRun &b) { return a.startedSortKey() < b.startedSortKey(); });
-    return std::pair(two[0].id, two[1].id);
+    return std::pair(two[0].id.wire(), two[1].id.wire());
 }
 
 std::optional<AppTestRun> AppTestRunsModel::firstOf(const QSet<QString> &ids) const
 {
     for (const AppTestRun &run : m_runs) {
-        if (ids.contains(run.id))
+        if (ids.contains(run.id.wire()))
             return run;
     }
     return std::nullopt;
@@ -257,7 +257,7 @@ QCoro::Task<> AppTestRunsModel::fetch(CancellationToken cancel)
     QPointer self(this);
     setLoadState(LoadState::loading());
     HttpRequest request { .path = UrlPath::segments({ QStringLiteral("app-testing"),
-                              QStringLiteral("projects"), m_project.id, QStringLiteral("runs") }),
+                              QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("runs") }),
         .query = { { QStringLiteral("limit"), QString::number(runLimit) } } };
     request.cancel = cancel;
     const auto reply = co_await WFRunner::send({ m_app.supervisor(), m_app.auth() }, std::move(request));
@@ -283,7 +283,7 @@ QCoro::Task<> AppTestRunsModel::reloadProject()
     if (!self || !list)
         co_return;
     for (AppTestProject &project : list->projects) {
-        if (!project.id.isEmpty() && project.id == m_project.id) {
+        if (!project.id.isMade() && project.id.wire() == m_project.id.wire()) {
             if (project != m_project) {
                 m_project = std::move(project);
                 Q_EMIT projectChanged();
@@ -297,7 +297,7 @@ QCoro::Task<> AppTestRunsModel::reloadProject()
 
 bool AppTestRunsModel::accepts(const RunnerEvent &event) const
 {
-    return event.type() == u"app_test_progress" && event.projectId() == m_project.id;
+    return event.type() == u"app_test_progress" && event.projectId() == m_project.id.wire();
 }
 
 QCoro::Task<> AppTestRunsModel::handle(RunnerEvent event)
@@ -306,7 +306,7 @@ QCoro::Task<> AppTestRunsModel::handle(RunnerEvent event)
         co_return;
     qsizetype at = -1;
     for (qsizetype i = 0; event.runId() && i < m_runs.size(); ++i) {
-        if (m_runs[i].id == *event.runId()) {
+        if (m_runs[i].id.wire() == *event.runId()) {
             at = i;
             break;
         }
@@ -349,7 +349,7 @@ QCoro::Task<> AppTestRunsModel::remove(QString runId)
 QCoro::Task<> AppTestRunsModel::cleanup(JSONValue body)
 {
     QPointer self(this);
-    QStringList segments { QStringLiteral("projects"), m_project.id, QStringLiteral("cleanup-runs") };
+    QStringList segments { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("cleanup-runs") };
     const auto reply = co_await send("POST", std::move(segments), body);
     if (!self)
         co_return;
@@ -364,7 +364,7 @@ QCoro::Task<> AppTestRunsModel::cleanup(JSONValue body)
 QCoro::Task<> AppTestRunsModel::toggle(QString action)
 {
     QPointer self(this);
-    QStringList segments { QStringLiteral("projects"), m_project.id, action };
+    QStringList segments { QStringLiteral("projects"), m_project.id.wire(), action };
     const auto reply = co_await send("POST", std::move(segments), JSONValue::emptyObject());
     if (!self)
         co_return;
@@ -421,7 +421,7 @@ void AppTestRunsModel::openReport(const QString &runId)
 
 void AppTestRunsModel::compare(const QString &runA, const QString &runB)
 {
-    push(AppTestRoute::compare(m_project.id, runA, runB));
+    push(AppTestRoute::compare(m_project.id.wire(), runA, runB));
 }
 
 void AppTestRunsModel::openScenarios()
@@ -431,7 +431,7 @@ void AppTestRunsModel::openScenarios()
 
 void AppTestRunsModel::openAnalytics()
 {
-    push(AppTestRoute::analytics(m_project.id));
+    push(AppTestRoute::analytics(m_project.id.wire()));
 }
 
 void AppTestRunsModel::runStarted(const QString &runId)

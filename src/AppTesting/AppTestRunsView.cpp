@@ -320,7 +320,7 @@ AppTestRunsView::AppTestRunsView(AppTestRunsModel *model, QWidget *parent)
         },
         [this] {
             if (const std::optional<AppTestRun> run = m_model->firstOf(m_model->selection()))
-                m_model->openRun(run->id);
+                m_model->openRun(run->id.wire());
         }));
 
     m_empty->setSymbol(QStringLiteral("play.circle"));
@@ -511,28 +511,28 @@ void AppTestRunsView::fillRowMenu(QMenu &menu, const QSet<QString> &ids)
     const AppTestRun run = *found;
     const bool finished = !RunStatus::isActive(run.status);
     QPointer<AppTestRunsModel> model(m_model);
-    menu.addAction(tr("Open Run"), this, [this, run] { m_model->openRun(run.id); });
-    menu.addAction(tr("Open Report"), this, [this, run] { m_model->openReport(run.id); })
+    menu.addAction(tr("Open Run"), this, [this, run] { m_model->openRun(run.id.wire()); });
+    menu.addAction(tr("Open Report"), this, [this, run] { m_model->openReport(run.id.wire()); })
         ->setEnabled(finished);
     if (!finished) {
         menu.addAction(tr("Stop Run"), this, [model, run] {
             if (model)
-                detach(model->stop(run.id));
+                detach(model->stop(run.id.wire()));
         });
     }
     if (finished && run.scenariosFailed >= 1) {
         menu.addAction(tr("Rerun Failed Scenarios"), this, [model, run] {
             if (model)
-                detach(model->rerunFailed(run.id));
+                detach(model->rerunFailed(run.id.wire()));
         });
     }
     if (const std::optional<AppTestRun> previous = m_model->previousRun(run)) {
-        const QString previousId = previous->id;
+        const QString previousId = previous->id.wire();
         menu.addAction(tr("Compare with Previous Run"), this,
-            [this, previousId, run] { m_model->compare(previousId, run.id); });
+            [this, previousId, run] { m_model->compare(previousId, run.id.wire()); });
     }
     menu.addSeparator();
-    menu.addAction(tr("Copy Run ID"), this, [run] { copyText(run.id); });
+    menu.addAction(tr("Copy Run ID"), this, [run] { copyText(run.id.wire()); });
     menu.addAction(tr("Delete Run\u2026"), this, [this, run] { confirmDelete(run); })->setEnabled(finished);
 }
 
@@ -563,7 +563,7 @@ void AppTestRunsView::showEditor()
 void AppTestRunsView::confirmDelete(const AppTestRun &run)
 {
     QPointer<AppTestRunsModel> model(m_model);
-    const QString id = run.id;
+    const QString id = run.id.wire();
     askDestructive(this, tr("Delete this run?"),
         tr("Removes the run from %1 with its screenshots and videos.")
             .arg(AppTestRunsModel::startedText(run)),

@@ -232,7 +232,7 @@ std::optional<AppTestSavedScenario> AppTestScenariosModel::find(const QString &i
 UrlPath AppTestScenariosModel::path(const QStringList &tail) const
 {
     return UrlPath::segments(QStringList { QStringLiteral("app-testing"), QStringLiteral("projects"),
-                                 m_project.id, QStringLiteral("scenarios") }
+                                 m_project.id.wire(), QStringLiteral("scenarios") }
         + tail);
 }
 

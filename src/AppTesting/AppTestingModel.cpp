@@ -189,7 +189,7 @@ std::optional<AppTestProject> AppTestingModel::selectedProject() const
 std::optional<AppTestProject> AppTestingModel::firstOf(const QSet<QString> &ids) const
 {
     for (const AppTestProject &project : m_projects) {
-        if (ids.contains(project.id))
+        if (ids.contains(project.id.wire()))
             return project;
     }
     return std::nullopt;
@@ -277,10 +277,10 @@ QCoro::Task<> AppTestingModel::loadSparklines(CancellationToken cancel)
     QStringList ids;
     for (const AppTestProject &project : m_projects) {
         // A project without an id has no trend to ask for.
-        if (project.totalRuns < 2 || project.archived || project.id.isEmpty())
+        if (project.totalRuns < 2 || project.archived || project.id.isMade())
             continue;
-        ids.append(project.id);
-        const QString id = project.id;
+        ids.append(project.id.wire());
+        const QString id = project.id.wire();
         calls.push_back([this, id](CancellationToken cancel) {
             HttpRequest request { .path = UrlPath::segments({ QStringLiteral("app-testing"),
                                       QStringLiteral("analytics"), QStringLiteral("sparklines"), id }) };
@@ -384,7 +384,7 @@ void AppTestingModel::push(const AppTestRoute &route)
 QCoro::Task<> AppTestingModel::remove(AppTestProject project)
 {
     QPointer self(this);
-    const auto reply = co_await send("DELETE", projectsPath(project.id));
+    const auto reply = co_await send("DELETE", projectsPath(project.id.wire()));
     if (!self)
         co_return;
     if (!reply) {
@@ -392,7 +392,7 @@ QCoro::Task<> AppTestingModel::remove(AppTestProject project)
         co_return;
     }
     QSet<QString> selection = m_selection;
-    selection.remove(project.id);
+    selection.remove(project.id.wire());
     setSelection(selection);
     m_toast.show(OutsideText::sentence(QStringLiteral("Deleted %1"), project.name));
     co_await load();
@@ -401,7 +401,7 @@ QCoro::Task<> AppTestingModel::remove(AppTestProject project)
 QCoro::Task<> AppTestingModel::toggle(AppTestProject project, QString action)
 {
     QPointer self(this);
-    UrlPath path = projectsPath(project.id, action);
+    UrlPath path = projectsPath(project.id.wire(), action);
     JSONValue empty = JSONValue::emptyObject();
     const auto reply = co_await send("POST", std::move(path), std::move(empty));
     if (!self)
@@ -420,7 +420,7 @@ QCoro::Task<> AppTestingModel::projectCreated(QString id)
     if (!self)
         co_return;
     for (const AppTestProject &project : m_projects) {
-        if (project.id == id) {
+        if (project.id.wire() == id) {
             m_path.setRoutes({ AppTestRoute::projectRuns(project).toVariant() });
             co_return;
         }

@@ -167,7 +167,7 @@ AppTestingView::AppTestingView(AppModel &app, QWidget *parent, RoutePage otherPa
     });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] {
         m_model->push(AppTestRoute::analytics(
-            m_model->selectedProject().transform([](const auto &p) { return p.id; })));
+            m_model->selectedProject().transform([](const auto &p) { return p.id.wire(); })));
     });
     // As the back chevron: the unsaved edits on the page ask first.
     shortcut(
@@ -251,7 +251,7 @@ PageFrame *AppTestingView::buildHeader()
         tr("Pass rates, flakiness and coverage (Shift+Ctrl+A)"));
     connect(analytics, &QToolButton::clicked, this, [this] {
         m_model->push(AppTestRoute::analytics(
-            m_model->selectedProject().transform([](const auto &p) { return p.id; })));
+            m_model->selectedProject().transform([](const auto &p) { return p.id.wire(); })));
     });
     m_refresh = new RefreshButton;
     connect(m_refresh, &QToolButton::clicked, m_model, &AppTestingModel::refresh);
@@ -440,7 +440,7 @@ void AppTestingView::fillMenu(QMenu &menu, const QSet<QString> &ids)
     menu.addAction(tr("Edit Project\u2026"), this, [this, target] { showEditor(target); });
     menu.addAction(tr("Scenarios"), this, [this, target] { m_model->push(AppTestRoute::scenarios(target)); });
     menu.addAction(
-        tr("Analytics"), this, [this, target] { m_model->push(AppTestRoute::analytics(target.id)); });
+        tr("Analytics"), this, [this, target] { m_model->push(AppTestRoute::analytics(target.id.wire())); });
     menu.addSeparator();
     menu.addAction(target.isPinned ? tr("Unpin") : tr("Pin to Top"), this,
         [this, target] { (void)m_model->toggle(target, QStringLiteral("pin")); });
@@ -448,7 +448,7 @@ void AppTestingView::fillMenu(QMenu &menu, const QSet<QString> &ids)
         [this, target] { (void)m_model->toggle(target, QStringLiteral("archive")); });
     if (const std::optional<QUrl> url = AppTestingModel::repositoryURL(target))
         menu.addAction(tr("Open Repository on GitHub"), this, [this, url] { m_app.openInBrowser(*url); });
-    menu.addAction(tr("Copy Project ID"), this, [target] { copyText(target.id); });
+    menu.addAction(tr("Copy Project ID"), this, [target] { copyText(target.id.wire()); });
     menu.addSeparator();
     menu.addAction(tr("Delete Project\u2026"), this, [this, target] { confirmDelete(target); });
 }

@@ -119,7 +119,7 @@ UrlPath startPath(QStringList segments)
 QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
 {
     QPointer self(this);
-    const QString id = m_project.id;
+    const QString id = m_project.id.wire();
     QStringList names;
     UrlPath scenariosPath
         = startPath(QStringList { QStringLiteral("projects"), id, QStringLiteral("scenarios") });
@@ -154,9 +154,9 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     if (!runList)
         failed(QStringLiteral("the last run"), runList.error());
     // A last run without an id has no results to ask for.
-    if (runList && !runList->runs.isEmpty() && !runList->runs.first().id.isEmpty()) {
-        UrlPath resultsPath = startPath(
-            QStringList { QStringLiteral("runs"), runList->runs.first().id, QStringLiteral("results") });
+    if (runList && !runList->runs.isEmpty() && !runList->runs.first().id.isMade()) {
+        UrlPath resultsPath = startPath(QStringList {
+            QStringLiteral("runs"), runList->runs.first().id.wire(), QStringLiteral("results") });
         const auto results = co_await send("GET", std::move(resultsPath), std::nullopt, noQuery, cancel);
         if (!self || cancel.isCancelled())
             co_return;
@@ -184,7 +184,7 @@ QCoro::Task<> StartAppTestModel::start()
     m_starting = true;
     Q_EMIT changed();
     const QString action = m_form.dryRun ? QStringLiteral("dry-run") : QStringLiteral("runs");
-    UrlPath path = startPath(QStringList { QStringLiteral("projects"), m_project.id, action });
+    UrlPath path = startPath(QStringList { QStringLiteral("projects"), m_project.id.wire(), action });
     const QList<HttpQueryItem> noQuery;
     const CancellationToken never;
     const auto reply = co_await send("POST", std::move(path), runBody(), noQuery, never);

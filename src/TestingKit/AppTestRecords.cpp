@@ -12,12 +12,6 @@ namespace {
 
 using Wire::OrDefault;
 
-// The row key of a record: its id, else one made here (never sent).
-QString rowKey(const QString &id)
-{
-    return id.isEmpty() ? AppTestRecords::newId() : id;
-}
-
 // Whether a secret's key is stored: a non-empty text.
 bool readStored(JSONDecoder &decoder, const char *key)
 {
@@ -84,8 +78,7 @@ size_t qHash(const AppTestEnvironment &environment, size_t seed)
 AppTestProject AppTestProject::decode(JSONDecoder &decoder)
 {
     AppTestProject p;
-    decoder.readMember("id", p.id, TestingWire::GivenId {});
-    p.key = rowKey(p.id);
+    decoder.readMember("id", p.id, Wire::RowIdForm {});
     // The editor asks for a name and a repository before it saves, so neither is saved made up.
     decoder.readMember("name", p.name, OrDefault {});
     decoder.readMember("description", p.description);
@@ -119,7 +112,12 @@ AppTestProject AppTestProject::decode(JSONDecoder &decoder)
 size_t qHash(const AppTestProject &p, size_t seed)
 {
     Internal::RecordHasher h(seed);
-    h.add(p.id).add(p.key).add(p.name).add(p.description).add(p.githubRepo).add(p.defaultBranch);
+    h.add(p.id.key())
+        .add(p.id.isMade())
+        .add(p.name)
+        .add(p.description)
+        .add(p.githubRepo)
+        .add(p.defaultBranch);
     h.add(p.environments.size());
     for (const AppTestEnvironment &environment : p.environments)
         h.add(qHash(environment));
@@ -139,8 +137,7 @@ size_t qHash(const AppTestProject &p, size_t seed)
 AppTestRun AppTestRun::decode(JSONDecoder &decoder)
 {
     AppTestRun r;
-    decoder.readMember("id", r.id, TestingWire::GivenId {});
-    r.key = rowKey(r.id);
+    decoder.readMember("id", r.id, Wire::RowIdForm {});
     decoder.readMember("projectId", r.projectId, TestingWire::GivenId {});
     decoder.readMember("environment", r.environment, OrDefault {});
     decoder.readMember("environmentUrl", r.environmentUrl, OrDefault {});
@@ -221,14 +218,14 @@ std::optional<double> AppTestRun::passRate() const
 
 bool operator==(const AppTestRun &a, const AppTestRun &b)
 {
-    return a.key == b.key && a.status == b.status && a.phaseDetail == b.phaseDetail
+    return a.id == b.id && a.status == b.status && a.phaseDetail == b.phaseDetail
         && a.scenariosPassed == b.scenariosPassed && a.scenariosFailed == b.scenariosFailed
         && a.scenariosTotal == b.scenariosTotal && a.notes == b.notes && a.completedAt == b.completedAt;
 }
 
 size_t qHash(const AppTestRun &run, size_t seed)
 {
-    return qHash(run.key, seed);
+    return qHash(run.id, seed);
 }
 
 // ---- result ----
@@ -247,8 +244,7 @@ AppTestStepResult AppTestStepResult::decode(JSONDecoder &decoder)
 AppTestResult AppTestResult::decode(JSONDecoder &decoder)
 {
     AppTestResult r;
-    decoder.readMember("id", r.id, TestingWire::GivenId {});
-    r.key = rowKey(r.id);
+    decoder.readMember("id", r.id, Wire::RowIdForm {});
     decoder.readMember("scenarioName", r.scenarioName);
     decoder.readMember("scenarioDescription", r.scenarioDescription);
     decoder.readMember("status", r.status, Wire::Id {});
@@ -292,13 +288,13 @@ int AppTestResult::statusRank() const
 
 bool operator==(const AppTestResult &a, const AppTestResult &b)
 {
-    return a.key == b.key && a.status == b.status && a.aiExplanation == b.aiExplanation
+    return a.id == b.id && a.status == b.status && a.aiExplanation == b.aiExplanation
         && a.aiConfidence == b.aiConfidence && a.steps == b.steps;
 }
 
 size_t qHash(const AppTestResult &result, size_t seed)
 {
-    return qHash(result.key, seed);
+    return qHash(result.id, seed);
 }
 
 // ---- live step ----

@@ -9,6 +9,7 @@
 // case). Plain values; any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 #include "TestingKit/TestingViewport.h"
 #include "TestingKit/TestingWire.h"
 
@@ -40,8 +41,7 @@ size_t qHash(const AppTestEnvironment &environment, size_t seed = 0);
 
 struct AppTestProject
 {
-    QString id; // empty when the runner gave none
-    QString key; // the row's: the id, else one made here
+    RowId id; // wire(): empty when the runner gave none
     QString name;
     std::optional<QString> description;
     QString githubRepo; // owner/name
@@ -90,8 +90,7 @@ struct AppTestPlannedScenario
 
 struct AppTestRun
 {
-    QString id; // empty when the runner gave none
-    QString key; // the row's: the id, else one made here
+    RowId id; // wire(): empty when the runner gave none
     QString projectId; // empty when the runner gave none
     QString environment = QStringLiteral("\u2014");
     QString environmentUrl;
@@ -121,7 +120,7 @@ struct AppTestRun
 
     // Requires "status", and "id" and "projectId" unless they are left out.
     static AppTestRun decode(JSONDecoder &decoder);
-    QString identity() const { return id; }
+    QString identity() const { return id.wire(); }
 
     // Merges an "app_test_progress" payload: each of its readable members replaces its field, the
     // others stay (a payload never clears phase, detail or error). Then a finished status stamps
@@ -177,8 +176,7 @@ struct AppTestMetric
 
 struct AppTestResult
 {
-    QString id; // empty when the runner gave none
-    QString key; // the row's: the id, else one made here
+    RowId id; // wire(): empty when the runner gave none
     QString scenarioName; // required: runs and videos go by it
     std::optional<QString> scenarioDescription;
     QString status;
@@ -230,7 +228,7 @@ struct AppTestRunList
 struct AppTestRunReply
 {
     AppTestRun run;
-    QString identity() const { return run.id; }
+    QString identity() const { return run.id.wire(); }
     static constexpr FieldTable fields { field("run", &AppTestRunReply::run) };
 };
 

@@ -88,7 +88,7 @@ struct EditedScenario
         if (!QTest::qWaitFor([&] { return (page = root()->findChild<AppTestingView *>()); }))
             return false;
         AppTestProject project = Test::decoded<AppTestProject>(Test::json("{}"));
-        project.id = u"p1"_s;
+        project.id = RowId::given(u"p1"_s);
         project.name = u"Web Shop"_s;
         page->model().push(AppTestRoute::scenarios(project));
         if (!QTest::qWaitFor([&] {

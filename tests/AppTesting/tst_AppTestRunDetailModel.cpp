@@ -52,14 +52,14 @@ struct DetailPage
     {
         QStringList out;
         for (const AppTestResult &r : model->results())
-            out.append(r.id);
+            out.append(r.id.wire());
         return out;
     }
     QStringList filteredIds() const
     {
         QStringList out;
         for (const AppTestResult &r : model->filteredResults())
-            out.append(r.id);
+            out.append(r.id.wire());
         return out;
     }
     std::optional<AppTestRoute> top() const { return AppTestRoute::fromVariant(path.top()); }
@@ -344,9 +344,9 @@ private Q_SLOTS:
         QCOMPARE(d->liveSteps()[2].id(), u"0-5"_s);
         // The event without a result adds none: no result is made up of nothing.
         QCOMPARE(d->results().size(), 3);
-        QCOMPARE(d->results()[0].id, u"a"_s);
+        QCOMPARE(d->results()[0].id.wire(), u"a"_s);
         QCOMPARE(d->results()[0].status, u"error"_s);
-        QCOMPARE(d->results()[2].id, u"c"_s);
+        QCOMPARE(d->results()[2].id.wire(), u"c"_s);
         QCOMPARE(d->run()->scenariosPassed, 2);
         QCOMPARE(d->run()->phaseDetail, u"Scenario 3"_s);
         QCOMPARE(f.count(detailRunKey), 1); // nothing above reloads

@@ -67,7 +67,7 @@ struct RunsPage
     {
         QStringList out;
         for (const AppTestRun &run : model.runs())
-            out.append(run.id);
+            out.append(run.id.wire());
         return out;
     }
     std::optional<AppTestRoute> top() const { return AppTestRoute::fromVariant(path.top()); }
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QCoro::waitFor(page.model.load());
         const auto previous = [&](const QString &id) {
             const AppTestRun run = *page.model.firstOf({ id });
-            return page.model.previousRun(run).transform([](const AppTestRun &r) { return r.id; });
+            return page.model.previousRun(run).transform([](const AppTestRun &r) { return r.id.wire(); });
         };
         QCOMPARE(previous(u"new"_s), u"tieA"_s); // the first listed of two at the same time
         QCOMPARE(previous(u"tieA"_s), u"old"_s);
@@ -212,11 +212,11 @@ private Q_SLOTS:
         QCOMPARE(page.model.comparePair({ u"gone"_s, u"old"_s }), std::nullopt);
         QCOMPARE(page.model.comparePair({ u"new"_s, u"old"_s, u"tieA"_s }), std::nullopt);
         // Sorted newest first by default; a run without a start last.
-        QCOMPARE(page.model.sortedRuns().last().id, u"nostart"_s);
-        QCOMPARE(page.model.sortedRuns().first().id, u"new"_s);
+        QCOMPARE(page.model.sortedRuns().last().id.wire(), u"nostart"_s);
+        QCOMPARE(page.model.sortedRuns().first().id.wire(), u"new"_s);
         // The delete command: one selected finished run.
         page.model.setSelection({ u"old"_s });
-        QCOMPARE(page.model.deletable().transform([](const AppTestRun &r) { return r.id; }), u"old"_s);
+        QCOMPARE(page.model.deletable().transform([](const AppTestRun &r) { return r.id.wire(); }), u"old"_s);
         page.model.setSelection({ u"new"_s });
         QVERIFY(!page.model.deletable());
         page.model.setSelection({ u"old"_s, u"tieA"_s });
@@ -296,9 +296,9 @@ private Q_SLOTS:
         RunsPage page(f);
         QCoro::waitFor(page.model.load());
         QCOMPARE(page.model.runs().size(), 2);
-        QVERIFY(page.model.runs().first().id.isEmpty());
+        QVERIFY(page.model.runs().first().id.isMade());
         f.runner.clearRequests();
-        QCoro::waitFor(page.model.stop(page.model.runs().first().id));
+        QCoro::waitFor(page.model.stop(page.model.runs().first().id.wire()));
         QCOMPARE(page.model.actionError(), u"This item has no ID, so the request wasn't sent."_s);
         QTRY_COMPARE(f.count(runsKey), 1); // the reload after the stop
         page.model.retryAction();

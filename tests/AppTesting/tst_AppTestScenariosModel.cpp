@@ -21,7 +21,7 @@ const QString unreachable = u"The runner isn't responding. It may be restarting;
 AppTestProject project(const QString &id = u"p1"_s, const QString &name = u"Web Shop"_s)
 {
     AppTestProject p = Test::decoded<AppTestProject>(json("{}"));
-    p.id = id;
+    p.id = RowId::given(id);
     p.name = name;
     return p;
 }

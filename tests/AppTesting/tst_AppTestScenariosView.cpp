@@ -40,7 +40,7 @@ const QString libraryKey = u"GET /api/app-testing/projects/p1/scenarios"_s;
 AppTestProject webShop()
 {
     AppTestProject p = Test::decoded<AppTestProject>(json("{}"));
-    p.id = u"p1"_s;
+    p.id = RowId::given(u"p1"_s);
     p.name = u"Web Shop"_s;
     return p;
 }

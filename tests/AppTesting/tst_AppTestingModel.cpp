@@ -20,7 +20,7 @@ const QString projectsKey = u"GET /api/app-testing/projects"_s;
 AppTestProject projectNamed(const QString &id, const QString &name)
 {
     AppTestProject project = Test::decoded<AppTestProject>(json("{}"));
-    project.id = id;
+    project.id = RowId::given(id);
     project.name = name;
     return project;
 }
@@ -29,7 +29,7 @@ QStringList idsOf(const QList<AppTestProject> &projects)
 {
     QStringList ids;
     for (const AppTestProject &project : projects)
-        ids.append(project.id);
+        ids.append(project.id.wire());
     return ids;
 }
 
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(model.selectedProject(), std::nullopt);
         model.setSelection({ u"2"_s, u"1"_s });
         QCOMPARE(model.selectedProject(), std::nullopt);
-        QCOMPARE(model.firstOf(model.selection())->id, u"1"_s);
+        QCOMPARE(model.firstOf(model.selection())->id.wire(), u"1"_s);
         model.setSelection({ u"gone"_s });
         QCOMPARE(model.selectedProject(), std::nullopt);
 

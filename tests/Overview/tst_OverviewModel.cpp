@@ -106,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(model.recentFailures().size(), OverviewModel::failureLimit);
         QCOMPARE(model.recentFailures().last().id, u"f4"_s);
         QCOMPARE(model.appProjects().size(), 2000);
-        QCOMPARE(model.appProjects().last().id, u"p1999"_s);
+        QCOMPARE(model.appProjects().last().id.wire(), u"p1999"_s);
         QVERIFY(!model.error());
     }
 

@@ -229,13 +229,14 @@ private Q_SLOTS:
                  std::pair { u"mid"_s, std::optional(day.addDays(1)) },
                  std::pair { u"mid2"_s, std::optional(day.addDays(1)) } }) {
             AppTestProject project;
-            project.id = project.name = id;
+            project.id = RowId::given(id);
+            project.name = id;
             project.lastTestedAt = at;
             projects.append(project);
         }
         QStringList order;
         for (const AppTestProject &project : OverviewText::recentlyTested(projects, 4))
-            order.append(project.id);
+            order.append(project.id.wire());
         QCOMPARE(order, (QStringList { u"new"_s, u"mid"_s, u"mid2"_s, u"old"_s }));
 
         OverviewWebapp beta;

@@ -88,11 +88,11 @@ private Q_SLOTS:
     {
         const auto a = Test::decoded<AppTestRun>(json(R"({"status":"running"})"));
         const auto b = Test::decoded<AppTestRun>(json(R"({"status":"running","id":null})"));
-        QVERIFY(a.id.isEmpty());
-        QCOMPARE(a.key.size(), 36);
-        QCOMPARE(a.key, a.key.toUpper());
-        QVERIFY(a.key != b.key);
-        QCOMPARE(Test::decoded<AppTestRun>(json(R"({"status":"running","id":"r1"})")).key, u"r1"_s);
+        QVERIFY(a.id.isMade() && a.id.wire().isEmpty());
+        QCOMPARE(a.id.key().size(), 36);
+        QCOMPARE(a.id.key(), a.id.key().toUpper());
+        QVERIFY(a.id != b.id);
+        QCOMPARE(Test::decoded<AppTestRun>(json(R"({"status":"running","id":"r1"})")).id.key(), u"r1"_s);
         QVERIFY(!JSONDecoder::decode<AppTestRun>(json(R"({"status":"running","id":""})")));
         // The run asked for must be the one read.
         const auto reply = json(R"({"run":{"id":"r2","status":"running"}})");
