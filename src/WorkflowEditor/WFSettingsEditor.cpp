@@ -117,9 +117,9 @@ WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, SheetPresenter *
         project->clear();
         project->addItem(QStringLiteral("None"), QString());
         for (const WFProject &p : m_editor.library().projects()) {
-            project->addItem(p.name, p.runnerId.value_or(QString()));
+            project->addItem(p.name, p.id.wire());
             // A key of ours names no project of the runner's: no document is filed under it.
-            if (!p.runnerId)
+            if (p.id.isMade())
                 if (auto *items = qobject_cast<QStandardItemModel *>(project->model()))
                     items->item(project->count() - 1)->setEnabled(false);
         }

@@ -3,18 +3,8 @@
 #include "Shared/JSONRecord.h"
 
 #include <QFileInfo>
-#include <QUuid>
 
 namespace Pelorin {
-
-namespace {
-
-QString newIdentity()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-} // namespace
 
 QDateTime wfDistantPast()
 {
@@ -100,11 +90,9 @@ WorkflowItem WorkflowItem::fromRegistry(const WFDefinition &definition)
 WFProject WFProject::decode(JSONDecoder &decoder)
 {
     WFProject project;
-    decoder.readMember("id", project.runnerId, Wire::Id {});
+    decoder.readMember("id", project.id, Wire::RowIdForm {});
     project.name = decoder.required<QString>("name");
     project.description = decoder.optional<QString>("description");
-    if (!decoder.failed())
-        project.id = project.runnerId ? *project.runnerId : newIdentity();
     return project;
 }
 

@@ -7,6 +7,7 @@
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 
 #include <QDateTime>
 #include <QList>
@@ -96,8 +97,7 @@ struct WorkflowItem
 // key of ours, but no request or document names it.
 struct WFProject
 {
-    QString id; // the row's key: the runner's id, else a new UUID
-    std::optional<QString> runnerId; // "id", as the runner gave it
+    RowId id; // wire(): "id", as the runner gave it
     QString name;
     std::optional<QString> description;
 
@@ -105,7 +105,7 @@ struct WFProject
     friend bool operator==(const WFProject &, const WFProject &) = default;
     friend size_t qHash(const WFProject &p, size_t seed = 0) noexcept
     {
-        return Internal::hashFields(seed, p.id, p.runnerId, p.name, p.description);
+        return Internal::hashFields(seed, p.id.key(), p.id.isMade(), p.name, p.description);
     }
 };
 

@@ -275,7 +275,7 @@ std::optional<WFProject> WorkflowLibrary::project(const std::optional<QString> &
     if (!id)
         return std::nullopt;
     for (const WFProject &project : m_projects) {
-        if (project.id == *id)
+        if (project.id.key() == *id)
             return project;
     }
     return std::nullopt;

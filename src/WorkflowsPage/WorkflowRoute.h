@@ -62,7 +62,7 @@ struct ProjectEdit
 
     static ProjectEdit create() { return {}; }
     static ProjectEdit renaming(WFProject project) { return { std::move(project) }; }
-    QString id() const { return rename ? rename->id : QStringLiteral("new"); }
+    QString id() const { return rename ? rename->id.key() : QStringLiteral("new"); }
     friend bool operator==(const ProjectEdit &, const ProjectEdit &) = default;
 };
 

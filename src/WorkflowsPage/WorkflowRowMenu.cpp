@@ -17,12 +17,12 @@ void addMoveToProject(QMenu *menu, const QList<WorkflowItem> &items, WorkflowsPa
             detach(page->moveToProject(items, std::nullopt));
     });
     for (const WFProject &project : model.library().projects()) {
-        QAction *action = projects->addAction(project.name, [page, items, id = project.runnerId] {
-            if (page && id)
-                detach(page->moveToProject(items, *id));
+        QAction *action = projects->addAction(project.name, [page, items, id = project.id.wire()] {
+            if (page && !id.isEmpty())
+                detach(page->moveToProject(items, id));
         });
         // A key of ours names no project of the runner's: no workflow is filed under it.
-        action->setEnabled(project.runnerId.has_value());
+        action->setEnabled(!project.id.isMade());
     }
 }
 

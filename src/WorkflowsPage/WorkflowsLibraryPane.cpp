@@ -429,7 +429,7 @@ void WorkflowsLibraryPane::syncProjects()
     if (!projects.isEmpty())
         m_projects->insertSeparator(m_projects->count());
     for (const WFProject &project : projects)
-        m_projects->addItem(project.name, QString(u'p' + project.id));
+        m_projects->addItem(project.name, QString(u'p' + project.id.key()));
     const WFProjectFilter &filter = m_model.projectFilter();
     QString current;
     switch (filter.kind) {

@@ -134,9 +134,8 @@ QCoro::Task<> WorkflowsPageModel::saveProject()
     const JSONValue body = JSONValue::object({ { QStringLiteral("name"), JSONValue(name) } });
     HttpRequest request;
     if (edit->rename)
-        request = { "PUT",
-            UrlPath::segments({ QStringLiteral("projects"), edit->rename->runnerId.value_or(QString()) }), {},
-            body };
+        request
+            = { "PUT", UrlPath::segments({ QStringLiteral("projects"), edit->rename->id.wire() }), {}, body };
     else
         request = { "POST", "/projects", {}, body };
     auto reply = co_await WFRunner::send(runner, std::move(request));
@@ -167,8 +166,7 @@ QCoro::Task<> WorkflowsPageModel::deleteProject(WFProject project)
     QPointer self(this);
     const WFRunnerLink runner = m_host.runner();
     // A project the runner gave no id has no path: the request is refused unsent.
-    HttpRequest request { "DELETE",
-        UrlPath::segments({ QStringLiteral("projects"), project.runnerId.value_or(QString()) }) };
+    HttpRequest request { "DELETE", UrlPath::segments({ QStringLiteral("projects"), project.id.wire() }) };
     auto reply = co_await WFRunner::send(runner, std::move(request));
     if (!self)
         co_return;
@@ -184,7 +182,7 @@ QCoro::Task<> WorkflowsPageModel::deleteProject(WFProject project)
     }
     const QList<WorkflowItem> snapshot = m_library.items();
     for (const WorkflowItem &item : snapshot) {
-        if (item.projectId != project.id)
+        if (item.projectId != project.id.key())
             continue;
         auto cleared = co_await m_library.setProject(std::nullopt, item, runner);
         if (!self)

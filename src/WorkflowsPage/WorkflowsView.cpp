@@ -348,7 +348,8 @@ void WorkflowsView::syncSheets()
 
     const auto &deleting = m_model->confirmDeleteProject();
     syncSheet(
-        QStringLiteral("workflows.deleteProject"), deleting ? std::optional(deleting->id) : std::nullopt,
+        QStringLiteral("workflows.deleteProject"),
+        deleting ? std::optional(deleting->id.key()) : std::nullopt,
         [this, p = deleting.value_or(WFProject {})](
             QWidget *parent) { return deleteProjectConfirmation(parent, p); },
         clear([](WorkflowsPageModel &m) { m.setConfirmDeleteProject(std::nullopt); }));

@@ -167,7 +167,8 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
              R"({"projects":[{"id":"q"}]})", R"({"projects":[{"id":true,"name":"Q"}]})" }) {
         runner.server.route("GET", "/api/projects", FakeResponse::json(body));
         QCoro::waitFor(library.reloadProjects(runner.link()));
-        QVERIFY2(library.projects().size() == 1 && library.projects().first().id == u"p", body.constData());
+        QVERIFY2(
+            library.projects().size() == 1 && library.projects().first().id.key() == u"p", body.constData());
     }
     runner.server.route("GET", "/api/projects", FakeResponse::json(R"({"items":[]})"));
     QCoro::waitFor(library.reloadProjects(runner.link()));

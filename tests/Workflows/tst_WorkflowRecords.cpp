@@ -160,14 +160,13 @@ private Q_SLOTS:
     {
         const auto project = JSONDecoder::decode<WFProject>(json(R"({"id":"p1","name":"Ops"})"));
         QVERIFY(project);
-        QCOMPARE(project->id, "p1");
-        QCOMPARE(project->runnerId, std::optional<QString>("p1"));
+        QCOMPARE(project->id, RowId::given(QStringLiteral("p1")));
         QCOMPARE(project->description, std::nullopt);
         // Without an id, a project shows under a key of ours that nothing sends.
         const auto keyed = JSONDecoder::decode<WFProject>(json(R"({"name":"Ops"})"));
         QVERIFY(keyed);
-        QCOMPARE(keyed->id.size(), 36);
-        QCOMPARE(keyed->runnerId, std::nullopt);
+        QCOMPARE(keyed->id.key().size(), 36);
+        QVERIFY(keyed->id.isMade() && keyed->id.wire().isEmpty());
         for (const char *body :
             { "{}", R"({"id":"p1"})", R"({"id":true,"name":"Ops"})", R"({"id":"","name":"Ops"})" })
             QVERIFY2(!JSONDecoder::decode<WFProject>(json(body)), body);

@@ -261,7 +261,7 @@ private Q_SLOTS:
         page.host.server().route("PUT", "/api/projects/a%2Fb", reply);
         QVERIFY(page.show());
         if (rename)
-            page.model.renameProject({ "a/b", "a/b", "Old", std::nullopt });
+            page.model.renameProject({ RowId::given(QStringLiteral("a/b")), "Old", std::nullopt });
         else
             page.model.newProject();
         page.model.setProjectName(typed);
@@ -310,7 +310,7 @@ private Q_SLOTS:
         page.host.server().route("DELETE", "/api/projects/p1", reply);
         QVERIFY(page.show());
         page.model.setProjectFilter(WFProjectFilter::project("p1"));
-        auto task = page.model.deleteProject({ "p1", "p1", "Ops", std::nullopt });
+        auto task = page.model.deleteProject({ RowId::given(QStringLiteral("p1")), "Ops", std::nullopt });
         QTRY_VERIFY(task.isReady());
         QStringList without;
         for (const WorkflowItem &item : page.model.library().items()) {
@@ -338,7 +338,7 @@ private Q_SLOTS:
         Test::putWorkflow("a");
         QVERIFY(page.show());
         const qsizetype before = page.host.server().requests().size();
-        const WFProject keyed { "3f2a5c1e-0000-4000-8000-000000000000", std::nullopt, "Ops", std::nullopt };
+        const WFProject keyed { RowId(), "Ops", std::nullopt };
         auto deleted = page.model.deleteProject(keyed);
         QTRY_VERIFY(deleted.isReady());
         QVERIFY(page.message());
