@@ -20,10 +20,10 @@ QList<RunTagItem> candidates(const QList<RunTagItem> &allTags, const QList<RunTa
 {
     QSet<QString> on;
     for (const RunTagItem &tag : runTags)
-        on.insert(tag.id);
+        on.insert(tag.id.key());
     QList<RunTagItem> out;
     for (const RunTagItem &tag : allTags)
-        if (!on.contains(tag.id))
+        if (!on.contains(tag.id.key()))
             out.append(tag);
     return out;
 }
@@ -137,7 +137,7 @@ void RunCollaborateModel::setEditText(const QString &text)
 
 void RunCollaborateModel::edit(const RunCommentItem &comment)
 {
-    m_editing = comment.id;
+    m_editing = comment.id.key();
     m_editText = comment.content;
     Q_EMIT editingChanged();
 }
@@ -276,14 +276,14 @@ QCoro::Task<bool> RunCollaborateModel::act(HttpRequest request)
 QCoro::Task<> RunCollaborateModel::addTag(RunTagItem tag)
 {
     QPointer self(this);
-    if (!tag.runnerId) {
+    if (tag.id.isMade()) {
         // A key of ours names nothing on the runner.
         fail(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment), {}, false);
         co_return;
     }
     HttpRequest request { .method = "POST",
         .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("tags") }),
-        .body = JSONValue::object({ { QStringLiteral("tagId"), JSONValue(*tag.runnerId) } }) };
+        .body = JSONValue::object({ { QStringLiteral("tagId"), JSONValue(tag.id.wire()) } }) };
     const bool ok = co_await act(std::move(request));
     if (self && !ok)
         retryWith([this, tag] { return addTag(tag); });
@@ -295,8 +295,8 @@ QCoro::Task<> RunCollaborateModel::removeTag(RunTagItem tag)
 {
     QPointer self(this);
     HttpRequest request { .method = "DELETE",
-        .path = UrlPath::segments(
-            { QStringLiteral("runs"), m_runId, QStringLiteral("tags"), tag.runnerId.value_or(QString()) }) };
+        .path
+        = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("tags"), tag.id.wire() }) };
     const bool ok = co_await act(std::move(request));
     if (self && !ok)
         retryWith([this, tag] { return removeTag(tag); });
@@ -334,8 +334,8 @@ QCoro::Task<> RunCollaborateModel::updateComment(RunCommentItem comment)
 {
     QPointer self(this);
     HttpRequest request { .method = "PATCH",
-        .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("comments"),
-            comment.runnerId.value_or(QString()) }),
+        .path = UrlPath::segments(
+            { QStringLiteral("runs"), m_runId, QStringLiteral("comments"), comment.id.wire() }),
         .body = JSONValue::object({ { QStringLiteral("content"), JSONValue(m_editText) } }) };
     const bool ok = co_await act(std::move(request));
     if (self && !ok)
@@ -350,8 +350,8 @@ QCoro::Task<> RunCollaborateModel::deleteComment(RunCommentItem comment)
 {
     QPointer self(this);
     HttpRequest request { .method = "DELETE",
-        .path = UrlPath::segments({ QStringLiteral("runs"), m_runId, QStringLiteral("comments"),
-            comment.runnerId.value_or(QString()) }) };
+        .path = UrlPath::segments(
+            { QStringLiteral("runs"), m_runId, QStringLiteral("comments"), comment.id.wire() }) };
     const bool ok = co_await act(std::move(request));
     if (self && !ok)
         retryWith([this, comment] { return deleteComment(comment); });

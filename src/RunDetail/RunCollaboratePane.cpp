@@ -284,7 +284,7 @@ QWidget *RunCollaboratePane::commentRow(const RunCommentItem &comment)
     menuButton->setMenu(menu);
     header->addWidget(menuButton);
     column->addLayout(header);
-    if (m_model.editing() == comment.id) {
+    if (m_model.editing() == comment.id.key()) {
         QPlainTextEdit *editor = collaborateEditor(tr("Comment"));
         editor->setPlainText(m_model.editText());
         editor->setObjectName(QStringLiteral("editor"));

@@ -4,8 +4,6 @@
 #include "Shared/ISODate.h"
 #include "Shared/JSONRecord.h"
 
-#include <QUuid>
-
 namespace Pelorin {
 
 namespace {
@@ -19,11 +17,6 @@ bool modelsIsLineBreak(QChar c)
 bool modelsIsBlank(QChar c)
 {
     return c.isSpace() && !modelsIsLineBreak(c);
-}
-
-QString modelsNewId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 std::optional<quint64> modelsHexValue(QStringView text)
@@ -139,24 +132,20 @@ RunStepItem RunStepItem::decode(JSONDecoder &decoder)
 RunCommentItem RunCommentItem::decode(JSONDecoder &decoder)
 {
     RunCommentItem comment;
-    decoder.readMember("id", comment.runnerId, Wire::Id {});
+    decoder.readMember("id", comment.id, Wire::RowIdForm {});
     comment.userId = decoder.optional<QString>("userId").value_or(QString());
     comment.content = decoder.required<QString>("content");
     comment.createdAt = decoder.optional<QDateTime>("createdAt");
     comment.updatedAt = decoder.optional<QDateTime>("updatedAt");
-    if (!decoder.failed())
-        comment.id = comment.runnerId ? *comment.runnerId : modelsNewId();
     return comment;
 }
 
 RunTagItem RunTagItem::decode(JSONDecoder &decoder)
 {
     RunTagItem tag;
-    decoder.readMember("id", tag.runnerId, Wire::Id {});
+    decoder.readMember("id", tag.id, Wire::RowIdForm {});
     tag.name = decoder.required<QString>("name");
     tag.colorHex = decoder.optional<QString>("color").value_or(tag.colorHex);
-    if (!decoder.failed())
-        tag.id = tag.runnerId ? *tag.runnerId : modelsNewId();
     return tag;
 }
 

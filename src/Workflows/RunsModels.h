@@ -4,6 +4,7 @@
 // strictly), and the text form of tag colours. Plain values, copied freely; none talks to the runner.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 #include "Workflows/WFRunStatusFilter.h"
 
 #include <QColor>
@@ -66,8 +67,7 @@ struct RunStepItem
 // of ours, but no request names it.
 struct RunCommentItem
 {
-    QString id; // the row's key: the runner's id, else a new upper-case UUID
-    std::optional<QString> runnerId; // "id", as the runner gave it
+    RowId id; // wire(): "id", as the runner gave it
     QString userId;
     QString content;
     std::optional<QDateTime> createdAt;
@@ -83,8 +83,7 @@ struct RunTagItem
 {
     static constexpr auto defaultColor = "#6366F1";
 
-    QString id; // the row's key: the runner's id, else a new upper-case UUID
-    std::optional<QString> runnerId; // "id", as the runner gave it
+    RowId id; // wire(): "id", as the runner gave it
     QString name;
     QString colorHex = QString::fromLatin1(defaultColor); // read from "color"
 

@@ -186,9 +186,9 @@ QCoro::Task<> RunsTagSheetModel::apply()
     QString tagId;
     QString tagName;
     if (m_picked) {
-        const auto picked = std::find_if(
-            m_tags.cbegin(), m_tags.cend(), [this](const RunTagItem &tag) { return tag.id == *m_picked; });
-        if (picked != m_tags.cend() && !picked->runnerId) {
+        const auto picked = std::find_if(m_tags.cbegin(), m_tags.cend(),
+            [this](const RunTagItem &tag) { return tag.id.key() == *m_picked; });
+        if (picked != m_tags.cend() && picked->id.isMade()) {
             // Its key is ours: the runner knows no such tag.
             m_error = HttpFailure::refusalText(HttpFailure::Kind::MissingSegment);
             setBusy(false);
@@ -219,8 +219,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
         // Picked from now on, so a retry after a failure below tags with it instead of making a twin.
         tagId = id->id;
         RunTagItem tag;
-        tag.id = tagId;
-        tag.runnerId = tagId;
+        tag.id = RowId::given(tagId);
         tag.name = tagName;
         tag.colorHex = TagColor::hexString(m_newColor);
         m_tags.append(tag);

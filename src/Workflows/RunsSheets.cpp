@@ -224,7 +224,7 @@ void RunsTagSheet::rebuildChips()
 {
     QStringList keyParts { m_model.picked().value_or(QString()) };
     for (const RunTagItem &tag : m_model.tags())
-        keyParts.append(tag.id + u'\x1f' + tag.name + u'\x1f' + tag.colorHex);
+        keyParts.append(tag.id.key() + u'\x1f' + tag.name + u'\x1f' + tag.colorHex);
     const QString key = keyParts.join(u'\x1e');
     if (key == m_chipsKey)
         return;
@@ -234,7 +234,7 @@ void RunsTagSheet::rebuildChips()
         delete item;
     }
     for (const RunTagItem &tag : m_model.tags()) {
-        const QString id = tag.id;
+        const QString id = tag.id.key();
         m_flow->addWidget(new SheetTagChip(QString(tag.name).replace(u'\n', u' '),
             TagColor::fromHex(tag.colorHex), m_model.picked() == id, [this, id] { m_model.pick(id); }));
     }

@@ -69,10 +69,9 @@ void tst_RunCollaborate::rules()
 {
     QList<RunTagItem> all;
     for (int i = 0; i < 10; ++i)
-        all.append(
-            { QString::number(i), QString::number(i), QStringLiteral("t"), QStringLiteral("#000000") });
+        all.append({ RowId::given(QString::number(i)), QStringLiteral("t"), QStringLiteral("#000000") });
     QCOMPARE(RunCollaborate::candidates(all, { all.at(0) }).size(), 9);
-    QCOMPARE(RunCollaborate::candidates(all, { all.at(0) }).first().id, QStringLiteral("1"));
+    QCOMPARE(RunCollaborate::candidates(all, { all.at(0) }).first().id.key(), QStringLiteral("1"));
     QVERIFY(!RunCollaborate::isEdited(collaborateComment("u", 0, 1000)));
     QVERIFY(RunCollaborate::isEdited(collaborateComment("u", 0, 1500)));
     QVERIFY(!RunCollaborate::isEdited(collaborateComment("u", std::nullopt, 5000)));
@@ -327,7 +326,7 @@ void tst_RunCollaborate::rowsWithoutAnIdSendNothing()
     RunCollaboratePane pane(model, {});
     QTRY_COMPARE(pane.model().allTags().size(), 2);
     QCOMPARE(pane.model().comments().size(), 1);
-    QVERIFY(!pane.model().comments().first().id.isEmpty());
+    QVERIFY(pane.model().comments().first().id.isMade());
     const qsizetype before = f.runner.server.requests().size();
     const QString refused = u"This item has no ID, so the request wasn't sent."_s;
     for (int action = 0; action < 4; ++action) {

@@ -141,20 +141,19 @@ void tst_RunsModels::commentAndTagDefaults()
     const auto bare = JSONDecoder::decode<RunTagItem>(Test::json(R"({"name":"flaky"})"));
     QVERIFY(bare);
     QCOMPARE(bare->colorHex, "#6366F1");
-    QCOMPARE(bare->id.size(), 36);
-    QCOMPARE(bare->id, bare->id.toUpper());
-    QCOMPARE(bare->runnerId, std::nullopt);
+    QCOMPARE(bare->id.key().size(), 36);
+    QCOMPARE(bare->id.key(), bare->id.key().toUpper());
+    QVERIFY(bare->id.isMade());
     const auto tag
         = JSONDecoder::decode<RunTagItem>(Test::json(R"({"id":"t7","name":"flaky","color":"#00ff00"})"));
     QVERIFY(tag);
-    QCOMPARE(tag->id, "t7");
-    QCOMPARE(tag->runnerId, std::optional<QString>("t7"));
+    QCOMPARE(tag->id, RowId::given(QStringLiteral("t7")));
     QCOMPARE(tag->colorHex, "#00ff00");
     const auto comment = JSONDecoder::decode<RunCommentItem>(Test::json(R"({"content":"ok","userId":"u5"})"));
     QVERIFY(comment);
     QCOMPARE(comment->userId, "u5");
-    QCOMPARE(comment->id.size(), 36);
-    QCOMPARE(comment->runnerId, std::nullopt);
+    QCOMPARE(comment->id.key().size(), 36);
+    QVERIFY(comment->id.isMade());
 
     // What the runner must say, of its kind: else the record isn't one.
     for (const char *body : { "[1]", R"({"status":"completed"})", R"({"stepIndex":"3","status":"completed"})",
