@@ -46,10 +46,7 @@ struct RunnerAgentToolResult
 RunnerConversation RunnerConversation::decode(JSONDecoder &decoder)
 {
     RunnerConversation conversation;
-    std::optional<QString> id;
-    decoder.readMember("id", id, Wire::Id {});
-    conversation.id = id.value_or(runnerAgentNewId());
-    conversation.idMade = !id;
+    decoder.readMember("id", conversation.id, Wire::RowIdForm {});
     conversation.title = decoder.optional<QString>("title").value_or(QString());
     conversation.createdAt = decoder.optional<QDateTime>("createdAt");
     conversation.updatedAt = decoder.optional<QDateTime>("updatedAt");

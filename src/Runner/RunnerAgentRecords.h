@@ -5,6 +5,7 @@
 // conversation's requests then name no id and are refused unsent. Plain values; any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,17 +16,13 @@ namespace Pelorin {
 
 struct RunnerConversation
 {
-    QString id;
+    RowId id;
     QString title;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
-    // `id` is ours: the runner sent none.
-    bool idMade = false;
 
     static RunnerConversation decode(JSONDecoder &decoder);
-    // The id a request may name: empty for one of ours.
-    QString wireId() const { return idMade ? QString() : id; }
-    QString identity() const { return wireId(); }
+    QString identity() const { return id.wire(); }
     // "New conversation" for a title of only spaces and tabs; the title as stored otherwise.
     QString displayTitle() const;
 

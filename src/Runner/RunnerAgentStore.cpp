@@ -44,7 +44,7 @@ struct RunnerAgentConversations
 struct RunnerAgentConversationReply
 {
     RunnerConversation conversation;
-    QString identity() const { return conversation.id; }
+    QString identity() const { return conversation.id.wire(); }
 
     PELORIN_JSON_READ_RECORD(RunnerAgentConversationReply)
     static constexpr FieldTable fields { field("conversation", &RunnerAgentConversationReply::conversation) };
@@ -77,8 +77,8 @@ UrlPath runnerAgentPath(
     const QList<RunnerConversation> &conversations, const QString &id, QStringList tail = {})
 {
     const auto held = std::find_if(conversations.cbegin(), conversations.cend(),
-        [&](const RunnerConversation &conversation) { return conversation.id == id; });
-    tail.prepend(held == conversations.cend() ? id : held->wireId());
+        [&](const RunnerConversation &conversation) { return conversation.id.key() == id; });
+    tail.prepend(held == conversations.cend() ? id : held->id.wire());
     return runnerAgentPath(tail);
 }
 
@@ -116,7 +116,7 @@ void RunnerAgentStore::forgetAccount()
         ++generation;
     QSet<QString> ids;
     for (const RunnerConversation &conversation : std::as_const(m_conversations))
-        ids.insert(conversation.id);
+        ids.insert(conversation.id.key());
     for (const QString &id : m_messages.keys())
         ids.insert(id);
     m_messages.clear();
@@ -353,9 +353,10 @@ QCoro::Task<> RunnerAgentStore::loadConversations()
     setListState(LoadState::loaded());
     const bool kept = m_selection
         && std::any_of(m_conversations.cbegin(), m_conversations.cend(),
-            [&](const RunnerConversation &c) { return c.id == *m_selection; });
+            [&](const RunnerConversation &c) { return c.id.key() == *m_selection; });
     if (!kept)
-        setSelection(m_conversations.isEmpty() ? std::nullopt : std::optional(m_conversations.first().id));
+        setSelection(
+            m_conversations.isEmpty() ? std::nullopt : std::optional(m_conversations.first().id.key()));
 }
 
 QCoro::Task<> RunnerAgentStore::loadMessages(QString id)
@@ -376,11 +377,11 @@ QCoro::Task<> RunnerAgentStore::loadMessages(QString id)
             Q_EMIT conversationChanged(id);
         } else if (reply.error().kind() == RunnerError::Kind::Server && reply.error().status() == 404) {
             QList<RunnerConversation> left = m_conversations;
-            left.removeIf([&](const RunnerConversation &c) { return c.id == id; });
+            left.removeIf([&](const RunnerConversation &c) { return c.id.key() == id; });
             setConversations(std::move(left));
             if (m_selection == id)
-                setSelection(
-                    m_conversations.isEmpty() ? std::nullopt : std::optional(m_conversations.first().id));
+                setSelection(m_conversations.isEmpty() ? std::nullopt
+                                                       : std::optional(m_conversations.first().id.key()));
             Q_EMIT conversationChanged(id);
         } else {
             m_loadFailed.insert(id);
@@ -426,7 +427,7 @@ QCoro::Task<std::expected<QString, RunnerError>> RunnerAgentStore::create()
         co_return std::unexpected(RunnerError::unreachable(u"The page is gone"_s));
     // A conversation without its id would be one no request can name.
     auto record = RunnerClient::decode<RunnerAgentConversationReply>(reply);
-    if (record && record->conversation.idMade)
+    if (record && record->conversation.id.isMade())
         record = std::unexpected(RunnerError::unreadable());
     if (!record)
         co_return std::unexpected(record.error());
@@ -434,9 +435,9 @@ QCoro::Task<std::expected<QString, RunnerError>> RunnerAgentStore::create()
     QList<RunnerConversation> list = m_conversations;
     list.prepend(created);
     setConversations(std::move(list));
-    setMessages(created.id, {});
-    setSelection(created.id);
-    co_return created.id;
+    setMessages(created.id.key(), {});
+    setSelection(created.id.key());
+    co_return created.id.key();
 }
 
 QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::rename(QString id, QString title)
@@ -453,7 +454,7 @@ QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::rename(QString i
     const RunnerConversation renamed = record->conversation;
     QList<RunnerConversation> list = m_conversations;
     for (RunnerConversation &conversation : list) {
-        if (conversation.id == id) {
+        if (conversation.id.key() == id) {
             conversation = renamed;
             break;
         }
@@ -473,13 +474,13 @@ QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::remove(QString i
         co_return std::unexpected(reply.error());
     qsizetype position = 0;
     for (qsizetype index = 0; index < m_conversations.size(); ++index) {
-        if (m_conversations[index].id == id) {
+        if (m_conversations[index].id.key() == id) {
             position = index;
             break;
         }
     }
     QList<RunnerConversation> left = m_conversations;
-    left.removeIf([&](const RunnerConversation &c) { return c.id == id; });
+    left.removeIf([&](const RunnerConversation &c) { return c.id.key() == id; });
     setConversations(std::move(left));
     m_messages.remove(id);
     writing()->drafts.remove(id);
@@ -487,7 +488,7 @@ QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::remove(QString i
         if (m_conversations.isEmpty())
             setSelection(std::nullopt);
         else
-            setSelection(m_conversations[std::min(position, m_conversations.size() - 1)].id);
+            setSelection(m_conversations[std::min(position, m_conversations.size() - 1)].id.key());
     }
     Q_EMIT conversationChanged(id);
     co_return {};

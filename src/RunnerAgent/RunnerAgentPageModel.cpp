@@ -66,7 +66,7 @@ std::optional<RunnerConversation> RunnerAgentPageModel::selectedConversation() c
     if (!selection)
         return std::nullopt;
     for (const RunnerConversation &conversation : m_store.conversations()) {
-        if (conversation.id == *selection)
+        if (conversation.id.key() == *selection)
             return conversation;
     }
     return std::nullopt;
@@ -98,7 +98,7 @@ void RunnerAgentPageModel::confirmRename()
 {
     if (!m_renaming)
         return;
-    const QString id = m_renaming->id;
+    const QString id = m_renaming->id.key();
     setRenaming(std::nullopt);
     detach(runnerAgentPageAction(
         QPointer(this), m_store.rename(id, m_renameText.trimmed()), u"Couldn't rename the conversation"_s));
@@ -126,7 +126,7 @@ void RunnerAgentPageModel::confirmDelete()
 {
     if (!m_deleting)
         return;
-    const QString id = m_deleting->id;
+    const QString id = m_deleting->id.key();
     setDeleting(std::nullopt);
     detach(runnerAgentPageAction(QPointer(this), m_store.remove(id), u"Couldn't delete the conversation"_s));
 }

@@ -149,7 +149,7 @@ RunnerAgentView::RunnerAgentView(AppModel &app, QWidget *parent)
             return;
         const QString id = item->data(runnerIdRole).toString();
         for (const RunnerConversation &conversation : m_model->store().conversations()) {
-            if (conversation.id != id)
+            if (conversation.id.key() != id)
                 continue;
             QMenu *menu = buildMenu(conversation, this);
             menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -199,9 +199,9 @@ void RunnerAgentView::rebuildList()
     const QDateTime now = m_app.clock().now();
     for (const RunnerConversation &conversation : store.conversations()) {
         auto *item = new QListWidgetItem(m_list);
-        item->setData(runnerIdRole, conversation.id);
+        item->setData(runnerIdRole, conversation.id.key());
         item->setData(Qt::AccessibleTextRole, conversation.displayTitle());
-        QWidget *row = runnerConversationRow(conversation, store.isSending(conversation.id), now);
+        QWidget *row = runnerConversationRow(conversation, store.isSending(conversation.id.key()), now);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
     }
@@ -266,7 +266,7 @@ QMenu *RunnerAgentView::buildMenu(const RunnerConversation &conversation, QWidge
     connect(menu->addAction(tr("Rename…")), &QAction::triggered, this,
         [this, conversation] { m_model->beginRename(conversation); });
     connect(menu->addAction(tr("Copy Conversation ID")), &QAction::triggered, this,
-        [id = conversation.id] { RunnerAgentPageModel::copyId(id); });
+        [id = conversation.id.key()] { RunnerAgentPageModel::copyId(id); });
     menu->addSeparator();
     connect(menu->addAction(tr("Delete…")), &QAction::triggered, this,
         [this, conversation] { m_model->beginDelete(conversation); });

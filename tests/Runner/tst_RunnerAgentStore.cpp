@@ -420,17 +420,17 @@ private Q_SLOTS:
         QCOMPARE(f.store->conversations().size(), 2);
         const RunnerConversation made = f.store->conversations().first();
         QCOMPARE(made.title, u"Unnamed"_s);
-        QVERIFY(!made.id.isEmpty());
-        QCOMPARE(f.store->conversations().at(1).id, u"b"_s);
+        QVERIFY(made.id.isMade());
+        QCOMPARE(f.store->conversations().at(1).id.key(), u"b"_s);
         const qsizetype before = f.server().requestCount();
         const QString refused = u"This item has no ID, so the request wasn't sent."_s;
-        const auto renamed = QCoro::waitFor(f.store->rename(made.id, u"New"_s));
+        const auto renamed = QCoro::waitFor(f.store->rename(made.id.key(), u"New"_s));
         QVERIFY(!renamed);
         QCOMPARE(renamed.error().errorDescription(), refused);
-        QVERIFY(!QCoro::waitFor(f.store->remove(made.id)));
-        QCoro::waitFor(f.store->loadMessages(made.id));
-        QCOMPARE(f.store->error(made.id), std::optional(refused));
-        f.store->setSelection(made.id);
+        QVERIFY(!QCoro::waitFor(f.store->remove(made.id.key())));
+        QCoro::waitFor(f.store->loadMessages(made.id.key()));
+        QCOMPARE(f.store->error(made.id.key()), std::optional(refused));
+        f.store->setSelection(made.id.key());
         QCoro::waitFor(f.store->send(u"hello"_s));
         QCOMPARE(f.server().requestCount(), before);
         QCOMPARE(f.store->conversations().first().title, u"Unnamed"_s);
@@ -449,7 +449,7 @@ private Q_SLOTS:
         QVERIFY(f.server().release(
             0, Test::FakeResponse::json(R"({"conversations":[{"id":"old"},{"id":"older"}]})")));
         QTest::qWait(50); // the stale reply changes nothing meanwhile
-        QCOMPARE(f.store->conversations().first().id, u"new"_s);
+        QCOMPARE(f.store->conversations().first().id.key(), u"new"_s);
     }
 };
 

@@ -54,9 +54,10 @@ private Q_SLOTS:
             QVERIFY2(!JSONDecoder::decode<RunnerAgentMessage>(*JSONValue::parse(bad)), bad);
         for (const char *bad : { R"({"id":7})", R"({"id":""})", R"({"id":"c","title":5})", "[]" })
             QVERIFY2(!JSONDecoder::decode<RunnerConversation>(*JSONValue::parse(bad)), bad);
-        QCOMPARE((RunnerConversation { u"i"_s, u"  "_s, {}, {} }).displayTitle(), u"New conversation"_s);
-        QCOMPARE((RunnerConversation { u"i"_s, u" a"_s, {}, {} }).displayTitle(), u" a"_s);
-        QCOMPARE((RunnerConversation { u"i"_s, u"\n"_s, {}, {} }).displayTitle(), u"\n"_s);
+        QCOMPARE((RunnerConversation { RowId::given(u"i"_s), u"  "_s, {}, {} }).displayTitle(),
+            u"New conversation"_s);
+        QCOMPARE((RunnerConversation { RowId::given(u"i"_s), u" a"_s, {}, {} }).displayTitle(), u" a"_s);
+        QCOMPARE((RunnerConversation { RowId::given(u"i"_s), u"\n"_s, {}, {} }).displayTitle(), u"\n"_s);
     }
 };
 
