@@ -24,11 +24,11 @@ namespace {
 const QByteArray backupsAnswer = R"({"backups":[
     {"filename":"undated-a.db"},
     {"filename":"old.db","createdAt":1700000000,"size":1500},
-    {"filename":"new.db","createdAt":"2024-03-01T10:00:00Z","size":"2048"},
-    {"filename":"undated-b.db","size":true},
-    7],
-  "warnNoBackup":"yes",
-  "settings":{"schedule":"weekly","retentionCount":12.9,"backupDir":"~/b","lastBackupAt":1700000000000}})";
+    {"filename":"new.db","createdAt":"2024-03-01T10:00:00Z","size":2048},
+    {"filename":"undated-b.db","size":1},
+    {"filename":"backup"}],
+  "warnNoBackup":true,
+  "settings":{"schedule":"weekly","retentionCount":12,"backupDir":"~/b","lastBackupAt":1700000000000}})";
 
 QStringList names(const QList<SysBackup> &backups)
 {
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(BackupsModel::confirms(typed), confirms);
     }
 
-    void answerIsReadLenientlyAndSortedNewestFirst()
+    void answerIsReadAndSortedNewestFirst()
     {
         Test::SettingsFixture f;
         BackupsModel model(*f.model);
@@ -139,6 +139,22 @@ private Q_SLOTS:
         QTest::newRow("settings as a list") << QByteArray(R"({"backups":[],"settings":[]})");
         QTest::newRow("no list") << QByteArray(R"({"settings":{"schedule":"daily"}})");
         QTest::newRow("list as an object") << QByteArray(R"({"backups":{},"settings":{}})");
+        const QByteArray settings = R"("settings":{"schedule":"daily","retentionCount":3,"backupDir":"/b"})";
+        QTest::newRow("wrong items") << QByteArray(R"({"backups":[1,"two",null],)" + settings + "}");
+        QTest::newRow("a copy without a name") << QByteArray(R"({"backups":[{"size":1}],)" + settings + "}");
+        QTest::newRow("a name of true") << QByteArray(R"({"backups":[{"filename":true}],)" + settings + "}");
+        QTest::newRow("size as text")
+            << QByteArray(R"({"backups":[{"filename":"a","size":"2048"}],)" + settings + "}");
+        QTest::newRow("a bad date") << QByteArray(
+            R"({"backups":[{"filename":"a","createdAt":"soon"}],)" + settings + "}");
+        QTest::newRow("no schedule") << QByteArray(
+            R"({"backups":[],"settings":{"retentionCount":3,"backupDir":"/b"}})");
+        QTest::newRow("count as text") << QByteArray(
+            R"({"backups":[],"settings":{"schedule":"daily","retentionCount":"3","backupDir":"/b"}})");
+        QTest::newRow("no folder") << QByteArray(
+            R"({"backups":[],"settings":{"schedule":"daily","retentionCount":3}})");
+        QTest::newRow("warning as text")
+            << QByteArray(R"({"backups":[],"warnNoBackup":"yes",)" + settings + "}");
     }
     void answerOfTheWrongShapeChangesNothing()
     {
@@ -171,7 +187,8 @@ private Q_SLOTS:
         QVERIFY(SysText::backupFileText(u"a.db"_s, 1e30).contains(u"EB"_s));
         Test::SettingsFixture f;
         BackupsModel model(*f.model);
-        QVERIFY(model.apply(*JSONValue::parse(R"({"backups":[],"settings":{"backupDir":"/b"}})")));
+        QVERIFY(model.apply(*JSONValue::parse(
+            R"({"backups":[],"settings":{"schedule":"daily","retentionCount":3,"backupDir":"/b"}})")));
         QCOMPARE(model.backupPath(SysBackup { u"x.db"_s, {}, {} }), u"/b/x.db"_s);
         QVERIFY(!model.backupPath(SysBackup { u"../x.db"_s, {}, {} }));
         QVERIFY(!model.backupPath(SysBackup { u".."_s, {}, {} }));

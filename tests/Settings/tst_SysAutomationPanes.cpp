@@ -55,44 +55,59 @@ class tst_SysAutomationPanes : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void browserRecordReadsLeniently_data()
+    // Members left out keep the form's defaults; one of the wrong type fails the whole read.
+    void browserRecordReadsStrictly_data()
     {
         QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("readable");
         QTest::addColumn<qint64>("display");
         QTest::addColumn<bool>("blockAds");
         QTest::addColumn<bool>("tokenSet");
-        QTest::newRow("not an object") << QByteArray("null") << qint64(99) << false << false;
-        QTest::newRow("numeric text, yes, marker")
-            << QByteArray(R"({"xvfbDisplay":"101","steelBlockAds":"YES","browserlessToken":"__masked__"})")
-            << qint64(101) << true << true;
-        QTest::newRow("fraction, one, value")
-            << QByteArray(R"({"xvfbDisplay":99.7,"steelBlockAds":1,"browserlessToken":"tok"})") << qint64(99)
-            << true << true;
-        QTest::newRow("bad text, on, empty")
-            << QByteArray(R"({"xvfbDisplay":"abc","steelBlockAds":"on","browserlessToken":""})") << qint64(99)
-            << false << false;
-        QTest::newRow("zero, null") << QByteArray(R"({"steelBlockAds":0,"browserlessToken":null})")
-                                    << qint64(99) << false << false;
+        QTest::newRow("not an object") << QByteArray("null") << false << qint64(0) << false << false;
+        QTest::newRow("a list") << QByteArray("[]") << false << qint64(0) << false << false;
+        QTest::newRow("values, marker")
+            << QByteArray(R"({"xvfbDisplay":101,"steelBlockAds":true,"browserlessToken":"__masked__"})")
+            << true << qint64(101) << true << true;
+        QTest::newRow("empty and null secrets")
+            << QByteArray(R"({"steelBlockAds":false,"browserlessToken":"","ngrokAuthToken":null})") << true
+            << qint64(99) << false << false;
+        QTest::newRow("a flag for a secret")
+            << QByteArray(R"({"browserlessToken":true})") << true << qint64(99) << false << true;
+        QTest::newRow("numeric text")
+            << QByteArray(R"({"xvfbDisplay":"101"})") << false << qint64(0) << false << false;
+        QTest::newRow("fraction") << QByteArray(R"({"xvfbDisplay":99.7})") << false << qint64(0) << false
+                                  << false;
+        QTest::newRow("text flag") << QByteArray(R"({"steelBlockAds":"YES"})") << false << qint64(0) << false
+                                   << false;
+        QTest::newRow("number url") << QByteArray(R"({"browserlessUrl":5})") << false << qint64(0) << false
+                                    << false;
+        QTest::newRow("list secret") << QByteArray(R"({"browserlessToken":["x"]})") << false << qint64(0)
+                                     << false << false;
     }
-    void browserRecordReadsLeniently()
+    void browserRecordReadsStrictly()
     {
         QFETCH(QByteArray, answer);
+        QFETCH(bool, readable);
         QFETCH(qint64, display);
         QFETCH(bool, blockAds);
         QFETCH(bool, tokenSet);
-        const auto s = SysBrowserSettings::fromJSON(*JSONValue::parse(answer));
-        QCOMPARE(s.xvfbDisplay, display);
-        QCOMPARE(s.steelBlockAds, blockAds);
-        QCOMPARE(s.browserlessTokenSet, tokenSet);
-        QCOMPARE(s.novncPort, 6080);
-        QCOMPARE(s.stagehandModelProvider, u"anthropic"_s);
+        const auto s
+            = JSONDecoder::decode<SysBrowserSettings>(*JSONValue::parse(answer), JSONDecoder::Mode::Runner);
+        QCOMPARE(s.has_value(), readable);
+        if (!s)
+            return;
+        QCOMPARE(s->xvfbDisplay, display);
+        QCOMPARE(s->steelBlockAds, blockAds);
+        QCOMPARE(s->browserlessTokenSet, tokenSet);
+        QCOMPARE(s->novncPort, 6080);
+        QCOMPARE(s->stagehandModelProvider, u"anthropic"_s);
     }
 
     void browserBodyKeepsSecretsAndForeignProviders()
     {
         Test::SettingsFixture f;
         BrowserModel model(*f.model);
-        auto s = SysBrowserSettings::fromJSON(*JSONValue::parse(
+        auto s = *JSONDecoder::decode<SysBrowserSettings>(*JSONValue::parse(
             R"({"browserProvider":"lambdatest","browserlessToken":"x","browserbaseApiKey":"y","ngrokAuthToken":"z"})"));
         QCOMPARE(s.body().keys().size(), 19);
         QVERIFY(!s.body().contains(u"browserProvider"));
@@ -166,11 +181,11 @@ private Q_SLOTS:
         runner.route("GET", u"/api/settings"_s,
             FakeResponse::json(R"({"tunnelProvider":"cloudflare","ngrokAuthToken":"x"})"));
         runner.route("GET", u"/api/tunnels/providers"_s,
-            FakeResponse::json(R"({"providers":{"ngrok":true,"cloudflare":"no","x":null,"y":[]}})"));
+            FakeResponse::json(R"({"providers":{"ngrok":true,"cloudflare":false}})"));
         runner.route("GET", u"/api/tunnels/status"_s,
             FakeResponse::json(
                 R"({"tunnels":[{"id":"t1","localPort":3847,"status":"active","publicUrl":"https:\/\/a.example"},
-                {"provider":"cloudflare"}]})"));
+                {"provider":"cloudflare","status":"starting"}]})"));
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().phase(), LoadState::loaded());
         QCOMPARE(
@@ -178,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(model.tunnelProgramMissing());
         QVERIFY(!model.canStartTunnel());
         QCOMPARE(model.tunnels().size(), 2);
-        QVERIFY(!model.tunnels().at(1).hasId);
+        QVERIFY(!model.tunnels().at(1).hasId());
         QCOMPARE(model.tunnels().at(1).status, u"starting"_s);
 
         // POST ok, then the re-read fails: the edits and the typed token stay for another try.
@@ -245,10 +260,12 @@ private Q_SLOTS:
         QCOMPARE(autoBody(autoRequests(runner, "POST", u"/api/tunnels/stop"_s).last())["tunnelId"].string(),
             u"t1"_s);
         // A tunnel the runner gave no id: nothing is sent for it.
-        const SysTunnel anonymous = SysTunnel::fromJSON(*JSONValue::parse("{}"));
-        QVERIFY(anonymous.id != SysTunnel::fromJSON(*JSONValue::parse("{}")).id);
-        model.stopTunnel(anonymous);
-        QTest::qWait(50); // nothing is sent meanwhile
+        const auto anonymous = JSONDecoder::decode<SysTunnel>(*JSONValue::parse(R"({"status":"active"})"));
+        QVERIFY(anonymous);
+        QVERIFY(
+            anonymous->id != JSONDecoder::decode<SysTunnel>(*JSONValue::parse(R"({"status":"active"})"))->id);
+        model.stopTunnel(*anonymous);
+        QCOMPARE(model.state().error(), std::optional(u"This item has no ID, so the request wasn't sent."_s));
         QCOMPARE(autoRequests(runner, "POST", u"/api/tunnels/stop"_s).size(), 1);
     }
 
@@ -288,9 +305,9 @@ private Q_SLOTS:
         QCOMPARE(ExecutionModel::timeoutSeconds(6500), 6);
         AutoRunner a;
         auto &runner = a.f.runner;
-        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"maxConcurrentRuns":"7"})"));
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"maxConcurrentRuns":7})"));
         runner.route("GET", u"/api/config/safety"_s,
-            FakeResponse::json(R"({"confirmationTimeoutMs":6500,"blockedDomains":["Ads.example","",3]})"));
+            FakeResponse::json(R"({"confirmationTimeoutMs":6500,"blockedDomains":["Ads.example","","3"]})"));
         runner.route("POST", u"/api/settings"_s, FakeResponse::json("{}"));
         runner.route("PUT", u"/api/config/safety"_s, FakeResponse::json(R"({"error":"Read-only"})", 500));
         ExecutionModel model(*a.f.model);
@@ -314,7 +331,7 @@ private Q_SLOTS:
             *JSONValue::parse(R"({"maxConcurrentRuns":4})"));
         // The safety keys the user left go back as the runner sent them; none it left out is added.
         QCOMPARE(autoBody(autoRequests(runner, "PUT", u"/api/config/safety"_s).last()),
-            *JSONValue::parse(R"({"confirmationTimeoutMs":6500,"blockedDomains":["Ads.example","",3]})"));
+            *JSONValue::parse(R"({"confirmationTimeoutMs":6500,"blockedDomains":["Ads.example","","3"]})"));
 
         // No safety configuration yet: the load goes on and a save sends only the first request.
         runner.route("GET", u"/api/config/safety"_s, FakeResponse::json(R"({"error":"no file"})", 404));

@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(StorageModel::retentionText(1), u"1 day"_s);
         QCOMPARE(StorageModel::retentionText(45), u"45 days"_s);
         QCOMPARE(StorageModel::retentionText(0), u"Forever"_s);
-        const auto read = StorageModel::Values::fromJSON(
+        const auto read = *JSONDecoder::decode<StorageModel::Values>(
             *JSONValue::parse(R"({"screenshotFormat":"avif","screenshotQuality":250,"retentionDays":-4})"));
         QCOMPARE(read.screenshotFormat, u"avif"_s);
         const JSONValue body = read.body();
@@ -119,7 +119,9 @@ private Q_SLOTS:
         QCOMPARE(body["retentionDays"].intValue(), 0);
         QVERIFY(!body.contains(u"artifactsPath"));
         QCOMPARE(body.keys().size(), 3);
-        QCOMPARE(StorageModel::Values::fromJSON(*JSONValue::parse("[1]")), StorageModel::Values());
+        QVERIFY(!JSONDecoder::decode<StorageModel::Values>(*JSONValue::parse("[1]")));
+        QVERIFY(
+            !JSONDecoder::decode<StorageModel::Values>(*JSONValue::parse(R"({"screenshotQuality":"80"})")));
     }
 
     // Save keeps the values it sent; maintenance results read the runner's words or fall back.
@@ -149,7 +151,8 @@ private Q_SLOTS:
         QTRY_COMPARE(model.state().notice(), std::optional(u"Storage settings saved."_s));
         QVERIFY(!model.hasChanges());
         const JSONValue body = sysBody(sysLast(f.runner, "POST", u"/api/settings"_s));
-        QCOMPARE(body["screenshotQuality"].intValue(), 1);
+        // The quality the user left goes back as the runner sent it.
+        QCOMPARE(body["screenshotQuality"].intValue(), 0);
         QCOMPARE(body["retentionDays"].intValue(), 45);
         QCOMPARE(body["artifactsPath"].string(), u"/data/a"_s);
         QVERIFY(!body.contains(u"maxConcurrentRuns"));
@@ -219,7 +222,7 @@ private Q_SLOTS:
         f.runner.route("GET", u"/api/data/health"_s, FakeResponse::held());
         f.runner.route("GET", u"/api/data/schema-version"_s, FakeResponse::held());
         f.runner.route("GET", u"/api/data/disk-warning"_s,
-            FakeResponse::json(R"({"exceeded":"yes","totalGb":7.5,"thresholdGb":5})"));
+            FakeResponse::json(R"({"exceeded":true,"totalGb":7.5,"thresholdGb":5})"));
         HealthModel model(*f.model);
         model.setThresholdGb(0);
         QCoro::waitFor(model.load());
@@ -238,11 +241,12 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().phase(), LoadState::loaded());
         QCOMPARE(model.breakdown().size(), 4);
-        QCOMPARE(model.breakdown().at(0).bytes, 0.0);
-        QVERIFY(model.health().isNull());
+        QCOMPARE(model.breakdown().at(0).bytes, std::nullopt);
+        QVERIFY(!model.health());
         // The health that failed is named over the figures that read.
         QCOMPARE(model.state().error(), u"Couldn't load: database health.\nService Unavailable"_s);
-        QCOMPARE(model.schema()["schemaVersion"].string(), u"12"_s);
+        QVERIFY(model.schema());
+        QCOMPARE(model.schema()->schemaVersion, u"12"_s);
         QVERIFY(model.loadedAt());
         QCOMPARE(model.thresholdGb(), 10000.0);
         QCOMPARE(sysLast(f.runner, "GET", u"/api/data/disk-warning"_s).query.value(0).second, u"10000.0"_s);
@@ -254,7 +258,8 @@ private Q_SLOTS:
         QCOMPARE(model.state().error(), std::nullopt);
         f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json("[]"));
         QCoro::waitFor(model.load());
-        QCOMPARE(model.health()["status"].string(), u"ok"_s);
+        QVERIFY(model.health());
+        QCOMPARE(model.health()->status, u"ok"_s);
         QVERIFY(model.state().error().value_or(QString()).startsWith(u"Couldn't load: database health."_s));
         f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"("walk")"));
         QCoro::waitFor(model.load());

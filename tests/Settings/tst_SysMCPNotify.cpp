@@ -284,7 +284,7 @@ private Q_SLOTS:
         QCoro::waitFor(f.supervisor().start());
         QVERIFY(f.makeReady());
         f.runner.route("GET", u"/api/optikon/status"_s,
-            FakeResponse::json(R"({"healthy":true,"serve":{"running":"yes"}})"));
+            FakeResponse::json(R"({"healthy":true,"serve":{"running":true}})"));
         QTemporaryDir home;
         mcpWriteFile(home.filePath(u".pelorin/runner.port"_s), "3847\n");
         mcpWriteFile(home.filePath(u"srv/index.js"_s), "//");
@@ -332,14 +332,19 @@ private Q_SLOTS:
 
     void notificationRecordReadsAndWrites()
     {
-        const auto empty = SysNotificationPrefs::fromJSON(*JSONValue::parse("[]"));
-        QCOMPARE(empty, SysNotificationPrefs());
-        const auto p = SysNotificationPrefs::fromJSON(*JSONValue::parse(R"({
-            "events":{"workflow_failed":false,"x":"yes","y":null},
-            "doNotDisturb":{"enabled":"YeS","from":"7:5"},
-            "email":{"to":"  a@b.co\t","smtp":{"host":" smtp.x ","port":"2525","user":" u ","password":"__ZKCZFYB_JYPJJA__"}},
+        // A member of the wrong type fails the whole read.
+        for (const char *bad : { "[]", R"({"events":{"x":"yes"}})", R"({"doNotDisturb":{"enabled":"YeS"}})",
+                 R"({"email":{"smtp":{"port":"2525"}}})", R"({"discord":[]})",
+                 R"({"telegram":{"chatId":[1]}})", R"({"discord":{"webhookUrl":{}}})" })
+            QVERIFY2(!JSONDecoder::decode<SysNotificationPrefs>(*JSONValue::parse(bad)), bad);
+        const auto read = JSONDecoder::decode<SysNotificationPrefs>(*JSONValue::parse(R"({
+            "events":{"workflow_failed":false,"x":true},
+            "doNotDisturb":{"enabled":true,"from":"7:5"},
+            "email":{"to":"  a@b.co\t","smtp":{"host":" smtp.x ","port":2525,"user":" u ","password":"__ZKCZFYB_JYPJJA__"}},
             "discord":{"webhookUrl":""},
             "telegram":{"chatId":123456789,"botToken":"t"}})"));
+        QVERIFY(read);
+        const SysNotificationPrefs &p = *read;
         QCOMPARE(p.events, (QMap<QString, bool> { { u"workflow_failed"_s, false }, { u"x"_s, true } }));
         QVERIFY(p.dndEnabled);
         QCOMPARE(p.dndFrom, u"7:5"_s);

@@ -1,6 +1,8 @@
 #include "Settings/System/BackupsModel.h"
 
 #include "AppModel/AppModel.h"
+#include "Settings/System/SysRunner.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/OutsideText.h"
 #include "Shared/StandardizedPath.h"
 #include "Shared/TaskRunner.h"
@@ -19,37 +21,59 @@ PaneResult backupsFailure(const RunnerError &error)
     return std::unexpected(PaneError(error));
 }
 
-// "Backed up <the runner's file name> (<size>)."
-QString backedUpNotice(const JSONValue &reply)
+// What a backup's POST answers: the copy it made, as far as it says.
+struct BackupMade
 {
-    const JSONValue backup = reply["backup"];
-    const std::optional<double> size = backup["size"].doubleValue();
-    const QString sizeText = size ? Fmt::byteCount(saturatingInt64(*size)) : QStringLiteral("—");
-    if (const std::optional<QString> name = backup["filename"].string())
+    std::optional<QString> filename;
+    std::optional<double> size;
+    PELORIN_JSON_READ_RECORD(BackupMade)
+    static constexpr FieldTable fields {
+        field("filename", &BackupMade::filename),
+        field("size", &BackupMade::size),
+    };
+};
+
+struct BackupMadeReply
+{
+    std::optional<BackupMade> backup;
+    PELORIN_JSON_READ_RECORD(BackupMadeReply)
+    static constexpr FieldTable fields { field("backup", &BackupMadeReply::backup) };
+};
+
+struct BackupMessage
+{
+    std::optional<QString> message;
+    PELORIN_JSON_READ_RECORD(BackupMessage)
+    static constexpr FieldTable fields { field("message", &BackupMessage::message) };
+};
+
+// The whole answer of GET /backup.
+struct BackupsAnswer
+{
+    QList<SysBackup> backups;
+    BackupsModel::Settings settings;
+    std::optional<bool> warnNoBackup;
+    PELORIN_JSON_READ_RECORD(BackupsAnswer)
+    static constexpr FieldTable fields {
+        field("backups", &BackupsAnswer::backups),
+        field("settings", &BackupsAnswer::settings),
+        field("warnNoBackup", &BackupsAnswer::warnNoBackup),
+    };
+};
+
+// "Backed up <the runner's file name> (<size>)."
+QString backedUpNotice(const BackupMadeReply &reply)
+{
+    const BackupMade backup = reply.backup.value_or(BackupMade());
+    const QString sizeText
+        = backup.size ? Fmt::byteCount(saturatingInt64(*backup.size)) : QStringLiteral("—");
+    if (backup.filename)
         return OutsideText::sentence(
-            QStringLiteral("Backed up %1 (") + sizeText + QStringLiteral(")."), *name);
+            QStringLiteral("Backed up %1 (") + sizeText + QStringLiteral(")."), *backup.filename);
     return QStringLiteral("Backed up the database (") + sizeText + QStringLiteral(").");
 }
 
 } // namespace
-
-SysBackup SysBackup::fromJSON(const JSONValue &value)
-{
-    SysBackup backup;
-    backup.filename = value["filename"].string().value_or(QStringLiteral("backup"));
-    backup.size = value["size"].doubleValue();
-    backup.createdAt = value["createdAt"].date();
-    return backup;
-}
-
-BackupsModel::Settings BackupsModel::Settings::fromJSON(const JSONValue &value)
-{
-    Settings settings;
-    settings.schedule = value["schedule"].string().value_or(QStringLiteral("disabled"));
-    settings.retentionCount = value["retentionCount"].intValue().value_or(10);
-    settings.backupDir = value["backupDir"].string().value_or(QString());
-    return settings;
-}
 
 BackupsModel::BackupsModel(AppModel &app, QObject *parent)
     : QObject(parent)
@@ -129,15 +153,10 @@ QCoro::Task<PaneResult> BackupsModel::fetch(RunnerClient client, CancellationTok
 
 PaneResult BackupsModel::apply(const JSONValue &answer)
 {
-    const auto list = RunnerClient::listIn(answer, "backups");
-    if (!list)
-        return backupsFailure(list.error());
-    const auto settings = RunnerClient::objectIn(answer, "settings");
-    if (!settings)
-        return backupsFailure(settings.error());
-    QList<SysBackup> backups;
-    for (const JSONValue &element : list->elements())
-        backups.append(SysBackup::fromJSON(element));
+    auto read = RunnerClient::decode<BackupsAnswer>(answer);
+    if (!read)
+        return backupsFailure(read.error());
+    QList<SysBackup> backups = std::move(read->backups);
     // Newest first; undated copies after every dated one, in the runner's order.
     std::stable_sort(backups.begin(), backups.end(), [](const SysBackup &a, const SysBackup &b) {
         if (!a.createdAt || !b.createdAt)
@@ -145,10 +164,10 @@ PaneResult BackupsModel::apply(const JSONValue &answer)
         return *a.createdAt > *b.createdAt;
     });
     m_backups = std::move(backups);
-    m_warnNoBackup = answer["warnNoBackup"].boolValue().value_or(false);
-    m_settings = Settings::fromJSON(*settings);
+    m_warnNoBackup = read->warnNoBackup.value_or(false);
+    m_settings = read->settings;
     m_saved = m_settings;
-    m_lastBackupAt = (*settings)["lastBackupAt"].date();
+    m_lastBackupAt = read->settings.lastBackupAt;
     Q_EMIT changed();
     return PaneResult();
 }
@@ -170,7 +189,8 @@ QCoro::Task<PaneResult> BackupsModel::backUpOperation(RunnerClient client, Cance
     request.body = JSONValue::object({});
     request.timeout = copyTimeout;
     request.cancel = cancel;
-    auto made = co_await client.send(std::move(request));
+    const SysReply sent = co_await client.send(std::move(request));
+    auto made = sysActionReply<BackupMadeReply>(sent);
     if (!self)
         co_return PaneResult();
     if (!made)
@@ -245,12 +265,13 @@ QCoro::Task<PaneResult> BackupsModel::restoreOperation(
     request.body = JSONValue::object({ { QStringLiteral("filename"), JSONValue(filename) } });
     request.timeout = copyTimeout;
     request.cancel = cancel;
-    auto answer = co_await client.send(std::move(request));
+    const SysReply sent = co_await client.send(std::move(request));
+    auto answer = sysActionReply<BackupMessage>(sent);
     if (!self)
         co_return PaneResult();
     if (!answer)
         co_return backupsFailure(answer.error());
-    m_state->flash((*answer)["message"].string().value_or(QStringLiteral("Database restored.")));
+    m_state->flash(answer->message.value_or(QStringLiteral("Database restored.")));
     co_return PaneResult();
 }
 

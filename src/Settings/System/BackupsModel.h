@@ -4,6 +4,7 @@
 // restores the copies; this asks it to over /backup, /backup/settings and /backup/restore.
 // Main thread.
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,13 +18,18 @@ class AppModel;
 // One copy the runner holds; its file name is its identity.
 struct SysBackup
 {
-    QString filename = QStringLiteral("backup");
+    QString filename; // required: a restore names it
     std::optional<double> size;
     std::optional<QDateTime> createdAt;
 
-    static SysBackup fromJSON(const JSONValue &value);
     QString id() const { return filename; }
     friend bool operator==(const SysBackup &, const SysBackup &) = default;
+    PELORIN_JSON_READ_RECORD(SysBackup)
+    static constexpr FieldTable fields {
+        field("filename", &SysBackup::filename, Wire::Id {}),
+        field("size", &SysBackup::size),
+        field("createdAt", &SysBackup::createdAt, Wire::RunnerDate {}),
+    };
 };
 
 class BackupsModel : public QObject
@@ -31,14 +37,25 @@ class BackupsModel : public QObject
     Q_OBJECT
 public:
     // The automatic backup settings as the form edits them; values are held as the runner gives them.
+    // Each is saved, so each must be read: none is made up.
     struct Settings
     {
         QString schedule = QStringLiteral("daily");
         qint64 retentionCount = 10;
         QString backupDir;
+        std::optional<QDateTime> lastBackupAt; // shown, never edited
 
-        static Settings fromJSON(const JSONValue &value);
-        friend bool operator==(const Settings &, const Settings &) = default;
+        friend bool operator==(const Settings &a, const Settings &b)
+        {
+            return a.schedule == b.schedule && a.retentionCount == b.retentionCount
+                && a.backupDir == b.backupDir;
+        }
+        static constexpr FieldTable fields {
+            field("schedule", &Settings::schedule),
+            field("retentionCount", &Settings::retentionCount),
+            field("backupDir", &Settings::backupDir),
+            field("lastBackupAt", &Settings::lastBackupAt, Wire::RunnerDate {}),
+        };
     };
 
     static constexpr std::chrono::seconds copyTimeout { 600 };
@@ -69,8 +86,9 @@ public:
     std::optional<QString> backupPath(const SysBackup &backup) const;
 
     QCoro::Task<> load(CancellationToken cancel = {});
-    // Reads the answer whole: its `backups` list and its `settings` object must be there, else it
-    // is unreadable and nothing changes (the defaults never pass for the runner's schedule).
+    // Reads the answer whole: its `backups` list and its `settings` (each saved member) must be
+    // there, else it is unreadable and nothing changes (the defaults never pass for the runner's
+    // schedule).
     PaneResult apply(const JSONValue &answer);
     void backUpNow();
     void saveSettings();

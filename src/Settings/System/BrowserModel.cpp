@@ -6,16 +6,23 @@
 #include "Shared/TaskRunner.h"
 
 #include <QPointer>
-#include <QUuid>
 
 namespace Pelorin {
 
 namespace {
 
-// A secret's member holds any non-empty text while the runner stores one.
-bool browserStored(const JSONValue &value)
+// A secret's member holds any non-empty text (or a flag or number standing for one) while the
+// runner stores one; a list or an object there is no reply of ours.
+bool browserStored(JSONDecoder &d, const char *key)
 {
-    return !value.string().value_or(QString()).isEmpty();
+    const auto value = d.optional<JSONValue>(key);
+    if (!value)
+        return false;
+    if (value->isArray() || value->isObject()) {
+        d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A stored secret's member is no text"));
+        return false;
+    }
+    return !value->string().value_or(QString()).isEmpty();
 }
 
 const QString browserKeyMembers[] = { QStringLiteral("browserbaseApiKey"), QStringLiteral("stagehandApiKey"),
@@ -31,12 +38,17 @@ const QStringList &SysBrowserSettings::providers()
     return list;
 }
 
-SysBrowserSettings SysBrowserSettings::fromJSON(const JSONValue &v)
+SysBrowserSettings SysBrowserSettings::decode(JSONDecoder &d)
 {
+    // Members the runner left out keep the form's defaults (they are sent only once the user sets
+    // them); a member of the wrong type fails the read.
     SysBrowserSettings s;
-    const auto text = [&v](const char *key, QString &field) { field = v[key].string().value_or(field); };
-    const auto flag = [&v](const char *key, bool &field) { field = v[key].boolValue().value_or(false); };
-    const auto integer = [&v](const char *key, qint64 &field) { field = v[key].intValue().value_or(field); };
+    const auto text
+        = [&d](const char *key, QString &field) { field = d.optional<QString>(key).value_or(field); };
+    const auto flag = [&d](const char *key, bool &field) { field = d.optional<bool>(key).value_or(field); };
+    const auto integer
+        = [&d](const char *key, qint64 &field) { field = d.optional<qint64>(key).value_or(field); };
+    const auto stored = [&d](const char *key) { return browserStored(d, key); };
     text("defaultBrowser", s.defaultBrowser);
     text("browserProvider", s.browserProvider);
     text("steelBaseUrl", s.steelBaseUrl);
@@ -45,7 +57,7 @@ SysBrowserSettings SysBrowserSettings::fromJSON(const JSONValue &v)
     text("steelProxyUrl", s.steelProxyUrl);
     text("claudeChromeWsUrl", s.claudeChromeWsUrl);
     text("browserlessUrl", s.browserlessUrl);
-    s.browserlessTokenSet = browserStored(v["browserlessToken"]);
+    s.browserlessTokenSet = stored("browserlessToken");
     text("displayMode", s.displayMode);
     integer("xvfbDisplay", s.xvfbDisplay);
     integer("novncPort", s.novncPort);
@@ -53,15 +65,15 @@ SysBrowserSettings SysBrowserSettings::fromJSON(const JSONValue &v)
     text("xquartzDisplay", s.xquartzDisplay);
     flag("allowPrivateUrls", s.allowPrivateUrls);
     text("tunnelProvider", s.tunnelProvider);
-    s.ngrokAuthTokenSet = browserStored(v["ngrokAuthToken"]);
+    s.ngrokAuthTokenSet = stored("ngrokAuthToken");
     text("browserbaseProjectId", s.browserbaseProjectId);
-    s.browserbaseApiKeySet = browserStored(v["browserbaseApiKey"]);
+    s.browserbaseApiKeySet = stored("browserbaseApiKey");
     text("stagehandModelProvider", s.stagehandModelProvider);
     text("stagehandModelName", s.stagehandModelName);
-    s.stagehandApiKeySet = browserStored(v["stagehandApiKey"]);
+    s.stagehandApiKeySet = stored("stagehandApiKey");
     text("browserUseModelProvider", s.browserUseModelProvider);
     text("browserUseModelName", s.browserUseModelName);
-    s.browserUseApiKeySet = browserStored(v["browserUseApiKey"]);
+    s.browserUseApiKeySet = stored("browserUseApiKey");
     return s;
 }
 
@@ -92,20 +104,6 @@ JSONValue SysBrowserSettings::body() const
     if (providers().contains(browserProvider))
         members.append({ QStringLiteral("browserProvider"), JSONValue(browserProvider) });
     return JSONValue::object(members);
-}
-
-SysTunnel SysTunnel::fromJSON(const JSONValue &value)
-{
-    SysTunnel tunnel;
-    const auto id = value["id"].string();
-    tunnel.hasId = id.has_value();
-    tunnel.id = id.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    tunnel.provider = value["provider"].string().value_or(tunnel.provider);
-    tunnel.localPort = value["localPort"].intValue().value_or(0);
-    tunnel.publicUrl = value["publicUrl"].string();
-    tunnel.status = value["status"].string().value_or(tunnel.status);
-    tunnel.error = value["error"].string();
-    return tunnel;
 }
 
 BrowserModel::BrowserModel(AppModel &app, QObject *parent)
@@ -259,13 +257,10 @@ void BrowserModel::applySettings(const SysBrowserSettings &settings)
 std::expected<QList<SysTunnel>, RunnerError> BrowserModel::tunnelsOf(
     const std::expected<JSONValue, RunnerError> &answer)
 {
-    const auto list = RunnerClient::listIn(answer, "tunnels");
+    auto list = RunnerClient::decode<SysTunnelList>(answer);
     if (!list)
         return std::unexpected(list.error());
-    QList<SysTunnel> tunnels;
-    for (const JSONValue &element : list->elements())
-        tunnels.append(SysTunnel::fromJSON(element));
-    return tunnels;
+    return std::move(list->tunnels);
 }
 
 void BrowserModel::setTunnels(QList<SysTunnel> tunnels)
@@ -299,20 +294,14 @@ QCoro::Task<PaneResult> BrowserModel::fetch(RunnerClient client, CancellationTok
     const std::vector<SysReply> outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    auto settings = RunnerClient::objectIn(outcomes[0], nullptr);
-    if (settings)
-        settings = m_settingsRead.read(*settings);
+    auto settings = sysReadSettings<SysBrowserSettings>(m_settingsRead, outcomes[0]);
     if (!settings)
         co_return std::unexpected(PaneError(settings.error()));
-    applySettings(SysBrowserSettings::fromJSON(*settings));
+    applySettings(*settings);
     // The tunnel programs and the tunnels that couldn't be read are named; the last ones read stay.
     PaneResult loaded;
-    if (const auto programs = RunnerClient::objectIn(outcomes[1], "providers")) {
-        m_providers.clear();
-        for (const auto &[name, value] : programs->members()) {
-            if (value.isBool() || value.isNumber() || value.isString())
-                m_providers.insert(name, value.boolValue().value_or(false));
-        }
+    if (auto programs = RunnerClient::decode<SysTunnelPrograms>(outcomes[1])) {
+        m_providers = std::move(programs->providers);
     } else {
         loaded->failed(tr("tunnel programs"), PaneError(programs.error()));
     }
@@ -352,19 +341,22 @@ QCoro::Task<PaneResult> BrowserModel::saveOperation(
         secrets += m_providerKeys.values();
         co_return std::unexpected(PaneError(sysScrubbed(posted.error(), secrets)));
     }
-    JSONValue settings = (*posted)["settings"];
-    if (settings.isNull()) {
+    // The saved settings as the reply carries them, else as read again.
+    auto saved = RunnerClient::decode<SysSavedBrowserSettings>(posted);
+    if (!saved)
+        co_return std::unexpected(PaneError(saved.error()));
+    std::optional<SysBrowserSettings> settings = std::move(saved->settings);
+    if (!settings) {
         auto reread = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
-        auto fetching = client.send(std::move(reread));
-        const auto fetched = co_await std::move(fetching);
-        const auto reply = RunnerClient::objectIn(fetched, nullptr);
+        auto fetching = client.get<SysBrowserSettings>(std::move(reread));
+        auto fetched = co_await std::move(fetching);
         if (!self)
             co_return PaneResult();
-        if (!reply)
-            co_return std::unexpected(PaneError(reply.error()));
-        settings = *reply;
+        if (!fetched)
+            co_return std::unexpected(PaneError(fetched.error()));
+        settings = std::move(*fetched);
     }
-    applySettings(SysBrowserSettings::fromJSON(settings));
+    applySettings(*settings);
     Q_EMIT changed();
     co_return PaneResult();
 }
@@ -402,9 +394,11 @@ QCoro::Task<PaneResult> BrowserModel::startOperation(
 void BrowserModel::stopTunnel(const SysTunnel &tunnel)
 {
     // A generated id names nothing the runner knows; its 404 would read as a stopped tunnel.
-    if (!tunnel.hasId)
+    if (!tunnel.hasId()) {
+        m_state->setError(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
         return;
-    detach(stopTask(tunnel.id));
+    }
+    detach(stopTask(tunnel.id.wire()));
 }
 
 QCoro::Task<> BrowserModel::stopTask(QString id)

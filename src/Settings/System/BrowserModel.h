@@ -4,6 +4,9 @@
 // each tunnel program is usable, and the runner's public tunnels, refreshed every 2 s while one is
 // starting. Main thread.
 #include "Panes/PaneState.h"
+#include "Settings/System/SysRunner.h"
+#include "Shared/JSONRecord.h"
+#include "Shared/RowId.h"
 
 #include <QMap>
 #include <QObject>
@@ -46,7 +49,7 @@ struct SysBrowserSettings
     // The browser providers this pane edits, in the picker's order.
     static const QStringList &providers();
     static QString defaultBrowserlessUrl() { return QStringLiteral("wss://production-sfo.browserless.io"); }
-    static SysBrowserSettings fromJSON(const JSONValue &value);
+    static SysBrowserSettings decode(JSONDecoder &decoder);
     // The save body without any secret; `browserProvider` only when it is one of providers().
     JSONValue body() const;
     friend bool operator==(const SysBrowserSettings &, const SysBrowserSettings &) = default;
@@ -55,16 +58,47 @@ struct SysBrowserSettings
 // One public tunnel as the runner reports it.
 struct SysTunnel
 {
-    QString id; // a generated one when the runner gave none
-    bool hasId = false; // only a tunnel the runner named can be stopped
+    RowId id; // only a tunnel the runner named can be stopped
     QString provider = QStringLiteral("ngrok");
-    qint64 localPort = 0;
+    std::optional<qint64> localPort;
     std::optional<QString> publicUrl;
-    QString status = QStringLiteral("starting");
+    QString status;
     std::optional<QString> error;
 
-    static SysTunnel fromJSON(const JSONValue &value);
+    bool hasId() const { return !id.isMade(); }
     friend bool operator==(const SysTunnel &, const SysTunnel &) = default;
+    PELORIN_JSON_READ_RECORD(SysTunnel)
+    static constexpr FieldTable fields {
+        field("id", &SysTunnel::id, Wire::RowIdForm {}),
+        field("provider", &SysTunnel::provider, SysKeepDefault {}),
+        field("localPort", &SysTunnel::localPort),
+        field("publicUrl", &SysTunnel::publicUrl),
+        field("status", &SysTunnel::status),
+        field("error", &SysTunnel::error),
+    };
+};
+
+struct SysTunnelList
+{
+    QList<SysTunnel> tunnels;
+    PELORIN_JSON_READ_RECORD(SysTunnelList)
+    static constexpr FieldTable fields { field("tunnels", &SysTunnelList::tunnels) };
+};
+
+// Whether each tunnel program is installed.
+struct SysTunnelPrograms
+{
+    QMap<QString, bool> providers;
+    PELORIN_JSON_READ_RECORD(SysTunnelPrograms)
+    static constexpr FieldTable fields { field("providers", &SysTunnelPrograms::providers) };
+};
+
+// A save's reply: the settings now held, when it carries them.
+struct SysSavedBrowserSettings
+{
+    std::optional<SysBrowserSettings> settings;
+    PELORIN_JSON_READ_RECORD(SysSavedBrowserSettings)
+    static constexpr FieldTable fields { field("settings", &SysSavedBrowserSettings::settings) };
 };
 
 class BrowserModel : public QObject

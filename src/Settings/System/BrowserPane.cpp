@@ -352,7 +352,7 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
     const QString status = tunnel.status;
     auto *dot = new StatusDot([status] { return Theme::color(browserDot(status)); }, 8);
     auto *title = PaneStyle::plainLabel((tunnel.provider == u"ngrok" ? u"ngrok"_s : u"Cloudflare"_s)
-        + u" → :"_s + QString::number(tunnel.localPort));
+        + u" → :"_s + (tunnel.localPort ? QString::number(*tunnel.localPort) : u"—"_s));
     QLabel *detail = nullptr;
     if (tunnel.publicUrl) {
         detail = PaneStyle::plainLabel(*tunnel.publicUrl);
@@ -367,12 +367,12 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
     auto *label
         = Column { Row { dot, title, Stretch(), spacing(6) }, detail, spacing(1), margins(0) }.emerge();
     auto *row = new QWidget;
-    row->setObjectName(tunnel.id);
+    row->setObjectName(tunnel.id.key());
     auto *stop = new QPushButton(tr("Stop"));
     stop->setObjectName(QStringLiteral("stop"));
-    stop->setEnabled(tunnel.hasId && status != u"stopped"
-        && !m_model->state().isBusy(QStringLiteral("tunnel-") + tunnel.id));
-    if (!tunnel.hasId)
+    stop->setEnabled(tunnel.hasId() && status != u"stopped"
+        && !m_model->state().isBusy(QStringLiteral("tunnel-") + tunnel.id.key()));
+    if (!tunnel.hasId())
         stop->setToolTip(tr("The runner gave this tunnel no id."));
     QPushButton *copy = nullptr;
     if (tunnel.publicUrl) {

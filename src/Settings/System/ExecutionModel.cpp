@@ -8,6 +8,34 @@
 
 namespace Pelorin {
 
+namespace {
+
+// The key of /settings this pane edits.
+struct ExecRuns
+{
+    std::optional<qint64> maxConcurrentRuns;
+    PELORIN_JSON_READ_RECORD(ExecRuns)
+    static constexpr FieldTable fields { field("maxConcurrentRuns", &ExecRuns::maxConcurrentRuns) };
+};
+
+// The runner's safety configuration; a key it left out shows the pane's default and is not sent.
+struct ExecSafety
+{
+    std::optional<qint64> confirmationTimeoutMs;
+    std::optional<qint64> maxActionsPerMinute;
+    std::optional<QStringList> blockedDomains;
+    std::optional<QStringList> requireConfirmationFor;
+    PELORIN_JSON_READ_RECORD(ExecSafety)
+    static constexpr FieldTable fields {
+        field("confirmationTimeoutMs", &ExecSafety::confirmationTimeoutMs),
+        field("maxActionsPerMinute", &ExecSafety::maxActionsPerMinute),
+        field("blockedDomains", &ExecSafety::blockedDomains),
+        field("requireConfirmationFor", &ExecSafety::requireConfirmationFor),
+    };
+};
+
+} // namespace
+
 ExecutionModel::ExecutionModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
@@ -67,14 +95,12 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     auto settingsRequest = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
     auto settingsCall = client.send(std::move(settingsRequest));
     const auto settingsFetched = co_await std::move(settingsCall);
-    auto settings = RunnerClient::objectIn(settingsFetched, nullptr);
     if (!self)
         co_return PaneResult();
-    if (settings)
-        settings = m_runsRead.read(*settings);
+    const auto settings = sysReadSettings<ExecRuns>(m_runsRead, settingsFetched);
     if (!settings)
         co_return std::unexpected(PaneError(settings.error()));
-    m_values.runs = (*settings)["maxConcurrentRuns"].intValue().value_or(3);
+    m_values.runs = settings->maxConcurrentRuns.value_or(3);
     Q_EMIT changed();
     auto safetyRequest = sysRequest("GET", UrlPath("/config/safety"), std::nullopt, cancel);
     auto safety = co_await sysSendOptional(client, std::move(safetyRequest), 404);
@@ -84,14 +110,17 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     // named; the last ones read for this account stay, and none are saved over meanwhile.
     PaneResult loaded;
     std::optional<RunnerError> unread;
+    std::optional<ExecSafety> config;
     if (!safety)
         unread = safety.error();
     else if (*safety) {
         PaneSettings read = m_safetyRead;
-        if (auto config = read.read(**safety); !config)
-            unread = config.error();
-        else
+        if (auto decoded = sysReadSettings<ExecSafety>(read, SysReply(**safety)); !decoded)
+            unread = decoded.error();
+        else {
             m_safetyRead = read;
+            config = std::move(*decoded);
+        }
     }
     if (unread) {
         loaded->failed(tr("safety settings"), PaneError(*unread));
@@ -113,13 +142,12 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
     m_safetyAvailable = safety->has_value();
     if (!m_safetyAvailable)
         m_safetyRead.setAbsent();
-    if (*safety) {
-        const JSONValue &config = **safety;
-        const auto ms = config["confirmationTimeoutMs"].intValue();
-        m_values.timeout = ms ? timeoutSeconds(*ms) : 60;
-        m_values.rate = config["maxActionsPerMinute"].intValue().value_or(10);
-        m_values.blocked = config["blockedDomains"].stringArray();
-        m_values.confirm = config["requireConfirmationFor"].stringArray();
+    if (config) {
+        m_values.timeout
+            = config->confirmationTimeoutMs ? timeoutSeconds(*config->confirmationTimeoutMs) : 60;
+        m_values.rate = config->maxActionsPerMinute.value_or(10);
+        m_values.blocked = config->blockedDomains.value_or(QStringList());
+        m_values.confirm = config->requireConfirmationFor.value_or(QStringList());
     }
     m_saved = m_values;
     Q_EMIT changed();

@@ -11,6 +11,89 @@
 
 namespace Pelorin {
 
+namespace {
+
+// A member that is a number or a text, as text; anything else fails.
+std::optional<QString> healthText(JSONDecoder &d, const char *key)
+{
+    const auto value = d.optional<JSONValue>(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isString() && !value->isNumber()) {
+        d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("Neither a number nor a text"));
+        return std::nullopt;
+    }
+    return value->string();
+}
+
+struct HealthSplit
+{
+    std::optional<double> runs;
+    std::optional<double> recordings;
+    std::optional<double> betaTesting;
+    std::optional<double> database;
+    PELORIN_JSON_READ_RECORD(HealthSplit)
+    static constexpr FieldTable fields {
+        field("runs", &HealthSplit::runs),
+        field("recordings", &HealthSplit::recordings),
+        field("betaTesting", &HealthSplit::betaTesting),
+        field("database", &HealthSplit::database),
+    };
+};
+
+struct HealthUsage
+{
+    std::optional<double> total;
+    std::optional<HealthSplit> breakdown;
+    PELORIN_JSON_READ_RECORD(HealthUsage)
+    static constexpr FieldTable fields {
+        field("total", &HealthUsage::total),
+        field("breakdown", &HealthUsage::breakdown),
+    };
+};
+
+struct HealthLastRun
+{
+    std::optional<QDateTime> completedAt;
+    PELORIN_JSON_READ_RECORD(HealthLastRun)
+    static constexpr FieldTable fields { field(
+        "completedAt", &HealthLastRun::completedAt, Wire::RunnerDate {}) };
+};
+
+} // namespace
+
+SysHealth SysHealth::decode(JSONDecoder &d)
+{
+    SysHealth health;
+    health.status = d.optional<QString>("status");
+    health.database = d.optional<SysDatabaseHealth>("database");
+    if (const auto last = d.optional<JSONValue>("lastSuccessfulRun")) {
+        if (last->isObject())
+            health.lastSuccessfulRun = d.optional<HealthLastRun>("lastSuccessfulRun")->completedAt;
+        else
+            d.readMember("lastSuccessfulRun", health.lastSuccessfulRun, Wire::RunnerDate {});
+    }
+    return health;
+}
+
+SysSchema SysSchema::decode(JSONDecoder &d)
+{
+    SysSchema schema;
+    schema.schemaVersion = healthText(d, "schemaVersion");
+    schema.totalMigrations = d.optional<qint64>("totalMigrations");
+    d.readMember("appliedAt", schema.appliedAt, Wire::RunnerDate {});
+    return schema;
+}
+
+SysDiskWarning SysDiskWarning::decode(JSONDecoder &d)
+{
+    SysDiskWarning warning;
+    warning.exceeded = d.required<bool>("exceeded");
+    warning.totalGb = healthText(d, "totalGb");
+    warning.thresholdGb = d.optional<double>("thresholdGb");
+    return warning;
+}
+
 HealthModel::HealthModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
@@ -34,11 +117,11 @@ void HealthModel::setThresholdGb(double gigabytes)
 
 std::optional<HealthModel::WarningLine> HealthModel::warningLine() const
 {
-    if (m_warning.isNull())
+    if (!m_warning)
         return std::nullopt;
-    const QString used = m_warning["totalGb"].string().value_or(QStringLiteral("?"));
-    const QString limit = fmtGb(m_warning["thresholdGb"].doubleValue());
-    if (m_warning["exceeded"].boolValue().value_or(false))
+    const QString used = m_warning->totalGb.value_or(QStringLiteral("?"));
+    const QString limit = fmtGb(m_warning->thresholdGb);
+    if (m_warning->exceeded)
         return WarningLine { true,
             tr("The Pelorin folder uses %1 GB, over your %2 GB limit.").arg(used, limit) };
     return WarningLine { false, tr("%1 GB used of the %2 GB limit.").arg(used, limit) };
@@ -48,11 +131,10 @@ std::optional<HealthModel::IntegrityLine> HealthModel::integrityLine() const
 {
     if (!m_integrity)
         return std::nullopt;
-    const JSONValue &result = *m_integrity;
-    if (result["passed"].boolValue().value_or(false))
+    const SysIntegrity &result = *m_integrity;
+    if (result.passed)
         return IntegrityLine { true, tr("Passed") };
-    const QString text
-        = result["integrityCheck"].string().value_or(result["message"].string().value_or(tr("Failed")));
+    const QString text = result.integrityCheck.value_or(result.message.value_or(tr("Failed")));
     return IntegrityLine { false, text };
 }
 
@@ -113,25 +195,24 @@ QCoro::Task<PaneResult> HealthModel::fetch(RunnerClient client, CancellationToke
     const std::vector<SysReply> outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    const auto read = RunnerClient::objectIn(outcomes[0], nullptr);
-    if (!read)
-        co_return std::unexpected(PaneError(read.error()));
-    const JSONValue &usage = *read;
-    m_total = usage["total"].doubleValue();
-    const JSONValue split = usage["breakdown"];
+    const auto usage = RunnerClient::decode<HealthUsage>(outcomes[0]);
+    if (!usage)
+        co_return std::unexpected(PaneError(usage.error()));
+    m_total = usage->total;
+    const HealthSplit split = usage->breakdown.value_or(HealthSplit());
     m_breakdown = {
-        { tr("Workflow runs"), split["runs"].doubleValue().value_or(0) },
-        { tr("Recordings"), split["recordings"].doubleValue().value_or(0) },
-        { tr("Beta testing"), split["betaTesting"].doubleValue().value_or(0) },
-        { tr("Database"), split["database"].doubleValue().value_or(0) },
+        { tr("Workflow runs"), split.runs },
+        { tr("Recordings"), split.recordings },
+        { tr("Beta testing"), split.betaTesting },
+        { tr("Database"), split.database },
     };
     PaneResult loaded;
-    if (const auto health = RunnerClient::objectIn(outcomes[1], nullptr))
-        m_health = *health;
+    if (auto health = RunnerClient::decode<SysHealth>(outcomes[1]))
+        m_health = std::move(*health);
     else
         loaded->failed(tr("database health"), PaneError(health.error()));
-    if (const auto schema = RunnerClient::objectIn(outcomes[2], nullptr))
-        m_schema = *schema;
+    if (auto schema = RunnerClient::decode<SysSchema>(outcomes[2]))
+        m_schema = std::move(*schema);
     else
         loaded->failed(tr("schema version"), PaneError(schema.error()));
     m_loadedAt = m_app.clock().now();
@@ -149,10 +230,16 @@ QCoro::Task<> HealthModel::refreshWarning()
     HttpRequest request = sysRequest("GET", UrlPath("/data/disk-warning"));
     request.query = { { QStringLiteral("thresholdGb"), thresholdQuery(clamped) } };
     auto reply = co_await sysRefresh(m_app, std::move(request));
-    // A check that fails or doesn't read changes nothing.
-    if (!self || !reply || !reply->isObject())
+    if (!self || !reply)
         co_return;
-    m_warning = *reply;
+    // A check that fails or doesn't read changes nothing; one that doesn't read is reported as a
+    // failed one is.
+    auto warning = RunnerClient::decode<SysDiskWarning>(SysReply(*reply));
+    if (!warning) {
+        sysReport(m_app, warning.error());
+        co_return;
+    }
+    m_warning = std::move(*warning);
     Q_EMIT changed();
 }
 
@@ -169,19 +256,19 @@ QCoro::Task<PaneResult> HealthModel::integrityOperation(RunnerClient client, Can
     QPointer self(this);
     auto request
         = sysRequest("GET", UrlPath("/data/integrity-check"), std::nullopt, cancel, integrityTimeout);
-    auto reply = co_await client.send(std::move(request));
+    const SysReply sent = co_await client.send(std::move(request));
     if (!self)
         co_return PaneResult();
+    auto reply = RunnerClient::decode<SysIntegrity>(sent);
     if (reply) {
-        m_integrity = *reply;
+        m_integrity = std::move(*reply);
     } else if (reply.error().isServer()) {
         const RunnerError &error = reply.error();
         // An old runner's short 404 is a missing feature, not a failed check.
         if (error.status() == 404 && error.message().size() <= 39
             && error.message().toLower().contains(u"not found"))
             co_return std::unexpected(PaneError(error));
-        m_integrity = JSONValue::object({ { QStringLiteral("passed"), JSONValue(false) },
-            { QStringLiteral("message"), JSONValue(error.message()) } });
+        m_integrity = SysIntegrity { false, std::nullopt, error.message() };
     } else {
         co_return std::unexpected(PaneError(reply.error()));
     }

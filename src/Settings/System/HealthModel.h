@@ -3,6 +3,7 @@
 // the user's threshold (a user default), the runner's health and database, the integrity check and
 // the schema. Every figure comes from the runner; the pane only reads it. Main thread.
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/NamedColor.h"
 #include "Shared/UserDefaults.h"
 
@@ -14,12 +15,71 @@ namespace Pelorin {
 
 class AppModel;
 
-// One row of the disk-usage split.
+// One row of the disk-usage split; no bytes when the runner gave none.
 struct SysUsageItem
 {
     QString label;
-    double bytes = 0;
+    std::optional<double> bytes;
     friend bool operator==(const SysUsageItem &, const SysUsageItem &) = default;
+};
+
+// The runner's database health (/data/health). Every member may be left out and shows as unknown.
+struct SysDatabaseHealth
+{
+    std::optional<QString> status;
+    std::optional<double> sizeBytes;
+    std::optional<qint64> totalRuns;
+    PELORIN_JSON_READ_RECORD(SysDatabaseHealth)
+    static constexpr FieldTable fields {
+        field("status", &SysDatabaseHealth::status),
+        field("sizeBytes", &SysDatabaseHealth::sizeBytes),
+        field("totalRuns", &SysDatabaseHealth::totalRuns),
+    };
+};
+
+struct SysHealth
+{
+    std::optional<QString> status;
+    std::optional<SysDatabaseHealth> database;
+    std::optional<QDateTime> lastSuccessfulRun; // a date, or a run's "completedAt"
+
+    static SysHealth decode(JSONDecoder &decoder);
+    friend bool operator==(const SysHealth &, const SysHealth &) = default;
+};
+
+// The schema's version (/data/schema-version): a text or a number, shown as text.
+struct SysSchema
+{
+    std::optional<QString> schemaVersion;
+    std::optional<qint64> totalMigrations;
+    std::optional<QDateTime> appliedAt;
+
+    static SysSchema decode(JSONDecoder &decoder);
+    friend bool operator==(const SysSchema &, const SysSchema &) = default;
+};
+
+// The low-space check (/data/disk-warning).
+struct SysDiskWarning
+{
+    bool exceeded = false;
+    std::optional<QString> totalGb; // a number or a text, shown as the runner wrote it
+    std::optional<double> thresholdGb;
+
+    static SysDiskWarning decode(JSONDecoder &decoder);
+};
+
+// The integrity check's result.
+struct SysIntegrity
+{
+    bool passed = false;
+    std::optional<QString> integrityCheck;
+    std::optional<QString> message;
+    PELORIN_JSON_READ_RECORD(SysIntegrity)
+    static constexpr FieldTable fields {
+        field("passed", &SysIntegrity::passed),
+        field("integrityCheck", &SysIntegrity::integrityCheck),
+        field("message", &SysIntegrity::message),
+    };
 };
 
 class HealthModel : public QObject
@@ -50,10 +110,10 @@ public:
 
     const std::optional<double> &total() const { return m_total; }
     const QList<SysUsageItem> &breakdown() const { return m_breakdown; }
-    const JSONValue &warning() const { return m_warning; }
-    const JSONValue &health() const { return m_health; }
-    const JSONValue &schema() const { return m_schema; }
-    const std::optional<JSONValue> &integrity() const { return m_integrity; }
+    const std::optional<SysDiskWarning> &warning() const { return m_warning; }
+    const std::optional<SysHealth> &health() const { return m_health; }
+    const std::optional<SysSchema> &schema() const { return m_schema; }
+    const std::optional<SysIntegrity> &integrity() const { return m_integrity; }
     const std::optional<QDateTime> &loadedAt() const { return m_loadedAt; }
 
     std::optional<WarningLine> warningLine() const;
@@ -84,10 +144,10 @@ private:
     PaneState *m_state;
     std::optional<double> m_total;
     QList<SysUsageItem> m_breakdown;
-    JSONValue m_warning;
-    JSONValue m_health;
-    JSONValue m_schema;
-    std::optional<JSONValue> m_integrity;
+    std::optional<SysDiskWarning> m_warning;
+    std::optional<SysHealth> m_health;
+    std::optional<SysSchema> m_schema;
+    std::optional<SysIntegrity> m_integrity;
     std::optional<QDateTime> m_loadedAt;
 };
 

@@ -175,8 +175,9 @@ void HealthPane::refresh()
     const bool split = total && *total > 0;
     for (int i = 0; i < 4; ++i) {
         PaneStyle::setRowShown(m_split[i], split);
-        const double bytes = i < model.breakdown().size() ? model.breakdown().at(i).bytes : 0;
-        m_bars[i]->setValue(split ? int(std::clamp(bytes / *total, 0.0, 1.0) * 1000) : 0);
+        const std::optional<double> bytes
+            = i < model.breakdown().size() ? model.breakdown().at(i).bytes : std::nullopt;
+        m_bars[i]->setValue(split && bytes ? int(std::clamp(*bytes / *total, 0.0, 1.0) * 1000) : 0);
         m_bytes[i]->setText(healthBytes(bytes));
     }
     // What the user is typing stays until it is committed; then the stored (clamped) value shows.
@@ -196,17 +197,17 @@ void HealthPane::refresh()
         sysTinted(m_warningText, tint);
     }
 
-    const JSONValue &health = model.health();
-    const auto status = health["status"].string();
-    const auto dbStatus = health["database"]["status"].string();
+    const SysHealth health = model.health().value_or(SysHealth());
+    const SysDatabaseHealth database = health.database.value_or(SysDatabaseHealth());
+    const auto status = health.status;
+    const auto dbStatus = database.status;
     m_statusDot->setColor([status] { return Theme::color(HealthModel::color(status)); });
     m_status->setText(HealthModel::statusText(status));
     m_databaseDot->setColor([dbStatus] { return Theme::color(HealthModel::color(dbStatus)); });
-    m_database->setText(HealthModel::statusText(dbStatus) + QStringLiteral(" · ")
-        + healthBytes(health["database"]["sizeBytes"].doubleValue()));
-    m_runs->setText(QLocale().toString(health["database"]["totalRuns"].intValue().value_or(0)));
-    JSONValue lastRun = health["lastSuccessfulRun"];
-    const auto lastDate = lastRun.isObject() ? lastRun["completedAt"].date() : lastRun.date();
+    m_database->setText(
+        HealthModel::statusText(dbStatus) + QStringLiteral(" · ") + healthBytes(database.sizeBytes));
+    m_runs->setText(database.totalRuns ? QLocale().toString(*database.totalRuns) : QStringLiteral("—"));
+    const auto lastDate = health.lastSuccessfulRun;
     m_lastRun->setText(lastDate ? SysText::relative(*lastDate, m_app.clock().now()) : QStringLiteral("—"));
 
     const auto integrity = model.integrityLine();
@@ -220,10 +221,11 @@ void HealthPane::refresh()
     m_check->setEnabled(!checking);
     m_check->setText(checking ? tr("Checking…") : tr("Check"));
 
-    const JSONValue &schema = model.schema();
-    m_version->setText(schema["schemaVersion"].string().value_or(QStringLiteral("unknown")));
-    m_migrations->setText(QString::number(schema["totalMigrations"].intValue().value_or(0)));
-    const auto migrated = schema["appliedAt"].date();
+    const SysSchema schema = model.schema().value_or(SysSchema());
+    m_version->setText(schema.schemaVersion.value_or(QStringLiteral("unknown")));
+    m_migrations->setText(
+        schema.totalMigrations ? QString::number(*schema.totalMigrations) : QStringLiteral("—"));
+    const auto migrated = schema.appliedAt;
     PaneStyle::setRowShown(m_migrated, migrated.has_value());
     m_migrated->setText(SysText::dateTime(migrated));
 

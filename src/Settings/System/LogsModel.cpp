@@ -18,16 +18,54 @@ using LogsReply = std::expected<std::optional<JSONValue>, RunnerError>;
 
 namespace {
 
+struct LogsTail
+{
+    QString content;
+    PELORIN_JSON_READ_RECORD(LogsTail)
+    static constexpr FieldTable fields { field("content", &LogsTail::content) };
+};
+
+struct LogsFiles
+{
+    QStringList files;
+    std::optional<QString> currentLog;
+    PELORIN_JSON_READ_RECORD(LogsFiles)
+    static constexpr FieldTable fields {
+        field("files", &LogsFiles::files),
+        field("currentLog", &LogsFiles::currentLog),
+    };
+};
+
+struct LogsLogging
+{
+    std::optional<QString> level;
+    PELORIN_JSON_READ_RECORD(LogsLogging)
+    static constexpr FieldTable fields { field("level", &LogsLogging::level) };
+};
+
+// The configuration is one object; a runner may leave its logging section out.
+struct LogsConfig
+{
+    std::optional<LogsLogging> logging;
+    PELORIN_JSON_READ_RECORD(LogsConfig)
+    static constexpr FieldTable fields { field("logging", &LogsConfig::logging) };
+};
+
 // The tail's text: an object's `content` string, else unreadable (never an empty log).
 std::expected<QString, RunnerError> tailIn(const std::expected<JSONValue, RunnerError> &reply)
 {
-    const auto object = RunnerClient::objectIn(reply, nullptr);
-    if (!object)
-        return std::unexpected(object.error());
-    const JSONValue content = (*object)["content"];
-    if (!content.isString())
-        return std::unexpected(RunnerError::unreadable());
-    return content.string().value_or(QString());
+    auto tail = RunnerClient::decode<LogsTail>(reply);
+    if (!tail)
+        return std::unexpected(tail.error());
+    return std::move(tail->content);
+}
+
+// What an optional read holds: its error, or the answer (null for none).
+SysReply logsAnswer(const std::expected<std::optional<JSONValue>, RunnerError> &reply)
+{
+    if (!reply)
+        return std::unexpected(reply.error());
+    return reply->value_or(JSONValue());
 }
 
 QString tailPart()
@@ -158,23 +196,18 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
     const std::vector<LogsReply> outcomes = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    const LogsReply &list = outcomes[1];
-    const auto files = list ? RunnerClient::listIn(list->value_or(JSONValue()), "files")
-                            : std::expected<JSONValue, RunnerError>(std::unexpected(list.error()));
-    // The configuration is one object; a runner may leave its logging section out.
+    const auto files = RunnerClient::decode<LogsFiles>(logsAnswer(outcomes[1]));
+    // No configuration file yet (404) is a configuration of nothing.
     const LogsReply &config = outcomes[0];
-    const auto settings = !config ? std::expected<JSONValue, RunnerError>(std::unexpected(config.error()))
-        : *config                 ? RunnerClient::objectIn(**config, nullptr)
-                                  : std::expected<JSONValue, RunnerError>(JSONValue());
-    const LogsReply &tailed = outcomes[2];
-    const auto read = tailIn(tailed ? tailed->value_or(JSONValue())
-                                    : std::expected<JSONValue, RunnerError>(std::unexpected(tailed.error())));
+    const auto settings = config && !*config ? std::expected<LogsConfig, RunnerError>(LogsConfig())
+                                             : RunnerClient::decode<LogsConfig>(logsAnswer(config));
+    const auto read = tailIn(logsAnswer(outcomes[2]));
     if (!files && !settings && !read)
         co_return std::unexpected(PaneError(files.error()));
     PaneResult loaded;
     if (files) {
-        m_files = files->stringArray();
-        m_currentLog = (**list)["currentLog"].string();
+        m_files = files->files;
+        m_currentLog = files->currentLog;
         m_filesRead = true;
     } else {
         loaded->failed(tr("log files"), PaneError(files.error()));
@@ -184,7 +217,7 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
     } else {
         m_levelKnown = true;
         m_levelAvailable = config->has_value();
-        m_level = (*settings)["logging"]["level"].string().value_or(QStringLiteral("info"));
+        m_level = settings->logging.value_or(LogsLogging()).level.value_or(QStringLiteral("info"));
         m_savedLevel = m_level;
     }
     if (read) {

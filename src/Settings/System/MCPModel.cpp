@@ -121,14 +121,12 @@ std::optional<QString> MCPModel::homeWarning() const
 MCPModel::OptikonStatus MCPModel::optikonStatus() const
 {
     if (m_optikon) {
-        const JSONValue &reply = *m_optikon;
-        if (reply.isObject() && reply.count() > 0) {
-            if (reply["healthy"].boolValue().value_or(false))
-                return { OptikonLook::Good,
-                    reply["serve"]["running"].boolValue().value_or(false) ? tr("Serving") : tr("Ready") };
-            return { OptikonLook::Off, reply["error"].string().value_or(tr("Unavailable")) };
-        }
-        return { OptikonLook::Off, tr("Unavailable") };
+        const MCPOptikon &reply = *m_optikon;
+        if (reply.healthy.value_or(false))
+            return { OptikonLook::Good,
+                reply.serve.value_or(MCPOptikonServe()).running.value_or(false) ? tr("Serving")
+                                                                                : tr("Ready") };
+        return { OptikonLook::Off, reply.error.value_or(tr("Unavailable")) };
     }
     if (m_optikonError)
         return { OptikonLook::ErrorText, *m_optikonError };
@@ -198,9 +196,8 @@ QCoro::Task<> MCPModel::refreshOptikon()
     }
     const RunnerClient client = sysClient(m_app);
     auto request = sysRequest("GET", UrlPath("/optikon/status"));
-    auto fetching = client.send(std::move(request));
-    const auto fetched = co_await std::move(fetching);
-    const auto reply = RunnerClient::objectIn(fetched, nullptr);
+    auto fetching = client.get<MCPOptikon>(std::move(request));
+    const auto reply = co_await std::move(fetching);
     if (!self)
         co_return;
     if (reply) {

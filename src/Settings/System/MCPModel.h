@@ -4,6 +4,7 @@
 // what the MCP server depends on (runner, port file, capability token, home folder) and the local
 // vision model's status. File work runs off the main thread; results come back on it. Main thread.
 #include "Settings/System/MCPClientConfig.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/UserDefaults.h"
 
@@ -14,6 +15,27 @@
 namespace Pelorin {
 
 class AppModel;
+
+// The Optikon status the runner reports; an empty one is an unavailable Optikon.
+struct MCPOptikonServe
+{
+    std::optional<bool> running;
+    PELORIN_JSON_READ_RECORD(MCPOptikonServe)
+    static constexpr FieldTable fields { field("running", &MCPOptikonServe::running) };
+};
+
+struct MCPOptikon
+{
+    std::optional<bool> healthy;
+    std::optional<MCPOptikonServe> serve;
+    std::optional<QString> error;
+    PELORIN_JSON_READ_RECORD(MCPOptikon)
+    static constexpr FieldTable fields {
+        field("healthy", &MCPOptikon::healthy),
+        field("serve", &MCPOptikon::serve),
+        field("error", &MCPOptikon::error),
+    };
+};
 
 class MCPModel : public QObject
 {
@@ -79,7 +101,7 @@ private:
     QString m_home;
     QList<MCPClientConfig> m_clients;
     bool m_detecting = false;
-    std::optional<JSONValue> m_optikon;
+    std::optional<MCPOptikon> m_optikon;
     std::optional<QString> m_optikonError;
     std::optional<QString> m_message;
     std::optional<QString> m_writeError;

@@ -25,10 +25,73 @@ QString notifyTrimmed(const QString &text)
     return text.sliced(begin, end - begin);
 }
 
-bool notifyFlag(const JSONValue &value)
+// The groups of the runner's record, as it sends them.
+struct NotifyDnd
 {
-    return value.boolValue().value_or(false);
-}
+    std::optional<bool> enabled;
+    std::optional<QString> from;
+    std::optional<QString> to;
+    PELORIN_JSON_READ_RECORD(NotifyDnd)
+    static constexpr FieldTable fields {
+        field("enabled", &NotifyDnd::enabled),
+        field("from", &NotifyDnd::from),
+        field("to", &NotifyDnd::to),
+    };
+};
+
+struct NotifySmtp
+{
+    std::optional<QString> host;
+    std::optional<qint64> port;
+    std::optional<bool> secure;
+    std::optional<QString> user;
+    std::optional<JSONValue> password; // the stand-in of a stored one, or nothing
+    PELORIN_JSON_READ_RECORD(NotifySmtp)
+    static constexpr FieldTable fields {
+        field("host", &NotifySmtp::host),
+        field("port", &NotifySmtp::port),
+        field("secure", &NotifySmtp::secure),
+        field("user", &NotifySmtp::user),
+        field("password", &NotifySmtp::password),
+    };
+};
+
+struct NotifyEmail
+{
+    std::optional<bool> enabled;
+    std::optional<QString> to;
+    std::optional<NotifySmtp> smtp;
+    PELORIN_JSON_READ_RECORD(NotifyEmail)
+    static constexpr FieldTable fields {
+        field("enabled", &NotifyEmail::enabled),
+        field("to", &NotifyEmail::to),
+        field("smtp", &NotifyEmail::smtp),
+    };
+};
+
+struct NotifyDiscord
+{
+    std::optional<bool> enabled;
+    std::optional<JSONValue> webhookUrl;
+    PELORIN_JSON_READ_RECORD(NotifyDiscord)
+    static constexpr FieldTable fields {
+        field("enabled", &NotifyDiscord::enabled),
+        field("webhookUrl", &NotifyDiscord::webhookUrl),
+    };
+};
+
+struct NotifyTelegram
+{
+    std::optional<bool> enabled;
+    std::optional<JSONValue> botToken;
+    std::optional<JSONValue> chatId; // a text, or the number Telegram gives a chat
+    PELORIN_JSON_READ_RECORD(NotifyTelegram)
+    static constexpr FieldTable fields {
+        field("enabled", &NotifyTelegram::enabled),
+        field("botToken", &NotifyTelegram::botToken),
+        field("chatId", &NotifyTelegram::chatId),
+    };
+};
 
 // `members` with `key` set to `value` inside the object member `parent`.
 void notifySet(
@@ -47,34 +110,39 @@ void notifySet(
 
 } // namespace
 
-SysNotificationPrefs SysNotificationPrefs::fromJSON(const JSONValue &v)
+SysNotificationPrefs SysNotificationPrefs::decode(JSONDecoder &d)
 {
+    // Each group and member may be left out (the pane's default shows, and nothing of it is sent
+    // unless the user sets it); one of the wrong type fails the read.
     SysNotificationPrefs p;
-    const JSONValue events = v["events"];
-    if (events.isObject()) {
-        for (const auto &[key, value] : events.members()) {
-            if (value.isBool() || value.isNumber() || value.isString())
-                p.events.insert(key, notifyFlag(value));
-        }
-    }
-    const JSONValue dnd = v["doNotDisturb"];
-    const JSONValue email = v["email"];
-    const JSONValue smtp = email["smtp"];
-    p.dndEnabled = notifyFlag(dnd["enabled"]);
-    p.dndFrom = dnd["from"].string().value_or(p.dndFrom);
-    p.dndTo = dnd["to"].string().value_or(p.dndTo);
-    p.emailEnabled = notifyFlag(email["enabled"]);
-    p.emailTo = email["to"].string().value_or(QString());
-    p.smtpHost = smtp["host"].string().value_or(QString());
-    p.smtpPort = smtp["port"].intValue().value_or(587);
-    p.smtpSecure = notifyFlag(smtp["secure"]);
-    p.smtpUser = smtp["user"].string().value_or(QString());
-    p.smtpPasswordSet = Masked::isSet(smtp["password"], JSONValue());
-    p.discordEnabled = notifyFlag(v["discord"]["enabled"]);
-    p.webhookSet = Masked::isSet(v["discord"]["webhookUrl"], JSONValue());
-    p.telegramEnabled = notifyFlag(v["telegram"]["enabled"]);
-    p.botTokenSet = Masked::isSet(v["telegram"]["botToken"], JSONValue());
-    p.chatId = v["telegram"]["chatId"].string().value_or(QString());
+    p.events = d.optional<QMap<QString, bool>>("events").value_or(p.events);
+    const auto dnd = d.optional<NotifyDnd>("doNotDisturb").value_or(NotifyDnd());
+    const auto email = d.optional<NotifyEmail>("email").value_or(NotifyEmail());
+    const auto smtp = email.smtp.value_or(NotifySmtp());
+    const auto discord = d.optional<NotifyDiscord>("discord").value_or(NotifyDiscord());
+    const auto telegram = d.optional<NotifyTelegram>("telegram").value_or(NotifyTelegram());
+    const auto stored = [&d](const std::optional<JSONValue> &value) {
+        if (value && (value->isArray() || value->isObject()))
+            d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A stored secret's member is no text"));
+        return value && Masked::isSet(*value, JSONValue());
+    };
+    p.dndEnabled = dnd.enabled.value_or(false);
+    p.dndFrom = dnd.from.value_or(p.dndFrom);
+    p.dndTo = dnd.to.value_or(p.dndTo);
+    p.emailEnabled = email.enabled.value_or(false);
+    p.emailTo = email.to.value_or(QString());
+    p.smtpHost = smtp.host.value_or(QString());
+    p.smtpPort = smtp.port.value_or(587);
+    p.smtpSecure = smtp.secure.value_or(false);
+    p.smtpUser = smtp.user.value_or(QString());
+    p.smtpPasswordSet = stored(smtp.password);
+    p.discordEnabled = discord.enabled.value_or(false);
+    p.webhookSet = stored(discord.webhookUrl);
+    p.telegramEnabled = telegram.enabled.value_or(false);
+    p.botTokenSet = stored(telegram.botToken);
+    if (telegram.chatId && !telegram.chatId->isString() && !telegram.chatId->isNumber())
+        d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A chat id is no text"));
+    p.chatId = telegram.chatId ? telegram.chatId->string().value_or(QString()) : QString();
     return p;
 }
 
@@ -340,14 +408,12 @@ QCoro::Task<PaneResult> NotificationsModel::fetch(RunnerClient client, Cancellat
     auto request = sysRequest("GET", UrlPath("/config/notifications"), std::nullopt, cancel);
     auto fetching = client.send(std::move(request));
     const auto fetched = co_await std::move(fetching);
-    auto reply = RunnerClient::objectIn(fetched, nullptr);
     if (!self)
         co_return PaneResult();
-    if (reply)
-        reply = m_read.read(*reply);
-    if (!reply)
-        co_return std::unexpected(PaneError(reply.error()));
-    applyRecord(SysNotificationPrefs::fromJSON(*reply));
+    const auto prefs = sysReadSettings<SysNotificationPrefs>(m_read, fetched);
+    if (!prefs)
+        co_return std::unexpected(PaneError(prefs.error()));
+    applyRecord(*prefs);
     co_return PaneResult();
 }
 

@@ -38,7 +38,7 @@ struct SysNotificationPrefs
     // The runner's stand-in that keeps a stored secret.
     static constexpr QStringView keepSecret = u"__ZKCZFYB_JYPJJA__";
 
-    static SysNotificationPrefs fromJSON(const JSONValue &value);
+    static SysNotificationPrefs decode(JSONDecoder &decoder);
     // The PUT body without any secret member.
     JSONValue body() const;
     // body() with the secrets: a typed one as typed (the token and webhook trimmed), a cleared one

@@ -10,13 +10,30 @@
 
 namespace Pelorin {
 
-StorageModel::Values StorageModel::Values::fromJSON(const JSONValue &value)
+namespace {
+
+// What a maintenance job answers.
+struct StorageJobReply
 {
+    std::optional<QString> message;
+    std::optional<qint64> deleted;
+    PELORIN_JSON_READ_RECORD(StorageJobReply)
+    static constexpr FieldTable fields {
+        field("message", &StorageJobReply::message),
+        field("deleted", &StorageJobReply::deleted),
+    };
+};
+
+} // namespace
+
+StorageModel::Values StorageModel::Values::decode(JSONDecoder &d)
+{
+    // A key the runner left out shows the pane's default and is not sent unless the user sets it.
     Values values;
-    values.screenshotFormat = value["screenshotFormat"].string().value_or(values.screenshotFormat);
-    values.screenshotQuality = value["screenshotQuality"].intValue().value_or(values.screenshotQuality);
-    values.retentionDays = value["retentionDays"].intValue().value_or(values.retentionDays);
-    values.artifactsPath = value["artifactsPath"].string().value_or(QString());
+    values.screenshotFormat = d.optional<QString>("screenshotFormat").value_or(values.screenshotFormat);
+    values.screenshotQuality = d.optional<qint64>("screenshotQuality").value_or(values.screenshotQuality);
+    values.retentionDays = d.optional<qint64>("retentionDays").value_or(values.retentionDays);
+    values.artifactsPath = d.optional<QString>("artifactsPath").value_or(QString());
     return values;
 }
 
@@ -35,9 +52,11 @@ JSONValue StorageModel::Values::body() const
 StorageModel::StorageModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
+    , m_read({ QStringLiteral("screenshotFormat"), QStringLiteral("screenshotQuality"),
+          QStringLiteral("retentionDays"), QStringLiteral("artifactsPath") })
     , m_state(new PaneState(app, this))
 {
-    m_state->trackEdited([this] { return hasChanges(); });
+    m_state->track([this] { return m_values.body(); }, &m_read);
 }
 
 void StorageModel::setValues(const Values &values)
@@ -99,12 +118,12 @@ QCoro::Task<PaneResult> StorageModel::fetch(RunnerClient client, CancellationTok
     auto request = sysRequest("GET", UrlPath("/settings"), std::nullopt, cancel);
     auto fetching = client.send(std::move(request));
     const auto fetched = co_await std::move(fetching);
-    const auto reply = RunnerClient::objectIn(fetched, nullptr);
     if (!self)
         co_return PaneResult();
+    const auto reply = sysReadSettings<Values>(m_read, fetched);
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    m_values = Values::fromJSON(*reply);
+    m_values = *reply;
     m_saved = m_values;
     Q_EMIT changed();
     co_return PaneResult();
@@ -124,7 +143,7 @@ QCoro::Task<PaneResult> StorageModel::saveOperation(
     RunnerClient client, CancellationToken cancel, Values values)
 {
     QPointer self(this);
-    auto request = sysRequest("POST", UrlPath("/settings"), values.body(), cancel);
+    auto request = sysRequest("POST", UrlPath("/settings"), m_read.body(values.body()), cancel);
     auto reply = co_await client.send(std::move(request));
     if (!self)
         co_return PaneResult();
@@ -148,12 +167,13 @@ QCoro::Task<PaneResult> StorageModel::vacuumOperation(RunnerClient client, Cance
     QPointer self(this);
     auto request = sysRequest(
         "POST", UrlPath("/settings/maintenance/vacuum"), JSONValue::object({}), cancel, maintenanceTimeout);
-    auto reply = co_await client.send(std::move(request));
+    const SysReply sent = co_await client.send(std::move(request));
+    auto reply = sysActionReply<StorageJobReply>(sent);
     if (!self)
         co_return PaneResult();
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    const QString result = (*reply)["message"].string().value_or(tr("Database optimized."));
+    const QString result = reply->message.value_or(tr("Database optimized."));
     const QTime time = m_app.clock().now().toLocalTime().time();
     m_lastVacuum = result + QStringLiteral(" (") + QLocale().toString(time, QLocale::ShortFormat) + u')';
     Q_EMIT changed();
@@ -174,13 +194,13 @@ QCoro::Task<PaneResult> StorageModel::cleanupOperation(RunnerClient client, Canc
     QPointer self(this);
     auto request = sysRequest(
         "POST", UrlPath("/settings/maintenance/cleanup"), JSONValue::object({}), cancel, maintenanceTimeout);
-    auto reply = co_await client.send(std::move(request));
+    const SysReply sent = co_await client.send(std::move(request));
+    auto reply = sysActionReply<StorageJobReply>(sent);
     if (!self)
         co_return PaneResult();
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    const qint64 deleted = (*reply)["deleted"].intValue().value_or(0);
-    const QString result = (*reply)["message"].string().value_or(tr("Deleted %1 run(s).").arg(deleted));
+    const QString result = reply->message.value_or(tr("Deleted %1 run(s).").arg(reply->deleted.value_or(0)));
     m_lastCleanup = result;
     Q_EMIT changed();
     m_state->flash(result);

@@ -2,7 +2,8 @@
 // The Screenshots & Storage pane's state: the runner's screenshot format and quality, the retention
 // of finished runs and the artifacts folder (the form beside the values last loaded or saved), and
 // the two maintenance jobs with their result lines. It reads the runner's shared /settings object
-// and writes back only its own four keys. Main thread.
+// and writes back only its own four keys, as the runner sent them with the user's changes applied
+// (PaneSettings). Main thread.
 #include "Panes/PaneState.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@ public:
         qint64 retentionDays = 30; // 0: keep forever
         QString artifactsPath; // empty: the runner's default folder
 
-        static Values fromJSON(const JSONValue &value);
+        static Values decode(JSONDecoder &decoder);
         // This pane's keys only, clamped to what the runner accepts; no folder key when empty.
         JSONValue body() const;
         friend bool operator==(const Values &, const Values &) = default;
@@ -66,6 +67,7 @@ private:
     QCoro::Task<PaneResult> cleanupOperation(RunnerClient client, CancellationToken cancel);
 
     AppModel &m_app;
+    PaneSettings m_read; // this pane's keys of /settings as the runner sent them
     PaneState *m_state;
     Values m_values;
     Values m_saved;

@@ -3,7 +3,9 @@
 // and the client and failure path of the refreshes that run outside PaneState (a tail, a tunnel
 // list, a warning check): the client of the moment, failures told to the account and the error
 // reports, nothing shown.
+#include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 
 #include <QPointer>
 #include <chrono>
@@ -49,6 +51,38 @@ void sysReport(AppModel &app, const RunnerError &error);
 // `error` with every non-empty text of `secrets` in its message masked: a runner that echoes a
 // typed secret back in its error must not carry it into the banner or an error report.
 RunnerError sysScrubbed(const RunnerError &error, const QStringList &secrets);
+
+// A member a runner may leave out that then keeps its record's default (one the pane shows before
+// anything is read); present, it is read strictly by its type.
+struct SysKeepDefault
+{
+    static constexpr bool keepsDefault = true;
+    template<class T> bool decode(JSONDecoder &decoder, T &out) const { return decoder.readValue(out); }
+    template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
+};
+
+// The settings object of `reply` decoded strictly as `Record`, and then the read of `settings`; a
+// reply that doesn't decode or holds none of the pane's members is unreadable, and `settings`
+// stays as it was.
+template<class Record>
+std::expected<Record, RunnerError> sysReadSettings(PaneSettings &settings, const SysReply &reply)
+{
+    auto record = RunnerClient::decode<Record>(reply);
+    if (!record)
+        return std::unexpected(record.error());
+    if (auto read = settings.read(*reply); !read)
+        return std::unexpected(read.error());
+    return record;
+}
+
+// An action's reply decoded as `Record` when it says something: an empty one (null) is a record
+// of nothing, one of the wrong shape unreadable.
+template<class Record> std::expected<Record, RunnerError> sysActionReply(const SysReply &reply)
+{
+    if (reply && reply->isNull())
+        return Record {};
+    return RunnerClient::decode<Record>(reply);
+}
 
 // A runner answer with this HTTP status.
 inline bool sysIsStatus(const RunnerError &error, int status)
