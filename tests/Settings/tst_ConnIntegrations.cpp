@@ -415,25 +415,25 @@ private Q_SLOTS:
     {
         IntegrationsHarness h;
         h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(R"({
-            "github":{"connected":"TRUE","connectionMethod":"github-app","oauthUser":"__masked__"},
-            "slack":{"connected":1}, "jira":"odd", "s3":{"enabled":true},
+            "github":{"connected":true,"connectionMethod":"github-app","oauthUser":"__masked__"},
+            "slack":{"connected":true}, "s3":{"enabled":true},
             "oauthApps":[{"tokenUrl":"https:\/\/t.example\/token"},
                          {"name":"CI","clientId":"c1","scopes":["a","b"]},{"scopes":[]}]})"));
         h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::json(R"({
             "urlTemplate":"http:\/\/localhost:3847\/api\/hooks?a=localhost:3847",
-            "instructions":["Open Security settings",2,{"x":1}]})"));
+            "instructions":["Open Security settings","Copy it"]})"));
         IntegrationsModel model(h.app());
         QCoro::waitFor(model.load());
         QCOMPARE(model.githubDetail(), u"Connected with GitHub App."_s);
         const auto &services = ConnServiceSpec::services();
         QVERIFY(model.isOn(services[0]));
         QVERIFY(!model.isOn(services[1]));
-        QCOMPARE(model.section(services[1]), JSONValue(u"odd"_s));
+        QCOMPARE(model.section(services[1]), JSONValue());
         QVERIFY(model.isOn(ConnServiceSpec::storage()[0]));
         QVERIFY(!model.isOn(ConnServiceSpec::storage()[1]));
         const QString port = QString::number(h.f->port);
         QCOMPARE(model.webhookAddress().value(), u"http://localhost:%1/api/hooks?a=localhost:%1"_s.arg(port));
-        QCOMPARE(model.setupSteps(), (QStringList { u"1. Open Developer settings"_s, u"2. 2"_s }));
+        QCOMPARE(model.setupSteps(), (QStringList { u"1. Open Developer settings"_s, u"2. Copy it"_s }));
         const auto apps = model.oauthApps();
         QCOMPARE(apps.size(), 3);
         QCOMPARE(apps[0], (IntegrationsModel::OAuthAppRow { u"OAuth app"_s, u"https://t.example/token"_s }));
@@ -442,7 +442,10 @@ private Q_SLOTS:
 
         // Custom OAuth apps missing or of the wrong shape are unreadable, never "No custom OAuth
         // apps"; a webhook address that fails otherwise than 404 is named over the rest.
-        for (const char *shape : { R"({"oauthApps":{}})", "{}", R"({"github":{"connected":true}})" }) {
+        for (const char *shape : { R"({"oauthApps":{}})", "{}", R"({"github":{"connected":true}})",
+                 R"({"oauthApps":[1,"two",null]})", R"({"oauthApps":[{"name":5}]})",
+                 R"({"oauthApps":[],"github":{"connected":"TRUE"}})", R"({"oauthApps":[],"jira":"odd"})",
+                 R"({"oauthApps":[],"slack":{"connected":1}})" }) {
             h.f->runner.route("GET", u"/api/integrations"_s, FakeResponse::json(shape));
             QCoro::waitFor(model.load());
             QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
@@ -453,6 +456,17 @@ private Q_SLOTS:
             FakeResponse::json(R"({"error":"Templates offline"})", 500));
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().error(), u"Couldn't load: Zapier webhook address.\nTemplates offline"_s);
+        QVERIFY(model.zapierFailed());
+        // An address of the wrong shape is named too, never "Unavailable on this runner."
+        for (const char *shape :
+            { "{}", R"({"urlTemplate":5})", R"({"urlTemplate":"x","instructions":[2]})" }) {
+            h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::json(shape));
+            QCoro::waitFor(model.load());
+            QCOMPARE(model.state().error(),
+                u"Couldn't load: Zapier webhook address.\n"_s + RunnerError::unreadable().errorDescription());
+            QVERIFY(model.zapierFailed());
+            QVERIFY(!model.webhookAddress());
+        }
 
         // A runner without the webhook address (a 404 says nothing), without OAuth apps and GitHub.
         h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s, FakeResponse::empty(404));
@@ -462,7 +476,8 @@ private Q_SLOTS:
         QVERIFY(model.oauthApps().isEmpty());
         QCOMPARE(
             model.githubDetail(), u"Repository analysis, PR comments and push/PR-triggered test runs."_s);
-        QCOMPARE(model.github(), JSONValue());
+        QVERIFY(!model.github());
+        QVERIFY(!model.zapierFailed());
     }
 
     void removeOAuthAppChecksThePosition()

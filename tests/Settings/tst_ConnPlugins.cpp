@@ -44,9 +44,9 @@ struct PluginsHarness
     }
 };
 
-JSONValue pluginsJSON(const char *text)
+ConnPlugin pluginsJSON(const char *text)
 {
-    return JSONValue::parse(QByteArray(text)).value();
+    return JSONDecoder::decode<ConnPlugin>(JSONValue::parse(QByteArray(text)).value()).value_or(ConnPlugin());
 }
 
 } // namespace
@@ -65,9 +65,12 @@ private Q_SLOTS:
         QCOMPARE(onlyId.detail, QString());
         QCOMPARE(onlyId.ref, std::optional(ConnPluginRef { u"p1"_s, u"Plugin"_s }));
 
-        auto none = PluginsModel::pluginRow(pluginsJSON("[1]"));
+        auto none = PluginsModel::pluginRow(pluginsJSON("{}"));
         QCOMPARE(none.title, u"Plugin"_s);
         QVERIFY(!none.ref);
+        for (const char *bad : { "[1]", R"({"id":true})", R"({"id":""})", R"({"status":5})",
+                 R"({"version":[2]})", R"({"stepTypes":"click"})", R"({"channels":[1]})" })
+            QVERIFY2(!JSONDecoder::decode<ConnPlugin>(*JSONValue::parse(QByteArray(bad))), bad);
 
         auto full = PluginsModel::pluginRow(pluginsJSON(R"({"id":"x","name":"Mailer","version":2,
             "status":"LOADED","description":"","statusReason":"needs key","stepTypes":["click","type"],
@@ -87,8 +90,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<bool>("exportable");
-        QTest::newRow("yes with id") << QByteArray(R"({"id":"s","hasWorkflow":"yes"})") << u"s"_s << QString()
-                                     << true;
+        QTest::newRow("with id") << QByteArray(R"({"id":"s","hasWorkflow":true})") << u"s"_s << QString()
+                                 << true;
         QTest::newRow("no id") << QByteArray(R"({"name":"N","hasWorkflow":true})") << u"N"_s << QString()
                                << false;
         QTest::newRow("empty description") << QByteArray(R"({"description":"","pluginId":"p"})") << u"Skill"_s
@@ -97,7 +100,9 @@ private Q_SLOTS:
     void skillRows()
     {
         QFETCH(QByteArray, skill);
-        const auto row = PluginsModel::skillRow(JSONValue::parse(skill).value());
+        const auto read = JSONDecoder::decode<ConnSkill>(JSONValue::parse(skill).value());
+        QVERIFY(read);
+        const auto row = PluginsModel::skillRow(*read);
         QTEST(row.title, "title");
         QTEST(row.subtitle, "subtitle");
         QTEST(row.id.has_value(), "exportable");
@@ -134,6 +139,13 @@ private Q_SLOTS:
         // Plugins of the wrong shape are named; the rows read stay and the skills read show.
         h.f->runner.route("GET", u"/api/plugins"_s, FakeResponse::json(R"({"plugins":{}})"));
         h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::json(R"({"skills":[{"id":"s"}]})"));
+        for (const char *shape : { R"({"plugins":[1,"two",null]})", R"({"plugins":[{"id":true}]})" }) {
+            h.f->runner.route("GET", u"/api/plugins"_s, FakeResponse::json(shape));
+            QCoro::waitFor(model.load());
+            QCOMPARE(model.state().error(),
+                u"Couldn't load: plugins.\n"_s + RunnerError::unreadable().errorDescription());
+            QCOMPARE(model.plugins().size(), 2);
+        }
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().error(),
             u"Couldn't load: plugins.\n"_s + RunnerError::unreadable().errorDescription());
@@ -164,7 +176,8 @@ private Q_SLOTS:
         QCOMPARE(h.sent("POST", u"/api/plugins/skills/a%2Fb/import"_s).value(0).body, QByteArray("{}"));
         h.f->runner.route(
             "POST", u"/api/plugins/skills/n/import"_s, FakeResponse::json(R"({"rawYaml":3.5})"));
-        QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"n"_s)), std::optional(u"3.5"_s));
+        QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"n"_s)), std::nullopt);
+        QCOMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
         h.f->runner.route(
             "POST", u"/api/plugins/skills/e/import"_s, FakeResponse::json(R"({"error":"gone"})", 500));
         QCOMPARE(QCoro::waitFor(model.fetchWorkflow(u"e"_s)), std::nullopt);

@@ -57,13 +57,13 @@ int secretsCount(const Test::FakeServer &runner, const QByteArray &method, const
 const char secretsList[] = R"({"secrets":[
     {"id":"s1","name":"OPENAI_API_KEY","scope":"personal","updated_at":"2026-01-02T03:04:05Z"},
     {"id":"s2","name":"DB_PASSWORD","description":"Main Api database","scope":"shared"},
-    {"id":"a/..","name":"ODD"}]})";
+    {"id":"a/..","name":"ODD","scope":"personal"}]})";
 
 // The list with one secret whose expiry has passed.
 const char secretsWithExpired[] = R"({"secrets":[
     {"id":"s1","name":"OPENAI_API_KEY","scope":"personal","updated_at":"2026-01-02T03:04:05Z"},
     {"id":"s2","name":"DB_PASSWORD","description":"Main Api database","scope":"shared"},
-    {"id":"a/..","name":"ODD"},
+    {"id":"a/..","name":"ODD","scope":"personal"},
     {"id":"s4","name":"OLD_TOKEN","scope":"personal","expires_at":"2001-02-03T04:05:06Z"}]})";
 
 QCoro::Task<std::optional<JSONValue>> secretsReply(
@@ -86,27 +86,36 @@ class tst_ConnSecrets : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void recordsReadTheirKeysWithDefaults()
+    void recordsReadStrictly()
     {
-        const ConnSecret full = ConnSecret::fromJSON(secretsJSON(
-            R"({"id":7,"name":"K","description":"d","scope":"team","expires_at":1767225600,
-                "updated_at":"bad","created_at":"2026-01-01T00:00:00.250Z"})"));
-        QCOMPARE(full.id, u"7"_s);
-        QCOMPARE(full.scope, u"team"_s);
-        QCOMPARE(full.description, std::optional<QString>(u"d"_s));
-        QCOMPARE(full.expiresAt->toSecsSinceEpoch(), 1767225600);
-        QCOMPARE(full.updatedAt->toMSecsSinceEpoch(),
+        const auto full = JSONDecoder::decode<ConnSecret>(secretsJSON(
+            R"({"id":"7","name":"K","description":"d","scope":"team","expires_at":1767225600,
+                "created_at":"2026-01-01T00:00:00.250Z"})"));
+        QVERIFY(full);
+        QCOMPARE(full->id, RowId::given(u"7"_s));
+        QCOMPARE(full->scope, u"team"_s);
+        QCOMPARE(full->description, std::optional<QString>(u"d"_s));
+        QCOMPARE(full->expiresAt->toSecsSinceEpoch(), 1767225600);
+        QCOMPARE(full->updatedAt->toMSecsSinceEpoch(),
             QDateTime::fromString(u"2026-01-01T00:00:00.250Z"_s, Qt::ISODateWithMs).toMSecsSinceEpoch());
         // Seconds and milliseconds name the same moment.
-        QCOMPARE(
-            ConnSecret::fromJSON(secretsJSON(R"({"expires_at":1767225600000})")).expiresAt, full.expiresAt);
+        QCOMPARE(JSONDecoder::decode<ConnSecret>(
+                     secretsJSON(R"({"name":"K","scope":"team","expires_at":1767225600000})"))
+                     ->expiresAt,
+            full->expiresAt);
 
-        const ConnSecret bare = ConnSecret::fromJSON(secretsJSON("[1]"));
-        QCOMPARE(bare.name, u"?"_s);
-        QCOMPARE(bare.scope, u"personal"_s);
-        QVERIFY(!bare.description && !bare.expiresAt && !bare.updatedAt);
-        QCOMPARE(bare.id.size(), 36);
-        QVERIFY(ConnSecret::fromJSON(secretsJSON("[1]")).id != bare.id);
+        // One the runner gave no id shows under an id of ours, which no request names.
+        const auto bare = JSONDecoder::decode<ConnSecret>(secretsJSON(R"({"name":"K","scope":"personal"})"));
+        QVERIFY(bare);
+        QVERIFY(bare->id.isMade());
+        QCOMPARE(ConnSecretDraft::of(*bare).id, std::optional(QString()));
+        QCOMPARE(ConnAuditTarget::of(*bare).id, std::optional(QString()));
+
+        for (const char *bad : { "[1]", R"({"id":7,"name":"K","scope":"team"})",
+                 R"({"id":"","name":"K","scope":"team"})", R"({"id":"s","scope":"team"})",
+                 R"({"id":"s","name":"K"})", R"({"id":"s","name":"K","scope":5})",
+                 R"({"id":"s","name":"K","scope":"team","updated_at":"bad"})" })
+            QVERIFY2(!JSONDecoder::decode<ConnSecret>(secretsJSON(bad)), bad);
     }
 
     void draftsAndSaveBodies_data()
@@ -145,7 +154,8 @@ private Q_SLOTS:
     void draftOfASecretNeverHoldsItsValue()
     {
         const QDateTime now = QDateTime::fromSecsSinceEpoch(1767225600);
-        ConnSecret secret = ConnSecret::fromJSON(secretsJSON(R"({"id":"s1","name":"A"})"));
+        ConnSecret secret
+            = *JSONDecoder::decode<ConnSecret>(secretsJSON(R"({"id":"s1","name":"A","scope":"personal"})"));
         ConnSecretDraft draft = ConnSecretDraft::of(secret, now);
         QCOMPARE(draft.id, std::optional<QString>(u"s1"_s));
         QVERIFY(draft.value.isEmpty());
@@ -184,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(f.makeReady());
         f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsList));
         f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"usage":[
-            {"secretName":"DB_PASSWORD","workflowIds":["w1",2,null]}, [], {}, {"workflowIds":["x"]}]})"));
+            {"secretName":"DB_PASSWORD","workflowIds":["w1","2"]}]})"));
         f.runner.route("DELETE", u"/api/secrets/a%2F.."_s, FakeResponse::json("{}"));
         SecretsModel model(*f.model);
         QCoro::waitFor(model.load());
@@ -238,7 +248,8 @@ private Q_SLOTS:
         QCOMPARE(model.state().error(), std::nullopt);
         QCOMPARE(pane.table()->topLevelItem(0)->text(2), u"—"_s);
         for (const QByteArray &failure :
-            { QByteArray(R"({"usage":{}})"), QByteArray(R"({"error":"boom"})") }) {
+            { QByteArray(R"({"usage":{}})"), QByteArray(R"({"usage":[1,"two",null]})"),
+                QByteArray(R"({"usage":[{"workflowIds":["x"]}]})"), QByteArray(R"({"error":"boom"})") }) {
             f.runner.route("GET", u"/api/secrets/usage"_s,
                 FakeResponse::json(failure, failure.contains("error") ? 500 : 200));
             QCoro::waitFor(model.load());
@@ -248,7 +259,30 @@ private Q_SLOTS:
                 model.state().error().value_or(QString()).startsWith(u"Couldn't load: workflow usage."_s),
                 failure.constData());
         }
-        QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets/usage"_s), 4);
+        QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets/usage"_s), 6);
+    }
+
+    // A secret the runner gave no id shows, but deleting or editing it sends nothing.
+    void aSecretWithoutAnIdSendsNothing()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route(
+            "GET", u"/api/secrets"_s, FakeResponse::json(R"({"secrets":[{"name":"K","scope":"shared"}]})"));
+        f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"usage":[]})"));
+        SecretsModel model(*f.model);
+        QCoro::waitFor(model.load());
+        QCOMPARE(model.secrets().size(), 1);
+        model.remove(model.secrets().first());
+        QTRY_COMPARE(
+            model.state().error(), std::optional(u"This item has no ID, so the request wasn't sent."_s));
+        ConnSecretDraft draft = ConnSecretDraft::of(model.secrets().first());
+        draft.value = u"v"_s;
+        QCoro::waitFor(model.save(draft));
+        for (const auto &request : f.runner.requests())
+            QVERIFY2(request.method == "GET", request.method.constData());
+        QCOMPARE(model.secrets().size(), 1);
     }
 
     // A list reply of the wrong shape fails the pane as unreadable, never "No secrets yet"; over
@@ -259,6 +293,10 @@ private Q_SLOTS:
         QTest::newRow("bare string") << QByteArray(R"("walk")");
         QTest::newRow("empty object") << QByteArray("{}");
         QTest::newRow("list as an object") << QByteArray(R"({"secrets":{}})");
+        QTest::newRow("wrong items") << QByteArray(R"({"secrets":[1,"two",null]})");
+        QTest::newRow("an id of true")
+            << QByteArray(R"({"secrets":[{"id":true,"name":"K","scope":"shared"}]})");
+        QTest::newRow("no name") << QByteArray(R"({"secrets":[{"id":"s","scope":"shared"}]})");
     }
     void wrongShapeOfTheListIsAFailure()
     {
@@ -509,7 +547,7 @@ private Q_SLOTS:
         QFETCH(bool, hint);
         QList<ConnSecretDraft> sent;
         ConnSecret listed;
-        listed.id = u"s1"_s;
+        listed.id = RowId::given(u"s1"_s);
         listed.name = u"OLD"_s;
         ConnSecretEditor editor(ConnSecretDraft::of(listed),
             [&](ConnSecretDraft draft) { return secretsSaved(std::nullopt, &sent, std::move(draft)); });
@@ -606,7 +644,7 @@ private Q_SLOTS:
         QCOMPARE(all.rows()[0]["action"].string(), u"b"_s);
 
         ConnSecret odd;
-        odd.id = u"a/../x"_s;
+        odd.id = RowId::given(u"a/../x"_s);
         odd.name = u"ODD"_s;
         ConnAuditModel one(*f.model, ConnAuditTarget::of(odd));
         QCoro::waitFor(one.load());

@@ -4,28 +4,29 @@
 
 #include <QHashFunctions>
 #include <QRegularExpression>
-#include <QUuid>
 
 namespace Pelorin {
 
-ConnSecret ConnSecret::fromJSON(const JSONValue &value)
+ConnSecret ConnSecret::decode(JSONDecoder &d)
 {
     ConnSecret secret;
-    secret.id = value["id"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    secret.name = value["name"].string().value_or(QStringLiteral("?"));
-    secret.description = value["description"].string();
-    secret.scope = value["scope"].string().value_or(QStringLiteral("personal"));
-    secret.expiresAt = value["expires_at"].date();
-    secret.updatedAt = value["updated_at"].date();
+    d.readMember("id", secret.id, Wire::RowIdForm {});
+    secret.name = d.required<QString>("name");
+    secret.description = d.optional<QString>("description");
+    secret.scope = d.required<QString>("scope");
+    d.readMember("expires_at", secret.expiresAt, Wire::RunnerDate {});
+    d.readMember("updated_at", secret.updatedAt, Wire::RunnerDate {});
+    std::optional<QDateTime> created;
+    d.readMember("created_at", created, Wire::RunnerDate {});
     if (!secret.updatedAt)
-        secret.updatedAt = value["created_at"].date();
+        secret.updatedAt = created;
     return secret;
 }
 
 size_t qHash(const ConnSecret &secret, size_t seed) noexcept
 {
     QtPrivate::QHashCombine combine;
-    seed = combine(seed, secret.id);
+    seed = combine(seed, secret.id.key());
     seed = combine(seed, secret.name);
     seed = combine(seed, secret.description.has_value());
     seed = combine(seed, secret.description.value_or(QString()));
@@ -55,7 +56,7 @@ ConnSecretDraft ConnSecretDraft::fresh(const QDateTime &now)
 ConnSecretDraft ConnSecretDraft::of(const ConnSecret &secret, const QDateTime &now)
 {
     ConnSecretDraft draft;
-    draft.id = secret.id;
+    draft.id = secret.id.wire();
     draft.name = secret.name;
     draft.description = secret.description.value_or(QString());
     draft.scope = secret.scope;

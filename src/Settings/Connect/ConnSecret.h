@@ -1,7 +1,9 @@
 #pragma once
 // A vault secret as the runner lists it (metadata only: the runner never sends a value back) and
 // the editable form of one with the body that creates or updates it.
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
+#include "Shared/RowId.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,16 +13,15 @@ namespace Pelorin {
 
 struct ConnSecret
 {
-    QString id;
-    QString name = QStringLiteral("?");
+    RowId id; // one the runner left out is ours: no request names it
+    QString name;
     std::optional<QString> description;
-    QString scope = QStringLiteral("personal");
+    QString scope; // required: an edit saves it back
     std::optional<QDateTime> expiresAt;
-    std::optional<QDateTime> updatedAt;
+    std::optional<QDateTime> updatedAt; // "updated_at", else "created_at"
 
-    // One element of the runner's "secrets" array; missing keys take their defaults, a missing id
-    // a fresh random one.
-    static ConnSecret fromJSON(const JSONValue &value);
+    // One element of the runner's "secrets" array, read strictly.
+    static ConnSecret decode(JSONDecoder &decoder);
     friend bool operator==(const ConnSecret &, const ConnSecret &) = default;
 };
 
@@ -28,7 +29,7 @@ size_t qHash(const ConnSecret &secret, size_t seed = 0) noexcept;
 
 struct ConnSecretDraft
 {
-    std::optional<QString> id; // none: a secret not stored yet
+    std::optional<QString> id; // none: a secret not stored yet; empty: one the runner gave no id
     QString name;
     QString value; // empty: keep the stored value
     QString description;

@@ -26,37 +26,50 @@ QString integrationsMethodName(const QString &method)
 
 } // namespace
 
+IntegrationsConfig IntegrationsConfig::decode(JSONDecoder &d)
+{
+    IntegrationsConfig config;
+    config.oauthApps = d.required<QList<IntegrationsOAuthApp>>("oauthApps");
+    config.github = d.optional<IntegrationsGitHub>("github");
+    config.raw = d.value();
+    QList<ConnServiceSpec> specs = ConnServiceSpec::services();
+    specs += ConnServiceSpec::storage();
+    for (const ConnServiceSpec &spec : specs) {
+        const JSONValue section = config.raw[spec.key];
+        const JSONValue status = section[spec.statusKey];
+        if (!section.isNull() && (!section.isObject() || (!status.isNull() && !status.isBool()))) {
+            d.fail(
+                DecodingError::Kind::TypeMismatch, QStringLiteral("A service's section of the wrong shape"));
+            break;
+        }
+    }
+    return config;
+}
+
 IntegrationsModel::IntegrationsModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_state(new PaneState(app, this))
 { }
 
-JSONValue IntegrationsModel::github() const
-{
-    const JSONValue value = m_config["github"];
-    return value.isObject() ? value : JSONValue();
-}
-
 bool IntegrationsModel::githubConnected() const
 {
-    return github()["connected"].boolValue().value_or(false);
+    return github() && github()->connected.value_or(false);
 }
 
 QString IntegrationsModel::githubDetail() const
 {
     if (!githubConnected())
         return tr("Repository analysis, PR comments and push/PR-triggered test runs.");
-    const JSONValue g = github();
-    const QString method
-        = integrationsMethodName(g["connectionMethod"].string().value_or(QStringLiteral("pat")));
-    const QString user = ConnMask::text(g["oauthUser"]);
+    const IntegrationsGitHub &g = *github();
+    const QString method = integrationsMethodName(g.connectionMethod.value_or(QStringLiteral("pat")));
+    const QString user = ConnMask::text(g.oauthUser.value_or(JSONValue()));
     return tr("Connected with ") + method + (user.isEmpty() ? QString() : tr(" as ") + user) + u'.';
 }
 
 JSONValue IntegrationsModel::section(const ConnServiceSpec &spec) const
 {
-    return m_config.isObject() ? m_config[spec.key] : JSONValue();
+    return m_config.raw.isObject() ? m_config.raw[spec.key] : JSONValue();
 }
 
 bool IntegrationsModel::isOn(const ConnServiceSpec &spec) const
@@ -67,10 +80,9 @@ bool IntegrationsModel::isOn(const ConnServiceSpec &spec) const
 
 std::optional<QString> IntegrationsModel::webhookAddress() const
 {
-    auto templ = m_zapier["urlTemplate"];
-    if (!templ.isString())
+    if (!m_zapier)
         return std::nullopt;
-    QString address = *templ.string();
+    QString address = m_zapier->urlTemplate;
     const QString live = QStringLiteral("localhost:%1").arg(m_app.supervisor().endpoint().port());
     address.replace(QLatin1String(integrationsDefaultAddress), live);
     return address;
@@ -79,7 +91,7 @@ std::optional<QString> IntegrationsModel::webhookAddress() const
 QStringList IntegrationsModel::setupSteps() const
 {
     QStringList lines;
-    const QStringList steps = m_zapier["instructions"].stringArray();
+    const QStringList steps = m_zapier ? m_zapier->instructions.value_or(QStringList()) : QStringList();
     for (qsizetype i = 0; i < steps.size(); ++i) {
         QString step = steps[i];
         step.replace(QStringLiteral("Security settings"), QStringLiteral("Developer settings"));
@@ -88,16 +100,16 @@ QStringList IntegrationsModel::setupSteps() const
     return lines;
 }
 
-IntegrationsModel::OAuthAppRow IntegrationsModel::oauthAppRow(const JSONValue &app)
+IntegrationsModel::OAuthAppRow IntegrationsModel::oauthAppRow(const IntegrationsOAuthApp &app)
 {
     OAuthAppRow row;
-    row.title = app["name"].isString() ? *app["name"].string() : tr("OAuth app");
+    row.title = app.name.value_or(tr("OAuth app"));
     QStringList parts;
-    if (app["clientId"].isString())
-        parts.append(tr("Client ") + *app["clientId"].string());
-    if (app["tokenUrl"].isString())
-        parts.append(*app["tokenUrl"].string());
-    if (const QStringList scopes = app["scopes"].stringArray(); !scopes.isEmpty())
+    if (app.clientId)
+        parts.append(tr("Client ") + *app.clientId);
+    if (app.tokenUrl)
+        parts.append(*app.tokenUrl);
+    if (const QStringList scopes = app.scopes.value_or(QStringList()); !scopes.isEmpty())
         parts.append(scopes.join(u' '));
     row.detail = parts.join(QString::fromUtf8(" · "));
     return row;
@@ -106,20 +118,9 @@ IntegrationsModel::OAuthAppRow IntegrationsModel::oauthAppRow(const JSONValue &a
 QList<IntegrationsModel::OAuthAppRow> IntegrationsModel::oauthApps() const
 {
     QList<OAuthAppRow> rows;
-    for (const JSONValue &app : m_config["oauthApps"].elements())
+    for (const IntegrationsOAuthApp &app : m_config.oauthApps)
         rows.append(oauthAppRow(app));
     return rows;
-}
-
-// The integrations settings: an object with its list of custom OAuth apps (a reply without it is
-// unreadable, never "No custom OAuth apps"); the services' sections may be left out.
-std::expected<JSONValue, RunnerError> IntegrationsModel::integrationsIn(
-    const std::expected<JSONValue, RunnerError> &reply)
-{
-    auto config = RunnerClient::objectIn(reply, nullptr);
-    if (config && !RunnerClient::listIn(*config, "oauthApps"))
-        return std::unexpected(RunnerError::unreadable());
-    return config;
 }
 
 QCoro::Task<> IntegrationsModel::load(CancellationToken cancel)
@@ -137,18 +138,19 @@ QCoro::Task<PaneResult> IntegrationsModel::fetch(RunnerClient client, Cancellati
     std::vector<SysReply> replies = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    const auto config = integrationsIn(replies[0]);
+    auto config = RunnerClient::decode<IntegrationsConfig>(replies[0]);
     if (!config)
         co_return std::unexpected(PaneError(config.error()));
-    m_config = *config;
+    m_config = std::move(*config);
     // The webhook address is optional: a runner without it (404) shows "Unavailable"; another
     // failure is named.
     PaneResult loaded;
     const bool missing = !replies[1] && sysIsStatus(replies[1].error(), 404);
-    const auto zapier = RunnerClient::objectIn(replies[1], nullptr);
-    if (!zapier && !missing)
+    auto zapier = RunnerClient::decode<IntegrationsZapier>(replies[1]);
+    m_zapierFailed = !zapier && !missing;
+    if (m_zapierFailed)
         loaded->failed(tr("Zapier webhook address"), PaneError(zapier.error()));
-    m_zapier = zapier ? *zapier : JSONValue();
+    m_zapier = zapier ? std::optional(std::move(*zapier)) : std::nullopt;
     Q_EMIT changed();
     co_return loaded;
 }
@@ -161,7 +163,7 @@ void IntegrationsModel::removeOAuthApp(int index)
 QCoro::Task<bool> IntegrationsModel::removeOAuthAppNow(int index)
 {
     QPointer self(this);
-    const JSONValue app = m_config["oauthApps"].at(index);
+    const JSONValue app = m_config.raw["oauthApps"].at(index);
     auto run = m_state->run(QStringLiteral("oauth-del"), tr("OAuth app removed."),
         [this, index, app](RunnerClient client, CancellationToken cancel) {
             return removeOperation(std::move(client), cancel, index, app);
@@ -181,10 +183,10 @@ QCoro::Task<PaneResult> IntegrationsModel::removeOperation(
     auto current
         = sysSend(client, sysRequest("GET", UrlPath(QStringLiteral("/integrations")), std::nullopt, cancel));
     const auto fetched = co_await std::move(current);
-    const auto fresh = integrationsIn(fetched);
+    const auto fresh = RunnerClient::decode<IntegrationsConfig>(fetched);
     if (!fresh)
         co_return std::unexpected(PaneError(fresh.error()));
-    if (app.isNull() || (*fresh)["oauthApps"].at(index) != app) {
+    if (app.isNull() || fresh->raw["oauthApps"].at(index) != app) {
         co_return std::unexpected(
             PaneError::other(tr("The list of OAuth apps changed meanwhile. Check it and try again.")));
     }

@@ -5,12 +5,65 @@
 // that position: when another client changed the list meanwhile, nothing is sent. Main thread.
 #include "Panes/PaneState.h"
 #include "Settings/Connect/ConnServiceSpec.h"
+#include "Shared/JSONRecord.h"
 
 #include <QObject>
 
 namespace Pelorin {
 
 class AppModel;
+
+struct IntegrationsOAuthApp
+{
+    std::optional<QString> name;
+    std::optional<QString> clientId;
+    std::optional<QString> tokenUrl;
+    std::optional<QStringList> scopes;
+    PELORIN_JSON_READ_RECORD(IntegrationsOAuthApp)
+    static constexpr FieldTable fields {
+        field("name", &IntegrationsOAuthApp::name),
+        field("clientId", &IntegrationsOAuthApp::clientId),
+        field("tokenUrl", &IntegrationsOAuthApp::tokenUrl),
+        field("scopes", &IntegrationsOAuthApp::scopes),
+    };
+};
+
+struct IntegrationsGitHub
+{
+    std::optional<bool> connected;
+    std::optional<QString> connectionMethod;
+    std::optional<JSONValue> oauthUser; // a name, or the stand-in of a stored one
+    PELORIN_JSON_READ_RECORD(IntegrationsGitHub)
+    static constexpr FieldTable fields {
+        field("connected", &IntegrationsGitHub::connected),
+        field("connectionMethod", &IntegrationsGitHub::connectionMethod),
+        field("oauthUser", &IntegrationsGitHub::oauthUser),
+    };
+};
+
+// The runner's integrations object: its list of custom OAuth apps (required: a reply without it is
+// never "No custom OAuth apps"), GitHub's state, and each service's section, an object whose
+// status member is a flag; the sections go to the service sheets as they came (`raw`).
+struct IntegrationsConfig
+{
+    QList<IntegrationsOAuthApp> oauthApps;
+    std::optional<IntegrationsGitHub> github;
+    JSONValue raw;
+
+    static IntegrationsConfig decode(JSONDecoder &decoder);
+};
+
+// The Zapier webhook address.
+struct IntegrationsZapier
+{
+    QString urlTemplate;
+    std::optional<QStringList> instructions;
+    PELORIN_JSON_READ_RECORD(IntegrationsZapier)
+    static constexpr FieldTable fields {
+        field("urlTemplate", &IntegrationsZapier::urlTemplate),
+        field("instructions", &IntegrationsZapier::instructions),
+    };
+};
 
 class IntegrationsModel : public QObject
 {
@@ -27,11 +80,14 @@ public:
 
     AppModel &app() const { return m_app; }
     PaneState &state() const { return *m_state; }
-    const JSONValue &config() const { return m_config; }
-    const JSONValue &zapier() const { return m_zapier; }
+    const JSONValue &config() const { return m_config.raw; }
+    // Whether the webhook address couldn't be read (it is then named, not "Unavailable").
+    bool zapierFailed() const { return m_zapierFailed; }
 
-    // The "github" member, null unless an object.
-    JSONValue github() const;
+    // GitHub's state, none when the runner sent none.
+    const std::optional<IntegrationsGitHub> &github() const { return m_config.github; }
+    // The "github" member as the runner sent it, for its sheet; null when none.
+    JSONValue githubSection() const { return m_config.github ? m_config.raw["github"] : JSONValue(); }
     bool githubConnected() const;
     QString githubDetail() const;
     // The member of `spec` in the integrations object (null when absent), as the sheet receives it.
@@ -44,7 +100,7 @@ public:
     QStringList setupSteps() const;
 
     QList<OAuthAppRow> oauthApps() const;
-    static OAuthAppRow oauthAppRow(const JSONValue &app);
+    static OAuthAppRow oauthAppRow(const IntegrationsOAuthApp &app);
 
     QCoro::Task<> load(CancellationToken cancel = {});
     // Removes the app at `index` as last loaded; the list reloads after success.
@@ -55,16 +111,15 @@ Q_SIGNALS:
     void changed();
 
 private:
-    static std::expected<JSONValue, RunnerError> integrationsIn(
-        const std::expected<JSONValue, RunnerError> &reply);
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<PaneResult> removeOperation(
         RunnerClient client, CancellationToken cancel, int index, JSONValue app);
 
     AppModel &m_app;
     PaneState *m_state;
-    JSONValue m_config;
-    JSONValue m_zapier;
+    IntegrationsConfig m_config;
+    std::optional<IntegrationsZapier> m_zapier;
+    bool m_zapierFailed = false;
 };
 
 } // namespace Pelorin

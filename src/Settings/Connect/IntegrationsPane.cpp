@@ -119,7 +119,7 @@ void IntegrationsPane::rebuild()
     if (m_serviceSheet)
         m_serviceSheet->setSection(m_model->section(m_serviceSheet->model().spec()));
     if (m_githubSheet)
-        m_githubSheet->setGitHub(m_model->github());
+        m_githubSheet->setGitHub(m_model->githubSection());
 }
 
 QWidget *IntegrationsPane::githubSection()
@@ -193,6 +193,10 @@ QWidget *IntegrationsPane::zapierSection()
         });
         column->addWidget(toggle);
         column->addWidget(steps);
+    } else if (m_model->zapierFailed()) {
+        auto *none = PaneStyle::secondaryLabel(tr("Couldn't load the webhook address."));
+        none->setObjectName(QStringLiteral("webhookUnread"));
+        column->addWidget(none);
     } else {
         auto *none = PaneStyle::secondaryLabel(tr("Unavailable on this runner."));
         none->setObjectName(QStringLiteral("webhookUnavailable"));
@@ -250,7 +254,8 @@ void IntegrationsPane::openGitHub()
         m_githubSheet->close();
     QPointer<IntegrationsModel> model(m_model);
     auto *sheet = new ConnGitHubSheet(
-        m_app, m_model->github(), [model]() -> QCoro::Task<> { return integrationsReload(model); }, this);
+        m_app, m_model->githubSection(), [model]() -> QCoro::Task<> { return integrationsReload(model); },
+        this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_githubSheet = sheet;
     sheet->open();

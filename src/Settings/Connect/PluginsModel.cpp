@@ -11,10 +11,26 @@ namespace Pelorin {
 
 namespace {
 
-QString pluginsScalarList(const JSONValue &array)
+struct PluginsList
 {
-    return array.stringArray().join(QStringLiteral(", "));
-}
+    QList<ConnPlugin> plugins;
+    PELORIN_JSON_READ_RECORD(PluginsList)
+    static constexpr FieldTable fields { field("plugins", &PluginsList::plugins) };
+};
+
+struct SkillsList
+{
+    QList<ConnSkill> skills;
+    PELORIN_JSON_READ_RECORD(SkillsList)
+    static constexpr FieldTable fields { field("skills", &SkillsList::skills) };
+};
+
+struct SkillWorkflow
+{
+    std::optional<QString> rawYaml;
+    PELORIN_JSON_READ_RECORD(SkillWorkflow)
+    static constexpr FieldTable fields { field("rawYaml", &SkillWorkflow::rawYaml) };
+};
 
 } // namespace
 
@@ -39,16 +55,15 @@ QString PluginsModel::titleCase(const QString &text)
     return out;
 }
 
-PluginsModel::PluginRow PluginsModel::pluginRow(const JSONValue &plugin)
+PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
 {
-    const JSONValue p = plugin.isObject() ? plugin : JSONValue();
     PluginRow row;
-    const std::optional<QString> id = p["id"].string();
-    const std::optional<QString> name = p["name"].string();
+    const std::optional<QString> &id = p.id;
+    const std::optional<QString> &name = p.name;
     row.title = name ? *name : id ? *id : tr("Plugin");
-    if (auto version = p["version"].string())
-        row.version = QStringLiteral("v") + *version;
-    const QString status = p["status"].string().value_or(QStringLiteral("unknown"));
+    if (p.version)
+        row.version = QStringLiteral("v") + *p.version;
+    const QString status = p.status.value_or(QStringLiteral("unknown"));
     row.status = titleCase(status);
     if (status == u"loaded") {
         row.symbol = QStringLiteral("checkmark.circle.fill");
@@ -58,34 +73,32 @@ PluginsModel::PluginRow PluginsModel::pluginRow(const JSONValue &plugin)
         row.tint = status == u"gated" ? NamedColor::Orange : NamedColor::Red;
     }
     QStringList lines;
-    for (const QString &line :
-        { p["description"].string().value_or(QString()), p["statusReason"].string().value_or(QString()) })
+    for (const QString &line : { p.description.value_or(QString()), p.statusReason.value_or(QString()) })
         if (!line.isEmpty())
             lines.append(line);
-    if (p["stepTypes"].isArray() && p["stepTypes"].count() > 0)
-        lines.append(tr("Steps: ") + pluginsScalarList(p["stepTypes"]));
-    if (p["channels"].isArray() && p["channels"].count() > 0)
-        lines.append(tr("Channels: ") + pluginsScalarList(p["channels"]));
+    if (const QStringList steps = p.stepTypes.value_or(QStringList()); !steps.isEmpty())
+        lines.append(tr("Steps: ") + steps.join(QStringLiteral(", ")));
+    if (const QStringList channels = p.channels.value_or(QStringList()); !channels.isEmpty())
+        lines.append(tr("Channels: ") + channels.join(QStringLiteral(", ")));
     row.detail = lines.join(u'\n');
     if (id)
         row.ref = ConnPluginRef { *id, name.value_or(tr("Plugin")) };
     return row;
 }
 
-PluginsModel::SkillRow PluginsModel::skillRow(const JSONValue &skill)
+PluginsModel::SkillRow PluginsModel::skillRow(const ConnSkill &s)
 {
-    const JSONValue s = skill.isObject() ? skill : JSONValue();
     SkillRow row;
-    const std::optional<QString> id = s["id"].string();
-    const std::optional<QString> name = s["name"].string();
+    const std::optional<QString> &id = s.id;
+    const std::optional<QString> &name = s.name;
     row.title = name ? *name : id ? *id : tr("Skill");
     QStringList parts;
-    if (auto description = s["description"].string())
-        parts.append(*description);
-    if (auto plugin = s["pluginId"].string())
-        parts.append(tr("from ") + *plugin);
+    if (s.description)
+        parts.append(*s.description);
+    if (s.pluginId)
+        parts.append(tr("from ") + *s.pluginId);
     row.subtitle = parts.join(QString::fromUtf8(" · "));
-    if (id && s["hasWorkflow"].boolValue().value_or(false))
+    if (id && s.hasWorkflow.value_or(false))
         row.id = *id;
     row.exportName = name ? *name : id.value_or(QString());
     return row;
@@ -124,20 +137,20 @@ QCoro::Task<PaneResult> PluginsModel::fetch(RunnerClient client, CancellationTok
     std::vector<SysReply> replies = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    const auto plugins = RunnerClient::listIn(replies[0], "plugins");
-    const auto skills = RunnerClient::listIn(replies[1], "skills");
+    auto plugins = RunnerClient::decode<PluginsList>(replies[0]);
+    auto skills = RunnerClient::decode<SkillsList>(replies[1]);
     if (!plugins && !skills)
         co_return std::unexpected(PaneError(plugins.error()));
     // A list that couldn't be read is named; the last one read stays, and the other list shows.
     PaneResult loaded;
     if (plugins) {
-        m_plugins = plugins->elements();
+        m_plugins = std::move(plugins->plugins);
         m_pluginsRead = true;
     } else {
         loaded->failed(tr("plugins"), PaneError(plugins.error()));
     }
     if (skills) {
-        m_skills = skills->elements();
+        m_skills = std::move(skills->skills);
         m_skillsRead = true;
     } else {
         loaded->failed(tr("skills"), PaneError(skills.error()));
@@ -165,10 +178,11 @@ QCoro::Task<PaneResult> PluginsModel::fetchWorkflowOperation(
             { QStringLiteral("plugins"), QStringLiteral("skills"), id, QStringLiteral("import") }),
         JSONValue::object({}), cancel);
     auto call = sysSend(std::move(client), std::move(request));
-    const SysReply reply = co_await std::move(call);
+    const SysReply sent = co_await std::move(call);
+    const auto reply = RunnerClient::decode<SkillWorkflow>(sent);
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    *out = (*reply)["rawYaml"].string();
+    *out = reply->rawYaml;
     co_return PaneResult();
 }
 

@@ -3,6 +3,7 @@
 // their rows, the folders the runner loads them from, and the export of a skill's workflow. The
 // runner owns both lists; nothing is kept across loads. Main thread.
 #include "Panes/PaneState.h"
+#include "Settings/System/SysRunner.h"
 #include "Shared/NamedColor.h"
 
 #include <QObject>
@@ -17,6 +18,48 @@ struct ConnPluginRef
     QString id;
     QString name;
     friend bool operator==(const ConnPluginRef &, const ConnPluginRef &) = default;
+};
+
+// A plugin as the runner lists it; one without an id shows but has nothing to configure.
+struct ConnPlugin
+{
+    std::optional<QString> id;
+    std::optional<QString> name;
+    std::optional<QString> version;
+    std::optional<QString> status;
+    std::optional<QString> description;
+    std::optional<QString> statusReason;
+    std::optional<QStringList> stepTypes;
+    std::optional<QStringList> channels;
+    PELORIN_JSON_READ_RECORD(ConnPlugin)
+    static constexpr FieldTable fields {
+        field("id", &ConnPlugin::id, Wire::Id {}),
+        field("name", &ConnPlugin::name),
+        field("version", &ConnPlugin::version, SysScalarText {}),
+        field("status", &ConnPlugin::status),
+        field("description", &ConnPlugin::description),
+        field("statusReason", &ConnPlugin::statusReason),
+        field("stepTypes", &ConnPlugin::stepTypes),
+        field("channels", &ConnPlugin::channels),
+    };
+};
+
+// A skill; only one with an id and a workflow can be exported.
+struct ConnSkill
+{
+    std::optional<QString> id;
+    std::optional<QString> name;
+    std::optional<QString> description;
+    std::optional<QString> pluginId;
+    std::optional<bool> hasWorkflow;
+    PELORIN_JSON_READ_RECORD(ConnSkill)
+    static constexpr FieldTable fields {
+        field("id", &ConnSkill::id, Wire::Id {}),
+        field("name", &ConnSkill::name),
+        field("description", &ConnSkill::description),
+        field("pluginId", &ConnSkill::pluginId),
+        field("hasWorkflow", &ConnSkill::hasWorkflow),
+    };
 };
 
 class PluginsModel : public QObject
@@ -45,14 +88,14 @@ public:
 
     AppModel &app() const { return m_app; }
     PaneState &state() const { return *m_state; }
-    const QList<JSONValue> &plugins() const { return m_plugins; }
-    const QList<JSONValue> &skills() const { return m_skills; }
+    const QList<ConnPlugin> &plugins() const { return m_plugins; }
+    const QList<ConnSkill> &skills() const { return m_skills; }
     // Whether each list was read: a list never read is no "No plugins installed" or "No skills found".
     bool pluginsRead() const { return m_pluginsRead; }
     bool skillsRead() const { return m_skillsRead; }
 
-    static PluginRow pluginRow(const JSONValue &plugin);
-    static SkillRow skillRow(const JSONValue &skill);
+    static PluginRow pluginRow(const ConnPlugin &plugin);
+    static SkillRow skillRow(const ConnSkill &skill);
     // Each white-space separated word with its first letter in upper case, the rest lower.
     static QString titleCase(const QString &text);
     // "plugins" or "skills" in the runner's home folder.
@@ -75,8 +118,8 @@ private:
 
     AppModel &m_app;
     PaneState *m_state;
-    QList<JSONValue> m_plugins;
-    QList<JSONValue> m_skills;
+    QList<ConnPlugin> m_plugins;
+    QList<ConnSkill> m_skills;
     bool m_pluginsRead = false;
     bool m_skillsRead = false;
 };

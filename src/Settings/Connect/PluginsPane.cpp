@@ -146,7 +146,7 @@ PaneList *PluginsPane::pluginList()
 {
     QList<PaneListRow> rows;
     QList<std::optional<ConnPluginRef>> refs;
-    for (const JSONValue &plugin : m_model->plugins()) {
+    for (const ConnPlugin &plugin : m_model->plugins()) {
         const PluginsModel::PluginRow row = PluginsModel::pluginRow(plugin);
         const QStringList lines = row.detail.isEmpty() ? QStringList() : row.detail.split(u'\n');
         rows.append({ row.title, row.version, lines, row.status, row.symbol, row.tint, tr("Configure…"),
@@ -167,7 +167,7 @@ PaneList *PluginsPane::skillList()
 {
     QList<PaneListRow> rows;
     QList<std::pair<std::optional<QString>, QString>> exports;
-    for (const JSONValue &skill : m_model->skills()) {
+    for (const ConnSkill &skill : m_model->skills()) {
         const PluginsModel::SkillRow row = PluginsModel::skillRow(skill);
         QString action;
         if (row.id)

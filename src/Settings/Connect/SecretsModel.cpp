@@ -41,7 +41,7 @@ QList<ConnSecret> SecretsModel::shown() const
 std::optional<ConnSecret> SecretsModel::secret(const QString &id) const
 {
     for (const ConnSecret &secret : m_secrets) {
-        if (secret.id == id)
+        if (secret.id.key() == id)
             return secret;
     }
     return std::nullopt;
@@ -103,50 +103,33 @@ QCoro::Task<PaneResult> SecretsModel::fetch(RunnerClient client, CancellationTok
     std::vector<SysReply> replies = co_await std::move(all);
     if (!self)
         co_return PaneResult();
-    const auto list = RunnerClient::listIn(replies[0], "secrets");
+    auto list = RunnerClient::decode<SecretsList>(replies[0]);
     if (!list)
         co_return std::unexpected(PaneError(list.error()));
-    applyList(*list);
+    applyList(std::move(list->secrets));
     // A failed usage request keeps the last known usage of this account ("unused" must never be a
     // guess), never another account's, and is named in the banner.
     PaneResult loaded;
-    const auto usage = RunnerClient::listIn(replies[1], "usage");
+    const auto usage = RunnerClient::decode<SecretsUsageList>(replies[1]);
     if (!usage)
         loaded->failed(tr("workflow usage"), PaneError(usage.error()));
     if (usage || m_usageFor != owner)
-        applyUsage(usage ? std::optional(*usage) : std::nullopt);
+        applyUsage(usage ? std::optional(usage->usage) : std::nullopt);
     m_usageFor = owner;
     co_return loaded;
 }
 
-void SecretsModel::applyList(const JSONValue &list)
+void SecretsModel::applyList(QList<ConnSecret> secrets)
 {
-    QList<ConnSecret> secrets;
-    for (const JSONValue &element : list.elements())
-        secrets.append(ConnSecret::fromJSON(element));
     m_secrets = std::move(secrets);
     Q_EMIT changed();
 }
 
-void SecretsModel::applyUsage(const std::optional<JSONValue> &list)
+void SecretsModel::applyUsage(const std::optional<QList<SecretsUsage>> &list)
 {
     QHash<QString, QStringList> usage;
-    for (const JSONValue &element : list ? list->elements() : QList<JSONValue>()) {
-        if (!element.isObject() || element.count() == 0)
-            continue;
-        const std::optional<QString> name = element["secretName"].string();
-        if (!name)
-            continue;
-        QStringList ids;
-        const JSONValue workflowIds = element["workflowIds"];
-        if (workflowIds.isArray()) {
-            for (const JSONValue &id : workflowIds.elements()) {
-                if (id.isString() || id.isNumber() || id.isBool())
-                    ids.append(id.string().value_or(QString()));
-            }
-        }
-        usage.insert(*name, ids);
-    }
+    for (const SecretsUsage &element : list.value_or(QList<SecretsUsage>()))
+        usage.insert(element.secretName, element.workflowIds.value_or(QStringList()));
     m_usage = std::move(usage);
     m_usageKnown = list.has_value();
     Q_EMIT changed();
@@ -218,7 +201,7 @@ QCoro::Task<JSONValue> SecretsModel::importEnv(QString text)
 
 void SecretsModel::remove(const ConnSecret &secret)
 {
-    const QString id = secret.id;
+    const QString id = secret.id.wire(); // empty for an id of ours: refused unsent
     m_state->start(QStringLiteral("delete"),
         OutsideText::sentence(QStringLiteral("Deleted %1."), secret.name),
         [this, id](RunnerClient client, CancellationToken cancel) {
@@ -238,7 +221,7 @@ QCoro::Task<PaneResult> SecretsModel::deleteOperation(
         co_return PaneResult();
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    m_secrets.removeIf([&id](const ConnSecret &secret) { return secret.id == id; });
+    m_secrets.removeIf([&id](const ConnSecret &secret) { return secret.id.wire() == id; });
     Q_EMIT changed();
     co_return PaneResult();
 }

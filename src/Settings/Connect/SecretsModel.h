@@ -22,8 +22,34 @@ struct ConnAuditTarget
     QString name = QStringLiteral("All secrets");
 
     static ConnAuditTarget all() { return {}; }
-    static ConnAuditTarget of(const ConnSecret &secret) { return { secret.id, secret.name }; }
+    static ConnAuditTarget of(const ConnSecret &secret) { return { secret.id.wire(), secret.name }; }
     friend bool operator==(const ConnAuditTarget &, const ConnAuditTarget &) = default;
+};
+
+struct SecretsList
+{
+    QList<ConnSecret> secrets;
+    PELORIN_JSON_READ_RECORD(SecretsList)
+    static constexpr FieldTable fields { field("secrets", &SecretsList::secrets) };
+};
+
+// Which workflows use one secret.
+struct SecretsUsage
+{
+    QString secretName;
+    std::optional<QStringList> workflowIds;
+    PELORIN_JSON_READ_RECORD(SecretsUsage)
+    static constexpr FieldTable fields {
+        field("secretName", &SecretsUsage::secretName),
+        field("workflowIds", &SecretsUsage::workflowIds),
+    };
+};
+
+struct SecretsUsageList
+{
+    QList<SecretsUsage> usage;
+    PELORIN_JSON_READ_RECORD(SecretsUsageList)
+    static constexpr FieldTable fields { field("usage", &SecretsUsageList::usage) };
 };
 
 class SecretsModel : public QObject
@@ -71,8 +97,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     // The `secrets` list and the `usage` list (none when unread) as the load applies them.
-    void applyList(const JSONValue &list);
-    void applyUsage(const std::optional<JSONValue> &list);
+    void applyList(QList<ConnSecret> secrets);
+    void applyUsage(const std::optional<QList<SecretsUsage>> &list);
     QCoro::Task<PaneResult> sendOperation(RunnerClient client, CancellationToken cancel, QByteArray method,
         UrlPath path, JSONValue body, std::shared_ptr<JSONValue> answer);
     QCoro::Task<PaneResult> deleteOperation(RunnerClient client, CancellationToken cancel, QString id);

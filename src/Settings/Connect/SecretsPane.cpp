@@ -174,7 +174,7 @@ void SecretsPane::refresh()
     const QColor tertiary = palette().color(QPalette::PlaceholderText);
     for (const ConnSecret &secret : shown) {
         auto *item = new QTreeWidgetItem(m_table);
-        item->setData(0, secretsIdRole, secret.id);
+        item->setData(0, secretsIdRole, secret.id.key());
         const bool described = secret.description && !secret.description->isEmpty();
         item->setText(0,
             described ? OutsideText::sentence(
@@ -210,7 +210,7 @@ void SecretsPane::refresh()
         }
         item->setText(4, Fmt::relative(secret.updatedAt, now));
         item->setForeground(4, secondary);
-        if (secret.id == m_selection)
+        if (secret.id.key() == m_selection)
             item->setSelected(true);
     }
     if (m_model->secrets().isEmpty()) {

@@ -13,19 +13,6 @@ namespace Pelorin {
 
 namespace {
 
-// A member that is a number or a text, as text; anything else fails.
-std::optional<QString> healthText(JSONDecoder &d, const char *key)
-{
-    const auto value = d.optional<JSONValue>(key);
-    if (!value)
-        return std::nullopt;
-    if (!value->isString() && !value->isNumber()) {
-        d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("Neither a number nor a text"));
-        return std::nullopt;
-    }
-    return value->string();
-}
-
 struct HealthSplit
 {
     std::optional<double> runs;
@@ -79,7 +66,7 @@ SysHealth SysHealth::decode(JSONDecoder &d)
 SysSchema SysSchema::decode(JSONDecoder &d)
 {
     SysSchema schema;
-    schema.schemaVersion = healthText(d, "schemaVersion");
+    d.readMember("schemaVersion", schema.schemaVersion, SysScalarText {});
     schema.totalMigrations = d.optional<qint64>("totalMigrations");
     d.readMember("appliedAt", schema.appliedAt, Wire::RunnerDate {});
     return schema;
@@ -89,7 +76,7 @@ SysDiskWarning SysDiskWarning::decode(JSONDecoder &d)
 {
     SysDiskWarning warning;
     warning.exceeded = d.required<bool>("exceeded");
-    warning.totalGb = healthText(d, "totalGb");
+    d.readMember("totalGb", warning.totalGb, SysScalarText {});
     warning.thresholdGb = d.optional<double>("thresholdGb");
     return warning;
 }

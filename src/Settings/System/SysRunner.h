@@ -61,6 +61,21 @@ struct SysKeepDefault
     template<class T> JSONValue encode(const T &item) const { return JSONEncoder::value(item); }
 };
 
+// A text the runner may write as a number too ("2" or 2), kept as text; any other type fails.
+struct SysScalarText
+{
+    bool decode(JSONDecoder &decoder, QString &out) const
+    {
+        const JSONValue &value = decoder.value();
+        if (value.isNumber()) {
+            out = value.string().value_or(QString());
+            return true;
+        }
+        return decoder.readValue(out);
+    }
+    JSONValue encode(const QString &item) const { return JSONValue(item); }
+};
+
 // The settings object of `reply` decoded strictly as `Record`, and then the read of `settings`; a
 // reply that doesn't decode or holds none of the pane's members is unreadable, and `settings`
 // stays as it was.
