@@ -81,21 +81,21 @@ private Q_SLOTS:
             QCOMPARE(ConnSlaModel::clamp(in), out);
     }
 
-    void loadReadsLenientlyAndSavesWholeConfig()
+    void loadReadsAndSavesTheConfigAsSent()
     {
         SlaRunner r;
-        r.serve(R"({"slaTargets":{"b2":"95","a1":true,"c3":"x","z9":150},
-                    "workflowLabels":{"a1":5,"b2":2.5,"c3":false,"z9":" , "},
-                    "anomalyDetection":{"enabled":"yes","sensitivity":"high"},"other":1})",
+        r.serve(R"({"slaTargets":{"b2":95,"a1":1,"z9":150},
+                    "workflowLabels":{"a1":"5","b2":"2.5","c3":"false","z9":" , "},
+                    "anomalyDetection":{"enabled":true,"sensitivity":"high"},"other":1})",
             R"([{"workflowId":"b2","actualUptimePercent":97,"totalRuns":12,"met":true},
-                {"workflowId":"z9","workflowName":"Old one"},7])",
+                {"workflowId":"z9","workflowName":"Old one"}])",
             R"([{"workflowId":"b2","name":"Alpha"},{"workflowId":"a1","name":"Zulu"},{"workflowId":"d4"},
-                {"workflowId":null},5])");
+                {"workflowId":null}])");
         ConnSlaModel model(*r.f.model);
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().phase().kind, LoadState::Kind::Loaded);
         QCOMPARE(r.requests("GET", u"/api/analytics/performance"_s).first().queryValue(u"days"_s), u"90"_s);
-        // ordered by id, not by name; non-numeric dropped; stored 150 kept as is
+        // ordered by id, not by name; stored 150 kept as is; a workflow without an id takes no target
         QCOMPARE(model.targets().keys(), (QStringList { u"a1"_s, u"b2"_s, u"z9"_s }));
         QCOMPARE(model.targets().value(u"a1"_s), 1.0);
         QCOMPARE(model.targets().value(u"z9"_s), 150.0);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(model.sensitivity(), u"high"_s);
         QVERIFY(model.status(u"b2"_s)->met);
         QVERIFY(model.status(u"b2"_s)->text.endsWith(u" over 12 runs in 30 days · met"_s));
-        QVERIFY(model.status(u"z9"_s)->text.endsWith(u" over 0 runs in 30 days · missed"_s));
+        QVERIFY(model.status(u"z9"_s)->text.endsWith(u"\u2014 over \u2014 runs in 30 days · unknown"_s));
         QVERIFY(!model.status(u"a1"_s));
 
         // add: only workflows without a target; the picker resets, the value stays
@@ -131,11 +131,13 @@ private Q_SLOTS:
         const auto puts = r.requests("PUT", u"/api/analytics/config"_s);
         QCOMPARE(puts.size(), 1);
         const JSONValue body = *JSONValue::parse(puts.first().body);
-        QCOMPARE(body.keys().size(), 3);
+        // What the runner sent goes back with the edits applied; the labels left alone as they came.
+        QCOMPARE(body.keys().size(), 4);
+        QCOMPARE(body["other"], JSONValue(1));
         QCOMPARE(*body["slaTargets"].serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
             QByteArray(R"({"a1":0,"b2":95,"d4":100,"z9":150})"));
         QCOMPARE(*body["workflowLabels"].serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
-            QByteArray(R"({"a1":"5","b2":"2.5","c3":"false"})"));
+            QByteArray(R"({"a1":"5","b2":"2.5","c3":"false","z9":" , "})"));
         QCOMPARE(*body["anomalyDetection"].serialize(JSONValue::Format::Compact, JSONValue::KeyOrder::Sorted),
             QByteArray(R"({"enabled":false,"sensitivity":"high"})"));
     }
@@ -177,7 +179,14 @@ private Q_SLOTS:
     void wrongShapesFailOrAreNamed()
     {
         const QString unreadable = RunnerError::unreadable().errorDescription();
-        for (const auto &[config, sla] : { std::pair("[]", "[]"), std::pair("{}", R"({"x":1})") }) {
+        for (const auto &[config, sla] :
+            { std::pair("[]", "[]"), std::pair("{}", R"({"x":1})"), std::pair("{}", "[]"),
+                std::pair(R"({"other":1})", "[]"), std::pair(R"({"slaTargets":{"a":"95"}})", "[]"),
+                std::pair(R"({"anomalyDetection":[]})", "[]"),
+                std::pair(R"({"workflowLabels":{"a":5}})", "[]"),
+                std::pair(R"({"slaTargets":{}})", R"([1,"two",null])"),
+                std::pair(R"({"slaTargets":{}})", R"([{"workflowId":true}])"),
+                std::pair(R"({"slaTargets":{}})", R"([{"workflowId":"a","met":"yes"}])") }) {
             SlaRunner r;
             r.serve(config, sla, "[]");
             ConnSlaView view(*r.f.model);
@@ -185,7 +194,7 @@ private Q_SLOTS:
             QTRY_COMPARE(view.model().state().phase(), LoadState::failed(unreadable));
         }
         SlaRunner r;
-        r.serve(R"({"anomalyDetection":[]})", "[]", "null");
+        r.serve(R"({"anomalyDetection":{}})", "[]", R"([1,"two",null])");
         ConnSlaView view(*r.f.model);
         view.show();
         QTRY_COMPARE(view.model().state().phase().kind, LoadState::Kind::Loaded);
@@ -197,17 +206,17 @@ private Q_SLOTS:
         QVERIFY(!view.model().workflowsRead());
     }
 
-    void liveTilesReadLeniently_data()
+    void liveTilesReadStrictly_data()
     {
         QTest::addColumn<QByteArray>("metrics");
         QTest::addColumn<QStringList>("values");
         QTest::newRow("one figure") << QByteArray(R"({"failedRuns":2})")
-                                    << QStringList { u"0"_s, u"0"_s, u"2"_s, u"0%"_s, u"—"_s };
-        QTest::newRow("text and fractions") << QByteArray(
-            R"({"totalRuns":"12","activeRuns":12.9,"failedRuns":true,"successRate":100,"avgDurationMs":1500})")
-                                            << QStringList { u"12"_s, u"12"_s, u"1"_s, u"100%"_s, u"1.5s"_s };
+                                    << QStringList { u"—"_s, u"—"_s, u"2"_s, u"—"_s, u"—"_s };
+        QTest::newRow("every figure") << QByteArray(
+            R"({"totalRuns":12,"activeRuns":12,"failedRuns":1,"successRate":100,"avgDurationMs":1500})")
+                                      << QStringList { u"12"_s, u"12"_s, u"1"_s, u"100%"_s, u"1.5s"_s };
     }
-    void liveTilesReadLeniently()
+    void liveTilesReadStrictly()
     {
         QFETCH(QByteArray, metrics);
         QFETCH(QStringList, values);
@@ -215,7 +224,8 @@ private Q_SLOTS:
         ConnLiveMetricsModel model(*f.model);
         QVERIFY(model.applyMetrics(*JSONValue::parse(metrics)));
         // Unreadable: the tiles stay.
-        for (const char *unreadable : { "[1]", "{}", R"({"total":3})" })
+        for (const char *unreadable : { "[1]", "{}", R"({"total":3})", R"({"totalRuns":"12"})",
+                 R"({"activeRuns":12.9})", R"({"failedRuns":true})", R"({"successRate":"100%"})" })
             QVERIFY2(!model.applyMetrics(*JSONValue::parse(unreadable)), unreadable);
         QStringList got;
         for (const auto &tile : model.tiles())
@@ -227,16 +237,17 @@ private Q_SLOTS:
     {
         Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
         ConnLiveMetricsModel model(*f.model);
-        model.applyHistory(
-            *JSONValue::parse(R"([{"hour":"2025-01-01T10:00:00Z","runs":0},{"hour":"x","runs":3},
-            {"hour":1735729200,"runs":"2","failures":1}])"));
-        QVERIFY(!model.noRuns()); // an unreadable hour still counts
+        QVERIFY(model.applyHistory(*JSONValue::parse(R"([{"hour":"2025-01-01T10:00:00Z","runs":0},{"runs":3},
+            {"hour":1735729200,"runs":2,"failures":1}])")));
+        QVERIFY(!model.noRuns()); // an hour left out still counts
         const auto hours = model.hours();
         QCOMPARE(hours.hours.size(), 2);
         QCOMPARE(hours.runs, (QList<std::optional<double>> { 0.0, 2.0 }));
-        QCOMPARE(hours.failures, (QList<std::optional<double>> { 0.0, 1.0 }));
-        // A history that isn't a list is unreadable and changes nothing; an empty one has no runs.
-        QVERIFY(!model.applyHistory(*JSONValue::parse(R"({"hour":1})")));
+        QCOMPARE(hours.failures, (QList<std::optional<double>> { std::nullopt, 1.0 }));
+        // A history that isn't a list of hours is unreadable and changes nothing; an empty one has no runs.
+        for (const char *bad : { R"({"hour":1})", R"([1,"two",null])", R"([{"hour":"x","runs":3}])",
+                 R"([{"hour":1735729200,"runs":"2"}])" })
+            QVERIFY2(!model.applyHistory(*JSONValue::parse(bad)), bad);
         QCOMPARE(model.history().size(), 3);
         QVERIFY(model.applyHistory(*JSONValue::parse("[]")));
         QVERIFY(model.noRuns());
@@ -266,11 +277,15 @@ private Q_SLOTS:
 
     void perfRowsAndTints()
     {
-        const ConnPerfRow bare = ConnPerfRow::fromJSON(JSONValue(5));
-        QVERIFY(!QUuid::fromString(bare.id).isNull());
-        QCOMPARE(bare.name, bare.id);
-        QVERIFY(ConnPerfRow::fromJSON(JSONValue()).id != bare.id);
-        QCOMPARE(ConnPerfRow::fromJSON(*JSONValue::parse(R"({"workflowId":"w"})")).name, u"w"_s);
+        const auto bare = JSONDecoder::decode<ConnPerfRow>(*JSONValue::parse("{}"));
+        QVERIFY(bare);
+        QVERIFY(bare->id.isMade());
+        QCOMPARE(bare->title(), u"\u2014"_s);
+        QCOMPARE(
+            JSONDecoder::decode<ConnPerfRow>(*JSONValue::parse(R"({"workflowId":"w"})"))->title(), u"w"_s);
+        for (const char *bad :
+            { "5", R"({"workflowId":true})", R"({"totalRuns":"3"})", R"({"p90ms":"1s"})", R"({"name":5})" })
+            QVERIFY2(!JSONDecoder::decode<ConnPerfRow>(*JSONValue::parse(QByteArray(bad))), bad);
         using T = ConnPerformanceModel::Tint;
         const QList<std::pair<double, T>> tints { { 95, T::Green }, { 94.9, T::Orange }, { 80, T::Orange },
             { 79.9, T::Red }, { 0, T::Red } };

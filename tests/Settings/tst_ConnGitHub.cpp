@@ -412,8 +412,9 @@ private Q_SLOTS:
     {
         GitHubHarness h;
         h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json(R"([
-            {"repo":"acme/web","projects":[{"id":"p/1","name":"Web","autoTrigger":"Yes"},{"name":"No id"}]},
-            {"projects":7}])"));
+            {"repo":"acme/web","projects":[{"id":"p/1","name":"Web","type":"app-testing","autoTrigger":true},
+                {"name":"No id","type":"app-testing"}]},
+            {"projects":[]}])"));
         h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json(R"([
             {"eventType":"push","repoFullName":"owner/repo","receivedAt":1700000000000,"dispatchedRuns":[1,2],"status":"Error"},
             {"eventType":"pull_request","action":"opened","repoFullName":"owner/repo","status":"error"}])"));
@@ -443,7 +444,7 @@ private Q_SLOTS:
         QCOMPARE(h.sent("PUT", u"/api/integrations/github/auto-trigger/p/1"_s).value(0).body,
             QByteArray(R"({"type":"app-testing","triggerOnPush":true})"));
 
-        const JSONValue push = model->log().at(0);
+        const ConnWebhookDelivery push = model->log().at(0);
         QCOMPARE(ConnGitHubReposModel::deliveryTitle(push),
             OutsideText::isolated(u"push") + u" · "_s + OutsideText::isolated(u"owner/repo"));
         QVERIFY(ConnGitHubReposModel::deliveryDetail(push).endsWith(u" · 2 run(s) started"_s));
@@ -460,7 +461,7 @@ private Q_SLOTS:
     {
         GitHubHarness h;
         h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json(R"([
-            {"repo":"acme/web","projects":[{"id":"p1","name":"Web","autoTrigger":true}]}])"));
+            {"repo":"acme/web","projects":[{"id":"p1","name":"Web","type":"app-testing","autoTrigger":true}]}])"));
         h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json("[]"));
         h.f->runner.routePrefix("PUT", u"/api/integrations/github/auto-trigger/"_s,
             [](const FakeRequest &) { return FakeResponse::json("{}"); });
@@ -504,12 +505,22 @@ private Q_SLOTS:
         h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json("[]"));
         QCoro::waitFor(model->load());
         QCOMPARE(model->unread(), std::nullopt);
-        // Linked projects of the wrong shape fail the load, keeping the groups shown.
+        // Deliveries of the wrong items are named the same way.
         h.f->runner.route(
-            "GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json(R"({"repo":"c/d"})"));
+            "GET", u"/api/integrations/github/webhook-log"_s, FakeResponse::json(R"([1,"two",null])"));
         QCoro::waitFor(model->load());
-        QCOMPARE(model->phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
-        QCOMPARE(model->repos().size(), 1);
+        QCOMPARE(model->unread(),
+            u"Couldn't load: webhook deliveries.\n"_s + RunnerError::unreadable().errorDescription());
+        // Linked projects of the wrong shape fail the load, keeping the groups shown.
+        for (const char *shape : { R"({"repo":"c/d"})", R"([1,"two",null])", R"([{"projects":7}])",
+                 R"([{"projects":[{"id":true,"type":"app-testing"}]}])", R"([{"projects":[{"id":"p"}]}])",
+                 R"([{"projects":[{"id":"p","type":"app-testing","autoTrigger":"Yes"}]}])" }) {
+            h.f->runner.route(
+                "GET", u"/api/integrations/github/linked-projects"_s, FakeResponse::json(shape));
+            QCoro::waitFor(model->load());
+            QCOMPARE(model->phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+            QCOMPARE(model->repos().size(), 1);
+        }
         h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s,
             FakeResponse::json(R"({"error":"Not found"})", 404));
         QCoro::waitFor(model->load());

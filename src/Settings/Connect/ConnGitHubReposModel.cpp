@@ -39,54 +39,61 @@ ConnGitHubReposModel::ConnGitHubReposModel(AppModel &app, QObject *parent)
     , m_appAlive(&app)
 { }
 
-QString ConnGitHubReposModel::repoName(const JSONValue &repo)
+QString ConnGitHubReposModel::repoName(const ConnLinkedRepo &repo)
 {
-    return repo["repo"].string().value_or(QStringLiteral("repo"));
+    return repo.repo.value_or(QStringLiteral("repo"));
 }
 
-QList<JSONValue> ConnGitHubReposModel::projects(int repo) const
+QList<ConnLinkedProject> ConnGitHubReposModel::projects(int repo) const
 {
-    const JSONValue list = m_repos.value(repo)["projects"];
-    return list.isArray() ? list.elements() : QList<JSONValue>();
+    return repo >= 0 && repo < m_repos.size() ? m_repos.at(repo).projects.value_or(QList<ConnLinkedProject>())
+                                              : QList<ConnLinkedProject>();
 }
 
-QString ConnGitHubReposModel::projectName(const JSONValue &project)
+QString ConnGitHubReposModel::projectName(const ConnLinkedProject &project)
 {
-    return project["name"].string().value_or(QStringLiteral("Project"));
+    return project.name.value_or(QStringLiteral("Project"));
 }
 
-QString ConnGitHubReposModel::projectType(const JSONValue &project)
+QString ConnGitHubReposModel::kindLabel(const ConnLinkedProject &project)
 {
-    return project["type"].string().value_or(QStringLiteral("app-testing"));
+    return project.type == u"app-testing" ? tr("App Testing") : tr("Beta Testing");
 }
 
-QString ConnGitHubReposModel::kindLabel(const JSONValue &project)
+namespace {
+
+std::optional<bool> ConnLinkedProject::*connReposSwitch(const QString &key)
 {
-    return projectType(project) == u"app-testing" ? tr("App Testing") : tr("Beta Testing");
+    if (key == u"autoTrigger")
+        return &ConnLinkedProject::autoTrigger;
+    if (key == u"triggerOnPush")
+        return &ConnLinkedProject::triggerOnPush;
+    return nullptr;
 }
+
+} // namespace
 
 bool ConnGitHubReposModel::flag(int repo, int project, const QString &key) const
 {
-    return projects(repo).value(project)[key].boolValue().value_or(false);
+    const QList<ConnLinkedProject> list = projects(repo);
+    const auto member = connReposSwitch(key);
+    if (!member || project < 0 || project >= list.size())
+        return false;
+    return (list.at(project).*member).value_or(false);
 }
 
 void ConnGitHubReposModel::setFlag(int repo, int project, const QString &key, bool on)
 {
-    QList<JSONValue> list = projects(repo);
-    if (project < 0 || project >= list.size())
+    const auto member = connReposSwitch(key);
+    if (!member || repo < 0 || repo >= m_repos.size() || !m_repos.at(repo).projects)
         return;
-    const JSONValue target = list.at(project);
-    const std::optional<QString> id = target["id"].string();
-    if (!id)
+    QList<ConnLinkedProject> &list = *m_repos[repo].projects;
+    if (project < 0 || project >= list.size() || !list.at(project).id)
         return;
-    QList<JSONValue::Member> members = target.isObject() ? target.members() : QList<JSONValue::Member>();
-    members.append({ key, on });
-    list[project] = JSONValue::object(members);
-    QList<JSONValue::Member> repoMembers = m_repos.at(repo).members();
-    repoMembers.append({ QStringLiteral("projects"), JSONValue::array(list) });
-    m_repos[repo] = JSONValue::object(repoMembers);
+    ConnLinkedProject &target = list[project];
+    target.*member = on;
     Q_EMIT changed();
-    detach(connReposKeepAlive(weak_from_this().lock(), sendFlag(*id, projectType(target), key, on)));
+    detach(connReposKeepAlive(weak_from_this().lock(), sendFlag(*target.id, target.type, key, on)));
 }
 
 QCoro::Task<> ConnGitHubReposModel::sendFlag(QString id, QString type, QString key, bool on)
@@ -132,25 +139,25 @@ QCoro::Task<> ConnGitHubReposModel::load()
     const auto linked = co_await std::move(linkedCall);
     if (!self || !m_appAlive || generation != m_generation)
         co_return;
-    const auto read = RunnerClient::listIn(linked, nullptr);
+    auto read = RunnerClient::decode<QList<ConnLinkedRepo>>(linked);
     if (!read) {
         report(read.error());
         m_phase = LoadState::failed(PaneState::message(read.error()));
         Q_EMIT changed();
         co_return;
     }
-    const QList<JSONValue> repos = read->elements();
+    QList<ConnLinkedRepo> repos = std::move(*read);
     auto logCall = connReposSend(m_app, QByteArrayLiteral("GET"),
         UrlPath(QStringLiteral("/integrations/github/webhook-log")), std::nullopt,
         { HttpQueryItem { QStringLiteral("limit"), QStringLiteral("20") } });
     const auto log = co_await std::move(logCall);
     if (!self || !m_appAlive || generation != m_generation)
         co_return;
-    const auto deliveries = RunnerClient::listIn(log, nullptr);
+    auto deliveries = RunnerClient::decode<QList<ConnWebhookDelivery>>(log);
     if (!deliveries)
         report(deliveries.error());
-    m_repos = repos;
-    m_log = deliveries ? deliveries->elements() : QList<JSONValue>();
+    m_repos = std::move(repos);
+    m_log = deliveries ? std::move(*deliveries) : QList<ConnWebhookDelivery>();
     m_unread = deliveries
         ? std::nullopt
         : PaneState::unreadText({ { tr("webhook deliveries"), PaneError(deliveries.error()) } });
@@ -158,31 +165,30 @@ QCoro::Task<> ConnGitHubReposModel::load()
     Q_EMIT changed();
 }
 
-QString ConnGitHubReposModel::deliveryTitle(const JSONValue &delivery)
+QString ConnGitHubReposModel::deliveryTitle(const ConnWebhookDelivery &delivery)
 {
-    QString title = delivery["eventType"].string().value_or(QStringLiteral("event"));
-    if (const auto action = delivery["action"].string())
-        title += u'.' + *action;
+    QString title = delivery.eventType.value_or(QStringLiteral("event"));
+    if (delivery.action)
+        title += u'.' + *delivery.action;
     return OutsideText::sentence(
-        QStringLiteral("%1 · %2"), title, delivery["repoFullName"].string().value_or(QStringLiteral("—")));
+        QStringLiteral("%1 · %2"), title, delivery.repoFullName.value_or(QStringLiteral("—")));
 }
 
-QString ConnGitHubReposModel::deliveryDetail(const JSONValue &delivery)
+QString ConnGitHubReposModel::deliveryDetail(const ConnWebhookDelivery &delivery)
 {
     QStringList parts;
-    const std::optional<QDateTime> at = delivery["receivedAt"].date();
+    const std::optional<QDateTime> &at = delivery.receivedAt;
     parts.append(at ? QLocale().toString(at->toLocalTime(), QLocale::ShortFormat) : QStringLiteral("—"));
-    if (const auto sender = delivery["sender"].string())
-        parts.append(u"by " + *sender);
-    const JSONValue runs = delivery["dispatchedRuns"];
-    if (const qsizetype n = runs.isArray() ? runs.count() : 0; n > 0)
+    if (delivery.sender)
+        parts.append(u"by " + *delivery.sender);
+    if (const qsizetype n = delivery.dispatchedRuns ? delivery.dispatchedRuns->size() : 0; n > 0)
         parts.append(QString::number(n) + u" run(s) started");
     return parts.join(u" · ");
 }
 
-bool ConnGitHubReposModel::deliveryFailed(const JSONValue &delivery)
+bool ConnGitHubReposModel::deliveryFailed(const ConnWebhookDelivery &delivery)
 {
-    return delivery["status"].string() == u"error";
+    return delivery.status == u"error";
 }
 
 } // namespace Pelorin

@@ -1,10 +1,11 @@
 #pragma once
 // The Repositories tab: the runner's App Testing and Beta Testing projects linked to a GitHub
 // repository, grouped by repository, with their automatic runs on pull requests and pushes, and
-// the runner's recent webhook deliveries. Rows are read from the runner's JSON when drawn.
+// the runner's recent webhook deliveries, each read strictly.
 //
 // The newest load wins: a reply to an older load never overwrites a newer one. A switch flips at
 // once and is sent; a refused switch shows the error and reloads. Main thread.
+#include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
 
@@ -21,33 +22,84 @@ namespace Pelorin {
 class AppModel;
 class RunnerError;
 
+// A project linked to a repository; one without an id shows but can't be switched.
+struct ConnLinkedProject
+{
+    std::optional<QString> id;
+    std::optional<QString> name;
+    QString type; // sent with each switch
+    std::optional<bool> autoTrigger;
+    std::optional<bool> triggerOnPush;
+    PELORIN_JSON_READ_RECORD(ConnLinkedProject)
+    static constexpr FieldTable fields {
+        field("id", &ConnLinkedProject::id, Wire::Id {}),
+        field("name", &ConnLinkedProject::name),
+        field("type", &ConnLinkedProject::type),
+        field("autoTrigger", &ConnLinkedProject::autoTrigger),
+        field("triggerOnPush", &ConnLinkedProject::triggerOnPush),
+    };
+};
+
+struct ConnLinkedRepo
+{
+    std::optional<QString> repo;
+    std::optional<QList<ConnLinkedProject>> projects;
+    PELORIN_JSON_READ_RECORD(ConnLinkedRepo)
+    static constexpr FieldTable fields {
+        field("repo", &ConnLinkedRepo::repo),
+        field("projects", &ConnLinkedRepo::projects),
+    };
+};
+
+struct ConnWebhookDelivery
+{
+    std::optional<QString> eventType;
+    std::optional<QString> action;
+    std::optional<QString> repoFullName;
+    std::optional<QString> sender;
+    std::optional<QString> status;
+    std::optional<QString> error;
+    std::optional<QDateTime> receivedAt;
+    std::optional<QList<JSONValue>> dispatchedRuns; // only counted
+    PELORIN_JSON_READ_RECORD(ConnWebhookDelivery)
+    static constexpr FieldTable fields {
+        field("eventType", &ConnWebhookDelivery::eventType),
+        field("action", &ConnWebhookDelivery::action),
+        field("repoFullName", &ConnWebhookDelivery::repoFullName),
+        field("sender", &ConnWebhookDelivery::sender),
+        field("status", &ConnWebhookDelivery::status),
+        field("error", &ConnWebhookDelivery::error),
+        field("receivedAt", &ConnWebhookDelivery::receivedAt, Wire::RunnerDate {}),
+        field("dispatchedRuns", &ConnWebhookDelivery::dispatchedRuns),
+    };
+};
+
 class ConnGitHubReposModel : public QObject, public std::enable_shared_from_this<ConnGitHubReposModel>
 {
     Q_OBJECT
 public:
     explicit ConnGitHubReposModel(AppModel &app, QObject *parent = nullptr);
 
-    const QList<JSONValue> &repos() const { return m_repos; }
-    const QList<JSONValue> &log() const { return m_log; }
+    const QList<ConnLinkedRepo> &repos() const { return m_repos; }
+    const QList<ConnWebhookDelivery> &log() const { return m_log; }
     const LoadState &phase() const { return m_phase; }
     // What the last load couldn't read while the rest loaded ("Couldn't load: webhook
     // deliveries." and why); the deliveries then show none, never "None yet".
     const std::optional<QString> &unread() const { return m_unread; }
     const std::optional<QString> &error() const { return m_error; }
 
-    static QString repoName(const JSONValue &repo);
-    QList<JSONValue> projects(int repo) const;
-    static QString projectName(const JSONValue &project);
-    static QString projectType(const JSONValue &project);
-    static QString kindLabel(const JSONValue &project);
-    // The switch's value: the lenient Boolean of `key`, false when the path is missing.
+    static QString repoName(const ConnLinkedRepo &repo);
+    QList<ConnLinkedProject> projects(int repo) const;
+    static QString projectName(const ConnLinkedProject &project);
+    static QString kindLabel(const ConnLinkedProject &project);
+    // The switch's value ("autoTrigger" or "triggerOnPush"), false when the runner sent none.
     bool flag(int repo, int project, const QString &key) const;
     // Flips at once and sends; nothing when the project has no id.
     void setFlag(int repo, int project, const QString &key, bool on);
 
-    static QString deliveryTitle(const JSONValue &delivery);
-    static QString deliveryDetail(const JSONValue &delivery);
-    static bool deliveryFailed(const JSONValue &delivery);
+    static QString deliveryTitle(const ConnWebhookDelivery &delivery);
+    static QString deliveryDetail(const ConnWebhookDelivery &delivery);
+    static bool deliveryFailed(const ConnWebhookDelivery &delivery);
 
     void startLoad();
     QCoro::Task<> load();
@@ -63,8 +115,8 @@ private:
     // The model outlives its sheet until a change's request ends, and may outlive the application
     // model too (at quit): nothing touches `m_app` once it is gone.
     QPointer<AppModel> m_appAlive;
-    QList<JSONValue> m_repos;
-    QList<JSONValue> m_log;
+    QList<ConnLinkedRepo> m_repos;
+    QList<ConnWebhookDelivery> m_log;
     LoadState m_phase = LoadState::loading();
     std::optional<QString> m_unread;
     std::optional<QString> m_error;

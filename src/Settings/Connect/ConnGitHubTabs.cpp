@@ -470,7 +470,7 @@ void ConnGitHubReposTab::rebuild()
         auto *projects = new QWidget;
         auto *list = new QVBoxLayout(projects);
         list->setContentsMargins(22, 0, 0, 0);
-        const QList<JSONValue> items = tab.projects(r);
+        const QList<ConnLinkedProject> items = tab.projects(r);
         for (int p = 0; p < items.size(); ++p) {
             auto *row = new QWidget;
             auto *onPRs = new QCheckBox(tr("Auto-trigger on PRs"));
@@ -511,10 +511,10 @@ void ConnGitHubReposTab::rebuild()
     auto *log = static_cast<QVBoxLayout *>(m_log->layout());
     if (tab.log().isEmpty() && !tab.unread())
         log->addWidget(PaneStyle::secondaryLabel(tr("None yet.")));
-    for (const JSONValue &delivery : tab.log()) {
+    for (const ConnWebhookDelivery &delivery : tab.log()) {
         auto *row = new QWidget;
-        auto *status = PaneStyle::plainLabel(delivery["status"].string().value_or(QString()));
-        status->setToolTip(OutsideText::toolTip(delivery["error"].string().value_or(QString())));
+        auto *status = PaneStyle::plainLabel(delivery.status.value_or(QString()));
+        status->setToolTip(OutsideText::toolTip(delivery.error.value_or(QString())));
         connTint(status,
             ConnGitHubReposModel::deliveryFailed(delivery) ? Theme::color(NamedColor::Red)
                                                            : Theme::secondaryLabel());

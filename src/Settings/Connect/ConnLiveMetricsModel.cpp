@@ -44,32 +44,34 @@ ConnLiveMetricsModel::ConnLiveMetricsModel(AppModel &app, QObject *parent)
 
 QList<ConnLiveMetricsModel::Tile> ConnLiveMetricsModel::tiles() const
 {
-    const JSONValue m = m_metrics;
-    auto count = [&](const char *key) { return QString::number(m[key].intValue().value_or(0)); };
-    return { { u"Runs (1h)"_s, count("totalRuns") }, { u"Active"_s, count("activeRuns") },
-        { u"Failed"_s, count("failedRuns") },
-        { u"Success rate"_s, Fmt::percent(m["successRate"].doubleValue().value_or(0) / 100) },
-        { u"Avg duration"_s, Fmt::duration(m["avgDurationMs"].doubleValue()) } };
+    const ConnLiveMetrics &m = m_metrics;
+    const QString none = u"\u2014"_s;
+    auto count = [&](const std::optional<qint64> &value) { return value ? QString::number(*value) : none; };
+    return { { u"Runs (1h)"_s, count(m.totalRuns) }, { u"Active"_s, count(m.activeRuns) },
+        { u"Failed"_s, count(m.failedRuns) },
+        { u"Success rate"_s, m.successRate ? Fmt::percent(*m.successRate / 100) : none },
+        { u"Avg duration"_s, Fmt::duration(m.avgDurationMs) } };
 }
 
 ConnLiveMetricsModel::Hours ConnLiveMetricsModel::hours() const
 {
     Hours out;
-    for (const JSONValue &element : m_history) {
-        const std::optional<QDateTime> hour = element["hour"].date();
-        if (!hour)
+    const auto figure = [](const std::optional<qint64> &value) {
+        return value ? std::optional(double(*value)) : std::nullopt;
+    };
+    for (const ConnLiveHour &element : m_history) {
+        if (!element.hour)
             continue;
-        out.hours.append(*hour);
-        out.runs.append(double(element["runs"].intValue().value_or(0)));
-        out.failures.append(double(element["failures"].intValue().value_or(0)));
+        out.hours.append(*element.hour);
+        out.runs.append(figure(element.runs));
+        out.failures.append(figure(element.failures));
     }
     return out;
 }
 
 bool ConnLiveMetricsModel::noRuns() const
 {
-    return std::ranges::none_of(
-        m_history, [](const JSONValue &e) { return e["runs"].intValue().value_or(0) != 0; });
+    return std::ranges::none_of(m_history, [](const ConnLiveHour &e) { return e.runs.value_or(0) != 0; });
 }
 
 QCoro::Task<> ConnLiveMetricsModel::load(CancellationToken cancel)
@@ -90,13 +92,12 @@ QCoro::Task<> ConnLiveMetricsModel::refresh()
 
 PaneResult ConnLiveMetricsModel::applyMetrics(const JSONValue &metrics)
 {
-    const auto read = RunnerClient::objectIn(metrics, nullptr);
+    const auto read = RunnerClient::decode<ConnLiveMetrics>(metrics);
     if (!read)
         return std::unexpected(PaneError(read.error()));
-    // An object without a single figure is no metrics, never a row of zeros.
-    static const QStringList figures { u"totalRuns"_s, u"activeRuns"_s, u"failedRuns"_s, u"successRate"_s,
-        u"avgDurationMs"_s };
-    if (std::ranges::none_of(figures, [&](const QString &key) { return read->contains(key); }))
+    // An object without a single figure is no metrics, never a row of dashes.
+    if (!read->totalRuns && !read->activeRuns && !read->failedRuns && !read->successRate
+        && !read->avgDurationMs)
         return std::unexpected(PaneError(RunnerError::unreadable()));
     m_metrics = *read;
     Q_EMIT changed();
@@ -105,10 +106,10 @@ PaneResult ConnLiveMetricsModel::applyMetrics(const JSONValue &metrics)
 
 PaneResult ConnLiveMetricsModel::applyHistory(const JSONValue &history)
 {
-    const auto read = RunnerClient::listIn(history, nullptr);
+    auto read = RunnerClient::decode<QList<ConnLiveHour>>(history);
     if (!read)
         return std::unexpected(PaneError(read.error()));
-    m_history = read->elements();
+    m_history = std::move(*read);
     m_historyRead = true;
     Q_EMIT changed();
     return PaneResult();

@@ -1,7 +1,8 @@
 #pragma once
-// The Live tab's state: the runner's current run metrics and its hourly history, both kept as the
-// runner sent them and read at display time. Widget-free, main thread.
+// The Live tab's state: the runner's current run metrics and its hourly history, each read
+// strictly; a figure the runner left out shows as "—". Widget-free, main thread.
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -9,6 +10,36 @@
 namespace Pelorin {
 
 class AppModel;
+
+struct ConnLiveMetrics
+{
+    std::optional<qint64> totalRuns;
+    std::optional<qint64> activeRuns;
+    std::optional<qint64> failedRuns;
+    std::optional<double> successRate;
+    std::optional<double> avgDurationMs;
+    PELORIN_JSON_READ_RECORD(ConnLiveMetrics)
+    static constexpr FieldTable fields {
+        field("totalRuns", &ConnLiveMetrics::totalRuns),
+        field("activeRuns", &ConnLiveMetrics::activeRuns),
+        field("failedRuns", &ConnLiveMetrics::failedRuns),
+        field("successRate", &ConnLiveMetrics::successRate),
+        field("avgDurationMs", &ConnLiveMetrics::avgDurationMs),
+    };
+};
+
+struct ConnLiveHour
+{
+    std::optional<QDateTime> hour;
+    std::optional<qint64> runs;
+    std::optional<qint64> failures;
+    PELORIN_JSON_READ_RECORD(ConnLiveHour)
+    static constexpr FieldTable fields {
+        field("hour", &ConnLiveHour::hour, Wire::RunnerDate {}),
+        field("runs", &ConnLiveHour::runs),
+        field("failures", &ConnLiveHour::failures),
+    };
+};
 
 class ConnLiveMetricsModel : public QObject
 {
@@ -32,8 +63,8 @@ public:
     explicit ConnLiveMetricsModel(AppModel &app, QObject *parent = nullptr);
 
     PaneState &state() const { return *m_state; }
-    const JSONValue &metrics() const { return m_metrics; }
-    const QList<JSONValue> &history() const { return m_history; }
+    const ConnLiveMetrics &metrics() const { return m_metrics; }
+    const QList<ConnLiveHour> &history() const { return m_history; }
 
     // Runs (1h), Active, Failed, Success rate, Avg duration.
     QList<Tile> tiles() const;
@@ -57,8 +88,8 @@ Q_SIGNALS:
 private:
     AppModel &m_app;
     PaneState *m_state;
-    JSONValue m_metrics;
-    QList<JSONValue> m_history;
+    ConnLiveMetrics m_metrics;
+    QList<ConnLiveHour> m_history;
     bool m_historyRead = false;
 };
 

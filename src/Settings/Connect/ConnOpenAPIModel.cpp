@@ -83,8 +83,8 @@ QList<ConnOpenAPIOp> ConnOpenAPIModel::operations(const JSONValue &spec)
             op.method = method.toUpper();
             op.path = path;
             op.summary = operation["summary"].string().value_or(QString());
-            const JSONValue tags = operation["tags"];
-            op.tag = tags.isArray() ? tags.at(0).string().value_or(u"Other"_s) : u"Other"_s;
+            op.tag = operation["tags"].at(0).string().value_or(u"Other"_s); // null unless a list
+
             ops.append(std::move(op));
         }
     }
@@ -161,10 +161,18 @@ QCoro::Task<> ConnOpenAPIModel::load(CancellationToken cancel)
         [this](const JSONValue &reply) { return apply(reply); }, std::move(cancel));
 }
 
+ConnOpenAPISpec ConnOpenAPISpec::decode(JSONDecoder &decoder)
+{
+    // A document of the runner's own: only its paths must be an object. What each path holds is
+    // walked as the document's reader walks it (operations()).
+    decoder.required<QMap<QString, JSONValue>>("paths");
+    return ConnOpenAPISpec { decoder.value() };
+}
+
 PaneResult ConnOpenAPIModel::apply(const JSONValue &reply)
 {
-    if (const auto paths = RunnerClient::objectIn(reply, "paths"); !paths)
-        return aiFailure(paths.error());
+    if (const auto spec = RunnerClient::decode<ConnOpenAPISpec>(reply); !spec)
+        return aiFailure(spec.error());
     m_spec = reply;
     m_all = operations(reply);
     rebuild();

@@ -10,6 +10,13 @@ namespace Pelorin {
 
 class AppModel;
 
+// The runner's OpenAPI document, whole.
+struct ConnOpenAPISpec
+{
+    JSONValue document;
+    static ConnOpenAPISpec decode(JSONDecoder &decoder);
+};
+
 struct ConnOpenAPIOp
 {
     QString id; // "get /workflows": method key, one space, path key

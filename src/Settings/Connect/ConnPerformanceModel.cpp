@@ -7,7 +7,6 @@
 #include "Shared/TaskRunner.h"
 
 #include <QPointer>
-#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -30,19 +29,11 @@ QCoro::Task<PaneResult> connPerfFetch(RunnerClient client, CancellationToken can
 
 } // namespace
 
-ConnPerfRow ConnPerfRow::fromJSON(const JSONValue &json)
+QString ConnPerfRow::title() const
 {
-    ConnPerfRow row;
-    row.id = json["workflowId"].string().value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    row.name = json["name"].string().value_or(row.id);
-    row.runs = json["totalRuns"].intValue().value_or(0);
-    row.success = json["successRate"].doubleValue().value_or(0);
-    row.p50 = json["p50ms"].doubleValue().value_or(0);
-    row.p90 = json["p90ms"].doubleValue().value_or(0);
-    row.p99 = json["p99ms"].doubleValue().value_or(0);
-    row.min = json["minMs"].doubleValue().value_or(0);
-    row.max = json["maxMs"].doubleValue().value_or(0);
-    return row;
+    if (name)
+        return *name;
+    return id.isMade() ? u"\u2014"_s : id.key();
 }
 
 ConnPerformanceModel::Tint ConnPerformanceModel::tint(double success)
@@ -90,13 +81,11 @@ PaneResult ConnPerformanceModel::apply(const JSONValue &reply, quint64 generatio
 {
     if (generation != m_generation) // an older window's answer
         return PaneResult();
-    const auto rows = RunnerClient::listIn(reply, nullptr);
+    auto rows = RunnerClient::decode<QList<ConnPerfRow>>(reply);
     if (!rows)
         return std::unexpected(PaneError(rows.error()));
     beginResetModel();
-    m_rows.clear();
-    for (const JSONValue &element : rows->elements())
-        m_rows.append(ConnPerfRow::fromJSON(element));
+    m_rows = std::move(*rows);
     m_rowsDays = m_days;
     endResetModel();
     return PaneResult();
@@ -118,22 +107,26 @@ QVariant ConnPerformanceModel::data(const QModelIndex &index, int role) const
         return {};
     const ConnPerfRow &row = m_rows.at(index.row());
     const auto column = Column(index.column());
+    // A figure left out sorts before every one given.
+    const auto sortKey = [](const auto &value) { return value ? double(*value) : -1.0; };
+    const auto shown
+        = [](const std::optional<double> &value) { return value ? Fmt::duration(*value) : u"\u2014"_s; };
     if (role == sortRole) {
         switch (column) {
         case Workflow:
-            return row.name;
+            return row.title();
         case Runs:
-            return row.runs;
+            return sortKey(row.runs);
         case Success:
-            return row.success;
+            return sortKey(row.success);
         case P50:
-            return row.p50;
+            return sortKey(row.p50);
         case P90:
-            return row.p90;
+            return sortKey(row.p90);
         case P99:
-            return row.p99;
+            return sortKey(row.p99);
         case Range:
-            return row.max; // the minimum plays no part
+            return sortKey(row.max); // the minimum plays no part
         case ColumnCount:
             break;
         }
@@ -142,19 +135,19 @@ QVariant ConnPerformanceModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (column) {
         case Workflow:
-            return row.name;
+            return row.title();
         case Runs:
-            return QString::number(row.runs);
+            return row.runs ? QString::number(*row.runs) : u"\u2014"_s;
         case Success:
-            return Fmt::percent(row.success / 100);
+            return row.success ? Fmt::percent(*row.success / 100) : u"\u2014"_s;
         case P50:
-            return Fmt::duration(row.p50);
+            return shown(row.p50);
         case P90:
-            return Fmt::duration(row.p90);
+            return shown(row.p90);
         case P99:
-            return Fmt::duration(row.p99);
+            return shown(row.p99);
         case Range:
-            return QString(Fmt::duration(row.min) + u" \u2013 "_s + Fmt::duration(row.max));
+            return QString(shown(row.min) + u" \u2013 "_s + shown(row.max));
         case ColumnCount:
             break;
         }

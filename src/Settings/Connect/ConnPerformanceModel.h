@@ -2,6 +2,8 @@
 // The Performance tab's state: duration percentiles per workflow over 7, 30 or 90 days, as a table
 // model whose sort role carries the raw numbers. The newest window's reply wins. Widget-free.
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
+#include "Shared/RowId.h"
 
 #include <QAbstractTableModel>
 
@@ -9,19 +11,33 @@ namespace Pelorin {
 
 class AppModel;
 
+// One workflow's figures; a figure the runner left out shows as "—".
 struct ConnPerfRow
 {
-    QString id;
-    QString name;
-    qint64 runs = 0;
-    double success = 0; // percent
-    double p50 = 0;
-    double p90 = 0;
-    double p99 = 0;
-    double min = 0;
-    double max = 0;
+    RowId id;
+    std::optional<QString> name;
+    std::optional<qint64> runs;
+    std::optional<double> success; // percent
+    std::optional<double> p50;
+    std::optional<double> p90;
+    std::optional<double> p99;
+    std::optional<double> min;
+    std::optional<double> max;
 
-    static ConnPerfRow fromJSON(const JSONValue &json);
+    // The workflow's name, else its id, else a dash.
+    QString title() const;
+    PELORIN_JSON_READ_RECORD(ConnPerfRow)
+    static constexpr FieldTable fields {
+        field("workflowId", &ConnPerfRow::id, Wire::RowIdForm {}),
+        field("name", &ConnPerfRow::name),
+        field("totalRuns", &ConnPerfRow::runs),
+        field("successRate", &ConnPerfRow::success),
+        field("p50ms", &ConnPerfRow::p50),
+        field("p90ms", &ConnPerfRow::p90),
+        field("p99ms", &ConnPerfRow::p99),
+        field("minMs", &ConnPerfRow::min),
+        field("maxMs", &ConnPerfRow::max),
+    };
 };
 
 class ConnPerformanceModel : public QAbstractTableModel

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AIRunnerCall.h"
+#include "Settings/Connect/ConnPerformanceModel.h"
 #include "Shared/AllOf.h"
 #include "Shared/TextTrim.h"
 
@@ -15,6 +16,31 @@ namespace Pelorin {
 namespace {
 
 using ConnSlaReply = std::expected<JSONValue, RunnerError>;
+
+struct ConnSlaAnomaly
+{
+    std::optional<bool> enabled;
+    std::optional<QString> sensitivity;
+    PELORIN_JSON_READ_RECORD(ConnSlaAnomaly)
+    static constexpr FieldTable fields {
+        field("enabled", &ConnSlaAnomaly::enabled),
+        field("sensitivity", &ConnSlaAnomaly::sensitivity),
+    };
+};
+
+// The analytics configuration; a part the runner left out reads as none and is not sent unless set.
+struct ConnSlaConfig
+{
+    std::optional<QMap<QString, double>> slaTargets;
+    std::optional<QMap<QString, QString>> workflowLabels;
+    std::optional<ConnSlaAnomaly> anomalyDetection;
+    PELORIN_JSON_READ_RECORD(ConnSlaConfig)
+    static constexpr FieldTable fields {
+        field("slaTargets", &ConnSlaConfig::slaTargets),
+        field("workflowLabels", &ConnSlaConfig::workflowLabels),
+        field("anomalyDetection", &ConnSlaConfig::anomalyDetection),
+    };
+};
 
 QCoro::Task<ConnSlaReply> connSlaGet(RunnerClient client, CancellationToken cancel, QString path, bool days)
 {
@@ -56,11 +82,16 @@ QCoro::Task<PaneResult> connSlaFetch(
         co_return read;
     // The targets show while workflows that couldn't be read are named.
     PaneResult loaded;
-    const auto workflows = RunnerClient::listIn(replies[2], nullptr);
-    if (!workflows)
-        loaded->failed(ConnSlaModel::tr("workflows"), PaneError(workflows.error()));
-    if (PaneResult read = model->applyRest(workflows ? std::optional(*workflows) : std::nullopt); !read)
-        co_return read;
+    if (!replies[2])
+        loaded->failed(ConnSlaModel::tr("workflows"), PaneError(replies[2].error()));
+    PaneResult rest = model->applyRest(replies[2] ? std::optional(*replies[2]) : std::nullopt);
+    if (!rest && replies[2]) {
+        // Workflows that don't read are named like ones that failed; the targets still show.
+        loaded->failed(ConnSlaModel::tr("workflows"), rest.error());
+        rest = model->applyRest(std::nullopt);
+    }
+    if (!rest)
+        co_return rest;
     co_return loaded;
 }
 
@@ -76,9 +107,10 @@ QCoro::Task<PaneResult> connSlaPut(RunnerClient client, CancellationToken cancel
 ConnSlaModel::ConnSlaModel(AppModel &app, QObject *parent)
     : QObject(parent)
     , m_app(app)
+    , m_read({ u"slaTargets"_s, u"workflowLabels"_s, u"anomalyDetection"_s }, PaneSettings::Body::Whole)
     , m_state(new PaneState(app, this))
 {
-    m_state->track([this] { return saveBody(); });
+    m_state->track([this] { return saveBody(); }, &m_read);
 }
 
 double ConnSlaModel::clamp(double percent)
@@ -159,10 +191,10 @@ QString ConnSlaModel::name(const QString &id) const
         if (w.id == id)
             return w.name;
     }
-    for (const JSONValue &entry : m_sla) {
-        if (entry.isObject() && entry["workflowId"].string() == id) {
-            if (const std::optional<QString> name = entry["workflowName"].string())
-                return *name;
+    for (const ConnSlaStatus &entry : m_sla) {
+        if (entry.workflowId == id) {
+            if (entry.workflowName)
+                return *entry.workflowName;
             break;
         }
     }
@@ -171,13 +203,15 @@ QString ConnSlaModel::name(const QString &id) const
 
 std::optional<ConnSlaModel::Status> ConnSlaModel::status(const QString &id) const
 {
-    for (const JSONValue &entry : m_sla) {
-        if (!entry.isObject() || entry["workflowId"].string() != id)
+    for (const ConnSlaStatus &entry : m_sla) {
+        if (entry.workflowId != id)
             continue;
-        const bool met = entry["met"].boolValue().value_or(false);
-        const QString text = Fmt::percent(entry["actualUptimePercent"].doubleValue().value_or(0) / 100)
-            + u" over "_s + QString::number(entry["totalRuns"].intValue().value_or(0))
-            + u" runs in 30 days · "_s + (met ? u"met"_s : u"missed"_s);
+        const bool met = entry.met.value_or(false);
+        const QString rate
+            = entry.actualUptimePercent ? Fmt::percent(*entry.actualUptimePercent / 100) : u"\u2014"_s;
+        const QString runs = entry.totalRuns ? QString::number(*entry.totalRuns) : u"\u2014"_s;
+        const QString verdict = entry.met ? (met ? u"met"_s : u"missed"_s) : u"unknown"_s;
+        const QString text = rate + u" over "_s + runs + u" runs in 30 days · "_s + verdict;
         return Status { text, met };
     }
     return std::nullopt;
@@ -222,58 +256,45 @@ QCoro::Task<> ConnSlaModel::load(CancellationToken cancel)
 
 PaneResult ConnSlaModel::applyConfig(const JSONValue &config)
 {
-    const auto read = RunnerClient::objectIn(config, nullptr);
-    if (!read)
+    const auto decoded = RunnerClient::decode<ConnSlaConfig>(config);
+    if (!decoded)
+        return std::unexpected(PaneError(decoded.error()));
+    if (auto read = m_read.read(config); !read)
         return std::unexpected(PaneError(read.error()));
-    m_config = *read;
+    m_config = config;
     return PaneResult();
 }
 
 PaneResult ConnSlaModel::applySla(const JSONValue &sla)
 {
-    const auto read = RunnerClient::listIn(sla, nullptr);
+    auto read = RunnerClient::decode<QList<ConnSlaStatus>>(sla);
     if (!read)
         return std::unexpected(PaneError(read.error()));
-    m_sla = read->elements();
+    m_sla = std::move(*read);
     return PaneResult();
 }
 
 PaneResult ConnSlaModel::applyRest(const std::optional<JSONValue> &performance)
 {
     if (performance) {
-        const auto read = RunnerClient::listIn(*performance, nullptr);
+        const auto read = RunnerClient::decode<QList<ConnPerfRow>>(*performance);
         if (!read)
             return std::unexpected(PaneError(read.error()));
+        // A target is saved under its workflow's id: one the runner gave none can't have one.
         m_workflows.clear();
-        for (const JSONValue &entry : read->elements()) {
-            const std::optional<QString> id = entry.isObject() ? entry["workflowId"].string() : std::nullopt;
-            if (!id)
+        for (const ConnPerfRow &entry : *read) {
+            if (entry.id.isMade())
                 continue;
-            m_workflows.append({ *id, entry["name"].string().value_or(*id) });
+            m_workflows.append({ entry.id.key(), entry.name.value_or(entry.id.key()) });
         }
         m_workflowsRead = true;
     }
-    const JSONValue config = m_config.isObject() ? m_config : JSONValue();
-    m_targets.clear();
-    const JSONValue targets = config["slaTargets"];
-    if (targets.isObject()) {
-        for (const JSONValue::Member &m : targets.members()) {
-            if (const std::optional<double> value = m.second.doubleValue())
-                m_targets.insert(m.first, *value);
-        }
-    }
-    m_labels.clear();
-    const JSONValue labels = config["workflowLabels"];
-    if (labels.isObject()) {
-        for (const JSONValue::Member &m : labels.members()) {
-            if (const std::optional<QString> value = m.second.string())
-                m_labels.insert(m.first, *value);
-        }
-    }
-    const JSONValue anomaly
-        = config["anomalyDetection"].isObject() ? config["anomalyDetection"] : JSONValue();
-    m_anomalyOn = anomaly["enabled"].boolValue().value_or(false);
-    m_sensitivity = anomaly["sensitivity"].string().value_or(u"medium"_s);
+    const ConnSlaConfig config = RunnerClient::decode<ConnSlaConfig>(m_config).value_or(ConnSlaConfig());
+    m_targets = config.slaTargets.value_or(QMap<QString, double>());
+    m_labels = config.workflowLabels.value_or(QMap<QString, QString>());
+    const ConnSlaAnomaly anomaly = config.anomalyDetection.value_or(ConnSlaAnomaly());
+    m_anomalyOn = anomaly.enabled.value_or(false);
+    m_sensitivity = anomaly.sensitivity.value_or(u"medium"_s);
     Q_EMIT changed();
     return PaneResult();
 }
@@ -286,7 +307,7 @@ void ConnSlaModel::save()
 QCoro::Task<> ConnSlaModel::saveTask()
 {
     QPointer self(this);
-    const JSONValue body = saveBody();
+    const JSONValue body = m_read.body(saveBody());
     auto ran = m_state->run(
         u"save"_s, u"Analytics settings saved."_s, [body](RunnerClient client, CancellationToken cancel) {
             return connSlaPut(std::move(client), std::move(cancel), body);

@@ -1,8 +1,10 @@
 #pragma once
 // The SLA & Labels tab's state: success-rate targets per workflow beside the runner's own 30-day
-// verdict, labels per workflow and anomaly detection. Edits stay here until Save sends the whole
-// configuration; a successful save reloads. Widget-free, main thread.
+// verdict, labels per workflow and anomaly detection. Edits stay here until Save sends the
+// configuration as the runner sent it with them applied (PaneSettings); a successful save reloads.
+// Widget-free, main thread.
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 
 #include <QMap>
 #include <QObject>
@@ -10,6 +12,24 @@
 namespace Pelorin {
 
 class AppModel;
+
+// The runner's 30-day verdict for one workflow.
+struct ConnSlaStatus
+{
+    QString workflowId;
+    std::optional<QString> workflowName;
+    std::optional<bool> met;
+    std::optional<double> actualUptimePercent;
+    std::optional<qint64> totalRuns;
+    PELORIN_JSON_READ_RECORD(ConnSlaStatus)
+    static constexpr FieldTable fields {
+        field("workflowId", &ConnSlaStatus::workflowId, Wire::Id {}),
+        field("workflowName", &ConnSlaStatus::workflowName),
+        field("met", &ConnSlaStatus::met),
+        field("actualUptimePercent", &ConnSlaStatus::actualUptimePercent),
+        field("totalRuns", &ConnSlaStatus::totalRuns),
+    };
+};
 
 class ConnSlaModel : public QObject
 {
@@ -78,9 +98,10 @@ private:
     QCoro::Task<> saveTask();
 
     AppModel &m_app;
+    PaneSettings m_read; // the configuration as the runner sent it
     PaneState *m_state;
     JSONValue m_config;
-    QList<JSONValue> m_sla;
+    QList<ConnSlaStatus> m_sla;
     QList<Workflow> m_workflows;
     bool m_workflowsRead = false;
     QMap<QString, double> m_targets;

@@ -13,6 +13,48 @@ namespace Pelorin {
 
 namespace {
 
+struct SecurityStatus
+{
+    bool enabled = false;
+    std::optional<QDateTime> verifiedAt;
+    PELORIN_JSON_READ_RECORD(SecurityStatus)
+    static constexpr FieldTable fields {
+        field("enabled", &SecurityStatus::enabled),
+        field("verifiedAt", &SecurityStatus::verifiedAt, Wire::RunnerDate {}),
+    };
+
+    // What a verified code answers.
+    struct Verified
+    {
+        std::optional<QDateTime> verifiedAt;
+        PELORIN_JSON_READ_RECORD(Verified)
+        static constexpr FieldTable fields { field(
+            "verifiedAt", &Verified::verifiedAt, Wire::RunnerDate {}) };
+    };
+};
+
+struct SecuritySetupReply
+{
+    std::optional<QString> secret;
+    std::optional<QString> qrCodeUrl;
+    PELORIN_JSON_READ_RECORD(SecuritySetupReply)
+    static constexpr FieldTable fields {
+        field("secret", &SecuritySetupReply::secret),
+        field("qrCodeUrl", &SecuritySetupReply::qrCodeUrl),
+    };
+};
+
+struct SecurityCodes
+{
+    std::optional<QStringList> codes;
+    PELORIN_JSON_READ_RECORD(SecurityCodes)
+    static constexpr FieldTable fields { field("codes", &SecurityCodes::codes) };
+};
+
+} // namespace
+
+namespace {
+
 const QString securityWrongPassword = QStringLiteral("That password is incorrect.");
 
 PaneResult securityFailure(const RunnerError &error)
@@ -110,11 +152,11 @@ QCoro::Task<PaneResult> SecurityModel::fetchStatus(RunnerClient client, Cancella
     if (!self)
         co_return PaneResult();
     // A status without its switch is unreadable: never two-factor shown as off.
-    const auto status = RunnerClient::objectIn(reply, nullptr);
-    if (!status || !status->contains(u"enabled"))
-        co_return securityFailure(status ? RunnerError::unreadable() : status.error());
-    m_enabled = (*status)["enabled"].boolValue().value_or(false);
-    m_verifiedAt = (*status)["verifiedAt"].date();
+    const auto status = RunnerClient::decode<SecurityStatus>(reply);
+    if (!status)
+        co_return securityFailure(status.error());
+    m_enabled = status->enabled;
+    m_verifiedAt = status->verifiedAt;
     Q_EMIT changed();
     // Whether the account has a password decides the hints: a profile that couldn't be read is
     // named, and what was known of it stays.
@@ -142,13 +184,14 @@ QCoro::Task<PaneResult> SecurityModel::setupOperation(RunnerClient client, Cance
     QPointer self(this);
     HttpRequest request = sysRequest("POST", UrlPath("/security/mfa/setup"), JSONValue::object({}), cancel);
     auto sent = client.send(std::move(request));
-    auto reply = co_await std::move(sent);
+    const SysReply answer = co_await std::move(sent);
     if (!self)
         co_return PaneResult();
+    const auto reply = sysActionReply<SecuritySetupReply>(answer);
     if (!reply)
         co_return securityFailure(reply.error());
-    const std::optional<QString> secret = (*reply)["secret"].string();
-    const std::optional<QString> uri = (*reply)["qrCodeUrl"].string();
+    const std::optional<QString> &secret = reply->secret;
+    const std::optional<QString> &uri = reply->qrCodeUrl;
     if (!secret || !uri)
         co_return std::unexpected(PaneError::other(tr("The runner didn't return a setup key.")));
     m_setup = Setup { *secret, *uri };
@@ -183,20 +226,25 @@ QCoro::Task<PaneResult> SecurityModel::verifyOperation(
     const JSONValue body = JSONValue::object({ { QStringLiteral("code"), JSONValue(code) } });
     HttpRequest request = sysRequest("POST", UrlPath("/security/mfa/verify"), body, cancel);
     auto sent = client.send(std::move(request));
-    auto reply = co_await std::move(sent);
+    const SysReply answer = co_await std::move(sent);
     if (!self)
         co_return PaneResult();
-    if (!reply)
-        co_return securityFailure(reply.error());
+    // The code was taken even when the reply says nothing more of it.
+    if (!answer)
+        co_return securityFailure(answer.error());
     m_enabled = true;
-    m_verifiedAt = (*reply)["verifiedAt"].date().value_or(QDateTime::currentDateTimeUtc());
+    const auto reply = sysActionReply<SecurityStatus::Verified>(answer);
+    m_verifiedAt = (reply ? reply->verifiedAt : std::nullopt).value_or(QDateTime::currentDateTimeUtc());
     Q_EMIT changed();
     co_return PaneResult();
 }
 
 PaneResult SecurityModel::showCodes(const JSONValue &answer, bool afterSetup)
 {
-    const QStringList codes = answer["codes"].stringArray();
+    const auto read = RunnerClient::decode<SecurityCodes>(answer);
+    if (!read)
+        return std::unexpected(PaneError(read.error()));
+    const QStringList codes = read->codes.value_or(QStringList());
     if (codes.isEmpty())
         return std::unexpected(PaneError::other(tr("The runner returned no backup codes.")));
     ConnReveal reveal;
