@@ -114,7 +114,9 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, detailStart);
         QFETCH(bool, expired);
-        const JSONValue t = *JSONValue::parse(token);
+        const auto read = JSONDecoder::decode<ConnToken>(*JSONValue::parse(token), JSONDecoder::Mode::Runner);
+        QVERIFY(read);
+        const ConnToken &t = *read;
         const QDateTime now = QDateTime::fromString(u"2025-06-01T00:00:00Z"_s, Qt::ISODate);
         QCOMPARE(ConnTokensModel::title(t), title);
         QVERIFY2(ConnTokensModel::detail(t, now).startsWith(detailStart),
@@ -129,7 +131,10 @@ private Q_SLOTS:
         ConnTokensModel model(*f.model);
         QVERIFY(model.apply(*JSONValue::parse(R"({"tokens":[{"id":"a"}]})")));
         QCOMPARE(model.tokens().size(), 1);
-        for (const char *reply : { "[]", R"({"tokens":{}})", "null", R"({"items":[]})" }) {
+        for (const char *reply :
+            { "[]", R"({"tokens":{}})", "null", R"({"items":[]})", R"({"tokens":[1,"two",null]})",
+                R"({"tokens":[{"id":true}]})", R"({"tokens":[{"id":"a","scopes":"admin"}]})",
+                R"({"tokens":[{"id":"a","expires_at":"soon"}]})" }) {
             QVERIFY2(!model.apply(*JSONValue::parse(reply)), reply);
             QCOMPARE(model.tokens().size(), 1);
         }
@@ -161,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first().body, QByteArray(R"({"name":"CI","scopes":["read:runs"]})"));
         // The list shows only the preview; the full token never reaches the rows.
-        QVERIFY(!model.tokens().first().serialize()->contains(devSecret));
+        QVERIFY(!model.tokens().first().preview.value_or(QString()).contains(QString::fromLatin1(devSecret)));
         model.clearReveal();
         QVERIFY(!model.reveal());
     }
@@ -205,6 +210,7 @@ private Q_SLOTS:
         model.apply(*JSONValue::parse(
             R"({"tokens":[{"id":"../a/b","name":"x"},{"id":"k"},{"name":"no id"},{"id":"../a/b"}]})"));
         model.revoke(model.tokens().at(2)); // no id: nothing sent
+        QCOMPARE(model.state().error(), std::optional(u"This item has no ID, so the request wasn't sent."_s));
         model.revoke(model.tokens().first());
         QTRY_COMPARE(model.tokens().size(), 2);
         const auto deletes = devRequests(r.f.runner, "DELETE");

@@ -116,10 +116,13 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray("[]") << QStringList { u"0"_s, u"0"_s, u"—"_s };
         QTest::newRow("not an array")
             << QByteArray(R"({"totalRuns":5})") << QStringList { u"0"_s, u"0"_s, u"—"_s };
-        QTest::newRow("lenient counts, undated rows count") << QByteArray(
-            R"([{"date":"n/a","totalRuns":"40","errorCount":3.9},{"totalRuns":10,"errorCount":true},
-                             {"totalRuns":"x","errorCount":null},7])")
-                                                            << QStringList { u"50"_s, u"4"_s, u"8%"_s };
+        QTest::newRow("undated rows count") << QByteArray(
+            R"([{"date":"n/a","totalRuns":40,"errorCount":4},{"totalRuns":10},{"errorCount":null}])")
+                                            << QStringList { u"50"_s, u"4"_s, u"8%"_s };
+        // A list of the wrong items, or a count of the wrong type, is no list of days.
+        for (const char *bad : { R"([1,"two",null])", R"([{"totalRuns":"40"}])", R"([{"errorCount":3.9}])",
+                 R"([{"totalRuns":10,"errorCount":true}])", R"([{"date":5}])" })
+            QTest::newRow(bad) << QByteArray(bad) << QStringList { u"0"_s, u"0"_s, u"—"_s };
         QTest::newRow("more failures than runs")
             << QByteArray(R"([{"totalRuns":2,"errorCount":3}])") << QStringList { u"2"_s, u"3"_s, u"150%"_s };
         QTest::newRow("sums stop at the ends")
@@ -140,14 +143,18 @@ private Q_SLOTS:
     {
         Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
         ConnErrorTrendsModel model(*f.model);
-        model.apply(*JSONValue::parse(R"([{"date":"2024-03-09","totalRuns":10,"errorCount":1,"errorRate":35},
-            {"date":"n/a","errorCount":8},{"date":"2024-03-07","errorCount":3.9,"errorRate":"12.5"},
-            {"date":"2024-03-08","errorRate":"inf"}])"));
+        QVERIFY(model.apply(
+            *JSONValue::parse(R"([{"date":"2024-03-09","totalRuns":10,"errorCount":1,"errorRate":35},
+            {"date":"n/a","errorCount":8},{"date":"2024-03-07","errorCount":3,"errorRate":12.5},
+            {"date":"2024-03-08"}])")));
         const auto days = model.days();
         QCOMPARE(days.starts.size(), 3);
         QCOMPARE(days.starts.at(0).date(), QDate(2024, 3, 9)); // reply order, not sorted
-        QCOMPARE(days.failures, (QList<std::optional<double>> { 1.0, 3.0, 0.0 }));
-        QCOMPARE(days.rates, (QList<std::optional<double>> { 35.0, 12.5, 0.0 })); // 35, not 1 of 10
+        // A figure the runner left out draws nothing, never a zero.
+        QCOMPARE(days.failures, (QList<std::optional<double>> { 1.0, 3.0, std::nullopt }));
+        QCOMPARE(days.rates, (QList<std::optional<double>> { 35.0, 12.5, std::nullopt })); // 35, not 1 of 10
+        QVERIFY(!model.apply(*JSONValue::parse(R"([{"date":"2024-03-09","errorRate":"12.5"}])")));
+        QCOMPARE(model.days().starts.size(), 3);
     }
 
     void dayStaysOnItsDateInEveryZone_data()

@@ -620,12 +620,18 @@ private Q_SLOTS:
 
     void auditCells()
     {
-        QCOMPARE(ConnAuditModel::cells(secretsJSON("[1]")), QStringList(5, u"—"_s));
+        const auto entry = [](const char *text) {
+            return JSONDecoder::decode<ConnAuditEntry>(secretsJSON(text), JSONDecoder::Mode::Runner);
+        };
+        QCOMPARE(ConnAuditModel::cells(*entry("{}")), QStringList(5, u"—"_s));
         const QStringList cells = ConnAuditModel::cells(
-            secretsJSON(R"({"secret_name":"K","action":"ROTATED value","workflow_id":42})"));
+            *entry(R"({"secret_name":"K","action":"ROTATED value","workflow_id":42})"));
         QCOMPARE(cells, (QStringList { u"—"_s, u"K"_s, u"Rotated Value"_s, u"—"_s, u"42"_s }));
-        QCOMPARE(ConnAuditModel::cells(secretsJSON(R"({"created_at":1767225600})"))[0],
-            ConnAuditModel::cells(secretsJSON(R"({"created_at":"2026-01-01T00:00:00Z"})"))[0]);
+        QCOMPARE(ConnAuditModel::cells(*entry(R"({"created_at":1767225600})"))[0],
+            ConnAuditModel::cells(*entry(R"({"created_at":"2026-01-01T00:00:00Z"})"))[0]);
+        for (const char *bad :
+            { "[1]", R"({"created_at":"soon"})", R"({"action":5})", R"({"workflow_id":[1]})" })
+            QVERIFY2(!entry(bad), bad);
     }
 
     // The log of all secrets or of one (its id as one path segment); odd shapes are an empty log.
@@ -641,7 +647,7 @@ private Q_SLOTS:
         QCOMPARE(all.title(), u"Audit log · \u2068All secrets\u2069"_s);
         QCoro::waitFor(all.load());
         QCOMPARE(all.rows().size(), 2);
-        QCOMPARE(all.rows()[0]["action"].string(), u"b"_s);
+        QCOMPARE(all.rows()[0].action, u"b"_s);
 
         ConnSecret odd;
         odd.id = RowId::given(u"a/../x"_s);
@@ -654,6 +660,10 @@ private Q_SLOTS:
         f.runner.route("GET", u"/api/secrets/audit"_s, FakeResponse::json(R"({"error":"broken"})", 500));
         QCoro::waitFor(all.load());
         QVERIFY(all.phase().isFailed());
+        QCOMPARE(all.rows().size(), 2);
+        f.runner.route("GET", u"/api/secrets/audit"_s, FakeResponse::json(R"({"auditLog":[1,"two",null]})"));
+        QCoro::waitFor(all.load());
+        QCOMPARE(all.phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
         QCOMPARE(all.rows().size(), 2);
     }
 };

@@ -14,23 +14,33 @@ ConnAuditModel::ConnAuditModel(AppModel &app, ConnAuditTarget target, QObject *p
     , m_target(std::move(target))
 { }
 
-QStringList ConnAuditModel::cells(const JSONValue &entry)
+namespace {
+
+struct ConnAuditLog
+{
+    QList<ConnAuditEntry> auditLog;
+    PELORIN_JSON_READ_RECORD(ConnAuditLog)
+    static constexpr FieldTable fields { field("auditLog", &ConnAuditLog::auditLog) };
+};
+
+} // namespace
+
+QStringList ConnAuditModel::cells(const ConnAuditEntry &entry)
 {
     const QString none = QStringLiteral("—");
     QString when = none;
-    if (const std::optional<QDateTime> at = entry["created_at"].date()) {
+    if (const std::optional<QDateTime> &at = entry.createdAt) {
         const QLocale locale;
         const QDateTime local = at->toLocalTime();
         when = locale.toString(local.date(), QLocale::ShortFormat) + u' '
             + locale.toString(local.time(), QLocale::ShortFormat);
     }
-    const std::optional<QString> action = entry["action"].string();
     return {
         when,
-        entry["secret_name"].string().value_or(none),
-        action ? SecretsModel::scopeText(*action) : none,
-        entry["actor"].string().value_or(none),
-        entry["workflow_id"].string().value_or(none),
+        entry.secretName.value_or(none),
+        entry.action ? SecretsModel::scopeText(*entry.action) : none,
+        entry.actor.value_or(none),
+        entry.workflowId.value_or(none),
     };
 }
 
@@ -47,7 +57,7 @@ QCoro::Task<> ConnAuditModel::load(CancellationToken cancel)
     HttpRequest request = sysRequest("GET", path, std::nullopt, cancel);
     auto sent = sysClient(app).send(std::move(request));
     const auto fetched = co_await std::move(sent);
-    const auto reply = RunnerClient::listIn(fetched, "auditLog");
+    auto reply = RunnerClient::decode<ConnAuditLog>(fetched);
     if (!reply) {
         if (isCancellation(reply.error()))
             co_return;
@@ -60,7 +70,7 @@ QCoro::Task<> ConnAuditModel::load(CancellationToken cancel)
     }
     if (!self)
         co_return;
-    m_rows = reply->elements();
+    m_rows = std::move(reply->auditLog);
     m_phase = LoadState::loaded();
     Q_EMIT changed();
 }

@@ -36,11 +36,6 @@ qint64 connErrSum(qint64 a, qint64 b)
     return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
-qint64 connErrCount(const JSONValue &row, const char *key)
-{
-    return row[key].intValue().value_or(0);
-}
-
 } // namespace
 
 ConnErrorTrendsModel::ConnErrorTrendsModel(AppModel &app, QObject *parent)
@@ -67,9 +62,9 @@ std::optional<QDate> ConnErrorTrendsModel::day(const JSONValue &date)
 ConnErrorTrendsModel::Totals ConnErrorTrendsModel::totals() const
 {
     Totals totals;
-    for (const JSONValue &row : m_rows) {
-        totals.runs = connErrSum(totals.runs, connErrCount(row, "totalRuns"));
-        totals.failures = connErrSum(totals.failures, connErrCount(row, "errorCount"));
+    for (const Row &row : m_rows) {
+        totals.runs = connErrSum(totals.runs, row.totalRuns.value_or(0));
+        totals.failures = connErrSum(totals.failures, row.errorCount.value_or(0));
     }
     return totals;
 }
@@ -94,14 +89,13 @@ QList<ConnErrorTrendsModel::Tile> ConnErrorTrendsModel::tiles() const
 ConnErrorTrendsModel::Days ConnErrorTrendsModel::days() const
 {
     Days out;
-    for (const JSONValue &row : m_rows) {
-        const std::optional<QDate> date = day(row["date"]);
+    for (const Row &row : m_rows) {
+        const std::optional<QDate> date = row.date ? day(JSONValue(*row.date)) : std::nullopt;
         if (!date)
             continue;
-        const double rate = row["errorRate"].doubleValue().value_or(0);
         out.starts.append(date->startOfDay());
-        out.failures.append(double(connErrCount(row, "errorCount")));
-        out.rates.append(std::isfinite(rate) ? rate : 0);
+        out.failures.append(row.errorCount ? std::optional(double(*row.errorCount)) : std::nullopt);
+        out.rates.append(row.errorRate && std::isfinite(*row.errorRate) ? row.errorRate : std::nullopt);
     }
     return out;
 }
@@ -117,10 +111,10 @@ QCoro::Task<> ConnErrorTrendsModel::load(CancellationToken cancel)
 
 PaneResult ConnErrorTrendsModel::apply(const JSONValue &reply)
 {
-    const auto rows = RunnerClient::listIn(reply, nullptr);
+    auto rows = RunnerClient::decode<QList<Row>>(reply);
     if (!rows)
         return std::unexpected(PaneError(rows.error()));
-    m_rows = rows->elements();
+    m_rows = std::move(*rows);
     Q_EMIT changed();
     return PaneResult();
 }

@@ -2,6 +2,7 @@
 // The Errors tab's state: the runner's daily error rows, kept as sent and read at display time, with
 // the totals over them. Widget-free, main thread.
 #include "Panes/PaneState.h"
+#include "Shared/JSONRecord.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -38,7 +39,23 @@ public:
     explicit ConnErrorTrendsModel(AppModel &app, QObject *parent = nullptr);
 
     PaneState &state() const { return *m_state; }
-    const QList<JSONValue> &rows() const { return m_rows; }
+    // One day of the trend; a count left out adds nothing to the sums.
+    struct Row
+    {
+        std::optional<QString> date;
+        std::optional<qint64> totalRuns;
+        std::optional<qint64> errorCount;
+        std::optional<double> errorRate;
+        PELORIN_JSON_READ_RECORD(Row)
+        static constexpr FieldTable fields {
+            field("date", &Row::date),
+            field("totalRuns", &Row::totalRuns),
+            field("errorCount", &Row::errorCount),
+            field("errorRate", &Row::errorRate),
+        };
+    };
+
+    const QList<Row> &rows() const { return m_rows; }
 
     // A "date" text of the form year-month-day ("2024-03-07"; a two-digit year is one of 1970 to 2069).
     static std::optional<QDate> day(const JSONValue &date);
@@ -59,7 +76,7 @@ Q_SIGNALS:
 
 private:
     PaneState *m_state;
-    QList<JSONValue> m_rows;
+    QList<Row> m_rows;
 };
 
 } // namespace Pelorin

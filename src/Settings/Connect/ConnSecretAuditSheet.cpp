@@ -86,7 +86,7 @@ void ConnSecretAuditSheet::refresh()
     m_table->clear();
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QColor secondary = palette().color(QPalette::PlaceholderText);
-    for (const JSONValue &entry : m_model->rows()) {
+    for (const ConnAuditEntry &entry : m_model->rows()) {
         auto *item = new QTreeWidgetItem(m_table, ConnAuditModel::cells(entry));
         item->setFont(0, mono);
         item->setFont(1, mono);

@@ -20,6 +20,20 @@ namespace {
 
 const UrlPath connTokensPath(u"/developer/tokens"_s);
 
+struct ConnTokenList
+{
+    QList<ConnToken> tokens;
+    PELORIN_JSON_READ_RECORD(ConnTokenList)
+    static constexpr FieldTable fields { field("tokens", &ConnTokenList::tokens) };
+};
+
+struct ConnTokenCreated
+{
+    std::optional<QString> token;
+    PELORIN_JSON_READ_RECORD(ConnTokenCreated)
+    static constexpr FieldTable fields { field("token", &ConnTokenCreated::token) };
+};
+
 // The created token's text lands in `out`, which only the create task reads.
 QCoro::Task<PaneResult> connTokensPost(RunnerClient client, CancellationToken cancel, JSONValue body,
     std::shared_ptr<std::optional<QString>> out)
@@ -28,7 +42,9 @@ QCoro::Task<PaneResult> connTokensPost(RunnerClient client, CancellationToken ca
     const AIReply reply = co_await std::move(call);
     if (!reply)
         co_return std::unexpected(reply.error());
-    *out = (*reply)["token"].string();
+    // A reply of the wrong shape is no token: the sheet says none came.
+    const auto created = RunnerClient::decode<ConnTokenCreated>(*reply);
+    *out = created ? created->token : std::nullopt;
     co_return PaneResult();
 }
 
@@ -77,10 +93,10 @@ QCoro::Task<> ConnTokensModel::load(CancellationToken cancel)
 
 PaneResult ConnTokensModel::apply(const JSONValue &reply)
 {
-    const auto tokens = RunnerClient::listIn(reply, "tokens");
+    auto tokens = RunnerClient::decode<ConnTokenList>(reply);
     if (!tokens)
         return aiFailure(tokens.error());
-    m_tokens = tokens->elements();
+    m_tokens = std::move(tokens->tokens);
     Q_EMIT changed();
     return PaneResult();
 }
@@ -130,12 +146,13 @@ QCoro::Task<std::optional<QString>> ConnTokensModel::create(
     co_return error.value_or(u"The runner didn't return a token."_s);
 }
 
-void ConnTokensModel::revoke(const JSONValue &token)
+void ConnTokensModel::revoke(const ConnToken &token)
 {
-    const std::optional<QString> id = token["id"].string();
-    if (!id)
+    if (!token.id) {
+        m_state->setError(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
         return;
-    revokeTask(*id);
+    }
+    revokeTask(*token.id);
 }
 
 QCoro::Task<> ConnTokensModel::revokeTask(QString id)
@@ -148,30 +165,29 @@ QCoro::Task<> ConnTokensModel::revokeTask(QString id)
     const bool ok = co_await std::move(ran);
     if (!self || !ok)
         co_return;
-    m_tokens.removeIf([&](const JSONValue &t) { return t["id"].string() == id; });
+    m_tokens.removeIf([&](const ConnToken &t) { return t.id == id; });
     Q_EMIT changed();
 }
 
-QString ConnTokensModel::title(const JSONValue &token)
+QString ConnTokensModel::title(const ConnToken &token)
 {
-    return token["name"].string().value_or(u"Token"_s);
+    return token.name.value_or(u"Token"_s);
 }
 
-QString ConnTokensModel::dialogTitle(const JSONValue &token)
+QString ConnTokensModel::dialogTitle(const ConnToken &token)
 {
-    const std::optional<QString> name = token["name"].string();
-    return name ? OutsideText::sentence(u"Revoke %1?"_s, *name) : u"Revoke token?"_s;
+    return token.name ? OutsideText::sentence(u"Revoke %1?"_s, *token.name) : u"Revoke token?"_s;
 }
 
-QString ConnTokensModel::detail(const JSONValue &token, const QDateTime &now)
+QString ConnTokensModel::detail(const ConnToken &token, const QDateTime &now)
 {
     QStringList parts;
-    const QStringList scopeIds = token["scopes"].stringArray();
+    const QStringList scopeIds = token.scopes.value_or(QStringList());
     parts.append(scopeIds.isEmpty() ? u"No scopes"_s : scopeIds.join(u", "_s));
-    parts.append(u"created "_s + Fmt::relative(token["created_at"].date(), now));
-    const std::optional<QDateTime> used = token["last_used_at"].date();
+    parts.append(u"created "_s + Fmt::relative(token.createdAt, now));
+    const std::optional<QDateTime> &used = token.lastUsedAt;
     parts.append(used ? u"last used "_s + Fmt::relative(used, now) : u"never used"_s);
-    if (const std::optional<QDateTime> expires = token["expires_at"].date()) {
+    if (const std::optional<QDateTime> &expires = token.expiresAt) {
         const QLocale locale;
         const QDateTime local = expires->toLocalTime();
         parts.append((*expires < now ? u"expired "_s : u"expires "_s)
@@ -181,9 +197,9 @@ QString ConnTokensModel::detail(const JSONValue &token, const QDateTime &now)
     return parts.join(u" · "_s);
 }
 
-bool ConnTokensModel::isExpired(const JSONValue &token, const QDateTime &now)
+bool ConnTokensModel::isExpired(const ConnToken &token, const QDateTime &now)
 {
-    const std::optional<QDateTime> expires = token["expires_at"].date();
+    const std::optional<QDateTime> &expires = token.expiresAt;
     return expires && *expires < now;
 }
 

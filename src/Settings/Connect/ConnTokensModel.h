@@ -3,6 +3,7 @@
 // value goes into a one-time reveal and nowhere else) and revoking one. Widget-free, main thread.
 #include "Panes/PaneState.h"
 #include "Settings/Connect/ConnReveal.h"
+#include "Shared/JSONRecord.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,6 +12,29 @@
 namespace Pelorin {
 
 class AppModel;
+
+// An API token as the runner lists it (its preview only, never the token); one without an id
+// shows but can't be revoked.
+struct ConnToken
+{
+    std::optional<QString> id;
+    std::optional<QString> name;
+    std::optional<QStringList> scopes;
+    std::optional<QString> preview;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> lastUsedAt;
+    std::optional<QDateTime> expiresAt;
+    PELORIN_JSON_READ_RECORD(ConnToken)
+    static constexpr FieldTable fields {
+        field("id", &ConnToken::id, Wire::Id {}),
+        field("name", &ConnToken::name),
+        field("scopes", &ConnToken::scopes),
+        field("token_preview", &ConnToken::preview),
+        field("created_at", &ConnToken::createdAt, Wire::RunnerDate {}),
+        field("last_used_at", &ConnToken::lastUsedAt, Wire::RunnerDate {}),
+        field("expires_at", &ConnToken::expiresAt, Wire::RunnerDate {}),
+    };
+};
 
 struct ConnTokenScope
 {
@@ -29,7 +53,7 @@ public:
     explicit ConnTokensModel(AppModel &app, QObject *parent = nullptr);
 
     PaneState &state() const { return *m_state; }
-    const QList<JSONValue> &tokens() const { return m_tokens; }
+    const QList<ConnToken> &tokens() const { return m_tokens; }
     const std::optional<ConnReveal> &reveal() const { return m_reveal; }
     void clearReveal();
 
@@ -44,13 +68,13 @@ public:
     QCoro::Task<std::optional<QString>> create(
         QString name, QStringList scopes, std::optional<QDateTime> expiry);
     // Sends nothing for a token without an id; on success drops every token with that id.
-    void revoke(const JSONValue &token);
+    void revoke(const ConnToken &token);
 
     // The row texts at `now`.
-    static QString title(const JSONValue &token);
-    static QString dialogTitle(const JSONValue &token);
-    static QString detail(const JSONValue &token, const QDateTime &now);
-    static bool isExpired(const JSONValue &token, const QDateTime &now);
+    static QString title(const ConnToken &token);
+    static QString dialogTitle(const ConnToken &token);
+    static QString detail(const ConnToken &token, const QDateTime &now);
+    static bool isExpired(const ConnToken &token, const QDateTime &now);
 
 Q_SIGNALS:
     void changed();
@@ -61,7 +85,7 @@ private:
 
     AppModel &m_app;
     PaneState *m_state;
-    QList<JSONValue> m_tokens;
+    QList<ConnToken> m_tokens;
     std::optional<ConnReveal> m_reveal;
 };
 

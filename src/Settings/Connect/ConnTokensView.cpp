@@ -56,14 +56,14 @@ ConnTokensView::ConnTokensView(AppModel &app, QWidget *parent)
 void ConnTokensView::refresh()
 {
     const QDateTime now = m_app.clock().now();
-    const QList<JSONValue> &tokens = m_model->tokens();
+    const QList<ConnToken> &tokens = m_model->tokens();
     m_empty->setVisible(tokens.isEmpty());
     QList<PaneListRow> rows;
-    for (const JSONValue &token : tokens) {
+    for (const ConnToken &token : tokens) {
         const QString detail = ConnTokensModel::detail(token, now);
-        rows.append({ ConnTokensModel::title(token), token["token_preview"].string().value_or(QString()),
-            { detail }, ConnTokensModel::isExpired(token, now) ? tr("Expired") : QString(), {},
-            NamedColor::Red, tr("Revoke…"), true, detail, true, true });
+        rows.append({ ConnTokensModel::title(token), token.preview.value_or(QString()), { detail },
+            ConnTokensModel::isExpired(token, now) ? tr("Expired") : QString(), {}, NamedColor::Red,
+            tr("Revoke…"), true, detail, true, true });
     }
     m_list->setRows(std::move(rows));
     m_list->setVisible(!tokens.isEmpty());
@@ -103,7 +103,7 @@ void ConnTokensView::showReveal()
     ConnRevealSheet::present(this, std::move(reveal));
 }
 
-void ConnTokensView::confirmRevoke(const JSONValue &token)
+void ConnTokensView::confirmRevoke(const ConnToken &token)
 {
     auto *box = new QMessageBox(QMessageBox::Warning, ConnTokensModel::dialogTitle(token),
         tr("Anything using it stops working immediately."), QMessageBox::Cancel, this);

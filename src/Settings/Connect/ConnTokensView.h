@@ -34,7 +34,7 @@ public:
     // Shows the new-token sheet (what "New Token" does).
     void showNewTokenSheet();
     // Asks before revoking `token` (what "Revoke…" does).
-    void confirmRevoke(const JSONValue &token);
+    void confirmRevoke(const ConnToken &token);
 
 private:
     void refresh();
