@@ -368,15 +368,18 @@ private Q_SLOTS:
     {
         Test::SettingsFixture f(Test::SettingsFixture::Runner::None);
         ConnLogSearchModel model(*f.model);
-        model.apply(*JSONValue::parse(R"({"lines":["a",2,true],"total":"9"})"), 0);
+        QVERIFY(model.apply(*JSONValue::parse(R"({"lines":["a","b","c"]})"), 0));
         QCOMPARE(model.lines().size(), 3);
-        QCOMPARE(model.total(), 3); // a total that is no number counts the lines
+        QCOMPARE(model.total(), 3); // without a total the lines count
         QCOMPARE(model.caption(), u"3 matches"_s);
         model.apply(*JSONValue::parse(R"({"lines":["a"],"total":40})"), 0);
         QCOMPARE(model.caption(), u"Showing 1 of 40 matches"_s);
         model.apply(*JSONValue::parse(R"({"lines":["a"],"total":1})"), 0);
         QCOMPARE(model.caption(), u"1 match"_s);
-        QVERIFY(!model.apply(*JSONValue::parse(R"([1])"), 0)); // unreadable: nothing changes
+        // Unreadable: nothing changes.
+        for (const char *bad :
+            { "[1]", R"({"lines":["a",2,true]})", R"({"lines":["a"],"total":"9"})", R"({"total":1})" })
+            QVERIFY2(!model.apply(*JSONValue::parse(bad), 0), bad);
         QCOMPARE(model.lines(), QStringList { u"a"_s });
         QCOMPARE(model.total(), 1);
         QVERIFY(model.apply(*JSONValue::parse(R"({"lines":["old"]})"), 7)); // not the newest search

@@ -266,8 +266,11 @@ private Q_SLOTS:
         QTest::newRow("server error")
             << QByteArray(R"({"status":500,"latency":3})") << false << u"HTTP 500"_s;
         QTest::newRow("empty") << QByteArray("{}") << false << u"HTTP 0"_s;
-        QTest::newRow("not an object") << QByteArray("[200]") << false << u"HTTP 0"_s;
-        QTest::newRow("text status") << QByteArray(R"({"status":"ok"})") << false << u"HTTP 0"_s;
+        // A reply of the wrong shape is said, never read as a status of 0.
+        QTest::newRow("not an object")
+            << QByteArray("[200]") << false << RunnerError::unreadable().errorDescription();
+        QTest::newRow("text status") << QByteArray(R"({"status":"ok"})") << false
+                                     << RunnerError::unreadable().errorDescription();
     }
     void webhookTestResults()
     {
@@ -306,7 +309,7 @@ private Q_SLOTS:
             {"direction":"inbound","response_status":204,"latency_ms":1500,"endpoint":"/hooks/x",
              "created_at":"2026-12-15T18:04:05Z","method":"PUT"},
             {"direction":"outbound","response_status":302},
-            {"response_status":"abc"}]})"),
+            {"response_status":null}]})"),
             0);
         auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
             return model.index(row, column).data(role);
@@ -332,7 +335,9 @@ private Q_SLOTS:
         QCOMPARE(M::requestLine(model.events().at(1)), u"PUT /hooks/x"_s);
         QCOMPARE(M::requestLine(model.events().at(0)), u"POST "_s);
         // A reply without its list is unreadable and changes nothing: never an empty log.
-        for (const char *reply : { "[]", R"({"events":{}})", "null" }) {
+        for (const char *reply : { "[]", R"({"events":{}})", "null", R"({"events":[1,"two",null]})",
+                 R"({"events":[{"response_status":"abc"}]})", R"({"events":[{"created_at":"soon"}]})",
+                 R"({"events":[{"endpoint":5}]})" }) {
             QVERIFY2(!model.apply(*JSONValue::parse(reply), 0), reply);
             QCOMPARE(model.rowCount(), 4);
         }
@@ -430,7 +435,7 @@ private Q_SLOTS:
         view.model().apply(*JSONValue::parse(R"({"events":[{"endpoint":"/in"},{"endpoint":"/in2"}]})"), 2);
         r.f.runner.release(1, FakeResponse::json(R"({"events":[{"endpoint":"/in"},{"endpoint":"/in2"}]})"));
         QCOMPARE(view.model().rowCount(), 1);
-        QCOMPARE(view.model().events().first()["endpoint"].string(), u"/out"_s);
+        QCOMPARE(view.model().events().first().endpoint, u"/out"_s);
         QCOMPARE(view.model().selected(), std::optional(0));
 
         // A reload clears the selection.

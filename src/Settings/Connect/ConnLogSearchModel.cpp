@@ -1,5 +1,7 @@
 #include "Settings/Connect/ConnLogSearchModel.h"
+
 #include "Shared/CountedWords.h"
+#include "Shared/JSONRecord.h"
 
 #include "AppModel/AppModel.h"
 #include "Settings/Connect/ConnHTTP.h"
@@ -119,16 +121,31 @@ QCoro::Task<> ConnLogSearchModel::searchTask(CancellationToken cancel)
     Q_EMIT changed();
 }
 
+namespace {
+
+// A page of matching lines, and how many matched in all.
+struct ConnLogLines
+{
+    QStringList lines;
+    std::optional<qint64> total;
+    PELORIN_JSON_READ_RECORD(ConnLogLines)
+    static constexpr FieldTable fields {
+        field("lines", &ConnLogLines::lines),
+        field("total", &ConnLogLines::total),
+    };
+};
+
+} // namespace
+
 PaneResult ConnLogSearchModel::apply(const JSONValue &reply, quint64 generation)
 {
     if (generation != m_generation) // a newer search answers instead
         return PaneResult();
-    const auto lines = RunnerClient::listIn(reply, "lines");
+    auto lines = RunnerClient::decode<ConnLogLines>(reply);
     if (!lines)
         return std::unexpected(PaneError(lines.error()));
-    m_lines = lines->stringArray();
-    const std::optional<qint64> total = reply["total"].isNumber() ? reply["total"].intValue() : std::nullopt;
-    m_total = total.value_or(m_lines.size());
+    m_lines = std::move(lines->lines);
+    m_total = lines->total.value_or(m_lines.size());
     Q_EMIT changed();
     return PaneResult();
 }

@@ -60,12 +60,37 @@ JSONValue ConnWebhookLogModel::testBody(const QString &url, const QString &secre
     return JSONValue::object(std::move(members));
 }
 
-PaneTestResult ConnWebhookLogModel::testResult(const JSONValue &reply)
+namespace {
+
+struct WebhookTestReply
 {
-    const qint64 status = reply["status"].intValue().value_or(0);
+    std::optional<qint64> status;
+    std::optional<double> latency;
+    PELORIN_JSON_READ_RECORD(WebhookTestReply)
+    static constexpr FieldTable fields {
+        field("status", &WebhookTestReply::status),
+        field("latency", &WebhookTestReply::latency),
+    };
+};
+
+struct WebhookEvents
+{
+    QList<ConnWebhookEvent> events;
+    PELORIN_JSON_READ_RECORD(WebhookEvents)
+    static constexpr FieldTable fields { field("events", &WebhookEvents::events) };
+};
+
+} // namespace
+
+PaneTestResult ConnWebhookLogModel::testResult(const JSONValue &answer)
+{
+    const auto reply = RunnerClient::decode<WebhookTestReply>(answer);
+    if (!reply)
+        return PaneTestResult::failed(reply.error().errorDescription());
+    const qint64 status = reply->status.value_or(0);
     if (status >= 200 && status <= 299)
         return PaneTestResult::ok(
-            u"HTTP %1 in %2"_s.arg(QString::number(status), Fmt::duration(reply["latency"].doubleValue())));
+            u"HTTP %1 in %2"_s.arg(QString::number(status), Fmt::duration(reply->latency)));
     return PaneTestResult::failed(u"HTTP "_s + QString::number(status));
 }
 
@@ -80,10 +105,9 @@ QString ConnWebhookLogModel::pretty(const JSONValue &value)
     return json ? QString::fromUtf8(*json) : QString();
 }
 
-QString ConnWebhookLogModel::requestLine(const JSONValue &record)
+QString ConnWebhookLogModel::requestLine(const ConnWebhookEvent &record)
 {
-    return record["method"].string().value_or(u"POST"_s) + u' '
-        + record["endpoint"].string().value_or(QString());
+    return record.method.value_or(u"POST"_s) + u' ' + record.endpoint.value_or(QString());
 }
 
 ConnWebhookLogModel::ConnWebhookLogModel(AppModel &app, QObject *parent)
@@ -117,7 +141,7 @@ void ConnWebhookLogModel::setSelected(std::optional<int> row)
     Q_EMIT selectionChanged();
 }
 
-std::optional<JSONValue> ConnWebhookLogModel::selectedEvent() const
+std::optional<ConnWebhookEvent> ConnWebhookLogModel::selectedEvent() const
 {
     const std::optional<int> row = selected();
     return row ? std::optional(m_events.at(*row)) : std::nullopt;
@@ -145,11 +169,11 @@ PaneResult ConnWebhookLogModel::apply(const JSONValue &reply, quint64 generation
 {
     if (generation != m_generation) // a newer load answers instead
         return PaneResult();
-    const auto events = RunnerClient::listIn(reply, "events");
+    auto events = RunnerClient::decode<WebhookEvents>(reply);
     if (!events)
         return std::unexpected(PaneError(events.error()));
     m_eventsDirection = m_direction;
-    setEvents(events->elements());
+    setEvents(std::move(events->events));
     return PaneResult();
 }
 
@@ -191,7 +215,7 @@ QCoro::Task<> ConnWebhookLogModel::clear()
     setEvents({});
 }
 
-void ConnWebhookLogModel::setEvents(QList<JSONValue> events)
+void ConnWebhookLogModel::setEvents(QList<ConnWebhookEvent> events)
 {
     beginResetModel();
     m_events = std::move(events);
@@ -219,10 +243,10 @@ QVariant ConnWebhookLogModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_events.size())
         return {};
-    const JSONValue &record = m_events.at(index.row());
+    const ConnWebhookEvent &record = m_events.at(index.row());
     const auto column = Column(index.column());
-    const bool inbound = record["direction"].string() == u"inbound"_s;
-    const std::optional<qint64> status = record["response_status"].intValue();
+    const bool inbound = record.direction == u"inbound"_s;
+    const std::optional<qint64> &status = record.responseStatus;
     if (role == ToneRole) {
         switch (column) {
         case Direction:
@@ -237,18 +261,18 @@ QVariant ConnWebhookLogModel::data(const QModelIndex &index, int role) const
     if (role == SymbolRole && column == Direction)
         return inbound ? u"arrow.down.left"_s : u"arrow.up.right"_s;
     if (role == Qt::ToolTipRole && column == Direction)
-        return OutsideText::toolTip(record["direction"].string().value_or(QString()));
+        return OutsideText::toolTip(record.direction.value_or(QString()));
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
     case When:
-        return SysText::dateTime(record["created_at"].date());
+        return SysText::dateTime(record.createdAt);
     case Endpoint:
-        return record["endpoint"].string().value_or(u"—"_s);
+        return record.endpoint.value_or(u"—"_s);
     case Status:
         return status ? QString::number(*status) : u"error"_s;
     case Latency:
-        return Fmt::duration(record["latency_ms"].doubleValue());
+        return Fmt::duration(record.latencyMs);
     default:
         return {};
     }

@@ -4,12 +4,37 @@
 // address, secret and result, and clearing the log. Widget-free, main thread.
 #include "Panes/PaneState.h"
 #include "Panes/PaneTestResult.h"
+#include "Shared/JSONRecord.h"
 
 #include <QAbstractTableModel>
 
 namespace Pelorin {
 
 class AppModel;
+
+// One record of the webhook log; what is left out shows as "—".
+struct ConnWebhookEvent
+{
+    std::optional<QString> direction;
+    std::optional<QString> method;
+    std::optional<QString> endpoint;
+    std::optional<qint64> responseStatus;
+    std::optional<QDateTime> createdAt;
+    std::optional<double> latencyMs;
+    std::optional<JSONValue> payload; // shown as it came
+    std::optional<JSONValue> responseBody;
+    PELORIN_JSON_READ_RECORD(ConnWebhookEvent)
+    static constexpr FieldTable fields {
+        field("direction", &ConnWebhookEvent::direction),
+        field("method", &ConnWebhookEvent::method),
+        field("endpoint", &ConnWebhookEvent::endpoint),
+        field("response_status", &ConnWebhookEvent::responseStatus),
+        field("created_at", &ConnWebhookEvent::createdAt, Wire::RunnerDate {}),
+        field("latency_ms", &ConnWebhookEvent::latencyMs),
+        field("payload", &ConnWebhookEvent::payload),
+        field("response_body", &ConnWebhookEvent::responseBody),
+    };
+};
 
 class ConnWebhookLogModel : public QAbstractTableModel
 {
@@ -32,12 +57,12 @@ public:
     // A string as it stands, "—" for null, else indented JSON with sorted keys and "/" escaped.
     static QString pretty(const JSONValue &value);
     // "POST /hooks/x": the record's method (POST without one) and endpoint.
-    static QString requestLine(const JSONValue &record);
+    static QString requestLine(const ConnWebhookEvent &record);
 
     explicit ConnWebhookLogModel(AppModel &app, QObject *parent = nullptr);
 
     PaneState &state() const { return *m_state; }
-    const QList<JSONValue> &events() const { return m_events; }
+    const QList<ConnWebhookEvent> &events() const { return m_events; }
     const QString &direction() const { return m_direction; }
     // Clears the selection and reloads with the new filter; the same filter does nothing.
     // Reloads; a direction that fails or doesn't read goes back to the events' (directionChanged).
@@ -45,7 +70,7 @@ public:
     // The selected record's position; none when nothing is selected or it lies outside the list.
     std::optional<int> selected() const;
     void setSelected(std::optional<int> row);
-    std::optional<JSONValue> selectedEvent() const;
+    std::optional<ConnWebhookEvent> selectedEvent() const;
 
     QString url;
     QString secret;
@@ -75,12 +100,12 @@ Q_SIGNALS:
     void directionChanged();
 
 private:
-    void setEvents(QList<JSONValue> events);
+    void setEvents(QList<ConnWebhookEvent> events);
     void setResult(std::optional<PaneTestResult> result);
 
     AppModel &m_app;
     PaneState *m_state;
-    QList<JSONValue> m_events;
+    QList<ConnWebhookEvent> m_events;
     QString m_direction = QStringLiteral("all");
     QString m_eventsDirection = QStringLiteral("all"); // the direction m_events were read for
     std::optional<int> m_selected;

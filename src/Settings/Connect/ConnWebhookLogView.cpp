@@ -229,7 +229,7 @@ void ConnWebhookLogView::refreshLog()
 
 void ConnWebhookLogView::refreshDetail()
 {
-    const std::optional<JSONValue> record = m_model->selectedEvent();
+    const std::optional<ConnWebhookEvent> record = m_model->selectedEvent();
     if (!record) {
         if (m_table->selectionModel()->hasSelection())
             m_table->clearSelection();
@@ -237,8 +237,8 @@ void ConnWebhookLogView::refreshDetail()
         return;
     }
     m_request->setText(ConnWebhookLogModel::requestLine(*record));
-    m_payload->setText(ConnWebhookLogModel::pretty((*record)["payload"]));
-    m_response->setText(ConnWebhookLogModel::pretty((*record)["response_body"]));
+    m_payload->setText(ConnWebhookLogModel::pretty(record->payload.value_or(JSONValue())));
+    m_response->setText(ConnWebhookLogModel::pretty(record->responseBody.value_or(JSONValue())));
     m_detail->setCurrentWidget(m_record);
 }
 
