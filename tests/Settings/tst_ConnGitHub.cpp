@@ -227,7 +227,7 @@ private Q_SLOTS:
         h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s, [&](const FakeRequest &) {
             ++polls;
             return FakeResponse::json(polls >= 2
-                    ? R"({"connected":"YES","login":"ada","scopes":["repo","read:org"]})"
+                    ? R"({"connected":true,"login":"ada","scopes":["repo","read:org"]})"
                     : R"({"connected":false,"error":"pending"})");
         });
         auto model = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
@@ -251,7 +251,8 @@ private Q_SLOTS:
         GitHubHarness h(R"({"clientId":"Iv1.abc"})");
         auto model = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
         for (const FakeResponse &failure :
-            { FakeResponse::json(R"({"error":"GitHub down"})", 500), FakeResponse::json("[]") }) {
+            { FakeResponse::json(R"({"error":"GitHub down"})", 500), FakeResponse::json("[]"),
+                FakeResponse::json(R"({"connected":"yes"})"), FakeResponse::json(R"({"scopes":"repo"})") }) {
             h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s, failure);
             QCoro::waitFor(model->refreshStatus());
             QVERIFY2(model->statusText().startsWith(u"Couldn't load: authorization status.\n"_s),
@@ -332,7 +333,7 @@ private Q_SLOTS:
             "POST", u"/api/integrations/github/app/configure"_s, FakeResponse::json(R"({"appName":"Bot"})"));
         h.f->runner.route("GET", u"/api/integrations/github/app/installations"_s,
             FakeResponse::json(
-                R"([{"id":5,"account":"acme","targetType":"Organization"},{"account":null}])"));
+                R"([{"id":5,"account":"acme","targetType":"Organization"},{"id":0,"account":null}])"));
         h.f->runner.route(
             "POST", u"/api/integrations/github/app/select-installation"_s, FakeResponse::json("{}"));
         auto model = std::make_shared<ConnGitHubAppModel>(h.app(), h.github, h.reload());

@@ -76,15 +76,9 @@ bool ConnGitHubAppModel::canVerify() const
     return !busy() && !trimmedHorizontally(m_appId).isEmpty() && pemValid();
 }
 
-qint64 ConnGitHubAppModel::installationId(const JSONValue &installation)
+QString ConnGitHubAppModel::installationTitle(const ConnGitHubInstallation &installation)
 {
-    return installation["id"].intValue().value_or(0);
-}
-
-QString ConnGitHubAppModel::installationTitle(const JSONValue &installation)
-{
-    return installation["account"].string().value_or(
-        QStringLiteral("Installation ") + QString::number(installationId(installation)));
+    return installation.account.value_or(QStringLiteral("Installation ") + QString::number(installation.id));
 }
 
 void ConnGitHubAppModel::shown()
@@ -173,7 +167,7 @@ QCoro::Task<> ConnGitHubAppModel::loadInstallations()
     Q_EMIT changed();
     auto replyCall = send(QByteArrayLiteral("GET"), QStringLiteral("/integrations/github/app/installations"));
     const auto fetched = co_await std::move(replyCall);
-    const auto reply = RunnerClient::listIn(fetched, nullptr);
+    auto reply = RunnerClient::decode<QList<ConnGitHubInstallation>>(fetched);
     if (!self || generation != m_loadGeneration)
         co_return; // a newer load answers for the list
     m_loadingInstallations = false;
@@ -182,7 +176,7 @@ QCoro::Task<> ConnGitHubAppModel::loadInstallations()
         Q_EMIT changed();
         co_return;
     }
-    m_installations = reply->elements();
+    m_installations = std::move(*reply);
     m_installationsRead = true;
     Q_EMIT changed();
 }
@@ -203,8 +197,9 @@ QCoro::Task<> ConnGitHubAppModel::select(qint64 id)
         setBusy(false);
         co_return;
     }
+    const auto chosen = RunnerClient::decode<ConnGitHubInstallation::Chosen>(reply);
     setResult(PaneTestResult::ok(
-        tr("Using ") + (*reply)["account"].string().value_or(QStringLiteral("installation"))));
+        tr("Using ") + (chosen ? chosen->account : std::nullopt).value_or(QStringLiteral("installation"))));
     co_await reload();
     if (self)
         setBusy(false);

@@ -4,10 +4,35 @@
 // installations, the choice of the one the runner uses, replacing the credentials and
 // disconnecting. What the tab knows of the stored app comes only from the sheet's GitHub object.
 #include "Settings/Connect/ConnGitHubTabModel.h"
+#include "Shared/JSONRecord.h"
 
 #include <QList>
 
 namespace Pelorin {
+
+// One installation of the GitHub App; its id is what a choice sends.
+struct ConnGitHubInstallation
+{
+    qint64 id = 0;
+    std::optional<QString> account;
+    std::optional<QString> targetType;
+    std::optional<QDateTime> createdAt;
+    PELORIN_JSON_READ_RECORD(ConnGitHubInstallation)
+    static constexpr FieldTable fields {
+        field("id", &ConnGitHubInstallation::id),
+        field("account", &ConnGitHubInstallation::account),
+        field("targetType", &ConnGitHubInstallation::targetType),
+        field("createdAt", &ConnGitHubInstallation::createdAt, Wire::RunnerDate {}),
+    };
+
+    // What a choice answers.
+    struct Chosen
+    {
+        std::optional<QString> account;
+        PELORIN_JSON_READ_RECORD(Chosen)
+        static constexpr FieldTable fields { field("account", &Chosen::account) };
+    };
+};
 
 class ConnGitHubAppModel : public ConnGitHubTabModel
 {
@@ -26,7 +51,7 @@ public:
     void setPrivateKey(const QString &key);
     // The whole file as strict UTF-8, or an empty key when it is too large or not UTF-8.
     void loadKeyFile(const QString &path);
-    const QList<JSONValue> &installations() const { return m_installations; }
+    const QList<ConnGitHubInstallation> &installations() const { return m_installations; }
     // Whether a list was read: one that failed at first shows no "No installations".
     bool installationsRead() const { return m_installationsRead; }
     bool loadingInstallations() const { return m_loadingInstallations; }
@@ -42,8 +67,7 @@ public:
     bool showsForm() const { return !configured() || m_reconfiguring; }
     bool canVerify() const;
 
-    static qint64 installationId(const JSONValue &installation);
-    static QString installationTitle(const JSONValue &installation);
+    static QString installationTitle(const ConnGitHubInstallation &installation);
 
     // The tab came on screen: the fields from the stored app, then the installations when configured.
     void shown();
@@ -65,7 +89,7 @@ private:
     QString m_appSlug;
     QString m_privateKey;
     QString m_webhookSecret;
-    QList<JSONValue> m_installations;
+    QList<ConnGitHubInstallation> m_installations;
     bool m_installationsRead = false;
     bool m_loadingInstallations = false;
     bool m_reconfiguring = false;

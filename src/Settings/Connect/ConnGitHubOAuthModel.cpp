@@ -33,7 +33,7 @@ void ConnGitHubOAuthModel::setClientSecret(const QString &text)
     Q_EMIT changed();
 }
 
-void ConnGitHubOAuthModel::setStatus(JSONValue status)
+void ConnGitHubOAuthModel::setStatus(ConnOAuthStatus status)
 {
     m_status = std::move(status);
     Q_EMIT changed();
@@ -54,7 +54,7 @@ bool ConnGitHubOAuthModel::secretStored() const
 
 bool ConnGitHubOAuthModel::connected() const
 {
-    return m_status["connected"].boolValue().value_or(false);
+    return m_status.connected.value_or(false);
 }
 
 QString ConnGitHubOAuthModel::statusText() const
@@ -62,13 +62,13 @@ QString ConnGitHubOAuthModel::statusText() const
     if (m_statusError)
         return *m_statusError;
     if (connected())
-        return tr("Authorized as ") + m_status["login"].string().value_or(QStringLiteral("?"));
-    return m_status["error"].string().value_or(tr("Not authorized"));
+        return tr("Authorized as ") + m_status.login.value_or(QStringLiteral("?"));
+    return m_status.error.value_or(tr("Not authorized"));
 }
 
 QStringList ConnGitHubOAuthModel::scopes() const
 {
-    return m_status["scopes"].stringArray();
+    return m_status.scopes.value_or(QStringList());
 }
 
 std::optional<QString> ConnGitHubOAuthModel::portWarning() const
@@ -205,9 +205,8 @@ QCoro::Task<> ConnGitHubOAuthModel::refreshStatus(CancellationToken cancel)
     request.path = UrlPath(QStringLiteral("/integrations/github/oauth/status"));
     request.cancel = cancel;
     const RunnerClient client = app().auth().client(app().supervisor().endpoint());
-    auto replyCall = client.send(std::move(request));
-    const auto fetched = co_await std::move(replyCall);
-    const auto reply = RunnerClient::objectIn(fetched, nullptr);
+    auto replyCall = client.get<ConnOAuthStatus>(std::move(request));
+    const auto reply = co_await std::move(replyCall);
     if (!self)
         co_return;
     if (reply) {
@@ -219,7 +218,7 @@ QCoro::Task<> ConnGitHubOAuthModel::refreshStatus(CancellationToken cancel)
         co_return;
     report(reply.error());
     m_statusError = PaneState::unreadText({ { tr("authorization status"), PaneError(reply.error()) } });
-    setStatus(JSONValue());
+    setStatus(ConnOAuthStatus());
 }
 
 QCoro::Task<> ConnGitHubOAuthModel::disconnect()

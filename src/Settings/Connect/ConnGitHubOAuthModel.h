@@ -8,11 +8,28 @@
 // fight over the wait. The status load of a shown tab is cancelled with it; the buttons' tasks are not.
 #include "Settings/Connect/ConnGitHubTabModel.h"
 #include "Shared/Cancellation.h"
+#include "Shared/JSONRecord.h"
 #include "Shared/TaskRunner.h"
 
 #include <chrono>
 
 namespace Pelorin {
+
+// Whether the runner holds a GitHub authorization, and whose.
+struct ConnOAuthStatus
+{
+    std::optional<bool> connected;
+    std::optional<QString> login;
+    std::optional<QString> error;
+    std::optional<QStringList> scopes;
+    PELORIN_JSON_READ_RECORD(ConnOAuthStatus)
+    static constexpr FieldTable fields {
+        field("connected", &ConnOAuthStatus::connected),
+        field("login", &ConnOAuthStatus::login),
+        field("error", &ConnOAuthStatus::error),
+        field("scopes", &ConnOAuthStatus::scopes),
+    };
+};
 
 class ConnGitHubOAuthModel : public ConnGitHubTabModel
 {
@@ -27,7 +44,7 @@ public:
     void setClientId(const QString &text);
     const QString &clientSecret() const { return m_clientSecret; }
     void setClientSecret(const QString &text);
-    const JSONValue &status() const { return m_status; }
+    const ConnOAuthStatus &status() const { return m_status; }
     bool waiting() const { return m_waiting; }
 
     bool secretStored() const;
@@ -53,12 +70,12 @@ public:
     QCoro::Task<> disconnect();
 
 private:
-    void setStatus(JSONValue status);
+    void setStatus(ConnOAuthStatus status);
     void setWaiting(bool waiting);
 
     QString m_clientId;
     QString m_clientSecret;
-    JSONValue m_status;
+    ConnOAuthStatus m_status;
     std::optional<QString> m_statusError; // why the status couldn't be read: never "Not authorized"
     bool m_waiting = false;
     quint64 m_generation = 0;

@@ -356,11 +356,11 @@ void ConnGitHubAppTab::rebuildInstallations()
         delete item;
     }
     ConnGitHubAppModel *tab = m_model.get();
-    for (const JSONValue &installation : tab->installations()) {
-        const qint64 id = ConnGitHubAppModel::installationId(installation);
+    for (const ConnGitHubInstallation &installation : tab->installations()) {
+        const qint64 id = installation.id;
         auto *row = new QWidget;
-        auto *detail = PaneStyle::captionLabel(installation["targetType"].string().value_or(QString())
-            + tr(" · installed ") + Fmt::relative(installation["createdAt"].date()));
+        auto *detail = PaneStyle::captionLabel(installation.targetType.value_or(QString())
+            + tr(" · installed ") + Fmt::relative(installation.createdAt));
         detail->setWordWrap(false);
         QWidget *control = nullptr;
         if (tab->storedInstallation() == QString::number(id)) {
