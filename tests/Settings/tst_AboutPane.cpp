@@ -155,12 +155,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link"); // the link's title, empty when there is none
         QTest::addColumn<QString>("notes"); // empty: no notes row
 
-        QTest::newRow("hasUpdate yes with a page and notes") << QByteArray(
-            "{\"latest\":\"1.5.0\",\"hasUpdate\":\"yes\",\"releaseUrl\":\"https://pelorin.ai/r\","
-            "\"changelog\":\"Faster runs\"}") << 200 << "" << QStringLiteral("\u20681.5.0\u2069 available ↗")
-                                                             << "Faster runs";
-        QTest::newRow("hasUpdate 1 with an http page")
-            << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":1,\"releaseUrl\":\"http://example.com/r\"}")
+        QTest::newRow("hasUpdate yes with a page and notes")
+            << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":true,\"releaseUrl\":\"https://pelorin.ai/r\","
+                          "\"changelog\":\"Faster runs\"}")
+            << 200 << "" << QStringLiteral("\u20681.5.0\u2069 available ↗") << "Faster runs";
+        QTest::newRow("an update with an http page")
+            << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":true,\"releaseUrl\":\"http://example.com/r\"}")
             << 200 << "" << QStringLiteral("\u20681.5.0\u2069 available ↗") << "";
         QTest::newRow("javascript page is plain text")
             << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":true,\"releaseUrl\":\"javascript:alert(1)\"}")
@@ -183,9 +183,17 @@ private Q_SLOTS:
             << QByteArray("{\"hasUpdate\":false,\"changelog\":\"\"}") << 200 << "Up to date"
             << ""
             << "";
-        QTest::newRow("not an object") << QByteArray("[]") << 200 << "Up to date"
+        // A reply of the wrong shape is said, never "Up to date".
+        QTest::newRow("not an object") << QByteArray("[]") << 200 << "The runner's reply couldn't be read."
                                        << ""
                                        << "";
+        QTest::newRow("no verdict") << QByteArray("{}") << 200 << "The runner's reply couldn't be read."
+                                    << ""
+                                    << "";
+        QTest::newRow("a verdict of the wrong type")
+            << QByteArray(R"({"hasUpdate":"no"})") << 200 << "The runner's reply couldn't be read."
+            << ""
+            << "";
         QTest::newRow("server failure") << QByteArray("{\"error\":\"GitHub down\"}") << 502 << "GitHub down"
                                         << ""
                                         << "";

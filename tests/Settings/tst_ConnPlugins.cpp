@@ -249,6 +249,14 @@ private Q_SLOTS:
         QCoro::waitFor(model->load());
         QCOMPARE(model->phase(), LoadState::failed(u"nope"_s));
         QVERIFY(!model->canSave());
+        // A reply without its configuration is unreadable, never "{}" to save over the plugin's.
+        for (const char *shape :
+            { "{}", R"({"configSchema":{}})", R"({"config":{},"configSchema":[1]})", "[]" }) {
+            h.f->runner.route("GET", u"/api/plugins/p%2F..%2Fx/config"_s, FakeResponse::json(shape));
+            QCoro::waitFor(model->load());
+            QCOMPARE(model->phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
+            QVERIFY(!model->canSave());
+        }
     }
 
     void paneAndSheet()

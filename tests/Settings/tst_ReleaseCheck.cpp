@@ -10,7 +10,7 @@ class tst_ReleaseCheck : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void readsTheRunnersAnswerLeniently_data()
+    void readsTheRunnersAnswerStrictly_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<std::optional<QString>>("latest");
@@ -19,65 +19,78 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page"); // empty: nothing may be opened
         QTest::addColumn<QString>("notes");
         QTest::addColumn<std::optional<QString>>("error");
+        QTest::addColumn<bool>("readable");
 
         const std::optional<QString> none;
         const auto v = [](const char *text) { return std::optional(QString::fromUtf8(text)); };
-        QTest::newRow("hasUpdate as the text yes, https page")
-            << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":\"yes\",\"releaseUrl\":\"https://pelorin.ai/r/"
+        QTest::newRow("an update, https page")
+            << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":true,\"releaseUrl\":\"https://pelorin.ai/r/"
                           "1.5.0\",\"changelog\":\"Fixes\"}")
             << v("1.5.0") << true << "https://pelorin.ai/r/1.5.0"
             << "https://pelorin.ai/r/1.5.0"
-            << "Fixes" << none;
-        QTest::newRow("hasUpdate as the number 1, http page")
-            << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":1,\"releaseUrl\":\"http://example.com/r\"}")
+            << "Fixes" << none << true;
+        QTest::newRow("an update, http page")
+            << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":true,\"releaseUrl\":\"http://example.com/r\"}")
             << v("1.5.0") << true << "http://example.com/r"
             << "http://example.com/r"
-            << "" << none;
-        QTest::newRow("hasUpdate no")
-            << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":\"no\"}") << v("1.5.0") << false << ""
-            << ""
-            << "" << none;
+            << "" << none << true;
+        QTest::newRow("no update") << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":false}") << v("1.5.0")
+                                   << false << ""
+                                   << ""
+                                   << "" << none << true;
         QTest::newRow("numeric latest as text")
             << QByteArray("{\"latest\":2,\"hasUpdate\":true}") << v("2") << true << ""
             << ""
-            << "" << none;
+            << "" << none << true;
         QTest::newRow("no latest") << QByteArray("{\"hasUpdate\":true}") << none << true << ""
                                    << ""
-                                   << "" << none;
+                                   << "" << none << true;
         QTest::newRow("error beside hasUpdate")
             << QByteArray("{\"error\":\"GitHub rate limit\",\"hasUpdate\":true,\"changelog\":\"n\"}") << none
             << true << ""
             << ""
-            << "n" << v("GitHub rate limit");
+            << "n" << v("GitHub rate limit") << true;
         QTest::newRow("javascript: parses but is never a page")
             << QByteArray("{\"latest\":\"1.5.0\",\"hasUpdate\":true,\"releaseUrl\":\"javascript:alert(1)\"}")
             << v("1.5.0") << true << "javascript:alert(1)"
             << ""
-            << "" << none;
+            << "" << none << true;
         QTest::newRow("file: is never a page")
             << QByteArray("{\"hasUpdate\":true,\"releaseUrl\":\"file:///etc/passwd\"}") << none << true
             << "file:///etc/passwd"
             << ""
-            << "" << none;
+            << "" << none << true;
         QTest::newRow("text that is no URL")
-            << QByteArray("{\"releaseUrl\":\"http://exa mple.com\"}") << none << false << ""
+            << QByteArray("{\"hasUpdate\":false,\"releaseUrl\":\"http://exa mple.com\"}") << none << false
             << ""
-            << "" << none;
+            << ""
+            << "" << none << true;
         QTest::newRow("members of the wrong shape") << QByteArray(
             "{\"latest\":[1],\"hasUpdate\":{},\"releaseUrl\":5,\"changelog\":7,\"error\":false}")
                                                     << none << false << ""
                                                     << ""
-                                                    << "" << none;
+                                                    << "" << none << false;
         QTest::newRow("not an object") << QByteArray("[\"1.5.0\"]") << none << false << ""
                                        << ""
-                                       << "" << none;
+                                       << "" << none << false;
+        // Each member of the wrong type alone, and a reply with no verdict and no failure.
+        for (const char *bad : { R"({"hasUpdate":"yes"})", R"({"hasUpdate":1})",
+                 R"({"latest":[1],"hasUpdate":true})", R"({"hasUpdate":true,"releaseUrl":5})",
+                 R"({"hasUpdate":true,"changelog":7})", R"({"error":false})", R"({"latest":"1.5.0"})", "{}" })
+            QTest::newRow(bad) << QByteArray(bad) << none << false << ""
+                               << ""
+                               << "" << none << false;
     }
-    void readsTheRunnersAnswerLeniently()
+    void readsTheRunnersAnswerStrictly()
     {
         QFETCH(QByteArray, reply);
         const auto json = JSONValue::parse(reply);
         QVERIFY(json);
-        const ReleaseCheck check = ReleaseCheck::fromJSON(*json);
+        const auto read = JSONDecoder::decode<ReleaseCheck>(*json, JSONDecoder::Mode::Runner);
+        QTEST(read.has_value(), "readable");
+        if (!read)
+            return;
+        const ReleaseCheck &check = *read;
         QTEST(check.latest, "latest");
         QTEST(check.hasUpdate, "hasUpdate");
         QTEST(check.url ? check.url->toString() : QString(), "url");

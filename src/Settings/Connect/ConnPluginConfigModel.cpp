@@ -68,6 +68,30 @@ void ConnPluginConfigModel::check()
     m_parsed = std::move(*parsed);
 }
 
+namespace {
+
+// A plugin's configuration: "config" must be there (null while the plugin has none yet), so a
+// reply without it never shows as "{}" to save over it; the schema, when given, is an object.
+struct PluginConfigReply
+{
+    std::optional<JSONValue> config;
+    std::optional<JSONValue> configSchema;
+
+    static PluginConfigReply decode(JSONDecoder &d)
+    {
+        PluginConfigReply reply;
+        if (!d.value().contains(u"config"))
+            d.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("No config"));
+        reply.config = d.optional<JSONValue>("config");
+        reply.configSchema = d.optional<QMap<QString, JSONValue>>("configSchema")
+            ? d.value()["configSchema"]
+            : std::optional<JSONValue>();
+        return reply;
+    }
+};
+
+} // namespace
+
 UrlPath ConnPluginConfigModel::path() const
 {
     // The id is one segment: "/" or ".." in it cannot reach another path.
@@ -87,7 +111,7 @@ QCoro::Task<> ConnPluginConfigModel::load()
     auto call = sysSend(sysClient(m_app), sysRequest("GET", path()));
     // Not an object is unreadable: never "{}" to save over the plugin's configuration.
     const auto fetched = co_await std::move(call);
-    const auto reply = RunnerClient::objectIn(fetched, nullptr);
+    const auto reply = RunnerClient::decode<PluginConfigReply>(fetched);
     if (!self)
         co_return;
     if (!reply) {
@@ -96,9 +120,8 @@ QCoro::Task<> ConnPluginConfigModel::load()
         Q_EMIT changed();
         co_return;
     }
-    m_schema = (*reply)["configSchema"];
-    const JSONValue config = (*reply)["config"];
-    m_text = config.isNull() ? QStringLiteral("{}") : ConnPluginConfig::display(config);
+    m_schema = reply->configSchema.value_or(JSONValue());
+    m_text = reply->config ? ConnPluginConfig::display(*reply->config) : QStringLiteral("{}");
     check();
     m_phase = LoadState::loaded();
     Q_EMIT changed();

@@ -13,6 +13,28 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
+namespace {
+
+// The runner's version, a text (or a number).
+struct AboutVersion
+{
+    std::optional<QString> version;
+
+    static AboutVersion decode(JSONDecoder &d)
+    {
+        AboutVersion about;
+        if (const auto version = d.optional<JSONValue>("version")) {
+            if (version->isString() || version->isNumber())
+                about.version = version->string();
+            else
+                d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A version that is no text"));
+        }
+        return about;
+    }
+};
+
+} // namespace
+
 AboutModel::AboutModel(AppModel &model, QObject *parent)
     : QObject(parent)
     , m_model(model)
@@ -64,10 +86,9 @@ QCoro::Task<> AboutModel::loadVersion(CancellationToken cancel)
     HttpRequest request { "GET", UrlPath("/version") };
     request.timeout = requestTimeout;
     request.cancel = cancel;
-    auto sent = client.send(std::move(request));
-    const auto fetched = co_await std::move(sent);
-    // An answer that isn't an object is unreadable: said like a failure, never "—".
-    const auto reply = RunnerClient::objectIn(fetched, nullptr);
+    auto sent = client.get<AboutVersion>(std::move(request));
+    // An answer of the wrong shape is unreadable: said like a failure, never "—".
+    const auto reply = co_await std::move(sent);
     if (!self || cancel.isCancelled())
         co_return;
     if (!reply && !isCancellation(reply.error())) {
@@ -82,7 +103,7 @@ QCoro::Task<> AboutModel::loadVersion(CancellationToken cancel)
     }
     std::optional<QString> version;
     if (reply)
-        version = (*reply)["version"].string();
+        version = reply->version;
     if (version != m_runnerVersion || m_versionError) {
         m_runnerVersion = version;
         m_versionError.reset();
@@ -136,11 +157,11 @@ QCoro::Task<> AboutModel::check(CancellationToken cancel)
     request.body = JSONValue::object({});
     request.timeout = requestTimeout;
     request.cancel = cancel;
-    const auto reply = co_await client.send(std::move(request));
+    const auto reply = co_await client.get<ReleaseCheck>(std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     if (reply) {
-        m_release = ReleaseCheck::fromJSON(*reply);
+        m_release = *reply;
     } else {
         handleRunnerFailure(m_model.auth(), reply.error());
         if (!self)

@@ -4,22 +4,25 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
-ReleaseCheck ReleaseCheck::fromJSON(const JSONValue &reply)
+ReleaseCheck ReleaseCheck::decode(JSONDecoder &d)
 {
     ReleaseCheck check;
-    if (!reply.isObject())
-        return check;
-    check.latest = reply["latest"].string();
-    check.hasUpdate = reply["hasUpdate"].boolValue().value_or(false);
-    if (const JSONValue page = reply["releaseUrl"]; page.isString() && !page.string()->trimmed().isEmpty()) {
-        const QUrl url(page.string()->trimmed(), QUrl::StrictMode);
+    if (const auto latest = d.optional<JSONValue>("latest")) {
+        if (latest->isString() || latest->isNumber())
+            check.latest = latest->string();
+        else
+            d.fail(DecodingError::Kind::TypeMismatch, u"A version that is no text"_s);
+    }
+    check.error = d.optional<QString>("error");
+    // Without a verdict, a reply that names no failure says nothing of an update.
+    check.hasUpdate
+        = check.error ? d.optional<bool>("hasUpdate").value_or(false) : d.required<bool>("hasUpdate");
+    if (const auto page = d.optional<QString>("releaseUrl"); page && !page->trimmed().isEmpty()) {
+        const QUrl url(page->trimmed(), QUrl::StrictMode);
         if (url.isValid())
             check.url = url;
     }
-    if (const JSONValue notes = reply["changelog"]; notes.isString())
-        check.notes = *notes.string();
-    if (const JSONValue error = reply["error"]; error.isString())
-        check.error = *error.string();
+    check.notes = d.optional<QString>("changelog").value_or(QString());
     return check;
 }
 

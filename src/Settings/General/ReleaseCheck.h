@@ -1,7 +1,8 @@
 #pragma once
-// One answer of the runner's release check (POST /api/version/check), read leniently: a member that
-// is missing or of another shape keeps its default, a reply that is not an object gives the
-// defaults. Whether an update exists is the runner's "hasUpdate"; we compare no versions.
+// One answer of the runner's release check (POST /api/version/check), read strictly: a member of
+// the wrong type fails the read, and so does a reply without "hasUpdate" unless it carries the
+// check's "error". Whether an update exists is the runner's "hasUpdate"; we compare no versions.
+#include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 
 #include <QString>
@@ -12,13 +13,13 @@ namespace Pelorin {
 
 struct ReleaseCheck
 {
-    std::optional<QString> latest; // "latest" as text (a number too); none for arrays and objects
-    bool hasUpdate = false; // "hasUpdate": true, "true"/"1"/"yes" in any case, or a non-zero number
+    std::optional<QString> latest; // "latest" as text (a number too)
+    bool hasUpdate = false; // "hasUpdate"
     std::optional<QUrl> url; // "releaseUrl", text that parses as a URL, whatever its scheme
     QString notes; // "changelog"
     std::optional<QString> error; // "error"
 
-    static ReleaseCheck fromJSON(const JSONValue &reply);
+    static ReleaseCheck decode(JSONDecoder &decoder);
     // A check that could not be made: only the error text.
     static ReleaseCheck failed(const QString &message);
 
