@@ -111,17 +111,21 @@ private Q_SLOTS:
 
     void detailsFallBackToTheirDefaults()
     {
-        const auto empty = CloudSyncSectionModel::details(*JSONValue::parse(R"({"connected":true})"));
+        const auto status = [](const char *text) {
+            return JSONDecoder::decode<CloudSyncStatus>(*JSONValue::parse(text), JSONDecoder::Mode::Runner)
+                .value_or(CloudSyncStatus());
+        };
+        const auto empty = CloudSyncSectionModel::details(status(R"({"connected":true})"));
         QCOMPARE(empty.bridgeState, QStringLiteral("off"));
         QCOMPARE(empty.syncState, QStringLiteral("idle"));
         QVERIFY(!empty.lastSuccessAt && !empty.lastError && !empty.bridgeDetail);
         QCOMPARE(empty.pendingArtifacts + empty.rowsSent + empty.artifactsUploaded, 0);
         // An empty sync error hides the live one; without it the live one shows.
-        const auto hidden = CloudSyncSectionModel::details(*JSONValue::parse(
-            R"({"sync":{"lastError":""},"live":{"lastError":"socket closed"},"bridge":{"detail":""}})"));
+        const auto hidden = CloudSyncSectionModel::details(status(
+            R"({"connected":true,"sync":{"lastError":""},"live":{"lastError":"socket closed"},"bridge":{"detail":""}})"));
         QVERIFY(!hidden.lastError && !hidden.bridgeDetail);
-        const auto live
-            = CloudSyncSectionModel::details(*JSONValue::parse(R"({"live":{"lastError":"socket closed"}})"));
+        const auto live = CloudSyncSectionModel::details(
+            status(R"({"connected":true,"live":{"lastError":"socket closed"}})"));
         QCOMPARE(live.lastError, QStringLiteral("socket closed"));
     }
 
@@ -134,20 +138,38 @@ private Q_SLOTS:
         QTest::newRow("linked with e-mail")
             << linkedStatus << QString() << "Linked to ada@example.com at https://cloud.invalid" << true;
         QTest::newRow("linked, no account, no base")
-            << QByteArray(R"({"connected":"YES"})") << QString() << "Linked to your account at " << true;
-        QTest::newRow("linked by the number 1, name only")
-            << QByteArray(R"({"connected":1,"account":{"name":"Ada"},"baseUrl":"b"})") << QString()
+            << QByteArray(R"({"connected":true})") << QString() << "Linked to your account at " << true;
+        QTest::newRow("linked, name only")
+            << QByteArray(R"({"connected":true,"account":{"name":"Ada"},"baseUrl":"b"})") << QString()
             << "Linked to Ada at b" << true;
-        QTest::newRow("not linked, signed out") << QByteArray(R"({"connected":"no"})") << QString()
+        QTest::newRow("not linked, signed out") << QByteArray(R"({"connected":false})") << QString()
                                                 << "Sign in to Pelorin Cloud above to turn this on." << false;
         QTest::newRow("not linked, session token")
-            << QByteArray(R"({})") << "pl_sess_x"
+            << QByteArray(R"({"connected":false})") << "pl_sess_x"
             << "This computer's cloud session can't be used for sync. Sign out and back in to Pelorin Cloud."
             << false;
         QTest::newRow("not linked, personal token")
-            << QByteArray(R"({})") << "pl_pat_x"
+            << QByteArray(R"({"connected":false})") << "pl_pat_x"
             << "Uses your Pelorin Cloud sign-in on this computer." << true;
     }
+    // A status of the wrong shape is said like a failed read, never read as "not linked".
+    void statusOfTheWrongShapeIsSaid()
+    {
+        CloudSyncHarness h;
+        QVERIFY(h.ready());
+        CloudSyncSectionModel model(h.app());
+        for (const char *shape : { R"([1,"two",null])", "{}", R"({"connected":"YES"})", R"({"connected":1})",
+                 R"({"connected":true,"account":"ada"})", R"({"connected":true,"sync":{"rowsSent":"3"}})",
+                 R"({"connected":true,"sync":{"lastSuccessAt":"soon"}})" }) {
+            h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(shape));
+            QCoro::waitFor(model.refresh());
+            QVERIFY2(model.error().value_or(QString()).startsWith(
+                         QStringLiteral("Couldn't read the cloud sync status: ")),
+                shape);
+            QVERIFY2(!model.status(), shape);
+        }
+    }
+
     void toggleDetailFollowsLinkAndCloudAccount()
     {
         QFETCH(QByteArray, status);

@@ -70,16 +70,15 @@ CloudSyncSectionModel::Content CloudSyncSectionModel::content() const
 
 bool CloudSyncSectionModel::connected() const
 {
-    return m_status && (*m_status)["connected"].boolValue().value_or(false);
+    return m_status && m_status->connected;
 }
 
 QString CloudSyncSectionModel::toggleDetail() const
 {
     if (connected()) {
-        const JSONValue account = (*m_status)["account"];
-        const QString who = account["email"].string().value_or(
-            account["name"].string().value_or(QStringLiteral("your account")));
-        return tr("Linked to ") + who + tr(" at ") + (*m_status)["baseUrl"].string().value_or(QString());
+        const CloudSyncStatus::Account account = m_status->account.value_or(CloudSyncStatus::Account());
+        const QString who = account.email.value_or(account.name.value_or(QStringLiteral("your account")));
+        return tr("Linked to ") + who + tr(" at ") + m_status->baseUrl.value_or(QString());
     }
     if (!m_app.cloud().user())
         return tr("Sign in to Pelorin Cloud above to turn this on.");
@@ -94,24 +93,25 @@ bool CloudSyncSectionModel::toggleEnabled() const
     return !m_busy && (connected() || m_app.cloudSyncToken().has_value());
 }
 
-CloudSyncSectionModel::Details CloudSyncSectionModel::details(const JSONValue &status)
+CloudSyncSectionModel::Details CloudSyncSectionModel::details(const CloudSyncStatus &status)
 {
     const auto nonEmpty = [](std::optional<QString> text) -> std::optional<QString> {
         return text && !text->isEmpty() ? text : std::nullopt;
     };
-    const JSONValue bridge = status["bridge"];
-    const JSONValue sync = status["sync"];
+    const CloudSyncStatus::Bridge bridge = status.bridge.value_or(CloudSyncStatus::Bridge());
+    const CloudSyncStatus::Sync sync = status.sync.value_or(CloudSyncStatus::Sync());
     Details details;
-    details.bridgeState = bridge["state"].string().value_or(QStringLiteral("off"));
-    details.bridgeDetail = nonEmpty(bridge["detail"].string());
-    details.syncState = sync["state"].string().value_or(QStringLiteral("idle"));
-    details.lastSuccessAt = sync["lastSuccessAt"].date();
-    details.pendingArtifacts = sync["pendingArtifacts"].intValue().value_or(0);
-    details.rowsSent = sync["rowsSent"].intValue().value_or(0);
-    details.artifactsUploaded = sync["artifactsUploaded"].intValue().value_or(0);
+    details.bridgeState = bridge.state.value_or(QStringLiteral("off"));
+    details.bridgeDetail = nonEmpty(bridge.detail);
+    details.syncState = sync.state.value_or(QStringLiteral("idle"));
+    details.lastSuccessAt = sync.lastSuccessAt;
+    details.pendingArtifacts = sync.pendingArtifacts.value_or(0);
+    details.rowsSent = sync.rowsSent.value_or(0);
+    details.artifactsUploaded = sync.artifactsUploaded.value_or(0);
     // An empty sync error hides the row even when the live connection has one.
-    const auto syncError = sync["lastError"].string();
-    details.lastError = nonEmpty(syncError ? syncError : status["live"]["lastError"].string());
+    const auto &syncError = sync.lastError;
+    details.lastError
+        = nonEmpty(syncError ? syncError : status.live.value_or(CloudSyncStatus::Live()).lastError);
     return details;
 }
 
@@ -125,13 +125,13 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
     HttpRequest request = cloudSyncRequest("GET", "/cloud/connect");
     auto sent = client.send(std::move(request));
     const auto fetched = co_await std::move(sent);
-    // A status that isn't an object is unreadable, said like a failed read.
-    auto reply = RunnerClient::objectIn(fetched, nullptr);
+    // A status of the wrong shape is unreadable, said like a failed read.
+    auto reply = RunnerClient::decode<CloudSyncStatus>(fetched);
     if (!self)
         co_return;
     if (reply) {
         m_statusFor = owner;
-        setStatus(std::move(*reply));
+        setStatus(std::move(*reply), *fetched);
         if (m_unsupported || m_readFailed) {
             m_unsupported = false;
             setError(std::nullopt);
@@ -184,10 +184,14 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
         reply = co_await client.send(std::move(request));
         if (!self)
             co_return;
+        // A reply of the wrong shape is a failure said, never a status of ours.
+        auto linked = RunnerClient::decode<CloudSyncStatus>(reply);
+        if (reply && !linked)
+            reply = std::unexpected(linked.error());
         if (reply) {
             const auto now = m_app.cloud().user();
             if (now && now->id == u0) {
-                setStatus(*reply);
+                setStatus(*linked, *reply);
                 m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnect);
                 m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnectUser);
                 m_app.rememberCloudAgentId(*reply);
@@ -195,7 +199,7 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
                 co_return;
             }
             // Linked to an account this computer no longer uses: undo it quietly.
-            const QString account = (*reply)["account"]["id"].string().value_or(u0);
+            const QString account = linked->account.value_or(CloudSyncStatus::Account()).id.value_or(u0);
             co_await m_app.requestCloudDisconnect(account);
             if (!self)
                 co_return;
@@ -207,13 +211,16 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
         }
     } else {
         if (m_status)
-            m_app.rememberCloudAgentId(*m_status);
+            m_app.rememberCloudAgentId(m_statusAnswer);
         HttpRequest request = cloudSyncRequest("DELETE", "/cloud/connect");
         reply = co_await client.send(std::move(request));
         if (!self)
             co_return;
+        auto unlinked = RunnerClient::decode<CloudSyncStatus>(reply);
+        if (reply && !unlinked)
+            reply = std::unexpected(unlinked.error());
         if (reply) {
-            setStatus(std::move(*reply));
+            setStatus(std::move(*unlinked), *reply);
             setBusy(false);
             co_return;
         }
@@ -236,8 +243,11 @@ QCoro::Task<> CloudSyncSectionModel::syncNow()
     auto reply = co_await client.send(std::move(request));
     if (!self)
         co_return;
+    auto synced = RunnerClient::decode<CloudSyncStatus>(reply);
+    if (reply && !synced)
+        reply = std::unexpected(synced.error());
     if (reply) {
-        setStatus(std::move(*reply));
+        setStatus(std::move(*synced), *reply);
         setError(std::nullopt);
         setBusy(false);
         co_return;
@@ -324,8 +334,9 @@ QCoro::Task<> CloudSyncSectionModel::poll(CancellationToken cancel)
     }
 }
 
-void CloudSyncSectionModel::setStatus(std::optional<JSONValue> status)
+void CloudSyncSectionModel::setStatus(std::optional<CloudSyncStatus> status, JSONValue answer)
 {
+    m_statusAnswer = status ? std::move(answer) : JSONValue();
     if (m_status == status)
         return;
     m_status = std::move(status);
