@@ -148,8 +148,9 @@ QCoro::Task<> ConnGitHubAppModel::configure()
         setBusy(false);
         co_return;
     }
-    setResult(
-        PaneTestResult::ok(tr("Verified ") + (*reply)["appName"].string().value_or(QStringLiteral("app"))));
+    const auto verified = RunnerClient::decode<ConnGitHubInstallation::Verified>(reply);
+    setResult(PaneTestResult::ok(
+        tr("Verified ") + (verified ? verified->appName : std::nullopt).value_or(QStringLiteral("app"))));
     m_privateKey.clear();
     m_webhookSecret.clear();
     m_reconfiguring = false;

@@ -25,6 +25,14 @@ struct ConnGitHubInstallation
         field("createdAt", &ConnGitHubInstallation::createdAt, Wire::RunnerDate {}),
     };
 
+    // What a configuration answers.
+    struct Verified
+    {
+        std::optional<QString> appName;
+        PELORIN_JSON_READ_RECORD(Verified)
+        static constexpr FieldTable fields { field("appName", &Verified::appName) };
+    };
+
     // What a choice answers.
     struct Chosen
     {

@@ -162,7 +162,8 @@ QCoro::Task<> ConnGitHubOAuthModel::authorize()
         co_return;
     }
     // Only a web address is opened; anything else the runner names is no address at all.
-    const QUrl url((*reply)["authUrl"].string().value_or(QString()), QUrl::StrictMode);
+    const auto authorize = RunnerClient::decode<ConnOAuthStatus::Authorize>(reply);
+    const QUrl url((authorize ? authorize->authUrl : std::nullopt).value_or(QString()), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
         setResult(PaneTestResult::failed(tr("No authorization URL returned.")));

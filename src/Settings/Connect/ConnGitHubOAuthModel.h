@@ -29,6 +29,14 @@ struct ConnOAuthStatus
         field("error", &ConnOAuthStatus::error),
         field("scopes", &ConnOAuthStatus::scopes),
     };
+
+    // Where the authorization starts.
+    struct Authorize
+    {
+        std::optional<QString> authUrl;
+        PELORIN_JSON_READ_RECORD(Authorize)
+        static constexpr FieldTable fields { field("authUrl", &Authorize::authUrl) };
+    };
 };
 
 class ConnGitHubOAuthModel : public ConnGitHubTabModel

@@ -25,6 +25,14 @@ QString notifyTrimmed(const QString &text)
     return text.sliced(begin, end - begin);
 }
 
+// What a test sends back.
+struct NotifySent
+{
+    std::optional<QString> message;
+    PELORIN_JSON_READ_RECORD(NotifySent)
+    static constexpr FieldTable fields { field("message", &NotifySent::message, SysScalarText {}) };
+};
+
 // The groups of the runner's record, as it sends them.
 struct NotifyDnd
 {
@@ -478,8 +486,8 @@ QCoro::Task<> NotificationsModel::testTask(QString channel)
     if (!self)
         co_return;
     if (reply) {
-        const QString text
-            = reply->isObject() ? (*reply)["message"].string().value_or(tr("Sent.")) : tr("Sent.");
+        const auto sent = sysActionReply<NotifySent>(reply);
+        const QString text = (sent ? sent->message : std::nullopt).value_or(tr("Sent."));
         m_tests.insert(channel, PaneTestResult::ok(text));
     } else {
         sysReport(m_app, reply.error());
