@@ -89,6 +89,8 @@ QByteArray fullWalkRow()
            R"("commandId":"w1","index":0,"frameIndex":0,"totalBytes":1,"sessionCount":1,)"
            R"("isPinned":false,"archived":false,"isActive":true,)"
            R"("claude":{"installed":true},"npm":{"installed":true},)"
+           R"("filename":"walk.db","scope":"personal","type":"app-testing","urlTemplate":"http://localhost:3847/hooks",)"
+           R"("connected":false,"exceeded":false,"retentionDays":30,"secretName":"Walk row",)"
            R"("workflowJson":{"id":"w1","name":"Walk row","steps":[{"id":"s1","type":"wait","ms":1}]}})";
 }
 
@@ -329,6 +331,19 @@ bool WalkApp::start()
         // tunnel programs are a map by name, where other replies hold a list of providers.
         if (request.path == u"/api/tunnels/providers")
             return FakeResponse::json(R"({"providers":{"ngrok":true}})");
+        // Settings objects whose members other replies hold as lists.
+        static const QHash<QString, QByteArray> settingsReplies {
+            { u"/api/data/disk-usage"_s, R"({"total":1,"breakdown":{"runs":1}})" },
+            { u"/api/config/notifications"_s, R"({"discord":{"enabled":false}})" },
+            { u"/api/backup"_s,
+                R"({"backups":[{"filename":"walk.db"}],"settings":{"schedule":"daily","retentionCount":3,"backupDir":"/walk"}})" },
+            { u"/api/analytics/config"_s, R"({"slaTargets":{"w1":99}})" },
+            { u"/api/analytics/metrics"_s, R"({"totalRuns":1,"activeRuns":0})" },
+            { u"/api/analytics/logs/search"_s, R"({"lines":["[INFO] walk"],"total":1})" },
+            { u"/api/config/logs"_s, R"({"files":["walk.log"],"currentLog":"walk.log"})" },
+        };
+        if (request.method == "GET" && settingsReplies.contains(request.path))
+            return FakeResponse::json(settingsReplies.value(request.path));
         if (const std::optional<QByteArray> body = workflowReply(request.path))
             return FakeResponse::json(*body);
         if (const std::optional<QByteArray> body = aiReply(request.path))

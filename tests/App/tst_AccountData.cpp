@@ -38,7 +38,7 @@ struct Accounts
     QHash<QString, QByteArray> replies {
         { u"/api/auth/status"_s, R"({"hasUser":true})" },
         { u"/api/auth/validate"_s, R"({"valid":true,"name":"Ada"})" },
-        { u"/api/secrets"_s, R"({"secrets":[{"id":"s1","name":"DB_PASSWORD"}]})" },
+        { u"/api/secrets"_s, R"({"secrets":[{"id":"s1","name":"DB_PASSWORD","scope":"personal"}]})" },
         { u"/api/secrets/usage"_s, R"({"usage":[{"secretName":"DB_PASSWORD","workflowIds":["w1"]}]})" },
         { u"/api/active"_s, R"({"activeRuns":["r1"]})" },
         { u"/api/app-testing/active"_s, R"({"activeRuns":["a1"]})" },
