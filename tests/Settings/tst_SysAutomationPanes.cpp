@@ -492,6 +492,24 @@ private Q_SLOTS:
         QTRY_COMPARE(autoRequests(runner, "POST", u"/api/settings"_s).size(), 1);
         QCOMPARE(autoBody(autoRequests(runner, "POST", u"/api/settings"_s).last()),
             *JSONValue::parse(R"({"defaultBrowser":"firefox","novncPort":6090})"));
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Browser settings saved. New runs use them."_s));
+
+        // A save answered with nothing reads the settings again: it is no failure.
+        runner.route("POST", u"/api/settings"_s, FakeResponse::empty(204));
+        s = model.settings();
+        s.novncPort = 6091;
+        model.setSettings(s);
+        model.save();
+        QTRY_COMPARE(autoRequests(runner, "POST", u"/api/settings"_s).size(), 2);
+        QTRY_VERIFY(!model.state().isBusy(u"save"_s));
+        QCOMPARE(model.state().error(), std::nullopt);
+        QCOMPARE(model.saved().defaultBrowser, u"chrome"_s); // as read again
+        // Saved settings of the wrong shape are said.
+        runner.route("POST", u"/api/settings"_s, FakeResponse::json(R"({"settings":{"novncPort":"6092"}})"));
+        s.novncPort = 6092;
+        model.setSettings(s);
+        model.save();
+        QTRY_COMPARE(model.state().error(), RunnerError::unreadable().errorDescription());
     }
 
     void executionViewHidesSafetyWithoutConfiguration()

@@ -342,7 +342,7 @@ QCoro::Task<PaneResult> BrowserModel::saveOperation(
         co_return std::unexpected(PaneError(sysScrubbed(posted.error(), secrets)));
     }
     // The saved settings as the reply carries them, else as read again.
-    auto saved = RunnerClient::decode<SysSavedBrowserSettings>(posted);
+    auto saved = sysActionReply<SysSavedBrowserSettings>(posted);
     if (!saved)
         co_return std::unexpected(PaneError(saved.error()));
     std::optional<SysBrowserSettings> settings = std::move(saved->settings);
