@@ -105,9 +105,11 @@ ConnLogSearchView::ConnLogSearchView(AppModel &app, QWidget *parent)
     m_empty->setAlignment(Qt::AlignCenter);
 
     auto *content = new QWidget;
-    Column { Row { m_query, m_level, m_limit, Stretch {}, m_search, m_export },
-        Row { m_useRange, m_from, m_toLabel, m_to, Stretch {}, m_busy, m_caption }, m_results, m_empty,
-        spacing(10), margins(20) }
+    // Three rows: beside the agent the pane is a third of the window.
+    Column { Row { m_query, m_level, m_limit, Stretch {} },
+        Row { m_useRange, m_from, m_toLabel, m_to, Stretch {} },
+        Row { m_busy, m_caption, Stretch {}, m_search, m_export }, m_results, m_empty, spacing(10),
+        margins(20) }
         .attachTo(content);
     m_gate = new RunnerPane(
         app, model->state(), [model](CancellationToken cancel) { return model->search(cancel); }, content);

@@ -188,6 +188,7 @@ ConnOpenAPIView::ConnOpenAPIView(AppModel &app, QWidget *parent)
 void ConnOpenAPIView::refreshHeader()
 {
     m_title->setText(ConnOpenAPIModel::title(m_model->spec()));
+    m_subtitle->setWordWrap(true); // the document's title and version are the runner's
     m_subtitle->setText(ConnOpenAPIModel::subtitle(m_model->spec()));
 }
 

@@ -92,6 +92,7 @@ ConnPerformanceView::ConnPerformanceView(AppModel &app, QWidget *parent)
         {}, tr("No completed runs"), tr("Percentiles appear once workflows have run in this window."));
 
     QLabel *title = PaneStyle::plainLabel(tr("Duration percentiles per workflow"));
+    title->setWordWrap(true); // beside the window picker in a narrow pane
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);

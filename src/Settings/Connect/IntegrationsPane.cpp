@@ -157,7 +157,9 @@ QWidget *IntegrationsPane::zapierSection()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     if (auto address = m_model->webhookAddress()) {
-        auto *value = new QLabel(*address);
+        // Two lines of it at most show; laid out whole, a long address held the window (Copy gives it whole).
+        const QString shown = OutsideText::shownWrapped(*address, 400, 2);
+        auto *value = new QLabel(shown == *address ? shown : OutsideText::isolated(shown));
         value->setTextFormat(Qt::PlainText);
         value->setObjectName(QStringLiteral("webhookUrl"));
         value->setFont(PaneStyle::monospaced(0.85));

@@ -100,7 +100,7 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     m_folder->setReadOnly(true);
     m_folder->setFrame(false);
     m_folder->setFont(PaneStyle::monospaced(0.92));
-    m_folder->setMinimumWidth(240);
+    m_folder->setMinimumWidth(180);
     m_problem->setObjectName(QStringLiteral("dirProblem"));
     QPalette red = m_problem->palette();
     red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
