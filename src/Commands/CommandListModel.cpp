@@ -1,5 +1,7 @@
 #include "Commands/CommandListModel.h"
 
+#include "Shared/OutsideText.h"
+
 namespace Pelorin {
 
 CommandListModel::CommandListModel(QObject *parent)
@@ -10,18 +12,26 @@ void CommandListModel::setSections(QList<CommandsModel::Section> sections)
 {
     beginResetModel();
     m_sections = std::move(sections);
+    m_shown.clear();
     clearRowIds();
     // Ids may repeat: the first row wins.
-    for (int s = 0; s < m_sections.size(); ++s)
-        for (int r = 0; r < m_sections[s].commands.size(); ++r)
-            noteFirstRow(m_sections[s].commands[r].id.key(), s, r);
+    for (int s = 0; s < m_sections.size(); ++s) {
+        Shown shown { OutsideText::rowText(RunnerCommand::categoryLabel(m_sections[s].key)), {}, {} };
+        for (int r = 0; r < m_sections[s].commands.size(); ++r) {
+            const RunnerCommand &command = m_sections[s].commands[r];
+            noteFirstRow(command.id.key(), s, r);
+            shown.names.append(OutsideText::rowText(command.name));
+            shown.slugs.append(OutsideText::rowText(QString(u'/' + command.slug)));
+        }
+        m_shown.append(std::move(shown));
+    }
     endResetModel();
 }
 
 QVariant CommandListModel::sectionData(int section, int role) const
 {
     if (role == Qt::DisplayRole)
-        return RunnerCommand::categoryLabel(m_sections[section].key);
+        return m_shown[section].label;
     if (role == IsSectionRole)
         return true;
     return {};
@@ -32,13 +42,13 @@ QVariant CommandListModel::rowData(int section, int row, int role) const
     const RunnerCommand &c = m_sections[section].commands[row];
     switch (role) {
     case Qt::DisplayRole:
-        return c.name;
+        return m_shown[section].names[row];
     case Qt::ToolTipRole:
         return c.builtin ? QStringLiteral("Built-in") : QVariant();
     case IdRole:
         return c.id.key();
     case SlugRole:
-        return QString(u'/' + c.slug);
+        return m_shown[section].slugs[row];
     case EnabledRole:
         return c.enabled;
     case LoopsRole:

@@ -32,7 +32,15 @@ protected:
     QVariant rowData(int section, int row, int role) const override;
 
 private:
+    // What the rows draw, bounded when the sections are set: a row paints at every hover.
+    struct Shown
+    {
+        QString label; // the category's, for its header
+        QStringList names;
+        QStringList slugs;
+    };
     QList<CommandsModel::Section> m_sections;
+    QList<Shown> m_shown;
 };
 
 } // namespace Pelorin

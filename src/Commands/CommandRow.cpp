@@ -2,7 +2,6 @@
 
 #include "Commands/CommandListModel.h"
 #include "Panes/PaneStyle.h"
-#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Theme.h"
@@ -47,7 +46,7 @@ void CommandRow::paint(QPainter *painter, const QStyleOptionViewItem &option, co
     if (index.data(CommandListModel::IsSectionRole).toBool()) {
         // The category on the header's one line, cut with an ellipsis where the list is narrower.
         const QRect rect = option.rect.adjusted(10, 6, -8, 0);
-        const QString title = OutsideText::shownPart(index.data(Qt::DisplayRole).toString());
+        const QString title = index.data(Qt::DisplayRole).toString();
         drawSectionHeader(painter, rect, fonts.header,
             QFontMetrics(fonts.header).elidedText(title, Qt::ElideRight, rect.width()));
         return;

@@ -1,5 +1,7 @@
 #include "Notifications/NotificationListModel.h"
 
+#include "Shared/OutsideText.h"
+
 #include <QLocale>
 
 namespace Pelorin {
@@ -25,7 +27,9 @@ void NotificationListModel::setDays(
             if (label == typeLabels.constEnd())
                 label = typeLabels.insert(n.type, NotificationHistoryModel::typeLabel(n.type));
             noteRow(n.id, d, int(rows.size()));
-            rows.append({ std::move(n), *label });
+            QString title = OutsideText::rowText(n.title);
+            QString body = OutsideText::rowText(n.body, bodyLines);
+            rows.append({ std::move(n), *label, std::move(title), std::move(body) });
         }
         m_rows.append(std::move(rows));
     }
@@ -47,7 +51,7 @@ QVariant NotificationListModel::rowData(int section, int index, int role) const
     const RunnerNotification &n = row.notification;
     switch (role) {
     case Qt::DisplayRole:
-        return n.title;
+        return row.title;
     case Qt::AccessibleDescriptionRole:
         return n.read ? QString() : QStringLiteral("Unread");
     case IdRole:
@@ -55,7 +59,7 @@ QVariant NotificationListModel::rowData(int section, int index, int role) const
     case ReadRole:
         return n.read;
     case BodyRole:
-        return n.body;
+        return row.body;
     case TimeRole: {
         // Only rows on screen ask, so the time is formatted here rather than for every row.
         const QLocale locale;

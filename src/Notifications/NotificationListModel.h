@@ -23,6 +23,9 @@ public:
         IsDayRole,
     };
 
+    // The most lines of a body a row shows.
+    static constexpr int bodyLines = 3;
+
     explicit NotificationListModel(QObject *parent = nullptr);
 
     // `titles` holds each day's header, in the order of `days`.
@@ -39,6 +42,9 @@ private:
     {
         RunnerNotification notification;
         QString typeLabel;
+        // What the row draws, bounded when the rows are set: a row paints at every hover.
+        QString title;
+        QString body;
     };
     QList<QList<Row>> m_rows;
     QStringList m_titles;

@@ -44,6 +44,8 @@ public:
     {
         return OutsideText::shownWrapped(m_text, limit, lines);
     }
+    // The form a list row draws, made when the row is set (OutsideText::rowText).
+    QString row(qsizetype lines = 1) const { return OutsideText::rowText(m_text, lines); }
     // A tooltip of it, escaped and bounded (OutsideText::toolTip).
     QString toolTip() const { return OutsideText::toolTip(m_text); }
     // Every character shown as the one it is, for what a user approves (OutsideText::shownExactly).

@@ -59,6 +59,11 @@ QString shownPart(QStringView text, qsizetype limit, qsizetype lines)
     return elided(text, limit);
 }
 
+QString rowText(QStringView text, qsizetype lines)
+{
+    return shownPart(text, rowLimit * std::max<qsizetype>(1, lines), lines);
+}
+
 QString shownWrapped(QStringView text, qsizetype limit, qsizetype lines, qsizetype run)
 {
     const QString shown = shownPart(text, limit, lines);

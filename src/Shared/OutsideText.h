@@ -95,6 +95,16 @@ inline constexpr qsizetype detailLines = 400;
 // to copy or to show in its detail.
 QString shownPart(QStringView text, qsizetype limit = shownLimit, qsizetype lines = shownLines);
 
+// The most a row of a list shows of an outside text on one of its lines: more than the widest
+// row holds, so the elision a row does at each paint works on a few hundred characters, never on
+// the whole text (a megabyte elided at each paint held a list for seconds).
+inline constexpr qsizetype rowLimit = 500;
+
+// The form a list row draws of `text`: shownPart() of its first `lines` lines and `lines` times
+// rowLimit characters. Made once, when the row is set, and held by the row's model; the whole
+// text stays with the record, for Copy and the detail.
+QString rowText(QStringView text, qsizetype lines = 1);
+
 // The longest run of characters a wrapping label keeps on one line when the text gives it no
 // place to break (a token, a hash, a name without spaces).
 inline constexpr qsizetype unbrokenRun = 20;

@@ -7,6 +7,7 @@
 #include "Runner/RunnerAuth.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "RunnerAccount/RunnerSignInView.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -17,6 +18,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -128,6 +132,36 @@ private Q_SLOTS:
                 qPrintable(header.data().toString() + u" paints "_s + QString::number(painted.height())
                     + u" high"_s));
         }
+    }
+
+    // A row paints at every hover: what it draws of a long name, slug or category is bounded when
+    // the list is set, while the command keeps the whole.
+    void rowsHoldTheStartOfALongText()
+    {
+        const QString huge(200'000, u'n');
+        Test::CommandsFixture f;
+        f.commands = QJsonDocument(QJsonObject { { u"commands"_s,
+                                       QJsonArray { QJsonObject { { u"id"_s, u"a"_s }, { u"name"_s, huge },
+                                           { u"slug"_s, huge }, { u"category"_s, huge } } } } })
+                         .toJson();
+        f.executions = R"({"executions":[]})";
+        f.makeReady();
+        CommandsView view(*f.model);
+        view.resize(1100, 720);
+        view.show();
+        QTRY_COMPARE(view.list().rowCount(), 1);
+        const QModelIndex header = view.list().index(0, 0);
+        const QModelIndex row = view.list().index(0, 0, header);
+        QVERIFY(row.isValid());
+        const QList<std::tuple<const char *, QString, QString>> shown {
+            { "header", header.data().toString(), u"Nnn"_s }, { "name", row.data().toString(), u"nnn"_s },
+            { "slug", row.data(CommandListModel::SlugRole).toString(), u"/nnn"_s }
+        };
+        for (const auto &[what, text, start] : shown) {
+            QVERIFY2(text.size() <= OutsideText::rowLimit + 1, what);
+            QVERIFY2(text.endsWith(u'…') && text.startsWith(start), qPrintable(text.left(10)));
+        }
+        QCOMPARE(view.model().commands().value(0).name, huge);
     }
 
     void clickScript()

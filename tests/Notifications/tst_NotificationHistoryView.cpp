@@ -3,6 +3,7 @@
 #include "Notifications/NotificationHistoryView.h"
 #include "Notifications/NotificationListModel.h"
 #include "NotificationsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
@@ -11,6 +12,9 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -48,6 +52,35 @@ class tst_NotificationHistoryView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A row paints at every hover: what it draws of a long title or body is bounded when the list
+    // is set; Copy still gets the whole.
+    void rowsHoldTheStartOfALongText()
+    {
+        const QString huge(200'000, u't');
+        Test::NotificationsFixture f;
+        f.list = QJsonDocument(
+            QJsonObject { { u"notifications"_s,
+                QJsonArray { QJsonObject { { u"id"_s, u"a"_s }, { u"type"_s, u"workflow_failed"_s },
+                    { u"title"_s, huge }, { u"body"_s, huge }, { u"read"_s, false },
+                    { u"createdAt"_s, u"2026-01-01T00:00:00Z"_s } } } } })
+                     .toJson();
+        f.makeReady();
+        NotificationHistoryView view(*f.model);
+        view.resize(900, 640);
+        view.show();
+        QTRY_COMPARE(view.model().items().size(), 1);
+        const QModelIndex row = view.list().indexOf(u"a"_s);
+        QVERIFY(row.isValid());
+        const QString title = row.data().toString();
+        QVERIFY2(
+            title.size() <= OutsideText::rowLimit + 1 && title.endsWith(u'…'), qPrintable(title.left(10)));
+        const QString body = row.data(NotificationListModel::BodyRole).toString();
+        QVERIFY2(body.size() <= NotificationListModel::bodyLines * OutsideText::rowLimit + 1
+                && body.endsWith(u'…'),
+            qPrintable(QString::number(body.size())));
+        QVERIFY(view.model().copyText({ u"a"_s }).contains(huge));
+    }
+
     void clickScript()
     {
         Test::NotificationsFixture f;

@@ -7,11 +7,16 @@
 #include "Settings/AI/AIModelsPane.h"
 #include "Settings/AI/AIShared.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
+#include "Widgets/Labels.h"
 #include "Widgets/SegmentedControl.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -109,6 +114,36 @@ private Q_SLOTS:
         sheet.setNotes(QString());
         QCOMPARE(sheet.body()["notes"].string(), QString());
         QCOMPARE(calls, 0);
+    }
+
+    // A custom model's row is made of the runner's texts: each shows a bounded start, and a long
+    // name, model id or notes neither holds the page nor widens it.
+    void aRowShowsTheStartOfALongText()
+    {
+        const QString huge(200'000, u'm');
+        AIModelsFixture a(QJsonDocument(
+            QJsonArray { QJsonObject { { u"id"_s, u"a"_s }, { u"nickname"_s, huge },
+                { u"provider"_s, u"openai"_s }, { u"modelId"_s, huge }, { u"notes"_s, huge } } })
+                              .toJson());
+        AIModelRegistryTab tab(*a.f.model);
+        tab.resize(720, 640);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        const QList<QWidget *> rows = tab.findChildren<QWidget *>(u"customModel"_s);
+        QCOMPARE(rows.size(), 1);
+        const QList<QLabel *> labels = rows.at(0)->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 3);
+        for (QLabel *label : labels) {
+            // An elided label keeps its whole text but measures and paints only its start.
+            const QString shown = dynamic_cast<ElidedLabel *>(label)
+                ? static_cast<ElidedLabel *>(label)->shownText()
+                : label->text();
+            QVERIFY2(shown.size()
+                    <= OutsideText::shownLimit + OutsideText::shownLimit / OutsideText::unbrokenRun + 1,
+                qPrintable(QString::number(shown.size())));
+        }
+        QVERIFY2(rows.at(0)->minimumSizeHint().width() <= 720,
+            qPrintable(QString::number(rows.at(0)->minimumSizeHint().width())));
     }
 
     void registerReloadsBeforeTheSheetCloses()

@@ -4,9 +4,13 @@
 #include "Settings/AI/AITemplatesModel.h"
 #include "Settings/AI/AITemplatesTab.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -83,6 +87,37 @@ private Q_SLOTS:
             QVERIFY2(!model.apply(*JSONValue::parse(bad)), bad);
             QCOMPARE(model.templates().size(), 2);
         }
+    }
+
+    // A row paints at every hover: what it draws of a long name, description, prompt or list of
+    // variables is bounded when the list is set; the editor still opens the whole template.
+    void rowsHoldTheStartOfALongText()
+    {
+        const QString huge(200'000, u'v');
+        AITemplatesFixture a(u"/prompt-library/templates"_s,
+            QJsonDocument(
+                QJsonArray { QJsonObject { { u"id"_s, u"t1"_s }, { u"name"_s, huge },
+                    { u"description"_s, huge }, { u"content"_s, QString(huge + u'\n' + huge + u"\nthird"_s) },
+                    { u"variables"_s, QJsonArray { huge } }, { u"version"_s, 1 } } })
+                .toJson());
+        AITemplatesTab tab(*a.f.model, u"/prompt-library/templates"_s, true);
+        tab.resize(720, 640);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        const QModelIndex row = tab.list()->model()->index(0, 0);
+        QVERIFY(row.isValid());
+        const QList<std::pair<const char *, int>> roles { { "name", Qt::DisplayRole },
+            { "description", AITemplatesTab::DescriptionRole },
+            { "variables", AITemplatesTab::VariablesRole } };
+        for (const auto &[what, role] : roles) {
+            const QString shown = row.data(role).toString();
+            QVERIFY2(shown.size() <= OutsideText::rowLimit + 1 && shown.endsWith(u'…'), what);
+        }
+        const QStringList prompt = row.data(AITemplatesTab::PromptRole).toString().split(u'\n');
+        QCOMPARE(prompt.size(), 2);
+        for (const QString &line : prompt)
+            QVERIFY2(
+                line.size() <= OutsideText::rowLimit + 1 && line.endsWith(u'…'), qPrintable(line.left(10)));
     }
 
     // One table over both collections: every request stays under the tab's base path.

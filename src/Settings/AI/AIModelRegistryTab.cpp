@@ -10,6 +10,7 @@
 #include "Shared/OutsideText.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 
@@ -104,17 +105,21 @@ void AIModelRegistryTab::rebuild()
     for (const AICustomModel &item : m_model->models()) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("customModel"));
-        auto *name = PaneStyle::plainLabel(item.nickname);
+        // The runner's texts, bounded when the row is made: a row of a whole megabyte held the page.
+        auto *name = new OutsideTextLabel(item.nickname);
         QFont medium = name->font();
         medium.setWeight(QFont::Medium);
         name->setFont(medium);
-        auto *detail = PaneStyle::captionLabel(item.detail());
+        auto *detail = new ElidedLabel(item.detail());
         detail->setFont(PaneStyle::monospaced(0.85));
-        detail->setWordWrap(false);
+        detail->setForegroundRole(QPalette::PlaceholderText);
         auto *text = Column { spacing(2), name, detail }.emerge();
         if (!item.notes.isEmpty()) {
-            auto *notes = PaneStyle::captionLabel(item.notes);
-            notes->setWordWrap(true);
+            auto *notes = new OutsideTextLabel(item.notes);
+            QFont caption = notes->font();
+            caption.setPointSizeF(caption.pointSizeF() * 0.85);
+            notes->setFont(caption);
+            notes->setForegroundRole(QPalette::PlaceholderText);
             text->layout()->addWidget(notes);
         }
         auto *trash = new QPushButton;

@@ -51,10 +51,20 @@ TemplateFonts templateFonts(const QFont &base)
     return fonts;
 }
 
-// The first two lines of a prompt.
-QStringList promptLines(const QString &content)
+// The first two lines of a prompt, each as a row draws it; the rest of a long prompt is not read.
+QString promptLines(const QString &content)
 {
-    return content.split(u'\n').mid(0, 2);
+    QStringList lines;
+    qsizetype from = 0;
+    while (lines.size() < 2) {
+        const qsizetype end = content.indexOf(u'\n', from);
+        lines.append(
+            OutsideText::rowText(QStringView(content).sliced(from, (end < 0 ? content.size() : end) - from)));
+        if (end < 0)
+            break;
+        from = end + 1;
+    }
+    return lines.join(u'\n');
 }
 
 QString bracedVariables(const QStringList &variables)
@@ -77,6 +87,10 @@ public:
     {
         beginResetModel();
         m_items = std::move(items);
+        m_shown.clear();
+        for (const AIPromptTemplate &item : std::as_const(m_items))
+            m_shown.append({ OutsideText::rowText(item.name), OutsideText::rowText(item.description),
+                promptLines(item.content), OutsideText::rowText(bracedVariables(item.variables)) });
         endResetModel();
     }
     const AIPromptTemplate &at(int row) const { return m_items.at(row); }
@@ -90,27 +104,37 @@ public:
         if (!index.isValid() || index.row() >= m_items.size())
             return {};
         const AIPromptTemplate &item = m_items.at(index.row());
+        const Shown &shown = m_shown.at(index.row());
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return item.name;
+            return shown.name;
         case Qt::ToolTipRole:
             return item.description.isEmpty() ? QVariant() : QVariant(OutsideText::toolTip(item.description));
         case VersionRole:
             return QStringLiteral("v%1").arg(item.version);
         case DescriptionRole:
-            return item.description;
+            return shown.description;
         case PromptRole:
-            return promptLines(item.content).join(u'\n');
+            return shown.prompt;
         case VariablesRole:
-            return bracedVariables(item.variables);
+            return shown.variables;
         default:
             return {};
         }
     }
 
 private:
+    // What a row draws, bounded when the rows are set: a row paints at every hover.
+    struct Shown
+    {
+        QString name;
+        QString description;
+        QString prompt;
+        QString variables;
+    };
     QList<AIPromptTemplate> m_items;
+    QList<Shown> m_shown;
 };
 
 // Draws a template's row: its name and version, description, the prompt's first two lines, its
