@@ -98,6 +98,47 @@ qsizetype advance(const QString &text, qsizetype from, qsizetype count, qsizetyp
 
 } // namespace
 
+QString ConsoleTextView::strip(const QString &raw, LineState &state)
+{
+    const QString stripped = LocalTools::stripANSI(raw);
+    QString out;
+    out.reserve(std::min(stripped.size(), lineLimit + 1));
+    for (qsizetype i = 0; i < stripped.size();) {
+        const QChar c = stripped[i];
+        // The breaks the document starts a block at; "\r\n" is one.
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
+            out += c;
+            state = {};
+            ++i;
+            continue;
+        }
+        const qsizetype units
+            = c.isHighSurrogate() && i + 1 < stripped.size() && stripped[i + 1].isLowSurrogate() ? 2 : 1;
+        if (state.cut) {
+            // The rest of a cut line: up to its break, found at once rather than a unit at a time.
+            qsizetype next = i;
+            while (next < stripped.size() && stripped[next] != u'\n' && stripped[next] != u'\r'
+                && stripped[next] != QChar::ParagraphSeparator)
+                ++next;
+            i = next;
+            continue;
+        }
+        if (state.length + units > lineLimit) {
+            out += u'…';
+            state.cut = true;
+            continue;
+        }
+        // U+FDD0 and U+FDD1 begin and end a frame in a document: a line of output would split there.
+        if (c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            out += QChar::ReplacementCharacter;
+        else
+            out += QStringView(stripped).sliced(i, units);
+        state.length += units;
+        i += units;
+    }
+    return out;
+}
+
 ConsoleTextView::ConsoleTextView(QWidget *parent)
     : QPlainTextEdit(parent)
 {
@@ -130,7 +171,8 @@ void ConsoleTextView::setLimit(int limit)
 
 QString ConsoleTextView::shownText(const QString &text, const QString &emptyText, int limit)
 {
-    QString shown = text.isEmpty() ? emptyText : LocalTools::stripANSI(text);
+    LineState state;
+    QString shown = text.isEmpty() ? emptyText : strip(text, state);
     // Counting graphemes is only needed when the code units could exceed the limit.
     if (shown.size() > limit) {
         const QString tail = lastGraphemes(shown, limit);
@@ -181,9 +223,12 @@ void ConsoleTextView::showAll(const QString &text)
     } else {
         m_showsEmpty = false;
         m_shownEmpty.clear();
-        m_stripped = LocalTools::stripANSI(text);
         m_resume = resumePoint(text, 0);
-        m_strippedResume = m_stripped.size() - LocalTools::stripANSI(text.mid(m_resume)).size();
+        m_resumeState = {};
+        m_stripped = strip(text.left(m_resume), m_resumeState);
+        m_strippedResume = m_stripped.size();
+        LineState state = m_resumeState;
+        m_stripped += strip(text.mid(m_resume), state);
         // Back from the end over at most `limit` characters; the anchor is the first boundary met
         // that new output cannot move.
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_stripped);
@@ -216,7 +261,8 @@ bool ConsoleTextView::dropFront(const QString &text, qsizetype count)
 {
     if (!m_incremental || count > m_resume || !QStringView(text).startsWith(QStringView(m_raw).mid(count)))
         return false;
-    const qsizetype stripped = LocalTools::stripANSI(QStringView(m_raw).left(count).toString()).size();
+    LineState state;
+    const qsizetype stripped = strip(m_raw.left(count), state).size();
     if (stripped >= m_tail || stripped > m_anchor)
         return false;
     m_raw.remove(0, count);
@@ -233,10 +279,12 @@ bool ConsoleTextView::dropFront(const QString &text, qsizetype count)
 bool ConsoleTextView::showGrowth(const QString &text)
 {
     const qsizetype stable = m_strippedResume;
-    const QString fresh = LocalTools::stripANSI(text.mid(m_resume));
+    LineState freshState = m_resumeState;
+    const QString fresh = strip(text.mid(m_resume), freshState);
     const qsizetype resume = resumePoint(text, m_resume);
+    LineState resumeState = m_resumeState;
     const qsizetype strippedResume
-        = stable + LocalTools::stripANSI(text.mid(m_resume, resume - m_resume)).size();
+        = stable + strip(text.mid(m_resume, resume - m_resume), resumeState).size();
 
     // In place: a failure below shows everything again, which sets all of it anew.
     const qsizetype unstableLength = documentLength(m_stripped, stable, m_stripped.size());
@@ -305,6 +353,7 @@ bool ConsoleTextView::showGrowth(const QString &text)
     m_tail = tail;
     m_resume = resume;
     m_strippedResume = strippedResume;
+    m_resumeState = resumeState;
     m_raw = text;
     m_incremental = m_anchor < m_strippedResume || m_anchor == 0;
     if (atEnd)

@@ -3,7 +3,9 @@
 // last `limit` characters behind a marker line, and kept at the end while the user has not scrolled
 // up. Handed the whole output again and again, it works on what is new: the new output is
 // stripped and appended, and the characters that fall out of the limit are removed from the front.
-// An escape sequence split across two updates is stripped once it is whole. Main thread.
+// An escape sequence split across two updates is stripped once it is whole. A line longer than
+// lineLimit shows its start and "…": laying out a megabyte line held the window for seconds, and
+// again at each chunk after it. Main thread.
 #include <QPlainTextEdit>
 
 namespace Pelorin {
@@ -12,6 +14,9 @@ class ConsoleTextView : public QPlainTextEdit
 {
     Q_OBJECT
 public:
+    // The most UTF-16 units of one line shown; the rest of the line is left out behind "…".
+    static constexpr qsizetype lineLimit = 4000;
+
     explicit ConsoleTextView(QWidget *parent = nullptr);
 
     void setEmptyText(const QString &text);
@@ -30,6 +35,18 @@ private:
     bool dropFront(const QString &text, qsizetype count);
     void setTextColor(bool empty);
 
+    // Where the stripped output stands in its last line: how long the line is so far, and whether
+    // it was cut.
+    struct LineState
+    {
+        qsizetype length = 0;
+        bool cut = false;
+    };
+    // `raw` without escape sequences, each line cut at lineLimit, the characters the document
+    // reads as breaks of its own shown as U+FFFD; `state` is where the output before it stood and
+    // is moved past it.
+    static QString strip(const QString &raw, LineState &state);
+
     QString m_raw;
     QString m_emptyText;
     int m_limit = 400000;
@@ -43,6 +60,7 @@ private:
     QString m_stripped;
     qsizetype m_resume = 0;
     qsizetype m_strippedResume = 0;
+    LineState m_resumeState; // where the stripped output before m_strippedResume stands
     // Character boundaries: m_tail starts the kept text; m_anchor, at or after it and before
     // m_strippedResume (so new output cannot move it), is where counting resumes, with
     // m_tailToAnchor characters between the two.

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Pelorin;
@@ -197,6 +198,71 @@ private Q_SLOTS:
             expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
             QCOMPARE(console.toPlainText(), expected);
         }
+    }
+
+    // A line past the bound shows its start and "…" in one block, and output that only lengthens
+    // it changes nothing in the document: laying out a megabyte line held the window, and again at
+    // each later chunk.
+    void consoleCutsALongLineOnce()
+    {
+        ConsoleTextView console;
+        console.resize(300, 120);
+        console.show();
+        QString raw = QStringLiteral("start\n") + QString(1'000'000, u'x');
+        console.setText(raw);
+        QCOMPARE(console.document()->blockCount(), 2);
+        const QString cut = console.document()->lastBlock().text();
+        QCOMPARE(cut, QString(ConsoleTextView::lineLimit, u'x') + u'…');
+
+        QSignalSpy changes(console.document(), &QTextDocument::contentsChange);
+        qsizetype added = 0;
+        const auto addedSince = [&] {
+            for (const QList<QVariant> &change : std::as_const(changes))
+                added += change.at(2).toInt();
+            changes.clear();
+            return std::exchange(added, 0);
+        };
+        raw += QString(100'000, u'y') + esc + QStringLiteral("[31m") + QString(100'000, u'z');
+        console.setText(raw);
+        QCOMPARE(addedSince(), 0);
+        raw += QStringLiteral("\nnext\n");
+        console.setText(raw);
+        QCOMPARE(addedSince(), 6);
+        QCOMPARE(console.toPlainText(), QStringLiteral("start\n") + cut + QStringLiteral("\nnext\n"));
+
+        // Shown in pieces or at once, alike: a line reaching the bound over several updates, an
+        // escape split at the bound, a character of two units that would cross it.
+        const qsizetype limit = ConsoleTextView::lineLimit;
+        const QList<QStringList> pieces {
+            { QString(limit - 10, u'a'), QString(20, u'b') + QStringLiteral("\nshort\n"),
+                QString(limit + 5, u'c'), QStringLiteral("d\r\ne") },
+            { QString(limit - 2, u'a') + esc + QStringLiteral("[3"), QStringLiteral("2mbcdef\n") },
+            { QString(limit - 1, u'a'), QStringLiteral("\U0001F600\nb") },
+        };
+        for (const QStringList &updates : pieces) {
+            ConsoleTextView growing;
+            QString whole;
+            for (const QString &update : updates) {
+                whole += update;
+                growing.setText(whole);
+            }
+            ConsoleTextView once;
+            once.setText(whole);
+            QCOMPARE(growing.toPlainText(), once.toPlainText());
+            for (QTextBlock block = once.document()->begin(); block.isValid(); block = block.next())
+                QVERIFY2(block.text().size() <= limit + 1, qPrintable(QString::number(block.text().size())));
+        }
+    }
+
+    // U+FDD0 and U+FDD1 start and end a frame in a document: in output they are characters, shown as
+    // U+FFFD, and the line stays one.
+    void consoleKeepsALineWithFrameMarksWhole()
+    {
+        ConsoleTextView console;
+        console.setText(QStringLiteral("a\uFDD0b"));
+        console.setText(QStringLiteral("a\uFDD0b\uFDD1c"));
+        QCOMPARE(console.document()->blockCount(), 1);
+        QCOMPARE(console.toPlainText(), QStringLiteral("a\uFFFDb\uFFFDc"));
     }
 
     void consoleSlidesItsWindowInPlace()
