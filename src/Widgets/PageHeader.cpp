@@ -160,10 +160,12 @@ void setHeaderText(QLabel *label, const QString &text)
 QHBoxLayout *pageHeader(
     const QString &title, QLabel *&subtitle, std::initializer_list<QWidget *> controls, QLabel **titleOut)
 {
-    auto *titleLabel = new QLabel;
+    // One line that ends in "…" where the page is narrower than the title (a narrowing sidebar, a
+    // long name), instead of being cut mid-letter at the page's edge.
+    auto *titleLabel = new ElidedLabel;
+    titleLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setHeaderText(titleLabel, title);
     titleLabel->setObjectName(QStringLiteral("pageTitle"));
-    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(pageTitleFont(titleLabel->font()));
     if (titleOut)
         *titleOut = titleLabel;

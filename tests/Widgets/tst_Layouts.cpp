@@ -1,7 +1,9 @@
 #include "TestRegistry.h"
 #include "Widgets/FlowArrange.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PageFrame.h"
+#include "Widgets/PageHeader.h"
 #include "Widgets/TileGrid.h"
 
 #include <QFormLayout>
@@ -38,6 +40,34 @@ class tst_Layouts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A page narrower than its title (the sidebar widened, a long name) ends the title in "…" and
+    // is not held wider by it; wide enough, the title shows whole.
+    void aPageTitleEndsInAnEllipsisWhenNarrow()
+    {
+        const QString title
+            = QStringLiteral("Quarterly storefront regression for every checkout flow ") + QString(300, u'm');
+        QWidget page;
+        QLabel *subtitle = nullptr;
+        QLabel *titleLabel = nullptr;
+        auto *layout = new QVBoxLayout(&page);
+        layout->addLayout(
+            pageHeader(title, subtitle, { new QPushButton(QStringLiteral("Refresh")) }, &titleLabel));
+        layout->addStretch();
+        QVERIFY(titleLabel);
+        page.resize(420, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY2(page.minimumSizeHint().width() <= 420,
+            qPrintable(QString::number(page.minimumSizeHint().width())));
+        auto *elided = dynamic_cast<ElidedLabel *>(titleLabel);
+        QVERIFY2(elided, "the title is cut without an ellipsis");
+        QTRY_VERIFY(titleLabel->width() <= 420);
+        QVERIFY2(elided->shownText().endsWith(u'…') && elided->shownText().startsWith(u"Quarterly"),
+            qPrintable(elided->shownText()));
+        setHeaderText(titleLabel, QStringLiteral("Commands"));
+        QTRY_COMPARE(elided->shownText(), QStringLiteral("Commands"));
+    }
+
     void tileColumns_data()
     {
         QTest::addColumn<int>("count");
