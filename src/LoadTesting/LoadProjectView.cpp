@@ -216,7 +216,9 @@ QWidget *LoadProjectView::buildHeader()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     auto *row = new QHBoxLayout;
-    m_folder = new QPushButton(Icons::get(QStringLiteral("folder")), QString());
+    // A long folder ends in "…" rather than widening the page.
+    m_folder = new NameButton;
+    m_folder->setIcon(Icons::get(QStringLiteral("folder")));
     m_folder->setObjectName(QStringLiteral("folder"));
     m_folder->setFlat(true);
     QFont caption = m_folder->font();
@@ -287,7 +289,7 @@ void LoadProjectView::syncProject()
     m_notice->parentWidget()->setVisible(m_model->notice().has_value());
     m_notice->setText(m_model->notice().value_or(QString()));
     if (const std::optional<LoadTestProject> &project = m_model->project())
-        m_folder->setText(LoadTesting::tildePath(project->workingDir));
+        m_folder->setName(LoadTesting::tildePath(project->workingDir));
     syncRuns();
 }
 
@@ -352,8 +354,12 @@ void LoadProjectView::rebuildConfigs()
         texts->setSpacing(2);
         auto *nameRow = new QHBoxLayout;
         nameRow->setSpacing(6);
-        QLabel *name = textLabel(config.name, 1.0, QFont::Medium);
-        name->setTextFormat(Qt::PlainText);
+        // The runner's names on one line each, ending in "…" where the card is narrower.
+        auto *name = new ElidedLabel(config.name);
+        QFont medium = name->font();
+        medium.setWeight(QFont::Medium);
+        name->setFont(medium);
+        name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         nameRow->addWidget(name);
         if (config.source == u"ai") {
             auto *sparkles = new QLabel;
@@ -364,8 +370,11 @@ void LoadProjectView::rebuildConfigs()
         }
         nameRow->addStretch(1);
         texts->addLayout(nameRow);
-        QLabel *summary = textLabel(config.summary(), 0.85, QFont::Normal, Theme::secondaryLabel());
-        summary->setTextFormat(Qt::PlainText);
+        auto *summary = new ElidedLabel(config.summary());
+        QFont caption = summary->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        summary->setFont(caption);
+        summary->setForegroundRole(QPalette::PlaceholderText);
         texts->addWidget(summary);
         layout->addLayout(texts, 1);
         if (m_model->pytestBusy() == config.id.key())

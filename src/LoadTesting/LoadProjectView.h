@@ -22,6 +22,7 @@ namespace Pelorin {
 class AppModel;
 class ErrorBanner;
 class LoadingOverlay;
+class NameButton;
 class LoadRunTableModel;
 class RefreshButton;
 class StatTile;
@@ -93,7 +94,7 @@ private:
     LoadingOverlay *m_placeholder = nullptr;
     ErrorBanner *m_loadError = nullptr;
     LoadFittedScrollArea *m_top = nullptr;
-    QPushButton *m_folder = nullptr;
+    NameButton *m_folder = nullptr;
     QWidget *m_banner = nullptr;
     QLabel *m_bannerText = nullptr;
     QList<StatTile *> m_tiles;

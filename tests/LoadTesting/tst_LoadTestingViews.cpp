@@ -7,6 +7,7 @@
 #include "LoadTesting/LoadTestingTables.h"
 #include "LoadTesting/LoadTestingView.h"
 #include "LoadTestingFixture.h"
+#include "PageWidths.h"
 #include "Runner/RunnerAuth.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "RunnerAccount/RunnerSignInView.h"
@@ -25,6 +26,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -232,6 +236,32 @@ private Q_SLOTS:
         const auto enabled = page.configsCard()->findChildren<QPushButton *>(u"run"_s);
         QVERIFY(enabled[0]->isEnabled());
         QVERIFY(!enabled[1]->isEnabled()); // no endpoints
+    }
+
+    // A 300-character folder or configuration name neither widens the page past the smallest
+    // window nor cuts what shows of it without an ellipsis.
+    void longNamesKeepTheProjectPageInsideTheWindow()
+    {
+        const QString name(300, u'w');
+        ViewsReady f;
+        f.projects = FakeResponse::json(QJsonDocument(
+            QJsonObject { { u"projects"_s,
+                QJsonArray { QJsonObject { { u"id"_s, u"api"_s }, { u"name"_s, u"Checkout API"_s },
+                    { u"testMode"_s, u"both"_s }, { u"workingDir"_s, name } } } } })
+                                            .toJson());
+        f.configs = FakeResponse::json(QJsonDocument(
+            QJsonObject { { u"configs"_s,
+                QJsonArray { QJsonObject { { u"id"_s, u"c1"_s }, { u"name"_s, name },
+                    { u"endpoints"_s, QJsonArray { QJsonObject { { u"path"_s, u"/a"_s } } } } } } } })
+                                           .toJson());
+        NavPath path;
+        LoadProjectView page(*f.model, u"api"_s, path);
+        page.resize(960, 619);
+        page.show();
+        QTRY_COMPARE(page.model().loadState(), LoadState::loaded());
+        QTRY_VERIFY(page.configsCard()->findChild<QWidget *>(u"config:c1"_s));
+        const QString wide = Test::tooWide(&page, 960);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     // Return or Enter opens the current run, as a double click does.
