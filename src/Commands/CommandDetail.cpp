@@ -235,8 +235,8 @@ QWidget *CommandDetail::header()
     name->setWordWrap(true);
     // The slug and capsules wrap, so a narrow detail pane is not pushed wider than its view.
     auto *marks = new FlowLayout(nullptr, Flow::Style { .spacing = 6 });
-    marks->addWidget(
-        detailText(u"/" + m_command.slug, Theme::callout(font(), true), Theme::secondaryLabel(), true));
+    marks->addWidget(detailWrapped(
+        detailText(u"/" + m_command.slug, Theme::callout(font(), true), Theme::secondaryLabel(), true)));
     marks->addWidget(
         makeTagCapsule(RunnerCommand::categoryLabel(m_command.category), [] { return Theme::accent(); }));
     const auto secondary = [] { return Theme::color(NamedColor::Secondary); };
@@ -279,16 +279,17 @@ QWidget *CommandDetail::parametersCard()
     const QFont caption = detailScaled(font(), 0.85);
     for (const RunnerCommand::Parameter &p : std::as_const(m_command.parameters)) {
         auto *row = detailRow(8);
-        row->addWidget(detailText(u"{{" + p.name + u"}}", mono, Theme::primaryLabel()), 0, Qt::AlignTop);
-        row->addWidget(detailText(p.type, caption, Theme::secondaryLabel()), 0, Qt::AlignTop);
+        row->addWidget(
+            detailWrapped(detailText(u"{{" + p.name + u"}}", mono, Theme::primaryLabel())), 0, Qt::AlignTop);
+        row->addWidget(detailWrapped(detailText(p.type, caption, Theme::secondaryLabel())), 0, Qt::AlignTop);
         if (p.required)
             row->addWidget(makeTagCapsule(tr("Required"), [] { return Theme::color(NamedColor::Orange); }), 0,
                 Qt::AlignTop);
         row->addWidget(
             detailWrapped(detailText(p.description, callout, Theme::secondaryLabel())), 1, Qt::AlignTop);
         if (!p.defaultValue.isEmpty())
-            row->addWidget(detailText(u"default " + p.defaultValue, Theme::callout(caption, true),
-                               Theme::tertiaryLabel()),
+            row->addWidget(detailWrapped(detailText(u"default " + p.defaultValue,
+                               Theme::callout(caption, true), Theme::tertiaryLabel())),
                 0, Qt::AlignTop);
         column->addLayout(row);
     }

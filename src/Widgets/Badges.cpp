@@ -1,5 +1,7 @@
 #include "Widgets/Badges.h"
 
+#include "Shared/OutsideText.h"
+
 #include "Shared/RunStatus.h"
 #include "Shared/TitleCase.h"
 #include "Widgets/Icons.h"
@@ -141,11 +143,16 @@ Capsule *makeSeverityBadge(const QString &severity, QWidget *parent)
 
 Capsule *makeTagCapsule(const QString &text, std::function<QColor()> tint, QWidget *parent)
 {
-    Capsule::Look look { text, {}, std::move(tint) };
+    // A tag keeps its ideal width: a long one from outside shows its start, whole in the tooltip,
+    // so it never widens its row.
+    Capsule::Look look { OutsideText::elided(text, tagLimit), {}, std::move(tint) };
     look.fillOpacity = 0.12;
     look.padding = QMargins(6, 1, 6, 1);
     look.pointSizeFactor = 0.8;
-    return new Capsule(look, parent);
+    auto *capsule = new Capsule(look, parent);
+    if (look.text != text)
+        capsule->setToolTip(OutsideText::toolTip(text));
+    return capsule;
 }
 
 namespace {

@@ -69,6 +69,8 @@ int paintCapsule(QPainter *painter, QPoint topLeft, int height, const QString &t
 Capsule *makeStatusBadge(const QString &status, QWidget *parent = nullptr);
 // "high" → "High" in the severity's colour, no symbol.
 Capsule *makeSeverityBadge(const QString &severity, QWidget *parent = nullptr);
+// The most characters a tag shows; a longer one ends in "…", whole in its tooltip.
+inline constexpr qsizetype tagLimit = 32;
 // A small tinted capsule label.
 Capsule *makeTagCapsule(const QString &text, std::function<QColor()> tint, QWidget *parent = nullptr);
 // A count in white on an accent capsule, hidden at 0.

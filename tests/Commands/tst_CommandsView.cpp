@@ -4,6 +4,7 @@
 #include "Commands/CommandsModel.h"
 #include "Commands/CommandsView.h"
 #include "CommandsFixture.h"
+#include "PageWidths.h"
 #include "Runner/RunnerAuth.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "RunnerAccount/RunnerSignInView.h"
@@ -162,6 +163,38 @@ private Q_SLOTS:
             QVERIFY2(text.endsWith(u'…') && text.startsWith(start), qPrintable(text.left(10)));
         }
         QCOMPARE(view.model().commands().value(0).name, huge);
+    }
+
+    // Every text of a command and its run 300 characters without a space: the page with the command
+    // open fits the smallest window.
+    void longNamesKeepThePageInsideTheWindow()
+    {
+        const QString m(300, u'm');
+        const QJsonObject command { { u"id"_s, u"c"_s }, { u"name"_s, m }, { u"slug"_s, m },
+            { u"category"_s, m }, { u"tags"_s, QJsonArray { m, m } }, { u"description"_s, m },
+            { u"instruction"_s, m },
+            { u"parameters"_s,
+                QJsonArray { QJsonObject { { u"name"_s, m }, { u"type"_s, m }, { u"required"_s, true },
+                    { u"description"_s, m }, { u"default"_s, m } } } },
+            { u"loopConfig"_s, QJsonObject { { u"maxIterations"_s, 3 }, { u"completionCondition"_s, m } } } };
+        const QJsonObject execution { { u"id"_s, u"e"_s }, { u"commandId"_s, u"c"_s },
+            { u"status"_s, u"failed"_s }, { u"error"_s, m }, { u"result"_s, m },
+            { u"parameters"_s, QJsonObject { { m, m } } },
+            { u"iterationLog"_s, QJsonArray { QJsonObject { { u"iteration"_s, 1 }, { u"result"_s, m } } } } };
+        Test::CommandsFixture f;
+        f.commands = QJsonDocument(QJsonObject { { u"commands"_s, QJsonArray { command } } }).toJson();
+        f.executions = QJsonDocument(QJsonObject { { u"executions"_s, QJsonArray { execution } } }).toJson();
+        f.makeReady();
+        CommandsView view(*f.model);
+        view.resize(960, 619);
+        view.show();
+        QTRY_COMPARE(view.list().rowCount(), 1);
+        view.tree()->setCurrentIndex(view.list().index(0, 0, view.list().index(0, 0)));
+        QTRY_VERIFY(view.findChild<CommandDetail *>() && view.findChild<CommandDetail *>()->isVisible());
+        for (QAbstractButton *header : view.findChild<CommandDetail *>()->executionHeaders())
+            header->click();
+        const QString wide = Test::tooWide(&view, 960);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void clickScript()

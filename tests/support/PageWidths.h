@@ -5,16 +5,16 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace Pelorin::Test {
 
-// The widest visible label or button under `root` that asks for more than `room`, as its text's
-// start and the width it asks; empty when there is none.
+// The visible labels, buttons and other widgets holding none under `root` that ask for more than `room`, each
+// as its class, its text's start and the width it asks; empty when there is none.
 inline QString widestText(QWidget *root, int room)
 {
-    QString found;
-    int widest = room;
+    QStringList found;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         if (!widget->isVisibleTo(root))
             continue;
@@ -23,15 +23,41 @@ inline QString widestText(QWidget *root, int room)
             text = label->text();
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))
             text = button->text();
-        else
-            continue;
+        else if (!widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty() || widget->layout())
+            continue; // a box: what it holds is looked at
         const int least = widget->minimumSizeHint().expandedTo(widget->minimumSize()).width();
-        if (least > widest) {
-            widest = least;
-            found = QStringLiteral("“%1” asks %2").arg(text.left(24)).arg(least);
+        if (least > room)
+            found.append(QStringLiteral("%1 “%2” asks %3")
+                             .arg(QString::fromLatin1(widget->metaObject()->className()), text.left(12))
+                             .arg(least));
+    }
+    if (found.isEmpty()) {
+        // Nothing alone is too wide: the innermost boxes whose pieces side by side are.
+        for (QWidget *widget : root->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(root) || !widget->layout() || widget->minimumSizeHint().width() <= room)
+                continue;
+            bool inner = true;
+            for (QWidget *child : widget->findChildren<QWidget *>())
+                inner = inner
+                    && !(child->layout() && child->isVisibleTo(root)
+                        && child->minimumSizeHint().width() > room);
+            if (!inner)
+                continue;
+            QStringList pieces;
+            for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!child->isVisibleTo(root))
+                    continue;
+                const auto *label = qobject_cast<QLabel *>(child);
+                pieces.append(
+                    (label ? label->text().left(8) : QString::fromLatin1(child->metaObject()->className()))
+                    + u' ' + QString::number(child->minimumSizeHint().width()));
+            }
+            found.append(QStringLiteral("a row asks %1: %2")
+                             .arg(widget->minimumSizeHint().width())
+                             .arg(pieces.join(u", ")));
         }
     }
-    return found;
+    return found.join(QStringLiteral("; "));
 }
 
 // What makes `page` wider than `room`, or its scroll areas' content wider than their viewports;
