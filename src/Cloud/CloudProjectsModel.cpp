@@ -1,5 +1,7 @@
 #include "Cloud/CloudProjectsModel.h"
 
+#include "Shared/OutsideText.h"
+
 #include "AppModel/AppModel.h"
 #include "Cloud/CloudAccountLoads.h"
 #include "PelorinKit/CloudSession.h"
@@ -29,7 +31,7 @@ bool CloudProjectsModel::canCreate(const QString &typedName)
 
 QString CloudProjectsModel::deleteTitle(const CloudProject *candidate)
 {
-    return u"Delete "_s + (candidate ? candidate->name : u"project"_s) + u'?';
+    return candidate ? OutsideText::sentence(u"Delete %1?"_s, candidate->name) : u"Delete project?"_s;
 }
 
 void CloudProjectsModel::start()

@@ -88,7 +88,7 @@ QVariant ProjectsTableModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case Project:
         if (role == Qt::DisplayRole)
-            return project.name;
+            return project.name.row();
         if (role == DescriptionRole)
             return project.description.value_or(QString());
         return {};
@@ -184,7 +184,7 @@ QMenu *ProjectsTable::menuAt(const QPoint &point)
         return menu;
     const CloudProject project = m_model->records().at(index.row());
     menu->addAction(
-        tr("Copy Name"), this, [name = project.name] { QGuiApplication::clipboard()->setText(name); });
+        tr("Copy Name"), this, [name = project.name] { QGuiApplication::clipboard()->setText(name.wire()); });
     menu->addSeparator();
     menu->addAction(tr("Delete Project…"), this, [this, project] { m_remove(project); });
     return menu;

@@ -2,6 +2,7 @@
 // QA projects of the cloud account, the body that creates one, and the App Testing suites synced to
 // the cloud.
 #include "PelorinKit/CloudDecoder.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -15,7 +16,7 @@ namespace Pelorin {
 struct CloudProject
 {
     QString id;
-    QString name;
+    Outside name;
     std::optional<QString> description;
     QDateTime createdAt;
     QDateTime updatedAt;

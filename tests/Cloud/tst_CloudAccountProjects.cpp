@@ -36,7 +36,7 @@ QList<CloudProject> projectsNamed(int count)
     for (int i = 0; i < count; ++i) {
         CloudProject project = Test::FakeCloud::sampleProject();
         project.id = u"p"_s + QString::number(i);
-        project.name = u"Project "_s + QString::number(i);
+        project.name = Outside(u"Project "_s + QString::number(i));
         project.description = i % 2 ? std::optional(u"Nightly"_s) : std::nullopt;
         projects.append(project);
     }
@@ -127,7 +127,7 @@ private Q_SLOTS:
 
         CloudProject made = Test::FakeCloud::sampleProject();
         made.id = u"p_new"_s;
-        made.name = u"Checkout"_s;
+        made.name = Outside(u"Checkout"_s);
         h.cloud.hold("POST", u"/api/projects"_s);
         QTest::mouseClick(create, Qt::LeftButton);
         QTRY_COMPARE(h.cloud.heldCount(), 1);
@@ -151,7 +151,7 @@ private Q_SLOTS:
 
         view.confirmDelete(project);
         auto *box = view.findChild<QMessageBox *>();
-        QCOMPARE(box->text(), u"Delete "_s + project.name + u'?');
+        QCOMPARE(box->text(), u"Delete \u2068"_s + project.name.wire() + u"\u2069?"_s);
         box->reject();
         QTest::qWait(20); // nothing is sent meanwhile
         QCOMPARE(h.cloud.requestCount(), 2);
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         CloudProject made = Test::FakeCloud::sampleProject();
         made.id = u"p_new"_s;
-        made.name = u"Checkout"_s;
+        made.name = Outside(u"Checkout"_s);
         ProjectsResponse listed = Test::FakeCloud::sampleProjects();
         listed.projects.prepend(made);
         h.cloud.answer(
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         Test::CloudAccountHarness h;
         ProjectsResponse projects = Test::FakeCloud::sampleProjects();
-        projects.projects[0].name = u"Checkout regression suite for the storefront"_s;
+        projects.projects[0].name = Outside(u"Checkout regression suite for the storefront"_s);
         h.cloud.answer("GET", u"/api/projects"_s, Test::FakeCloud::reply(projects.encode()));
         AppTestSuitesResponse suites = Test::FakeCloud::sampleSuites();
         suites.projects[0].githubRepo = u"acme-corporation/storefront-ios"_s;

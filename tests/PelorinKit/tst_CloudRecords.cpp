@@ -861,9 +861,9 @@ private Q_SLOTS:
         const MetricSeries b { QStringLiteral("k"), QStringLiteral("Two"), std::nullopt, {} };
         QCOMPARE(a.key, b.key);
         QVERIFY(a != b);
-        const CloudProject p { QStringLiteral("p"), QStringLiteral("A") };
+        const CloudProject p { QStringLiteral("p"), Outside(QStringLiteral("A")) };
         CloudProject q = p;
-        q.name = QStringLiteral("B");
+        q.name = Outside(QStringLiteral("B"));
         QVERIFY(p != q);
     }
 

@@ -221,14 +221,14 @@ MetricNamesResponse FakeCloud::sampleMetricNames()
 
 CloudProject FakeCloud::sampleProject()
 {
-    return CloudProject { u"prj_1"_s, u"Checkout flows"_s, u"Smoke tests"_s, sampleDate(),
+    return CloudProject { u"prj_1"_s, Outside(u"Checkout flows"_s), u"Smoke tests"_s, sampleDate(),
         sampleDate().addDays(2) };
 }
 
 ProjectsResponse FakeCloud::sampleProjects()
 {
     return ProjectsResponse { { sampleProject(),
-        CloudProject { u"prj_2"_s, u"Bare"_s, std::nullopt, sampleDate(), sampleDate() } } };
+        CloudProject { u"prj_2"_s, Outside(u"Bare"_s), std::nullopt, sampleDate(), sampleDate() } } };
 }
 
 AppTestSuitesResponse FakeCloud::sampleSuites()
