@@ -35,7 +35,7 @@ QVariant TokenTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case Name:
-            return token.name;
+            return token.name.row();
         case Created:
             return BucketLabel::withSkeleton("yMMMd", token.createdAt);
         case LastUsed:

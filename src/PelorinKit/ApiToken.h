@@ -2,6 +2,7 @@
 // The account's tokens: API tokens the user made for their own programs and one device token per
 // signed-in device, in one list. A token's full secret arrives only in CreateTokenResponse.
 #include "PelorinKit/CloudDecoder.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,7 +17,7 @@ struct ApiToken
     enum class Kind { Api, Device };
 
     QString id;
-    QString name;
+    Outside name;
     Kind kind = Kind::Api;
     QString tokenPrefix;
     QDateTime createdAt;

@@ -36,7 +36,7 @@ QList<ApiToken> tokensNamed(int count)
     for (int i = 0; i < count; ++i) {
         ApiToken token = Test::FakeCloud::sampleToken();
         token.id = u"tok_"_s + QString::number(i);
-        token.name = u"Token "_s + QString::number(i);
+        token.name = Outside(u"Token "_s + QString::number(i));
         token.lastUsedAt = i == 0 ? std::nullopt : token.lastUsedAt;
         tokens.append(token);
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTest::keyClick(name, Qt::Key_Return); // no second request while one runs
         CreateTokenResponse reply = Test::FakeCloud::sampleCreatedToken();
         reply.apiToken.id = u"tok_new"_s;
-        reply.apiToken.name = u"Grafana"_s;
+        reply.apiToken.name = Outside(u"Grafana"_s);
         QVERIFY(h.cloud.release(0, Test::FakeCloud::reply(reply.encode(), 201)));
         QTRY_VERIFY(view.model().tokens().newToken());
         QCOMPARE(h.requestsTo("POST", u"/api/tokens"_s).size(), 1);

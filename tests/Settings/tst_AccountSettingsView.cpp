@@ -113,8 +113,8 @@ private Q_SLOTS:
         QVERIFY(f.model->cloud().user());
         // A device named at length: the confirmation names all of it.
         TokensResponse tokens = FakeCloud::sampleTokens();
-        tokens.tokens[1].name = QStringLiteral(
-            "Pelorin on ada-lovelace-workstation.analytical-engine.example (Debian GNU/Linux 12, vm)");
+        tokens.tokens[1].name = Outside(QStringLiteral(
+            "Pelorin on ada-lovelace-workstation.analytical-engine.example (Debian GNU/Linux 12, vm)"));
         cloud.answer("GET", QStringLiteral("/api/tokens"), FakeCloud::reply(tokens.encode()));
 
         AccountSettingsView view(*f.model);
@@ -137,7 +137,7 @@ private Q_SLOTS:
         revoke->click();
         QTRY_VERIFY(view.revokeDialog());
         QMessageBox *box = view.revokeDialog();
-        QCOMPARE(box->text(), u"Revoke \u2068" + devices.first().name + u"\u2069?");
+        QCOMPARE(box->text(), u"Revoke \u2068" + devices.first().name.wire() + u"\u2069?");
         QTRY_VERIFY(box->isVisible());
         saveShotBothSchemes(*box, QStringLiteral("accounts-revoke-long-name"));
         auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
@@ -146,7 +146,7 @@ private Q_SLOTS:
                                    : label->fontMetrics().horizontalAdvance(box->text()) <= label->width(),
             qPrintable(box->text()));
         QVERIFY(label->mapTo(box, QPoint(label->width(), 0)).x() <= box->width());
-        QVERIFY2(!box->windowTitle().contains(devices.first().name), qPrintable(box->windowTitle()));
+        QVERIFY2(!box->windowTitle().contains(devices.first().name.wire()), qPrintable(box->windowTitle()));
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
         QPushButton *confirm = nullptr;
         for (auto *button : view.revokeDialog()->buttons())

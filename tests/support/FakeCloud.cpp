@@ -246,14 +246,14 @@ AppTestSuitesResponse FakeCloud::sampleSuites()
 
 ApiToken FakeCloud::sampleToken()
 {
-    return ApiToken { u"tok_1"_s, u"CI"_s, ApiToken::Kind::Api, u"plt_ab"_s, sampleDate(),
+    return ApiToken { u"tok_1"_s, Outside(u"CI"_s), ApiToken::Kind::Api, u"plt_ab"_s, sampleDate(),
         sampleDate().addDays(1) };
 }
 
 TokensResponse FakeCloud::sampleTokens()
 {
     return TokensResponse { { sampleToken(),
-        ApiToken { u"dev_1"_s, u"Work laptop"_s, ApiToken::Kind::Device, u"plt_cd"_s, sampleDate(),
+        ApiToken { u"dev_1"_s, Outside(u"Work laptop"_s), ApiToken::Kind::Device, u"plt_cd"_s, sampleDate(),
             std::nullopt } } };
 }
 

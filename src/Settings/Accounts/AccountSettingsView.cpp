@@ -252,7 +252,7 @@ void AccountSettingsView::updateDevices()
     const auto busyId = m_model->tokens().busyId();
     QString key = busyId.value_or(QString());
     for (const ApiToken &token : devices)
-        key += u'\n' + token.id + u'\t' + token.name;
+        key += u'\n' + token.id + u'\t' + token.name.wire(); // a key, never shown
     if (key == m_devicesKey && m_table->rowCount() == devices.size())
         return; // rebuilding would delete the button being clicked
     m_devicesKey = key;
@@ -260,7 +260,7 @@ void AccountSettingsView::updateDevices()
     m_table->setRowCount(int(devices.size()));
     for (int row = 0; row < devices.size(); ++row) {
         const ApiToken &token = devices[row];
-        m_table->setItem(row, 0, new QTableWidgetItem(token.name));
+        m_table->setItem(row, 0, new QTableWidgetItem(token.name.row()));
         m_table->setItem(row, 1, new QTableWidgetItem(PLFormat::relative(token.createdAt, now)));
         m_table->setItem(row, 2,
             new QTableWidgetItem(token.lastUsedAt ? PLFormat::relative(token.lastUsedAt, now) : tr("never")));
