@@ -432,12 +432,12 @@ void SidebarPanel::refresh()
         }
         for (qsizetype i = 0; i < std::min<qsizetype>(apps.size(), SidebarText::appListLimit); ++i) {
             const MonitoredApp &entry = apps[i];
-            auto *row = new QListWidgetItem(entry.name, m_list);
+            auto *row = new QListWidgetItem(entry.name.row(), m_list);
             row->setData(KindRole, int(RowKind::App));
             row->setData(AppIdRole, entry.id);
             row->setData(SwatchRole, entry.color);
             row->setData(LiveRole, SidebarText::isLive(entry.lastSeenAt, now));
-            row->setToolTip(OutsideText::toolTip(entry.name));
+            row->setToolTip(entry.name.toolTip());
             if (selection == SidebarSelection::app(entry.id))
                 selected = row;
         }

@@ -31,7 +31,7 @@ std::optional<MonitoredApp> currentApp(
 
 QString switcherTitle(const std::optional<MonitoredApp> &current)
 {
-    return current ? current->name : QStringLiteral("All apps");
+    return current ? current->name.row() : QStringLiteral("All apps");
 }
 
 QString switcherTooltip(const std::optional<MonitoredApp> &current)
@@ -42,7 +42,8 @@ QString switcherTooltip(const std::optional<MonitoredApp> &current)
 
 QString switcherEntry(const MonitoredApp &app, const QDateTime &now)
 {
-    return isLive(app.lastSeenAt, now) ? OutsideText::sentence(QStringLiteral("%1  ●"), app.name) : app.name;
+    return isLive(app.lastSeenAt, now) ? OutsideText::sentence(QStringLiteral("%1  ●"), app.name)
+                                       : app.name.row();
 }
 
 QString allAppsTitle(qsizetype count)

@@ -121,7 +121,7 @@ EditAppSheetModel::EditAppSheetModel(AppModel &app, MonitoredApp stored, QColor 
     , m_app(app)
     , m_stored(std::move(stored))
 {
-    name = m_stored.name;
+    name = m_stored.name.wire();
     environment = m_stored.environment;
     url = m_stored.url.value_or(QString());
     const QColor parsed = appColor(m_stored.color);
@@ -154,7 +154,7 @@ void EditAppSheetModel::pickColor(const QColor &color)
 UpdateAppRequest EditAppSheetModel::request() const
 {
     UpdateAppRequest request;
-    if (name != m_stored.name)
+    if (name != m_stored.name.wire())
         request.name = trimmedHorizontally(name);
     if (environment != m_stored.environment)
         request.environment = environment;

@@ -193,7 +193,7 @@ QWidget *CreateAppSheet::buildReady()
     column->addWidget(calloutLabel(QStringLiteral(
         "Copy the ingest key now \u2014 it won't be shown again. Send metrics from your app:")));
     column->addWidget(
-        new IngestSnippets(m_app, created.ingestKey, created.app.name, m_app.cloud().baseURL()));
+        new IngestSnippets(m_app, created.ingestKey, created.app.name.wire(), m_app.cloud().baseURL()));
     m_sample = new QPushButton(QStringLiteral("Fill with 7 days of sample data"));
     m_sample->setAutoDefault(false);
     m_open = new QPushButton(QStringLiteral("Open dashboard"));

@@ -88,7 +88,7 @@ CloudAppDetailModel::CloudAppDetailModel(AppModel &app, QString appId, QObject *
 
 QString CloudAppDetailModel::title() const
 {
-    return m_record ? m_record->name : QStringLiteral("App");
+    return m_record ? m_record->name.shown() : QStringLiteral("App");
 }
 
 QString CloudAppDetailModel::subtitle(const QDateTime &now) const

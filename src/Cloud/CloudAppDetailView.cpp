@@ -288,8 +288,8 @@ QWidget *CloudAppDetailView::buildSettings()
     prompts->setSpacing(6);
     prompts->addWidget(calloutLabel(
         QStringLiteral("Integrate with an AI assistant (it reads the key from PELORIN_INGEST_KEY).")));
-    prompts->addWidget(
-        new AIPromptButtons(m_app, m_app.cloud().baseURL(), m_model->record()->name, std::nullopt, false));
+    prompts->addWidget(new AIPromptButtons(
+        m_app, m_app.cloud().baseURL(), m_model->record()->name.wire(), std::nullopt, false));
     prompts->addSpacing(14 - 6);
     prompts->addWidget(separatorLine());
     m_settingsColumn->addWidget(m_prompts);
@@ -336,7 +336,7 @@ void CloudAppDetailView::syncSettings()
         column->addWidget(
             calloutLabel(QStringLiteral("New key \u2014 copy it now. The previous key stopped working.")));
         column->addWidget(
-            new IngestSnippets(m_app, *m_model->newKey(), record.name, m_app.cloud().baseURL()));
+            new IngestSnippets(m_app, *m_model->newKey(), record.name.wire(), m_app.cloud().baseURL()));
         delete m_settingsColumn->replaceWidget(m_keyBlock, block); // the old block's item is ours to free
         m_keyBlock->deleteLater();
         m_keyBlock = block;
@@ -375,8 +375,9 @@ void CloudAppDetailView::confirmRotate()
 
 void CloudAppDetailView::confirmDelete()
 {
-    const QString name = m_model->record() ? m_model->record()->name : QStringLiteral("app");
-    askDestructive(this, OutsideText::sentence(QStringLiteral("Delete %1?"), name),
+    askDestructive(this,
+        m_model->record() ? OutsideText::sentence(QStringLiteral("Delete %1?"), m_model->record()->name)
+                          : QStringLiteral("Delete app?"),
         QStringLiteral("This permanently deletes the app and all of its metrics. This can't be undone."),
         QStringLiteral("Delete Permanently"), [model = QPointer(m_model)](bool confirmed) {
             if (confirmed && model)

@@ -49,7 +49,7 @@ DevelopersModel::~DevelopersModel() = default;
 
 QString DevelopersModel::appName() const
 {
-    return m_apps.isEmpty() ? u"my app"_s : m_apps.first().name;
+    return m_apps.isEmpty() ? u"my app"_s : m_apps.first().name.wire();
 }
 
 QUrl DevelopersModel::origin() const

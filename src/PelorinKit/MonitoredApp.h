@@ -4,7 +4,9 @@
 // in CreateAppResponse and IngestKeyResponse; it is held in memory only.
 #include "PelorinKit/CloudDecoder.h"
 
+#include "Shared/Outside.h"
 #include <QDateTime>
+
 #include <QString>
 
 #include <expected>
@@ -28,7 +30,7 @@ QString label(AppEnvironment environment);
 struct MonitoredApp
 {
     QString id;
-    QString name;
+    Outside name;
     QString slug;
     AppEnvironment environment = AppEnvironment::Production;
     std::optional<QString> url;

@@ -44,7 +44,8 @@ MonitoredApp app(int i)
 {
     MonitoredApp a;
     a.id = u"a" + QString::number(i);
-    a.name = i == 2 ? QStringLiteral("R&D") : u"App " + QString::number(i); // an "&" to show as itself
+    a.name
+        = Outside(i == 2 ? QStringLiteral("R&D") : u"App " + QString::number(i)); // an "&" to show as itself
     a.slug = a.id;
     a.color = i % 2 ? QStringLiteral("#2563eb") : QStringLiteral("zz");
     a.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
@@ -185,7 +186,7 @@ private Q_SLOTS:
         QTRY_VERIFY(RefreshButton::keyTarget(&view));
 
         AppsResponse apps = Test::FakeCloud::sampleApps();
-        apps.apps[0].name = QStringLiteral("Shop renamed");
+        apps.apps[0].name = Outside(QStringLiteral("Shop renamed"));
         h.cloud.answer("GET", QStringLiteral("/api/apps"), Test::FakeCloud::reply(apps.encode()));
         CreditBalance balance = Test::FakeCloud::sampleBalance();
         balance.balance = 5;
@@ -197,7 +198,7 @@ private Q_SLOTS:
                 refresh = action;
         QVERIFY(refresh);
         refresh->trigger();
-        QTRY_COMPARE(h.model->navApps().first().name, QStringLiteral("Shop renamed"));
+        QTRY_COMPARE(h.model->navApps().first().name.wire(), QStringLiteral("Shop renamed"));
         QTRY_COMPARE(h.model->navBalance()->balance, 5.0);
     }
 

@@ -32,7 +32,7 @@ private Q_SLOTS:
     {
         MonitoredApp a;
         a.id = QStringLiteral("a1");
-        a.name = QStringLiteral("Shop");
+        a.name = Outside(QStringLiteral("Shop"));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         a.lastSeenAt = now.addSecs(-10);
         const auto current = SidebarText::currentApp({ a }, QStringLiteral("a1"));

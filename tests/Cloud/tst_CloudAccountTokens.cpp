@@ -335,7 +335,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         apps(reloadFails);
         QCoro::waitFor(model.load());
-        const QString first = Test::FakeCloud::sampleApps().apps.first().name;
+        const QString first = Test::FakeCloud::sampleApps().apps.first().name.wire();
         QCOMPARE(model.appName(), named ? first : u"my app"_s);
         QCOMPARE(model.appsError(), reloadFails ? std::optional(u"x"_s) : std::nullopt);
         QVERIFY(!model.tokens().error());

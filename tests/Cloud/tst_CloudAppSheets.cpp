@@ -222,7 +222,7 @@ private Q_SLOTS:
     {
         CloudAppFixture f;
         MonitoredApp stored = storedApp(QStringLiteral("#3366ff"));
-        stored.name = QString(40'000, u'n');
+        stored.name = Outside(QString(40'000, u'n'));
         // The sheet closes itself once saved.
         QPointer sheet = new EditAppSheet(f.app(), stored, {}, nullptr);
         QCOMPARE(sheet->nameField()->text().size(), sheet->nameField()->maxLength());

@@ -168,7 +168,7 @@ private Q_SLOTS:
         QTRY_VERIFY(model.pages().stats().has_value());
         const FakeRequest overview = f.sent(overviewPath).first();
         QCOMPARE(overview.queryValue(QStringLiteral("appId")), FakeCloud::sampleApp().id);
-        QCOMPARE(model.title(), FakeCloud::sampleApp().name);
+        QCOMPARE(model.title(), FakeCloud::sampleApp().name.wire());
         QVERIFY(!model.loading());
     }
 

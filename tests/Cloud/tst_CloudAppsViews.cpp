@@ -483,7 +483,7 @@ private Q_SLOTS:
     {
         CloudAppFixture f;
         MonitoredApp app = FakeCloud::sampleApp();
-        app.name = u"Io\u2069\u202E"_s;
+        app.name = Outside(u"Io\u2069\u202E"_s);
         f.cloud.answer(
             "GET", QStringLiteral("/api/apps/app_1"), FakeCloud::reply(AppResponse { app }.encode()));
         MetricsOverview overview = FakeCloud::sampleOverview();

@@ -122,7 +122,7 @@ MonitoredApp FakeCloud::sampleApp()
 {
     MonitoredApp app;
     app.id = u"app_1"_s;
-    app.name = u"Shop"_s;
+    app.name = Outside(u"Shop"_s);
     app.slug = u"shop"_s;
     app.environment = AppEnvironment::Staging;
     app.url = u"https://shop.example.com"_s;
@@ -138,7 +138,7 @@ AppsResponse FakeCloud::sampleApps()
 {
     MonitoredApp bare; // every optional field absent
     bare.id = u"app_2"_s;
-    bare.name = u"Blog"_s;
+    bare.name = Outside(u"Blog"_s);
     bare.slug = u"blog"_s;
     bare.color = u"#aa0000"_s;
     bare.ingestKeyPrefix = u"pk_live_cd34"_s;
