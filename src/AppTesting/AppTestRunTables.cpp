@@ -221,8 +221,8 @@ QVariant AppTestLiveStepsModel::data(const QModelIndex &index, int role) const
     case StatusRole:
         return step.status;
     case DetailRole:
-        return QString(step.scenarioName + u" \u00B7 step " + QString::number(step.stepIndex + 1)
-            + u" \u00B7 " + step.action);
+        return OutsideText::sentence(QStringLiteral("%1 \u00B7 step %2 \u00B7 %3"), step.scenarioName,
+            step.stepIndex + 1, step.action);
     case ErrorRole:
         return step.error ? QVariant(*step.error) : QVariant();
     default:

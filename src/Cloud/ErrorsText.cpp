@@ -95,9 +95,12 @@ QList<DetailRow> detailRows(const ErrorGroupDetail &detail, const QDateTime &now
         rows.append({ QStringLiteral("Resolved"), dateTime(*g.resolvedAt) });
     if (g.culprit)
         rows.append({ QStringLiteral("Culprit"), *g.culprit, true });
-    const QStringList releases = detail.releases();
+    // Each release is the app's own name for it, isolated so that none reorders the list.
+    QStringList releases;
+    for (const QString &release : detail.releases().mid(0, 5))
+        releases.append(OutsideText::sentence(QStringLiteral("%1"), release));
     if (!releases.isEmpty())
-        rows.append({ QStringLiteral("Releases"), releases.mid(0, 5).join(QStringLiteral(", ")) });
+        rows.append({ QStringLiteral("Releases"), releases.join(QStringLiteral(", ")) });
     rows.append({ QStringLiteral("Fingerprint"), g.fingerprint.left(16), true });
     return rows;
 }

@@ -1,5 +1,7 @@
 #include "PelorinKit/MetricExplorerStore.h"
 
+#include "Shared/OutsideText.h"
+
 #include "PelorinKit/SeriesFolding.h"
 
 using namespace Qt::StringLiterals;
@@ -112,11 +114,16 @@ bool MetricExplorerStore::resultIsEmpty() const
 
 QString MetricExplorerStore::describe(bool appScoped) const
 {
-    QString text = wireText(m_agg) + u':' + m_metric.value_or(u"\u2014"_s);
+    // The metric and a tag key are the cloud's names: isolated, so neither reorders the query.
+    QString text = m_metric ? OutsideText::sentence(wireText(m_agg) + u":%1"_s, *m_metric)
+                            : wireText(m_agg) + u":\u2014"_s;
     if (appScoped)
         text += u"{app}"_s;
-    if (m_grouping != Grouping::None)
-        text += u" by {"_s + QString(groupBy()).remove(u"tag:"_s) + u'}';
+    const QString group = groupBy();
+    if (group.startsWith(u"tag:"))
+        text += OutsideText::sentence(u" by {%1}"_s, QStringView(group).sliced(4).toString());
+    else if (m_grouping != Grouping::None)
+        text += u" by {"_s + group + u'}';
     return text;
 }
 

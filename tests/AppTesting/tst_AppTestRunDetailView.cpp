@@ -232,7 +232,7 @@ private Q_SLOTS:
         const QModelIndex first = page->liveSteps()->list()->model()->index(0, 0);
         QCOMPARE(first.data().toString(), u"goto"_s);
         QCOMPARE(first.data(AppTestLiveStepsModel::DetailRole).toString(),
-            u"Scenario 1 \u00B7 step 1 \u00B7 goto"_s);
+            u"\u2068Scenario 1\u2069 \u00B7 step 1 \u00B7 \u2068goto\u2069"_s);
         f.reply(
             pageRunKey, R"({"run":{"scenarioName":"S","id":"r1","status":"completed","scenariosTotal":4}})");
         f.pushEvent(R"({"type":"app_test_progress","runId":"r1","status":"completed"})");

@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(options.at(1).dividerBefore);
         panel.setGroupSelection(u"tag:status"_s);
         QCOMPARE(panel.groupSelection(), u"tag:status"_s);
-        QVERIFY(panel.footer().endsWith(u"{app} by {status}"_s));
+        QVERIFY(panel.footer().endsWith(u"{app} by {\u2068status\u2069}"_s));
         panel.setGroupSelection(u"none"_s);
         QCOMPARE(panel.store().tagKey(), u"status"_s);
         f.clock.advance(200);
@@ -193,8 +193,8 @@ private Q_SLOTS:
         QTRY_COMPARE(panel.store().tagKeys().size(), 2);
         f.clock.advance(200);
         QTRY_VERIFY(panel.store().result().has_value());
-        QCOMPARE(
-            panel.footer(), u"sum:checkout.duration by {app} · top 7 of 9 groups, rest folded into Other"_s);
+        QCOMPARE(panel.footer(),
+            u"sum:\u2068checkout.duration\u2069 by {app} · top 7 of 9 groups, rest folded into Other"_s);
         QList<QString> drilled;
         const TimeChartInputs inputs
             = MetricExplorerPanel::chartInputs(panel, [&](const QString &id) { drilled.append(id); });

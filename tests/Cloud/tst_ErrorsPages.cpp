@@ -101,7 +101,8 @@ private Q_SLOTS:
             (QStringList { u"Total events"_s, u"Users (recent)"_s, u"First seen"_s, u"Last seen"_s,
                 u"Releases"_s, u"Fingerprint"_s }));
         QCOMPARE(rows.at(1).value, u"3"_s);
-        QCOMPARE(rows.at(4).value, u"1.0, 1.1, 1.2, 1.3, 1.4"_s);
+        QCOMPARE(rows.at(4).value,
+            u"\u20681.0\u2069, \u20681.1\u2069, \u20681.2\u2069, \u20681.3\u2069, \u20681.4\u2069"_s);
         QCOMPARE(rows.at(5).value, u"short"_s);
         QCOMPARE(ErrorsText::detailRows(errorsDetailWith(0)).last().value, u"0123456789abcdef"_s);
         QCOMPARE(ErrorsText::detailRows(errorsDetailWith(0)).at(1).value, u"0"_s);

@@ -597,7 +597,7 @@ private Q_SLOTS:
         finish(keys);
         QCOMPARE(store.tagKeys(), (QStringList { u"country"_s, u"plan"_s }));
         QCOMPARE(store.tagKey(), u"country"_s);
-        QCOMPARE(store.describe(true), u"p95:latency_ms{app} by {country}"_s);
+        QCOMPARE(store.describe(true), u"p95:\u2068latency_ms\u2069{app} by {\u2068country\u2069}"_s);
 
         // Tag keys asked for a metric no longer chosen are dropped; a failure for the chosen one
         // reads as none and leaves the tag grouping.
@@ -636,7 +636,7 @@ private Q_SLOTS:
         finish(first);
         QCOMPARE(store.result()->metric, FakeCloud::sampleQueryResult().metric);
         QVERIFY(!store.isLoading());
-        QCOMPARE(store.describe(false), u"sum:requests by {app}"_s);
+        QCOMPARE(store.describe(false), u"sum:\u2068requests\u2069 by {app}"_s);
     }
 };
 

@@ -136,12 +136,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("linked with e-mail")
-            << linkedStatus << QString() << "Linked to ada@example.com at https://cloud.invalid" << true;
+            << linkedStatus << QString()
+            << "Linked to \u2068ada@example.com\u2069 at \u2068https://cloud.invalid\u2069" << true;
         QTest::newRow("linked, no account, no base")
-            << QByteArray(R"({"connected":true})") << QString() << "Linked to your account at " << true;
+            << QByteArray(R"({"connected":true})") << QString()
+            << "Linked to \u2068your account\u2069 at \u2068\u2069" << true;
         QTest::newRow("linked, name only")
             << QByteArray(R"({"connected":true,"account":{"name":"Ada"},"baseUrl":"b"})") << QString()
-            << "Linked to Ada at b" << true;
+            << "Linked to \u2068Ada\u2069 at \u2068b\u2069" << true;
         QTest::newRow("not linked, signed out") << QByteArray(R"({"connected":false})") << QString()
                                                 << "Sign in to Pelorin Cloud above to turn this on." << false;
         QTest::newRow("not linked, session token")

@@ -78,7 +78,7 @@ QString CloudSyncSectionModel::toggleDetail() const
     if (connected()) {
         const CloudSyncStatus::Account account = m_status->account.value_or(CloudSyncStatus::Account());
         const QString who = account.email.value_or(account.name.value_or(QStringLiteral("your account")));
-        return tr("Linked to ") + who + tr(" at ") + m_status->baseUrl.value_or(QString());
+        return OutsideText::sentence(tr("Linked to %1 at %2"), who, m_status->baseUrl.value_or(QString()));
     }
     if (!m_app.cloud().user())
         return tr("Sign in to Pelorin Cloud above to turn this on.");
