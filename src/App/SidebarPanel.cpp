@@ -162,7 +162,8 @@ void SidebarAppSwitcher::refresh()
     m_title = SidebarText::switcherTitle(current);
     m_swatch = current ? swatchColor(current->color) : QColor();
     setToolTip(OutsideText::toolTip(SidebarText::switcherTooltip(current)));
-    setAccessibleName(u"App: " + m_title);
+    setAccessibleName(current ? OutsideText::sentence(QStringLiteral("App: %1"), current->name)
+                              : QStringLiteral("App: All apps"));
     QMenu *m = menu();
     m->clear();
     AppModel *app = &m_app;

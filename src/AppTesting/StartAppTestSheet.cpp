@@ -52,7 +52,9 @@ StartAppTestSheet::StartAppTestSheet(WFRunnerLink runner, const AppTestProject &
 
     auto *basics = new QFormLayout;
     for (const AppTestEnvironment &environment : project.environments)
-        m_environment->addItem(environment.name + u" \u2014 " + environment.url, environment.name);
+        m_environment->addItem(
+            OutsideText::sentence(QStringLiteral("%1 \u2014 %2"), environment.name, environment.url),
+            environment.name);
     fitNamePicker(m_environment, 40);
     basics->addRow(tr("Environment"), m_environment);
     basics->addRow(QString(), m_dryRun);

@@ -99,7 +99,8 @@ void RunVariablesPane::sync()
     m_overlay->setState(m_loader.state(), m_rows.isEmpty());
     const bool failedUnderRows = m_loader.state().isFailed() && !m_rows.isEmpty();
     if (failedUnderRows)
-        m_banner->setMessage(u"Couldn't load the extracted variables: " + m_loader.state().message);
+        m_banner->setMessage(OutsideText::sentence(
+            QStringLiteral("Couldn't load the extracted variables: %1"), m_loader.state().message));
     m_banner->setVisible(failedUnderRows);
 }
 

@@ -5,6 +5,7 @@
 // the editor and the workflows page. Main thread.
 #include "LibraryRecords.h"
 #include "Shared/JSONValue.h"
+#include "Shared/OutsideText.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,7 +22,7 @@ public:
     WFInputsSheetModel(QString name, QList<WorkflowInput> inputs, QObject *parent = nullptr);
 
     QString name() const { return m_name; }
-    QString title() const { return QStringLiteral("Run ") + m_name; }
+    QString title() const { return OutsideText::sentence(QStringLiteral("Run %1"), m_name); }
     const QList<WorkflowInput> &inputs() const { return m_inputs; }
 
     // "boolean" (exact) is a toggle, an input with allowed values a picker, anything else a field.

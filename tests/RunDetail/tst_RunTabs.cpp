@@ -143,7 +143,7 @@ void tst_RunTabs::variablesPaneStates()
     QCOMPARE(pane->overlay()->showing(), LoadingOverlay::Showing::Nothing);
     QCOMPARE(pane->rows().size(), 2);
     QVERIFY(!pane->banner()->isHidden());
-    QCOMPARE(pane->banner()->message(), u"Couldn't load the extracted variables: boom"_s);
+    QCOMPARE(pane->banner()->message(), u"Couldn't load the extracted variables: \u2068boom\u2069"_s);
     f.runner.server.route(
         "GET", "/api/runs/r1/variables", FakeResponse::json(R"({"variables":[{"key":"k","value":1}]})"));
     pane->banner()->retryButton()->click();

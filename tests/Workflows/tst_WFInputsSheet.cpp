@@ -93,6 +93,7 @@ void tst_WFInputsSheet::runEnablingAndValues()
     QFETCH(QByteArray, values);
 
     WFInputsSheetModel model(QStringLiteral("W"), inputsOf(inputs));
+    QCOMPARE(model.title(), QStringLiteral("Run \u2068W\u2069")); // the name isolated from our words
     for (const auto &[index, text] : typed)
         model.setText(index, text);
     QCOMPARE(model.canRun(), canRun);
@@ -105,7 +106,7 @@ void tst_WFInputsSheet::controlsFollowTheInputs()
                      {"name":"env","constraints":{"enumValues":["dev","prod"]},"default":"qa"},
                      {"name":"note","default":"hi"}])"),
         {});
-    QCOMPARE(sheet.windowTitle(), QStringLiteral("Run Deploy"));
+    QCOMPARE(sheet.windowTitle(), QStringLiteral("Run \u2068Deploy\u2069"));
     auto *toggle = qobject_cast<QCheckBox *>(sheet.control(0));
     auto *picker = qobject_cast<QComboBox *>(sheet.control(1));
     auto *field = qobject_cast<QLineEdit *>(sheet.control(2));
