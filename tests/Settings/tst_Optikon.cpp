@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "Panes/PaneActions.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
@@ -7,6 +8,9 @@
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -377,6 +381,34 @@ private Q_SLOTS:
         QCOMPARE(control.kind, OptikonPaneModel::RowControl::Kind::Retry);
         QCOMPARE(control.error, std::optional(u"Unknown model"_s));
         QVERIFY(!again.state().error());
+    }
+
+    // The tool's texts 300 characters without a space: the pane, about 600 wide in the smallest
+    // settings window, is not widened by any of them.
+    void longNamesKeepThePaneInsideItsWindow()
+    {
+        const QString m(300, u'm');
+        OptikonFixture o;
+        o.f.runner.route("GET", u"/api/optikon/status"_s,
+            FakeResponse::json(QJsonDocument(
+                QJsonObject { { u"healthy"_s, false }, { u"version"_s, m }, { u"error"_s, m },
+                    { u"models"_s, QJsonArray { m, m } },
+                    { u"serve"_s,
+                        QJsonObject { { u"running"_s, true }, { u"model"_s, m }, { u"port"_s, 8100 } } } })
+                                   .toJson()));
+        o.f.runner.route("GET", u"/api/optikon/models"_s,
+            FakeResponse::json(QJsonDocument(
+                QJsonObject { { u"models"_s,
+                    QJsonArray { QJsonObject { { u"name"_s, m }, { u"task"_s, m }, { u"description"_s, m },
+                        { u"sizeMb"_s, 6 }, { u"downloaded"_s, true } } } } })
+                                   .toJson()));
+        OptikonPane pane(*o.f.model);
+        pane.resize(600, 900);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QTRY_VERIFY(pane.servingLabel()->text().startsWith(u"mmm"));
+        const QString wide = Test::tooWide(&pane, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void paneShowsStatusSettingsAndModels()
