@@ -116,9 +116,9 @@ QVariant SuitesTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case Suite:
-            return suite.name;
+            return suite.name.row();
         case Repository:
-            return suite.githubRepo;
+            return suite.githubRepo.row();
         case Runs:
             return QLocale().toString(suite.totalRuns);
         case LastTested:

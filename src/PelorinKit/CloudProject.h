@@ -68,9 +68,9 @@ struct CreateProjectRequest
 struct AppTestSuite
 {
     QString id;
-    QString name;
+    Outside name;
     std::optional<QString> description;
-    QString githubRepo;
+    Outside githubRepo;
     QString defaultBranch;
     qint64 totalRuns = 0;
     std::optional<QDateTime> lastTestedAt;

@@ -274,7 +274,7 @@ private Q_SLOTS:
         projects.projects[0].name = Outside(u"Checkout regression suite for the storefront"_s);
         h.cloud.answer("GET", u"/api/projects"_s, Test::FakeCloud::reply(projects.encode()));
         AppTestSuitesResponse suites = Test::FakeCloud::sampleSuites();
-        suites.projects[0].githubRepo = u"acme-corporation/storefront-ios"_s;
+        suites.projects[0].githubRepo = Outside(u"acme-corporation/storefront-ios"_s);
         h.cloud.answer("GET", u"/api/app-testing/projects"_s, Test::FakeCloud::reply(suites.encode()));
         CloudProjectsView view(*h.model);
         view.resize(1280, 820); // first wide, as a window opens, then narrow

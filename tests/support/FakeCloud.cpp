@@ -235,8 +235,8 @@ AppTestSuitesResponse FakeCloud::sampleSuites()
 {
     AppTestSuite suite;
     suite.id = u"suite_1"_s;
-    suite.name = u"iOS app"_s;
-    suite.githubRepo = u"acme/ios"_s;
+    suite.name = Outside(u"iOS app"_s);
+    suite.githubRepo = Outside(u"acme/ios"_s);
     suite.defaultBranch = u"main"_s;
     suite.totalRuns = 17;
     suite.lastTestedAt = sampleDate();
