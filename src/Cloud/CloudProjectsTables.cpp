@@ -90,7 +90,7 @@ QVariant ProjectsTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole)
             return project.name.row();
         if (role == DescriptionRole)
-            return project.description.value_or(QString());
+            return project.description ? project.description->shown() : QString();
         return {};
     case Updated:
         if (role == Qt::DisplayRole)

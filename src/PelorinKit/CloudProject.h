@@ -17,7 +17,7 @@ struct CloudProject
 {
     QString id;
     Outside name;
-    std::optional<QString> description;
+    std::optional<Outside> description;
     QDateTime createdAt;
     QDateTime updatedAt;
 

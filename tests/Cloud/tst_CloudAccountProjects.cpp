@@ -37,7 +37,7 @@ QList<CloudProject> projectsNamed(int count)
         CloudProject project = Test::FakeCloud::sampleProject();
         project.id = u"p"_s + QString::number(i);
         project.name = Outside(u"Project "_s + QString::number(i));
-        project.description = i % 2 ? std::optional(u"Nightly"_s) : std::nullopt;
+        project.description = i % 2 ? std::optional(Outside(u"Nightly"_s)) : std::nullopt;
         projects.append(project);
     }
     return projects;

@@ -221,7 +221,7 @@ MetricNamesResponse FakeCloud::sampleMetricNames()
 
 CloudProject FakeCloud::sampleProject()
 {
-    return CloudProject { u"prj_1"_s, Outside(u"Checkout flows"_s), u"Smoke tests"_s, sampleDate(),
+    return CloudProject { u"prj_1"_s, Outside(u"Checkout flows"_s), Outside(u"Smoke tests"_s), sampleDate(),
         sampleDate().addDays(2) };
 }
 
