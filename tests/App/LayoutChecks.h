@@ -58,7 +58,8 @@ inline QList<QWidget *> unscrolled(QWidget *root)
 {
     QList<QWidget *> widgets;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || widget->isWindow())
+        // A question or a popup parented to a pane is a window of its own, over the page.
+        if (!widget->isVisible() || widget->window() != root->window())
             continue;
         bool scrolled = false;
         for (QWidget *up = widget->parentWidget(); up && up != root && !scrolled; up = up->parentWidget())

@@ -567,8 +567,9 @@ QStringList widerThan(QWidget *root, QWidget *window, const QRect &column, QWidg
             continue;
         const QRect at(widget->mapTo(window, QPoint()), widget->size());
         if (at.left() < column.left() - 1 || at.right() > column.right() + 1) {
-            found.append(
-                describe(widget) + u" reaches past the window's edge" + widest(widget, column.width()));
+            const auto *label = qobject_cast<QLabel *>(widget);
+            found.append(describe(widget) + (label ? u" " + quoted(label->text().left(60)) : QString())
+                + u" reaches past the window's edge" + widest(widget, column.width()));
             break; // its children would say so again
         }
     }
@@ -600,6 +601,9 @@ QString sizeName(const QSize &size)
 // column, a sheet the window's width.
 void widths(Test::WalkApp &app, const QSize &size, Inspector &inspector, const QString &where)
 {
+    // What the look at the texts let in (a reply that switched a pane's page) is laid out first.
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::sendPostedEvents();
     RootView &view = *app.view;
     if (view.width() > size.width())
         inspector.fault(u"the window is pushed to "_s + QString::number(view.width()) + u" wide", where);
@@ -607,8 +611,20 @@ void widths(Test::WalkApp &app, const QSize &size, Inspector &inspector, const Q
     QWidget *sheet = app.heldSheet();
     if (sheet && !sheet->isVisible())
         sheet = nullptr;
-    const QRect column = QRect(page->mapTo(&view, QPoint()), page->size()).intersected(view.rect());
-    for (const QString &fault : widerThan(page, &view, column, sheet))
+    const auto pageFaults = [&] {
+        const QRect column = QRect(page->mapTo(&view, QPoint()), page->size()).intersected(view.rect());
+        return widerThan(page, &view, column, sheet);
+    };
+    QStringList found = pageFaults();
+    if (!found.isEmpty()) {
+        // A reply that lands while the place is looked at changes what it shows: it is measured once
+        // it is quiet, as the user sees it.
+        app.settle();
+        Test::handlePosted();
+        page = app.page();
+        found = pageFaults();
+    }
+    for (const QString &fault : std::as_const(found))
         inspector.fault(u"the page: "_s + fault, where);
     if (sheet) {
         // A sheet lies over the whole window, a window of its own or a part of it.

@@ -88,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(providers.at(3), std::pair(u"C"_s, u"\u2014 · 0 calls"_s));
         const auto calls = model.recentCalls(f.clock.now());
         QCOMPARE(calls.size(), 25);
-        QCOMPARE(calls.first().title, u"Mistral Ai · m"_s);
+        QCOMPARE(calls.first().title, u"Mistral Ai · \u2068m\u2069"_s);
         QCOMPARE(calls.first().tokens, u"1.5K tok"_s);
         QCOMPARE(calls.first().cost, u"\u2014"_s);
         model.setUsage(*JSONValue::parse(aiUsageReply(1000)));

@@ -6,6 +6,7 @@
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -212,9 +213,11 @@ QList<AIUsageModel::Line> AIUsageModel::recentCalls(const QDateTime &now) const
     for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), recentLimit); ++i) {
         const AIUsageReport::Row &row = rows.at(i);
         const QString when = Fmt::relative(row.createdAt, now);
-        lines.append({ AIProviderOption::displayName(row.provider.value_or(QString())) + u" \u00b7 "_s
-                + row.model.value_or(QString()),
-            row.purpose ? *row.purpose + u" \u00b7 "_s + when : when,
+        // The model and the purpose are the runner's words: isolated, so neither reorders ours.
+        lines.append({ OutsideText::sentence(
+                           AIProviderOption::displayName(row.provider.value_or(QString())) + u" \u00b7 %1"_s,
+                           row.model.value_or(QString())),
+            row.purpose ? OutsideText::sentence(u"%1 \u00b7 "_s + when, *row.purpose) : when,
             aiUsageCompact(row.inputTokens.value_or(0) + row.outputTokens.value_or(0)) + u" tok"_s,
             AIFormat::usd(row.costUSD) });
     }
