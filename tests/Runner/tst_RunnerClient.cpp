@@ -2,6 +2,7 @@
 #include "ReservedPort.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>
@@ -63,22 +64,19 @@ struct TypedRun
     };
 };
 
-struct TypedRuns
+using TypedRuns = ListUnder<"runs", TypedRun>;
+using TypedRunReply = RecordUnder<"run", TypedRun>;
+
+// A record without an identity gives a reply read only without an id.
+struct TypedTotals
 {
-    QList<TypedRun> runs;
+    qint64 count = 0;
 
-    PELORIN_JSON_READ_RECORD(TypedRuns)
-    static constexpr FieldTable fields { field("runs", &TypedRuns::runs) };
+    PELORIN_JSON_READ_RECORD(TypedTotals)
+    static constexpr FieldTable fields { field("count", &TypedTotals::count) };
 };
-
-struct TypedRunReply
-{
-    TypedRun run;
-    QString identity() const { return run.id; }
-
-    PELORIN_JSON_READ_RECORD(TypedRunReply)
-    static constexpr FieldTable fields { field("run", &TypedRunReply::run) };
-};
+static_assert(NamedReply<TypedRunReply>);
+static_assert(!NamedReply<RecordUnder<"totals", TypedTotals>>);
 
 } // namespace
 
