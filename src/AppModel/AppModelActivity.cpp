@@ -6,6 +6,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 
 #include <QPointer>
 
@@ -14,11 +15,7 @@ namespace Pelorin {
 namespace {
 
 // The ids of the runs in progress of one kind.
-struct ActiveRunIds
-{
-    QStringList activeRuns;
-    static constexpr FieldTable fields { field("activeRuns", &ActiveRunIds::activeRuns) };
-};
+using ActiveRunIds = ListUnder<"activeRuns", QString>;
 
 // Built outside the coroutines: see Gcc12Coroutines.h.
 UrlPath path(const char *a, const char *b = nullptr)
@@ -129,7 +126,7 @@ QCoro::Task<> AppModel::activityPass()
     // A list of anything but the runs' ids fails whole.
     const auto runs = [](const std::expected<JSONValue, RunnerError> &reply) -> std::optional<QStringList> {
         auto list = RunnerClient::decode<ActiveRunIds>(reply);
-        return list ? std::optional(std::move(list->activeRuns)) : std::nullopt;
+        return list ? std::optional(std::move(list->items)) : std::nullopt;
     };
     if (const auto ids = runs(workflowReply))
         setActivity(mine, &ShellActivity::workflowRuns, *ids);

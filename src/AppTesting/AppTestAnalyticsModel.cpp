@@ -30,7 +30,7 @@ UrlPath analyticsPath(const QString &kind, const QString &projectId = {})
 std::expected<QList<AppTestAnalyticsModel::TrendPoint>, RunnerError> trendOf(const AppTestTrend &trend)
 {
     QList<AppTestAnalyticsModel::TrendPoint> points;
-    for (const AppTestTrendPoint &point : trend.sparkline) {
+    for (const AppTestTrendPoint &point : trend.items) {
         if (!point.startedAt)
             return std::unexpected(RunnerError::unreadable());
         // A point without its run only keys its place in the chart.
@@ -43,15 +43,15 @@ std::expected<QList<AppTestAnalyticsModel::TrendPoint>, RunnerError> trendOf(con
 QList<TestingHeatmapDay> heatmapOf(const AppTestActivity &activity)
 {
     QList<TestingHeatmapDay> days;
-    for (const AppTestActivityDay &day : activity.heatmap)
+    for (const AppTestActivityDay &day : activity.items)
         days.append({ day.date, day.count, day.passRate });
     return days;
 }
 
 QList<AppTestFlakiness> flakinessOf(AppTestFlakinessList list)
 {
-    list.flakiness.removeIf([](const AppTestFlakiness &row) { return row.score <= 0; });
-    return std::move(list.flakiness);
+    list.items.removeIf([](const AppTestFlakiness &row) { return row.score <= 0; });
+    return std::move(list.items);
 }
 
 // The failure of parts of a load: the first error, then which parts keep an earlier load's
@@ -252,7 +252,7 @@ QCoro::Task<> AppTestAnalyticsModel::loadSummary()
         m_summaryRead = true;
     }
     if (projects) {
-        m_projects = std::move(projects->projects);
+        m_projects = std::move(projects->items);
         m_projectsRead = true;
     }
     std::optional<RunnerError> first;

@@ -15,7 +15,7 @@ void take(const std::expected<JSONValue, RunnerError> &reply, std::optional<AppT
         state = AppTestRequests::failedLoad(read.error());
         return;
     }
-    coverage = std::move(read->coverage);
+    coverage = std::move(read->record);
     state = LoadState::loaded();
 }
 

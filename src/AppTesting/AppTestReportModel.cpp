@@ -45,7 +45,7 @@ QCoro::Task<std::expected<JSONValue, RunnerError>> fetchResults(
               auto list = RunnerClient::decode<AppTestResultList>(RunnerClient::read(body));
               if (!list)
                   return std::unexpected(list.error());
-              *out = std::move(list->results);
+              *out = std::move(list->items);
               return JSONValue();
           });
     co_return co_await decoded;
@@ -244,7 +244,7 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
     }
     QList<double> values;
     if (list) {
-        for (const AppTestTrendPoint &point : list->sparkline)
+        for (const AppTestTrendPoint &point : list->items)
             values.append(point.passRate);
     }
     m_sparkline = std::move(values);

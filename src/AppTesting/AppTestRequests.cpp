@@ -27,7 +27,7 @@ std::expected<AppTestRun, LoadState> runOf(
     auto read = RunnerClient::decode<AppTestRunReply>(reply, id);
     if (!read)
         return std::unexpected(failedLoad(read.error()));
-    return std::move(read->run);
+    return std::move(read->record);
 }
 
 std::optional<LoadState> missingResults(const AppTestRun &run, qsizetype results)

@@ -379,11 +379,11 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
         co_return;
     LoadState resultsFailure = resultList ? LoadState() : AppTestRequests::failedLoad(resultList.error());
     if (resultList && run)
-        if (auto missing = AppTestRequests::missingResults(*run, resultList->results.size()))
+        if (auto missing = AppTestRequests::missingResults(*run, resultList->items.size()))
             resultsFailure = *missing;
     const bool resultsTaken = resultList && !resultsFailure.isFailed();
     if (resultsTaken) {
-        m_results = std::move(resultList->results);
+        m_results = std::move(resultList->items);
         m_resultsRead = true;
     }
     if (run)
@@ -420,7 +420,7 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     auto list = RunnerClient::decode<AppTestProjectList>(projects);
     if (!self || cancel.isCancelled() || !list || m_project)
         co_return;
-    for (AppTestProject &project : list->projects) {
+    for (AppTestProject &project : list->items) {
         if (!projectId.isEmpty() && project.id.wire() == projectId) {
             m_project = std::move(project);
             Q_EMIT projectChanged();

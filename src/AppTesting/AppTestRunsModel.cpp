@@ -268,7 +268,7 @@ QCoro::Task<> AppTestRunsModel::fetch(CancellationToken cancel)
         setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
     }
-    m_runs = std::move(list->runs);
+    m_runs = std::move(list->items);
     m_runsRead = true;
     Q_EMIT runsChanged();
     setLoadState(LoadState::loaded());
@@ -282,7 +282,7 @@ QCoro::Task<> AppTestRunsModel::reloadProject()
     auto list = RunnerClient::decode<AppTestProjectList>(co_await send("GET", std::move(segments)));
     if (!self || !list)
         co_return;
-    for (AppTestProject &project : list->projects) {
+    for (AppTestProject &project : list->items) {
         if (!project.id.isMade() && project.id.wire() == m_project.id.wire()) {
             if (project != m_project) {
                 m_project = std::move(project);

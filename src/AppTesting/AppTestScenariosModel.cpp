@@ -3,6 +3,7 @@
 #include "AppTesting/AppTestRequests.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
+#include "Shared/JSONReply.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingDownload.h"
 #include "TestingKit/TestingRules.h"
@@ -31,11 +32,7 @@ void setFlag(AppTestSavedScenario &scenario, AppTestScenariosModel::Flag flag, b
 }
 
 // A reply that holds a stored scenario.
-struct StoredScenario
-{
-    AppTestSavedScenario scenario;
-    static constexpr FieldTable fields { field("scenario", &StoredScenario::scenario) };
-};
+using StoredScenario = RecordUnder<"scenario", AppTestSavedScenario>;
 
 // What an import reply says it took.
 struct ImportedScenarios
@@ -48,9 +45,9 @@ struct ImportedScenarios
 std::optional<AppTestSavedScenario> storedOf(const JSONValue &reply, const QString &id = {})
 {
     auto stored = RunnerClient::decode<StoredScenario>(reply);
-    if (!stored || stored->scenario.id.isEmpty() || (!id.isEmpty() && stored->scenario.id != id))
+    if (!stored || stored->record.id.isEmpty() || (!id.isEmpty() && stored->record.id != id))
         return std::nullopt;
-    return std::move(stored->scenario);
+    return std::move(stored->record);
 }
 
 // Re-writing a number rounds it when the document's double cannot hold the integer exactly.
@@ -269,7 +266,7 @@ QCoro::Task<> AppTestScenariosModel::fetch(CancellationToken cancel)
         co_return;
     }
     const bool clean = isCleanCopy();
-    m_scenarios = std::move(list->scenarios);
+    m_scenarios = std::move(list->items);
     Q_EMIT scenariosChanged();
     setLoadState(LoadState::loaded());
     if (clean)

@@ -38,7 +38,7 @@ UrlPath projectsPath(const QString &id = {}, const QString &action = {})
 QList<double> sparklineValues(const AppTestTrend &trend)
 {
     QList<double> values;
-    for (const AppTestTrendPoint &point : trend.sparkline)
+    for (const AppTestTrendPoint &point : trend.items)
         values.append(point.passRate);
     return values;
 }
@@ -261,7 +261,7 @@ QCoro::Task<> AppTestingModel::fetch(CancellationToken cancel)
         setLoadState(AppTestRequests::failedLoad(list.error()));
         co_return;
     }
-    QList<AppTestProject> projects = std::move(list->projects);
+    QList<AppTestProject> projects = std::move(list->items);
     if (projects != m_projects) {
         m_projects = std::move(projects);
         Q_EMIT projectsChanged();

@@ -139,7 +139,7 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     if (const auto list = RunnerClient::decode<AppTestScenarioList>(saved); !list) {
         failed(QStringLiteral("saved scenarios"), list.error());
     } else {
-        for (const AppTestSavedScenario &scenario : list->scenarios) {
+        for (const AppTestSavedScenario &scenario : list->items) {
             if (scenario.isEnabled)
                 names.append(scenario.name);
         }
@@ -154,16 +154,16 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     if (!runList)
         failed(QStringLiteral("the last run"), runList.error());
     // A last run without an id has no results to ask for.
-    if (runList && !runList->runs.isEmpty() && !runList->runs.first().id.isMade()) {
+    if (runList && !runList->items.isEmpty() && !runList->items.first().id.isMade()) {
         UrlPath resultsPath = startPath(QStringList {
-            QStringLiteral("runs"), runList->runs.first().id.wire(), QStringLiteral("results") });
+            QStringLiteral("runs"), runList->items.first().id.wire(), QStringLiteral("results") });
         const auto results = co_await send("GET", std::move(resultsPath), std::nullopt, noQuery, cancel);
         if (!self || cancel.isCancelled())
             co_return;
         if (const auto list = RunnerClient::decode<AppTestResultList>(results); !list) {
             failed(QStringLiteral("the last run's results"), list.error());
         } else {
-            for (const AppTestResult &result : list->results)
+            for (const AppTestResult &result : list->items)
                 names.append(result.scenarioName);
         }
     }

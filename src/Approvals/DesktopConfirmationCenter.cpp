@@ -1,6 +1,7 @@
 #include "Approvals/DesktopConfirmationCenter.h"
 
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 
 #include "Approvals/ApprovalHost.h"
 #include "Approvals/StateObserver.h"
@@ -32,14 +33,7 @@ HttpRequest request(QByteArray method, UrlPath path, CancellationToken cancel = 
 
 // GET /desktop/pending-confirmations, decoded whole: a list of the wrong shape is a failed list,
 // never an empty one, as every request dropped from it would still be waiting on the runner.
-struct PendingDesktopConfirmations
-{
-    QList<DesktopConfirmation> confirmations;
-
-    PELORIN_JSON_READ_RECORD(PendingDesktopConfirmations)
-    static constexpr FieldTable fields { field(
-        "confirmations", &PendingDesktopConfirmations::confirmations) };
-};
+using PendingDesktopConfirmations = ListUnder<"confirmations", DesktopConfirmation>;
 
 void failed(ApprovalHost &host, const RunnerError &error)
 {
@@ -132,7 +126,7 @@ QCoro::Task<> DesktopConfirmationCenter::syncNow(CancellationToken cancel)
     m_syncError.reset();
     const QDateTime now = host.clock().now();
     QList<DesktopConfirmation> records;
-    QList<DesktopConfirmation> listed = reply->confirmations;
+    QList<DesktopConfirmation> listed = reply->items;
     for (DesktopConfirmation &record : listed) {
         if (!record.createdAt.isValid())
             record.createdAt = now;

@@ -174,7 +174,7 @@ QCoro::Task<> AutoTestSessionModel::load(CancellationToken cancel)
         co_return;
     // Only the session asked for, with its status: another's would show as this one.
     if (auto record = RunnerClient::decode<AutoTestSessionReply>(reply, m_sessionId)) {
-        setSession(std::move(record->session));
+        setSession(std::move(record->record));
         setLoadState(LoadState::loaded());
     } else {
         setLoadState(LoadState::failed(record.error().errorDescription()));

@@ -220,7 +220,7 @@ QCoro::Task<> AutoTestingModel::load(CancellationToken cancel)
     if (!list) {
         setLoadState(LoadState::failed(list.error().errorDescription()));
     } else {
-        setSessions(std::move(list->sessions));
+        setSessions(std::move(list->items));
         setLoadState(LoadState::loaded());
     }
 }

@@ -8,6 +8,7 @@
 // it, and its row goes by a key made here (an upper-case UUID text). Plain values; equality and
 // hashing take every field. Any thread.
 #include "Shared/JSONDecoder.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "Shared/RowId.h"
 #include "TestingKit/TestingWire.h"
@@ -103,18 +104,9 @@ struct AutoTestSession
 size_t qHash(const AutoTestSession &session, size_t seed = 0);
 
 // GET /auto-testing/sessions.
-struct AutoTestSessionList
-{
-    QList<AutoTestSession> sessions;
-    static constexpr FieldTable fields { field("sessions", &AutoTestSessionList::sessions) };
-};
+using AutoTestSessionList = ListUnder<"sessions", AutoTestSession>;
 
 // GET /auto-testing/sessions/<id>: the session asked for.
-struct AutoTestSessionReply
-{
-    AutoTestSession session;
-    QString identity() const { return session.id.wire(); }
-    static constexpr FieldTable fields { field("session", &AutoTestSessionReply::session) };
-};
+using AutoTestSessionReply = RecordUnder<"session", AutoTestSession>;
 
 } // namespace Pelorin

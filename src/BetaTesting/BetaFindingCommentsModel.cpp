@@ -118,7 +118,7 @@ QCoro::Task<> BetaFindingCommentsModel::loadTask(CancellationToken cancel)
         Q_EMIT changed();
         co_return;
     }
-    m_comments = sorted(std::move(list->comments));
+    m_comments = sorted(std::move(list->items));
     m_state = LoadState::loaded();
     Q_EMIT changed();
 }
@@ -154,8 +154,8 @@ QCoro::Task<> BetaFindingCommentsModel::post()
     const auto stored = RunnerClient::decode<BetaCommentReply>(reply);
     if (postedTo != m_findingId) {
         Q_EMIT changed(); // another thread is shown now
-    } else if (stored && !stored->comment.id.isMade()) {
-        m_comments.append(stored->comment);
+    } else if (stored && !stored->record.id.isMade()) {
+        m_comments.append(stored->record);
         Q_EMIT changed();
     } else {
         // The runner kept the comment but did not say what it stored: show its own thread.

@@ -8,6 +8,7 @@
 // runner flow read twice gives two unequal flows as soon as it has a user or an action.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 
 #include <QList>
@@ -113,19 +114,8 @@ struct BetaFlowRun
     static QList<BetaFlowRun> sorted(QList<BetaFlowRun> runs);
 };
 
-struct BetaFlowsReply
-{
-    QList<BetaFlow> flows;
-    PELORIN_JSON_READ_RECORD(BetaFlowsReply)
-    static constexpr FieldTable fields { field("flows", &BetaFlowsReply::flows) };
-};
-
-struct BetaFlowRunsReply
-{
-    QList<BetaFlowRun> runs;
-    PELORIN_JSON_READ_RECORD(BetaFlowRunsReply)
-    static constexpr FieldTable fields { field("runs", &BetaFlowRunsReply::runs) };
-};
+using BetaFlowsReply = ListUnder<"flows", BetaFlow>;
+using BetaFlowRunsReply = ListUnder<"runs", BetaFlowRun>;
 
 size_t qHash(const BetaFlow::User &user, size_t seed = 0);
 size_t qHash(const BetaFlow::Action &action, size_t seed = 0);

@@ -97,7 +97,7 @@ QCoro::Task<> BetaFlowsModel::loadFlows(CancellationToken cancel)
     if (auto list = RunnerClient::decode<BetaFlowsReply>(reply); !list) {
         m_state = LoadState::failed(BetaRequests::failureText(list.error()));
     } else {
-        m_flows = std::move(list->flows);
+        m_flows = std::move(list->items);
         m_state = LoadState::loaded();
     }
     Q_EMIT changed();
@@ -140,7 +140,7 @@ void BetaFlowsModel::applyRuns(
         return;
     }
     m_runsState = LoadState::loaded();
-    setRuns(owner, BetaFlowRun::sorted(list->runs));
+    setRuns(owner, BetaFlowRun::sorted(list->items));
 }
 
 void BetaFlowsModel::setRuns(KeptFor owner, QList<BetaFlowRun> runs)

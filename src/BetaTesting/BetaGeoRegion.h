@@ -3,6 +3,7 @@
 // geo-distributed run visits it. Decoded strictly from the runner, which must give its id; the
 // stored proxy password never reaches the client, only whether there is one. Plain values; any thread.
 #include "BetaTesting/BetaTestingRecords.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 
 #include <QString>
@@ -35,12 +36,7 @@ struct BetaGeoRegion
 
 size_t qHash(const BetaGeoRegion &region, size_t seed = 0);
 
-struct BetaGeoRegionsReply
-{
-    QList<BetaGeoRegion> regions;
-    PELORIN_JSON_READ_RECORD(BetaGeoRegionsReply)
-    static constexpr FieldTable fields { field("regions", &BetaGeoRegionsReply::regions) };
-};
+using BetaGeoRegionsReply = ListUnder<"regions", BetaGeoRegion>;
 
 namespace BetaGeo {
 // The shortest digits that read back as `value`: 48.0, 52.52, -0.1278, 5e-05 (exponent form below

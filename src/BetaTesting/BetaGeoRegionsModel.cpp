@@ -132,7 +132,7 @@ QCoro::Task<> BetaGeoRegionsModel::loadLists(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     if (regionList)
-        m_regions = regionList->regions;
+        m_regions = regionList->items;
     if (runList) {
         m_runs = *runList;
         BetaGeo::sortRuns(m_runs);
@@ -178,7 +178,7 @@ QCoro::Task<> BetaGeoRegionsModel::loadRunComparison(std::optional<QString> runI
         setComparison(std::nullopt);
     } else {
         m_comparisonState = LoadState::loaded();
-        setComparison(std::move(comparison->regions));
+        setComparison(std::move(comparison->items));
     }
 }
 

@@ -15,6 +15,7 @@
 // Main thread only.
 #include "BetaTesting/BetaGeoRegion.h"
 #include "BetaTesting/BetaTestingRecords.h"
+#include "Shared/JSONReply.h"
 #include "Shared/LoadState.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/NewestLoad.h"
@@ -39,12 +40,7 @@ struct BetaGeoComparisonRow
     friend bool operator==(const BetaGeoComparisonRow &, const BetaGeoComparisonRow &) = default;
 };
 
-struct BetaGeoComparisonReply
-{
-    QList<BetaGeoComparisonRow> regions;
-    PELORIN_JSON_READ_RECORD(BetaGeoComparisonReply)
-    static constexpr FieldTable fields { field("regions", &BetaGeoComparisonReply::regions) };
-};
+using BetaGeoComparisonReply = ListUnder<"regions", BetaGeoComparisonRow>;
 
 class BetaGeoRegionsModel : public QObject
 {

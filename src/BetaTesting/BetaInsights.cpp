@@ -15,7 +15,7 @@ std::expected<QList<BetaFinding>, RunnerError> findingsIn(const std::expected<JS
     auto list = RunnerClient::decode<BetaFindingsReply>(reply);
     if (!list)
         return std::unexpected(list.error());
-    return std::move(list->findings);
+    return std::move(list->items);
 }
 
 std::expected<QList<BetaFinding>, QString> runFindingsIn(
@@ -39,7 +39,7 @@ std::expected<QList<BetaRun>, RunnerError> runsIn(const std::expected<JSONValue,
     auto list = RunnerClient::decode<BetaRunsReply>(reply);
     if (!list)
         return std::unexpected(list.error());
-    return std::move(list->runs);
+    return std::move(list->items);
 }
 
 const BetaProject *projectOf(const QList<BetaProject> &projects, const QString &id)

@@ -4,6 +4,7 @@
 #include "BetaTesting/BetaRequests.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 
 #include <QPointer>
 
@@ -15,12 +16,7 @@ const QString clustersKey = QStringLiteral("clusters");
 const QString postmortemKey = QStringLiteral("postmortem");
 const QString notesKey = QStringLiteral("notes");
 
-struct ClustersReply
-{
-    QList<BetaReportAIModel::Cluster> clusters;
-    PELORIN_JSON_READ_RECORD(ClustersReply)
-    static constexpr FieldTable fields { field("clusters", &ClustersReply::clusters) };
-};
+using ClustersReply = ListUnder<"clusters", BetaReportAIModel::Cluster>;
 
 std::expected<QList<BetaReportAIModel::Cluster>, RunnerError> clustersOf(
     const std::expected<JSONValue, RunnerError> &reply)
@@ -28,7 +24,7 @@ std::expected<QList<BetaReportAIModel::Cluster>, RunnerError> clustersOf(
     auto list = RunnerClient::decode<ClustersReply>(reply);
     if (!list)
         return std::unexpected(list.error());
-    return std::move(list->clusters);
+    return std::move(list->items);
 }
 
 struct PostmortemReply

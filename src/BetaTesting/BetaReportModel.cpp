@@ -441,7 +441,7 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
     // A run without its status, or of another id, never shows as the one asked for.
     auto record = RunnerClient::decode<BetaRunReply>(runReply, runId);
     if (record) {
-        m_run = std::move(record->run);
+        m_run = std::move(record->record);
         Q_EMIT runChanged();
     } else {
         runFailure = BetaRequests::failureText(record.error());
@@ -531,7 +531,7 @@ void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, co
     if (const auto projects = take(8, "projects", true)) {
         // The list decodes whole or is a failed section.
         if (auto all = RunnerClient::decode<BetaProjectsReply>(outcomes[8]); all || unsent(8)) {
-            const BetaProject *found = all ? BetaInsights::projectOf(all->projects, projectId) : nullptr;
+            const BetaProject *found = all ? BetaInsights::projectOf(all->items, projectId) : nullptr;
             std::optional<BetaProject> project = found ? std::optional(*found) : std::nullopt;
             projectChanged = project != m_project;
             m_project = std::move(project);

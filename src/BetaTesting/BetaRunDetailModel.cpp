@@ -429,7 +429,7 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
     // A run without its status, or of another id, never shows as the one asked for.
     auto record = RunnerClient::decode<BetaRunReply>(runReply, m_runId);
     if (record) {
-        BetaRun run = std::move(record->run);
+        BetaRun run = std::move(record->record);
         if (m_run != run) {
             m_run = std::move(run);
             Q_EMIT runChanged();
@@ -475,7 +475,7 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
             co_return;
         // Only the webapp's name: without it the page names the run.
         if (const auto all = RunnerClient::decode<BetaProjectsReply>(reply)) {
-            if (const BetaProject *project = BetaInsights::projectOf(all->projects, projectId)) {
+            if (const BetaProject *project = BetaInsights::projectOf(all->items, projectId)) {
                 m_project = *project;
                 Q_EMIT runChanged();
             }

@@ -69,11 +69,11 @@ QCoro::Task<> BetaRunsModel::load(CancellationToken cancel)
     auto runList = RunnerClient::decode<BetaRunsReply>(runsReply);
     auto testList = RunnerClient::decode<BetaTestsReply>(testsReply);
     if (runList) {
-        m_runs = std::move(runList->runs);
+        m_runs = std::move(runList->items);
         m_runsRead = true;
     }
     if (testList) {
-        m_tests = std::move(testList->tests);
+        m_tests = std::move(testList->items);
         m_testsRead = true;
     }
     if (runList && testList) {
@@ -96,7 +96,7 @@ QCoro::Task<> BetaRunsModel::reloadProject()
         = RunnerClient::decode<BetaProjectsReply>(co_await BetaRequests::send(m_app, std::move(request)));
     if (!self || !list)
         co_return;
-    if (const BetaProject *project = BetaInsights::projectOf(list->projects, m_project.id.key())) {
+    if (const BetaProject *project = BetaInsights::projectOf(list->items, m_project.id.key())) {
         m_project = *project;
         Q_EMIT changed();
     }

@@ -122,7 +122,7 @@ QCoro::Task<> BetaStartRunModel::loadTests(CancellationToken cancel)
         Q_EMIT changed();
         co_return;
     }
-    m_loadedTests = std::move(list->tests);
+    m_loadedTests = std::move(list->items);
     m_testsState = LoadState::loaded();
     Q_EMIT changed();
 }

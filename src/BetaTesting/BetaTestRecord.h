@@ -2,6 +2,7 @@
 // A named test of a webapp: its own scenarios, scope, budget, checks, viewports, schedule and alert,
 // read by the rules of the other beta records, and the body that writes it back.
 #include "BetaTesting/BetaTestingRecords.h"
+#include "Shared/JSONReply.h"
 #include "TestingKit/TestingViewport.h"
 
 namespace Pelorin {
@@ -40,11 +41,6 @@ struct BetaTest
 
 size_t qHash(const BetaTest &test, size_t seed = 0);
 
-struct BetaTestsReply
-{
-    QList<BetaTest> tests;
-    PELORIN_JSON_READ_RECORD(BetaTestsReply)
-    static constexpr FieldTable fields { field("tests", &BetaTestsReply::tests) };
-};
+using BetaTestsReply = ListUnder<"tests", BetaTest>;
 
 } // namespace Pelorin

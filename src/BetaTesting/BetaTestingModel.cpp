@@ -364,7 +364,7 @@ QCoro::Task<> BetaTestingModel::load(CancellationToken cancel)
         setLoadState(LoadState::failed(BetaRequests::failureText(list.error())));
         co_return;
     }
-    QList<BetaProject> projects = std::move(list->projects);
+    QList<BetaProject> projects = std::move(list->items);
     if (m_projects != projects) {
         m_projects = std::move(projects);
         Q_EMIT projectsChanged();

@@ -7,6 +7,7 @@
 // (BetaTestRecord.h). Plain values; any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
 #include "Shared/RowId.h"
@@ -197,49 +198,15 @@ QString label(const QString &status);
 } // namespace BetaWorkflow
 
 // The replies the pages read, each whole or not at all.
-struct BetaProjectsReply
-{
-    QList<BetaProject> projects;
-    PELORIN_JSON_READ_RECORD(BetaProjectsReply)
-    static constexpr FieldTable fields { field("projects", &BetaProjectsReply::projects) };
-};
-
-struct BetaRunsReply
-{
-    QList<BetaRun> runs;
-    PELORIN_JSON_READ_RECORD(BetaRunsReply)
-    static constexpr FieldTable fields { field("runs", &BetaRunsReply::runs) };
-};
+using BetaProjectsReply = ListUnder<"projects", BetaProject>;
+using BetaRunsReply = ListUnder<"runs", BetaRun>;
 
 // A run read for its id: it must name that id.
-struct BetaRunReply
-{
-    BetaRun run;
-    QString identity() const { return run.id.wire(); }
-    PELORIN_JSON_READ_RECORD(BetaRunReply)
-    static constexpr FieldTable fields { field("run", &BetaRunReply::run) };
-};
+using BetaRunReply = RecordUnder<"run", BetaRun>;
 
-struct BetaFindingsReply
-{
-    QList<BetaFinding> findings;
-    PELORIN_JSON_READ_RECORD(BetaFindingsReply)
-    static constexpr FieldTable fields { field("findings", &BetaFindingsReply::findings) };
-};
-
-struct BetaCommentsReply
-{
-    QList<BetaComment> comments;
-    PELORIN_JSON_READ_RECORD(BetaCommentsReply)
-    static constexpr FieldTable fields { field("comments", &BetaCommentsReply::comments) };
-};
-
-struct BetaCommentReply
-{
-    BetaComment comment;
-    PELORIN_JSON_READ_RECORD(BetaCommentReply)
-    static constexpr FieldTable fields { field("comment", &BetaCommentReply::comment) };
-};
+using BetaFindingsReply = ListUnder<"findings", BetaFinding>;
+using BetaCommentsReply = ListUnder<"comments", BetaComment>;
+using BetaCommentReply = RecordUnder<"comment", BetaComment>;
 
 size_t qHash(const BetaProject &project, size_t seed = 0);
 size_t qHash(const BetaRun &run, size_t seed = 0);

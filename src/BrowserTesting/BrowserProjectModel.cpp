@@ -267,9 +267,9 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     if (projects) {
-        const auto found = std::find_if(projects->projects.begin(), projects->projects.end(),
+        const auto found = std::find_if(projects->items.begin(), projects->items.end(),
             [this](const BrowserTestProject &p) { return !p.id.isMade() && p.id.key() == m_projectId; });
-        if (found == projects->projects.end()) {
+        if (found == projects->items.end()) {
             setLoadState(LoadState::failed(tr("This project no longer exists.")));
             co_return;
         }
@@ -281,7 +281,7 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     if (runs)
-        setRuns(std::move(runs->runs));
+        setRuns(std::move(runs->items));
     m_runsRead = m_runsRead || runs.has_value();
     m_runsFailed = runs ? std::nullopt : std::optional(runs.error());
     takeSuites(RunnerClient::decode<BrowserSuitesReply>(
@@ -293,7 +293,7 @@ QCoro::Task<> BrowserProjectModel::load(CancellationToken cancel)
 void BrowserProjectModel::takeSuites(std::expected<BrowserSuitesReply, RunnerError> suites)
 {
     if (suites)
-        setSuites(std::move(suites->suites));
+        setSuites(std::move(suites->items));
     m_suitesRead = m_suitesRead || suites.has_value();
     m_suitesFailed = suites ? std::nullopt : std::optional(suites.error());
 }
@@ -389,9 +389,9 @@ QCoro::Task<> BrowserProjectModel::fetchRun(QString runId)
     QList<BrowserTestRun> runs = m_runs;
     const qsizetype at = runIndex(runId);
     if (at >= 0)
-        runs[at] = reply->run;
+        runs[at] = reply->record;
     else
-        runs.prepend(reply->run);
+        runs.prepend(reply->record);
     setRuns(std::move(runs));
 }
 
@@ -504,7 +504,7 @@ void BrowserProjectModel::applySuiteReply(const RowId &suiteId, const JSONValue 
     if (at < 0)
         return; // the suite left the list meanwhile
     QList<BrowserTestSuite> suites = m_suites;
-    suites[at] = std::move(suite->suite);
+    suites[at] = std::move(suite->record);
     setSuites(std::move(suites));
 }
 

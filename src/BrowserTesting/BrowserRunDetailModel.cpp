@@ -296,9 +296,9 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
         co_return;
     const bool shown = m_run.has_value();
     if (run) {
-        if (m_output.replaceIfLonger(run->run.output))
+        if (m_output.replaceIfLonger(run->record.output))
             Q_EMIT outputChanged();
-        setRun(std::move(run->run));
+        setRun(std::move(run->record));
     }
     // Read as none, a results list of the wrong shape would show "No Per-Test Results" under the
     // run's counts. A runner that reported only the summary sends an empty list.
@@ -307,7 +307,7 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     if (results)
-        setResults(std::move(results->results));
+        setResults(std::move(results->items));
     if (run && results) {
         setLoadState(LoadState::loaded());
         co_return;

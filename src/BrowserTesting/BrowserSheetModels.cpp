@@ -46,7 +46,7 @@ std::optional<BrowserTestSuite> browserReplySuite(const JSONValue &reply)
     auto suite = RunnerClient::decode<BrowserSuiteReply>(reply);
     if (!suite)
         return std::nullopt;
-    return std::move(suite->suite);
+    return std::move(suite->record);
 }
 
 } // namespace
@@ -196,7 +196,7 @@ QCoro::Task<> BrowserRunSheetModel::fetchSuites(CancellationToken cancel)
         co_return;
     }
     m_suitesState = LoadState::loaded();
-    QList<BrowserTestSuite> suites = std::move(reply->suites);
+    QList<BrowserTestSuite> suites = std::move(reply->items);
     suites.removeIf([](const BrowserTestSuite &s) { return !s.isActive; });
     m_suites = std::move(suites);
     const bool preselected = m_preselected

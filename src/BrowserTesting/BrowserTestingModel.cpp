@@ -280,7 +280,7 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
     if (!self || cancel.isCancelled())
         co_return;
     if (projects)
-        setProjects(std::move(projects->projects));
+        setProjects(std::move(projects->items));
     const auto active = RunnerClient::decode<BrowserActiveRunsReply>(
         co_await BrowserRequests::send(m_app, browserListGet("active", cancel)));
     if (!self || cancel.isCancelled())
@@ -295,7 +295,7 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
     if (!projects)
         failed(tr("Projects"), projects.error());
     if (active) {
-        const QList<QString> &ids = active->activeRunIds;
+        const QList<QString> &ids = active->items;
         QList<ActiveRun> kept = m_activeRuns;
         kept.removeIf([&](const ActiveRun &run) { return !ids.contains(run.key); });
         setActiveRuns(std::move(kept));
@@ -308,7 +308,7 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
             if (!self || cancel.isCancelled())
                 co_return;
             if (run)
-                storeFetched(id, run->run);
+                storeFetched(id, run->record);
             else
                 failed(OutsideText::sentence(tr("the run %1"), id), run.error());
         }

@@ -11,6 +11,7 @@
 // equality and hashing take every field. Any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "Shared/RowId.h"
 
@@ -188,58 +189,19 @@ struct BrowserTestResult
 size_t qHash(const BrowserTestResult &result, size_t seed = 0);
 
 // The replies the pages read, each whole or not at all.
-struct BrowserProjectsReply
-{
-    QList<BrowserTestProject> projects;
-    PELORIN_JSON_READ_RECORD(BrowserProjectsReply)
-    static constexpr FieldTable fields { field("projects", &BrowserProjectsReply::projects) };
-};
-
-struct BrowserRunsReply
-{
-    QList<BrowserTestRun> runs;
-    PELORIN_JSON_READ_RECORD(BrowserRunsReply)
-    static constexpr FieldTable fields { field("runs", &BrowserRunsReply::runs) };
-};
+using BrowserProjectsReply = ListUnder<"projects", BrowserTestProject>;
+using BrowserRunsReply = ListUnder<"runs", BrowserTestRun>;
 
 // A run read for its id: it must name that id.
-struct BrowserRunReply
-{
-    BrowserTestRun run;
-    QString identity() const { return run.id.wire(); }
-    PELORIN_JSON_READ_RECORD(BrowserRunReply)
-    static constexpr FieldTable fields { field("run", &BrowserRunReply::run) };
-};
+using BrowserRunReply = RecordUnder<"run", BrowserTestRun>;
 
-struct BrowserSuitesReply
-{
-    QList<BrowserTestSuite> suites;
-    PELORIN_JSON_READ_RECORD(BrowserSuitesReply)
-    static constexpr FieldTable fields { field("suites", &BrowserSuitesReply::suites) };
-};
+using BrowserSuitesReply = ListUnder<"suites", BrowserTestSuite>;
 
 // A suite written or regenerated: read for its id when the page asked about one.
-struct BrowserSuiteReply
-{
-    BrowserTestSuite suite;
-    QString identity() const { return suite.id.wire(); }
-    PELORIN_JSON_READ_RECORD(BrowserSuiteReply)
-    static constexpr FieldTable fields { field("suite", &BrowserSuiteReply::suite) };
-};
+using BrowserSuiteReply = RecordUnder<"suite", BrowserTestSuite>;
 
-struct BrowserResultsReply
-{
-    QList<BrowserTestResult> results;
-    PELORIN_JSON_READ_RECORD(BrowserResultsReply)
-    static constexpr FieldTable fields { field("results", &BrowserResultsReply::results) };
-};
-
-struct BrowserActiveRunsReply
-{
-    QList<QString> activeRunIds;
-    PELORIN_JSON_READ_RECORD(BrowserActiveRunsReply)
-    static constexpr FieldTable fields { field("activeRunIds", &BrowserActiveRunsReply::activeRunIds) };
-};
+using BrowserResultsReply = ListUnder<"results", BrowserTestResult>;
+using BrowserActiveRunsReply = ListUnder<"activeRunIds", QString>;
 
 // What a scaffold wrote: only the number of its files is shown.
 struct BrowserScaffoldReply

@@ -6,6 +6,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/CountedWords.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/UrlPath.h"
 
 #include <QClipboard>
@@ -24,21 +25,8 @@ constexpr qsizetype decodeOffThreadBytes = 64 * 1024;
 
 using CommandList = std::expected<QList<RunnerCommand>, RunnerError>;
 
-struct CommandsReply
-{
-    QList<RunnerCommand> commands;
-
-    PELORIN_JSON_READ_RECORD(CommandsReply)
-    static constexpr FieldTable fields { field("commands", &CommandsReply::commands) };
-};
-
-struct ExecutionsReply
-{
-    QList<CommandExecution> executions;
-
-    PELORIN_JSON_READ_RECORD(ExecutionsReply)
-    static constexpr FieldTable fields { field("executions", &ExecutionsReply::executions) };
-};
+using CommandsReply = ListUnder<"commands", RunnerCommand>;
+using ExecutionsReply = ListUnder<"executions", CommandExecution>;
 
 // The reply's member `commands`, decoded whole; a body that is not JSON, or a list holding anything
 // but commands, fails as unreadable.
@@ -47,7 +35,7 @@ CommandList commandsOf(const QByteArray &body)
     auto reply = RunnerClient::decode<CommandsReply>(RunnerClient::read(body));
     if (!reply)
         return std::unexpected(reply.error());
-    return std::move(reply->commands);
+    return std::move(reply->items);
 }
 
 // Built outside the coroutines: see Gcc12Coroutines.h.
@@ -381,7 +369,7 @@ QCoro::Task<> CommandsModel::loadExecutions()
         applyExecutions(m_executions, reply.error().errorDescription());
         co_return;
     }
-    applyExecutions(std::move(reply->executions), std::nullopt);
+    applyExecutions(std::move(reply->items), std::nullopt);
 }
 
 // ---- actions ----

@@ -263,7 +263,7 @@ QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
     const auto projects = RunnerClient::decode<LoadTestProjectsReply>(projectsSent);
     if (projects) {
         std::optional<LoadTestProject> found;
-        for (const LoadTestProject &project : projects->projects) {
+        for (const LoadTestProject &project : projects->items) {
             if (!project.id.isMade() && project.id.key() == m_projectId) {
                 found = project;
                 break;
@@ -283,7 +283,7 @@ QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
         co_return;
     auto runs = RunnerClient::decode<LoadTestRunsReply>(runsSent);
     if (runs)
-        setRuns(std::move(runs->runs));
+        setRuns(std::move(runs->items));
     m_runsRead = m_runsRead || runs.has_value();
     m_runsFailed = runs ? std::nullopt : std::optional(runs.error());
 
@@ -297,7 +297,7 @@ QCoro::Task<> LoadProjectModel::load(CancellationToken cancel)
 void LoadProjectModel::takeConfigs(std::expected<LoadTestConfigsReply, RunnerError> configs)
 {
     if (configs)
-        setConfigs(std::move(configs->configs));
+        setConfigs(std::move(configs->items));
     m_configsRead = m_configsRead || configs.has_value();
     m_configsFailed = configs ? std::nullopt : std::optional(configs.error());
     settleLoadState();

@@ -171,7 +171,7 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
         setLoadState(LoadState::failed(record.error().errorDescription()));
         co_return;
     }
-    setRun(std::move(record->run));
+    setRun(std::move(record->record));
 
     UrlPath metricsPath = LoadTesting::path({ QStringLiteral("runs"), m_runId, QStringLiteral("metrics") });
     const auto metrics = co_await LoadTesting::send(m_app, "GET", std::move(metricsPath), std::nullopt,
@@ -187,7 +187,7 @@ QCoro::Task<> LoadRunDetailModel::load(CancellationToken cancel)
             list.error().errorDescription() + u'\n' + StaleFigures::unread({ QStringLiteral("Samples") })));
         co_return;
     }
-    QList<StressSample> fetched = std::move(list->metrics);
+    QList<StressSample> fetched = std::move(list->items);
     if (fetched.size() >= m_samples.size() && fetched != m_samples) {
         m_samples = std::move(fetched);
         Q_EMIT samplesReset();

@@ -241,7 +241,7 @@ QCoro::Task<> LoadTestingModel::load(CancellationToken cancel)
         setLoadState(LoadState::failed(projects.error().errorDescription()));
         co_return;
     }
-    setProjects(std::move(projects->projects));
+    setProjects(std::move(projects->items));
     setLoadState(LoadState::loaded());
 }
 
@@ -267,7 +267,7 @@ QCoro::Task<> LoadTestingModel::resync()
                 co_return;
             // A list that can't be read tells nothing either: read as none, it would end the mark.
             if (const auto runs = RunnerClient::decode<LoadTestRunsReply>(reply)) {
-                active = std::any_of(runs->runs.begin(), runs->runs.end(),
+                active = std::any_of(runs->items.begin(), runs->items.end(),
                     [](const LoadTestRun &run) { return run.isActive(); });
             }
         }

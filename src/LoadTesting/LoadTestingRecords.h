@@ -8,6 +8,7 @@
 // sheets build their own request bodies.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "Shared/RowId.h"
 
@@ -161,49 +162,15 @@ struct StressSample
 };
 
 // The replies the pages read, each whole or not at all.
-struct LoadTestProjectsReply
-{
-    QList<LoadTestProject> projects;
-    PELORIN_JSON_READ_RECORD(LoadTestProjectsReply)
-    static constexpr FieldTable fields { field("projects", &LoadTestProjectsReply::projects) };
-};
-
-struct LoadTestConfigsReply
-{
-    QList<LoadTestConfig> configs;
-    PELORIN_JSON_READ_RECORD(LoadTestConfigsReply)
-    static constexpr FieldTable fields { field("configs", &LoadTestConfigsReply::configs) };
-};
-
-struct LoadTestConfigReply
-{
-    LoadTestConfig config;
-    PELORIN_JSON_READ_RECORD(LoadTestConfigReply)
-    static constexpr FieldTable fields { field("config", &LoadTestConfigReply::config) };
-};
-
-struct LoadTestRunsReply
-{
-    QList<LoadTestRun> runs;
-    PELORIN_JSON_READ_RECORD(LoadTestRunsReply)
-    static constexpr FieldTable fields { field("runs", &LoadTestRunsReply::runs) };
-};
+using LoadTestProjectsReply = ListUnder<"projects", LoadTestProject>;
+using LoadTestConfigsReply = ListUnder<"configs", LoadTestConfig>;
+using LoadTestConfigReply = RecordUnder<"config", LoadTestConfig>;
+using LoadTestRunsReply = ListUnder<"runs", LoadTestRun>;
 
 // A run read for its id: it must name that id.
-struct LoadTestRunReply
-{
-    LoadTestRun run;
-    QString identity() const { return run.id.wire(); }
-    PELORIN_JSON_READ_RECORD(LoadTestRunReply)
-    static constexpr FieldTable fields { field("run", &LoadTestRunReply::run) };
-};
+using LoadTestRunReply = RecordUnder<"run", LoadTestRun>;
 
-struct StressSamplesReply
-{
-    QList<StressSample> metrics;
-    PELORIN_JSON_READ_RECORD(StressSamplesReply)
-    static constexpr FieldTable fields { field("metrics", &StressSamplesReply::metrics) };
-};
+using StressSamplesReply = ListUnder<"metrics", StressSample>;
 
 size_t qHash(const LoadTestProject &project, size_t seed = 0);
 size_t qHash(const StressEndpoint &endpoint, size_t seed = 0);

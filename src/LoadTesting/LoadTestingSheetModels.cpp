@@ -18,9 +18,9 @@ namespace {
 std::optional<LoadTestConfig> replyConfig(const JSONValue &reply, const std::optional<QString> &expectedId)
 {
     auto decoded = RunnerClient::decode<LoadTestConfigReply>(reply);
-    if (!decoded || decoded->config.id.isMade() || (expectedId && decoded->config.id.key() != *expectedId))
+    if (!decoded || decoded->record.id.isMade() || (expectedId && decoded->record.id.key() != *expectedId))
         return std::nullopt;
-    return std::move(decoded->config);
+    return std::move(decoded->record);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // detail pane's metadata. Plain values and pure functions; any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "Shared/RowId.h"
 
@@ -51,12 +52,7 @@ struct AgentLogPage
     };
 };
 
-struct AgentLogSources
-{
-    QStringList sources;
-    PELORIN_JSON_READ_RECORD(AgentLogSources)
-    static constexpr FieldTable fields { field("sources", &AgentLogSources::sources) };
-};
+using AgentLogSources = ListUnder<"sources", QString>;
 
 // The loaded entries: live ones go in front and older pages at the end, each without moving what
 // is already held (a contiguous list of 100,000 entries costs a copy of all of them when it grows).

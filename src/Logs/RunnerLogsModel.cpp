@@ -480,7 +480,7 @@ QCoro::Task<> RunnerLogsModel::loadSources()
             Q_EMIT sourcesChanged();
         co_return;
     }
-    QStringList sources = std::move(list->sources);
+    QStringList sources = std::move(list->items);
     std::sort(sources.begin(), sources.end(), logSourceBefore);
     const bool errorGone = assignIfChanged(m_sourcesError, std::nullopt);
     if (assignIfChanged(m_sources, std::move(sources)) || errorGone)

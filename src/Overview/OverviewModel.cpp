@@ -5,6 +5,7 @@
 #include "Approvals/WorkflowConfirmationCenter.h"
 #include "Charts/StaleFigures.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/JSONReply.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/LibraryRecords.h"
 #include "Workflows/WFRunner.h"
@@ -82,11 +83,7 @@ QCoro::Task<Reply> overviewSend(RunnerClient client, HttpRequest request)
     co_return co_await parsing;
 }
 
-struct OverviewRunsReply
-{
-    QList<WorkflowRun> runs;
-    static constexpr FieldTable fields { field("runs", &OverviewRunsReply::runs) };
-};
+using OverviewRunsReply = ListUnder<"runs", WorkflowRun>;
 
 // At most `limit` runs, as asked for: a runner that ignores "limit" sends all it holds.
 std::expected<QList<WorkflowRun>, RunnerError> overviewRuns(const Reply &reply, qsizetype limit)
@@ -94,7 +91,7 @@ std::expected<QList<WorkflowRun>, RunnerError> overviewRuns(const Reply &reply, 
     auto runs = RunnerClient::decode<OverviewRunsReply>(reply);
     if (!runs)
         return std::unexpected(runs.error());
-    return runs->runs.mid(0, limit);
+    return runs->items.mid(0, limit);
 }
 
 template<class Reply, class Member>
@@ -114,10 +111,10 @@ OverviewLists overviewDecode(const std::array<Reply, 6> &replies)
 {
     return { overviewRuns(replies[0], OverviewModel::recentLimit),
         overviewRuns(replies[1], OverviewModel::failureLimit),
-        overviewPart(replies[2], &AppTestProjectList::projects),
-        overviewPart(replies[3], &OverviewWebappsReply::projects),
+        overviewPart(replies[2], &AppTestProjectList::items),
+        overviewPart(replies[3], &OverviewWebappsReply::items),
         RunnerClient::decode<OverviewStats>(replies[4]),
-        overviewPart(replies[5], &OverviewAnomaliesReply::anomalies) };
+        overviewPart(replies[5], &OverviewAnomaliesReply::items) };
 }
 
 QString overviewPartName(OverviewModel::Part part)

@@ -6,6 +6,7 @@
 // projects are the testing kit's own record.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "Shared/RowId.h"
 #include "TestingKit/AppTestRecords.h"
@@ -29,12 +30,7 @@ struct OverviewWebapp
     friend bool operator==(const OverviewWebapp &, const OverviewWebapp &) = default;
 };
 
-struct OverviewWebappsReply
-{
-    QList<OverviewWebapp> projects;
-    PELORIN_JSON_READ_RECORD(OverviewWebappsReply)
-    static constexpr FieldTable fields { field("projects", &OverviewWebappsReply::projects) };
-};
+using OverviewWebappsReply = ListUnder<"projects", OverviewWebapp>;
 
 // The last hour's figures: the count of runs is required, so a reply holding none of them is no
 // quiet hour.
@@ -71,11 +67,6 @@ struct OverviewAnomaly
     };
 };
 
-struct OverviewAnomaliesReply
-{
-    QList<OverviewAnomaly> anomalies;
-    PELORIN_JSON_READ_RECORD(OverviewAnomaliesReply)
-    static constexpr FieldTable fields { field("anomalies", &OverviewAnomaliesReply::anomalies) };
-};
+using OverviewAnomaliesReply = ListUnder<"anomalies", OverviewAnomaly>;
 
 } // namespace Pelorin

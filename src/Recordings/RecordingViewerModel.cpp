@@ -1,6 +1,7 @@
 #include "Recordings/RecordingViewerModel.h"
 
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
 
 #include "AppModel/AppModel.h"
@@ -24,46 +25,11 @@ namespace Pelorin {
 
 namespace {
 
-struct ViewerSession
-{
-    RecordingSession session;
-    QString identity() const { return session.identity(); }
-
-    PELORIN_JSON_READ_RECORD(ViewerSession)
-    static constexpr FieldTable fields { field("session", &ViewerSession::session) };
-};
-
-struct ViewerFrames
-{
-    QList<RecordingFrame> frames;
-
-    PELORIN_JSON_READ_RECORD(ViewerFrames)
-    static constexpr FieldTable fields { field("frames", &ViewerFrames::frames) };
-};
-
-struct ViewerEvents
-{
-    QList<RecordingEvent> events;
-
-    PELORIN_JSON_READ_RECORD(ViewerEvents)
-    static constexpr FieldTable fields { field("events", &ViewerEvents::events) };
-};
-
-struct ViewerNotes
-{
-    QList<RecordingAnnotation> annotations;
-
-    PELORIN_JSON_READ_RECORD(ViewerNotes)
-    static constexpr FieldTable fields { field("annotations", &ViewerNotes::annotations) };
-};
-
-struct ViewerSuggestions
-{
-    QList<RecordingSuggestion> suggestions;
-
-    PELORIN_JSON_READ_RECORD(ViewerSuggestions)
-    static constexpr FieldTable fields { field("suggestions", &ViewerSuggestions::suggestions) };
-};
+using ViewerSession = RecordUnder<"session", RecordingSession>;
+using ViewerFrames = ListUnder<"frames", RecordingFrame>;
+using ViewerEvents = ListUnder<"events", RecordingEvent>;
+using ViewerNotes = ListUnder<"annotations", RecordingAnnotation>;
+using ViewerSuggestions = ListUnder<"suggestions", RecordingSuggestion>;
 
 // The summary is absent until one is made; a summary of another type is an unreadable reply, never
 // "No summary yet".
@@ -314,7 +280,7 @@ QCoro::Task<> RecordingViewerModel::loadAll()
         Q_EMIT loadStateChanged();
         co_return;
     }
-    m_session = record->session;
+    m_session = record->record;
     m_state = LoadState::loaded();
     Q_EMIT sessionChanged();
     Q_EMIT loadStateChanged();
@@ -340,7 +306,7 @@ QCoro::Task<> RecordingViewerModel::loadFrames(bool jumpToEnd)
         setPart(Part::Frames, list.error());
         co_return;
     }
-    QList<RecordingFrame> frames = list->frames;
+    QList<RecordingFrame> frames = list->items;
     m_framesLoaded = true;
     setPart(Part::Frames, std::nullopt);
     std::stable_sort(frames.begin(), frames.end(),
@@ -377,7 +343,7 @@ QCoro::Task<> RecordingViewerModel::loadEvents(bool reset)
         Q_EMIT eventsChanged();
         co_return;
     }
-    QList<RecordingEvent> page = list->events;
+    QList<RecordingEvent> page = list->items;
     for (qsizetype i = 0; i < page.size(); ++i)
         page[i].id = offset + i;
     m_eventsExhausted = page.size() < eventsPageSize;
@@ -401,7 +367,7 @@ QCoro::Task<> RecordingViewerModel::loadAnnotations()
         setPart(Part::Notes, list.error());
         co_return;
     }
-    m_annotations = list->annotations;
+    m_annotations = list->items;
     m_notesLoaded = true;
     setPart(Part::Notes, std::nullopt);
     Q_EMIT annotationsChanged();
@@ -423,7 +389,7 @@ QCoro::Task<> RecordingViewerModel::loadAI()
         m_summary = summaryRecord->summary;
     m_summaryError = summaryRecord ? std::nullopt : std::optional(summaryRecord.error().errorDescription());
     if (items) {
-        m_suggestions = items->suggestions;
+        m_suggestions = items->items;
         m_suggestionsLoaded = true;
     }
     if (!summaryRecord)
@@ -571,7 +537,7 @@ QCoro::Task<> RecordingViewerModel::analyze()
         Q_EMIT aiChanged();
         co_return;
     }
-    m_suggestions = items->suggestions;
+    m_suggestions = items->items;
     m_suggestionsLoaded = true;
     Q_EMIT aiChanged();
     if (!m_summary) {
@@ -639,7 +605,7 @@ QCoro::Task<> RecordingViewerModel::stopRecording(RecordingSession session)
     }
     const auto stopped = RunnerClient::decode<ViewerSession>(reply, m_sessionId);
     if (stopped) {
-        m_session = stopped->session;
+        m_session = stopped->record;
         Q_EMIT sessionChanged();
     } else {
         // No session in the reply: read it again rather than show a record of defaults.
@@ -648,7 +614,7 @@ QCoro::Task<> RecordingViewerModel::stopRecording(RecordingSession session)
         if (!self)
             co_return;
         if (const auto record = RunnerClient::decode<ViewerSession>(again, m_sessionId)) {
-            m_session = record->session;
+            m_session = record->record;
             Q_EMIT sessionChanged();
         }
     }

@@ -1,6 +1,7 @@
 #include "Recordings/RecordingsModel.h"
 
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 
 #include "AppModel/AppModel.h"
 #include "Charts/StaleFigures.h"
@@ -315,13 +316,7 @@ struct RecordingSessions
     };
 };
 
-struct RecordingSessionReply
-{
-    RecordingSession session;
-
-    PELORIN_JSON_READ_RECORD(RecordingSessionReply)
-    static constexpr FieldTable fields { field("session", &RecordingSessionReply::session) };
-};
+using RecordingSessionReply = RecordUnder<"session", RecordingSession>;
 
 struct RecordingStorage
 {
@@ -340,9 +335,9 @@ struct RecordingStorage
 std::optional<RecordingSession> RecordingsModel::replySession(const JSONValue &reply)
 {
     const auto decoded = JSONDecoder::decode<RecordingSessionReply>(reply);
-    if (!decoded || decoded->session.id.isMade())
+    if (!decoded || decoded->record.id.isMade())
         return std::nullopt;
-    return decoded->session;
+    return decoded->record;
 }
 
 QCoro::Task<> RecordingsModel::load()

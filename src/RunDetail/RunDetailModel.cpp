@@ -10,6 +10,7 @@
 #include "Shared/AssignIfChanged.h"
 #include "Shared/Both.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
 #include "Shared/ReleaseInSlices.h"
 #include "Workflows/WFStepCatalog.h"
@@ -66,17 +67,8 @@ struct DetailRunReply
     }
 };
 
-struct DetailTimelineReply
-{
-    QList<RunStepItem> timeline;
-    static constexpr FieldTable fields { field("timeline", &DetailTimelineReply::timeline) };
-};
-
-struct DetailEventsReply
-{
-    QList<WorkflowEventRow> events;
-    static constexpr FieldTable fields { field("events", &DetailEventsReply::events) };
-};
+using DetailTimelineReply = ListUnder<"timeline", RunStepItem>;
+using DetailEventsReply = ListUnder<"events", WorkflowEventRow>;
 
 // The step event types as texts that live as long as the program: thousands of rows share one of
 // them instead of each keeping the text its event was read with.
@@ -136,11 +128,11 @@ struct RunDetailModel::Snapshot
         for (const QString &name : std::as_const(run->artifacts))
             out.artifacts.append(u"runs/" + runId + u'/' + name);
         if (timeline)
-            out.steps = std::move(timeline->timeline);
+            out.steps = std::move(timeline->items);
         else
             out.timelineError = timeline.error();
         if (events) {
-            out.events = std::move(events->events);
+            out.events = std::move(events->items);
             // Rows that say the same are told apart by their turn, so each row of the answer has its own.
             for (WorkflowEventRow &row : out.events) {
                 if (const int earlier = out.identities[row.id]++)

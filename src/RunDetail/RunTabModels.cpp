@@ -3,6 +3,7 @@
 #include "RunDetail/RunDetailRequests.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 
 #include <QPointer>
 #include <QSet>
@@ -24,11 +25,7 @@ struct TabVariable
     };
 };
 
-struct TabVariablesReply
-{
-    QList<TabVariable> variables;
-    static constexpr FieldTable fields { field("variables", &TabVariablesReply::variables) };
-};
+using TabVariablesReply = ListUnder<"variables", TabVariable>;
 
 struct TabRequest
 {
@@ -46,11 +43,7 @@ struct TabRequest
     };
 };
 
-struct TabRequestsReply
-{
-    QList<TabRequest> requests;
-    static constexpr FieldTable fields { field("requests", &TabRequestsReply::requests) };
-};
+using TabRequestsReply = ListUnder<"requests", TabRequest>;
 
 } // namespace
 
@@ -64,7 +57,7 @@ std::expected<QList<RunVariableRow>, RunnerError> extracted(
         return std::unexpected(decoded.error());
     QList<RunVariableRow> out;
     qsizetype index = 0;
-    for (const TabVariable &variable : decoded->variables) {
+    for (const TabVariable &variable : decoded->items) {
         RunVariableRow row;
         row.id = u'x' + QString::number(index++);
         row.step = variable.stepIndex;
@@ -129,7 +122,7 @@ std::expected<QList<RunNetworkRequest>, RunnerError> requests(
         return std::unexpected(decoded.error());
     QList<RunNetworkRequest> out;
     qint64 index = 0;
-    for (const TabRequest &element : decoded->requests) {
+    for (const TabRequest &element : decoded->items) {
         RunNetworkRequest request;
         request.id = index++;
         request.step = element.stepIndex;

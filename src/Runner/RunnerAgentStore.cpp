@@ -8,6 +8,7 @@
 #include "Shared/Graphemes.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UrlPath.h"
 
@@ -33,30 +34,9 @@ void runnerAgentSort(QList<RunnerAgentMessage> &messages)
         std::stable_sort(messages.begin(), messages.end(), earlier);
 }
 
-struct RunnerAgentConversations
-{
-    QList<RunnerConversation> conversations;
-
-    PELORIN_JSON_READ_RECORD(RunnerAgentConversations)
-    static constexpr FieldTable fields { field("conversations", &RunnerAgentConversations::conversations) };
-};
-
-struct RunnerAgentConversationReply
-{
-    RunnerConversation conversation;
-    QString identity() const { return conversation.id.wire(); }
-
-    PELORIN_JSON_READ_RECORD(RunnerAgentConversationReply)
-    static constexpr FieldTable fields { field("conversation", &RunnerAgentConversationReply::conversation) };
-};
-
-struct RunnerAgentMessages
-{
-    QList<RunnerAgentMessage> messages;
-
-    PELORIN_JSON_READ_RECORD(RunnerAgentMessages)
-    static constexpr FieldTable fields { field("messages", &RunnerAgentMessages::messages) };
-};
+using RunnerAgentConversations = ListUnder<"conversations", RunnerConversation>;
+using RunnerAgentConversationReply = RecordUnder<"conversation", RunnerConversation>;
+using RunnerAgentMessages = ListUnder<"messages", RunnerAgentMessage>;
 
 // A message the runner sent without a date is dated when it arrived.
 void runnerAgentDate(QList<RunnerAgentMessage> &messages, const QDateTime &now)
@@ -349,7 +329,7 @@ QCoro::Task<> RunnerAgentStore::loadConversations()
             setListState(LoadState::failed(conversations.error().errorDescription()));
         co_return;
     }
-    setConversations(conversations->conversations);
+    setConversations(conversations->items);
     setListState(LoadState::loaded());
     const bool kept = m_selection
         && std::any_of(m_conversations.cbegin(), m_conversations.cend(),
@@ -397,7 +377,7 @@ QCoro::Task<> RunnerAgentStore::loadMessages(QString id)
         setError(id, list.error().errorDescription());
         co_return;
     }
-    QList<RunnerAgentMessage> fetched = std::move(list->messages);
+    QList<RunnerAgentMessage> fetched = std::move(list->items);
     runnerAgentDate(fetched, m_clock.now());
     const QList<RunnerAgentMessage> before = m_messages.value(id);
     QSet<QString> fetchedIds;
@@ -427,11 +407,11 @@ QCoro::Task<std::expected<QString, RunnerError>> RunnerAgentStore::create()
         co_return std::unexpected(RunnerError::unreachable(u"The page is gone"_s));
     // A conversation without its id would be one no request can name.
     auto record = RunnerClient::decode<RunnerAgentConversationReply>(reply);
-    if (record && record->conversation.id.isMade())
+    if (record && record->record.id.isMade())
         record = std::unexpected(RunnerError::unreadable());
     if (!record)
         co_return std::unexpected(record.error());
-    const RunnerConversation created = record->conversation;
+    const RunnerConversation created = record->record;
     QList<RunnerConversation> list = m_conversations;
     list.prepend(created);
     setConversations(std::move(list));
@@ -451,7 +431,7 @@ QCoro::Task<std::expected<void, RunnerError>> RunnerAgentStore::rename(QString i
     const auto record = RunnerClient::decode<RunnerAgentConversationReply>(reply, id);
     if (!record)
         co_return std::unexpected(record.error());
-    const RunnerConversation renamed = record->conversation;
+    const RunnerConversation renamed = record->record;
     QList<RunnerConversation> list = m_conversations;
     for (RunnerConversation &conversation : list) {
         if (conversation.id.key() == id) {
@@ -549,8 +529,8 @@ QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
             held.insert(m.id);
         auto answered = RunnerClient::decode<RunnerAgentMessages>(reply);
         if (answered) {
-            runnerAgentDate(answered->messages, m_clock.now());
-            for (const RunnerAgentMessage &m : std::as_const(answered->messages)) {
+            runnerAgentDate(answered->items, m_clock.now());
+            for (const RunnerAgentMessage &m : std::as_const(answered->items)) {
                 if (!held.contains(m.id)) {
                     transcript.append(m);
                     held.insert(m.id);

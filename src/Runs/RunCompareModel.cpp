@@ -6,6 +6,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 
 namespace Pelorin {
 
@@ -26,11 +27,7 @@ struct CompareStep
     }
 };
 
-struct CompareStepsReply
-{
-    QList<CompareStep> steps;
-    static constexpr FieldTable fields { field("steps", &CompareStepsReply::steps) };
-};
+using CompareStepsReply = ListUnder<"steps", CompareStep>;
 
 // A step the runner found to differ, with the outcome of each run it names.
 struct CompareServerRow
@@ -170,8 +167,8 @@ QCoro::Task<std::expected<QList<RunCompareModel::StepCell>, RunnerError>> RunCom
     if (!reply)
         co_return std::unexpected(reply.error());
     QList<StepCell> cells;
-    cells.reserve(reply->steps.size());
-    for (const CompareStep &step : reply->steps)
+    cells.reserve(reply->items.size());
+    for (const CompareStep &step : reply->items)
         cells.append({ step.stepIndex, step.cell });
     co_return cells;
 }

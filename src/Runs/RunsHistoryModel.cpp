@@ -6,6 +6,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/LibraryRecords.h"
@@ -51,11 +52,7 @@ struct HistoryReply
     };
 };
 
-struct HistoryDefinitions
-{
-    QList<WFDefinition> definitions;
-    static constexpr FieldTable fields { field("definitions", &HistoryDefinitions::definitions) };
-};
+using HistoryDefinitions = ListUnder<"definitions", WFDefinition>;
 
 // A reply that isn't JSON, holds no list of runs or a list of anything but runs, fails: read as
 // none, it would say "No runs".
@@ -383,7 +380,7 @@ QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
     const bool errorGone = assignIfChanged(m_workflowsError, std::nullopt);
     QList<WorkflowChoice> choices;
     QSet<QString> ids;
-    for (const WFDefinition &definition : definitions->definitions) {
+    for (const WFDefinition &definition : definitions->items) {
         choices.append({ definition.workflowId, definition.workflowName.value_or(definition.workflowId) });
         ids.insert(definition.workflowId);
     }

@@ -8,6 +8,7 @@
 // keeps the empty id, so no request is sent for it; `key` names its row then (a random UUID, upper
 // case). Plain values; any thread.
 #include "Shared/JSONDecoder.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "Shared/RowId.h"
 #include "TestingKit/TestingViewport.h"
@@ -211,33 +212,16 @@ struct AppTestResult
 size_t qHash(const AppTestResult &result, size_t seed = 0);
 
 // GET /app-testing/projects.
-struct AppTestProjectList
-{
-    QList<AppTestProject> projects;
-    static constexpr FieldTable fields { field("projects", &AppTestProjectList::projects) };
-};
+using AppTestProjectList = ListUnder<"projects", AppTestProject>;
 
 // GET /app-testing/projects/<id>/runs.
-struct AppTestRunList
-{
-    QList<AppTestRun> runs;
-    static constexpr FieldTable fields { field("runs", &AppTestRunList::runs) };
-};
+using AppTestRunList = ListUnder<"runs", AppTestRun>;
 
 // GET /app-testing/runs/<id>: the run asked for.
-struct AppTestRunReply
-{
-    AppTestRun run;
-    QString identity() const { return run.id.wire(); }
-    static constexpr FieldTable fields { field("run", &AppTestRunReply::run) };
-};
+using AppTestRunReply = RecordUnder<"run", AppTestRun>;
 
 // GET /app-testing/runs/<id>/results.
-struct AppTestResultList
-{
-    QList<AppTestResult> results;
-    static constexpr FieldTable fields { field("results", &AppTestResultList::results) };
-};
+using AppTestResultList = ListUnder<"results", AppTestResult>;
 
 struct LiveStep
 {

@@ -5,6 +5,7 @@
 // an empty route, empty step inputs and an empty suite left out, no "id" or dates). Plain values.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 
 #include <QDateTime>
@@ -84,10 +85,6 @@ struct AppTestSavedScenario
 };
 
 // GET /app-testing/projects/<id>/scenarios.
-struct AppTestScenarioList
-{
-    QList<AppTestSavedScenario> scenarios;
-    static constexpr FieldTable fields { field("scenarios", &AppTestScenarioList::scenarios) };
-};
+using AppTestScenarioList = ListUnder<"scenarios", AppTestSavedScenario>;
 
 } // namespace Pelorin

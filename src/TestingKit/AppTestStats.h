@@ -3,6 +3,7 @@
 // scenarios cover, and the runner's "yyyy-MM-dd" day keys. Decoded strictly (as AppTestRecords.h).
 // Plain values; any thread.
 #include "Shared/JSONDecoder.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "TestingKit/TestingWire.h"
 
@@ -56,18 +57,10 @@ struct AppTestCoverage
 };
 
 // GET /app-testing/analytics/flakiness/<project>.
-struct AppTestFlakinessList
-{
-    QList<AppTestFlakiness> flakiness;
-    static constexpr FieldTable fields { field("flakiness", &AppTestFlakinessList::flakiness) };
-};
+using AppTestFlakinessList = ListUnder<"flakiness", AppTestFlakiness>;
 
 // GET /app-testing/projects/<project>/coverage (and the analytics page's).
-struct AppTestCoverageReply
-{
-    AppTestCoverage coverage;
-    static constexpr FieldTable fields { field("coverage", &AppTestCoverageReply::coverage) };
-};
+using AppTestCoverageReply = RecordUnder<"coverage", AppTestCoverage>;
 
 // One run of a project's pass-rate trend.
 struct AppTestTrendPoint
@@ -83,11 +76,7 @@ struct AppTestTrendPoint
 };
 
 // GET /app-testing/analytics/sparklines/<project>.
-struct AppTestTrend
-{
-    QList<AppTestTrendPoint> sparkline;
-    static constexpr FieldTable fields { field("sparkline", &AppTestTrend::sparkline) };
-};
+using AppTestTrend = ListUnder<"sparkline", AppTestTrendPoint>;
 
 // One day of a project's activity.
 struct AppTestActivityDay
@@ -99,11 +88,7 @@ struct AppTestActivityDay
 };
 
 // GET /app-testing/analytics/heatmap/<project>.
-struct AppTestActivity
-{
-    QList<AppTestActivityDay> heatmap;
-    static constexpr FieldTable fields { field("heatmap", &AppTestActivity::heatmap) };
-};
+using AppTestActivity = ListUnder<"heatmap", AppTestActivityDay>;
 
 // GET /app-testing/analytics/summary: each figure may be left out, and shows as "—" then.
 struct AppTestSummary

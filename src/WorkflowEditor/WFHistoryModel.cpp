@@ -74,7 +74,7 @@ QCoro::Task<> WFHistoryModel::loadTask(CancellationToken cancel)
         Q_EMIT changed();
         co_return;
     }
-    QList<WFVersion> versions = std::move(history->history);
+    QList<WFVersion> versions = std::move(history->items);
     std::stable_sort(versions.begin(), versions.end(),
         [](const WFVersion &a, const WFVersion &b) { return a.version > b.version; });
     m_versions = versions;

@@ -2,6 +2,7 @@
 
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
 #include "WFPaneRunner.h"
 
@@ -17,11 +18,7 @@ namespace Pelorin {
 namespace {
 
 // The runs a cron expression gives next: a list of dates, whole or not at all.
-struct ScheduleNext
-{
-    QList<QDateTime> nextExecutions;
-    static constexpr FieldTable fields { field("nextExecutions", &ScheduleNext::nextExecutions) };
-};
+using ScheduleNext = ListUnder<"nextExecutions", QDateTime>;
 
 } // namespace
 
@@ -282,7 +279,7 @@ QCoro::Task<> WFScheduleEditorModel::previewRequest(CancellationToken cancel)
         Q_EMIT changed();
         co_return;
     }
-    m_preview = std::move(next->nextExecutions);
+    m_preview = std::move(next->items);
     m_previewError.reset();
     Q_EMIT changed();
 }

@@ -6,6 +6,7 @@
 #include "RecordHash.h"
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "Shared/RowId.h"
 
@@ -152,10 +153,6 @@ struct WFVersion
 };
 
 // A workflow's history as the runner answers it, newest first: the list decodes whole or fails.
-struct WFHistory
-{
-    QList<WFVersion> history;
-    static constexpr FieldTable fields { field("history", &WFHistory::history) };
-};
+using WFHistory = ListUnder<"history", WFVersion>;
 
 } // namespace Pelorin

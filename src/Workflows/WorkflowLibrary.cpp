@@ -6,6 +6,7 @@
 #include "Runner/RunnerEndpoint.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "WFFiles.h"
 #include "WorkflowJSON.h"
 #include "WorkflowText.h"
@@ -75,23 +76,9 @@ void WorkflowLibrary::setWarning(const std::optional<QString> &warning)
 
 namespace {
 
-struct LibraryDefinitions
-{
-    QList<WFDefinition> definitions;
-    static constexpr FieldTable fields { field("definitions", &LibraryDefinitions::definitions) };
-};
-
-struct LibraryProjects
-{
-    QList<WFProject> projects;
-    static constexpr FieldTable fields { field("projects", &LibraryProjects::projects) };
-};
-
-struct LibrarySchedules
-{
-    QList<WFSchedule> schedules;
-    static constexpr FieldTable fields { field("schedules", &LibrarySchedules::schedules) };
-};
+using LibraryDefinitions = ListUnder<"definitions", WFDefinition>;
+using LibraryProjects = ListUnder<"projects", WFProject>;
+using LibrarySchedules = ListUnder<"schedules", WFSchedule>;
 
 const WFSchedule *scheduleIn(const QList<WFSchedule> &schedules, const QString &workflowId)
 {
@@ -172,7 +159,7 @@ void WorkflowLibrary::applyLoad(
     for (const WorkflowItem &item : std::as_const(merged))
         fileIds.insert(item.id);
     if (definitionList) {
-        for (const WFDefinition &definition : definitionList->definitions) {
+        for (const WFDefinition &definition : definitionList->items) {
             WorkflowItem item = WorkflowItem::fromRegistry(definition);
             if (!fileIds.contains(item.id))
                 merged.append(std::move(item));
@@ -183,9 +170,9 @@ void WorkflowLibrary::applyLoad(
                 merged.append(item);
     }
     if (projectList)
-        setProjects(projectList->projects);
+        setProjects(projectList->items);
     if (scheduleList)
-        setSchedules(scheduleList->schedules);
+        setSchedules(scheduleList->items);
     if (keepItems)
         merged = m_items; // a save came in meanwhile: its items are newer than this load's files
     const QHash<QString, const WFSchedule *> scheduled = firstSchedules(m_schedules);
@@ -209,7 +196,7 @@ QCoro::Task<> WorkflowLibrary::reloadProjects(WFRunnerLink runner)
     const auto reply = co_await fetch(runner, "/projects");
     // One that failed or came in another shape keeps the projects shown.
     if (const auto list = RunnerClient::decode<LibraryProjects>(reply); self && list)
-        setProjects(list->projects);
+        setProjects(list->items);
 }
 
 QCoro::Task<std::expected<void, RunnerError>> WorkflowLibrary::reloadSchedules(WFRunnerLink runner)
@@ -220,7 +207,7 @@ QCoro::Task<std::expected<void, RunnerError>> WorkflowLibrary::reloadSchedules(W
     if (!list)
         co_return std::unexpected(list.error());
     if (self)
-        applySchedules(list->schedules);
+        applySchedules(list->items);
     co_return {};
 }
 
@@ -380,8 +367,8 @@ QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrar
     const auto history = RunnerClient::decode<WFHistory>(reply);
     if (!history)
         co_return std::unexpected(history.error());
-    if (!history->history.isEmpty() && !history->history.constFirst().workflow.isNull())
-        co_return history->history.constFirst().workflow;
+    if (!history->items.isEmpty() && !history->items.constFirst().workflow.isNull())
+        co_return history->items.constFirst().workflow;
     if (!self)
         co_return std::nullopt;
     if (const std::optional<WFSchedule> found = schedule(item.id); found && !found->workflowJson.isNull())

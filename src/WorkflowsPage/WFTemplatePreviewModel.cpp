@@ -2,6 +2,7 @@
 
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Workflows/WFRunner.h"
 
 namespace Pelorin {
@@ -27,12 +28,7 @@ struct PreviewTemplate
     }
 };
 
-struct PreviewReply
-{
-    PreviewTemplate templ;
-    QString identity() const { return templ.id; }
-    static constexpr FieldTable fields { field("template", &PreviewReply::templ) };
-};
+using PreviewReply = RecordUnder<"template", PreviewTemplate>;
 
 } // namespace
 
@@ -93,7 +89,7 @@ QCoro::Task<> WFTemplatePreviewModel::fetchTask(CancellationToken cancel)
     if (!read)
         m_error = WFRunner::message(read.error());
     else
-        m_workflow = read->templ.workflow;
+        m_workflow = read->record.workflow;
     Q_EMIT changed();
 }
 

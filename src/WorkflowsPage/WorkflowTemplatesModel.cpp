@@ -3,6 +3,7 @@
 #include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Workflows/WFRunner.h"
 
 #include "Shared/AssignIfChanged.h"
@@ -15,11 +16,7 @@ namespace Pelorin {
 
 namespace {
 
-struct TemplatesReply
-{
-    QList<WFTemplate> templates;
-    static constexpr FieldTable fields { field("templates", &TemplatesReply::templates) };
-};
+using TemplatesReply = ListUnder<"templates", WFTemplate>;
 
 } // namespace
 
@@ -118,7 +115,7 @@ QCoro::Task<> WorkflowTemplatesModel::loadTask(CancellationToken cancel)
             setState(LoadState::failed(WFRunner::message(list.error())));
         co_return;
     }
-    m_templates = std::move(list->templates);
+    m_templates = std::move(list->items);
     m_state = LoadState::loaded();
     Q_EMIT changed();
 }

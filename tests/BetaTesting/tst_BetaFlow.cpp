@@ -164,7 +164,7 @@ private Q_SLOTS:
             {"status":"5","startedAt":1772362800000},
             {"status":"6","startedAt":"2026-03-01T10:00:00Z"}]})");
         QList<qint64> order;
-        for (const BetaFlowRun &run : BetaFlowRun::sorted(reply.runs))
+        for (const BetaFlowRun &run : BetaFlowRun::sorted(reply.items))
             order.append(run.status.toLongLong());
         // 5 is 11:00 in milliseconds: equal to 3, so the reply's order holds between them.
         QCOMPARE(order, QList<qint64>({ 3, 5, 1, 6, 2, 4 }));

@@ -158,9 +158,9 @@ private Q_SLOTS:
         QCOMPARE(reply.has_value(), reads);
         if (!reads)
             return;
-        QCOMPARE(reply->regions.size(), 1);
-        QCOMPARE(reply->regions.first().findings, findings);
-        QCOMPARE(reply->regions.first().avgLoad, load);
+        QCOMPARE(reply->items.size(), 1);
+        QCOMPARE(reply->items.first().findings, findings);
+        QCOMPARE(reply->items.first().avgLoad, load);
     }
 
     void anUnreachableRunnerFailsTheDelete()

@@ -147,9 +147,8 @@ private Q_SLOTS:
             QVERIFY2(!reads<BetaFindingsReply>(bad), bad);
         for (const char *bad : { R"({"runs":[1,"two",null]})", R"({"runs":{"id":"r","status":"running"}})" })
             QVERIFY2(!reads<BetaRunsReply>(bad), bad);
-        QCOMPARE(
-            Test::decoded<BetaFindingsReply>(R"({"findings":[{"id":"a"},{"id":"b"}]})").findings.size(), 2);
-        QVERIFY(Test::decoded<BetaProjectsReply>(R"({"projects":[]})").projects.isEmpty());
+        QCOMPARE(Test::decoded<BetaFindingsReply>(R"({"findings":[{"id":"a"},{"id":"b"}]})").items.size(), 2);
+        QVERIFY(Test::decoded<BetaProjectsReply>(R"({"projects":[]})").items.isEmpty());
     }
 
     void presenceAndCounts()

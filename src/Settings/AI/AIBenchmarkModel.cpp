@@ -4,6 +4,7 @@
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/CountedWords.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 
 #include <QPointer>
 
@@ -18,13 +19,7 @@ QCoro::Task<PaneResult> aiBenchNothing(RunnerClient, CancellationToken)
     co_return PaneResult();
 }
 
-struct AIBenchmarkReply
-{
-    QList<AIBenchmarkResult> results;
-
-    PELORIN_JSON_READ_RECORD(AIBenchmarkReply)
-    static constexpr FieldTable fields { field("results", &AIBenchmarkReply::results) };
-};
+using AIBenchmarkReply = ListUnder<"results", AIBenchmarkResult>;
 
 } // namespace
 
@@ -127,7 +122,7 @@ PaneResult AIBenchmarkModel::apply(const JSONValue &reply)
     auto read = aiDecode<AIBenchmarkReply>(reply);
     if (!read)
         return std::unexpected(read.error());
-    m_results = std::move(read->results);
+    m_results = std::move(read->items);
     Q_EMIT changed();
     return PaneResult();
 }

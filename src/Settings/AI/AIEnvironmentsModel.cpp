@@ -4,6 +4,7 @@
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
@@ -31,13 +32,7 @@ struct AIEnvironmentsReply
 };
 
 // The same list as it came, for a write that keeps what it does not know.
-struct AIEnvironmentsElements
-{
-    QList<JSONValue> environments;
-
-    PELORIN_JSON_READ_RECORD(AIEnvironmentsElements)
-    static constexpr FieldTable fields { field("environments", &AIEnvironmentsElements::environments) };
-};
+using AIEnvironmentsElements = ListUnder<"environments", JSONValue>;
 
 // What a create answers: the new environment's id.
 struct AIEnvironmentCreated
@@ -84,7 +79,7 @@ std::optional<JSONValue> AIEnvironmentsModel::mergedList(
     // environment, one of the wrong items would store them.
     if (!RunnerClient::decode<AIEnvironmentsReply>(reply))
         return std::nullopt;
-    const QList<JSONValue> list = JSONDecoder::decode<AIEnvironmentsElements>(reply)->environments;
+    const QList<JSONValue> list = JSONDecoder::decode<AIEnvironmentsElements>(reply)->items;
     QList<JSONValue> written;
     bool replaced = false;
     for (const JSONValue &element : list) {

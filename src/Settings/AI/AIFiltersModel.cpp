@@ -2,6 +2,7 @@
 
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
@@ -21,13 +22,7 @@ UrlPath aiFiltersPath(std::optional<qint64> position = std::nullopt)
     return UrlPath::segments(segments);
 }
 
-struct AIFiltersReply
-{
-    QList<AIContentFilter> filters;
-
-    PELORIN_JSON_READ_RECORD(AIFiltersReply)
-    static constexpr FieldTable fields { field("filters", &AIFiltersReply::filters) };
-};
+using AIFiltersReply = ListUnder<"filters", AIContentFilter>;
 
 // The runner addresses a filter by its position.
 std::expected<QList<AIContentFilter>, PaneError> aiFiltersFrom(const JSONValue &reply)
@@ -35,9 +30,9 @@ std::expected<QList<AIContentFilter>, PaneError> aiFiltersFrom(const JSONValue &
     auto read = aiDecode<AIFiltersReply>(reply);
     if (!read)
         return std::unexpected(read.error());
-    for (qsizetype i = 0; i < read->filters.size(); ++i)
-        read->filters[i].id = i;
-    return std::move(read->filters);
+    for (qsizetype i = 0; i < read->items.size(); ++i)
+        read->items[i].id = i;
+    return std::move(read->items);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/CountedWords.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 
 #include <QPointer>
 #include <cmath>
@@ -14,13 +15,7 @@ namespace Pelorin {
 
 namespace {
 
-struct AIHealthReply
-{
-    QList<AIProviderHealth> providers;
-
-    PELORIN_JSON_READ_RECORD(AIHealthReply)
-    static constexpr FieldTable fields { field("providers", &AIHealthReply::providers) };
-};
+using AIHealthReply = ListUnder<"providers", AIProviderHealth>;
 
 } // namespace
 
@@ -94,7 +89,7 @@ PaneResult AIHealthModel::apply(const JSONValue &reply)
     auto read = aiDecode<AIHealthReply>(reply);
     if (!read)
         return std::unexpected(read.error());
-    m_providers = std::move(read->providers);
+    m_providers = std::move(read->items);
     Q_EMIT changed();
     return PaneResult();
 }

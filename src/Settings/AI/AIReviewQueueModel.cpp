@@ -4,6 +4,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -42,13 +43,7 @@ struct AIReviewCleared
     static constexpr FieldTable fields { field("deleted", &AIReviewCleared::deleted) };
 };
 
-struct AIReviewList
-{
-    QList<AIReviewItem> items;
-
-    PELORIN_JSON_READ_RECORD(AIReviewList)
-    static constexpr FieldTable fields { field("items", &AIReviewList::items) };
-};
+using AIReviewList = ListUnder<"items", AIReviewItem>;
 
 } // namespace
 

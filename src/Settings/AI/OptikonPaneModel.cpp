@@ -7,6 +7,7 @@
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/ClockTicker.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -49,13 +50,7 @@ struct OptikonSettings
     };
 };
 
-struct OptikonModelList
-{
-    QList<AIOptikonModel::Listed> models;
-
-    PELORIN_JSON_READ_RECORD(OptikonModelList)
-    static constexpr FieldTable fields { field("models", &OptikonModelList::models) };
-};
+using OptikonModelList = ListUnder<"models", AIOptikonModel::Listed>;
 
 // A download's state: its status word, never empty.
 struct OptikonPullReply
@@ -458,7 +453,7 @@ QCoro::Task<std::optional<PaneError>> OptikonPaneModel::readModels(bool report)
         Q_EMIT changed();
         co_return list.error();
     }
-    m_models = AIOptikonModel::clean(list->models);
+    m_models = AIOptikonModel::clean(list->items);
     m_modelsError.reset();
     Q_EMIT changed();
     co_return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Settings/System/SysRunner.h"
+#include "Shared/JSONReply.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -16,12 +17,7 @@ ConnAuditModel::ConnAuditModel(AppModel &app, ConnAuditTarget target, QObject *p
 
 namespace {
 
-struct ConnAuditLog
-{
-    QList<ConnAuditEntry> auditLog;
-    PELORIN_JSON_READ_RECORD(ConnAuditLog)
-    static constexpr FieldTable fields { field("auditLog", &ConnAuditLog::auditLog) };
-};
+using ConnAuditLog = ListUnder<"auditLog", ConnAuditEntry>;
 
 } // namespace
 
@@ -70,7 +66,7 @@ QCoro::Task<> ConnAuditModel::load(CancellationToken cancel)
     }
     if (!self)
         co_return;
-    m_rows = std::move(reply->auditLog);
+    m_rows = std::move(reply->items);
     m_phase = LoadState::loaded();
     Q_EMIT changed();
 }

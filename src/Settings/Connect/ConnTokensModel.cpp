@@ -4,6 +4,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/Clock.h"
+#include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
@@ -20,12 +21,7 @@ namespace {
 
 const UrlPath connTokensPath(u"/developer/tokens"_s);
 
-struct ConnTokenList
-{
-    QList<ConnToken> tokens;
-    PELORIN_JSON_READ_RECORD(ConnTokenList)
-    static constexpr FieldTable fields { field("tokens", &ConnTokenList::tokens) };
-};
+using ConnTokenList = ListUnder<"tokens", ConnToken>;
 
 struct ConnTokenCreated
 {
@@ -96,7 +92,7 @@ PaneResult ConnTokensModel::apply(const JSONValue &reply)
     auto tokens = RunnerClient::decode<ConnTokenList>(reply);
     if (!tokens)
         return aiFailure(tokens.error());
-    m_tokens = std::move(tokens->tokens);
+    m_tokens = std::move(tokens->items);
     Q_EMIT changed();
     return PaneResult();
 }

@@ -5,6 +5,7 @@
 #include "Settings/AI/AIRunnerCall.h"
 #include "Settings/System/SysRunner.h"
 #include "Settings/System/SysText.h"
+#include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
@@ -73,12 +74,7 @@ struct WebhookTestReply
     };
 };
 
-struct WebhookEvents
-{
-    QList<ConnWebhookEvent> events;
-    PELORIN_JSON_READ_RECORD(WebhookEvents)
-    static constexpr FieldTable fields { field("events", &WebhookEvents::events) };
-};
+using WebhookEvents = ListUnder<"events", ConnWebhookEvent>;
 
 } // namespace
 
@@ -173,7 +169,7 @@ PaneResult ConnWebhookLogModel::apply(const JSONValue &reply, quint64 generation
     if (!events)
         return std::unexpected(PaneError(events.error()));
     m_eventsDirection = m_direction;
-    setEvents(std::move(events->events));
+    setEvents(std::move(events->items));
     return PaneResult();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runner/RunnerEndpoint.h"
 #include "Settings/System/SysRunner.h"
+#include "Shared/JSONReply.h"
 
 #include <QDir>
 #include <QPointer>
@@ -11,19 +12,8 @@ namespace Pelorin {
 
 namespace {
 
-struct PluginsList
-{
-    QList<ConnPlugin> plugins;
-    PELORIN_JSON_READ_RECORD(PluginsList)
-    static constexpr FieldTable fields { field("plugins", &PluginsList::plugins) };
-};
-
-struct SkillsList
-{
-    QList<ConnSkill> skills;
-    PELORIN_JSON_READ_RECORD(SkillsList)
-    static constexpr FieldTable fields { field("skills", &SkillsList::skills) };
-};
+using PluginsList = ListUnder<"plugins", ConnPlugin>;
+using SkillsList = ListUnder<"skills", ConnSkill>;
 
 struct SkillWorkflow
 {
@@ -144,13 +134,13 @@ QCoro::Task<PaneResult> PluginsModel::fetch(RunnerClient client, CancellationTok
     // A list that couldn't be read is named; the last one read stays, and the other list shows.
     PaneResult loaded;
     if (plugins) {
-        m_plugins = std::move(plugins->plugins);
+        m_plugins = std::move(plugins->items);
         m_pluginsRead = true;
     } else {
         loaded->failed(tr("plugins"), PaneError(plugins.error()));
     }
     if (skills) {
-        m_skills = std::move(skills->skills);
+        m_skills = std::move(skills->items);
         m_skillsRead = true;
     } else {
         loaded->failed(tr("skills"), PaneError(skills.error()));

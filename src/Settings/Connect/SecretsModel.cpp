@@ -106,7 +106,7 @@ QCoro::Task<PaneResult> SecretsModel::fetch(RunnerClient client, CancellationTok
     auto list = RunnerClient::decode<SecretsList>(replies[0]);
     if (!list)
         co_return std::unexpected(PaneError(list.error()));
-    applyList(std::move(list->secrets));
+    applyList(std::move(list->items));
     // A failed usage request keeps the last known usage of this account ("unused" must never be a
     // guess), never another account's, and is named in the banner.
     PaneResult loaded;
@@ -114,7 +114,7 @@ QCoro::Task<PaneResult> SecretsModel::fetch(RunnerClient client, CancellationTok
     if (!usage)
         loaded->failed(tr("workflow usage"), PaneError(usage.error()));
     if (usage || m_usageFor != owner)
-        applyUsage(usage ? std::optional(usage->usage) : std::nullopt);
+        applyUsage(usage ? std::optional(usage->items) : std::nullopt);
     m_usageFor = owner;
     co_return loaded;
 }

@@ -4,6 +4,7 @@
 // the runner; nothing here keeps one. Main thread.
 #include "Panes/PaneState.h"
 #include "Settings/Connect/ConnSecret.h"
+#include "Shared/JSONReply.h"
 #include "Shared/KeptFor.h"
 
 #include <QHash>
@@ -26,12 +27,7 @@ struct ConnAuditTarget
     friend bool operator==(const ConnAuditTarget &, const ConnAuditTarget &) = default;
 };
 
-struct SecretsList
-{
-    QList<ConnSecret> secrets;
-    PELORIN_JSON_READ_RECORD(SecretsList)
-    static constexpr FieldTable fields { field("secrets", &SecretsList::secrets) };
-};
+using SecretsList = ListUnder<"secrets", ConnSecret>;
 
 // Which workflows use one secret.
 struct SecretsUsage
@@ -45,12 +41,7 @@ struct SecretsUsage
     };
 };
 
-struct SecretsUsageList
-{
-    QList<SecretsUsage> usage;
-    PELORIN_JSON_READ_RECORD(SecretsUsageList)
-    static constexpr FieldTable fields { field("usage", &SecretsUsageList::usage) };
-};
+using SecretsUsageList = ListUnder<"usage", SecretsUsage>;
 
 class SecretsModel : public QObject
 {

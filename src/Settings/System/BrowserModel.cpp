@@ -260,7 +260,7 @@ std::expected<QList<SysTunnel>, RunnerError> BrowserModel::tunnelsOf(
     auto list = RunnerClient::decode<SysTunnelList>(answer);
     if (!list)
         return std::unexpected(list.error());
-    return std::move(list->tunnels);
+    return std::move(list->items);
 }
 
 void BrowserModel::setTunnels(QList<SysTunnel> tunnels)

@@ -6,6 +6,7 @@
 #include "Panes/PaneState.h"
 #include "Settings/System/SysRunner.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/RowId.h"
 
 #include <QMap>
@@ -78,12 +79,7 @@ struct SysTunnel
     };
 };
 
-struct SysTunnelList
-{
-    QList<SysTunnel> tunnels;
-    PELORIN_JSON_READ_RECORD(SysTunnelList)
-    static constexpr FieldTable fields { field("tunnels", &SysTunnelList::tunnels) };
-};
+using SysTunnelList = ListUnder<"tunnels", SysTunnel>;
 
 // Whether each tunnel program is installed.
 struct SysTunnelPrograms
