@@ -1,6 +1,7 @@
 #include "Analytics/AnalyticsAskModel.h"
 
 #include "Analytics/AnalyticsOverviewText.h"
+#include "Runner/RunnerClient.h"
 
 #include <QPointer>
 
@@ -51,14 +52,14 @@ QCoro::Task<> AnalyticsAskModel::send(QString question, CancellationToken cancel
 {
     QPointer self(this);
     setAsking(true);
-    const auto reply = co_await WFRunner::send(m_runner, askRequest(question, cancel));
+    const auto sent = co_await WFRunner::send(m_runner, askRequest(question, cancel));
+    const auto reply = RunnerClient::decode<AnalyticsAnswer>(sent);
     if (!self || cancel.isCancelled())
         co_return;
     if (reply)
         m_answer = *reply;
     else
-        m_answer = JSONValue::object(
-            { { QStringLiteral("answer"), JSONValue(reply.error().errorDescription()) } });
+        m_answer = AnalyticsAnswer { reply.error().errorDescription(), std::nullopt, std::nullopt };
     Q_EMIT answerChanged();
     setAsking(false);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The Overview tab's question to the runner: the text being typed, the last answer (or the
-// failure's text as one) and whether a question is under way. A newer question cancels the one
-// pending, so an older reply never replaces a newer answer. Lives as long as the tab is shown.
-// Main thread only; signals fire only on change.
-#include "Shared/JSONValue.h"
+// failure's text as one, a reply of the wrong shape included) and whether a question is under way. A newer
+// question cancels the one pending, so an older reply never replaces a newer answer. Lives as long as the tab
+// is shown. Main thread only; signals fire only on change.
+#include "Analytics/AnalyticsRecords.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/WFRunner.h"
 
@@ -22,7 +22,7 @@ public:
 
     const QString &question() const { return m_question; }
     void setQuestion(const QString &question);
-    const std::optional<JSONValue> &answer() const { return m_answer; }
+    const std::optional<AnalyticsAnswer> &answer() const { return m_answer; }
     bool asking() const { return m_asking; }
     // The Ask button: not while asking, nor for a question of only spaces and tabs.
     bool canAsk() const;
@@ -41,7 +41,7 @@ private:
 
     WFRunnerLink m_runner;
     QString m_question;
-    std::optional<JSONValue> m_answer;
+    std::optional<AnalyticsAnswer> m_answer;
     bool m_asking = false;
     TaskRunner m_ask;
 };

@@ -5,7 +5,6 @@
 #include <QMap>
 #include <QObject>
 #include <array>
-#include <variant>
 
 namespace Pelorin {
 
@@ -163,105 +162,141 @@ QList<HttpQueryItem> one(const char *name, const QString &value)
     return { { QString::fromLatin1(name), value } };
 }
 
-// A field that holds the whole reply.
-struct WholeReply
+using Outcome = std::expected<JSONValue, RunnerError>;
+
+// A list the runner keeps under one member of its reply.
+template<class T, const char *Key> struct ListUnder
 {
-    std::optional<JSONValue> AnalyticsData::*field;
-    // A number the reply must hold to be read: without it, the totals would show as zeros.
-    const char *required = nullptr;
+    QList<T> items;
+    static constexpr FieldTable fields { field(Key, &ListUnder::items) };
 };
-// A field that holds the list under one member of the reply.
-struct ReplyMember
+
+// A whole reply holding none of its record's members is no figure of the runner's: read as one, `{}`
+// would show as a card of dashes beside the others, unsaid.
+template<TableRecord T> bool holdsAnyMember(const JSONValue &reply)
 {
-    QList<JSONValue> AnalyticsData::*field;
+    return T::fields.apply([&](const auto &...field) { return (!reply[field.key].isNull() || ...); });
+}
+
+template<class Record> std::expected<Record, RunnerError> wholeReply(const Outcome &outcome)
+{
+    auto record = RunnerClient::decode<Record>(outcome);
+    if (record && !holdsAnyMember<Record>(*outcome))
+        return std::unexpected(RunnerError::unreadable());
+    return record;
+}
+
+template<auto Field> bool holds(const AnalyticsData &data)
+{
+    const auto &value = data.*Field;
+    if constexpr (requires { value.isEmpty(); })
+        return !value.isEmpty();
+    else
+        return value.has_value();
+}
+
+// Fills a field from its outcome, or with `kept`'s when it doesn't decode; false then.
+using Fill = bool (*)(const Outcome &, AnalyticsData &, const AnalyticsData &kept);
+
+template<auto Field> bool fillWhole(const Outcome &outcome, AnalyticsData &data, const AnalyticsData &kept)
+{
+    using Record = typename std::remove_cvref_t<decltype(data.*Field)>::value_type;
+    auto record = wholeReply<Record>(outcome);
+    data.*Field = record ? std::optional(std::move(*record)) : kept.*Field;
+    return record.has_value();
+}
+
+template<auto Field, const char *Key>
+bool fillList(const Outcome &outcome, AnalyticsData &data, const AnalyticsData &kept)
+{
+    using Element = typename std::remove_cvref_t<decltype(data.*Field)>::value_type;
+    auto list = RunnerClient::decode<ListUnder<Element, Key>>(outcome);
+    data.*Field = list ? std::move(list->items) : kept.*Field;
+    return list.has_value();
+}
+
+// How a request fills its field: the reply member it keeps (none: the whole reply).
+struct Fills
+{
     const char *member;
+    Fill fill;
+    bool (*holds)(const AnalyticsData &);
 };
+template<auto Field> constexpr Fills whole()
+{
+    return { nullptr, fillWhole<Field>, holds<Field> };
+}
+template<auto Field, const char *Key> constexpr Fills under()
+{
+    return { Key, fillList<Field, Key>, holds<Field> };
+}
+
+constexpr char pointsKey[] = "points";
+constexpr char cellsKey[] = "cells";
+constexpr char anomaliesKey[] = "anomalies";
+constexpr char cardsKey[] = "cards";
+constexpr char scoresKey[] = "scores";
+constexpr char bucketsKey[] = "buckets";
+constexpr char workflowsKey[] = "workflows";
+constexpr char correlationsKey[] = "correlations";
+constexpr char breakdownKey[] = "breakdown";
 
 // One request of a load, the record's field it fills, and what the page calls that figure.
 struct FieldRequest
 {
     const char *path;
     QueryOf query;
-    std::variant<WholeReply, ReplyMember> fills;
+    Fills fills;
     const char *figure;
 };
 
 // The eighteen requests of a load, in the record's field order (roi, loaded on its own, excluded).
 const std::array<FieldRequest, 18> &fieldRequests()
 {
+    using D = AnalyticsData;
     static const std::array<FieldRequest, 18> requests { {
-        { "/stats", currentWindow, WholeReply { &AnalyticsData::stats, "totalRuns" },
-            QT_TR_NOOP("Run totals") },
-        { "/stats", [](const LoadWindow &w) { return window(w.period, w.from); },
-            WholeReply { &AnalyticsData::previous, "totalRuns" }, QT_TR_NOOP("Previous period") },
+        { "/stats", currentWindow, whole<&D::stats>(), QT_TR_NOOP("Run totals") },
+        { "/stats", [](const LoadWindow &w) { return window(w.period, w.from); }, whole<&D::previous>(),
+            QT_TR_NOOP("Previous period") },
         { "/stats/timeseries",
             [](const LoadWindow &w) {
                 return QList<HttpQueryItem> { { QStringLiteral("end"), millis(w.now) },
                     { QStringLiteral("granularity"), QStringLiteral("day") },
                     { QStringLiteral("start"), millis(w.from) } };
             },
-            ReplyMember { &AnalyticsData::timeseries, "points" }, QT_TR_NOOP("Run volume and success rate") },
-        { "/stats/weekly-heatmap", noQuery, ReplyMember { &AnalyticsData::heatmap, "cells" },
-            QT_TR_NOOP("When runs happen") },
+            under<&D::timeseries, pointsKey>(), QT_TR_NOOP("Run volume and success rate") },
+        { "/stats/weekly-heatmap", noQuery, under<&D::heatmap, cellsKey>(), QT_TR_NOOP("When runs happen") },
         { "/stats/anomalies", [](const LoadWindow &) { return one("sigma", QStringLiteral("2")); },
-            ReplyMember { &AnalyticsData::anomalies, "anomalies" }, QT_TR_NOOP("Anomalies") },
-        { "/insights/proactive", noQuery, ReplyMember { &AnalyticsData::proactive, "cards" },
-            QT_TR_NOOP("Insights") },
-        { "/stats/flakiness", noQuery, ReplyMember { &AnalyticsData::flakiness, "scores" },
+            under<&D::anomalies, anomaliesKey>(), QT_TR_NOOP("Anomalies") },
+        { "/insights/proactive", noQuery, under<&D::proactive, cardsKey>(), QT_TR_NOOP("Insights") },
+        { "/stats/flakiness", noQuery, under<&D::flakiness, scoresKey>(),
             QT_TR_NOOP("Flakiness by step type") },
-        { "/stats/percentiles", noQuery, WholeReply { &AnalyticsData::percentiles },
-            QT_TR_NOOP("p50 / p95") },
-        { "/stats/histogram", noQuery, ReplyMember { &AnalyticsData::histogram, "buckets" },
-            QT_TR_NOOP("Duration histogram") },
+        { "/stats/percentiles", noQuery, whole<&D::percentiles>(), QT_TR_NOOP("p50 / p95") },
+        { "/stats/histogram", noQuery, under<&D::histogram, bucketsKey>(), QT_TR_NOOP("Duration histogram") },
         { "/stats/dormant", [](const LoadWindow &) { return one("days", QStringLiteral("30")); },
-            ReplyMember { &AnalyticsData::dormant, "workflows" }, QT_TR_NOOP("Dormant workflows") },
+            under<&D::dormant, workflowsKey>(), QT_TR_NOOP("Dormant workflows") },
         { "/stats/top-failed", [](const LoadWindow &) { return one("limit", QStringLiteral("10")); },
-            ReplyMember { &AnalyticsData::topFailed, "workflows" }, QT_TR_NOOP("Most failures") },
-        { "/stats/correlated-failures", noQuery, ReplyMember { &AnalyticsData::correlated, "correlations" },
+            under<&D::topFailed, workflowsKey>(), QT_TR_NOOP("Most failures") },
+        { "/stats/correlated-failures", noQuery, under<&D::correlated, correlationsKey>(),
             QT_TR_NOOP("Failing together") },
-        { "/stats/step-breakdown", noQuery, ReplyMember { &AnalyticsData::stepBreakdown, "breakdown" },
+        { "/stats/step-breakdown", noQuery, under<&D::stepBreakdown, breakdownKey>(),
             QT_TR_NOOP("Time by step type") },
-        { "/stats/intervention-rate", noQuery, WholeReply { &AnalyticsData::intervention },
-            QT_TR_NOOP("Human intervention") },
+        { "/stats/intervention-rate", noQuery, whole<&D::intervention>(), QT_TR_NOOP("Human intervention") },
         { "/stats/quality-trend",
             [](const LoadWindow &w) {
                 return one("days", QString::number(AnalyticsPeriods::days(w.period)));
             },
-            ReplyMember { &AnalyticsData::quality, "points" }, QT_TR_NOOP("Quality trend") },
-        { "/stats/workflows", currentWindow, ReplyMember { &AnalyticsData::workflows, "workflows" },
-            QT_TR_NOOP("Workflows") },
-        { "/stats/health", currentWindow, ReplyMember { &AnalyticsData::health, "workflows" },
-            QT_TR_NOOP("Workflow health") },
+            under<&D::quality, pointsKey>(), QT_TR_NOOP("Quality trend") },
+        { "/stats/workflows", currentWindow, under<&D::workflows, workflowsKey>(), QT_TR_NOOP("Workflows") },
+        { "/stats/health", currentWindow, under<&D::health, workflowsKey>(), QT_TR_NOOP("Workflow health") },
         { "/insights/productivity",
             [](const LoadWindow &w) {
                 return QList<HttpQueryItem> { { QStringLiteral("endDate"), analyticsDate(w.now) },
                     { QStringLiteral("startDate"), analyticsDate(w.now.addSecs(-604'800)) } };
             },
-            WholeReply { &AnalyticsData::productivity }, QT_TR_NOOP("Productivity") },
+            whole<&D::productivity>(), QT_TR_NOOP("Productivity") },
     } };
     return requests;
-}
-
-bool holdsFigure(const AnalyticsData &data, const FieldRequest &request)
-{
-    if (const auto *whole = std::get_if<WholeReply>(&request.fills))
-        return (data.*whole->field).has_value();
-    return !(data.*std::get<ReplyMember>(request.fills).field).isEmpty();
-}
-
-// The reply as its field reads it: an object, and the list under its member when the field holds
-// one. Read as it came, any other (an empty answer, a missing list) would show as a figure of
-// nothing.
-std::expected<JSONValue, RunnerError> fieldRead(
-    const std::expected<JSONValue, RunnerError> &outcome, const FieldRequest &request)
-{
-    if (const auto *member = std::get_if<ReplyMember>(&request.fills))
-        return RunnerClient::listIn(outcome, member->member);
-    auto object = RunnerClient::objectIn(outcome, nullptr);
-    if (const char *required = std::get<WholeReply>(request.fills).required;
-        object && required && !(*object)[required].isNumber())
-        return std::unexpected(RunnerError::unreadable());
-    return object;
 }
 
 } // namespace
@@ -270,11 +305,9 @@ QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now)
 {
     const LoadWindow load { period, now, now.addSecs(-AnalyticsPeriods::seconds(period)) };
     QList<AnalyticsRequest> requests;
-    for (const FieldRequest &request : fieldRequests()) {
-        const auto *member = std::get_if<ReplyMember>(&request.fills);
+    for (const FieldRequest &request : fieldRequests())
         requests.append({ QString::fromLatin1(request.path), request.query(load),
-            member ? QString::fromLatin1(member->member) : QString() });
-    }
+            request.fills.member ? QString::fromLatin1(request.fills.member) : QString() });
     return requests;
 }
 
@@ -284,17 +317,11 @@ AnalyticsData assemble(
     AnalyticsData data;
     for (std::size_t i = 0; i < fieldRequests().size(); ++i) {
         const FieldRequest &request = fieldRequests()[i];
-        const auto read = i < outcomes.size() ? fieldRead(outcomes[i], request)
-                                              : std::unexpected(RunnerError::unreadable());
-        const bool failed = !read;
-        if (const auto *whole = std::get_if<WholeReply>(&request.fills)) {
-            data.*whole->field = failed ? kept.*whole->field : std::optional(*read);
-        } else {
-            const ReplyMember &member = std::get<ReplyMember>(request.fills);
-            data.*member.field = failed ? kept.*member.field : read->elements();
-        }
-        if (failed)
-            (holdsFigure(kept, request) ? data.stale : data.unread).append(QObject::tr(request.figure));
+        const bool read = request.fills.fill(
+            i < outcomes.size() ? outcomes[i] : Outcome(std::unexpected(RunnerError::unreadable())), data,
+            kept);
+        if (!read)
+            (request.fills.holds(kept) ? data.stale : data.unread).append(QObject::tr(request.figure));
     }
     const QString roi = figureNames().last();
     if (kept.stale.contains(roi))
@@ -321,12 +348,17 @@ QStringList shownFigures(const AnalyticsData &data)
 {
     QStringList shown;
     for (const FieldRequest &request : fieldRequests()) {
-        if (holdsFigure(data, request))
+        if (request.fills.holds(data))
             shown.append(QObject::tr(request.figure));
     }
     if (data.roi)
         shown.append(figureNames().last());
     return shown;
+}
+
+std::expected<AnalyticsROI, RunnerError> roi(const std::expected<JSONValue, RunnerError> &reply)
+{
+    return wholeReply<AnalyticsROI>(reply);
 }
 
 QList<HttpQueryItem> roiQuery(double hourlyRate)

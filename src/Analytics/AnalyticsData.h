@@ -1,6 +1,8 @@
 #pragma once
 // The window and tab of the Analytics pages, their stored settings, and the record of the runner's
 // statistics replies with the table of requests that fills it. Pure values and functions.
+#include "Analytics/AnalyticsRecords.h"
+#include "Analytics/WorkflowAnalyticsRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/HttpCall.h"
 #include "Shared/JSONValue.h"
@@ -47,28 +49,28 @@ AnalyticsPeriod stored(const UserDefaults &defaults);
 void store(UserDefaults &defaults, AnalyticsPeriod period);
 } // namespace AnalyticsPeriods
 
-// The raw replies of one load: arrays hold a reply's member, optionals the whole reply.
+// The decoded replies of one load: lists hold a reply's member, optionals the whole reply.
 struct AnalyticsData
 {
-    std::optional<JSONValue> stats;
-    std::optional<JSONValue> previous;
-    QList<JSONValue> timeseries;
-    QList<JSONValue> heatmap;
-    QList<JSONValue> anomalies;
-    QList<JSONValue> proactive;
-    QList<JSONValue> flakiness;
-    std::optional<JSONValue> percentiles;
-    QList<JSONValue> histogram;
-    QList<JSONValue> dormant;
-    QList<JSONValue> topFailed;
-    QList<JSONValue> correlated;
-    QList<JSONValue> stepBreakdown;
-    std::optional<JSONValue> intervention;
-    QList<JSONValue> quality;
-    QList<JSONValue> workflows;
-    QList<JSONValue> health;
-    std::optional<JSONValue> productivity;
-    std::optional<JSONValue> roi;
+    std::optional<AnalyticsStats> stats;
+    std::optional<AnalyticsStats> previous;
+    QList<AnalyticsDayStats> timeseries;
+    QList<AnalyticsHeatmapCell> heatmap;
+    QList<AnalyticsAnomaly> anomalies;
+    QList<AnalyticsInsightCard> proactive;
+    QList<AnalyticsFlakiness> flakiness;
+    std::optional<AnalyticsPercentiles> percentiles;
+    QList<AnalyticsBucket> histogram;
+    QList<AnalyticsDormantWorkflow> dormant;
+    QList<AnalyticsFailingWorkflow> topFailed;
+    QList<AnalyticsCorrelatedFailure> correlated;
+    QList<AnalyticsStepTime> stepBreakdown;
+    std::optional<AnalyticsIntervention> intervention;
+    QList<AnalyticsQualityDay> quality;
+    QList<WorkflowStatsEntry> workflows;
+    QList<WorkflowHealthEntry> health;
+    std::optional<AnalyticsProductivity> productivity;
+    std::optional<AnalyticsROI> roi;
     // The names (AnalyticsRequests::figureNames) of the figures shown as an earlier load read them,
     // because their last request failed; in field order.
     QStringList stale;
@@ -97,12 +99,15 @@ QString millis(const QDateTime &instant);
 QList<HttpQueryItem> window(AnalyticsPeriod period, const QDateTime &now);
 // The eighteen requests of a load, in the record's field order (roi excluded).
 QList<AnalyticsRequest> table(AnalyticsPeriod period, const QDateTime &now);
-// The record from the eighteen outcomes in table order. A failed request, or a reply that isn't an
-// object or whose member isn't a list, keeps its field of `kept` (the last record of the same
-// window and account, or an empty one), which is then stale when it holds a figure and unread when
-// not; `roi` and whether it is stale or unread are kept's.
+// The record from the eighteen outcomes in table order, each decoded as its field's record. A failed
+// request, or a reply that doesn't decode (a list holding anything but its records, a figure of the
+// wrong type, a whole reply holding none of its figures), keeps its field of `kept` (the last record
+// of the same window and account, or an empty one), which is then stale when it holds a figure and
+// unread when not; `roi` and whether it is stale or unread are kept's.
 AnalyticsData assemble(
     const std::vector<std::expected<JSONValue, RunnerError>> &outcomes, const AnalyticsData &kept);
+// The ROI figures of a reply: unreadable as a whole reply's figures are.
+std::expected<AnalyticsROI, RunnerError> roi(const std::expected<JSONValue, RunnerError> &reply);
 // What the page calls each of the record's nineteen fields, in field order ("ROI" last).
 const QStringList &figureNames();
 // The names of the fields of `data` that hold a figure, in field order.

@@ -194,7 +194,7 @@ void AnalyticsOverviewTab::syncAsk()
         m_question->setText(m_ask->question());
     m_askButton->setText(m_ask->asking() ? tr("Asking…") : tr("Ask"));
     m_askButton->setEnabled(m_ask->canAsk());
-    const std::optional<JSONValue> &answer = m_ask->answer();
+    const std::optional<AnalyticsAnswer> &answer = m_ask->answer();
     m_answer->setVisible(answer.has_value());
     m_caption->setVisible(answer.has_value());
     if (answer) {

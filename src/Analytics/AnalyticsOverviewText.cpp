@@ -14,18 +14,16 @@ namespace {
 
 const QString overviewMinus = QStringLiteral("\u2212");
 
-std::optional<double> overviewDouble(const std::optional<JSONValue> &value, const char *key)
+const QString overviewNone = QStringLiteral("—");
+
+QString overviewCount(std::optional<qint64> count)
 {
-    if (!value)
-        return std::nullopt;
-    return (*value)[key].doubleValue();
+    return count ? QString::number(*count) : overviewNone;
 }
 
-qint64 overviewInt(const std::optional<JSONValue> &value, const char *key)
+std::optional<double> overviewPercent(std::optional<double> percent)
 {
-    if (!value)
-        return 0;
-    return (*value)[key].intValue().value_or(0);
+    return percent ? std::optional(*percent / 100) : std::nullopt;
 }
 
 } // namespace
@@ -48,62 +46,66 @@ std::optional<QDateTime> parse(const std::optional<QString> &text)
 namespace AnalyticsOverviewText {
 
 std::optional<QString> runComparison(
-    const std::optional<JSONValue> &stats, const std::optional<JSONValue> &previous)
+    const std::optional<AnalyticsStats> &stats, const std::optional<AnalyticsStats> &previous)
 {
-    const std::optional<double> current = overviewDouble(stats, "totalRuns");
-    const std::optional<double> before = overviewDouble(previous, "totalRuns");
-    if (!previous || !current || !before)
+    if (!stats || !previous)
         return std::nullopt;
-    if (*before > 0) {
-        const double change = (*current - *before) / *before;
+    const double current = double(stats->totalRuns);
+    const double before = double(previous->totalRuns);
+    if (before > 0) {
+        const double change = (current - before) / before;
         return (change >= 0 ? QStringLiteral("+") : overviewMinus) + Fmt::percent(std::abs(change))
             + QObject::tr(" vs previous");
     }
-    if (*current > 0)
+    if (current > 0)
         return QObject::tr("New this period");
     return std::nullopt;
 }
 
 std::optional<QString> successComparison(
-    const std::optional<JSONValue> &stats, const std::optional<JSONValue> &previous)
+    const std::optional<AnalyticsStats> &stats, const std::optional<AnalyticsStats> &previous)
 {
-    const std::optional<double> current = overviewDouble(stats, "successRate");
-    const std::optional<double> before = overviewDouble(previous, "successRate");
-    if (!previous || !current || !before)
+    if (!stats || !previous || !stats->successRate || !previous->successRate)
         return std::nullopt;
-    const double diff = *current - *before;
+    const double diff = *stats->successRate - *previous->successRate;
     return (diff >= 0 ? QStringLiteral("+") : overviewMinus) + QString::asprintf("%.0f", std::abs(diff))
         + QObject::tr(" pts vs previous");
 }
 
 QList<Tile> tiles(const AnalyticsData &data)
 {
-    const std::optional<JSONValue> &stats = data.stats;
-    const std::optional<JSONValue> &p = data.percentiles;
-    const QString none = QStringLiteral("—");
-    const QString p50p95 = Fmt::duration(overviewDouble(p, "p50")) + QStringLiteral(" / ")
-        + Fmt::duration(overviewDouble(p, "p95"));
-    const QString p99 = QObject::tr("p99 %1").arg(Fmt::duration(overviewDouble(p, "p99")));
+    const std::optional<AnalyticsStats> &stats = data.stats;
+    const AnalyticsPercentiles p = data.percentiles.value_or(AnalyticsPercentiles());
+    const QString p50p95 = Fmt::duration(p.p50) + QStringLiteral(" / ") + Fmt::duration(p.p95);
+    const QString p99 = QObject::tr("p99 %1").arg(Fmt::duration(p.p99));
     // Totals no load read are no zeros: the page's banner names them.
     if (!stats)
         return {
-            { QObject::tr("Runs"), none, std::nullopt, QStringLiteral("play.circle"), NamedColor::Accent },
-            { QObject::tr("Success rate"), none, std::nullopt, QStringLiteral("checkmark.circle"),
+            { QObject::tr("Runs"), overviewNone, std::nullopt, QStringLiteral("play.circle"),
+                NamedColor::Accent },
+            { QObject::tr("Success rate"), overviewNone, std::nullopt, QStringLiteral("checkmark.circle"),
                 NamedColor::Green },
-            { QObject::tr("Failed"), none, std::nullopt, QStringLiteral("xmark.octagon"), NamedColor::Red },
-            { QObject::tr("Avg duration"), none, std::nullopt, QStringLiteral("timer"), NamedColor::Accent },
+            { QObject::tr("Failed"), overviewNone, std::nullopt, QStringLiteral("xmark.octagon"),
+                NamedColor::Red },
+            { QObject::tr("Avg duration"), overviewNone, std::nullopt, QStringLiteral("timer"),
+                NamedColor::Accent },
             { QObject::tr("p50 / p95"), p50p95, p99, QStringLiteral("chart.bar"), NamedColor::Accent },
         };
+    // A figure the runner left out shows as none, and so does a detail line made of it.
+    const std::optional<QString> stopped = stats->stoppedRuns
+        ? std::optional(QObject::tr("%1 stopped").arg(*stats->stoppedRuns))
+        : std::nullopt;
+    const std::optional<QString> steps = stats->totalSteps
+        ? std::optional(counted(*stats->totalSteps, u"step", u"steps") + u" run")
+        : std::nullopt;
     return {
-        { QObject::tr("Runs"), QString::number(overviewInt(stats, "totalRuns")),
-            runComparison(stats, data.previous), QStringLiteral("play.circle"), NamedColor::Accent },
-        { QObject::tr("Success rate"), Fmt::percent(overviewDouble(stats, "successRate").value_or(0) / 100),
+        { QObject::tr("Runs"), QString::number(stats->totalRuns), runComparison(stats, data.previous),
+            QStringLiteral("play.circle"), NamedColor::Accent },
+        { QObject::tr("Success rate"), Fmt::percent(overviewPercent(stats->successRate)),
             successComparison(stats, data.previous), QStringLiteral("checkmark.circle"), NamedColor::Green },
-        { QObject::tr("Failed"), QString::number(overviewInt(stats, "failedRuns")),
-            QObject::tr("%1 stopped").arg(overviewInt(stats, "stoppedRuns")), QStringLiteral("xmark.octagon"),
+        { QObject::tr("Failed"), overviewCount(stats->failedRuns), stopped, QStringLiteral("xmark.octagon"),
             NamedColor::Red },
-        { QObject::tr("Avg duration"), Fmt::duration(overviewDouble(stats, "avgDurationMs")),
-            counted(overviewInt(stats, "totalSteps"), u"step", u"steps") + u" run", QStringLiteral("timer"),
+        { QObject::tr("Avg duration"), Fmt::duration(stats->avgDurationMs), steps, QStringLiteral("timer"),
             NamedColor::Accent },
         { QObject::tr("p50 / p95"), p50p95, p99, QStringLiteral("chart.bar"), NamedColor::Accent },
     };
@@ -112,10 +114,7 @@ QList<Tile> tiles(const AnalyticsData &data)
 bool showsEmptyState(const AnalyticsData &data)
 {
     // Totals no load read are none the runner lacks: the page's banner names them.
-    if (!data.stats)
-        return false;
-    const std::optional<qint64> total = (*data.stats)["totalRuns"].intValue();
-    return !total || *total == 0;
+    return data.stats && data.stats->totalRuns == 0;
 }
 
 QString icon(const std::optional<QString> &word)
@@ -140,61 +139,55 @@ NamedColor color(const std::optional<QString> &word)
     return NamedColor::Yellow;
 }
 
-QList<Insight> insights(const QList<JSONValue> &cards)
+QList<Insight> insights(const QList<AnalyticsInsightCard> &cards)
 {
     QList<Insight> rows;
-    for (const JSONValue &card : cards) {
-        std::optional<QString> word = card["severity"].string();
-        if (!word)
-            word = card["type"].string();
-        rows.append({ icon(word), color(word), card["title"].string().value_or(QString()),
-            card["body"].string().value_or(QString()) });
+    for (const AnalyticsInsightCard &card : cards) {
+        const std::optional<QString> word = card.severity ? card.severity : card.type;
+        rows.append(
+            { icon(word), color(word), card.title.value_or(QString()), card.body.value_or(QString()) });
     }
     return rows;
 }
 
-QList<Anomaly> anomalies(const QList<JSONValue> &list)
+QList<Anomaly> anomalies(const QList<AnalyticsAnomaly> &list)
 {
     QList<Anomaly> rows;
-    for (const JSONValue &anomaly : list) {
-        const double value = anomaly["value"].doubleValue().value_or(0);
-        const double baseline = anomaly["baseline"].doubleValue().value_or(0);
-        const double deviation = anomaly["deviation"].doubleValue().value_or(0);
-        rows.append(
-            { anomaly["direction"].string() == u"below", anomaly["workflowName"].string().value_or(QString()),
-                Fmt::percent(value / 100) + QObject::tr(" vs ") + Fmt::percent(baseline / 100)
-                    + QStringLiteral(" \u00b7 ") + QString::asprintf("%.1f\u03c3", deviation) });
+    for (const AnalyticsAnomaly &anomaly : list) {
+        const QString deviation
+            = anomaly.deviation ? QString::asprintf("%.1f\u03c3", *anomaly.deviation) : overviewNone;
+        rows.append({ anomaly.direction == u"below", anomaly.workflowName.value_or(QString()),
+            Fmt::percent(overviewPercent(anomaly.value)) + QObject::tr(" vs ")
+                + Fmt::percent(overviewPercent(anomaly.baseline)) + QStringLiteral(" \u00b7 ") + deviation });
     }
     return rows;
 }
 
-QList<AnalyticsOverviewDayPoint> dayPoints(const QList<JSONValue> &timeseries)
+QList<AnalyticsOverviewDayPoint> dayPoints(const QList<AnalyticsDayStats> &timeseries)
 {
     QList<AnalyticsOverviewDayPoint> points;
-    for (const JSONValue &element : timeseries) {
-        const std::optional<QDateTime> day
-            = AnalyticsOverviewTabDay::parse(element["date"].string().value_or(QString()));
+    for (const AnalyticsDayStats &element : timeseries) {
+        const std::optional<QDateTime> day = AnalyticsOverviewTabDay::parse(element.date);
         if (!day)
             continue;
-        const double completed = element["completed"].doubleValue().value_or(0);
-        const double failed = element["failed"].doubleValue().value_or(0);
-        const double runs = element["runs"].doubleValue().value_or(0);
-        points.append({ QUuid::createUuid(), *day, QStringLiteral("Completed"), completed });
-        points.append({ QUuid::createUuid(), *day, QStringLiteral("Failed"), failed });
-        points.append(
-            { QUuid::createUuid(), *day, QStringLiteral("Other"), std::max(runs - completed - failed, 0.0) });
+        if (element.completed)
+            points.append({ QUuid::createUuid(), *day, QStringLiteral("Completed"), *element.completed });
+        if (element.failed)
+            points.append({ QUuid::createUuid(), *day, QStringLiteral("Failed"), *element.failed });
+        if (element.runs && element.completed && element.failed)
+            points.append({ QUuid::createUuid(), *day, QStringLiteral("Other"),
+                std::max(*element.runs - *element.completed - *element.failed, 0.0) });
     }
     return points;
 }
 
-QList<std::pair<QDateTime, double>> successPoints(const QList<JSONValue> &timeseries)
+QList<std::pair<QDateTime, double>> successPoints(const QList<AnalyticsDayStats> &timeseries)
 {
     QList<std::pair<QDateTime, double>> points;
-    for (const JSONValue &element : timeseries) {
-        const std::optional<QDateTime> day
-            = AnalyticsOverviewTabDay::parse(element["date"].string().value_or(QString()));
-        if (day)
-            points.append({ *day, element["successRate"].doubleValue().value_or(0) });
+    for (const AnalyticsDayStats &element : timeseries) {
+        const std::optional<QDateTime> day = AnalyticsOverviewTabDay::parse(element.date);
+        if (day && element.successRate)
+            points.append({ *day, *element.successRate });
     }
     return points;
 }
@@ -205,30 +198,31 @@ QString lastWord(const QString &key)
     return words.isEmpty() ? QString() : words.last();
 }
 
-QList<HistogramBar> histogram(const QList<JSONValue> &buckets)
+QList<HistogramBar> histogram(const QList<AnalyticsBucket> &buckets)
 {
     QList<HistogramBar> bars;
     for (qsizetype i = 0; i < buckets.size(); ++i) {
-        const QString bucket = buckets.at(i)["bucket"].string().value_or(QString());
-        bars.append({ OutsideText::sentence(QStringLiteral("%1. %2"), i + 1, bucket),
-            lastWord(QString::number(i + 1) + u". " + bucket),
-            buckets.at(i)["count"].doubleValue().value_or(0) });
+        const AnalyticsBucket &bucket = buckets.at(i);
+        if (!bucket.count)
+            continue;
+        const QString name = bucket.bucket.value_or(QString());
+        bars.append({ OutsideText::sentence(QStringLiteral("%1. %2"), i + 1, name),
+            lastWord(QString::number(i + 1) + u". " + name), *bucket.count });
     }
     return bars;
 }
 
-QString answerText(const JSONValue &answer)
+QString answerText(const AnalyticsAnswer &answer)
 {
-    return answer["answer"].string().value_or(QString());
+    return answer.answer.value_or(QString());
 }
 
-QString answerCaption(const JSONValue &answer)
+QString answerCaption(const AnalyticsAnswer &answer)
 {
     QStringList parts;
-    const std::optional<double> confidence = answer["confidence"].doubleValue();
-    if (confidence && *confidence > 0)
-        parts.append(QObject::tr("Confidence %1").arg(Fmt::percent(*confidence)));
-    const QStringList sources = answer["sources"].stringArray();
+    if (answer.confidence && *answer.confidence > 0)
+        parts.append(QObject::tr("Confidence %1").arg(Fmt::percent(*answer.confidence)));
+    const QStringList sources = answer.sources.value_or(QStringList());
     if (!sources.isEmpty())
         parts.append(OutsideText::sentence(QObject::tr("Sources: %1"), sources.join(QStringLiteral(", "))));
     return parts.join(QStringLiteral("  "));

@@ -40,11 +40,11 @@ struct Tile
 QList<Tile> tiles(const AnalyticsData &data);
 // "+25% vs previous", "New this period", or nothing.
 std::optional<QString> runComparison(
-    const std::optional<JSONValue> &stats, const std::optional<JSONValue> &previous);
+    const std::optional<AnalyticsStats> &stats, const std::optional<AnalyticsStats> &previous);
 // "+4 pts vs previous", or nothing.
 std::optional<QString> successComparison(
-    const std::optional<JSONValue> &stats, const std::optional<JSONValue> &previous);
-// Statistics read with a total of 0 runs (or none given); never for statistics not read.
+    const std::optional<AnalyticsStats> &stats, const std::optional<AnalyticsStats> &previous);
+// Statistics read with a total of 0 runs; never for statistics not read.
 bool showsEmptyState(const AnalyticsData &data);
 
 QString icon(const std::optional<QString> &word);
@@ -57,35 +57,36 @@ struct Insight
     QString title;
     QString body;
 };
-QList<Insight> insights(const QList<JSONValue> &cards);
+QList<Insight> insights(const QList<AnalyticsInsightCard> &cards);
 
 struct Anomaly
 {
     bool below = false; // the red down arrow; else the green up arrow
     QString workflowName;
-    QString figures; // "62% vs 91% · 3.2σ"
+    QString figures; // "62% vs 91% · 3.2σ", a figure the runner left out as "—"
 };
-QList<Anomaly> anomalies(const QList<JSONValue> &anomalies);
+QList<Anomaly> anomalies(const QList<AnalyticsAnomaly> &anomalies);
 
-// Three points per day that parses, in reply order; "Other" never below 0.
-QList<AnalyticsOverviewDayPoint> dayPoints(const QList<JSONValue> &timeseries);
-// The success share per day that parses (0 when absent).
-QList<std::pair<QDateTime, double>> successPoints(const QList<JSONValue> &timeseries);
+// Up to three points per day that parses, in reply order, one per count the runner gave; "Other"
+// (of runs, completed and failed) never below 0.
+QList<AnalyticsOverviewDayPoint> dayPoints(const QList<AnalyticsDayStats> &timeseries);
+// The success share per day that parses and has one.
+QList<std::pair<QDateTime, double>> successPoints(const QList<AnalyticsDayStats> &timeseries);
 
 struct HistogramBar
 {
-    QString key; // "1. <1s": one bar per bucket, in reply order
+    QString key; // "1. <1s": one bar per bucket with a count, numbered in reply order
     QString label; // the key's last word: "<1s"
     double count = 0;
     friend bool operator==(const HistogramBar &, const HistogramBar &) = default;
 };
-QList<HistogramBar> histogram(const QList<JSONValue> &buckets);
+QList<HistogramBar> histogram(const QList<AnalyticsBucket> &buckets);
 // The last space-separated word of `key` (empty pieces dropped).
 QString lastWord(const QString &key);
 
 // The reply's "answer" text, and the line below it: "Confidence 87% · Sources: runs, steps".
-QString answerText(const JSONValue &answer);
-QString answerCaption(const JSONValue &answer);
+QString answerText(const AnalyticsAnswer &answer);
+QString answerCaption(const AnalyticsAnswer &answer);
 // The question as it is sent: spaces and tabs trimmed at both ends (line breaks kept).
 QString trimmedQuestion(const QString &question);
 

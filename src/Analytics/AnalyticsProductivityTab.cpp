@@ -36,7 +36,7 @@ void AnalyticsProductivityTab::rebuild()
         m_body->hide();
         m_body->deleteLater();
     }
-    const std::optional<JSONValue> &productivity = m_page.data().productivity;
+    const std::optional<AnalyticsProductivity> &productivity = m_page.data().productivity;
     if (!productivity) {
         m_body = AnalyticsViewKit::unavailable(tr("Productivity Unavailable"),
             QStringLiteral("person.badge.clock"), tr("The runner didn't return productivity data."));

@@ -1,19 +1,20 @@
 #pragma once
 // What the Productivity tab says: the four tiles and the rows of top apps, patterns and recent
-// insights from the runner's seven-day productivity reply. Pure functions.
+// insights from the runner's seven-day productivity reply. A figure the runner left out shows as
+// "—". Pure functions.
 #include "Analytics/AnalyticsOverviewText.h"
 
 namespace Pelorin::AnalyticsProductivityText {
 
-QList<AnalyticsOverviewText::Tile> tiles(const JSONValue &productivity);
+QList<AnalyticsOverviewText::Tile> tiles(const AnalyticsProductivity &productivity);
 
 struct Row
 {
     QString text;
     QString detail; // the app's time; a pattern's description (may be empty)
 };
-QList<Row> topApps(const JSONValue &productivity); // the first 10
-QList<Row> patterns(const JSONValue &productivity); // the first 10
-QStringList insights(const JSONValue &productivity); // the first 8
+QList<Row> topApps(const AnalyticsProductivity &productivity); // the first 10
+QList<Row> patterns(const AnalyticsProductivity &productivity); // the first 10
+QStringList insights(const AnalyticsProductivity &productivity); // the first 8
 
 } // namespace Pelorin::AnalyticsProductivityText

@@ -9,9 +9,10 @@ namespace Pelorin::AnalyticsQualityText {
 
 const QList<Series> &series()
 {
-    static const QList<Series> table { { QObject::tr("Composite"), "composite", 2.5 },
-        { QObject::tr("Workflows"), "workflowScore", 1.5 }, { QObject::tr("App tests"), "appScore", 1.5 },
-        { QObject::tr("Beta tests"), "betaScore", 1.5 } };
+    static const QList<Series> table { { QObject::tr("Composite"), &AnalyticsQualityDay::composite, 2.5 },
+        { QObject::tr("Workflows"), &AnalyticsQualityDay::workflowScore, 1.5 },
+        { QObject::tr("App tests"), &AnalyticsQualityDay::appScore, 1.5 },
+        { QObject::tr("Beta tests"), &AnalyticsQualityDay::betaScore, 1.5 } };
     return table;
 }
 
@@ -20,38 +21,52 @@ QString usd(double amount)
     return QLocale().toCurrencyString(std::isfinite(amount) ? amount : 0.0, QStringLiteral("$"), 0);
 }
 
+namespace {
+
+const QString qualityNone = QStringLiteral("—");
+
+QString qualityNumber(std::optional<double> value)
+{
+    return value ? QString::number(*value) : qualityNone;
+}
+
+QString qualityNumber(std::optional<qint64> value)
+{
+    return value ? QString::number(*value) : qualityNone;
+}
+
+} // namespace
+
 QList<AnalyticsOverviewText::Tile> tiles(const AnalyticsData &data, double hourlyRate)
 {
-    const JSONValue intervention = data.intervention.value_or(JSONValue());
-    const JSONValue roi = data.roi.value_or(JSONValue());
+    const AnalyticsIntervention intervention = data.intervention.value_or(AnalyticsIntervention());
+    const AnalyticsROI roi = data.roi.value_or(AnalyticsROI());
+    const std::optional<double> rate = intervention.interventionRate;
     return {
-        { QObject::tr("Human intervention"),
-            Fmt::percent(intervention["interventionRate"].doubleValue().value_or(0) / 100),
+        { QObject::tr("Human intervention"), Fmt::percent(rate ? std::optional(*rate / 100) : std::nullopt),
             QObject::tr("%1 of %2 runs needed approval")
-                .arg(intervention["runsWithConfirmation"].intValue().value_or(0))
-                .arg(intervention["totalRuns"].intValue().value_or(0)),
+                .arg(qualityNumber(intervention.runsWithConfirmation), qualityNumber(intervention.totalRuns)),
             QStringLiteral("hand.raised"), NamedColor::Accent },
         { QObject::tr("Hours saved"),
-            QString::asprintf("%.1f h", roi["estimatedHoursSaved"].doubleValue().value_or(0)),
+            roi.estimatedHoursSaved ? QString::asprintf("%.1f h", *roi.estimatedHoursSaved) : qualityNone,
             QObject::tr("%1 successful runs × %2 min")
-                .arg(roi["totalRuns"].intValue().value_or(0))
-                .arg(roi["avgManualMinutes"].intValue().value_or(15)),
+                .arg(qualityNumber(roi.totalRuns), qualityNumber(roi.avgManualMinutes)),
             QStringLiteral("clock.badge.checkmark"), NamedColor::Green },
-        { QObject::tr("Value"), usd(roi["dollarValue"].doubleValue().value_or(0)),
+        { QObject::tr("Value"), roi.dollarValue ? usd(*roi.dollarValue) : qualityNone,
             QObject::tr("at %1/hour").arg(usd(hourlyRate)), QStringLiteral("dollarsign.circle"),
             NamedColor::Green },
     };
 }
 
-QList<AnalyticsQualityPoint> points(const QList<JSONValue> &quality)
+QList<AnalyticsQualityPoint> points(const QList<AnalyticsQualityDay> &quality)
 {
     QList<AnalyticsQualityPoint> list;
-    for (const JSONValue &element : quality) {
-        const std::optional<QDateTime> day = AnalyticsOverviewTabDay::parse(element["date"].string());
+    for (const AnalyticsQualityDay &element : quality) {
+        const std::optional<QDateTime> day = AnalyticsOverviewTabDay::parse(element.date);
         if (!day)
             continue;
         for (const Series &row : series())
-            if (const std::optional<double> value = element[row.key].doubleValue())
+            if (const std::optional<double> value = element.*row.score)
                 list.append({ QUuid::createUuid(), *day, row.label, *value });
     }
     return list;

@@ -21,16 +21,16 @@ namespace AnalyticsQualityText {
 struct Series
 {
     QString label;
-    const char *key;
+    std::optional<double> AnalyticsQualityDay::*score;
     double width;
 };
 const QList<Series> &series();
 
 // US dollars without decimals in the current locale: "$50".
 QString usd(double amount);
-// Human intervention, Hours saved, Value.
+// Human intervention, Hours saved, Value; a figure the runner left out shows as "—".
 QList<AnalyticsOverviewText::Tile> tiles(const AnalyticsData &data, double hourlyRate);
-QList<AnalyticsQualityPoint> points(const QList<JSONValue> &quality);
+QList<AnalyticsQualityPoint> points(const QList<AnalyticsQualityDay> &quality);
 // The rate typed in the field: a number, with or without the currency sign and grouping.
 std::optional<double> parseRate(const QString &text);
 

@@ -73,9 +73,9 @@ QVariant AnalyticsWorkflowTableModel::data(const QModelIndex &index, int role) c
     case Column::Workflow:
         return row.name;
     case Column::Runs:
-        return QString::number(row.runs);
+        return row.runs ? QString::number(*row.runs) : QStringLiteral("—");
     case Column::Success:
-        return Fmt::percent(row.success / 100);
+        return Fmt::percent(row.success ? std::optional(*row.success / 100) : std::nullopt);
     case Column::AvgDuration:
         return Fmt::duration(row.avg);
     case Column::LastRun:

@@ -39,9 +39,11 @@ int workflowsCompare(const AnalyticsWorkflowRow &a, const AnalyticsWorkflowRow &
     return 0;
 }
 
-QString workflowsText(const JSONValue &value, const char *key)
+const QString workflowsNone = QStringLiteral("—");
+
+QString workflowsCount(std::optional<qint64> count)
 {
-    return value[key].string().value_or(QString());
+    return count ? QString::number(*count) : workflowsNone;
 }
 
 } // namespace
@@ -49,20 +51,19 @@ QString workflowsText(const JSONValue &value, const char *key)
 QList<AnalyticsWorkflowRow> rows(const AnalyticsData &data)
 {
     QHash<QString, QString> health;
-    for (const JSONValue &entry : data.health) {
-        const QString id = workflowsText(entry, "workflowId");
-        if (!health.contains(id))
-            health.insert(id, workflowsText(entry, "status"));
+    for (const WorkflowHealthEntry &entry : data.health) {
+        if (!health.contains(entry.workflowId))
+            health.insert(entry.workflowId, entry.status.value_or(QString()));
     }
     QList<AnalyticsWorkflowRow> list;
-    for (const JSONValue &entry : data.workflows) {
+    for (const WorkflowStatsEntry &entry : data.workflows) {
         AnalyticsWorkflowRow row;
-        row.id = workflowsText(entry, "workflowId");
-        row.name = entry["workflowName"].string().value_or(row.id);
-        row.runs = entry["totalRuns"].intValue().value_or(0);
-        row.success = entry["successRate"].doubleValue().value_or(0);
-        row.avg = entry["avgDurationMs"].doubleValue().value_or(0);
-        row.last = entry["lastRunAt"].date();
+        row.id = entry.workflowId;
+        row.name = entry.workflowName.value_or(row.id);
+        row.runs = entry.totalRuns;
+        row.success = entry.successRate;
+        row.avg = entry.avgDurationMs;
+        row.last = entry.lastRunAt;
         row.health = health.value(row.id);
         list.append(row);
     }
@@ -118,9 +119,9 @@ QString capitalized(const QString &text)
     return out;
 }
 
-bool successWarns(double success)
+bool successWarns(std::optional<double> success)
 {
-    return success < 80;
+    return success && *success < 80;
 }
 
 int tableHeight(qsizetype rows)
@@ -136,11 +137,6 @@ std::optional<AnalyticsWorkflowRow> firstIn(const QList<AnalyticsWorkflowRow> &l
     return std::nullopt;
 }
 
-QString stepLabel(const JSONValue &entry)
-{
-    return stepLabel(entry["stepType"].string());
-}
-
 QString stepLabel(const std::optional<QString> &type)
 {
     if (!type)
@@ -150,70 +146,69 @@ QString stepLabel(const std::optional<QString> &type)
     return *type;
 }
 
-QList<Entry> mostFailures(const QList<JSONValue> &topFailed)
+QList<Entry> mostFailures(const QList<AnalyticsFailingWorkflow> &topFailed)
 {
     QList<Entry> list;
-    for (const JSONValue &entry : topFailed) {
+    for (const AnalyticsFailingWorkflow &entry : topFailed) {
         Entry e;
-        e.text = workflowsText(entry, "workflowName");
-        e.figures = QObject::tr("%1 of %2")
-                        .arg(entry["failedRuns"].intValue().value_or(0))
-                        .arg(entry["totalRuns"].intValue().value_or(0));
+        e.text = entry.workflowName.value_or(QString());
+        e.figures
+            = QObject::tr("%1 of %2").arg(workflowsCount(entry.failedRuns), workflowsCount(entry.totalRuns));
         e.tint = NamedColor::Red;
-        e.openId = workflowsText(entry, "workflowId");
+        e.openId = entry.workflowId;
         e.openName = e.text;
         list.append(e);
     }
     return list;
 }
 
-QList<Entry> flakiness(const QList<JSONValue> &scores)
+QList<Entry> flakiness(const QList<AnalyticsFlakiness> &scores)
 {
     QList<Entry> list;
-    for (const JSONValue &entry : scores.mid(0, 10)) {
-        const double rate = entry["flakinessRate"].doubleValue().value_or(0);
+    for (const AnalyticsFlakiness &entry : scores.mid(0, 10)) {
+        const std::optional<double> rate = entry.flakinessRate;
         Entry e;
-        e.text = stepLabel(entry);
-        e.figures = QString::asprintf("%.0f%%", rate);
-        e.bar = std::clamp(rate, 0.0, 100.0);
-        e.tint = rate > 20 ? NamedColor::Red : NamedColor::Orange;
+        e.text = stepLabel(entry.stepType);
+        e.figures = rate ? QString::asprintf("%.0f%%", *rate) : workflowsNone;
+        e.bar = std::clamp(rate.value_or(0), 0.0, 100.0);
+        e.tint = rate.value_or(0) > 20 ? NamedColor::Red : NamedColor::Orange;
         e.toolTip = QObject::tr("%1 of %2 executions failed")
-                        .arg(entry["failedCount"].intValue().value_or(0))
-                        .arg(entry["total"].intValue().value_or(0));
+                        .arg(workflowsCount(entry.failedCount), workflowsCount(entry.total));
         list.append(e);
     }
     return list;
 }
 
-QList<Entry> failingTogether(const QList<JSONValue> &groups)
+QList<Entry> failingTogether(const QList<AnalyticsCorrelatedFailure> &groups)
 {
     QList<Entry> list;
-    for (const JSONValue &entry : groups.mid(0, 6)) {
+    for (const AnalyticsCorrelatedFailure &entry : groups.mid(0, 6)) {
         Entry e;
-        e.text = entry["workflowNames"].stringArray().join(QStringLiteral(" + "));
-        e.figures = QString::number(entry["count"].intValue().value_or(0)) + QStringLiteral("\u00d7");
+        e.text = entry.workflowNames.value_or(QStringList()).join(QStringLiteral(" + "));
+        e.figures = entry.count ? QString::number(*entry.count) + QStringLiteral("\u00d7") : workflowsNone;
         list.append(e);
     }
     return list;
 }
 
-QList<Entry> dormant(const QList<JSONValue> &workflows, const QDateTime &now)
+QList<Entry> dormant(const QList<AnalyticsDormantWorkflow> &workflows, const QDateTime &now)
 {
     QList<Entry> list;
-    for (const JSONValue &entry : workflows.mid(0, 8)) {
+    for (const AnalyticsDormantWorkflow &entry : workflows.mid(0, 8)) {
         Entry e;
-        e.text = workflowsText(entry, "workflowName");
-        e.figures = Fmt::relative(entry["lastRunAt"].date(), now);
+        e.text = entry.workflowName.value_or(QString());
+        e.figures = Fmt::relative(entry.lastRunAt, now);
         list.append(e);
     }
     return list;
 }
 
-QList<std::pair<QString, double>> stepTime(const QList<JSONValue> &breakdown)
+QList<std::pair<QString, double>> stepTime(const QList<AnalyticsStepTime> &breakdown)
 {
     QList<std::pair<QString, double>> list;
-    for (const JSONValue &entry : breakdown.mid(0, 10))
-        list.append({ stepLabel(entry), entry["totalDurationMs"].doubleValue().value_or(0) / 1000 });
+    for (const AnalyticsStepTime &entry : breakdown.mid(0, 10))
+        if (entry.totalDurationMs)
+            list.append({ stepLabel(entry.stepType), *entry.totalDurationMs / 1000 });
     return list;
 }
 

@@ -14,9 +14,10 @@ struct AnalyticsWorkflowRow
 {
     QString id;
     QString name; // the id when the runner sent no name
-    qint64 runs = 0;
-    double success = 0; // percent
-    double avg = 0; // milliseconds
+    // Figures the runner left out are absent (shown as "—", sorted below every figure).
+    std::optional<qint64> runs;
+    std::optional<double> success; // percent
+    std::optional<double> avg; // milliseconds
     std::optional<QDateTime> last;
     QString health;
 
@@ -46,14 +47,13 @@ QList<SortCriterion> defaultSort(); // runs, descending
 
 NamedColor healthColor(const QString &health);
 QString capitalized(const QString &text); // "healthy" → "Healthy", word by word
-bool successWarns(double success); // below 80
+bool successWarns(std::optional<double> success); // below 80
 int tableHeight(qsizetype rows); // min(26 × rows + 40, 420)
 // The first row, in the runner's order, whose id is in `ids`.
 std::optional<AnalyticsWorkflowRow> firstIn(
     const QList<AnalyticsWorkflowRow> &rows, const QSet<QString> &ids);
 
-// The step catalog's label for an entry's "stepType", else the text itself.
-QString stepLabel(const JSONValue &entry);
+// The step catalog's label for a "stepType", else the text itself.
 QString stepLabel(const std::optional<QString> &stepType);
 
 struct Entry
@@ -66,12 +66,12 @@ struct Entry
     QString openId; // "Most failures" only
     QString openName;
 };
-QList<Entry> mostFailures(const QList<JSONValue> &topFailed); // all
-QList<Entry> flakiness(const QList<JSONValue> &scores); // the first 10
-QList<Entry> failingTogether(const QList<JSONValue> &groups); // the first 6
-QList<Entry> dormant(const QList<JSONValue> &workflows, const QDateTime &now); // the first 8
-// "Time by step type": step label and seconds, the first 10.
-QList<std::pair<QString, double>> stepTime(const QList<JSONValue> &breakdown);
+QList<Entry> mostFailures(const QList<AnalyticsFailingWorkflow> &topFailed); // all
+QList<Entry> flakiness(const QList<AnalyticsFlakiness> &scores); // the first 10
+QList<Entry> failingTogether(const QList<AnalyticsCorrelatedFailure> &groups); // the first 6
+QList<Entry> dormant(const QList<AnalyticsDormantWorkflow> &workflows, const QDateTime &now); // the first 8
+// "Time by step type": step label and seconds of the first 10 that have a duration.
+QList<std::pair<QString, double>> stepTime(const QList<AnalyticsStepTime> &breakdown);
 
 } // namespace AnalyticsWorkflowsText
 

@@ -149,9 +149,9 @@ QCoro::Task<> RunnerAnalyticsModel::runROI(CancellationToken cancel)
     AnalyticsData data = m_data;
     data.stale.removeAll(roi);
     data.unread.removeAll(roi);
-    // A reply that isn't an object holds no figures: it fails like a failed request.
-    if (const AnalyticsReply figures = RunnerClient::objectIn(reply, nullptr)) {
-        data.roi = *figures;
+    // A reply of the wrong shape holds no figures: it fails like a failed request.
+    if (auto figures = AnalyticsRequests::roi(reply)) {
+        data.roi = std::move(*figures);
     } else if (m_roiFor == owner && data.roi) {
         data.stale.append(roi);
     } else {

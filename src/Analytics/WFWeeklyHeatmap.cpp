@@ -24,7 +24,7 @@ int heatmapCaptionHeight(const QFont &font)
 
 } // namespace
 
-WFWeeklyHeatmap::WFWeeklyHeatmap(const QList<JSONValue> &cells, QWidget *parent)
+WFWeeklyHeatmap::WFWeeklyHeatmap(const QList<AnalyticsHeatmapCell> &cells, QWidget *parent)
     : QWidget(parent)
 {
     setMouseTracking(true);
@@ -32,7 +32,7 @@ WFWeeklyHeatmap::WFWeeklyHeatmap(const QList<JSONValue> &cells, QWidget *parent)
     setCells(cells);
 }
 
-void WFWeeklyHeatmap::setCells(const QList<JSONValue> &cells)
+void WFWeeklyHeatmap::setCells(const QList<AnalyticsHeatmapCell> &cells)
 {
     m_squares = WeeklyHeatmapGrid::squares(cells);
     update();

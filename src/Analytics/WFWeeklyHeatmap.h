@@ -12,9 +12,9 @@ class WFWeeklyHeatmap : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WFWeeklyHeatmap(const QList<JSONValue> &cells, QWidget *parent = nullptr);
+    explicit WFWeeklyHeatmap(const QList<AnalyticsHeatmapCell> &cells, QWidget *parent = nullptr);
 
-    void setCells(const QList<JSONValue> &cells);
+    void setCells(const QList<AnalyticsHeatmapCell> &cells);
     const QList<WeeklyHeatmapGrid::Square> &squares() const { return m_squares; }
     // The square under `point` (index into squares()), or -1.
     int squareAt(const QPoint &point) const;

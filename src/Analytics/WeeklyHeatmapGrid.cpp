@@ -23,20 +23,19 @@ const QStringList &days()
     return names;
 }
 
-double scaleMaximum(const QList<JSONValue> &cells)
+double scaleMaximum(const QList<AnalyticsHeatmapCell> &cells)
 {
     double maximum = 1;
-    for (const JSONValue &cell : cells)
-        maximum = std::max(maximum, cell["count"].doubleValue().value_or(0));
+    for (const AnalyticsHeatmapCell &cell : cells)
+        maximum = std::max(maximum, cell.count.value_or(0));
     return maximum;
 }
 
-QList<Square> squares(const QList<JSONValue> &cells)
+QList<Square> squares(const QList<AnalyticsHeatmapCell> &cells)
 {
-    QHash<QString, JSONValue> index;
-    for (const JSONValue &cell : cells) {
-        const QString key
-            = heatmapKey(cell["day"].intValue().value_or(0), cell["hour"].intValue().value_or(0));
+    QHash<QString, AnalyticsHeatmapCell> index;
+    for (const AnalyticsHeatmapCell &cell : cells) {
+        const QString key = heatmapKey(cell.day, cell.hour);
         if (!index.contains(key))
             index.insert(key, cell);
     }
@@ -48,17 +47,17 @@ QList<Square> squares(const QList<JSONValue> &cells)
             Square square { day, hour, 0, 0, {} };
             const auto cell = index.constFind(heatmapKey(day, hour));
             if (cell != index.cend())
-                square.count = (*cell)["count"].doubleValue().value_or(0);
+                square.count = cell->count.value_or(0);
             if (square.count == 0) {
                 square.toolTip = QObject::tr("%1 %2:00 — no runs").arg(days().at(day)).arg(hour);
             } else {
                 square.opacity = 0.8 * square.count / maximum + 0.2;
-                const double rate = (*cell)["successRate"].doubleValue().value_or(0);
+                const std::optional<double> rate = cell->successRate;
                 square.toolTip = QObject::tr("%1 %2:00 — %3 runs, %4 succeeded")
                                      .arg(days().at(day))
                                      .arg(hour)
                                      .arg(saturatingInt64(square.count))
-                                     .arg(Fmt::percent(rate / 100));
+                                     .arg(Fmt::percent(rate ? std::optional(*rate / 100) : std::nullopt));
             }
             grid.append(square);
         }

@@ -3,7 +3,7 @@
 // its run count, its fill strength and its hover text. Cells are indexed by "day-hour", the first
 // cell of a square winning; every cell's count (duplicates and out-of-grid cells too) raises the
 // scale maximum, which is never below 1. Pure functions.
-#include "Shared/JSONValue.h"
+#include "Analytics/AnalyticsRecords.h"
 
 #include <QList>
 #include <QString>
@@ -20,8 +20,8 @@ struct Square
 };
 
 const QStringList &days(); // "Sun" … "Sat"
-double scaleMaximum(const QList<JSONValue> &cells);
+double scaleMaximum(const QList<AnalyticsHeatmapCell> &cells);
 // 168 squares, row by row.
-QList<Square> squares(const QList<JSONValue> &cells);
+QList<Square> squares(const QList<AnalyticsHeatmapCell> &cells);
 
 } // namespace Pelorin::WeeklyHeatmapGrid

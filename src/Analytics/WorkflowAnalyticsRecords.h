@@ -17,6 +17,7 @@ namespace Pelorin {
 struct WorkflowStatsEntry
 {
     QString workflowId;
+    std::optional<QString> workflowName;
     std::optional<qint64> totalRuns;
     std::optional<qint64> failedRuns;
     std::optional<double> successRate; // percent
@@ -26,6 +27,7 @@ struct WorkflowStatsEntry
     PELORIN_JSON_READ_RECORD(WorkflowStatsEntry)
     static constexpr FieldTable fields {
         field("workflowId", &WorkflowStatsEntry::workflowId, Wire::Id {}),
+        field("workflowName", &WorkflowStatsEntry::workflowName),
         field("totalRuns", &WorkflowStatsEntry::totalRuns),
         field("failedRuns", &WorkflowStatsEntry::failedRuns),
         field("successRate", &WorkflowStatsEntry::successRate),

@@ -38,7 +38,7 @@ struct AnalyticsFixture : AppFixture
         replies[u"/api/stats/workflows"_qs]
             = R"({"workflows":[{"workflowId":"w1","workflowName":"Nightly","totalRuns":20,"successRate":95}]})";
         replies[u"/api/stats/health"_qs] = R"({"workflows":[{"workflowId":"w1","status":"healthy"}]})";
-        replies[u"/api/insights/productivity"_qs] = R"({"summary":"ok"})";
+        replies[u"/api/insights/productivity"_qs] = R"({"summary":{"totalSessions":2}})";
         replies[u"/api/insights/roi"_qs] = R"({"estimatedHoursSaved":4})";
         runner.setFallback([this](const FakeRequest &request) {
             const auto reply = replies.constFind(request.path);

@@ -17,14 +17,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-JSONValue textJson(const char *json)
+// The runner's JSON as the page decodes it; a body that doesn't decode fails the test, named.
+template<class T> T textRecord(const char *json)
 {
-    return *JSONValue::parse(QByteArray(json));
-}
-
-QList<JSONValue> textList(const char *json)
-{
-    return textJson(json).elements();
+    auto record = JSONDecoder::decode<T>(QByteArrayView(json), JSONDecoder::Mode::Runner);
+    if (!record)
+        QTest::qFail(qPrintable(u"Not decoded: "_s + QString::fromUtf8(json)), __FILE__, __LINE__);
+    return record.value_or(T());
 }
 
 } // namespace
@@ -56,8 +55,9 @@ private Q_SLOTS:
                                    << u"+0 pts vs previous"_s;
         QTest::newRow("to zero") << u"{\"totalRuns\":0}"_s << u"{\"totalRuns\":10}"_s
                                  << u"\u2212100% vs previous"_s << none;
-        QTest::newRow("equal, numbers as text")
-            << u"{\"totalRuns\":\"7\"}"_s << u"{\"totalRuns\":7}"_s << u"+0% vs previous"_s << none;
+        QTest::newRow("equal, no success rate before")
+            << u"{\"totalRuns\":7,\"successRate\":50}"_s << u"{\"totalRuns\":7}"_s << u"+0% vs previous"_s
+            << none;
         QTest::newRow("no previous") << u"{\"totalRuns\":3,\"successRate\":50}"_s << QString() << none
                                      << none;
     }
@@ -67,9 +67,10 @@ private Q_SLOTS:
         QFETCH(QString, previous);
         QFETCH(QString, runs);
         QFETCH(QString, success);
-        const std::optional<JSONValue> s = JSONValue::parse(stats.toUtf8());
-        const std::optional<JSONValue> p
-            = previous.isEmpty() ? std::nullopt : JSONValue::parse(previous.toUtf8());
+        const std::optional<AnalyticsStats> s = textRecord<AnalyticsStats>(stats.toUtf8().constData());
+        const std::optional<AnalyticsStats> p = previous.isEmpty()
+            ? std::nullopt
+            : std::optional(textRecord<AnalyticsStats>(previous.toUtf8().constData()));
         QCOMPARE(AnalyticsOverviewText::runComparison(s, p).value_or(u"none"_s), runs);
         QCOMPARE(AnalyticsOverviewText::successComparison(s, p).value_or(u"none"_s), success);
     }
@@ -84,11 +85,15 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList { u"— | -"_s, u"— | -"_s, u"— | -"_s, u"— | -"_s, u"— / — | p99 —"_s }));
         QVERIFY(!AnalyticsOverviewText::showsEmptyState(AnalyticsData()));
         AnalyticsData none;
-        none.stats = textJson("{}");
+        none.stats = textRecord<AnalyticsStats>(R"({"totalRuns":0})");
         QVERIFY(AnalyticsOverviewText::showsEmptyState(none));
-        QCOMPARE(AnalyticsOverviewText::tiles(none).first().value, u"0"_s);
+        // Figures the runner left out show as none, never as zeros.
+        shown.clear();
+        for (const auto &tile : AnalyticsOverviewText::tiles(none))
+            shown.append(tile.value + u" | "_s + tile.detail.value_or(u"-"_s));
+        QCOMPARE(shown, (QStringList { u"0 | -"_s, u"— | -"_s, u"— | -"_s, u"— | -"_s, u"— / — | p99 —"_s }));
         AnalyticsData negative;
-        negative.stats = textJson(R"({"totalRuns":-1})");
+        negative.stats = textRecord<AnalyticsStats>(R"({"totalRuns":-1})");
         QVERIFY(!AnalyticsOverviewText::showsEmptyState(negative));
     }
 
@@ -114,25 +119,27 @@ private Q_SLOTS:
 
     void dayPointsSkipBadDaysAndNeverGoBelowZero()
     {
-        const auto points = AnalyticsOverviewText::dayPoints(textList(R"([
+        const auto points = AnalyticsOverviewText::dayPoints(textRecord<QList<AnalyticsDayStats>>(R"([
             {"date":"2024-02-30","runs":4},
             {"date":"2024-03-05","runs":10,"completed":6,"failed":5},
-            {"runs":1}, 7])"));
-        QCOMPARE(points.size(), 3);
-        QCOMPARE(points.at(0).series, u"Completed"_s);
-        QCOMPARE(points.at(2).series, u"Other"_s);
-        QCOMPARE(points.at(2).value, 0.0);
+            {"runs":1}, {"date":"2024-03-06","runs":3,"failed":1}])"));
+        QStringList series;
+        for (const auto &point : points)
+            series.append(point.series + u' ' + QString::number(point.value));
+        // A count the runner left out is no segment of zero.
+        QCOMPARE(series, (QStringList { u"Completed 6"_s, u"Failed 5"_s, u"Other 0"_s, u"Failed 1"_s }));
         QVERIFY(points.at(0).id != points.at(1).id);
-        const auto success = AnalyticsOverviewText::successPoints(textList(R"([{"date":"2024-03-05"}])"));
+        const auto success = AnalyticsOverviewText::successPoints(textRecord<QList<AnalyticsDayStats>>(
+            R"([{"date":"2024-03-05"},{"date":"2024-03-06","successRate":80}])"));
         QCOMPARE(success.size(), 1);
-        QCOMPARE(success.first().second, 0.0);
+        QCOMPARE(success.first().second, 80.0);
     }
 
     void histogramKeepsEqualLabelsApart()
     {
-        const auto bars = AnalyticsOverviewText::histogram(
-            textList(R"([{"bucket":"<1s","count":2},{"bucket":"<1s","count":3},{"bucket":"1 - 5 s"}])"));
-        QCOMPARE(bars.size(), 3);
+        const auto bars = AnalyticsOverviewText::histogram(textRecord<QList<AnalyticsBucket>>(
+            R"([{"bucket":"<1s","count":2},{"bucket":"<1s","count":3},{"bucket":"1 - 5 s","count":0},{"bucket":"?"}])"));
+        QCOMPARE(bars.size(), 3); // a bucket without its count is no bar of zero
         // The bucket is the runner's: isolated in the key; its last word alone names the bar.
         QCOMPARE(bars.at(0).key, u"1. \u2068<1s\u2069"_s);
         QCOMPARE(bars.at(1).key, u"2. \u2068<1s\u2069"_s);
@@ -143,7 +150,7 @@ private Q_SLOTS:
 
     void insightAndAnomalyWords()
     {
-        const auto insights = AnalyticsOverviewText::insights(textList(R"([
+        const auto insights = AnalyticsOverviewText::insights(textRecord<QList<AnalyticsInsightCard>>(R"([
             {"severity":"Warning"}, {"severity":"info","type":"error"}, {"type":"success"}, {"severity":"danger"}])"));
         QStringList icons;
         for (const auto &insight : insights)
@@ -151,13 +158,14 @@ private Q_SLOTS:
         QCOMPARE(icons,
             (QStringList { u"lightbulb.fill"_s, u"lightbulb.fill"_s, u"checkmark.seal.fill"_s,
                 u"exclamationmark.octagon.fill"_s }));
-        const auto anomalies = AnalyticsOverviewText::anomalies(textList(
+        const auto anomalies = AnalyticsOverviewText::anomalies(textRecord<QList<AnalyticsAnomaly>>(
             R"([{"direction":"below","workflowName":"Nightly","value":62,"baseline":91,"deviation":3.24},
                 {"direction":"Below"}, {}])"));
         QVERIFY(anomalies.at(0).below);
         QCOMPARE(anomalies.at(0).figures, u"62% vs 91% \u00b7 3.2\u03c3"_s);
         QVERIFY(!anomalies.at(1).below);
         QVERIFY(!anomalies.at(2).below);
+        QCOMPARE(anomalies.at(2).figures, u"— vs — \u00b7 —"_s);
     }
 
     void answerLines_data()
@@ -168,16 +176,16 @@ private Q_SLOTS:
         QTest::newRow("full")
             << uR"({"answer":"Nightly fails most.","confidence":0.873,"sources":["runs","steps"]})"_s
             << u"Nightly fails most."_s << u"Confidence 87%  Sources: \u2068runs, steps\u2069"_s;
-        QTest::newRow("zero confidence, sources not a list")
-            << uR"({"answer":"x","confidence":0,"sources":"runs"})"_s << u"x"_s << QString();
-        QTest::newRow("not an object") << u"[1]"_s << QString() << QString();
+        QTest::newRow("zero confidence, no sources")
+            << uR"({"answer":"x","confidence":0})"_s << u"x"_s << QString();
+        QTest::newRow("nothing said") << u"{}"_s << QString() << QString();
     }
     void answerLines()
     {
         QFETCH(QString, reply);
         QFETCH(QString, text);
         QFETCH(QString, caption);
-        const JSONValue answer = *JSONValue::parse(reply.toUtf8());
+        const AnalyticsAnswer answer = textRecord<AnalyticsAnswer>(reply.toUtf8().constData());
         QCOMPARE(AnalyticsOverviewText::answerText(answer), text);
         QCOMPARE(AnalyticsOverviewText::answerCaption(answer), caption);
         QCOMPARE(AnalyticsOverviewText::trimmedQuestion(u" \t why?\n \t"_s), u"why?\n"_s);
@@ -185,14 +193,13 @@ private Q_SLOTS:
 
     void heatmapIndexesScalesAndDescribes()
     {
-        const QList<JSONValue> cells = textList(R"([
+        const QList<AnalyticsHeatmapCell> cells = textRecord<QList<AnalyticsHeatmapCell>>(R"([
             {"day":1,"hour":9,"count":3,"successRate":66.7},
             {"day":1,"hour":9,"count":1},
             {"day":7,"hour":24,"count":12},
-            {"count":2.7},
-            {"day":2,"hour":0,"count":"5"},
-            {"day":2,"hour":1,"count":true},
-            {"day":2,"hour":2,"count":"many"}])");
+            {"day":0,"hour":0,"count":2.7},
+            {"day":2,"hour":0,"count":5},
+            {"day":2,"hour":2}])");
         QCOMPARE(WeeklyHeatmapGrid::scaleMaximum(cells), 12.0);
         const auto squares = WeeklyHeatmapGrid::squares(cells);
         QCOMPARE(squares.size(), 168);
@@ -200,14 +207,14 @@ private Q_SLOTS:
         QCOMPARE(at(1, 9).count, 3.0);
         QCOMPARE(at(1, 9).toolTip, u"Mon 9:00 — 3 runs, 67% succeeded"_s);
         QCOMPARE(at(1, 9).opacity, 0.8 * 3 / 12 + 0.2);
-        QCOMPARE(at(0, 0).toolTip, u"Sun 0:00 — 2 runs, 0% succeeded"_s);
+        QCOMPARE(at(0, 0).toolTip, u"Sun 0:00 — 2 runs, — succeeded"_s);
         QCOMPARE(at(2, 0).count, 5.0);
-        QCOMPARE(at(2, 1).count, 1.0);
         QCOMPARE(at(2, 2).count, 0.0);
         QCOMPARE(at(2, 2).toolTip, u"Tue 2:00 — no runs"_s);
         QCOMPARE(at(6, 23).opacity, 0.0);
         // Counts below 1 keep the scale at 1.
-        QCOMPARE(WeeklyHeatmapGrid::squares(textList(R"([{"day":3,"hour":3,"count":0.5}])"))
+        QCOMPARE(WeeklyHeatmapGrid::squares(
+                     textRecord<QList<AnalyticsHeatmapCell>>(R"([{"day":3,"hour":3,"count":0.5}])"))
                      .at(3 * 24 + 3)
                      .opacity,
             0.6);
@@ -217,14 +224,14 @@ private Q_SLOTS:
     void workflowRowsJoinHealthAndSortStably()
     {
         AnalyticsData data;
-        data.workflows = textList(R"([
+        data.workflows = textRecord<QList<WorkflowStatsEntry>>(R"([
             {"workflowId":"a","workflowName":"Alpha","totalRuns":5,"successRate":79.6},
             {"workflowId":"b","totalRuns":9,"lastRunAt":"2025-12-01T00:00:00Z"},
             {"workflowId":"c","workflowName":"Gamma","totalRuns":5,"successRate":80},
-            {"workflowId":42,"workflowName":"Num","totalRuns":1}])");
-        data.health = textList(R"([
+            {"workflowId":"d","workflowName":"Delta"}])");
+        data.health = textRecord<QList<WorkflowHealthEntry>>(R"([
             {"workflowId":"a","status":"Critical"}, {"workflowId":"a","status":"healthy"},
-            {"workflowId":"c","status":"degraded"}, {"workflowId":"42","status":"healthy"}])");
+            {"workflowId":"c","status":"degraded"}, {"workflowId":"d","status":"healthy"}])");
         using namespace AnalyticsWorkflowsText;
         const QList<AnalyticsWorkflowRow> list = rows(data);
         QCOMPARE(list.at(0).health, u"Critical"_s);
@@ -236,6 +243,9 @@ private Q_SLOTS:
         QCOMPARE(list.at(3).health, u"healthy"_s);
         QVERIFY(successWarns(list.at(0).success));
         QVERIFY(!successWarns(list.at(2).success));
+        // Figures the runner left out are none: no warning, and below every figure in a sort.
+        QVERIFY(!list.at(3).runs && !list.at(3).success);
+        QVERIFY(!successWarns(list.at(3).success));
 
         const auto ids = [](const QList<AnalyticsWorkflowRow> &rows) {
             QStringList out;
@@ -243,12 +253,14 @@ private Q_SLOTS:
                 out.append(row.id);
             return out;
         };
-        QCOMPARE(ids(sorted(list, defaultSort())), (QStringList { u"b"_s, u"a"_s, u"c"_s, u"42"_s }));
+        QCOMPARE(ids(sorted(list, defaultSort())), (QStringList { u"b"_s, u"a"_s, u"c"_s, u"d"_s }));
+        QCOMPARE(ids(sorted(list, withFirst(defaultSort(), Column::Runs, true))),
+            (QStringList { u"d"_s, u"a"_s, u"c"_s, u"b"_s }));
         QCOMPARE(ids(sorted(list, withFirst(defaultSort(), Column::LastRun, true))),
-            (QStringList { u"a"_s, u"c"_s, u"42"_s, u"b"_s }));
+            (QStringList { u"a"_s, u"c"_s, u"d"_s, u"b"_s }));
         QCOMPARE(ids(sorted(list, withFirst(defaultSort(), Column::LastRun, false))).first(), u"b"_s);
         QCOMPARE(ids(sorted(list, withFirst(defaultSort(), Column::Workflow, true))),
-            (QStringList { u"a"_s, u"c"_s, u"42"_s, u"b"_s }));
+            (QStringList { u"a"_s, u"d"_s, u"c"_s, u"b"_s }));
         QCOMPARE(firstIn(list, { u"c"_s, u"a"_s })->id, u"a"_s);
         QVERIFY(!firstIn(list, {}).has_value());
         QCOMPARE(tableHeight(0), 40);
@@ -259,26 +271,41 @@ private Q_SLOTS:
     void smallListsCutAndFormat()
     {
         using namespace AnalyticsWorkflowsText;
-        QList<JSONValue> many;
-        for (int i = 0; i < 15; ++i)
-            many.append(textJson(R"({"stepType":"no-such-kind","flakinessRate":20})"));
+        const QList<AnalyticsFlakiness> many(
+            15, textRecord<AnalyticsFlakiness>(R"({"stepType":"no-such-kind","flakinessRate":20})"));
         const QList<Entry> flaky = flakiness(many);
         QCOMPARE(flaky.size(), 10);
         QCOMPARE(flaky.first().text, u"no-such-kind"_s);
         QCOMPARE(flaky.first().tint, NamedColor::Orange);
-        const Entry high
-            = flakiness(textList(R"([{"flakinessRate":150,"failedCount":3,"total":2}])")).first();
+        const Entry high = flakiness(
+            textRecord<QList<AnalyticsFlakiness>>(R"([{"flakinessRate":150,"failedCount":3,"total":2}])"))
+                               .first();
         QCOMPARE(high.figures, u"150%"_s);
         QCOMPARE(high.bar, 100.0);
         QCOMPARE(high.tint, NamedColor::Red);
         QCOMPARE(high.toolTip, u"3 of 2 executions failed"_s);
-        QCOMPARE(failingTogether(many).size(), 6);
-        QCOMPARE(failingTogether(textList(R"([{"workflowNames":"x","count":2}])")).first().figures, u"2×"_s);
-        QCOMPARE(dormant(many, QDateTime::currentDateTimeUtc()).size(), 8);
-        const Entry failing = mostFailures(textList(R"([{"failedRuns":3}])")).first();
-        QCOMPARE(failing.figures, u"3 of 0"_s);
+        QCOMPARE(flakiness(textRecord<QList<AnalyticsFlakiness>>(R"([{}])")).first().figures, u"—"_s);
+        QCOMPARE(failingTogether(QList<AnalyticsCorrelatedFailure>(12)).size(), 6);
+        QCOMPARE(failingTogether(textRecord<QList<AnalyticsCorrelatedFailure>>(
+                                     R"([{"workflowNames":["x","y"],"count":2}])"))
+                     .first()
+                     .text,
+            u"x + y"_s);
+        QCOMPARE(failingTogether(textRecord<QList<AnalyticsCorrelatedFailure>>(R"([{"count":2}])"))
+                     .first()
+                     .figures,
+            u"2×"_s);
+        QCOMPARE(dormant(QList<AnalyticsDormantWorkflow>(9), QDateTime::currentDateTimeUtc()).size(), 8);
+        const Entry failing = mostFailures(
+            textRecord<QList<AnalyticsFailingWorkflow>>(R"([{"workflowId":"w","failedRuns":3}])"))
+                                  .first();
+        QCOMPARE(failing.figures, u"3 of —"_s);
+        QCOMPARE(failing.openId, u"w"_s);
         QCOMPARE(failing.openName, QString());
-        QCOMPARE(stepTime(textList(R"([{"totalDurationMs":2500}])")).first().second, 2.5);
+        const auto time = stepTime(
+            textRecord<QList<AnalyticsStepTime>>(R"([{"stepType":"click"},{"totalDurationMs":2500}])"));
+        QCOMPARE(time.size(), 1);
+        QCOMPARE(time.first().second, 2.5);
     }
 
     void workflowDayCountsUseLocalDays()
@@ -312,9 +339,8 @@ private Q_SLOTS:
     void workflowPageTexts()
     {
         using namespace WorkflowAnalyticsText;
-        const auto decoded = []<class T>(std::type_identity<T>, const char *json) {
-            return JSONDecoder::decode<T>(textJson(json), JSONDecoder::Mode::Runner).value_or(T {});
-        };
+        const auto decoded
+            = []<class T>(std::type_identity<T>, const char *json) { return textRecord<T>(json); };
         QCOMPARE(subtitle(AnalyticsPeriod::Month, 0), u"Analytics · last 30 days"_s);
         QCOMPARE(subtitle(AnalyticsPeriod::Week, 2), u"Analytics · last 7 days · 2 running"_s);
         QCOMPARE(emptyDescription(u"Nightly"_s, AnalyticsPeriod::Quarter),
@@ -383,10 +409,11 @@ private Q_SLOTS:
         for (const auto &tile : AnalyticsQualityText::tiles(data, 50))
             shown.append(tile.value + u" | "_s + tile.detail.value_or(QString()));
         QCOMPARE(shown,
-            (QStringList { u"0% | 0 of 0 runs needed approval"_s, u"0.0 h | 0 successful runs × 15 min"_s,
-                u"$0 | at $50/hour"_s }));
-        data.intervention = textJson(R"({"interventionRate":25,"runsWithConfirmation":3,"totalRuns":12})");
-        data.roi = textJson(
+            (QStringList { u"— | — of — runs needed approval"_s, u"— | — successful runs × — min"_s,
+                u"— | at $50/hour"_s }));
+        data.intervention = textRecord<AnalyticsIntervention>(
+            R"({"interventionRate":25,"runsWithConfirmation":3,"totalRuns":12})");
+        data.roi = textRecord<AnalyticsROI>(
             R"({"estimatedHoursSaved":12.26,"totalRuns":49,"avgManualMinutes":15,"dollarValue":612.9})");
         shown.clear();
         for (const auto &tile : AnalyticsQualityText::tiles(data, 62.4))
@@ -395,9 +422,9 @@ private Q_SLOTS:
             (QStringList { u"25% | 3 of 12 runs needed approval"_s, u"12.3 h | 49 successful runs × 15 min"_s,
                 u"$613 | at $62/hour"_s }));
 
-        const auto points = AnalyticsQualityText::points(textList(R"([
+        const auto points = AnalyticsQualityText::points(textRecord<QList<AnalyticsQualityDay>>(R"([
             {"composite":80}, {"date":"2024-02-30","composite":1},
-            {"date":"2024-03-05","composite":"87.5","appScore":true,"betaScore":null},
+            {"date":"2024-03-05","composite":87.5,"appScore":1,"betaScore":null},
             {"date":"2024-03-06","workflowScore":120}])"));
         QStringList series;
         for (const auto &point : points)
@@ -410,11 +437,11 @@ private Q_SLOTS:
     void productivityFallsBackPerKey()
     {
         using namespace AnalyticsProductivityText;
-        const JSONValue reply
-            = textJson(R"({"summary":{"totalSessions":4,"activePercentage":62,"totalActiveTime":5400000},
+        const AnalyticsProductivity reply = textRecord<AnalyticsProductivity>(
+            R"({"summary":{"totalSessions":4,"activePercentage":62,"totalActiveTime":5400000},
             "topApps":[{"name":"Editor","duration":60000},{"app":"Mail"}],
             "patterns":[{"pattern":"copy-paste","description":"3 times"},{"x":1}],
-            "recentInsights":[{"message":"Try a shortcut"},{"title":"A","message":"B"},{},1,2,3,4,5,6]})");
+            "recentInsights":[{"message":"Try a shortcut"},{"title":"A","message":"B"},{},{},{},{},{},{},{}]})");
         const auto shownTiles = tiles(reply);
         QCOMPARE(shownTiles.at(0).value, u"4"_s);
         QCOMPARE(shownTiles.at(1).value, u"1h 30m"_s);
@@ -429,7 +456,12 @@ private Q_SLOTS:
         const QStringList recent = insights(reply);
         QCOMPARE(recent.size(), 8);
         QCOMPARE(recent.mid(0, 3), (QStringList { u"Try a shortcut"_s, u"A"_s, u"{}"_s }));
-        QCOMPARE(tiles(textJson("[]")).at(0).value, u"0"_s);
+        QStringList none;
+        for (const auto &tile : tiles(textRecord<AnalyticsProductivity>(R"({"topApps":[]})")))
+            none.append(tile.value + u" | "_s + tile.detail.value_or(QString()));
+        QCOMPARE(none,
+            (QStringList { u"— | last 7 days"_s, u"— | — of tracked time"_s, u"— | average"_s,
+                u"— | repetitive work found"_s }));
     }
 
     void everySymbolHasAnIcon()
@@ -441,7 +473,7 @@ private Q_SLOTS:
         };
         add(AnalyticsOverviewText::tiles(AnalyticsData()));
         add(AnalyticsQualityText::tiles(AnalyticsData(), 50));
-        add(AnalyticsProductivityText::tiles(JSONValue()));
+        add(AnalyticsProductivityText::tiles(AnalyticsProductivity()));
         add(WorkflowAnalyticsText::kpis(std::nullopt, std::nullopt, {}));
         for (const char *word : { "error", "warning", "success", "other" })
             symbols.append(AnalyticsOverviewText::icon(QString::fromLatin1(word)));

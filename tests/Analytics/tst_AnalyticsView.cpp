@@ -85,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(view.banner()->isHidden());
         auto *tab = qobject_cast<AnalyticsOverviewTab *>(view.tabContent());
         QVERIFY(tab);
-        QCOMPARE(tab->volumeChart()->barCount(), 9);
+        QCOMPARE(tab->volumeChart()->barCount(), 7); // 30 December gave no failed count: no segments of zero
         QCOMPARE(tab->successChart()->barCount(), 3);
         QCOMPARE(tab->histogramChart()->categoryLabels(), (QStringList { u"<1s"_s, u"1-5s"_s, u"5-30s"_s }));
         QCOMPARE(tab->heatmap()->squares().size(), 168);
@@ -96,7 +96,7 @@ private Q_SLOTS:
         Theme::apply(true);
         QTRY_VERIFY(viewFind<QLabel>(&view, u"1 stopped"_s));
         tab = qobject_cast<AnalyticsOverviewTab *>(view.tabContent());
-        QCOMPARE(tab->volumeChart()->barCount(), 9);
+        QCOMPARE(tab->volumeChart()->barCount(), 7);
         Test::saveShot(view, u"analytics-overview-dark"_s);
         Theme::apply(false);
         QTRY_VERIFY(viewFind<QLabel>(&view, u"1 stopped"_s));
@@ -113,13 +113,19 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->answerLabel()->text(), u"Checkout fails most."_s);
         QCOMPARE(tab->answerCaption()->text(), u"Confidence 87%"_s);
         QCOMPARE(tab->questionField()->text(), u"Which fails?"_s);
+        // An answer of the wrong shape is said as a failure, not shown as an empty one.
+        f.runner.route("POST", u"/api/insights/query"_s, Test::FakeResponse::json(R"({"answer":5})"));
+        QTest::mouseClick(tab->askButton(), Qt::LeftButton);
+        QTRY_COMPARE(tab->answerLabel()->text(), RunnerError::unreadable().errorDescription());
+        QCOMPARE(tab->answerCaption()->text(), QString());
 
         // A new return on investment, which the overview does not show, leaves its sections be;
         // new figures rebuild them.
         QPointer<StatsChart> chart = tab->volumeChart();
         f.replies[u"/api/insights/roi"_s] = R"({"estimatedHoursSaved":9})";
         QCoro::waitFor(view.model().loadROI());
-        QCOMPARE(view.model().data().roi, std::optional(Test::json(R"({"estimatedHoursSaved":9})")));
+        QVERIFY(view.model().data().roi);
+        QCOMPARE(view.model().data().roi->estimatedHoursSaved, 9.0);
         QCOMPARE(tab->volumeChart(), chart.data());
         f.replies[u"/api/stats/percentiles"_s] = R"({"p50":1500,"p95":5000,"p99":9000})";
         QCoro::waitFor(view.model().load());

@@ -81,7 +81,8 @@ private Q_SLOTS:
         QCOMPARE(f.statsRequests(), 20);
         QVERIFY(model.data().stats.has_value());
         QCOMPARE(model.data().workflows.size(), 1);
-        QCOMPARE((*model.data().roi)["estimatedHoursSaved"].intValue(), 4);
+        QVERIFY(model.data().roi);
+        QCOMPARE(model.data().roi->estimatedHoursSaved, 4.0);
         QVERIFY(!model.loading());
     }
 
@@ -206,7 +207,6 @@ private Q_SLOTS:
         for (const QString &path :
             { u"/api/stats/percentiles"_s, u"/api/stats/histogram"_s, u"/api/stats/dormant"_s })
             f.replies.remove(path);
-        f.replies[u"/api/insights/roi"_s] = R"({"error":"down"})"; // a 200 that is read as it came
         QCoro::waitFor(model.load());
         // The dormant list was empty: nothing of it is kept, so it is named as not loaded.
         QCOMPARE(model.data().stale, QStringList({ u"p50 / p95"_s, u"Duration histogram"_s }));
@@ -230,72 +230,73 @@ private Q_SLOTS:
         QVERIFY(model.data().unread.isEmpty());
     }
 
-    // Each request's reply lands in its own field, and its failure names that field's figure: stale
-    // over what an earlier load read, not loaded where none had.
+    // Each request's reply lands in its own field, decoded as its record, and its failure names that
+    // field's figure: stale over what an earlier load read, not loaded where none had. A reply of the
+    // wrong shape fails as a failed request does: a list of the wrong items, `{}`, the list as an
+    // object, a figure of the wrong type or a required member left out never shows as figures.
     void everyRequestFillsItsOwnField()
     {
-        using Field = std::function<std::optional<JSONValue>(const AnalyticsData &)>;
-        const auto whole = [](std::optional<JSONValue> AnalyticsData::*field) -> Field {
-            return [field](const AnalyticsData &data) { return data.*field; };
-        };
-        const auto first = [](QList<JSONValue> AnalyticsData::*field) -> Field {
-            return [field](const AnalyticsData &data) {
-                return (data.*field).isEmpty() ? std::nullopt : std::optional((data.*field).first());
-            };
-        };
         struct Row
         {
             QString path;
             QByteArray member; // empty: the field holds the whole reply
             QString figure;
-            Field field;
+            QByteArray record; // the members of a record the field reads, a required one first
+            QByteArray figureKey; // a figure of the record, sent as `true` to be of the wrong type
+            bool required = false; // whether the record's first member is required
         };
         const QList<Row> rows {
-            { u"/api/stats"_s, {}, u"Run totals"_s, whole(&AnalyticsData::stats) },
-            { u"/api/stats"_s, {}, u"Previous period"_s, whole(&AnalyticsData::previous) },
+            { u"/api/stats"_s, {}, u"Run totals"_s, R"("totalRuns":3)", "successRate", true },
+            { u"/api/stats"_s, {}, u"Previous period"_s, R"("totalRuns":3)", "totalRuns", true },
             { u"/api/stats/timeseries"_s, "points", u"Run volume and success rate"_s,
-                first(&AnalyticsData::timeseries) },
-            { u"/api/stats/weekly-heatmap"_s, "cells", u"When runs happen"_s,
-                first(&AnalyticsData::heatmap) },
-            { u"/api/stats/anomalies"_s, "anomalies", u"Anomalies"_s, first(&AnalyticsData::anomalies) },
-            { u"/api/insights/proactive"_s, "cards", u"Insights"_s, first(&AnalyticsData::proactive) },
-            { u"/api/stats/flakiness"_s, "scores", u"Flakiness by step type"_s,
-                first(&AnalyticsData::flakiness) },
-            { u"/api/stats/percentiles"_s, {}, u"p50 / p95"_s, whole(&AnalyticsData::percentiles) },
-            { u"/api/stats/histogram"_s, "buckets", u"Duration histogram"_s,
-                first(&AnalyticsData::histogram) },
-            { u"/api/stats/dormant"_s, "workflows", u"Dormant workflows"_s, first(&AnalyticsData::dormant) },
-            { u"/api/stats/top-failed"_s, "workflows", u"Most failures"_s, first(&AnalyticsData::topFailed) },
-            { u"/api/stats/correlated-failures"_s, "correlations", u"Failing together"_s,
-                first(&AnalyticsData::correlated) },
-            { u"/api/stats/step-breakdown"_s, "breakdown", u"Time by step type"_s,
-                first(&AnalyticsData::stepBreakdown) },
-            { u"/api/stats/intervention-rate"_s, {}, u"Human intervention"_s,
-                whole(&AnalyticsData::intervention) },
-            { u"/api/stats/quality-trend"_s, "points", u"Quality trend"_s, first(&AnalyticsData::quality) },
-            { u"/api/stats/workflows"_s, "workflows", u"Workflows"_s, first(&AnalyticsData::workflows) },
-            { u"/api/stats/health"_s, "workflows", u"Workflow health"_s, first(&AnalyticsData::health) },
-            { u"/api/insights/productivity"_s, {}, u"Productivity"_s, whole(&AnalyticsData::productivity) },
+                R"("date":"2025-12-30")", "runs" },
+            { u"/api/stats/weekly-heatmap"_s, "cells", u"When runs happen"_s, R"("day":1,"hour":9)", "count",
+                true },
+            { u"/api/stats/anomalies"_s, "anomalies", u"Anomalies"_s, R"("workflowName":"N")", "value" },
+            { u"/api/insights/proactive"_s, "cards", u"Insights"_s, R"("title":"T")", "body" },
+            { u"/api/stats/flakiness"_s, "scores", u"Flakiness by step type"_s, R"("stepType":"click")",
+                "flakinessRate" },
+            { u"/api/stats/percentiles"_s, {}, u"p50 / p95"_s, R"("p50":1200)", "p95" },
+            { u"/api/stats/histogram"_s, "buckets", u"Duration histogram"_s, R"("bucket":"<1s")", "count" },
+            { u"/api/stats/dormant"_s, "workflows", u"Dormant workflows"_s, R"("workflowName":"N")",
+                "lastRunAt" },
+            { u"/api/stats/top-failed"_s, "workflows", u"Most failures"_s, R"("workflowId":"w1")",
+                "failedRuns", true },
+            { u"/api/stats/correlated-failures"_s, "correlations", u"Failing together"_s, R"("count":2)",
+                "workflowNames" },
+            { u"/api/stats/step-breakdown"_s, "breakdown", u"Time by step type"_s, R"("stepType":"click")",
+                "totalDurationMs" },
+            { u"/api/stats/intervention-rate"_s, {}, u"Human intervention"_s, R"("interventionRate":12)",
+                "totalRuns" },
+            { u"/api/stats/quality-trend"_s, "points", u"Quality trend"_s, R"("date":"2025-12-30")",
+                "composite" },
+            { u"/api/stats/workflows"_s, "workflows", u"Workflows"_s, R"("workflowId":"w1")", "totalRuns",
+                true },
+            { u"/api/stats/health"_s, "workflows", u"Workflow health"_s, R"("workflowId":"w1")", "status",
+                true },
+            { u"/api/insights/productivity"_s, {}, u"Productivity"_s, R"("topApps":[])", "summary" },
+        };
+        // Plain literals: the meta-object compiler misreads unbalanced braces inside raw strings.
+        const auto body = [](const Row &row, const QByteArray &record) -> QByteArray {
+            if (row.member.isEmpty())
+                return "{" + record + "}";
+            return "{\"" + row.member + "\":[{" + record + "}]}";
         };
         Test::AnalyticsFixture f;
-        for (const Row &row : rows) {
-            // Plain literals: the meta-object compiler misreads unbalanced braces inside raw strings.
-            const QByteArray tag = "{\"from\":\"" + row.path.toUtf8() + "\",\"totalRuns\":1}";
-            f.replies[row.path] = row.member.isEmpty() ? tag : "{\"" + row.member + "\":[" + tag + "]}";
-        }
+        for (const Row &row : rows)
+            f.replies[row.path] = body(row, row.record);
         f.makeReady();
         RunnerAnalyticsModel model(*f.model);
         QCoro::waitFor(model.load());
-        for (const Row &row : rows) {
-            const std::optional<JSONValue> value = row.field(model.data());
-            QVERIFY2(value && (*value)[u"from"_s].string() == row.path, qPrintable(row.figure));
-        }
+        QVERIFY(model.data().stale.isEmpty() && model.data().unread.isEmpty());
+        QCOMPARE(AnalyticsRequests::shownFigures(model.data()), AnalyticsRequests::figureNames());
         QCOMPARE(AnalyticsRequests::figureNames().first(rows.size()), [&] {
             QStringList names;
             for (const Row &row : rows)
                 names.append(row.figure);
             return names;
         }());
+        const AnalyticsData loaded = model.data();
         // Totals without their count are none read: shown, they would be zeros and "No Runs in This
         // Period". The gate, which reads nothing, lets the load go on.
         for (const QByteArray &totals : { QByteArray("{}"), QByteArray(R"({"totalRuns":"3"})") }) {
@@ -308,20 +309,49 @@ private Q_SLOTS:
             f.replies[u"/api/stats"_s] = reply;
         }
         for (const Row &row : rows.mid(2)) { // "/api/stats" is also the gate: its failure fails the load
-            const QByteArray reply = f.replies.take(row.path);
-            // Failed (404), and of the wrong shape: read as it came, it would show as no figures.
-            for (const QByteArray &failure : { QByteArray(), QByteArray(R"("walk")") }) {
-                if (!failure.isEmpty())
+            const QByteArray good = f.replies.take(row.path);
+            const QByteArray wrongType = row.record + ",\"" + row.figureKey + "\":true";
+            QList<QByteArray> failures { QByteArray(), QByteArray(R"("walk")"), QByteArray("{}"),
+                QByteArray("null"), QByteArray(R"([1,"two",null])"), body(row, wrongType) };
+            if (row.member.isEmpty()) {
+                failures.append("[{" + row.record + "}]"); // the record in a list
+            } else {
+                failures.append("{\"" + row.member + "\":[1,\"two\",null]}");
+                failures.append("{\"" + row.member + "\":{" + row.record + "}}"); // the list as an object
+                failures.append("{\"" + row.member + "\":[{" + row.record + "},5]}");
+                failures.append("[{" + row.record + "}]");
+            }
+            if (row.required) {
+                const qsizetype comma = row.record.indexOf(',');
+                failures.append(body(row, comma < 0 ? QByteArray() : row.record.mid(comma + 1))); // left out
+                failures.append(
+                    body(row, row.record.left(row.record.indexOf(':') + 1) + "true")); // wrong type
+            }
+            for (const QByteArray &failure : failures) {
+                if (failure.isEmpty())
+                    f.replies.remove(row.path); // a 500
+                else
                     f.replies[row.path] = failure;
                 QCoro::waitFor(model.load());
-                QCOMPARE(model.data().stale, QStringList { row.figure });
-                QVERIFY2(row.field(model.data()).has_value(), qPrintable(row.figure));
+                QVERIFY2(model.data().stale == QStringList { row.figure },
+                    qPrintable(row.figure + u": "_s + QString::fromUtf8(failure) + u" read as "_s
+                        + model.data().stale.join(u", "_s)));
+                QVERIFY2(
+                    model.data() ==
+                        [&] {
+                            AnalyticsData kept = loaded;
+                            kept.stale = { row.figure };
+                            return kept;
+                        }(),
+                    qPrintable(row.figure + u": "_s + QString::fromUtf8(failure)));
             }
             RunnerAnalyticsModel first(*f.model);
             QCoro::waitFor(first.load());
             QCOMPARE(first.data().unread, QStringList { row.figure });
             QVERIFY(first.data().stale.isEmpty());
-            f.replies[row.path] = reply;
+            f.replies[row.path] = good;
+            QCoro::waitFor(model.load());
+            QVERIFY(model.data().stale.isEmpty());
         }
     }
 
@@ -443,7 +473,7 @@ private Q_SLOTS:
         const qsizetype asked = f.sent(u"/api/insights/roi"_s).size();
         f.replies[u"/api/insights/roi"_s] = R"({"estimatedHoursSaved":7})";
         f.defaults->set(analyticsHourlyRateSetting, 62.4);
-        QTRY_COMPARE(model.data().roi.value_or(JSONValue())["estimatedHoursSaved"].intValue(), 7);
+        QTRY_COMPARE(model.data().roi.value_or(AnalyticsROI()).estimatedHoursSaved, 7.0);
         QCOMPARE(f.sent(u"/api/insights/roi"_s).size(), asked + 1);
         QCOMPARE(f.sent(u"/api/insights/roi"_s).last().queryValue(u"hourlyRate"_s), u"62"_s);
         QVERIFY(model.data().roi.has_value());
@@ -454,10 +484,15 @@ private Q_SLOTS:
         QVERIFY(model.data().stats.has_value());
         QVERIFY(!model.error().has_value());
         // A reply of the wrong shape fails the same way, where read as it came it showed no figures.
-        f.replies[u"/api/insights/roi"_s] = R"("walk")";
-        QCoro::waitFor(model.loadROI());
-        QCOMPARE(model.data().roi.value_or(JSONValue())["estimatedHoursSaved"].intValue(), 7);
-        QCOMPARE(model.data().stale, QStringList { u"ROI"_s });
+        for (const QByteArray &body :
+            { QByteArray(R"("walk")"), QByteArray("{}"), QByteArray(R"({"error":"down"})"),
+                QByteArray(R"([1,"two",null])"), QByteArray(R"({"estimatedHoursSaved":"7"})"),
+                QByteArray(R"({"estimatedHoursSaved":3,"totalRuns":true})") }) {
+            f.replies[u"/api/insights/roi"_s] = body;
+            QCoro::waitFor(model.loadROI());
+            QVERIFY2(model.data().roi.value_or(AnalyticsROI()).estimatedHoursSaved == 7.0, body.constData());
+            QCOMPARE(model.data().stale, QStringList { u"ROI"_s });
+        }
     }
 
     void storedSettingsReadAsTheirDefaults_data()

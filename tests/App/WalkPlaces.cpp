@@ -341,6 +341,9 @@ bool WalkApp::start()
             { u"/api/analytics/metrics"_s, R"({"totalRuns":1,"activeRuns":0})" },
             { u"/api/analytics/logs/search"_s, R"({"lines":["[INFO] walk"],"total":1})" },
             { u"/api/config/logs"_s, R"({"files":["walk.log"],"currentLog":"walk.log"})" },
+            // Figures the shared reply lacks, or holds as text.
+            { u"/api/stats/percentiles"_s, R"({"p50":1200,"p95":5000,"p99":9000})" },
+            { u"/api/insights/productivity"_s, R"({"summary":{"totalSessions":1},"topApps":[]})" },
         };
         if (request.method == "GET" && settingsReplies.contains(request.path))
             return FakeResponse::json(settingsReplies.value(request.path));

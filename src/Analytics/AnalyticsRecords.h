@@ -1,0 +1,323 @@
+#pragma once
+// What the runner's statistics replies of the Analytics page hold, decoded strictly: a list holding
+// anything but its records fails whole, and a member of the wrong type fails its record. Figures the
+// runner may leave out are absent and show as "—"; what a row opens (a workflow's id) and what
+// places a heatmap cell (its day and hour) are required.
+#include "Shared/JSONDecoder.h"
+#include "Shared/JSONRecord.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Pelorin {
+
+// "/stats" of a window: without its run total the other figures would read as a window of none.
+struct AnalyticsStats
+{
+    qint64 totalRuns = 0;
+    std::optional<double> successRate; // percent
+    std::optional<qint64> failedRuns;
+    std::optional<qint64> stoppedRuns;
+    std::optional<double> avgDurationMs;
+    std::optional<qint64> totalSteps;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsStats)
+    static constexpr FieldTable fields {
+        field("totalRuns", &AnalyticsStats::totalRuns),
+        field("successRate", &AnalyticsStats::successRate),
+        field("failedRuns", &AnalyticsStats::failedRuns),
+        field("stoppedRuns", &AnalyticsStats::stoppedRuns),
+        field("avgDurationMs", &AnalyticsStats::avgDurationMs),
+        field("totalSteps", &AnalyticsStats::totalSteps),
+    };
+};
+
+// One day of "/stats/timeseries"; a point without a readable day is not plotted.
+struct AnalyticsDayStats
+{
+    std::optional<QString> date; // "yyyy-MM-dd"
+    std::optional<double> runs;
+    std::optional<double> completed;
+    std::optional<double> failed;
+    std::optional<double> successRate; // percent
+
+    PELORIN_JSON_READ_RECORD(AnalyticsDayStats)
+    static constexpr FieldTable fields {
+        field("date", &AnalyticsDayStats::date),
+        field("runs", &AnalyticsDayStats::runs),
+        field("completed", &AnalyticsDayStats::completed),
+        field("failed", &AnalyticsDayStats::failed),
+        field("successRate", &AnalyticsDayStats::successRate),
+    };
+};
+
+struct AnalyticsHeatmapCell
+{
+    qint64 day = 0; // 0 Sunday … 6 Saturday
+    qint64 hour = 0; // UTC
+    std::optional<double> count;
+    std::optional<double> successRate; // percent
+
+    PELORIN_JSON_READ_RECORD(AnalyticsHeatmapCell)
+    static constexpr FieldTable fields {
+        field("day", &AnalyticsHeatmapCell::day),
+        field("hour", &AnalyticsHeatmapCell::hour),
+        field("count", &AnalyticsHeatmapCell::count),
+        field("successRate", &AnalyticsHeatmapCell::successRate),
+    };
+};
+
+struct AnalyticsAnomaly
+{
+    std::optional<QString> workflowName;
+    std::optional<QString> direction; // "below", "above"
+    std::optional<double> value; // percent
+    std::optional<double> baseline; // percent
+    std::optional<double> deviation; // sigmas
+
+    PELORIN_JSON_READ_RECORD(AnalyticsAnomaly)
+    static constexpr FieldTable fields {
+        field("workflowName", &AnalyticsAnomaly::workflowName),
+        field("direction", &AnalyticsAnomaly::direction),
+        field("value", &AnalyticsAnomaly::value),
+        field("baseline", &AnalyticsAnomaly::baseline),
+        field("deviation", &AnalyticsAnomaly::deviation),
+    };
+};
+
+struct AnalyticsInsightCard
+{
+    std::optional<QString> severity;
+    std::optional<QString> type;
+    std::optional<QString> title;
+    std::optional<QString> body;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsInsightCard)
+    static constexpr FieldTable fields {
+        field("severity", &AnalyticsInsightCard::severity),
+        field("type", &AnalyticsInsightCard::type),
+        field("title", &AnalyticsInsightCard::title),
+        field("body", &AnalyticsInsightCard::body),
+    };
+};
+
+struct AnalyticsFlakiness
+{
+    std::optional<QString> stepType;
+    std::optional<double> flakinessRate; // percent
+    std::optional<qint64> failedCount;
+    std::optional<qint64> total;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsFlakiness)
+    static constexpr FieldTable fields {
+        field("stepType", &AnalyticsFlakiness::stepType),
+        field("flakinessRate", &AnalyticsFlakiness::flakinessRate),
+        field("failedCount", &AnalyticsFlakiness::failedCount),
+        field("total", &AnalyticsFlakiness::total),
+    };
+};
+
+struct AnalyticsPercentiles
+{
+    std::optional<double> p50; // ms
+    std::optional<double> p95;
+    std::optional<double> p99;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsPercentiles)
+    static constexpr FieldTable fields {
+        field("p50", &AnalyticsPercentiles::p50),
+        field("p95", &AnalyticsPercentiles::p95),
+        field("p99", &AnalyticsPercentiles::p99),
+    };
+};
+
+struct AnalyticsBucket
+{
+    std::optional<QString> bucket; // "<1s"
+    std::optional<double> count;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsBucket)
+    static constexpr FieldTable fields {
+        field("bucket", &AnalyticsBucket::bucket),
+        field("count", &AnalyticsBucket::count),
+    };
+};
+
+// A workflow of "/stats/dormant" or "/stats/top-failed"; the latter opens its workflow by id.
+struct AnalyticsDormantWorkflow
+{
+    std::optional<QString> workflowName;
+    std::optional<QDateTime> lastRunAt;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsDormantWorkflow)
+    static constexpr FieldTable fields {
+        field("workflowName", &AnalyticsDormantWorkflow::workflowName),
+        field("lastRunAt", &AnalyticsDormantWorkflow::lastRunAt, Wire::RunnerDate {}),
+    };
+};
+
+struct AnalyticsFailingWorkflow
+{
+    QString workflowId;
+    std::optional<QString> workflowName;
+    std::optional<qint64> failedRuns;
+    std::optional<qint64> totalRuns;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsFailingWorkflow)
+    static constexpr FieldTable fields {
+        field("workflowId", &AnalyticsFailingWorkflow::workflowId, Wire::Id {}),
+        field("workflowName", &AnalyticsFailingWorkflow::workflowName),
+        field("failedRuns", &AnalyticsFailingWorkflow::failedRuns),
+        field("totalRuns", &AnalyticsFailingWorkflow::totalRuns),
+    };
+};
+
+struct AnalyticsCorrelatedFailure
+{
+    std::optional<QStringList> workflowNames;
+    std::optional<qint64> count;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsCorrelatedFailure)
+    static constexpr FieldTable fields {
+        field("workflowNames", &AnalyticsCorrelatedFailure::workflowNames),
+        field("count", &AnalyticsCorrelatedFailure::count),
+    };
+};
+
+struct AnalyticsStepTime
+{
+    std::optional<QString> stepType;
+    std::optional<double> totalDurationMs;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsStepTime)
+    static constexpr FieldTable fields {
+        field("stepType", &AnalyticsStepTime::stepType),
+        field("totalDurationMs", &AnalyticsStepTime::totalDurationMs),
+    };
+};
+
+struct AnalyticsIntervention
+{
+    std::optional<double> interventionRate; // percent
+    std::optional<qint64> runsWithConfirmation;
+    std::optional<qint64> totalRuns;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsIntervention)
+    static constexpr FieldTable fields {
+        field("interventionRate", &AnalyticsIntervention::interventionRate),
+        field("runsWithConfirmation", &AnalyticsIntervention::runsWithConfirmation),
+        field("totalRuns", &AnalyticsIntervention::totalRuns),
+    };
+};
+
+struct AnalyticsQualityDay
+{
+    std::optional<QString> date; // "yyyy-MM-dd"
+    std::optional<double> composite;
+    std::optional<double> workflowScore;
+    std::optional<double> appScore;
+    std::optional<double> betaScore;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsQualityDay)
+    static constexpr FieldTable fields {
+        field("date", &AnalyticsQualityDay::date),
+        field("composite", &AnalyticsQualityDay::composite),
+        field("workflowScore", &AnalyticsQualityDay::workflowScore),
+        field("appScore", &AnalyticsQualityDay::appScore),
+        field("betaScore", &AnalyticsQualityDay::betaScore),
+    };
+};
+
+struct AnalyticsROI
+{
+    std::optional<double> estimatedHoursSaved;
+    std::optional<qint64> totalRuns;
+    std::optional<double> avgManualMinutes;
+    std::optional<double> dollarValue;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsROI)
+    static constexpr FieldTable fields {
+        field("estimatedHoursSaved", &AnalyticsROI::estimatedHoursSaved),
+        field("totalRuns", &AnalyticsROI::totalRuns),
+        field("avgManualMinutes", &AnalyticsROI::avgManualMinutes),
+        field("dollarValue", &AnalyticsROI::dollarValue),
+    };
+};
+
+struct AnalyticsProductivitySummary
+{
+    std::optional<qint64> totalSessions;
+    std::optional<double> totalActiveTime; // ms
+    std::optional<double> activePercentage; // percent
+    std::optional<double> averageProductivityScore;
+    std::optional<double> totalTimeSavingsOpportunity; // ms
+
+    PELORIN_JSON_READ_RECORD(AnalyticsProductivitySummary)
+    static constexpr FieldTable fields {
+        field("totalSessions", &AnalyticsProductivitySummary::totalSessions),
+        field("totalActiveTime", &AnalyticsProductivitySummary::totalActiveTime),
+        field("activePercentage", &AnalyticsProductivitySummary::activePercentage),
+        field("averageProductivityScore", &AnalyticsProductivitySummary::averageProductivityScore),
+        field("totalTimeSavingsOpportunity", &AnalyticsProductivitySummary::totalTimeSavingsOpportunity),
+    };
+};
+
+// An app of the productivity reply: its name and time under the first of their keys that is there.
+struct AnalyticsProductivityApp
+{
+    std::optional<QString> name;
+    std::optional<double> time; // ms
+
+    static AnalyticsProductivityApp decode(JSONDecoder &decoder);
+    friend bool operator==(const AnalyticsProductivityApp &, const AnalyticsProductivityApp &) = default;
+};
+
+// A pattern or a recent insight, with the element's one-line JSON for one that has no title.
+struct AnalyticsProductivityNote
+{
+    std::optional<QString> title;
+    std::optional<QString> name;
+    std::optional<QString> pattern;
+    std::optional<QString> message;
+    std::optional<QString> description;
+    QString inlineText;
+
+    static AnalyticsProductivityNote decode(JSONDecoder &decoder);
+    friend bool operator==(const AnalyticsProductivityNote &, const AnalyticsProductivityNote &) = default;
+};
+
+struct AnalyticsProductivity
+{
+    std::optional<AnalyticsProductivitySummary> summary;
+    std::optional<QList<AnalyticsProductivityApp>> topApps;
+    std::optional<QList<AnalyticsProductivityNote>> patterns;
+    std::optional<QList<AnalyticsProductivityNote>> recentInsights;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsProductivity)
+    static constexpr FieldTable fields {
+        field("summary", &AnalyticsProductivity::summary),
+        field("topApps", &AnalyticsProductivity::topApps),
+        field("patterns", &AnalyticsProductivity::patterns),
+        field("recentInsights", &AnalyticsProductivity::recentInsights),
+    };
+};
+
+// The runner's answer to a question about runs.
+struct AnalyticsAnswer
+{
+    std::optional<QString> answer;
+    std::optional<double> confidence; // 0 … 1
+    std::optional<QStringList> sources;
+
+    PELORIN_JSON_READ_RECORD(AnalyticsAnswer)
+    static constexpr FieldTable fields {
+        field("answer", &AnalyticsAnswer::answer),
+        field("confidence", &AnalyticsAnswer::confidence),
+        field("sources", &AnalyticsAnswer::sources),
+    };
+};
+
+} // namespace Pelorin
