@@ -414,16 +414,16 @@ QCoro::Task<bool> ProfileModel::sessionStillValid(RunnerError refused)
     co_return valid;
 }
 
-QCoro::Task<> ProfileModel::relinkCloud(std::optional<JSONValue> earlier)
+QCoro::Task<> ProfileModel::relinkCloud(std::optional<CloudSyncStatus> earlier)
 {
     QPointer self(this);
     const std::optional<CloudUser> user = m_app.cloud().user();
     const std::optional<QString> token = m_app.cloudSyncToken();
     const QString cloudBase = m_app.cloud().baseURL().toString();
-    const std::optional<QString> earlierBase = earlier ? (*earlier)["baseUrl"].string() : std::nullopt;
+    const std::optional<QString> earlierBase = earlier ? earlier->baseUrl : std::nullopt;
     // The personal token goes back only to the cloud it belongs to.
     const bool sameCloud = !earlierBase || profileOrigin(*earlierBase) == profileOrigin(cloudBase);
-    if (!earlier || !user || (*earlier)["account"]["id"].string() != user->id || !token || !sameCloud) {
+    if (!earlier || !user || earlier->accountId() != user->id || !token || !sameCloud) {
         m_state->setError(profileSyncOffText);
         co_return;
     }
@@ -431,7 +431,7 @@ QCoro::Task<> ProfileModel::relinkCloud(std::optional<JSONValue> earlier)
         { QStringLiteral("baseUrl"), earlierBase.value_or(cloudBase) },
         { QStringLiteral("token"), *token },
     };
-    if (const auto agent = (*earlier)["agentId"].string())
+    if (const auto &agent = earlier->agentId)
         members.append({ QStringLiteral("agentId"), *agent });
     HttpRequest request
         = profileRequest("POST", QStringLiteral("/cloud/connect"), JSONValue::object(members));
@@ -445,7 +445,9 @@ QCoro::Task<> ProfileModel::relinkCloud(std::optional<JSONValue> earlier)
     }
     m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnect);
     m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnectUser);
-    m_app.rememberCloudAgentId(*sent);
+    // The link is back whatever its answer says; only a status read whole names its agent.
+    if (const auto linked = CloudSyncStatus::read(sent))
+        m_app.rememberCloudAgentId(*linked);
 }
 
 QString ProfileModel::exportFileName(const QDateTime &now)
@@ -518,19 +520,18 @@ QCoro::Task<> ProfileModel::exportData()
 QCoro::Task<std::optional<QString>> ProfileModel::deleteAccount(QString password)
 {
     QPointer self(this);
-    std::optional<JSONValue> link;
+    std::optional<CloudSyncStatus> link;
     bool unlinked = false;
     HttpRequest statusGet = profileRequest("GET", QStringLiteral("/cloud/connect"));
     auto statusCall = client().send(std::move(statusGet));
-    const auto status = co_await std::move(statusCall);
+    const auto answer = co_await std::move(statusCall);
     if (!self)
         co_return std::nullopt;
+    // A status of the wrong shape is read as none, like a failed read: nothing is decided on it.
+    const auto status = CloudSyncStatus::read(answer);
     if (status) {
         link = *status;
-        const bool linked = status->isObject()
-            && ((*status)["connected"].boolValue().value_or(false)
-                || (*status)["agentId"].string().has_value());
-        if (linked) {
+        if (status->linked()) {
             m_app.rememberCloudAgentId(*status);
             HttpRequest unlink = profileRequest("DELETE", QStringLiteral("/cloud/connect"));
             auto offCall = client().send(std::move(unlink));

@@ -8,6 +8,7 @@
 // never cuts a runner or account step short. Passwords live only in memory (the fields, the
 // sign-in-again prompt, RunnerAuth::pendingSetPassword) and are never logged. Main thread;
 // changed() follows every change of the page's own state.
+#include "AppModel/CloudSyncStatus.h"
 #include "Panes/PaneState.h"
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
@@ -106,7 +107,7 @@ public:
     // After `refused` (a 401 that may mean a wrong password): whether the session still holds; when
     // it doesn't, the session `refused` went out under ends.
     QCoro::Task<bool> sessionStillValid(RunnerError refused);
-    QCoro::Task<> relinkCloud(std::optional<JSONValue> earlier);
+    QCoro::Task<> relinkCloud(std::optional<CloudSyncStatus> earlier);
     void startExport();
     QCoro::Task<> exportData();
     static QString exportFileName(const QDateTime &now);

@@ -11,6 +11,7 @@
 // WindowHost the shell installs.
 #include "AppModel/AppServices.h"
 #include "AppModel/BillingCheckoutBaseline.h"
+#include "AppModel/CloudSyncStatus.h"
 #include "AppModel/NotificationRoute.h"
 #include "AppModel/SidebarItem.h"
 #include "PelorinKit/AgentRoute.h"
@@ -220,7 +221,8 @@ public:
     static constexpr QStringView cloudPersonalTokenPrefix = u"pl_pat_";
     std::optional<QString> cloudSyncToken() const;
     std::optional<QString> cloudSyncAgentId(const QString &baseURL, const QString &userId) const;
-    void rememberCloudAgentId(const JSONValue &reply);
+    // Keeps the status's agent id for its account on its cloud, when it names all three.
+    void rememberCloudAgentId(const CloudSyncStatus &status);
 
     // Navigation.
     void open(const QUrl &url);

@@ -27,15 +27,6 @@ QString origin(const QString &address)
     return result;
 }
 
-// The "id" of a non-empty "account" object.
-std::optional<QString> accountId(const JSONValue &reply)
-{
-    const JSONValue account = reply["account"];
-    if (!account.isObject() || account.count() == 0)
-        return std::nullopt;
-    return account["id"].string();
-}
-
 // Built outside the coroutines: see Gcc12Coroutines.h.
 UrlPath cloudConnectPath()
 {
@@ -106,16 +97,17 @@ QCoro::Task<> AppModel::disconnectCloudSyncIfPending()
     if (!pending || !isRunnerReady())
         co_return;
     QPointer self(this);
-    const auto reply = co_await runnerCall(QStringLiteral("GET"), cloudConnectPath());
+    const auto answer = co_await runnerCall(QStringLiteral("GET"), cloudConnectPath());
     if (!self)
         co_return;
+    // A status of the wrong shape is a failed read: the unlink stays pending, never decided on it.
+    const auto reply = CloudSyncStatus::read(answer);
     if (!reply) {
         cloudSyncFailed(reply.error());
         co_return;
     }
-    const auto account = accountId(*reply);
-    const bool linked = (*reply)["connected"].boolValue().value_or(false)
-        || ((*reply).contains(u"agentId") && (*reply)["agentId"].string());
+    const auto account = reply->accountId();
+    const bool linked = reply->linked();
     bool unlink = false;
     if (!account) {
         unlink = linked;
@@ -169,17 +161,12 @@ std::optional<QString> AppModel::cloudSyncAgentId(const QString &baseURL, const 
     return entry.isString() ? entry.string() : std::nullopt;
 }
 
-void AppModel::rememberCloudAgentId(const JSONValue &reply)
+void AppModel::rememberCloudAgentId(const CloudSyncStatus &status)
 {
-    if (!reply.isObject())
-        return;
-    const JSONValue agent = reply["agentId"];
-    if (agent.isNull() || agent.isArray() || agent.isObject())
-        return;
-    const auto agentId = agent.string();
-    const auto account = accountId(reply);
-    const auto baseUrl = reply["baseUrl"].string();
-    if (!agentId || agentId->isEmpty() || !account || !baseUrl)
+    const auto &agentId = status.agentId;
+    const auto account = status.accountId();
+    const auto &baseUrl = status.baseUrl;
+    if (!agentId || !account || !baseUrl)
         return;
     // Only a map of texts to texts is kept; anything else starts afresh.
     QList<JSONValue::Member> members;

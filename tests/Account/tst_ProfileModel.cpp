@@ -312,7 +312,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("sent"); // empty: nothing sent, the text shown
         QTest::newRow("same account")
             << QByteArray(
-                   "{\"account\":{\"id\":\"u1\"},\"baseUrl\":\"https://cloud.invalid/\",\"agentId\":7}")
+                   "{\"account\":{\"id\":\"u1\"},\"baseUrl\":\"https://cloud.invalid/\",\"agentId\":\"7\"}")
             << u"u1"_s
             << QByteArray(
                    "{\"baseUrl\":\"https://cloud.invalid/\",\"token\":\"pl_pat_secret\",\"agentId\":\"7\"}");
@@ -337,9 +337,13 @@ private Q_SLOTS:
             h.signInToCloud(cloudUser);
         h.app().defaults().set(AppSettings::pendingCloudSyncDisconnect, true);
         h.f->runner.route("POST", u"/api/cloud/connect"_s, FakeResponse::json("{}"));
-        std::optional<JSONValue> answer;
-        if (!earlier.isEmpty())
-            answer = JSONValue::parse(earlier).value();
+        std::optional<CloudSyncStatus> answer;
+        if (!earlier.isEmpty()) {
+            auto decoded
+                = JSONDecoder::decode<CloudSyncStatus>(QByteArrayView(earlier), JSONDecoder::Mode::Runner);
+            QVERIFY(decoded);
+            answer = *decoded;
+        }
         QCoro::waitFor(h.model->relinkCloud(answer));
         const FakeRequest post = h.last("POST", u"/api/cloud/connect"_s);
         QCOMPARE(post.body, sent);
@@ -517,11 +521,14 @@ private Q_SLOTS:
         QTest::newRow("not linked, wrong password")
             << QByteArray(R"({"connected":false})") << 200 << 401 << true
             << QStringList { get, del, validate } << u"That password is incorrect."_s << in;
-        QTest::newRow("agentId 7 alone counts as linked")
-            << QByteArray(R"({"agentId":7})") << 200 << 200 << true << QStringList { get, unlink, del }
+        QTest::newRow("an agent id alone counts as linked")
+            << QByteArray(R"({"agentId":"a7"})") << 200 << 200 << true << QStringList { get, unlink, del }
             << QString() << setup;
-        QTest::newRow("an array is not linked")
-            << QByteArray("[1]") << 200 << 200 << true << QStringList { get, del } << QString() << setup;
+        // A status of the wrong shape is none read: nothing is turned off on it.
+        for (const char *shape : { "[1]", "{}", R"({"agentId":7})", R"({"connected":"YES"})",
+                 R"({"connected":true,"account":[1]})" })
+            QTest::addRow("unreadable %s", shape)
+                << QByteArray(shape) << 200 << 200 << true << QStringList { get, del } << QString() << setup;
         QTest::newRow("status fails: deletion goes on")
             << QByteArray() << 200 << 500 << true << QStringList { get, del } << u"boom"_s << in;
     }

@@ -765,8 +765,12 @@ private Q_SLOTS:
         QTest::newRow("delete 404") << "user:A" << linkedToA << QString() << 404 << true << false;
         QTest::newRow("delete 500 keeps the marker")
             << "user:A" << linkedToA << QString() << 500 << true << true;
-        QTest::newRow("account an array") << "user:A" << QByteArray(R"({"connected":true,"account":[1]})")
-                                          << QString() << 200 << true << false;
+        // A status of the wrong shape is a failed read: nothing is unlinked or forgotten on it.
+        for (const char *shape : { R"({"connected":true,"account":[1]})", "{}", R"([1,"two",null])",
+                 R"({"connected":true,"agentId":7})", R"({"connected":"yes","account":{"id":"A"}})",
+                 R"({"connected":true,"account":{"id":true}})" })
+            QTest::addRow("unreadable %s", shape)
+                << "user:A" << QByteArray(shape) << QString() << 200 << false << true;
         QTest::newRow("nothing pending") << QString() << linkedToA << QString() << 200 << false << false;
     }
     void cloudSyncUnlink()
@@ -888,12 +892,18 @@ private Q_SLOTS:
     {
         Harness h;
         auto &m = h.make();
-        m.rememberCloudAgentId(*JSONValue::parse("{\"agentId\":7,\"account\":{\"id\":\"acc\"},\"baseUrl\":"
-                                                 "\"https:\\/\\/cloud.example:8443/path?q=1\"}"));
+        CloudSyncStatus status;
+        status.agentId = QStringLiteral("7");
+        status.account = CloudSyncStatus::Account { QStringLiteral("acc"), std::nullopt, std::nullopt };
+        status.baseUrl = QStringLiteral("https://cloud.example:8443/path?q=1");
+        m.rememberCloudAgentId(status);
         QCOMPARE(
             m.cloudSyncAgentId(QStringLiteral("https://cloud.example:8443/other"), QStringLiteral("acc")),
             std::optional(QStringLiteral("7")));
-        m.rememberCloudAgentId(*JSONValue::parse(R"({"agentId":null,"account":{"id":"b"},"baseUrl":"x"})"));
+        status.agentId.reset();
+        status.account->id = QStringLiteral("b");
+        status.baseUrl = QStringLiteral("x");
+        m.rememberCloudAgentId(status);
         QVERIFY(!m.cloudSyncAgentId(QStringLiteral("x"), QStringLiteral("b")));
     }
 

@@ -162,7 +162,9 @@ private Q_SLOTS:
         CloudSyncSectionModel model(h.app());
         for (const char *shape : { R"([1,"two",null])", "{}", R"({"connected":"YES"})", R"({"connected":1})",
                  R"({"connected":true,"account":"ada"})", R"({"connected":true,"sync":{"rowsSent":"3"}})",
-                 R"({"connected":true,"sync":{"lastSuccessAt":"soon"}})" }) {
+                 R"({"connected":true,"sync":{"lastSuccessAt":"soon"}})", R"({"agentId":"a1"})",
+                 R"({"connected":true,"agentId":7})", R"({"connected":true,"agentId":""})",
+                 R"({"connected":true,"account":{"id":5}})" }) {
             h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"), FakeResponse::json(shape));
             QCoro::waitFor(model.refresh());
             QVERIFY2(model.error().value_or(QString()).startsWith(

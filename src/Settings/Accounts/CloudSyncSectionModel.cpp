@@ -27,6 +27,15 @@ HttpRequest cloudSyncRequest(
     return request;
 }
 
+// The section's switch acts on "connected": here a status without it is unreadable.
+std::expected<CloudSyncStatus, RunnerError> sectionStatus(const std::expected<JSONValue, RunnerError> &reply)
+{
+    auto status = CloudSyncStatus::read(reply);
+    if (status && !status->connected)
+        return std::unexpected(RunnerError::unreadable());
+    return status;
+}
+
 QString cloudSyncCapitalized(const QString &word)
 {
     QString out = word.toLower();
@@ -70,7 +79,7 @@ CloudSyncSectionModel::Content CloudSyncSectionModel::content() const
 
 bool CloudSyncSectionModel::connected() const
 {
-    return m_status && m_status->connected;
+    return m_status && m_status->connected.value_or(false);
 }
 
 QString CloudSyncSectionModel::toggleDetail() const
@@ -126,12 +135,12 @@ QCoro::Task<> CloudSyncSectionModel::refresh()
     auto sent = client.send(std::move(request));
     const auto fetched = co_await std::move(sent);
     // A status of the wrong shape is unreadable, said like a failed read.
-    auto reply = RunnerClient::decode<CloudSyncStatus>(fetched);
+    auto reply = sectionStatus(fetched);
     if (!self)
         co_return;
     if (reply) {
         m_statusFor = owner;
-        setStatus(std::move(*reply), *fetched);
+        setStatus(std::move(*reply));
         if (m_unsupported || m_readFailed) {
             m_unsupported = false;
             setError(std::nullopt);
@@ -185,16 +194,16 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
         if (!self)
             co_return;
         // A reply of the wrong shape is a failure said, never a status of ours.
-        auto linked = RunnerClient::decode<CloudSyncStatus>(reply);
+        auto linked = sectionStatus(reply);
         if (reply && !linked)
             reply = std::unexpected(linked.error());
         if (reply) {
             const auto now = m_app.cloud().user();
             if (now && now->id == u0) {
-                setStatus(*linked, *reply);
+                setStatus(*linked);
                 m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnect);
                 m_app.defaults().remove(AppSettings::pendingCloudSyncDisconnectUser);
-                m_app.rememberCloudAgentId(*reply);
+                m_app.rememberCloudAgentId(*linked);
                 setBusy(false);
                 co_return;
             }
@@ -211,16 +220,16 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
         }
     } else {
         if (m_status)
-            m_app.rememberCloudAgentId(m_statusAnswer);
+            m_app.rememberCloudAgentId(*m_status);
         HttpRequest request = cloudSyncRequest("DELETE", "/cloud/connect");
         reply = co_await client.send(std::move(request));
         if (!self)
             co_return;
-        auto unlinked = RunnerClient::decode<CloudSyncStatus>(reply);
+        auto unlinked = sectionStatus(reply);
         if (reply && !unlinked)
             reply = std::unexpected(unlinked.error());
         if (reply) {
-            setStatus(std::move(*unlinked), *reply);
+            setStatus(std::move(*unlinked));
             setBusy(false);
             co_return;
         }
@@ -243,11 +252,11 @@ QCoro::Task<> CloudSyncSectionModel::syncNow()
     auto reply = co_await client.send(std::move(request));
     if (!self)
         co_return;
-    auto synced = RunnerClient::decode<CloudSyncStatus>(reply);
+    auto synced = sectionStatus(reply);
     if (reply && !synced)
         reply = std::unexpected(synced.error());
     if (reply) {
-        setStatus(std::move(*synced), *reply);
+        setStatus(std::move(*synced));
         setError(std::nullopt);
         setBusy(false);
         co_return;
@@ -334,9 +343,8 @@ QCoro::Task<> CloudSyncSectionModel::poll(CancellationToken cancel)
     }
 }
 
-void CloudSyncSectionModel::setStatus(std::optional<CloudSyncStatus> status, JSONValue answer)
+void CloudSyncSectionModel::setStatus(std::optional<CloudSyncStatus> status)
 {
-    m_statusAnswer = status ? std::move(answer) : JSONValue();
     if (m_status == status)
         return;
     m_status = std::move(status);

@@ -8,9 +8,8 @@
 // action from starting; status reads of the poll go on meanwhile. Actions are meant to finish even
 // when the section closes: the view keeps the model alive through a shared pointer until they end.
 // Main thread only; changed() follows every change of status, busy, error or unsupported.
+#include "AppModel/CloudSyncStatus.h"
 #include "Shared/Cancellation.h"
-#include "Shared/JSONRecord.h"
-#include "Shared/JSONValue.h"
 #include "Shared/KeptFor.h"
 #include "Shared/NamedColor.h"
 #include "Shared/TaskRunner.h"
@@ -25,73 +24,6 @@ namespace Pelorin {
 
 class AppModel;
 class RunnerError;
-
-// The runner's cloud link as it reports it; `connected` is required, as the switch acts on it.
-struct CloudSyncStatus
-{
-    struct Account
-    {
-        std::optional<QString> id;
-        std::optional<QString> email;
-        std::optional<QString> name;
-        PELORIN_JSON_READ_RECORD(Account)
-        static constexpr FieldTable fields {
-            field("id", &Account::id),
-            field("email", &Account::email),
-            field("name", &Account::name),
-        };
-    };
-    struct Bridge
-    {
-        std::optional<QString> state;
-        std::optional<QString> detail;
-        PELORIN_JSON_READ_RECORD(Bridge)
-        static constexpr FieldTable fields {
-            field("state", &Bridge::state),
-            field("detail", &Bridge::detail),
-        };
-    };
-    struct Sync
-    {
-        std::optional<QString> state;
-        std::optional<QDateTime> lastSuccessAt;
-        std::optional<qint64> pendingArtifacts;
-        std::optional<qint64> rowsSent;
-        std::optional<qint64> artifactsUploaded;
-        std::optional<QString> lastError;
-        PELORIN_JSON_READ_RECORD(Sync)
-        static constexpr FieldTable fields {
-            field("state", &Sync::state),
-            field("lastSuccessAt", &Sync::lastSuccessAt, Wire::RunnerDate {}),
-            field("pendingArtifacts", &Sync::pendingArtifacts),
-            field("rowsSent", &Sync::rowsSent),
-            field("artifactsUploaded", &Sync::artifactsUploaded),
-            field("lastError", &Sync::lastError),
-        };
-    };
-    struct Live
-    {
-        std::optional<QString> lastError;
-        PELORIN_JSON_READ_RECORD(Live)
-        static constexpr FieldTable fields { field("lastError", &Live::lastError) };
-    };
-
-    bool connected = false;
-    std::optional<Account> account;
-    std::optional<QString> baseUrl;
-    std::optional<Bridge> bridge;
-    std::optional<Sync> sync;
-    std::optional<Live> live;
-    PELORIN_JSON_READ_RECORD(CloudSyncStatus)
-    static constexpr FieldTable fields {
-        field("connected", &CloudSyncStatus::connected),
-        field("account", &CloudSyncStatus::account),
-        field("baseUrl", &CloudSyncStatus::baseUrl),
-        field("bridge", &CloudSyncStatus::bridge),
-        field("sync", &CloudSyncStatus::sync),
-        field("live", &CloudSyncStatus::live),
-    };
-};
 
 class CloudSyncSectionModel : public QObject
 {
@@ -153,14 +85,12 @@ Q_SIGNALS:
 private:
     QCoro::Task<> poll(CancellationToken cancel);
     void restartPollIfKeyChanged();
-    // The status as read, with the answer it came in (the agent id is kept from it).
-    void setStatus(std::optional<CloudSyncStatus> status, JSONValue answer = {});
+    void setStatus(std::optional<CloudSyncStatus> status);
     void setBusy(bool busy);
     void setError(std::optional<QString> error, bool readFailed = false);
 
     AppModel &m_app;
     std::optional<CloudSyncStatus> m_status;
-    JSONValue m_statusAnswer;
     KeptFor m_statusFor; // the runner account and cloud user of m_status
     bool m_busy = false;
     std::optional<QString> m_error;
