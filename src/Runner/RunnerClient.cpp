@@ -221,40 +221,6 @@ RunnerError RunnerClient::otherRecord()
     return RunnerError::unreadable();
 }
 
-std::expected<JSONValue, RunnerError> RunnerClient::listIn(const JSONValue &reply, const char *key)
-{
-    JSONValue list = key ? reply[key] : reply;
-    if (!list.isArray())
-        return std::unexpected(RunnerError::unreadable());
-    return list;
-}
-
-std::expected<JSONValue, RunnerError> RunnerClient::objectIn(
-    const std::expected<JSONValue, RunnerError> &reply, const char *key)
-{
-    if (!reply)
-        return std::unexpected(reply.error());
-    JSONValue object = key ? (*reply)[key] : *reply;
-    if (!object.isObject())
-        return std::unexpected(RunnerError::unreadable());
-    return object;
-}
-
-std::expected<JSONValue, RunnerError> RunnerClient::recordIn(
-    const std::expected<JSONValue, RunnerError> &reply, const char *key, Identity identity)
-{
-    auto record = objectIn(reply, key);
-    if (!record)
-        return record;
-    const JSONValue id = (*record)["id"];
-    const bool named = id.isNumber() || !id.string().value_or(QString()).isEmpty();
-    const bool stated
-        = identity != Identity::IdAndStatus || !(*record)["status"].string().value_or(QString()).isEmpty();
-    if (!named || !stated)
-        return std::unexpected(RunnerError::unreadable());
-    return record;
-}
-
 QCoro::Task<std::optional<RunnerHealth>> RunnerClient::health(CancellationToken cancel) const
 {
     return probe(*this, std::move(cancel));

@@ -127,35 +127,6 @@ public:
     // else RunnerError::unreadable(status). Pure; any thread, for callers of sendRaw() that read
     // large bodies off the main thread.
     static std::expected<JSONValue, RunnerError> read(QByteArrayView body, int status = 200);
-    // The array a list reply holds under `key`, or the reply itself when `key` is null; unreadable
-    // when that isn't an array, so a reply of the wrong shape never reads as an empty list.
-    static std::expected<JSONValue, RunnerError> listIn(const JSONValue &reply, const char *key);
-    // The same of a call's outcome: its error when it failed.
-    static std::expected<JSONValue, RunnerError> listIn(
-        const std::expected<JSONValue, RunnerError> &reply, const char *key)
-    {
-        return reply ? listIn(*reply, key) : std::unexpected(reply.error());
-    }
-    // What a record must carry to be read as one: its `id` (a non-empty string or a number), and a
-    // run its `status` (a non-empty string) too.
-    enum class Identity { Id, IdAndStatus };
-    // The record (an object) a reply holds under `key`, or the reply itself when `key` is null, of a
-    // call's outcome; unreadable when it holds none or the record lacks its identity, so a reply of
-    // the wrong shape never shows as a record of defaults (a "Pending" run of nothing).
-    static std::expected<JSONValue, RunnerError> recordIn(const std::expected<JSONValue, RunnerError> &reply,
-        const char *key, Identity identity = Identity::Id);
-    // A run record: recordIn() with its status.
-    static std::expected<JSONValue, RunnerError> runIn(
-        const std::expected<JSONValue, RunnerError> &reply, const char *key)
-    {
-        return recordIn(reply, key, Identity::IdAndStatus);
-    }
-    // An object with no identity of its own (a settings group, a schedule, a summary) under `key`, or
-    // the reply itself when `key` is null; unreadable when it isn't one, so its defaults never pass
-    // for the runner's.
-    static std::expected<JSONValue, RunnerError> objectIn(
-        const std::expected<JSONValue, RunnerError> &reply, const char *key);
-
     // A reply's shape as a page reads it: whether a body decodes as the page's type, and where not.
     using ReplyShape = std::function<std::optional<DecodingError>(const JSONValue &)>;
     // For a fake runner that answers as the program reads (tests): told of every 2xx answer, of every

@@ -554,30 +554,6 @@ private Q_SLOTS:
         QCOMPARE(*result, JSONValue());
     }
 
-    // The reader takes a list or a record only when it is there, of its type, and a record with its
-    // identity; anything else is the unreadable reply, never an empty list or a record of defaults.
-    void readerTakesOnlyWholeEnvelopes_data()
-    {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("list");
-        QTest::addColumn<bool>("record");
-        QTest::addColumn<bool>("run");
-        QTest::addColumn<bool>("object");
-        QTest::newRow("whole") << QByteArray(R"({"items":[],"item":{"id":"r1","status":"done"}})") << true
-                               << true << true << true;
-        QTest::newRow("numeric id, no status")
-            << QByteArray(R"({"items":[],"item":{"id":7}})") << true << true << false << true;
-        QTest::newRow("bare string") << QByteArray(R"("walk")") << false << false << false << false;
-        QTest::newRow("empty object") << QByteArray("{}") << false << false << false << false;
-        QTest::newRow("list as an object")
-            << QByteArray(R"({"items":{},"item":[]})") << false << false << false << false;
-        QTest::newRow("record without id")
-            << QByteArray(R"({"items":[],"item":{"status":"done"}})") << true << false << false << true;
-        QTest::newRow("empty id and status")
-            << QByteArray(R"({"item":{"id":"","status":""}})") << false << false << false << true;
-    }
-
-    // Only JSON's white space makes an empty body; other blanks are a body that isn't JSON.
     void readerCountsOnlyJsonWhiteSpaceAsEmpty_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -602,37 +578,19 @@ private Q_SLOTS:
         }
     }
 
-    void readerTakesOnlyWholeEnvelopes()
+    // A reply that is the list itself decodes as the list; an object, a string or a list of the wrong
+    // items there is the unreadable reply, never an empty list.
+    void aListReplyItselfDecodesWhole()
     {
-        QFETCH(QByteArray, body);
-        QFETCH(bool, list);
-        QFETCH(bool, record);
-        QFETCH(bool, run);
-        QFETCH(bool, object);
-        const Result reply = RunnerClient::read(body);
-        QVERIFY(reply);
-        const auto check = [](const Result &read, bool taken) {
-            if (taken)
-                return bool(read);
-            return !read && read.error() == RunnerError::unreadable();
-        };
-        QVERIFY(check(RunnerClient::listIn(reply, "items"), list));
-        QVERIFY(check(RunnerClient::recordIn(reply, "item"), record));
-        QVERIFY(check(RunnerClient::runIn(reply, "item"), run));
-        QVERIFY(check(RunnerClient::objectIn(reply, "item"), object));
-        // A failed call stays its own failure.
-        const Result failed = std::unexpected(RunnerError::server(500, QStringLiteral("Boom")));
-        QCOMPARE(RunnerClient::recordIn(failed, "item").error(), failed.error());
-        QCOMPARE(RunnerClient::listIn(failed, "items").error(), failed.error());
-    }
-
-    // A reply that is the list itself is read with a null key; an object there is not a list.
-    void readerTakesAListReplyItself()
-    {
-        QCOMPARE(RunnerClient::listIn(RunnerClient::read("[1]"), nullptr), RunnerClient::read("[1]"));
-        for (const char *body : { R"({"":[]})", "{}", R"("walk")" })
-            QCOMPARE(
-                RunnerClient::listIn(RunnerClient::read(body), nullptr).error(), RunnerError::unreadable());
+        const auto runs
+            = RunnerClient::decode<QList<TypedRun>>(RunnerClient::read(R"([{"id":"r1","status":"done"}])"));
+        QVERIFY(runs);
+        QCOMPARE(runs->size(), 1);
+        QVERIFY(RunnerClient::decode<QList<TypedRun>>(RunnerClient::read("[]")));
+        for (const char *body : { R"({"":[]})", "{}", R"("walk")", R"([1,"two",null])", "null" }) {
+            const auto read = RunnerClient::decode<QList<TypedRun>>(RunnerClient::read(body));
+            QVERIFY2(!read && read.error() == RunnerError::unreadable(), body);
+        }
     }
 
     // A reply reaches a page only decoded whole: a list of anything but its records, a record without
