@@ -33,118 +33,15 @@ HttpRequest reportGet(const QStringList &segments, CancellationToken cancel,
     return request;
 }
 
-// What the sections read of their replies, each member of the type the tabs read it as; a member
-// may be left out. A section whose value doesn't decode is unreadable, so nothing of the wrong type
-// shows as a count of 0 or an empty title.
-struct DiffCounts
+// A section's field: a list of records, or a record that may be none.
+template<class T> struct SectionValue
 {
-    std::optional<QList<JSONValue>> newFindings, resolvedFindings, recurringFindings, regressions;
-    PELORIN_JSON_READ_RECORD(DiffCounts)
-    static constexpr FieldTable fields { field("newFindings", &DiffCounts::newFindings),
-        field("resolvedFindings", &DiffCounts::resolvedFindings),
-        field("recurringFindings", &DiffCounts::recurringFindings),
-        field("regressions", &DiffCounts::regressions) };
+    using type = T;
 };
-struct DiffRecord
+template<class T> struct SectionValue<std::optional<T>>
 {
-    std::optional<bool> hasPrevious;
-    std::optional<QString> previousRunId;
-    std::optional<DiffCounts> diff;
-    PELORIN_JSON_READ_RECORD(DiffRecord)
-    static constexpr FieldTable fields { field("hasPrevious", &DiffRecord::hasPrevious),
-        field("previousRunId", &DiffRecord::previousRunId, Wire::Id {}), field("diff", &DiffRecord::diff) };
+    using type = T;
 };
-struct TrendPoint
-{
-    std::optional<JSONValue> date; // a day or a moment, as the tab labels it
-    std::optional<qint64> critical, high, medium, low;
-    PELORIN_JSON_READ_RECORD(TrendPoint)
-    static constexpr FieldTable fields { field("date", &TrendPoint::date),
-        field("critical", &TrendPoint::critical), field("high", &TrendPoint::high),
-        field("medium", &TrendPoint::medium), field("low", &TrendPoint::low) };
-};
-struct ReliabilityRecord
-{
-    std::optional<QString> grade;
-    std::optional<double> score;
-    PELORIN_JSON_READ_RECORD(ReliabilityRecord)
-    static constexpr FieldTable fields { field("grade", &ReliabilityRecord::grade),
-        field("score", &ReliabilityRecord::score) };
-};
-struct PageRecord
-{
-    std::optional<QString> url, pageTitle;
-    std::optional<qint64> interactionCount;
-    PELORIN_JSON_READ_RECORD(PageRecord)
-    static constexpr FieldTable fields { field("url", &PageRecord::url),
-        field("pageTitle", &PageRecord::pageTitle),
-        field("interactionCount", &PageRecord::interactionCount) };
-};
-struct CoverageRecord
-{
-    std::optional<QString> pageUrl;
-    std::optional<double> score;
-    PELORIN_JSON_READ_RECORD(CoverageRecord)
-    static constexpr FieldTable fields { field("pageUrl", &CoverageRecord::pageUrl),
-        field("score", &CoverageRecord::score) };
-};
-struct StabilityRecord
-{
-    std::optional<bool> isStable;
-    std::optional<QString> url;
-    std::optional<qint64> findingsTotal, totalVisits;
-    PELORIN_JSON_READ_RECORD(StabilityRecord)
-    static constexpr FieldTable fields { field("isStable", &StabilityRecord::isStable),
-        field("url", &StabilityRecord::url), field("findingsTotal", &StabilityRecord::findingsTotal),
-        field("totalVisits", &StabilityRecord::totalVisits) };
-};
-struct EndpointRecord
-{
-    std::optional<QString> method, urlPattern;
-    std::optional<bool> authRequired;
-    std::optional<qint64> responseStatus;
-    PELORIN_JSON_READ_RECORD(EndpointRecord)
-    static constexpr FieldTable fields { field("method", &EndpointRecord::method),
-        field("urlPattern", &EndpointRecord::urlPattern),
-        field("authRequired", &EndpointRecord::authRequired),
-        field("responseStatus", &EndpointRecord::responseStatus) };
-};
-struct ApiFindingRecord
-{
-    std::optional<QString> severity, title, probeType, description;
-    PELORIN_JSON_READ_RECORD(ApiFindingRecord)
-    static constexpr FieldTable fields { field("severity", &ApiFindingRecord::severity),
-        field("title", &ApiFindingRecord::title), field("probeType", &ApiFindingRecord::probeType),
-        field("description", &ApiFindingRecord::description) };
-};
-
-// Whether a section's value decodes as its records.
-bool sectionReads(std::size_t section, const JSONValue &value)
-{
-    const auto reads = [&value]<class T>(T *) {
-        return JSONDecoder::decode<T>(value, JSONDecoder::Mode::Runner).has_value();
-    };
-    switch (section) {
-    case 0:
-        return reads(static_cast<DiffRecord *>(nullptr));
-    case 1:
-        return reads(static_cast<QList<TrendPoint> *>(nullptr));
-    case 2:
-        return reads(static_cast<ReliabilityRecord *>(nullptr));
-    case 3:
-        return reads(static_cast<QList<PageRecord> *>(nullptr));
-    case 4:
-        return reads(static_cast<QList<CoverageRecord> *>(nullptr));
-    case 5:
-        return reads(static_cast<QList<StabilityRecord> *>(nullptr));
-    case 6:
-        return reads(static_cast<QList<EndpointRecord> *>(nullptr));
-    case 7:
-        return reads(static_cast<QList<ApiFindingRecord> *>(nullptr));
-    default:
-        return true; // the webapps decode where they are read
-    }
-}
 
 // The nine optional requests, in the order their replies are written. They go quietly (no
 // sign-out, no error report); one naming a webapp the run lacks is not sent.
@@ -489,14 +386,24 @@ void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, co
     // The trend, the reliability and the page stability name the webapp: without one they aren't sent.
     const auto unsent
         = [&projectId](std::size_t i) { return projectId.isEmpty() && (i == 1 || i == 2 || i == 5); };
-    const auto take = [&](std::size_t i, const char *member, bool list) -> std::optional<JSONValue> {
+    // Writes the section's field: none for a section the runner has none of, its records when they
+    // decode whole; false when it keeps what it showed.
+    const auto take = [&]<class Field>(std::size_t i, const char *member, Field &field) -> bool {
         const ReportReply &outcome = outcomes[i];
-        if (unsent(i) || (!outcome && outcome.error().isServer() && outcome.error().status() == 404))
-            return list ? JSONValue::array(QList<JSONValue>()) : JSONValue();
-        const JSONValue value = !outcome ? JSONValue() : member ? (*outcome)[member] : *outcome;
-        if (outcome && (list ? value.isArray() : value.isObject()) && sectionReads(i, value)) {
+        if (unsent(i) || (!outcome && outcome.error().isServer() && outcome.error().status() == 404)) {
+            field = Field();
+            return true;
+        }
+        std::optional<typename SectionValue<Field>::type> read;
+        if (outcome) {
+            const ReportReply value = member ? (*outcome)[member] : *outcome;
+            if (auto decoded = RunnerClient::decode<typename SectionValue<Field>::type>(value))
+                read = std::move(*decoded);
+        }
+        if (read) {
             m_read[i] = true;
-            return value;
+            field = Field(std::move(*read));
+            return true;
         }
         // A refused session is the required requests' to tell: these go quietly.
         const bool quiet
@@ -509,36 +416,23 @@ void BetaReportModel::applySections(const std::vector<ReportReply> &outcomes, co
             else
                 m_unread[i] = true;
         }
-        return std::nullopt;
+        return false;
     };
-    if (const auto value = take(0, nullptr, false))
-        m_diff = *value;
-    if (const auto value = take(1, nullptr, true))
-        m_trend = value->elements();
-    if (const auto value = take(2, nullptr, false))
-        m_reliability = *value;
-    if (const auto value = take(3, "pages", true))
-        m_pages = value->elements();
-    if (const auto value = take(4, nullptr, true))
-        m_coverage = value->elements();
-    if (const auto value = take(5, "scores", true))
-        m_stability = value->elements();
-    if (const auto value = take(6, "endpoints", true))
-        m_endpoints = value->elements();
-    if (const auto value = take(7, "findings", true))
-        m_apiFindings = value->elements();
+    take(0, nullptr, m_diff);
+    take(1, nullptr, m_trend);
+    take(2, nullptr, m_reliability);
+    take(3, "pages", m_pages);
+    take(4, nullptr, m_coverage);
+    take(5, "scores", m_stability);
+    take(6, "endpoints", m_endpoints);
+    take(7, "findings", m_apiFindings);
     bool projectChanged = false;
-    if (const auto projects = take(8, "projects", true)) {
-        // The list decodes whole or is a failed section.
-        if (auto all = RunnerClient::decode<BetaProjectsReply>(outcomes[8]); all || unsent(8)) {
-            const BetaProject *found = all ? BetaInsights::projectOf(all->items, projectId) : nullptr;
-            std::optional<BetaProject> project = found ? std::optional(*found) : std::nullopt;
-            projectChanged = project != m_project;
-            m_project = std::move(project);
-        } else if (!failure) {
-            failure = all.error();
-            m_read[8] ? stale.append(sectionNames()[8]) : void(m_unread[8] = true);
-        }
+    QList<BetaProject> projects;
+    if (take(8, "projects", projects)) {
+        const BetaProject *found = BetaInsights::projectOf(projects, projectId);
+        std::optional<BetaProject> project = found ? std::optional(*found) : std::nullopt;
+        projectChanged = project != m_project;
+        m_project = std::move(project);
     }
     Q_EMIT sectionsChanged();
     if (projectChanged)

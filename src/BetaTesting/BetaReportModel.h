@@ -21,6 +21,7 @@
 //
 // Main thread only. Signals fire on change.
 #include "BetaTesting/BetaFindingsModel.h"
+#include "BetaTesting/BetaReportRecords.h"
 #include "BetaTesting/BetaTestingRecords.h"
 #include "Runner/RunnerError.h"
 #include "Shared/LoadState.h"
@@ -89,14 +90,15 @@ public:
     const QList<BetaFinding> &findings() const { return m_table->findings(); }
     // The findings tab's table over the findings, which the inspector edits by id.
     BetaFindingsModel &findingsModel() const { return *m_table; }
-    const JSONValue &diff() const { return m_diff; }
-    const QList<JSONValue> &trend() const { return m_trend; }
-    const JSONValue &reliability() const { return m_reliability; }
-    const QList<JSONValue> &pages() const { return m_pages; }
-    const QList<JSONValue> &coverage() const { return m_coverage; }
-    const QList<JSONValue> &stability() const { return m_stability; }
-    const QList<JSONValue> &endpoints() const { return m_endpoints; }
-    const QList<JSONValue> &apiFindings() const { return m_apiFindings; }
+    // The sections as decoded: none of a record until a load read it.
+    const std::optional<BetaReport::DiffRecord> &diff() const { return m_diff; }
+    const QList<BetaReport::TrendPoint> &trend() const { return m_trend; }
+    const std::optional<BetaReport::ReliabilityRecord> &reliability() const { return m_reliability; }
+    const QList<BetaReport::PageRecord> &pages() const { return m_pages; }
+    const QList<BetaReport::CoverageRecord> &coverage() const { return m_coverage; }
+    const QList<BetaReport::StabilityRecord> &stability() const { return m_stability; }
+    const QList<BetaReport::EndpointRecord> &endpoints() const { return m_endpoints; }
+    const QList<BetaReport::ApiFindingRecord> &apiFindings() const { return m_apiFindings; }
     // The nine sections after the run, in request order, as the load names them.
     enum class Section {
         Diff,
@@ -176,14 +178,14 @@ private:
     std::optional<BetaRun> m_run;
     std::optional<BetaProject> m_project;
     BetaFindingsModel *m_table;
-    JSONValue m_diff;
-    QList<JSONValue> m_trend;
-    JSONValue m_reliability;
-    QList<JSONValue> m_pages;
-    QList<JSONValue> m_coverage;
-    QList<JSONValue> m_stability;
-    QList<JSONValue> m_endpoints;
-    QList<JSONValue> m_apiFindings;
+    std::optional<BetaReport::DiffRecord> m_diff;
+    QList<BetaReport::TrendPoint> m_trend;
+    std::optional<BetaReport::ReliabilityRecord> m_reliability;
+    QList<BetaReport::PageRecord> m_pages;
+    QList<BetaReport::CoverageRecord> m_coverage;
+    QList<BetaReport::StabilityRecord> m_stability;
+    QList<BetaReport::EndpointRecord> m_endpoints;
+    QList<BetaReport::ApiFindingRecord> m_apiFindings;
     std::array<bool, 9> m_read {}; // the sections a load of this run read
     std::array<bool, 9> m_unread {};
     bool m_findingsRead = false;

@@ -8,31 +8,22 @@
 #include <QLocale>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Pelorin::BetaReport {
 
 namespace {
 
-qint64 whole(const JSONValue &value)
+template<class T> qint64 countOf(const std::optional<QList<T>> &list)
 {
-    return value.intValue().value_or(0);
-}
-
-QString text(const JSONValue &record, const char *key, const QString &fallback = {})
-{
-    return record[key].string().value_or(fallback);
-}
-
-qint64 countOf(const JSONValue &list)
-{
-    return list.isArray() ? list.count() : 0;
+    return list ? list->size() : 0;
 }
 
 } // namespace
 
-QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings, const JSONValue &reliability,
-    const QDateTime &now, bool cut)
+QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
+    const std::optional<ReliabilityRecord> &reliability, const QDateTime &now, bool cut)
 {
     qint64 confirmed = 0;
     qint64 falsePositives = 0;
@@ -40,9 +31,10 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
         confirmed += f.confirmed == 1;
         falsePositives += f.confirmed == -1;
     }
-    const QString grade = reliability["grade"].string().value_or(QStringLiteral("—"));
+    const ReliabilityRecord read = reliability.value_or(ReliabilityRecord());
+    const QString grade = read.grade.value_or(QStringLiteral("—"));
     std::optional<QString> score;
-    if (const std::optional<qint64> value = BetaTesting::wholeScore(reliability["score"].doubleValue()))
+    if (const std::optional<qint64> value = BetaTesting::wholeScore(read.score))
         score = u"Score " + QString::number(*value) + u" · last 20 runs";
     return {
         { QStringLiteral("Reliability"), grade, score, QStringLiteral("gauge.with.dots.needle.67percent"),
@@ -63,41 +55,41 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
     };
 }
 
-DiffSummary diffSummary(const JSONValue &diff)
+DiffSummary diffSummary(const std::optional<DiffRecord> &diff)
 {
     DiffSummary summary;
-    summary.previousRunId = diff["previousRunId"].string();
-    // Only a value that reads as false: a missing or unreadable one is no first run.
-    if (const std::optional<bool> hasPrevious = diff["hasPrevious"].boolValue();
-        hasPrevious && !*hasPrevious) {
+    if (!diff)
+        return summary;
+    summary.previousRunId = diff->previousRunId;
+    // Only false: a missing one is no first run.
+    if (diff->hasPrevious == false) {
         summary.kind = DiffSummary::Kind::FirstRun;
         return summary;
     }
-    if (diff.isNull())
-        return summary;
     summary.kind = DiffSummary::Kind::Counts;
-    const JSONValue counts = diff["diff"];
-    summary.added = countOf(counts["newFindings"]);
-    summary.resolved = countOf(counts["resolvedFindings"]);
-    summary.recurring = countOf(counts["recurringFindings"]);
-    summary.regressions = countOf(counts["regressions"]);
+    const DiffCounts counts = diff->diff.value_or(DiffCounts());
+    summary.added = countOf(counts.newFindings);
+    summary.resolved = countOf(counts.resolvedFindings);
+    summary.recurring = countOf(counts.recurringFindings);
+    summary.regressions = countOf(counts.regressions);
     return summary;
 }
 
-std::optional<Trend> trend(const QList<JSONValue> &points, const QLocale &locale, const QDateTime &now)
+std::optional<Trend> trend(const QList<TrendPoint> &points, const QLocale &locale, const QDateTime &now)
 {
     if (points.size() < 2)
         return std::nullopt;
     Trend chart;
     chart.counts.resize(trendSeverities.size());
     for (qsizetype i = 0; i < points.size(); ++i) {
-        const JSONValue &point = points[i];
-        const QDateTime date = point["date"].date().value_or(now);
+        const TrendPoint &point = points[i];
+        const QDateTime date = point.date.value_or(now);
         // The position keeps two runs of one day apart.
         chart.labels.append(
             QString::number(i + 1) + u". " + locale.toString(date.toLocalTime(), QStringLiteral("MMM d")));
+        const std::array counts { point.critical, point.high, point.medium, point.low };
         for (qsizetype s = 0; s < trendSeverities.size(); ++s)
-            chart.counts[s].append(double(whole(point[trendSeverities[s]])));
+            chart.counts[s].append(double(counts[std::size_t(s)].value_or(0)));
     }
     return chart;
 }
@@ -136,11 +128,11 @@ std::optional<QUrl> openableUrl(const QString &url)
     return parsed;
 }
 
-PageLookup::PageLookup(const QList<JSONValue> &coverage, const QList<BetaFinding> &findings)
+PageLookup::PageLookup(const QList<CoverageRecord> &coverage, const QList<BetaFinding> &findings)
 {
     m_coverage.reserve(coverage.size());
-    for (const JSONValue &record : coverage) {
-        const QString key = text(record, "pageUrl");
+    for (const CoverageRecord &record : coverage) {
+        const QString key = record.pageUrl.value_or(QString());
         if (!m_coverage.contains(key)) // the first record of a page stays
             m_coverage.insert(key, record);
     }
@@ -148,17 +140,17 @@ PageLookup::PageLookup(const QList<JSONValue> &coverage, const QList<BetaFinding
         ++m_findings[f.url];
 }
 
-PageRow PageLookup::row(const JSONValue &page) const
+PageRow PageLookup::row(const PageRecord &page) const
 {
     PageRow row;
-    row.url = text(page, "url");
-    row.title = text(page, "pageTitle", row.url);
+    row.url = page.url.value_or(QString());
+    row.title = page.pageTitle.value_or(row.url);
     row.path = pagePath(row.url);
-    row.actions = whole(page["interactionCount"]);
+    row.actions = page.interactionCount.value_or(0);
     row.findings = m_findings.value(row.url);
     const auto found = m_coverage.constFind(row.url);
     if (found != m_coverage.cend()) {
-        const std::optional<double> score = (*found)["score"].doubleValue();
+        const std::optional<double> score = found->score;
         if (score && std::isfinite(*score))
             row.coverage = *score > 1 ? *score / 100 : *score;
     }
@@ -166,43 +158,44 @@ PageRow PageLookup::row(const JSONValue &page) const
 }
 
 QList<PageRow> pageRows(
-    const QList<JSONValue> &pages, const QList<JSONValue> &coverage, const QList<BetaFinding> &findings)
+    const QList<PageRecord> &pages, const QList<CoverageRecord> &coverage, const QList<BetaFinding> &findings)
 {
     const PageLookup lookup(coverage, findings);
     QList<PageRow> rows;
     rows.reserve(pages.size());
-    for (const JSONValue &record : pages)
+    for (const PageRecord &record : pages)
         rows.append(lookup.row(record));
     return rows;
 }
 
-QList<StabilityRow> stabilityRows(const QList<JSONValue> &stability)
+QList<StabilityRow> stabilityRows(const QList<StabilityRecord> &stability)
 {
     QList<StabilityRow> rows;
-    for (const JSONValue &record : stability.first(std::min(stability.size(), stabilityRowLimit))) {
-        rows.append({ record["isStable"].boolValue().value_or(false), pagePath(text(record, "url")),
-            whole(record["findingsTotal"]), whole(record["totalVisits"]) });
+    for (const StabilityRecord &record : stability.first(std::min(stability.size(), stabilityRowLimit))) {
+        rows.append({ record.isStable.value_or(false), pagePath(record.url.value_or(QString())),
+            record.findingsTotal.value_or(0), record.totalVisits.value_or(0) });
     }
     return rows;
 }
 
-QList<ApiFindingRow> apiFindingRows(const QList<JSONValue> &apiFindings)
+QList<ApiFindingRow> apiFindingRows(const QList<ApiFindingRecord> &apiFindings)
 {
     QList<ApiFindingRow> rows;
     rows.reserve(apiFindings.size());
-    for (const JSONValue &record : apiFindings) {
-        rows.append({ text(record, "severity", QStringLiteral("info")), text(record, "title"),
-            text(record, "probeType").replace(u'_', u' '), text(record, "description") });
+    for (const ApiFindingRecord &record : apiFindings) {
+        rows.append({ record.severity.value_or(QStringLiteral("info")), record.title.value_or(QString()),
+            record.probeType.value_or(QString()).replace(u'_', u' '),
+            record.description.value_or(QString()) });
     }
     return rows;
 }
 
-QList<EndpointRow> endpointRows(const QList<JSONValue> &endpoints)
+QList<EndpointRow> endpointRows(const QList<EndpointRecord> &endpoints)
 {
     QList<EndpointRow> rows;
-    for (const JSONValue &record : endpoints.first(std::min(endpoints.size(), endpointRowLimit))) {
-        rows.append({ text(record, "method", QStringLiteral("GET")), text(record, "urlPattern"),
-            record["authRequired"].boolValue().value_or(false), record["responseStatus"].intValue() });
+    for (const EndpointRecord &record : endpoints.first(std::min(endpoints.size(), endpointRowLimit))) {
+        rows.append({ record.method.value_or(QStringLiteral("GET")), record.urlPattern.value_or(QString()),
+            record.authRequired.value_or(false), record.responseStatus });
     }
     return rows;
 }

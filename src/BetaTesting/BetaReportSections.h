@@ -1,10 +1,10 @@
 #pragma once
 // What the tabs of a beta run's report show, read from the loaded records: the summary's tiles,
 // comparison, trend and categories, the pages with their coverage and findings, page stability,
-// API security findings and endpoints. Every record is read leniently: a value that is not an
-// object has no members, a missing member its default. Pure functions; any thread.
+// API security findings and endpoints, from the records the report decoded: a member the runner left
+// out takes the default said where it is read. Pure functions; any thread.
+#include "BetaTesting/BetaReportRecords.h"
 #include "BetaTesting/BetaTestingRecords.h"
-#include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
 
 #include <QDateTime>
@@ -27,8 +27,8 @@ struct Tile
 };
 // Reliability, Findings, Critical, High, Pages, Duration. The counts come from the run; the reviews
 // from `findings`, which with `cut` are only the first of more (the detail then says so).
-QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings, const JSONValue &reliability,
-    const QDateTime &now, bool cut = false);
+QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
+    const std::optional<ReliabilityRecord> &reliability, const QDateTime &now, bool cut = false);
 
 struct DiffSummary
 {
@@ -41,7 +41,7 @@ struct DiffSummary
     qint64 regressions = 0;
     friend bool operator==(const DiffSummary &, const DiffSummary &) = default;
 };
-DiffSummary diffSummary(const JSONValue &diff);
+DiffSummary diffSummary(const std::optional<DiffRecord> &diff);
 
 // The severity trend: one category per run, "1. Dec 3", and the whole counts of each severity.
 struct Trend
@@ -52,7 +52,7 @@ struct Trend
 inline const QStringList trendSeverities { QStringLiteral("critical"), QStringLiteral("high"),
     QStringLiteral("medium"), QStringLiteral("low") };
 // Nothing with fewer than two points. A point without a date is labelled with `now`.
-std::optional<Trend> trend(const QList<JSONValue> &points, const QLocale &locale, const QDateTime &now);
+std::optional<Trend> trend(const QList<TrendPoint> &points, const QLocale &locale, const QDateTime &now);
 
 struct CategoryRow
 {
@@ -84,17 +84,17 @@ class PageLookup
 {
 public:
     PageLookup() = default;
-    PageLookup(const QList<JSONValue> &coverage, const QList<BetaFinding> &findings);
+    PageLookup(const QList<CoverageRecord> &coverage, const QList<BetaFinding> &findings);
     // A score above 1 is a percentage.
-    PageRow row(const JSONValue &page) const;
+    PageRow row(const PageRecord &page) const;
 
 private:
-    QHash<QString, JSONValue> m_coverage;
+    QHash<QString, CoverageRecord> m_coverage;
     QHash<QString, qint64> m_findings;
 };
 // One row per page record, in order.
-QList<PageRow> pageRows(
-    const QList<JSONValue> &pages, const QList<JSONValue> &coverage, const QList<BetaFinding> &findings);
+QList<PageRow> pageRows(const QList<PageRecord> &pages, const QList<CoverageRecord> &coverage,
+    const QList<BetaFinding> &findings);
 
 struct StabilityRow
 {
@@ -105,7 +105,7 @@ struct StabilityRow
     friend bool operator==(const StabilityRow &, const StabilityRow &) = default;
 };
 inline constexpr qsizetype stabilityRowLimit = 30;
-QList<StabilityRow> stabilityRows(const QList<JSONValue> &stability);
+QList<StabilityRow> stabilityRows(const QList<StabilityRecord> &stability);
 
 struct ApiFindingRow
 {
@@ -115,7 +115,7 @@ struct ApiFindingRow
     QString description;
     friend bool operator==(const ApiFindingRow &, const ApiFindingRow &) = default;
 };
-QList<ApiFindingRow> apiFindingRows(const QList<JSONValue> &apiFindings);
+QList<ApiFindingRow> apiFindingRows(const QList<ApiFindingRecord> &apiFindings);
 
 struct EndpointRow
 {
@@ -126,7 +126,7 @@ struct EndpointRow
     friend bool operator==(const EndpointRow &, const EndpointRow &) = default;
 };
 inline constexpr qsizetype endpointRowLimit = 300;
-QList<EndpointRow> endpointRows(const QList<JSONValue> &endpoints);
+QList<EndpointRow> endpointRows(const QList<EndpointRecord> &endpoints);
 
 // The review word of a finding: "Confirmed", "False positive" or "Unreviewed".
 QString reviewLabel(qint64 confirmed);

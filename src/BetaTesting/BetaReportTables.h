@@ -39,7 +39,7 @@ private:
     void rebuild();
 
     BetaReportModel &m_report;
-    QList<JSONValue> m_pages;
+    QList<BetaReport::PageRecord> m_pages;
     BetaReport::PageLookup m_lookup;
 };
 

@@ -66,9 +66,9 @@ struct ReportReady : Test::BetaTestingFixture
                                      : (p.loadState() == LoadState::loaded() ? u"loaded"_s : u"other"_s),
             u"run "_s + (p.run() ? p.run()->projectId : u"-"_s),
             u"findings "_s + n(p.findings().size()),
-            u"diff "_s + (p.diff().isNull() ? u"null"_s : u"set"_s),
+            u"diff "_s + (!p.diff() ? u"null"_s : u"set"_s),
             u"trend "_s + n(p.trend().size()),
-            u"reliability "_s + (p.reliability().isNull() ? u"null"_s : u"set"_s),
+            u"reliability "_s + (!p.reliability() ? u"null"_s : u"set"_s),
             u"pages "_s + n(p.pages().size()),
             u"coverage "_s + n(p.coverage().size()),
             u"stability "_s + n(p.stability().size()),
@@ -256,7 +256,7 @@ private Q_SLOTS:
         f.actions.insert(reportSections[2].first, FakeResponse::json("{}", 401));
         QCoro::waitFor(f.page->reload());
         QCOMPARE(f.page->loadState(), LoadState::loaded());
-        QVERIFY(f.page->reliability().isNull());
+        QVERIFY(!f.page->reliability());
         QVERIFY(f.auth().state().kind == RunnerAuth::State::Kind::SignedIn);
     }
 
@@ -307,7 +307,8 @@ private Q_SLOTS:
         QCoro::waitFor(f.page->reload());
         f.runner.release(0, FakeResponse::json(R"({"hasPrevious":true})"));
         QTest::qWait(50); // the superseded reply changes nothing meanwhile
-        QCOMPARE(f.page->diff()["hasPrevious"].boolValue(), false);
+        QVERIFY(f.page->diff());
+        QCOMPARE(f.page->diff()->hasPrevious, false);
         QCOMPARE(f.page->findings().size(), 1);
     }
 

@@ -8,14 +8,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-JSONValue sectionJson(const char *text)
+// A section's value as the report decodes it; one that doesn't decode fails the test, named.
+template<class T> T sectionRecord(const char *text)
 {
-    return JSONValue::parse(QByteArrayView(text)).value_or(JSONValue());
+    auto record = JSONDecoder::decode<T>(QByteArrayView(text), JSONDecoder::Mode::Runner);
+    if (!record)
+        QTest::qFail(qPrintable(u"Not decoded: "_s + QString::fromUtf8(text)), __FILE__, __LINE__);
+    return record.value_or(T());
 }
 
-QList<JSONValue> sectionList(const char *text)
+template<class T> std::optional<T> sectionOptional(const char *text)
 {
-    return sectionJson(text).elements();
+    if (QByteArrayView(text) == "null")
+        return std::nullopt;
+    return sectionRecord<T>(text);
 }
 
 BetaFinding findingAt(const QString &url, qint64 confirmed = 0, const QString &category = u"functional"_s)
@@ -43,9 +49,8 @@ private Q_SLOTS:
                                          << u"Score 88 · last 20 runs"_s << int(NamedColor::Mint);
         QTest::newRow("lower-case grade")
             << QByteArray(R"({"grade":"b"})") << u"b"_s << QString() << int(NamedColor::Secondary);
-        QTest::newRow("score as text, no grade")
-            << QByteArray(R"({"score":"91"})") << u"—"_s << u"Score 91 · last 20 runs"_s
-            << int(NamedColor::Secondary);
+        QTest::newRow("no grade") << QByteArray(R"({"score":91})") << u"—"_s << u"Score 91 · last 20 runs"_s
+                                  << int(NamedColor::Secondary);
         QTest::newRow("score out of range")
             << QByteArray(R"({"grade":"F","score":1e300})") << u"F"_s << QString() << int(NamedColor::Red);
         QTest::newRow("not loaded") << QByteArray("null") << u"—"_s << QString()
@@ -55,8 +60,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reliability);
         QFETCH(QString, detail);
-        const QList<BetaReport::Tile> tiles = BetaReport::summaryTiles(
-            BetaRun {}, {}, sectionJson(reliability.constData()), QDateTime::currentDateTimeUtc());
+        const QList<BetaReport::Tile> tiles = BetaReport::summaryTiles(BetaRun {}, {},
+            sectionOptional<BetaReport::ReliabilityRecord>(reliability.constData()),
+            QDateTime::currentDateTimeUtc());
         QTEST(tiles.first().value, "value");
         QCOMPARE(tiles.first().detail.value_or(QString()), detail);
         QTEST(int(tiles.first().tint), "tint");
@@ -71,7 +77,7 @@ private Q_SLOTS:
         for (qint64 confirmed : { 1, 1, 1, -1, 0, 0, 0, 0, 0, 0 })
             findings.append(findingAt(QString(), confirmed));
         const QList<BetaReport::Tile> tiles
-            = BetaReport::summaryTiles(run, findings, JSONValue(), QDateTime::currentDateTimeUtc());
+            = BetaReport::summaryTiles(run, findings, std::nullopt, QDateTime::currentDateTimeUtc());
         QCOMPARE(tiles[1].value, u"1200"_s);
         QCOMPARE(tiles[1].detail, u"3 confirmed · 1 false"_s);
         QCOMPARE(tiles[5].value, u"1m 1s"_s);
@@ -90,19 +96,17 @@ private Q_SLOTS:
         QTest::newRow("first run, button still there")
             << QByteArray(R"({"hasPrevious":false,"previousRunId":"r0"})") << int(Kind::FirstRun)
             << u"0 0 0 0"_s << u"r0"_s;
-        QTest::newRow("hasPrevious zero")
-            << QByteArray(R"({"hasPrevious":0})") << int(Kind::FirstRun) << u"0 0 0 0"_s << QString();
         QTest::newRow("no hasPrevious, no diff")
             << QByteArray(R"({"other":1})") << int(Kind::Counts) << u"0 0 0 0"_s << QString();
-        QTest::newRow("counts not arrays")
-            << QByteArray(R"({"diff":{"newFindings":3,"resolvedFindings":"x"}})") << int(Kind::Counts)
-            << u"0 0 0 0"_s << QString();
+        QTest::newRow("counts left out") << QByteArray(R"({"diff":{"resolvedFindings":[1,2,3]}})")
+                                         << int(Kind::Counts) << u"0 3 0 0"_s << QString();
         QTest::newRow("not loaded") << QByteArray("null") << int(Kind::Loading) << u"0 0 0 0"_s << QString();
     }
     void comparison()
     {
         QFETCH(QByteArray, diff);
-        const BetaReport::DiffSummary summary = BetaReport::diffSummary(sectionJson(diff.constData()));
+        const BetaReport::DiffSummary summary
+            = BetaReport::diffSummary(sectionOptional<BetaReport::DiffRecord>(diff.constData()));
         QTEST(int(summary.kind), "kind");
         QTEST(QStringList({ QString::number(summary.added), QString::number(summary.resolved),
                               QString::number(summary.recurring), QString::number(summary.regressions) })
@@ -115,16 +119,17 @@ private Q_SLOTS:
     {
         const QLocale english(QLocale::English);
         const QDateTime now = QDateTime(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC);
-        QVERIFY(!BetaReport::trend(sectionList(R"([{"critical":1}])"), english, now));
+        using Points = QList<BetaReport::TrendPoint>;
+        QVERIFY(!BetaReport::trend(sectionRecord<Points>(R"([{"critical":1}])"), english, now));
         const std::optional<BetaReport::Trend> trend = BetaReport::trend(
-            sectionList(R"([{"date":"2026-12-01T12:00:00Z","critical":"3","high":1.9},{"low":2},"junk"])"),
+            sectionRecord<Points>(R"([{"date":"2026-12-01T12:00:00Z","critical":3,"high":1},{"low":2},{}])"),
             english, now);
         QVERIFY(trend);
         QCOMPARE(trend->labels.size(), 3);
         QVERIFY(trend->labels[0].startsWith(u"1. Dec"_s));
         QVERIFY(trend->labels[1].startsWith(u"2. Jun"_s)); // no date: now
-        QCOMPARE(trend->counts[0], (QList<double> { 3, 0, 0 })); // numeric text counts
-        QCOMPARE(trend->counts[1], (QList<double> { 1, 0, 0 })); // whole numbers
+        QCOMPARE(trend->counts[0], (QList<double> { 3, 0, 0 })); // a count left out is none
+        QCOMPARE(trend->counts[1], (QList<double> { 1, 0, 0 }));
         QCOMPARE(trend->counts[3], (QList<double> { 0, 2, 0 }));
     }
 
@@ -142,22 +147,22 @@ private Q_SLOTS:
 
     void pagesWithCoverageAndFindings()
     {
-        const QList<JSONValue> pages = sectionList(R"([
-          {"url":"https:\/\/shop.example.com\/cart","pageTitle":"Cart","interactionCount":"12"},
+        const auto pages = sectionRecord<QList<BetaReport::PageRecord>>(R"([
+          {"url":"https:\/\/shop.example.com\/cart","pageTitle":"Cart","interactionCount":12},
           {"url":"https:\/\/shop.example.com"},
-          {"url":"https:\/\/shop.example.com\/p%20q","interactionCount":2.7},
+          {"url":"https:\/\/shop.example.com\/p%20q","interactionCount":2},
           {"pageTitle":"No address"},
           {"url":"https:\/\/shop.example.com\/x"},
           {"url":"https:\/\/shop.example.com\/t"},
-          7])");
-        const QList<JSONValue> coverage = sectionList(R"([
+          {}])");
+        const auto coverage = sectionRecord<QList<BetaReport::CoverageRecord>>(R"([
           {"pageUrl":"https:\/\/shop.example.com\/cart","score":42},
           {"pageUrl":"https:\/\/shop.example.com\/cart","score":0.9},
           {"pageUrl":"https:\/\/shop.example.com","score":1},
           {"pageUrl":"https:\/\/shop.example.com\/p%20q","score":1.5},
-          {"score":"0.5"},
+          {"score":0.5},
           {"pageUrl":"https:\/\/shop.example.com\/x","score":null},
-          {"pageUrl":"https:\/\/shop.example.com\/t","score":"0.5"}])");
+          {"pageUrl":"https:\/\/shop.example.com\/t","score":0.5}])");
         const QList<BetaFinding> findings { findingAt(u"https://shop.example.com/cart"_s),
             findingAt(u"https://shop.example.com/cart"_s, -1),
             findingAt(u"https://shop.example.com/cart"_s, 1), findingAt(QString()) };
@@ -190,32 +195,31 @@ private Q_SLOTS:
 
     void stabilityAndApiRows()
     {
-        QList<JSONValue> stability;
-        for (const char *flag : { "true", "1", "\"YeS\"", "false", "0", "\"no\"", "null" }) {
+        QList<BetaReport::StabilityRecord> stability;
+        for (const char *flag : { "true", "false", "null" }) {
             const QByteArray record
                 = QByteArray(R"({"url":"https:\/\/a.example\/p","isStable":)") + flag + '}';
-            stability.append(sectionJson(record.constData()));
+            stability.append(sectionRecord<BetaReport::StabilityRecord>(record.constData()));
         }
-        for (int i = 0; i < 40; ++i)
-            stability.append(JSONValue());
+        stability.append(QList<BetaReport::StabilityRecord>(40));
         const QList<BetaReport::StabilityRow> rows = BetaReport::stabilityRows(stability);
         QCOMPARE(rows.size(), 30);
         QList<bool> stable;
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 3; ++i)
             stable.append(rows[i].stable);
-        QCOMPARE(stable, (QList<bool> { true, true, true, false, false, false, false }));
+        QCOMPARE(stable, (QList<bool> { true, false, false }));
         QCOMPARE(rows[0].path, u"/p"_s);
 
-        const QList<BetaReport::ApiFindingRow> api = BetaReport::apiFindingRows(
-            sectionList(R"([{"title":"CORS","probeType":"cors_wildcard_origin"},{}])"));
+        const QList<BetaReport::ApiFindingRow> api
+            = BetaReport::apiFindingRows(sectionRecord<QList<BetaReport::ApiFindingRecord>>(
+                R"([{"title":"CORS","probeType":"cors_wildcard_origin"},{}])"));
         QCOMPARE(api[0].severity, u"info"_s);
         QCOMPARE(api[0].probe, u"cors wildcard origin"_s);
         QCOMPARE(api[1].title, QString());
 
-        QList<JSONValue> endpoints = sectionList(
-            R"([{"responseStatus":399,"authRequired":"yes"},{"method":"POST","responseStatus":"503"},{}])");
-        for (int i = 0; i < 509; ++i)
-            endpoints.append(JSONValue());
+        QList<BetaReport::EndpointRecord> endpoints = sectionRecord<QList<BetaReport::EndpointRecord>>(
+            R"([{"responseStatus":399,"authRequired":true},{"method":"POST","responseStatus":503},{}])");
+        endpoints.append(QList<BetaReport::EndpointRecord>(509));
         const QList<BetaReport::EndpointRow> seen = BetaReport::endpointRows(endpoints);
         QCOMPARE(seen.size(), 300);
         QCOMPARE(seen[0], (BetaReport::EndpointRow { u"GET"_s, QString(), true, 399 }));
