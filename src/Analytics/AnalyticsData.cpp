@@ -1,6 +1,7 @@
 #include "Analytics/AnalyticsData.h"
 
 #include "Runner/RunnerClient.h"
+#include "Shared/JSONReply.h"
 
 #include <QMap>
 #include <QObject>
@@ -164,13 +165,6 @@ QList<HttpQueryItem> one(const char *name, const QString &value)
 
 using Outcome = std::expected<JSONValue, RunnerError>;
 
-// A list the runner keeps under one member of its reply.
-template<class T, const char *Key> struct ListUnder
-{
-    QList<T> items;
-    static constexpr FieldTable fields { field(Key, &ListUnder::items) };
-};
-
 // A whole reply holding none of its record's members is no figure of the runner's: read as one, `{}`
 // would show as a card of dashes beside the others, unsaid.
 template<TableRecord T> bool holdsAnyMember(const JSONValue &reply)
@@ -206,11 +200,11 @@ template<auto Field> bool fillWhole(const Outcome &outcome, AnalyticsData &data,
     return record.has_value();
 }
 
-template<auto Field, const char *Key>
+template<auto Field, ReplyKey Key>
 bool fillList(const Outcome &outcome, AnalyticsData &data, const AnalyticsData &kept)
 {
     using Element = typename std::remove_cvref_t<decltype(data.*Field)>::value_type;
-    auto list = RunnerClient::decode<ListUnder<Element, Key>>(outcome);
+    auto list = RunnerClient::decode<ListUnder<Key, Element>>(outcome);
     data.*Field = list ? std::move(list->items) : kept.*Field;
     return list.has_value();
 }
@@ -226,20 +220,10 @@ template<auto Field> constexpr Fills whole()
 {
     return { nullptr, fillWhole<Field>, holds<Field> };
 }
-template<auto Field, const char *Key> constexpr Fills under()
+template<auto Field, ReplyKey Key> constexpr Fills under()
 {
-    return { Key, fillList<Field, Key>, holds<Field> };
+    return { Key.text, fillList<Field, Key>, holds<Field> };
 }
-
-constexpr char pointsKey[] = "points";
-constexpr char cellsKey[] = "cells";
-constexpr char anomaliesKey[] = "anomalies";
-constexpr char cardsKey[] = "cards";
-constexpr char scoresKey[] = "scores";
-constexpr char bucketsKey[] = "buckets";
-constexpr char workflowsKey[] = "workflows";
-constexpr char correlationsKey[] = "correlations";
-constexpr char breakdownKey[] = "breakdown";
 
 // One request of a load, the record's field it fills, and what the page calls that figure.
 struct FieldRequest
@@ -264,31 +248,31 @@ const std::array<FieldRequest, 18> &fieldRequests()
                     { QStringLiteral("granularity"), QStringLiteral("day") },
                     { QStringLiteral("start"), millis(w.from) } };
             },
-            under<&D::timeseries, pointsKey>(), QT_TR_NOOP("Run volume and success rate") },
-        { "/stats/weekly-heatmap", noQuery, under<&D::heatmap, cellsKey>(), QT_TR_NOOP("When runs happen") },
+            under<&D::timeseries, "points">(), QT_TR_NOOP("Run volume and success rate") },
+        { "/stats/weekly-heatmap", noQuery, under<&D::heatmap, "cells">(), QT_TR_NOOP("When runs happen") },
         { "/stats/anomalies", [](const LoadWindow &) { return one("sigma", QStringLiteral("2")); },
-            under<&D::anomalies, anomaliesKey>(), QT_TR_NOOP("Anomalies") },
-        { "/insights/proactive", noQuery, under<&D::proactive, cardsKey>(), QT_TR_NOOP("Insights") },
-        { "/stats/flakiness", noQuery, under<&D::flakiness, scoresKey>(),
+            under<&D::anomalies, "anomalies">(), QT_TR_NOOP("Anomalies") },
+        { "/insights/proactive", noQuery, under<&D::proactive, "cards">(), QT_TR_NOOP("Insights") },
+        { "/stats/flakiness", noQuery, under<&D::flakiness, "scores">(),
             QT_TR_NOOP("Flakiness by step type") },
         { "/stats/percentiles", noQuery, whole<&D::percentiles>(), QT_TR_NOOP("p50 / p95") },
-        { "/stats/histogram", noQuery, under<&D::histogram, bucketsKey>(), QT_TR_NOOP("Duration histogram") },
+        { "/stats/histogram", noQuery, under<&D::histogram, "buckets">(), QT_TR_NOOP("Duration histogram") },
         { "/stats/dormant", [](const LoadWindow &) { return one("days", QStringLiteral("30")); },
-            under<&D::dormant, workflowsKey>(), QT_TR_NOOP("Dormant workflows") },
+            under<&D::dormant, "workflows">(), QT_TR_NOOP("Dormant workflows") },
         { "/stats/top-failed", [](const LoadWindow &) { return one("limit", QStringLiteral("10")); },
-            under<&D::topFailed, workflowsKey>(), QT_TR_NOOP("Most failures") },
-        { "/stats/correlated-failures", noQuery, under<&D::correlated, correlationsKey>(),
+            under<&D::topFailed, "workflows">(), QT_TR_NOOP("Most failures") },
+        { "/stats/correlated-failures", noQuery, under<&D::correlated, "correlations">(),
             QT_TR_NOOP("Failing together") },
-        { "/stats/step-breakdown", noQuery, under<&D::stepBreakdown, breakdownKey>(),
+        { "/stats/step-breakdown", noQuery, under<&D::stepBreakdown, "breakdown">(),
             QT_TR_NOOP("Time by step type") },
         { "/stats/intervention-rate", noQuery, whole<&D::intervention>(), QT_TR_NOOP("Human intervention") },
         { "/stats/quality-trend",
             [](const LoadWindow &w) {
                 return one("days", QString::number(AnalyticsPeriods::days(w.period)));
             },
-            under<&D::quality, pointsKey>(), QT_TR_NOOP("Quality trend") },
-        { "/stats/workflows", currentWindow, under<&D::workflows, workflowsKey>(), QT_TR_NOOP("Workflows") },
-        { "/stats/health", currentWindow, under<&D::health, workflowsKey>(), QT_TR_NOOP("Workflow health") },
+            under<&D::quality, "points">(), QT_TR_NOOP("Quality trend") },
+        { "/stats/workflows", currentWindow, under<&D::workflows, "workflows">(), QT_TR_NOOP("Workflows") },
+        { "/stats/health", currentWindow, under<&D::health, "workflows">(), QT_TR_NOOP("Workflow health") },
         { "/insights/productivity",
             [](const LoadWindow &w) {
                 return QList<HttpQueryItem> { { QStringLiteral("endDate"), analyticsDate(w.now) },
