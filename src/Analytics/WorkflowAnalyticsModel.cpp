@@ -6,6 +6,7 @@
 #include "Runner/RunnerClient.h"
 #include "Shared/AllOf.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/JSONReply.h"
 #include "Shared/RunStatus.h"
 
 #include <QPointer>
@@ -22,36 +23,12 @@ QCoro::Task<WorkflowReply> workflowSend(WFRunnerLink runner, HttpRequest request
     co_return co_await WFRunner::send(runner, std::move(request));
 }
 
-struct WorkflowStatsList
-{
-    QList<WorkflowStatsEntry> workflows;
-    static constexpr FieldTable fields { field("workflows", &WorkflowStatsList::workflows) };
-};
-struct WorkflowHealthList
-{
-    QList<WorkflowHealthEntry> workflows;
-    static constexpr FieldTable fields { field("workflows", &WorkflowHealthList::workflows) };
-};
-struct WorkflowStepList
-{
-    QList<WorkflowStepStat> steps;
-    static constexpr FieldTable fields { field("steps", &WorkflowStepList::steps) };
-};
-struct WorkflowBucketList
-{
-    QList<WorkflowDurationBucket> buckets;
-    static constexpr FieldTable fields { field("buckets", &WorkflowBucketList::buckets) };
-};
-struct WorkflowCorrelationList
-{
-    QList<WorkflowCorrelation> correlations;
-    static constexpr FieldTable fields { field("correlations", &WorkflowCorrelationList::correlations) };
-};
-struct WorkflowRunList
-{
-    QList<WorkflowRun> runs;
-    static constexpr FieldTable fields { field("runs", &WorkflowRunList::runs) };
-};
+using WorkflowStatsList = ListUnder<"workflows", WorkflowStatsEntry>;
+using WorkflowHealthList = ListUnder<"workflows", WorkflowHealthEntry>;
+using WorkflowStepList = ListUnder<"steps", WorkflowStepStat>;
+using WorkflowBucketList = ListUnder<"buckets", WorkflowDurationBucket>;
+using WorkflowCorrelationList = ListUnder<"correlations", WorkflowCorrelation>;
+using WorkflowRunList = ListUnder<"runs", WorkflowRun>;
 
 // The entry of a "workflows" list that names `id`.
 template<class Entry> std::optional<Entry> workflowEntry(const QList<Entry> &list, const QString &id)
@@ -171,17 +148,17 @@ QCoro::Task<> WorkflowAnalyticsModel::runLoad(AnalyticsPeriod period, Cancellati
         if (m_staleReason.isEmpty())
             m_staleReason = decoded.error().errorDescription();
     };
-    m_stats = workflowEntry(statsList->workflows, m_workflowId);
+    m_stats = workflowEntry(statsList->items, m_workflowId);
     take(outcomes[1], std::type_identity<WorkflowHealthList>(), tr("Health"), m_health,
-        [this](WorkflowHealthList list) { return workflowEntry(list.workflows, m_workflowId); });
+        [this](WorkflowHealthList list) { return workflowEntry(list.items, m_workflowId); });
     take(outcomes[2], std::type_identity<WorkflowStepList>(), tr("Steps"), m_steps,
-        [](WorkflowStepList list) { return std::move(list.steps); });
+        [](WorkflowStepList list) { return std::move(list.items); });
     take(outcomes[3], std::type_identity<WorkflowBucketList>(), tr("Duration distribution"), m_distribution,
-        [](WorkflowBucketList list) { return std::move(list.buckets); });
+        [](WorkflowBucketList list) { return std::move(list.items); });
     take(outcomes[4], std::type_identity<WorkflowCorrelationList>(), tr("Where it fails"), m_correlation,
-        [](WorkflowCorrelationList list) { return std::move(list.correlations); });
+        [](WorkflowCorrelationList list) { return std::move(list.items); });
     take(outcomes[5], std::type_identity<WorkflowRunList>(), tr("Recent runs"), m_runs,
-        [](WorkflowRunList list) { return std::move(list.runs); });
+        [](WorkflowRunList list) { return std::move(list.items); });
     Q_EMIT dataChanged();
     setState(LoadState::loaded());
 }
