@@ -304,7 +304,7 @@ QString NotificationHistoryModel::copyText(const QSet<QString> &ids) const
     QStringList pieces;
     for (const RunnerNotification &n : m_items)
         if (ids.contains(n.id))
-            pieces.append(n.title + u'\n' + n.body);
+            pieces.append(n.title.wire() + u'\n' + n.body.wire());
     return pieces.join(QStringLiteral("\n\n"));
 }
 

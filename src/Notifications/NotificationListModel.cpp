@@ -27,8 +27,8 @@ void NotificationListModel::setDays(
             if (label == typeLabels.constEnd())
                 label = typeLabels.insert(n.type, NotificationHistoryModel::typeLabel(n.type));
             noteRow(n.id, d, int(rows.size()));
-            QString title = OutsideText::rowText(n.title);
-            QString body = OutsideText::rowText(n.body, bodyLines);
+            QString title = n.title.row();
+            QString body = n.body.row(bodyLines);
             rows.append({ std::move(n), *label, std::move(title), std::move(body) });
         }
         m_rows.append(std::move(rows));

@@ -9,8 +9,8 @@ RunnerNotification RunnerNotification::decode(JSONDecoder &decoder)
     RunnerNotification notification;
     decoder.readMember("id", notification.id, Wire::Id {});
     notification.type = decoder.optional<QString>("type").value_or(notification.type);
-    notification.title = decoder.optional<QString>("title").value_or(notification.title);
-    notification.body = decoder.optional<QString>("body").value_or(QString());
+    notification.title = decoder.optional<Outside>("title").value_or(notification.title);
+    notification.body = decoder.optional<Outside>("body").value_or(Outside());
     notification.read = decoder.optional<bool>("read").value_or(false);
     // The runner has sent both epoch numbers and ISO texts here.
     const JSONValue created = decoder.required<JSONValue>("createdAt");

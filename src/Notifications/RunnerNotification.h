@@ -7,6 +7,7 @@
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,8 +20,8 @@ struct RunnerNotification
 {
     QString id; // identity
     QString type = QStringLiteral("info");
-    QString title = QStringLiteral("Notification");
-    QString body;
+    Outside title { QStringLiteral("Notification") };
+    Outside body;
     bool read = false;
     QDateTime createdAt;
     JSONValue metadata; // a JSON text in "metadata" is parsed; only "runId" and "kind" are read

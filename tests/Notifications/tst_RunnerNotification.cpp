@@ -121,8 +121,8 @@ private Q_SLOTS:
         const auto n = notificationFrom(R"({"id":"x","createdAt":"2026-01-01T09:00:00Z"})");
         QVERIFY(n);
         QCOMPARE(n->type, u"info"_s);
-        QCOMPARE(n->title, u"Notification"_s);
-        QCOMPARE(n->body, QString());
+        QCOMPARE(n->title.wire(), u"Notification"_s);
+        QVERIFY(n->body.isEmpty());
         QVERIFY(!n->read);
         QCOMPARE(n->createdAt, readingAt);
         QVERIFY(n->metadata.isNull());
