@@ -118,6 +118,13 @@ QWidget *detailBlock(const QString &text, const QFont &font, const QColor &color
     return view;
 }
 
+// An outside text as a block: at most its first 100 000 characters and 2 000 lines, so a megabyte
+// of output is never laid out whole; Copy takes the whole text.
+QWidget *detailBlock(const Outside &text, const QFont &font, const QColor &color)
+{
+    return detailBlock(text.shown(100'000, 2'000), font, color);
+}
+
 QWidget *detailWrap(QLayout *layout)
 {
     auto *widget = new QWidget;
@@ -205,7 +212,7 @@ void CommandDetail::rebuild()
     sections->addWidget(header());
     if (!m_command.description.isEmpty())
         sections->addWidget(
-            detailWrapped(detailText(m_command.description, font(), Theme::secondaryLabel(), true)));
+            detailWrapped(detailText(m_command.description.shown(), font(), Theme::secondaryLabel(), true)));
 
     QWidget *instruction
         = detailBlock(m_command.instruction, Theme::callout(font(), true), Theme::primaryLabel());
@@ -213,7 +220,7 @@ void CommandDetail::rebuild()
     m_copy->setFont(detailScaled(font(), 0.85));
     connect(m_copy, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->clear();
-        QGuiApplication::clipboard()->setText(m_command.instruction);
+        QGuiApplication::clipboard()->setText(m_command.instruction.wire());
     });
     sections->addWidget(new SectionCard(tr("Instruction"), instruction, m_copy));
     if (!m_command.parameters.isEmpty())
@@ -229,8 +236,8 @@ void CommandDetail::rebuild()
 
 QWidget *CommandDetail::header()
 {
-    auto *name = detailText(OutsideText::shownWrapped(m_command.name, OutsideText::shownLimit,
-                                OutsideText::shownLines, OutsideText::unbrokenRun / 2),
+    auto *name = detailText(m_command.name.wrapped(OutsideText::shownLimit, OutsideText::shownLines,
+                                OutsideText::unbrokenRun / 2),
         detailScaled(font(), 1.4, QFont::DemiBold), Theme::primaryLabel());
     name->setWordWrap(true);
     // The slug and capsules wrap, so a narrow detail pane is not pushed wider than its view.
@@ -242,8 +249,8 @@ QWidget *CommandDetail::header()
     const auto secondary = [] { return Theme::color(NamedColor::Secondary); };
     if (m_command.builtin)
         marks->addWidget(makeTagCapsule(tr("Built-in"), secondary));
-    for (const QString &tag : std::as_const(m_command.tags))
-        marks->addWidget(makeTagCapsule(tag, secondary));
+    for (const Outside &tag : std::as_const(m_command.tags))
+        marks->addWidget(makeTagCapsule(tag.shown(OutsideText::shownLimit, 1), secondary));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(name);
@@ -279,16 +286,17 @@ QWidget *CommandDetail::parametersCard()
     const QFont caption = detailScaled(font(), 0.85);
     for (const RunnerCommand::Parameter &p : std::as_const(m_command.parameters)) {
         auto *row = detailRow(8);
-        row->addWidget(
-            detailWrapped(detailText(u"{{" + p.name + u"}}", mono, Theme::primaryLabel())), 0, Qt::AlignTop);
+        row->addWidget(detailWrapped(detailText(OutsideText::sentence(QStringLiteral("{{%1}}"), p.name), mono,
+                           Theme::primaryLabel())),
+            0, Qt::AlignTop);
         row->addWidget(detailWrapped(detailText(p.type, caption, Theme::secondaryLabel())), 0, Qt::AlignTop);
         if (p.required)
             row->addWidget(makeTagCapsule(tr("Required"), [] { return Theme::color(NamedColor::Orange); }), 0,
                 Qt::AlignTop);
-        row->addWidget(
-            detailWrapped(detailText(p.description, callout, Theme::secondaryLabel())), 1, Qt::AlignTop);
+        row->addWidget(detailWrapped(detailText(p.description.shown(), callout, Theme::secondaryLabel())), 1,
+            Qt::AlignTop);
         if (!p.defaultValue.isEmpty())
-            row->addWidget(detailWrapped(detailText(u"default " + p.defaultValue,
+            row->addWidget(detailWrapped(detailText(OutsideText::sentence(tr("default %1"), p.defaultValue),
                                Theme::callout(caption, true), Theme::tertiaryLabel())),
                 0, Qt::AlignTop);
         column->addLayout(row);
@@ -301,8 +309,8 @@ QWidget *CommandDetail::loopCard()
     auto *rows = new QWidget;
     auto *column = detailColumn(rows, 6);
     column->addWidget(new InfoRow(tr("Max iterations"), QString::number(*m_command.maxIterations)));
-    column->addWidget(
-        new InfoRow(tr("Stops when"), m_command.completionCondition.value_or(QStringLiteral("—"))));
+    column->addWidget(new InfoRow(tr("Stops when"),
+        m_command.completionCondition ? m_command.completionCondition->shown() : QStringLiteral("—")));
     return new SectionCard(tr("Loop"), rows);
 }
 

@@ -61,16 +61,20 @@ CommandEditorModel::CommandEditorModel(
     if (m_target.kind == CommandEditorTarget::Kind::Create || !m_target.command)
         return;
     const RunnerCommand &c = *m_target.command;
-    m_name = m_target.kind == CommandEditorTarget::Kind::Duplicate ? c.name + u" copy" : c.name;
-    m_description = c.description;
-    m_instruction = c.instruction;
+    // The editor's fields hold the texts as they came: they are what a save sends back.
+    m_name = m_target.kind == CommandEditorTarget::Kind::Duplicate ? c.name.wire() + u" copy" : c.name.wire();
+    m_description = c.description.wire();
+    m_instruction = c.instruction.wire();
     m_category = c.category;
-    m_tags = c.tags.join(QStringLiteral(", "));
+    QStringList tags;
+    for (const Outside &tag : c.tags)
+        tags.append(tag.wire());
+    m_tags = tags.join(QStringLiteral(", "));
     m_parameters = c.parameters;
     if (c.maxIterations) {
         m_loops = true;
         m_maxIterations = *c.maxIterations;
-        m_condition = c.completionCondition.value_or(QString());
+        m_condition = c.completionCondition.value_or(Outside()).wire();
     }
 }
 

@@ -283,7 +283,8 @@ QWidget *CommandEditorSheet::parameterRow(const RunnerCommand::Parameter &parame
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    auto *name = new QLineEdit(parameter.name);
+    // The fields edit the texts as they came: what they hold is what a save sends back.
+    auto *name = new QLineEdit(parameter.name.wire());
     name->setPlaceholderText(tr("name"));
     name->setFont(Theme::callout(font(), true));
     name->setFixedWidth(editorNameWidth);
@@ -294,9 +295,9 @@ QWidget *CommandEditorSheet::parameterRow(const RunnerCommand::Parameter &parame
     type->setCurrentIndex(type->findData(parameter.type));
     type->setFixedWidth(editorTypeWidth);
     type->setAccessibleName(tr("Type"));
-    auto *description = new QLineEdit(parameter.description);
+    auto *description = new QLineEdit(parameter.description.wire());
     description->setPlaceholderText(tr("description"));
-    auto *fallback = new QLineEdit(parameter.defaultValue);
+    auto *fallback = new QLineEdit(parameter.defaultValue.wire());
     fallback->setPlaceholderText(tr("default"));
     fallback->setFixedWidth(editorDefaultWidth);
     auto *required = new QCheckBox(tr("Required"));
@@ -316,11 +317,11 @@ QWidget *CommandEditorSheet::parameterRow(const RunnerCommand::Parameter &parame
         for (RunnerCommand::Parameter p : m_model->parameters()) {
             if (p.id != id)
                 continue;
-            p.name = name->text();
+            p.name = Outside(name->text());
             if (type->currentIndex() >= 0)
                 p.type = type->currentData().toString();
-            p.description = description->text();
-            p.defaultValue = fallback->text();
+            p.description = Outside(description->text());
+            p.defaultValue = Outside(fallback->text());
             p.required = required->isChecked();
             m_model->setParameter(p);
             return;

@@ -20,7 +20,7 @@ void CommandListModel::setSections(QList<CommandsModel::Section> sections)
         for (int r = 0; r < m_sections[s].commands.size(); ++r) {
             const RunnerCommand &command = m_sections[s].commands[r];
             noteFirstRow(command.id.key(), s, r);
-            shown.names.append(OutsideText::rowText(command.name));
+            shown.names.append(command.name.row());
             shown.slugs.append(OutsideText::rowText(QString(u'/' + command.slug)));
         }
         m_shown.append(std::move(shown));

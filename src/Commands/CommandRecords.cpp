@@ -12,10 +12,15 @@ QString commandText(JSONDecoder &decoder, const char *key, const QString &fallba
     return decoder.optional<QString>(key).value_or(fallback);
 }
 
+Outside commandText(JSONDecoder &decoder, const char *key, const Outside &fallback)
+{
+    return decoder.optional<Outside>(key).value_or(fallback);
+}
+
 struct CommandLoop
 {
     std::optional<qint64> maxIterations;
-    std::optional<QString> completionCondition;
+    std::optional<Outside> completionCondition;
 
     PELORIN_JSON_READ_RECORD(CommandLoop)
     static constexpr FieldTable fields {
@@ -41,15 +46,15 @@ bool commandTruthy(const QString &text)
 RunnerCommand::Parameter RunnerCommand::Parameter::decode(JSONDecoder &decoder)
 {
     Parameter parameter;
-    parameter.name = decoder.required<QString>("name");
-    parameter.description = commandText(decoder, "description");
+    parameter.name = decoder.required<Outside>("name");
+    parameter.description = commandText(decoder, "description", Outside());
     parameter.type = commandText(decoder, "type", parameter.type);
     const JSONValue given = decoder.optional<JSONValue>("default").value_or(JSONValue());
     const bool scalar = given.isString() || given.type() == JSONValue::Type::Number
         || given.type() == JSONValue::Type::Bool;
     if (!given.isNull() && !scalar)
         decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A default that is not a value"));
-    parameter.defaultValue = given.string().value_or(QString());
+    parameter.defaultValue = Outside(given.string().value_or(QString()));
     parameter.required = decoder.optional<bool>("required").value_or(false);
     return parameter;
 }
@@ -57,18 +62,18 @@ RunnerCommand::Parameter RunnerCommand::Parameter::decode(JSONDecoder &decoder)
 JSONValue RunnerCommand::Parameter::json() const
 {
     QList<JSONValue::Member> members {
-        { QStringLiteral("name"), name },
-        { QStringLiteral("description"), description },
+        { QStringLiteral("name"), name.wire() },
+        { QStringLiteral("description"), description.wire() },
         { QStringLiteral("type"), type },
         { QStringLiteral("required"), required },
     };
     if (!defaultValue.isEmpty()) {
-        JSONValue value = defaultValue;
+        JSONValue value = defaultValue.wire();
         if (type == u"number") {
-            if (const std::optional<double> number = commandNumber(defaultValue))
+            if (const std::optional<double> number = commandNumber(defaultValue.wire()))
                 value = JSONValue::number(*number);
         } else if (type == u"boolean") {
-            value = commandTruthy(defaultValue);
+            value = commandTruthy(defaultValue.wire());
         }
         members.append({ QStringLiteral("default"), value });
     }
@@ -81,10 +86,10 @@ RunnerCommand RunnerCommand::decode(JSONDecoder &decoder)
     decoder.readMember("id", command.id, Wire::RowIdForm {});
     command.name = commandText(decoder, "name", command.name);
     command.slug = commandText(decoder, "slug");
-    command.description = commandText(decoder, "description");
-    command.instruction = commandText(decoder, "instruction");
+    command.description = commandText(decoder, "description", Outside());
+    command.instruction = commandText(decoder, "instruction", Outside());
     command.category = commandText(decoder, "category", command.category);
-    command.tags = decoder.optional<QList<QString>>("tags").value_or(QList<QString>());
+    command.tags = decoder.optional<QList<Outside>>("tags").value_or(QList<Outside>());
     command.parameters = decoder.optional<QList<Parameter>>("parameters").value_or(QList<Parameter>());
     // Only the loop settings mark a looping command; a top-level maxIterations is not one.
     if (const auto loop = decoder.optional<CommandLoop>("loopConfig")) {
@@ -141,7 +146,7 @@ namespace {
 struct CommandPass
 {
     qint64 iteration = 0;
-    std::optional<QString> result;
+    std::optional<Outside> result;
     std::optional<bool> conditionMet;
     std::optional<QDateTime> timestamp;
 
@@ -167,10 +172,10 @@ CommandExecution CommandExecution::decode(JSONDecoder &decoder)
     execution.maxIterations = decoder.optional<qint64>("maxIterations");
     for (const CommandPass &pass :
         decoder.optional<QList<CommandPass>>("iterationLog").value_or(QList<CommandPass>()))
-        execution.log.append({ pass.iteration, pass.result.value_or(QString()),
+        execution.log.append({ pass.iteration, pass.result.value_or(Outside()),
             pass.conditionMet.value_or(false), pass.timestamp });
     execution.result = decoder.optional<JSONValue>("result").value_or(JSONValue());
-    execution.error = decoder.optional<QString>("error");
+    execution.error = decoder.optional<Outside>("error");
     execution.startedAt = decoder.optional<QDateTime>("startedAt");
     execution.completedAt = decoder.optional<QDateTime>("completedAt");
     return execution;

@@ -7,6 +7,7 @@
 // equality takes every field. A parameter's `id` is ours alone: never read, never written.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 
 #include <QDateTime>
@@ -23,10 +24,10 @@ struct RunnerCommand
     struct Parameter
     {
         QUuid id = QUuid::createUuid();
-        QString name;
-        QString description;
+        Outside name;
+        Outside description;
         QString type = QStringLiteral("string");
-        QString defaultValue;
+        Outside defaultValue;
         bool required = false;
 
         // "name" required; "default" a text, number or boolean, kept as text.
@@ -38,15 +39,15 @@ struct RunnerCommand
     };
 
     RowId id; // wire(): the runner's id, the only one requests name
-    QString name = QStringLiteral("Command");
+    Outside name { QStringLiteral("Command") };
     QString slug;
-    QString description;
-    QString instruction;
+    Outside description;
+    Outside instruction;
     QString category = QStringLiteral("general");
-    QStringList tags;
+    QList<Outside> tags;
     QList<Parameter> parameters;
     std::optional<qint64> maxIterations; // from "loopConfig" only; present: a looping command
-    std::optional<QString> completionCondition;
+    std::optional<Outside> completionCondition;
     bool builtin = false;
     bool enabled = true;
     std::optional<QDateTime> updatedAt;
@@ -67,7 +68,7 @@ struct CommandExecution
     struct Iteration
     {
         qint64 iteration = 0;
-        QString result;
+        Outside result;
         bool conditionMet = false;
         std::optional<QDateTime> timestamp;
         friend bool operator==(const Iteration &, const Iteration &) = default;
@@ -81,7 +82,7 @@ struct CommandExecution
     std::optional<qint64> maxIterations;
     QList<Iteration> log; // from "iterationLog"
     JSONValue result; // whole, of any kind
-    std::optional<QString> error;
+    std::optional<Outside> error;
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
 

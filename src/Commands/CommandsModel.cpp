@@ -73,8 +73,9 @@ HttpRequest commandsSwitch(const QString &id, bool enabled)
 bool commandMatches(const RunnerCommand &command, const QString &search)
 {
     const auto has = [&](const QString &text) { return text.contains(search, Qt::CaseInsensitive); };
-    return has(command.name) || has(command.slug) || has(command.description)
-        || std::any_of(command.tags.begin(), command.tags.end(), has);
+    return has(command.name.wire()) || has(command.slug) || has(command.description.wire())
+        || std::any_of(
+            command.tags.begin(), command.tags.end(), [&](const Outside &tag) { return has(tag.wire()); });
 }
 
 bool commandLabelBefore(const QString &a, const QString &b)
@@ -218,7 +219,7 @@ QList<CommandsModel::Section> CommandsModel::grouped(const QList<RunnerCommand> 
     for (Section &section : sections) {
         std::stable_sort(section.commands.begin(), section.commands.end(),
             [&](const RunnerCommand &a, const RunnerCommand &b) {
-                return collator.compare(a.name, b.name) < 0;
+                return collator.compare(a.name.wire(), b.name.wire()) < 0;
             });
     }
     std::stable_sort(sections.begin(), sections.end(), [](const Section &a, const Section &b) {

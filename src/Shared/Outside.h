@@ -39,10 +39,10 @@ public:
         return OutsideText::shownPart(m_text, limit, lines);
     }
     // The same, with break opportunities in long unbroken runs, for a wrapping label.
-    QString wrapped(
-        qsizetype limit = OutsideText::shownLimit, qsizetype lines = OutsideText::shownLines) const
+    QString wrapped(qsizetype limit = OutsideText::shownLimit, qsizetype lines = OutsideText::shownLines,
+        qsizetype run = OutsideText::unbrokenRun) const
     {
-        return OutsideText::shownWrapped(m_text, limit, lines);
+        return OutsideText::shownWrapped(m_text, limit, lines, run);
     }
     // The form a list row draws, made when the row is set (OutsideText::rowText).
     QString row(qsizetype lines = 1) const { return OutsideText::rowText(m_text, lines); }

@@ -139,8 +139,9 @@ private Q_SLOTS:
             "loopConfig":{"maxIterations":0}})"),
             {});
         const QStringList texts = detailTexts(pane);
-        QVERIFY(texts.contains(u"{{}}"_s));
-        QVERIFY(texts.contains(u"default 3"_s));
+        // The parameter's name and default are isolated in our words.
+        QVERIFY(texts.contains(u"{{\u2068\u2069}}"_s));
+        QVERIFY(texts.contains(u"default \u20683\u2069"_s));
         QVERIFY(texts.contains(u"/lint"_s));
         QCOMPARE(detailCardTitles(pane),
             (QStringList { u"Instruction"_s, u"Parameters"_s, u"Loop"_s, u"Executions (0)"_s }));

@@ -158,7 +158,7 @@ private Q_SLOTS:
         if (parameter != u"-") {
             form.addParameter();
             RunnerCommand::Parameter row = form.parameters().first();
-            row.name = parameter;
+            row.name = Outside(parameter);
             form.setParameter(row);
         }
         QTEST(form.valid(), "valid");

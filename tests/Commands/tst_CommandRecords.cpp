@@ -42,7 +42,7 @@ private Q_SLOTS:
                     .hasMatch());
         QVERIFY(command->id.isMade());
         QCOMPARE(command->identity(), QString());
-        QCOMPARE(command->name, u"Command"_s);
+        QCOMPARE(command->name.wire(), u"Command"_s);
         QCOMPARE(command->category, u"general"_s);
         QVERIFY(command->slug.isEmpty() && command->instruction.isEmpty() && command->tags.isEmpty());
         QVERIFY(command->parameters.isEmpty());
@@ -60,11 +60,11 @@ private Q_SLOTS:
         QCOMPARE(command->id, RowId::given(u"42"_s));
         QCOMPARE(command->identity(), u"42"_s);
         QCOMPARE(command->category, QString()); // an empty text stays empty
-        QCOMPARE(command->tags, (QStringList { u"ci"_s, u"web"_s }));
+        QCOMPARE(command->tags, (QList<Outside> { Outside(u"ci"_s), Outside(u"web"_s) }));
         QCOMPARE(command->parameters.size(), 2);
         QCOMPARE(command->parameters[0].type, u"string"_s);
-        QCOMPARE(command->parameters[0].defaultValue, u"5"_s);
-        QCOMPARE(command->parameters[1].defaultValue, u"true"_s);
+        QCOMPARE(command->parameters[0].defaultValue.wire(), u"5"_s);
+        QCOMPARE(command->parameters[1].defaultValue.wire(), u"true"_s);
         QCOMPARE(command->maxIterations, std::optional<qint64>(5));
         QVERIFY(!command->completionCondition);
         QVERIFY(!command->enabled);
@@ -139,9 +139,9 @@ private Q_SLOTS:
         QFETCH(QString, defaultValue);
         QFETCH(QByteArray, expected);
         RunnerCommand::Parameter parameter;
-        parameter.name = u"p"_s;
+        parameter.name = Outside(u"p"_s);
         parameter.type = type;
-        parameter.defaultValue = defaultValue;
+        parameter.defaultValue = Outside(defaultValue);
         QCOMPARE(recordCompact(parameter.json()), expected);
     }
 
@@ -173,11 +173,11 @@ private Q_SLOTS:
         QVERIFY(full->parameters.isArray());
         QCOMPARE(full->iterations, 3);
         QCOMPARE(full->log.size(), 2);
-        QCOMPARE(full->log[0].result, u"ok"_s);
+        QCOMPARE(full->log[0].result.wire(), u"ok"_s);
         QVERIFY(full->log[0].conditionMet);
         QVERIFY(!full->log[1].conditionMet);
         QVERIFY(full->result.isObject()); // the execution's result is kept whole
-        QCOMPARE(full->error, std::optional(u"boom"_s));
+        QCOMPARE(full->error, std::optional(Outside(u"boom"_s)));
         QCOMPARE(full->startedAt, std::optional(QDateTime::fromSecsSinceEpoch(qint64(1700000000), Qt::UTC)));
         for (const char *bad : { R"({"status":"running"})", R"({"commandId":"c"})",
                  R"({"commandId":"c","status":5})", R"({"commandId":true,"status":"done"})",

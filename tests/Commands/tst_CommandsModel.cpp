@@ -44,7 +44,7 @@ QStringList commandSections(const QList<CommandsModel::Section> &sections)
     for (const auto &section : sections) {
         QStringList names;
         for (const RunnerCommand &c : section.commands)
-            names.append(c.name);
+            names.append(c.name.wire());
         shown.append(RunnerCommand::categoryLabel(section.key) + u": " + names.join(u','));
     }
     return shown;
@@ -54,7 +54,7 @@ RunnerCommand commandNamed(const QString &id, const QString &name, const QString
 {
     RunnerCommand c;
     c.id = RowId::given(id);
-    c.name = name;
+    c.name = Outside(name);
     c.category = category;
     return c;
 }
@@ -395,7 +395,7 @@ private Q_SLOTS:
         RunnerCommand command = model.commands().first();
         command.id = RowId::given(id);
         QCoro::waitFor(model.setEnabled(command, false));
-        QCOMPARE(model.commands().first().name, id == u"c1" ? name : u"Lint sources"_s);
+        QCOMPARE(model.commands().first().name.wire(), id == u"c1" ? name : u"Lint sources"_s);
         QCOMPARE(f.count(u"GET /api/commands"_s), reloads);
         QCOMPARE(f.sent().value(0), put);
         if (!put.isEmpty())

@@ -162,7 +162,7 @@ private Q_SLOTS:
             QVERIFY2(text.size() <= OutsideText::rowLimit + 1, what);
             QVERIFY2(text.endsWith(u'…') && text.startsWith(start), qPrintable(text.left(10)));
         }
-        QCOMPARE(view.model().commands().value(0).name, huge);
+        QCOMPARE(view.model().commands().value(0).name.wire(), huge);
     }
 
     // Every text of a command and its run 300 characters without a space: the page with the command
