@@ -67,7 +67,10 @@ void RecordingEventsModel::rebuildSearch()
 
 QString RecordingEventsModel::searchText(const RecordingEvent &event) const
 {
-    return title(event.type) + u' ' + event.detail(m_redact);
+    // Searched, not shown: without the isolates the detail puts around the runner's names.
+    QString detail = event.detail(m_redact);
+    detail.removeIf([](QChar c) { return c >= u'\u2066' && c <= u'\u2069'; });
+    return title(event.type) + u' ' + detail;
 }
 
 int RecordingEventsModel::rowCount(const QModelIndex &parent) const

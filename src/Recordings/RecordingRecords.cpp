@@ -45,11 +45,16 @@ QString recordingText(JSONDecoder &decoder, const char *key, const QString &fall
     return decoder.optional<QString>(key).value_or(fallback);
 }
 
+Outside recordingText(JSONDecoder &decoder, const char *key, const Outside &fallback)
+{
+    return decoder.optional<Outside>(key).value_or(fallback);
+}
+
 struct RecordingTotals
 {
     std::optional<qint64> totalEvents;
     std::optional<qint64> totalFrames;
-    std::optional<QStringList> apps;
+    std::optional<QList<Outside>> apps;
 
     PELORIN_JSON_READ_RECORD(RecordingTotals)
     static constexpr FieldTable fields {
@@ -79,11 +84,11 @@ struct RecordingEventData
 {
     std::optional<double> x;
     std::optional<double> y;
-    std::optional<QString> button;
-    std::optional<QString> key;
+    std::optional<Outside> button;
+    std::optional<Outside> key;
     std::optional<QStringList> modifiers;
-    std::optional<QString> window;
-    std::optional<QString> app;
+    std::optional<Outside> window;
+    std::optional<Outside> app;
 
     PELORIN_JSON_READ_RECORD(RecordingEventData)
     static constexpr FieldTable fields {
@@ -126,8 +131,8 @@ RecordingSession RecordingSession::decode(JSONDecoder &decoder)
 {
     RecordingSession session;
     decoder.readMember("id", session.id, Wire::RowIdForm {});
-    session.name = decoder.optional<QString>("name");
-    session.tags = decoder.optional<QStringList>("tags").value_or(QStringList());
+    session.name = decoder.optional<Outside>("name");
+    session.tags = decoder.optional<QList<Outside>>("tags").value_or(QList<Outside>());
     session.isFavorite = decoder.optional<bool>("isFavorite").value_or(false);
     session.mode = recordingText(decoder, "mode", session.mode);
     session.status = recordingText(decoder, "status", session.status);
@@ -136,7 +141,7 @@ RecordingSession RecordingSession::decode(JSONDecoder &decoder)
     if (const auto totals = decoder.optional<RecordingTotals>("metadata")) {
         session.totalEvents = totals->totalEvents.value_or(0);
         session.totalFrames = totals->totalFrames.value_or(0);
-        session.apps = totals->apps.value_or(QStringList());
+        session.apps = totals->apps.value_or(QList<Outside>());
     }
     if (const auto settings = decoder.optional<RecordingSettings>("settings")) {
         session.frameRate = settings->frameRate;
@@ -152,11 +157,11 @@ bool RecordingSession::isLive(const QString &status)
     return status == u"recording" || status == u"paused";
 }
 
-QString RecordingSession::displayName() const
+Outside RecordingSession::displayName() const
 {
     if (name && !name->isEmpty())
         return *name;
-    return u"Recording " + id.key().left(8);
+    return Outside(u"Recording " + id.key().left(8));
 }
 
 std::optional<double> RecordingSession::durationMs(const QDateTime &now) const
@@ -176,7 +181,7 @@ QDateTime RecordingSession::startedSortKey() const
 
 QString RecordingSession::nameSortKey() const
 {
-    return displayName().toLower();
+    return displayName().wire().toLower();
 }
 
 double RecordingSession::durationSortKey(const QDateTime &now) const
@@ -234,7 +239,7 @@ QString RecordingEvent::detail(bool redactKeys) const
     if (type == u"mouse_click") {
         QStringList parts;
         if (button)
-            parts.append(*button + u" button");
+            parts.append(OutsideText::sentence(QStringLiteral("%1 button"), *button));
         if (!position.isEmpty())
             parts.append(u"at " + position);
         return parts.join(u' ');
@@ -242,16 +247,25 @@ QString RecordingEvent::detail(bool redactKeys) const
     if (type == u"mouse_move")
         return position;
     if (type == u"keyboard") {
-        const QString keyText = redactKeys ? QStringLiteral("•••") : key.value_or(QString());
+        const QString keyText = redactKeys ? QStringLiteral("•••")
+            : key                          ? OutsideText::sentence(QStringLiteral("%1"), *key)
+                                           : QString();
         if (modifiers.isEmpty())
             return keyText;
-        return (modifiers + QStringList { keyText }).join(u'+');
+        // The modifiers' names come from the runner too: each isolated, as the key is.
+        QStringList keys;
+        for (const QString &modifier : modifiers)
+            keys.append(OutsideText::sentence(QStringLiteral("%1"), QStringView(modifier)));
+        keys.append(keyText);
+        return keys.join(u'+');
     }
     if (type == u"window_change" || type == u"screen_change") {
         // Two names side by side: each isolated, so neither one's direction marks reorder the other.
         if (app && window)
             return OutsideText::sentence(QStringLiteral("%1 — %2"), *app, *window);
-        return app ? *app : window.value_or(QString());
+        if (app || window)
+            return OutsideText::sentence(QStringLiteral("%1"), app ? *app : *window);
+        return {};
     }
     return {};
 }
@@ -263,7 +277,7 @@ RecordingAnnotation RecordingAnnotation::decode(JSONDecoder &decoder)
     RecordingAnnotation note;
     decoder.readMember("id", note.id, Wire::RowIdForm {});
     note.frameIndex = decoder.required<qint64>("frameIndex");
-    note.text = recordingText(decoder, "text");
+    note.text = recordingText(decoder, "text", Outside());
     note.timestamp = recordingDate(decoder, "timestamp");
     const auto created = recordingDate(decoder, "createdAt");
     if (!note.timestamp)
@@ -277,8 +291,8 @@ RecordingSuggestion RecordingSuggestion::decode(JSONDecoder &decoder)
     decoder.readMember("id", suggestion.id, Wire::RowIdForm {});
     suggestion.sessionId = recordingText(decoder, "sessionId");
     suggestion.title = recordingText(decoder, "title", suggestion.title);
-    suggestion.description = recordingText(decoder, "description");
-    suggestion.reasoning = recordingText(decoder, "reasoning");
+    suggestion.description = recordingText(decoder, "description", Outside());
+    suggestion.reasoning = recordingText(decoder, "reasoning", Outside());
     suggestion.confidence = decoder.optional<double>("confidence").value_or(0);
     suggestion.status = recordingText(decoder, "status", suggestion.status);
     suggestion.steps = decoder.optional<QList<JSONValue>>("detectedSteps").value_or(QList<JSONValue>());

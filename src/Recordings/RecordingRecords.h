@@ -10,8 +10,10 @@
 #include "Shared/NamedColor.h"
 #include "Shared/RowId.h"
 
+#include "Shared/Outside.h"
 #include <QDateTime>
 #include <QList>
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -31,8 +33,8 @@ struct RecordingStatusLook
 struct RecordingSession
 {
     RowId id;
-    std::optional<QString> name;
-    QStringList tags;
+    std::optional<Outside> name;
+    QList<Outside> tags;
     bool isFavorite = false;
     QString mode = QStringLiteral("manual");
     QString status = QStringLiteral("stopped");
@@ -40,7 +42,7 @@ struct RecordingSession
     std::optional<QDateTime> stoppedAt;
     qint64 totalEvents = 0; // "metadata"
     qint64 totalFrames = 0;
-    QStringList apps;
+    QList<Outside> apps;
     std::optional<double> frameRate; // "settings"
     bool captureScreen = true;
     bool autoAnalyze = false;
@@ -53,7 +55,7 @@ struct RecordingSession
     static bool isLive(const QString &status);
     bool isLive() const { return isLive(status); }
     // The name, or "Recording " and the first 8 characters of the id.
-    QString displayName() const;
+    Outside displayName() const;
     // Milliseconds to the stop; to `now` while live and not stopped; 0 when stopped without a stop
     // time; nothing without a start.
     std::optional<double> durationMs(const QDateTime &now) const;
@@ -74,18 +76,19 @@ struct RecordingEvent
     QString type = QStringLiteral("event");
     std::optional<double> x; // all below from "data"
     std::optional<double> y;
-    std::optional<QString> button;
-    std::optional<QString> key;
+    std::optional<Outside> button;
+    std::optional<Outside> key;
     QStringList modifiers;
-    std::optional<QString> window;
-    std::optional<QString> app;
+    std::optional<Outside> window;
+    std::optional<Outside> app;
     std::optional<qint64> frameIndex;
 
     // `id` is left 0: the list it came in numbers it.
     static RecordingEvent decode(JSONDecoder &decoder);
 
     QString symbol() const;
-    // One line: "left button at (10, 20)", "cmd+shift+c", "Finder — Downloads"…
+    // One line: "left button at (10, 20)", "cmd+shift+c", "Finder — Downloads"…, each outside
+    // value in it bounded and isolated, so it can stand after our words.
     QString detail(bool redactKeys) const;
 
     friend bool operator==(const RecordingEvent &, const RecordingEvent &) = default;
@@ -105,7 +108,7 @@ struct RecordingAnnotation
 {
     RowId id;
     qint64 frameIndex = 0; // required
-    QString text;
+    Outside text;
     std::optional<QDateTime> timestamp; // "timestamp", else "createdAt"
 
     static RecordingAnnotation decode(JSONDecoder &decoder);
@@ -117,9 +120,9 @@ struct RecordingSuggestion
 {
     RowId id;
     QString sessionId;
-    QString title = QStringLiteral("Suggested workflow");
-    QString description;
-    QString reasoning;
+    Outside title { QStringLiteral("Suggested workflow") };
+    Outside description;
+    Outside reasoning;
     double confidence = 0;
     QString status = QStringLiteral("pending");
     QList<JSONValue> steps; // "detectedSteps" only, unchanged

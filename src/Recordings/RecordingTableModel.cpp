@@ -94,7 +94,7 @@ QString RecordingTableModel::cellText(const RecordingSession &session, int colum
     const QDateTime now = m_page.app().clock().now();
     switch (column) {
     case Name:
-        return session.displayName();
+        return session.displayName().row();
     case Status:
         return session.statusLabel();
     case Started:
@@ -127,7 +127,7 @@ QVariant RecordingTableModel::data(const QModelIndex &index, int role) const
         if (column == Favorite)
             return s.isFavorite ? QStringLiteral("Remove from favourites")
                                 : QStringLiteral("Add to favourites");
-        return column == Name ? QVariant(OutsideText::toolTip(s.displayName())) : QVariant();
+        return column == Name ? QVariant(s.displayName().toolTip()) : QVariant();
     case Qt::TextAlignmentRole:
         return column == Events || column == Frames ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                     : QVariant();
@@ -148,10 +148,19 @@ QVariant RecordingTableModel::data(const QModelIndex &index, int role) const
         default:
             return {};
         }
-    case AppsRole:
-        return s.apps.mid(0, 4).join(QStringLiteral(", "));
-    case TagsRole:
-        return s.tags.mid(0, 3);
+    case AppsRole: {
+        // Names side by side: each isolated, so none reorders the next.
+        QStringList apps;
+        for (const Outside &app : s.apps.mid(0, 4))
+            apps.append(OutsideText::sentence(QStringLiteral("%1"), app));
+        return apps.join(QStringLiteral(", "));
+    }
+    case TagsRole: {
+        QStringList tags;
+        for (const Outside &tag : s.tags.mid(0, 3))
+            tags.append(tag.row());
+        return tags;
+    }
     case ThumbnailRole:
         return m_thumbnails.image(s.id.key(), s.hasFrames());
     case FavoriteRole:

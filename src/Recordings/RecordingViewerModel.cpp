@@ -115,7 +115,7 @@ bool RecordingViewerModel::isLive() const
 
 QString RecordingViewerModel::title() const
 {
-    return m_session ? m_session->displayName() : QStringLiteral("Recording");
+    return m_session ? m_session->displayName().shown() : QStringLiteral("Recording");
 }
 
 QString RecordingViewerModel::subtitle() const

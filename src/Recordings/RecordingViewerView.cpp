@@ -234,7 +234,7 @@ QString RecordingStage::caption() const
     if (const std::optional<RecordingFrame> frame = m_model.currentFrame())
         for (const RecordingAnnotation &note : m_model.annotations())
             if (note.frameIndex == frame->index)
-                return note.text;
+                return note.text.shown();
     return {};
 }
 

@@ -222,9 +222,9 @@ std::optional<RecordingSession> RecordingsModel::activeSession() const
     return std::nullopt;
 }
 
-QStringList RecordingsModel::allTags() const
+QList<Outside> RecordingsModel::allTags() const
 {
-    QStringList tags;
+    QList<Outside> tags;
     for (const RecordingSession &session : m_sessions)
         tags.append(session.tags);
     std::sort(tags.begin(), tags.end());
@@ -615,7 +615,7 @@ QCoro::Task<> RecordingsModel::remove(QSet<QString> ids)
     QHash<QString, QString> names;
     QHash<QString, QString> runnerIds; // none for a row the runner gave no id: refused unsent
     for (const RecordingSession &session : std::as_const(m_sessions)) {
-        names.insert(session.id.key(), session.displayName());
+        names.insert(session.id.key(), session.displayName().wire());
         runnerIds.insert(session.id.key(), session.identity());
     }
     QList<KeptItem> failures;

@@ -102,7 +102,7 @@ public:
     // Derived.
     QList<HttpQueryItem> query() const;
     std::optional<RecordingSession> activeSession() const;
-    QStringList allTags() const;
+    QList<Outside> allTags() const;
     bool isFiltered() const;
     QString subtitle() const; // "1 recording", "3 recordings"
     std::optional<QString> storageText() const; // "1.2 MB on disk · 4 sessions"

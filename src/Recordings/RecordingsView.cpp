@@ -11,6 +11,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Shared/ClockTicker.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/Badges.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
@@ -348,10 +349,11 @@ void RecordingsView::syncBanners()
 
 void RecordingsView::syncTags()
 {
-    const QStringList tags = m_model->allTags();
+    const QList<Outside> tags = m_model->allTags();
     const QString &chosen = m_model->tag();
     m_tagButton->setVisible(!tags.isEmpty() || !chosen.isEmpty());
-    m_tagButton->setText(chosen.isEmpty() ? tr("Tags") : chosen);
+    // The chosen tag is one of the runner's: its start, as a tag capsule shows it.
+    m_tagButton->setText(chosen.isEmpty() ? tr("Tags") : Outside(chosen).shown(tagLimit, 1));
     m_tagButton->setIcon(Icons::get(chosen.isEmpty() ? QStringLiteral("tag") : QStringLiteral("tag.fill")));
     QMenu *menu = m_tagButton->menu();
     menu->clear();
@@ -364,8 +366,8 @@ void RecordingsView::syncTags()
         connect(action, &QAction::triggered, this, [this, value] { m_model->setTag(value); });
     };
     add(tr("All Tags"), QString());
-    for (const QString &tag : tags)
-        add(tag, tag);
+    for (const Outside &tag : tags)
+        add(tag.shown(OutsideText::shownLimit, 1), tag.wire());
 }
 
 void RecordingsView::syncSelectionFromModel()
@@ -501,7 +503,8 @@ void RecordingsView::rename(const RecordingSession &session)
     markNotAnEdit(dialog); // a prompt: its one field answers it
     dialog->setWindowTitle(tr("Rename Recording"));
     dialog->setLabelText(tr("Name"));
-    dialog->setTextValue(session.name.value_or(QString()));
+    // The field edits the name as it came: what it holds is what a rename sends back.
+    dialog->setTextValue(session.name.value_or(Outside()).wire());
     dialog->setOkButtonText(tr("Rename"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
@@ -516,7 +519,10 @@ void RecordingsView::editTags(const RecordingSession &session)
     markNotAnEdit(dialog); // a prompt: its one field answers it
     dialog->setWindowTitle(tr("Edit Tags"));
     dialog->setLabelText(tr("Tags group recordings and filter the list."));
-    dialog->setTextValue(session.tags.join(QStringLiteral(", ")));
+    QStringList tags;
+    for (const Outside &tag : session.tags)
+        tags.append(tag.wire());
+    dialog->setTextValue(tags.join(QStringLiteral(", ")));
     dialog->setOkButtonText(tr("Save"));
     if (auto *field = dialog->findChild<QLineEdit *>())
         field->setPlaceholderText(tr("Comma-separated tags"));

@@ -53,8 +53,9 @@ SaveWorkflowModel::SaveWorkflowModel(
     , m_app(app)
     , m_suggestion(std::move(suggestion))
     , m_onSaved(std::move(onSaved))
-    , m_name(m_suggestion.title)
-    , m_description(m_suggestion.description)
+    // The fields edit the suggestion's texts as they came: what they hold is what a save sends.
+    , m_name(m_suggestion.title.wire())
+    , m_description(m_suggestion.description.wire())
 { }
 
 void SaveWorkflowModel::setName(const QString &name)

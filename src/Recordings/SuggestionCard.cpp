@@ -49,7 +49,7 @@ SuggestionCard::SuggestionCard(const RecordingSuggestion &suggestion, bool expan
     auto *header = new QHBoxLayout;
     QFont titleFont = Theme::callout(font());
     titleFont.setWeight(QFont::DemiBold);
-    QLabel *title = suggestionText(suggestion.title, titleFont);
+    QLabel *title = suggestionText(suggestion.title.wrapped(), titleFont);
     title->setWordWrap(true);
     header->addWidget(title, 1, Qt::AlignTop);
     const std::optional<NamedColor> tint = confidenceColor(suggestion.confidence);
@@ -62,8 +62,8 @@ SuggestionCard::SuggestionCard(const RecordingSuggestion &suggestion, bool expan
     column->addLayout(header);
 
     if (!suggestion.description.isEmpty()) {
-        QLabel *description
-            = suggestionText(suggestion.description, Theme::callout(font()), Theme::secondaryLabel());
+        QLabel *description = suggestionText(
+            suggestion.description.wrapped(), Theme::callout(font()), Theme::secondaryLabel());
         description->setWordWrap(true);
         column->addWidget(description);
     }
@@ -103,7 +103,7 @@ SuggestionCard::SuggestionCard(const RecordingSuggestion &suggestion, bool expan
     if (!suggestion.reasoning.isEmpty()) {
         QFont italic = caption;
         italic.setItalic(true);
-        m_reasoning = suggestionText(suggestion.reasoning, italic, Theme::secondaryLabel());
+        m_reasoning = suggestionText(suggestion.reasoning.wrapped(), italic, Theme::secondaryLabel());
         m_reasoning->setWordWrap(true);
         column->addWidget(m_reasoning);
     }

@@ -99,13 +99,13 @@ private Q_SLOTS:
                 "settings":{"frameRate":2.5,"captureScreen":false}})");
         QCOMPARE(s.id.key(), u"42"_s);
         QCOMPARE(s.identity(), u"42"_s);
-        QCOMPARE(s.tags, (QStringList { u"a"_s, u"b"_s }));
+        QCOMPARE(s.tags, (QList<Outside> { Outside(u"a"_s), Outside(u"b"_s) }));
         QCOMPARE(s.totalEvents, 12); // only from "metadata"
         QCOMPARE(s.totalFrames, 3);
-        QCOMPARE(s.apps, QStringList { u"Mail"_s });
+        QCOMPARE(s.apps, QList<Outside> { Outside(u"Mail"_s) });
         QCOMPARE(s.frameRate, 2.5);
         QVERIFY(!s.captureScreen);
-        QCOMPARE(s.displayName(), u"Recording 42"_s);
+        QCOMPARE(s.displayName().wire(), u"Recording 42"_s);
         // One instant in four spellings.
         for (const char *date :
             { "1767268800", "1767268800000", "\"1767268800\"", "\"2026-01-01T12:00:00Z\"" }) {
@@ -117,7 +117,7 @@ private Q_SLOTS:
     void sessionDerivedTexts()
     {
         RecordingSession s = sessionFrom(R"({"id":"7f3e9c1a-55aa-4b0e"})");
-        QCOMPARE(s.displayName(), u"Recording 7f3e9c1a"_s);
+        QCOMPARE(s.displayName().wire(), u"Recording 7f3e9c1a"_s);
         QCOMPARE(s.nameSortKey(), u"recording 7f3e9c1a"_s);
         QVERIFY(!s.durationMs(recordNow));
         QCOMPARE(s.durationSortKey(recordNow), 0.0);
@@ -147,29 +147,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("redacted");
         QTest::newRow("left click") << QByteArray(
             R"({"type":"mouse_click","data":{"button":"left","x":10.7,"y":20}})")
-                                    << u"left button at (10, 20)"_s << u"left button at (10, 20)"_s;
+                                    << OutsideText::isolated(u"left") + u" button at (10, 20)"_s
+                                    << OutsideText::isolated(u"left") + u" button at (10, 20)"_s;
         QTest::newRow("click without button")
             << QByteArray(R"({"type":"mouse_click","data":{"x":10,"y":20}})") << u"at (10, 20)"_s
             << u"at (10, 20)"_s;
         QTest::newRow("click without place")
-            << QByteArray(R"({"type":"mouse_click","data":{"button":"left","x":1}})") << u"left button"_s
-            << u"left button"_s;
+            << QByteArray(R"({"type":"mouse_click","data":{"button":"left","x":1}})")
+            << OutsideText::isolated(u"left") + u" button"_s << OutsideText::isolated(u"left") + u" button"_s;
         QTest::newRow("move, coordinates on top")
             << QByteArray(R"({"type":"mouse_move","x":5,"y":6})") << QString() << QString();
         QTest::newRow("move, negative")
             << QByteArray(R"({"type":"mouse_move","data":{"x":-3.9,"y":4}})") << u"(-3, 4)"_s << u"(-3, 4)"_s;
         QTest::newRow("keys") << QByteArray(
             R"({"type":"keyboard","data":{"key":"c","modifiers":["cmd","shift"]}})")
-                              << u"cmd+shift+c"_s << u"cmd+shift+•••"_s;
+                              << OutsideText::isolated(u"cmd") + u'+' + OutsideText::isolated(u"shift") + u'+'
+                + OutsideText::isolated(
+                    u"c") << OutsideText::isolated(u"cmd") + u'+' + OutsideText::isolated(u"shift") + u"+•••";
         QTest::newRow("modifier, no key")
-            << QByteArray(R"({"type":"keyboard","data":{"modifiers":["cmd"]}})") << u"cmd+"_s << u"cmd+•••"_s;
+            << QByteArray(R"({"type":"keyboard","data":{"modifiers":["cmd"]}})")
+            << OutsideText::isolated(u"cmd") + u'+' << OutsideText::isolated(u"cmd") + u"+•••";
         QTest::newRow("no key at all") << QByteArray(R"({"type":"keyboard"})") << QString() << u"•••"_s;
         QTest::newRow("window")
             << QByteArray(R"({"type":"window_change","data":{"app":"Finder","window":"Downloads"}})")
             << OutsideText::isolated(u"Finder") + u" — "_s + OutsideText::isolated(u"Downloads")
             << OutsideText::isolated(u"Finder") + u" — "_s + OutsideText::isolated(u"Downloads");
         QTest::newRow("app only") << QByteArray(R"({"type":"screen_change","data":{"app":"Finder"}})")
-                                  << u"Finder"_s << u"Finder"_s;
+                                  << OutsideText::isolated(u"Finder") << OutsideText::isolated(u"Finder");
+        // A name that starts right to left stays inside its isolate: our words after it keep their
+        // place.
+        QTest::newRow("a Hebrew button")
+            << QByteArray(R"({"type":"mouse_click","data":{"button":"\u05d0\u05d1"}})")
+            << OutsideText::isolated(u"\u05D0\u05D1") + u" button"_s
+            << OutsideText::isolated(u"\u05D0\u05D1") + u" button"_s;
         QTest::newRow("unknown type")
             << QByteArray(R"({"type":"scroll","data":{"x":1,"y":2}})") << QString() << QString();
     }
@@ -209,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(s);
         QVERIFY(s->steps.isEmpty());
         QCOMPARE(s->stepConfidences, (QList<double> { 0.9, 0.5 }));
-        QCOMPARE(s->title, u"Suggested workflow"_s);
+        QCOMPARE(s->title.wire(), u"Suggested workflow"_s);
         QCOMPARE(s->status, u"pending"_s);
         const auto d = recordFrom<RecordingSuggestion>(R"({"detectedSteps":[{"type":"wait"},3]})");
         QVERIFY(d);

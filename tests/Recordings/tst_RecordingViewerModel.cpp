@@ -89,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(viewer.annotations().size(), 2);
         QCOMPARE(viewer.noteMarkers(), QList<qint64> { 3 }); // the note of a missing frame gives nothing
         QCOMPARE(viewer.summary(), u"<b>Typed</b>"_s);
-        QCOMPARE(viewer.suggestions().first().title, u"Login"_s);
+        QCOMPARE(viewer.suggestions().first().title.wire(), u"Login"_s);
         QVERIFY(viewer.eventsExhausted());
         QVERIFY(viewer.subtitle().endsWith(u" · 1m 0s · 120 events · 4 frames"_s));
         QCOMPARE(viewer.frameLabel(), u"Frame 1 of 4"_s);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QCoro::waitFor(viewer.markSuggestion(viewer.suggestions().first(), u"rejected"_s));
         QCOMPARE(f.runner.lastRequest().body, R"({"status":"rejected"})");
         QCOMPARE(viewer.visibleSuggestions().size(), 1);
-        QCOMPARE(viewer.visibleSuggestions().first().title, u"Twin"_s);
+        QCOMPARE(viewer.visibleSuggestions().first().title.wire(), u"Twin"_s);
         f.actions[u"PATCH /api/recordings/s%2F1/suggestions/x"_s]
             = Test::FakeResponse::json(R"({"error":"No"})", 500);
         QCoro::waitFor(viewer.markSuggestion(viewer.suggestions()[1], u"rejected"_s));

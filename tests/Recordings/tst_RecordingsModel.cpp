@@ -99,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(page.selection(), QSet<QString> { u"a"_s });
         QCOMPARE(page.loadState(), LoadState::loaded());
         QCOMPARE(page.activeSession()->id.key(), u"b"_s); // first live one in list order
-        QCOMPARE(page.allTags(), (QStringList { u"Alpha"_s, u"work"_s, u"zeta"_s }));
+        QCOMPARE(
+            page.allTags(), (QList<Outside> { Outside(u"Alpha"_s), Outside(u"work"_s), Outside(u"zeta"_s) }));
         QCOMPARE(page.subtitle(), u"3 recordings"_s);
 
         f.list = R"({"sessions":[{"id":"x"},{}]})"; // no total: the count; no id: shown under one of ours
@@ -477,7 +478,7 @@ private Q_SLOTS:
         f.actions[u"PATCH /api/recordings/a"_s]
             = Test::FakeResponse::json(R"({"session":{"id":"a","name":"Renamed","isFavorite":true}})");
         f.page.rename(a, u"\t Renamed \u00a0"_s);
-        QTRY_COMPARE(f.page.find(u"a"_s)->name, u"Renamed"_s);
+        QTRY_COMPARE(f.page.find(u"a"_s)->name, std::optional(Outside(u"Renamed"_s)));
         QCOMPARE(f.runner.lastRequest().body, R"({"name":"Renamed"})");
         f.page.toggleFavorite(a);
         QTRY_COMPARE(f.count("PATCH", "/api/recordings/a"), 2);
@@ -490,7 +491,7 @@ private Q_SLOTS:
         QCoro::waitFor(f.page.update(a, JSONValue::object({ { u"name"_s, u""_s } })));
         QCOMPARE(f.page.actionError().value()->title, u"Couldn't update the recording"_s);
         QCOMPARE(f.page.actionError().value()->message, u"Locked"_s);
-        QCOMPARE(f.page.find(u"a"_s)->name, u"Renamed"_s);
+        QCOMPARE(f.page.find(u"a"_s)->name, std::optional(Outside(u"Renamed"_s)));
     }
 
     void tagListRules()

@@ -103,7 +103,9 @@ private Q_SLOTS:
             rows.index(live, RecordingTableModel::Tags).data(RecordingTableModel::TagsRole).toStringList(),
             (QStringList { u"a"_s, u"b"_s, u"c"_s }));
         QCOMPARE(rows.index(done, RecordingTableModel::Name).data(RecordingTableModel::AppsRole).toString(),
-            u"Mail, Safari, Notes, Maps"_s);
+            QStringList({ OutsideText::isolated(u"Mail"), OutsideText::isolated(u"Safari"),
+                            OutsideText::isolated(u"Notes"), OutsideText::isolated(u"Maps") })
+                .join(u", "_s));
         QCOMPARE(rows.index(done, RecordingTableModel::Duration).data().toString(), u"1m 30s"_s);
         QCOMPARE(
             rows.index(live, RecordingTableModel::Duration).data().toString(), u"2:00"_s); // running clock
