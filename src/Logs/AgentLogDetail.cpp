@@ -21,6 +21,10 @@ namespace Pelorin {
 
 namespace {
 
+// What the detail shows of a message: enough to read a stack trace, never a whole megabyte.
+constexpr qsizetype detailMessageLimit = 20'000;
+constexpr qsizetype detailMessageLines = 400;
+
 constexpr int logBadgeHorizontalPadding = 5;
 constexpr int logBadgeVerticalPadding = 1;
 
@@ -212,7 +216,8 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
     header->addWidget(m_copy);
     column->addLayout(header);
 
-    m_message = new WrappedText(entry.message);
+    // Its start, bounded: a megabyte pasted into a log line is never laid out whole; Copy takes it all.
+    m_message = new WrappedText(entry.message.shown(detailMessageLimit, detailMessageLines));
     m_message->setFont(Theme::callout(font()));
     m_message->setObjectName(QStringLiteral("message"));
     column->addWidget(m_message);

@@ -41,7 +41,7 @@ AgentLogEntry AgentLogEntry::decode(JSONDecoder &d)
     entry.sessionId = d.optional<QString>("sessionId");
     entry.level = d.optional<QString>("level").value_or(entry.level);
     entry.source = d.optional<QString>("source").value_or(entry.source);
-    entry.message = d.optional<QString>("message").value_or(entry.message);
+    entry.message = d.optional<Outside>("message").value_or(entry.message);
     entry.meta = d.optional<JSONValue>("meta").value_or(JSONValue());
     d.readMember("createdAt", entry.createdAt, Wire::RunnerDate {});
     return entry;
@@ -88,7 +88,7 @@ QByteArray jsonLines(const AgentLogList &entries)
             { QStringLiteral("level"), entry.level },
             { QStringLiteral("source"), entry.source },
             { QStringLiteral("sessionId"), entry.sessionId ? JSONValue(*entry.sessionId) : JSONValue() },
-            { QStringLiteral("message"), entry.message },
+            { QStringLiteral("message"), entry.message.wire() },
             { QStringLiteral("meta"), entry.meta },
         });
         if (i > 0)
@@ -106,7 +106,7 @@ QByteArray csv(const AgentLogList &entries)
         text += logCsvQuoted(logCsvNeutral(isoTime(entry.createdAt))) + u',' + logCsvLevel(entry.level) + u','
             + logCsvQuoted(logCsvNeutral(entry.source)) + u','
             + logCsvQuoted(logCsvNeutral(entry.sessionId.value_or(QString()))) + u','
-            + logCsvQuoted(logCsvNeutral(entry.message));
+            + logCsvQuoted(logCsvNeutral(entry.message.wire()));
     }
     return text.toUtf8();
 }
@@ -116,8 +116,8 @@ QString copyLines(const QList<AgentLogEntry> &entries)
     QStringList lines;
     lines.reserve(entries.size());
     for (const AgentLogEntry &entry : entries)
-        lines.append(
-            isoTime(entry.createdAt) + u" [" + entry.level + u"] " + entry.source + u": " + entry.message);
+        lines.append(isoTime(entry.createdAt) + u" [" + entry.level + u"] " + entry.source + u": "
+            + entry.message.wire());
     return lines.join(u'\n');
 }
 
@@ -131,8 +131,8 @@ QString metaText(const JSONValue &meta)
 QString detailCopy(const AgentLogEntry &entry)
 {
     if (!entry.hasMeta())
-        return entry.message;
-    return entry.message + u'\n' + metaText(entry.meta);
+        return entry.message.wire();
+    return entry.message.wire() + u'\n' + metaText(entry.meta);
 }
 
 } // namespace AgentLogText

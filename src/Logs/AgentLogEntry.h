@@ -6,6 +6,7 @@
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ struct AgentLogEntry
     std::optional<QString> sessionId;
     QString level = QStringLiteral("info");
     QString source = QStringLiteral("system");
-    QString message;
+    Outside message;
     JSONValue meta;
     std::optional<QDateTime> createdAt;
 

@@ -39,7 +39,8 @@ AgentLogTableModel::~AgentLogTableModel() = default;
 std::unique_ptr<AgentLogTableModel::Row> AgentLogTableModel::makeRow(
     const AgentLogEntry &entry, qint64 seq) const
 {
-    return std::make_unique<Row>(Row { entry, seq, entry.createdSortKey(), entry.levelRank() });
+    return std::make_unique<Row>(
+        Row { entry, entry.message.row(), seq, entry.createdSortKey(), entry.levelRank() });
 }
 
 bool AgentLogTableModel::before(const Row &a, const Row &b) const
@@ -220,7 +221,7 @@ QVariant AgentLogTableModel::data(const QModelIndex &index, int role) const
         case Source:
             return e.source;
         default:
-            return e.message;
+            return m_rows[size_t(index.row())]->message;
         }
     case EntryIdRole:
         return e.id.key();

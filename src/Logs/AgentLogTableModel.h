@@ -49,6 +49,7 @@ private:
     struct Row
     {
         AgentLogEntry entry;
+        QString message; // what its cell shows, made with the row
         qint64 seq; // stored order
         qint64 time;
         int rank;

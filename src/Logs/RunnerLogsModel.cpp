@@ -352,7 +352,7 @@ bool RunnerLogsModel::matches(const AgentLogEntry &entry) const
         return false;
     if (!m_source.isEmpty() && entry.source != m_source)
         return false;
-    if (!m_search.isEmpty() && !QLocale().toLower(entry.message).contains(QLocale().toLower(m_search)))
+    if (!m_search.isEmpty() && !QLocale().toLower(entry.message.wire()).contains(QLocale().toLower(m_search)))
         return false;
     return true;
 }
@@ -592,7 +592,7 @@ void RunnerLogsModel::merge(const QList<RunnerEvent> &events)
 
 QString RunnerLogsModel::keptEntryName(const AgentLogEntry &entry)
 {
-    const QString line = entry.message.section(u'\n', 0, 0).trimmed();
+    const QString line = entry.message.wire().section(u'\n', 0, 0).trimmed();
     if (line.isEmpty())
         return AgentLogText::isoTime(entry.createdAt);
     constexpr qsizetype room = 60;

@@ -14,7 +14,7 @@ AgentLogEntry logEntry(const char *json)
 {
     auto entry = JSONDecoder::decode<AgentLogEntry>(
         JSONValue::parse(json).value_or(JSONValue()), JSONDecoder::Mode::Runner);
-    return entry ? std::move(*entry) : AgentLogEntry { .message = u"(didn't decode)"_s };
+    return entry ? std::move(*entry) : AgentLogEntry { .message = Outside(u"(didn't decode)"_s) };
 }
 
 bool logDecodes(const QByteArray &json)
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QCOMPARE(entry.source, source);
         QFETCH(QString, message);
-        QCOMPARE(entry.message, message);
+        QCOMPARE(entry.message.wire(), message);
         QFETCH(QString, session);
         QCOMPARE(entry.sessionId.value_or(QString()), session);
         QFETCH(QDateTime, created);

@@ -399,7 +399,7 @@ private Q_SLOTS:
         f.pushEvent(logEvent(R"({"id":5,"message":"five"})"));
         f.pushEvent(logEvent(R"({"message":"late"})"));
         QTRY_COMPARE(model.logs().size(), size_t(3));
-        QCOMPARE(model.logs().front().message, u"late"_s);
+        QCOMPARE(model.logs().front().message.wire(), u"late"_s);
         QVERIFY(model.logs().front().id.isMade());
         QCOMPARE(model.logs().front().source, u"system"_s);
         QCOMPARE(model.logs().front().level, u"info"_s);
@@ -461,7 +461,7 @@ private Q_SLOTS:
         blank.id = RowId();
         AgentLogEntry failing = model.logs().back();
         failing.id = RowId::given(u"e3"_s);
-        failing.message = QString(100, u'x') + u"\nmore"_s;
+        failing.message = Outside(QString(100, u'x') + u"\nmore"_s);
         QCoro::waitFor(model.deleteEntries({ blank, failing }));
         QCOMPARE(f.sent("DELETE", "/api/agent-logs/").size(), 0);
         QCOMPARE(f.sent("DELETE", "/api/agent-logs/" + blank.id.key().toUtf8()).size(), 0);
