@@ -228,6 +228,26 @@ private Q_SLOTS:
         QCOMPARE(a.changes().at(1).body, QByteArray(R"({"enabled":false})"));
     }
 
+    // A pattern that starts right to left stays inside its isolate: "Keyword" and "Regex" keep
+    // their place before it.
+    void aRowIsolatesItsPattern()
+    {
+        AIFiltersFixture a;
+        a.list = R"({"filters":[{"name":"H","pattern":"\u05d0\u05d1 x"},
+            {"name":"R","pattern":"\u05d2+","type":"regex"}]})";
+        AIFiltersTab tab(*a.f.model);
+        tab.resize(640, 700);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QStringList kinds;
+        for (QLabel *kind : tab.findChildren<QLabel *>(u"kind"_s))
+            if (kind->isVisible())
+                kinds.append(kind->text());
+        QCOMPARE(kinds,
+            QStringList(
+                { u"Keyword \u00b7 \u2068\u05d0\u05d1 x\u2069"_s, u"Regex \u00b7 \u2068\u05d2+\u2069"_s }));
+    }
+
     void editorSavesThroughTheTab()
     {
         AIFiltersFixture a;

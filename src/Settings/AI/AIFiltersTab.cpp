@@ -147,8 +147,10 @@ void AIFiltersTab::rebuild()
         toggle->setEnabled(idle);
         auto *name = new ElidedLabel(filter.name);
         AISafetyStyle::setMedium(name);
-        auto *kind = PaneStyle::captionLabel(OutsideText::shownWrapped(QString(
-            (filter.isRegex() ? tr("Regex") : tr("Keyword")) + QStringLiteral(" \u00b7 ") + filter.pattern)));
+        // The pattern isolated in our words, so one that starts right to left leaves "Keyword" first.
+        const QString pattern = OutsideText::shownWrapped(filter.pattern);
+        auto *kind = PaneStyle::captionLabel(OutsideText::sentence(
+            filter.isRegex() ? tr("Regex \u00b7 %1") : tr("Keyword \u00b7 %1"), QStringView(pattern)));
         kind->setObjectName(QStringLiteral("kind"));
         kind->setFont(PaneStyle::monospaced(0.85));
         kind->setTextFormat(Qt::PlainText);
