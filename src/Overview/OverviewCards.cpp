@@ -318,7 +318,8 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
         QWidget *section = projectSection(QObject::tr("Beta testing — recently tested"));
         auto *box = static_cast<QVBoxLayout *>(section->layout());
         for (const OverviewWebapp &project : OverviewText::recentlyTested(model.betaProjects(), projectRows))
-            addProjectRow(box, project.name, project.host(), Fmt::relative(project.lastTestedAt, now));
+            addProjectRow(
+                box, project.name.shown(), project.host(), Fmt::relative(project.lastTestedAt, now));
         into->addWidget(section);
     }
 }

@@ -112,7 +112,7 @@ QList<Tile> tiles(const TileInputs &in)
 AnomalyRow anomalyRow(const OverviewAnomaly &anomaly)
 {
     AnomalyRow row;
-    row.workflowName = anomaly.workflowName.value_or(QStringLiteral("Workflow"));
+    row.workflowName = anomaly.workflowName ? anomaly.workflowName->shown() : QStringLiteral("Workflow");
     row.below = anomaly.direction == u"below";
     // A rate the runner left out shows as none.
     const auto percent = [](const std::optional<double> &rate) {

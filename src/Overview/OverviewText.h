@@ -51,7 +51,7 @@ QList<Tile> tiles(const TileInputs &in);
 
 struct AnomalyRow
 {
-    QString workflowName;
+    QString workflowName; // shown: bounded
     bool below = false; // the red down arrow; else the green up arrow
     QString caption;
 };

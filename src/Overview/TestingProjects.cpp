@@ -8,7 +8,7 @@ OverviewWebapp OverviewWebapp::decode(JSONDecoder &d)
 {
     OverviewWebapp project;
     d.readMember("id", project.id, Wire::RowIdForm {});
-    project.name = d.optional<QString>("name").value_or(project.name);
+    project.name = d.optional<Outside>("name").value_or(project.name);
     project.url = d.optional<QString>("url").value_or(QString());
     d.readMember("lastTestedAt", project.lastTestedAt, Wire::RunnerDate {});
     if (!project.lastTestedAt)

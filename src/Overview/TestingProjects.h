@@ -8,6 +8,7 @@
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 #include "TestingKit/AppTestRecords.h"
 
@@ -20,7 +21,7 @@ namespace Pelorin {
 struct OverviewWebapp
 {
     RowId id; // one of ours when the runner gave none
-    QString name = QStringLiteral("Webapp");
+    Outside name { QStringLiteral("Webapp") };
     QString url;
     std::optional<QDateTime> lastTestedAt; // "lastTestedAt", else "lastRunAt"
 
@@ -51,7 +52,7 @@ struct OverviewStats
 // A workflow whose success rate is off its usual one.
 struct OverviewAnomaly
 {
-    std::optional<QString> workflowName;
+    std::optional<Outside> workflowName;
     std::optional<QString> direction; // "below", or above
     std::optional<double> value; // percent
     std::optional<double> baseline; // percent
