@@ -174,8 +174,8 @@ DesktopConfirmation DesktopConfirmation::decode(JSONDecoder &decoder)
     c.action = decoder.optional<QString>("action").value_or(c.action);
     c.params = decoder.optional<JSONValue>("params").value_or(JSONValue());
     c.ruleId = decoder.optional<QString>("ruleId").value_or(QString());
-    c.ruleName = decoder.optional<QString>("ruleName").value_or(c.ruleName);
-    c.reason = decoder.optional<QString>("reason").value_or(QString());
+    c.ruleName = decoder.optional<Outside>("ruleName").value_or(c.ruleName);
+    c.reason = decoder.optional<Outside>("reason").value_or(Outside());
     // The runner has sent both epoch numbers and ISO texts here.
     if (const auto created = decoder.optional<JSONValue>("createdAt")) {
         if (const auto date = created->date())
@@ -184,8 +184,8 @@ DesktopConfirmation DesktopConfirmation::decode(JSONDecoder &decoder)
             decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("No date in createdAt"));
     }
     c.source = decoder.optional<QString>("source").value_or(c.source);
-    c.label = decoder.optional<QString>("label");
-    c.summary = decoder.optional<QString>("summary");
+    c.label = decoder.optional<Outside>("label");
+    c.summary = decoder.optional<Outside>("summary");
     return c;
 }
 
@@ -203,7 +203,7 @@ std::optional<DesktopConfirmation> DesktopConfirmation::read(
 QString DesktopConfirmation::actionLabel() const
 {
     if (isAgent(*this))
-        return label ? *label : TextShape::capitalized(QString(action).replace(u'_', u' '));
+        return label ? label->wire() : TextShape::capitalized(QString(action).replace(u'_', u' '));
     if (const Kind *kind = kindOf(action))
         return QString::fromUtf16(kind->label);
     return TextShape::capitalized(QString(action).replace(u'-', u' '));
@@ -233,7 +233,7 @@ std::optional<QString> DesktopConfirmation::detail() const
 {
     if (isAgent(*this)) {
         if (summary && !summary->isEmpty())
-            return shownClipped(*summary);
+            return shownClipped(summary->wire());
         return std::nullopt;
     }
     if (action == u"click" || action == u"double-click") {
@@ -334,7 +334,7 @@ QStringList DesktopConfirmation::macroSteps(qsizetype limit) const
         DesktopConfirmation step;
         step.action = element["action"].string().value_or(QStringLiteral("step"));
         step.params = element;
-        step.ruleName.clear();
+        step.ruleName = Outside();
         step.createdAt = now;
         const auto start = [limit](const QString &text) { return OutsideText::exactStart(text, limit); };
         const QString action = OutsideText::shownExactly(start(step.action));
@@ -397,7 +397,7 @@ QString DesktopConfirmation::visibleWhitespace(const QString &text)
 size_t qHash(const DesktopConfirmation &c, size_t seed) noexcept
 {
     return qHashMulti(seed, c.token, c.action, c.params, c.ruleId, c.ruleName, c.reason, c.createdAt,
-        c.source, c.label.value_or(QString()), c.label.has_value(), c.summary.value_or(QString()),
+        c.source, c.label.value_or(Outside()), c.label.has_value(), c.summary.value_or(Outside()),
         c.summary.has_value());
 }
 

@@ -6,6 +6,7 @@
 // is what reads.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 
 #include <QDateTime>
@@ -21,12 +22,12 @@ struct DesktopConfirmation
     QString action = QStringLiteral("action");
     JSONValue params;
     QString ruleId;
-    QString ruleName = QStringLiteral("Agent rule");
-    QString reason;
+    Outside ruleName { QStringLiteral("Agent rule") };
+    Outside reason;
     QDateTime createdAt;
     QString source = QStringLiteral("desktop");
-    std::optional<QString> label;
-    std::optional<QString> summary;
+    std::optional<Outside> label;
+    std::optional<Outside> summary;
 
     // "token" (a non-empty string) is required, and nothing present may be of another type; "createdAt" is an
     // epoch number or an ISO text, left invalid when missing.

@@ -158,7 +158,7 @@ void DesktopConfirmationCenter::receive(const RunnerEvent &event, bool announce)
             // The detail is ours, its values already isolated.
             const QString body = detail
                 ? QString(OutsideText::sentence(QStringLiteral("%1 · "), record->ruleName) + *detail)
-                : record->ruleName;
+                : record->ruleName.shown();
             m_host->confirmationArrived(record->title(), body, std::nullopt);
         }
     } else if (event.type() == QLatin1StringView(resolvedEvent)) {

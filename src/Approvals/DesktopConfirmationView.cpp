@@ -131,11 +131,11 @@ void DesktopConfirmationView::build()
         // Rich text knows no placeholder-text role (it would draw black): the colour itself.
         + QStringLiteral(" <span style=\"color: %1\">").arg(palette().color(QPalette::PlaceholderText).name())
         + tr("Rule: ") + QStringLiteral("</span>")
-        + OutsideText::isolated(OutsideText::shownPart(c.ruleName)).toHtmlEscaped());
+        + OutsideText::sentence(QStringLiteral("%1"), c.ruleName).toHtmlEscaped());
     ruleLine->setWordWrap(true);
     rule->addWidget(ruleLine);
     if (!c.reason.isEmpty())
-        rule->addWidget(label(OutsideText::shownPart(c.reason), this, secondaryStyle));
+        rule->addWidget(label(c.reason.shown(), this, secondaryStyle));
     if (m_prompt->hasParams()) {
         m_paramsToggle = new QToolButton(this);
         m_paramsToggle->setText(tr("Parameters"));

@@ -62,7 +62,7 @@ private Q_SLOTS:
     {
         const auto c = desktop(R"({"token":"t"})");
         QCOMPARE(c.action, u"action"_qs);
-        QCOMPARE(c.ruleName, u"Agent rule"_qs);
+        QCOMPARE(c.ruleName.wire(), u"Agent rule"_qs);
         QCOMPARE(c.source, u"desktop"_qs);
         QVERIFY(c.params.isNull() && c.ruleId.isEmpty() && c.reason.isEmpty() && !c.label && !c.summary);
         QCOMPARE(c.createdAt, received);
