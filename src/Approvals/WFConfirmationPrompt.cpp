@@ -39,7 +39,7 @@ bool WFConfirmationPrompt::busy() const
 QString WFConfirmationPrompt::subtitle() const
 {
     return OutsideText::sentence(QStringLiteral("%1 · step %2"),
-        OutsideText::shownPart(m_confirmation.workflowName.value_or(QStringLiteral("Workflow run"))),
+        m_confirmation.workflowName.value_or(Outside(QStringLiteral("Workflow run"))),
         m_confirmation.stepIndex + 1);
 }
 

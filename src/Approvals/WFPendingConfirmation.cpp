@@ -242,7 +242,7 @@ size_t qHash(const WFPendingConfirmation &c, size_t seed) noexcept
 {
     return qHashMulti(seed, c.runId, c.stepIndex, c.plan, c.runnerPlanHash.value_or(QString()),
         c.localPlanHash.value_or(QString()), c.description.value_or(QString()), c.risks, c.target, c.since,
-        c.workflowName.value_or(QString()), c.timeout, c.deadline.value_or(QDateTime()), c.replanned);
+        c.workflowName.value_or(Outside()), c.timeout, c.deadline.value_or(QDateTime()), c.replanned);
 }
 
 } // namespace Pelorin

@@ -5,6 +5,7 @@
 // that replaces an item's plan. A value; `localPlanHash` follows `plan` where the runner gave no hash.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QString>
@@ -47,7 +48,7 @@ struct WFPendingConfirmation
     QStringList risks;
     JSONValue target;
     QDateTime since;
-    std::optional<QString> workflowName;
+    std::optional<Outside> workflowName;
     double timeout = 60; // seconds from `since`
     std::optional<QDateTime> deadline;
     bool replanned = false;

@@ -60,7 +60,7 @@ struct PendingStepRows
 struct NamedRun
 {
     QString id;
-    std::optional<QString> workflowName;
+    std::optional<Outside> workflowName;
 
     QString identity() const { return id; }
     PELORIN_JSON_READ_RECORD(NamedRun)
@@ -235,7 +235,7 @@ QCoro::Task<std::optional<std::optional<WFPendingRow>>> WorkflowConfirmationCent
     co_return rowForStep(*rows, stepIndex);
 }
 
-QCoro::Task<std::optional<QString>> WorkflowConfirmationCenter::workflowName(QString runId)
+QCoro::Task<std::optional<Outside>> WorkflowConfirmationCenter::workflowName(QString runId)
 {
     QPointer self(this);
     const RunnerClient client = m_host->runnerClient();
@@ -277,7 +277,7 @@ QCoro::Task<> WorkflowConfirmationCenter::recover(QString runId)
     const quint64 answersBefore = m_answers;
     ++m_listing;
     const auto rows = co_await pendingRows(runId);
-    std::optional<QString> name;
+    std::optional<Outside> name;
     if (self && rows && !rows->isEmpty())
         name = co_await workflowName(runId);
     if (!self)
@@ -301,7 +301,7 @@ void WorkflowConfirmationCenter::announce(const WFPendingConfirmation &item)
 {
     // A notice shows the start of a name, as a banner does: only that much is formatted.
     const QString body = OutsideText::sentence(QStringLiteral("%1 wants to %2 (step %3)."),
-        OutsideText::shownPart(item.workflowName.value_or(QStringLiteral("A workflow"))),
+        item.workflowName.value_or(Outside(QStringLiteral("A workflow"))),
         item.actionSummary(OutsideText::shownLimit).toLower(), item.stepIndex + 1);
     m_host->confirmationArrived(QStringLiteral("Approve AI action?"), body, item.runId);
 }

@@ -90,7 +90,7 @@ private:
     // Nothing when the list couldn't be read; the step's row, or nothing when the runner no longer waits
     // for it.
     QCoro::Task<std::optional<std::optional<WFPendingRow>>> waitingRow(QString runId, qint64 stepIndex);
-    QCoro::Task<std::optional<QString>> workflowName(QString runId);
+    QCoro::Task<std::optional<Outside>> workflowName(QString runId);
     QCoro::Task<std::optional<QString>> send(WFPendingConfirmation item, bool approved, QString reason);
     void announce(const WFPendingConfirmation &item);
     void failed(const RunnerError &error) const;

@@ -463,7 +463,7 @@ private Q_SLOTS:
         auto item = WFPendingConfirmation::fromEvent(u"r1"_qs,
             json(R"({"stepIndex":1,"timestamp":"2026-03-01T11:59:00Z","payload":{"description":"d"}})"),
             received);
-        item.workflowName = u"Flow"_qs;
+        item.workflowName = Outside(u"Flow"_qs);
         const auto next
             = WFPendingConfirmation::replacing(item, row(R"({"plan":{"v":2},"planHash":"h2"})"), received);
         QCOMPARE(next.stepIndex, 1);

@@ -618,7 +618,7 @@ private Q_SLOTS:
         const QString unbroken(300, u'm');
         WFPendingConfirmation item = workflowItem(false);
         item.risks = { u"Deletes "_qs + unbroken, QString(1024 * 1024, u'r') };
-        item.workflowName = QString(1024 * 1024, u'w');
+        item.workflowName = Outside(QString(1024 * 1024, u'w'));
         item.setPlan(JSONValue::object({ { u"next_action"_qs,
                                              JSONValue::object({ { u"type"_qs, JSONValue(u"click"_qs) },
                                                  { u"target_id"_qs, JSONValue(u"c1"_qs) } }) },
@@ -744,7 +744,7 @@ WFPendingConfirmation workflowItem(bool replanned)
     it.target = WFPendingConfirmation::targetIn(it.plan);
     it.risks = it.plan["risks"].stringArray();
     it.description = u"Save the invoice"_qs;
-    it.workflowName = u"Invoice sync"_qs;
+    it.workflowName = Outside(u"Invoice sync"_qs);
     it.since = Test::ManualClock().now();
     it.timeout = 60;
     it.replanned = replanned;

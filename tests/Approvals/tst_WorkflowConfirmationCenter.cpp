@@ -256,7 +256,7 @@ private Q_SLOTS:
         QCOMPARE(center.notice(),
             std::optional(
                 u"Couldn't check the steps waiting for approval: The runner's reply couldn't be read."_qs));
-        QCOMPARE(center.pending().first().workflowName, std::optional(u"Flow"_qs));
+        QCOMPARE(center.pending().first().workflowName, std::optional(Outside(u"Flow"_qs)));
         QCOMPARE(f.alerts.size(), 1);
 
         // Same watched text: no pass. A changed run list: one more.
