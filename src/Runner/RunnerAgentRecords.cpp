@@ -31,7 +31,7 @@ struct RunnerAgentToolResult
 {
     QString tool;
     std::optional<JSONValue> result;
-    std::optional<QString> error;
+    std::optional<Outside> error;
 
     PELORIN_JSON_READ_RECORD(RunnerAgentToolResult)
     static constexpr FieldTable fields {
@@ -47,19 +47,19 @@ RunnerConversation RunnerConversation::decode(JSONDecoder &decoder)
 {
     RunnerConversation conversation;
     decoder.readMember("id", conversation.id, Wire::RowIdForm {});
-    conversation.title = decoder.optional<QString>("title").value_or(QString());
+    conversation.title = decoder.optional<Outside>("title").value_or(Outside());
     conversation.createdAt = decoder.optional<QDateTime>("createdAt");
     conversation.updatedAt = decoder.optional<QDateTime>("updatedAt");
     return conversation;
 }
 
-QString RunnerConversation::displayTitle() const
+Outside RunnerConversation::displayTitle() const
 {
-    for (const QChar c : title) {
+    for (const QChar c : title.wire()) {
         if (c != u' ' && c != u'\t')
             return title;
     }
-    return u"New conversation"_s;
+    return Outside(u"New conversation"_s);
 }
 
 RunnerAgentMessage RunnerAgentMessage::decode(JSONDecoder &decoder)

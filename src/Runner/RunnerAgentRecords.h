@@ -5,6 +5,7 @@
 // conversation's requests then name no id and are refused unsent. Plain values; any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 
 #include <QDateTime>
@@ -17,14 +18,14 @@ namespace Pelorin {
 struct RunnerConversation
 {
     RowId id;
-    QString title;
+    Outside title;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
 
     static RunnerConversation decode(JSONDecoder &decoder);
     QString identity() const { return id.wire(); }
     // "New conversation" for a title of only spaces and tabs; the title as stored otherwise.
-    QString displayTitle() const;
+    Outside displayTitle() const;
 
     friend bool operator==(const RunnerConversation &, const RunnerConversation &) = default;
 };
@@ -42,7 +43,7 @@ struct RunnerAgentMessage
     {
         QString tool;
         JSONValue result; // null when the runner sent none
-        std::optional<QString> error;
+        std::optional<Outside> error;
     };
 
     QString id;

@@ -75,7 +75,7 @@ std::optional<RunnerConversation> RunnerAgentPageModel::selectedConversation() c
 QString RunnerAgentPageModel::subtitle() const
 {
     const std::optional<RunnerConversation> selected = selectedConversation();
-    return selected ? selected->displayTitle() : QString();
+    return selected ? selected->displayTitle().shown() : QString();
 }
 
 void RunnerAgentPageModel::newConversation()
@@ -90,7 +90,7 @@ void RunnerAgentPageModel::reload()
 
 void RunnerAgentPageModel::beginRename(const RunnerConversation &conversation)
 {
-    m_renameText = conversation.title;
+    m_renameText = conversation.title.wire(); // the field edits the title as it came
     setRenaming(conversation);
 }
 

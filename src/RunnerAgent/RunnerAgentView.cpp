@@ -49,7 +49,7 @@ QWidget *runnerConversationRow(const RunnerConversation &conversation, bool send
     column->setSpacing(2);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    auto *title = new ElidedLabel(conversation.displayTitle());
+    auto *title = new ElidedLabel(conversation.displayTitle().shown(OutsideText::shownLimit, 1));
     title->setObjectName(u"title"_s);
     first->addWidget(title, 1);
     auto *spinner = new BusyIndicator(10);
@@ -200,7 +200,7 @@ void RunnerAgentView::rebuildList()
     for (const RunnerConversation &conversation : store.conversations()) {
         auto *item = new QListWidgetItem(m_list);
         item->setData(runnerIdRole, conversation.id.key());
-        item->setData(Qt::AccessibleTextRole, conversation.displayTitle());
+        item->setData(Qt::AccessibleTextRole, conversation.displayTitle().shown());
         QWidget *row = runnerConversationRow(conversation, store.isSending(conversation.id.key()), now);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);

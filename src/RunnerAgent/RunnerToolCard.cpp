@@ -18,6 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace Pelorin {
 
+namespace {
+// What the tool card shows of a result that is longer: its start, as it came.
+constexpr qsizetype resultShownLimit = 100'000;
+constexpr qsizetype resultShownLines = 2'000;
+} // namespace
+
 RunnerCardHeader::RunnerCardHeader(QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -109,9 +115,8 @@ void RunnerToolCard::fill()
         Theme::color(m_error ? NamedColor::Red : NamedColor::Green), m_symbol->devicePixelRatioF()));
     m_name->setText(head.name);
     // One line: the header keeps its height whatever the error says.
-    const QString subtitle = m_error ? *head.error : u"Completed"_s;
-    m_subtitle->setText(subtitle.section(u'\n', 0, 0));
-    m_subtitle->setToolTip(OutsideText::toolTip(subtitle));
+    m_subtitle->setText(m_error ? head.error->shown(OutsideText::shownLimit, 1) : u"Completed"_s);
+    m_subtitle->setToolTip(m_error ? head.error->toolTip() : u"Completed"_s);
     m_openItem = RunnerChat::openTarget(m_message);
     if (m_open && m_openItem) {
         m_open->setText(u"Open "_s + SidebarItems::title(*m_openItem));
@@ -125,8 +130,13 @@ void RunnerToolCard::buildBody()
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     body->addWidget(separatorLine());
-    // A plain text view: a result of megabytes stays responsive.
-    auto *result = new QPlainTextEdit(LocalTools::prettyJSON(m_message.content), m_body);
+    // A plain text view of the result's start: a result of megabytes is neither indented nor laid out
+    // whole; Copy Result takes it all.
+    const QString &content = m_message.content;
+    auto *result = new QPlainTextEdit(content.size() > resultShownLimit
+            ? OutsideText::shownPart(content, resultShownLimit, resultShownLines)
+            : LocalTools::prettyJSON(content),
+        m_body);
     result->setReadOnly(true);
     result->setFrameShape(QFrame::NoFrame);
     result->setFont(Theme::callout(font(), true));

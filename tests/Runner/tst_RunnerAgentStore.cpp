@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.store->conversations().size(), 2);
         QCOMPARE(f.store->selection(), u"c/1"_s);
         QCOMPARE(f.store->pendingLoad(), u"c/1"_s);
-        QCOMPARE(f.store->conversations()[1].displayTitle(), u"New conversation"_s);
+        QCOMPARE(f.store->conversations()[1].displayTitle().wire(), u"New conversation"_s);
         f.store->setPendingLoad(std::nullopt);
         f.store->loadMessages(u"c/1"_s);
         QTRY_VERIFY(f.store->hasMessages(u"c/1"_s));
@@ -387,12 +387,12 @@ private Q_SLOTS:
         const auto renamed = QCoro::waitFor(f.store->rename(u"a"_s, u"New"_s));
         QVERIFY(!renamed);
         QCOMPARE(f.store->conversations().size(), 1);
-        QCOMPARE(f.store->conversations().first().title, u"Old"_s);
+        QCOMPARE(f.store->conversations().first().title.wire(), u"Old"_s);
         // Renamed, the reply must be the conversation asked for.
         f.server().route("PATCH", u"/api/agent/conversations/a"_s,
             Test::FakeResponse::json(R"({"conversation":{"id":"b","title":"New"}})"));
         QVERIFY(!QCoro::waitFor(f.store->rename(u"a"_s, u"New"_s)));
-        QCOMPARE(f.store->conversations().first().title, u"Old"_s);
+        QCOMPARE(f.store->conversations().first().title.wire(), u"Old"_s);
     }
 
     // A list of conversations of the wrong shape fails the load, never shows as rows.
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QCoro::waitFor(f.store->loadConversations());
         QCOMPARE(f.store->conversations().size(), 2);
         const RunnerConversation made = f.store->conversations().first();
-        QCOMPARE(made.title, u"Unnamed"_s);
+        QCOMPARE(made.title.wire(), u"Unnamed"_s);
         QVERIFY(made.id.isMade());
         QCOMPARE(f.store->conversations().at(1).id.key(), u"b"_s);
         const qsizetype before = f.server().requestCount();
@@ -433,7 +433,7 @@ private Q_SLOTS:
         f.store->setSelection(made.id.key());
         QCoro::waitFor(f.store->send(u"hello"_s));
         QCOMPARE(f.server().requestCount(), before);
-        QCOMPARE(f.store->conversations().first().title, u"Unnamed"_s);
+        QCOMPARE(f.store->conversations().first().title.wire(), u"Unnamed"_s);
     }
 
     void olderListReplyNeverWins()

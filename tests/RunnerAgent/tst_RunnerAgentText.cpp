@@ -54,10 +54,15 @@ private Q_SLOTS:
             QVERIFY2(!JSONDecoder::decode<RunnerAgentMessage>(*JSONValue::parse(bad)), bad);
         for (const char *bad : { R"({"id":7})", R"({"id":""})", R"({"id":"c","title":5})", "[]" })
             QVERIFY2(!JSONDecoder::decode<RunnerConversation>(*JSONValue::parse(bad)), bad);
-        QCOMPARE((RunnerConversation { RowId::given(u"i"_s), u"  "_s, {}, {} }).displayTitle(),
+        QCOMPARE(
+            (RunnerConversation { RowId::given(u"i"_s), Outside(u"  "_s), {}, {} }).displayTitle().wire(),
             u"New conversation"_s);
-        QCOMPARE((RunnerConversation { RowId::given(u"i"_s), u" a"_s, {}, {} }).displayTitle(), u" a"_s);
-        QCOMPARE((RunnerConversation { RowId::given(u"i"_s), u"\n"_s, {}, {} }).displayTitle(), u"\n"_s);
+        QCOMPARE(
+            (RunnerConversation { RowId::given(u"i"_s), Outside(u" a"_s), {}, {} }).displayTitle().wire(),
+            u" a"_s);
+        QCOMPARE(
+            (RunnerConversation { RowId::given(u"i"_s), Outside(u"\n"_s), {}, {} }).displayTitle().wire(),
+            u"\n"_s);
     }
 };
 

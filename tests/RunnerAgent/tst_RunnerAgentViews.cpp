@@ -471,7 +471,8 @@ private Q_SLOTS:
             qPrintable(shown));
         QVERIFY2(
             shown.endsWith(QChar(0x2026)) && shown.startsWith(u"Why did the nightly"_s), qPrintable(shown));
-        QCOMPARE(title->text(), f.store().conversations().first().displayTitle());
+        QCOMPARE(title->text(),
+            f.store().conversations().first().displayTitle().shown(OutsideText::shownLimit, 1));
     }
 
     // The page's Refresh is what Ctrl+R presses, as on every list page, and it reads the list again.
@@ -563,7 +564,7 @@ private Q_SLOTS:
             R"({"id":"t2","role":"tool_result","content":"x","toolResult":{"tool":"click","error":"No window\nat all"}})");
         RunnerMessageRow bad(failed, actions);
         QVERIFY(bad.card()->isError());
-        QCOMPARE(bad.card()->subtitle(), u"No window"_s);
+        QCOMPARE(bad.card()->subtitle(), u"No window\u2026"_s); // one line, and says it goes on
         QVERIFY(!bad.card()->openButton());
 
         const RunnerAgentMessage bare = viewsParse(R"({"id":"t3","role":"tool_result","content":"x"})");
@@ -571,6 +572,25 @@ private Q_SLOTS:
         QCOMPARE(plain.card()->header()->accessibleName(), u"tool"_s);
         QVERIFY(!plain.card()->isError());
         QVERIFY(!plain.card()->openButton());
+
+        // A megabyte result shows its start, its error one line of it; Copy Result takes it all.
+        RunnerAgentMessage huge = bare;
+        huge.content = QString(1024 * 1024, u'r');
+        huge.toolResult
+            = RunnerAgentMessage::ToolResult { u"read"_s, {}, Outside(QString(1024 * 1024, u'e')) };
+        RunnerMessageRow large(huge, actions);
+        large.resize(600, 200);
+        large.show();
+        QVERIFY(large.card());
+        QVERIFY(large.card()->subtitle().size() <= OutsideText::shownLimit + 1);
+        large.card()->header()->click();
+        const auto *result = large.card()->findChild<QPlainTextEdit *>();
+        QVERIFY(result);
+        QVERIFY2(result->toPlainText().size() < 200'000,
+            qPrintable(QString::number(result->toPlainText().size())));
+        QVERIFY(large.card()->copyButton());
+        large.card()->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text().size(), huge.content.size());
     }
 
     void replyRowsCopyRetryAndRedrawWhenConfirmed()
@@ -952,7 +972,10 @@ private Q_SLOTS:
                     RunnerToolCard *card = shown->card();
                     QCOMPARE(card->header()->accessibleName(), message.toolResult->tool);
                     QCOMPARE(card->isError(), message.toolResult->error.has_value());
-                    QCOMPARE(card->subtitle(), message.toolResult->error.value_or(u"Completed"_s));
+                    QCOMPARE(card->subtitle(),
+                        message.toolResult->error
+                            ? message.toolResult->error->shown(OutsideText::shownLimit, 1)
+                            : u"Completed"_s);
                     const std::optional<SidebarItem> page = RunnerChat::openTarget(message);
                     QCOMPARE(bool(card->openButton()), page.has_value());
                     if (page)
