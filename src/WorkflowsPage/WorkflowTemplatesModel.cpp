@@ -24,10 +24,10 @@ WFTemplate WFTemplate::decode(JSONDecoder &decoder)
 {
     WFTemplate t;
     decoder.readMember("id", t.id, Wire::Id {});
-    t.name = decoder.required<QString>("name");
-    t.description = decoder.optional<QString>("description").value_or(QString());
+    t.name = decoder.required<Outside>("name");
+    t.description = decoder.optional<Outside>("description").value_or(Outside());
     t.category = decoder.optional<QString>("category").value_or(t.category);
-    t.tags = decoder.optional<QStringList>("tags").value_or(QStringList());
+    t.tags = decoder.optional<QList<Outside>>("tags").value_or(QList<Outside>());
     t.stepCount = decoder.optional<qint64>("stepCount");
     t.inputCount = decoder.optional<qint64>("inputCount");
     t.hasSchedule = decoder.optional<bool>("hasSchedule").value_or(false);
@@ -77,7 +77,8 @@ QStringList WorkflowTemplatesModel::categories() const
 QList<WFTemplate> WorkflowTemplatesModel::visible() const
 {
     QList<WFTemplate> out;
-    const auto has = [this](const QString &text) { return text.contains(m_search, Qt::CaseInsensitive); };
+    const auto has
+        = [this](const Outside &text) { return text.wire().contains(m_search, Qt::CaseInsensitive); };
     for (const WFTemplate &t : m_templates) {
         if (!m_category.isEmpty() && t.category != m_category)
             continue;

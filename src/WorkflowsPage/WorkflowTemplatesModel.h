@@ -8,6 +8,7 @@
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
 #include <QObject>
@@ -19,10 +20,10 @@ namespace Pelorin {
 struct WFTemplate
 {
     QString id;
-    QString name;
-    QString description; // empty when the runner gave none
+    Outside name;
+    Outside description; // empty when the runner gave none
     QString category = QStringLiteral("Other"); // the gallery's group of templates without one
-    QStringList tags;
+    QList<Outside> tags;
     std::optional<qint64> stepCount;
     std::optional<qint64> inputCount;
     bool hasSchedule = false;

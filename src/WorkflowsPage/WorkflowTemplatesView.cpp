@@ -123,10 +123,10 @@ QWidget *WorkflowTemplatesView::card(const WFTemplate &templ)
         top->addWidget(clock);
     }
     column->addLayout(top);
-    auto *name = textLabel(templ.name, 1.1, QFont::DemiBold);
+    auto *name = textLabel(templ.name.wrapped(), 1.1, QFont::DemiBold);
     limitLines(name, 2);
     column->addWidget(name);
-    auto *description = textLabel(templ.description, 0.92, QFont::Normal, Theme::secondaryLabel());
+    auto *description = textLabel(templ.description.wrapped(), 0.92, QFont::Normal, Theme::secondaryLabel());
     limitLines(description, 3);
     column->addWidget(description);
     column->addStretch(1);
@@ -145,8 +145,8 @@ QWidget *WorkflowTemplatesView::card(const WFTemplate &templ)
     if (!templ.tags.isEmpty()) {
         auto *tags = new QWidget;
         auto *flow = new FlowLayout(tags, { .spacing = 4 });
-        for (const QString &tag : templ.tags.mid(0, 5))
-            flow->addWidget(new WFTagPill(tag, Theme::secondaryLabel()));
+        for (const Outside &tag : templ.tags.mid(0, 5))
+            flow->addWidget(new WFTagPill(tag.shown(OutsideText::shownLimit, 1), Theme::secondaryLabel()));
         column->addWidget(tags);
     }
     return content;
@@ -341,14 +341,16 @@ WFTemplatePreview::WFTemplatePreview(WorkflowsHost &host, const WFTemplate &temp
     , m_error(new EmptyState(QStringLiteral("exclamationmark.triangle"), tr("Couldn't load template")))
     , m_use(new QPushButton(tr("Use Template")))
 {
-    setWindowTitle(templ.name);
+    setWindowTitle(templ.name.shown(OutsideText::shownLimit, 1));
     setFixedSize(600, 560);
     auto *heading = new QVBoxLayout;
     heading->setContentsMargins(20, 20, 20, 20);
     heading->setSpacing(6);
     heading->addWidget(textLabel(templ.category.toUpper(), 0.85, QFont::DemiBold, Theme::accent()));
-    heading->addWidget(textLabel(templ.name, 1.4, QFont::DemiBold));
-    auto *description = textLabel(templ.description, 1.0, QFont::Normal, Theme::secondaryLabel());
+    auto *title = textLabel(templ.name.wrapped(), 1.4, QFont::DemiBold);
+    title->setWordWrap(true); // a long name wraps inside the sheet's fixed width
+    heading->addWidget(title);
+    auto *description = textLabel(templ.description.wrapped(), 1.0, QFont::Normal, Theme::secondaryLabel());
     description->setWordWrap(true);
     heading->addWidget(description);
 

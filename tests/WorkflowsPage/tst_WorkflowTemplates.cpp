@@ -27,7 +27,7 @@ QStringList names(const QList<WFTemplate> &templates)
 {
     QStringList out;
     for (const WFTemplate &t : templates)
-        out.append(t.name);
+        out.append(t.name.wire());
     return out;
 }
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
                 R"({"template":{"id":"a/b","workflow":{"inputs":[{"name":"email","required":true},
                 {"name":"env","description":"Where"},7],
                 "steps":[{"type":"no_such_kind"},{"type":"ifCondition","thenSteps":[{"type":"ifCondition","thenSteps":[{}]}]}]}}})"));
-        WFTemplatePreviewModel model(host, WFTemplate { .id = "a/b", .name = "A" });
+        WFTemplatePreviewModel model(host, WFTemplate { .id = "a/b", .name = Outside(QStringLiteral("A")) });
         model.fetch();
         QTRY_VERIFY(model.workflow().has_value());
         QVERIFY(model.hasInputs());
@@ -139,7 +139,8 @@ private Q_SLOTS:
                  QByteArray(R"({"template":{"id":"t8","workflow":{"steps":[]}}})"),
                  QByteArray(R"({"template":{"id":"t9","workflow":[]}})") }) {
             host.server().route("GET", "/api/workflow-templates/t9", FakeResponse::json(reply));
-            WFTemplatePreviewModel bare(host, WFTemplate { .id = "t9", .name = "T" });
+            WFTemplatePreviewModel bare(
+                host, WFTemplate { .id = "t9", .name = Outside(QStringLiteral("T")) });
             bare.fetch();
             QTRY_VERIFY(bare.error());
             QCOMPARE(*bare.error(), QStringLiteral("The runner's reply couldn't be read."));
