@@ -26,7 +26,7 @@ AIContentFilter aiFilter(const QString &type, const QString &pattern)
 {
     AIContentFilter filter;
     filter.type = type;
-    filter.pattern = pattern;
+    filter.pattern = Outside(pattern);
     return filter;
 }
 
@@ -89,7 +89,7 @@ private Q_SLOTS:
         plain.id = 0;
         QCOMPARE(filters.at(0), plain);
         QCOMPARE(filters.at(1).id, 1);
-        QCOMPARE(filters.at(1).name, u"7"_s);
+        QCOMPARE(filters.at(1).name.wire(), u"7"_s);
         QVERIFY(!filters.at(1).isRegex()); // only "regex" exactly
         const QList<bool> enabled { true, true, false, true };
         for (int i = 0; i < enabled.size(); ++i)
@@ -106,7 +106,7 @@ private Q_SLOTS:
             QCOMPARE(model.filters().size(), 4); // unreadable: never an empty list
         }
         AIContentFilter named;
-        named.name = u"N"_s;
+        named.name = Outside(u"N"_s);
         QCOMPARE(
             AIFiltersModel::deleteTitle(AIContentFilter()), u"Delete filter \u201c\u2068\u2069\u201d?"_s);
         QCOMPARE(AIFiltersModel::deleteTitle(named), u"Delete filter \u201c\u2068N\u2069\u201d?"_s);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         a.f.runner.release(0, FakeResponse::json(a.list));
         QTRY_VERIFY(!tab.model().changing());
         QCOMPARE(a.changes().size(), 1);
-        QCOMPARE(tab.model().filters().at(0).name, u"B"_s);
+        QCOMPARE(tab.model().filters().at(0).name.wire(), u"B"_s);
         QCOMPARE(tab.model().state().notice(), std::optional(u"Filter deleted."_s));
 
         // Another client removed B: switching it (position 0) would hit C; nothing goes out.
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!tab.model().changing());
         QCOMPARE(a.changes().size(), 1);
         QCOMPARE(tab.model().filters().size(), 1);
-        QCOMPARE(tab.model().filters().at(0).name, u"C"_s);
+        QCOMPARE(tab.model().filters().at(0).name.wire(), u"C"_s);
 
         tab.model().toggle(tab.model().filters().at(0), false);
         QTRY_COMPARE(a.changes().size(), 2);

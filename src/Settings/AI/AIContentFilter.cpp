@@ -11,8 +11,8 @@ namespace Pelorin {
 AIContentFilter AIContentFilter::decode(JSONDecoder &decoder)
 {
     AIContentFilter filter;
-    filter.name = decoder.optional<QString>("name").value_or(QString());
-    filter.pattern = decoder.required<QString>("pattern");
+    filter.name = decoder.optional<Outside>("name").value_or(Outside());
+    filter.pattern = decoder.required<Outside>("pattern");
     filter.type = decoder.optional<QString>("type").value_or(filter.type);
     filter.action = decoder.optional<QString>("action").value_or(filter.action);
     filter.enabled = decoder.optional<bool>("enabled").value_or(true);
@@ -21,8 +21,8 @@ AIContentFilter AIContentFilter::decode(JSONDecoder &decoder)
 
 JSONValue AIContentFilter::json() const
 {
-    return JSONValue::object({ { u"name"_s, name }, { u"pattern"_s, pattern }, { u"type"_s, type },
-        { u"action"_s, action }, { u"enabled"_s, enabled } });
+    return JSONValue::object({ { u"name"_s, name.wire() }, { u"pattern"_s, pattern.wire() },
+        { u"type"_s, type }, { u"action"_s, action }, { u"enabled"_s, enabled } });
 }
 
 bool AIContentFilter::sameRule(const AIContentFilter &other) const
@@ -35,14 +35,14 @@ bool AIContentFilter::matches(const QString &sample) const
     if (pattern.isEmpty() || sample.isEmpty())
         return false;
     if (isRegex())
-        return ICURegex::findsIn(pattern, sample);
+        return ICURegex::findsIn(pattern.wire(), sample);
     const QLocale locale;
-    return locale.toLower(sample).contains(locale.toLower(pattern));
+    return locale.toLower(sample).contains(locale.toLower(pattern.wire()));
 }
 
 bool AIContentFilter::hasInvalidPattern() const
 {
-    return isRegex() && !ICURegex::compiles(pattern);
+    return isRegex() && !ICURegex::compiles(pattern.wire());
 }
 
 } // namespace Pelorin

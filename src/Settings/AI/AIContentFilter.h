@@ -4,6 +4,7 @@
 // position in its list, so `id` is the position in the list as last read (-1 for a new one).
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QString>
 
@@ -12,8 +13,8 @@ namespace Pelorin {
 struct AIContentFilter
 {
     qint64 id = -1;
-    QString name;
-    QString pattern;
+    Outside name;
+    Outside pattern;
     QString type = QStringLiteral("keyword");
     QString action = QStringLiteral("warn");
     bool enabled = true;

@@ -37,14 +37,15 @@ AIFilterEditor::AIFilterEditor(
     const AIContentFilter &start = m_model->filter();
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(tr("Profanity"));
-    m_name->setText(start.name);
+    // The fields edit the texts as they came: what they hold is what a save sends back.
+    m_name->setText(start.name.wire());
     m_type->setAccessibleName(tr("Match"));
     m_type->setOptions({ tr("Keyword"), tr("Regular expression") });
     setPointer(m_type);
     m_pattern->setObjectName(QStringLiteral("pattern"));
     m_pattern->setAccessibleName(tr("Pattern"));
     m_pattern->setFont(PaneStyle::monospaced());
-    m_pattern->setText(start.pattern);
+    m_pattern->setText(start.pattern.wire());
     m_patternError->setObjectName(QStringLiteral("patternError"));
     m_action->addItem(tr("Warn"), QStringLiteral("warn"));
     m_action->addItem(tr("Block the output"), QStringLiteral("block"));
@@ -66,9 +67,9 @@ AIFilterEditor::AIFilterEditor(
         model->setFilter(next);
     };
     connect(m_name, &QLineEdit::textEdited, model,
-        [edit](const QString &text) { edit([&](AIContentFilter &f) { f.name = text; }); });
+        [edit](const QString &text) { edit([&](AIContentFilter &f) { f.name = Outside(text); }); });
     connect(m_pattern, &QLineEdit::textEdited, model,
-        [edit](const QString &text) { edit([&](AIContentFilter &f) { f.pattern = text; }); });
+        [edit](const QString &text) { edit([&](AIContentFilter &f) { f.pattern = Outside(text); }); });
     connect(m_type, &ChoiceButtons::activated, model, [edit](int index) {
         edit([&](AIContentFilter &f) {
             f.type = index == 1 ? QStringLiteral("regex") : QStringLiteral("keyword");

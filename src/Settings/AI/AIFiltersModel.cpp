@@ -211,8 +211,8 @@ std::optional<QString> AIFilterEditorModel::patternError() const
 
 bool AIFilterEditorModel::canSave() const
 {
-    return !saving() && !trimmedHorizontally(m_filter.name).isEmpty()
-        && !trimmedHorizontally(m_filter.pattern).isEmpty() && !m_filter.hasInvalidPattern();
+    return !saving() && !trimmedHorizontally(m_filter.name.wire()).isEmpty()
+        && !trimmedHorizontally(m_filter.pattern.wire()).isEmpty() && !m_filter.hasInvalidPattern();
 }
 
 void AIFilterEditorModel::submit()

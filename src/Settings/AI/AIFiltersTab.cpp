@@ -142,13 +142,13 @@ void AIFiltersTab::rebuild()
         row->setObjectName(QStringLiteral("filter"));
         auto *toggle = new QCheckBox;
         toggle->setObjectName(QStringLiteral("switch"));
-        toggle->setAccessibleName(filter.name);
+        toggle->setAccessibleName(filter.name.shown());
         toggle->setChecked(filter.enabled);
         toggle->setEnabled(idle);
-        auto *name = new ElidedLabel(filter.name);
+        auto *name = new ElidedLabel(filter.name.shown(OutsideText::shownLimit, 1));
         AISafetyStyle::setMedium(name);
         // The pattern isolated in our words, so one that starts right to left leaves "Keyword" first.
-        const QString pattern = OutsideText::shownWrapped(filter.pattern);
+        const QString pattern = filter.pattern.wrapped();
         auto *kind = PaneStyle::captionLabel(OutsideText::sentence(
             filter.isRegex() ? tr("Regex \u00b7 %1") : tr("Keyword \u00b7 %1"), QStringView(pattern)));
         kind->setObjectName(QStringLiteral("kind"));
