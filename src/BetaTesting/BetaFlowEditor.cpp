@@ -260,7 +260,13 @@ BetaFlowEditor::BetaFlowEditor(BetaFlowEditorModel &model, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_title = textLabel(model.title(), 1.25, QFont::DemiBold);
+    // A long flow name ends the heading in an ellipsis, whole in its tooltip, instead of widening
+    // the sheet past its window.
+    m_title = new ElidedLabel(model.title());
+    QFont heading = m_title->font();
+    heading.setPointSizeF(heading.pointSizeF() * 1.25);
+    heading.setWeight(QFont::DemiBold);
+    m_title->setFont(heading);
     m_title->setObjectName(u"sheetTitle"_s);
     m_title->setContentsMargins(20, 20, 20, 0);
     layout->addWidget(m_title);

@@ -10,6 +10,7 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
+#include "PageWidths.h"
 #include "RunnerAccount/RunnerGate.h"
 #include "Shared/NavPath.h"
 #include "Shared/OutsideText.h"
@@ -213,6 +214,29 @@ private Q_SLOTS:
         QCOMPARE(name->text(), u"EDITED-FLOW"_s);
         QCOMPARE(sheet->focusWidget(), name);
         QVERIFY(sheet->saveButton()->isEnabled());
+    }
+
+    // A stored flow with a 300-character name: the editor's heading ends in an ellipsis inside the
+    // sheet instead of asking for the name's width, in the window at both sizes.
+    void aLongFlowNameKeepsTheEditorHeadingInsideTheSheet()
+    {
+        const QString word(300, u'w');
+        FlowsViewReady f(QStringLiteral(R"({"flows":[{"id":"f1","name":"%1","description":"%1",
+            "users":[{"key":"u1","name":"%1","role":"%1"}]}]})")
+                             .arg(word)
+                             .toUtf8());
+        QTRY_COMPARE(f.view->model().flows().size(), 1);
+        for (const QSize size : { QSize(1280, 820), QSize(960, 619) }) {
+            f.view->resize(size);
+            BetaFlowEditor *sheet = f.view->openEditor(f.view->model().flows().first());
+            QVERIFY(sheet);
+            QTRY_VERIFY(sheet->isVisible());
+            QVERIFY(sheet->width() <= size.width());
+            const QString wide = Test::tooWide(sheet, sheet->width());
+            QVERIFY2(wide.isEmpty(), qPrintable(QString::number(size.width()) + u": "_s + wide));
+            sheet->reject();
+            QTRY_VERIFY(!sheet->isVisible());
+        }
     }
 
     void flowEditorShowsTheInputsOfEachKindAndSavesOnlyWhenAllowed()
