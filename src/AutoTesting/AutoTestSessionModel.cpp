@@ -66,7 +66,7 @@ QString AutoTestSessionModel::title() const
 {
     if (!m_session)
         return tr("Session");
-    return m_session->githubRepo.value_or(m_session->inputUrl);
+    return m_session->githubRepo.value_or(m_session->inputUrl).shown();
 }
 
 QString AutoTestSessionModel::subtitle() const
@@ -94,11 +94,13 @@ QList<AutoTestSessionModel::Tile> AutoTestSessionModel::tiles(const QDateTime &n
     Tile findings { tr("Findings"), QString::number(s.totalFindings), {} };
     if (s.criticalFindings >= 1)
         findings.detail = QString::number(s.criticalFindings) + tr(" critical");
-    Tile deployment { tr("Deployment"), QStringLiteral("—"), s.detectedUrl };
+    Tile deployment { tr("Deployment"), QStringLiteral("—"), {} };
     if (s.detectedUrl) {
-        const QUrl url(*s.detectedUrl);
+        // The address wraps in the tile's narrow detail line; its host, bounded, is the value.
+        deployment.detail = s.detectedUrl->wrapped();
+        const QUrl url(s.detectedUrl->wire());
         if (url.isValid() && !url.host().isEmpty())
-            deployment.value = url.host();
+            deployment.value = Outside(url.host()).shown();
     }
     return { status, { tr("Projects created"), QString::number(s.createdProjects.size()), {} }, findings,
         deployment };

@@ -45,7 +45,7 @@ public:
         QString key;
         QString label;
         QString status; // "done", "running", "error", "skipped", "pending" or the runner's word
-        std::optional<QString> message; // not empty when present
+        std::optional<Outside> message; // not empty when present
         std::optional<QString> duration;
     };
 

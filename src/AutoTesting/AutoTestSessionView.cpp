@@ -298,7 +298,7 @@ void AutoTestSessionView::sync()
             quiet ? Theme::secondaryLabel() : QColor());
         texts->addWidget(label);
         if (row.message) {
-            auto *message = textLabel(*row.message, 0.85, QFont::Normal, Theme::secondaryLabel());
+            auto *message = textLabel(row.message->wrapped(), 0.85, QFont::Normal, Theme::secondaryLabel());
             message->setWordWrap(true);
             texts->addWidget(message);
         }
@@ -320,7 +320,8 @@ void AutoTestSessionView::sync()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         // The name and its system give way first in a narrow column, ending in an ellipsis.
-        auto *name = new ElidedLabel(project.projectName);
+        auto *name = new ElidedLabel(project.projectName.shown());
+        name->setToolTip(project.projectName.toolTip());
         QFont medium = name->font();
         medium.setWeight(QFont::Medium);
         name->setFont(medium);
@@ -331,16 +332,16 @@ void AutoTestSessionView::sync()
         QPalette secondary = system->palette();
         secondary.setColor(QPalette::WindowText, Theme::secondaryLabel());
         system->setPalette(secondary);
-        for (ElidedLabel *text : { name, system }) {
-            text->setToolTip(OutsideText::toolTip(text->text()));
-            texts->addWidget(text);
-        }
+        system->setToolTip(OutsideText::toolTip(system->text()));
+        texts->addWidget(name);
+        texts->addWidget(system);
         // The run's status and findings under the name, so the row fits the narrow column.
         if (project.runStatus || project.findingCount) {
             auto *marks = new QHBoxLayout;
             marks->setSpacing(8);
             if (project.runStatus)
-                marks->addWidget(makeStatusBadge(*project.runStatus));
+                // An unknown status shows as written: its start, so it never widens the column.
+                marks->addWidget(makeStatusBadge(OutsideText::elided(*project.runStatus, 20)));
             if (project.findingCount)
                 marks->addWidget(textLabel(QString::number(*project.findingCount) + tr(" findings"), 0.85,
                     QFont::Normal, Theme::secondaryLabel()));
@@ -359,7 +360,7 @@ void AutoTestSessionView::sync()
             m_projects->addWidget(separatorLine());
     }
     m_error->setVisible(session->error.has_value());
-    m_error->setMessage(session->error.value_or(QString()));
+    m_error->setMessage(session->error ? session->error->shown() : QString());
 }
 
 } // namespace Pelorin

@@ -95,7 +95,7 @@ void AutoTestSession::apply(const JSONValue &progress, const QDateTime &now)
         if (const auto text = progress["phaseStatus"].string())
             entry.status = *text;
         if (const auto text = progress["message"].string())
-            entry.message = *text;
+            entry.message = Outside(*text);
         break;
     }
     // A list that isn't one of created projects keeps the list the session has.

@@ -10,6 +10,7 @@
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 #include "TestingKit/TestingWire.h"
 
@@ -27,7 +28,7 @@ struct AutoTestPhaseDetail
     QString status = QStringLiteral("pending");
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
-    std::optional<QString> message;
+    std::optional<Outside> message;
 
     static constexpr FieldTable fields {
         field("phase", &AutoTestPhaseDetail::phase),
@@ -44,7 +45,7 @@ struct AutoTestCreatedProject
 {
     QString system = QStringLiteral("app-testing");
     QString projectId;
-    QString projectName = QStringLiteral("Project");
+    Outside projectName = Outside(QStringLiteral("Project"));
     std::optional<QString> runId;
     std::optional<QString> runStatus;
     std::optional<qint64> findingCount;
@@ -67,16 +68,16 @@ size_t qHash(const AutoTestCreatedProject &project, size_t seed = 0);
 struct AutoTestSession
 {
     RowId id; // wire(): empty when the runner gave none
-    QString inputUrl;
+    Outside inputUrl;
     QString inputType = QStringLiteral("app");
-    std::optional<QString> githubRepo;
-    std::optional<QString> detectedUrl;
+    std::optional<Outside> githubRepo;
+    std::optional<Outside> detectedUrl;
     QString status;
     QList<AutoTestPhaseDetail> phases;
     QList<AutoTestCreatedProject> createdProjects;
     qint64 totalFindings = 0;
     qint64 criticalFindings = 0;
-    std::optional<QString> error;
+    std::optional<Outside> error;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> completedAt;
 

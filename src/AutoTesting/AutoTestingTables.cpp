@@ -59,12 +59,12 @@ QVariant AutoSessionsTable::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case Target:
         if (role == Qt::DisplayRole)
-            return s->githubRepo.value_or(s->inputUrl);
+            return s->githubRepo.value_or(s->inputUrl).row();
         if (role == Qt::DecorationRole)
             return s->inputType == u"github" ? QStringLiteral("chevron.left.forwardslash.chevron.right")
                                              : QStringLiteral("globe");
         if (role == TestingRoles::Detail && s->detectedUrl && *s->detectedUrl != s->inputUrl)
-            return *s->detectedUrl;
+            return s->detectedUrl->row();
         break;
     case Status:
         if (role == Qt::DisplayRole)

@@ -3,6 +3,7 @@
 #include "AutoTesting/AutoTestingTables.h"
 #include "AutoTesting/AutoTestingView.h"
 #include "BrowserFixture.h"
+#include "PageWidths.h"
 #include "TestRegistry.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/Theme.h"
@@ -113,6 +114,36 @@ private Q_SLOTS:
         Test::saveShot(view, u"auto-session-730"_s);
         view.resize(1280, 820);
         Test::savePageShots(view, u"auto-session"_s);
+    }
+
+    // A session whose every text is 300 characters without a space keeps its left column inside
+    // its pane at both window sizes: nothing in it scrolls sideways.
+    void longTextsKeepTheSessionColumnInsideItsPane()
+    {
+        const QString word(300, u'w');
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/auto-testing/sessions/s1"_s,
+            QStringLiteral(R"({"session":{"id":"s1","inputUrl":"https:\/\/%1.test","githubRepo":"acme/%1",
+            "status":"scanning","detectedUrl":"https:\/\/%1.test\/%1","totalFindings":2,"criticalFindings":1,
+            "phases":[{"phase":"analyzing","status":"done","message":"%1"},
+                      {"phase":"scanning","status":"running","message":"%1"}],
+            "createdProjects":[{"system":"%1","projectId":"b1","projectName":"%1","runStatus":"%1","findingCount":1}],
+            "error":"%1"}})")
+                .arg(word)
+                .toUtf8());
+        f.makeReady();
+        AutoTestSessionView view(*f.model, u"s1"_s);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_VERIFY(view.model().session().has_value());
+        for (const QSize size : { QSize(1280, 820), QSize(960, 619) }) {
+            view.resize(size);
+            QTRY_COMPARE(view.size(), size);
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+            const QString wide = Test::tooWide(&view, size.width());
+            QVERIFY2(wide.isEmpty(), qPrintable(QString::number(size.width()) + u": "_s + wide));
+        }
     }
 
     // A line too long for the pane, also one without a place to break (an address, a path), wraps
