@@ -160,12 +160,12 @@ BrowserProjectModel::Figures BrowserProjectModel::figures() const
 
 QString BrowserProjectModel::title() const
 {
-    return m_project ? m_project->name : tr("Project");
+    return m_project ? m_project->name.shown() : tr("Project");
 }
 
 QString BrowserProjectModel::subtitle() const
 {
-    return m_project ? m_project->appUrl : QString();
+    return m_project ? m_project->appUrl.shown() : QString();
 }
 
 QList<BrowserTestRun> BrowserProjectModel::sortedRuns(RunSort sort, Qt::SortOrder order) const
@@ -228,7 +228,7 @@ bool BrowserProjectModel::showsFolder() const
 
 bool BrowserProjectModel::showFolder() const
 {
-    return showsFolder() && TestingLinks::openFolder(*m_project->projectDir, m_openFolder);
+    return showsFolder() && TestingLinks::openFolder(m_project->projectDir->wire(), m_openFolder);
 }
 
 void BrowserProjectModel::openRun(const QString &key)

@@ -40,12 +40,16 @@ namespace Pelorin {
 
 namespace {
 
-// A suite's or a scenario's name on one line: a long one ends in "…", whole in its tooltip.
-QLabel *nameLabel(const QString &name, double scale, QFont::Weight weight)
+// A suite's or a scenario's name on one line: a long one ends in "…" where the card runs out of
+// room, whole in its tooltip.
+QLabel *nameLabel(const Outside &name, double scale, QFont::Weight weight)
 {
-    QLabel *label = textLabel(OutsideText::elided(name, 48), scale, weight);
-    if (label->text() != name)
-        label->setToolTip(OutsideText::toolTip(name));
+    auto *label = new ElidedLabel(name.shown(OutsideText::shownLimit, 1));
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setToolTip(name.toolTip());
     return label;
 }
 
@@ -72,6 +76,30 @@ QLabel *projectCaption(const QString &text, const QColor &color, bool mono = fal
     return label;
 }
 
+// A caption that names something from outside (a route, a step, a selector, the suite's AI model):
+// one line that ends in "…" when short of room instead of widening its card, whole in its tooltip.
+QLabel *elidedCaption(const QString &shown, const QString &toolTip, const QColor &color, bool mono = false)
+{
+    auto *label = new ElidedLabel(shown);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    if (mono) {
+        font.setFamily(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::Monospace);
+    }
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setToolTip(toolTip);
+    return label;
+}
+
+QLabel *projectCaption(const Outside &text, const QColor &color, bool mono = false)
+{
+    return elidedCaption(text.shown(OutsideText::shownLimit, 1), text.toolTip(), color, mono);
+}
+
 // One scenario: priority, name, route, the steps toggle, the description and the numbered steps.
 QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &shownSteps,
     std::function<void()> remove, QWidget *context)
@@ -82,7 +110,7 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
     layout->setSpacing(4);
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
-    line->addWidget(makeSeverityBadge(scenario.priority));
+    line->addWidget(makeSeverityBadge(OutsideText::elided(scenario.priority, OutsideText::unbrokenRun)));
     line->addWidget(nameLabel(scenario.name, 1.0, QFont::Medium));
     line->addWidget(projectCaption(scenario.route, Theme::secondaryLabel(), true));
     line->addStretch(1);
@@ -94,8 +122,7 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
     line->addWidget(toggle);
     layout->addLayout(line);
     if (!scenario.description.isEmpty()) {
-        auto *description
-            = projectCaption(OutsideText::shownWrapped(scenario.description), Theme::secondaryLabel());
+        auto *description = projectCaption(scenario.description.wrapped(), Theme::secondaryLabel());
         description->setWordWrap(true);
         layout->addWidget(description);
     }
@@ -146,7 +173,7 @@ QString BrowserSuiteCard::summary(const BrowserTestSuite &suite, const QDateTime
 {
     QString text = QString::number(suite.scenarios.size()) + tr(" scenarios");
     if (suite.aiModelUsed)
-        text += u" · " + *suite.aiModelUsed;
+        text += OutsideText::sentence(QStringLiteral(" \u00B7 %1"), *suite.aiModelUsed);
     if (suite.updatedAt)
         text += tr(" · updated ") + Fmt::relative(suite.updatedAt, now);
     return text;
@@ -167,8 +194,9 @@ BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerat
     header->setSpacing(8);
     auto *name = nameLabel(suite.name, 1.05, QFont::DemiBold);
     header->addWidget(name);
-    header->addWidget(makeTagCapsule(titleCased(suite.suiteType),
-        projectTint(suite.suiteType == u"regression" ? NamedColor::Purple : NamedColor::Blue)));
+    header->addWidget(
+        makeTagCapsule(OutsideText::elided(titleCased(suite.suiteType), OutsideText::unbrokenRun),
+            projectTint(suite.suiteType == u"regression" ? NamedColor::Purple : NamedColor::Blue)));
     header->addWidget(
         makeTagCapsule(u'v' + QString::number(suite.version), [] { return Theme::secondaryLabel(); }));
     if (!suite.isActive)
@@ -195,13 +223,14 @@ BrowserSuiteCard::BrowserSuiteCard(const BrowserTestSuite &suite, bool regenerat
     layout->addLayout(header);
 
     if (suite.description && !suite.description->isEmpty()) {
-        auto *description = textLabel(
-            OutsideText::shownWrapped(*suite.description), 0.95, QFont::Normal, Theme::secondaryLabel());
+        auto *description
+            = textLabel(suite.description->wrapped(), 0.95, QFont::Normal, Theme::secondaryLabel());
         description->setWordWrap(true);
         layout->addWidget(description);
     }
-    layout->addWidget(
-        projectCaption(summary(suite, QDateTime::currentDateTimeUtc()), Theme::secondaryLabel()));
+    // The summary names the AI model: it ends in "…" when short of room.
+    const QString summaryText = summary(suite, QDateTime::currentDateTimeUtc());
+    layout->addWidget(elidedCaption(summaryText, OutsideText::toolTip(summaryText), Theme::secondaryLabel()));
 
     const bool open = expanded.contains(suite.id.key());
     auto *disclosure = new QToolButton;
@@ -420,7 +449,7 @@ void BrowserProjectView::syncHeader()
         capsules->addWidget(makeTagCapsule(BrowserLabels::of(kind), [] { return Theme::secondaryLabel(); }));
     m_folder->setVisible(m_model->showsFolder());
     m_folder->setText(QFontMetrics(m_folder->font())
-                          .elidedText(project->projectDir.value_or(QString()), Qt::ElideMiddle, 320));
+                          .elidedText(project->projectDir.value_or(Outside()).shown(), Qt::ElideMiddle, 320));
 
     const QList<BrowserTestRun> &runs = m_model->runs();
     const auto secondary = [] { return Theme::secondaryLabel(); };

@@ -252,7 +252,7 @@ QList<BrowserTestResult> BrowserRunDetailModel::sortedResults(ResultSort sort, Q
 {
     QList<BrowserTestResult> rows = m_results;
     const auto before = [sort](const BrowserTestResult &a, const BrowserTestResult &b) {
-        return sort == ResultSort::TestName ? a.testName.localeAwareCompare(b.testName) < 0
+        return sort == ResultSort::TestName ? a.testName.wire().localeAwareCompare(b.testName.wire()) < 0
                                             : a.durationSortKey() < b.durationSortKey();
     };
     if (order == Qt::AscendingOrder)

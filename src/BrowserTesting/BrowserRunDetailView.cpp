@@ -51,12 +51,10 @@ protected:
     }
 };
 
-QLabel *runSelectable(const QString &text, const QFont &font, const QColor &color = {})
+// The kit's label bounds and wraps what it shows and keeps the whole text for Copy.
+QLabel *runSelectable(const Outside &text, const QFont &font, const QColor &color = {})
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
+    auto *label = new OutsideTextLabel(text.wire());
     label->setFont(font);
     if (color.isValid()) {
         QPalette palette = label->palette();
@@ -275,7 +273,8 @@ void BrowserRunDetailView::syncSide()
         selected = m_model->result(rows.first().data(TestingRoles::Id).toString());
     const QStringList shots = m_model->run() ? m_model->run()->screenshotPaths : QStringList();
     if (selected)
-        key = u"result:" + selected->id.key() + selected->status + selected->errorMessage.value_or(QString())
+        key = u"result:" + selected->id.key() + selected->status
+            + selected->errorMessage.value_or(Outside()).wire()
             + selected->screenshotPath.value_or(QString());
     else if (!shots.isEmpty())
         key = u"shots:" + shots.join(u'\n');

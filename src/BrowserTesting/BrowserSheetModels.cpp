@@ -94,15 +94,16 @@ void BrowserProjectSheetModel::fill()
     if (!m_editing)
         return;
     const BrowserTestProject &p = *m_editing;
-    name = p.name;
-    description = p.description.value_or(QString());
-    appUrl = p.appUrl;
+    // The form edits the project as stored: the same characters go back.
+    name = p.name.wire();
+    description = p.description.value_or(Outside()).wire();
+    appUrl = p.appUrl.wire();
     mode = browserProjectMode(p.mode).value_or(BrowserProjectMode::BuiltIn);
-    projectDir = p.projectDir.value_or(QString());
+    projectDir = p.projectDir.value_or(Outside()).wire();
     const QList<BrowserRunnerKind> kinds = p.runners();
     runners = QSet<BrowserRunnerKind>(kinds.begin(), kinds.end());
-    githubRepo = p.githubRepo.value_or(QString());
-    githubBranch = p.githubBranch.value_or(QStringLiteral("main"));
+    githubRepo = p.githubRepo.value_or(Outside()).wire();
+    githubBranch = p.githubBranch.value_or(Outside(QStringLiteral("main"))).wire();
     env = EnvVars::rows(p.envVars);
     touch();
 }
@@ -289,7 +290,7 @@ BrowserGenerateSheetModel::BrowserGenerateSheetModel(
     , m_project(std::move(project))
     , m_onGenerated(std::move(onGenerated))
 {
-    githubRepo = m_project.githubRepo.value_or(QString());
+    githubRepo = m_project.githubRepo.value_or(Outside()).wire();
 }
 
 bool BrowserGenerateSheetModel::canGenerate() const

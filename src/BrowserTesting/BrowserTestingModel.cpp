@@ -151,8 +151,8 @@ QList<BrowserTestProject> BrowserTestingModel::visible() const
     for (const BrowserTestProject &p : m_projects) {
         if (p.archived && !m_showArchived)
             continue;
-        if (!m_search.isEmpty() && !p.name.contains(m_search, Qt::CaseInsensitive)
-            && !p.appUrl.contains(m_search, Qt::CaseInsensitive))
+        if (!m_search.isEmpty() && !p.name.wire().contains(m_search, Qt::CaseInsensitive)
+            && !p.appUrl.wire().contains(m_search, Qt::CaseInsensitive))
             continue;
         rows.append(p);
     }
@@ -166,9 +166,9 @@ QList<BrowserTestProject> BrowserTestingModel::visible() const
     const auto before = [&](const BrowserTestProject &a, const BrowserTestProject &b) {
         switch (m_sort.column) {
         case SortColumn::Name:
-            return collator.compare(a.name, b.name) < 0;
+            return collator.compare(a.name.wire(), b.name.wire()) < 0;
         case SortColumn::AppUrl:
-            return collator.compare(a.appUrl, b.appUrl) < 0;
+            return collator.compare(a.appUrl.wire(), b.appUrl.wire()) < 0;
         case SortColumn::Updated:
             return a.updatedSortKey() < b.updatedSortKey();
         }
@@ -208,9 +208,9 @@ const BrowserTestProject *BrowserTestingModel::target(const QSet<QString> &ids) 
 
 std::optional<QUrl> BrowserTestingModel::appAddress(const BrowserTestProject &project)
 {
-    if (!TestingLinks::hasHost(project.appUrl))
+    if (!TestingLinks::hasHost(project.appUrl.wire()))
         return std::nullopt;
-    return QUrl(project.appUrl, QUrl::StrictMode);
+    return QUrl(project.appUrl.wire(), QUrl::StrictMode);
 }
 
 QList<BrowserTestingModel::MenuItem> BrowserTestingModel::menu(const BrowserTestProject &project) const
@@ -260,7 +260,7 @@ bool BrowserTestingModel::openApp(const BrowserTestProject &project) const
 
 bool BrowserTestingModel::showFolder(const BrowserTestProject &project) const
 {
-    return project.projectDir && TestingLinks::openFolder(*project.projectDir, m_openFolder);
+    return project.projectDir && TestingLinks::openFolder(project.projectDir->wire(), m_openFolder);
 }
 
 // ---- loading ----
@@ -414,12 +414,14 @@ QCoro::Task<> BrowserTestingModel::scaffold(BrowserTestProject project)
         co_return;
     }
     const qsizetype n = files->files.size();
-    QString text = u"Scaffolded " + QString::number(n)
-        + (n == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) + u" into "
-        + project.projectDir.value_or(QStringLiteral("the project")) + u'.';
-    const QStringList warnings = files->warnings.value_or(QStringList());
-    if (!warnings.isEmpty())
-        text += u' ' + warnings.join(u' ');
+    const QString written
+        = n == 1 ? QStringLiteral("Scaffolded %1 file into ") : QStringLiteral("Scaffolded %1 files into ");
+    QString text = project.projectDir
+        ? OutsideText::sentence(written + QStringLiteral("%2."), n, *project.projectDir)
+        : OutsideText::sentence(written + QStringLiteral("the project."), n);
+    // Each warning is the runner's, isolated after our words.
+    for (const QString &warning : files->warnings.value_or(QStringList()))
+        text += OutsideText::sentence(QStringLiteral(" %1"), Outside(warning));
     setNotice(text);
 }
 

@@ -172,16 +172,16 @@ BrowserTestProject BrowserTestProject::decode(JSONDecoder &d)
     BrowserTestProject p;
     d.readMember("id", p.id, Wire::RowIdForm {});
     p.name = orDefault(d, "name", p.name);
-    p.description = d.optional<QString>("description");
+    p.description = d.optional<Outside>("description");
     p.appUrl = orDefault(d, "appUrl", p.appUrl);
-    p.projectDir = d.optional<QString>("projectDir");
+    p.projectDir = d.optional<Outside>("projectDir");
     p.mode = orDefault(d, "mode", p.mode);
     p.enabledRunners = orDefault(d, "enabledRunners", QStringList());
     p.envVars = d.optional<JSONValue>("envVars").value_or(JSONValue());
     d.readMember("isPinned", p.isPinned);
     d.readMember("archived", p.archived);
-    p.githubRepo = d.optional<QString>("githubRepo");
-    p.githubBranch = d.optional<QString>("githubBranch");
+    p.githubRepo = d.optional<Outside>("githubRepo");
+    p.githubBranch = d.optional<Outside>("githubBranch");
     d.readMember("lastAiGenerationAt", p.lastAiGenerationAt, Wire::RunnerDate {});
     d.readMember("createdAt", p.createdAt, Wire::RunnerDate {});
     d.readMember("updatedAt", p.updatedAt, Wire::RunnerDate {});
@@ -293,9 +293,9 @@ BrowserTestStep BrowserTestStep::decode(JSONDecoder &d)
 {
     BrowserTestStep s;
     s.action = orDefault(d, "action", s.action);
-    s.selector = d.optional<QString>("selector");
-    s.value = d.optional<QString>("value");
-    s.expected = d.optional<QString>("expected");
+    s.selector = d.optional<Outside>("selector");
+    s.value = d.optional<Outside>("value");
+    s.expected = d.optional<Outside>("expected");
     s.description = orDefault(d, "description", s.description);
     return s;
 }
@@ -335,12 +335,12 @@ BrowserTestSuite BrowserTestSuite::decode(JSONDecoder &d)
     d.readMember("id", s.id, Wire::RowIdForm {});
     s.projectId = orDefault(d, "projectId", s.projectId);
     s.name = orDefault(d, "name", s.name);
-    s.description = d.optional<QString>("description");
+    s.description = d.optional<Outside>("description");
     s.source = orDefault(d, "source", s.source);
     s.suiteType = orDefault(d, "suiteType", s.suiteType);
     // What a removal writes back, so the list decodes whole or the suite fails.
     s.scenarios = orDefault(d, "scenarios", QList<BrowserTestScenario>());
-    s.aiModelUsed = d.optional<QString>("aiModelUsed");
+    s.aiModelUsed = d.optional<Outside>("aiModelUsed");
     s.version = orDefault<qint64>(d, "version", s.version);
     d.readMember("isActive", s.isActive); // the toggle flips what the runner holds
     d.readMember("updatedAt", s.updatedAt, Wire::RunnerDate {});
@@ -364,7 +364,7 @@ BrowserTestResult BrowserTestResult::decode(JSONDecoder &d)
     r.testName = orDefault(d, "testName", r.testName);
     d.readMember("status", r.status, Wire::Id {});
     r.durationMs = d.optional<double>("durationMs");
-    r.errorMessage = d.optional<QString>("errorMessage");
+    r.errorMessage = d.optional<Outside>("errorMessage");
     r.screenshotPath = d.optional<QString>("screenshotPath");
     return r;
 }

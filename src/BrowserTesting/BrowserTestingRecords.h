@@ -13,6 +13,7 @@
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 
 #include <QDateTime>
@@ -59,17 +60,17 @@ QString testKind(const QString &raw);
 struct BrowserTestProject
 {
     RowId id;
-    QString name = QStringLiteral("Untitled");
-    std::optional<QString> description;
-    QString appUrl;
-    std::optional<QString> projectDir;
+    Outside name = Outside(QStringLiteral("Untitled"));
+    std::optional<Outside> description;
+    Outside appUrl;
+    std::optional<Outside> projectDir;
     QString mode = QStringLiteral("built-in");
     QStringList enabledRunners;
     JSONValue envVars; // exactly as received
     bool isPinned = false;
     bool archived = false;
-    std::optional<QString> githubRepo;
-    std::optional<QString> githubBranch;
+    std::optional<Outside> githubRepo;
+    std::optional<Outside> githubBranch;
     std::optional<QDateTime> lastAiGenerationAt;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
@@ -127,11 +128,11 @@ size_t qHash(const BrowserTestRun &run, size_t seed = 0);
 
 struct BrowserTestStep
 {
-    QString action = QStringLiteral("step");
-    std::optional<QString> selector;
-    std::optional<QString> value;
-    std::optional<QString> expected;
-    QString description;
+    Outside action = Outside(QStringLiteral("step"));
+    std::optional<Outside> selector;
+    std::optional<Outside> value;
+    std::optional<Outside> expected;
+    Outside description;
 
     static BrowserTestStep decode(JSONDecoder &decoder);
     friend bool operator==(const BrowserTestStep &, const BrowserTestStep &) = default;
@@ -141,9 +142,9 @@ size_t qHash(const BrowserTestStep &step, size_t seed = 0);
 struct BrowserTestScenario
 {
     RowId id;
-    QString name = QStringLiteral("Scenario");
-    QString description;
-    QString route = QStringLiteral("/");
+    Outside name = Outside(QStringLiteral("Scenario"));
+    Outside description;
+    Outside route = Outside(QStringLiteral("/"));
     QString priority = QStringLiteral("medium");
     QList<BrowserTestStep> steps;
     QStringList tags;
@@ -158,12 +159,12 @@ struct BrowserTestSuite
 {
     RowId id;
     QString projectId;
-    QString name = QStringLiteral("Suite");
-    std::optional<QString> description;
+    Outside name = Outside(QStringLiteral("Suite"));
+    std::optional<Outside> description;
     QString source = QStringLiteral("ai");
     QString suiteType = QStringLiteral("smoke");
     QList<BrowserTestScenario> scenarios;
-    std::optional<QString> aiModelUsed;
+    std::optional<Outside> aiModelUsed;
     qint64 version = 1;
     bool isActive = true;
     std::optional<QDateTime> updatedAt;
@@ -176,10 +177,10 @@ size_t qHash(const BrowserTestSuite &suite, size_t seed = 0);
 struct BrowserTestResult
 {
     RowId id;
-    QString testName = QStringLiteral("Test");
+    Outside testName = Outside(QStringLiteral("Test"));
     QString status; // required
     std::optional<double> durationMs;
-    std::optional<QString> errorMessage;
+    std::optional<Outside> errorMessage;
     std::optional<QString> screenshotPath;
 
     static BrowserTestResult decode(JSONDecoder &decoder);

@@ -102,9 +102,9 @@ QVariant BrowserProjectTable::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case Project:
         if (role == Qt::DisplayRole)
-            return p->name;
+            return p->name.row();
         if (role == TestingRoles::Detail && p->description && !p->description->isEmpty())
-            return *p->description;
+            return p->description->row();
         if (role == TestingRoles::Pinned)
             return p->isPinned;
         if (role == TestingRoles::Archived)
@@ -112,7 +112,7 @@ QVariant BrowserProjectTable::data(const QModelIndex &index, int role) const
         break;
     case AppUrl:
         if (role == Qt::DisplayRole)
-            return p->appUrl;
+            return p->appUrl.row();
         if (role == TestingRoles::Tint)
             return int(NamedColor::Secondary);
         break;
@@ -244,7 +244,7 @@ QVariant BrowserResultsTable::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case Test:
         if (role == Qt::DisplayRole)
-            return r->testName;
+            return r->testName.row();
         break;
     case Status:
         return statusCell(r->status, role);
@@ -256,7 +256,7 @@ QVariant BrowserResultsTable::data(const QModelIndex &index, int role) const
         break;
     case Error:
         if (role == Qt::DisplayRole)
-            return r->errorMessage.value_or(QString());
+            return r->errorMessage ? r->errorMessage->row() : QString();
         if (role == TestingRoles::Tint)
             return int(NamedColor::Red);
         break;

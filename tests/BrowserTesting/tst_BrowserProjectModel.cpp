@@ -31,7 +31,7 @@ QStringList projectSuiteNames(const QList<BrowserTestSuite> &suites)
 {
     QStringList names;
     for (const BrowserTestSuite &s : suites)
-        names.append(s.id.key() + u':' + s.name);
+        names.append(s.id.key() + u':' + s.name.wire());
     return names;
 }
 
@@ -275,7 +275,7 @@ private Q_SLOTS:
             R"({"suite":{"id":"s1","name":"Off","isActive":false}})");
         QCoro::waitFor(model.setActive(s1, false));
         QCOMPARE(f.lastBody(u"PUT /api/browser-testing/suites/s1"_s), projectJson(R"({"isActive":false})"));
-        QCOMPARE(model.suites()[0].name, u"Off"_s);
+        QCOMPARE(model.suites()[0].name, Outside(u"Off"_s));
 
         // A reply naming no suite lists none of defaults: the suites are read again.
         f.runner.clearRequests();

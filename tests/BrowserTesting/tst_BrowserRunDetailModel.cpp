@@ -87,7 +87,7 @@ private Q_SLOTS:
         QStringList names;
         for (const auto &r :
             model.sortedResults(BrowserRunDetailModel::ResultSort::TestName, Qt::AscendingOrder))
-            names.append(r.testName);
+            names.append(r.testName.wire());
         QCOMPARE(names, (QStringList { u"a"_s, u"b"_s, u"c"_s }));
     }
 

@@ -189,12 +189,12 @@ private Q_SLOTS:
         BrowserTestingModel model(*f.model);
         BrowserTestProject p;
         p.id = RowId::given(u"p"_s);
-        p.appUrl = u"localhost:3000"_s;
+        p.appUrl = Outside(u"localhost:3000"_s);
         QCOMPARE(browserLabels(model.menu(p)),
             (QStringList { u"Open"_s, u"Run…"_s, u"Generate Tests with AI…"_s, u"-"_s, u"Edit…"_s, u"Pin"_s,
                 u"Archive"_s, u"-"_s, u"Delete…"_s }));
-        p.appUrl = u"http://localhost:3000"_s;
-        p.projectDir = u"/home/me/app"_s; // built-in: a folder but no scaffold
+        p.appUrl = Outside(u"http://localhost:3000"_s);
+        p.projectDir = Outside(u"/home/me/app"_s); // built-in: a folder but no scaffold
         p.isPinned = true;
         p.archived = true;
         QCOMPARE(browserLabels(model.menu(p)),
@@ -210,9 +210,9 @@ private Q_SLOTS:
         QVERIFY(busy.contains(u"Delete… (off)"_s));
         QVERIFY(busy.contains(u"Edit…"_s));
         QVERIFY(!BrowserTestingModel::appAddress(p).value().isEmpty());
-        p.appUrl = u"ftp://files.test"_s; // has a host, but only http(s) is opened
+        p.appUrl = Outside(u"ftp://files.test"_s); // has a host, but only http(s) is opened
         QVERIFY(!model.openApp(p));
-        p.appUrl = u"https://app.test/x"_s;
+        p.appUrl = Outside(u"https://app.test/x"_s);
         QVERIFY(model.openApp(p));
         QCOMPARE(f.opened, QList { QUrl(u"https://app.test/x"_s) });
     }
@@ -230,11 +230,11 @@ private Q_SLOTS:
         QFile file(dir.filePath(u"notes.txt"_s));
         QVERIFY(file.open(QIODevice::WriteOnly));
         BrowserTestProject p;
-        p.projectDir = file.fileName();
+        p.projectDir = Outside(file.fileName());
         QVERIFY(!model.showFolder(p));
-        p.projectDir = dir.filePath(u"missing"_s);
+        p.projectDir = Outside(dir.filePath(u"missing"_s));
         QVERIFY(!model.showFolder(p));
-        p.projectDir = dir.path();
+        p.projectDir = Outside(dir.path());
         QVERIFY(model.showFolder(p));
         QCOMPARE(shown, QList { QUrl::fromLocalFile(dir.path()) });
     }
@@ -280,14 +280,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("folder");
         QTest::addColumn<QString>("notice");
         QTest::newRow("three files") << QByteArray(R"({"files":[1,2,3]})") << true
-                                     << u"Scaffolded 3 files into /srv/app."_s;
+                                     << u"Scaffolded 3 files into \u2068/srv/app\u2069."_s;
         QTest::newRow("one file") << QByteArray(R"({"files":["a"]})") << true
-                                  << u"Scaffolded 1 file into /srv/app."_s;
+                                  << u"Scaffolded 1 file into \u2068/srv/app\u2069."_s;
         // A reply without its list of files says nothing of what was scaffolded: no "0 files".
         QTest::newRow("files not an array") << QByteArray(R"({"files":"a"})") << false << QString();
         QTest::newRow("empty body") << QByteArray() << false << QString();
-        QTest::newRow("warnings") << QByteArray(R"({"files":[],"warnings":["Kept a.ts.","Kept b.ts."]})")
-                                  << true << u"Scaffolded 0 files into /srv/app. Kept a.ts. Kept b.ts."_s;
+        QTest::newRow("warnings")
+            << QByteArray(R"({"files":[],"warnings":["Kept a.ts.","Kept b.ts."]})") << true
+            << u"Scaffolded 0 files into \u2068/srv/app\u2069. \u2068Kept a.ts.\u2069 \u2068Kept b.ts.\u2069"_s;
     }
     void scaffoldNamesTheFilesAndTheFolder()
     {
@@ -300,7 +301,7 @@ private Q_SLOTS:
         BrowserTestProject p;
         p.id = RowId::given(u"p"_s);
         if (folder)
-            p.projectDir = u"/srv/app"_s;
+            p.projectDir = Outside(u"/srv/app"_s);
         QCoro::waitFor(model.scaffold(p));
         QTEST(model.notice().value_or(QString()), "notice");
         QCOMPARE(f.lastBody(u"POST /api/browser-testing/projects/p/scaffold"_s).isObject(), true);

@@ -105,7 +105,7 @@ private Q_SLOTS:
     {
         const auto p = read<BrowserTestProject>(R"({"isPinned":false,"archived":true})");
         QVERIFY(p);
-        QCOMPARE(p->name, u"Untitled"_s);
+        QCOMPARE(p->name, Outside(u"Untitled"_s));
         QCOMPARE(p->mode, u"built-in"_s);
         QVERIFY(p->appUrl.isEmpty());
         QCOMPARE(p->runners(), (QList { BrowserRunnerKind::ClaudeCode, BrowserRunnerKind::Playwright }));
@@ -125,12 +125,12 @@ private Q_SLOTS:
         const auto suite = read<BrowserTestSuite>(R"({"id":null,"isActive":false})");
         QVERIFY(suite);
         QVERIFY(suite->id.isMade());
-        QCOMPARE(suite->name, u"Suite"_s);
+        QCOMPARE(suite->name, Outside(u"Suite"_s));
         QCOMPARE(suite->version, 1);
         QVERIFY(!suite->isActive);
         const auto result = read<BrowserTestResult>(R"({"status":"passed"})");
         QVERIFY(result);
-        QCOMPARE(result->testName, u"Test"_s);
+        QCOMPARE(result->testName, Outside(u"Test"_s));
         QVERIFY(result->id.isMade());
     }
 
@@ -192,16 +192,16 @@ private Q_SLOTS:
         QVERIFY(suite);
         QCOMPARE(suite->scenarios.size(), 2);
         const BrowserTestScenario &bare = suite->scenarios[0];
-        QCOMPARE(bare.name, u"Scenario"_s);
-        QCOMPARE(bare.route, u"/"_s);
+        QCOMPARE(bare.name, Outside(u"Scenario"_s));
+        QCOMPARE(bare.route, Outside(u"/"_s));
         QCOMPARE(bare.priority, u"medium"_s);
         QVERIFY(bare.steps.isEmpty());
         QVERIFY(bare.id.isMade());
         QCOMPARE(bare.raw, JSONValue::emptyObject()); // written back as it came: no id of ours
         const BrowserTestScenario &login = suite->scenarios[1];
         QCOMPARE(login.steps.size(), 2);
-        QCOMPARE(login.steps[0].action, u"step"_s);
-        QCOMPARE(login.steps[0].selector, u"button.go"_s);
+        QCOMPARE(login.steps[0].action, Outside(u"step"_s));
+        QCOMPARE(login.steps[0].selector, Outside(u"button.go"_s));
         QCOMPARE(login.raw["extra"]["k"].intValue(), 1); // unmodelled members survive
     }
 

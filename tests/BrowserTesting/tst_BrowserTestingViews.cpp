@@ -6,6 +6,7 @@
 #include "BrowserTesting/BrowserTestRoute.h"
 #include "BrowserTesting/BrowserTestingTables.h"
 #include "BrowserTesting/BrowserTestingView.h"
+#include "PageWidths.h"
 #include "Shared/NavPath.h"
 #include "TestRegistry.h"
 #include "TextContrast.h"
@@ -136,6 +137,50 @@ private Q_SLOTS:
         view.model().setTab(1);
         view.cards()[0]->findChild<QToolButton *>()->click();
         Test::savePageShots(view, u"browser-project-suites"_s);
+    }
+
+    // A suite whose every text is 300 characters without a space, opened with its steps shown,
+    // keeps the suites tab inside the window at both sizes.
+    void longTextsKeepTheSuiteCardsInsideTheWindow()
+    {
+        const QString word(300, u'w');
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/projects"_s, viewProjects);
+        f.reply(u"GET /api/browser-testing/projects/p1/runs"_s, R"({"runs":[]})");
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s,
+            QStringLiteral(R"({"suites":[{"id":"s1","name":"%1","description":"%1","aiModelUsed":"%1",
+             "suiteType":"%1","isActive":true,
+             "scenarios":[{"id":"a","name":"%1","route":"/%1","priority":"%1","description":"%1",
+                           "steps":[{"action":"%1","selector":"%1","description":"%1"}]}]}]})")
+                .arg(word)
+                .toUtf8());
+        f.makeReady();
+        NavPath path;
+        BrowserProjectView view(*f.model, u"p1"_s, path);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QTRY_COMPARE(view.cards().size(), 1);
+        view.model().setTab(1);
+        auto *expand = view.cards()[0]->findChild<QToolButton *>();
+        QVERIFY(expand);
+        expand->click();
+        QPushButton *steps = nullptr;
+        QTRY_VERIFY((steps = [&]() -> QPushButton * {
+            for (auto *button : view.cards()[0]->findChildren<QPushButton *>())
+                if (button->text() == u"1 Steps"_s)
+                    return button;
+            return nullptr;
+        }()));
+        steps->click();
+        for (const QSize size : { QSize(1280, 820), QSize(960, 619) }) {
+            view.resize(size);
+            QTRY_COMPARE(view.size(), size);
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+            const QString wide = Test::tooWide(&view, size.width());
+            QVERIFY2(wide.isEmpty(), qPrintable(QString::number(size.width()) + u": "_s + wide));
+        }
     }
 
     // Return or Enter opens the current run, as a double click does.
