@@ -149,7 +149,7 @@ QList<LoadTestRun> LoadProjectModel::sortedRuns() const
 
 QString LoadProjectModel::title() const
 {
-    return m_project ? m_project->name : QStringLiteral("Project");
+    return m_project ? m_project->name.shown() : QStringLiteral("Project");
 }
 
 QString LoadProjectModel::subtitle() const
@@ -158,7 +158,7 @@ QString LoadProjectModel::subtitle() const
         return {};
     QString text = m_project->modeLabel();
     if (m_project->targetUrl)
-        text += u" · " + *m_project->targetUrl;
+        text += OutsideText::sentence(QStringLiteral(" \u00B7 %1"), *m_project->targetUrl);
     return text;
 }
 
@@ -226,7 +226,7 @@ std::optional<LoadTestRun> LoadProjectModel::menuRun(const QSet<QString> &ids) c
 
 std::optional<QString> LoadProjectModel::folderToOpen() const
 {
-    return m_project ? LoadTesting::existingFolder(m_project->workingDir) : std::nullopt;
+    return m_project ? LoadTesting::existingFolder(m_project->workingDir.wire()) : std::nullopt;
 }
 
 // ---- loading ----

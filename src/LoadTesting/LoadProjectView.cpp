@@ -289,7 +289,7 @@ void LoadProjectView::syncProject()
     m_notice->parentWidget()->setVisible(m_model->notice().has_value());
     m_notice->setText(m_model->notice().value_or(QString()));
     if (const std::optional<LoadTestProject> &project = m_model->project())
-        m_folder->setName(LoadTesting::tildePath(project->workingDir));
+        m_folder->setName(Outside(LoadTesting::tildePath(project->workingDir.wire())).shown());
     syncRuns();
 }
 
@@ -355,7 +355,7 @@ void LoadProjectView::rebuildConfigs()
         auto *nameRow = new QHBoxLayout;
         nameRow->setSpacing(6);
         // The runner's names on one line each, ending in "…" where the card is narrower.
-        auto *name = new ElidedLabel(config.name);
+        auto *name = new ElidedLabel(config.name.shown());
         QFont medium = name->font();
         medium.setWeight(QFont::Medium);
         name->setFont(medium);

@@ -241,9 +241,9 @@ void LoadRunDetailView::syncRun()
             m_model->samplesFailed() ? tr("The samples couldn't be loaded.") : tr("Waiting for samples…"));
     m_outputSpinner->setVisible(m_model->isActive());
     m_console->setFixedHeight(m_model->consoleHeight());
-    const std::optional<QString> &error = m_model->run()->error;
+    const std::optional<Outside> &error = m_model->run()->error;
     m_error->setVisible(error.has_value());
-    m_error->setMessage(error.value_or(QString()));
+    m_error->setMessage(error ? error->shown() : QString());
     syncHeader();
     syncConsole();
 }

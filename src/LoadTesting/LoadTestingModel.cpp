@@ -163,15 +163,15 @@ QList<LoadTestProject> LoadTestingModel::visible() const
     for (const LoadTestProject &project : m_projects) {
         if (project.archived && !m_showArchived)
             continue;
-        if (!m_search.isEmpty() && !project.name.contains(m_search, Qt::CaseInsensitive)
-            && !project.targetUrl.value_or(QString()).contains(m_search, Qt::CaseInsensitive))
+        if (!m_search.isEmpty() && !project.name.wire().contains(m_search, Qt::CaseInsensitive)
+            && !project.targetUrl.value_or(Outside()).wire().contains(m_search, Qt::CaseInsensitive))
             continue;
         rows.append(project);
     }
     const auto less = [key = m_sort.key](const LoadTestProject &a, const LoadTestProject &b) {
         switch (key) {
         case SortKey::Name:
-            return a.name.localeAwareCompare(b.name) < 0;
+            return a.name.wire().localeAwareCompare(b.name.wire()) < 0;
         case SortKey::Runs:
             return a.totalRuns < b.totalRuns;
         case SortKey::LastRun:

@@ -134,12 +134,12 @@ LoadTestProject LoadTestProject::decode(JSONDecoder &d)
     LoadTestProject project;
     d.readMember("id", project.id, Wire::RowIdForm {});
     project.name = orDefault(d, "name", project.name);
-    project.description = d.optional<QString>("description");
+    project.description = d.optional<Outside>("description");
     project.workingDir = orDefault(d, "workingDir", project.workingDir);
     project.testSuite = orDefault(d, "testSuite", project.testSuite);
     project.envVars = held(d, "envVars");
     project.archived = orDefault(d, "archived", false);
-    project.targetUrl = d.optional<QString>("targetUrl");
+    project.targetUrl = d.optional<Outside>("targetUrl");
     project.testMode = orDefault(d, "testMode", project.testMode);
     d.readMember("createdAt", project.createdAt, Wire::RunnerDate {});
     d.readMember("lastRunAt", project.lastRunAt, Wire::RunnerDate {});
@@ -171,7 +171,7 @@ LoadTestConfig LoadTestConfig::decode(JSONDecoder &d)
     d.readMember("id", config.id, Wire::RowIdForm {});
     config.projectId = orDefault(d, "projectId", config.projectId);
     config.name = orDefault(d, "name", config.name);
-    config.description = d.optional<QString>("description");
+    config.description = d.optional<Outside>("description");
     config.source = orDefault(d, "source", config.source);
     config.targetUrl = orDefault(d, "targetUrl", config.targetUrl);
     config.endpoints = orDefault(d, "endpoints", QList<StressEndpoint>());
@@ -208,7 +208,7 @@ LoadTestRun LoadTestRun::decode(JSONDecoder &d)
     run.errors = orDefault<qint64>(d, "errors", 0);
     run.totalTests = orDefault<qint64>(d, "totalTests", 0);
     run.output = orDefault(d, "output", run.output);
-    run.error = d.optional<QString>("error");
+    run.error = d.optional<Outside>("error");
     run.configId = d.optional<QString>("configId");
     run.testMode = orDefault(d, "testMode", run.testMode);
     run.requestsTotal = d.optional<qint64>("requestsTotal");
@@ -302,8 +302,8 @@ size_t qHash(const LoadTestRun &r, size_t seed)
         seed, r.id, r.projectId, r.status, r.passed, r.failed, r.errors, r.totalTests, r.output, r.testMode);
     for (const auto &date : { r.startedAt, r.completedAt })
         seed = loadHash(date, seed);
-    for (const auto &text : { r.error, r.configId })
-        seed = loadHash(text, seed);
+    seed = loadHash(r.error, seed);
+    seed = loadHash(r.configId, seed);
     for (const auto &count : { r.requestsTotal, r.requestsFailed })
         seed = loadHash(count, seed);
     for (const auto &figure : { r.durationMs, r.avgLatencyMs, r.p95LatencyMs, r.p99LatencyMs, r.maxRps })

@@ -10,6 +10,7 @@
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 
 #include <QDateTime>
@@ -47,13 +48,13 @@ QString newId();
 struct LoadTestProject
 {
     RowId id;
-    QString name = QStringLiteral("Untitled");
-    std::optional<QString> description;
-    QString workingDir;
+    Outside name = Outside(QStringLiteral("Untitled"));
+    std::optional<Outside> description;
+    Outside workingDir;
     QString testSuite = QStringLiteral("both");
     JSONValue envVars;
     bool archived = false;
-    std::optional<QString> targetUrl;
+    std::optional<Outside> targetUrl;
     QString testMode = QStringLiteral("pytest");
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> lastRunAt;
@@ -83,10 +84,10 @@ struct LoadTestConfig
 {
     RowId id;
     QString projectId;
-    QString name = QStringLiteral("Stress config");
-    std::optional<QString> description;
+    Outside name = Outside(QStringLiteral("Stress config"));
+    std::optional<Outside> description;
     QString source = QStringLiteral("manual");
-    QString targetUrl;
+    Outside targetUrl;
     QList<StressEndpoint> endpoints;
     qint64 concurrency = 10;
     qint64 durationSeconds = 30;
@@ -115,7 +116,7 @@ struct LoadTestRun
     qint64 errors = 0;
     qint64 totalTests = 0;
     QString output;
-    std::optional<QString> error;
+    std::optional<Outside> error;
     std::optional<QString> configId;
     QString testMode = QStringLiteral("pytest");
     std::optional<qint64> requestsTotal;

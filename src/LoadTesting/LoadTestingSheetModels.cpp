@@ -4,6 +4,7 @@
 #include "LoadTesting/LoadTestingModel.h"
 #include "LoadTesting/LoadTestingRunner.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingLinks.h"
 
@@ -36,10 +37,11 @@ LoadProjectSheetModel::LoadProjectSheetModel(AppModel &app, Target target, OnSav
     if (!m_target.project)
         return;
     const LoadTestProject &project = *m_target.project;
-    name = project.name;
-    description = project.description.value_or(QString());
-    workingDir = project.workingDir;
-    targetUrl = project.targetUrl.value_or(QString());
+    // The form edits the project as stored: the same characters go back.
+    name = project.name.wire();
+    description = project.description.value_or(Outside()).wire();
+    workingDir = project.workingDir.wire();
+    targetUrl = project.targetUrl.value_or(Outside()).wire();
     testMode = LoadTestModes::fromRawValue(project.testMode).value_or(LoadTestMode::Pytest);
     testSuite = LoadTestSuiteKinds::fromRawValue(project.testSuite).value_or(LoadTestSuiteKind::Both);
     env = EnvVars::rows(project.envVars);
@@ -165,8 +167,9 @@ StressConfigSheetModel::StressConfigSheetModel(
 
 void StressConfigSheetModel::seed()
 {
-    name = m_config.name;
-    targetUrl = m_config.targetUrl;
+    // The form edits the configuration as stored: the same characters go back.
+    name = m_config.name.wire();
+    targetUrl = m_config.targetUrl.wire();
     endpoints = m_config.endpoints;
     concurrency = m_config.concurrency;
     duration = m_config.durationSeconds;
@@ -262,9 +265,10 @@ GenerateStressConfigModel::GenerateStressConfigModel(
 
 QString GenerateStressConfigModel::explanation() const
 {
-    return u"AI scans " + m_project.targetUrl.value_or(QString())
-        + u" for endpoints and proposes concurrency, duration and ramp-up. You can edit everything before "
-          u"running.";
+    return OutsideText::sentence(
+        QStringLiteral("AI scans %1 for endpoints and proposes concurrency, duration and ramp-up. You can "
+                       "edit everything before running."),
+        m_project.targetUrl.value_or(Outside()));
 }
 
 JSONValue GenerateStressConfigModel::body() const

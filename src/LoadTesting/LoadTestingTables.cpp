@@ -106,13 +106,13 @@ QVariant LoadProjectTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (column) {
         case Project:
-            return project->name;
+            return project->name.row();
         case Mode:
             return project->modeLabel();
         case Target:
-            return project->targetUrl.value_or(QStringLiteral("—"));
+            return project->targetUrl ? project->targetUrl->row() : QStringLiteral("—");
         case Folder:
-            return LoadTesting::tildePath(project->workingDir);
+            return Outside(LoadTesting::tildePath(project->workingDir.wire())).row();
         case Runs:
             return QString::number(project->totalRuns);
         case LastRun:
@@ -128,7 +128,7 @@ QVariant LoadProjectTableModel::data(const QModelIndex &index, int role) const
         if (role == TestingRoles::Archived)
             return project->archived;
         if (role == TestingRoles::Detail)
-            return project->description.value_or(QString());
+            return project->description ? project->description->row() : QString();
     }
     if (column == Mode && role == TestingRoles::Tint)
         return int(project->testMode == u"builtin" ? NamedColor::Purple : NamedColor::Blue);

@@ -153,10 +153,10 @@ QMenu *LoadTestingView::menuFor(const QSet<QString> &ids, QWidget *parent)
     menu->addAction(project.archived ? tr("Unarchive") : tr("Archive"), m_model,
         [model = m_model, project] { detach(model->setArchived(project, !project.archived)); });
     QAction *show = menu->addAction(tr("Show Working Folder"), this, [this, project] {
-        if (const std::optional<QString> folder = LoadTesting::existingFolder(project.workingDir))
+        if (const std::optional<QString> folder = LoadTesting::existingFolder(project.workingDir.wire()))
             TestingLinks::openFolder(*folder, m_deps.openFolder);
     });
-    show->setEnabled(LoadTesting::existingFolder(project.workingDir).has_value());
+    show->setEnabled(LoadTesting::existingFolder(project.workingDir.wire()).has_value());
     menu->addSeparator();
     QAction *remove = menu->addAction(tr("Delete…"), this, [this, project] { askDelete(project); });
     remove->setEnabled(m_model->canDelete(project));

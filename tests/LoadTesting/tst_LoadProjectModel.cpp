@@ -80,11 +80,11 @@ private Q_SLOTS:
     void loadReadsProjectRunsAndConfigsInOrder()
     {
         ProjectReady f;
-        QCOMPARE(f.page.project()->name, u"Checkout"_s);
+        QCOMPARE(f.page.project()->name, Outside(u"Checkout"_s));
         QCOMPARE(runIds(f.page.runs()), (QStringList { u"s1"_s, u"s2"_s, u"live"_s, u"f"_s, u"e"_s }));
         QCOMPARE(configIds(f.page.configs()), (QStringList { u"c1"_s, u"c2"_s }));
         QCOMPARE(f.page.title(), u"Checkout"_s);
-        QCOMPARE(f.page.subtitle(), u"pytest + stress · https://shop.example"_s);
+        QCOMPARE(f.page.subtitle(), u"pytest + stress · \u2068https://shop.example\u2069"_s);
         QVERIFY(f.page.offersPytest() && f.page.showsConfigs());
         QCOMPARE(f.page.active()->id.key(), u"live"_s);
         QVERIFY(!f.page.canStart());
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(configIds(f.page.configs()), (QStringList { u"new"_s, u"c1"_s, u"c2"_s }));
         QCOMPARE(edit.size(), 1);
         f.page.configSaved(Test::decoded<LoadTestConfig>(R"({"id":"c2","name":"Renamed"})"));
-        QCOMPARE(f.page.configs()[2].name, u"Renamed"_s);
+        QCOMPARE(f.page.configs()[2].name, Outside(u"Renamed"_s));
         f.page.configSaved(Test::decoded<LoadTestConfig>(R"({"id":"gone"})"));
         QCOMPARE(f.page.configs().size(), 3);
 

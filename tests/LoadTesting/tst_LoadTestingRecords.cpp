@@ -76,7 +76,7 @@ private Q_SLOTS:
         const auto project = JSONDecoder::decode<LoadTestProject>(json("{}"));
         QVERIFY(project);
         QVERIFY(project->id.isMade() && isFreshId(project->id.key()) && project->id.wire().isEmpty());
-        QCOMPARE(project->name, u"Untitled"_s);
+        QCOMPARE(project->name, Outside(u"Untitled"_s));
         QCOMPARE(project->testSuite, u"both"_s);
         QCOMPARE(project->testMode, u"pytest"_s);
         QVERIFY(
@@ -88,7 +88,7 @@ private Q_SLOTS:
         const auto config = JSONDecoder::decode<LoadTestConfig>(json("{}"));
         QVERIFY(config);
         QVERIFY(config->id.isMade());
-        QCOMPARE(config->name, u"Stress config"_s);
+        QCOMPARE(config->name, Outside(u"Stress config"_s));
         QCOMPARE(config->concurrency, 10);
         QCOMPARE(config->durationSeconds, 30);
         QVERIFY(config->endpoints.isEmpty() && !config->rampSteps && config->headers.isNull());

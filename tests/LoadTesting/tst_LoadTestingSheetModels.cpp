@@ -203,7 +203,7 @@ private Q_SLOTS:
             [&](const LoadTestConfig &config) { handed = config; }, [&] { ++reloads; });
         QVERIFY(sheet.canGenerate());
         QCOMPARE(sheet.explanation(),
-            u"AI scans https://a.example for endpoints and proposes concurrency, duration and ramp-up. You can edit everything before running."_s);
+            u"AI scans \u2068https://a.example\u2069 for endpoints and proposes concurrency, duration and ramp-up. You can edit everything before running."_s);
         QCOMPARE(sheet.body(), json("{}"));
         sheet.context = u"   "_s;
         QCOMPARE(sheet.body(), json(R"({"context":"   "})"));
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(saved.has_value(), handed);
         QCOMPARE(reloads, handed ? 0 : 1);
         if (handed)
-            QCOMPARE(saved->name, u"Saved"_s);
+            QCOMPARE(saved->name, Outside(u"Saved"_s));
     }
 };
 

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page.model().loadState(), LoadState::loaded());
         QCOMPARE(page.runsModel()->rowCount(), 4);
         QCOMPARE(page.titleLabel()->text(), u"Checkout API"_s);
-        QCOMPARE(page.subtitleLabel()->text(), u"pytest + stress · https://shop.example"_s);
+        QCOMPARE(page.subtitleLabel()->text(), u"pytest + stress · \u2068https://shop.example\u2069"_s);
         QStringList values;
         for (StatTile *tile : page.tiles())
             values.append(tile->valueLabel()->text());
@@ -314,11 +314,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
         QLineEdit *name = nullptr;
         for (QLineEdit *field : sheet->findChildren<QLineEdit *>())
-            name = field->text() == config.name ? field : name;
+            name = field->text() == config.name.wire() ? field : name;
         QVERIFY(name);
         name->setFocus();
         QTest::keyClicks(name, u" EDITED-CFG"_s);
-        const QString typed = config.name + u" EDITED-CFG"_s;
+        const QString typed = config.name.wire() + u" EDITED-CFG"_s;
         QCOMPARE(name->text(), typed);
 
         f.runner.setAnswerFilter([](const Test::FakeRequest &request, Test::FakeResponse response) {
