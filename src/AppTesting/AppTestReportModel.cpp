@@ -128,7 +128,7 @@ QList<AppTestReportModel::PriorityRow> AppTestReportModel::priorityBreakdown(
     for (const QString &priority : priorities) {
         PriorityRow row { priority };
         for (const AppTestResult &result : results) {
-            if (planned.value(result.scenarioName, QStringLiteral("medium")) != priority)
+            if (planned.value(result.scenarioName.wire(), QStringLiteral("medium")) != priority)
                 continue;
             ++row.total;
             if (result.status == u"passed")
@@ -144,9 +144,10 @@ QByteArray AppTestReportModel::resultsCSV(const QList<AppTestResult> &results)
 {
     QStringList lines { QStringLiteral("scenario,status,viewport,durationMs,retries,error") };
     for (const AppTestResult &result : results) {
-        const QStringList cells { CsvCells::quoted(result.scenarioName), CsvCells::field(result.status),
-            CsvCells::quoted(result.viewport.value_or(QString())), durationCell(result.durationMs),
-            QString::number(result.retryCount), CsvCells::quoted(result.errorMessage.value_or(QString())) };
+        const QStringList cells { CsvCells::quoted(result.scenarioName.wire()),
+            CsvCells::field(result.status), CsvCells::quoted(result.viewport.value_or(QString())),
+            durationCell(result.durationMs), QString::number(result.retryCount),
+            CsvCells::quoted(result.errorMessage.value_or(Outside()).wire()) };
         lines.append(cells.join(u','));
     }
     return lines.join(u'\n').toUtf8();

@@ -64,6 +64,15 @@ QLabel *plain(const QString &text, bool secondary = false, int maxLines = 0)
     return label;
 }
 
+QLabel *plain(const Outside &text, bool secondary = false, int maxLines = 0)
+{
+    if (maxLines != 1) // the kit's label bounds what it shows and keeps the whole text for Copy
+        return plain(text.wire(), secondary, maxLines);
+    QLabel *label = plain(text.shown(OutsideText::shownLimit, 1), secondary, 1);
+    label->setToolTip(text.toolTip());
+    return label;
+}
+
 QWidget *column(int spacing, QVBoxLayout *&layout)
 {
     auto *widget = new QWidget;

@@ -46,7 +46,7 @@ int AppTestResultSort::compare(const AppTestResult &a, const AppTestResult &b) c
     case Column::Status:
         return TestingSort::threeWay(a.statusRank(), b.statusRank());
     case Column::Scenario:
-        return TestingSort::threeWay(a.scenarioName.localeAwareCompare(b.scenarioName), 0);
+        return TestingSort::threeWay(a.scenarioName.wire().localeAwareCompare(b.scenarioName.wire()), 0);
     case Column::Time:
         return TestingSort::threeWay(a.durationSortKey(), b.durationSortKey());
     }
@@ -230,7 +230,8 @@ std::optional<QString> AppTestRunDetailModel::videoFor(const AppTestResult &resu
 {
     if (!m_run)
         return std::nullopt;
-    if (const auto it = m_run->videoPaths.constFind(result.scenarioName); it != m_run->videoPaths.cend())
+    if (const auto it = m_run->videoPaths.constFind(result.scenarioName.wire());
+        it != m_run->videoPaths.cend())
         return *it;
     if (const auto it = m_run->videoPaths.constFind(result.id.wire()); it != m_run->videoPaths.cend())
         return *it;
@@ -604,7 +605,7 @@ QCoro::Task<> AppTestRunDetailModel::playwright(AppTestResult result)
     }
     m_textSheet = TestingTextItem { QUuid::createUuid(),
         OutsideText::sentence(QStringLiteral("Playwright script \u2014 %1"), result.scenarioName), *text,
-        playwrightFileName(result.scenarioName) };
+        playwrightFileName(result.scenarioName.wire()) };
     Q_EMIT textSheetChanged();
 }
 
@@ -720,7 +721,7 @@ void AppTestRunDetailModel::copyRunId()
 void AppTestRunDetailModel::copyScenarioName(const AppTestResult &result)
 {
     if (m_files.copyText)
-        m_files.copyText(result.scenarioName);
+        m_files.copyText(result.scenarioName.wire());
 }
 
 void AppTestRunDetailModel::notesSaved(const QString &text)

@@ -33,9 +33,9 @@ namespace Pelorin {
 
 namespace {
 
-QLabel *partText(const QString &value, bool secondary = false, bool selectable = false)
+QLabel *partWrapping(const QString &shown, bool secondary, bool selectable)
 {
-    auto *label = new QLabel(OutsideText::shownWrapped(value));
+    auto *label = new QLabel(shown);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     if (secondary)
@@ -43,6 +43,16 @@ QLabel *partText(const QString &value, bool secondary = false, bool selectable =
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+QLabel *partText(const QString &value, bool secondary = false, bool selectable = false)
+{
+    return partWrapping(OutsideText::shownWrapped(value), secondary, selectable);
+}
+
+QLabel *partText(const Outside &value, bool secondary = false, bool selectable = false)
+{
+    return partWrapping(value.wrapped(), secondary, selectable);
 }
 
 QLabel *partLine(const QString &value, bool secondary = false)
@@ -60,6 +70,13 @@ QLabel *partElided(const QString &value, bool secondary = false)
     label->setToolTip(OutsideText::toolTip(value));
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QLabel *partElided(const Outside &value, bool secondary = false)
+{
+    QLabel *label = partElided(value.shown(OutsideText::shownLimit, 1), secondary);
+    label->setToolTip(value.toolTip());
     return label;
 }
 
@@ -448,8 +465,8 @@ void AppTestResultDetail::addHeader(const AppTestResult &result, const AppTestRe
     m_column->addLayout(row);
     auto *name = partText(result.scenarioName, false, true);
     // A heading's larger font takes shorter runs.
-    name->setText(OutsideText::shownWrapped(
-        result.scenarioName, OutsideText::shownLimit, OutsideText::shownLines, OutsideText::unbrokenRun / 2));
+    name->setText(OutsideText::shownWrapped(result.scenarioName.shown(), OutsideText::shownLimit,
+        OutsideText::shownLines, OutsideText::unbrokenRun / 2));
     QFont titleFont = name->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setWeight(QFont::DemiBold);
@@ -459,7 +476,7 @@ void AppTestResultDetail::addHeader(const AppTestResult &result, const AppTestRe
         m_column->addWidget(partText(*result.scenarioDescription, true, true));
     if (result.errorMessage && !result.errorMessage->isEmpty()) {
         auto *banner = new ErrorBanner(QStringLiteral("AppTesting/AppTestRunParts.cpp"));
-        banner->setMessage(*result.errorMessage);
+        banner->setMessage(result.errorMessage->shown());
         banner->setRetry({});
         m_column->addWidget(banner);
     }
@@ -510,7 +527,7 @@ void AppTestResultDetail::addAnalysis(
         QString line = tr("Confidence ")
             + Fmt::percent(AppTestRunDetailModel::confidenceFraction(*result.aiConfidence));
         if (result.aiReliabilityNote)
-            line += u" \u00B7 " + *result.aiReliabilityNote;
+            line += OutsideText::sentence(QStringLiteral(" \u00B7 %1"), *result.aiReliabilityNote);
         auto *confidence = partText(line, true);
         confidence->setFont(partSmaller(confidence->font()));
         ai->addWidget(confidence);

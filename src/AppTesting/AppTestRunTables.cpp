@@ -63,7 +63,7 @@ QVariant AppTestResultsTableModel::data(const QModelIndex &index, int role) cons
         case StatusColumn:
             return result.status;
         case ScenarioColumn:
-            return result.scenarioName;
+            return result.scenarioName.row();
         case StepsColumn:
             return stepsText(result);
         case TimeColumn:
@@ -217,14 +217,14 @@ QVariant AppTestLiveStepsModel::data(const QModelIndex &index, int role) const
     const LiveStep &step = m_page.liveSteps().at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return step.description.isEmpty() ? step.action : step.description;
+        return (step.description.isEmpty() ? step.action : step.description).row();
     case StatusRole:
         return step.status;
     case DetailRole:
         return OutsideText::sentence(QStringLiteral("%1 \u00B7 step %2 \u00B7 %3"), step.scenarioName,
             step.stepIndex + 1, step.action);
     case ErrorRole:
-        return step.error ? QVariant(*step.error) : QVariant();
+        return step.error ? QVariant(step.error->row()) : QVariant();
     default:
         return {};
     }

@@ -164,7 +164,7 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
             failed(QStringLiteral("the last run's results"), list.error());
         } else {
             for (const AppTestResult &result : list->items)
-                names.append(result.scenarioName);
+                names.append(result.scenarioName.wire());
         }
     }
     names.removeDuplicates();

@@ -305,7 +305,8 @@ struct StepPayload
 {
     qint64 scenarioIndex = 0;
     qint64 stepIndex = 0;
-    std::optional<QString> scenarioName, stepAction, stepDescription, stepStatus, errorMessage;
+    std::optional<Outside> scenarioName, stepAction, stepDescription, errorMessage;
+    std::optional<QString> stepStatus;
     std::optional<QDateTime> timestamp;
     static constexpr FieldTable fields {
         field("scenarioIndex", &StepPayload::scenarioIndex),
@@ -333,9 +334,9 @@ std::optional<LiveStep> LiveStep::fromPayload(const JSONValue &payload, const QD
     const QString number = s.scenarioIndex == std::numeric_limits<qint64>::max()
         ? QString::number(quint64(s.scenarioIndex) + 1)
         : QString::number(s.scenarioIndex + 1);
-    s.scenarioName = read->scenarioName.value_or(u"Scenario " + number);
+    s.scenarioName = read->scenarioName.value_or(Outside(u"Scenario " + number));
     s.action = read->stepAction.value_or(s.action);
-    s.description = read->stepDescription.value_or(QString());
+    s.description = read->stepDescription.value_or(Outside());
     s.status = read->stepStatus.value_or(s.status);
     s.error = read->errorMessage;
     s.at = read->timestamp.value_or(now);

@@ -10,6 +10,7 @@
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 #include "TestingKit/TestingViewport.h"
 #include "TestingKit/TestingWire.h"
@@ -144,10 +145,10 @@ size_t qHash(const AppTestRun &run, size_t seed = 0);
 struct AppTestStepResult
 {
     qint64 id = 0; // the position in the result's "steps"
-    QString action = QStringLiteral("step");
-    QString description;
+    Outside action = Outside(QStringLiteral("step"));
+    Outside description;
     QString status = QStringLiteral("skipped");
-    std::optional<QString> errorMessage;
+    std::optional<Outside> errorMessage;
     std::optional<QString> screenshotPath;
 
     // Every member may be left out; `id` is set by the result from the step's position.
@@ -178,24 +179,24 @@ struct AppTestMetric
 struct AppTestResult
 {
     RowId id; // wire(): empty when the runner gave none
-    QString scenarioName; // required: runs and videos go by it
-    std::optional<QString> scenarioDescription;
+    Outside scenarioName; // required: runs and videos go by it
+    std::optional<Outside> scenarioDescription;
     QString status;
     std::optional<double> durationMs;
-    std::optional<QString> errorMessage;
+    std::optional<Outside> errorMessage;
     std::optional<QString> screenshotPath;
     QList<AppTestStepResult> steps;
     QStringList consoleErrors;
     qint64 networkErrorCount = 0;
     std::optional<QString> viewport;
-    std::optional<QString> aiExplanation;
-    std::optional<QString> aiSuggestedFix;
+    std::optional<Outside> aiExplanation;
+    std::optional<Outside> aiSuggestedFix;
     std::optional<double> aiConfidence;
     qint64 retryCount = 0;
     QStringList stepScreenshots;
     std::optional<QDateTime> executedAt;
     qint64 flakyCount = 0;
-    std::optional<QString> aiReliabilityNote;
+    std::optional<Outside> aiReliabilityNote;
     QList<AppTestNetworkError> networkErrors;
     QList<AppTestMetric> perf; // "performanceMetrics", in the fixed label order
 
@@ -226,12 +227,12 @@ using AppTestResultList = ListUnder<"results", AppTestResult>;
 struct LiveStep
 {
     qint64 scenarioIndex = 0;
-    QString scenarioName;
+    Outside scenarioName;
     qint64 stepIndex = 0;
-    QString action = QStringLiteral("step");
-    QString description;
+    Outside action = Outside(QStringLiteral("step"));
+    Outside description;
     QString status = QStringLiteral("running");
-    std::optional<QString> error;
+    std::optional<Outside> error;
     QDateTime at;
 
     // Nothing unless the payload is an object whose "scenarioIndex" and "stepIndex" are integers

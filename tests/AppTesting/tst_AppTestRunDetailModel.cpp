@@ -339,7 +339,7 @@ private Q_SLOTS:
         QTRY_COMPARE(d->liveSteps().size(), 3);
         QCOMPARE(d->liveSteps()[0].id(), u"9-0"_s);
         QCOMPARE(d->liveSteps()[1].id(), u"1-2"_s);
-        QCOMPARE(d->liveSteps()[1].description, u"second"_s);
+        QCOMPARE(d->liveSteps()[1].description, Outside(u"second"_s));
         QCOMPARE(d->liveSteps()[1].status, u"passed"_s);
         QCOMPARE(d->liveSteps()[2].id(), u"0-5"_s);
         // The event without a result adds none: no result is made up of nothing.

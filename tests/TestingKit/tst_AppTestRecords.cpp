@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(r.networkErrors, errors);
         QCOMPARE(r.steps.size(), 2);
         QCOMPARE(r.steps[1].id, 1);
-        QCOMPARE(r.steps[1].action, u"step"_s);
+        QCOMPARE(r.steps[1].action, Outside(u"step"_s));
         QCOMPARE(r.steps[1].status, u"skipped"_s);
         const auto ranked = [](const char *status) {
             return Test::decoded<AppTestResult>(
@@ -257,8 +257,8 @@ private Q_SLOTS:
     {
         const auto step = LiveStep::fromPayload(json(R"({"scenarioIndex":1,"stepIndex":0})"), recordsNow);
         QVERIFY(step);
-        QCOMPARE(step->scenarioName, u"Scenario 2"_s);
-        QCOMPARE(step->action, u"step"_s);
+        QCOMPARE(step->scenarioName, Outside(u"Scenario 2"_s));
+        QCOMPARE(step->action, Outside(u"step"_s));
         QCOMPARE(step->status, u"running"_s);
         QCOMPARE(step->at, recordsNow);
         QCOMPARE(step->id(), u"1-0"_s);
