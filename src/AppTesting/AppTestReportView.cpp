@@ -103,8 +103,8 @@ QWidget *tiles(const AppTestRun &run, const QDateTime &now)
         {}, QStringLiteral("checkmark.circle"), reportTint(NamedColor::Green) }));
     grid->addWidget(new StatTile({ QObject::tr("Failed"), QString::number(run.scenariosFailed), std::nullopt,
         {}, QStringLiteral("xmark.circle"), reportTint(NamedColor::Red) }));
-    grid->addWidget(new StatTile({ QObject::tr("Duration"), Fmt::duration(duration), run.environment, {},
-        QStringLiteral("timer"), reportTint(NamedColor::Accent) }));
+    grid->addWidget(new StatTile({ QObject::tr("Duration"), Fmt::duration(duration),
+        run.environment.wrapped(), {}, QStringLiteral("timer"), reportTint(NamedColor::Accent) }));
     return box;
 }
 
@@ -173,7 +173,7 @@ QWidget *runContent(const AppTestRun &run)
                               : QStringLiteral("\u2014")));
     add(QObject::tr("Environment"), oneLine(run.environmentUrl));
     if (run.branch)
-        add(QObject::tr("Branch"), oneLine(*run.branch));
+        add(QObject::tr("Branch"), oneLine(run.branch->shown()));
     if (run.commitSha)
         add(QObject::tr("Commit"), oneLine(run.commitSha->left(10)));
     if (run.prNumber)
@@ -504,7 +504,7 @@ QWidget *AppTestReportView::makeRow(int row, QWidget *parent)
         break;
     }
     case Rows::Kind::Analysis: {
-        auto *text = plain(run.repoAnalysis.value_or(QString()), false, 30);
+        auto *text = plain(run.repoAnalysis.value_or(Outside()), false, 30);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         widget = new SectionCard(tr("Repository analysis"), text);
         break;

@@ -187,7 +187,8 @@ QString AppTestRunDetailModel::subtitle() const
 {
     if (!m_run)
         return m_runId;
-    return m_run->environment + u" \u00B7 " + AppTestRunsModel::startedText(*m_run);
+    return OutsideText::sentence(
+        QStringLiteral("%1 \u00B7 ") + AppTestRunsModel::startedText(*m_run), m_run->environment);
 }
 
 bool AppTestRunDetailModel::showsStop() const
@@ -288,13 +289,14 @@ std::optional<AppTestRunDetailModel::EmptyText> AppTestRunDetailModel::emptyText
     if (m_run && !isActive()) {
         QString text = tr("This run produced no scenario results.");
         if (m_run->error)
-            text = *m_run->error;
+            text = m_run->error->shown();
         else if (m_run->isDryRun)
             text = tr("Dry runs don't execute scenarios.");
         return EmptyText { tr("No results"), QStringLiteral("tray"), text };
     }
     return EmptyText { tr("Waiting for results"), QStringLiteral("hourglass"),
-        m_run && m_run->phaseDetail ? *m_run->phaseDetail : tr("Scenarios appear here as they finish.") };
+        m_run && m_run->phaseDetail ? m_run->phaseDetail->shown()
+                                    : tr("Scenarios appear here as they finish.") };
 }
 
 QString AppTestRunDetailModel::markdownFileName() const
@@ -727,7 +729,7 @@ void AppTestRunDetailModel::copyScenarioName(const AppTestResult &result)
 void AppTestRunDetailModel::notesSaved(const QString &text)
 {
     if (m_run) {
-        m_run->notes = text;
+        m_run->notes = Outside(text);
         Q_EMIT runChanged();
     }
     m_toast.show(QStringLiteral("Notes saved"));

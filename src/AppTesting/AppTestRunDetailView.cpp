@@ -17,6 +17,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageFrame.h"
 #include "Widgets/RefreshButton.h"
@@ -498,10 +499,10 @@ void AppTestRunDetailView::rebuildDetail()
     } else if (run && run->repoAnalysis && !run->repoAnalysis->isEmpty()) {
         QVBoxLayout *column;
         QScrollArea *scroll = scrollingColumn(column, 16);
-        auto *analysis = new QLabel(*run->repoAnalysis);
-        analysis->setTextFormat(Qt::PlainText);
-        analysis->setWordWrap(true);
-        analysis->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The kit's label shows a bounded, wrapped start and keeps the whole analysis for Copy: the
+        // whole of a long one laid out held the window.
+        auto *analysis = new OutsideTextLabel(run->repoAnalysis->wire());
+        analysis->setShownLimits(OutsideText::detailLimit, OutsideText::detailLines);
         column->addWidget(new SectionCard(tr("Repository analysis"), analysis));
         column->addStretch(1);
         m_detail = scroll;
@@ -548,7 +549,8 @@ void AppTestRunDetailView::toggleNotes()
         return;
     }
     const std::optional<AppTestRun> &run = m_model->run();
-    const QString initial = run ? run->notes.value_or(QString()) : QString();
+    // The notes are edited as stored: the same characters go back.
+    const QString initial = run && run->notes ? run->notes->wire() : QString();
     if (!m_notesPopup) {
         QPointer<AppTestRunDetailModel> model(m_model);
         auto *notes = new AppTestRunNotes({ m_model->app().supervisor(), m_model->app().auth() },

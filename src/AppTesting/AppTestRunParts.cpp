@@ -272,15 +272,17 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
     if (run.isDryRun)
         row->addWidget(partLine(tr("Dry run"), true));
     if (active) {
-        if (const std::optional<QString> phase = run.phaseDetail ? run.phaseDetail : run.phase)
-            row->addWidget(partLine(*phase, true));
+        if (run.phaseDetail)
+            row->addWidget(partLine(run.phaseDetail->shown(), true));
+        else if (run.phase)
+            row->addWidget(partLine(*run.phase, true));
     }
     // The pull request gives way first, ending in an ellipsis; the address keeps up to a third of
     // the row's first width, its middle elided, whole in its tooltip.
     if (run.prNumber) {
         QString pr = u"PR #" + QString::number(*run.prNumber);
         if (run.prTitle)
-            pr += u" \u00B7 " + *run.prTitle;
+            pr += OutsideText::sentence(QStringLiteral(" \u00B7 %1"), *run.prTitle);
         row->addWidget(partElided(pr, true), 1);
     } else {
         row->addStretch(1);
@@ -312,7 +314,7 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
     m_progress->setRange(0, int(std::clamp<qint64>(run.scenariosTotal, 1, INT_MAX)));
     m_progress->setValue(int(std::clamp<qint64>(run.scenariosPassed + run.scenariosFailed, 0, INT_MAX)));
     const bool hasError = run.error && !run.error->isEmpty();
-    m_error->setMessage(run.error.value_or(QString()));
+    m_error->setMessage(run.error ? run.error->shown() : QString());
     m_error->setVisible(hasError);
 }
 

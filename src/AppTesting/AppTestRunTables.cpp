@@ -285,9 +285,9 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
     case DryRunRole:
         return run.isDryRun;
     case NotesRole:
-        return run.notes && !run.notes->isEmpty() ? QVariant(*run.notes) : QVariant();
+        return run.notes && !run.notes->isEmpty() ? QVariant(run.notes->row()) : QVariant();
     case PhaseRole:
-        return active && run.phaseDetail ? QVariant(*run.phaseDetail) : QVariant();
+        return active && run.phaseDetail ? QVariant(run.phaseDetail->row()) : QVariant();
     case FailedRole:
         return run.scenariosFailed >= 1 ? QVariant(run.scenariosFailed) : QVariant();
     case PassRateRole:
@@ -302,7 +302,7 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::ToolTipRole:
         if (index.column() == StatusColumn && run.notes && !run.notes->isEmpty())
-            return OutsideText::toolTip(*run.notes);
+            return run.notes->toolTip();
         return {};
     case Qt::DisplayRole:
         switch (index.column()) {
@@ -311,7 +311,7 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
         case StartedColumn:
             return AppTestRunsModel::startedText(run);
         case EnvironmentColumn:
-            return run.environment;
+            return run.environment.row();
         case ScenariosColumn:
             return QString(QString::number(run.scenariosPassed) + u'/' + QString::number(run.scenariosTotal));
         case PassRateColumn:

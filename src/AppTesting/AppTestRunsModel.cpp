@@ -104,7 +104,7 @@ QList<AppTestRun> AppTestRunsModel::sortedRuns() const
         case SortColumn::Started:
             return a.startedSortKey() < b.startedSortKey();
         case SortColumn::Environment:
-            return collator.compare(a.environment, b.environment) < 0;
+            return collator.compare(a.environment.wire(), b.environment.wire()) < 0;
         case SortColumn::Scenarios:
             return a.scenariosPassed < b.scenariosPassed;
         case SortColumn::Duration:

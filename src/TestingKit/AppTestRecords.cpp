@@ -179,7 +179,7 @@ void AppTestRun::apply(const JSONValue &progress, const QDateTime &now)
     if (std::optional<QString> value = progress["phase"].string())
         phase = std::move(value);
     if (std::optional<QString> value = progress["phaseDetail"].string())
-        phaseDetail = std::move(value);
+        phaseDetail = Outside(std::move(*value));
     if (std::optional<qint64> value = progress["scenariosTotal"].intValue())
         scenariosTotal = *value;
     if (std::optional<qint64> value = progress["scenariosPassed"].intValue())
@@ -187,7 +187,7 @@ void AppTestRun::apply(const JSONValue &progress, const QDateTime &now)
     if (std::optional<qint64> value = progress["scenariosFailed"].intValue())
         scenariosFailed = *value;
     if (std::optional<QString> value = progress["error"].string())
-        error = std::move(value);
+        error = Outside(std::move(*value));
     // Every finished word stops the clock, so a cancelled or timed-out run's duration stops too.
     if (!RunStatus::isActive(status) && !completedAt)
         completedAt = now;

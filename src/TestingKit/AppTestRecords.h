@@ -94,28 +94,28 @@ struct AppTestRun
 {
     RowId id; // wire(): empty when the runner gave none
     QString projectId; // empty when the runner gave none
-    QString environment = QStringLiteral("\u2014");
+    Outside environment = Outside(QStringLiteral("\u2014"));
     QString environmentUrl;
     QString status;
     std::optional<QString> phase;
-    std::optional<QString> phaseDetail;
+    std::optional<Outside> phaseDetail;
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
-    std::optional<QString> error;
+    std::optional<Outside> error;
     qint64 scenariosTotal = 0;
     qint64 scenariosPassed = 0;
     qint64 scenariosFailed = 0;
     std::optional<qint64> prNumber;
-    std::optional<QString> branch;
+    std::optional<Outside> branch;
     bool webhookTriggered = false;
     bool isDryRun = false;
     std::optional<QString> browserEngine;
-    std::optional<QString> notes;
-    std::optional<QString> repoAnalysis;
+    std::optional<Outside> notes;
+    std::optional<Outside> repoAnalysis;
     QList<AppTestPlannedScenario> plannedScenarios; // "scenarios"
     std::optional<QString> parentRunId;
-    std::optional<QString> prTitle;
+    std::optional<Outside> prTitle;
     std::optional<QString> commitSha;
     QStringList viewportNames; // "name" of each object in "viewports"
     QMap<QString, QString> videoPaths; // scenario name or result id to a video artifact path

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(d.ids(), (QStringList { "a", "b", "c", "d" }));
         QCOMPARE(d->selection(), u"c"_s); // failed first; the first of two in reply order
         QCOMPARE(d->pageTitle(), u"Shop"_s);
-        QCOMPARE(d->subtitle(), u"Staging \u00B7 \u2014"_s);
+        QCOMPARE(d->subtitle(), u"\u2068Staging\u2069 \u00B7 \u2014"_s);
         // A reload keeps a chosen selection, even one no longer listed.
         d->setSelection(u"gone"_s);
         QCoro::waitFor(d->load());
@@ -348,7 +348,7 @@ private Q_SLOTS:
         QCOMPARE(d->results()[0].status, u"error"_s);
         QCOMPARE(d->results()[2].id.wire(), u"c"_s);
         QCOMPARE(d->run()->scenariosPassed, 2);
-        QCOMPARE(d->run()->phaseDetail, u"Scenario 3"_s);
+        QCOMPARE(d->run()->phaseDetail, Outside(u"Scenario 3"_s));
         QCOMPARE(f.count(detailRunKey), 1); // nothing above reloads
         // A terminal status merges, then reloads; so do confidence and explanation events.
         f.reply(detailRunKey, R"({"run":{"scenarioName":"S","id":"r1","status":"completed"}})");
@@ -844,7 +844,7 @@ private Q_SLOTS:
         DetailPage d(f);
         QCoro::waitFor(d->load());
         d->notesSaved(u"flaky login"_s);
-        QCOMPARE(d->run()->notes, u"flaky login"_s);
+        QCOMPARE(d->run()->notes, Outside(u"flaky login"_s));
         QCOMPARE(d->toast().text(), u"Notes saved"_s);
     }
 };

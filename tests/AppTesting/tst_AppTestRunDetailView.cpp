@@ -92,7 +92,7 @@ private Q_SLOTS:
         page->failureView()->actionButton()->click();
         QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
         QTRY_COMPARE(page->frame()->titleLabel()->text(), u"Shop"_s);
-        QCOMPARE(page->frame()->subtitleLabel()->text(), u"\u2014 \u00B7 \u2014"_s);
+        QCOMPARE(page->frame()->subtitleLabel()->text(), u"\u2068\u2014\u2069 \u00B7 \u2014"_s);
         // A failed reload keeps the run on screen and ends the busy refresh.
         f.reply(pageRunKey, R"({"error":"Down"})", 500);
         page->refreshButton()->click();
@@ -254,7 +254,7 @@ private Q_SLOTS:
             R"({"scenarioName":"S","id":"r1","status":"passed","prNumber":42,"prTitle":"Fix login","isDryRun":true,
                 "startedAt":"2026-01-01T00:00:00Z","completedAt":"2026-01-01T00:01:05Z"})")
                                                       << QStringList { "Passed", "Dry run",
-                                                             "PR #42 \u00B7 Fix login" }
+                                                             "PR #42 \u00B7 \u2068Fix login\u2069" }
                                                       << u"1m 5s"_s;
     }
     void theHeaderSumsUpTheRun()
@@ -321,7 +321,7 @@ private Q_SLOTS:
         editor->editor()->setPlainText(u"Login is flaky"_s);
         QVERIFY(editor->saveButton()->isEnabled());
         editor->saveButton()->click();
-        QTRY_COMPARE(page->model().run()->notes, u"Login is flaky"_s);
+        QTRY_COMPARE(page->model().run()->notes, Outside(u"Login is flaky"_s));
         QCOMPARE(page->model().toast().text(), u"Notes saved"_s);
         QVERIFY(!editor->saveButton()->isEnabled());
     }

@@ -146,7 +146,7 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"app_test_progress","projectId":"p1","runId":"a","scenariosPassed":1})");
         f.pushEvent(R"({"type":"app_test_progress","projectId":"p1","runId":"b","status":"cancelled"})");
         f.pushEvent(R"({"type":"app_test_progress","projectId":"p1","runId":"a","phaseDetail":"marker"})");
-        QTRY_COMPARE(page.model.runs()[0].phaseDetail, u"marker"_s);
+        QTRY_COMPARE(page.model.runs()[0].phaseDetail, Outside(u"marker"_s));
         QCOMPARE(page.model.runs()[0].scenariosPassed, 1);
         QCOMPARE(page.model.runs()[1].status, u"cancelled"_s);
         QVERIFY(page.model.runs()[1].completedAt);

@@ -140,7 +140,7 @@ private Q_SLOTS:
             "scenarios": [{"name": "Login"}, {"priority": "high"}],
             "viewports": [{"name": "mobile"}, {"width": 390}],
             "videoPaths": {"Login": "runs/r/v.webm"}})"));
-        QCOMPARE(run.environment, u"—"_s);
+        QCOMPARE(run.environment, Outside(u"—"_s));
         QVERIFY(run.projectId.isEmpty());
         const QList<AppTestPlannedScenario> planned { { u"Login"_s, u"medium"_s },
             { u"Scenario"_s, u"high"_s } };
@@ -180,8 +180,8 @@ private Q_SLOTS:
         QFETCH(bool, completed);
         QCOMPARE(run.completedAt, completed ? std::optional(recordsNow) : std::nullopt);
         QCOMPARE(run.phase, u"p"_s);
-        QCOMPARE(run.phaseDetail, u"d"_s);
-        QCOMPARE(run.error, u"e"_s);
+        QCOMPARE(run.phaseDetail, Outside(u"d"_s));
+        QCOMPARE(run.error, Outside(u"e"_s));
     }
 
     void aLaterFinishedStatusKeepsTheFirstCompletion()
