@@ -368,7 +368,7 @@ void AppTestAnalyticsView::syncPicker()
     m_picker->addItem(tr("Choose a project"));
     for (const AppTestProject &project : m_model->projects()) {
         if (!project.archived)
-            m_picker->addItem(project.name, project.id.wire());
+            m_picker->addItem(project.name.shown(OutsideText::shownLimit, 1), project.id.wire());
     }
     const std::optional<QString> &id = m_model->projectId();
     // An archived selection has no item: the picker shows no choice then.

@@ -81,9 +81,10 @@ void AppTestProjectEditorModel::populate()
         return;
     const AppTestProject &p = *m_project;
     Form &f = m_form;
-    f.name = p.name;
-    f.description = p.description.value_or(QString());
-    f.repo = p.githubRepo;
+    // The form edits the project as stored: the same characters go back.
+    f.name = p.name.wire();
+    f.description = p.description.value_or(Outside()).wire();
+    f.repo = p.githubRepo.wire();
     f.branch = p.defaultBranch;
     if (!p.environments.isEmpty()) {
         f.environments.clear();

@@ -116,7 +116,7 @@ QVariant AppTestProjectsTableModel::data(const QModelIndex &index, int role) con
     case ArchivedRole:
         return p.archived;
     case DescriptionRole:
-        return p.description.value_or(QString());
+        return p.description ? p.description->row() : QString();
     case TrendRole:
         return QVariant::fromValue(m_page.sparklines().value(p.id.wire()));
     case TintRole:
@@ -140,9 +140,9 @@ QVariant AppTestProjectsTableModel::data(const QModelIndex &index, int role) con
     }
     switch (index.column()) {
     case ProjectColumn:
-        return p.name;
+        return p.name.row();
     case RepositoryColumn:
-        return p.githubRepo;
+        return p.githubRepo.row();
     case EnvironmentsColumn:
         return environmentsText(p);
     case RunsColumn:

@@ -179,7 +179,7 @@ QString AppTestRunDetailModel::pageTitle() const
     if (m_title)
         return *m_title;
     if (m_project)
-        return m_project->name;
+        return m_project->name.shown();
     return tr("App Test Run");
 }
 
@@ -678,7 +678,7 @@ void AppTestRunDetailModel::openReport()
         return;
     std::optional<QString> title = m_title;
     if (!title && m_project)
-        title = m_project->name;
+        title = m_project->name.shown();
     push(AppTestRoute::report(m_runId, title));
 }
 

@@ -411,12 +411,12 @@ QCoro::Task<> AppTestRunsModel::rerunFailed(QString runId)
 
 void AppTestRunsModel::openRun(const QString &runId)
 {
-    push(AppTestRoute::run(runId, m_project.name));
+    push(AppTestRoute::run(runId, m_project.name.shown()));
 }
 
 void AppTestRunsModel::openReport(const QString &runId)
 {
-    push(AppTestRoute::report(runId, m_project.name));
+    push(AppTestRoute::report(runId, m_project.name.shown()));
 }
 
 void AppTestRunsModel::compare(const QString &runA, const QString &runB)

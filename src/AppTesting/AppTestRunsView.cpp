@@ -371,8 +371,8 @@ void AppTestRunsView::showEvent(QShowEvent *event)
 void AppTestRunsView::syncProject()
 {
     const AppTestProject &project = m_model->project();
-    m_frame->setTitle(project.name);
-    m_frame->setSubtitle(project.githubRepo);
+    m_frame->setTitle(project.name.shown());
+    m_frame->setSubtitle(project.githubRepo.shown());
     const bool hasEnvironment = !project.environments.isEmpty();
     m_run->setEnabled(hasEnvironment);
     m_run->setToolTip(hasEnvironment ? tr("Start a new test run (Ctrl+N)") : tr("Add an environment first"));

@@ -383,7 +383,7 @@ QCoro::Task<> AppTestScenariosModel::importFile()
 
 QString AppTestScenariosModel::exportFileName() const
 {
-    QString name = m_project.name;
+    QString name = m_project.name.wire();
     name.replace(u' ', u'-').replace(u'/', u'-');
     return u"scenarios-" + name + u".json";
 }

@@ -117,7 +117,7 @@ AppTestScenariosView::AppTestScenariosView(AppTestScenariosModel *model, NavPath
     connect(add, &QToolButton::clicked, m_model, &AppTestScenariosModel::newScenario);
 
     m_frame = new PageFrame(tr("Scenarios"), { m_search, m_archived, m_files, m_refresh, add });
-    m_frame->setSubtitle(m_model->project().name);
+    m_frame->setSubtitle(m_model->project().name.shown());
     m_frame->setBackVisible(true);
     // The frame asks about the edits first.
     connect(m_frame, &PageFrame::backRequested, this, [&path] { path.pop(); });

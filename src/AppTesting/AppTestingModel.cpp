@@ -148,8 +148,8 @@ QList<AppTestProject> AppTestingModel::visible() const
     for (const AppTestProject &project : m_projects) {
         if (project.archived && !m_showArchived)
             continue;
-        if (!m_search.isEmpty() && !project.name.contains(m_search, Qt::CaseInsensitive)
-            && !project.githubRepo.contains(m_search, Qt::CaseInsensitive))
+        if (!m_search.isEmpty() && !project.name.wire().contains(m_search, Qt::CaseInsensitive)
+            && !project.githubRepo.wire().contains(m_search, Qt::CaseInsensitive))
             continue;
         rows.append(project);
     }
@@ -160,9 +160,9 @@ QList<AppTestProject> AppTestingModel::visible() const
     const auto less = [&](const AppTestProject &a, const AppTestProject &b) {
         switch (m_sort.column) {
         case SortColumn::Name:
-            return collator.compare(a.name, b.name) < 0;
+            return collator.compare(a.name.wire(), b.name.wire()) < 0;
         case SortColumn::Repository:
-            return collator.compare(a.githubRepo, b.githubRepo) < 0;
+            return collator.compare(a.githubRepo.wire(), b.githubRepo.wire()) < 0;
         case SortColumn::Runs:
             return a.totalRuns < b.totalRuns;
         case SortColumn::LastTested:
@@ -223,7 +223,7 @@ NamedColor AppTestingModel::trendTint(const QList<double> &trend)
 
 std::optional<QUrl> AppTestingModel::repositoryURL(const AppTestProject &project)
 {
-    const QUrl url(u"https://github.com/" + project.githubRepo, QUrl::StrictMode);
+    const QUrl url(u"https://github.com/" + project.githubRepo.wire(), QUrl::StrictMode);
     if (project.githubRepo.isEmpty() || !url.isValid() || url.host() != u"github.com")
         return std::nullopt;
     return url;
@@ -436,7 +436,7 @@ void AppTestingModel::projectEdited()
 void AppTestingModel::runStarted(const AppTestProject &project, const QString &runId)
 {
     m_path.setRoutes({ AppTestRoute::projectRuns(project).toVariant(),
-        AppTestRoute::run(runId, project.name).toVariant() });
+        AppTestRoute::run(runId, project.name.shown()).toVariant() });
 }
 
 } // namespace Pelorin

@@ -311,7 +311,7 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
         QWidget *section = projectSection(QObject::tr("App testing — recently tested"));
         auto *box = static_cast<QVBoxLayout *>(section->layout());
         for (const AppTestProject &project : OverviewText::recentlyTested(model.appProjects(), projectRows))
-            addProjectRow(box, project.name, {}, Fmt::relative(project.lastTestedAt, now));
+            addProjectRow(box, project.name.shown(), {}, Fmt::relative(project.lastTestedAt, now));
         into->addWidget(section);
     }
     if (!model.betaProjects().isEmpty()) {

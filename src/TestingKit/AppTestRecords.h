@@ -44,9 +44,9 @@ size_t qHash(const AppTestEnvironment &environment, size_t seed = 0);
 struct AppTestProject
 {
     RowId id; // wire(): empty when the runner gave none
-    QString name;
-    std::optional<QString> description;
-    QString githubRepo; // owner/name
+    Outside name;
+    std::optional<Outside> description;
+    Outside githubRepo; // owner/name
     QString defaultBranch = QStringLiteral("main");
     QList<AppTestEnvironment> environments; // elements with both a name and a url, in order
     std::optional<QDateTime> createdAt;

@@ -89,7 +89,7 @@ struct EditedScenario
             return false;
         AppTestProject project = Test::decoded<AppTestProject>(Test::json("{}"));
         project.id = RowId::given(u"p1"_s);
-        project.name = u"Web Shop"_s;
+        project.name = Outside(u"Web Shop"_s);
         page->model().push(AppTestRoute::scenarios(project));
         if (!QTest::qWaitFor([&] {
                 return (view = page->findChild<AppTestScenariosView *>()) && view->isVisible()

@@ -22,7 +22,7 @@ AppTestProject project(const QString &id = u"p1"_s, const QString &name = u"Web 
 {
     AppTestProject p = Test::decoded<AppTestProject>(json("{}"));
     p.id = RowId::given(id);
-    p.name = name;
+    p.name = Outside(name);
     return p;
 }
 

@@ -41,7 +41,7 @@ AppTestProject webShop()
 {
     AppTestProject p = Test::decoded<AppTestProject>(json("{}"));
     p.id = RowId::given(u"p1"_s);
-    p.name = u"Web Shop"_s;
+    p.name = Outside(u"Web Shop"_s);
     return p;
 }
 

@@ -21,7 +21,7 @@ AppTestProject projectNamed(const QString &id, const QString &name)
 {
     AppTestProject project = Test::decoded<AppTestProject>(json("{}"));
     project.id = RowId::given(id);
-    project.name = name;
+    project.name = Outside(name);
     return project;
 }
 
@@ -338,9 +338,9 @@ private Q_SLOTS:
         QCOMPARE(AppTestingModel::trendTint({ 0.2, 0.9 }), NamedColor::Green);
         QCOMPARE(AppTestingModel::trendTint({ 0.89 }), NamedColor::Orange);
         QCOMPARE(AppTestingModel::trendTint({ std::nan("") }), NamedColor::Orange);
-        scheduled.githubRepo = u"o/r"_s;
+        scheduled.githubRepo = Outside(u"o/r"_s);
         QCOMPARE(AppTestingModel::repositoryURL(scheduled), QUrl(u"https://github.com/o/r"_s));
-        scheduled.githubRepo = u"bad%zz"_s;
+        scheduled.githubRepo = Outside(u"bad%zz"_s);
         QCOMPARE(AppTestingModel::repositoryURL(scheduled), std::nullopt);
     }
 

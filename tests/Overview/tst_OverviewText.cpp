@@ -230,7 +230,7 @@ private Q_SLOTS:
                  std::pair { u"mid2"_s, std::optional(day.addDays(1)) } }) {
             AppTestProject project;
             project.id = RowId::given(id);
-            project.name = id;
+            project.name = Outside(id);
             project.lastTestedAt = at;
             projects.append(project);
         }
