@@ -339,7 +339,7 @@ void BetaFindingComments::setFindingId(const QString &findingId)
 QMenu *BetaFindingComments::menuFor(const BetaComment &comment, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    menu->addAction(tr("Copy"), menu, [body = comment.body] { copyText(body); });
+    menu->addAction(tr("Copy"), menu, [body = comment.body] { copyText(body.wire()); });
     QAction *remove = menu->addAction(
         tr("Delete"), m_model, [model = m_model, comment] { detach(model->remove(comment)); });
     remove->setIcon(Icons::get(QStringLiteral("trash"), Theme::color(NamedColor::Red)));
@@ -377,12 +377,17 @@ void BetaFindingComments::rebuildThread()
         column->setSpacing(3);
         auto *top = new QHBoxLayout;
         top->setSpacing(6);
-        top->addWidget(textLabel(comment.userName, 1.0, QFont::DemiBold));
+        // A long name ends in "…" where the panel is narrower, whole in its tooltip.
+        auto *name = new ElidedLabel(comment.userName.shown(OutsideText::shownLimit, 1));
+        QFont bold = name->font();
+        bold.setWeight(QFont::DemiBold);
+        name->setFont(bold);
+        name->setToolTip(comment.userName.toolTip());
+        top->addWidget(name, 1);
         top->addWidget(
             textLabel(Fmt::relative(comment.createdAt, now), 0.85, QFont::Normal, Theme::secondaryLabel()));
-        top->addStretch(1);
         column->addLayout(top);
-        QLabel *body = selectable(comment.body);
+        QLabel *body = selectable(comment.body.shown());
         column->addWidget(body);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &QWidget::customContextMenuRequested, this, [this, row, comment](const QPoint &at) {

@@ -269,7 +269,7 @@ QWidget *summary(BetaReportModel &report, NavPath &path, const QDateTime &now)
     layout->addWidget(tiles(report, run, now));
     if (run.error && !run.error->isEmpty()) {
         auto *banner = new ErrorBanner(QStringLiteral("BetaTesting/BetaReportView.cpp"));
-        banner->setMessage(*run.error);
+        banner->setMessage(run.error->shown());
         layout->addWidget(banner);
     }
     layout->addWidget(comparison(report, run, path));

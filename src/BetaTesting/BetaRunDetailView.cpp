@@ -552,7 +552,7 @@ void BetaRunDetailView::sync()
             m_status->deleteLater();
             m_status = badge;
         }
-        m_phase->setText(run->phaseDetail.value_or(QString()));
+        m_phase->setText(run->phaseDetail ? run->phaseDetail->shown() : QString());
         m_phase->setVisible(run->phaseDetail && active);
         const qint64 counts[]
             = { run->criticalCount, run->highCount, run->mediumCount, run->lowCount, run->pagesVisited };
@@ -568,7 +568,7 @@ void BetaRunDetailView::sync()
         m_twoFA->setVisible(waits);
         if (appears)
             m_twoFA->begin();
-        m_runError->setMessage(run->error.value_or(QString()));
+        m_runError->setMessage(run->error ? run->error->shown() : QString());
         m_runError->setVisible(run->error && !run->error->isEmpty());
         m_cutNotice->setText(m_model->cutText());
         m_cutNotice->setVisible(!m_cutNotice->text().isEmpty());

@@ -129,7 +129,7 @@ QVariant BetaRunsTableModel::data(const QModelIndex &index, int role) const
         if (role == TestingRoles::Busy)
             return active;
         if (role == TestingRoles::Detail && active && r->phaseDetail)
-            return *r->phaseDetail;
+            return r->phaseDetail->row();
         break;
     case Started:
         if (role == Qt::DisplayRole)

@@ -193,11 +193,12 @@ BetaRun BetaRun::decode(JSONDecoder &d)
     d.readMember("id", r.id, Wire::RowIdForm {});
     r.projectId = orDefault(d, "projectId", r.projectId);
     d.readMember("status", r.status, Wire::Id {});
-    r.phaseDetail = eitherText(d, "phaseDetail", "phase");
+    if (const std::optional<QString> detail = eitherText(d, "phaseDetail", "phase"))
+        r.phaseDetail = Outside(*detail);
     r.startedAt = date(d, "startedAt");
     r.completedAt = date(d, "completedAt");
     r.durationMs = d.optional<double>("durationMs");
-    r.error = d.optional<QString>("error");
+    r.error = d.optional<Outside>("error");
     r.pagesVisited = orDefault<qint64>(d, "pagesVisited", 0);
     r.interactionsTested = orDefault<qint64>(d, "interactionsTested", 0);
     r.findingsCount = orDefault<qint64>(d, "findingsCount", 0);
@@ -206,7 +207,7 @@ BetaRun BetaRun::decode(JSONDecoder &d)
     r.mediumCount = orDefault<qint64>(d, "mediumCount", 0);
     r.lowCount = orDefault<qint64>(d, "lowCount", 0);
     r.browserEngine = d.optional<QString>("browserEngine");
-    r.branch = d.optional<QString>("branch");
+    r.branch = d.optional<Outside>("branch");
     r.testId = d.optional<QString>("testId");
     r.parentRunId = d.optional<QString>("parentRunId");
     if (const std::optional<BetaRunConfig> config = d.optional<BetaRunConfig>("config"))
@@ -223,7 +224,7 @@ void BetaRun::applyProgress(const JSONValue &p, const QDateTime &now)
     if (std::optional<QString> value = p["status"].string())
         status = *value;
     if (std::optional<QString> value = eitherText("phaseDetail", "phase"))
-        phaseDetail = value;
+        phaseDetail = Outside(*value);
     const auto count = [&p](const char *key, qint64 &field) {
         if (std::optional<qint64> value = p[key].intValue())
             field = *value;
@@ -236,7 +237,7 @@ void BetaRun::applyProgress(const JSONValue &p, const QDateTime &now)
     count("mediumCount", mediumCount);
     count("lowCount", lowCount);
     if (std::optional<QString> value = p["error"].string())
-        error = value;
+        error = Outside(*value);
     if (!RunStatus::isActive(status) && !completedAt)
         completedAt = now;
 }

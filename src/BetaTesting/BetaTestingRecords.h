@@ -10,6 +10,7 @@
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 
 #include <QDateTime>
@@ -87,11 +88,11 @@ struct BetaRun
     RowId id;
     QString projectId;
     QString status = QStringLiteral("pending");
-    std::optional<QString> phaseDetail;
+    std::optional<Outside> phaseDetail;
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
-    std::optional<QString> error;
+    std::optional<Outside> error;
     qint64 pagesVisited = 0;
     qint64 interactionsTested = 0;
     qint64 findingsCount = 0;
@@ -100,7 +101,7 @@ struct BetaRun
     qint64 mediumCount = 0;
     qint64 lowCount = 0;
     std::optional<QString> browserEngine;
-    std::optional<QString> branch;
+    std::optional<Outside> branch;
     std::optional<QString> testId;
     std::optional<QString> parentRunId;
     std::optional<QString> liveViewMode;
@@ -182,8 +183,8 @@ struct BetaFinding
 struct BetaComment
 {
     RowId id;
-    QString userName = QStringLiteral("Someone");
-    QString body;
+    Outside userName = Outside(QStringLiteral("Someone"));
+    Outside body;
     std::optional<QDateTime> createdAt;
 
     static BetaComment decode(JSONDecoder &decoder);

@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(f.page->twoFA().has_value()); // still waiting
         f.pushEvent(runEvent("beta_test_progress", R"({"status":"running","phase":"Forms"})"));
         QTRY_VERIFY(!f.page->twoFA());
-        QCOMPARE(f.page->run()->phaseDetail, u"Forms"_s);
+        QCOMPARE(f.page->run()->phaseDetail, Outside(u"Forms"_s));
         QCOMPARE(f.count("GET", "/api/beta-testing/runs/r%2F1"), 0); // nothing reloaded
     }
 

@@ -62,7 +62,7 @@ private Q_SLOTS:
 
         const auto comment = Test::decoded<BetaComment>("{}");
         QVERIFY(isFreshId(comment.id.key()) && comment.id.isMade());
-        QCOMPARE(comment.userName, u"Someone"_s);
+        QCOMPARE(comment.userName, Outside(u"Someone"_s));
 
         const auto test = Test::decoded<BetaTest>("{}");
         QCOMPARE(test.id, QString()); // unsaved, not a fresh UUID
@@ -195,8 +195,8 @@ private Q_SLOTS:
         const auto run = [](const char *members) {
             return Test::decoded<BetaRun>(R"({"status":"running",)" + QByteArray(members) + "}");
         };
-        QCOMPARE(run(R"("phase":"Crawling")").phaseDetail, u"Crawling"_s);
-        QCOMPARE(run(R"("phase":"a","phaseDetail":"b")").phaseDetail, u"b"_s);
+        QCOMPARE(run(R"("phase":"Crawling")").phaseDetail, Outside(u"Crawling"_s));
+        QCOMPARE(run(R"("phase":"a","phaseDetail":"b")").phaseDetail, Outside(u"b"_s));
         QCOMPARE(run(R"("config":{"liveViewMode":"cdp"})").liveViewMode, u"cdp"_s);
         QVERIFY(!run(R"("config":{})").liveViewMode);
     }
@@ -207,18 +207,18 @@ private Q_SLOTS:
             = Test::decoded<BetaRun>(R"({"id":"r","status":"running","findingsCount":4,"branch":"main"})");
         run.applyProgress(json(R"({"findingsCount":null,"phase":"Testing forms","pagesVisited":"7"})"), now);
         QCOMPARE(run.findingsCount, 4);
-        QCOMPARE(run.phaseDetail, u"Testing forms"_s);
+        QCOMPARE(run.phaseDetail, Outside(u"Testing forms"_s));
         QCOMPARE(run.pagesVisited, 7);
         QVERIFY(!run.completedAt);
         run.applyProgress(json(R"({"status":"running","error":"slow"})"), now);
         QVERIFY(!run.completedAt);
         run.applyProgress(json(R"({"status":"completed","highCount":2})"), now);
         QCOMPARE(run.completedAt, now);
-        QCOMPARE(run.error, u"slow"_s); // kept without a new one
+        QCOMPARE(run.error, Outside(u"slow"_s)); // kept without a new one
         run.applyProgress(
             json(R"({"status":"completed","branch":"other","projectId":"x"})"), now.addSecs(60));
         QCOMPARE(run.completedAt, now); // never moved
-        QCOMPARE(run.branch, u"main"_s);
+        QCOMPARE(run.branch, Outside(u"main"_s));
         QCOMPARE(run.projectId, QString());
 
         BetaRun stopped = Test::decoded<BetaRun>(R"({"status":"stopped"})");
