@@ -48,7 +48,7 @@ QList<BetaFindingColumn> ageColumns()
         { QStringLiteral("Severity"), 80, 80, int(AgeKey::Severity), BetaFindingCells::severity },
         { QStringLiteral("Finding"), 150, 300, int(AgeKey::Title),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
-                return role == Qt::DisplayRole ? QVariant(f.title) : QVariant();
+                return role == Qt::DisplayRole ? QVariant(f.title.row()) : QVariant();
             } },
         { QStringLiteral("Status"), 90, 90, int(AgeKey::Status), BetaFindingCells::status },
         { QStringLiteral("Assignee"), 80, 120, -1,

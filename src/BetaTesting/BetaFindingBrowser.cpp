@@ -187,7 +187,7 @@ QMenu *BetaFindingBrowser::menuFor(const QSet<QString> &ids, QWidget *parent)
         menu->addAction(tr("Open Page in Browser"), this, [this, url] { m_app.openInBrowser(url); });
     menu->addAction(tr("Copy Title"), this, [title = finding.title] {
         QApplication::clipboard()->clear();
-        QApplication::clipboard()->setText(title);
+        QApplication::clipboard()->setText(title.wire());
     });
     return menu;
 }

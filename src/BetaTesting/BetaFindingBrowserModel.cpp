@@ -26,7 +26,7 @@ QList<BetaFindingColumn> browserColumns(const BetaFindingBrowserModel &owner)
         { QStringLiteral("Finding"), 150, 240, int(Key::Title),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)
-                    return f.title;
+                    return f.title.row();
                 if (role == TestingRoles::Detail)
                     return f.path();
                 return {};

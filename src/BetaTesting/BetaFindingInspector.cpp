@@ -357,7 +357,7 @@ void BetaFindingInspector::sync()
     m_slaRow->setVisible(shown.slaBreached);
     m_upvote->setText(QString::number(shown.upvotes));
     m_title->setText(OutsideText::shownWrapped(
-        shown.title, OutsideText::shownLimit, OutsideText::shownLines, OutsideText::unbrokenRun / 2));
+        shown.title.shown(), OutsideText::shownLimit, OutsideText::shownLines, OutsideText::unbrokenRun / 2));
     const std::optional<QUrl> page = linkOf(shown.url);
     m_page->setText(shown.url);
     m_page->setVisible(page.has_value());

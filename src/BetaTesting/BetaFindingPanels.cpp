@@ -164,7 +164,7 @@ void BetaFindingDetails::rebuild()
     metaRow->addStretch(1);
     column->addWidget(meta);
 
-    QLabel *description = selectable(f.description);
+    QLabel *description = selectable(f.description.shown());
     description->setObjectName(QStringLiteral("description"));
     column->addWidget(description);
     if (hasText(f.pageContext))
@@ -186,8 +186,8 @@ void BetaFindingDetails::rebuild()
         }
         card(QStringLiteral("steps"), tr("Steps to reproduce"), rows(steps));
     }
-    if (hasText(f.aiReasoning))
-        card(QStringLiteral("reasoning"), tr("AI reasoning"), selectable(*f.aiReasoning));
+    if (f.aiReasoning && !f.aiReasoning->isEmpty())
+        card(QStringLiteral("reasoning"), tr("AI reasoning"), selectable(f.aiReasoning->shown()));
     if (f.screenshotPath)
         card(QStringLiteral("screenshot"), tr("Screenshot"),
             new ArtifactImage(m_app.supervisor(), f.screenshotPath, 480));

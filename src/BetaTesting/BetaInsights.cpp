@@ -57,7 +57,7 @@ int compare(const BetaFinding &a, const BetaFinding &b, SortRule::Key key)
     case SortRule::Key::Severity:
         return TestingSort::threeWay(a.severityRank(), b.severityRank());
     case SortRule::Key::Title:
-        return a.title.compare(b.title);
+        return a.title.wire().compare(b.title.wire());
     case SortRule::Key::Status:
         return a.workflowStatus.compare(b.workflowStatus);
     case SortRule::Key::Discovered:

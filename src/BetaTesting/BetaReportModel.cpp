@@ -77,7 +77,7 @@ int compareFindings(BetaReportModel::FindingKey key, const BetaFinding &a, const
     case BetaReportModel::FindingKey::Severity:
         return TestingSort::threeWay(a.severityRank(), b.severityRank());
     case BetaReportModel::FindingKey::Title:
-        return QString::compare(a.title, b.title);
+        return QString::compare(a.title.wire(), b.title.wire());
     case BetaReportModel::FindingKey::Status:
         return QString::compare(a.workflowStatus, b.workflowStatus);
     case BetaReportModel::FindingKey::Votes:

@@ -33,7 +33,7 @@ QList<BetaFindingColumn> BetaReport::findingColumns()
         { QStringLiteral("Finding"), 160, 240, int(Key::Title),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)
-                    return f.title;
+                    return f.title.row();
                 if (role == TestingRoles::Detail)
                     return QString(OutsideText::sentence(QStringLiteral("%1 · "), f.path())
                         + BetaReport::reviewLabel(f.confirmed));

@@ -132,10 +132,9 @@ QList<BetaFindingColumn> BetaRunDetail::findingColumns()
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 switch (role) {
                 case Qt::DisplayRole:
-                    return f.title;
+                    return f.title.row();
                 case Qt::ToolTipRole:
-                    return f.description.isEmpty() ? QVariant()
-                                                   : QVariant(OutsideText::toolTip(f.description));
+                    return f.description.isEmpty() ? QVariant() : QVariant(f.description.toolTip());
                 case TestingRoles::Detail:
                     return f.path();
                 case ReviewRole:
@@ -363,7 +362,7 @@ bool BetaRunDetailModel::keeps(const BetaFinding &f) const
     if (m_search.isEmpty())
         return true;
     const auto has = [this](const QString &text) { return text.contains(m_search, Qt::CaseInsensitive); };
-    return has(f.title) || has(f.url) || has(f.category)
+    return has(f.title.wire()) || has(f.url) || has(f.category)
         || std::any_of(f.labels.begin(), f.labels.end(), has);
 }
 
@@ -374,7 +373,7 @@ bool BetaRunDetailModel::less(const BetaFinding &a, const BetaFinding &b) const
         case SortKey::Severity:
             return TestingSort::threeWay(a.severityRank(), b.severityRank());
         case SortKey::Title:
-            return QString::compare(a.title, b.title);
+            return QString::compare(a.title.wire(), b.title.wire());
         case SortKey::Category:
             return QString::compare(a.category, b.category);
         case SortKey::Discovered:

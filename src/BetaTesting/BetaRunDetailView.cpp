@@ -471,7 +471,7 @@ QMenu *BetaRunDetailView::makeRowMenu(const QString &findingId)
         return menu;
     for (const QString &item : BetaRunDetail::rowMenu(*f)) {
         if (item == u"Copy Title")
-            menu->addAction(item, this, [text = f->title] { copyText(text); });
+            menu->addAction(item, this, [text = f->title] { copyText(text.wire()); });
         else if (item == u"Open Page in Browser")
             menu->addAction(item, this, [this, url = QUrl(f->url)] { m_app.openInBrowser(url); });
         else

@@ -299,7 +299,7 @@ BetaFinding BetaFinding::decode(JSONDecoder &d)
     f.visualDiffPath = d.optional<QString>("visualDiffPath");
     f.consoleErrors = orDefault(d, "consoleErrors", QStringList());
     f.discoveredAt = date(d, "discoveredAt");
-    f.aiReasoning = d.optional<QString>("aiReasoning");
+    f.aiReasoning = d.optional<Outside>("aiReasoning");
     f.isRegression = orDefault(d, "isRegression", false);
     f.recurrenceCount = orDefault<qint64>(d, "recurrenceCount", 0);
     f.workflowStatus = orDefault(d, "workflowStatus", f.workflowStatus);

@@ -140,15 +140,15 @@ struct BetaFinding
     RowId id;
     QString severity = QStringLiteral("info");
     QString category = QStringLiteral("functional");
-    QString title = QStringLiteral("Finding");
-    QString description;
+    Outside title = Outside(QStringLiteral("Finding"));
+    Outside description;
     QString url;
     QStringList reproductionSteps;
     std::optional<QString> screenshotPath;
     std::optional<QString> visualDiffPath;
     QStringList consoleErrors;
     std::optional<QDateTime> discoveredAt;
-    std::optional<QString> aiReasoning;
+    std::optional<Outside> aiReasoning;
     bool isRegression = false;
     qint64 recurrenceCount = 0;
     QString workflowStatus = QStringLiteral("open");

@@ -1,5 +1,6 @@
 #include "BetaTesting/CompareFindingRows.h"
 
+#include "Shared/OutsideText.h"
 #include "Shared/TitleCase.h"
 
 #include <algorithm>
@@ -36,9 +37,10 @@ QVariant CompareFindingRows::data(const QModelIndex &index, int role) const
     const BetaFinding &finding = m_findings[m_order[index.row()]];
     switch (role) {
     case Qt::DisplayRole:
-        return finding.title;
+        return finding.title.row();
     case Qt::AccessibleTextRole:
-        return QString(capitalised(finding.severity) + u", " + finding.title + u", " + finding.path());
+        return OutsideText::sentence(
+            QStringLiteral("%1, %2, %3"), capitalised(finding.severity), finding.title, finding.path());
     case SeverityRole:
         return finding.severity;
     case PathRole:

@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         BetaFindingsModel model({ { u"Title"_s, 0, 0, 1,
                                     [](const BetaFinding &f, int role, const QDateTime &) {
-                                        return role == Qt::DisplayRole ? QVariant(f.title) : QVariant();
+                                        return role == Qt::DisplayRole ? QVariant(f.title.row()) : QVariant();
                                     } } },
             {});
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -196,7 +196,7 @@ private Q_SLOTS:
         f.pushEvent(runEvent("beta_test_finding", R"({"finding":{"id":"low","title":"changed"}})"));
         f.pushEvent(runEvent("beta_test_finding", R"({"finding":{"id":"new","severity":"high"}})"));
         QTRY_COMPARE(f.page->findings().size(), 4);
-        QCOMPARE(f.page->findings().first().title, u"Typo"_s);
+        QCOMPARE(f.page->findings().first().title, Outside(u"Typo"_s));
         QCOMPARE(f.page->findings().last().id.key(), u"new"_s);
 
         f.pushEvent(runEvent("beta_test_2fa_required", R"({"codeType":{"x":1}})"));

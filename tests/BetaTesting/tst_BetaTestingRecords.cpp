@@ -54,7 +54,7 @@ private Q_SLOTS:
         QVERIFY(isFreshId(finding.id.key()) && finding.id.isMade());
         QCOMPARE(finding.severity, u"info"_s);
         QCOMPARE(finding.category, u"functional"_s);
-        QCOMPARE(finding.title, u"Finding"_s);
+        QCOMPARE(finding.title, Outside(u"Finding"_s));
         QCOMPARE(finding.workflowStatus, u"open"_s);
         QVERIFY(
             finding.confirmed == 0 && finding.upvotes == 0 && !finding.isRegression && !finding.slaBreached);
