@@ -143,7 +143,7 @@ void BetaAggregateView::rebuildGrid()
     const QDateTime now = m_page.app().clock().now();
     int row = 1;
     for (const BetaProject &project : m_model->rows()) {
-        auto *name = new NameButton(project.name);
+        auto *name = new NameButton(project.name.shown(OutsideText::shownLimit, 1));
         name->setFlat(true);
         name->setCursor(Qt::PointingHandCursor);
         name->setStyleSheet(QStringLiteral(

@@ -34,7 +34,7 @@ QList<BetaFindingColumn> browserColumns(const BetaFindingBrowserModel &owner)
         { QStringLiteral("Webapp"), 70, 100, -1,
             [&owner, secondary](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 const BetaProject *project = owner.projectOf(f);
-                return secondary(project ? project->name : QStringLiteral("—"), role);
+                return secondary(project ? project->name.row() : QStringLiteral("—"), role);
             } },
         { QStringLiteral("Status"), 80, 80, int(Key::Status), BetaFindingCells::status },
         { QStringLiteral("Found"), 70, 90, int(Key::Discovered),
@@ -120,7 +120,8 @@ void BetaFindingBrowserModel::openRun(const BetaFinding &finding, bool titled)
 {
     const BetaProject *project = titled ? projectOf(finding) : nullptr;
     m_page.path().push(
-        BetaRoute::run(finding.runId, project ? std::optional(project->name) : std::nullopt).toVariant());
+        BetaRoute::run(finding.runId, project ? std::optional(project->name.shown()) : std::nullopt)
+            .toVariant());
 }
 
 } // namespace Pelorin

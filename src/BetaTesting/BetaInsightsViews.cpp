@@ -188,7 +188,7 @@ void BetaKnowledgeBaseView::syncWebapps()
     m_webapp->clear();
     m_webapp->addItem(tr("All webapps"), QString());
     for (const BetaProject &project : m_page.projects())
-        m_webapp->addItem(project.name, project.id.wire());
+        m_webapp->addItem(project.name.shown(OutsideText::shownLimit, 1), project.id.wire());
     m_webapp->setCurrentIndex(std::max(0, m_webapp->findData(m_model->projectId())));
 }
 
@@ -310,7 +310,7 @@ void BetaFindingAgeView::syncWebapps()
     const QSignalBlocker block(m_webapp);
     m_webapp->clear();
     for (const BetaProject &project : m_page.projects())
-        m_webapp->addItem(project.name, project.id.wire());
+        m_webapp->addItem(project.name.shown(OutsideText::shownLimit, 1), project.id.wire());
     m_webapp->setCurrentIndex(m_webapp->findData(m_model->projectId()));
     m_body->setCurrentWidget(m_page.projects().isEmpty() ? m_noWebapps : m_report);
 }

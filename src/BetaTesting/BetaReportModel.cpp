@@ -178,7 +178,7 @@ QString BetaReportModel::subtitle() const
 {
     if (m_title)
         return *m_title;
-    return m_project ? m_project->name : m_runId;
+    return m_project ? m_project->name.shown() : m_runId;
 }
 
 // ---- state ----

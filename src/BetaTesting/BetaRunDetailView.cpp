@@ -429,7 +429,7 @@ QString BetaRunDetailView::title() const
     if (m_title)
         return *m_title;
     if (m_model->project())
-        return m_model->project()->name;
+        return m_model->project()->name.shown();
     return tr("Beta Test Run");
 }
 
@@ -449,7 +449,7 @@ void BetaRunDetailView::openReport()
     if (!m_path || !run || RunStatus::isActive(run->status))
         return;
     const std::optional<QString> title = m_title ? m_title
-        : m_model->project()                     ? std::optional(m_model->project()->name)
+        : m_model->project()                     ? std::optional(m_model->project()->name.shown())
                                                  : std::nullopt;
     m_path->push(BetaRoute::report(m_model->runId(), title).toVariant());
 }

@@ -88,7 +88,7 @@ BetaRunsView::BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QW
     start->setToolTip(tr("Start an AI exploration run (Ctrl+N)"));
     connect(start, &QToolButton::clicked, this, [this] { openStart(std::nullopt); });
     QHBoxLayout *header
-        = pageHeader(m_model->project().name, m_subtitle, { m_webapp, m_refresh, start }, &m_title);
+        = pageHeader(m_model->project().name.shown(), m_subtitle, { m_webapp, m_refresh, start }, &m_title);
     // A long address is cut at the edge rather than broken over lines.
     m_subtitle->setWordWrap(false);
     m_subtitle->setMinimumWidth(1);
@@ -191,7 +191,7 @@ void BetaRunsView::buildRunsTab()
     });
     connect(m_runsTable, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         const QString id = index.siblingAtColumn(0).data(TestingRoles::Id).toString();
-        m_path.push(BetaRoute::run(id, m_model->project().name).toVariant());
+        m_path.push(BetaRoute::run(id, m_model->project().name.shown()).toVariant());
     });
     connect(m_runsTable, &QTableView::customContextMenuRequested, this, [this](const QPoint &position) {
         if (QMenu *menu = runMenuFor(menuIds(m_runsTable, position), this)) {
@@ -315,7 +315,7 @@ QWidget *BetaRunsView::tabContent() const
 void BetaRunsView::sync()
 {
     const BetaProject &project = m_model->project();
-    setHeaderText(m_title, project.name);
+    setHeaderText(m_title, project.name.shown());
     setHeaderText(m_subtitle, project.url);
     m_refresh->setLoading(m_model->loadState().kind == LoadState::Kind::Loading);
     const std::optional<BetaRun> latest = m_model->latest();
@@ -411,7 +411,7 @@ QMenu *BetaRunsView::runMenuFor(const QSet<QString> &ids, QWidget *parent)
 {
     if (ids.isEmpty())
         return nullptr;
-    const QString title = m_model->project().name;
+    const QString title = m_model->project().name.shown();
     if (ids.size() == 2) {
         auto *menu = new QMenu(parent);
         const std::optional<BetaRoute> compare = m_model->compareRoute(ids);
@@ -516,7 +516,7 @@ void BetaRunsView::openStart(std::optional<BetaTest> test)
     // The run's page opens first, then the page reloads; both also after this page went.
     auto onStart = [model = QPointer(m_model), path = QPointer(&m_path)](const QString &runId) {
         if (path && model)
-            path->push(BetaRoute::run(runId, model->project().name).toVariant());
+            path->push(BetaRoute::run(runId, model->project().name.shown()).toVariant());
         if (model)
             model->refresh();
     };

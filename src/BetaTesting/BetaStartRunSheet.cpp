@@ -67,9 +67,9 @@ BetaStartRunSheet::BetaStartRunSheet(BetaStartRunModel &model, QWidget *parent)
     auto *basics = new QFormLayout;
     fitNamePicker(m_test, 40);
     basics->addRow(tr("Test"), m_test);
-    m_objective->setPlaceholderText(model.project().objective.value_or(QString()).isEmpty()
+    m_objective->setPlaceholderText(model.project().objective.value_or(Outside()).isEmpty()
             ? tr("Optional — what to focus on")
-            : *model.project().objective);
+            : model.project().objective->shown(OutsideText::shownLimit, 1));
     basics->addRow(m_objectiveLabel, m_objective);
     m_note->setWordWrap(true);
     basics->addRow(QString(), m_note);

@@ -55,7 +55,7 @@ BetaTestEditor::BetaTestEditor(BetaTestEditorModel &model, QWidget *parent)
         labels.append(BetaTestEditorModel::tabLabel(tab));
     const BetaEditorFrame frame = betaEditorFrame(this, model.title(), labels,
         QStringLiteral("BetaTesting/BetaTestEditor.cpp"), model.saveLabel(), 360);
-    QLabel *webapp = textLabel(model.project().name, 1.0, QFont::Normal, Theme::secondaryLabel());
+    QLabel *webapp = textLabel(model.project().name.shown(), 1.0, QFont::Normal, Theme::secondaryLabel());
     webapp->setTextFormat(Qt::PlainText);
     frame.header->addWidget(webapp);
     m_tabs = frame.tabs;

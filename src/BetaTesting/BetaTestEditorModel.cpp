@@ -164,8 +164,9 @@ std::optional<QString> BetaTestEditorModel::validationIssue() const
 JSONValue BetaTestEditorModel::suggestionBody() const
 {
     QStringList parts;
-    for (const QString &part : { m_project.description.value_or(QString()),
-             m_project.objective.value_or(QString()), m_test.description, m_test.objective })
+    // Sent back to the runner as the project holds them.
+    for (const QString &part : { m_project.description.value_or(Outside()).wire(),
+             m_project.objective.value_or(Outside()).wire(), m_test.description, m_test.objective })
         if (!part.isEmpty())
             parts.append(part);
     return JSONValue::object({

@@ -264,14 +264,14 @@ QList<BetaProject> BetaTestingModel::visible() const
     rows.reserve(m_projects.size());
     for (const BetaProject &project : m_projects) {
         // Under the user's locale, as a search field reads; accents still count.
-        if (m_search.isEmpty() || project.name.contains(m_search, Qt::CaseInsensitive)
+        if (m_search.isEmpty() || project.name.wire().contains(m_search, Qt::CaseInsensitive)
             || project.url.contains(m_search, Qt::CaseInsensitive))
             rows.append(project);
     }
     const auto compare = [](SortKey key, const BetaProject &a, const BetaProject &b) -> int {
         switch (key) {
         case SortKey::Name:
-            return QString::compare(a.name, b.name);
+            return QString::compare(a.name.wire(), b.name.wire());
         case SortKey::Url:
             return QString::compare(a.url, b.url);
         case SortKey::Runs:
@@ -315,8 +315,8 @@ void BetaTestingModel::openProject(const BetaProject &project)
 
 void BetaTestingModel::quickRunStarted(const BetaProject &project, const QString &runId)
 {
-    m_path.setRoutes(
-        { BetaRoute::forProject(project).toVariant(), BetaRoute::run(runId, project.name).toVariant() });
+    m_path.setRoutes({ BetaRoute::forProject(project).toVariant(),
+        BetaRoute::run(runId, project.name.shown()).toVariant() });
 }
 
 QCoro::Task<> BetaTestingModel::created(QString id)

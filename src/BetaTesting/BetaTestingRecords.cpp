@@ -145,8 +145,8 @@ BetaProject BetaProject::decode(JSONDecoder &d)
     d.readMember("id", p.id, Wire::RowIdForm {});
     p.name = orDefault(d, "name", p.name);
     p.url = orDefault(d, "url", p.url);
-    p.description = d.optional<QString>("description");
-    p.objective = d.optional<QString>("objective");
+    p.description = d.optional<Outside>("description");
+    p.objective = d.optional<Outside>("objective");
     p.authType = d.optional<QString>("authType");
     p.createdAt = date(d, "createdAt");
     p.lastTestedAt = date(d, "lastTestedAt");

@@ -50,10 +50,10 @@ std::optional<qint64> wholeScore(std::optional<double> score);
 struct BetaProject
 {
     RowId id;
-    QString name = QStringLiteral("Untitled");
+    Outside name = Outside(QStringLiteral("Untitled"));
     QString url;
-    std::optional<QString> description;
-    std::optional<QString> objective;
+    std::optional<Outside> description;
+    std::optional<Outside> objective;
     std::optional<QString> authType;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> lastTestedAt;

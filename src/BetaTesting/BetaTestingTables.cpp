@@ -82,11 +82,11 @@ QVariant BetaWebappsTableModel::data(const QModelIndex &index, int role) const
     switch (column) {
     case Webapp:
         if (role == Qt::DisplayRole)
-            return p->name;
+            return p->name.row();
         if (role == TestingRoles::Detail) {
             // The objective when there is one, even empty; else the description.
-            const QString detail = p->objective ? *p->objective : p->description.value_or(QString());
-            return detail.isEmpty() ? QVariant() : QVariant(detail);
+            const Outside detail = p->objective ? *p->objective : p->description.value_or(Outside());
+            return detail.isEmpty() ? QVariant() : QVariant(detail.row());
         }
         break;
     case Url:

@@ -154,10 +154,11 @@ void BetaWebappEditorModel::populate()
         return;
     const BetaProject &p = *m_project;
     BetaWebappForm &f = m_form;
-    f.name = p.name;
+    // The form edits the web app as stored: the same characters go back.
+    f.name = p.name.wire();
     f.url = p.url;
-    f.description = p.description.value_or(QString());
-    f.objective = p.objective.value_or(QString());
+    f.description = p.description.value_or(Outside()).wire();
+    f.objective = p.objective.value_or(Outside()).wire();
     f.authType = BetaAuthTypes::fromRawValue(p.authType.value_or(QString())).value_or(BetaAuthType::Password);
     f.include = p.includePatterns.join(u'\n');
     f.exclude = p.excludePatterns.join(u'\n');

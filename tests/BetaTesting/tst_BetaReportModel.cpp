@@ -74,7 +74,7 @@ struct ReportReady : Test::BetaTestingFixture
             u"stability "_s + n(p.stability().size()),
             u"endpoints "_s + n(p.endpoints().size()),
             u"api "_s + n(p.apiFindings().size()),
-            u"webapp "_s + (p.project() ? p.project()->name : u"-"_s),
+            u"webapp "_s + (p.project() ? p.project()->name.wire() : u"-"_s),
         };
         return parts.join(u", ");
     }

@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         RunReady f;
         QCOMPARE(f.page->run()->id.key(), u"r/1"_s);
-        QCOMPARE(f.page->project()->name, u"Shop"_s);
+        QCOMPARE(f.page->project()->name, Outside(u"Shop"_s));
         QCOMPARE(Test::idsOf(f.page->visible()),
             (QStringList { u"crit"_s, u"low"_s, u"cap"_s })); // severity first
         QCOMPARE(f.page->selection(), u"crit"_s);

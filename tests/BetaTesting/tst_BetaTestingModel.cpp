@@ -291,7 +291,7 @@ private Q_SLOTS:
         f.page.setSelection({}); // the table moved on meanwhile
         f.page.retryAction();
         QVERIFY(!f.page.actionError().value());
-        QTRY_COMPARE(f.page.toast().text(), u"Deleted \u2068"_s + first.name + u"\u2069"_s);
+        QTRY_COMPARE(f.page.toast().text(), u"Deleted \u2068"_s + first.name.wire() + u"\u2069"_s);
         QCOMPARE(f.count("DELETE", path), 2);
     }
 

@@ -38,7 +38,7 @@ private Q_SLOTS:
         // A webapp without the runner's id shows under an id of ours, which no request names.
         QVERIFY(isFreshId(a.id.key()) && a.id != b.id);
         QVERIFY(a.id.isMade() && a.id.wire().isEmpty());
-        QCOMPARE(a.name, u"Untitled"_s);
+        QCOMPARE(a.name, Outside(u"Untitled"_s));
         QCOMPARE(a.url, QString());
         QCOMPARE(a.totalRuns, 0);
         QVERIFY(!a.scheduleEnabled && a.notifyOnCritical);
