@@ -7,6 +7,7 @@
 #include "Charts/StaleFigures.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEvent.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingSort.h"
 
@@ -203,7 +204,7 @@ QString BetaRunsModel::testName(const BetaRun &run) const
 {
     if (run.testId)
         if (const BetaTest *named = test(*run.testId))
-            return named->name;
+            return named->name.shown(OutsideText::shownLimit, 1);
     return run.parentRunId ? QStringLiteral("Child run") : QStringLiteral("Quick run");
 }
 
@@ -234,7 +235,8 @@ BetaTest BetaRunsModel::duplicate(const BetaTest &test) const
     }
     // The copy is what the body would store: our own body read back, never a runner's reply.
     BetaTest copy = JSONDecoder::decode<BetaTest>(body).value_or(BetaTest::blank(m_project.id.wire()));
-    copy.name += QStringLiteral(" copy");
+    // The duplicate's stored name, not a text shown: the runner keeps it as written.
+    copy.name = Outside(copy.name.wire() + QStringLiteral(" copy"));
     return copy;
 }
 

@@ -268,7 +268,7 @@ QVariant BetaTestsTableModel::data(const QModelIndex &index, int role) const
     switch (Column(index.column())) {
     case Name:
         if (role == Qt::DisplayRole)
-            return t->name;
+            return t->name.row();
         if (role == TestingRoles::Detail) {
             const QString detail = t->objective.isEmpty() ? t->description : t->objective;
             return detail.isEmpty() ? QVariant() : QVariant(detail);

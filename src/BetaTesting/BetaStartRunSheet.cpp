@@ -205,7 +205,7 @@ void BetaStartRunSheet::rebuildTests()
     m_test->clear();
     m_test->addItem(tr("Quick run (webapp defaults)"));
     for (const BetaTest &test : m_model.testList())
-        m_test->addItem(test.name);
+        m_test->addItem(test.name.shown(OutsideText::shownLimit, 1));
 }
 
 void BetaStartRunSheet::sync()

@@ -81,10 +81,13 @@ BetaTestEditor::BetaTestEditor(BetaTestEditorModel &model, QWidget *parent)
 QWidget *BetaTestEditor::generalTab()
 {
     const BetaTest &test = m_model.test();
-    m_name = new QLineEdit(test.name);
+    // The field edits the name as stored; setText keeps to the field's own limit, which the
+    // constructor skips.
+    m_name = new QLineEdit;
+    m_name->setText(test.name.wire());
     m_name->setPlaceholderText(tr("Checkout regression"));
     connect(m_name, &QLineEdit::textEdited, this,
-        [this](const QString &text) { m_model.edit([&](BetaTest &t) { t.name = text; }); });
+        [this](const QString &text) { m_model.edit([&](BetaTest &t) { t.name = Outside(text); }); });
     QPlainTextEdit *description = textArea(test.description, tr("Optional"), 3);
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
         m_model.edit([&](BetaTest &t) { t.description = description->toPlainText(); });

@@ -144,7 +144,7 @@ qsizetype BetaTestEditorModel::scenarioCount() const
 
 std::optional<QString> BetaTestEditorModel::validationIssue() const
 {
-    if (trimmedHorizontally(m_test.name).isEmpty())
+    if (trimmedHorizontally(m_test.name.wire()).isEmpty())
         return QStringLiteral("Name is required.");
     if (scenarioCount() > BetaTestEditing::maxScenarios)
         return QStringLiteral("At most 50 scenarios.");

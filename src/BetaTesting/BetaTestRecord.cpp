@@ -54,7 +54,7 @@ BetaTest BetaTest::blank(const QString &webappId)
 {
     BetaTest t;
     t.webappId = webappId;
-    t.name = QString();
+    t.name = Outside();
     t.maxPages = 20;
     t.maxInteractions = 50;
     return t;
@@ -66,7 +66,7 @@ JSONValue BetaTest::json() const
         return value ? JSONValue::number(double(*value)) : JSONValue();
     };
     return JSONValue::object({
-        { u"name"_s, trimmedHorizontally(name) },
+        { u"name"_s, trimmedHorizontally(name.wire()) },
         { u"description"_s, description },
         { u"objective"_s, objective },
         { u"testScenarios"_s, nonEmpty(testScenarios) },

@@ -11,7 +11,7 @@ struct BetaTest
 {
     QString id; // empty until the runner stores the test
     QString webappId;
-    QString name = QStringLiteral("Test");
+    Outside name = Outside(QStringLiteral("Test"));
     QString description;
     QString objective;
     QStringList testScenarios;

@@ -49,7 +49,7 @@ private Q_SLOTS:
     {
         RunsReady f;
         QCOMPARE(f.page->runs().size(), 3);
-        QCOMPARE(f.page->tests().first().name, u"Checkout"_s);
+        QCOMPARE(f.page->tests().first().name, Outside(u"Checkout"_s));
         QCOMPARE(f.page->latest()->id.key(), u"live"_s);
         // One list failing keeps what it showed and is named; the other is taken.
         f.actions.insert(runsKey, FakeResponse::json(R"({"runs":[{"id":"only","status":"completed"}]})"));

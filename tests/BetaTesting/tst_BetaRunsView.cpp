@@ -477,7 +477,7 @@ private Q_SLOTS:
         BetaTestEditor *editor = f.view->testEditor();
         QVERIFY(editor);
         const BetaTest &copy = editor->model().test();
-        QCOMPARE(copy.name, u"Checkout copy"_s); // trimmed first
+        QCOMPARE(copy.name, Outside(u"Checkout copy"_s)); // trimmed first
         QVERIFY(copy.id.isEmpty());
         QCOMPARE(copy.webappId, u"w/1"_s);
         QCOMPARE(copy.totalRuns, 0);

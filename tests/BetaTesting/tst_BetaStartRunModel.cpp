@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(f.start->form().maxInteractions, 70); // the test has none
         QVERIFY(!f.start->form().edgeCases);
         QCOMPARE(f.start->form().viewports.size(), 1);
-        QCOMPARE(f.start->selectedTest()->name, u"Checkout"_s);
+        QCOMPARE(f.start->selectedTest()->name, Outside(u"Checkout"_s));
         f.start->setTestId(QString()); // quick run: nothing is reset
         QCOMPARE(f.start->form().maxPages, 100);
         QCOMPARE(f.start->form().objective, u"kept"_s);

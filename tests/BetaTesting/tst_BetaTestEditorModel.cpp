@@ -69,9 +69,10 @@ private Q_SLOTS:
             std::optional<QString> issue;
         };
         const auto named
-            = [](BetaTestEditorModel &m) { m.edit([](BetaTest &t) { t.name = u"  Checkout "_s; }); };
+            = [](BetaTestEditorModel &m) { m.edit([](BetaTest &t) { t.name = Outside(u"  Checkout "_s); }); };
         const QList<Case> cases {
-            { "blank name", [](BetaTestEditorModel &m) { m.edit([](BetaTest &t) { t.name = u" \t "_s; }); },
+            { "blank name",
+                [](BetaTestEditorModel &m) { m.edit([](BetaTest &t) { t.name = Outside(u" \t "_s); }); },
                 u"Name is required."_s },
             { "a trimmed name passes", named, std::nullopt },
             { "50 among blank lines",
@@ -189,7 +190,7 @@ private Q_SLOTS:
     void saveCreatesOrReplaces()
     {
         EditorReady f;
-        f.editor->edit([](BetaTest &t) { t.name = u" Checkout "_s; });
+        f.editor->edit([](BetaTest &t) { t.name = Outside(u" Checkout "_s); });
         f.editor->setScenarioText(u"a\n\n b "_s);
         f.editor->setInclude(u" /cart "_s);
         f.actions.insert(u"POST "_s + testsPath, FakeResponse::json(R"({"error":"full"})", 409));

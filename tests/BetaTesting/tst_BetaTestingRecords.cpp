@@ -66,11 +66,11 @@ private Q_SLOTS:
 
         const auto test = Test::decoded<BetaTest>("{}");
         QCOMPARE(test.id, QString()); // unsaved, not a fresh UUID
-        QCOMPARE(test.name, u"Test"_s);
+        QCOMPARE(test.name, Outside(u"Test"_s));
         QVERIFY(
             test.testEdgeCases && test.testAccessibility && test.testPerformance && test.notifyOnCritical);
         QVERIFY(!test.scheduleEnabled);
-        QCOMPARE(Test::decoded<BetaTest>(R"({"name":""})").name, QString());
+        QCOMPARE(Test::decoded<BetaTest>(R"({"name":""})").name, Outside(QString()));
     }
 
     // A record of the wrong shape fails, and with it the list it is in: nothing of it shows as the
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(read.viewports.size(), 1);
 
         auto test = Test::decoded<BetaTest>(R"({"id":"t","webappId":"w","totalRuns":3})");
-        test.name = u" \tCheckout\t "_s;
+        test.name = Outside(u" \tCheckout\t "_s);
         test.testScenarios = { u"Buy"_s, QString(), u"  "_s };
         test.maxPages.reset();
         const JSONValue body = test.json();
@@ -344,7 +344,7 @@ private Q_SLOTS:
         for (const char *absent : { "id", "webappId", "createdAt", "lastRunAt", "totalRuns" })
             QVERIFY2(!body.contains(QString::fromLatin1(absent)), absent);
 
-        test.name = u"Checkout\n"_s;
+        test.name = Outside(u"Checkout\n"_s);
         test.viewports = read.viewports;
         test.viewports.append(TestingViewport { u"desktop"_s, 1280, 720, false });
         const JSONValue second = test.json();
@@ -354,7 +354,7 @@ private Q_SLOTS:
 
         const BetaTest blank = BetaTest::blank(u"w/1"_s);
         QCOMPARE(blank.webappId, u"w/1"_s);
-        QCOMPARE(blank.name, QString());
+        QCOMPARE(blank.name, Outside(QString()));
         QVERIFY(blank.id.isEmpty());
         QCOMPARE(blank.json()["maxPages"], JSONValue(20));
         QCOMPARE(blank.json()["maxInteractions"], JSONValue(50));
