@@ -1,5 +1,7 @@
 #include "Terminal/TerminalScreen.h"
 
+#include "Shared/LazyLibrary.h"
+
 #include <QPointer>
 #include <functional>
 #include <string_view>
@@ -8,6 +10,40 @@
 namespace Pelorin {
 
 namespace {
+
+// libvterm, opened with the first terminal: the start need not load it. (Its colour setters are
+// inline in the header.)
+struct Libvterm
+{
+    LazyLibrary library { "libvterm.so.0" };
+    PELORIN_LAZY_FUNCTION(library, vterm_free);
+    PELORIN_LAZY_FUNCTION(library, vterm_input_write);
+    PELORIN_LAZY_FUNCTION(library, vterm_keyboard_end_paste);
+    PELORIN_LAZY_FUNCTION(library, vterm_keyboard_key);
+    PELORIN_LAZY_FUNCTION(library, vterm_keyboard_start_paste);
+    PELORIN_LAZY_FUNCTION(library, vterm_keyboard_unichar);
+    PELORIN_LAZY_FUNCTION(library, vterm_new);
+    PELORIN_LAZY_FUNCTION(library, vterm_obtain_screen);
+    PELORIN_LAZY_FUNCTION(library, vterm_obtain_state);
+    PELORIN_LAZY_FUNCTION(library, vterm_output_set_callback);
+    PELORIN_LAZY_FUNCTION(library, vterm_screen_enable_altscreen);
+    PELORIN_LAZY_FUNCTION(library, vterm_screen_flush_damage);
+    PELORIN_LAZY_FUNCTION(library, vterm_screen_get_cell);
+    PELORIN_LAZY_FUNCTION(library, vterm_screen_reset);
+    PELORIN_LAZY_FUNCTION(library, vterm_screen_set_callbacks);
+    PELORIN_LAZY_FUNCTION(library, vterm_screen_set_damage_merge);
+    PELORIN_LAZY_FUNCTION(library, vterm_screen_set_unrecognised_fallbacks);
+    PELORIN_LAZY_FUNCTION(library, vterm_set_size);
+    PELORIN_LAZY_FUNCTION(library, vterm_set_utf8);
+    PELORIN_LAZY_FUNCTION(library, vterm_state_get_cursorpos);
+    PELORIN_LAZY_FUNCTION(library, vterm_state_get_default_colors);
+};
+
+const Libvterm &libvterm()
+{
+    static Libvterm loaded;
+    return loaded;
+}
 
 constexpr uint32_t screenRightHalf = 0xFFFFFFFF; // libvterm's first char of a wide character's right half
 
@@ -220,7 +256,7 @@ struct TerminalScreen::VTermHandle
     ~VTermHandle()
     {
         if (vt)
-            vterm_free(vt);
+            libvterm().vterm_free(vt);
     }
 };
 
@@ -330,18 +366,23 @@ TerminalScreen::TerminalScreen(int rows, int cols, int scrollbackLimit, QObject 
         .resize = nullptr,
     };
 
-    m_vt->vt = vterm_new(m_rows, m_cols);
-    vterm_set_utf8(m_vt->vt, 1);
-    m_vt->screen = vterm_obtain_screen(m_vt->vt);
-    m_vt->state = vterm_obtain_state(m_vt->vt);
-    vterm_output_set_callback(m_vt->vt, &Callbacks::output, this);
-    vterm_screen_set_callbacks(m_vt->screen, &screenCallbacks, this);
-    vterm_screen_set_unrecognised_fallbacks(m_vt->screen, &screenFallbacks, this);
-    vterm_screen_enable_altscreen(m_vt->screen, 1);
-    vterm_screen_set_damage_merge(m_vt->screen, VTERM_DAMAGE_SCROLL);
-    vterm_screen_reset(m_vt->screen, 1);
     m_damageFirst = m_damageLast = -1;
     m_cursorDirty = false;
+    // Without libvterm the screen stays empty and drops what it is sent.
+    if (!libvterm().library.complete()) {
+        qWarning("The terminal cannot draw: %s", qPrintable(libvterm().library.error()));
+        return;
+    }
+    m_vt->vt = libvterm().vterm_new(m_rows, m_cols);
+    libvterm().vterm_set_utf8(m_vt->vt, 1);
+    m_vt->screen = libvterm().vterm_obtain_screen(m_vt->vt);
+    m_vt->state = libvterm().vterm_obtain_state(m_vt->vt);
+    libvterm().vterm_output_set_callback(m_vt->vt, &Callbacks::output, this);
+    libvterm().vterm_screen_set_callbacks(m_vt->screen, &screenCallbacks, this);
+    libvterm().vterm_screen_set_unrecognised_fallbacks(m_vt->screen, &screenFallbacks, this);
+    libvterm().vterm_screen_enable_altscreen(m_vt->screen, 1);
+    libvterm().vterm_screen_set_damage_merge(m_vt->screen, VTERM_DAMAGE_SCROLL);
+    libvterm().vterm_screen_reset(m_vt->screen, 1);
 }
 
 TerminalScreen::~TerminalScreen() = default;
@@ -355,7 +396,8 @@ void TerminalScreen::finishChanges()
 {
     if (--m_writing > 0)
         return;
-    vterm_screen_flush_damage(m_vt->screen);
+    if (m_vt->screen)
+        libvterm().vterm_screen_flush_damage(m_vt->screen);
     QPointer self(this);
     auto deferred = std::exchange(m_vt->deferred, {});
     if (!m_typed.isEmpty()) {
@@ -391,6 +433,8 @@ void TerminalScreen::finishChanges()
 
 void TerminalScreen::write(QByteArrayView bytes)
 {
+    if (!m_vt->vt)
+        return;
     QByteArray joined;
     std::string_view data(bytes.data(), size_t(bytes.size()));
     if (!m_held.isEmpty()) {
@@ -437,7 +481,7 @@ void TerminalScreen::write(QByteArrayView bytes)
             }
         }
         if (end > pos)
-            vterm_input_write(m_vt->vt, data.data() + pos, end - pos);
+            libvterm().vterm_input_write(m_vt->vt, data.data() + pos, end - pos);
         pos = end;
     }
     finishChanges();
@@ -445,14 +489,14 @@ void TerminalScreen::write(QByteArrayView bytes)
 
 void TerminalScreen::resize(int rows, int cols)
 {
-    if (rows < 1 || cols < 1 || (rows == m_rows && cols == m_cols))
+    if (rows < 1 || cols < 1 || (rows == m_rows && cols == m_cols) || !m_vt->vt)
         return;
     startChanges();
     m_rows = rows;
     m_cols = cols;
-    vterm_set_size(m_vt->vt, rows, cols);
+    libvterm().vterm_set_size(m_vt->vt, rows, cols);
     VTermPos cursor;
-    vterm_state_get_cursorpos(m_vt->state, &cursor);
+    libvterm().vterm_state_get_cursorpos(m_vt->state, &cursor);
     m_cursorRow = cursor.row;
     m_cursorCol = cursor.col;
     m_cursorDirty = true;
@@ -504,7 +548,7 @@ bool TerminalScreen::popLine(int cols, void *data)
     auto *cells = static_cast<VTermScreenCell *>(data);
     VTermColor defaultFg;
     VTermColor defaultBg;
-    vterm_state_get_default_colors(m_vt->state, &defaultFg, &defaultBg);
+    libvterm().vterm_state_get_default_colors(m_vt->state, &defaultFg, &defaultBg);
     const TerminalLine &line = m_scrollback.back();
     for (int col = 0; col < cols; ++col) {
         VTermScreenCell &out = cells[col];
@@ -579,12 +623,13 @@ void TerminalScreen::readLine(int index, TerminalLine &out) const
         return;
     }
     const int row = index - scrollbackCount();
-    if (row >= m_rows)
+    if (row >= m_rows || !m_vt->screen)
         return;
     out.cells.reserve(size_t(m_cols));
     VTermScreenCell cell;
+    const auto getCell = libvterm().vterm_screen_get_cell;
     for (int col = 0; col < m_cols; ++col) {
-        vterm_screen_get_cell(m_vt->screen, VTermPos { row, col }, &cell);
+        getCell(m_vt->screen, VTermPos { row, col }, &cell);
         out.cells.push_back(screenCellFrom(cell, out.marks));
     }
     while (!out.cells.empty() && isBlank(out.cells.back()))
@@ -627,17 +672,19 @@ QString TerminalScreen::text(TerminalPos from, TerminalPos to) const
 void TerminalScreen::key(Key key, Modifiers modifiers)
 {
     const VTermKey k = vtermKey(key);
-    if (k == VTERM_KEY_NONE)
+    if (k == VTERM_KEY_NONE || !m_vt->vt)
         return;
     startChanges();
-    vterm_keyboard_key(m_vt->vt, k, vtermModifiers(modifiers));
+    libvterm().vterm_keyboard_key(m_vt->vt, k, vtermModifiers(modifiers));
     finishChanges();
 }
 
 void TerminalScreen::character(char32_t c, Modifiers modifiers)
 {
+    if (!m_vt->vt)
+        return;
     startChanges();
-    vterm_keyboard_unichar(m_vt->vt, uint32_t(c), vtermModifiers(modifiers));
+    libvterm().vterm_keyboard_unichar(m_vt->vt, uint32_t(c), vtermModifiers(modifiers));
     finishChanges();
 }
 
@@ -653,13 +700,15 @@ void TerminalScreen::paste(const QString &text)
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     normalized.replace(u'\n', u'\r');
+    if (!m_vt->vt)
+        return;
     startChanges();
-    vterm_keyboard_start_paste(m_vt->vt);
+    libvterm().vterm_keyboard_start_paste(m_vt->vt);
     for (const char32_t c : normalized.toUcs4()) {
         if (!pastedControl(c))
-            vterm_keyboard_unichar(m_vt->vt, uint32_t(c), VTERM_MOD_NONE);
+            libvterm().vterm_keyboard_unichar(m_vt->vt, uint32_t(c), VTERM_MOD_NONE);
     }
-    vterm_keyboard_end_paste(m_vt->vt);
+    libvterm().vterm_keyboard_end_paste(m_vt->vt);
     finishChanges();
 }
 

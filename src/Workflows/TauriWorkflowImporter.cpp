@@ -1,5 +1,7 @@
 #include "TauriWorkflowImporter.h"
 
+#include "Shared/LazyLibrary.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,27 @@ void collect(const QString &folder, int depth, QStringList &out)
     }
 }
 
+// SQLite, opened with the first import: the start need not load it.
+struct Sqlite
+{
+    LazyLibrary library { "libsqlite3.so.0" };
+    PELORIN_LAZY_FUNCTION(library, sqlite3_bind_text);
+    PELORIN_LAZY_FUNCTION(library, sqlite3_close_v2);
+    PELORIN_LAZY_FUNCTION(library, sqlite3_column_blob);
+    PELORIN_LAZY_FUNCTION(library, sqlite3_column_bytes);
+    PELORIN_LAZY_FUNCTION(library, sqlite3_db_config);
+    PELORIN_LAZY_FUNCTION(library, sqlite3_finalize);
+    PELORIN_LAZY_FUNCTION(library, sqlite3_open_v2);
+    PELORIN_LAZY_FUNCTION(library, sqlite3_prepare_v2);
+    PELORIN_LAZY_FUNCTION(library, sqlite3_step);
+};
+
+const Sqlite &sqlite()
+{
+    static Sqlite loaded;
+    return loaded;
+}
+
 // Closes the connection and finalises the statement on every path.
 struct Connection
 {
@@ -39,8 +62,9 @@ struct Connection
     sqlite3_stmt *statement = nullptr;
     ~Connection()
     {
-        sqlite3_finalize(statement);
-        sqlite3_close_v2(db);
+        const Sqlite &q = sqlite();
+        q.sqlite3_finalize(statement);
+        q.sqlite3_close_v2(db);
     }
 };
 
@@ -59,27 +83,30 @@ std::optional<QString> decode(const QByteArray &bytes)
 
 std::optional<QByteArray> query(const QString &copy, const QString &key)
 {
+    const Sqlite &q = sqlite();
+    if (!q.library.complete())
+        return std::nullopt;
     Connection c;
-    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr)
+    if (q.sqlite3_open_v2(QFile::encodeName(copy).constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr)
         != SQLITE_OK)
         return std::nullopt;
     // Someone else's file: its schema may not run code of its own, nor damage the copy in ways
     // ordinary SQL could not.
-    sqlite3_db_config(c.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(c.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    if (sqlite3_prepare_v2(c.db, "SELECT value FROM ItemTable WHERE key = ?", -1, &c.statement, nullptr)
+    q.sqlite3_db_config(c.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    q.sqlite3_db_config(c.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    q.sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    q.sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    if (q.sqlite3_prepare_v2(c.db, "SELECT value FROM ItemTable WHERE key = ?", -1, &c.statement, nullptr)
         != SQLITE_OK)
         return std::nullopt;
     const QByteArray utf8Key = key.toUtf8();
-    if (sqlite3_bind_text(c.statement, 1, utf8Key.constData(), int(utf8Key.size()), SQLITE_TRANSIENT)
+    if (q.sqlite3_bind_text(c.statement, 1, utf8Key.constData(), int(utf8Key.size()), SQLITE_TRANSIENT)
         != SQLITE_OK)
         return std::nullopt;
-    if (sqlite3_step(c.statement) != SQLITE_ROW)
+    if (q.sqlite3_step(c.statement) != SQLITE_ROW)
         return std::nullopt;
-    const int size = sqlite3_column_bytes(c.statement, 0);
-    const void *blob = sqlite3_column_blob(c.statement, 0);
+    const int size = q.sqlite3_column_bytes(c.statement, 0);
+    const void *blob = q.sqlite3_column_blob(c.statement, 0);
     if (size <= 0 || !blob)
         return std::nullopt;
     return QByteArray(static_cast<const char *>(blob), size);

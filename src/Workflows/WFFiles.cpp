@@ -1,5 +1,7 @@
 #include "WFFiles.h"
 
+#include "Shared/LazyLibrary.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QScopeGuard>
@@ -12,6 +14,50 @@ namespace Pelorin::WFFiles {
 
 namespace {
 
+// libzip, opened with the first archive: the start need not load it.
+struct Libzip
+{
+    LazyLibrary library { "libzip.so.4" };
+    PELORIN_LAZY_FUNCTION(library, zip_close);
+    PELORIN_LAZY_FUNCTION(library, zip_discard);
+    PELORIN_LAZY_FUNCTION(library, zip_error_code_zip);
+    PELORIN_LAZY_FUNCTION(library, zip_error_fini);
+    PELORIN_LAZY_FUNCTION(library, zip_error_init);
+    PELORIN_LAZY_FUNCTION(library, zip_error_strerror);
+    PELORIN_LAZY_FUNCTION(library, zip_fclose);
+    PELORIN_LAZY_FUNCTION(library, zip_file_add);
+    PELORIN_LAZY_FUNCTION(library, zip_file_get_error);
+    PELORIN_LAZY_FUNCTION(library, zip_file_get_external_attributes);
+    PELORIN_LAZY_FUNCTION(library, zip_fopen_index);
+    PELORIN_LAZY_FUNCTION(library, zip_fread);
+    PELORIN_LAZY_FUNCTION(library, zip_get_error);
+    PELORIN_LAZY_FUNCTION(library, zip_get_num_entries);
+    PELORIN_LAZY_FUNCTION(library, zip_open_from_source);
+    PELORIN_LAZY_FUNCTION(library, zip_source_buffer);
+    PELORIN_LAZY_FUNCTION(library, zip_source_buffer_create);
+    PELORIN_LAZY_FUNCTION(library, zip_source_close);
+    PELORIN_LAZY_FUNCTION(library, zip_source_error);
+    PELORIN_LAZY_FUNCTION(library, zip_source_free);
+    PELORIN_LAZY_FUNCTION(library, zip_source_keep);
+    PELORIN_LAZY_FUNCTION(library, zip_source_open);
+    PELORIN_LAZY_FUNCTION(library, zip_source_read);
+    PELORIN_LAZY_FUNCTION(library, zip_source_seek);
+    PELORIN_LAZY_FUNCTION(library, zip_source_tell);
+    PELORIN_LAZY_FUNCTION(library, zip_stat_index);
+    PELORIN_LAZY_FUNCTION(library, zip_stat_init);
+};
+
+const Libzip &libzip()
+{
+    static Libzip loaded;
+    return loaded;
+}
+
+QString libzipMissing(const Libzip &z)
+{
+    return QStringLiteral("Archives cannot be read or written: ") + z.library.error();
+}
+
 bool isSafeChar(char16_t u)
 {
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
@@ -20,12 +66,12 @@ bool isSafeChar(char16_t u)
 
 QString zipError(zip_error_t *error)
 {
-    return QString::fromUtf8(zip_error_strerror(error));
+    return QString::fromUtf8(libzip().zip_error_strerror(error));
 }
 
 QString archiveError(zip_t *archive)
 {
-    return zipError(zip_get_error(archive));
+    return zipError(libzip().zip_get_error(archive));
 }
 
 // Names that could point outside the folder they would be unpacked into.
@@ -48,7 +94,7 @@ bool isSymlink(zip_t *archive, zip_uint64_t index)
 {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+    if (libzip().zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
         return false;
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
@@ -88,11 +134,11 @@ std::optional<quint64> zipDeclaredEntries(const QByteArray &bytes)
 
 struct ArchiveCloser
 {
-    void operator()(zip_t *archive) const { zip_discard(archive); }
+    void operator()(zip_t *archive) const { libzip().zip_discard(archive); }
 };
 struct FileCloser
 {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
+    void operator()(zip_file_t *file) const { libzip().zip_fclose(file); }
 };
 
 } // namespace
@@ -127,56 +173,60 @@ QString libraryFileName(const QString &id, bool disambiguate)
 
 std::expected<QByteArray, QString> zip(const QList<ZipEntry> &entries)
 {
+    const Libzip &z = libzip();
+    if (!z.library.complete())
+        return std::unexpected(libzipMissing(z));
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    z.zip_error_init(&error);
+    zip_source_t *buffer = z.zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!buffer) {
         const QString message = zipError(&error);
-        zip_error_fini(&error);
+        z.zip_error_fini(&error);
         return std::unexpected(message);
     }
     // The archive frees its source on close; keep it to read the result back.
-    zip_source_keep(buffer);
-    const auto freeBuffer = qScopeGuard([buffer] { zip_source_free(buffer); });
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(buffer, ZIP_TRUNCATE, &error));
+    z.zip_source_keep(buffer);
+    const auto freeBuffer = qScopeGuard([buffer, &z] { z.zip_source_free(buffer); });
+    std::unique_ptr<zip_t, ArchiveCloser> archive(z.zip_open_from_source(buffer, ZIP_TRUNCATE, &error));
     if (!archive) {
-        zip_source_free(buffer); // the failed open kept its reference
+        z.zip_source_free(buffer); // the failed open kept its reference
         const QString message = zipError(&error);
-        zip_error_fini(&error);
+        z.zip_error_fini(&error);
         return std::unexpected(message);
     }
-    zip_error_fini(&error);
+    z.zip_error_fini(&error);
     // libzip reads the entries' bytes at close; hold them until then.
     QList<QByteArray> held;
     held.reserve(entries.size());
     for (const ZipEntry &entry : entries) {
         held.append(entry.bytes);
         zip_source_t *source
-            = zip_source_buffer(archive.get(), held.last().constData(), held.last().size(), 0);
+            = z.zip_source_buffer(archive.get(), held.last().constData(), held.last().size(), 0);
         if (!source)
             return std::unexpected(archiveError(archive.get()));
         const QByteArray name = entry.name.toUtf8();
-        if (zip_file_add(archive.get(), name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
+        if (z.zip_file_add(archive.get(), name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+            < 0) {
+            z.zip_source_free(source);
             return std::unexpected(archiveError(archive.get()));
         }
     }
-    if (zip_close(archive.get()) != 0)
+    if (z.zip_close(archive.get()) != 0)
         return std::unexpected(archiveError(archive.get()));
     archive.release();
 
-    if (zip_source_open(buffer) < 0)
-        return std::unexpected(zipError(zip_source_error(buffer)));
+    if (z.zip_source_open(buffer) < 0)
+        return std::unexpected(zipError(z.zip_source_error(buffer)));
     QByteArray bytes;
-    if (zip_source_seek(buffer, 0, SEEK_END) == 0) {
-        const zip_int64_t size = zip_source_tell(buffer);
-        if (size > 0 && zip_source_seek(buffer, 0, SEEK_SET) == 0) {
+    if (z.zip_source_seek(buffer, 0, SEEK_END) == 0) {
+        const zip_int64_t size = z.zip_source_tell(buffer);
+        if (size > 0 && z.zip_source_seek(buffer, 0, SEEK_SET) == 0) {
             bytes.resize(size);
-            if (zip_source_read(buffer, bytes.data(), zip_uint64_t(size)) != size)
+            if (z.zip_source_read(buffer, bytes.data(), zip_uint64_t(size)) != size)
                 bytes.clear();
         }
     }
-    zip_source_close(buffer);
+    z.zip_source_close(buffer);
     if (bytes.isEmpty())
         return std::unexpected(QStringLiteral("The archive could not be read back."));
     return bytes;
@@ -189,32 +239,35 @@ std::expected<QList<ZipEntry>, QString> unzip(
         return std::unexpected(QStringLiteral("The archive is too large."));
     if (const auto declared = zipDeclaredEntries(bytes); declared && *declared > quint64(limits.entries))
         return std::unexpected(QStringLiteral("The archive has too many entries."));
+    const Libzip &z = libzip();
+    if (!z.library.complete())
+        return std::unexpected(libzipMissing(z));
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(bytes.constData(), bytes.size(), 0, &error);
+    z.zip_error_init(&error);
+    zip_source_t *source = z.zip_source_buffer_create(bytes.constData(), bytes.size(), 0, &error);
     if (!source) {
         const QString message = zipError(&error);
-        zip_error_fini(&error);
+        z.zip_error_fini(&error);
         return std::unexpected(message);
     }
     std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!archive && zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+        z.zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive && z.zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
         // A name used twice (a file added again to an archive): read as when unpacked, the later
         // entry wins. Only the consistency check refuses such an archive.
-        zip_error_fini(&error);
-        zip_error_init(&error);
-        archive.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
+        z.zip_error_fini(&error);
+        z.zip_error_init(&error);
+        archive.reset(z.zip_open_from_source(source, ZIP_RDONLY, &error));
     }
     if (!archive) {
         const QString message = zipError(&error);
-        zip_error_fini(&error);
-        zip_source_free(source);
+        z.zip_error_fini(&error);
+        z.zip_source_free(source);
         return std::unexpected(message);
     }
-    zip_error_fini(&error);
+    z.zip_error_fini(&error);
 
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = z.zip_get_num_entries(archive.get(), 0);
     if (count < 0 || count > limits.entries)
         return std::unexpected(QStringLiteral("The archive has too many entries."));
 
@@ -224,8 +277,8 @@ std::expected<QList<ZipEntry>, QString> unzip(
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), i, ZIP_FL_ENC_GUESS, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+        z.zip_stat_init(&stat);
+        if (z.zip_stat_index(archive.get(), i, ZIP_FL_ENC_GUESS, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
             return std::unexpected(archiveError(archive.get()));
         const QString name = QString::fromUtf8(stat.name);
         if (name.isEmpty() || isEscapingName(name))
@@ -236,15 +289,15 @@ std::expected<QList<ZipEntry>, QString> unzip(
             continue;
         if (wanted && !wanted(name))
             continue;
-        std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), i, 0));
+        std::unique_ptr<zip_file_t, FileCloser> file(z.zip_fopen_index(archive.get(), i, 0));
         if (!file)
             return std::unexpected(archiveError(archive.get()));
         const qint64 packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(stat.comp_size) : 0;
         QByteArray inflated;
         for (;;) {
-            const zip_int64_t read = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
+            const zip_int64_t read = z.zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
             if (read < 0)
-                return std::unexpected(zipError(zip_file_get_error(file.get())));
+                return std::unexpected(zipError(z.zip_file_get_error(file.get())));
             if (read == 0)
                 break;
             total += read;

@@ -1,5 +1,7 @@
 #include "Settings/Connect/ConnQRCode.h"
 
+#include "Shared/LazyLibrary.h"
+
 #include <qrencode.h>
 
 #include <cstring>
@@ -7,16 +9,29 @@
 
 namespace Pelorin::ConnQRCode {
 
+namespace {
+
+// libqrencode, opened with the first code: the start need not load it.
+struct Libqrencode
+{
+    LazyLibrary library { "libqrencode.so.4" };
+    PELORIN_LAZY_FUNCTION(library, QRcode_encodeData);
+    PELORIN_LAZY_FUNCTION(library, QRcode_free);
+};
+
+} // namespace
+
 std::optional<QImage> render(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    if (bytes.isEmpty())
+    static const Libqrencode qr;
+    if (bytes.isEmpty() || !qr.library.complete())
         return std::nullopt;
     // Version 0: the smallest symbol that holds the bytes; 8-bit mode keeps them exactly.
     std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(
+        qr.QRcode_encodeData(
             int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_M),
-        &QRcode_free);
+        qr.QRcode_free);
     if (!code)
         return std::nullopt;
     const int modules = code->width + 2 * quietModules;
