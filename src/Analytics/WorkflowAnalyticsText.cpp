@@ -52,7 +52,9 @@ QList<Tile> kpis(const std::optional<WorkflowStatsEntry> &stats,
     const std::optional<WorkflowHealthEntry> &health, const QDateTime &now)
 {
     const std::optional<QString> status = health ? health->status : std::nullopt;
-    const std::optional<qint64> recent = health ? health->totalRunsLast7Days : std::nullopt;
+    // Read through the optional's own test: GCC's -O2 flow analysis takes the copy made by a
+    // conditional for uninitialised.
+    const qint64 *recent = health && health->totalRunsLast7Days ? &*health->totalRunsLast7Days : nullptr;
     const NamedColor healthTint = status == u"critical"
         ? NamedColor::Red
         : (status == u"healthy" ? NamedColor::Green : NamedColor::Orange);
