@@ -210,7 +210,7 @@ void BM_LibraryFilterKeystroke(benchmark::State &state)
     f.reply(QStringLiteral("GET /api/app-testing/projects/p1/scenarios"), scenariosReply(benchScenarios, 3));
     f.makeReady();
     AppTestProject project;
-    project.id = QStringLiteral("p1");
+    project.id = RowId::given(QStringLiteral("p1"));
     project.name = QStringLiteral("Web Shop");
     NavPath path;
     std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, project, path));
@@ -234,7 +234,7 @@ void BM_DraftEdit300Steps(benchmark::State &state)
     f.reply(QStringLiteral("GET /api/app-testing/projects/p1/scenarios"), scenariosReply(1, benchSteps));
     f.makeReady();
     AppTestProject project;
-    project.id = QStringLiteral("p1");
+    project.id = RowId::given(QStringLiteral("p1"));
     NavPath path;
     std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, project, path));
     view->resize(1280, 820);
