@@ -7,6 +7,7 @@
 #include "Widgets/CommandConfirmation.h"
 #include "Widgets/Icons.h"
 #include "Widgets/InlineText.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -26,10 +27,9 @@ namespace Pelorin {
 
 namespace {
 
-QLabel *agentCaption(const QString &text, QWidget *parent = nullptr)
+QLabel *styleCaption(QLabel *label)
 {
     // Reasoning and tool text are the agent's words, never markup.
-    auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -39,6 +39,11 @@ QLabel *agentCaption(const QString &text, QWidget *parent = nullptr)
         palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
         label->setPalette(palette);
     });
+}
+
+QLabel *agentCaption(const QString &text, QWidget *parent = nullptr)
+{
+    return styleCaption(new QLabel(text, parent));
 }
 
 // The lines of one block as the document holds them: one text block per bullet item.
@@ -309,15 +314,17 @@ void AgentMarkdownText::fitHeight()
 
 QString AgentViews::chipSummary(const AgentToolPart &tool)
 {
-    QString summary = tool.label();
-    if (const std::optional<QString> detail = tool.detail())
-        summary += u" \u00B7 "_s + *detail;
+    // The tool's name (an unknown one is the call's own), its argument and its error are isolated:
+    // a right-to-left argument moved "denied" to the front.
+    const std::optional<QString> detail = tool.detail();
+    QString summary = detail ? OutsideText::sentence(u"%1 \u00B7 %2"_s, tool.label(), *detail)
+                             : OutsideText::sentence(u"%1"_s, tool.label());
     if (tool.state == AgentToolPart::State::OutputDenied)
-        summary += u" — denied"_s;
+        summary.append(u" — denied"_s);
     if (tool.superseded)
-        summary += u" — skipped"_s;
+        summary.append(u" — skipped"_s);
     if (tool.state == AgentToolPart::State::OutputError && tool.errorText)
-        summary += u" — "_s + *tool.errorText;
+        summary.append(OutsideText::sentence(u" — %1"_s, *tool.errorText));
     return summary;
 }
 
@@ -579,7 +586,11 @@ QWidget *AgentMessageRow::toolChip(const AgentToolPart &tool)
     auto *symbol = new QLabel;
     symbol->setFixedSize(12, 12);
     row->addWidget(symbol);
-    QLabel *text = agentCaption(QString());
+    // Ends in an ellipsis at the row's width: cut off, a long argument lost its end unmarked.
+    auto *text = new ElidedLabel;
+    styleCaption(text);
+    text->setSizePolicy(
+        QSizePolicy::Preferred, QSizePolicy::Preferred); // its text's width when there is room
     text->setMinimumWidth(40);
     row->addWidget(text);
     outer->addWidget(chip);

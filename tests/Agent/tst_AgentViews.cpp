@@ -4,6 +4,7 @@
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/AgentComposer.h"
+#include "Widgets/Labels.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -94,31 +95,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("question");
         QTest::newRow("finished query")
             << viewTool("queryMetric", S::OutputAvailable, R"({"metric":"signups","range":"7d"})")
-            << u"Queried metric \u00B7 signups \u00B7 7d"_s
+            << u"\u2068Queried metric\u2069 \u00B7 \u2068signups \u00B7 7d\u2069"_s
             << u"Allow **\u2068Queried metric\u2069** \u00B7 \u2068signups \u00B7 7d\u2069?"_s;
-        QTest::newRow("denied") << viewTool("getError", S::OutputDenied) << u"Opened error — denied"_s
+        QTest::newRow("denied") << viewTool("getError", S::OutputDenied)
+                                << u"\u2068Opened error\u2069 — denied"_s
                                 << u"Allow **\u2068Opened error\u2069**?"_s;
         AgentToolPart failed = viewTool("x_y", S::OutputError);
         failed.errorText = u"timeout"_s;
         QTest::newRow("failed, unknown name")
-            << failed << u"x_y — timeout"_s << u"Allow **\u2068x\\_y\u2069**?"_s;
+            << failed << u"\u2068x_y\u2069 — \u2068timeout\u2069"_s << u"Allow **\u2068x\\_y\u2069**?"_s;
         AgentToolPart superseded = viewTool("shareReport", S::ApprovalRequested, R"({"id":"r_1"})");
         superseded.superseded = true;
         QTest::newRow("skipped share")
-            << superseded << u"Create share link \u00B7 #r_1 — skipped"_s
+            << superseded << u"\u2068Create share link\u2069 \u00B7 \u2068#r_1\u2069 — skipped"_s
             << u"Allow **\u2068Create share link\u2069** \u00B7 \u2068\\#r\\_1\u2069?"_s;
         QTest::newRow("error status") << viewTool("updateErrorStatus", S::ApprovalRequested, R"({"id":42})")
-                                      << u"Update error status \u00B7 #42"_s
+                                      << u"\u2068Update error status\u2069 \u00B7 \u2068#42\u2069"_s
                                       << u"Mark error [#42](/errors/42) as **\u2068updated\u2069**?"_s;
         // What is approved reads as it is: an override shows as its code, not reversing the rest.
         QTest::newRow("hidden characters in the argument")
             << viewTool(
                    "queryMetric", S::ApprovalRequested, R"({"metric":"sign\u202Eups\u200B","range":"7d"})")
-            << u"Queried metric \u00B7 sign\u202Eups\u200B \u00B7 7d"_s
+            << u"\u2068Queried metric\u2069 \u00B7 \u2068signups\u200B \u00B7 7d\u2069"_s
             << u"Allow **\u2068Queried metric\u2069** \u00B7 \u2068sign⟨U+202E⟩ups⟨U+200B⟩ \u00B7 7d\u2069?"_s;
+        // A right-to-left argument stays inside its isolate: "denied" still reads last.
+        QTest::newRow("right-to-left argument, denied")
+            << viewTool("queryMetric", S::OutputDenied, R"({"metric":"\u05d0\u05d1"})")
+            << u"\u2068Queried metric\u2069 \u00B7 \u2068\u05D0\u05D1\u2069 — denied"_s
+            << u"Allow **\u2068Queried metric\u2069** \u00B7 \u2068\u05D0\u05D1\u2069?"_s;
         QTest::newRow("fractional id")
             << viewTool("updateErrorStatus", S::ApprovalRequested, R"({"id":42.5})")
-            << u"Update error status \u00B7 #42.5"_s
+            << u"\u2068Update error status\u2069 \u00B7 \u2068#42.5\u2069"_s
             << u"Allow **\u2068Update error status\u2069** \u00B7 \u2068\\#42.5\u2069?"_s;
     }
 
@@ -265,6 +272,33 @@ private Q_SLOTS:
         tool.state = AgentToolPart::State::ApprovalResponded;
         row.setMessage(AgentMessage(u"m"_s, AgentMessage::Role::Assistant, { AgentPart::tool(tool) }), false);
         QVERIFY(row.findChildren<QPushButton *>().isEmpty());
+    }
+
+    // A chip too long for its row ends in an ellipsis at the row's width, rather than being cut off
+    // or widening the conversation.
+    void aLongChipEndsInAnEllipsis()
+    {
+        const QString metric = u"checkout"_s.repeated(40);
+        AgentToolPart tool = viewTool("queryMetric", AgentToolPart::State::OutputAvailable,
+            QByteArray(R"({"metric":")" + metric.toUtf8() + R"("})").constData());
+        AgentMessageRow row(
+            AgentMessage(u"m"_s, AgentMessage::Role::Assistant, { AgentPart::tool(tool) }), false, {});
+        row.resize(320, 200);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QVERIFY2(
+            row.minimumSizeHint().width() <= 320, qPrintable(QString::number(row.minimumSizeHint().width())));
+        auto *chip = row.findChild<QFrame *>(u"agentChip"_s);
+        QVERIFY(chip);
+        ElidedLabel *text = nullptr;
+        for (QLabel *label : chip->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                text = dynamic_cast<ElidedLabel *>(label);
+        QVERIFY2(text, "the chip's text elides");
+        // Cut at the row's width, not squeezed to its least.
+        QTRY_VERIFY2(text->shownText().contains(u'…') && text->width() > 200,
+            qPrintable(u"%1 at %2"_s.arg(text->shownText()).arg(text->width())));
+        QVERIFY(text->toolTip().contains(metric));
     }
 
     // A call's input of a megabyte, and reasoning of a megabyte, are bounded once, as they are set:
