@@ -56,14 +56,15 @@ void Pill::paintEvent(QPaintEvent *event)
     QLabel::paintEvent(event);
 }
 
-AppDot::AppDot(const QString &name, const QString &color, QWidget *parent)
+AppDot::AppDot(const Outside &name, const QString &color, QWidget *parent)
     : QWidget(parent)
     , m_color(ChartPalette::fromHex(color))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(9 + 6, 0, 0, 0);
     // A long name ends in an ellipsis rather than pushing its row past the window.
-    auto *label = new ElidedLabel(name, this);
+    auto *label = new ElidedLabel(name.row(), this);
+    label->setToolTip(name.toolTip());
     label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 6);
     label->setMaximumWidth(label->fontMetrics().averageCharWidth() * 32);
     row->addWidget(label);

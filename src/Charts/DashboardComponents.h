@@ -3,6 +3,7 @@
 // and the brand mark (the avatar is in Widgets/Avatar.h). They hold only what their callers set (and the copy
 // button's state).
 #include "Shared/Clock.h"
+#include "Shared/Outside.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +31,7 @@ class AppDot : public QWidget
     Q_OBJECT
 public:
     // `color` is hex text; a text that does not parse gives the accent colour.
-    AppDot(const QString &name, const QString &color, QWidget *parent = nullptr);
+    AppDot(const Outside &name, const QString &color, QWidget *parent = nullptr);
     QColor dotColor() const { return m_color; }
 
 protected:

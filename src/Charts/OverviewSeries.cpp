@@ -168,7 +168,7 @@ QList<ChartSeriesData> stackByApp(const QList<AppDailySeries> &series)
         }
         if (!(totals.at(i).total > 0))
             continue;
-        ChartSeriesData out { s.appId, s.name, ChartPalette::fromHex(s.color), {}, s.appId };
+        ChartSeriesData out { s.appId, s.name.shown(), ChartPalette::fromHex(s.color), {}, s.appId };
         for (double value : s.values)
             out.values.append(finite(value));
         result.append(std::move(out));

@@ -90,7 +90,7 @@ QVariant TopPagesModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (Column(index.column())) {
         case Page:
-            return row.displayPath();
+            return row.displayPath().row();
         case Views:
             return PLFormat::compact(row.views);
         case Visitors:
@@ -112,7 +112,7 @@ QVariant TopPagesModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         switch (Column(index.column())) {
         case Page:
-            return OutsideText::toolTip(row.displayPath());
+            return row.displayPath().toolTip();
         case SignedIn:
             return row.signedInShare ? PLFormat::compact(row.signedInUsers) + u" signed-in users"
                                      : QStringLiteral("No tracked views (no visitor id)");
@@ -128,7 +128,7 @@ QVariant TopPagesModel::data(const QModelIndex &index, int role) const
     case SortRole:
         switch (Column(index.column())) {
         case Page:
-            return row.displayPath();
+            return row.displayPath().wire();
         case Views:
             return row.views;
         case Visitors:

@@ -129,7 +129,7 @@ QWidget *pagesChart(const PageStats &stats)
     for (const AppDailySeries &segment : stats.chartViewsBySegment()) {
         ChartSeriesData series;
         series.key = segment.appId;
-        series.label = segment.name;
+        series.label = segment.name.shown();
         const QColor color = appColor(segment.color);
         series.color = color.isValid() ? color : Theme::accent();
         for (double value : segment.values)

@@ -14,17 +14,18 @@ QList<CloudColumn<CodeRepo>> codeRepoColumns()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     return {
         { .title = QStringLiteral("Repo"),
-            .text = [](const CodeRepo &r) { return r.fullName; },
-            .less = [](const CodeRepo &a,
-                        const CodeRepo &b) { return a.fullName.localeAwareCompare(b.fullName) < 0; },
+            .text = [](const CodeRepo &r) { return r.fullName.row(); },
+            .less
+            = [](const CodeRepo &a,
+                  const CodeRepo &b) { return a.fullName.wire().localeAwareCompare(b.fullName.wire()) < 0; },
             .toolTip = [](const CodeRepo &r) -> QString {
                 return r.isPrivate ? OutsideText::sentence(QStringLiteral("%1 · Private"), r.fullName)
-                                   : r.fullName;
+                                   : r.fullName.wire();
             },
             .dot = [](const CodeRepo &r) { return r.color; },
             .width = 280 },
         { .title = QStringLiteral("App"),
-            .text = [](const CodeRepo &r) { return r.appName.value_or(QStringLiteral("—")); },
+            .text = [](const CodeRepo &r) { return r.appName ? r.appName->row() : QStringLiteral("—"); },
             .color = [](const CodeRepo &) { return std::optional(NamedColor::Secondary); },
             .width = 140 },
         { .title = QStringLiteral("Commits"),
@@ -51,7 +52,7 @@ QList<CloudColumn<CodeRepo>> codeRepoColumns()
             .width = 70 },
         { .title = QStringLiteral("Last commit"),
             .text = [](const CodeRepo &r) { return CodeText::status(r); },
-            .toolTip = [](const CodeRepo &r) { return r.syncError.value_or(QString()); },
+            .toolTip = [](const CodeRepo &r) { return r.syncError ? r.syncError->wire() : QString(); },
             .color =
                 [](const CodeRepo &r) {
                     return std::optional(r.syncError ? NamedColor::Red : NamedColor::Secondary);

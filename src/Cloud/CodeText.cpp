@@ -3,6 +3,7 @@
 #include "PelorinKit/CloudClient.h"
 #include "PelorinKit/PLFormat.h"
 #include "Shared/JSONValue.h"
+#include "Shared/OutsideText.h"
 
 #include <cmath>
 
@@ -64,8 +65,8 @@ QList<CodeRepo> matching(const QList<CodeRepo> &repos, const QString &filter)
         return repos;
     QList<CodeRepo> kept;
     for (const CodeRepo &repo : repos) {
-        if (repo.fullName.contains(needle, Qt::CaseInsensitive)
-            || (repo.appName && repo.appName->contains(needle, Qt::CaseInsensitive)))
+        if (repo.fullName.wire().contains(needle, Qt::CaseInsensitive)
+            || (repo.appName && repo.appName->wire().contains(needle, Qt::CaseInsensitive)))
             kept.append(repo);
     }
     return kept;
@@ -89,13 +90,16 @@ QString status(const CodeRepo &repo, const QDateTime &now)
 
 QString footnote(const QList<CodeInstallation> &installations)
 {
+    // Each account isolated, and broken inside a long run: a long name reordered the note and
+    // widened the page past the window.
     QStringList entries;
     for (const CodeInstallation &installation : installations)
-        entries.append(
-            installation.account + (installation.suspended ? QStringLiteral(" (suspended)") : QString()));
+        entries.append(OutsideText::sentence(
+            installation.suspended ? QStringLiteral("%1 (suspended)") : QStringLiteral("%1"),
+            installation.account.wrapped()));
     return QStringLiteral("Lines leave out merge commits and, on commits over 1,500 lines, lockfiles, schema "
-                          "snapshots, build output and other generated files. Connected: ")
-        + entries.join(QStringLiteral(", ")) + u'.';
+                          "snapshots, build output and other generated files. Connected: %1.")
+        .arg(entries.join(QStringLiteral(", ")));
 }
 
 QUrl webUrl()

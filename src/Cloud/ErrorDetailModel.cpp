@@ -19,12 +19,12 @@ ErrorDetailModel::ErrorDetailModel(AppModel &app, qint64 id, QObject *parent)
 
 QString ErrorDetailModel::title() const
 {
-    return m_store->detail() ? m_store->detail()->g.type : QStringLiteral("Issue");
+    return m_store->detail() ? m_store->detail()->g.type.shown() : QStringLiteral("Issue");
 }
 
 QString ErrorDetailModel::subtitle() const
 {
-    return m_store->detail() ? m_store->detail()->g.message : QString();
+    return m_store->detail() ? m_store->detail()->g.message.shown() : QString();
 }
 
 void ErrorDetailModel::tryAgain()

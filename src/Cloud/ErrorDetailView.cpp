@@ -33,7 +33,8 @@ namespace {
 
 QList<CloudColumn<ErrorEvent>> errorEventColumns()
 {
-    const auto dash = [](const std::optional<QString> &text) { return text.value_or(QStringLiteral("—")); };
+    const auto dash
+        = [](const std::optional<Outside> &text) { return text ? text->row() : QStringLiteral("—"); };
     return {
         { .title = QStringLiteral("When"),
             .text = [](const ErrorEvent &e) { return PLFormat::relative(e.ts); },
@@ -42,7 +43,7 @@ QList<CloudColumn<ErrorEvent>> errorEventColumns()
             .width = 110 },
         { .title = QStringLiteral("URL / route"),
             .text = [dash](const ErrorEvent &e) { return dash(e.url); },
-            .toolTip = [](const ErrorEvent &e) { return e.url.value_or(QString()); },
+            .toolTip = [](const ErrorEvent &e) { return e.url ? e.url->wire() : QString(); },
             .width = 0 },
         { .title = QStringLiteral("User"),
             .text = [dash](const ErrorEvent &e) { return dash(e.userExternalId); },
@@ -139,7 +140,7 @@ void ErrorDetailView::rebuild()
         m_copyStack = nullptr;
     }
     if (detail && detail->latestStack()) {
-        m_copyStack = new CopyButton(*detail->latestStack(), tr("Copy stack"));
+        m_copyStack = new CopyButton(detail->latestStack()->wire(), tr("Copy stack"));
         m_copyHolder->layout()->addWidget(m_copyStack);
     }
     if (m_content) {
@@ -185,8 +186,8 @@ QWidget *ErrorDetailView::header(const ErrorGroupDetail &detail)
     layout->setSpacing(6);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    auto *type = new QLabel(detail.g.type);
-    type->setTextFormat(Qt::PlainText);
+    auto *type = new ElidedLabel(detail.g.type.row());
+    type->setToolTip(detail.g.type.toolTip());
     type->setObjectName(QStringLiteral("type"));
     type->setFont(cloudMono(font(), 1.25, QFont::DemiBold));
     QPalette palette = type->palette();
@@ -200,7 +201,7 @@ QWidget *ErrorDetailView::header(const ErrorGroupDetail &detail)
     top->addWidget(pill);
     top->addStretch(1);
     layout->addLayout(top);
-    auto *message = new QLabel(OutsideText::shownWrapped(detail.g.message));
+    auto *message = new QLabel(detail.g.message.wrapped());
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -208,7 +209,7 @@ QWidget *ErrorDetailView::header(const ErrorGroupDetail &detail)
     auto *app = new QHBoxLayout;
     app->setSpacing(4);
     app->addWidget(new AppDot(detail.appName, detail.appColor));
-    app->addWidget(cloudCaption(u'(' + detail.environment + u')'));
+    app->addWidget(cloudCaption(OutsideText::sentence(QStringLiteral("(%1)"), detail.environment)));
     app->addStretch(1);
     layout->addLayout(app);
     return box;
@@ -227,7 +228,7 @@ QWidget *ErrorDetailView::stackCard(const ErrorGroupDetail &detail)
             new EmptyLine(tr("No stack trace was sent with this error."), 12.0 / 13.0));
     // Its first lines: a stack of a whole log laid out again at each resize of the page. "Copy stack"
     // copies it whole.
-    auto *text = new QPlainTextEdit(OutsideText::shownPart(*stack, stackLimit, stackLines));
+    auto *text = new QPlainTextEdit(stack->shown(stackLimit, stackLines));
     text->setObjectName(QStringLiteral("stack"));
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -236,7 +237,7 @@ QWidget *ErrorDetailView::stackCard(const ErrorGroupDetail &detail)
     QPalette palette = text->palette();
     palette.setColor(QPalette::Base, Theme::withAlpha(Theme::quaternaryFill(), 0.4));
     text->setPalette(palette);
-    const int lines = int(std::min<qsizetype>(stack->count(u'\n') + 1, 400));
+    const int lines = int(std::min<qsizetype>(stack->wire().count(u'\n') + 1, 400));
     const int needed = lines * text->fontMetrics().lineSpacing() + 2 * 10 + 8;
     text->setFixedHeight(std::min(needed, 360));
     text->document()->setDocumentMargin(10);

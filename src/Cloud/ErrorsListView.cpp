@@ -241,8 +241,10 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     lines->setSpacing(3);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    auto *type = new QLabel(group.type);
-    type->setTextFormat(Qt::PlainText);
+    // Ends in an ellipsis short of room: a long type widened the page past the window.
+    auto *type = new ElidedLabel(group.type.row());
+    type->setObjectName(QStringLiteral("issueType"));
+    type->setToolTip(group.type.toolTip());
     type->setFont(cloudMono(font(), 0.85, QFont::DemiBold));
     QPalette red = type->palette();
     red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
@@ -255,9 +257,9 @@ QWidget *ErrorsListView::row(const ErrorGroup &group)
     first->addStretch(1);
     lines->addLayout(first);
     // Its first line, ending in an ellipsis at the row's width.
-    auto *message = new ElidedLabel(group.message.section(u'\n', 0, 0));
+    auto *message = new ElidedLabel(group.message.row());
     message->setObjectName(QStringLiteral("issueMessage"));
-    message->setToolTip(OutsideText::toolTip(group.message));
+    message->setToolTip(group.message.toolTip());
     message->setMinimumWidth(80);
     lines->addWidget(message);
     auto *meta = new QHBoxLayout;

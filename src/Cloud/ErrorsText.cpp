@@ -36,7 +36,8 @@ QString sampleBody()
 
 QString copyText(const ErrorGroup &group)
 {
-    return group.type + QStringLiteral(": ") + group.message;
+    // What Copy puts on the clipboard, as sent; never shown.
+    return group.type.wire() + QStringLiteral(": ") + group.message.wire();
 }
 
 std::optional<QString> statusPill(const QString &status)
@@ -94,10 +95,11 @@ QList<DetailRow> detailRows(const ErrorGroupDetail &detail, const QDateTime &now
     if (g.resolvedAt)
         rows.append({ QStringLiteral("Resolved"), dateTime(*g.resolvedAt) });
     if (g.culprit)
-        rows.append({ QStringLiteral("Culprit"), *g.culprit, true });
+        // Whole: the card's label shows its beginning and copies it all.
+        rows.append({ QStringLiteral("Culprit"), g.culprit->wire(), true });
     // Each release is the app's own name for it, isolated so that none reorders the list.
     QStringList releases;
-    for (const QString &release : detail.releases().mid(0, 5))
+    for (const Outside &release : detail.releases().mid(0, 5))
         releases.append(OutsideText::sentence(QStringLiteral("%1"), release));
     if (!releases.isEmpty())
         rows.append({ QStringLiteral("Releases"), releases.join(QStringLiteral(", ")) });

@@ -31,7 +31,7 @@ QUrl webUrl(std::optional<qint64> id = std::nullopt);
 struct DetailRow
 {
     QString label;
-    QString value;
+    QString value; // whole: the card's label bounds what it shows
     bool mono = false;
     friend bool operator==(const DetailRow &, const DetailRow &) = default;
 };

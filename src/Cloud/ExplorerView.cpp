@@ -29,7 +29,9 @@ constexpr std::chrono::seconds explorerAutoRefresh { 60 };
 QList<CloudColumn<MetricName>> explorerCatalogColumns()
 {
     return {
-        { .title = QStringLiteral("Metric"), .text = [](const MetricName &m) { return m.name; }, .width = 0 },
+        { .title = QStringLiteral("Metric"),
+            .text = [](const MetricName &m) { return m.name.row(); },
+            .width = 0 },
         { .title = QStringLiteral("Type"),
             .text = [](const MetricName &m) { return m.type; },
             .color = [](const MetricName &) { return std::optional(NamedColor::Secondary); },

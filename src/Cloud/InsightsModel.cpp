@@ -29,10 +29,10 @@ QList<CloudColumn<InsightApp>> insightsAppColumns()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     return {
         { .title = QStringLiteral("App"),
-            .text = [](const InsightApp &a) { return a.name; },
-            .less
-            = [](const InsightApp &a, const InsightApp &b) { return a.name.localeAwareCompare(b.name) < 0; },
-            .toolTip = [](const InsightApp &a) { return a.name; },
+            .text = [](const InsightApp &a) { return a.name.row(); },
+            .less = [](const InsightApp &a,
+                        const InsightApp &b) { return a.name.wire().localeAwareCompare(b.name.wire()) < 0; },
+            .toolTip = [](const InsightApp &a) { return a.name.wire(); },
             .dot = [](const InsightApp &a) { return a.color; },
             .width = 220 },
         { .title = QStringLiteral("Total users"),

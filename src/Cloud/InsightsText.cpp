@@ -108,7 +108,7 @@ QList<InsightApp> matching(const QList<InsightApp> &apps, const QString &filter)
         return apps;
     QList<InsightApp> kept;
     for (const InsightApp &app : apps) {
-        if (app.name.contains(needle, Qt::CaseInsensitive))
+        if (app.name.wire().contains(needle, Qt::CaseInsensitive))
             kept.append(app);
     }
     return kept;

@@ -49,14 +49,14 @@ namespace {
 constexpr std::chrono::seconds insightsAutoRefresh { 60 };
 
 // Names from outside in a list of ours: each one's direction ends with it.
-QString insightsNames(const QStringList &names)
+QString insightsNames(const QList<Outside> &names)
 {
     if (names.size() == 1)
-        return names.first();
+        return names.first().row();
     QStringList isolated;
-    for (const QString &name : names)
-        isolated.append(OutsideText::isolated(name));
-    return isolated.join(QStringLiteral(", "));
+    for (const Outside &name : names)
+        isolated.append(OutsideText::sentence(QStringLiteral("%1"), name));
+    return OutsideText::rowText(isolated.join(QStringLiteral(", ")));
 }
 
 QList<CloudColumn<TopSpender>> insightsSpenderColumns()
@@ -69,7 +69,7 @@ QList<CloudColumn<TopSpender>> insightsSpenderColumns()
                     // A cell's lines are one paragraph to the layout: each line's direction ends with it.
                     return s.name && s.email
                         ? OutsideText::sentence(QStringLiteral("%1\n%2"), s.displayName(), *s.email)
-                        : s.displayName();
+                        : s.displayName().row();
                 },
             .width = 0 },
         { .title = QStringLiteral("Apps"),

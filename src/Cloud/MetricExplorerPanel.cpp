@@ -59,7 +59,7 @@ TimeChartInputs MetricExplorerPanel::chartInputs(
     const bool byApp = result && result->groupBy == u"app";
     int palette = 0;
     for (const MetricSeries &series : shown) {
-        ChartSeriesData data { .key = series.key, .label = series.label };
+        ChartSeriesData data { .key = series.key, .label = series.label.shown() };
         if (series.color) {
             const auto rgb = hexRGB(*series.color);
             data.color = rgb ? QColor::fromRgbF(float(rgb->red), float(rgb->green), float(rgb->blue))
@@ -113,7 +113,7 @@ MetricExplorerPanel::MetricExplorerPanel(AppModel &app, Host host, QWidget *pare
         box->setFont(mono);
     connect(m_metric, &QComboBox::activated, m_model, [this](int index) {
         if (!m_syncing)
-            m_model->store().setMetric(m_metric->itemText(index));
+            m_model->store().setMetric(m_metric->itemData(index).toString());
     });
     connect(m_agg, &QComboBox::activated, m_model, [this](int index) {
         if (!m_syncing)
@@ -217,8 +217,8 @@ void MetricExplorerPanel::syncPickers()
     m_syncing = true;
     m_metric->clear();
     for (const MetricName &name : store.names().value_or(QList<MetricName>()))
-        m_metric->addItem(name.name);
-    m_metric->setCurrentIndex(m_metric->findText(store.metricText()));
+        m_metric->addItem(name.name.row(), name.name.wire());
+    m_metric->setCurrentIndex(m_metric->findData(store.metricText()));
     m_metric->setMinimumContentsLength(int(std::min<qsizetype>(m_metric->currentText().size(), 48)));
     m_agg->setCurrentIndex(int(allCases<MetricAggregation>().indexOf(store.agg())));
     m_group->clear();
@@ -257,7 +257,8 @@ void MetricExplorerPanel::syncContent()
         auto *dim = static_cast<QGraphicsOpacityEffect *>(m_chart->graphicsEffect());
         dim->setOpacity(0.6);
         dim->setEnabled(store.isLoading());
-        m_footer->setText(m_model->footer());
+        // Broken inside a long name: a metric or tag key without spaces widened the page past the window.
+        m_footer->setText(OutsideText::shownWrapped(m_model->footer()));
         m_states->setCurrentWidget(m_result);
     } else {
         m_states->setCurrentWidget(m_busy);

@@ -22,18 +22,21 @@ QList<CloudColumn<EndUser>> usersColumns()
             .text = [](const EndUser &u) -> QString {
                 return OutsideText::sentence(QStringLiteral("%1\n%2"), u.displayName(), u.secondaryLine());
             },
-            .less = [](const EndUser &a,
-                        const EndUser &b) { return a.displayName().localeAwareCompare(b.displayName()) < 0; },
+            .less =
+                [](const EndUser &a, const EndUser &b) {
+                    return a.displayName().wire().localeAwareCompare(b.displayName().wire()) < 0;
+                },
             .width = 260 },
         { .title = QStringLiteral("App"),
-            .text = [](const EndUser &u) { return u.appName; },
+            .text = [](const EndUser &u) { return u.appName.row(); },
             .less
-            = [](const EndUser &a, const EndUser &b) { return a.appName.localeAwareCompare(b.appName) < 0; },
+            = [](const EndUser &a,
+                  const EndUser &b) { return a.appName.wire().localeAwareCompare(b.appName.wire()) < 0; },
             .color = secondary,
             .dot = [](const EndUser &u) { return u.appColor; },
             .width = 160 },
         { .title = QStringLiteral("Plan"),
-            .text = [](const EndUser &u) { return u.plan.value_or(QStringLiteral("—")); },
+            .text = [](const EndUser &u) { return u.plan ? u.plan->row() : QStringLiteral("—"); },
             .color = secondary,
             .width = 80 },
         { .title = QStringLiteral("Spend"),

@@ -146,10 +146,10 @@ QMenu *UsersListView::rowMenu(int row, QWidget *parent)
     if (!user)
         return menu;
     if (user->email)
-        menu->addAction(
-            tr("Copy Email"), menu, [email = *user->email] { QGuiApplication::clipboard()->setText(email); });
-    menu->addAction(
-        tr("Copy User ID"), menu, [id = user->externalId] { QGuiApplication::clipboard()->setText(id); });
+        menu->addAction(tr("Copy Email"), menu,
+            [email = *user->email] { QGuiApplication::clipboard()->setText(email.wire()); });
+    menu->addAction(tr("Copy User ID"), menu,
+        [id = user->externalId] { QGuiApplication::clipboard()->setText(id.wire()); });
     return menu;
 }
 

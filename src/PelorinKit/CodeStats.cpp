@@ -94,7 +94,7 @@ CodeStats CodeStats::preview(InsightRange range, const QDateTime &now)
     QList<double> dailyCommits(n, 0.0);
     for (int m = 0; m < 4; ++m) {
         const SampleRepo &sample = sampleRepos[m];
-        CodeRepoSeries repo { QString::number(m + 1), QString::fromLatin1(sample.name),
+        CodeRepoSeries repo { QString::number(m + 1), Outside(QString::fromLatin1(sample.name)),
             QString::fromLatin1(sample.color), {} };
         for (int d = 0; d < n; ++d) {
             const double factor = isWeekend(today.addDays(1 - n + d)) ? 0.35 : 1.0;
@@ -132,8 +132,8 @@ CodeStats CodeStats::preview(InsightRange range, const QDateTime &now)
         CodeRepo repo;
         repo.id = series.repoId;
         repo.color = series.color;
-        repo.fullName = sampleOrganisation + u'/' + series.name;
-        repo.htmlUrl = QUrl(u"https://github.com/"_s + repo.fullName);
+        repo.fullName = Outside(sampleOrganisation + u'/' + series.name.wire());
+        repo.htmlUrl = QUrl(u"https://github.com/"_s + repo.fullName.wire());
         repo.isPrivate = m > 0;
         for (double value : series.values)
             repo.commits += value;
@@ -143,7 +143,8 @@ CodeStats CodeStats::preview(InsightRange range, const QDateTime &now)
         stats.repos.append(repo);
     }
     stats.connected = true;
-    stats.installations.append(CodeInstallation { u"1"_s, sampleOrganisation, u"Organization"_s, false });
+    stats.installations.append(
+        CodeInstallation { u"1"_s, Outside(sampleOrganisation), u"Organization"_s, false });
     return stats;
 }
 

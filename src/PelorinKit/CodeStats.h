@@ -4,6 +4,7 @@
 // rows, and the chart helpers that fold long ranges into seven-day buckets (DayKeys).
 #include "PelorinKit/CloudDecoder.h"
 #include "PelorinKit/Insights.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,7 +28,7 @@ struct Address
 struct CodeInstallation
 {
     QString id;
-    QString account;
+    Outside account;
     QString type;
     bool suspended = false;
 
@@ -78,7 +79,7 @@ struct CodeTotals
 struct CodeRepoSeries
 {
     QString repoId; // identity
-    QString name;
+    Outside name;
     QString color; // "#rrggbb"
     QList<double> values; // commits per day key
 
@@ -108,18 +109,18 @@ struct CodeSeries
 struct CodeRepo
 {
     QString id; // identity
-    QString fullName; // "owner/name"
+    Outside fullName; // "owner/name"
     QUrl htmlUrl;
     bool isPrivate = false; // "private"
     std::optional<QString> appId;
-    std::optional<QString> appName;
+    std::optional<Outside> appName;
     QString color;
     double commits = 0;
     double additions = 0;
     double deletions = 0;
     std::optional<QDateTime> lastCommitAt;
     bool backfilling = false;
-    std::optional<QString> syncError;
+    std::optional<Outside> syncError;
 
     PELORIN_JSON_RECORD(CodeRepo)
     static constexpr FieldTable fields {

@@ -1,5 +1,7 @@
 #include "PelorinKit/EndUser.h"
 
+#include "Shared/OutsideText.h"
+
 namespace Pelorin {
 
 QString label(EndUserSort sort)
@@ -15,7 +17,7 @@ QString label(EndUserSort sort)
     return {};
 }
 
-QString EndUser::displayName() const
+Outside EndUser::displayName() const
 {
     if (name)
         return *name;
@@ -27,8 +29,8 @@ QString EndUser::displayName() const
 QString EndUser::secondaryLine() const
 {
     if (email && name)
-        return *email;
-    return QStringLiteral("id ") + externalId;
+        return email->shown();
+    return OutsideText::sentence(QStringLiteral("id %1"), externalId);
 }
 
 } // namespace Pelorin

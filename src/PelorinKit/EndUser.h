@@ -1,6 +1,7 @@
 #pragma once
 // The people who use the account's monitored apps, one entry per person and app, read page by page.
 #include "PelorinKit/CloudDecoder.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,19 +27,19 @@ struct EndUser
 {
     qint64 id = 0;
     QString appId;
-    QString appName;
+    Outside appName;
     QString appColor;
-    QString externalId;
-    std::optional<QString> email;
-    std::optional<QString> name;
-    std::optional<QString> plan;
+    Outside externalId;
+    std::optional<Outside> email;
+    std::optional<Outside> name;
+    std::optional<Outside> plan;
     QDateTime firstSeenAt;
     QDateTime lastSeenAt;
     double totalSpend = 0;
     qint64 orders = 0;
 
     // The name, else the e-mail, else the external id; an empty text counts as present.
-    QString displayName() const;
+    Outside displayName() const;
     // The e-mail when it is not already the display name, else "id <externalId>".
     QString secondaryLine() const;
 

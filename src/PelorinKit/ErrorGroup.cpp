@@ -52,7 +52,7 @@ QString systemImage(ErrorSort sort)
     return {};
 }
 
-std::optional<QString> ErrorGroupDetail::latestStack() const
+std::optional<Outside> ErrorGroupDetail::latestStack() const
 {
     if (events.isEmpty())
         return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<QString> ErrorGroupDetail::latestStack() const
 
 qint64 ErrorGroupDetail::recentUsers() const
 {
-    QSet<QString> users;
+    QSet<Outside> users;
     for (const ErrorEvent &event : events) {
         if (event.userExternalId)
             users.insert(*event.userExternalId);
@@ -69,9 +69,9 @@ qint64 ErrorGroupDetail::recentUsers() const
     return users.size();
 }
 
-QStringList ErrorGroupDetail::releases() const
+QList<Outside> ErrorGroupDetail::releases() const
 {
-    QStringList result;
+    QList<Outside> result;
     for (const ErrorEvent &event : events) {
         if (event.release && !result.contains(*event.release))
             result.append(*event.release);

@@ -4,6 +4,7 @@
 // status stays text in the records (the server may add words); errorStatus() reads it.
 #include "PelorinKit/CloudDecoder.h"
 #include "PelorinKit/Insights.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -63,12 +64,12 @@ struct ErrorGroup
 {
     qint64 id = 0;
     QString appId;
-    QString appName;
+    Outside appName;
     QString appColor;
     QString environment; // text, not AppEnvironment
-    QString type;
-    QString message;
-    std::optional<QString> culprit;
+    Outside type;
+    Outside message;
+    std::optional<Outside> culprit;
     QString status;
     double total = 0;
     double events = 0;
@@ -122,9 +123,9 @@ struct ErrorGroupRow
     qint64 id = 0;
     QString appId;
     QString fingerprint;
-    QString type;
-    QString message;
-    std::optional<QString> culprit;
+    Outside type;
+    Outside message;
+    std::optional<Outside> culprit;
     QString status;
     qint64 count = 0;
     QDateTime firstSeenAt;
@@ -154,11 +155,11 @@ struct ErrorEvent
     qint64 id = 0;
     qint64 groupId = 0;
     QDateTime ts;
-    QString message;
-    std::optional<QString> stack;
-    std::optional<QString> url;
-    std::optional<QString> userExternalId;
-    std::optional<QString> release;
+    Outside message;
+    std::optional<Outside> stack;
+    std::optional<Outside> url;
+    std::optional<Outside> userExternalId;
+    std::optional<Outside> release;
 
     PELORIN_JSON_RECORD(ErrorEvent)
     static constexpr FieldTable fields {
@@ -176,17 +177,17 @@ struct ErrorEvent
 struct ErrorGroupDetail
 {
     ErrorGroupRow g;
-    QString appName;
+    Outside appName;
     QString appColor;
     QString environment;
     QList<ErrorEvent> events; // as sent; the first is the latest
 
     // The stack of the first event only; nothing when there are no events or it has none.
-    std::optional<QString> latestStack() const;
+    std::optional<Outside> latestStack() const;
     // Distinct user ids among the events (absent ids skipped, an empty id counts).
     qint64 recentUsers() const;
     // Distinct releases in order of first appearance (absent skipped, an empty text kept).
-    QStringList releases() const;
+    QList<Outside> releases() const;
 
     PELORIN_JSON_RECORD(ErrorGroupDetail)
     static constexpr FieldTable fields {

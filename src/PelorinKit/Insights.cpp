@@ -80,13 +80,13 @@ double AppDailySeries::total() const
     return sum;
 }
 
-QString TopSpender::displayName() const
+Outside TopSpender::displayName() const
 {
     if (name)
         return *name;
     if (email)
         return *email;
-    return QStringLiteral("Anonymous");
+    return Outside(QStringLiteral("Anonymous"));
 }
 
 bool Insights::isWeekly() const
@@ -121,7 +121,7 @@ QString Insights::signInExclusionNote() const
 {
     QStringList names;
     for (const SignInProviderStat &provider : signInProviders.value_or(QList<SignInProviderStat>()))
-        names.append(OutsideText::isolated(provider.name));
+        names.append(OutsideText::sentence(QStringLiteral("%1"), provider.name));
     if (names.isEmpty())
         return {};
     return QStringLiteral(" \u00B7 excludes sign-in apps (") + names.join(QStringLiteral(", "))

@@ -6,6 +6,7 @@
 #include "PelorinKit/CloudDecoder.h"
 #include "PelorinKit/MonitoredApp.h"
 #include "PelorinKit/UnitEconomics.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -79,7 +80,7 @@ struct InsightTotals
 struct AppDailySeries
 {
     QString appId;
-    QString name;
+    Outside name;
     QString color;
     QList<double> values; // one per day key
 
@@ -111,7 +112,7 @@ struct InsightSeries
 struct InsightApp
 {
     QString id;
-    QString name;
+    Outside name;
     QString color;
     AppEnvironment environment = AppEnvironment::Production;
     double totalUsers = 0;
@@ -153,15 +154,15 @@ struct InsightApp
 struct TopSpender
 {
     QString personKey;
-    std::optional<QString> email;
-    std::optional<QString> name;
-    QStringList apps;
+    std::optional<Outside> email;
+    std::optional<Outside> name;
+    QList<Outside> apps;
     double spend = 0;
     double orders = 0;
     std::optional<QDateTime> lastSeenAt;
 
     // The name, else the e-mail, else "Anonymous"; an empty text counts as present.
-    QString displayName() const;
+    Outside displayName() const;
 
     PELORIN_JSON_RECORD(TopSpender)
     static constexpr FieldTable fields {
@@ -178,7 +179,7 @@ struct TopSpender
 struct SignInProviderStat
 {
     QString appId;
-    QString name;
+    Outside name;
     qint64 newAccounts = 0;
     qint64 forOtherApps = 0;
 

@@ -2,6 +2,7 @@
 // The metric explorer: aggregations, the result of one query (one series per group, one point per
 // time bucket) and the catalogue of metrics with the tag keys of one metric.
 #include "PelorinKit/CloudDecoder.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -38,7 +39,7 @@ struct MetricPoint
 struct MetricSeries
 {
     QString key; // identity within a result
-    QString label;
+    Outside label;
     std::optional<QString> color;
     QList<MetricPoint> points;
 
@@ -53,7 +54,7 @@ struct MetricSeries
 
 struct MetricQueryResult
 {
-    QString metric;
+    Outside metric;
     MetricAggregation agg = MetricAggregation::Sum;
     QString groupBy; // "none", "app" or "tag:<key>"
     qint64 bucketSeconds = 0;
@@ -71,7 +72,7 @@ struct MetricQueryResult
 
 struct MetricName
 {
-    QString name; // identity
+    Outside name; // identity
     QString type;
     qint64 apps = 0;
 

@@ -51,7 +51,7 @@ void MetricExplorerStore::setMetric(const std::optional<QString> &metric)
     if (!m_names || !m_metric)
         return;
     for (const MetricName &name : *m_names) {
-        if (name.name == *m_metric) {
+        if (name.name.wire() == *m_metric) {
             setAgg(defaultAggregation(name.type));
             return;
         }
@@ -150,7 +150,7 @@ QCoro::Task<> MetricExplorerStore::runNames(CloudAPI &api, Handler handle, Cance
     Q_EMIT namesChanged();
     const auto listed = [&](const QString &metric) {
         return std::any_of(catalogue.cbegin(), catalogue.cend(),
-            [&](const MetricName &name) { return name.name == metric; });
+            [&](const MetricName &name) { return name.name.wire() == metric; });
     };
     if (m_metric && listed(*m_metric))
         co_return;
@@ -158,7 +158,7 @@ QCoro::Task<> MetricExplorerStore::runNames(CloudAPI &api, Handler handle, Cance
     if (listed(u"requests"_s))
         choice = u"requests"_s;
     else if (!catalogue.isEmpty())
-        choice = catalogue.first().name;
+        choice = catalogue.first().name.wire();
     setMetric(choice);
 }
 

@@ -67,12 +67,12 @@ QString PagePlatformViews::label() const
 
 QString PageRow::id() const
 {
-    return appId + u'|' + (path ? u'/' + *path : u"-"_s);
+    return appId + u'|' + (path ? u'/' + path->wire() : u"-"_s);
 }
 
-QString PageRow::displayPath() const
+Outside PageRow::displayPath() const
 {
-    return path.value_or(u"(no path)"_s);
+    return path.value_or(Outside(u"(no path)"_s));
 }
 
 std::optional<QString> PageRow::platformSummary() const
@@ -118,14 +118,14 @@ QList<double> PageStats::chartUntrackedViews() const
 QList<AppDailySeries> PageStats::chartViewsBySegment() const
 {
     QList<AppDailySeries> result {
-        { u"signedIn"_s, u"Signed in"_s, signedInColor, chartSignedInViews() },
-        { u"anonymous"_s, u"Anonymous"_s, anonymousColor, chartAnonymousViews() },
+        { u"signedIn"_s, Outside(u"Signed in"_s), signedInColor, chartSignedInViews() },
+        { u"anonymous"_s, Outside(u"Anonymous"_s), anonymousColor, chartAnonymousViews() },
     };
     // A NaN counts as a value: the chart shows the segment rather than hide a broken day.
     const bool anyUntracked = std::any_of(series.untrackedViews.cbegin(), series.untrackedViews.cend(),
         [](double value) { return !(value == 0); });
     if (anyUntracked)
-        result.append({ u"untracked"_s, u"Untracked"_s, untrackedColor, chartUntrackedViews() });
+        result.append({ u"untracked"_s, Outside(u"Untracked"_s), untrackedColor, chartUntrackedViews() });
     return result;
 }
 
@@ -231,10 +231,10 @@ PageStats PageStats::preview(InsightRange range, const std::optional<QString> &a
     for (const SampleRow &sample : sampleRows()) {
         PageRow row;
         row.appId = rowAppId;
-        row.appName = appName;
+        row.appName = Outside(appName);
         row.appColor = appColor;
         if (sample.path)
-            row.path = QString::fromLatin1(sample.path);
+            row.path = Outside(QString::fromLatin1(sample.path));
         row.views = std::round(sample.share * total);
         row.trackedViews = std::round(tracked * row.views / std::max(1.0, total));
         row.prevViews = std::round(row.views * 0.88);

@@ -6,6 +6,7 @@
 #include "PelorinKit/CloudDecoder.h"
 #include "PelorinKit/Insights.h"
 #include "PelorinKit/TrafficOverview.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -118,9 +119,9 @@ struct PagePlatformViews
 struct PageRow
 {
     QString appId;
-    QString appName;
+    Outside appName;
     std::optional<QString> appColor;
-    std::optional<QString> path; // absent: views reported without a path
+    std::optional<Outside> path; // absent: views reported without a path
     double views = 0;
     double prevViews = 0;
     double signedInViews = 0;
@@ -133,7 +134,7 @@ struct PageRow
     // appId, "|", then "/" and the path, or "-" without one. Never shown.
     QString id() const;
     // The path, or "(no path)".
-    QString displayPath() const;
+    Outside displayPath() const;
     // "Web · iOS"; nothing for fewer than two platforms.
     std::optional<QString> platformSummary() const;
 

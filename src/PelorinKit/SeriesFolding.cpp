@@ -33,7 +33,7 @@ MetricSeries folded(const QList<MetricSeries> &rest)
 {
     MetricSeries other;
     other.key = otherKey;
-    other.label = QStringLiteral("Other (%1)").arg(rest.size());
+    other.label = Outside(QStringLiteral("Other (%1)").arg(rest.size()));
     other.color = otherColor;
     for (qsizetype i = 0; i < rest.first().points.size(); ++i) {
         std::optional<double> sum;

@@ -15,7 +15,8 @@ namespace {
 PageRow pageRow(std::optional<QString> path, double views, double visitors, std::optional<double> share = 0.5)
 {
     PageRow row;
-    row.path = std::move(path);
+    if (path)
+        row.path = Outside(*path);
     row.views = views;
     row.visitors = visitors;
     row.signedInShare = share;

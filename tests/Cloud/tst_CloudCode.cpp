@@ -26,8 +26,9 @@ CodeRepo codeRepo(const QString &name, std::optional<QString> app = std::nullopt
 {
     CodeRepo repo;
     repo.id = name;
-    repo.fullName = name;
-    repo.appName = std::move(app);
+    repo.fullName = Outside(name);
+    if (app)
+        repo.appName = Outside(*app);
     repo.htmlUrl = QUrl(u"https://github.com/"_s + name);
     return repo;
 }
@@ -87,14 +88,14 @@ private Q_SLOTS:
         QCOMPARE(CodeText::kpis(stats).at(3).value, u"\u2212500"_s);
         QCOMPARE(CodeText::subtitle(InsightRange::Year),
             u"Default branch of each repo · past year vs the 365 before"_s);
-        QCOMPARE(CodeText::footnote(
-                     { { u"1"_s, u"acme"_s, u"User"_s, false }, { u"2"_s, u"octo"_s, u"Org"_s, true } })
+        QCOMPARE(CodeText::footnote({ { u"1"_s, Outside(u"acme"_s), u"User"_s, false },
+                                        { u"2"_s, Outside(u"octo"_s), u"Org"_s, true } })
                      .section(u"Connected: "_s, 1),
-            u"acme, octo (suspended)."_s);
+            u"\u2068acme\u2069, \u2068octo\u2069 (suspended)."_s);
         QVERIFY(CodeText::footnote({}).endsWith(u"Connected: ."_s));
         CodeRepo repo = codeRepo(u"a/b"_s);
         repo.backfilling = true;
-        repo.syncError = u"gone"_s;
+        repo.syncError = Outside(u"gone"_s);
         QCOMPARE(CodeText::status(repo), u"Sync failed"_s);
         repo.syncError.reset();
         QCOMPARE(CodeText::status(repo), u"Reading history…"_s);

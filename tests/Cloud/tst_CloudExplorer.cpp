@@ -33,7 +33,7 @@ MetricSeries explorerSeries(
 {
     MetricSeries series;
     series.key = key;
-    series.label = key.toUpper();
+    series.label = Outside(key.toUpper());
     series.color = std::move(color);
     for (qsizetype i = 0; i < values.size(); ++i)
         series.points.append(MetricPoint { FakeCloud::sampleDate().addSecs(3600 * i), values.at(i) });
@@ -43,7 +43,7 @@ MetricSeries explorerSeries(
 FakeResponse explorerResult(MetricAggregation agg, const QString &groupBy, QList<MetricSeries> series)
 {
     MetricQueryResult result;
-    result.metric = u"checkout.duration"_s;
+    result.metric = Outside(u"checkout.duration"_s);
     result.agg = agg;
     result.groupBy = groupBy;
     result.bucketSeconds = 3600;
@@ -314,8 +314,9 @@ private Q_SLOTS:
         QFETCH(int, width);
         CloudInsightsFixture f;
         MetricNamesResponse names = FakeCloud::sampleMetricNames();
-        names.metrics.prepend(MetricName { u"http.request.duration"_s, u"histogram"_s, 4 });
-        names.metrics.append(MetricName { u"checkout.payment.authorization.latency"_s, u"histogram"_s, 2 });
+        names.metrics.prepend(MetricName { Outside(u"http.request.duration"_s), u"histogram"_s, 4 });
+        names.metrics.append(
+            MetricName { Outside(u"checkout.payment.authorization.latency"_s), u"histogram"_s, 2 });
         f.cloud.answer("GET", u"/api/metrics/names"_s, FakeCloud::reply(names.encode()));
         ExplorerView view(f.app(), {});
         view.resize(width, 800);

@@ -32,7 +32,7 @@ InsightApp insightsApp(const QString &name, double usage, double prevUsage, doub
 {
     InsightApp app;
     app.id = name.toLower();
-    app.name = name;
+    app.name = Outside(name);
     app.color = u"#3366ff"_s;
     app.usage = usage;
     app.prevUsage = prevUsage;
@@ -52,9 +52,9 @@ EndUser insightsUser(qint64 id, std::optional<QString> name, std::optional<QStri
 {
     EndUser user = FakeCloud::sampleEndUsers().users.first();
     user.id = id;
-    user.name = std::move(name);
-    user.email = std::move(email);
-    user.externalId = u"ext_%1"_s.arg(id);
+    user.name = name ? std::optional(Outside(*name)) : std::nullopt;
+    user.email = email ? std::optional(Outside(*email)) : std::nullopt;
+    user.externalId = Outside(u"ext_%1"_s.arg(id));
     return user;
 }
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
     {
         QCOMPARE(InsightsText::matching(insightsApps(5), u"zzz"_s).size(), 5);
         QList<InsightApp> six = insightsApps(6);
-        six[2].name = u"Web Shop"_s;
+        six[2].name = Outside(u"Web Shop"_s);
         QCOMPARE(InsightsText::matching(six, u"  shop "_s).size(), 1);
         QCOMPARE(InsightsText::matching(six, u"xyz"_s).size(), 0);
         QCOMPARE(InsightsText::noMatchText(u" xyz "_s), u"No apps match “xyz”."_s);
@@ -195,7 +195,7 @@ private Q_SLOTS:
         const auto names = [&] {
             QStringList out;
             for (const InsightApp &app : model.apps().shown())
-                out.append(app.name);
+                out.append(app.name.wire());
             return out;
         };
         model.apps().sort(InsightsModel::UsageDelta, Qt::DescendingOrder);
@@ -281,12 +281,12 @@ private Q_SLOTS:
     void usersTexts()
     {
         EndUser user = insightsUser(1, std::nullopt, std::nullopt);
-        QCOMPARE(user.displayName(), u"ext_1"_s);
-        QCOMPARE(user.secondaryLine(), u"id ext_1"_s);
-        user.email = u"a@example.com"_s;
-        QCOMPARE(user.displayName(), u"a@example.com"_s);
-        QCOMPARE(user.secondaryLine(), u"id ext_1"_s);
-        user.name = u"Ada"_s;
+        QCOMPARE(user.displayName().wire(), u"ext_1"_s);
+        QCOMPARE(user.secondaryLine(), u"id \u2068ext_1\u2069"_s);
+        user.email = Outside(u"a@example.com"_s);
+        QCOMPARE(user.displayName().wire(), u"a@example.com"_s);
+        QCOMPARE(user.secondaryLine(), u"id \u2068ext_1\u2069"_s);
+        user.name = Outside(u"Ada"_s);
         QCOMPARE(user.secondaryLine(), u"a@example.com"_s);
 
         CloudInsightsFixture f;

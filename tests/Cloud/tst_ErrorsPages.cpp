@@ -45,8 +45,8 @@ ErrorGroupDetail errorsDetailWith(
         ErrorEvent event;
         event.id = i + 1;
         event.ts = FakeCloud::sampleDate();
-        event.release = u"1.%1"_s.arg(i % 7);
-        event.userExternalId = u"u%1"_s.arg(i % 3);
+        event.release = Outside(u"1.%1"_s.arg(i % 7));
+        event.userExternalId = Outside(u"u%1"_s.arg(i % 3));
         detail.events.append(event);
     }
     return detail;
@@ -76,7 +76,7 @@ private Q_SLOTS:
   "stack": "TypeError: …\n    at checkout (/app/routes/checkout.ts:42:13)", "url": "/checkout", "user_id": "u_123", "release": "1.4.2" }] })x"_s;
         QCOMPARE(ErrorsText::sampleBody(), sample);
         ErrorGroup group = FakeCloud::sampleErrorGroups().groups.first();
-        group.message = u"line one\nline two"_s;
+        group.message = Outside(u"line one\nline two"_s);
         QCOMPARE(ErrorsText::copyText(group), u"TypeError: line one\nline two"_s);
         QCOMPARE(ErrorsText::statusPill(u"resolved"_s), std::optional(u"Resolved"_s));
         QCOMPARE(ErrorsText::statusPill(u"weird"_s), std::nullopt);
@@ -253,9 +253,9 @@ private Q_SLOTS:
         QString log = u"checkout.ts"_s;
         for (int i = 0; i < 24'000; ++i)
             log += u"\n-----BEGIN CERTIFICATE----- MIIDdzCCAl+gAwIBAgIE"_s;
-        detail.g.culprit = log;
+        detail.g.culprit = Outside(log);
         QVERIFY(!detail.events.isEmpty());
-        detail.events.first().stack = log;
+        detail.events.first().stack = Outside(log);
         f.cloud.answerPrefix("GET", u"/api/v1/errors/"_s, FakeCloud::reply(detail.encode()));
         ErrorDetailView view(f.app(), 42);
         view.resize(1000, 700);
@@ -287,14 +287,14 @@ private Q_SLOTS:
         ErrorGroupsResponse reply = FakeCloud::sampleErrorGroups();
         const QString line = u"Cannot read properties of undefined (reading 'lineItems') while rendering the "
                              u"checkout summary for a returning customer"_s;
-        reply.groups[0].message = line + u"\n    at LineItems (summary.tsx:12:3)"_s;
+        reply.groups[0].message = Outside(line + u"\n    at LineItems (summary.tsx:12:3)"_s);
         f.cloud.answer("GET", u"/api/v1/errors"_s, FakeCloud::reply(reply.encode()));
         ErrorsView page(f.app());
         page.resize(1400, 800);
         page.show();
         ElidedLabel *message = nullptr;
         QTRY_VERIFY((message = page.findChild<ElidedLabel *>(u"issueMessage"_s)) && message->isVisible());
-        QCOMPARE(message->text(), line);
+        QCOMPARE(message->text(), line + u'…'); // its first line, and that more follows
         for (const int width : { 1400, 700 }) {
             page.resize(width, 800);
             QTRY_VERIFY2(message->fontMetrics().horizontalAdvance(message->shownText())

@@ -857,8 +857,8 @@ private Q_SLOTS:
 
     void seriesWithTheSameKeyShareIdentityButNotEquality()
     {
-        const MetricSeries a { QStringLiteral("k"), QStringLiteral("One"), std::nullopt, {} };
-        const MetricSeries b { QStringLiteral("k"), QStringLiteral("Two"), std::nullopt, {} };
+        const MetricSeries a { QStringLiteral("k"), Outside(QStringLiteral("One")), std::nullopt, {} };
+        const MetricSeries b { QStringLiteral("k"), Outside(QStringLiteral("Two")), std::nullopt, {} };
         QCOMPARE(a.key, b.key);
         QVERIFY(a != b);
         const CloudProject p { QStringLiteral("p"), Outside(QStringLiteral("A")) };
@@ -937,8 +937,9 @@ private Q_SLOTS:
         QCOMPARE(insights.signInExclusionNote(), QString());
         insights.signInProviders = QList<SignInProviderStat>();
         QCOMPARE(insights.signInExclusionNote(), QString());
-        insights.signInProviders = QList { SignInProviderStat { QStringLiteral("a"), QStringLiteral("A") },
-            SignInProviderStat { QStringLiteral("b"), QStringLiteral("B") } };
+        insights.signInProviders
+            = QList { SignInProviderStat { QStringLiteral("a"), Outside(QStringLiteral("A")) },
+                  SignInProviderStat { QStringLiteral("b"), Outside(QStringLiteral("B")) } };
         QCOMPARE(insights.signInExclusionNote(),
             QStringLiteral(" \u00B7 excludes sign-in apps (\u2068A\u2069, \u2068B\u2069)"));
 
@@ -954,11 +955,11 @@ private Q_SLOTS:
         QCOMPARE(AppDailySeries().total(), 0.0);
 
         TopSpender spender;
-        QCOMPARE(spender.displayName(), QStringLiteral("Anonymous"));
-        spender.email = QStringLiteral("a@x.io");
-        QCOMPARE(spender.displayName(), QStringLiteral("a@x.io"));
-        spender.name = QString();
-        QCOMPARE(spender.displayName(), QString());
+        QCOMPARE(spender.displayName().wire(), QStringLiteral("Anonymous"));
+        spender.email = Outside(QStringLiteral("a@x.io"));
+        QCOMPARE(spender.displayName().wire(), QStringLiteral("a@x.io"));
+        spender.name = Outside();
+        QCOMPARE(spender.displayName().wire(), QString());
     }
 
     void insightAppWithNullGrowthEncodesWithoutTheKey()
@@ -983,14 +984,14 @@ private Q_SLOTS:
             << std::optional<QString>("Ada") << std::optional<QString>("a@x.io") << "Ada"
             << "a@x.io";
         QTest::newRow("email only") << none << std::optional<QString>("a@x.io") << "a@x.io"
-                                    << "id ext-7";
+                                    << "id \u2068ext-7\u2069";
         QTest::newRow("neither") << none << none << "ext-7"
-                                 << "id ext-7";
+                                 << "id \u2068ext-7\u2069";
         QTest::newRow("empty name and email")
             << std::optional<QString>(QString()) << std::optional<QString>("a@x.io") << ""
             << "a@x.io";
         QTest::newRow("name only") << std::optional<QString>("Ada") << none << "Ada"
-                                   << "id ext-7";
+                                   << "id \u2068ext-7\u2069";
     }
 
     void endUserNameAndSecondLine()
@@ -1000,10 +1001,13 @@ private Q_SLOTS:
         QFETCH(QString, displayName);
         QFETCH(QString, secondaryLine);
         EndUser user;
-        user.externalId = QStringLiteral("ext-7");
-        user.name = name;
-        user.email = email;
-        QCOMPARE(user.displayName(), displayName);
+        const auto outside = [](const std::optional<QString> &text) {
+            return text ? std::optional(Outside(*text)) : std::nullopt;
+        };
+        user.externalId = Outside(QStringLiteral("ext-7"));
+        user.name = outside(name);
+        user.email = outside(email);
+        QCOMPARE(user.displayName().wire(), displayName);
         QCOMPARE(user.secondaryLine(), secondaryLine);
     }
 
@@ -1057,9 +1061,12 @@ private Q_SLOTS:
         const auto event
             = [](std::optional<QString> stack, std::optional<QString> user, std::optional<QString> release) {
                   ErrorEvent e;
-                  e.stack = stack;
-                  e.userExternalId = user;
-                  e.release = release;
+                  const auto outside = [](const std::optional<QString> &text) {
+                      return text ? std::optional(Outside(*text)) : std::nullopt;
+                  };
+                  e.stack = outside(stack);
+                  e.userExternalId = outside(user);
+                  e.release = outside(release);
                   return e;
               };
         const std::optional<QString> none;
@@ -1092,9 +1099,13 @@ private Q_SLOTS:
         QFETCH(QStringList, releases);
         ErrorGroupDetail detail;
         detail.events = events;
-        QCOMPARE(detail.latestStack(), latestStack);
+        const auto stack = detail.latestStack();
+        QCOMPARE(stack ? std::optional(stack->wire()) : std::nullopt, latestStack);
         QCOMPARE(detail.recentUsers(), recentUsers);
-        QCOMPARE(detail.releases(), releases);
+        QStringList shownReleases;
+        for (const Outside &release : detail.releases())
+            shownReleases.append(release.wire());
+        QCOMPARE(shownReleases, releases);
     }
 
     void billingPlansAndPacks()

@@ -576,8 +576,8 @@ private Q_SLOTS:
 
     void metricExplorerPicksAMetricAndItsAggregation()
     {
-        const QList<MetricName> catalogue { { u"errors"_s, u"counter"_s, 1 },
-            { u"latency_ms"_s, u"distribution"_s, 1 }, { u"requests"_s, u"counter"_s, 2 } };
+        const QList<MetricName> catalogue { { Outside(u"errors"_s), u"counter"_s, 1 },
+            { Outside(u"latency_ms"_s), u"distribution"_s, 1 }, { Outside(u"requests"_s), u"counter"_s, 2 } };
         m_cloud->answer("GET", u"/api/metrics/names"_s,
             FakeCloud::reply(
                 MetricNamesResponse { catalogue, QStringList { u"country"_s, u"plan"_s } }.encode()));
@@ -629,7 +629,7 @@ private Q_SLOTS:
         QVERIFY(store.isLoading());
         QCOMPARE(store.generation(), 2);
         MetricQueryResult late = FakeCloud::sampleQueryResult();
-        late.metric = u"late"_s;
+        late.metric = Outside(u"late"_s);
         m_cloud->release(1, FakeCloud::reply(FakeCloud::sampleQueryResult().encode()));
         finish(second);
         m_cloud->release(0, FakeCloud::reply(late.encode()));

@@ -64,7 +64,7 @@ QList<double> ones(int count)
 
 MetricSeries series(const QString &key, const QList<std::optional<double>> &values)
 {
-    MetricSeries result { key, key, std::nullopt, {} };
+    MetricSeries result { key, Outside(key), std::nullopt, {} };
     for (qsizetype i = 0; i < values.size(); ++i)
         result.points.append({ QDateTime(QDate(2026, 1, 1), QTime(int(i), 0), Qt::UTC), values.at(i) });
     return result;
@@ -208,7 +208,7 @@ private Q_SLOTS:
         CodeStats code;
         code.days = dayKeys(keys);
         code.series.additions = ones(keys);
-        code.series.commitsByRepo = { { u"7"_s, u"web"_s, u"#3987e5"_s, ones(keys) } };
+        code.series.commitsByRepo = { { u"7"_s, Outside(u"web"_s), u"#3987e5"_s, ones(keys) } };
         PageStats page;
         page.days = code.days;
         page.series.untrackedViews = ones(keys);
@@ -258,8 +258,8 @@ private Q_SLOTS:
         PageRow row;
         row.appId = u"app_1"_s;
         QCOMPARE(row.id(), u"app_1|-"_s);
-        QCOMPARE(row.displayPath(), u"(no path)"_s);
-        row.path = u"/pricing"_s;
+        QCOMPARE(row.displayPath().wire(), u"(no path)"_s);
+        row.path = Outside(u"/pricing"_s);
         QCOMPARE(row.id(), u"app_1|//pricing"_s);
         row.platforms = { { u"web"_s, 3 } };
         QVERIFY(!row.platformSummary());
@@ -337,7 +337,7 @@ private Q_SLOTS:
             twelve.append(series(u"s%1"_s.arg(i), { double(i % 5), std::nullopt }));
         const QList<MetricSeries> folded = SeriesFolding::fold(twelve, 7, true);
         QCOMPARE(folded.size(), 8);
-        QCOMPARE(folded.last().label, u"Other (5)"_s);
+        QCOMPARE(folded.last().label.wire(), u"Other (5)"_s);
         QCOMPARE(folded.last().key, SeriesFolding::otherKey);
         QCOMPARE(SeriesFolding::otherKey.size(), 6);
         QVERIFY(!folded.last().points.at(1).v); // no folded series has a value there
@@ -349,7 +349,7 @@ private Q_SLOTS:
         QVERIFY(SeriesFolding::keep({ { u"a"_s, 1 } }, -1).isEmpty());
         QCOMPARE(SeriesFolding::fold(twelve.first(3), 7, true).size(), 3);
         QCOMPARE(SeriesFolding::fold(twelve, 0, true).size(), 1);
-        QCOMPARE(SeriesFolding::fold(twelve, 0, true).first().label, u"Other (12)"_s);
+        QCOMPARE(SeriesFolding::fold(twelve, 0, true).first().label.wire(), u"Other (12)"_s);
         QVERIFY(SeriesFolding::fold(twelve, 0, false).isEmpty());
         const QList<MetricSeries> blanks { series(u"blank"_s, { std::nullopt }), series(u"one"_s, { 1.0 }) };
         QCOMPARE(keys(SeriesFolding::fold(blanks, 1, false)), QStringList { u"one"_s });

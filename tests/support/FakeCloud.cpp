@@ -199,13 +199,13 @@ MetricsOverview FakeCloud::sampleOverview()
 MetricQueryResult FakeCloud::sampleQueryResult()
 {
     MetricQueryResult result;
-    result.metric = u"checkout.duration"_s;
+    result.metric = Outside(u"checkout.duration"_s);
     result.agg = MetricAggregation::P95;
     result.groupBy = u"app"_s;
     result.bucketSeconds = 300;
     MetricSeries series;
     series.key = u"app_1"_s;
-    series.label = u"Shop"_s;
+    series.label = Outside(u"Shop"_s);
     series.points
         = { MetricPoint { sampleDate(), 12.25 }, MetricPoint { sampleDate().addSecs(300), std::nullopt } };
     result.series = { series };
@@ -214,8 +214,8 @@ MetricQueryResult FakeCloud::sampleQueryResult()
 
 MetricNamesResponse FakeCloud::sampleMetricNames()
 {
-    return MetricNamesResponse { { MetricName { u"checkout.duration"_s, u"histogram"_s, 2 },
-                                     MetricName { u"signup"_s, u"counter"_s, 1 } },
+    return MetricNamesResponse { { MetricName { Outside(u"checkout.duration"_s), u"histogram"_s, 2 },
+                                     MetricName { Outside(u"signup"_s), u"counter"_s, 1 } },
         QStringList { u"route"_s, u"status"_s } };
 }
 
@@ -270,24 +270,25 @@ Insights FakeCloud::sampleInsights()
     insights.totals.totalUsers = 120;
     insights.totals.newUsers = 8;
     insights.totals.revenue = 99.5;
-    insights.series.newUsersByApp = { AppDailySeries { u"app_1"_s, u"Shop"_s, u"#3366ff"_s, { 3, 5 } } };
+    insights.series.newUsersByApp
+        = { AppDailySeries { u"app_1"_s, Outside(u"Shop"_s), u"#3366ff"_s, { 3, 5 } } };
     insights.series.activeUsers = { 40, 42 };
     InsightApp app;
     app.id = u"app_1"_s;
-    app.name = u"Shop"_s;
+    app.name = Outside(u"Shop"_s);
     app.color = u"#3366ff"_s;
     app.totalUsers = 120;
     insights.apps = { app };
     TopSpender spender;
     spender.personKey = u"p_1"_s;
-    spender.email = u"big@example.com"_s;
-    spender.apps = { u"app_1"_s };
+    spender.email = Outside(u"big@example.com"_s);
+    spender.apps = { Outside(u"app_1"_s) };
     spender.spend = 250;
     spender.orders = 3;
     spender.lastSeenAt = sampleDate();
     insights.topSpenders = { spender };
     insights.signInProviders
-        = QList<SignInProviderStat> { SignInProviderStat { u"app_1"_s, u"Shop"_s, 4, 1 } };
+        = QList<SignInProviderStat> { SignInProviderStat { u"app_1"_s, Outside(u"Shop"_s), 4, 1 } };
     return insights;
 }
 
@@ -296,11 +297,11 @@ EndUsersResponse FakeCloud::sampleEndUsers()
     EndUser user;
     user.id = 7;
     user.appId = u"app_1"_s;
-    user.appName = u"Shop"_s;
+    user.appName = Outside(u"Shop"_s);
     user.appColor = u"#3366ff"_s;
-    user.externalId = u"cus_42"_s;
-    user.email = u"ada@example.com"_s;
-    user.plan = u"pro"_s;
+    user.externalId = Outside(u"cus_42"_s);
+    user.email = Outside(u"ada@example.com"_s);
+    user.plan = Outside(u"pro"_s);
     user.firstSeenAt = sampleDate().addDays(-10);
     user.lastSeenAt = sampleDate();
     user.totalSpend = 48.25;
@@ -316,12 +317,12 @@ ErrorGroupsResponse FakeCloud::sampleErrorGroups()
     ErrorGroup group;
     group.id = 42;
     group.appId = u"app_1"_s;
-    group.appName = u"Shop"_s;
+    group.appName = Outside(u"Shop"_s);
     group.appColor = u"#3366ff"_s;
     group.environment = u"production"_s;
-    group.type = u"TypeError"_s;
-    group.message = u"x is undefined"_s;
-    group.culprit = u"checkout.js"_s;
+    group.type = Outside(u"TypeError"_s);
+    group.message = Outside(u"x is undefined"_s);
+    group.culprit = Outside(u"checkout.js"_s);
     group.status = u"open"_s;
     group.total = 40;
     group.events = 12;
@@ -341,23 +342,23 @@ ErrorGroupDetail FakeCloud::sampleErrorGroupDetail()
     detail.g.id = 42;
     detail.g.appId = u"app_1"_s;
     detail.g.fingerprint = u"fp_1"_s;
-    detail.g.type = u"TypeError"_s;
-    detail.g.message = u"x is undefined"_s;
+    detail.g.type = Outside(u"TypeError"_s);
+    detail.g.message = Outside(u"x is undefined"_s);
     detail.g.status = u"resolved"_s;
     detail.g.count = 40;
     detail.g.firstSeenAt = sampleDate().addDays(-2);
     detail.g.lastSeenAt = sampleDate();
     detail.g.resolvedAt = sampleDate();
-    detail.appName = u"Shop"_s;
+    detail.appName = Outside(u"Shop"_s);
     detail.appColor = u"#3366ff"_s;
     detail.environment = u"production"_s;
     ErrorEvent event;
     event.id = 1;
     event.groupId = 42;
     event.ts = sampleDate();
-    event.message = u"x is undefined"_s;
-    event.stack = u"at checkout (checkout.js:10)"_s;
-    event.release = u"1.2.0"_s;
+    event.message = Outside(u"x is undefined"_s);
+    event.stack = Outside(u"at checkout (checkout.js:10)"_s);
+    event.release = Outside(u"1.2.0"_s);
     detail.events = { event };
     return detail;
 }
@@ -371,8 +372,8 @@ CodeStats FakeCloud::sampleCodeStats()
 {
     CodeStats stats = CodeStats::preview(InsightRange::Week, sampleDate());
     stats.repos.first().appId = u"app_1"_s;
-    stats.repos.first().appName = u"Shop"_s;
-    stats.repos.last().syncError = u"Not found"_s;
+    stats.repos.first().appName = Outside(u"Shop"_s);
+    stats.repos.last().syncError = Outside(u"Not found"_s);
     return stats;
 }
 

@@ -1,0 +1,90 @@
+// The cloud pages with a 300-character name from the cloud in them fit the window, at its default
+// size and at its least: the Errors list (an issue's type), Code (a connected account) and the
+// Metric explorer (the query line under the chart).
+#include "AppFixture.h"
+#include "Cloud/CodeView.h"
+#include "Cloud/ErrorsListView.h"
+#include "Cloud/ExplorerView.h"
+#include "Cloud/MetricExplorerPanel.h"
+#include "CloudInsightsFixture.h"
+#include "PageWidths.h"
+#include "TestRegistry.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Pelorin::Test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString longName = u"m"_s.repeated(300);
+
+} // namespace
+
+class tst_CloudPageWidths : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void longNamesFitTheWindow_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("window");
+        for (const char *page : { "errors", "code", "explorer" }) {
+            QTest::addRow("%s at 1280", page) << QString::fromLatin1(page) << QSize(1280, 820);
+            QTest::addRow("%s at 960", page) << QString::fromLatin1(page) << QSize(960, 619);
+        }
+    }
+
+    void longNamesFitTheWindow()
+    {
+        QFETCH(QString, page);
+        QFETCH(QSize, window);
+        CloudInsightsFixture f;
+        std::unique_ptr<QWidget> view;
+        // What shows the planted name once the page has loaded.
+        std::function<bool()> loaded;
+        if (page == u"errors") {
+            ErrorGroupsResponse reply = FakeCloud::sampleErrorGroups();
+            reply.groups[0].type = Outside(longName);
+            reply.groups[0].appName = Outside(longName);
+            reply.groups[0].culprit = Outside(longName);
+            f.cloud.answer("GET", u"/api/v1/errors"_s, FakeCloud::reply(reply.encode()));
+            auto *errors = new ErrorsView(f.app());
+            view.reset(errors);
+            loaded = [errors] { return errors->list()->rows() && errors->list()->rows()->isVisible(); };
+        } else if (page == u"code") {
+            CodeStats stats = FakeCloud::sampleCodeStats();
+            stats.installations.first().account = Outside(longName);
+            stats.repos.first().fullName = Outside(longName);
+            f.cloud.answer("GET", u"/api/v1/code"_s, FakeCloud::reply(stats.encode()));
+            auto *code = new CodeView(f.app());
+            view.reset(code);
+            loaded = [code] {
+                auto *footnote = code->findChild<QLabel *>(u"footnote"_s);
+                return footnote && footnote->isVisible();
+            };
+        } else {
+            MetricNamesResponse names = FakeCloud::sampleMetricNames();
+            names.metrics = { MetricName { Outside(longName), u"counter"_s, 1 } };
+            f.cloud.answer("GET", u"/api/metrics/names"_s, FakeCloud::reply(names.encode()));
+            auto *explorer = new ExplorerView(f.app(), {});
+            view.reset(explorer);
+            loaded = [explorer, &f] {
+                f.clock.advance(200);
+                QLabel *footer = explorer->panel()->footer();
+                return footer && footer->isVisible() && footer->text().contains(u"mmmm"_s);
+            };
+        }
+        view->resize(window);
+        view->show();
+        QTRY_VERIFY(loaded());
+        const QString wide = tooWide(view.get(), window.width());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+};
+
+PELORIN_TEST(tst_CloudPageWidths)
+
+#include "tst_CloudPageWidths.moc"
