@@ -127,12 +127,12 @@ RailAccountButton::RailAccountButton(AppModel &app, QWidget *parent)
 }
 
 QString RailAccountButton::displayEmailFirst(
-    const std::optional<QString> &email, const std::optional<QString> &name)
+    const std::optional<Outside> &email, const std::optional<Outside> &name)
 {
     if (email)
-        return *email;
+        return email->shown();
     if (name)
-        return *name;
+        return name->shown();
     return QStringLiteral("Account");
 }
 
@@ -147,7 +147,7 @@ void RailAccountButton::refresh()
         setIcon(QIcon(initialsAvatar(nameFirst, 30, devicePixelRatioF())));
         setToolTip(
             OutsideText::toolTip(OutsideText::sentence(QStringLiteral("Signed in as %1"), emailFirst)));
-        setAccessibleName(u"Account, " + nameFirst);
+        setAccessibleName(OutsideText::sentence(QStringLiteral("Account, %1"), nameFirst));
         m_menu->addAction(actionText(emailFirst))->setEnabled(false);
         m_menu->addSeparator();
         m_menu->addAction(tr("Profile"), this, [app] { app->setSelection(SidebarItem::Profile); });

@@ -2,6 +2,7 @@
 // The icon rail at the window's left edge: the brand mark, one button per group, and the account
 // menu at the foot. A click on a group's button only reports the group; the root view decides.
 #include "App/NavGroup.h"
+#include "Shared/Outside.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -53,7 +54,7 @@ public:
     RailAccountButton(AppModel &app, QWidget *parent = nullptr);
     QMenu *accountMenu() const { return m_menu; }
     // The user's e-mail, else name, else "Account"; for the menu header and tooltip.
-    static QString displayEmailFirst(const std::optional<QString> &email, const std::optional<QString> &name);
+    static QString displayEmailFirst(const std::optional<Outside> &email, const std::optional<Outside> &name);
 
 private:
     void refresh();

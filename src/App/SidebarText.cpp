@@ -56,12 +56,12 @@ QString accountTitle(bool creditsMode)
     return creditsMode ? QStringLiteral("Credits") : QStringLiteral("Pelorin Cloud");
 }
 
-QString accountSubtitle(const std::optional<QString> &email, const std::optional<QString> &name)
+QString accountSubtitle(const std::optional<Outside> &email, const std::optional<Outside> &name)
 {
     if (email)
-        return *email;
+        return email->shown();
     if (name)
-        return *name;
+        return name->shown();
     return QStringLiteral("Account");
 }
 

@@ -3,6 +3,7 @@
 #include "PelorinKit/MonitoredApp.h"
 #include "PelorinKit/PLFormat.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,7 +29,7 @@ QString allAppsTitle(qsizetype count); // "All 9 apps →"
 
 // Footer.
 QString accountTitle(bool creditsMode); // "Credits" or "Pelorin Cloud"
-QString accountSubtitle(const std::optional<QString> &email, const std::optional<QString> &name);
+QString accountSubtitle(const std::optional<Outside> &email, const std::optional<Outside> &name);
 QString balance(double amount); // 0 to 2 fraction digits, the current locale
 QString runnerTitle(const RunnerSupervisor::Phase &phase); // "Runner running"
 QString runnerSubtitle(

@@ -50,7 +50,7 @@ QList<ChartSeriesData> requestSeries(const MetricsOverview &overview, const AppS
 {
     QList<ChartSeriesData> series;
     for (const auto *app : split.shown) {
-        ChartSeriesData s { app->id, app->name, ChartPalette::fromHex(app->color), {}, app->id };
+        ChartSeriesData s { app->id, app->name.shown(), ChartPalette::fromHex(app->color), {}, app->id };
         for (const auto &bucket : overview.timeseries)
             s.values.append(bucket.byApp.value(app->id).requests);
         series.append(std::move(s));
@@ -86,7 +86,7 @@ QList<ChartSeriesData> latencySeries(const MetricsOverview &overview, const AppS
 {
     QList<ChartSeriesData> series;
     for (const auto *app : split.shown) {
-        ChartSeriesData s { app->id, app->name, ChartPalette::fromHex(app->color), {}, app->id };
+        ChartSeriesData s { app->id, app->name.shown(), ChartPalette::fromHex(app->color), {}, app->id };
         for (const auto &bucket : overview.timeseries) {
             const auto it = bucket.byApp.constFind(app->id);
             s.values.append(it == bucket.byApp.cend() ? std::nullopt : it->p95LatencyMs);

@@ -17,7 +17,7 @@ AppTableRow AppTableRow::totals(const MetricTotals &totals)
 
 AppTableRow AppTableRow::of(const AppSummary &app)
 {
-    return { app.id, app, app.name, app.requests, app.errorRate, app.p95LatencyMs, app.activeUsers,
+    return { app.id, app, app.name.row(), app.requests, app.errorRate, app.p95LatencyMs, app.activeUsers,
         app.pageViews, app.lastSeenAt };
 }
 
@@ -28,7 +28,7 @@ QList<AppSummary> matching(const QList<AppSummary> &apps, const QString &filter)
         return apps;
     QList<AppSummary> result;
     for (const AppSummary &app : apps) {
-        const QString text = app.name + u' ' + wireText(app.environment);
+        const QString text = app.name.wire() + u' ' + wireText(app.environment);
         if (text.contains(needle, Qt::CaseInsensitive))
             result.append(app);
     }

@@ -19,13 +19,13 @@ QString providerDisplayName(const QString &id)
 
 } // namespace
 
-QString CloudUser::displayName() const
+Outside CloudUser::displayName() const
 {
     if (name)
         return *name;
     if (email)
         return *email;
-    return QStringLiteral("Account");
+    return Outside(QStringLiteral("Account"));
 }
 
 std::optional<CloudUser::SignInMethod> CloudUser::signInMethod() const

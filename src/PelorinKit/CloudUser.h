@@ -3,6 +3,7 @@
 // as its encode() and decodes it again at launch, so encode -> decode gives back an equal user (an
 // absent providers list stays absent, an empty one stays empty).
 #include "PelorinKit/CloudDecoder.h"
+#include "Shared/Outside.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,14 +23,14 @@ struct CloudUser
     };
 
     QString id;
-    std::optional<QString> name;
-    std::optional<QString> email;
+    std::optional<Outside> name;
+    std::optional<Outside> email;
     std::optional<QString> image;
     std::optional<QStringList> providers;
     std::optional<bool> hasPassword;
 
     // The name, else the e-mail, else "Account"; an empty name still counts as a name.
-    QString displayName() const;
+    Outside displayName() const;
     // How the user signs in, for the account pane; nothing when the cloud sent no providers.
     std::optional<SignInMethod> signInMethod() const;
 

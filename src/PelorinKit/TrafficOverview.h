@@ -3,6 +3,7 @@
 // period before it, a bucketed time series with values per app, and one summary row per app.
 #include "PelorinKit/CloudDecoder.h"
 #include "PelorinKit/MonitoredApp.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -86,7 +87,7 @@ struct TimeseriesBucket
 struct AppSummary
 {
     QString id;
-    QString name;
+    Outside name;
     QString color;
     AppEnvironment environment = AppEnvironment::Production;
     double requests = 0;

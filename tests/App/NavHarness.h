@@ -51,8 +51,8 @@ struct NavHarness
     {
         CloudUser user = FakeCloud::sampleMe().user;
         user.id = id;
-        user.name = name;
-        user.email = email;
+        user.name = name ? std::optional(Outside(*name)) : std::nullopt;
+        user.email = email ? std::optional(Outside(*email)) : std::nullopt;
         QCoro::waitFor(keychain->write(QStringLiteral("pl_pat_secret"), CloudSession::tokenAccount));
         QCoro::waitFor(
             keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));

@@ -420,7 +420,7 @@ private Q_SLOTS:
         QCOMPARE(account->accessibleName(), QStringLiteral("Account, signed out"));
         h.signInToCloud(QStringLiteral("u1"));
         QCOMPARE(account->toolTip(), OutsideText::toolTip(u"Signed in as \u2068Account\u2069"));
-        QCOMPARE(account->accessibleName(), QStringLiteral("Account, Account"));
+        QCOMPARE(account->accessibleName(), QStringLiteral("Account, \u2068Account\u2069"));
         QStringList texts;
         for (QAction *a : account->accountMenu()->actions())
             texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());

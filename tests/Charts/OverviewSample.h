@@ -21,7 +21,7 @@ inline MetricsOverview overviewSample(int appCount, int bucketCount = 4)
     for (int a = 0; a < appCount; ++a) {
         AppSummary app;
         app.id = QStringLiteral("app%1").arg(a);
-        app.name = QStringLiteral("App %1").arg(a);
+        app.name = Outside(QStringLiteral("App %1").arg(a));
         app.color = colors.at(a % colors.size());
         app.requests = 1000 - 10 * a;
         overview.apps << app;

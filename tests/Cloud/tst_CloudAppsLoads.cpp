@@ -18,7 +18,7 @@ MetricsOverview overviewFor(MetricRange range, const QString &appName)
 {
     MetricsOverview overview = FakeCloud::sampleOverview();
     overview.range = range;
-    overview.apps[0].name = appName;
+    overview.apps[0].name = Outside(appName);
     return overview;
 }
 
@@ -67,7 +67,7 @@ private Q_SLOTS:
         // The cancelled request may still be answered: it changes nothing.
         f.cloud.release(0, overviewReply(MetricRange::Day, QStringLiteral("day")));
         QTest::qWait(20); // the cancelled reply changes nothing meanwhile
-        QCOMPARE(model.overview()->apps.first().name, QStringLiteral("week"));
+        QCOMPARE(model.overview()->apps.first().name.wire(), QStringLiteral("week"));
         QCOMPARE(model.error(), std::nullopt);
         QCOMPARE(f.app().defaults().get(CloudSettings::cloudRange), QStringLiteral("7d"));
     }
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.loading());
         f.cloud.answer("GET", overviewPath, overviewReply(MetricRange::Day, QStringLiteral("back")));
         model.refresh();
-        QTRY_COMPARE(model.overview()->apps.first().name, QStringLiteral("back"));
+        QTRY_COMPARE(model.overview()->apps.first().name.wire(), QStringLiteral("back"));
         QCOMPARE(model.error(), std::nullopt);
     }
 
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(!model.overview());
         f.cloud.release(1, overviewReply(MetricRange::Day, QStringLiteral("new")));
         QTRY_VERIFY(!model.loading());
-        QCOMPARE(model.overview()->apps.first().name, QStringLiteral("new"));
+        QCOMPARE(model.overview()->apps.first().name.wire(), QStringLiteral("new"));
     }
 
     void creatingBumpsTheVersionAndOpensOnlyACreatedApp()

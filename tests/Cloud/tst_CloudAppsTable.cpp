@@ -16,7 +16,7 @@ AppSummary tableApp(const QString &id, const QString &name, AppEnvironment envir
 {
     AppSummary app;
     app.id = id;
-    app.name = name;
+    app.name = Outside(name);
     app.environment = environment;
     app.requests = requests;
     app.p95LatencyMs = p95;

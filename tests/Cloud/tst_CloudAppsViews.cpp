@@ -48,7 +48,7 @@ MetricsOverview overviewWithApps(int count)
     for (int i = 0; i < count; ++i) {
         AppSummary app = first;
         app.id = QStringLiteral("app_%1").arg(i + 1);
-        app.name = QStringLiteral("App %1").arg(i + 1);
+        app.name = Outside(QStringLiteral("App %1").arg(i + 1));
         app.requests = 100 * (i + 1);
         app.errorRate = i == 0 ? 0.06 : i == 1 ? 0.02 : 0.001;
         app.environment = i == 1 ? AppEnvironment::Staging : AppEnvironment::Production;

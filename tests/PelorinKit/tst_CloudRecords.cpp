@@ -171,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(user.has_value());
         QCOMPARE(user->id, QStringLiteral("u1"));
         QVERIFY(!user->name && !user->email && !user->image && !user->providers && !user->hasPassword);
-        QCOMPARE(user->displayName(), QStringLiteral("Account"));
+        QCOMPARE(user->displayName().wire(), QStringLiteral("Account"));
         QVERIFY(!user->signInMethod());
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const auto user = CloudUser::decode(Test::json(json));
         QVERIFY(user.has_value());
-        QCOMPARE(user->displayName(), expected);
+        QCOMPARE(user->displayName().wire(), expected);
     }
 
     void userSignInMethod_data()
@@ -255,8 +255,9 @@ private Q_SLOTS:
         CloudUser bare { QStringLiteral("u1") };
         CloudUser empty = bare;
         empty.providers = QStringList();
-        CloudUser full { QStringLiteral("u2"), QStringLiteral("Ada"), QStringLiteral("a@x.io"),
-            QStringLiteral("https://x.io/a.png"), QStringList { QStringLiteral("github") }, false };
+        CloudUser full { QStringLiteral("u2"), Outside(QStringLiteral("Ada")),
+            Outside(QStringLiteral("a@x.io")), QStringLiteral("https://x.io/a.png"),
+            QStringList { QStringLiteral("github") }, false };
         QTest::newRow("only id") << bare;
         QTest::newRow("empty providers") << empty;
         QTest::newRow("every field") << full;
@@ -276,7 +277,7 @@ private Q_SLOTS:
 
     void userFieldsCompareAndHashTogether()
     {
-        CloudUser a { QStringLiteral("u"), QStringLiteral("Ada") };
+        CloudUser a { QStringLiteral("u"), Outside(QStringLiteral("Ada")) };
         CloudUser b = a;
         b.providers = QStringList();
         QVERIFY(a != b);

@@ -310,11 +310,11 @@ private Q_SLOTS:
         fixture.session->sessionEnded = [&](const CloudUser &user) {
             ended.append({ user.id, fixture.session->state().kind() });
         };
-        fixture.issued.user.name = u"Renamed"_s;
+        fixture.issued.user.name = Outside(u"Renamed"_s);
         fixture.signIn();
         QCOMPARE(ended.size(), 0);
         QVERIFY(fixture.session->user());
-        QCOMPARE(fixture.session->user()->name, std::optional(u"Renamed"_s));
+        QCOMPARE(fixture.session->user()->name, std::optional(Outside(u"Renamed"_s)));
 
         const QString firstId = fixture.issued.user.id;
         fixture.issued.user.id = u"another-user"_s;

@@ -46,7 +46,7 @@ struct CloudSyncHarness
     {
         CloudUser user = FakeCloud::sampleMe().user;
         user.id = id;
-        user.email = id + QStringLiteral("@example.com");
+        user.email = Outside(id + QStringLiteral("@example.com"));
         QCoro::waitFor(keychain->write(token, CloudSession::tokenAccount));
         QCoro::waitFor(
             keychain->write(QString::fromUtf8(*user.encode().serialize()), CloudSession::userAccount));

@@ -94,8 +94,8 @@ CloudUser FakeCloud::sampleUser()
 {
     CloudUser user;
     user.id = u"u_1"_s;
-    user.name = u"Ada Example"_s;
-    user.email = u"ada@example.com"_s;
+    user.name = Outside(u"Ada Example"_s);
+    user.email = Outside(u"ada@example.com"_s);
     user.providers = QStringList { u"github"_s, u"email"_s };
     user.hasPassword = true;
     return user;
@@ -184,7 +184,7 @@ MetricsOverview FakeCloud::sampleOverview()
     overview.timeseries = { bucket };
     AppSummary summary;
     summary.id = u"app_1"_s;
-    summary.name = u"Shop"_s;
+    summary.name = Outside(u"Shop"_s);
     summary.color = u"#3366ff"_s;
     summary.requests = 1200;
     summary.errors = 12;

@@ -189,12 +189,12 @@ QCoro::Task<> AccountSettingsModel::revoke(QString id)
 
 QString AccountSettingsModel::avatarName(const CloudUser &user)
 {
-    return user.name.value_or(user.email.value_or(QStringLiteral("?")));
+    return user.name ? user.name->shown() : user.email ? user.email->shown() : QStringLiteral("?");
 }
 
 QString AccountSettingsModel::displayName(const CloudUser &user)
 {
-    return user.name.value_or(QStringLiteral("—"));
+    return user.name ? user.name->shown() : QStringLiteral("—");
 }
 
 QUrl AccountSettingsModel::imageURL(const CloudUser &user)

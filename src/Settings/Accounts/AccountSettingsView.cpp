@@ -223,7 +223,7 @@ void AccountSettingsView::updateUser()
         m_avatarKey = key;
     }
     m_userName->setText(AccountSettingsModel::displayName(user));
-    m_userEmail->setText(user.email.value_or(QString()));
+    m_userEmail->setText(user.email ? user.email->shown() : QString());
     m_userEmail->setVisible(user.email.has_value());
     const auto &method = m_model->signInMethod();
     m_methodTitle->setText(method ? method->title : QString());
