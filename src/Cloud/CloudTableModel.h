@@ -3,7 +3,7 @@
 // text, tooltip, colour, alignment and, for a sortable column, an ordering). A header click sorts
 // the rows stably on that column (equal keys keep the reply order); a column without an ordering
 // ignores the click. Without a sort column the rows show in the reply's order. New rows keep the
-// sort. Main thread only.
+// sort. A cell's text is made once, when the rows are set, never at a paint. Main thread only.
 #include "Shared/NamedColor.h"
 #include "Shared/OutsideText.h"
 
@@ -64,6 +64,15 @@ public:
     {
         beginResetModel();
         m_rows = std::move(rows);
+        m_texts.clear();
+        m_texts.reserve(m_rows.size());
+        for (const Row &row : m_rows) {
+            QStringList texts;
+            texts.reserve(m_columns.size());
+            for (const CloudColumn<Row> &column : m_columns)
+                texts.append(column.text ? column.text(row) : QString());
+            m_texts.append(std::move(texts));
+        }
         reorder();
         endResetModel();
     }
@@ -96,7 +105,7 @@ public:
         const CloudColumn<Row> &column = m_columns.at(index.column());
         switch (role) {
         case Qt::DisplayRole:
-            return column.text ? column.text(row) : QString();
+            return m_texts.at(m_order.at(index.row())).at(index.column());
         case Qt::ToolTipRole:
             return column.toolTip ? QVariant(OutsideText::toolTip(column.toolTip(row))) : QVariant();
         case Qt::TextAlignmentRole:
@@ -173,6 +182,7 @@ private:
     QList<CloudColumn<Row>> m_columns;
     std::optional<Sort> m_sort;
     QList<Row> m_rows;
+    QList<QStringList> m_texts; // by reply position, then column
     QList<int> m_order; // shown position -> reply position
     QList<Row> m_shown;
 };

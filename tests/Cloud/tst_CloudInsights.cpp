@@ -372,6 +372,29 @@ private Q_SLOTS:
         QTest::newRow("two stretching, squeezed") << true << 40;
         QTest::newRow("two stretching, with room") << true << 600;
     }
+    // A cell's text is made when the rows are set: a paint, a hover or a sort asks for it again
+    // and gets what was made (a megabyte bounded at each paint held a list for seconds).
+    void cloudTableTextsAreMadeOnce()
+    {
+        int made = 0;
+        CloudTableModel<Person> model({ { .title = u"User"_s,
+            .text =
+                [&made](const Person &p) {
+                    ++made;
+                    return p.name;
+                },
+            .less = [](const Person &a, const Person &b) { return a.name < b.name; } } });
+        model.setRows({ { u"b"_s, {} }, { u"a"_s, {} }, { u"c"_s, {} } });
+        QCOMPARE(made, 3);
+        for (int paint = 0; paint < 5; ++paint)
+            for (int row = 0; row < model.rowCount(); ++row)
+                QVERIFY(model.data(model.index(row, 0), Qt::DisplayRole).isValid());
+        model.sort(0, Qt::AscendingOrder);
+        QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), u"a"_s);
+        QCOMPARE(model.data(model.index(2, 0), Qt::DisplayRole).toString(), u"c"_s);
+        QCOMPARE(made, 3);
+    }
+
     void cloudTablesShareTheirWidth()
     {
         QFETCH(bool, both);
