@@ -115,7 +115,7 @@ QVariant TransactionsModel::data(const QModelIndex &index, int role) const
         break;
     case Description:
         if (role == Qt::DisplayRole)
-            return t.reason.value_or(BillingText::words(t.type));
+            return t.reason ? t.reason->row() : BillingText::words(t.type);
         break;
     case Credits:
         if (role == Qt::DisplayRole)
@@ -162,7 +162,8 @@ TierCard::TierCard(const BillingTier &tier, const QString &suffix, const QString
 
     auto *header = new QHBoxLayout;
     // The cloud's names and descriptions: one line ending in an ellipsis, the description's beginning.
-    auto *name = new ElidedLabel(tier.name);
+    auto *name = new ElidedLabel(tier.name.row());
+    name->setToolTip(tier.name.toolTip());
     QFont nameFont = name->font();
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
@@ -194,7 +195,7 @@ TierCard::TierCard(const BillingTier &tier, const QString &suffix, const QString
     credits->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(credits);
     if (tier.description) {
-        auto *description = new OutsideTextLabel(*tier.description);
+        auto *description = new OutsideTextLabel(tier.description->wire()); // it shows the beginning
         description->setForegroundRole(QPalette::PlaceholderText);
         QFont caption = description->font();
         caption.setPointSizeF(caption.pointSizeF() * 0.85);

@@ -3,6 +3,7 @@
 // once), the current subscription, the credit ledger, and replies that carry a payment address.
 // Open-ended server words (billingType, status, type) stay text.
 #include "PelorinKit/CloudDecoder.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,12 +17,12 @@ namespace Pelorin {
 struct BillingTier
 {
     QString id;
-    QString name;
+    Outside name;
     double credits = 0;
     double price = 0; // main unit of currency, not cents
     QString currency;
     QString billingType; // "recurring", "one_time" or another word
-    std::optional<QString> description;
+    std::optional<Outside> description;
     std::optional<bool> popular;
 
     // Not exactly "one_time".
@@ -67,7 +68,7 @@ struct BillingTransaction
     QString id;
     QString type;
     double amount = 0; // signed credits
-    std::optional<QString> reason;
+    std::optional<Outside> reason;
     QDateTime createdAt;
 
     PELORIN_JSON_RECORD(BillingTransaction)
@@ -84,7 +85,7 @@ struct BillingSummary
 {
     bool enabled = false;
     double balance = 0;
-    QString creditTypeName;
+    Outside creditTypeName;
     QList<BillingTier> tiers;
     std::optional<BillingSubscription> subscription;
     QList<BillingTransaction> transactions;
@@ -109,7 +110,7 @@ struct CreditBalance
 {
     bool enabled = false;
     double balance = 0;
-    QString creditTypeName;
+    Outside creditTypeName;
 
     PELORIN_JSON_RECORD(CreditBalance)
     static constexpr FieldTable fields {

@@ -35,7 +35,7 @@ public:
 
 BillingTier billingTier(const QString &id, const QString &type, std::optional<bool> popular = {})
 {
-    return { id, id.toUpper(), 1000, 10, u"usd"_s, type, std::nullopt, popular };
+    return { id, Outside(id.toUpper()), 1000, 10, u"usd"_s, type, std::nullopt, popular };
 }
 
 QStringList billingCardsIn(QWidget *section)
@@ -135,7 +135,7 @@ private Q_SLOTS:
         BillingSummary summary = Test::FakeCloud::sampleBilling();
         const QDateTime day(QDate(2026, 3, 5), QTime(15, 4), Qt::LocalTime);
         summary.transactions = { { u"a"_s, u"usage_charge"_s, -1500, std::nullopt, day.addDays(-2) },
-            { u"b"_s, u"purchase"_s, 0, u"Top-up"_s, day },
+            { u"b"_s, u"purchase"_s, 0, Outside(u"Top-up"_s), day },
             { u"c"_s, u"grant"_s, 50000, std::nullopt, day.addDays(-1) } };
         h.cloud.answer("GET", u"/api/billing"_s, Test::FakeCloud::reply(summary.encode()));
         BillingView view(*h.model, new BillingFakeAppState);

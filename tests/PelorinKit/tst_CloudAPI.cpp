@@ -231,7 +231,7 @@ private Q_SLOTS:
                 FakeCloud::sampleBalance().encode() });
         row("creditBalance by default: taken from the summary",
             { [](CloudClient &c) { return asJSON(c.CloudAPI::creditBalance()); }, "GET", "/api/billing", {},
-                {}, CreditBalance { true, 1250.5, u"credits"_s }.encode() });
+                {}, CreditBalance { true, 1250.5, Outside(u"credits"_s) }.encode() });
         row("billingPortalURL",
             { [](CloudClient &c) { return asJSON(c.billingPortalURL()); }, "POST", "/api/billing/portal", {},
                 {}, JSONValue(FakeCloud::samplePortal().url) });

@@ -1139,7 +1139,7 @@ private Q_SLOTS:
         QCOMPARE(decoded->tiers.first().price, 19.0);
         QVERIFY(!decoded->tiers.first().popular);
         QVERIFY(!decoded->subscription);
-        QCOMPARE((CreditBalance { true, 3.5, QStringLiteral("credits") }),
+        QCOMPARE((CreditBalance { true, 3.5, Outside(QStringLiteral("credits")) }),
             *CreditBalance::decode(
                 Test::json(R"({"enabled":true,"balance":3.5,"creditTypeName":"credits"})")));
     }

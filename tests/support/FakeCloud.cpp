@@ -387,20 +387,20 @@ BillingSummary FakeCloud::sampleBilling()
     BillingSummary summary;
     summary.enabled = true;
     summary.balance = 1250.5;
-    summary.creditTypeName = u"credits"_s;
-    summary.tiers
-        = { BillingTier { u"tier_pro"_s, u"Pro"_s, 5000, 49, u"usd"_s, u"recurring"_s, u"For teams"_s, true },
-              BillingTier { u"pack_1k"_s, u"1k pack"_s, 1000, 10, u"USD"_s, u"one_time"_s, {}, {} } };
+    summary.creditTypeName = Outside(u"credits"_s);
+    summary.tiers = { BillingTier { u"tier_pro"_s, Outside(u"Pro"_s), 5000, 49, u"usd"_s, u"recurring"_s,
+                          Outside(u"For teams"_s), true },
+        BillingTier { u"pack_1k"_s, Outside(u"1k pack"_s), 1000, 10, u"USD"_s, u"one_time"_s, {}, {} } };
     summary.subscription = BillingSubscription { u"sub_1"_s, u"active"_s, u"tier_pro"_s, 5000, 49,
         sampleDate().addDays(20), false };
-    summary.transactions
-        = { BillingTransaction { u"tx_1"_s, u"usage_charge"_s, -12.5, u"Agent run"_s, sampleDate() } };
+    summary.transactions = { BillingTransaction {
+        u"tx_1"_s, u"usage_charge"_s, -12.5, Outside(u"Agent run"_s), sampleDate() } };
     return summary;
 }
 
 CreditBalance FakeCloud::sampleBalance()
 {
-    return CreditBalance { true, 980.25, u"credits"_s };
+    return CreditBalance { true, 980.25, Outside(u"credits"_s) };
 }
 
 URLResponse FakeCloud::samplePortal()
