@@ -104,7 +104,9 @@ const QString endMark = u"ZQE"_s;
 // Every hostile kind after the marker, then the end mark: markup, an image and a link to local
 // files, a comment that hides what follows; a close of an isolate, then an override left open
 // ("evil" would read "live"); tag characters, which draw nothing; a noncharacter a rich text reads
-// as a paragraph break; and 300 letters without a space.
+// as a paragraph break; marks that join the letter before them; 300 letters without a space; and a
+// run of line separators, each a line break of its own. Before the served string, a Hebrew start,
+// which makes a paragraph that takes its direction from the text right to left.
 // 1 MB of lines, as a certificate chain or a log pasted into an error.
 const QString &hugeBlock()
 {
@@ -119,6 +121,8 @@ const QString &hugeBlock()
     return block;
 }
 
+const QString hebrewStart = u"\u05D0\u05D1 "_s;
+
 QString hostile(int serial, bool huge)
 {
     static const QString head = [] {
@@ -126,7 +130,9 @@ QString hostile(int serial, bool huge)
         out += u"\u2069\u202Eevil"_s;
         out += QString::fromUcs4(U"\U000E0072\U000E006D\U000E0020", 3);
         out += u"\uFDD0"_s;
+        out += u"cafe\u0301 =\u0338"_s;
         out += QString(300, u'm');
+        out += QString(40, QChar::LineSeparator);
         return out;
     }();
     static const QString tail = u"<a href=\"file:///etc\">l</a><!--"_s + endMark;
@@ -169,16 +175,17 @@ QString plant(const QString &route, const QString &key, const QString &value)
     const int index = p.index++;
     if (notText(key, value))
         return value;
+    const QString served = hebrewStart + value;
     // The same string of a reply served again keeps its serial.
     int &serial = p.serialOf[{ route, index }];
-    if (serial == 0 || p.bySerial.value(serial).value != value) {
+    if (serial == 0 || p.bySerial.value(serial).value != served) {
         serial = ++p.next;
-        p.bySerial.insert(serial, { value, route, index });
+        p.bySerial.insert(serial, { served, route, index });
     }
     ++p.served;
     const bool huge = p.huge.contains({ route, index });
     p.hugeServed += huge;
-    return value + hostile(serial, huge);
+    return served + hostile(serial, huge);
 }
 
 // ---- What is shown ----------------------------------------------------------------------------
@@ -237,7 +244,7 @@ struct Span
 
 // Where each outside value lies in `text`, with the isolate around it when there is one: from the
 // value's own start (the served string before the marker) or the marker, to the end mark, the
-// isolate's close, an ellipsis that cut it, or the end.
+// isolate's close, past an ellipsis that cut it, or the end.
 QList<Span> outsideValues(const QString &text)
 {
     QList<Span> spans;
@@ -271,8 +278,10 @@ QList<Span> outsideValues(const QString &text)
                 }
             }
         } else {
+            // The ellipsis that cut it ends the value: it goes where the value's own direction
+            // puts its end.
             const qsizetype cut = text.indexOf(u'…', at);
-            to = cut >= 0 && cut < next ? cut : next;
+            to = cut >= 0 && cut < next ? cut + 1 : next;
         }
         if (opened)
             --from;
