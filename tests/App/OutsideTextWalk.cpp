@@ -306,6 +306,10 @@ QList<quint8> levelsOf(QString text, UBiDiLevel paragraph)
 {
     text.replace(u'\n', QChar::LineSeparator).replace(u'\r', QChar::LineSeparator);
     QList<quint8> out(text.size(), 0);
+    // A text of no right-to-left character gets its paragraph's level throughout from ICU, its
+    // isolates' too: an isolated right-to-left letter at the end, which moves nothing before it,
+    // makes it give the levels it would lay out.
+    text += u"\u2067\u05D0\u2069"_s;
     UErrorCode error = U_ZERO_ERROR;
     UBiDi *bidi = ubidi_openSized(int32_t(text.size()), 0, &error);
     ubidi_setPara(bidi, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), paragraph,
@@ -313,7 +317,7 @@ QList<quint8> levelsOf(QString text, UBiDiLevel paragraph)
     if (U_SUCCESS(error)) {
         const UBiDiLevel *levels = ubidi_getLevels(bidi, &error);
         if (U_SUCCESS(error))
-            std::copy(levels, levels + text.size(), out.begin());
+            std::copy(levels, levels + out.size(), out.begin());
     }
     ubidi_close(bidi);
     return out;
