@@ -63,7 +63,7 @@ QWidget *billingTiles(const BillingSummary &summary)
         .symbol = u"creditcard.fill"_s,
         .tint = [balance] { return balance > 0 ? Theme::accent() : Theme::color(NamedColor::Red); } }));
     const auto tier = BillingText::currentTier(summary);
-    const QString plan = tier  ? tier->name.shown()
+    const QString plan = tier  ? OutsideText::sentence(u"%1"_s, tier->name)
         : summary.subscription ? u"Subscription"_s
                                : u"Pay as you go"_s;
     grid->addWidget(new StatTile({ .title = u"Current plan"_s,

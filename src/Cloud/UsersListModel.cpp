@@ -19,9 +19,7 @@ QList<CloudColumn<EndUser>> usersColumns()
     return {
         { .title = QStringLiteral("User"),
             // A cell's lines are one paragraph to the layout: each line's direction ends with it.
-            .text = [](const EndUser &u) -> QString {
-                return OutsideText::sentence(QStringLiteral("%1\n%2"), u.displayName(), u.secondaryLine());
-            },
+            .text = [](const EndUser &u) -> QString { return u.twoLines(); },
             .less =
                 [](const EndUser &a, const EndUser &b) {
                     return a.displayName().wire().localeAwareCompare(b.displayName().wire()) < 0;

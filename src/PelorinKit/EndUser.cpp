@@ -26,11 +26,11 @@ Outside EndUser::displayName() const
     return externalId;
 }
 
-QString EndUser::secondaryLine() const
+QString EndUser::twoLines() const
 {
     if (email && name)
-        return email->shown();
-    return OutsideText::sentence(QStringLiteral("id %1"), externalId);
+        return OutsideText::sentence(QStringLiteral("%1\n%2"), *name, *email);
+    return OutsideText::sentence(QStringLiteral("%1\nid %2"), displayName(), externalId);
 }
 
 } // namespace Pelorin

@@ -40,8 +40,9 @@ struct EndUser
 
     // The name, else the e-mail, else the external id; an empty text counts as present.
     Outside displayName() const;
-    // The e-mail when it is not already the display name, else "id <externalId>".
-    QString secondaryLine() const;
+    // The display name over the e-mail when it is not already the name, else over "id <externalId>":
+    // one sentence, so neither line sets the direction of our words.
+    QString twoLines() const;
 
     PELORIN_JSON_RECORD(EndUser)
     static constexpr FieldTable fields {

@@ -282,12 +282,12 @@ private Q_SLOTS:
     {
         EndUser user = insightsUser(1, std::nullopt, std::nullopt);
         QCOMPARE(user.displayName().wire(), u"ext_1"_s);
-        QCOMPARE(user.secondaryLine(), u"id \u2068ext_1\u2069"_s);
+        QCOMPARE(user.twoLines(), u"\u2068ext_1\u2069\nid \u2068ext_1\u2069"_s);
         user.email = Outside(u"a@example.com"_s);
         QCOMPARE(user.displayName().wire(), u"a@example.com"_s);
-        QCOMPARE(user.secondaryLine(), u"id \u2068ext_1\u2069"_s);
+        QCOMPARE(user.twoLines(), u"\u2068a@example.com\u2069\nid \u2068ext_1\u2069"_s);
         user.name = Outside(u"Ada"_s);
-        QCOMPARE(user.secondaryLine(), u"a@example.com"_s);
+        QCOMPARE(user.twoLines(), u"\u2068Ada\u2069\n\u2068a@example.com\u2069"_s);
 
         CloudInsightsFixture f;
         UsersListModel model(f.app(), EndUserSort::Recent, std::nullopt);

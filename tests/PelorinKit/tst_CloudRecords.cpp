@@ -983,14 +983,14 @@ private Q_SLOTS:
         const std::optional<QString> none;
         QTest::newRow("name and email")
             << std::optional<QString>("Ada") << std::optional<QString>("a@x.io") << "Ada"
-            << "a@x.io";
+            << "\u2068a@x.io\u2069";
         QTest::newRow("email only") << none << std::optional<QString>("a@x.io") << "a@x.io"
                                     << "id \u2068ext-7\u2069";
         QTest::newRow("neither") << none << none << "ext-7"
                                  << "id \u2068ext-7\u2069";
         QTest::newRow("empty name and email")
             << std::optional<QString>(QString()) << std::optional<QString>("a@x.io") << ""
-            << "a@x.io";
+            << "\u2068a@x.io\u2069";
         QTest::newRow("name only") << std::optional<QString>("Ada") << none << "Ada"
                                    << "id \u2068ext-7\u2069";
     }
@@ -1009,7 +1009,8 @@ private Q_SLOTS:
         user.name = outside(name);
         user.email = outside(email);
         QCOMPARE(user.displayName().wire(), displayName);
-        QCOMPARE(user.secondaryLine(), secondaryLine);
+        // Both lines are isolated in the one sentence: neither sets the direction of "id".
+        QCOMPARE(user.twoLines(), u"\u2068"_s + displayName + u"\u2069\n"_s + secondaryLine);
     }
 
     void errorStatusReadsUnknownTextsAsOpen_data()
