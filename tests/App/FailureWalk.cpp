@@ -5,6 +5,7 @@
 #include "AppModel/SidebarItem.h"
 #include "Cloud/CloudGate.h"
 #include "Panes/RunnerPane.h"
+#include "ReplyShapes.h"
 #include "Runner/EventStream.h"
 #include "RunnerAccount/RunnerSignInView.h"
 #include "Settings/SettingsPane.h"
@@ -50,14 +51,30 @@ enum class Fault {
     BareString,
     EmptyObject,
     ListAsObject,
-    RecordAsList,
-    RecordWithoutId,
+    WrongItems,
+    WrongIdType,
+    OtherRecord,
+    MemberLeftOut, // one required member of a record the route is read as, left out
 };
-constexpr Fault lastFault = Fault::RecordWithoutId;
-
-QString faultName(Fault fault)
+// The kinds every route meets as it opens and on a refresh (a 401 ends the session: `unauthorized`).
+const QList<Fault> &everyKind()
 {
-    switch (fault) {
+    static const QList<Fault> kinds { Fault::ServerError, Fault::NotJSON, Fault::Dropped, Fault::BareString,
+        Fault::EmptyObject, Fault::ListAsObject, Fault::WrongItems, Fault::WrongIdType, Fault::OtherRecord };
+    return kinds;
+}
+
+// A fault as planted on a route: its kind and, for a member left out, where it is in the reply.
+struct Plant
+{
+    Fault kind = Fault::ServerError;
+    QStringList member;
+    bool atPage = false; // walked at the page even where a shape refuses it
+};
+
+QString faultName(const Plant &plant)
+{
+    switch (plant.kind) {
     case Fault::ServerError:
         return u"500"_s;
     case Fault::NotJSON:
@@ -72,10 +89,14 @@ QString faultName(Fault fault)
         return u"{}"_s;
     case Fault::ListAsObject:
         return u"its lists as objects"_s;
-    case Fault::RecordAsList:
-        return u"its records as lists"_s;
-    case Fault::RecordWithoutId:
-        return u"its record without its id"_s;
+    case Fault::WrongItems:
+        return u"its lists of the wrong items"_s;
+    case Fault::WrongIdType:
+        return u"its ids as true"_s;
+    case Fault::OtherRecord:
+        return u"the record of another id"_s;
+    case Fault::MemberLeftOut:
+        return u"without its required “"_s + plant.member.join(u'.') + u"”";
     }
     return {};
 }
@@ -90,6 +111,9 @@ QStringList faultTexts(Fault fault)
         return { u"Connection closed"_s, u"isn't responding"_s, u"not reachable"_s, u"Can't reach"_s };
     case Fault::Unauthorized:
         return {};
+    case Fault::OtherRecord:
+        return { u"couldn't be read"_s, u"Unexpected response"_s, u"didn't return"_s, u"another"_s,
+            u"doesn't match"_s };
     default:
         return { u"couldn't be read"_s, u"Unexpected response"_s, u"didn't return"_s };
     }
@@ -103,55 +127,172 @@ QJsonValue parsed(const QByteArray &body)
                               : QJsonValue();
 }
 
-QByteArray written(const QJsonValue &value)
+const QJsonArray wrongItems { 1, u"two"_s, QJsonValue::Null };
+
+// The id a route names (its last "w1"-like segment), if any.
+QString idNamed(const QString &route)
 {
-    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    static const QRegularExpression ids(u"/(w\\d+)(?=/|$|\\?)"_s);
+    QString id;
+    for (const QRegularExpressionMatch &match : ids.globalMatch(route))
+        id = match.captured(1);
+    return id;
 }
 
-// The usual body reshaped by `fault`; nothing where the reshaping changes nothing (a reply with no
-// list has no list to turn into an object).
-std::optional<QByteArray> reshaped(Fault fault, const QByteArray &usual)
+// The lists of `value` (itself, or its members' down through records, not into lists), by path.
+void listsIn(const QJsonValue &value, QStringList path, QList<QStringList> &out, int depth = 0)
+{
+    if (value.isArray()) {
+        out.append(path);
+        return;
+    }
+    if (!value.isObject() || depth > 3)
+        return;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        listsIn(it.value(), path + QStringList { it.key() }, out, depth + 1);
+}
+
+// `value` with every member named "id", at any depth, made `to`.
+QJsonValue idsMade(const QJsonValue &value, const QJsonValue &to)
+{
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = idsMade(*it, to);
+        return array;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        it.value() = it.key() == u"id" ? to : idsMade(it.value(), to);
+    return object;
+}
+
+// `value` with `fault` planted in the part of it at `path` (a shape's part, or the whole reply).
+QJsonValue plantedIn(const QJsonValue &value, const Plant &plant)
+{
+    switch (plant.kind) {
+    case Fault::ListAsObject:
+    case Fault::WrongItems: {
+        QList<QStringList> lists;
+        listsIn(value, {}, lists);
+        QJsonValue out = value;
+        for (const QStringList &list : std::as_const(lists))
+            out = withValueAt(
+                out, list, plant.kind == Fault::WrongItems ? QJsonValue(wrongItems) : QJsonObject());
+        return out;
+    }
+    case Fault::WrongIdType:
+        return idsMade(value, true);
+    default:
+        return value;
+    }
+}
+
+// The required members of the record `value` is read as by `shape`: each one whose leaving out
+// (alone) makes the shape refuse it, down through records and the first element of each list.
+void requiredMembers(const QJsonValue &root, const QJsonValue &value, const QStringList &path,
+    const RunnerClient::ReplyShape &shape, QList<QStringList> &out, int depth = 0)
+{
+    if (depth > 4)
+        return;
+    if (value.isArray()) {
+        if (!value.toArray().isEmpty())
+            requiredMembers(
+                root, value.toArray().first(), path + QStringList { u"0"_s }, shape, out, depth + 1);
+        return;
+    }
+    if (!value.isObject())
+        return;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        QJsonObject without = object;
+        without.remove(it.key());
+        if (refuses(shape, withValueAt(root, path, without)))
+            out.append(path + QStringList { it.key() });
+        requiredMembers(root, it.value(), path + QStringList { it.key() }, shape, out, depth + 1);
+    }
+}
+
+QJsonValue withoutMember(const QJsonValue &root, const QStringList &member)
+{
+    if (member.isEmpty())
+        return root;
+    QJsonObject record = valueAt(root, member.mid(0, member.size() - 1)).toObject();
+    record.remove(member.last());
+    return withValueAt(root, member.mid(0, member.size() - 1), record);
+}
+
+// An answer of `fault`, and whether the program must say it: a reply one of the shapes learned of the
+// route refuses, or a record of another id than the route names. A reshaping of a route whose reply no
+// shape reads may leave what the place reads as it was.
+struct FaultAnswer
+{
+    FakeResponse response;
+    bool mustSay = true;
+};
+
+// The usual body as the fake serves it: repaired to the shapes learned of the route.
+QByteArray servedBody(const QString &route, const FakeResponse &usual)
+{
+    if (route.startsWith(u"cloud "))
+        return usual.body;
+    return ReplyShapes::instance().answer(route, usual.body).value_or(usual.body);
+}
+
+std::optional<QByteArray> reshaped(
+    const Plant &plant, const QString &route, const QByteArray &usual, bool &mustSay)
 {
     const QJsonValue value = parsed(usual);
     if (value.isUndefined())
         return std::nullopt;
+    const QList<ReplyShapes::Part> parts
+        = route.startsWith(u"cloud ") ? QList<ReplyShapes::Part>() : ReplyShapes::instance().parts(route);
     QJsonValue out = value;
-    if (fault == Fault::ListAsObject) {
-        if (value.isArray()) {
-            out = QJsonObject();
-        } else {
-            QJsonObject object = value.toObject();
+    if (plant.kind == Fault::MemberLeftOut) {
+        out = withoutMember(value, plant.member);
+    } else if (plant.kind == Fault::EmptyObject) {
+        out = QJsonObject();
+    } else if (plant.kind == Fault::OtherRecord) {
+        // Where a shape reads a record by its id: the record itself, or one under a member.
+        const QString id = idNamed(route);
+        const auto named
+            = [&](const QJsonValue &record) { return record.toObject().value(u"id"_s) == QJsonValue(id); };
+        const auto without = [](QJsonValue record) {
+            QJsonObject object = record.toObject();
+            object.remove(u"id"_s);
+            return QJsonValue(object);
+        };
+        for (const ReplyShapes::Part &part : parts) {
+            if (id.isEmpty())
+                break;
+            const QJsonValue read = valueAt(out, part.path);
+            if (named(read) && refuses(part.shape, without(read))) {
+                out = withValueAt(out, part.path + QStringList { u"id"_s }, u"w9"_s);
+                continue;
+            }
+            const QJsonObject object = read.toObject();
             for (auto it = object.begin(); it != object.end(); ++it)
-                if (it.value().isArray())
-                    it.value() = QJsonObject();
-            out = object;
+                if (named(it.value())
+                    && refuses(part.shape, withValueAt(read, { it.key() }, without(it.value()))))
+                    out = withValueAt(out, part.path + QStringList { it.key(), u"id"_s }, u"w9"_s);
         }
-    } else if (fault == Fault::RecordAsList) {
-        if (value.isArray())
-            return std::nullopt;
-        QJsonObject object = value.toObject();
-        bool any = false;
-        for (auto it = object.begin(); it != object.end(); ++it)
-            if (it.value().isObject()) {
-                it.value() = QJsonArray { it.value() };
-                any = true;
-            }
-        out = any ? QJsonValue(object) : QJsonValue(QJsonArray { object });
-    } else if (fault == Fault::RecordWithoutId) {
-        if (value.isArray())
-            return std::nullopt;
-        QJsonObject object = value.toObject();
-        object.remove(u"id"_s);
-        for (auto it = object.begin(); it != object.end(); ++it)
-            if (it.value().isObject()) {
-                QJsonObject record = it.value().toObject();
-                record.remove(u"id"_s);
-                it.value() = record;
-            }
-        out = object;
+    } else if (parts.isEmpty()) {
+        out = plantedIn(value, plant);
+    } else {
+        for (const ReplyShapes::Part &part : parts)
+            out = withValueAt(out, part.path, plantedIn(valueAt(out, part.path), plant));
     }
-    return out == value ? std::nullopt : std::optional(written(out));
+    if (out == value)
+        return std::nullopt;
+    mustSay = plant.kind == Fault::OtherRecord
+        || std::any_of(parts.begin(), parts.end(),
+            [&](const ReplyShapes::Part &part) { return refuses(part.shape, valueAt(out, part.path)); });
+    if (parts.isEmpty() && plant.kind != Fault::OtherRecord)
+        mustSay = false;
+    return bytesOf(out);
 }
 
 // A body the program takes as it is (a script, a workflow file): any 200 body is one, so it has no
@@ -171,38 +312,79 @@ bool servedAsText(const QString &route)
     return route.startsWith(u"GET /api/"_s) && files.match(route).hasMatch();
 }
 
-std::optional<FakeResponse> faultAnswer(Fault fault, const FakeResponse &usual)
+std::optional<FaultAnswer> plantedAnswer(const Plant &plant, const QString &route, const FakeResponse &usual)
 {
-    if (freeText(usual) && fault != Fault::ServerError && fault != Fault::Dropped
-        && fault != Fault::Unauthorized)
+    if (freeText(usual) && plant.kind != Fault::ServerError && plant.kind != Fault::Dropped
+        && plant.kind != Fault::Unauthorized)
         return std::nullopt;
-    switch (fault) {
+    switch (plant.kind) {
     case Fault::ServerError:
-        return FakeResponse::json(R"({"error":"Walk failure"})", 500);
+        return FaultAnswer { FakeResponse::json(R"({"error":"Walk failure"})", 500) };
     case Fault::NotJSON:
-        return FakeResponse::text("<html>Bad Gateway</html>", 200, "text/html");
+        return FaultAnswer { FakeResponse::text("<html>Bad Gateway</html>", 200, "text/html") };
     case Fault::Dropped:
-        return FakeResponse::closeWithoutAnswer();
+        return FaultAnswer { FakeResponse::closeWithoutAnswer() };
     case Fault::Unauthorized:
-        return FakeResponse::json(R"({"error":"Unauthorized"})", 401);
+        return FaultAnswer { FakeResponse::json(R"({"error":"Unauthorized"})", 401) };
     case Fault::BareString:
-        return FakeResponse::json(R"("walk")");
-    case Fault::EmptyObject:
-        return FakeResponse::json("{}");
+        return FaultAnswer { FakeResponse::json(R"("walk")") };
     default:
         break;
     }
     if (usual.kind != FakeResponse::Kind::Http || usual.status >= 300)
         return std::nullopt;
-    if (const std::optional<QByteArray> body = reshaped(fault, usual.body))
-        return FakeResponse::json(*body);
+    bool mustSay = true;
+    if (const std::optional<QByteArray> body = reshaped(plant, route, servedBody(route, usual), mustSay))
+        return FaultAnswer { FakeResponse::json(*body), mustSay };
     return std::nullopt;
 }
 
-// Whether `fault` changes what `route` answers: a reshaping that leaves the body as it is does not.
-bool applies(Fault fault, const FakeResponse &usual)
+// The same, kept: the walk asks it of each plant more than once, and the shared reply is large.
+std::optional<FaultAnswer> faultAnswer(const Plant &plant, const QString &route, const FakeResponse &usual)
 {
-    return faultAnswer(fault, usual).has_value();
+    static QHash<QString, std::optional<FaultAnswer>> kept;
+    const QString key = route + u'\n' + QString::number(int(plant.kind)) + plant.member.join(u'.') + u'\n'
+        + QString::number(usual.status) + QString::number(int(usual.kind))
+        + QString::number(qHash(usual.body)) + (freeText(usual) ? u"t"_s : QString())
+        + QString::number(ReplyShapes::instance().parts(route).size());
+    if (const auto it = kept.constFind(key); it != kept.constEnd())
+        return *it;
+    const std::optional<FaultAnswer> out = plantedAnswer(plant, route, usual);
+    kept.insert(key, out);
+    return out;
+}
+
+// Whether `plant` changes what `route` answers: a reshaping that leaves the body as it is does not.
+bool applies(const Plant &plant, const QString &route, const FakeResponse &usual)
+{
+    return faultAnswer(plant, route, usual).has_value();
+}
+
+// The required members of the records `route` is read as, each shape's once per walk (`seen`).
+QList<Plant> leftOutPlants(const QString &route, const FakeResponse &usual, QSet<QString> &seen)
+{
+    QList<Plant> out;
+    if (route.startsWith(u"cloud ") || usual.kind != FakeResponse::Kind::Http || usual.status >= 300)
+        return out;
+    const QJsonValue value = parsed(servedBody(route, usual));
+    if (value.isUndefined())
+        return out;
+    for (const ReplyShapes::Part &part : ReplyShapes::instance().parts(route)) {
+        if (seen.contains(part.type) || refuses(part.shape, valueAt(value, part.path)))
+            continue;
+        seen.insert(part.type);
+        // What the shape requires is what a reply repaired to it from nothing holds: the shared
+        // reply holds every page's members besides.
+        const std::optional<QJsonValue> least = repairedToShape(QJsonObject(), part.shape);
+        if (!least)
+            continue;
+        QList<QStringList> members;
+        requiredMembers(*least, *least, {}, part.shape, members);
+        // The page is shown one of them; the rest end in the same refusal of the same decoder.
+        for (const QStringList &member : std::as_const(members))
+            out.append({ Fault::MemberLeftOut, part.path + member, member == members.first() });
+    }
+    return out;
 }
 
 // The figures of a figure page that a route's reply fills: its failure says they weren't refreshed.
@@ -400,10 +582,13 @@ public:
             const auto fault = failing.constFind(route);
             if (fault == failing.constEnd())
                 return asText ? std::optional(answer) : std::nullopt;
-            std::optional<FakeResponse> instead = faultAnswer(*fault, answer);
-            if (!instead)
-                return instead;
+            std::optional<FaultAnswer> planted = faultAnswer(*fault, route, answer);
+            if (!planted)
+                return std::nullopt;
+            std::optional<FakeResponse> instead = planted->response;
             faulted.insert(route);
+            if (planted->mustSay)
+                mustSay.insert(route);
             // A reshaped answer names its rows as the usual one does (the usual is asked for before
             // its strings are rewritten).
             if (const QString tag = tags.value(route); !tag.isEmpty() && instead->status < 300)
@@ -428,8 +613,9 @@ public:
     }
 
     WalkApp app;
-    QHash<QString, Fault> failing;
+    QHash<QString, Plant> failing;
     QSet<QString> faulted; // the routes a fault answered since failing was set
+    QSet<QString> mustSay; // those of them whose answer the program can't read as it reads them
     QHash<QString, FakeResponse> usual; // what each route answers when it doesn't fail
     QHash<QString, QString> tags; // runner route to its rows' tag
     QHash<QString, QSet<QString>> served; // cloud route to the strings it served
@@ -574,93 +760,128 @@ public:
         for (const QString &route : app.requestsSinceMark())
             ++good.asks[route];
 
-        // As it opens: each route alone through every fault, the first as the place opens and each
-        // next through the Retry it shows (a load like any other, at a fraction of a new place's
-        // cost); a route walked so at an earlier place gets one fault, taken in turn. Then every
-        // route at once. A place of many requests (a figure page) has each route alone through
-        // one fault and every route together through each.
+        // As it opens: each route alone through every fault and each required member of the
+        // shapes it is read as left out (a shape's once), the first as the place opens and each next
+        // through the Retry it shows (a load like any other, at a fraction of a new place's cost). A
+        // route walked so at an earlier place is read there by another reader: it meets a failure and
+        // a list of the wrong items. Then every route at once.
         const bool many = routes.size() > manyRoutes;
-        const auto kindsFrom = [](int first) {
-            QList<Fault> kinds;
-            for (int k = 0; k < faultKinds; ++k)
-                kinds.append(walkFault(first + k));
-            return kinds;
-        };
+        // What a pane saves it read first; its other reads (a status, a list to choose from) don't
+        // hold its Save.
+        paneRead = place.kind == WalkPlace::Kind::Pane ? routes.first() : QString();
         for (const QString &route : routes) {
-            QList<Fault> kinds = kindsFrom(m_openTurn++);
-            if (many || distinctRoutes.contains(route))
-                kinds = { kinds.first() };
-            failingAsItOpens(place, good, { route }, kinds);
+            QList<Plant> plants;
+            if (distinctRoutes.contains(route)) {
+                plants = { { Fault::ServerError, {} }, { Fault::BareString, {} } };
+            } else {
+                for (const Fault kind : everyKind())
+                    plants.append({ kind, {} });
+                plants += leftOutPlants(route, usual.value(route), shapesLeftOut);
+            }
+            failingAsItOpens(place, good, { route }, atThePage(route, plants, metAsItOpens));
         }
         for (const QString &route : routes)
             distinctRoutes.insert(route);
-        if (routes.size() > 1)
-            failingAsItOpens(place, good, routes, many ? kindsFrom(0) : QList<Fault> { Fault::ServerError });
-        // On a refresh, with the place showing what it read: each route through one fault, taken
-        // in turn over the walk (every fault already came through as it opened).
+        if (routes.size() > 1) {
+            QList<Plant> together { { Fault::ServerError, {} } };
+            if (many)
+                for (const Fault kind : everyKind().mid(1))
+                    together.append({ kind, {} });
+            failingAsItOpens(place, good, routes, together);
+        }
+        // On a refresh, with the place showing what it read: each route not walked so yet through
+        // every fault, the first through Refresh and each next through the Retry it shows.
         if (RefreshButton::keyTarget(app.shown())) {
             if (!opened(place))
                 return fault(u"never opens again"_s);
             bool retried = false;
+            QList<Plant> plants;
+            for (const Fault kind : everyKind())
+                plants.append({ kind, {} });
             for (const QString &route : routes)
-                failingOnRefresh(place, good, { route }, walkFault(m_refreshTurn++), retried);
+                if (!refreshedRoutes.contains(route)) {
+                    refreshedRoutes.insert(route);
+                    failingOnRefresh(
+                        place, good, { route }, atThePage(route, plants, metOnARefresh), retried);
+                }
         }
         unauthorized(place, routes);
         failing.clear();
     }
 
-    // Where the turns stood as a place was walked: a place walked again from there is tried the same way.
+    // Where the walk stood as a place was walked: a place walked again from there is tried the same way.
     struct Turns
     {
-        int open = 0, refresh = 0, way = 0, places = 0, routes = 0;
-        QSet<QString> distinct;
+        int way = 0, places = 0, routes = 0;
+        QSet<QString> distinct, refreshed, shapes;
     };
     Turns turns() const
     {
-        return { m_openTurn, m_refreshTurn, m_wayTurn, walkedPlaces, walkedRoutes, distinctRoutes };
+        return { m_wayTurn, walkedPlaces, walkedRoutes, distinctRoutes, refreshedRoutes, shapesLeftOut };
     }
     void setTurns(const Turns &t)
     {
-        m_openTurn = t.open;
-        m_refreshTurn = t.refresh;
         m_wayTurn = t.way;
         walkedPlaces = t.places;
         walkedRoutes = t.routes;
         distinctRoutes = t.distinct;
+        refreshedRoutes = t.refreshed;
+        shapesLeftOut = t.shapes;
     }
 
-    // The faults but a 401 (which ends the session: `unauthorized`), by turn.
-    static constexpr int faultKinds = int(lastFault);
-    static Fault walkFault(int turn)
+    // Of `plants`, those the page is walked through, each noted in `met` with the route: a plant
+    // a shape the program reads the route as refuses ends where a bare string ends (the decoder's
+    // refusal, one code path to the page), so it is met there, at the decoder, and the page meets
+    // the bare string; what no shape refuses, and an id the route doesn't name, the page meets.
+    QList<Plant> atThePage(
+        const QString &route, const QList<Plant> &plants, QHash<QString, QSet<QString>> &met)
     {
-        const int k = turn % faultKinds;
-        return Fault(k < int(Fault::Unauthorized) ? k : k + 1);
+        QList<Plant> out;
+        for (const Plant &plant : plants) {
+            const std::optional<FaultAnswer> answer = faultAnswer(plant, route, usual.value(route));
+            if (!answer)
+                continue;
+            const QString kind
+                = plant.kind == Fault::MemberLeftOut ? u"a required member left out"_s : faultName(plant);
+            met[kind].insert(route);
+            const bool byShape = int(plant.kind) > int(Fault::BareString) && plant.kind != Fault::OtherRecord;
+            if (byShape && answer->mustSay && !plant.atPage) {
+                ++metAtTheDecoder;
+                continue;
+            }
+            out.append(plant);
+        }
+        return out;
     }
-    int m_openTurn = 0;
-    int m_refreshTurn = 3;
+    QString paneRead; // the route a pane reads what it saves from
+    QHash<QString, QSet<QString>> metAsItOpens, metOnARefresh; // fault kind to the routes that met it
+    int metAtTheDecoder = 0;
+
+    QSet<QString> refreshedRoutes; // the routes walked through every fault on a refresh
+    QSet<QString> shapesLeftOut; // the shapes whose required members were left out
     static constexpr qsizetype manyRoutes = 6;
     int m_wayTurn = 0;
-    void setFailing(const QStringList &routes, Fault kind)
+    void setFailing(const QStringList &routes, const Plant &plant)
     {
         failing.clear();
         faulted.clear();
+        mustSay.clear();
         for (const QString &route : routes)
-            failing.insert(route, kind);
+            failing.insert(route, plant);
     }
 
-    // A reshaping may leave what a place reads as it was (a list it reads, with records turned into
-    // lists beside it): then it need say nothing, but must still show what the route read.    // {} is an
-    // object too: a place that reads the reply itself as one may take it.
-    static bool reshapes(Fault kind)
+    // A reshaping no shape of the program's refuses may leave what a place reads as it was (a
+    // route read by no decoder: the cloud's): then it need say nothing, but must still show what the
+    // route read.
+    bool reshapes(Fault kind) const
     {
-        return kind == Fault::ListAsObject || kind == Fault::RecordAsList || kind == Fault::RecordWithoutId
-            || kind == Fault::EmptyObject;
+        return mustSay.isEmpty() && kind != Fault::BareString && int(kind) > int(Fault::Unauthorized);
     }
 
     // What a failure of `failed` shows, checked: it says so (but where a reshaping left what the
     // place shows as it was), says no "nothing here", keeps what `kept` holds. The failure shown.
     Shown checked(const QString &at, const QStringList &failed, Fault kind, const Good &good,
-        const QSet<QString> &kept, bool neverUp = false)
+        const QSet<QString> &kept, bool neverUp = false, bool pane = false)
     {
         Shown shown = awaitFailure(faultTexts(kind), failed);
         const QSet<QString> now = dataShown(good.routes);
@@ -678,6 +899,13 @@ public:
                 fault(at + u", drops what " + said(item) + u" read");
                 break;
             }
+        // A pane that couldn't read what it saves offers no Save: it would write what it made up.
+        if (pane && !mustSay.isEmpty())
+            for (QAbstractButton *button : app.shown()->findChildren<QAbstractButton *>())
+                if (button->isVisible() && button->isEnabled() && button->text().startsWith(u"Save")) {
+                    fault(at + u", leaves “" + button->text() + u"” on");
+                    break;
+                }
         return shown;
     }
 
@@ -685,16 +913,16 @@ public:
     // or Try Again (which sends them again, the next kind answering), keeps what the other requests
     // read, says no "nothing here"; everything answering, a later load ends the failure.
     void failingAsItOpens(
-        const WalkPlace &place, const Good &good, const QStringList &failed, const QList<Fault> &kinds)
+        const WalkPlace &place, const Good &good, const QStringList &failed, const QList<Plant> &kinds)
     {
         const QString which = failed.size() == 1 ? failed.first() : u"every route"_s;
         QPointer<QAbstractButton> retry;
         QString at;
         bool shownOnce = false;
         bool neverUp = false; // a sheet that comes up once what it asks is in didn't
-        for (const Fault kind : kinds) {
+        for (const Plant &kind : kinds) {
             if (!std::any_of(failed.begin(), failed.end(),
-                    [&](const QString &r) { return applies(kind, usual.value(r)); }))
+                    [&](const QString &r) { return applies(kind, r, usual.value(r)); }))
                 continue; // a reshaping that changes nothing of what they answer
             at = which + u" answering " + faultName(kind) + u" as it opens";
             const Step step(at);
@@ -727,7 +955,8 @@ public:
             kept.removeIf([&](const QString &item) {
                 return asked.count(routeOf(item)) < good.asks.value(routeOf(item));
             });
-            const Shown shown = checked(at, failed, kind, good, kept, neverUp);
+            const Shown shown = checked(
+                at, failed, kind.kind, good, kept, neverUp, !paneRead.isEmpty() && failed.contains(paneRead));
             if (!shown.how.isEmpty() && !shown.retry)
                 fault(at + u", offers no Retry or Try Again (" + shown.how + u')');
             shownOnce = shownOnce || !shown.how.isEmpty();
@@ -807,18 +1036,15 @@ public:
         return false;
     }
 
-    // `route` failing as `kind` on a refresh with the place shown: the place keeps what it showed
-    // and says the failure with Retry (sending it again, checked once a route: `retried`) and no
-    // "nothing here"; a later good load (Refresh, Ctrl+R and Retry in turn) ends the failure. A
-    // route a refresh does not send again fails as the place opens.
-    void failingOnRefresh(
-        const WalkPlace &place, const Good &good, const QStringList &failed, Fault kind, bool &retried)
+    // `failed` failing on a refresh with the place shown, through each of `kinds` in turn (the first
+    // through Refresh, each next through the Retry it shows, else Refresh again): the place keeps
+    // what it showed and says the failure with Retry (sending it again, checked once a place:
+    // `retried`) and no "nothing here"; a later good load (Refresh, Ctrl+R and Retry in turn) ends
+    // the failure. A route a refresh does not send again fails only as the place opens, walked above.
+    void failingOnRefresh(const WalkPlace &place, const Good &good, const QStringList &failed,
+        const QList<Plant> &kinds, bool &retried)
     {
         const QString which = failed.size() == 1 ? failed.first() : u"every route"_s;
-        QString at = which + u" answering " + faultName(kind) + u" on a refresh";
-        const Step step(at);
-        setFailing(failed, kind);
-        bool refreshed = false;
         // What it shows now is what a failed refresh keeps.
         const QSet<QString> before = dataShown(good.routes);
         const auto askedAgain = [&] {
@@ -826,35 +1052,52 @@ public:
             return std::any_of(
                 failed.begin(), failed.end(), [&](const QString &r) { return asked.contains(r); });
         };
-        if (RefreshButton *button = RefreshButton::keyTarget(app.shown())) {
-            app.mark();
-            button->click();
-            if (!app.settle())
-                return stuck(at + u", never settles");
-            refreshed = askedAgain();
+        QPointer<QAbstractButton> retry;
+        QString at;
+        bool shownOnce = false;
+        for (const Plant &kind : kinds) {
+            if (!std::any_of(failed.begin(), failed.end(),
+                    [&](const QString &r) { return applies(kind, r, usual.value(r)); }))
+                continue;
+            at = which + u" answering " + faultName(kind) + u" on a refresh";
+            const Step step(at);
+            setFailing(failed, kind);
+            bool refreshed = false;
+            if (retry) {
+                app.mark();
+                retry->click();
+                if (!app.settle())
+                    return stuck(at + u", its Retry never settles");
+                refreshed = askedAgain();
+            }
+            if (!refreshed) {
+                RefreshButton *button = RefreshButton::keyTarget(app.shown());
+                if (!button)
+                    break;
+                app.mark();
+                button->click();
+                if (!app.settle())
+                    return stuck(at + u", never settles");
+                refreshed = askedAgain();
+            }
+            if (!refreshed)
+                break;
+            if (faulted.isEmpty()) {
+                retry = nullptr;
+                continue;
+            }
+            const Shown shown = checked(at, failed, kind.kind, good, before);
+            if (!shown.how.isEmpty() && !shown.retry)
+                fault(at + u", offers no Retry or Try Again (" + shown.how + u')');
+            if (shown.retry && !retried) {
+                retried = true;
+                if (!this->retried(shown.retry, failed, at))
+                    return (void)(failing.clear(), opened(place));
+            }
+            shownOnce = shownOnce || !shown.how.isEmpty();
+            retry = shown.retry;
         }
-        if (!refreshed) {
-            at = which + u" answering " + faultName(kind) + u" as it opens";
-            if (!opened(place))
-                return stuck(at + u", never settles");
-        }
-        if (faulted.isEmpty()) {
-            // Not asked again, or a reshaping that leaves its answer as it was.
-            failing.clear();
-            if (refreshed)
-                app.settle();
-            return;
-        }
-        const Shown shown
-            = checked(at, failed, kind, good, refreshed ? before : readByOthers(good.data, failed));
-        if (!shown.how.isEmpty() && !shown.retry)
-            fault(at + u", offers no Retry or Try Again (" + shown.how + u')');
-        if (shown.retry && !retried) {
-            retried = true;
-            if (!this->retried(shown.retry, failed, at))
-                return (void)(failing.clear(), opened(place));
-        }
-        if (!shown.how.isEmpty())
+        if (shownOnce)
             laterGoodLoad(Way(m_wayTurn++ % 3), good, at);
         failing.clear();
         // Back to what the place shows with everything answering.
@@ -866,7 +1109,7 @@ public:
     // cloud's session-ended prompt; then signed in again.
     void unauthorized(const WalkPlace &place, const QStringList &routes)
     {
-        setFailing(routes, Fault::Unauthorized);
+        setFailing(routes, { Fault::Unauthorized, {} });
         const bool cloud = std::all_of(
             routes.begin(), routes.end(), [](const QString &r) { return r.startsWith(u"cloud "); });
         // A sheet that comes up once what it asks is in doesn't: the session ends all the same.
@@ -1011,6 +1254,15 @@ void walkFailures(const std::function<bool(const QString &root)> &roots)
     qInfo("Walked %d of %s, through %d routes (%lld distinct) in %.0f s", w.walkedPlaces,
         qPrintable(places.summary()), w.walkedRoutes, qlonglong(w.distinctRoutes.size()),
         clock.elapsed() / 1000.0);
+    for (const auto &[when, met] :
+        { std::pair { "as it opens", &w.metAsItOpens }, { "on a refresh", &w.metOnARefresh } }) {
+        QStringList counts;
+        for (auto it = met->begin(); it != met->end(); ++it)
+            counts.append(it.key() + u" × "_s + QString::number(it.value().size()));
+        counts.sort();
+        qInfo("Routes met %s: %s", when, qPrintable(counts.join(u", "_s)));
+    }
+    qInfo("%d plants ended at the decoder, as a bare string does", w.metAtTheDecoder);
     w.found.removeDuplicates();
     // Faults their folders' owners are mending, listed with them until they land (FailureWalkKnown.txt):
     // each is told apart. Some show only on some runs (how a load races its failure), so an entry

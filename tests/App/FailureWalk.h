@@ -1,14 +1,17 @@
 #pragma once
 // The failure walk: every place the program has (WalkPlaces.h) over the fake runner and the fake
-// cloud, each route it asked for failing in turn as a 500, a body that isn't JSON, a dropped
-// connection and five wrong shapes (a bare string, {}, the list member as an object, the record
-// member as a list, a record without its id) as it opens (the first fault as the place opens, each
-// next through the Retry it shows), one of them on a refresh, and every route at once as a 500 and
-// a 401. A route met again at a later place, and each route of a place of many, gets one fault as
-// it opens, by turn. A place fails
+// cloud, each route it asked for failing alone through every fault as it opens (the first as the
+// place opens, each next through the Retry it shows) and again on a refresh: a 500, a body that
+// isn't JSON, a dropped connection, a bare string, {}, and, built from the shapes the program reads
+// the route as (ReplyShapes.h), its lists as objects, its lists of the wrong items ([1,"two",null]),
+// its ids as true and, where the route names an id, the record of another; then every route at once
+// as a 500 and a 401. Each shape the program reads has each of its required members left out in
+// turn, once, on the first route read as it. A route met again at a later place, read there by
+// another reader, meets a 500 and a list of the wrong items. A place fails
 // the walk where a failure shows as "nothing here" (an EmptyState or EmptyLine), a zero tile or a
 // pending run, where it shows nothing of the failure or drops what its other requests read, where
-// its Retry sends nothing, or where its banner outlives a later good load (Refresh, Ctrl+R, Retry).
+// its Retry sends nothing, where a pane that couldn't read a reply leaves its Save on, or where its
+// banner outlives a later good load (Refresh, Ctrl+R, Retry).
 // What a place must keep is what the requests it sent again read, not what the page beneath read;
 // a sheet that comes up only once what it asks is in says a failure on the page that opens it; a
 // body of plain text (a script) has no shape to get wrong.

@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 namespace Pelorin::Test {
 
 namespace {
-
 const QString walkDate = u"2026-01-01T00:00:00Z"_s;
+} // namespace
 
 QByteArray bytesOf(const QJsonValue &value)
 {
@@ -34,7 +34,7 @@ std::optional<QJsonValue> jsonOf(const QByteArray &bytes)
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
-QJsonValue valueAt(const QJsonValue &root, QStringList path)
+QJsonValue valueAt(const QJsonValue &root, const QStringList &path)
 {
     QJsonValue value = root;
     for (const QString &key : path) {
@@ -63,6 +63,14 @@ QJsonValue withValueAt(const QJsonValue &root, QStringList path, const QJsonValu
     object.insert(key, withValueAt(object.value(key), path, value));
     return object;
 }
+
+bool refuses(const RunnerClient::ReplyShape &shape, const QJsonValue &value)
+{
+    const std::optional<JSONValue> json = JSONValue::parse(bytesOf(value));
+    return !json || shape(*json).has_value();
+}
+
+namespace {
 
 // Where `part` lies in `value` (the keys and indices to it), when it is one of its parts.
 bool pathTo(const JSONValue &value, const JSONValue &part, QStringList &path)
@@ -275,7 +283,7 @@ void ReplyShapes::learn(const JSONValue &read, const RunnerClient::ReplyShape &s
         if (part.path == path)
             return;
     }
-    parts.append({ path, shape });
+    parts.append({ path, shape, QString::fromLatin1(shape.target_type().name()) });
     if (qEnvironmentVariableIsSet("WALK_SHAPES"))
         qInfo().noquote() << "learned" << route << path.join(u'.');
     // What the route answered before is read another way now.
@@ -321,6 +329,12 @@ std::optional<QByteArray> ReplyShapes::answer(const QString &route, const QByteA
     }
     m_answers.insert(key, out);
     return out;
+}
+
+QList<ReplyShapes::Part> ReplyShapes::parts(const QString &route) const
+{
+    const QMutexLocker lock(&m_lock);
+    return m_parts.value(route);
 }
 
 int ReplyShapes::learned() const

@@ -41,17 +41,21 @@ public:
     int learned() const;
     int repaired() const { return m_repaired; }
 
+    struct Part
+    {
+        QStringList path; // where in the reply the decoded part sits
+        RunnerClient::ReplyShape shape;
+        QString type; // the type it decodes as: one per shape, whichever route reads it
+    };
+    // The parts learned of `route`'s reply so far.
+    QList<Part> parts(const QString &route) const;
+
 private:
     ReplyShapes();
     void answered(const HttpReply &answer);
     void parsed(const char *bytes, const JSONValue &value);
     void learn(const JSONValue &read, const RunnerClient::ReplyShape &shape);
 
-    struct Part
-    {
-        QStringList path; // where in the reply the decoded part sits
-        RunnerClient::ReplyShape shape;
-    };
     QHash<QString, QList<Part>> m_parts; // by route
     QHash<QString, std::optional<QByteArray>> m_answers; // by route and body
     QList<std::pair<QByteArray, QString>> m_bodies; // the answers' bodies last named, newest last
@@ -64,5 +68,12 @@ private:
 // `id`: the text an id is given.
 std::optional<QJsonValue> repairedToShape(QJsonValue value, const RunnerClient::ReplyShape &shape,
     const QString &id = QStringLiteral("w1"), int steps = 400);
+
+// The value at `path` in `root` (keys, and indices of arrays), and `root` with `value` put there.
+QJsonValue valueAt(const QJsonValue &root, const QStringList &path);
+QJsonValue withValueAt(const QJsonValue &root, QStringList path, const QJsonValue &value);
+QByteArray bytesOf(const QJsonValue &value);
+// Whether `shape` refuses `value`.
+bool refuses(const RunnerClient::ReplyShape &shape, const QJsonValue &value);
 
 } // namespace Pelorin::Test
