@@ -55,6 +55,7 @@ enum class Fault {
     WrongIdType,
     OtherRecord,
     MemberLeftOut, // one required member of a record the route is read as, left out
+    OptionalLeftOut, // every member a record the route is read as may leave out, left out
 };
 // The kinds every route meets as it opens and on a refresh (a 401 ends the session: `unauthorized`).
 const QList<Fault> &everyKind()
@@ -70,6 +71,7 @@ struct Plant
     Fault kind = Fault::ServerError;
     QStringList member;
     bool atPage = false; // walked at the page even where a shape refuses it
+    QJsonValue least; // of the members left out: what the shape requires of the part at `member`
 };
 
 QString faultName(const Plant &plant)
@@ -97,6 +99,8 @@ QString faultName(const Plant &plant)
         return u"the record of another id"_s;
     case Fault::MemberLeftOut:
         return u"without its required “"_s + plant.member.join(u'.') + u"”";
+    case Fault::OptionalLeftOut:
+        return u"without the members it may leave out"_s;
     }
     return {};
 }
@@ -216,6 +220,28 @@ void requiredMembers(const QJsonValue &root, const QJsonValue &value, const QStr
     }
 }
 
+// `value` with only what `least` holds: the members a shape requires, in records and in each element
+// of a list.
+QJsonValue pruned(const QJsonValue &value, const QJsonValue &least)
+{
+    if (value.isObject() && least.isObject()) {
+        QJsonObject out;
+        const QJsonObject object = value.toObject();
+        const QJsonObject kept = least.toObject();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (object.contains(it.key()))
+                out.insert(it.key(), pruned(object.value(it.key()), it.value()));
+        return out;
+    }
+    if (value.isArray() && least.isArray() && !least.toArray().isEmpty()) {
+        QJsonArray out;
+        for (const QJsonValue &element : value.toArray())
+            out.append(pruned(element, least.toArray().first()));
+        return out;
+    }
+    return value;
+}
+
 QJsonValue withoutMember(const QJsonValue &root, const QStringList &member)
 {
     if (member.isEmpty())
@@ -253,6 +279,8 @@ std::optional<QByteArray> reshaped(
     QJsonValue out = value;
     if (plant.kind == Fault::MemberLeftOut) {
         out = withoutMember(value, plant.member);
+    } else if (plant.kind == Fault::OptionalLeftOut) {
+        out = withValueAt(value, plant.member, pruned(valueAt(value, plant.member), plant.least));
     } else if (plant.kind == Fault::EmptyObject) {
         out = QJsonObject();
     } else if (plant.kind == Fault::OtherRecord) {
@@ -376,8 +404,11 @@ QList<Plant> leftOutPlants(const QString &route, const FakeResponse &usual, QSet
         // What the shape requires is what a reply repaired to it from nothing holds: the shared
         // reply holds every page's members besides.
         const std::optional<QJsonValue> least = repairedToShape(QJsonObject(), part.shape);
+        const QJsonValue read = valueAt(value, part.path);
         if (!least)
             continue;
+        if (pruned(read, *least) != read)
+            out.append({ Fault::OptionalLeftOut, part.path, true, *least });
         QList<QStringList> members;
         requiredMembers(*least, *least, {}, part.shape, members);
         // The page is shown one of them; the rest end in the same refusal of the same decoder.
@@ -766,9 +797,9 @@ public:
         // route walked so at an earlier place is read there by another reader: it meets a failure and
         // a list of the wrong items. Then every route at once.
         const bool many = routes.size() > manyRoutes;
-        // What a pane saves it read first; its other reads (a status, a list to choose from) don't
-        // hold its Save.
-        paneRead = place.kind == WalkPlace::Kind::Pane ? routes.first() : QString();
+        // A pane none of whose reads was read could read nothing of what it saves (one of them may
+        // be only a status or a list to choose from, which holds no Save).
+        paneReads = place.kind == WalkPlace::Kind::Pane ? routes.size() : 0;
         for (const QString &route : routes) {
             QList<Plant> plants;
             if (distinctRoutes.contains(route)) {
@@ -853,7 +884,7 @@ public:
         }
         return out;
     }
-    QString paneRead; // the route a pane reads what it saves from
+    qsizetype paneReads = 0; // of a pane: how many routes it reads
     QHash<QString, QSet<QString>> metAsItOpens, metOnARefresh; // fault kind to the routes that met it
     int metAtTheDecoder = 0;
 
@@ -888,7 +919,8 @@ public:
         const bool unchanged = reshapes(kind)
             && std::all_of(
                 good.data.begin(), good.data.end(), [&](const QString &item) { return now.contains(item); });
-        if (shown.how.isEmpty() && !unchanged)
+        // A reply without what it may leave out is read: what shows is the runner's, never made up.
+        if (shown.how.isEmpty() && !unchanged && kind != Fault::OptionalLeftOut)
             fault(at + u", shows nothing of it");
         if (const QStringList nothing
             = added(nothingHere(app.shown()), neverUp ? good.nothingBeneath : good.nothing);
@@ -955,8 +987,8 @@ public:
             kept.removeIf([&](const QString &item) {
                 return asked.count(routeOf(item)) < good.asks.value(routeOf(item));
             });
-            const Shown shown = checked(
-                at, failed, kind.kind, good, kept, neverUp, !paneRead.isEmpty() && failed.contains(paneRead));
+            const Shown shown
+                = checked(at, failed, kind.kind, good, kept, neverUp, paneReads == failed.size());
             if (!shown.how.isEmpty() && !shown.retry)
                 fault(at + u", offers no Retry or Try Again (" + shown.how + u')');
             shownOnce = shownOnce || !shown.how.isEmpty();
