@@ -90,9 +90,11 @@ QString faultName(const Plant &plant)
     case Fault::EmptyObject:
         return u"{}"_s;
     case Fault::ListAsObject:
-        return u"its lists as objects"_s;
+        return plant.member.isEmpty() ? u"its lists as objects"_s
+                                      : u"its list “"_s + plant.member.join(u'.') + u"” as an object";
     case Fault::WrongItems:
-        return u"its lists of the wrong items"_s;
+        return plant.member.isEmpty() ? u"its lists of the wrong items"_s
+                                      : u"its list “"_s + plant.member.join(u'.') + u"” of the wrong items";
     case Fault::WrongIdType:
         return u"its ids as true"_s;
     case Fault::OtherRecord:
@@ -279,6 +281,10 @@ std::optional<QByteArray> reshaped(
     QJsonValue out = value;
     if (plant.kind == Fault::MemberLeftOut) {
         out = withoutMember(value, plant.member);
+    } else if ((plant.kind == Fault::ListAsObject || plant.kind == Fault::WrongItems)
+        && !plant.member.isEmpty()) {
+        out = withValueAt(
+            value, plant.member, plant.kind == Fault::WrongItems ? QJsonValue(wrongItems) : QJsonObject());
     } else if (plant.kind == Fault::OptionalLeftOut) {
         out = withValueAt(value, plant.member, pruned(valueAt(value, plant.member), plant.least));
     } else if (plant.kind == Fault::EmptyObject) {
@@ -386,6 +392,29 @@ std::optional<FaultAnswer> faultAnswer(const Plant &plant, const QString &route,
 bool applies(const Plant &plant, const QString &route, const FakeResponse &usual)
 {
     return faultAnswer(plant, route, usual).has_value();
+}
+
+// Each list a shape reads of `route`'s reply (one whose being an object it refuses) as an object and
+// of the wrong items, one list at a time: a decoder that takes one list leniently is found apart.
+QList<Plant> listPlants(const QString &route, const FakeResponse &usual)
+{
+    QList<Plant> out;
+    if (route.startsWith(u"cloud ") || usual.kind != FakeResponse::Kind::Http || usual.status >= 300)
+        return out;
+    const QJsonValue value = parsed(servedBody(route, usual));
+    for (const ReplyShapes::Part &part : ReplyShapes::instance().parts(route)) {
+        const QJsonValue read = valueAt(value, part.path);
+        if (refuses(part.shape, read))
+            continue;
+        QList<QStringList> lists;
+        listsIn(read, {}, lists);
+        for (const QStringList &list : std::as_const(lists))
+            if (!list.isEmpty() && refuses(part.shape, withValueAt(read, list, QJsonObject()))) {
+                out.append({ Fault::ListAsObject, part.path + list });
+                out.append({ Fault::WrongItems, part.path + list });
+            }
+    }
+    return out;
 }
 
 // The required members of the records `route` is read as, each shape's once per walk (`seen`).
@@ -807,6 +836,7 @@ public:
             } else {
                 for (const Fault kind : everyKind())
                     plants.append({ kind, {} });
+                plants += listPlants(route, usual.value(route));
                 plants += leftOutPlants(route, usual.value(route), shapesLeftOut);
             }
             failingAsItOpens(place, good, { route }, atThePage(route, plants, metAsItOpens));
@@ -872,8 +902,10 @@ public:
             const std::optional<FaultAnswer> answer = faultAnswer(plant, route, usual.value(route));
             if (!answer)
                 continue;
-            const QString kind
-                = plant.kind == Fault::MemberLeftOut ? u"a required member left out"_s : faultName(plant);
+            const QString kind = plant.kind == Fault::MemberLeftOut ? u"a required member left out"_s
+                : plant.member.isEmpty()                            ? faultName(plant)
+                : plant.kind == Fault::WrongItems                   ? u"one list of the wrong items"_s
+                                                                    : u"one list as an object"_s;
             met[kind].insert(route);
             const bool byShape = int(plant.kind) > int(Fault::BareString) && plant.kind != Fault::OtherRecord;
             if (byShape && answer->mustSay && !plant.atPage) {
