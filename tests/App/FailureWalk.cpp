@@ -440,9 +440,9 @@ QList<Plant> leftOutPlants(const QString &route, const FakeResponse &usual, QSet
             out.append({ Fault::OptionalLeftOut, part.path, true, *least });
         QList<QStringList> members;
         requiredMembers(*least, *least, {}, part.shape, members);
-        // The page is shown one of them; the rest end in the same refusal of the same decoder.
+        // Each ends in the decoder's refusal, where the route's bare string ends at the page.
         for (const QStringList &member : std::as_const(members))
-            out.append({ Fault::MemberLeftOut, part.path + member, member == members.first() });
+            out.append({ Fault::MemberLeftOut, part.path + member });
     }
     return out;
 }
@@ -893,7 +893,7 @@ public:
     // Of `plants`, those the page is walked through, each noted in `met` with the route: a plant
     // a shape the program reads the route as refuses ends where a bare string ends (the decoder's
     // refusal, one code path to the page), so it is met there, at the decoder, and the page meets
-    // the bare string; what no shape refuses, and an id the route doesn't name, the page meets.
+    // the bare string; what no shape refuses, and a record of another id, the page meets.
     QList<Plant> atThePage(
         const QString &route, const QList<Plant> &plants, QHash<QString, QSet<QString>> &met)
     {
@@ -908,7 +908,9 @@ public:
                                                                     : u"one list as an object"_s;
             met[kind].insert(route);
             const bool byShape = int(plant.kind) > int(Fault::BareString) && plant.kind != Fault::OtherRecord;
-            if (byShape && answer->mustSay && !plant.atPage) {
+            // On a refresh a body that isn't JSON is read to the error a bare string is decoded to.
+            const bool asUnreadable = &met == &metOnARefresh && plant.kind == Fault::NotJSON;
+            if ((byShape && answer->mustSay && !plant.atPage) || asUnreadable) {
                 ++metAtTheDecoder;
                 continue;
             }
