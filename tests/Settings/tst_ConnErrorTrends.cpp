@@ -123,6 +123,11 @@ private Q_SLOTS:
         for (const char *bad : { R"([1,"two",null])", R"([{"totalRuns":"40"}])", R"([{"errorCount":3.9}])",
                  R"([{"totalRuns":10,"errorCount":true}])", R"([{"date":5}])" })
             QTest::newRow(bad) << QByteArray(bad) << QStringList { u"0"_s, u"0"_s, u"—"_s };
+        // A count no day gave is not a zero.
+        QTest::newRow("no counts") << QByteArray(R"([{"date":"2024-03-07"}])")
+                                   << QStringList { u"—"_s, u"—"_s, u"—"_s };
+        QTest::newRow("no failure counts") << QByteArray(R"([{"date":"2024-03-07","totalRuns":5}])")
+                                           << QStringList { u"5"_s, u"—"_s, u"—"_s };
         QTest::newRow("more failures than runs")
             << QByteArray(R"([{"totalRuns":2,"errorCount":3}])") << QStringList { u"2"_s, u"3"_s, u"150%"_s };
         QTest::newRow("sums stop at the ends")

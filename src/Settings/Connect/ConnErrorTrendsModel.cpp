@@ -61,28 +61,32 @@ std::optional<QDate> ConnErrorTrendsModel::day(const JSONValue &date)
 
 ConnErrorTrendsModel::Totals ConnErrorTrendsModel::totals() const
 {
-    Totals totals;
-    for (const Row &row : m_rows) {
-        totals.runs = connErrSum(totals.runs, row.totalRuns.value_or(0));
-        totals.failures = connErrSum(totals.failures, row.errorCount.value_or(0));
-    }
-    return totals;
+    const auto sum = [this](std::optional<qint64> Row::*count) -> std::optional<qint64> {
+        std::optional<qint64> total;
+        for (const Row &row : m_rows)
+            if (const std::optional<qint64> &value = row.*count)
+                total = connErrSum(total.value_or(0), *value);
+        if (m_rows.isEmpty())
+            total = 0;
+        return total;
+    };
+    return { sum(&Row::totalRuns), sum(&Row::errorCount) };
 }
 
 std::optional<double> ConnErrorTrendsModel::errorRate() const
 {
     const Totals sums = totals();
-    if (sums.runs == 0)
+    if (!sums.runs || !sums.failures || *sums.runs == 0)
         return std::nullopt;
-    return double(sums.failures) / double(sums.runs);
+    return double(*sums.failures) / double(*sums.runs);
 }
 
 QList<ConnErrorTrendsModel::Tile> ConnErrorTrendsModel::tiles() const
 {
     const Totals sums = totals();
     const std::optional<double> rate = errorRate();
-    return { { u"Runs (30d)"_s, QString::number(sums.runs) },
-        { u"Failures (30d)"_s, QString::number(sums.failures) },
+    const auto shown = [](std::optional<qint64> count) { return count ? QString::number(*count) : u"—"_s; };
+    return { { u"Runs (30d)"_s, shown(sums.runs) }, { u"Failures (30d)"_s, shown(sums.failures) },
         { u"Error rate"_s, rate ? Fmt::percent(*rate) : u"—"_s } };
 }
 

@@ -21,11 +21,12 @@ public:
         QString title;
         QString value;
     };
-    // Sums over every row, drawn or not; they stop at the ends of the 64-bit range.
+    // Sums over every row, drawn or not; they stop at the ends of the 64-bit range. A count no row
+    // gave is absent, never a made-up zero; no rows at all are no runs.
     struct Totals
     {
-        qint64 runs = 0;
-        qint64 failures = 0;
+        std::optional<qint64> runs;
+        std::optional<qint64> failures;
     };
     // The rows whose "date" reads as a day, in reply order.
     struct Days
