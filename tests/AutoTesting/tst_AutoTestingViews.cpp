@@ -136,14 +136,8 @@ private Q_SLOTS:
         view.resize(1280, 820);
         view.show();
         QTRY_VERIFY(view.model().session().has_value());
-        for (const QSize size : { QSize(1280, 820), QSize(960, 619) }) {
-            view.resize(size);
-            QTRY_COMPARE(view.size(), size);
-            for (int i = 0; i < 4; ++i)
-                QCoreApplication::processEvents();
-            const QString wide = Test::tooWide(&view, size.width());
-            QVERIFY2(wide.isEmpty(), qPrintable(QString::number(size.width()) + u": "_s + wide));
-        }
+        const QString wide = Test::tooWideAtEitherSize(view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     // A line too long for the pane, also one without a place to break (an address, a path), wraps

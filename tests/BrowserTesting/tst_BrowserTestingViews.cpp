@@ -173,14 +173,8 @@ private Q_SLOTS:
             return nullptr;
         }()));
         steps->click();
-        for (const QSize size : { QSize(1280, 820), QSize(960, 619) }) {
-            view.resize(size);
-            QTRY_COMPARE(view.size(), size);
-            for (int i = 0; i < 4; ++i)
-                QCoreApplication::processEvents();
-            const QString wide = Test::tooWide(&view, size.width());
-            QVERIFY2(wide.isEmpty(), qPrintable(QString::number(size.width()) + u": "_s + wide));
-        }
+        const QString wide = Test::tooWideAtEitherSize(view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     // Return or Enter opens the current run, as a double click does.

@@ -2,10 +2,12 @@
 // Whether a page fits its width: neither the page nor the content of a scroll area in it asks for
 // more than it is given. A label or a button holding a long name is what usually asks.
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 namespace Pelorin::Test {
@@ -75,6 +77,22 @@ inline QString tooWide(QWidget *page, int room)
                 .arg(least)
                 .arg(viewport)
                 .arg(widestText(area->widget(), viewport));
+    }
+    return {};
+}
+
+// What makes `view` wider than its window once resized to the usual size and to the smallest beside
+// the agent; empty when it fits at both.
+inline QString tooWideAtEitherSize(QWidget &view)
+{
+    for (const QSize size : { QSize(1280, 820), QSize(960, 619) }) {
+        view.resize(size);
+        if (!QTest::qWaitFor([&] { return view.size() == size; }))
+            return QStringLiteral("the page did not take %1 × %2").arg(size.width()).arg(size.height());
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        if (const QString wide = tooWide(&view, size.width()); !wide.isEmpty())
+            return QString::number(size.width()) + u": " + wide;
     }
     return {};
 }
