@@ -72,7 +72,8 @@ void AutoTestLogStore::append(const JSONValue &payload)
     AutoTestLogEntry entry;
     entry.id = QUuid::createUuid();
     entry.level = capped(payload["level"].string().value_or(QStringLiteral("info")));
-    entry.message = capped(payload["message"].string().value_or(QString()));
+    entry.message = Outside(capped(payload["message"].string().value_or(QString())));
+    entry.shownMessage = entry.message.shown();
     if (const std::optional<QString> phase = payload["phase"].string())
         entry.phase = capped(*phase);
     entry.timestamp = payload["timestamp"].date().value_or(m_clock.now());

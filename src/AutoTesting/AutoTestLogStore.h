@@ -5,7 +5,8 @@
 // session id the newest `capacity` lines in arrival order (never sorted by their time). Lines sent before the
 // store listened are never seen. It keeps the `sessionCapacity` sessions heard from last (a session's first
 // line may push out the one quiet the longest), and a message longer than `lineLength` characters ends in an
-// ellipsis.
+// ellipsis (a session's 2,000 lines of a megabyte each would not fit in memory). Each line holds the form its
+// row draws, made once when it arrives.
 //
 // A line without a usable "sessionId" (null, an array or an object) is dropped; a number or boolean
 // id files the line under its text ("7"). Missing "level" reads "info", "message" the empty text,
@@ -13,6 +14,7 @@
 //
 // Main thread only. Every accepted line emits lineAdded once.
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
 #include <QDateTime>
@@ -33,9 +35,11 @@ struct AutoTestLogEntry
 {
     QUuid id;
     QString level;
-    QString message;
+    Outside message;
     std::optional<QString> phase;
     QDateTime timestamp;
+    // What the activity list draws of the message: its first lines, bounded once here, never per paint.
+    QString shownMessage;
 
     friend bool operator==(const AutoTestLogEntry &, const AutoTestLogEntry &) = default;
 };

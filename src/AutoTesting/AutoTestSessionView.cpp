@@ -129,8 +129,7 @@ private:
         const int timeWidth = QFontMetrics(small).horizontalAdvance(u"00:00:00 PM"_qs) + 4;
         const QRect r = option.rect.adjusted(12, 2, -12, -2);
         const int width = qMax(option.rect.width(), 200) - 24 - timeWidth - 28;
-        auto message
-            = std::make_shared<QTextLayout>(OutsideText::shownPart(index.data().toString()), option.font);
+        auto message = std::make_shared<QTextLayout>(index.data().toString(), option.font);
         QTextOption wrap;
         wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         message->setTextOption(wrap);

@@ -141,7 +141,7 @@ QVariant AutoLogList::data(const QModelIndex &index, int role) const
     const AutoTestLogEntry &entry = it->at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return entry.message;
+        return entry.shownMessage;
     case Level:
         return entry.level;
     case Time:

@@ -202,7 +202,7 @@ private Q_SLOTS:
         f.pushEvent(R"({"type":"auto_test_progress","sessionId":7,"message":"not a line"})");
         f.pushEvent(R"({"type":"auto_test_log","sessionId":7,"message":"two"})");
         QTRY_COMPARE(store.count(u"7"_s), 2);
-        QCOMPARE(store.lines(u"7"_s)[1].message, u"two"_s);
+        QCOMPARE(store.lines(u"7"_s)[1].message.wire(), u"two"_s);
     }
 
     void theSessionPageShowsItsSession()

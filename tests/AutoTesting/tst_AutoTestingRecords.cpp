@@ -161,8 +161,8 @@ private Q_SLOTS:
             store.append(
                 JSONValue::object({ { u"sessionId"_s, u"a"_s }, { u"message"_s, QString::number(i) } }));
         QCOMPARE(store.count(u"a"_s), AutoTestLogStore::capacity);
-        QCOMPARE(store.lines(u"a"_s).first().message, u"1"_s);
-        QCOMPARE(store.lines(u"a"_s).last().message, u"2000"_s);
+        QCOMPARE(store.lines(u"a"_s).first().message.wire(), u"1"_s);
+        QCOMPARE(store.lines(u"a"_s).last().message.wire(), u"2000"_s);
         QCOMPARE(added.count(), AutoTestLogStore::capacity + 1);
         QCOMPARE(added.last().at(1).toBool(), true);
         QCOMPARE(added.first().at(1).toBool(), false);
@@ -177,7 +177,7 @@ private Q_SLOTS:
         const QList<AutoTestLogEntry> seven = store.lines(u"7"_s);
         QCOMPARE(seven.size(), 2);
         QCOMPARE(seven[0].level, u"info"_s);
-        QCOMPARE(seven[0].message, QString());
+        QVERIFY(seven[0].message.isEmpty());
         QVERIFY(!seven[0].phase);
         QCOMPARE(seven[1].level, u"warn"_s);
         QCOMPARE(seven[1].phase, u"scanning"_s);
@@ -253,6 +253,35 @@ private Q_SLOTS:
         QCOMPARE(store.count(u"s199999"_s), 1);
     }
 
+    // The activity list's row is bounded once, when the line arrives: a paint lays out what the row
+    // holds, never the line's every line. The store keeps the line as it came.
+    void aLineIsShownByItsFirstLines_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("line feeds") << QString(u"ab\n"_s).repeated(300);
+        QTest::newRow("line separators") << QString(u"ab\u2028"_s).repeated(300);
+        QTest::newRow("carriage returns") << QString(u"ab\r"_s).repeated(300);
+        QTest::newRow("a megabyte in one line") << QString(1 << 20, u'x');
+    }
+    void aLineIsShownByItsFirstLines()
+    {
+        QFETCH(QString, message);
+        EventStream events;
+        Test::ManualClock clock;
+        AutoTestLogStore store(events, clock);
+        store.append(JSONValue::object({ { u"sessionId"_s, u"s"_s }, { u"message"_s, message } }));
+        AutoLogList shown(store, u"s"_s);
+        QCOMPARE(shown.rowCount(), 1);
+        const QString row = shown.index(0, 0).data().toString();
+        QVERIFY2(row.size() <= OutsideText::shownLimit + 1, qPrintable(QString::number(row.size())));
+        const qsizetype breaks = row.count(u'\n') + row.count(u'\r') + row.count(u'\u2028');
+        QVERIFY2(breaks < OutsideText::shownLines, qPrintable(QString::number(breaks)));
+        QVERIFY(row.endsWith(u'\u2026'));
+        QVERIFY(row.startsWith(u"ab"_s) || row.startsWith(u"xx"_s));
+        if (message.size() <= AutoTestLogStore::lineLength)
+            QCOMPARE(store.lines(u"s"_s).value(0).message.wire(), message);
+    }
+
     void aLongLineEndsInAnEllipsis_data()
     {
         QTest::addColumn<QString>("message");
@@ -278,7 +307,7 @@ private Q_SLOTS:
         store.append(JSONValue::object({ { u"sessionId"_s, u"a"_s }, { u"message"_s, message },
             { u"level"_s, message }, { u"phase"_s, message } }));
         const AutoTestLogEntry entry = store.lines(u"a"_s).value(0);
-        QCOMPARE(entry.message, kept);
+        QCOMPARE(entry.message.wire(), kept);
         QCOMPARE(entry.level, kept);
         QCOMPARE(entry.phase, kept);
     }
