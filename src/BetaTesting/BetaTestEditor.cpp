@@ -55,8 +55,11 @@ BetaTestEditor::BetaTestEditor(BetaTestEditorModel &model, QWidget *parent)
         labels.append(BetaTestEditorModel::tabLabel(tab));
     const BetaEditorFrame frame = betaEditorFrame(this, model.title(), labels,
         QStringLiteral("BetaTesting/BetaTestEditor.cpp"), model.saveLabel(), 360);
-    QLabel *webapp = textLabel(model.project().name.shown(), 1.0, QFont::Normal, Theme::secondaryLabel());
+    // A long web app name ends in an ellipsis beside the heading instead of widening the sheet.
+    auto *webapp = new ElidedLabel(model.project().name.shown());
     webapp->setTextFormat(Qt::PlainText);
+    webapp->setToolTip(model.project().name.toolTip());
+    webapp->setForegroundRole(QPalette::PlaceholderText);
     frame.header->addWidget(webapp);
     m_tabs = frame.tabs;
     m_stack = frame.pages;

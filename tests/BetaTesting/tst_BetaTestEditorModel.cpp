@@ -3,6 +3,7 @@
 #include "BetaTesting/BetaTestingModel.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
+#include "PageWidths.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingFields.h"
 #include "Widgets/ErrorBanner.h"
@@ -251,6 +252,27 @@ private Q_SLOTS:
         QCOMPARE(fresh.windowTitle(), u"New Test"_s);
         QCOMPARE(fresh.saveButton()->text(), u"Create"_s);
         QCOMPARE(fresh.issueLabel()->text(), u"Name is required."_s);
+    }
+
+    // A web app with a 300-character name: the editor's header ends the name in an ellipsis inside
+    // the sheet instead of asking for its width, over the window at both sizes.
+    void aLongWebAppNameKeepsTheEditorInsideItsSheet()
+    {
+        const QString word(300, u'w');
+        EditorReady f(QStringLiteral(R"({"id":"w/1","name":"%1","url":"https:\/\/shop.example.com"})")
+                          .arg(word)
+                          .toUtf8());
+        for (const QSize size : { QSize(1280, 820), QSize(960, 619) }) {
+            QWidget window;
+            window.resize(size);
+            window.show();
+            BetaTestEditor sheet(*f.editor, &window);
+            sheet.show();
+            QTRY_VERIFY(sheet.isVisible());
+            const int room = qMin(sheet.width(), size.width());
+            const QString wide = Test::tooWide(&sheet, room);
+            QVERIFY2(wide.isEmpty(), qPrintable(QString::number(size.width()) + u": "_s + wide));
+        }
     }
 };
 
