@@ -182,7 +182,7 @@ QMenu *BetaFindingBrowser::menuFor(const QSet<QString> &ids, QWidget *parent)
         if (model)
             model->openRun(finding, true);
     });
-    const QUrl url(finding.url, QUrl::StrictMode);
+    const QUrl url(finding.url.wire(), QUrl::StrictMode);
     if (!finding.url.isEmpty() && url.isValid())
         menu->addAction(tr("Open Page in Browser"), this, [this, url] { m_app.openInBrowser(url); });
     menu->addAction(tr("Copy Title"), this, [title = finding.title] {

@@ -131,7 +131,12 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // At most three lines: the label's height is capped, cutting what follows.
     m_title->setMaximumHeight(QFontMetrics(m_title->font()).lineSpacing() * 3);
-    m_page = textLabel(QString(), 0.95);
+    // A long address ends in an ellipsis instead of widening the inspector.
+    m_page = new ElidedLabel;
+    m_page->setTextFormat(Qt::PlainText);
+    QFont pageFont = m_page->font();
+    pageFont.setPointSizeF(pageFont.pointSizeF() * 0.95);
+    m_page->setFont(pageFont);
     m_page->setObjectName(QStringLiteral("page"));
     m_page->setCursor(Qt::PointingHandCursor);
     m_page->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -327,7 +332,7 @@ bool BetaFindingInspector::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_page && event->type() == QEvent::MouseButtonRelease) {
         const BetaFinding *f = m_model->finding();
-        if (const std::optional<QUrl> url = f ? linkOf(f->url) : std::nullopt)
+        if (const std::optional<QUrl> url = f ? linkOf(f->url.wire()) : std::nullopt)
             m_app.openInBrowser(*url);
         return true;
     }
@@ -358,8 +363,9 @@ void BetaFindingInspector::sync()
     m_upvote->setText(QString::number(shown.upvotes));
     m_title->setText(OutsideText::shownWrapped(
         shown.title.shown(), OutsideText::shownLimit, OutsideText::shownLines, OutsideText::unbrokenRun / 2));
-    const std::optional<QUrl> page = linkOf(shown.url);
-    m_page->setText(shown.url);
+    const std::optional<QUrl> page = linkOf(shown.url.wire());
+    m_page->setText(shown.url.shown());
+    m_page->setToolTip(shown.url.toolTip());
     m_page->setVisible(page.has_value());
     const auto [word, color] = shown.confirmed == 1
         ? std::pair(tr("Confirmed"), Theme::color(NamedColor::Green))
@@ -386,13 +392,13 @@ void BetaFindingInspector::sync()
         }
         delete item;
     }
-    for (const QString &label : shown.labels) {
+    for (const Outside &label : shown.labels) {
         auto *chip = new QWidget(m_labels);
         chip->setObjectName(QStringLiteral("labelChip"));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(6, 2, 6, 2);
         row->setSpacing(2);
-        auto *text = textLabel(label, 0.85);
+        auto *text = textLabel(label.shown(), 0.85);
         text->setTextFormat(Qt::PlainText);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("removeLabel"));
@@ -401,8 +407,8 @@ void BetaFindingInspector::sync()
         remove->setAutoRaise(true);
         remove->setCursor(Qt::PointingHandCursor);
         remove->setToolTip(OutsideText::toolTip(OutsideText::sentence(QStringLiteral("Remove %1"), label)));
-        connect(
-            remove, &QToolButton::clicked, m_model, [model = m_model, label] { model->removeLabel(label); });
+        connect(remove, &QToolButton::clicked, m_model,
+            [model = m_model, label = label.wire()] { model->removeLabel(label); });
         row->addWidget(text);
         row->addWidget(remove);
         const QColor accent = Theme::accent();

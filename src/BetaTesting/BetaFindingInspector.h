@@ -3,6 +3,8 @@
 // menu, then the Details, Comments and AI tabs. It holds a handle, the owner's findings model and
 // a finding id, never a row; the host passes a new id when its selection moves and shows its own
 // empty view when nothing is selected. A thin view over BetaFindingInspectorModel.
+#include "Shared/Outside.h"
+
 #include <QWidget>
 #include <optional>
 
@@ -98,7 +100,7 @@ private:
     QWidget *m_labels = nullptr;
     FlowLayout *m_labelsFlow = nullptr;
     QLineEdit *m_labelField = nullptr;
-    QStringList m_labelsShown;
+    QList<Outside> m_labelsShown;
     SegmentedControl *m_tabs = nullptr;
     ErrorBanner *m_banner = nullptr;
     QVBoxLayout *m_contentBox = nullptr;

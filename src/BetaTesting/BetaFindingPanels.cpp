@@ -62,9 +62,10 @@ QString BetaFindingDetails::impactSeverity(const QString &impact)
 
 namespace {
 
-QLabel *selectable(const QString &text, double scale = 1.0, const QColor &color = {}, bool mono = false)
+// A selectable wrapping label of a text already bounded.
+QLabel *selectableShown(const QString &shown, double scale, const QColor &color, bool mono)
 {
-    QLabel *label = textLabel(OutsideText::shownWrapped(text), scale, QFont::Normal, color);
+    QLabel *label = textLabel(shown, scale, QFont::Normal, color);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (mono) {
@@ -73,6 +74,16 @@ QLabel *selectable(const QString &text, double scale = 1.0, const QColor &color 
         label->setFont(font);
     }
     return label;
+}
+
+QLabel *selectable(const QString &text, double scale = 1.0, const QColor &color = {}, bool mono = false)
+{
+    return selectableShown(OutsideText::shownWrapped(text), scale, color, mono);
+}
+
+QLabel *selectable(const Outside &text, double scale = 1.0, const QColor &color = {}, bool mono = false)
+{
+    return selectableShown(text.wrapped(), scale, color, mono);
 }
 
 QWidget *iconText(const QString &symbol, const QString &text)
@@ -164,7 +175,7 @@ void BetaFindingDetails::rebuild()
     metaRow->addStretch(1);
     column->addWidget(meta);
 
-    QLabel *description = selectable(f.description.shown());
+    QLabel *description = selectable(f.description);
     description->setObjectName(QStringLiteral("description"));
     column->addWidget(description);
     if (hasText(f.pageContext))
@@ -187,7 +198,7 @@ void BetaFindingDetails::rebuild()
         card(QStringLiteral("steps"), tr("Steps to reproduce"), rows(steps));
     }
     if (f.aiReasoning && !f.aiReasoning->isEmpty())
-        card(QStringLiteral("reasoning"), tr("AI reasoning"), selectable(f.aiReasoning->shown()));
+        card(QStringLiteral("reasoning"), tr("AI reasoning"), selectable(*f.aiReasoning));
     if (f.screenshotPath)
         card(QStringLiteral("screenshot"), tr("Screenshot"),
             new ArtifactImage(m_app.supervisor(), f.screenshotPath, 480));
@@ -215,7 +226,7 @@ void BetaFindingDetails::rebuild()
             method->setWordWrap(false);
             QLabel *url = selectable(e.url, 0.85, {}, true);
             url->setWordWrap(false);
-            url->setToolTip(OutsideText::toolTip(e.url));
+            url->setToolTip(e.url.toolTip());
             url->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             auto *row = new QWidget;
             row->setObjectName(QStringLiteral("networkError"));
@@ -226,7 +237,7 @@ void BetaFindingDetails::rebuild()
             line->addWidget(url, 1);
             items.append(row);
         }
-        for (const QString &text : f.consoleErrors.mid(0, evidenceLimit)) {
+        for (const Outside &text : f.consoleErrors.mid(0, evidenceLimit)) {
             QLabel *line = selectable(text, 0.85, {}, true);
             line->setObjectName(QStringLiteral("consoleError"));
             items.append(line);
@@ -387,7 +398,7 @@ void BetaFindingComments::rebuildThread()
         top->addWidget(
             textLabel(Fmt::relative(comment.createdAt, now), 0.85, QFont::Normal, Theme::secondaryLabel()));
         column->addLayout(top);
-        QLabel *body = selectable(comment.body.shown());
+        QLabel *body = selectable(comment.body);
         column->addWidget(body);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &QWidget::customContextMenuRequested, this, [this, row, comment](const QPoint &at) {

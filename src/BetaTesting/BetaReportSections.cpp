@@ -137,7 +137,7 @@ PageLookup::PageLookup(const QList<CoverageRecord> &coverage, const QList<BetaFi
             m_coverage.insert(key, record);
     }
     for (const BetaFinding &f : findings)
-        ++m_findings[f.url];
+        ++m_findings[f.url.wire()];
 }
 
 PageRow PageLookup::row(const PageRecord &page) const

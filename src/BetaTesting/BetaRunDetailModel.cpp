@@ -93,7 +93,7 @@ BetaRunDetail::Countdown BetaRunDetail::countdown(const QDateTime &since, const 
 QStringList BetaRunDetail::rowMenu(const BetaFinding &finding)
 {
     QStringList items { QStringLiteral("Copy Title") };
-    const QUrl page(finding.url, QUrl::StrictMode);
+    const QUrl page(finding.url.wire(), QUrl::StrictMode);
     if (!finding.url.isEmpty() && page.isValid() && !page.host().isEmpty())
         items.append(QStringLiteral("Open Page in Browser"));
     if (finding.reproductionScript)
@@ -362,8 +362,9 @@ bool BetaRunDetailModel::keeps(const BetaFinding &f) const
     if (m_search.isEmpty())
         return true;
     const auto has = [this](const QString &text) { return text.contains(m_search, Qt::CaseInsensitive); };
-    return has(f.title.wire()) || has(f.url) || has(f.category)
-        || std::any_of(f.labels.begin(), f.labels.end(), has);
+    return has(f.title.wire()) || has(f.url.wire()) || has(f.category)
+        || std::any_of(
+            f.labels.begin(), f.labels.end(), [&has](const Outside &label) { return has(label.wire()); });
 }
 
 bool BetaRunDetailModel::less(const BetaFinding &a, const BetaFinding &b) const

@@ -473,7 +473,7 @@ QMenu *BetaRunDetailView::makeRowMenu(const QString &findingId)
         if (item == u"Copy Title")
             menu->addAction(item, this, [text = f->title] { copyText(text.wire()); });
         else if (item == u"Open Page in Browser")
-            menu->addAction(item, this, [this, url = QUrl(f->url)] { m_app.openInBrowser(url); });
+            menu->addAction(item, this, [this, url = QUrl(f->url.wire())] { m_app.openInBrowser(url); });
         else
             menu->addAction(
                 item, this, [text = f->reproductionScript.value_or(QString())] { copyText(text); });

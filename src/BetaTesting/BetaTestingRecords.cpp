@@ -294,10 +294,10 @@ BetaFinding BetaFinding::decode(JSONDecoder &d)
     f.title = orDefault(d, "title", f.title);
     f.description = orDefault(d, "description", f.description);
     f.url = orDefault(d, "url", f.url);
-    f.reproductionSteps = orDefault(d, "reproductionSteps", QStringList());
+    f.reproductionSteps = orDefault(d, "reproductionSteps", QList<Outside>());
     f.screenshotPath = d.optional<QString>("screenshotPath");
     f.visualDiffPath = d.optional<QString>("visualDiffPath");
-    f.consoleErrors = orDefault(d, "consoleErrors", QStringList());
+    f.consoleErrors = orDefault(d, "consoleErrors", QList<Outside>());
     f.discoveredAt = date(d, "discoveredAt");
     f.aiReasoning = d.optional<Outside>("aiReasoning");
     f.isRegression = orDefault(d, "isRegression", false);
@@ -311,7 +311,7 @@ BetaFinding BetaFinding::decode(JSONDecoder &d)
     f.assigneeId = d.optional<QString>("assigneeId");
     f.prLink = d.optional<QString>("prLink");
     f.upvotes = orDefault<qint64>(d, "upvotes", 0);
-    f.labels = orDefault(d, "labels", QStringList());
+    f.labels = orDefault(d, "labels", QList<Outside>());
     f.slaBreached = orDefault(d, "slaBreached", false);
     f.resolvedAt = date(d, "resolvedAt");
     f.githubIssueNumber = d.optional<qint64>("githubIssueNumber");
@@ -337,7 +337,7 @@ QString BetaFinding::categoryLabel() const
 
 QString BetaFinding::path() const
 {
-    const QUrl parsed(url, QUrl::StrictMode);
+    const QUrl parsed(url.wire(), QUrl::StrictMode);
     if (!parsed.isValid())
         return QStringLiteral("/");
     const QString encoded = parsed.path(QUrl::FullyEncoded);

@@ -120,7 +120,7 @@ struct BetaNetworkError
 {
     static BetaNetworkError decode(JSONDecoder &decoder);
     QString method = QStringLiteral("GET");
-    QString url;
+    Outside url;
     qint64 status = 0;
     friend bool operator==(const BetaNetworkError &, const BetaNetworkError &) = default;
 };
@@ -130,7 +130,7 @@ struct BetaAxeViolation
     static BetaAxeViolation decode(JSONDecoder &decoder);
     QString id;
     QString impact;
-    QString description;
+    Outside description;
     qint64 nodes = 0;
     friend bool operator==(const BetaAxeViolation &, const BetaAxeViolation &) = default;
 };
@@ -142,11 +142,11 @@ struct BetaFinding
     QString category = QStringLiteral("functional");
     Outside title = Outside(QStringLiteral("Finding"));
     Outside description;
-    QString url;
-    QStringList reproductionSteps;
+    Outside url;
+    QList<Outside> reproductionSteps;
     std::optional<QString> screenshotPath;
     std::optional<QString> visualDiffPath;
-    QStringList consoleErrors;
+    QList<Outside> consoleErrors;
     std::optional<QDateTime> discoveredAt;
     std::optional<Outside> aiReasoning;
     bool isRegression = false;
@@ -160,7 +160,7 @@ struct BetaFinding
     std::optional<QString> assigneeId;
     std::optional<QString> prLink;
     qint64 upvotes = 0;
-    QStringList labels;
+    QList<Outside> labels;
     bool slaBreached = false;
     std::optional<QDateTime> resolvedAt;
     std::optional<qint64> githubIssueNumber;

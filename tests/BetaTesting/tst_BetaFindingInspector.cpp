@@ -8,6 +8,7 @@
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
+#include "PageWidths.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingToastText.h"
 #include "Widgets/Badges.h"
@@ -44,6 +45,22 @@ QStringList idsOf(const QList<BetaFinding> &findings)
     for (const BetaFinding &f : findings)
         list.append(f.id.key());
     return list;
+}
+
+QList<Outside> outsides(const QStringList &texts)
+{
+    QList<Outside> list;
+    for (const QString &text : texts)
+        list.append(Outside(text));
+    return list;
+}
+
+QString outsidesJoined(const QList<Outside> &texts)
+{
+    QStringList wire;
+    for (const Outside &text : texts)
+        wire.append(text.wire());
+    return wire.join(u'+');
 }
 
 // One finding "f/1" of webapp "w" in a findings model, and its inspector.
@@ -302,7 +319,7 @@ private Q_SLOTS:
         const auto value = [&f] {
             const BetaFinding &x = f.shown();
             return QStringList { x.workflowStatus, QString::number(x.confirmed),
-                x.assigneeId.value_or(u"-"_s), x.prLink.value_or(u"-"_s), x.labels.join(u'+') };
+                x.assigneeId.value_or(u"-"_s), x.prLink.value_or(u"-"_s), outsidesJoined(x.labels) };
         };
         f.held.insert(findingKey("PATCH", field.toLatin1().constData()));
         QList<QStringList> values { value() };
@@ -361,9 +378,9 @@ private Q_SLOTS:
         QCOMPARE(f.inspector->labelDraft(), QString());
         f.inspector->setLabelDraft(u"X, y"_s);
         f.inspector->submitLabel();
-        QTRY_COMPARE(f.shown().labels, (QStringList { u"ui"_s, u"x"_s, u"ui"_s, u"X, y"_s }));
+        QTRY_COMPARE(f.shown().labels, outsides(QStringList { u"ui"_s, u"x"_s, u"ui"_s, u"X, y"_s }));
         f.inspector->removeLabel(u"ui"_s);
-        QTRY_COMPARE(f.shown().labels, (QStringList { u"x"_s, u"X, y"_s }));
+        QTRY_COMPARE(f.shown().labels, outsides(QStringList { u"x"_s, u"X, y"_s }));
 
         f.inspector->setFullName([] { return u"Ada Lovelace"_s; });
         f.inspector->setAssigneeDraft(u"typed"_s);
@@ -376,6 +393,25 @@ private Q_SLOTS:
         f.inspector->setFindingId(u"other"_s);
         QCOMPARE(f.inspector->assigneeDraft(), QString());
         QCOMPARE(f.inspector->error(), u"earlier"_s);
+    }
+
+    // A finding whose page address, steps and console and network evidence hold a 300-character word:
+    // the address ends in an ellipsis and the rest wraps, inside the inspector's width.
+    void aLongAddressKeepsTheInspectorInsideItsWidth()
+    {
+        const QString word(300, u'w');
+        const QString json = QStringLiteral(R"({"id":"f/1","url":"https:\/\/shop.example.com\/%1",
+            "reproductionSteps":["%1"],"consoleErrors":["%1"],"networkErrors":[{"url":"\/%1","status":500}]})")
+                                 .arg(word);
+        Inspecting f(json.toUtf8());
+        BetaFindingInspector view(*f.model, f.findings, u"f/1"_s, std::nullopt);
+        view.resize(480, 640);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.pageLink()->isVisibleTo(&view));
+        QVERIFY(view.pageLink()->toolTip().contains(word));
+        const QString wide = Test::tooWide(&view, view.width());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void headerShowsTheFindingAndStartsItsActions()
@@ -399,7 +435,7 @@ private Q_SLOTS:
 
         QCOMPARE(view.labelRemoveButtons().size(), 2);
         view.labelRemoveButtons().first()->click();
-        QTRY_COMPARE(f.shown().labels, QStringList { u"b"_s });
+        QTRY_COMPARE(f.shown().labels, outsides(QStringList { u"b"_s }));
         QTRY_COMPARE(view.labelRemoveButtons().size(), 1);
 
         // Another finding: fields follow it.

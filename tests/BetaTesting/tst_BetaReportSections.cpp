@@ -27,7 +27,7 @@ template<class T> std::optional<T> sectionOptional(const char *text)
 BetaFinding findingAt(const QString &url, qint64 confirmed = 0, const QString &category = u"functional"_s)
 {
     BetaFinding f;
-    f.url = url;
+    f.url = Outside(url);
     f.confirmed = confirmed;
     f.category = category;
     return f;

@@ -254,7 +254,7 @@ private Q_SLOTS:
         const auto f = Test::decoded<BetaFinding>(R"({"id":"f","networkErrors":[{"url":"/a"},{}],)"
                                                   R"("axeViolations":[{"id":"color","nodes":3}]})");
         QCOMPARE(f.networkErrors.size(), 2);
-        QCOMPARE(f.networkErrors[0], (BetaNetworkError { u"GET"_s, u"/a"_s, 0 }));
+        QCOMPARE(f.networkErrors[0], (BetaNetworkError { u"GET"_s, Outside(u"/a"_s), 0 }));
         QCOMPARE(f.networkErrors[1], BetaNetworkError {});
         QCOMPARE(f.axeViolations.value(0).nodes, 3);
         QCOMPARE(f.axeViolations.value(0).impact, QString());
@@ -264,7 +264,7 @@ private Q_SLOTS:
             = Test::decoded<BetaFinding>(R"({"id":"f","severity":"low","description":"d","labels":["ui"]})");
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
-        b.labels = { u"api"_s };
+        b.labels = { Outside(u"api"_s) };
         QVERIFY(a != b);
         QCOMPARE(qHash(a), qHash(b));
     }
@@ -292,7 +292,7 @@ private Q_SLOTS:
     {
         const auto path = [](const char *url) {
             BetaFinding f;
-            f.url = QString::fromUtf8(url);
+            f.url = Outside(QString::fromUtf8(url));
             return f.path();
         };
         QCOMPARE(path("https://shop.example.com"), u"/"_s);
