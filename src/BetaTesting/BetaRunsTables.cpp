@@ -270,8 +270,8 @@ QVariant BetaTestsTableModel::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole)
             return t->name.row();
         if (role == TestingRoles::Detail) {
-            const QString detail = t->objective.isEmpty() ? t->description : t->objective;
-            return detail.isEmpty() ? QVariant() : QVariant(detail);
+            const Outside &detail = t->objective.isEmpty() ? t->description : t->objective;
+            return detail.isEmpty() ? QVariant() : QVariant(detail.row());
         }
         break;
     case Scenarios:

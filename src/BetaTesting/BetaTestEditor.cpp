@@ -91,13 +91,14 @@ QWidget *BetaTestEditor::generalTab()
     m_name->setPlaceholderText(tr("Checkout regression"));
     connect(m_name, &QLineEdit::textEdited, this,
         [this](const QString &text) { m_model.edit([&](BetaTest &t) { t.name = Outside(text); }); });
-    QPlainTextEdit *description = textArea(test.description, tr("Optional"), 3);
+    QPlainTextEdit *description = textArea(test.description.wire(), tr("Optional"), 3);
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
-        m_model.edit([&](BetaTest &t) { t.description = description->toPlainText(); });
+        m_model.edit([&](BetaTest &t) { t.description = Outside(description->toPlainText()); });
     });
-    QPlainTextEdit *objective = textArea(test.objective, tr("What the AI tester should focus on"), 4);
-    connect(objective, &QPlainTextEdit::textChanged, this,
-        [this, objective] { m_model.edit([&](BetaTest &t) { t.objective = objective->toPlainText(); }); });
+    QPlainTextEdit *objective = textArea(test.objective.wire(), tr("What the AI tester should focus on"), 4);
+    connect(objective, &QPlainTextEdit::textChanged, this, [this, objective] {
+        m_model.edit([&](BetaTest &t) { t.objective = Outside(objective->toPlainText()); });
+    });
     QFormLayout *form = nullptr;
     QGroupBox *box = betaSection(QString(), form);
     form->addRow(tr("Name"), m_name);

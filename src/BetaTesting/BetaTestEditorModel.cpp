@@ -165,8 +165,9 @@ JSONValue BetaTestEditorModel::suggestionBody() const
 {
     QStringList parts;
     // Sent back to the runner as the project holds them.
-    for (const QString &part : { m_project.description.value_or(Outside()).wire(),
-             m_project.objective.value_or(Outside()).wire(), m_test.description, m_test.objective })
+    for (const QString &part :
+        { m_project.description.value_or(Outside()).wire(), m_project.objective.value_or(Outside()).wire(),
+            m_test.description.wire(), m_test.objective.wire() })
         if (!part.isEmpty())
             parts.append(part);
     return JSONValue::object({

@@ -67,8 +67,8 @@ JSONValue BetaTest::json() const
     };
     return JSONValue::object({
         { u"name"_s, trimmedHorizontally(name.wire()) },
-        { u"description"_s, description },
-        { u"objective"_s, objective },
+        { u"description"_s, description.wire() },
+        { u"objective"_s, objective.wire() },
         { u"testScenarios"_s, nonEmpty(testScenarios) },
         { u"includePatterns"_s, nonEmpty(includePatterns) },
         { u"excludePatterns"_s, nonEmpty(excludePatterns) },

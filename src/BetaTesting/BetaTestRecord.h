@@ -12,8 +12,8 @@ struct BetaTest
     QString id; // empty until the runner stores the test
     QString webappId;
     Outside name = Outside(QStringLiteral("Test"));
-    QString description;
-    QString objective;
+    Outside description;
+    Outside objective;
     QStringList testScenarios;
     QStringList includePatterns;
     QStringList excludePatterns;

@@ -410,6 +410,23 @@ private Q_SLOTS:
         QVERIFY(!f.view->testMenuFor({}, nullptr));
     }
 
+    // A test's objective of a megabyte in many lines: its row's second line holds the first line's
+    // bounded start, made once, not the whole text each paint lays out.
+    void aLongObjectiveIsShownByItsStart()
+    {
+        const QString objective = QString(u"look\\n"_s) + QString(1 << 20, u'o');
+        PageReady f(R"({"id":"w/1","name":"Shop"})", R"({"runs":[]})",
+            QStringLiteral(R"({"tests":[{"id":"t1","name":"Long","objective":"%1"}]})")
+                .arg(objective)
+                .toUtf8());
+        QAbstractItemModel *rows = f.view->testsTable()->model();
+        QTRY_COMPARE(rows->rowCount(), 1);
+        const QString detail
+            = rows->index(0, BetaTestsTableModel::Name).data(TestingRoles::Detail).toString();
+        QVERIFY2(detail.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(detail.size())));
+        QCOMPARE(detail, u"look\u2026"_s);
+    }
+
     void testRowsAndDeletion()
     {
         PageReady f;

@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(sent.contains(u"description") && sent["description"].isNull());
         QCOMPARE(sent["url"].string(), u"https://shop.example.com"_s);
         BetaTest test = BetaTest::blank(u"w/1"_s);
-        test.objective = u"checkout"_s;
+        test.objective = Outside(u"checkout"_s);
         EditorReady some(R"({"id":"w/1","url":"u","description":"A shop"})", test);
         QCOMPARE(some.editor->suggestionBody()["description"].string(), u"A shop. checkout"_s);
     }
