@@ -80,7 +80,7 @@ QVariant BetaGeoRegionsTable::data(const QModelIndex &index, int role) const
         return {};
     switch (column) {
     case Region:
-        return region->name;
+        return region->name.row();
     case Country:
         return region->countryCode.toUpper();
     case LocaleTimeZone:

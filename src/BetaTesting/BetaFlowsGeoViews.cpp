@@ -136,6 +136,15 @@ void askDelete(QWidget *parent, const QString &name, const QString &action, std:
         });
 }
 
+void askDelete(QWidget *parent, const Outside &name, const QString &action, std::function<void()> remove)
+{
+    askDestructive(parent, OutsideText::sentence(u"Delete “%1”?"_s, name), QString(), action,
+        [remove = std::move(remove)](bool confirmed) {
+            if (confirmed)
+                remove();
+        });
+}
+
 QHBoxLayout *sheetButtons(QDialog *sheet, BetaSheetModel &model, std::function<void()> save,
     QPushButton *&saveButton, QWidget *lead)
 {

@@ -2,6 +2,8 @@
 // What the flows and geo regions tabs and their editor sheets share: the error banner in its
 // box, a table of rows named by id with its selection, menu and double-click, the delete question,
 // and a sheet's Cancel and Save row.
+#include "Shared/Outside.h"
+
 #include <QColor>
 #include <QList>
 #include <QMargins>
@@ -63,6 +65,7 @@ void openSheet(QDialog *sheet, BetaSheetModel &editing);
 
 // "Delete “name”?" with the destructive `action`; `remove` runs once it is chosen.
 void askDelete(QWidget *parent, const QString &name, const QString &action, std::function<void()> remove);
+void askDelete(QWidget *parent, const Outside &name, const QString &action, std::function<void()> remove);
 
 // Cancel (Escape) and Save (Return, which starts `save`), after `lead` when one is given.
 QHBoxLayout *sheetButtons(QDialog *sheet, BetaSheetModel &model, std::function<void()> save,

@@ -31,13 +31,13 @@ BetaGeoRegion BetaGeoRegion::decode(JSONDecoder &d)
 {
     BetaGeoRegion region;
     d.readMember("id", region.id, Wire::Id {});
-    region.name = orDefault(d, "name", QString());
+    region.name = orDefault(d, "name", Outside());
     region.countryCode = orDefault(d, "countryCode", QString());
-    region.proxyUrl = orDefault(d, "proxyUrl", QString());
+    region.proxyUrl = orDefault(d, "proxyUrl", Outside());
     region.proxyUsername = orDefault(d, "proxyUsername", QString());
     region.hasProxyPassword = !orDefault(d, "proxyPasswordKey", QString()).isEmpty();
-    region.timezone = orDefault(d, "timezone", QString());
-    region.locale = orDefault(d, "locale", QString());
+    region.timezone = orDefault(d, "timezone", Outside());
+    region.locale = orDefault(d, "locale", Outside());
     region.latitude = regionCoordinate(d, "latitude");
     region.longitude = regionCoordinate(d, "longitude");
     return region;
@@ -48,18 +48,16 @@ QString BetaGeoRegion::proxyCell() const
     if (proxyUrl.isEmpty())
         return u"Direct"_s;
     // Only the host: user name and password stay out of the table.
-    const QUrl parsed(proxyUrl, QUrl::StrictMode);
+    const QUrl parsed(proxyUrl.wire(), QUrl::StrictMode);
     const QString host = parsed.isValid() ? parsed.host(QUrl::FullyEncoded) : QString();
-    return host.isEmpty() ? proxyUrl : host;
+    return host.isEmpty() ? proxyUrl.row() : OutsideText::rowText(host);
 }
 
 QString BetaGeoRegion::localeCell() const
 {
-    QStringList parts;
-    for (const QString *part : { &locale, &timezone })
-        if (!part->isEmpty())
-            parts.append(*part);
-    return parts.join(u" · ");
+    if (!locale.isEmpty() && !timezone.isEmpty())
+        return OutsideText::sentence(u"%1 · %2"_s, locale, timezone);
+    return locale.isEmpty() ? timezone.row() : locale.row();
 }
 
 size_t qHash(const BetaGeoRegion &region, size_t seed)

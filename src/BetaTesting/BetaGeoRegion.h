@@ -14,21 +14,21 @@ namespace Pelorin {
 struct BetaGeoRegion
 {
     QString id; // empty for a region the runner has not stored yet
-    QString name;
+    Outside name;
     QString countryCode;
-    QString proxyUrl;
-    QString proxyUsername;
+    Outside proxyUrl;
+    QString proxyUsername; // only sent back and edited, never shown
     bool hasProxyPassword = false;
-    QString timezone;
-    QString locale;
+    Outside timezone;
+    Outside locale;
     QString latitude; // decimal text; empty when the runner gave no finite number
     QString longitude;
 
     static BetaGeoRegion decode(JSONDecoder &decoder);
 
-    // "Direct" without a proxy; else the proxy's host, or the whole text when it has none.
+    // "Direct" without a proxy; else the proxy's host, or the text when it has none; a row's bounded start.
     QString proxyCell() const;
-    // Locale and time zone, the empty ones left out, joined by " · ".
+    // Locale and time zone, the empty ones left out, joined by " · "; each a bounded start.
     QString localeCell() const;
 
     friend bool operator==(const BetaGeoRegion &, const BetaGeoRegion &) = default;

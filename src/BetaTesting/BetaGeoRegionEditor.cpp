@@ -21,17 +21,27 @@ namespace Pelorin {
 
 namespace {
 
-using RegionText = QString BetaGeoRegion::*;
-
-// One line bound to a text of the edited region.
-QLineEdit *regionField(
-    BetaGeoRegionEditorModel &model, RegionText text, const QString &name, const QString &placeholder = {})
+const QString &editedText(const QString &text)
 {
-    auto *edit = new QLineEdit(model.region().*text);
+    return text;
+}
+const QString &editedText(const Outside &text)
+{
+    return text.wire();
+}
+
+// One line bound to a text of the edited region; it edits the text as stored.
+template<typename Text>
+QLineEdit *regionField(BetaGeoRegionEditorModel &model, Text BetaGeoRegion::*text, const QString &name,
+    const QString &placeholder = {})
+{
+    auto *edit = new QLineEdit;
+    edit->setText(editedText(model.region().*text));
     edit->setObjectName(name);
     edit->setPlaceholderText(placeholder);
-    QObject::connect(edit, &QLineEdit::textEdited, &model,
-        [&model, text](const QString &typed) { model.edit([&](BetaGeoRegion &r) { r.*text = typed; }); });
+    QObject::connect(edit, &QLineEdit::textEdited, &model, [&model, text](const QString &typed) {
+        model.edit([&](BetaGeoRegion &r) { r.*text = Text(typed); });
+    });
     return edit;
 }
 

@@ -62,14 +62,14 @@ void BetaGeoRegionEditorModel::setPassword(const QString &password)
 
 std::optional<QString> BetaGeoRegionEditorModel::issue() const
 {
-    if (regionNameBlank(m_region.name))
+    if (regionNameBlank(m_region.name.wire()))
         return u"Name is required"_s;
     if (!regionCoordinateAllowed(m_region.latitude))
         return u"Latitude must be a number"_s;
     if (!regionCoordinateAllowed(m_region.longitude))
         return u"Longitude must be a number"_s;
     if (!m_region.proxyUrl.isEmpty()) {
-        const QUrl url(m_region.proxyUrl, QUrl::StrictMode);
+        const QUrl url(m_region.proxyUrl.wire(), QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty())
             return u"Invalid proxy URL"_s;
     }
@@ -79,11 +79,11 @@ std::optional<QString> BetaGeoRegionEditorModel::issue() const
 JSONValue BetaGeoRegionEditorModel::body() const
 {
     QList<JSONValue::Member> members {
-        { u"name"_s, m_region.name },
+        { u"name"_s, m_region.name.wire() },
         { u"countryCode"_s, JSONValue::optionalString(m_region.countryCode) },
-        { u"locale"_s, JSONValue::optionalString(m_region.locale) },
-        { u"timezone"_s, JSONValue::optionalString(m_region.timezone) },
-        { u"proxyUrl"_s, JSONValue::optionalString(m_region.proxyUrl) },
+        { u"locale"_s, JSONValue::optionalString(m_region.locale.wire()) },
+        { u"timezone"_s, JSONValue::optionalString(m_region.timezone.wire()) },
+        { u"proxyUrl"_s, JSONValue::optionalString(m_region.proxyUrl.wire()) },
         { u"proxyUsername"_s, JSONValue::optionalString(m_region.proxyUsername) },
     };
     if (const std::optional<double> latitude = BetaGeo::coordinate(m_region.latitude))

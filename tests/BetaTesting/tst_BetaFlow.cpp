@@ -293,9 +293,15 @@ private Q_SLOTS:
                                                 << u"proxy.example.com"_s << u"de-DE"_s;
         QTest::newRow("no url shows whole")
             << QByteArray(R"({"proxyUrl":"not a url","timezone":"Europe/Berlin","locale":"de-DE"})")
-            << u"not a url"_s << u"de-DE · Europe/Berlin"_s;
+            << u"not a url"_s << u"\u2068de-DE\u2069 · \u2068Europe/Berlin\u2069"_s;
         QTest::newRow("no host shows whole")
             << QByteArray(R"({"proxyUrl":"proxy:8080","timezone":"UTC"})") << u"proxy:8080"_s << u"UTC"_s;
+        // A megabyte shows as a row's bounded start, never whole at each paint.
+        const QByteArray huge(1 << 20, 'p');
+        QTest::newRow("a megabyte is cut")
+            << QByteArray(R"({"proxyUrl":")" + huge + R"(","locale":")" + huge + R"("})")
+            << QString(OutsideText::rowLimit - 1, u'p') + u"\u2026"_s
+            << QString(OutsideText::rowLimit - 1, u'p') + u"\u2026"_s;
     }
     void regionCells()
     {

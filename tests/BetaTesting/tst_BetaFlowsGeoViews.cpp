@@ -319,7 +319,7 @@ private Q_SLOTS:
             "timezone":"Europe/Berlin","proxyUrl":"http:\/\/bob:secret@proxy.example.com:8080"},{"id":"g2","name":"Home"}]})");
         QAbstractItemModel *rows = f.view->table()->model();
         QCOMPARE(rows->index(0, 1).data().toString(), u"DE"_s);
-        QCOMPARE(rows->index(0, 2).data().toString(), u"de-DE · Europe/Berlin"_s);
+        QCOMPARE(rows->index(0, 2).data().toString(), u"\u2068de-DE\u2069 · \u2068Europe/Berlin\u2069"_s);
         QCOMPARE(rows->index(0, 3).data().toString(), u"proxy.example.com"_s);
         QCOMPARE(rows->index(1, 3).data().toString(), u"Direct"_s);
 

@@ -61,10 +61,10 @@ private Q_SLOTS:
         Test::BetaTestingFixture f;
         BetaGeoRegionEditorModel editor(*f.model, regionWebapp, blankRegion(), {});
         editor.edit([&](BetaGeoRegion &r) {
-            r.name = name;
+            r.name = Outside(name);
             r.latitude = latitude;
             r.longitude = longitude;
-            r.proxyUrl = proxy;
+            r.proxyUrl = Outside(proxy);
         });
         QCOMPARE(editor.issue().value_or(QString()), issue);
         QCOMPARE(editor.canSave(), issue.isEmpty());
@@ -75,9 +75,9 @@ private Q_SLOTS:
         Test::BetaTestingFixture f;
         BetaGeoRegionEditorModel editor(*f.model, regionWebapp, blankRegion(), {});
         editor.edit([](BetaGeoRegion &r) {
-            r.name = u" EU West "_s;
+            r.name = Outside(u" EU West "_s);
             r.countryCode = u" de\n"_s;
-            r.timezone = u"   "_s;
+            r.timezone = Outside(u"   "_s);
             r.latitude = u"52.52"_s;
         });
         QCOMPARE(editor.body().serialize(),
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(editor.passwordPlaceholder(), u"Saved — type to replace"_s);
         editor.edit([](BetaGeoRegion &r) {
             r.id = u"other"_s; // not editable
-            r.proxyUrl.clear();
+            r.proxyUrl = Outside();
         });
         QSignalSpy closed(&editor, &BetaGeoRegionEditorModel::closeRequested);
         QCoro::waitFor(editor.save());
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(editor.title(), u"Add Geo Region"_s);
         QCOMPARE(editor.passwordPlaceholder(), u"Optional"_s);
         QVERIFY(!editor.canSave());
-        editor.edit([](BetaGeoRegion &r) { r.name = u"EU"_s; });
+        editor.edit([](BetaGeoRegion &r) { r.name = Outside(u"EU"_s); });
         QCOMPARE(editor.title(), u"Add Geo Region"_s);
         editor.setPassword(u"s3cret"_s);
         const QString createKey = u"POST /api/beta-testing/projects/w%2F1/geo-regions"_s;
@@ -135,7 +135,7 @@ private Q_SLOTS:
         // Retry saves the form as it is now.
         f.actions.remove(createKey);
         f.held.insert(createKey);
-        editor.edit([](BetaGeoRegion &r) { r.name = u"EU west"_s; });
+        editor.edit([](BetaGeoRegion &r) { r.name = Outside(u"EU west"_s); });
         editor.retry();
         QVERIFY(!editor.error());
         QTRY_COMPARE(f.runner.heldCount(), 1);
@@ -143,12 +143,12 @@ private Q_SLOTS:
         f.runner.release(0, FakeResponse::json(R"({"error":"Bad proxy"})", 400));
         QTRY_COMPARE(editor.error(), u"Bad proxy"_s);
         f.held.clear();
-        editor.edit([](BetaGeoRegion &r) { r.name = u"EU"_s; });
+        editor.edit([](BetaGeoRegion &r) { r.name = Outside(u"EU"_s); });
 
         f.runner.close();
         QCoro::waitFor(editor.save());
         QCOMPARE(editor.error(), BetaTesting::unreachableText);
-        QCOMPARE(editor.region().name, u"EU"_s);
+        QCOMPARE(editor.region().name.wire(), u"EU"_s);
         editor.clearError();
         QVERIFY(!editor.error());
     }

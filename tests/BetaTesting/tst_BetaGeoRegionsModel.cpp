@@ -202,7 +202,7 @@ private Q_SLOTS:
         RegionsReady f;
         BetaGeoRegionEditorModel *editor = f.tab->edit(std::nullopt);
         QVERIFY(editor->isNew());
-        editor->edit([](BetaGeoRegion &r) { r.name = u"APAC"_s; });
+        editor->edit([](BetaGeoRegion &r) { r.name = Outside(u"APAC"_s); });
         f.actions.insert(geoRegionsKey, FakeResponse::json(R"({"regions":[{"id":"g3"}]})"));
         QCoro::waitFor(editor->save());
         QTRY_COMPARE(f.tab->regions().size(), 1);
