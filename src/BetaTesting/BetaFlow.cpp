@@ -46,8 +46,8 @@ BetaFlow BetaFlow::decode(JSONDecoder &d)
 {
     BetaFlow flow;
     d.readMember("id", flow.id, Wire::Id {});
-    flow.name = orDefault(d, "name", QString());
-    flow.description = orDefault(d, "description", QString());
+    flow.name = orDefault(d, "name", Outside());
+    flow.description = orDefault(d, "description", Outside());
     flow.users = orDefault(d, "userProfiles", QList<User>());
     flow.actions = orDefault(d, "actions", QList<Action>());
     flow.syncPoints = orDefault(d, "syncPoints", QList<SyncPoint>());
@@ -122,8 +122,8 @@ JSONValue BetaFlow::json() const
         pointList.append(JSONValue::object({ { u"id"_s, point.id }, { u"name"_s, point.name },
             { u"requiredUsers"_s, JSONValue::strings(point.requiredUsers) } }));
     return JSONValue::object({
-        { u"name"_s, name },
-        { u"description"_s, description },
+        { u"name"_s, name.wire() },
+        { u"description"_s, description.wire() },
         { u"timeoutMs"_s, JSONValue(timeoutMs) },
         { u"userProfiles"_s, JSONValue::array(std::move(userList)) },
         { u"actions"_s, JSONValue::array(std::move(actionList)) },

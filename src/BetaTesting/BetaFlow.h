@@ -63,8 +63,8 @@ struct BetaFlow
     };
 
     QString id; // empty for a flow the runner has not stored yet
-    QString name;
-    QString description;
+    Outside name;
+    Outside description;
     QList<User> users;
     QList<Action> actions;
     QList<SyncPoint> syncPoints;

@@ -310,12 +310,12 @@ QWidget *BetaFlowEditor::flowSection()
     auto *box = new QGroupBox;
     auto *form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    QLineEdit *name = flowField(m_model.flow().name, tr("Two buyers, last item"));
+    QLineEdit *name = flowField(m_model.flow().name.wire(), tr("Two buyers, last item"));
     name->setObjectName(u"name"_s);
     connect(name, &QLineEdit::textEdited, &m_model, &BetaFlowEditorModel::setName);
     form->addRow(tr("Name"), name);
 
-    auto *description = new QPlainTextEdit(m_model.flow().description);
+    auto *description = new QPlainTextEdit(m_model.flow().description.wire());
     description->setObjectName(u"description"_s);
     description->setTabChangesFocus(true);
     // One line that grows to three as the text does.

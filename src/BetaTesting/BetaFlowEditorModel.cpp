@@ -189,17 +189,17 @@ void BetaFlowEditorModel::stepTimeout(int direction)
 
 void BetaFlowEditorModel::setName(const QString &name)
 {
-    if (m_flow.name == name)
+    if (m_flow.name.wire() == name)
         return;
-    m_flow.name = name;
+    m_flow.name = Outside(name);
     touched();
 }
 
 void BetaFlowEditorModel::setDescription(const QString &description)
 {
-    if (m_flow.description == description)
+    if (m_flow.description.wire() == description)
         return;
-    m_flow.description = description;
+    m_flow.description = Outside(description);
     touched();
 }
 
@@ -315,7 +315,8 @@ void BetaFlowEditorModel::pickersChanged()
 
 bool BetaFlowEditorModel::canSave() const
 {
-    if (isSaving() || flowNameBlank(m_flow.name) || m_flow.users.size() < 2 || m_flow.actions.isEmpty())
+    if (isSaving() || flowNameBlank(m_flow.name.wire()) || m_flow.users.size() < 2
+        || m_flow.actions.isEmpty())
         return false;
     QSet<QString> keys;
     for (const BetaFlow::User &user : m_flow.users) {

@@ -39,14 +39,14 @@ QVariant BetaFlowsTable::data(const QModelIndex &index, int role) const
         return flow->id;
     const auto column = Column(index.column());
     if (column == Flow && role == TestingRoles::Detail && !flow->description.isEmpty())
-        return flow->description;
+        return flow->description.row();
     if (column == Flow && role == Qt::FontRole)
         return flowMediumFont();
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
     case Flow:
-        return flow->name;
+        return flow->name.row();
     case Users:
         return QString::number(flow->users.size());
     case Actions:

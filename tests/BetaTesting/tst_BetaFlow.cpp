@@ -105,7 +105,7 @@ private Q_SLOTS:
     {
         BetaFlow flow = BetaFlow::blank();
         flow.id = u"f1"_s;
-        flow.name = u" Race "_s;
+        flow.name = Outside(u" Race "_s);
         flow.users[0].role = u"  buyer\n"_s;
         flow.users[1].role = u"   "_s;
         flow.actions[0] = BetaFlow::Action { .userId = u"u1"_s, .action = u"click"_s, .selector = u" "_s };

@@ -238,7 +238,7 @@ private Q_SLOTS:
         QCoro::waitFor(editor.save());
         QCOMPARE(editor.error(), u"Flow is running"_s);
         QVERIFY(editor.canSave() && saved == 1);
-        QCOMPARE(editor.flow().description, u"Two buyers"_s);
+        QCOMPARE(editor.flow().description.wire(), u"Two buyers"_s);
 
         f.runner.close();
         QCoro::waitFor(editor.save());

@@ -15,6 +15,7 @@
 #include "Shared/NavPath.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "TestingKit/TestingRoles.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
@@ -214,6 +215,22 @@ private Q_SLOTS:
         QCOMPARE(name->text(), u"EDITED-FLOW"_s);
         QCOMPARE(sheet->focusWidget(), name);
         QVERIFY(sheet->saveButton()->isEnabled());
+    }
+
+    // A flow's name and description of a megabyte: the table's cell and its second line hold a
+    // bounded start made when the rows were set, not the whole text each paint lays out.
+    void aHugeFlowShowsItsStartInTheTable()
+    {
+        const QString huge(1 << 20, u'n');
+        FlowsViewReady f(
+            QStringLiteral(R"({"flows":[{"id":"f1","name":"%1","description":"%1"}]})").arg(huge).toUtf8());
+        QAbstractItemModel *rows = f.view->table()->model();
+        QTRY_COMPARE(rows->rowCount(), 1);
+        for (const int role : { int(Qt::DisplayRole), int(TestingRoles::Detail) }) {
+            const QString shown = rows->index(0, 0).data(role).toString();
+            QVERIFY2(shown.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(shown.size())));
+            QVERIFY(shown.startsWith(u"nnn"_s) && shown.endsWith(u'\u2026'));
+        }
     }
 
     // A stored flow with a 300-character name: the editor's heading ends in an ellipsis inside the

@@ -64,7 +64,7 @@ private Q_SLOTS:
         FlowsReady f;
         QCOMPARE(f.tab->flows().size(), 2);
         QCOMPARE(f.tab->flows()[0].users.size(), 2);
-        QCOMPARE(f.tab->flows()[1].name, u"Admin edits"_s);
+        QCOMPARE(f.tab->flows()[1].name.wire(), u"Admin edits"_s);
         QVERIFY(!f.tab->selection() && f.tab->flowRuns().isEmpty());
 
         f.actions.insert(flowListKey, FakeResponse::json(R"({"error":"flows broke"})", 500));
