@@ -121,8 +121,8 @@ QList<AppTestReportModel::PriorityRow> AppTestReportModel::priorityBreakdown(
 {
     QHash<QString, QString> planned;
     for (const AppTestPlannedScenario &scenario : run.plannedScenarios) {
-        if (!planned.contains(scenario.name))
-            planned.insert(scenario.name, scenario.priority);
+        if (!planned.contains(scenario.name.wire()))
+            planned.insert(scenario.name.wire(), scenario.priority);
     }
     QList<PriorityRow> rows;
     for (const QString &priority : priorities) {

@@ -730,7 +730,7 @@ AppTestDryRunPreview::AppTestDryRunPreview(const QList<AppTestPlannedScenario> &
         scenarios.first(std::min<qsizetype>(scenarios.size(), shown))) {
         auto *row = new QHBoxLayout;
         row->addWidget(makeSeverityBadge(scenario.priority));
-        auto *name = partLine(scenario.name);
+        auto *name = partElided(scenario.name);
         name->setObjectName(QStringLiteral("line"));
         name->setFont(partSmaller(name->font()));
         row->addWidget(name, 1);

@@ -81,7 +81,7 @@ size_t qHash(const AppTestProject &project, size_t seed = 0);
 
 struct AppTestPlannedScenario
 {
-    QString name = QStringLiteral("Scenario");
+    Outside name = Outside(QStringLiteral("Scenario"));
     QString priority = QStringLiteral("medium");
     static constexpr FieldTable fields {
         field("name", &AppTestPlannedScenario::name, Wire::OrDefault {}),

@@ -8,6 +8,7 @@
 #include "AppTesting/AppTestingView.h"
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
+#include "PageWidths.h"
 #include "TestRegistry.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
@@ -293,7 +294,7 @@ private Q_SLOTS:
     {
         QList<AppTestPlannedScenario> planned;
         for (int i = 1; i <= 9; ++i)
-            planned.append({ u"S"_s + QString::number(i), u"critical"_s });
+            planned.append({ Outside(u"S"_s + QString::number(i)), u"critical"_s });
         AppTestDryRunPreview nine(planned);
         QCOMPARE(nine.lines().size(), 10);
         QCOMPARE(nine.lines().first(), u"Dry run \u2014 9 scenarios would run"_s);
@@ -302,6 +303,10 @@ private Q_SLOTS:
         AppTestDryRunPreview eight(planned);
         QCOMPARE(eight.lines().size(), 9);
         QCOMPARE(eight.lines().last(), u"S8"_s);
+        // A 300-character name ends in an ellipsis instead of widening the preview.
+        AppTestDryRunPreview wide({ { Outside(QString(300, u'w')), u"high"_s } });
+        const QString tooWide = Test::tooWide(&wide, 480);
+        QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide));
     }
 
     void notesOpenFromTheRunAndSaveIntoIt()

@@ -142,8 +142,8 @@ private Q_SLOTS:
             "videoPaths": {"Login": "runs/r/v.webm"}})"));
         QCOMPARE(run.environment, Outside(u"—"_s));
         QVERIFY(run.projectId.isEmpty());
-        const QList<AppTestPlannedScenario> planned { { u"Login"_s, u"medium"_s },
-            { u"Scenario"_s, u"high"_s } };
+        const QList<AppTestPlannedScenario> planned { { Outside(u"Login"_s), u"medium"_s },
+            { Outside(u"Scenario"_s), u"high"_s } };
         QCOMPARE(run.plannedScenarios, planned);
         QCOMPARE(run.viewportNames, QStringList { u"mobile"_s });
         QCOMPARE(run.videoPaths.size(), 1);
