@@ -89,7 +89,7 @@ void AppTestProjectEditorModel::populate()
     if (!p.environments.isEmpty()) {
         f.environments.clear();
         for (const AppTestEnvironment &environment : p.environments)
-            f.environments.append({ QUuid::createUuid(), environment.name, environment.url });
+            f.environments.append({ QUuid::createUuid(), environment.name.wire(), environment.url.wire() });
     }
     f.viewports = p.defaultViewports;
     f.envVars = TestingEnvVars::rows(p.envVars);

@@ -27,7 +27,7 @@ QString environmentsText(const AppTestProject &project)
 {
     QStringList names;
     for (const AppTestEnvironment &environment : project.environments)
-        names.append(environment.name);
+        names.append(OutsideText::sentence(QStringLiteral("%1"), environment.name)); // each isolated
     return names.isEmpty() ? QStringLiteral("None") : names.join(u", ");
 }
 

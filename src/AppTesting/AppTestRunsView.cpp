@@ -399,8 +399,9 @@ void AppTestRunsView::syncHeader()
     m_rateTile->setContent({ tr("Pass rate (last 10)"), Fmt::percent(rate), u"Grade " + grade,
         [gradeColor] { return Theme::color(gradeColor); }, QStringLiteral("checkmark.seal"), {} });
     m_environmentsTile->setContent({ tr("Environments"), QString::number(project.environments.size()),
-        project.environments.isEmpty() ? std::nullopt : std::optional(project.environments.first().url), {},
-        QStringLiteral("globe"), {} });
+        project.environments.isEmpty() ? std::nullopt
+                                       : std::optional(project.environments.first().url.shown()),
+        {}, QStringLiteral("globe"), {} });
     const QList<double> trend = AppTestRunsModel::trend(runs);
     m_trend->setValues(trend);
     m_trendRow->setVisible(trend.size() >= 2);

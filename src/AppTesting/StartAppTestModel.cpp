@@ -18,7 +18,7 @@ StartAppTestModel::StartAppTestModel(WFRunnerLink runner, AppTestProject project
     , m_project(std::move(project))
 {
     if (!m_project.environments.isEmpty())
-        m_form.environment = m_project.environments.first().name;
+        m_form.environment = m_project.environments.first().name.wire();
     m_form.viewports = m_project.defaultViewports;
 }
 

@@ -54,7 +54,7 @@ StartAppTestSheet::StartAppTestSheet(WFRunnerLink runner, const AppTestProject &
     for (const AppTestEnvironment &environment : project.environments)
         m_environment->addItem(
             OutsideText::sentence(QStringLiteral("%1 \u2014 %2"), environment.name, environment.url),
-            environment.name);
+            environment.name.wire());
     fitNamePicker(m_environment, 40);
     basics->addRow(tr("Environment"), m_environment);
     basics->addRow(QString(), m_dryRun);

@@ -31,8 +31,8 @@ const QDateTime &distantPast(); // sorts before every real date
 
 struct AppTestEnvironment
 {
-    QString name; // its identity
-    QString url;
+    Outside name; // its identity
+    Outside url;
     static constexpr FieldTable fields {
         field("name", &AppTestEnvironment::name),
         field("url", &AppTestEnvironment::url),

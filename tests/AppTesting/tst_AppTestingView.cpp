@@ -48,6 +48,27 @@ class tst_AppTestingView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A project's environments cell isolates each name: one starting right to left no longer makes
+    // the cell a right-to-left line that puts the names after it first.
+    void environmentNamesAreEachIsolated()
+    {
+        Test::AppTestingFixture f;
+        f.reply(viewProjectsKey,
+            QStringLiteral(R"({"projects":[{"id":"a","name":"Shop","environments":[{"name":"אב","url":"u"},)"
+                           R"({"name":"staging","url":"u"}]}]})")
+                .toUtf8());
+        f.reply(u"GET /api/app-testing/analytics/sparklines/a"_s, R"({"sparkline":[]})");
+        f.makeReady();
+        AppTestingView view(*f.model);
+        view.resize(1280, 820);
+        view.show();
+        QTRY_COMPARE(view.rows()->rowCount(), 1);
+        QCOMPARE(view.rows()
+                     ->data(view.rows()->index(0, AppTestProjectsTableModel::EnvironmentsColumn))
+                     .toString(),
+            u"\u2068\u05d0\u05d1\u2069, \u2068staging\u2069"_s);
+    }
+
     void tableShowsProjectsAndTheirMenu()
     {
         Test::AppTestingFixture f;

@@ -108,7 +108,7 @@ private Q_SLOTS:
             "defaultViewports": [{"width": 1280, "height": 720}],
             "envVars": {"A": "1"}, "webhookSecretKey": "", "githubTokenKey": "k",
             "savedScenarios": [{}, {}], "notifyEmails": ["a@b"], "createdAt": 1714557600})"));
-        QCOMPARE(p.environments, (QList<AppTestEnvironment> { { u"prod"_s, u"u"_s } }));
+        QCOMPARE(p.environments, (QList<AppTestEnvironment> { { Outside(u"prod"_s), Outside(u"u"_s) } }));
         QCOMPARE(p.defaultViewports, (QList<TestingViewport> { { u"1280×720"_s, 1280, 720, false } }));
         QCOMPARE(p.envVars, (QMap<QString, QString> { { u"A"_s, u"1"_s } }));
         QVERIFY(!p.hasWebhookSecret);
