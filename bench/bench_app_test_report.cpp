@@ -103,9 +103,10 @@ void BM_ReferenceFailuresTable(benchmark::State &state)
             }
             rows = std::make_unique<QStandardItemModel>(0, 4);
             for (const AppTestResult &failure : failures) {
-                rows->appendRow({ new QStandardItem(failure.status), new QStandardItem(failure.scenarioName),
-                    new QStandardItem(failure.errorMessage.value_or(QString())),
-                    new QStandardItem(failure.aiExplanation.value_or(QString())) });
+                rows->appendRow(
+                    { new QStandardItem(failure.status), new QStandardItem(failure.scenarioName.row()),
+                        new QStandardItem(failure.errorMessage.value_or(Outside()).row()),
+                        new QStandardItem(failure.aiExplanation.value_or(Outside()).row()) });
             }
             table = std::make_unique<QTableView>();
             table->setModel(rows.get());
@@ -211,7 +212,7 @@ void BM_LibraryFilterKeystroke(benchmark::State &state)
     f.makeReady();
     AppTestProject project;
     project.id = RowId::given(QStringLiteral("p1"));
-    project.name = QStringLiteral("Web Shop");
+    project.name = Outside(QStringLiteral("Web Shop"));
     NavPath path;
     std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, project, path));
     view->resize(1280, 820);

@@ -165,13 +165,13 @@ void BM_Reference(benchmark::State &state)
         const auto putResult = [&](const AppTestResult &result) {
             const auto cells = [&result] {
                 QList<QStandardItem *> row;
-                for (const QString &text : { result.status, result.scenarioName, QStringLiteral("0/0"),
+                for (const QString &text : { result.status, result.scenarioName.row(), QStringLiteral("0/0"),
                          QString::number(result.durationSortKey()) })
                     row.append(new QStandardItem(text));
                 row.first()->setData(result.statusRank(), Qt::UserRole);
                 return row;
             };
-            if (QStandardItem *first = resultRows.value(result.id)) {
+            if (QStandardItem *first = resultRows.value(result.id.key())) {
                 const QList<QStandardItem *> fresh = cells();
                 for (int column = 0; column < fresh.size(); ++column) {
                     results.item(first->row(), column)->setData(fresh[column]->text(), Qt::DisplayRole);
@@ -180,7 +180,7 @@ void BM_Reference(benchmark::State &state)
                 first->setData(result.statusRank(), Qt::UserRole);
             } else {
                 QList<QStandardItem *> row = cells();
-                resultRows.insert(result.id, row.first());
+                resultRows.insert(result.id.key(), row.first());
                 results.appendRow(row);
             }
         };
@@ -199,7 +199,8 @@ void BM_Reference(benchmark::State &state)
                         event.payload()["result"], JSONDecoder::Mode::Runner)
                                   .value_or(AppTestResult {}));
                 } else if (const std::optional<LiveStep> step = LiveStep::fromPayload(event.payload(), {})) {
-                    const QString text = step->description.isEmpty() ? step->action : step->description;
+                    const QString text
+                        = (step->description.isEmpty() ? step->action : step->description).row();
                     if (QStandardItem *item = stepRows.value(step->id())) {
                         item->setText(text);
                     } else {

@@ -86,14 +86,16 @@ struct CompareRunner : Test::BetaTestingFixture
     {
         QList<BetaFinding> fa, fb;
         for (const JSONValue &f : a)
-            fa.append(BetaFinding::fromJSON(f));
+            fa.append(
+                JSONDecoder::decode<BetaFinding>(f, JSONDecoder::Mode::Runner).value_or(BetaFinding {}));
         for (const JSONValue &f : b)
-            fb.append(BetaFinding::fromJSON(f));
+            fb.append(
+                JSONDecoder::decode<BetaFinding>(f, JSONDecoder::Mode::Runner).value_or(BetaFinding {}));
         const BetaRunCompareModel::Split split = BetaRunCompareModel::split(fa, fb);
         QList<std::pair<QString, QString>> out;
         for (const QList<BetaFinding> *list : { &split.added, &split.fixed, &split.persisting })
             for (const BetaFinding &finding : *list)
-                out.append({ finding.severity, finding.title });
+                out.append({ finding.severity, finding.title.row() });
         return out;
     }
 };
