@@ -20,7 +20,7 @@ constexpr int emptySpacing = 8;
 OutsideTextLabel *emptyStateLine()
 {
     auto *label = new OutsideTextLabel;
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setSelectable(false);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
 }

@@ -222,7 +222,9 @@ OutsideTextLabel::OutsideTextLabel(const QString &text, QWidget *parent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Selectable from the first pointer over it or press: a selectable QLabel lays its text out as a
+    // document of its own, several times over for each size it is asked, so a page of many rows
+    // spent most of its opening there.
     setOutsideText(text);
 }
 
@@ -252,12 +254,59 @@ void OutsideTextLabel::setOutsideText(const QString &text)
     }
 }
 
+int OutsideTextLabel::heightForWidth(int width) const
+{
+    HeightInputs inputs { text(), font(), contentsMargins(), minimumWidth(), margin(), indent(), frameWidth(),
+        int(alignment()), int(textInteractionFlags()), wordWrap(), layoutDirection() };
+    if (inputs != m_heightInputs) {
+        m_heightInputs = std::move(inputs);
+        m_heightCount = 0;
+    }
+    const auto known = std::find_if(m_heights.begin(), m_heights.begin() + m_heightCount,
+        [width](const std::pair<int, int> &entry) { return entry.first == width; });
+    if (known != m_heights.begin() + m_heightCount) {
+        std::rotate(m_heights.begin(), known, known + 1);
+        return m_heights.front().second;
+    }
+    const int height = QLabel::heightForWidth(width);
+    m_heightCount = std::min(m_heightCount + 1, int(m_heights.size()));
+    std::rotate(m_heights.begin(), m_heights.begin() + m_heightCount - 1, m_heights.begin() + m_heightCount);
+    m_heights.front() = { width, height };
+    return height;
+}
+
 QString OutsideTextLabel::copied() const
 {
     QString selected = selectedText();
     if (selected.isEmpty() || selected == text())
         return m_text;
     return selected.remove(u'\u200B');
+}
+
+void OutsideTextLabel::setSelectable(bool selectable)
+{
+    m_selectable = selectable;
+    if (!selectable)
+        setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+bool OutsideTextLabel::makeSelectable()
+{
+    if (!m_selectable || textInteractionFlags() & Qt::TextSelectableByMouse)
+        return false;
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return true;
+}
+
+bool OutsideTextLabel::event(QEvent *event)
+{
+    // A press with no pointer over it first came before the label took click focus: it takes it
+    // now, so Copy reaches it.
+    if (event->type() == QEvent::Enter)
+        makeSelectable();
+    else if (event->type() == QEvent::MouseButtonPress && makeSelectable())
+        setFocus(Qt::MouseFocusReason);
+    return QLabel::event(event);
 }
 
 void OutsideTextLabel::contextMenuEvent(QContextMenuEvent *event)
@@ -267,7 +316,10 @@ void OutsideTextLabel::contextMenuEvent(QContextMenuEvent *event)
     copy->setEnabled(!m_text.isEmpty());
     connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(copied()); });
     QAction *all = menu.addAction(tr("Select All"));
-    connect(all, &QAction::triggered, this, [this] { setSelection(0, int(text().size())); });
+    connect(all, &QAction::triggered, this, [this] {
+        makeSelectable();
+        setSelection(0, int(text().size()));
+    });
     menu.exec(event->globalPos());
 }
 

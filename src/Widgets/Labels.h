@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <array>
+#include <utility>
+
 class QFrame;
 class QString;
 
@@ -48,18 +51,45 @@ public:
     void setShownLimits(qsizetype characters, qsizetype lines);
     void setOutsideText(const QString &text);
     const QString &outsideText() const { return m_text; }
+    // Selectable (the default) from the first pointer over it or press; not, it only shows.
+    void setSelectable(bool selectable);
+    int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString copied() const;
+    bool makeSelectable(); // whether it was not yet
+
+    // What a height for a width depends on. QLabel works it out anew on every ask (selectable, by
+    // laying its document out twice), and a box layout asks again for the minimum at the same width.
+    struct HeightInputs
+    {
+        QString text;
+        QFont font;
+        QMargins contents;
+        int minimumWidth = 0;
+        int margin = 0;
+        int indent = 0;
+        int frame = 0;
+        int alignment = 0;
+        int interaction = 0;
+        bool wrap = true;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        friend bool operator==(const HeightInputs &, const HeightInputs &) = default;
+    };
+    mutable HeightInputs m_heightInputs;
+    mutable std::array<std::pair<int, int>, 4> m_heights {}; // width, height; the latest first
+    mutable int m_heightCount = 0;
 
     QString m_text;
     qsizetype m_characters;
     qsizetype m_lines;
     bool m_ownToolTip = false;
+    bool m_selectable = true;
 };
 
 // A plain-text label that wraps only when its row is short of room: it asks for its text on one

@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -92,6 +93,14 @@ Shown show(Kind kind, const QString &text)
     out.owner->resize(700, 400);
     out.owner->show();
     return out;
+}
+
+// The pointer comes over the label, as before a user selects in it.
+void pointAt(QWidget *widget)
+{
+    const QPointF at(widget->rect().center());
+    QEnterEvent enter(at, widget->mapTo(widget->window(), at), widget->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget, &enter);
 }
 
 } // namespace BoundedTextTest
@@ -233,6 +242,7 @@ private Q_SLOTS:
                 shown.owner->minimumSizeHint().width() < 500 && shown.label->minimumSizeHint().width() < 500,
                 qPrintable(QString::number(shown.label->minimumSizeHint().width())));
             QGuiApplication::clipboard()->clear();
+            BoundedTextTest::pointAt(shown.label);
             shown.label->setSelection(0, 10);
             QTest::keySequence(shown.label, QKeySequence::Copy);
             QCOMPARE(QGuiApplication::clipboard()->text(), unbroken.left(10));
@@ -240,6 +250,78 @@ private Q_SLOTS:
             QTest::keySequence(shown.label, QKeySequence::Copy);
             QCOMPARE(QGuiApplication::clipboard()->text(), unbroken);
         }
+    }
+
+    // An outside label's height for a width is QLabel's own whatever changed since it was last
+    // asked: its text, font, margins, minimum width, wrapping, or its becoming selectable.
+    void anOutsideLabelsHeightFollowsWhatChanged()
+    {
+        OutsideTextLabel label(u"Tuned on our support tickets, then on the replies our team wrote."_s);
+        label.resize(300, 100);
+        label.show();
+        const auto same = [&label](const char *after) {
+            for (const int width : { 40, 120, 300, 120, 800, 40 }) {
+                const int height = label.heightForWidth(width);
+                if (height != label.QLabel::heightForWidth(width))
+                    return QStringLiteral("%1 at %2: %3, QLabel's %4")
+                        .arg(QLatin1StringView(after))
+                        .arg(width)
+                        .arg(height)
+                        .arg(label.QLabel::heightForWidth(width));
+            }
+            return QString();
+        };
+        QCOMPARE(same("made"), QString());
+        label.setOutsideText(
+            u"A much longer note that wraps onto more lines than the first one did at the same "
+            u"widths, since it goes on and on."_s);
+        QCOMPARE(same("new text"), QString());
+        QFont larger = label.font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        label.setFont(larger);
+        QCOMPARE(same("larger font"), QString());
+        label.setMargin(7);
+        QCOMPARE(same("margin"), QString());
+        label.setContentsMargins(3, 9, 3, 9);
+        QCOMPARE(same("contents margins"), QString());
+        label.setMinimumWidth(200);
+        QCOMPARE(same("minimum width"), QString());
+        label.setWordWrap(false);
+        QCOMPARE(same("no wrapping"), QString());
+        label.setWordWrap(true);
+        BoundedTextTest::pointAt(&label);
+        QVERIFY(label.textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(same("selectable"), QString());
+    }
+
+    // A label becomes selectable when pointed at or pressed, and copies what is selected; one
+    // made not selectable stays so.
+    void anOutsideLabelSelectsOncePointedAt()
+    {
+        const QString text = u"Tuned on our support tickets."_s;
+        for (const bool press : { false, true }) {
+            OutsideTextLabel label(text);
+            label.resize(300, 60);
+            label.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&label));
+            if (press)
+                QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(2, label.height() / 2));
+            else
+                BoundedTextTest::pointAt(&label);
+            QVERIFY(label.textInteractionFlags() & Qt::TextSelectableByMouse);
+            label.setSelection(0, 5);
+            QCOMPARE(label.selectedText(), u"Tuned"_s);
+            QGuiApplication::clipboard()->clear();
+            QTest::keySequence(&label, QKeySequence::Copy);
+            QCOMPARE(QGuiApplication::clipboard()->text(), u"Tuned"_s);
+        }
+        OutsideTextLabel shown(text);
+        shown.setSelectable(false);
+        shown.show();
+        BoundedTextTest::pointAt(&shown);
+        QTest::mousePress(&shown, Qt::LeftButton);
+        QCOMPARE(shown.textInteractionFlags(), Qt::NoTextInteraction);
+        QCOMPARE(shown.focusPolicy(), Qt::NoFocus);
     }
 
     // A long name ends in an ellipsis where it shows, with the whole name as the tooltip: a label
