@@ -55,7 +55,7 @@ double explorerValue(int series, int point, int round)
 MetricQueryResult explorerResult(int round)
 {
     MetricQueryResult result;
-    result.metric = QStringLiteral("checkout.duration");
+    result.metric = Outside(QStringLiteral("checkout.duration"));
     result.agg = MetricAggregation::P95;
     result.groupBy = QStringLiteral("app");
     result.bucketSeconds = 3600;
@@ -63,7 +63,7 @@ MetricQueryResult explorerResult(int round)
     for (int s = 0; s < explorerSeries; ++s) {
         MetricSeries series;
         series.key = QStringLiteral("app_%1").arg(s + 1);
-        series.label = QStringLiteral("App %1").arg(s + 1);
+        series.label = Outside(QStringLiteral("App %1").arg(s + 1));
         series.points.reserve(explorerPoints);
         for (int p = 0; p < explorerPoints; ++p)
             series.points.append(MetricPoint { start.addSecs(3600LL * p), explorerValue(s, p, round) });

@@ -262,7 +262,7 @@ MetricsOverview dashboard()
     for (int a = 0; a < 5; ++a) {
         AppSummary summary = Test::FakeCloud::sampleOverview().apps.first();
         summary.id = QStringLiteral("app_%1").arg(a + 1);
-        summary.name = QString::fromLatin1(names[a]);
+        summary.name = Outside(QString::fromLatin1(names[a]));
         summary.color = QString::fromLatin1(colors[a]);
         summary.sparkline.clear();
         for (int h = 0; h < 24; ++h)
