@@ -10,6 +10,7 @@
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QList>
 #include <QString>
