@@ -1010,7 +1010,8 @@ private Q_SLOTS:
         user.email = outside(email);
         QCOMPARE(user.displayName().wire(), displayName);
         // Both lines are isolated in the one sentence: neither sets the direction of "id".
-        QCOMPARE(user.twoLines(), u"\u2068"_s + displayName + u"\u2069\n"_s + secondaryLine);
+        QCOMPARE(user.twoLines(),
+            QStringLiteral("\u2068") + displayName + QStringLiteral("\u2069\n") + secondaryLine);
     }
 
     void errorStatusReadsUnknownTextsAsOpen_data()
