@@ -1,6 +1,7 @@
 #include "AppTesting/AppTestScenarioRows.h"
 
 #include "AppTesting/AppTestScenariosModel.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Shared/TitleCase.h"
 #include "TestingKit/TestingRoles.h"
@@ -18,6 +19,23 @@ AppTestScenariosTableModel::AppTestScenariosTableModel(AppTestScenariosModel &pa
 {
     connect(&page, &AppTestScenariosModel::scenariosChanged, this, &AppTestScenariosTableModel::reload);
     connect(&page, &AppTestScenariosModel::filtersChanged, this, &AppTestScenariosTableModel::reload);
+    makeShown();
+}
+
+void AppTestScenariosTableModel::makeShown()
+{
+    m_shown.clear();
+    m_shown.reserve(m_rows.size());
+    for (const AppTestSavedScenario &s : m_rows) {
+        QString detail = s.suiteName.isEmpty() ? s.route.row()
+                                               : OutsideText::rowText(OutsideText::sentence(
+                                                   QStringLiteral("%1 \u00B7 %2"), s.route, s.suiteName));
+        if (!s.isEnabled)
+            detail += QStringLiteral(" \u00B7 Disabled");
+        if (s.isArchived)
+            detail += QStringLiteral(" \u00B7 Archived");
+        m_shown.append({ s.name.isEmpty() ? QStringLiteral("Untitled") : s.name.row(), detail });
+    }
 }
 
 void AppTestScenariosTableModel::reload()
@@ -27,6 +45,7 @@ void AppTestScenariosTableModel::reload()
         return;
     beginResetModel();
     m_rows = std::move(rows);
+    makeShown();
     endResetModel();
 }
 
@@ -94,14 +113,7 @@ QVariant AppTestScenariosTableModel::data(const QModelIndex &index, int role) co
     case TestingRoles::Detail: {
         if (index.column() != ScenarioColumn)
             return {};
-        QString detail = s.route;
-        if (!s.suiteName.isEmpty())
-            detail += u" \u00B7 " + s.suiteName;
-        if (!s.isEnabled)
-            detail += QStringLiteral(" \u00B7 Disabled");
-        if (s.isArchived)
-            detail += QStringLiteral(" \u00B7 Archived");
-        return detail;
+        return m_shown[index.row()].detail;
     }
     case TestingRoles::Capsule:
         return index.column() == PriorityColumn;
@@ -112,7 +124,7 @@ QVariant AppTestScenariosTableModel::data(const QModelIndex &index, int role) co
     case Qt::DisplayRole:
         switch (index.column()) {
         case ScenarioColumn:
-            return s.name.isEmpty() ? QStringLiteral("Untitled") : s.name;
+            return m_shown[index.row()].name;
         case PriorityColumn:
             return QString(s.priority.left(1).toUpper() + s.priority.mid(1));
         case StepsColumn:

@@ -35,9 +35,18 @@ public:
 
 private:
     void reload();
+    void makeShown();
+
+    // What the Scenario column draws, made once when the rows are set.
+    struct Shown
+    {
+        QString name;
+        QString detail;
+    };
 
     AppTestScenariosModel &m_page;
     QList<AppTestSavedScenario> m_rows;
+    QList<Shown> m_shown;
 };
 
 class AppTestStepsModel : public QAbstractListModel

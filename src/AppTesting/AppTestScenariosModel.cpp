@@ -163,12 +163,12 @@ QList<AppTestSavedScenario> AppTestScenariosModel::visible() const
     for (const AppTestSavedScenario &scenario : m_scenarios) {
         if (scenario.isArchived && !m_showArchived)
             continue;
-        if (!m_suite.isEmpty() && scenario.suiteName != m_suite)
+        if (!m_suite.isEmpty() && scenario.suiteName.wire() != m_suite)
             continue;
         if (!m_tag.isEmpty() && !scenario.tags.contains(m_tag))
             continue;
-        if (!m_search.isEmpty() && !scenario.name.contains(m_search, Qt::CaseInsensitive)
-            && !scenario.route.contains(m_search, Qt::CaseInsensitive))
+        if (!m_search.isEmpty() && !scenario.name.wire().contains(m_search, Qt::CaseInsensitive)
+            && !scenario.route.wire().contains(m_search, Qt::CaseInsensitive))
             continue;
         rows.append(scenario);
     }
@@ -193,7 +193,7 @@ QStringList AppTestScenariosModel::suites() const
     QStringList names;
     for (const AppTestSavedScenario &scenario : m_scenarios) {
         if (!scenario.suiteName.isEmpty())
-            names.append(scenario.suiteName);
+            names.append(scenario.suiteName.wire());
     }
     names.sort();
     names.removeDuplicates();
@@ -437,7 +437,7 @@ bool AppTestScenariosModel::isCleanCopy() const
 
 bool AppTestScenariosModel::canSave() const
 {
-    return m_draft && !m_saving && isDirty() && !trimmedHorizontally(m_draft->name).isEmpty();
+    return m_draft && !m_saving && isDirty() && !trimmedHorizontally(m_draft->name.wire()).isEmpty();
 }
 
 QString AppTestScenariosModel::saveTitle() const
@@ -515,7 +515,7 @@ void AppTestScenariosModel::duplicate(const AppTestSavedScenario &scenario)
     AppTestSavedScenario copy = scenario;
     copy.id.clear();
     copy.fromRunner = false;
-    copy.name = scenario.name + u" copy";
+    copy.name = Outside(scenario.name.wire() + u" copy");
     copy.isPinned = false;
     replaceDraft(std::move(copy));
     setSelection(std::nullopt);

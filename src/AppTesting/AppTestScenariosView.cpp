@@ -62,7 +62,7 @@ void fillPicker(QComboBox *picker, const QString &all, const QStringList &values
     picker->clear();
     picker->addItem(all, QString());
     for (const QString &value : values)
-        picker->addItem(value, value);
+        picker->addItem(OutsideText::rowText(value), value);
     picker->setCurrentIndex(std::max(0, picker->findData(current)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppTesting/AppTestScenarioRows.h"
 #include "AppTesting/AppTestScenariosModel.h"
+#include "Shared/Outside.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingFields.h"
 #include "Widgets/EmptyState.h"
@@ -529,15 +530,16 @@ ScenarioEditor::ScenarioEditor(AppTestScenariosModel &page, QWidget *parent)
     layout->addWidget(split);
 
     connect(m_name, &QLineEdit::textEdited, this,
-        [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.name = text; }); });
-    connect(m_description, &QPlainTextEdit::textChanged, this,
-        [this] { edit([&](AppTestSavedScenario &s) { s.description = m_description->toPlainText(); }); });
+        [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.name = Outside(text); }); });
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        edit([&](AppTestSavedScenario &s) { s.description = Outside(m_description->toPlainText()); });
+    });
     connect(m_route, &QLineEdit::textEdited, this,
-        [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.route = text; }); });
+        [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.route = Outside(text); }); });
     connect(m_priority, &ChoiceButtons::activated, this,
         [this](int index) { edit([&](AppTestSavedScenario &s) { s.priority = priorities.value(index); }); });
     connect(m_suite, &QLineEdit::textEdited, this,
-        [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.suiteName = text; }); });
+        [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.suiteName = Outside(text); }); });
     connect(m_tags, &QLineEdit::textEdited, this,
         [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.tags = tagsOf(text); }); });
     connect(m_enabled, &QCheckBox::clicked, this,
@@ -582,11 +584,12 @@ void ScenarioEditor::sync()
         return;
     const AppTestSavedScenario &draft = *m_page.draft();
     const QSignalBlocker blockDescription(m_description);
-    setTextIfChanged(m_name, draft.name);
-    m_description->setTextIfChanged(draft.description);
-    setTextIfChanged(m_route, draft.route);
+    // Editor fields hold the text as it is saved back.
+    setTextIfChanged(m_name, draft.name.wire());
+    m_description->setTextIfChanged(draft.description.wire());
+    setTextIfChanged(m_route, draft.route.wire());
     m_priority->setCurrentIndex(int(priorities.indexOf(draft.priority)));
-    setTextIfChanged(m_suite, draft.suiteName);
+    setTextIfChanged(m_suite, draft.suiteName.wire());
     // While typing, the field keeps the text as typed ("a, " before "b"); the tags follow it.
     if (!m_tags->hasFocus() || tagsOf(m_tags->text()) != draft.tags)
         setTextIfChanged(m_tags, tagsText(draft.tags));
@@ -600,8 +603,8 @@ void ScenarioEditor::syncSuites()
     QMenu *menu = m_suiteMenu->menu();
     menu->clear();
     for (const QString &suite : suites) {
-        menu->addAction(
-            suite, this, [this, suite] { edit([&](AppTestSavedScenario &s) { s.suiteName = suite; }); });
+        menu->addAction(OutsideText::rowText(suite).replace(u'&', QStringLiteral("&&")), this,
+            [this, suite] { edit([&](AppTestSavedScenario &s) { s.suiteName = Outside(suite); }); });
     }
     m_suiteMenu->setVisible(!suites.isEmpty());
 }

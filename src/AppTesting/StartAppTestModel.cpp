@@ -141,7 +141,7 @@ QCoro::Task<> StartAppTestModel::loadScenarioNames(CancellationToken cancel)
     } else {
         for (const AppTestSavedScenario &scenario : list->items) {
             if (scenario.isEnabled)
-                names.append(scenario.name);
+                names.append(scenario.name.wire());
         }
     }
     UrlPath runsPath = startPath(QStringList { QStringLiteral("projects"), id, QStringLiteral("runs") });

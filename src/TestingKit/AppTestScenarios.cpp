@@ -168,9 +168,10 @@ AppTestSavedScenario AppTestSavedScenario::decode(JSONDecoder &decoder)
 JSONValue AppTestSavedScenario::json() const
 {
     QList<JSONValue::Member> members = membersOf(extra);
-    putMember(members, QStringLiteral("name"), JSONValue(trimmedHorizontally(name)));
-    putMember(members, QStringLiteral("description"), JSONValue(description));
-    putMember(members, QStringLiteral("route"), JSONValue(route.isEmpty() ? QStringLiteral("/") : route));
+    putMember(members, QStringLiteral("name"), JSONValue(trimmedHorizontally(name.wire())));
+    putMember(members, QStringLiteral("description"), JSONValue(description.wire()));
+    putMember(
+        members, QStringLiteral("route"), JSONValue(route.isEmpty() ? QStringLiteral("/") : route.wire()));
     putMember(members, QStringLiteral("priority"), JSONValue(priority));
     QList<JSONValue> stepDocuments;
     for (const AppTestStepDraft &step : steps)
@@ -180,7 +181,7 @@ JSONValue AppTestSavedScenario::json() const
     if (suiteName.isEmpty())
         dropMember(members, QStringLiteral("suiteName"));
     else
-        putMember(members, QStringLiteral("suiteName"), JSONValue(suiteName));
+        putMember(members, QStringLiteral("suiteName"), JSONValue(suiteName.wire()));
     putMember(members, QStringLiteral("isEnabled"), JSONValue(isEnabled));
     putMember(members, QStringLiteral("isTemplate"), JSONValue(isTemplate));
     putMember(members, QStringLiteral("isPinned"), JSONValue(isPinned));
@@ -191,7 +192,7 @@ JSONValue AppTestSavedScenario::json() const
 AppTestSavedScenario AppTestSavedScenario::blank()
 {
     AppTestSavedScenario s;
-    s.name.clear();
+    s.name = {};
     AppTestStepDraft first;
     first.action = QStringLiteral("navigate");
     first.description = QStringLiteral("Open the page");

@@ -7,6 +7,7 @@
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -57,13 +58,13 @@ struct AppTestStepDraft
 struct AppTestSavedScenario
 {
     QString id; // empty for a scenario the runner has not stored yet, or sent without one
-    QString name = QStringLiteral("Scenario");
-    QString description;
-    QString route = QStringLiteral("/");
+    Outside name = Outside(QStringLiteral("Scenario"));
+    Outside description;
+    Outside route = Outside(QStringLiteral("/"));
     QString priority = QStringLiteral("medium");
     QList<AppTestStepDraft> steps;
     QStringList tags;
-    QString suiteName;
+    Outside suiteName;
     bool isEnabled = true;
     bool isTemplate = false;
     bool isPinned = false;

@@ -120,7 +120,7 @@ struct EditedScenario
     bool stayed() const
     {
         return view && view->isVisible() && model().selection() == SidebarItem::AppTesting
-            && view->model().draft() && view->model().draft()->name == u"Checkout 2" && main
+            && view->model().draft() && view->model().draft()->name.wire() == u"Checkout 2" && main
             && main->isVisible() && !app->isTerminating() && shutdowns() == 0 && !signedOut();
     }
 
@@ -336,7 +336,7 @@ private Q_SLOTS:
         f.choose(u"Discard Changes"_s);
         QTRY_VERIFY(f.model().navigationNotice());
         QVERIFY(f.view && f.view->isVisible() && !f.view->question());
-        QCOMPARE(f.view->model().draft()->name, u"Checkout"_s);
+        QCOMPARE(f.view->model().draft()->name.wire(), u"Checkout"_s);
         f.trigger("Go.betaTesting");
         QTRY_VERIFY(f.onPage(SidebarItem::BetaTesting));
     }

@@ -30,7 +30,7 @@ QStringList namesOf(const QList<AppTestSavedScenario> &scenarios)
 {
     QStringList names;
     for (const AppTestSavedScenario &scenario : scenarios)
-        names.append(scenario.name);
+        names.append(scenario.name.wire());
     return names;
 }
 
@@ -76,7 +76,7 @@ struct Library
     {
         model->newScenario();
         AppTestSavedScenario draft = *model->draft();
-        draft.name = name;
+        draft.name = Outside(name);
         model->setDraft(draft);
         return draft;
     }
@@ -235,17 +235,17 @@ private Q_SLOTS:
         Library library(f);
         library.loaded();
         library->select(u"a"_s);
-        QCOMPARE(library->draft()->name, u"A"_s);
+        QCOMPARE(library->draft()->name.wire(), u"A"_s);
         f.reply(listKey, R"({"scenarios":[{"id":"a","name":"A2"},{"id":"b","name":"B"}]})");
         library.loaded();
-        QCOMPARE(library->draft()->name, u"A2"_s);
+        QCOMPARE(library->draft()->name.wire(), u"A2"_s);
         // Dirty: kept, even when the scenario went away elsewhere.
         AppTestSavedScenario edited = *library->draft();
-        edited.description = u"mine"_s;
+        edited.description = Outside(u"mine"_s);
         library->setDraft(edited);
         f.reply(listKey, R"({"scenarios":[{"id":"b","name":"B"}]})");
         library.loaded();
-        QCOMPARE(library->draft()->description, u"mine"_s);
+        QCOMPARE(library->draft()->description.wire(), u"mine"_s);
         // Clean and gone: closed.
         library->select(u"b"_s); // asks
         library->discardChanges();
@@ -266,16 +266,17 @@ private Q_SLOTS:
         using Edit = std::function<void(AppTestSavedScenario &)>;
         QTest::newRow("untouched") << base << Edit([](auto &) {}) << false;
         QTest::newRow("name padded with spaces and tabs")
-            << base << Edit([](auto &s) { s.name = u" \tA "_s; }) << false;
-        QTest::newRow("name with a line break") << base << Edit([](auto &s) { s.name = u"A\n"_s; }) << true;
-        QTest::newRow("empty route is /") << base << Edit([](auto &s) { s.route.clear(); }) << false;
-        QTest::newRow("suite typed") << base << Edit([](auto &s) { s.suiteName = u"S"_s; }) << true;
+            << base << Edit([](auto &s) { s.name = Outside(u" \tA "_s); }) << false;
+        QTest::newRow("name with a line break")
+            << base << Edit([](auto &s) { s.name = Outside(u"A\n"_s); }) << true;
+        QTest::newRow("empty route is /") << base << Edit([](auto &s) { s.route = {}; }) << false;
+        QTest::newRow("suite typed") << base << Edit([](auto &s) { s.suiteName = Outside(u"S"_s); }) << true;
         QTest::newRow("extra key changed")
             << base << Edit([](auto &s) { s.extra.insert(u"x"_s, json("{\"k\":[2,1]}")); }) << true;
         QTest::newRow("steps reordered") << base << Edit([](auto &s) { s.steps.swapItemsAt(0, 1); }) << true;
         QTest::newRow("typed back") << base << Edit([](auto &s) {
-            s.description = u"x"_s;
-            s.description.clear();
+            s.description = Outside(u"x"_s);
+            s.description = {};
         }) << false;
         QTest::newRow("new step ids do not count") << base << Edit([](auto &s) {
             for (AppTestStepDraft &step : s.steps)
@@ -311,7 +312,7 @@ private Q_SLOTS:
         library.loaded();
         library->select(u"a"_s);
         AppTestSavedScenario edited = *library->draft();
-        edited.name = u"A edited"_s;
+        edited.name = Outside(u"A edited"_s);
         library->setDraft(edited);
 
         QSignalSpy asked(library.model.get(), &AppTestScenariosModel::pendingSelectionChanged);
@@ -323,15 +324,15 @@ private Q_SLOTS:
         QCOMPARE(library->selection(), std::optional<QString>(u"a"_s));
         library->keepChanges();
         QVERIFY(!library->pendingSelection());
-        QCOMPARE(library->draft()->name, u"A edited"_s);
+        QCOMPARE(library->draft()->name.wire(), u"A edited"_s);
 
         library->select(std::nullopt); // deselecting never asks
         QVERIFY(!library->pendingSelection());
-        QCOMPARE(library->draft()->name, u"A edited"_s);
+        QCOMPARE(library->draft()->name.wire(), u"A edited"_s);
 
         library->select(u"b"_s);
         library->discardChanges();
-        QCOMPARE(library->draft()->name, u"B"_s);
+        QCOMPARE(library->draft()->name.wire(), u"B"_s);
         QCOMPARE(library->selection(), std::optional<QString>(u"b"_s));
         QVERIFY(!library->isDirty());
 
@@ -355,7 +356,7 @@ private Q_SLOTS:
         library->select(u"a"_s);
         library->duplicate(library->scenarios().first());
         const AppTestSavedScenario copy = *library->draft();
-        QCOMPARE(copy.name, u"Checkout copy"_s);
+        QCOMPARE(copy.name.wire(), u"Checkout copy"_s);
         QVERIFY(copy.id.isEmpty() && !copy.isPinned && copy.isArchived && !copy.isEnabled);
         QCOMPARE(copy.extra.value(u"k"_s), JSONValue(1));
         QVERIFY(!library->selection());
@@ -421,14 +422,14 @@ private Q_SLOTS:
         AppTestSavedScenario draft = library.newDraft(u"New one"_s);
         detach(library->save());
         QTRY_VERIFY(f.isHeld(post));
-        draft.name = u"New one, edited"_s; // typed while the Create is on its way
+        draft.name = Outside(u"New one, edited"_s); // typed while the Create is on its way
         library->setDraft(draft);
         QVERIFY(f.release(post, R"({"scenario":{"id":"n","name":"New one"}})"));
         QTRY_VERIFY(!library->saving());
 
         QCOMPARE(namesOf(library->scenarios()), QStringList({ u"New one"_s }));
         QCOMPARE(library->draft()->id, u"n"_s);
-        QCOMPARE(library->draft()->name, u"New one, edited"_s);
+        QCOMPARE(library->draft()->name.wire(), u"New one, edited"_s);
         QCOMPARE(library->selection(), std::optional<QString>(u"n"_s));
         QVERIFY(library->isDirty() && library->canSave() && library->canRevert());
         QCOMPARE(library->saveTitle(), u"Save"_s);
@@ -451,7 +452,7 @@ private Q_SLOTS:
         library.loaded();
         library->select(u"a"_s);
         AppTestSavedScenario edited = *library->draft();
-        edited.name = u"A2"_s;
+        edited.name = Outside(u"A2"_s);
         library->setDraft(edited);
         detach(library->save());
         QTRY_VERIFY(f.isHeld(put));
@@ -490,17 +491,17 @@ private Q_SLOTS:
         library.loaded();
         library->select(u"a"_s);
         AppTestSavedScenario edited = *library->draft();
-        edited.name = u"B"_s;
+        edited.name = Outside(u"B"_s);
         library->setDraft(edited);
         QCoro::waitFor(library->save());
         QCOMPARE(library->error(), std::optional<QString>(u"Name taken"_s));
-        QCOMPARE(library->draft()->name, u"B"_s);
+        QCOMPARE(library->draft()->name.wire(), u"B"_s);
         QVERIFY(library->isDirty() && !library->saving() && !library->toast().text());
         // Retry saves the draft again.
         f.reply(u"PUT /api/app-testing/projects/p1/scenarios/a"_s, R"({"scenario":{"id":"a","name":"B"}})");
         library->retry();
         QVERIFY(!library->error());
-        QTRY_COMPARE(library->scenarios().first().name, u"B"_s);
+        QTRY_COMPARE(library->scenarios().first().name.wire(), u"B"_s);
         QVERIFY(!library->isDirty());
         f.runner.close();
         QCoro::waitFor(library->save());
@@ -547,12 +548,12 @@ private Q_SLOTS:
         library.loaded();
         library->select(u"a"_s);
         AppTestSavedScenario edited = *library->draft();
-        edited.description = u"edit"_s;
+        edited.description = Outside(u"edit"_s);
         library->setDraft(edited);
         library->patch(u"a"_s, AppTestScenariosModel::Flag::Pinned, true);
         QTRY_VERIFY(library->scenarios().first().isPinned);
         QVERIFY(!library->draft()->isPinned);
-        QCOMPARE(library->draft()->description, u"edit"_s);
+        QCOMPARE(library->draft()->description.wire(), u"edit"_s);
     }
 
     void deleteClosesTheEditorOfThatScenarioOnly()

@@ -404,7 +404,7 @@ private Q_SLOTS:
     {
         DraftPage d({});
         AppTestSavedScenario stored = AppTestSavedScenario::blank();
-        stored.suiteName = u"Smoke"_s;
+        stored.suiteName = Outside(u"Smoke"_s);
         d.page.setDraft(stored);
         ScenarioEditor editor(d.page);
         editor.resize(900, 700);
@@ -414,7 +414,7 @@ private Q_SLOTS:
             editor.nameField()->mapTo(&editor, QPoint(0, 0)).x());
         QVERIFY(!editor.suiteMenu()->isVisibleTo(&editor)); // nothing loaded: no suites to offer
         QTest::keyClicks(editor.nameField(), u"Checkout"_s);
-        QCOMPARE(d.page.draft()->name, u"Checkout"_s);
+        QCOMPARE(d.page.draft()->name.wire(), u"Checkout"_s);
         editor.tagsField()->setFocus();
         QTRY_VERIFY(editor.tagsField()->hasFocus());
         QTest::keyClicks(editor.tagsField(), u"a, "_s);
@@ -469,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(view->table()->selectionModel()->selectedRows().value(0).row(), 1);
         view->question()->reject();
         QTRY_VERIFY(!view->question());
-        QCOMPARE(view->model().draft()->name, u"Login 2"_s);
+        QCOMPARE(view->model().draft()->name.wire(), u"Login 2"_s);
 
         clickTableRow(view->table(), 0);
         QTRY_VERIFY(view->question());
@@ -550,6 +550,38 @@ private Q_SLOTS:
         QVERIFY(!view->saveButton()->isEnabled());
         QTest::keyClicks(view->editor()->nameField(), u"x"_s);
         QVERIFY(view->saveButton()->isEnabled());
+    }
+
+    // A name, a route and a suite come from the runner: the table and the suite picker show their
+    // start, once, and a right-to-left suite stays inside its isolate beside the route.
+    void outsideNamesAreShownByTheirStart()
+    {
+        const QString huge(1'000'000, u'n');
+        const QString hebrew = u"\u05E2\u05E9\u05DF"_s;
+        Test::AppTestingFixture f;
+        f.reply(libraryKey,
+            QStringLiteral(R"({"scenarios":[{"id":"s1","name":"%1","route":"/checkout","suiteName":"%2"},
+                {"id":"s2","name":"B","suiteName":"%1"}]})")
+                .arg(huge, hebrew)
+                .toUtf8());
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, webShop(), path));
+        view->resize(1280, 820);
+        view->show();
+        QTRY_COMPARE(view->rows()->rowCount(), 2);
+        const int row = view->rows()->rowOf(u"s1"_s);
+        QVERIFY(row >= 0);
+        const QString name = view->rows()->index(row, 0).data().toString();
+        QVERIFY2(name.size() < 2000, qPrintable(QString::number(name.size())));
+        QVERIFY(name.startsWith(u"nnn"));
+        const QString detail = view->rows()->index(row, 0).data(TestingRoles::Detail).toString();
+        QVERIFY2(detail.contains(u'\u2068' + hebrew + u'\u2069'), qPrintable(detail));
+        QVERIFY(detail.contains(u"/checkout"));
+        const int hugeSuite = view->suitePicker()->findData(huge);
+        QVERIFY(hugeSuite > 0);
+        QVERIFY2(view->suitePicker()->itemText(hugeSuite).size() < 2000,
+            qPrintable(QString::number(view->suitePicker()->itemText(hugeSuite).size())));
     }
 
     void rowMenuOffersTheFlagsAndDeleteAsks()
@@ -636,7 +668,7 @@ private Q_SLOTS:
             view->question()->reject();
             QTRY_VERIFY(!view->question());
             QVERIFY(!left());
-            QCOMPARE(view->model().draft()->name, u"Checkout 2"_s);
+            QCOMPARE(view->model().draft()->name.wire(), u"Checkout 2"_s);
             return;
         }
         for (QAbstractButton *button : view->question()->buttons()) {

@@ -293,7 +293,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         AppTestSavedScenario s = AppTestSavedScenario::blank();
-        s.name = name;
+        s.name = Outside(name);
         QTEST(s.json()["name"].string().value(), "written");
     }
 
@@ -312,7 +312,7 @@ private Q_SLOTS:
         QVERIFY(scenario("")->fromRunner);
         AppTestSavedScenario cleared = *scenario(R"(,"suiteName":"s")");
         QCOMPARE(cleared.json()["suiteName"].string(), u"s"_s);
-        cleared.suiteName.clear();
+        cleared.suiteName = {};
         QVERIFY(!cleared.json().contains(u"suiteName"));
 
         auto verify = Test::decoded<AppTestStepDraft>(json(R"({"action":"verify_url","value":"v"})"));
