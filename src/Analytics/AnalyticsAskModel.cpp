@@ -59,7 +59,7 @@ QCoro::Task<> AnalyticsAskModel::send(QString question, CancellationToken cancel
     if (reply)
         m_answer = *reply;
     else
-        m_answer = AnalyticsAnswer { reply.error().errorDescription(), std::nullopt, std::nullopt };
+        m_answer = AnalyticsAnswer { Outside(reply.error().errorDescription()), std::nullopt, std::nullopt };
     Q_EMIT answerChanged();
     setAsking(false);
 }

@@ -45,10 +45,10 @@ QWidget *overviewInsights(const QList<AnalyticsOverviewText::Insight> &insights)
         auto *lines = new QVBoxLayout(text);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
-        QLabel *title = textLabel(OutsideText::shownWrapped(insight.title), 1.0, QFont::Medium);
+        QLabel *title = textLabel(insight.title, 1.0, QFont::Medium);
         title->setWordWrap(true);
         lines->addWidget(title);
-        lines->addWidget(AnalyticsViewKit::secondaryText(OutsideText::shownWrapped(insight.body)));
+        lines->addWidget(AnalyticsViewKit::secondaryText(insight.body));
         column->addWidget(overviewSymbolRow(insight.icon, insight.color, text));
     }
     return box;

@@ -144,8 +144,8 @@ QList<Insight> insights(const QList<AnalyticsInsightCard> &cards)
     QList<Insight> rows;
     for (const AnalyticsInsightCard &card : cards) {
         const std::optional<QString> word = card.severity ? card.severity : card.type;
-        rows.append(
-            { icon(word), color(word), card.title.value_or(QString()), card.body.value_or(QString()) });
+        rows.append({ icon(word), color(word), card.title ? card.title->wrapped() : QString(),
+            card.body ? card.body->wrapped() : QString() });
     }
     return rows;
 }
@@ -156,7 +156,8 @@ QList<Anomaly> anomalies(const QList<AnalyticsAnomaly> &list)
     for (const AnalyticsAnomaly &anomaly : list) {
         const QString deviation
             = anomaly.deviation ? QString::asprintf("%.1f\u03c3", *anomaly.deviation) : overviewNone;
-        rows.append({ anomaly.direction == u"below", anomaly.workflowName.value_or(QString()),
+        rows.append({ anomaly.direction == u"below",
+            anomaly.workflowName ? anomaly.workflowName->shown() : QString(),
             Fmt::percent(overviewPercent(anomaly.value)) + QObject::tr(" vs ")
                 + Fmt::percent(overviewPercent(anomaly.baseline)) + QStringLiteral(" \u00b7 ") + deviation });
     }
@@ -214,7 +215,7 @@ QList<HistogramBar> histogram(const QList<AnalyticsBucket> &buckets)
 
 QString answerText(const AnalyticsAnswer &answer)
 {
-    return answer.answer.value_or(QString());
+    return answer.answer ? answer.answer->wrapped() : QString();
 }
 
 QString answerCaption(const AnalyticsAnswer &answer)
@@ -222,9 +223,12 @@ QString answerCaption(const AnalyticsAnswer &answer)
     QStringList parts;
     if (answer.confidence && *answer.confidence > 0)
         parts.append(QObject::tr("Confidence %1").arg(Fmt::percent(*answer.confidence)));
-    const QStringList sources = answer.sources.value_or(QStringList());
+    // Each source in its own isolate: one written right to left cannot reorder its neighbours.
+    QStringList sources;
+    for (const Outside &source : answer.sources.value_or(QList<Outside>()))
+        sources.append(OutsideText::sentence(QStringLiteral("%1"), source));
     if (!sources.isEmpty())
-        parts.append(OutsideText::sentence(QObject::tr("Sources: %1"), sources.join(QStringLiteral(", "))));
+        parts.append(QObject::tr("Sources: %1").arg(sources.join(QStringLiteral(", "))));
     return parts.join(QStringLiteral("  "));
 }
 

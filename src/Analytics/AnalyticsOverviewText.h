@@ -54,7 +54,7 @@ struct Insight
 {
     QString icon;
     NamedColor color = NamedColor::Yellow;
-    QString title;
+    QString title; // shown forms, for wrapping labels
     QString body;
 };
 QList<Insight> insights(const QList<AnalyticsInsightCard> &cards);
@@ -62,7 +62,7 @@ QList<Insight> insights(const QList<AnalyticsInsightCard> &cards);
 struct Anomaly
 {
     bool below = false; // the red down arrow; else the green up arrow
-    QString workflowName;
+    QString workflowName; // its shown form
     QString figures; // "62% vs 91% · 3.2σ", a figure the runner left out as "—"
 };
 QList<Anomaly> anomalies(const QList<AnalyticsAnomaly> &anomalies);

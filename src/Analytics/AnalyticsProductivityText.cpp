@@ -38,7 +38,7 @@ QList<Row> topApps(const AnalyticsProductivity &productivity)
 {
     QList<Row> rows;
     for (const AnalyticsProductivityApp &app : productivityFirst(productivity.topApps, 10))
-        rows.append({ app.name.value_or(QString()), Fmt::duration(app.time) });
+        rows.append({ app.name ? app.name->shown() : QString(), Fmt::duration(app.time) });
     return rows;
 }
 
@@ -46,9 +46,10 @@ QList<Row> patterns(const AnalyticsProductivity &productivity)
 {
     QList<Row> rows;
     for (const AnalyticsProductivityNote &pattern : productivityFirst(productivity.patterns, 10)) {
-        const std::optional<QString> title
+        const std::optional<Outside> title
             = pattern.title ? pattern.title : (pattern.name ? pattern.name : pattern.pattern);
-        rows.append({ title.value_or(pattern.inlineText), pattern.description.value_or(QString()) });
+        rows.append({ title.value_or(pattern.inlineText).wrapped(),
+            pattern.description ? pattern.description->wrapped() : QString() });
     }
     return rows;
 }
@@ -57,7 +58,7 @@ QStringList insights(const AnalyticsProductivity &productivity)
 {
     QStringList list;
     for (const AnalyticsProductivityNote &insight : productivityFirst(productivity.recentInsights, 8))
-        list.append(insight.title.value_or(insight.message.value_or(insight.inlineText)));
+        list.append(insight.title.value_or(insight.message.value_or(insight.inlineText)).wrapped());
     return list;
 }
 

@@ -19,7 +19,7 @@ template<class T> std::optional<T> firstOf(JSONDecoder &decoder, std::initialize
 AnalyticsProductivityApp AnalyticsProductivityApp::decode(JSONDecoder &decoder)
 {
     AnalyticsProductivityApp app;
-    app.name = firstOf<QString>(decoder, { "appName", "name", "app" });
+    app.name = firstOf<Outside>(decoder, { "appName", "name", "app" });
     app.time = firstOf<double>(decoder, { "totalTime", "duration", "time" });
     return app;
 }
@@ -27,12 +27,12 @@ AnalyticsProductivityApp AnalyticsProductivityApp::decode(JSONDecoder &decoder)
 AnalyticsProductivityNote AnalyticsProductivityNote::decode(JSONDecoder &decoder)
 {
     AnalyticsProductivityNote note;
-    note.title = decoder.optional<QString>("title");
-    note.name = decoder.optional<QString>("name");
-    note.pattern = decoder.optional<QString>("pattern");
-    note.message = decoder.optional<QString>("message");
-    note.description = decoder.optional<QString>("description");
-    note.inlineText = wfInline(decoder.value());
+    note.title = decoder.optional<Outside>("title");
+    note.name = decoder.optional<Outside>("name");
+    note.pattern = decoder.optional<Outside>("pattern");
+    note.message = decoder.optional<Outside>("message");
+    note.description = decoder.optional<Outside>("description");
+    note.inlineText = Outside(wfInline(decoder.value()));
     return note;
 }
 

@@ -5,6 +5,7 @@
 // places a heatmap cell (its day and hour) are required.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -72,7 +73,7 @@ struct AnalyticsHeatmapCell
 
 struct AnalyticsAnomaly
 {
-    std::optional<QString> workflowName;
+    std::optional<Outside> workflowName;
     std::optional<QString> direction; // "below", "above"
     std::optional<double> value; // percent
     std::optional<double> baseline; // percent
@@ -92,8 +93,8 @@ struct AnalyticsInsightCard
 {
     std::optional<QString> severity;
     std::optional<QString> type;
-    std::optional<QString> title;
-    std::optional<QString> body;
+    std::optional<Outside> title;
+    std::optional<Outside> body;
 
     PELORIN_JSON_READ_RECORD(AnalyticsInsightCard)
     static constexpr FieldTable fields {
@@ -149,7 +150,7 @@ struct AnalyticsBucket
 // A workflow of "/stats/dormant" or "/stats/top-failed"; the latter opens its workflow by id.
 struct AnalyticsDormantWorkflow
 {
-    std::optional<QString> workflowName;
+    std::optional<Outside> workflowName;
     std::optional<QDateTime> lastRunAt;
 
     PELORIN_JSON_READ_RECORD(AnalyticsDormantWorkflow)
@@ -162,7 +163,7 @@ struct AnalyticsDormantWorkflow
 struct AnalyticsFailingWorkflow
 {
     QString workflowId;
-    std::optional<QString> workflowName;
+    std::optional<Outside> workflowName;
     std::optional<qint64> failedRuns;
     std::optional<qint64> totalRuns;
 
@@ -177,7 +178,7 @@ struct AnalyticsFailingWorkflow
 
 struct AnalyticsCorrelatedFailure
 {
-    std::optional<QStringList> workflowNames;
+    std::optional<QList<Outside>> workflowNames;
     std::optional<qint64> count;
 
     PELORIN_JSON_READ_RECORD(AnalyticsCorrelatedFailure)
@@ -268,7 +269,7 @@ struct AnalyticsProductivitySummary
 // An app of the productivity reply: its name and time under the first of their keys that is there.
 struct AnalyticsProductivityApp
 {
-    std::optional<QString> name;
+    std::optional<Outside> name;
     std::optional<double> time; // ms
 
     static AnalyticsProductivityApp decode(JSONDecoder &decoder);
@@ -278,12 +279,12 @@ struct AnalyticsProductivityApp
 // A pattern or a recent insight, with the element's one-line JSON for one that has no title.
 struct AnalyticsProductivityNote
 {
-    std::optional<QString> title;
-    std::optional<QString> name;
-    std::optional<QString> pattern;
-    std::optional<QString> message;
-    std::optional<QString> description;
-    QString inlineText;
+    std::optional<Outside> title;
+    std::optional<Outside> name;
+    std::optional<Outside> pattern;
+    std::optional<Outside> message;
+    std::optional<Outside> description;
+    Outside inlineText;
 
     static AnalyticsProductivityNote decode(JSONDecoder &decoder);
     friend bool operator==(const AnalyticsProductivityNote &, const AnalyticsProductivityNote &) = default;
@@ -308,9 +309,9 @@ struct AnalyticsProductivity
 // The runner's answer to a question about runs.
 struct AnalyticsAnswer
 {
-    std::optional<QString> answer;
+    std::optional<Outside> answer;
     std::optional<double> confidence; // 0 … 1
-    std::optional<QStringList> sources;
+    std::optional<QList<Outside>> sources;
 
     PELORIN_JSON_READ_RECORD(AnalyticsAnswer)
     static constexpr FieldTable fields {

@@ -56,7 +56,7 @@ QVariant AnalyticsWorkflowTableModel::data(const QModelIndex &index, int role) c
     case IdRole:
         return row.id;
     case NameRole:
-        return row.name;
+        return row.name.wire();
     case Qt::ToolTipRole:
         return Column(index.column()) == Column::Workflow
             ? QVariant(OutsideText::toolTip(AnalyticsWorkflowsText::capitalized(row.health)))
@@ -71,7 +71,7 @@ QVariant AnalyticsWorkflowTableModel::data(const QModelIndex &index, int role) c
     }
     switch (Column(index.column())) {
     case Column::Workflow:
-        return row.name;
+        return row.shownName;
     case Column::Runs:
         return row.runs ? QString::number(*row.runs) : QStringLiteral("—");
     case Column::Success:

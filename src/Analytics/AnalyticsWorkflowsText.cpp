@@ -59,7 +59,8 @@ QList<AnalyticsWorkflowRow> rows(const AnalyticsData &data)
     for (const WorkflowStatsEntry &entry : data.workflows) {
         AnalyticsWorkflowRow row;
         row.id = entry.workflowId;
-        row.name = entry.workflowName.value_or(row.id);
+        row.name = entry.workflowName.value_or(Outside(row.id));
+        row.shownName = row.name.row();
         row.runs = entry.totalRuns;
         row.success = entry.successRate;
         row.avg = entry.avgDurationMs;
@@ -151,12 +152,12 @@ QList<Entry> mostFailures(const QList<AnalyticsFailingWorkflow> &topFailed)
     QList<Entry> list;
     for (const AnalyticsFailingWorkflow &entry : topFailed) {
         Entry e;
-        e.text = entry.workflowName.value_or(QString());
+        e.text = entry.workflowName ? entry.workflowName->shown() : QString();
+        e.openName = entry.workflowName ? entry.workflowName->wire() : QString();
         e.figures
             = QObject::tr("%1 of %2").arg(workflowsCount(entry.failedRuns), workflowsCount(entry.totalRuns));
         e.tint = NamedColor::Red;
         e.openId = entry.workflowId;
-        e.openName = e.text;
         list.append(e);
     }
     return list;
@@ -184,7 +185,11 @@ QList<Entry> failingTogether(const QList<AnalyticsCorrelatedFailure> &groups)
     QList<Entry> list;
     for (const AnalyticsCorrelatedFailure &entry : groups.mid(0, 6)) {
         Entry e;
-        e.text = entry.workflowNames.value_or(QStringList()).join(QStringLiteral(" + "));
+        // Each name in its own isolate: one written right to left cannot reorder the others.
+        QStringList names;
+        for (const Outside &name : entry.workflowNames.value_or(QList<Outside>()))
+            names.append(OutsideText::sentence(QStringLiteral("%1"), name));
+        e.text = names.join(QStringLiteral(" + "));
         e.figures = entry.count ? QString::number(*entry.count) + QStringLiteral("\u00d7") : workflowsNone;
         list.append(e);
     }
@@ -196,7 +201,7 @@ QList<Entry> dormant(const QList<AnalyticsDormantWorkflow> &workflows, const QDa
     QList<Entry> list;
     for (const AnalyticsDormantWorkflow &entry : workflows.mid(0, 8)) {
         Entry e;
-        e.text = entry.workflowName.value_or(QString());
+        e.text = entry.workflowName ? entry.workflowName->shown() : QString();
         e.figures = Fmt::relative(entry.lastRunAt, now);
         list.append(e);
     }

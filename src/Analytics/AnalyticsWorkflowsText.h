@@ -13,7 +13,8 @@ namespace Pelorin {
 struct AnalyticsWorkflowRow
 {
     QString id;
-    QString name; // the id when the runner sent no name
+    Outside name; // the id when the runner sent no name
+    QString shownName; // made once, with the row
     // Figures the runner left out are absent (shown as "—", sorted below every figure).
     std::optional<qint64> runs;
     std::optional<double> success; // percent
@@ -58,7 +59,7 @@ QString stepLabel(const std::optional<QString> &stepType);
 
 struct Entry
 {
-    QString text;
+    QString text; // shown
     QString figures;
     QString toolTip;
     double bar = 0; // flakiness bars: 0 … 100

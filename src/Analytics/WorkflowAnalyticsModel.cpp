@@ -195,7 +195,7 @@ QCoro::Task<> WorkflowAnalyticsModel::runAI(CancellationToken cancel)
         co_return;
     // A failure, or an answer that can't be read, is the card's reason.
     auto insight = RunnerClient::decode<WorkflowAIInsight>(reply);
-    m_ai = insight ? *insight : WorkflowAIInsight { .reason = insight.error().errorDescription() };
+    m_ai = insight ? *insight : WorkflowAIInsight { .reason = Outside(insight.error().errorDescription()) };
     m_aiLoading = false;
     Q_EMIT aiChanged();
 }

@@ -5,6 +5,7 @@
 // and health lists name it by its id, which is required.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,7 +18,7 @@ namespace Pelorin {
 struct WorkflowStatsEntry
 {
     QString workflowId;
-    std::optional<QString> workflowName;
+    std::optional<Outside> workflowName;
     std::optional<qint64> totalRuns;
     std::optional<qint64> failedRuns;
     std::optional<double> successRate; // percent
@@ -91,7 +92,7 @@ struct WorkflowCorrelation
     std::optional<qint64> failureCount;
     std::optional<qint64> totalRuns;
     std::optional<double> correlationRate; // percent
-    std::optional<QStringList> commonErrors;
+    std::optional<QList<Outside>> commonErrors;
 
     PELORIN_JSON_READ_RECORD(WorkflowCorrelation)
     static constexpr FieldTable fields {
@@ -107,9 +108,9 @@ struct WorkflowCorrelation
 // The AI's look at the workflows: a reason when it gave none, else its summary and top issue.
 struct WorkflowAIInsight
 {
-    std::optional<QString> reason;
-    std::optional<QString> summary;
-    std::optional<QString> topIssue;
+    std::optional<Outside> reason;
+    std::optional<Outside> summary;
+    std::optional<Outside> topIssue;
 
     PELORIN_JSON_READ_RECORD(WorkflowAIInsight)
     static constexpr FieldTable fields {

@@ -150,7 +150,7 @@ QList<CorrelationRow> correlationRows(const QList<WorkflowCorrelation> &correlat
         row.figures = QObject::tr("%1 of %2 failures · %3")
                           .arg(numberOr(entry.failureCount), numberOr(entry.totalRuns),
                               percentOr(entry.correlationRate));
-        for (const QString &error : entry.commonErrors.value_or(QStringList()))
+        for (const Outside &error : entry.commonErrors.value_or(QList<Outside>()))
             if (!row.errors.contains(error) && row.errors.size() < 3)
                 row.errors.append(error);
         rows.append(row);

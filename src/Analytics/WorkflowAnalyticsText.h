@@ -57,7 +57,7 @@ struct CorrelationRow
 {
     QString title; // "Step 3 · Click"
     QString figures; // "3 of 12 failures · 25%"
-    QStringList errors; // distinct, at most three
+    QList<Outside> errors; // distinct, at most three
 };
 QList<CorrelationRow> correlationRows(const QList<WorkflowCorrelation> &correlation);
 
@@ -65,9 +65,9 @@ QList<CorrelationRow> correlationRows(const QList<WorkflowCorrelation> &correlat
 QString analyzeLabel(bool loading, bool hasAnswer);
 struct AISummary
 {
-    std::optional<QString> reason;
-    std::optional<QString> summary;
-    std::optional<QString> topIssue;
+    std::optional<Outside> reason;
+    std::optional<Outside> summary;
+    std::optional<Outside> topIssue;
 };
 AISummary aiSummary(const std::optional<WorkflowAIInsight> &ai);
 

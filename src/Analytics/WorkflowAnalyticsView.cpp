@@ -50,8 +50,8 @@ QWidget *workflowCorrelations(const QList<WorkflowAnalyticsText::CorrelationRow>
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(4);
         lines->addWidget(AnalyticsViewKit::entryLine(row.title, row.figures, NamedColor::Red));
-        for (const QString &error : row.errors) {
-            QLabel *label = AnalyticsViewKit::secondaryText(error, true);
+        for (const Outside &error : row.errors) {
+            QLabel *label = AnalyticsViewKit::secondaryText(error.wrapped(), true);
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
             QFont font = label->font();
             font.setFamily(QStringLiteral("monospace"));
@@ -311,9 +311,9 @@ void WorkflowAnalyticsView::syncAI()
     }
     const WorkflowAnalyticsText::AISummary summary = WorkflowAnalyticsText::aiSummary(m_model->ai());
     if (summary.reason)
-        m_aiColumn->addWidget(AnalyticsViewKit::secondaryText(*summary.reason));
+        m_aiColumn->addWidget(AnalyticsViewKit::secondaryText(summary.reason->wrapped()));
     if (summary.summary) {
-        QLabel *text = textLabel(*summary.summary);
+        QLabel *text = textLabel(summary.summary->wrapped());
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_aiColumn->addWidget(text);
@@ -327,7 +327,8 @@ void WorkflowAnalyticsView::syncAI()
             Icons::get(QStringLiteral("exclamationmark.triangle"), Theme::color(NamedColor::Orange))
                 .pixmap(14, 14));
         row->addWidget(icon);
-        QLabel *text = textLabel(*summary.topIssue, 1.0, QFont::Normal, Theme::color(NamedColor::Orange));
+        QLabel *text
+            = textLabel(summary.topIssue->wrapped(), 1.0, QFont::Normal, Theme::color(NamedColor::Orange));
         text->setWordWrap(true);
         row->addWidget(text, 1);
         m_aiColumn->addWidget(issue);

@@ -175,7 +175,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::newRow("full")
             << uR"({"answer":"Nightly fails most.","confidence":0.873,"sources":["runs","steps"]})"_s
-            << u"Nightly fails most."_s << u"Confidence 87%  Sources: \u2068runs, steps\u2069"_s;
+            << u"Nightly fails most."_s << u"Confidence 87%  Sources: \u2068runs\u2069, \u2068steps\u2069"_s;
+        // Each source its own isolate: one written right to left keeps the others in place.
+        QTest::newRow("a source right to left")
+            << uR"({"answer":"x","sources":["\u05E9\u05DC\u05D5\u05DD","runs"]})"_s << u"x"_s
+            << u"Sources: \u2068\u05E9\u05DC\u05D5\u05DD\u2069, \u2068runs\u2069"_s;
         QTest::newRow("zero confidence, no sources")
             << uR"({"answer":"x","confidence":0})"_s << u"x"_s << QString();
         QTest::newRow("nothing said") << u"{}"_s << QString() << QString();
@@ -189,6 +193,14 @@ private Q_SLOTS:
         QCOMPARE(AnalyticsOverviewText::answerText(answer), text);
         QCOMPARE(AnalyticsOverviewText::answerCaption(answer), caption);
         QCOMPARE(AnalyticsOverviewText::trimmedQuestion(u" \t why?\n \t"_s), u"why?\n"_s);
+    }
+    void aLongAnswerShowsItsStart()
+    {
+        // The answer goes into a wrapping label: a megabyte there held the window.
+        const QString shown = AnalyticsOverviewText::answerText(
+            AnalyticsAnswer { Outside(QString(1'000'000, u'a')), {}, {} });
+        QVERIFY2(shown.size() < 2000, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.startsWith(u"aaa"));
     }
 
     void heatmapIndexesScalesAndDescribes()
@@ -237,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(list.at(0).health, u"Critical"_s);
         QCOMPARE(healthColor(list.at(0).health), NamedColor::Secondary);
         QCOMPARE(capitalized(list.at(0).health), u"Critical"_s);
-        QCOMPARE(list.at(1).name, u"b"_s);
+        QCOMPARE(list.at(1).name.wire(), u"b"_s);
         QCOMPARE(list.at(1).health, QString());
         QCOMPARE(healthColor(list.at(2).health), NamedColor::Orange);
         QCOMPARE(list.at(3).health, u"healthy"_s);
@@ -290,7 +302,7 @@ private Q_SLOTS:
                                      R"([{"workflowNames":["x","y"],"count":2}])"))
                      .first()
                      .text,
-            u"x + y"_s);
+            u"\u2068x\u2069 + \u2068y\u2069"_s);
         QCOMPARE(failingTogether(textRecord<QList<AnalyticsCorrelatedFailure>>(R"([{"count":2}])"))
                      .first()
                      .figures,
@@ -382,7 +394,8 @@ private Q_SLOTS:
         QCOMPARE(correlations.size(), 2);
         QCOMPARE(correlations.first().title, u"Step 3 · \u2068zzz\u2069"_s);
         QCOMPARE(correlations.first().figures, u"3 of 12 failures · 25%"_s);
-        QCOMPARE(correlations.first().errors, (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+        QCOMPARE(correlations.first().errors,
+            (QList<Outside> { Outside(u"a"_s), Outside(u"b"_s), Outside(u"c"_s) }));
         QCOMPARE(correlations.last().figures, u"— of — failures · —"_s);
         const auto steps = stepRows(decoded(std::type_identity<QList<WorkflowStepStat>>(),
             R"([{"stepIndex":0,"successRate":79.9},{"stepIndex":1,"successRate":80},{}])"));

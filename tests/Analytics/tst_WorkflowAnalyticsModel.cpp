@@ -260,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 2);
         QVERIFY(!model.aiLoading());
         QVERIFY(model.ai());
-        QCOMPARE(model.ai()->summary, u"Fine"_s);
+        QCOMPARE(model.ai()->summary, Outside(u"Fine"_s));
         const JSONValue body = *JSONValue::parse(f.runner.lastRequest().body);
         QVERIFY(body["workflowId"].isNull());
         QCOMPARE(qint64(*body["to"].doubleValue() - *body["from"].doubleValue()), qint64(7776000000));
@@ -268,13 +268,13 @@ private Q_SLOTS:
         f.replies.remove(u"/api/stats/ai-insights"_s);
         QCoro::waitFor(model.loadAI());
         QVERIFY(model.ai());
-        QCOMPARE(model.ai()->reason, u"model offline"_s);
+        QCOMPARE(model.ai()->reason, Outside(u"model offline"_s));
         QVERIFY(!model.ai()->summary);
         // An answer of the wrong shape is said as the card's reason, never as the AI's words.
         f.replies[u"/api/stats/ai-insights"_s] = R"({"summary":5})";
         QCoro::waitFor(model.loadAI());
         QVERIFY(model.ai());
-        QCOMPARE(model.ai()->reason, RunnerError::unreadable().errorDescription());
+        QCOMPARE(model.ai()->reason, Outside(RunnerError::unreadable().errorDescription()));
         QVERIFY(!model.ai()->summary);
         // A period change keeps the answer.
         model.setPeriod(AnalyticsPeriod::Week);
