@@ -5,6 +5,7 @@
 // thread.
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/AppTestRecords.h"
 #include "TestingKit/NewestLoad.h"
@@ -34,9 +35,9 @@ public:
     {
         AppTestRun runA;
         AppTestRun runB;
-        QStringList newlyFailing;
-        QStringList newlyPassing;
-        QStringList stable;
+        QList<Outside> newlyFailing; // scenario names
+        QList<Outside> newlyPassing;
+        QList<Outside> stable;
         static constexpr FieldTable fields {
             field("runA", &Comparison::runA),
             field("runB", &Comparison::runB),
@@ -52,9 +53,9 @@ public:
 
     const AppTestRun &runA() const { return m_comparison.runA; }
     const AppTestRun &runB() const { return m_comparison.runB; }
-    const QStringList &newlyFailing() const { return m_comparison.newlyFailing; }
-    const QStringList &newlyPassing() const { return m_comparison.newlyPassing; }
-    const QStringList &stable() const { return m_comparison.stable; }
+    const QList<Outside> &newlyFailing() const { return m_comparison.newlyFailing; }
+    const QList<Outside> &newlyPassing() const { return m_comparison.newlyPassing; }
+    const QList<Outside> &stable() const { return m_comparison.stable; }
     // Passed over total; none without scenarios.
     static std::optional<double> passRate(const AppTestRun &run);
 

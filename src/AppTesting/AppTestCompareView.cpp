@@ -168,7 +168,7 @@ QWidget *AppTestCompareView::runCard(const QString &label, const AppTestRun &run
 }
 
 QWidget *AppTestCompareView::list(
-    const QString &title, const QStringList &entries, const QColor &color, const QString &symbol)
+    const QString &title, const QList<Outside> &entries, const QColor &color, const QString &symbol)
 {
     auto *content = new QWidget;
     auto *rows = new QVBoxLayout(content);
@@ -178,13 +178,13 @@ QWidget *AppTestCompareView::list(
         rows->addWidget(captionLabel(tr("None")));
     // The unchanged rows come in the secondary colour's symbol but primary text, so they do not dim.
     const bool secondary = color == Theme::secondaryLabel();
-    for (const QString &entry : entries) {
+    for (const Outside &entry : entries) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
         auto *mark = new QLabel;
         mark->setPixmap(Icons::get(symbol, secondary ? Theme::primaryLabel() : color).pixmap(14, 14));
         row->addWidget(mark, 0, Qt::AlignTop);
-        QLabel *text = plainLabel(entry);
+        QLabel *text = plainLabel(entry.wrapped());
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (!secondary) {

@@ -14,6 +14,7 @@ namespace Pelorin {
 class ErrorBanner;
 
 class AppModel;
+class Outside;
 class AppTestCompareModel;
 class EmptyState;
 class NavPath;
@@ -37,7 +38,7 @@ public:
     QWidget *runCard(const QString &label, const AppTestRun &run, const QString &id);
     // "Newly failing (2)" over its entries, or "None".
     static QWidget *list(
-        const QString &title, const QStringList &entries, const QColor &color, const QString &symbol);
+        const QString &title, const QList<Outside> &entries, const QColor &color, const QString &symbol);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -110,6 +110,27 @@ private Q_SLOTS:
             QVERIFY2(!texts.contains(text), qPrintable(text));
     }
 
+    // A scenario name goes into a wrapping label: a megabyte there held the window.
+    void aLongScenarioNameShowsItsStart()
+    {
+        Test::AppTestingFixture f;
+        f.reply(compareKey,
+            R"({"runA":{"id":"a/1","status":"passed"},"runB":{"id":"b","status":"failed"},"newlyFailing":[")"
+                + QByteArray(1'000'000, 'n') + R"("],"newlyPassing":[],"stable":[]})");
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestCompareView> view(
+            AppTestCompareView::make(*f.model, u"p1"_s, u"a/1"_s, u"b"_s, path));
+        view->resize(1280, 820);
+        view->show();
+        QTRY_COMPARE(view->showing(), 2);
+        qsizetype longest = 0;
+        for (const QString &text : shownTexts(*view))
+            longest = std::max(longest, text.size());
+        QVERIFY2(longest < 2000, qPrintable(QString::number(longest)));
+        QVERIFY(shownTexts(*view).contains(u"Newly failing (1)"_s));
+    }
+
     void cardsOpenTheRunsThePageWasGiven()
     {
         Test::AppTestingFixture f;
