@@ -357,7 +357,8 @@ void AppTestAnalyticsView::syncTiles()
         { tr("Runs today"), integer(summary.runsToday), std::nullopt, {}, QStringLiteral("calendar"), {} });
     // "None" only of a summary that was read.
     m_tiles[3]->setContent({ tr("Most failing scenario"),
-        summary.topFailingScenario.value_or(m_model->summaryRead() ? tr("None") : QStringLiteral("\u2014")),
+        summary.topFailingScenario ? summary.topFailingScenario->shown()
+                                   : (m_model->summaryRead() ? tr("None") : QStringLiteral("\u2014")),
         std::nullopt, {}, QStringLiteral("exclamationmark.triangle"), tint(NamedColor::Orange) });
 }
 

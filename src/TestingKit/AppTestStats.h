@@ -5,6 +5,7 @@
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "TestingKit/TestingWire.h"
 
 #include <QDateTime>
@@ -96,7 +97,7 @@ struct AppTestSummary
     std::optional<qint64> totalProjects;
     std::optional<double> overallPassRate; // a percentage
     std::optional<qint64> runsToday;
-    std::optional<QString> topFailingScenario;
+    std::optional<Outside> topFailingScenario;
     static constexpr FieldTable fields {
         field("totalProjects", &AppTestSummary::totalProjects),
         field("overallPassRate", &AppTestSummary::overallPassRate),
