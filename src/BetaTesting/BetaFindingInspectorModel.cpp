@@ -43,23 +43,6 @@ std::optional<QUrl> parsedUrl(const std::optional<QString> &text)
     return url;
 }
 
-QStringList wireTexts(const QList<Outside> &texts)
-{
-    QStringList wire;
-    wire.reserve(texts.size());
-    for (const Outside &text : texts)
-        wire.append(text.wire());
-    return wire;
-}
-
-QList<Outside> outsideTexts(const QStringList &texts)
-{
-    QList<Outside> outside;
-    outside.reserve(texts.size());
-    for (const QString &text : texts)
-        outside.append(Outside(text));
-    return outside;
-}
 } // namespace
 
 // What a filing's reply may say; every member may be left out.
@@ -286,7 +269,7 @@ void BetaFindingInspectorModel::submitLabel()
     const BetaFinding *f = finding();
     if (label.isEmpty() || !f || f->labels.contains(Outside(label)))
         return;
-    QStringList labels = wireTexts(f->labels);
+    QStringList labels = BetaTesting::wireTexts(f->labels);
     labels.append(label);
     detach(setLabels(std::move(labels)));
 }
@@ -296,7 +279,7 @@ void BetaFindingInspectorModel::removeLabel(const QString &label)
     const BetaFinding *f = finding();
     if (!f)
         return;
-    QStringList labels = wireTexts(f->labels);
+    QStringList labels = BetaTesting::wireTexts(f->labels);
     labels.removeAll(label);
     detach(setLabels(std::move(labels)));
 }
@@ -390,7 +373,7 @@ QCoro::Task<> BetaFindingInspectorModel::setLabels(QStringList labels)
     return edit(m_id,
         BetaRequests::make("PATCH", { findingsSegment(), wireId(), QStringLiteral("labels") },
             JSONValue::object({ { QStringLiteral("labels"), JSONValue::strings(labels) } })),
-        fieldEdit(QStringLiteral("labels"), &BetaFinding::labels, outsideTexts(labels)));
+        fieldEdit(QStringLiteral("labels"), &BetaFinding::labels, BetaTesting::outsideTexts(labels)));
 }
 
 QCoro::Task<> BetaFindingInspectorModel::edit(

@@ -137,7 +137,13 @@ QPlainTextEdit *codeBlock(const QString &text)
     return block;
 }
 
-bool hasText(const std::optional<QString> &text)
+// A script the runner wrote: the code block holds its start, Copy the whole.
+QPlainTextEdit *codeBlock(const Outside &text)
+{
+    return codeBlock(text.shown(OutsideText::detailLimit, OutsideText::detailLines));
+}
+
+bool hasText(const std::optional<Outside> &text)
 {
     return text && !text->isEmpty();
 }
@@ -247,7 +253,8 @@ void BetaFindingDetails::rebuild()
     if (hasText(f.reproductionScript)) {
         auto *copy = new QPushButton(tr("Copy"));
         copy->setObjectName(QStringLiteral("copyScript"));
-        connect(copy, &QPushButton::clicked, this, [script = *f.reproductionScript] { copyText(script); });
+        connect(
+            copy, &QPushButton::clicked, this, [script = *f.reproductionScript] { copyText(script.wire()); });
         card(QStringLiteral("script"), tr("Reproduction script"), codeBlock(*f.reproductionScript), copy);
     }
     column->addStretch(1);

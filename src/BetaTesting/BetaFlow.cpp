@@ -17,8 +17,8 @@ BetaFlow::User BetaFlow::User::decode(JSONDecoder &d)
     User user;
     // A user's key is the flow's own: one the runner left out is made here and saved with the flow.
     user.key = d.optional<QString>("id").value_or(BetaTesting::newId());
-    user.name = orDefault(d, "name", u"User"_s);
-    user.role = orDefault(d, "role", QString());
+    user.name = orDefault(d, "name", Outside(u"User"_s));
+    user.role = orDefault(d, "role", Outside());
     return user;
 }
 
@@ -27,8 +27,8 @@ BetaFlow::Action BetaFlow::Action::decode(JSONDecoder &d)
     Action action;
     action.userId = orDefault(d, "userId", QString());
     action.action = orDefault(d, "action", u"navigate"_s);
-    action.selector = orDefault(d, "selector", QString());
-    action.value = orDefault(d, "value", QString());
+    action.selector = orDefault(d, "selector", Outside());
+    action.value = orDefault(d, "value", Outside());
     action.syncPointId = orDefault(d, "syncPointId", QString());
     return action;
 }
@@ -37,7 +37,7 @@ BetaFlow::SyncPoint BetaFlow::SyncPoint::decode(JSONDecoder &d)
 {
     SyncPoint point;
     point.id = d.optional<QString>("id").value_or(BetaTesting::newId());
-    point.name = orDefault(d, "name", u"Sync"_s);
+    point.name = orDefault(d, "name", Outside(u"Sync"_s));
     point.requiredUsers = orDefault(d, "requiredUsers", QStringList());
     return point;
 }
@@ -91,12 +91,12 @@ BetaFlow BetaFlow::blank()
     for (const auto &[key, name] : { std::pair(u"u1"_s, u"Alice"_s), std::pair(u"u2"_s, u"Bob"_s) }) {
         User user;
         user.key = key;
-        user.name = name;
-        user.role = u"buyer"_s;
+        user.name = Outside(name);
+        user.role = Outside(u"buyer"_s);
         flow.users.append(user);
         Action action;
         action.userId = key;
-        action.value = u"/"_s;
+        action.value = Outside(u"/"_s);
         flow.actions.append(action);
     }
     return flow;
@@ -106,20 +106,21 @@ JSONValue BetaFlow::json() const
 {
     QList<JSONValue> userList;
     for (const User &user : users)
-        userList.append(JSONValue::object({ { u"id"_s, user.key }, { u"name"_s, user.name },
-            { u"role"_s, JSONValue::optionalString(user.role) } }));
+        userList.append(JSONValue::object({ { u"id"_s, user.key }, { u"name"_s, user.name.wire() },
+            { u"role"_s, JSONValue::optionalString(user.role.wire()) } }));
     QList<JSONValue> actionList;
     for (const Action &action : actions) {
         QList<JSONValue::Member> members { { u"userId"_s, action.userId }, { u"action"_s, action.action } };
-        for (const auto &[key, value] : { std::pair(u"selector"_s, &action.selector),
-                 std::pair(u"value"_s, &action.value), std::pair(u"syncPointId"_s, &action.syncPointId) })
+        for (const auto &[key, value] :
+            { std::pair(u"selector"_s, &action.selector.wire()), std::pair(u"value"_s, &action.value.wire()),
+                std::pair(u"syncPointId"_s, &action.syncPointId) })
             if (!value->isEmpty())
                 members.append({ key, *value });
         actionList.append(JSONValue::object(std::move(members)));
     }
     QList<JSONValue> pointList;
     for (const SyncPoint &point : syncPoints)
-        pointList.append(JSONValue::object({ { u"id"_s, point.id }, { u"name"_s, point.name },
+        pointList.append(JSONValue::object({ { u"id"_s, point.id }, { u"name"_s, point.name.wire() },
             { u"requiredUsers"_s, JSONValue::strings(point.requiredUsers) } }));
     return JSONValue::object({
         { u"name"_s, name.wire() },

@@ -25,8 +25,8 @@ struct BetaFlow
     {
         QUuid uid = QUuid::createUuid(); // never sent
         QString key; // the user's id within the flow: what actions and sync points name
-        QString name;
-        QString role;
+        Outside name;
+        Outside role;
 
         static User decode(JSONDecoder &decoder);
         friend bool operator==(const User &, const User &) = default;
@@ -36,9 +36,9 @@ struct BetaFlow
     {
         QUuid uid = QUuid::createUuid(); // never sent
         QString userId; // the acting user's key
-        QString action = QStringLiteral("navigate");
-        QString selector;
-        QString value;
+        QString action = QStringLiteral("navigate"); // a kind: navigate, click, fill, …
+        Outside selector;
+        Outside value;
         QString syncPointId; // empty for none
 
         static Action decode(JSONDecoder &decoder);
@@ -48,7 +48,7 @@ struct BetaFlow
     struct SyncPoint
     {
         QString id;
-        QString name;
+        Outside name;
         QStringList requiredUsers; // keys; empty means every user
 
         static SyncPoint decode(JSONDecoder &decoder);

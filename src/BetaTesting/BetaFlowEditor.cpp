@@ -114,6 +114,11 @@ public:
         m_syncPoint = new QComboBox;
         m_syncPoint->setObjectName(u"syncPoint"_s);
         m_syncPoint->setMinimumWidth(140);
+        // The pickers show user and sync point names: a long one is cut, not laid out whole.
+        for (QComboBox *picker : { m_user, m_syncPoint }) {
+            picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            picker->setMinimumContentsLength(8);
+        }
         m_selector = flowField(QString(), tr("Selector"));
         m_selector->setObjectName(u"selector"_s);
         m_selector->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -151,11 +156,12 @@ public:
         const BetaFlow &flow = m_editor.flow();
         QList<std::pair<QString, QString>> users;
         for (const BetaFlow::User &user : flow.users)
-            users.append({ user.name.isEmpty() ? user.key : user.name, user.key });
+            users.append(
+                { user.name.isEmpty() ? OutsideText::shownPart(user.key) : user.name.shown(), user.key });
         fill(m_user, users, m_index.data(BetaFlowActionsModel::UserId).toString());
         QList<std::pair<QString, QString>> points { { tr("Sync point…"), QString() } };
         for (const BetaFlow::SyncPoint &point : flow.syncPoints)
-            points.append({ point.name, point.id });
+            points.append({ point.name.shown(), point.id });
         fill(m_syncPoint, points, m_index.data(BetaFlowActionsModel::SyncPointId).toString());
 
         const QString kindName = m_index.data(BetaFlowActionsModel::Kind).toString();
@@ -421,19 +427,19 @@ void BetaFlowEditor::rebuildUsers()
         key->setObjectName(u"key"_s);
         key->setFixedWidth(60);
         key->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        QLineEdit *name = flowField(user.name, tr("Name"));
+        QLineEdit *name = flowField(user.name.wire(), tr("Name"));
         name->setObjectName(u"name"_s);
-        QLineEdit *role = flowField(user.role, tr("Role"));
+        QLineEdit *role = flowField(user.role.wire(), tr("Role"));
         role->setObjectName(u"role"_s);
         const QUuid uid = user.uid;
         connect(key, &QLineEdit::textEdited, &m_model, [this, uid](const QString &text) {
             m_model.editUser(uid, [&](BetaFlow::User &u) { u.key = text; });
         });
         connect(name, &QLineEdit::textEdited, &m_model, [this, uid](const QString &text) {
-            m_model.editUser(uid, [&](BetaFlow::User &u) { u.name = text; });
+            m_model.editUser(uid, [&](BetaFlow::User &u) { u.name = Outside(text); });
         });
         connect(role, &QLineEdit::textEdited, &m_model, [this, uid](const QString &text) {
-            m_model.editUser(uid, [&](BetaFlow::User &u) { u.role = text; });
+            m_model.editUser(uid, [&](BetaFlow::User &u) { u.role = Outside(text); });
         });
         QToolButton *remove = flowRemoveButton();
         connect(remove, &QToolButton::clicked, &m_model, [this, uid] { m_model.removeUser(uid); });
@@ -453,19 +459,26 @@ void BetaFlowEditor::rebuildSyncPoints()
         row->setObjectName(u"syncPointRow"_s);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        QLineEdit *name = flowField(point.name, tr("Name"));
+        QLineEdit *name = flowField(point.name.wire(), tr("Name"));
         name->setObjectName(u"name"_s);
         const QString id = point.id;
         connect(name, &QLineEdit::textEdited, &m_model,
             [this, id](const QString &text) { m_model.renameSyncPoint(id, text); });
-        QLabel *waits
-            = textLabel(BetaFlowEditing::waitsFor(point), 0.85, QFont::Normal, Theme::secondaryLabel());
+        // The users it waits for end in "…" when short of room, the whole list in its tooltip.
+        auto *waits = new ElidedLabel(BetaFlowEditing::waitsFor(point));
+        QFont small = waits->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        waits->setFont(small);
+        inScheme(waits, [](QLabel *label) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, Theme::secondaryLabel());
+            label->setPalette(palette);
+        });
         waits->setObjectName(u"waitsFor"_s);
-        waits->setTextFormat(Qt::PlainText);
         QToolButton *remove = flowRemoveButton();
         connect(remove, &QToolButton::clicked, &m_model, [this, id] { m_model.removeSyncPoint(id); });
         line->addWidget(name, 1);
-        line->addWidget(waits);
+        line->addWidget(waits, 1);
         line->addWidget(remove);
         m_syncPoints->addWidget(row);
     }

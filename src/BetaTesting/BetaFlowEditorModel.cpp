@@ -35,8 +35,14 @@ const Kind *kind(const QString &name)
 
 QString waitsFor(const BetaFlow::SyncPoint &point)
 {
-    return u"waits for "_s
-        + (point.requiredUsers.isEmpty() ? u"all users"_s : point.requiredUsers.join(u", "));
+    if (point.requiredUsers.isEmpty())
+        return u"waits for all users"_s;
+    // Each key isolated on its own, so one that starts right to left cannot reorder the others.
+    QStringList keys;
+    keys.reserve(point.requiredUsers.size());
+    for (const QString &key : point.requiredUsers)
+        keys.append(OutsideText::sentence(u"%1"_s, key));
+    return u"waits for %1"_s.arg(keys.join(u", "));
 }
 
 } // namespace BetaFlowEditing
@@ -79,10 +85,11 @@ QVariant BetaFlowActionsModel::data(const QModelIndex &index, int role) const
         return action.userId;
     case Kind:
         return action.action;
+    // What the action's editor fields edit: the texts as stored.
     case Selector:
-        return action.selector;
+        return action.selector.wire();
     case Value:
-        return action.value;
+        return action.value.wire();
     case SyncPointId:
         return action.syncPointId;
     default:
@@ -95,6 +102,18 @@ bool BetaFlowActionsModel::setData(const QModelIndex &index, const QVariant &val
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
     BetaFlow::Action &action = m_editor.m_flow.actions[index.row()];
+    const QString text = value.toString();
+    const auto edited = [&] {
+        Q_EMIT dataChanged(index, index, { role });
+        m_editor.touched();
+        return true;
+    };
+    const auto editOutside = [&](Outside &field) {
+        if (field.wire() == text)
+            return true;
+        field = Outside(text);
+        return edited();
+    };
     QString *field = nullptr;
     switch (role) {
     case UserId:
@@ -104,24 +123,19 @@ bool BetaFlowActionsModel::setData(const QModelIndex &index, const QVariant &val
         field = &action.action;
         break;
     case Selector:
-        field = &action.selector;
-        break;
+        return editOutside(action.selector);
     case Value:
-        field = &action.value;
-        break;
+        return editOutside(action.value);
     case SyncPointId:
         field = &action.syncPointId;
         break;
     default:
         return false;
     }
-    const QString text = value.toString();
     if (*field == text)
         return true;
     *field = text;
-    Q_EMIT dataChanged(index, index, { role });
-    m_editor.touched();
-    return true;
+    return edited();
 }
 
 Qt::ItemFlags BetaFlowActionsModel::flags(const QModelIndex &index) const
@@ -271,7 +285,7 @@ void BetaFlowEditorModel::addSyncPoint()
     QStringList keys;
     for (const BetaFlow::User &user : m_flow.users)
         keys.append(user.key);
-    m_flow.syncPoints.append({ u's' + QString::number(n), u"Together"_s, keys });
+    m_flow.syncPoints.append({ u's' + QString::number(n), Outside(u"Together"_s), keys });
     touched(true);
 }
 
@@ -285,8 +299,8 @@ void BetaFlowEditorModel::renameSyncPoint(const QString &id, const QString &name
 {
     bool renamed = false;
     for (BetaFlow::SyncPoint &point : m_flow.syncPoints) {
-        if (point.id == id && point.name != name) {
-            point.name = name;
+        if (point.id == id && point.name.wire() != name) {
+            point.name = Outside(name);
             renamed = true;
         }
     }

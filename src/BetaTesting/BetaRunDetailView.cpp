@@ -476,7 +476,7 @@ QMenu *BetaRunDetailView::makeRowMenu(const QString &findingId)
             menu->addAction(item, this, [this, url = QUrl(f->url.wire())] { m_app.openInBrowser(url); });
         else
             menu->addAction(
-                item, this, [text = f->reproductionScript.value_or(QString())] { copyText(text); });
+                item, this, [text = f->reproductionScript.value_or(Outside())] { copyText(text.wire()); });
     }
     return menu;
 }

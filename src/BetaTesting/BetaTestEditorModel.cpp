@@ -108,9 +108,9 @@ BetaTestEditorModel::BetaTestEditorModel(
     , m_project(std::move(project))
     , m_test(std::move(test))
     , m_onSaved(std::move(onSaved))
-    , m_scenarioText(m_test.testScenarios.join(u'\n'))
-    , m_include(m_test.includePatterns.join(u'\n'))
-    , m_exclude(m_test.excludePatterns.join(u'\n'))
+    , m_scenarioText(BetaTesting::wireTexts(m_test.testScenarios).join(u'\n'))
+    , m_include(BetaTesting::wireTexts(m_test.includePatterns).join(u'\n'))
+    , m_exclude(BetaTesting::wireTexts(m_test.excludePatterns).join(u'\n'))
 { }
 
 void BetaTestEditorModel::edit(const std::function<void(BetaTest &)> &change)
@@ -223,9 +223,9 @@ QCoro::Task<> BetaTestEditorModel::save()
         co_return;
     QPointer self(this);
     m_saving = true;
-    m_test.testScenarios = lines(m_scenarioText);
-    m_test.includePatterns = lines(m_include);
-    m_test.excludePatterns = lines(m_exclude);
+    m_test.testScenarios = BetaTesting::outsideTexts(lines(m_scenarioText));
+    m_test.includePatterns = BetaTesting::outsideTexts(lines(m_include));
+    m_test.excludePatterns = BetaTesting::outsideTexts(lines(m_exclude));
     Q_EMIT changed();
     QStringList path { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests") };
     if (!isNew())

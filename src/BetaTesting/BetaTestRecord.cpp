@@ -11,13 +11,13 @@ using namespace BetaRecordReading;
 
 namespace {
 
-JSONValue nonEmpty(const QStringList &texts)
+JSONValue nonEmpty(const QList<Outside> &texts)
 {
     QStringList kept;
     kept.reserve(texts.size());
-    for (const QString &item : texts)
+    for (const Outside &item : texts)
         if (!item.isEmpty())
-            kept.append(item);
+            kept.append(item.wire());
     return JSONValue::strings(kept);
 }
 
@@ -31,9 +31,9 @@ BetaTest BetaTest::decode(JSONDecoder &d)
     t.name = orDefault(d, "name", t.name);
     t.description = orDefault(d, "description", t.description);
     t.objective = orDefault(d, "objective", t.objective);
-    t.testScenarios = orDefault(d, "testScenarios", QStringList());
-    t.includePatterns = orDefault(d, "includePatterns", QStringList());
-    t.excludePatterns = orDefault(d, "excludePatterns", QStringList());
+    t.testScenarios = orDefault(d, "testScenarios", QList<Outside>());
+    t.includePatterns = orDefault(d, "includePatterns", QList<Outside>());
+    t.excludePatterns = orDefault(d, "excludePatterns", QList<Outside>());
     t.maxPages = d.optional<qint64>("maxPages");
     t.maxInteractions = d.optional<qint64>("maxInteractions");
     t.testEdgeCases = orDefault(d, "testEdgeCases", true);

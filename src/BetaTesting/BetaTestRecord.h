@@ -14,9 +14,9 @@ struct BetaTest
     Outside name = Outside(QStringLiteral("Test"));
     Outside description;
     Outside objective;
-    QStringList testScenarios;
-    QStringList includePatterns;
-    QStringList excludePatterns;
+    QList<Outside> testScenarios;
+    QList<Outside> includePatterns;
+    QList<Outside> excludePatterns;
     std::optional<qint64> maxPages;
     std::optional<qint64> maxInteractions;
     bool testEdgeCases = true;

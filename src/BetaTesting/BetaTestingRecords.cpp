@@ -104,6 +104,24 @@ QString BetaAuthTypes::label(BetaAuthType type)
     return QStringLiteral("Playwright storage state");
 }
 
+QStringList BetaTesting::wireTexts(const QList<Outside> &texts)
+{
+    QStringList wire;
+    wire.reserve(texts.size());
+    for (const Outside &text : texts)
+        wire.append(text.wire());
+    return wire;
+}
+
+QList<Outside> BetaTesting::outsideTexts(const QStringList &texts)
+{
+    QList<Outside> outside;
+    outside.reserve(texts.size());
+    for (const QString &text : texts)
+        outside.append(Outside(text));
+    return outside;
+}
+
 QString BetaTesting::fileNamePart(const QString &runId)
 {
     return runId.left(8).replace(u'/', u'-');
@@ -160,9 +178,9 @@ BetaProject BetaProject::decode(JSONDecoder &d)
     p.hasGithubToken = present(d, "githubToken");
     p.hasCredentials = present(d, "credentialKey");
     p.hasWebhookSecret = present(d, "webhookSecretKey");
-    p.includePatterns = orDefault(d, "includePatterns", QStringList());
-    p.excludePatterns = orDefault(d, "excludePatterns", QStringList());
-    p.testScenarios = orDefault(d, "testScenarios", QStringList());
+    p.includePatterns = orDefault(d, "includePatterns", QList<Outside>());
+    p.excludePatterns = orDefault(d, "excludePatterns", QList<Outside>());
+    p.testScenarios = orDefault(d, "testScenarios", QList<Outside>());
     p.envVars = orDefault(d, "envVars", QMap<QString, QString>());
     p.githubProjectOwner = d.optional<QString>("githubProjectOwner");
     p.githubProjectNumber = d.optional<qint64>("githubProjectNumber");
@@ -303,8 +321,8 @@ BetaFinding BetaFinding::decode(JSONDecoder &d)
     f.isRegression = orDefault(d, "isRegression", false);
     f.recurrenceCount = orDefault<qint64>(d, "recurrenceCount", 0);
     f.workflowStatus = orDefault(d, "workflowStatus", f.workflowStatus);
-    f.pageContext = d.optional<QString>("pageContext");
-    f.reproductionScript = d.optional<QString>("reproductionScript");
+    f.pageContext = d.optional<Outside>("pageContext");
+    f.reproductionScript = d.optional<Outside>("reproductionScript");
     f.runId = orDefault(d, "runId", f.runId);
     f.projectId = orDefault(d, "projectId", f.projectId);
     f.confirmed = orDefault<qint64>(d, "confirmed", 0);

@@ -36,6 +36,9 @@ namespace BetaTesting {
 // The date every undated record sorts by: before any real date.
 QDateTime distantPast();
 QString newId();
+// A list of outside texts as sent, for an editor or a request; and the texts an editor gave back.
+QStringList wireTexts(const QList<Outside> &texts);
+QList<Outside> outsideTexts(const QStringList &texts);
 // "Showing the first 1,000 of 3,000 findings" when a findings load that asked for at most `limit`
 // got that many and the run counts `total` ("of" only when it counts more: a count below the limit
 // is stale); empty when nothing was cut.
@@ -67,9 +70,9 @@ struct BetaProject
     bool hasGithubToken = false;
     bool hasCredentials = false;
     bool hasWebhookSecret = false;
-    QStringList includePatterns;
-    QStringList excludePatterns;
-    QStringList testScenarios;
+    QList<Outside> includePatterns;
+    QList<Outside> excludePatterns;
+    QList<Outside> testScenarios;
     QMap<QString, QString> envVars;
     std::optional<QString> githubProjectOwner;
     std::optional<qint64> githubProjectNumber;
@@ -152,8 +155,8 @@ struct BetaFinding
     bool isRegression = false;
     qint64 recurrenceCount = 0;
     QString workflowStatus = QStringLiteral("open");
-    std::optional<QString> pageContext;
-    std::optional<QString> reproductionScript;
+    std::optional<Outside> pageContext;
+    std::optional<Outside> reproductionScript;
     QString runId;
     QString projectId;
     qint64 confirmed = 0; // 1 confirmed, -1 false positive, 0 not reviewed

@@ -160,9 +160,9 @@ void BetaWebappEditorModel::populate()
     f.description = p.description.value_or(Outside()).wire();
     f.objective = p.objective.value_or(Outside()).wire();
     f.authType = BetaAuthTypes::fromRawValue(p.authType.value_or(QString())).value_or(BetaAuthType::Password);
-    f.include = p.includePatterns.join(u'\n');
-    f.exclude = p.excludePatterns.join(u'\n');
-    f.scenarios = p.testScenarios.join(u'\n');
+    f.include = BetaTesting::wireTexts(p.includePatterns).join(u'\n');
+    f.exclude = BetaTesting::wireTexts(p.excludePatterns).join(u'\n');
+    f.scenarios = BetaTesting::wireTexts(p.testScenarios).join(u'\n');
     f.scheduleEnabled = p.scheduleEnabled;
     if (p.scheduleCron)
         f.cron = *p.scheduleCron;

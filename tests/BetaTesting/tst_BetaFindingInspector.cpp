@@ -401,7 +401,8 @@ private Q_SLOTS:
     {
         const QString word(300, u'w');
         const QString json = QStringLiteral(R"({"id":"f/1","url":"https:\/\/shop.example.com\/%1",
-            "reproductionSteps":["%1"],"consoleErrors":["%1"],"networkErrors":[{"url":"\/%1","status":500}]})")
+            "reproductionSteps":["%1"],"consoleErrors":["%1"],"networkErrors":[{"url":"\/%1","status":500}],
+            "pageContext":"%1"})")
                                  .arg(word);
         Inspecting f(json.toUtf8());
         BetaFindingInspector view(*f.model, f.findings, u"f/1"_s, std::nullopt);
@@ -684,6 +685,19 @@ private Q_SLOTS:
         QCOMPARE(view.findChildren<QLabel *>(u"consoleError"_s).size(), 3);
         view.findChild<QPushButton *>(u"copyScript"_s)->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), u"line 1\nline 2"_s);
+
+        // A script of a megabyte on one line: the block holds its start, Copy the whole.
+        BetaFinding script = findingOf(R"({"id":"s"})");
+        script.reproductionScript = Outside(QString(1 << 20, u's'));
+        view.setFinding(&script);
+        auto *block = view.findChild<SectionCard *>(u"script"_s)
+            ? view.findChild<SectionCard *>(u"script"_s)->findChild<QPlainTextEdit *>()
+            : nullptr;
+        QVERIFY(block);
+        QVERIFY2(block->toPlainText().size() <= OutsideText::detailLimit + 1,
+            qPrintable(QString::number(block->toPlainText().size())));
+        view.findChild<QPushButton *>(u"copyScript"_s)->click();
+        QCOMPARE(QGuiApplication::clipboard()->text().size(), 1 << 20);
 
         for (const auto &[impact, badge] :
             std::initializer_list<std::pair<QString, QString>> { { u"critical"_s, u"critical"_s },

@@ -48,16 +48,16 @@ private Q_SLOTS:
         QVERIFY(flow.description.isEmpty());
         QCOMPARE(flow.users.size(), 3);
         QVERIFY(isFreshKey(flow.users[0].key));
-        QCOMPARE(flow.users[0].name, QString()); // an empty name stays empty
-        QCOMPARE(flow.users[1].name, u"User"_s);
+        QCOMPARE(flow.users[0].name.wire(), QString()); // an empty name stays empty
+        QCOMPARE(flow.users[1].name.wire(), u"User"_s);
         QVERIFY(isFreshKey(flow.users[1].key) && flow.users[0].key != flow.users[1].key);
         QCOMPARE(flow.users[2].key, u"u2"_s);
-        QCOMPARE(flow.users[2].role, u"buyer"_s);
+        QCOMPARE(flow.users[2].role.wire(), u"buyer"_s);
         QCOMPARE(flow.actions[0].action, u"navigate"_s);
         QVERIFY(flow.actions[0].userId.isEmpty() && flow.actions[0].selector.isEmpty());
         QCOMPARE(flow.actions[1].syncPointId, u"s1"_s);
-        QCOMPARE(flow.actions[1].value, u"5"_s);
-        QCOMPARE(flow.syncPoints[0].name, u"Sync"_s);
+        QCOMPARE(flow.actions[1].value.wire(), u"5"_s);
+        QCOMPARE(flow.syncPoints[0].name.wire(), u"Sync"_s);
         QCOMPARE(flow.syncPoints[0].requiredUsers, QStringList({ u"u2"_s }));
         QVERIFY(isFreshKey(flow.syncPoints[1].id));
         QVERIFY(flow.syncPoints[1].requiredUsers.isEmpty());
@@ -106,12 +106,13 @@ private Q_SLOTS:
         BetaFlow flow = BetaFlow::blank();
         flow.id = u"f1"_s;
         flow.name = Outside(u" Race "_s);
-        flow.users[0].role = u"  buyer\n"_s;
-        flow.users[1].role = u"   "_s;
-        flow.actions[0] = BetaFlow::Action { .userId = u"u1"_s, .action = u"click"_s, .selector = u" "_s };
+        flow.users[0].role = Outside(u"  buyer\n"_s);
+        flow.users[1].role = Outside(u"   "_s);
+        flow.actions[0]
+            = BetaFlow::Action { .userId = u"u1"_s, .action = u"click"_s, .selector = Outside(u" "_s) };
         flow.actions[1]
             = BetaFlow::Action { .userId = QString(), .action = QString(), .syncPointId = u"s1"_s };
-        flow.syncPoints.append({ u"s1"_s, u"Together"_s, { u"u1"_s, u"u2"_s } });
+        flow.syncPoints.append({ u"s1"_s, Outside(u"Together"_s), { u"u1"_s, u"u2"_s } });
         QCOMPARE(compactJSON(flow.json()),
             QByteArray(
                 R"({"name":" Race ","description":"","timeoutMs":60000,)"
@@ -126,8 +127,8 @@ private Q_SLOTS:
         stored.append({ u"id"_s, JSONValue(u"stored"_s) });
         BetaFlow back = Test::decoded<BetaFlow>(JSONValue::object(std::move(stored)));
         QCOMPARE(back.id, u"stored"_s);
-        QCOMPARE(back.users[0].role, u"buyer"_s);
-        QCOMPARE(back.users[1].role, QString());
+        QCOMPARE(back.users[0].role.wire(), u"buyer"_s);
+        QCOMPARE(back.users[1].role.wire(), QString());
         for (qsizetype i = 0; i < flow.users.size(); ++i) {
             QVERIFY(back.users[i].uid != flow.users[i].uid);
             back.users[i].uid = flow.users[i].uid;

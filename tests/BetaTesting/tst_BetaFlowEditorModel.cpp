@@ -28,7 +28,7 @@ QStringList flowActionValues(const BetaFlowEditorModel &editor)
 {
     QStringList result;
     for (const BetaFlow::Action &action : editor.flow().actions)
-        result.append(action.value);
+        result.append(action.value.wire());
     return result;
 }
 
@@ -112,9 +112,10 @@ private Q_SLOTS:
         editor.addSyncPoint();
         const BetaFlow::SyncPoint first = editor.flow().syncPoints.first();
         QCOMPARE(first.id, u"s1"_s);
-        QCOMPARE(first.name, u"Together"_s);
-        QCOMPARE(BetaFlowEditing::waitsFor(first), u"waits for u2, u3, u4"_s);
-        QCOMPARE(BetaFlowEditing::waitsFor({ u"s9"_s, u"Meet"_s, {} }), u"waits for all users"_s);
+        QCOMPARE(first.name.wire(), u"Together"_s);
+        QCOMPARE(
+            BetaFlowEditing::waitsFor(first), u"waits for \u2068u2\u2069, \u2068u3\u2069, \u2068u4\u2069"_s);
+        QCOMPARE(BetaFlowEditing::waitsFor({ u"s9"_s, Outside(u"Meet"_s), {} }), u"waits for all users"_s);
         editor.addSyncPoint();
         editor.addSyncPoint();
         editor.removeSyncPoint(u"s1"_s);
@@ -126,7 +127,7 @@ private Q_SLOTS:
         editor.removeSyncPoint(u"s3"_s);
         QCOMPARE(editor.flow().syncPoints.size(), 2);
         editor.renameSyncPoint(u"s4"_s, u"Checkout"_s);
-        QCOMPARE(editor.flow().syncPoints.last().name, u"Checkout"_s);
+        QCOMPARE(editor.flow().syncPoints.last().name.wire(), u"Checkout"_s);
 
         // A flow the runner holds with one user is saved only once a second one is added.
         BetaFlowEditorModel single(*f.model, flowWebapp,
@@ -144,9 +145,9 @@ private Q_SLOTS:
         Test::BetaTestingFixture f;
         BetaFlow flow = BetaFlow::blank();
         for (const QString &value : { u"c"_s, u"d"_s })
-            flow.actions.append(BetaFlow::Action { .value = value });
-        flow.actions[0].value = u"a"_s;
-        flow.actions[1].value = u"b"_s;
+            flow.actions.append(BetaFlow::Action { .value = Outside(value) });
+        flow.actions[0].value = Outside(u"a"_s);
+        flow.actions[1].value = Outside(u"b"_s);
         BetaFlowEditorModel editor(*f.model, flowWebapp, flow, {});
         BetaFlowActionsModel &actions = *editor.actions();
         QAbstractItemModelTester tester(&actions, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -167,7 +168,7 @@ private Q_SLOTS:
         const QModelIndex row = actions.index(0);
         QVERIFY(actions.setData(row, u"#buy"_s, BetaFlowActionsModel::Selector));
         QVERIFY(actions.setData(row, u"sync"_s, BetaFlowActionsModel::Kind));
-        QCOMPARE(editor.flow().actions[0].selector, u"#buy"_s);
+        QCOMPARE(editor.flow().actions[0].selector.wire(), u"#buy"_s);
         QCOMPARE(editor.flow().json()["actions"].at(0)["selector"].string(), u"#buy"_s);
         editor.removeAction(editor.flow().actions[0].uid);
         QCOMPARE(actions.rowCount(), 3);

@@ -238,8 +238,13 @@ private Q_SLOTS:
     void aLongFlowNameKeepsTheEditorHeadingInsideTheSheet()
     {
         const QString word(300, u'w');
+        // The name everywhere a flow holds one: its users', its sync point's (the action pickers list
+        // both), an action's selector and value.
         FlowsViewReady f(QStringLiteral(R"({"flows":[{"id":"f1","name":"%1","description":"%1",
-            "users":[{"key":"u1","name":"%1","role":"%1"}]}]})")
+            "userProfiles":[{"id":"u1","name":"%1","role":"%1"},{"id":"%1","name":""}],
+            "syncPoints":[{"id":"s1","name":"%1","requiredUsers":["u1","%1"]}],
+            "actions":[{"userId":"u1","action":"sync","syncPointId":"s1"},
+                {"userId":"%1","action":"type","selector":"%1","value":"%1"}]}]})")
                              .arg(word)
                              .toUtf8());
         QTRY_COMPARE(f.view->model().flows().size(), 1);
@@ -311,7 +316,8 @@ private Q_SLOTS:
             u"Click"_s);
 
         sheet->findChild<QPushButton *>(u"addSyncPoint"_s)->click();
-        QCOMPARE(labelTexts(sheet, u"waitsFor"_s), QStringList({ u"waits for u1, u2, u3"_s }));
+        QCOMPARE(labelTexts(sheet, u"waitsFor"_s),
+            QStringList({ u"waits for \u2068u1\u2069, \u2068u2\u2069, \u2068u3\u2069"_s }));
         flowGrab(*sheet, u"flow-editor"_s);
 
         f.runner.clearRequests();

@@ -199,8 +199,8 @@ private Q_SLOTS:
         QCOMPARE(f.editor->error(), u"full"_s);
         QCOMPARE(f.saved, 0);
         // The lists were taken from the texts even though the save failed.
-        QCOMPARE(f.editor->test().testScenarios, QStringList({ u"a"_s, u"b"_s }));
-        QCOMPARE(f.editor->test().includePatterns, QStringList({ u"/cart"_s }));
+        QCOMPARE(BetaTesting::wireTexts(f.editor->test().testScenarios), QStringList({ u"a"_s, u"b"_s }));
+        QCOMPARE(BetaTesting::wireTexts(f.editor->test().includePatterns), QStringList({ u"/cart"_s }));
 
         // Retry saves again: once the runner takes it, the sheet closes.
         f.actions.remove(u"POST "_s + testsPath);

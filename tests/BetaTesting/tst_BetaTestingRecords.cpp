@@ -334,7 +334,7 @@ private Q_SLOTS:
 
         auto test = Test::decoded<BetaTest>(R"({"id":"t","webappId":"w","totalRuns":3})");
         test.name = Outside(u" \tCheckout\t "_s);
-        test.testScenarios = { u"Buy"_s, QString(), u"  "_s };
+        test.testScenarios = { Outside(u"Buy"_s), Outside(), Outside(u"  "_s) };
         test.maxPages.reset();
         const JSONValue body = test.json();
         QCOMPARE(body["name"], JSONValue(u"Checkout"_s));
