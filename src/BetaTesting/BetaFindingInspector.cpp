@@ -398,8 +398,13 @@ void BetaFindingInspector::sync()
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(6, 2, 6, 2);
         row->setSpacing(2);
-        auto *text = textLabel(label.shown(), 0.85);
-        text->setTextFormat(Qt::PlainText);
+        // A long label ends in "…" at a chip's width, whole in its tooltip, so it never widens
+        // the inspector.
+        auto *text = new ElidedLabel(label.shown(OutsideText::shownLimit, 1));
+        QFont small = text->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        text->setFont(small);
+        text->setMaximumWidth(QFontMetrics(small).averageCharWidth() * 24);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("removeLabel"));
         remove->setIcon(Icons::get(QStringLiteral("xmark")));
