@@ -100,6 +100,16 @@ TransactionsModel::TransactionsModel(QObject *parent)
         { NoticeBanner::tr("Date"), NoticeBanner::tr("Description"), NoticeBanner::tr("Credits") }, parent)
 { }
 
+void TransactionsModel::setRecords(QList<BillingTransaction> records)
+{
+    QStringList descriptions;
+    descriptions.reserve(records.size());
+    for (const BillingTransaction &t : records)
+        descriptions.append(t.reason ? t.reason->row() : BillingText::words(t.type));
+    m_descriptions = std::move(descriptions);
+    AccountRecordTable::setRecords(std::move(records));
+}
+
 QVariant TransactionsModel::data(const QModelIndex &index, int role) const
 {
     const BillingTransaction *record = recordAt(index);
@@ -115,7 +125,7 @@ QVariant TransactionsModel::data(const QModelIndex &index, int role) const
         break;
     case Description:
         if (role == Qt::DisplayRole)
-            return t.reason ? t.reason->row() : BillingText::words(t.type);
+            return m_descriptions.value(index.row());
         break;
     case Credits:
         if (role == Qt::DisplayRole)

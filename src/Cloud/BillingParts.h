@@ -42,6 +42,8 @@ private:
     std::function<void()> m_dismissAction;
 };
 
+// The activity rows. A row's description is made when the rows are set, never at a paint: a paint,
+// a hover or a sort reads what was made.
 class TransactionsModel : public AccountRecordTable<BillingTransaction>
 {
 public:
@@ -49,7 +51,11 @@ public:
     static constexpr int SortRole = Qt::UserRole + 1;
 
     explicit TransactionsModel(QObject *parent = nullptr);
+    void setRecords(QList<BillingTransaction> records);
     QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QStringList m_descriptions; // by row
 };
 
 // Sorts by date or by amount; equal keys keep the reply's order.

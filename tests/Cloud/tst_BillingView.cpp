@@ -166,6 +166,29 @@ private Q_SLOTS:
         QVERIFY(table->horizontalHeader()->isVisible());
     }
 
+    // A description is made once, when the rows are set: each paint and hover reads what was made
+    // (bounding a megabyte reason at each paint held the page), and the row holds only its start.
+    void activityTextsAreMadeOnce()
+    {
+        TransactionsModel model;
+        const QDateTime day(QDate(2026, 3, 5), QTime(15, 4), Qt::LocalTime);
+        model.setRecords({ { u"a"_s, u"purchase"_s, 5, Outside(QString(1 << 20, u'r')), day },
+            { u"b"_s, u"usage_charge"_s, -1, std::nullopt, day } });
+        const auto description = [&](int row) {
+            return model.data(model.index(row, TransactionsModel::Description), Qt::DisplayRole).toString();
+        };
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString first = description(row);
+            QCOMPARE(description(row).constData(), first.constData()); // the same string, not made anew
+        }
+        QVERIFY2(description(0).size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(description(0).size())));
+        QCOMPARE(description(1), u"Usage Charge"_s);
+
+        model.setRecords({ { u"c"_s, u"grant"_s, 1, Outside(u"Welcome"_s), day } });
+        QCOMPARE(description(0), u"Welcome"_s);
+    }
+
     // Coming back to the application while the page shows checks for the payment; not while hidden.
     void activationChecksWhileShown()
     {
