@@ -167,7 +167,13 @@ void BetaAggregateView::rebuildGrid()
                 numberLabel(critical,
                     latest && critical > 0 ? Theme::color(NamedColor::Red) : Theme::secondaryLabel()),
                 row, 3);
-            grid->addWidget(numberLabel(latest ? latest->findingsCount : 0, QColor()), row, 4);
+            // A count the runner left out is unknown: "—", not 0.
+            if (latest && !latest->findingsCount)
+                grid->addWidget(
+                    textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, 4);
+            else
+                grid->addWidget(
+                    numberLabel(latest ? latest->findingsCount.value_or(0) : 0, QColor()), row, 4);
         } else {
             // Runs that couldn't be read count nothing.
             for (int c : { 3, 4 })

@@ -186,8 +186,9 @@ QWidget *BetaConcurrentFlowsView::runRow(const BetaFlowRun &run)
     top->addWidget(flowRunText(run.startedAt ? BucketLabel::withSkeleton("yMMMdjmm", *run.startedAt) : u"—"_s,
         1.0, Theme::primaryLabel()));
     top->addStretch(1);
-    top->addWidget(
-        flowRunText(counted(run.findingsCount, u"finding", u"findings"), 1.0, Theme::secondaryLabel()));
+    if (run.findingsCount) // a count the runner left out is not shown as 0
+        top->addWidget(
+            flowRunText(counted(*run.findingsCount, u"finding", u"findings"), 1.0, Theme::secondaryLabel()));
     if (run.runId) {
         auto *open = new QPushButton(tr("Open"));
         open->setObjectName(u"open"_s);
@@ -197,11 +198,25 @@ QWidget *BetaConcurrentFlowsView::runRow(const BetaFlowRun &run)
         top->addWidget(open);
     }
     column->addLayout(top);
-    if (run.error)
-        column->addWidget(flowRunText(*run.error, 0.85, Theme::color(NamedColor::Red)));
+    // The run's error wraps its start; a user's line ends in "…" when short of room, whole in its
+    // tooltip: a long error never widens the page.
+    if (run.error) {
+        QLabel *error = flowRunText(run.error->wrapped(), 0.85, Theme::color(NamedColor::Red));
+        error->setObjectName(u"runError"_s);
+        error->setWordWrap(true);
+        column->addWidget(error);
+    }
     for (const BetaFlow::ResultLine &line : run.users) {
-        QLabel *label = flowRunText(
-            line.text, 0.85, line.failed ? Theme::color(NamedColor::Red) : Theme::secondaryLabel());
+        auto *label = new ElidedLabel(line.text);
+        QFont small = label->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        label->setFont(small);
+        inScheme(label, [failed = line.failed](QLabel *label) {
+            QPalette palette = label->palette();
+            palette.setColor(
+                QPalette::WindowText, failed ? Theme::color(NamedColor::Red) : Theme::secondaryLabel());
+            label->setPalette(palette);
+        });
         label->setObjectName(u"userResult"_s);
         column->addWidget(label);
     }

@@ -68,9 +68,9 @@ BetaFlowRun BetaFlowRun::decode(JSONDecoder &d)
     BetaFlowRun run;
     d.readMember("status", run.status, Wire::Id {});
     d.readMember("startedAt", run.startedAt, Wire::RunnerDate {});
-    run.findingsCount = orDefault<qint64>(d, "findingsCount", 0);
+    run.findingsCount = d.optional<qint64>("findingsCount");
     run.runId = d.optional<QString>("runId");
-    run.error = d.optional<QString>("error");
+    run.error = d.optional<Outside>("error");
     for (const BetaFlow::UserResult &result : orDefault(d, "userResults", QList<BetaFlow::UserResult>()))
         run.users.append(BetaFlow::userResultLine(result));
     return run;
@@ -135,7 +135,7 @@ JSONValue BetaFlow::json() const
 BetaFlow::ResultLine BetaFlow::userResultLine(const UserResult &result)
 {
     qsizetype failures = 0;
-    std::optional<QString> firstError;
+    std::optional<Outside> firstError;
     for (const UserResult::Step &step : result.actions) {
         // Only a "success" of false fails; a missing one counts as done.
         if (step.success.value_or(true))

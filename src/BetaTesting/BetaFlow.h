@@ -84,7 +84,7 @@ struct BetaFlow
         struct Step
         {
             std::optional<bool> success;
-            std::optional<QString> error;
+            std::optional<Outside> error;
             PELORIN_JSON_READ_RECORD(Step)
             static constexpr FieldTable fields { field("success", &Step::success),
                 field("error", &Step::error) };
@@ -104,9 +104,9 @@ struct BetaFlowRun
 {
     QString status; // required: the row's state
     std::optional<QDateTime> startedAt;
-    qint64 findingsCount = 0;
+    std::optional<qint64> findingsCount; // none when the runner left it out: unknown, never 0
     std::optional<QString> runId; // the beta-test run behind it: "Open"
-    std::optional<QString> error;
+    std::optional<Outside> error;
     QList<BetaFlow::ResultLine> users;
 
     static BetaFlowRun decode(JSONDecoder &decoder);

@@ -270,7 +270,7 @@ namespace {
 QString reportCutText(const BetaReportModel &report, const char16_t *what)
 {
     const QString cut = BetaTesting::findingsCutText(report.findings().size(), BetaReportModel::findingsLimit,
-        report.run() ? report.run()->findingsCount : 0);
+        report.run() ? report.run()->findingsCount.value_or(0) : 0);
     return cut.isEmpty() ? cut : cut + QStringView(what);
 }
 
@@ -344,7 +344,7 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
         runFailure = BetaRequests::failureText(record.error());
     }
     // Without a list the summary would count findings that "No findings" denies.
-    auto findings = BetaInsights::runFindingsIn(findingsReply, record ? m_run->findingsCount : 0);
+    auto findings = BetaInsights::runFindingsIn(findingsReply, record ? m_run->findingsCount.value_or(0) : 0);
     if (findings) {
         m_findingsRead = true;
         m_table->setFindings(std::move(*findings));

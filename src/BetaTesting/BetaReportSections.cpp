@@ -39,7 +39,8 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
     return {
         { QStringLiteral("Reliability"), grade, score, QStringLiteral("gauge.with.dots.needle.67percent"),
             TestingGrade::color(grade) },
-        { QStringLiteral("Findings"), QString::number(run.findingsCount),
+        { QStringLiteral("Findings"),
+            run.findingsCount ? QString::number(*run.findingsCount) : QStringLiteral("—"),
             QString::number(confirmed) + u" confirmed · " + QString::number(falsePositives) + u" false"
                 + (cut ? u" in the first " + QLocale().toString(qint64(findings.size())) : QString()),
             QStringLiteral("ladybug"), NamedColor::Orange },

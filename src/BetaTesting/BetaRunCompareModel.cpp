@@ -129,7 +129,7 @@ QString BetaRunCompareModel::cutText() const
         const auto run = std::find_if(
             m_runs.begin(), m_runs.end(), [&id](const BetaRun &r) { return id && r.id.key() == *id; });
         return BetaTesting::findingsCutText(
-            list.size(), findingsLimit, run != m_runs.end() ? run->findingsCount : 0);
+            list.size(), findingsLimit, run != m_runs.end() ? run->findingsCount.value_or(0) : 0);
     };
     QString text;
     const std::pair<QString, QStringView> sides[]

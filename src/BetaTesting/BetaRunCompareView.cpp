@@ -45,8 +45,11 @@ namespace {
 
 QString runLabel(const BetaRun &run)
 {
+    // A count the runner left out is left out here too.
+    if (!run.findingsCount)
+        return BetaTesting::dateText(run.startedAt);
     return BetaTesting::dateText(run.startedAt) + u" · "
-        + counted(run.findingsCount, u"finding", u"findings");
+        + counted(*run.findingsCount, u"finding", u"findings");
 }
 
 QWidget *countTile(const QString &title, int count, NamedColor color)

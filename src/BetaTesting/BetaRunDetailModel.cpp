@@ -288,7 +288,7 @@ void BetaRunDetailModel::retry()
 
 QString BetaRunDetailModel::cutText() const
 {
-    return BetaRunDetail::cutText(m_loadedCount, findingsLimit, m_run ? m_run->findingsCount : 0);
+    return BetaRunDetail::cutText(m_loadedCount, findingsLimit, m_run ? m_run->findingsCount.value_or(0) : 0);
 }
 
 // The panel shows while the run waits, so a prompt is there whenever it does; once the run moves
@@ -439,7 +439,7 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
         runFailure = BetaRequests::failureText(record.error());
     }
     // Without a list the run's tiles would count findings that "No findings" denies.
-    auto findings = BetaInsights::runFindingsIn(findingsReply, record ? m_run->findingsCount : 0);
+    auto findings = BetaInsights::runFindingsIn(findingsReply, record ? m_run->findingsCount.value_or(0) : 0);
     if (findings) {
         m_findingsRead = true;
         m_loadedCount = findings->size();

@@ -161,7 +161,8 @@ QList<BetaRun> BetaRunsModel::sortedRuns() const
         case RunSortKey::Started:
             return TestingSort::threeWay(a.startedSortKey(), b.startedSortKey());
         case RunSortKey::Findings:
-            return TestingSort::threeWay(a.findingsCount, b.findingsCount);
+            // An unknown count sorts below every known one.
+            return TestingSort::threeWay(a.findingsCount.value_or(-1), b.findingsCount.value_or(-1));
         case RunSortKey::Pages:
             return TestingSort::threeWay(a.pagesVisited, b.pagesVisited);
         case RunSortKey::Duration:

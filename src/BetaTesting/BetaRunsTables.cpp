@@ -143,7 +143,7 @@ QVariant BetaRunsTableModel::data(const QModelIndex &index, int role) const
         break;
     case Findings:
         if (role == Qt::DisplayRole)
-            return QString::number(r->findingsCount);
+            return r->findingsCount ? QString::number(*r->findingsCount) : QStringLiteral("—");
         if (role == TestingRoles::Detail)
             if (const std::optional<QString> worst = r->worstSeverity())
                 return *worst;

@@ -328,9 +328,11 @@ void BetaRunsView::sync()
         project.scheduleEnabled ? std::optional(u"Scheduled " + project.scheduleCron.value_or(QString()))
                                 : std::nullopt,
         secondary, QStringLiteral("number"), accent });
-    m_tiles[1]->setContent(
-        { tr("Findings (latest)"), number(latest ? latest->findingsCount : 0), std::nullopt, secondary,
-            QStringLiteral("ladybug"), [] { return Theme::color(NamedColor::Orange); } });
+    m_tiles[1]->setContent({ tr("Findings (latest)"),
+        latest && !latest->findingsCount ? QStringLiteral("—")
+                                         : number(latest ? latest->findingsCount.value_or(0) : 0),
+        std::nullopt, secondary, QStringLiteral("ladybug"),
+        [] { return Theme::color(NamedColor::Orange); } });
     m_tiles[2]->setContent(
         { tr("Critical (latest)"), number(latest ? latest->criticalCount : 0), std::nullopt, secondary,
             QStringLiteral("exclamationmark.octagon"), [] { return Theme::color(NamedColor::Red); } });
@@ -491,7 +493,9 @@ void BetaRunsView::askDeleteRun(const BetaRun &run)
 {
     askDestructive(this, tr("Delete this run?"),
         u"Removes the run from " + BetaTesting::dateText(run.startedAt) + u" and its "
-            + counted(run.findingsCount, u"finding", u"findings") + u".",
+            + (run.findingsCount ? counted(*run.findingsCount, u"finding", u"findings")
+                                 : QStringLiteral("findings"))
+            + u".",
         tr("Delete Run and Findings"), [model = QPointer(m_model), id = run.id.wire()](bool confirmed) {
             if (confirmed && model)
                 detach(model->deleteRun(id));

@@ -219,7 +219,7 @@ BetaRun BetaRun::decode(JSONDecoder &d)
     r.error = d.optional<Outside>("error");
     r.pagesVisited = orDefault<qint64>(d, "pagesVisited", 0);
     r.interactionsTested = orDefault<qint64>(d, "interactionsTested", 0);
-    r.findingsCount = orDefault<qint64>(d, "findingsCount", 0);
+    r.findingsCount = d.optional<qint64>("findingsCount");
     r.criticalCount = orDefault<qint64>(d, "criticalCount", 0);
     r.highCount = orDefault<qint64>(d, "highCount", 0);
     r.mediumCount = orDefault<qint64>(d, "mediumCount", 0);
@@ -249,7 +249,8 @@ void BetaRun::applyProgress(const JSONValue &p, const QDateTime &now)
     };
     count("pagesVisited", pagesVisited);
     count("interactionsTested", interactionsTested);
-    count("findingsCount", findingsCount);
+    if (std::optional<qint64> value = p["findingsCount"].intValue())
+        findingsCount = *value;
     count("criticalCount", criticalCount);
     count("highCount", highCount);
     count("mediumCount", mediumCount);

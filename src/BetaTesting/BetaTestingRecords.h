@@ -98,7 +98,7 @@ struct BetaRun
     std::optional<Outside> error;
     qint64 pagesVisited = 0;
     qint64 interactionsTested = 0;
-    qint64 findingsCount = 0;
+    std::optional<qint64> findingsCount; // none when the runner left it out: unknown, never 0
     qint64 criticalCount = 0;
     qint64 highCount = 0;
     qint64 mediumCount = 0;

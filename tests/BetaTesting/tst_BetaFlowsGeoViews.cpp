@@ -79,13 +79,13 @@ struct FlowsViewReady : Test::BetaTestingFixture
 {
     NavPath path;
     std::unique_ptr<BetaConcurrentFlowsView> view;
-    FlowsViewReady(const QByteArray &flows)
-    {
-        actions.insert(u"GET /api/beta-testing/projects/w%2F1/concurrent-flows"_s, FakeResponse::json(flows));
-        actions.insert(u"GET /api/beta-testing/concurrent-flows/f1/runs"_s, FakeResponse::json(R"({"runs":[
+    FlowsViewReady(const QByteArray &flows, const QByteArray &runs = R"({"runs":[
             {"status":"failed","startedAt":"2026-03-01T10:00:00Z","findingsCount":1,"runId":"r1","error":"Oversold",
              "userResults":[{"userId":"u1","actions":[{"success":true}]},{"userId":"u2","actions":[{"success":false,"error":"Sold out"}]}]},
-            {"status":"running"}]})"));
+            {"status":"running"}]})")
+    {
+        actions.insert(u"GET /api/beta-testing/projects/w%2F1/concurrent-flows"_s, FakeResponse::json(flows));
+        actions.insert(u"GET /api/beta-testing/concurrent-flows/f1/runs"_s, FakeResponse::json(runs));
         makeReady();
         view = std::make_unique<BetaConcurrentFlowsView>(*model, shop, path);
         view->resize(1280, 640);
@@ -157,6 +157,25 @@ private Q_SLOTS:
         first = f.view->runRows().first(); // rebuilt at each scheme change
         first->findChild<QPushButton *>(u"open"_s)->click();
         QCOMPARE(f.path.top(), BetaRoute::run(u"r1"_s, u"Shop"_s).toVariant());
+    }
+
+    // A flow run's error and a user's are shown by their start, wrapped or ending in "…", so a long
+    // one keeps the page inside its window; a findings count the runner left out shows no "0".
+    void aLongRunErrorKeepsTheFlowsPageInsideItsWindow()
+    {
+        const QString word(300, u'e');
+        FlowsViewReady f(R"({"flows":[{"id":"f1","name":"Race"}]})",
+            QStringLiteral(R"({"runs":[{"status":"failed","error":"%1",
+                "userResults":[{"userId":"%1","actions":[{"success":false,"error":"%1"}]}]}]})")
+                .arg(word)
+                .toUtf8());
+        f.view->table()->selectRow(0);
+        QTRY_COMPARE(f.view->runRows().size(), 1);
+        QWidget *row = f.view->runRows().first();
+        for (QLabel *label : row->findChildren<QLabel *>())
+            QVERIFY2(!label->text().contains(u" finding"), qPrintable(label->text()));
+        const QString wide = Test::tooWideAtEitherSize(*f.view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void anEmptyListOffersNewFlowAndAFailedStartShowsTheBanner()

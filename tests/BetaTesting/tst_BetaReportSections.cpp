@@ -81,6 +81,10 @@ private Q_SLOTS:
         QCOMPARE(tiles[1].value, u"1200"_s);
         QCOMPARE(tiles[1].detail, u"3 confirmed · 1 false"_s);
         QCOMPARE(tiles[5].value, u"1m 1s"_s);
+        // A count the runner left out is unknown, not 0.
+        QCOMPARE(
+            BetaReport::summaryTiles(BetaRun {}, {}, std::nullopt, QDateTime::currentDateTimeUtc())[1].value,
+            u"—"_s);
     }
 
     void comparison_data()

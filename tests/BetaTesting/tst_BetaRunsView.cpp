@@ -183,6 +183,26 @@ private Q_SLOTS:
             QStringList({ u"Edit Webapp…"_s, u"New Test…"_s, u"Compare Runs…"_s, u"-"_s }));
     }
 
+    // A findings count the runner left out is unknown: "—" in the latest run's tile and in its
+    // cell, never 0, and it sorts below a run that found none.
+    void aFindingsCountLeftOutIsUnknown()
+    {
+        PageReady f(R"({"id":"w/1","name":"Shop","url":"https:\/\/shop.example.com"})", R"({"runs":[
+            {"id":"zero","status":"completed","startedAt":"2025-12-01T00:00:00Z","findingsCount":0},
+            {"id":"new","status":"completed","startedAt":"2025-12-02T00:00:00Z"}]})");
+        using C = BetaRunsTableModel::Column;
+        QCOMPARE(f.view->tiles()[1]->valueLabel()->text(), u"—"_s);
+        QCOMPARE(f.cell(0, C::Findings), u"—"_s);
+        QCOMPARE(f.cell(1, C::Findings), u"0"_s);
+        for (int click = 0; click < 2; ++click) {
+            f.view->runsRows()->sort(C::Findings, Qt::AscendingOrder);
+            QCOMPARE(f.view->runsRows()->sortColumn(), int(C::Findings));
+            const bool ascending = f.view->runsRows()->sortOrder() == Qt::AscendingOrder;
+            QCOMPARE(f.cell(ascending ? 0 : 1, C::Findings), u"—"_s);
+            QCOMPARE(f.cell(ascending ? 1 : 0, C::Findings), u"0"_s);
+        }
+    }
+
     // Narrow (the page beside the agent panel in the smallest window), the Started column still
     // paints each run's date whole: the other columns give way, or the table scrolls sideways.
     void startedDatesReadWholeWhenNarrow()
@@ -377,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(asks({ u"old"_s }).endsWith(u" and its 3 findings."_s));
         f.view->askDeleteRun(BetaRun {});
         QMessageBox *box = f.view->findChild<QMessageBox *>();
-        QCOMPARE(box->informativeText(), u"Removes the run from — and its 0 findings."_s);
+        QCOMPARE(box->informativeText(), u"Removes the run from — and its findings."_s);
         delete box;
     }
 

@@ -48,7 +48,7 @@ private Q_SLOTS:
 
         const auto run = Test::decoded<BetaRun>(R"({"status":"running"})");
         QVERIFY(isFreshId(run.id.key()) && run.id.wire().isEmpty());
-        QCOMPARE(run.findingsCount, 0);
+        QCOMPARE(run.findingsCount, std::nullopt); // unknown: a page shows "—", never 0
 
         const auto finding = Test::decoded<BetaFinding>("{}");
         QVERIFY(isFreshId(finding.id.key()) && finding.id.isMade());
