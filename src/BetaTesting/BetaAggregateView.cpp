@@ -162,11 +162,16 @@ void BetaAggregateView::rebuildGrid()
             grid->addWidget(
                 textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, 2);
         if (m_model->runsRead(project.id.wire())) {
-            const qint64 critical = latest ? latest->criticalCount : 0;
-            grid->addWidget(
-                numberLabel(critical,
-                    latest && critical > 0 ? Theme::color(NamedColor::Red) : Theme::secondaryLabel()),
-                row, 3);
+            // A count the runner left out is unknown: "—", not 0.
+            if (latest && !latest->criticalCount) {
+                grid->addWidget(
+                    textLabel(QStringLiteral("—"), 1.0, QFont::Normal, Theme::tertiaryLabel()), row, 3);
+            } else {
+                const qint64 critical = latest ? *latest->criticalCount : 0;
+                grid->addWidget(numberLabel(critical,
+                                    critical > 0 ? Theme::color(NamedColor::Red) : Theme::secondaryLabel()),
+                    row, 3);
+            }
             // A count the runner left out is unknown: "—", not 0.
             if (latest && !latest->findingsCount)
                 grid->addWidget(

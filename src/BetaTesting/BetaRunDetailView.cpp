@@ -554,11 +554,11 @@ void BetaRunDetailView::sync()
         }
         m_phase->setText(run->phaseDetail ? run->phaseDetail->shown() : QString());
         m_phase->setVisible(run->phaseDetail && active);
-        const qint64 counts[]
+        const std::optional<qint64> counts[]
             = { run->criticalCount, run->highCount, run->mediumCount, run->lowCount, run->pagesVisited };
         for (int i = 0; i < m_tiles.size(); ++i) {
             StatTile::Content content = m_tileLooks[i];
-            content.value = QString::number(counts[i]);
+            content.value = BetaTesting::countText(counts[i]);
             if (i == 4)
                 content.detail = QString::number(run->interactionsTested) + tr(" interactions");
             m_tiles[i]->setContent(std::move(content));

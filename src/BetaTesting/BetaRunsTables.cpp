@@ -150,10 +150,15 @@ QVariant BetaRunsTableModel::data(const QModelIndex &index, int role) const
         break;
     case Severities:
         if (role == Qt::DisplayRole)
-            return QString(QString::number(r->criticalCount) + u" / " + QString::number(r->highCount) + u" / "
-                + QString::number(r->mediumCount) + u" / " + QString::number(r->lowCount));
-        if (role == CountsRole)
-            return QVariantList { r->criticalCount, r->highCount, r->mediumCount, r->lowCount };
+            return QString(BetaTesting::countText(r->criticalCount) + u" / "
+                + BetaTesting::countText(r->highCount) + u" / " + BetaTesting::countText(r->mediumCount)
+                + u" / " + BetaTesting::countText(r->lowCount));
+        if (role == CountsRole) {
+            // A count the runner left out is an invalid value: the cell draws "—".
+            const auto count = [](std::optional<qint64> n) { return n ? QVariant(*n) : QVariant(); };
+            return QVariantList { count(r->criticalCount), count(r->highCount), count(r->mediumCount),
+                count(r->lowCount) };
+        }
         break;
     case Pages:
         if (role == Qt::DisplayRole)
@@ -395,15 +400,19 @@ void BetaRunsCellDelegate::paint(
     } else {
         const QVariantList counts = index.data(BetaRunsTableModel::CountsRole).toList();
         const auto count = [&counts](int i) { return counts.value(i).toLongLong(); };
+        const auto shown = [&counts](int i) {
+            return counts.value(i).isValid() ? QString::number(counts.value(i).toLongLong())
+                                             : QStringLiteral("—");
+        };
         const QColor secondary = Theme::secondaryLabel();
         const QColor tertiary = Theme::tertiaryLabel();
-        put(QString::number(count(0)), count(0) > 0 ? Theme::color(NamedColor::Red) : secondary, 4);
+        put(shown(0), count(0) > 0 ? Theme::color(NamedColor::Red) : secondary, 4);
         put(QStringLiteral("/"), tertiary, 4);
-        put(QString::number(count(1)), count(1) > 0 ? Theme::color(NamedColor::Orange) : secondary, 4);
+        put(shown(1), count(1) > 0 ? Theme::color(NamedColor::Orange) : secondary, 4);
         put(QStringLiteral("/"), tertiary, 4);
-        put(QString::number(count(2)), opt.palette.color(QPalette::Text), 4);
+        put(shown(2), opt.palette.color(QPalette::Text), 4);
         put(QStringLiteral("/"), tertiary, 4);
-        put(QString::number(count(3)), secondary, 4);
+        put(shown(3), secondary, 4);
     }
     painter->restore();
 }

@@ -333,9 +333,10 @@ void BetaRunsView::sync()
                                          : number(latest ? latest->findingsCount.value_or(0) : 0),
         std::nullopt, secondary, QStringLiteral("ladybug"),
         [] { return Theme::color(NamedColor::Orange); } });
-    m_tiles[2]->setContent(
-        { tr("Critical (latest)"), number(latest ? latest->criticalCount : 0), std::nullopt, secondary,
-            QStringLiteral("exclamationmark.octagon"), [] { return Theme::color(NamedColor::Red); } });
+    m_tiles[2]->setContent({ tr("Critical (latest)"),
+        latest && !latest->criticalCount ? QStringLiteral("—") : number(latest ? *latest->criticalCount : 0),
+        std::nullopt, secondary, QStringLiteral("exclamationmark.octagon"),
+        [] { return Theme::color(NamedColor::Red); } });
     m_tiles[3]->setContent(
         { tr("Tests"), m_model->testsRead() ? QString::number(m_model->tests().size()) : QStringLiteral("—"),
             u"Login: " + project.authLabel(), secondary, QStringLiteral("checklist"), accent });

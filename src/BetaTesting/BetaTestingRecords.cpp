@@ -146,6 +146,11 @@ QString BetaTesting::newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+QString BetaTesting::countText(std::optional<qint64> count)
+{
+    return count ? QString::number(*count) : QStringLiteral("\u2014");
+}
+
 QString BetaTesting::findingsCutText(qsizetype loaded, qsizetype limit, qint64 total)
 {
     if (loaded < limit || total == loaded)
@@ -220,10 +225,10 @@ BetaRun BetaRun::decode(JSONDecoder &d)
     r.pagesVisited = orDefault<qint64>(d, "pagesVisited", 0);
     r.interactionsTested = orDefault<qint64>(d, "interactionsTested", 0);
     r.findingsCount = d.optional<qint64>("findingsCount");
-    r.criticalCount = orDefault<qint64>(d, "criticalCount", 0);
-    r.highCount = orDefault<qint64>(d, "highCount", 0);
-    r.mediumCount = orDefault<qint64>(d, "mediumCount", 0);
-    r.lowCount = orDefault<qint64>(d, "lowCount", 0);
+    r.criticalCount = d.optional<qint64>("criticalCount");
+    r.highCount = d.optional<qint64>("highCount");
+    r.mediumCount = d.optional<qint64>("mediumCount");
+    r.lowCount = d.optional<qint64>("lowCount");
     r.browserEngine = d.optional<QString>("browserEngine");
     r.branch = d.optional<Outside>("branch");
     r.testId = d.optional<QString>("testId");
@@ -243,14 +248,13 @@ void BetaRun::applyProgress(const JSONValue &p, const QDateTime &now)
         status = *value;
     if (std::optional<QString> value = eitherText("phaseDetail", "phase"))
         phaseDetail = Outside(*value);
-    const auto count = [&p](const char *key, qint64 &field) {
+    const auto count = [&p](const char *key, auto &field) {
         if (std::optional<qint64> value = p[key].intValue())
             field = *value;
     };
     count("pagesVisited", pagesVisited);
     count("interactionsTested", interactionsTested);
-    if (std::optional<qint64> value = p["findingsCount"].intValue())
-        findingsCount = *value;
+    count("findingsCount", findingsCount);
     count("criticalCount", criticalCount);
     count("highCount", highCount);
     count("mediumCount", mediumCount);

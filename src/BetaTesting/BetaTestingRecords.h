@@ -36,6 +36,8 @@ namespace BetaTesting {
 // The date every undated record sorts by: before any real date.
 QDateTime distantPast();
 QString newId();
+// A count as shown: "—" for one the runner left out, never 0.
+QString countText(std::optional<qint64> count);
 // A list of outside texts as sent, for an editor or a request; and the texts an editor gave back.
 QStringList wireTexts(const QList<Outside> &texts);
 QList<Outside> outsideTexts(const QStringList &texts);
@@ -99,10 +101,10 @@ struct BetaRun
     qint64 pagesVisited = 0;
     qint64 interactionsTested = 0;
     std::optional<qint64> findingsCount; // none when the runner left it out: unknown, never 0
-    qint64 criticalCount = 0;
-    qint64 highCount = 0;
-    qint64 mediumCount = 0;
-    qint64 lowCount = 0;
+    std::optional<qint64> criticalCount; // each none when the runner left it out
+    std::optional<qint64> highCount;
+    std::optional<qint64> mediumCount;
+    std::optional<qint64> lowCount;
     std::optional<QString> browserEngine;
     std::optional<Outside> branch;
     std::optional<QString> testId;

@@ -216,7 +216,7 @@ private Q_SLOTS:
         QStringList values;
         for (StatTile *tile : f.view->tiles())
             values.append(tile->valueLabel()->text());
-        QCOMPARE(values, (QStringList { u"2"_s, u"1"_s, u"0"_s, u"0"_s, u"12"_s }));
+        QCOMPARE(values, (QStringList { u"2"_s, u"1"_s, u"\u2014"_s, u"\u2014"_s, u"12"_s }));
         QCOMPARE(f.view->twoFAPanel()->countdownLabel()->text(), u"The run waits 5:00 more, then fails."_s);
         f.pushEvent(
             R"({"type":"beta_test_screenshot","runId":"r1","data":")" + jpegBase64().toLatin1() + R"("})");

@@ -188,12 +188,16 @@ private Q_SLOTS:
     void aFindingsCountLeftOutIsUnknown()
     {
         PageReady f(R"({"id":"w/1","name":"Shop","url":"https:\/\/shop.example.com"})", R"({"runs":[
-            {"id":"zero","status":"completed","startedAt":"2025-12-01T00:00:00Z","findingsCount":0},
+            {"id":"zero","status":"completed","startedAt":"2025-12-01T00:00:00Z","findingsCount":0,
+             "criticalCount":0,"highCount":1,"mediumCount":0,"lowCount":0},
             {"id":"new","status":"completed","startedAt":"2025-12-02T00:00:00Z"}]})");
         using C = BetaRunsTableModel::Column;
         QCOMPARE(f.view->tiles()[1]->valueLabel()->text(), u"—"_s);
+        QCOMPARE(f.view->tiles()[2]->valueLabel()->text(), u"—"_s); // Critical (latest)
         QCOMPARE(f.cell(0, C::Findings), u"—"_s);
         QCOMPARE(f.cell(1, C::Findings), u"0"_s);
+        QCOMPARE(f.cell(0, C::Severities), u"— / — / — / —"_s);
+        QCOMPARE(f.cell(1, C::Severities), u"0 / 1 / 0 / 0"_s);
         for (int click = 0; click < 2; ++click) {
             f.view->runsRows()->sort(C::Findings, Qt::AscendingOrder);
             QCOMPARE(f.view->runsRows()->sortColumn(), int(C::Findings));

@@ -289,7 +289,7 @@ private Q_SLOTS:
         QStringList values;
         for (StatTile *tile : view.tiles())
             values.append(tile->valueLabel()->text());
-        QCOMPARE(values, (QStringList { u"1"_s, u"2"_s, u"0"_s, u"0"_s, u"14"_s }));
+        QCOMPARE(values, (QStringList { u"1"_s, u"2"_s, u"\u2014"_s, u"\u2014"_s, u"14"_s }));
         QVERIFY(view.twoFAPanel()->isVisible());
         QCOMPARE(view.twoFAPanel()->countdownLabel()->text(), u"The run waits 5:00 more, then fails."_s);
         f.clock.advance(61000);
