@@ -3,6 +3,8 @@
 #include "Shared/LazyLibrary.h"
 
 #include <QPointer>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vterm.h>
@@ -72,40 +74,68 @@ VTermColor toVTerm(const TerminalColor &color, const VTermColor &fallback)
     return fallback;
 }
 
-TerminalCell screenCellFrom(const VTermScreenCell &in, std::u32string &marks)
+// libvterm's cell keeps a cell's style (attributes, then both colours) in consecutive bytes: two
+// cells with the same bytes there look the same.
+constexpr size_t styleBytes = sizeof(VTermScreenCellAttrs) + 2 * sizeof(VTermColor);
+static_assert(offsetof(VTermScreenCell, fg) == offsetof(VTermScreenCell, attrs) + sizeof(VTermScreenCellAttrs)
+    && offsetof(VTermScreenCell, bg) == offsetof(VTermScreenCell, fg) + sizeof(VTermColor));
+
+bool sameStyle(const VTermScreenCell &a, const VTermScreenCell &b)
 {
-    TerminalCell cell;
-    if (in.chars[0] == screenRightHalf) {
-        cell.width = 0;
-    } else {
-        cell.ch = in.chars[0];
-        cell.width = quint8(qBound(1, int(in.width), 2));
-        if (cell.ch != 0 && in.chars[1] != 0 && marks.size() < 0xFFFE) {
-            cell.marks = quint16(marks.size() + 1);
-            for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && in.chars[i]; ++i)
-                marks.push_back(in.chars[i]);
-            marks.push_back(0);
-        }
-    }
+    return std::memcmp(&a.attrs, &b.attrs, styleBytes) == 0;
+}
+
+quint8 attributesFrom(const VTermScreenCellAttrs &attrs)
+{
     quint8 a = 0;
-    if (in.attrs.bold)
+    if (attrs.bold)
         a |= TerminalCell::Bold;
-    if (in.attrs.italic)
+    if (attrs.italic)
         a |= TerminalCell::Italic;
-    if (in.attrs.underline)
+    if (attrs.underline)
         a |= TerminalCell::Underline;
-    if (in.attrs.underline == VTERM_UNDERLINE_DOUBLE)
+    if (attrs.underline == VTERM_UNDERLINE_DOUBLE)
         a |= TerminalCell::DoubleUnderline;
-    if (in.attrs.reverse)
+    if (attrs.reverse)
         a |= TerminalCell::Reverse;
-    if (in.attrs.strike)
+    if (attrs.strike)
         a |= TerminalCell::Strike;
-    if (in.attrs.blink)
+    if (attrs.blink)
         a |= TerminalCell::Blink;
-    cell.attributes = a;
-    cell.fg = fromVTerm(in.fg, false);
-    cell.bg = fromVTerm(in.bg, true);
-    return cell;
+    return a;
+}
+
+// Turns `count` of libvterm's cells into ours, appended to `out`. A line is mostly long runs of
+// one style, so the style is worked out once per run and only the characters cell by cell.
+void appendCells(const VTermScreenCell *in, int count, TerminalLine &out)
+{
+    out.cells.reserve(out.cells.size() + size_t(count));
+    for (int start = 0; start < count;) {
+        TerminalCell styled;
+        styled.attributes = attributesFrom(in[start].attrs);
+        styled.fg = fromVTerm(in[start].fg, false);
+        styled.bg = fromVTerm(in[start].bg, true);
+        int end = start;
+        do {
+            const VTermScreenCell &from = in[end];
+            TerminalCell cell = styled;
+            if (from.chars[0] == screenRightHalf) {
+                cell.width = 0;
+            } else {
+                cell.ch = from.chars[0];
+                cell.width = from.width >= 2 ? 2 : 1;
+                if (from.chars[1] != 0 && cell.ch != 0 && out.marks.size() < 0xFFFE) {
+                    cell.marks = quint16(out.marks.size() + 1);
+                    for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && from.chars[i]; ++i)
+                        out.marks.push_back(from.chars[i]);
+                    out.marks.push_back(0);
+                }
+            }
+            out.cells.push_back(cell);
+            ++end;
+        } while (end < count && sameStyle(in[end], in[start]));
+        start = end;
+    }
 }
 
 bool isBlank(const TerminalCell &cell)
@@ -253,6 +283,9 @@ struct TerminalScreen::VTermHandle
     // Requests met during a write, delivered once libvterm has returned: a receiver may do anything,
     // even destroy this screen.
     std::vector<std::function<void()>> deferred;
+    // A screen row as libvterm hands it, read cell by cell; zeroed first, so the bits of the
+    // attributes that libvterm does not set compare equal.
+    std::vector<VTermScreenCell> row;
     ~VTermHandle()
     {
         if (vt)
@@ -518,27 +551,81 @@ void TerminalScreen::pushLine(int cols, const void *data)
     if (m_scrollbackLimit == 0)
         return;
     const auto *cells = static_cast<const VTermScreenCell *>(data);
-    TerminalLine line;
+    ScrollbackLine line;
     if (!m_spareLines.empty()) {
         line = std::move(m_spareLines.back());
         m_spareLines.pop_back();
-        line.cells.clear();
+        line.chars.clear();
+        line.styles.clear();
         line.marks.clear();
     }
     int used = cols;
     while (used > 0 && cells[used - 1].chars[0] == 0 && !cells[used - 1].attrs.reverse
         && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg) && !cells[used - 1].attrs.underline)
         --used;
-    line.cells.reserve(size_t(used));
-    for (int i = 0; i < used; ++i)
-        line.cells.push_back(screenCellFrom(cells[i], line.marks));
+    line.chars.resize(size_t(used));
+    for (int col = 0; col < used; ++col) {
+        const VTermScreenCell &cell = cells[col];
+        if (col == 0 || !sameStyle(cell, cells[col - 1]))
+            line.styles.push_back(
+                { col, attributesFrom(cell.attrs), fromVTerm(cell.fg, false), fromVTerm(cell.bg, true) });
+        line.chars[size_t(col)] = cell.chars[0];
+        if (cell.chars[1] != 0 && cell.chars[0] != 0 && cell.chars[0] != screenRightHalf) {
+            line.marks.push_back(char32_t(col));
+            for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
+                line.marks.push_back(cell.chars[i]);
+            line.marks.push_back(0);
+        }
+    }
     m_scrollback.push_back(std::move(line));
     if (int(m_scrollback.size()) > m_scrollbackLimit) {
         if (m_spareLines.size() < 64)
             m_spareLines.push_back(std::move(m_scrollback.front()));
         m_scrollback.pop_front();
+        // The next line to drop lends its storage to the next line pushed: it was written
+        // thousands of lines ago and is out of the caches by now.
+        if (!m_scrollback.empty()) {
+            __builtin_prefetch(m_scrollback.front().chars.data(), 1);
+            __builtin_prefetch(m_scrollback.front().styles.data(), 1);
+        }
     }
     m_scrollbackDirty = true;
+}
+
+void TerminalScreen::readScrollback(const ScrollbackLine &in, TerminalLine &out) const
+{
+    const size_t count = in.chars.size();
+    out.cells.resize(count);
+    for (size_t s = 0; s < in.styles.size(); ++s) {
+        const ScrollbackLine::Style &style = in.styles[s];
+        TerminalCell styled;
+        styled.attributes = style.attributes;
+        styled.fg = style.fg;
+        styled.bg = style.bg;
+        const size_t end = s + 1 < in.styles.size() ? size_t(in.styles[s + 1].column) : count;
+        for (size_t col = size_t(style.column); col < end; ++col) {
+            TerminalCell &cell = out.cells[col];
+            cell = styled;
+            if (in.chars[col] == screenRightHalf) {
+                cell.width = 0;
+            } else {
+                cell.ch = in.chars[col];
+                // As libvterm tells: a character is wide when its right half follows.
+                cell.width = col + 1 < count && in.chars[col + 1] == screenRightHalf ? 2 : 1;
+            }
+        }
+    }
+    for (size_t at = 0; at < in.marks.size();) {
+        const size_t col = in.marks[at++];
+        const size_t end = in.marks.find(char32_t(0), at);
+        if (end == std::u32string::npos)
+            break;
+        if (col < count && out.marks.size() < 0xFFFE) {
+            out.cells[col].marks = quint16(out.marks.size() + 1);
+            out.marks.append(in.marks, at, end + 1 - at);
+        }
+        at = end + 1;
+    }
 }
 
 bool TerminalScreen::popLine(int cols, void *data)
@@ -549,7 +636,8 @@ bool TerminalScreen::popLine(int cols, void *data)
     VTermColor defaultFg;
     VTermColor defaultBg;
     libvterm().vterm_state_get_default_colors(m_vt->state, &defaultFg, &defaultBg);
-    const TerminalLine &line = m_scrollback.back();
+    TerminalLine line;
+    readScrollback(m_scrollback.back(), line);
     for (int col = 0; col < cols; ++col) {
         VTermScreenCell &out = cells[col];
         out = VTermScreenCell {};
@@ -619,19 +707,18 @@ void TerminalScreen::readLine(int index, TerminalLine &out) const
     if (index < 0)
         return;
     if (index < scrollbackCount()) {
-        out = m_scrollback[size_t(index)];
+        readScrollback(m_scrollback[size_t(index)], out);
         return;
     }
     const int row = index - scrollbackCount();
     if (row >= m_rows || !m_vt->screen)
         return;
-    out.cells.reserve(size_t(m_cols));
-    VTermScreenCell cell;
+    std::vector<VTermScreenCell> &cells = m_vt->row;
+    cells.resize(size_t(m_cols), VTermScreenCell {});
     const auto getCell = libvterm().vterm_screen_get_cell;
-    for (int col = 0; col < m_cols; ++col) {
-        getCell(m_vt->screen, VTermPos { row, col }, &cell);
-        out.cells.push_back(screenCellFrom(cell, out.marks));
-    }
+    for (int col = 0; col < m_cols; ++col)
+        getCell(m_vt->screen, VTermPos { row, col }, &cells[size_t(col)]);
+    appendCells(cells.data(), m_cols, out);
     while (!out.cells.empty() && isBlank(out.cells.back()))
         out.cells.pop_back();
 }

@@ -170,13 +170,30 @@ private:
     void finishChanges();
     void startChanges();
 
+    // A line that left the screen, kept small: it is written once and read only when shown, and
+    // the scrollback holds thousands.
+    struct ScrollbackLine
+    {
+        struct Style
+        {
+            int column = 0; // where the run of this style starts
+            quint8 attributes = 0;
+            TerminalColor fg;
+            TerminalColor bg;
+        };
+        std::vector<char32_t> chars; // a cell's character; 0 for blank, a marker for a right half
+        std::vector<Style> styles; // in column order, the first at column 0
+        std::u32string marks; // per cell with combining marks: its column, the marks, 0
+    };
+    void readScrollback(const ScrollbackLine &in, TerminalLine &out) const;
+
     struct VTermHandle;
     std::unique_ptr<VTermHandle> m_vt;
     int m_rows;
     int m_cols;
     int m_scrollbackLimit;
-    std::deque<TerminalLine> m_scrollback;
-    std::vector<TerminalLine> m_spareLines; // dropped lines kept for their storage
+    std::deque<ScrollbackLine> m_scrollback;
+    std::vector<ScrollbackLine> m_spareLines; // dropped lines kept for their storage
     QByteArray m_held; // an unterminated string command waiting for its end
     QByteArray m_typed; // the terminal's answer during the current call
 

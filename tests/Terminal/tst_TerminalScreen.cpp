@@ -43,6 +43,20 @@ QString colorText(const TerminalColor &c)
     return {};
 }
 
+QString cellsText(const TerminalLine &line)
+{
+    QString text;
+    for (size_t col = 0; col < line.cells.size(); ++col) {
+        const TerminalCell &cell = line.cells[col];
+        text += QStringLiteral("[%1 w%2 a%3 %4/%5]")
+                    .arg(line.text(int(col)))
+                    .arg(cell.width)
+                    .arg(cell.attributes)
+                    .arg(colorText(cell.fg), colorText(cell.bg));
+    }
+    return text;
+}
+
 QString dump(const TerminalScreen &screen)
 {
     QStringList out;
@@ -54,19 +68,8 @@ QString dump(const TerminalScreen &screen)
                .arg(screen.cursorColumn())
                .arg(screen.cursorVisible())
                .arg(screen.altScreen());
-    for (int i = 0; i < screen.lineCount(); ++i) {
-        const TerminalLine line = screen.line(i);
-        QString text;
-        for (size_t col = 0; col < line.cells.size(); ++col) {
-            const TerminalCell &cell = line.cells[col];
-            text += QStringLiteral("[%1 w%2 a%3 %4/%5]")
-                        .arg(line.text(int(col)))
-                        .arg(cell.width)
-                        .arg(cell.attributes)
-                        .arg(colorText(cell.fg), colorText(cell.bg));
-        }
-        out << text;
-    }
+    for (int i = 0; i < screen.lineCount(); ++i)
+        out << cellsText(screen.line(i));
     return out.join(u'\n');
 }
 
@@ -200,6 +203,50 @@ private Q_SLOTS:
         screen.resize(10, 80);
         QCOMPARE(screen.scrollbackCount(), 91);
         QCOMPARE(screen.text({ 0, 0 }, { 2, 0 }), QStringLiteral("line 0\nline 1"));
+    }
+
+    // A line reads the same on the screen, in the scrollback, and back on the screen when the
+    // rows grow again.
+    void scrollbackKeepsEachCellsLook_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("cells");
+
+        QTest::newRow("runs that change one thing at a time and come back")
+            << QByteArray("a\033[31mb\033[48;5;17mc\033[39md\033[1me\033[22;31;49mf\033[0mg")
+            << QStringLiteral("[a w1 a0 -/-][b w1 a0 1/-][c w1 a0 1/17][d w1 a0 -/17][e w1 a1 -/17]"
+                              "[f w1 a0 1/-][g w1 a0 -/-]");
+        QTest::newRow("true colour under changing attributes")
+            << QByteArray("\033[38;2;1;2;3mx\033[7my\033[27;21mz\033[24;3;9mw\033[0m")
+            << QStringLiteral(
+                   "[x w1 a0 #010203/-][y w1 a8 #010203/-][z w1 a%1 #010203/-][w w1 a%2 #010203/-]")
+                   .arg(TerminalCell::Underline | TerminalCell::DoubleUnderline)
+                   .arg(TerminalCell::Italic | TerminalCell::Strike);
+        QTest::newRow("wide characters, combining marks, coloured blanks at the end")
+            << QByteArray("\033[32m\xe4\xb8\xad\033[0me\xcc\x81xo\xcc\x88\xcc\xa3\033[44m  \033[0m")
+            << QStringLiteral("[\u4e2d w2 a0 2/-][ w0 a0 -/-][e\u0301 w1 a0 -/-][x w1 a0 -/-]"
+                              "[o\u0308\u0323 w1 a0 -/-][  w1 a0 -/4][  w1 a0 -/4]");
+        QTest::newRow("a wide character in the last column")
+            << QByteArray(QByteArray(78, '.') + "\xe4\xb8\xad")
+            << QString(QStringLiteral("[. w1 a0 -/-]").repeated(78) + u"[\u4e2d w2 a0 -/-][ w0 a0 -/-]");
+    }
+
+    void scrollbackKeepsEachCellsLook()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, cells);
+
+        TerminalScreen screen;
+        screen.write(bytes);
+        QCOMPARE(cellsText(screen.line(0)), cells);
+
+        screen.write(QByteArray(25, '\n').prepend('\r'));
+        QCOMPARE(screen.scrollbackCount(), 2);
+        QCOMPARE(cellsText(screen.line(0)), cells);
+
+        screen.resize(40, 80);
+        QCOMPARE(screen.scrollbackCount(), 0);
+        QCOMPARE(cellsText(screen.line(0)), cells);
     }
 
     void scrollbackIsBounded()
