@@ -1,8 +1,8 @@
 // Cold start of the application to its first painted main window, against a bare QApplication +
-// QMainWindow executable in the same run. Both start offscreen in a fresh private home and are
-// timed by the same preloaded probe (startup_probe.cpp) from just before the process starts to the
-// end of the window's first paint. The application attaches to a fake runner that this bench
-// starts. Targets: the application within 2.5x of the bare executable and at most 40 ms.
+// QMainWindow executable in the same run, launched in turn (25 each). Both start offscreen in a fresh private
+// home and are timed by the same preloaded probe (startup_probe.cpp) from just before the process starts to
+// the end of the window's first paint. The application attaches to a fake runner that this bench starts.
+// Targets: the application within 2.5x of the bare executable and at most 40 ms.
 //
 // Afterwards the application's idle memory (PSS, /proc/<pid>/smaps_rollup) is read once it has
 // connected to the fake runner and sat idle for a few seconds.
@@ -109,29 +109,28 @@ double firstPaintMs(QProcess &process)
     return -1;
 }
 
-void BM_ColdStartToFirstPaint(benchmark::State &state, const char *name, const char *program)
+// One launch of each per iteration, the bare window first: both see the same state of the machine.
+void BM_ColdStartToFirstPaint(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto process = environment->start(QString::fromUtf8(program), false);
-        const double ms = firstPaintMs(*process);
-        process->waitForFinished();
-        if (ms < 0) {
-            state.SkipWithError("no first paint");
-            return;
+        double app = -1;
+        for (const auto &[name, program] :
+            { std::pair { "bare", PELORIN_BARE_WINDOW }, std::pair { "pelorin", PELORIN_APP } }) {
+            auto process = environment->start(QString::fromUtf8(program), false);
+            const double ms = firstPaintMs(*process);
+            process->waitForFinished();
+            if (ms < 0) {
+                state.SkipWithError("no first paint");
+                return;
+            }
+            samplesMs[QString::fromUtf8(name)].append(ms);
+            app = ms;
         }
-        samplesMs[QString::fromUtf8(name)].append(ms);
-        state.SetIterationTime(ms / 1000);
+        state.SetIterationTime(app / 1000);
     }
 }
 
-BENCHMARK_CAPTURE(BM_ColdStartToFirstPaint, bare, "bare", PELORIN_BARE_WINDOW)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
-BENCHMARK_CAPTURE(BM_ColdStartToFirstPaint, pelorin, "pelorin", PELORIN_APP)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+BENCHMARK(BM_ColdStartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
 
 double median(QList<double> values)
 {
