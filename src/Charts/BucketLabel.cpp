@@ -149,21 +149,4 @@ QString tick(
     return monthDayTime(date);
 }
 
-int fittingStep(const QList<double> &positions, const QList<double> &extents, double gap)
-{
-    const qsizetype n = std::min(positions.size(), extents.size());
-    const auto fits = [&](qsizetype step) {
-        for (qsizetype i = step; i < n; i += step) {
-            const qsizetype before = i - step;
-            if (positions.at(i) - extents.at(i) / 2 < positions.at(before) + extents.at(before) / 2 + gap)
-                return false;
-        }
-        return true;
-    };
-    qsizetype step = 1;
-    while (step < n && !fits(step))
-        ++step;
-    return int(step);
-}
-
 } // namespace Pelorin::BucketLabel

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 namespace Pelorin::BucketLabel {
@@ -25,6 +26,22 @@ QString tick(
 // Axis labels that give way to the room they have: the smallest n for which every n-th label, from
 // the first, keeps `gap` pixels from the next one shown. `positions` are the labels' centres along
 // the axis, rising; `extents` their lengths along it.
-int fittingStep(const QList<double> &positions, const QList<double> &extents, double gap);
+// Inline: the plots' library uses it too.
+inline int fittingStep(const QList<double> &positions, const QList<double> &extents, double gap)
+{
+    const qsizetype n = std::min(positions.size(), extents.size());
+    const auto fits = [&](qsizetype step) {
+        for (qsizetype i = step; i < n; i += step) {
+            const qsizetype before = i - step;
+            if (positions.at(i) - extents.at(i) / 2 < positions.at(before) + extents.at(before) / 2 + gap)
+                return false;
+        }
+        return true;
+    };
+    qsizetype step = 1;
+    while (step < n && !fits(step))
+        ++step;
+    return int(step);
+}
 
 } // namespace Pelorin::BucketLabel

@@ -2,11 +2,7 @@
 
 #include "BucketLabel.h"
 
-#include "Widgets/Theme.h"
-
 #include <QFontMetrics>
-
-#include <cmath>
 
 namespace Pelorin {
 
@@ -66,18 +62,6 @@ double FittingTickerDateTime::getTickStep(const QCPRange &range)
     return day;
 }
 
-double niceTickStep(double rough, double least)
-{
-    if (!(rough > least) || !std::isfinite(rough))
-        return least > 0 ? least : 1;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double mantissa : { 1.0, 2.0, 5.0 }) {
-        if (mantissa * power >= rough * (1 - 1e-9))
-            return mantissa * power;
-    }
-    return 10 * power;
-}
-
 CardPlot::CardPlot(QWidget *parent)
     : QCustomPlot(parent)
 {
@@ -105,14 +89,14 @@ void CardPlot::wheelEvent(QWheelEvent *event)
     event->ignore();
 }
 
-QColor styleCardPlot(QCustomPlot &plot, const QPalette &palette)
+QColor styleCardPlot(QCustomPlot &plot, const QPalette &palette, const QColor &background)
 {
     const QColor text = palette.color(QPalette::WindowText);
     QColor secondary = text;
     secondary.setAlphaF(0.6f);
     QColor grid = text;
     grid.setAlphaF(0.12f);
-    plot.setBackground(Theme::secondaryBackground());
+    plot.setBackground(background);
     plot.axisRect()->setBackground(Qt::NoBrush);
     for (QCPAxis *axis : { plot.xAxis, plot.yAxis }) {
         axis->setBasePen(QPen(grid));

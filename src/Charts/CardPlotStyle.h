@@ -1,7 +1,9 @@
 #pragma once
 // The plot of a page's card and its look: the card background, hairline axes without ticks, dotted
-// grid lines and labels in the secondary text colour of `palette`.
+// grid lines and labels in the secondary text colour of `palette`. Built into the plots' library
+// only (PlotBackends.h).
 #include <QColor>
+#include <cmath>
 
 // The library's header speaks Qt's keyword macros, which this build turns off.
 #define signals Q_SIGNALS
@@ -84,10 +86,20 @@ private:
 
 // The step of about `rough` that reads: 1, 2 or 5 times a power of ten, never under `least`
 // (669 becomes 1000, 0.3 becomes 0.5).
-double niceTickStep(double rough, double least = 0);
+inline double niceTickStep(double rough, double least = 0)
+{
+    if (!(rough > least) || !std::isfinite(rough))
+        return least > 0 ? least : 1;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double mantissa : { 1.0, 2.0, 5.0 }) {
+        if (mantissa * power >= rough * (1 - 1e-9))
+            return mantissa * power;
+    }
+    return 10 * power;
+}
 
-// Returns the secondary text colour it used, for legends and captions.
-QColor styleCardPlot(QCustomPlot &plot, const QPalette &palette);
+// `background`: the card's. Returns the secondary text colour it used, for legends and captions.
+QColor styleCardPlot(QCustomPlot &plot, const QPalette &palette, const QColor &background);
 
 // The plot's legend on a row of its own under the plot, packed to the left, where a platform chart
 // puts its automatic legend: no bar or line ever runs under it. While the legend is hidden the row

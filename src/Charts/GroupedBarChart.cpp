@@ -1,6 +1,7 @@
 #include "GroupedBarChart.h"
 
-#include "CardPlotStyle.h"
+#include "PlotBackends.h"
+#include "PlotLibrary.h"
 #include "Widgets/Theme.h"
 
 #include <QEvent>
@@ -11,7 +12,7 @@ namespace Pelorin {
 class GroupedBarChart::Private
 {
 public:
-    QCustomPlot *plot = nullptr;
+    std::unique_ptr<GroupedBarPlot> plot; // none without the plots' library
     QStringList categories;
     QList<Series> series;
     QString valueLabel;
@@ -22,12 +23,13 @@ GroupedBarChart::GroupedBarChart(QWidget *parent)
     : QWidget(parent)
     , d(std::make_unique<Private>())
 {
-    d->plot = new CardPlot(this);
-    d->plot->setNoAntialiasingOnDrag(true);
+    if (const PlotFactory *plots = PlotLibrary::shared().factory())
+        d->plot = plots->groupedBars(this);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &GroupedBarChart::rebuild);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(d->plot);
+    if (d->plot)
+        layout->addWidget(d->plot->widget());
     rebuild();
 }
 
@@ -56,46 +58,9 @@ void GroupedBarChart::changeEvent(QEvent *event)
 
 void GroupedBarChart::rebuild()
 {
-    QCustomPlot &plot = *d->plot;
-    plot.clearPlottables();
-    // Drawn on the cards of the pages.
-    styleCardPlot(plot, palette());
-    plot.xAxis->grid()->setVisible(false);
-    plot.yAxis->setLabel(d->valueLabel);
-
-    auto ticker = QSharedPointer<FittingTickerText>::create(plot.xAxis);
-    for (int i = 0; i < d->categories.size(); ++i)
-        ticker->addTick(i, d->categories.at(i));
-    plot.xAxis->setTicker(ticker);
-    plot.xAxis->setRange(-0.6, std::max<qsizetype>(d->categories.size(), 1) - 0.4);
-
-    auto *group = new QCPBarsGroup(&plot);
-    group->setSpacingType(QCPBarsGroup::stAbsolute);
-    group->setSpacing(1);
-    const double width = 0.8 / std::max<qsizetype>(d->series.size(), 1);
-    double top = 0;
-    d->bars = 0;
-    for (const Series &series : std::as_const(d->series)) {
-        auto *bars = new QCPBars(plot.xAxis, plot.yAxis);
-        bars->setName(series.name);
-        bars->setPen(Qt::NoPen);
-        bars->setBrush(series.color);
-        bars->setWidth(width);
-        bars->setBarsGroup(group);
-        QVector<double> keys;
-        QVector<double> values;
-        for (int i = 0; i < series.values.size() && i < d->categories.size(); ++i) {
-            if (!series.values.at(i))
-                continue;
-            keys.append(i);
-            values.append(*series.values.at(i));
-            top = std::max(top, *series.values.at(i));
-        }
-        d->bars += int(keys.size());
-        bars->setData(keys, values, true);
-    }
-    plot.yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
-    plot.replot();
+    if (d->plot)
+        d->bars = d->plot->draw(
+            d->categories, d->series, d->valueLabel, { palette(), Theme::secondaryBackground() });
 }
 
 } // namespace Pelorin

@@ -60,7 +60,6 @@ protected:
 private:
     void restyle();
     void rescale();
-    void fitRanges();
     class Private;
     std::unique_ptr<Private> d;
 };

@@ -1,7 +1,8 @@
 #include "TimeChartPlot.h"
 
 #include "BucketLabel.h"
-#include "CardPlotStyle.h"
+#include "PlotBackends.h"
+#include "PlotLibrary.h"
 
 #include <QEvent>
 #include <QGlyphRun>
@@ -17,42 +18,28 @@ namespace Pelorin {
 
 namespace {
 
-// More buckets than any plot is wide: drawn with a thin pen.
-constexpr int denseLineBuckets = 2000;
-
 QColor secondaryColor(const QPalette &palette)
 {
     return palette.color(QPalette::PlaceholderText);
 }
 
-class FormatTicker final : public QCPAxisTicker
-{
-public:
-    explicit FormatTicker(const TimeChartModel &model)
-        : m_model(model)
-    { }
-
-protected:
-    QString getTickLabel(double tick, const QLocale &, QChar, int) override
-    {
-        return m_model.format(std::isnan(tick) ? 0 : tick);
-    }
-
-private:
-    const TimeChartModel &m_model;
-};
-
+// The hover and drill maths over the plot's axes; nothing while there is no plot.
 class PlotGeometry final : public ChartGeometry
 {
 public:
-    explicit PlotGeometry(QCustomPlot &plot, const TimeChartModel &model)
+    PlotGeometry(const TimePlot *plot, const TimeChartModel &model)
         : m_plot(plot)
         , m_model(model)
     { }
-    std::optional<QRectF> plotFrame() const override { return QRectF(m_plot.xAxis->axisRect()->rect()); }
+    std::optional<QRectF> plotFrame() const override
+    {
+        return m_plot ? std::optional(QRectF(m_plot->plotFrame())) : std::nullopt;
+    }
     std::optional<QString> categoryAt(double x) const override
     {
-        const double key = m_plot.xAxis->pixelToCoord(m_plot.xAxis->axisRect()->left() + x);
+        if (!m_plot)
+            return std::nullopt;
+        const double key = m_plot->pixelToKey(m_plot->plotFrame().left() + x);
         const int index = int(std::lround(key));
         if (!std::isfinite(key) || index < 0 || index >= m_model.bucketCount())
             return std::nullopt;
@@ -62,18 +49,20 @@ public:
     {
         bool ok = false;
         const int index = category.toInt(&ok);
-        if (!ok || index < 0 || index >= m_model.bucketCount())
+        if (!m_plot || !ok || index < 0 || index >= m_model.bucketCount())
             return std::nullopt;
-        return m_plot.xAxis->coordToPixel(index) - m_plot.xAxis->axisRect()->left();
+        return m_plot->keyToPixel(index) - m_plot->plotFrame().left();
     }
     std::optional<double> valueAt(double y) const override
     {
-        const double value = m_plot.yAxis->pixelToCoord(m_plot.xAxis->axisRect()->top() + y);
+        if (!m_plot)
+            return std::nullopt;
+        const double value = m_plot->pixelToValue(m_plot->plotFrame().top() + y);
         return std::isfinite(value) ? std::optional(value) : std::nullopt;
     }
 
 private:
-    QCustomPlot &m_plot;
+    const TimePlot *m_plot;
     const TimeChartModel &m_model;
 };
 
@@ -84,7 +73,7 @@ double drawable(std::optional<double> value)
 
 // The hover callout, painted over the plot beside the rule: a pointer move repaints the area it
 // leaves and the area it takes, never lays out widgets. Its frame and shadow are drawn once per size.
-class CalloutOverlay final
+class CalloutOverlay final : public PlotOverlay
 {
 public:
     enum class Kind { Header, Total, Divider, Series, More, Hint };
@@ -107,7 +96,6 @@ public:
     static constexpr int columnGap = 6;
     static constexpr int swatchWidth = 10;
     static constexpr int nameWidth = 120;
-    static constexpr int shadowReach = 6;
 
     void setLook(const Look &look)
     {
@@ -138,11 +126,11 @@ public:
         m_visible = true;
     }
     void hide() { m_visible = false; }
-    bool visible() const { return m_visible; }
+    bool visible() const override { return m_visible; }
     const QList<Line> &lines() const { return m_lines; }
     QRect rect() const { return QRect(m_topLeft, QSize(int(TimeChartModel::calloutWidth), m_frameHeight)); }
     // Everything its paint touches: the card and its shadow, and a pixel for the half-pixel shift.
-    QRect paintedRect() const
+    QRect paintedRect() const override
     {
         constexpr int reach = shadowReach + 1;
         return rect().adjusted(-reach, -reach, reach, reach);
@@ -167,7 +155,7 @@ public:
         return *it;
     }
 
-    void draw(QPainter *painter)
+    void draw(QPainter *painter) override
     {
         painter->setRenderHint(QPainter::Antialiasing);
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -301,164 +289,58 @@ private:
     QImage m_frame;
 };
 
-// The plot with the hover rule and callout painted over its buffers. A pointer move repaints only
-// the area they leave and the area they take: the buffers stay as drawn and the rest of the plot
-// is not composed again.
-class HoverPlot final : public CardPlot
-{
-public:
-    using CardPlot::CardPlot;
-    CalloutOverlay callout;
-
-    // The rule on bucket `key`, or none. Placed by the axis when painted, so a resize moves it.
-    void setRule(std::optional<int> key) { m_ruleKey = key; }
-    void setRuleColor(const QColor &color) { m_ruleColor = color; }
-    // Schedules the repaint of what changed: where the rule and callout were last painted and where
-    // they are now.
-    void overlayChanged()
-    {
-        QRegion now;
-        if (m_ruleKey)
-            now += ruleRect(*m_ruleKey);
-        if (callout.visible())
-            now += callout.paintedRect();
-        update(m_painted.united(now));
-    }
-
-protected:
-    // The library's paint, one rectangle of the repainted area at a time, then the rule and callout
-    // where they fall. Under a clip of one rectangle the raster engine copies the buffer line by
-    // line; under a clip of several it blends span by span and hands the spans to its thread pool,
-    // which costs a small repaint more than the whole plot.
-    void paintEvent(QPaintEvent *event) override
-    {
-        const double ratio = devicePixelRatioF();
-        if (!qFuzzyCompare(bufferDevicePixelRatio(), ratio)) {
-            // Moved to a screen of another density: the buffers are redrawn first, as the library does.
-            setBufferDevicePixelRatio(ratio);
-            replot(rpQueuedRefresh);
-            return;
-        }
-        QCPPainter painter(this);
-        if (!painter.isActive())
-            return;
-        const QRect rule = m_ruleKey ? ruleRect(*m_ruleKey) : QRect();
-        const QRect card = callout.visible() ? callout.paintedRect() : QRect();
-        for (const QRect &rect : event->region()) {
-            painter.setClipRect(rect);
-            if (mBackgroundBrush.style() != Qt::NoBrush)
-                painter.fillRect(mViewport, mBackgroundBrush);
-            drawBackground(&painter);
-            for (const auto &buffer : std::as_const(mPaintBuffers))
-                buffer->draw(&painter);
-            if (rule.intersects(rect))
-                drawRule(painter);
-            if (card.intersects(rect)) {
-                painter.save();
-                // The library's painter shifts antialiased drawing by half a pixel: the callout
-                // sits on the pixels it took on a plot layer.
-                painter.translate(0.5, 0.5);
-                callout.draw(&painter);
-                painter.restore();
-            }
-        }
-        m_painted = QRegion(rule) + card;
-    }
-
-private:
-    // As the library draws a straight line item: antialiased, clipped to the axis rect one pixel
-    // up, shifted by half a pixel.
-    void drawRule(QPainter &painter) const
-    {
-        const QRect frame = axisRect()->rect();
-        const double x = xAxis->coordToPixel(*m_ruleKey);
-        painter.save();
-        painter.setClipRect(frame.translated(0, -1), Qt::IntersectClip);
-        painter.translate(0.5, 0.5);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_ruleColor, 1));
-        painter.drawLine(QPointF(x, frame.top() - 1), QPointF(x, frame.bottom() + 2));
-        painter.restore();
-    }
-    // What the rule on the bucket touches, with a column to spare on each side. It reaches up as far
-    // as the callout's shadow, so that the two share the bands of a repainted region and each is
-    // drawn once.
-    QRect ruleRect(int key) const
-    {
-        const QRect frame = axisRect()->rect();
-        const double x = xAxis->coordToPixel(key);
-        const int top = frame.top() - CalloutOverlay::shadowReach - 1;
-        if (!std::isfinite(x))
-            return frame.adjusted(0, top - frame.top(), 0, 0);
-        return QRect(int(std::floor(x)) - 2, top, 5, frame.bottom() - top + 1);
-    }
-
-    std::optional<int> m_ruleKey;
-    QColor m_ruleColor;
-    QRegion m_painted; // what the overlay covered when last painted
-};
 } // namespace
 
 class TimeChartPlot::Private
 {
 public:
-    Private(TimeChartModel &model, TimeChartPlot *q)
+    explicit Private(TimeChartModel &model)
         : model(model)
-        , plot(new HoverPlot(q))
-        , geometry(*plot, model)
     { }
     TimeChartModel &model;
-    HoverPlot *plot;
-    PlotGeometry geometry;
-    CalloutOverlay &callout = plot->callout;
+    CalloutOverlay callout; // outlives the plot, which paints it
+    std::unique_ptr<TimePlot> plot; // none without the plots' library
+    QWidget *surface = nullptr; // the plot's, else an empty one
+    std::optional<PlotGeometry> geometry;
     int rebuilds = 0;
 };
 
 TimeChartPlot::TimeChartPlot(TimeChartModel &model, QWidget *parent)
     : QWidget(parent)
-    , d(std::make_unique<Private>(model, this))
+    , d(std::make_unique<Private>(model))
 {
+    if (const PlotFactory *plots = PlotLibrary::shared().factory())
+        d->plot = plots->time(
+            d->callout, [&model](double value) { return model.format(value); }, this);
+    d->geometry.emplace(d->plot.get(), model);
+    d->surface = d->plot ? d->plot->surface() : new QWidget(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(d->plot);
-    auto &plot = *d->plot;
-    plot.setNoAntialiasingOnDrag(true);
-    // Lines drawn a segment at a time: joining a whole week of buckets into one stroke would cost
-    // most of a dashboard's replot.
-    plot.setPlottingHint(QCP::phFastPolylines, true);
-    plot.setAttribute(Qt::WA_Hover);
-    plot.setMouseTracking(true);
-    plot.installEventFilter(this);
-    // An opaque background covers the whole plot, so what lies below it is never painted for it.
-    plot.setBackground(palette().color(QPalette::Window));
-    plot.setAttribute(Qt::WA_OpaquePaintEvent);
-    plot.axisRect()->setBackground(Qt::NoBrush);
-    plot.legend->setVisible(false);
-    plot.setAutoAddPlottableToLegend(false); // the chart's legend is its own
-    // Nothing is drawn on the library's overlay layer (the hover is painted over the plot): one
-    // buffer for every layer, composed once per paint.
-    plot.layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
-    plot.yAxis->setTicker(QSharedPointer<FormatTicker>::create(model));
-    for (auto *axis : { plot.xAxis, plot.yAxis }) {
-        axis->setBasePen(Qt::NoPen);
-        axis->setTickPen(Qt::NoPen);
-        axis->setSubTickPen(Qt::NoPen);
+    layout->addWidget(d->surface);
+    if (d->plot) {
+        d->surface->installEventFilter(this);
+        d->plot->setBackground(palette().color(QPalette::Window));
     }
     connect(&model, &TimeChartModel::changed, this, &TimeChartPlot::rebuild);
     connect(&model, &TimeChartModel::hoverChanged, this, &TimeChartPlot::updateHover);
     rebuild();
 }
 
-TimeChartPlot::~TimeChartPlot() = default;
+TimeChartPlot::~TimeChartPlot()
+{
+    // The plot goes with its maker, while this still filters its events.
+    if (d->plot)
+        d->surface->removeEventFilter(this);
+}
 
 QRectF TimeChartPlot::plotRect() const
 {
-    return QRectF(d->plot->xAxis->axisRect()->rect()).translated(d->plot->pos());
+    return d->plot ? QRectF(d->plot->plotFrame()).translated(d->surface->pos()) : QRectF();
 }
 
 const ChartGeometry &TimeChartPlot::geometry() const
 {
-    return d->geometry;
+    return *d->geometry;
 }
 
 bool TimeChartPlot::calloutShown() const
@@ -480,12 +362,12 @@ QStringList TimeChartPlot::calloutTexts() const
 
 QRect TimeChartPlot::calloutRect() const
 {
-    return d->callout.visible() ? d->callout.rect().translated(d->plot->pos()) : QRect();
+    return d->callout.visible() ? d->callout.rect().translated(d->surface->pos()) : QRect();
 }
 
 QWidget *TimeChartPlot::surface() const
 {
-    return d->plot;
+    return d->surface;
 }
 
 int TimeChartPlot::rebuildCount() const
@@ -496,124 +378,45 @@ int TimeChartPlot::rebuildCount() const
 void TimeChartPlot::rebuild()
 {
     ++d->rebuilds;
-    auto &plot = *d->plot;
+    if (!d->plot)
+        return;
     const auto &model = d->model;
-    plot.clearPlottables();
     const int n = model.bucketCount();
-    const QColor text = palette().color(QPalette::WindowText);
-    const QColor grid = secondaryColor(palette()).lighter(150);
-    for (auto *axis : { plot.xAxis, plot.yAxis }) {
-        axis->setTickLabelColor(secondaryColor(palette()));
-        axis->grid()->setPen(QPen(grid, 0.5, Qt::SolidLine));
-        axis->grid()->setZeroLinePen(QPen(grid, 0.5, Qt::SolidLine));
-    }
-    Q_UNUSED(text);
-
-    auto ticker = QSharedPointer<FittingTickerText>::create(plot.xAxis);
+    TimePlotData data;
+    data.buckets = n;
+    data.labelColor = secondaryColor(palette());
+    data.gridColor = secondaryColor(palette()).lighter(150);
+    data.ruleColor = secondaryColor(palette());
+    data.ruleColor.setAlphaF(0.35f);
     for (int tick : model.tickIndices())
-        ticker->addTick(tick, model.tickLabel(tick));
-    plot.xAxis->setTicker(ticker);
-    plot.xAxis->setRange(-0.5, std::max(n, 1) - 0.5);
-
-    // Bars first, so that lines sharing the axis are drawn over them. The plottables take their
-    // data as built here: no copies, no sorting.
+        data.ticks.append({ tick, model.tickLabel(tick) });
     const auto &visible = model.visible();
-    QCPBars *below = nullptr;
-    bool found = false;
-    QCPRange range = QCPRange(0, 1);
-    const auto widen = [&](double value) {
-        if (!std::isfinite(value))
-            return;
-        range = found ? QCPRange(std::min(range.lower, value), std::max(range.upper, value))
-                      : QCPRange(value, value);
-        found = true;
-    };
-    const bool dense = n > denseLineBuckets;
-    // Stacked bars reach the sum of their bucket's values.
-    QList<double> stackTops(n, 0.0);
-    QList<double> stackBottoms(n, 0.0);
+    data.series.reserve(visible.size());
     for (const auto *series : visible) {
-        if (model.kindOf(*series) != ChartKind::StackedBar)
-            continue;
-        auto *bars = new QCPBars(plot.xAxis, plot.yAxis);
-        bars->setPen(Qt::NoPen);
-        bars->setBrush(series->color);
-        bars->setStackingGap(0);
-        // Bars narrower than a pixel have no gap between them to show, and antialiasing each one is
-        // most of a replot: they are drawn whole, a hair wider than their bucket so that no pixel
-        // column falls between two of them.
-        bars->setWidth(dense ? 1.01 : 0.8);
-        bars->setAntialiased(!dense);
-        QVector<QCPBarsData> data;
-        data.reserve(n);
-        for (int k = 0; k < n; ++k) {
-            const auto value = series->valueAt(k);
-            if (!value || *value == 0 || !std::isfinite(*value))
-                continue;
-            data.append(QCPBarsData(k, *value));
-            double &edge = *value > 0 ? stackTops[k] : stackBottoms[k];
-            edge += *value;
-            widen(edge);
+        TimePlotSeries drawn { model.kindOf(*series), series->color, QList<double>(n), {} };
+        for (int k = 0; k < n; ++k)
+            drawn.values[k] = drawable(series->valueAt(k));
+        if (drawn.kind == ChartKind::Line) {
+            drawn.isolated.resize(n);
+            for (int k = 0; k < n; ++k)
+                drawn.isolated[k] = std::isfinite(drawn.values[k]) && TimeChartModel::isolatedAt(*series, k);
         }
-        bars->data()->set(data, true);
-        if (below)
-            bars->moveAbove(below);
-        below = bars;
+        data.series.append(std::move(drawn));
     }
-    // Past a few thousand buckets the line folds over itself in every pixel column, and a wide
-    // antialiased stroke of it takes the raster engine about a second per series; one pixel is
-    // drawn in milliseconds and looks the same at that density.
-    const double lineWidth = dense ? 1.0 : 1.6;
-    for (const auto *series : visible) {
-        if (model.kindOf(*series) != ChartKind::Line)
-            continue;
-        auto *graph = plot.addGraph();
-        graph->setPen(QPen(series->color, lineWidth));
-        graph->setLineStyle(QCPGraph::lsLine); // the kit's one interpolation: straight segments
-        QVector<QCPGraphData> data(n);
-        QVector<QCPGraphData> dots;
-        for (int k = 0; k < n; ++k) {
-            const double drawn = drawable(series->valueAt(k));
-            data[k] = QCPGraphData(k, drawn);
-            widen(drawn);
-            if (std::isfinite(drawn) && TimeChartModel::isolatedAt(*series, k))
-                dots.append(QCPGraphData(k, drawn));
-        }
-        graph->data()->set(data, true);
-        if (visible.size() == 1) {
-            QColor fill = visible.first()->color;
-            fill.setAlphaF(0.12f);
-            graph->setBrush(fill);
-        }
-        if (dots.isEmpty())
-            continue;
-        auto *dotGraph = plot.addGraph();
-        dotGraph->setLineStyle(QCPGraph::lsNone);
-        dotGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, series->color, series->color, 5));
-        dotGraph->data()->set(dots, true);
-    }
-    range.lower = std::min(range.lower, 0.0);
-    range.upper = std::max(range.upper, range.lower + 1e-9);
-    plot.yAxis->setRange(range.lower, range.upper + (range.upper - range.lower) * 0.05);
-    plot.yAxis->ticker()->setTickCount(4);
-
-    QColor ruleColor = secondaryColor(palette());
-    ruleColor.setAlphaF(0.35f);
-    d->plot->setRuleColor(ruleColor);
-    // Drawn into the layer buffers now, shown by the next paint: a repaint here would paint the
-    // window once more for every rebuild of one event.
-    plot.replot(QCustomPlot::rpQueuedRefresh);
+    d->plot->draw(data);
     updateHover();
 }
 
 void TimeChartPlot::updateHover()
 {
+    if (!d->plot)
+        return;
     auto &model = d->model;
     const auto hover = model.hover();
     const bool ruleShown = hover && *hover >= 0 && *hover < model.bucketCount();
     d->plot->setRule(ruleShown ? hover : std::nullopt);
-    const QRectF plot(d->plot->xAxis->axisRect()->rect());
-    const auto left = model.calloutLeftFor(plot, d->plot->width(), d->geometry);
+    const QRectF plot(d->plot->plotFrame());
+    const auto left = model.calloutLeftFor(plot, d->surface->width(), *d->geometry);
     if (!left) {
         d->callout.hide();
         d->plot->overlayChanged();
@@ -659,19 +462,20 @@ void TimeChartPlot::changeEvent(QEvent *event)
     if (event->type() != QEvent::PaletteChange)
         return;
     // Light and dark switch at run time: the buffered background and the axis colours follow.
-    d->plot->setBackground(palette().color(QPalette::Window));
+    if (d->plot)
+        d->plot->setBackground(palette().color(QPalette::Window));
     rebuild();
 }
 
 bool TimeChartPlot::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != d->plot)
+    if (!d->plot || watched != d->surface)
         return QWidget::eventFilter(watched, event);
-    const QRectF plot(d->plot->xAxis->axisRect()->rect());
+    const QRectF plot(d->plot->plotFrame());
     switch (event->type()) {
     case QEvent::MouseMove: {
         const auto *move = static_cast<QMouseEvent *>(event);
-        d->model.setHover(d->model.indexAtX(move->position().x() - plot.left(), d->geometry));
+        d->model.setHover(d->model.indexAtX(move->position().x() - plot.left(), *d->geometry));
         break;
     }
     case QEvent::Leave:
@@ -683,7 +487,7 @@ bool TimeChartPlot::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease: {
         const auto *click = static_cast<QMouseEvent *>(event);
         if (click->button() == Qt::LeftButton)
-            d->model.drill(click->position(), plot, d->geometry);
+            d->model.drill(click->position(), plot, *d->geometry);
         break;
     }
     default:
