@@ -420,7 +420,8 @@ QCoro::Task<> ProfileModel::relinkCloud(std::optional<CloudSyncStatus> earlier)
     const std::optional<CloudUser> user = m_app.cloud().user();
     const std::optional<QString> token = m_app.cloudSyncToken();
     const QString cloudBase = m_app.cloud().baseURL().toString();
-    const std::optional<QString> earlierBase = earlier ? earlier->baseUrl : std::nullopt;
+    const std::optional<QString> earlierBase
+        = earlier && earlier->baseUrl ? std::optional(earlier->baseUrl->wire()) : std::nullopt;
     // The personal token goes back only to the cloud it belongs to.
     const bool sameCloud = !earlierBase || profileOrigin(*earlierBase) == profileOrigin(cloudBase);
     if (!earlier || !user || earlier->accountId() != user->id || !token || !sameCloud) {

@@ -5,6 +5,7 @@
 // agent id and the account's id are identities, non-empty strings.
 #include "Runner/RunnerError.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,8 +19,8 @@ struct CloudSyncStatus
     struct Account
     {
         std::optional<QString> id;
-        std::optional<QString> email;
-        std::optional<QString> name;
+        std::optional<Outside> email;
+        std::optional<Outside> name;
         PELORIN_JSON_READ_RECORD(Account)
         static constexpr FieldTable fields {
             field("id", &Account::id, Wire::Id {}),
@@ -30,7 +31,7 @@ struct CloudSyncStatus
     struct Bridge
     {
         std::optional<QString> state;
-        std::optional<QString> detail;
+        std::optional<Outside> detail;
         PELORIN_JSON_READ_RECORD(Bridge)
         static constexpr FieldTable fields {
             field("state", &Bridge::state),
@@ -44,7 +45,7 @@ struct CloudSyncStatus
         std::optional<qint64> pendingArtifacts;
         std::optional<qint64> rowsSent;
         std::optional<qint64> artifactsUploaded;
-        std::optional<QString> lastError;
+        std::optional<Outside> lastError;
         PELORIN_JSON_READ_RECORD(Sync)
         static constexpr FieldTable fields {
             field("state", &Sync::state),
@@ -57,7 +58,7 @@ struct CloudSyncStatus
     };
     struct Live
     {
-        std::optional<QString> lastError;
+        std::optional<Outside> lastError;
         PELORIN_JSON_READ_RECORD(Live)
         static constexpr FieldTable fields { field("lastError", &Live::lastError) };
     };
@@ -65,7 +66,7 @@ struct CloudSyncStatus
     std::optional<bool> connected;
     std::optional<QString> agentId; // the cloud's id of this computer's runner
     std::optional<Account> account;
-    std::optional<QString> baseUrl;
+    std::optional<Outside> baseUrl; // shown in the linked line, sent back as it came
     std::optional<Bridge> bridge;
     std::optional<Sync> sync;
     std::optional<Live> live;

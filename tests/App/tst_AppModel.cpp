@@ -895,14 +895,14 @@ private Q_SLOTS:
         CloudSyncStatus status;
         status.agentId = QStringLiteral("7");
         status.account = CloudSyncStatus::Account { QStringLiteral("acc"), std::nullopt, std::nullopt };
-        status.baseUrl = QStringLiteral("https://cloud.example:8443/path?q=1");
+        status.baseUrl = Outside(QStringLiteral("https://cloud.example:8443/path?q=1"));
         m.rememberCloudAgentId(status);
         QCOMPARE(
             m.cloudSyncAgentId(QStringLiteral("https://cloud.example:8443/other"), QStringLiteral("acc")),
             std::optional(QStringLiteral("7")));
         status.agentId.reset();
         status.account->id = QStringLiteral("b");
-        status.baseUrl = QStringLiteral("x");
+        status.baseUrl = Outside(QStringLiteral("x"));
         m.rememberCloudAgentId(status);
         QVERIFY(!m.cloudSyncAgentId(QStringLiteral("x"), QStringLiteral("b")));
     }

@@ -1,6 +1,7 @@
 // The cloud sync section against the fake runner: the state words, the switch's subtitle, the link
 // failures, an account switch while linking, the unsupported runner and the poll's intervals.
 #include "FakeCloud.h"
+#include "PageWidths.h"
 #include "PelorinKit/CloudSession.h"
 #include "Settings/Accounts/CloudSyncSection.h"
 #include "Settings/Accounts/CloudSyncSectionModel.h"
@@ -126,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(!hidden.lastError && !hidden.bridgeDetail);
         const auto live = CloudSyncSectionModel::details(
             status(R"({"connected":true,"live":{"lastError":"socket closed"}})"));
-        QCOMPARE(live.lastError, QStringLiteral("socket closed"));
+        QCOMPARE(live.lastError, std::optional(Outside(QStringLiteral("socket closed"))));
     }
 
     void toggleDetailFollowsLinkAndCloudAccount_data()
@@ -139,8 +140,9 @@ private Q_SLOTS:
             << linkedStatus << QString()
             << "Linked to \u2068ada@example.com\u2069 at \u2068https://cloud.invalid\u2069" << true;
         QTest::newRow("linked, no account, no base")
-            << QByteArray(R"({"connected":true})") << QString()
-            << "Linked to \u2068your account\u2069 at \u2068\u2069" << true;
+            << QByteArray(R"({"connected":true})") << QString() << "Linked to your account" << true;
+        QTest::newRow("linked, no account") << QByteArray(R"({"connected":true,"baseUrl":"b"})") << QString()
+                                            << "Linked to your account at \u2068b\u2069" << true;
         QTest::newRow("linked, name only")
             << QByteArray(R"({"connected":true,"account":{"name":"Ada"},"baseUrl":"b"})") << QString()
             << "Linked to \u2068Ada\u2069 at \u2068b\u2069" << true;
@@ -316,6 +318,28 @@ private Q_SLOTS:
         QTRY_VERIFY(message->isVisible() && !message->text().isEmpty());
         QCOMPARE(message->palette().color(message->foregroundRole()), Theme::color(NamedColor::Orange));
         QVERIFY2(message->width() > section.width() / 2, "the message wraps in a narrow column");
+    }
+
+    // The runner's account, address, link detail and failure 300 characters without a space: the
+    // section, about 600 wide in the smallest settings window, is widened by none of them.
+    void longTextsKeepTheSectionInsideItsWindow()
+    {
+        CloudSyncHarness h;
+        h.f->runner.route("GET", QStringLiteral("/api/cloud/connect"),
+            FakeResponse::json(QStringLiteral(R"({"connected":true,"baseUrl":"%1","agentId":"a",
+                "account":{"id":"u1","email":"%1"},"bridge":{"state":"connected","detail":"%1"},
+                "sync":{"state":"error","lastError":"%1"}})")
+                                   .arg(QString(300, u'm'))
+                                   .toUtf8()));
+        QVERIFY(h.ready());
+        CloudSyncSection section(h.app());
+        section.resize(600, 600);
+        section.show();
+        QLabel *failure = nullptr;
+        QTRY_VERIFY(
+            (failure = section.findChild<QLabel *>(QStringLiteral("lastError"))) && failure->isVisible());
+        const QString wide = Test::tooWide(&section, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void pollWaitsLongerWhileUnlinked()

@@ -4,6 +4,7 @@
 #include "Panes/PaneStyle.h"
 #include "PelorinKit/PLFormat.h"
 #include "Settings/Accounts/CloudSyncSectionModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
@@ -76,6 +77,9 @@ CloudSyncSection::CloudSyncSection(AppModel &app, QWidget *parent)
 {
     m_toggle->setObjectName(QStringLiteral("syncToggle"));
     m_toggleDetail->setObjectName(QStringLiteral("toggleDetail"));
+    // Both wrap, breaking a long account or address where it has no space: neither widens the page.
+    m_toggleDetail->setWordWrap(true);
+    m_bridgeDetail->setWordWrap(true);
     m_notReady->setObjectName(QStringLiteral("notReady"));
     m_notReady->setWordWrap(true);
     m_error->setObjectName(QStringLiteral("syncError"));
@@ -143,7 +147,7 @@ void CloudSyncSection::update()
             : tr("Sign in to the local runner to manage cloud sync."));
     m_toggle->setChecked(model.connected());
     m_toggle->setEnabled(model.toggleEnabled());
-    m_toggleDetail->setText(model.toggleDetail());
+    m_toggleDetail->setText(OutsideText::shownWrapped(model.toggleDetail()));
     m_errorRow->setVisible(model.error().has_value());
     m_error->setText(model.error().value_or(QString()));
     m_readAgain->setVisible(model.readFailed());
@@ -154,13 +158,13 @@ void CloudSyncSection::update()
         const auto details = CloudSyncSectionModel::details(*model.status());
         cloudSyncShowState(m_dispatchSymbol, m_dispatch, details.bridgeState);
         cloudSyncShowState(m_syncSymbol, m_sync, details.syncState);
-        m_bridgeDetail->setText(details.bridgeDetail.value_or(QString()));
+        m_bridgeDetail->setText(details.bridgeDetail.value_or(Outside()).wrapped());
         PaneStyle::setRowShown(m_bridgeDetail, details.bridgeDetail.has_value());
         const QLocale locale;
         m_pending->setText(locale.toString(details.pendingArtifacts) + tr(" artifacts"));
         m_sent->setText(locale.toString(details.rowsSent) + tr(" rows · ")
             + locale.toString(details.artifactsUploaded) + tr(" artifacts"));
-        m_lastError->setText(details.lastError.value_or(QString()));
+        m_lastError->setText(details.lastError.value_or(Outside()).wrapped());
         cloudSyncTint(m_lastError, NamedColor::Orange);
         PaneStyle::setRowShown(m_lastError, details.lastError.has_value());
     }

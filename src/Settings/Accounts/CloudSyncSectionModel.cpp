@@ -86,8 +86,16 @@ QString CloudSyncSectionModel::toggleDetail() const
 {
     if (connected()) {
         const CloudSyncStatus::Account account = m_status->account.value_or(CloudSyncStatus::Account());
-        const QString who = account.email.value_or(account.name.value_or(QStringLiteral("your account")));
-        return OutsideText::sentence(tr("Linked to %1 at %2"), who, m_status->baseUrl.value_or(QString()));
+        // Our words for what the runner left out: none of them is its text.
+        const auto who = account.email ? account.email : account.name;
+        const auto &base = m_status->baseUrl;
+        if (who && base)
+            return OutsideText::sentence(tr("Linked to %1 at %2"), *who, *base);
+        if (who)
+            return OutsideText::sentence(tr("Linked to %1"), *who);
+        if (base)
+            return OutsideText::sentence(tr("Linked to your account at %1"), *base);
+        return tr("Linked to your account");
     }
     if (!m_app.cloud().user())
         return tr("Sign in to Pelorin Cloud above to turn this on.");
@@ -104,7 +112,7 @@ bool CloudSyncSectionModel::toggleEnabled() const
 
 CloudSyncSectionModel::Details CloudSyncSectionModel::details(const CloudSyncStatus &status)
 {
-    const auto nonEmpty = [](std::optional<QString> text) -> std::optional<QString> {
+    const auto nonEmpty = [](std::optional<Outside> text) -> std::optional<Outside> {
         return text && !text->isEmpty() ? text : std::nullopt;
     };
     const CloudSyncStatus::Bridge bridge = status.bridge.value_or(CloudSyncStatus::Bridge());

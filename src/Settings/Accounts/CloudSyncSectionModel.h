@@ -38,13 +38,13 @@ public:
     struct Details
     {
         QString bridgeState; // "off" when absent
-        std::optional<QString> bridgeDetail; // non-empty only
+        std::optional<Outside> bridgeDetail; // non-empty only
         QString syncState; // "idle" when absent
         std::optional<QDateTime> lastSuccessAt;
         qint64 pendingArtifacts = 0;
         qint64 rowsSent = 0;
         qint64 artifactsUploaded = 0;
-        std::optional<QString> lastError; // non-empty only
+        std::optional<Outside> lastError; // non-empty only
     };
 
     explicit CloudSyncSectionModel(AppModel &app, QObject *parent = nullptr);
