@@ -5,6 +5,7 @@
 // a boolean "installed"); the shell and the version may be left out. A plain value; any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QString>
 #include <optional>
@@ -15,7 +16,7 @@ namespace Pelorin {
 struct TerminalTool
 {
     bool installed = false;
-    std::optional<QString> version;
+    std::optional<Outside> version;
 
     PELORIN_JSON_READ_RECORD(TerminalTool)
     static constexpr FieldTable fields {
@@ -26,9 +27,9 @@ struct TerminalTool
 
 struct TerminalEnvInfo
 {
-    QString shell = QStringLiteral("/bin/zsh");
+    QString shell = QStringLiteral("/bin/zsh"); // a path, never shown
     bool claudeInstalled = false;
-    std::optional<QString> claudeVersion;
+    std::optional<Outside> claudeVersion;
     bool npmInstalled = false;
 
     static TerminalEnvInfo decode(JSONDecoder &decoder);

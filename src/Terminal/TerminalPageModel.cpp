@@ -196,10 +196,9 @@ QString TerminalPageModel::disconnectText(const TerminalSession::Phase &phase) c
 
 QString TerminalPageModel::launchHelp(const TerminalEnvInfo &env)
 {
-    QString help = QStringLiteral("Run Claude Code in this tab");
     if (env.claudeVersion)
-        help += u" (" + *env.claudeVersion + u')';
-    return help;
+        return OutsideText::sentence(QStringLiteral("Run Claude Code in this tab (%1)"), *env.claudeVersion);
+    return QStringLiteral("Run Claude Code in this tab");
 }
 
 } // namespace Pelorin

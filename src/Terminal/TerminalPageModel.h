@@ -79,7 +79,7 @@ public:
     static QString abbreviatedHome(const QString &path, const QString &home);
     // The disconnect card's text.
     QString disconnectText(const TerminalSession::Phase &phase) const;
-    // "Run Claude Code in this tab", with " (<version>)" when the runner names one.
+    // "Run Claude Code in this tab", with " (<version>)" when the runner names one, isolated.
     static QString launchHelp(const TerminalEnvInfo &env);
 
 Q_SIGNALS:

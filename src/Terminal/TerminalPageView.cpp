@@ -1,6 +1,7 @@
 #include "Terminal/TerminalPageView.h"
 
 #include "AppModel/AppModel.h"
+#include "Shared/OutsideText.h"
 #include "Terminal/TerminalEnvInfo.h"
 #include "Terminal/TerminalHost.h"
 #include "Terminal/TerminalLaunch.h"
@@ -378,7 +379,7 @@ void TerminalPageView::syncClaude()
         m_claude->setPopupMode(QToolButton::DelayedPopup);
         m_claude->setText(tr("Launch Claude"));
         m_claude->setIcon(Icons::get(QStringLiteral("sparkles")));
-        m_claude->setToolTip(TerminalPageModel::launchHelp(*env));
+        m_claude->setToolTip(OutsideText::toolTip(TerminalPageModel::launchHelp(*env)));
         m_claude->setEnabled(m_model->canLaunchClaude());
         return;
     }

@@ -22,7 +22,7 @@ private Q_SLOTS:
         QTest::newRow("installed with a version") << QByteArray(
             R"({"shell":"/bin/bash","claude":{"installed":true,"version":"2.0.1"},"npm":{"installed":true}})")
                                                   << "/bin/bash" << true << "2.0.1" << true
-                                                  << "Run Claude Code in this tab (2.0.1)";
+                                                  << "Run Claude Code in this tab (\u20682.0.1\u2069)";
         QTest::newRow("installed without a version, no shell")
             << QByteArray(R"({"claude":{"installed":true},"npm":{"installed":false}})") << "/bin/zsh" << true
             << "-" << false << "Run Claude Code in this tab";
@@ -43,7 +43,7 @@ private Q_SLOTS:
         const TerminalEnvInfo &env = *decoded;
         QCOMPARE(env.shell, shell);
         QCOMPARE(env.claudeInstalled, claude);
-        QCOMPARE(env.claudeVersion, version == u"-" ? std::nullopt : std::optional<QString>(version));
+        QCOMPARE(env.claudeVersion, version == u"-" ? std::nullopt : std::optional(Outside(version)));
         QCOMPARE(env.npmInstalled, npm);
         QCOMPARE(TerminalPageModel::launchHelp(env), help);
     }

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace Pelorin;
@@ -27,6 +28,16 @@ using namespace Qt::StringLiterals;
 using Phase = TerminalSession::Phase;
 
 namespace {
+
+// A tooltip as Qt shows it: rich text when it may be, as its characters otherwise.
+QString shownToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
 
 struct PageFixture : Test::TerminalFixture
 {
@@ -216,6 +227,20 @@ private Q_SLOTS:
         }
     }
 
+    // The runner's version shows as the characters it sent, never read as markup, and cannot
+    // reorder our words around it.
+    void theLaunchToolTipShowsTheVersionAsWritten()
+    {
+        PageFixture f("{\"claude\":{\"installed\":true,\"version\":\"<b>2</b><img src='x.png'>\\u202E1\"},"
+                      "\"npm\":{\"installed\":true}}");
+        QVERIFY(f.startRunner());
+        TerminalPageView &page = f.show();
+        QToolButton *claude = page.claudeButton();
+        QTRY_VERIFY(claude->isVisible());
+        QCOMPARE(shownToolTip(claude->toolTip()),
+            u"Run Claude Code in this tab (\u2068<b>2</b><img src='x.png'>1\u2069)"_s);
+    }
+
     void claudeControlFollowsTheCurrentTab()
     {
         PageFixture f;
@@ -224,7 +249,7 @@ private Q_SLOTS:
         QToolButton *claude = page.claudeButton();
         QTRY_VERIFY(claude->isVisible());
         QCOMPARE(claude->text(), QStringLiteral("Launch Claude"));
-        QCOMPARE(claude->toolTip(), QStringLiteral("Run Claude Code in this tab (2.0.1)"));
+        QCOMPARE(shownToolTip(claude->toolTip()), u"Run Claude Code in this tab (\u20682.0.1\u2069)"_s);
         QVERIFY(!claude->isEnabled()); // connecting
         QVERIFY(f.send(0, R"({"type":"ready"})"));
         QTRY_VERIFY(claude->isEnabled());
