@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/AI/AIAgentRuleEditor.h"
@@ -106,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(read.actionTypes, QSet<QString>({ u"terminal"_s, u"click"_s, u"fly"_s }));
         QCOMPARE(read.regions.size(), 1);
         QCOMPARE(read.regions.at(0).height, 4.0);
-        QCOMPARE(read.promptText, QString());
+        QCOMPARE(read.promptText, Outside());
     }
 
     void bodySendsOnlyTheCategoryFields_data()
@@ -146,9 +147,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("rule");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("five keywords") << QByteArray(
-            R"({"category":"keywordGuard","name":"k","patterns":["a","b","c","d","e"],"caseSensitive":true})")
-                                       << u"a, b, c, d +1 \u00b7 case-sensitive"_s << QString();
+        QTest::newRow("five keywords")
+            << QByteArray(
+                   R"({"category":"keywordGuard","name":"k","patterns":["a","b","c","d","e"],"caseSensitive":true})")
+            << u"\u2068a\u2069, \u2068b\u2069, \u2068c\u2069, \u2068d\u2069 +1 \u00b7 case-sensitive"_s
+            << QString();
+        // Each entry isolated: one starting right to left no longer takes the others into its run.
+        QTest::newRow("right-to-left entry")
+            << QByteArray(R"({"category":"urlBlocklist","name":"u","patterns":["\u05d0\u05d1 x","y"]})")
+            << u"\u2068\u05d0\u05d1 x\u2069, \u2068y\u2069"_s << QString();
         QTest::newRow("no entries") << QByteArray(R"({"category":"urlBlocklist","name":"u"})") << QString()
                                     << u"Add at least one entry."_s;
         QTest::newRow("blank name first") << QByteArray(R"({"category":"urlBlocklist","name":" \u3000"})")
@@ -162,10 +169,11 @@ private Q_SLOTS:
         QTest::newRow("no actions") << QByteArray(
             R"({"category":"actionRestriction","name":"a","mode":"block"})")
                                     << u"Block: "_s << u"Choose at least one action."_s;
-        QTest::newRow("regions") << QByteArray(R"({"category":"screenRegionLock","name":"r","regions":[
+        QTest::newRow("regions")
+            << QByteArray(R"({"category":"screenRegionLock","name":"r","regions":[
             {"label":"Dock","x":0,"y":840,"width":1440,"height":60},{"x":-3.7,"y":1e300,"width":300.9,"height":-0.5}]})")
-                                 << u"Dock 1440\u00d760 at 0,840; 300\u00d70 at -3,9223372036854775807"_s
-                                 << u"Regions need a positive width and height."_s;
+            << u"\u2068Dock\u2069 1440\u00d760 at 0,840; 300\u00d70 at -3,9223372036854775807"_s
+            << u"Regions need a positive width and height."_s;
         QTest::newRow("no regions") << QByteArray(R"({"category":"screenRegionLock","name":"r"})")
                                     << QString() << u"Add at least one region."_s;
         QTest::newRow("instructions of line breaks")
@@ -186,7 +194,7 @@ private Q_SLOTS:
     {
         AIAgentRule lock = AIAgentRule::make(Category::ScreenRegionLock);
         QCOMPARE(lock.problem(), std::optional(u"Give the rule a name."_s));
-        lock.name = u"Menu bar"_s;
+        lock.name = Outside(u"Menu bar"_s);
         QVERIFY(!lock.problem());
         QCOMPARE(*lock.body().serialize(),
             QByteArray(
@@ -220,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(pane.section(Category::AppBlocklist)->findChildren<QLabel *>(u"hint"_s).isEmpty());
         QCOMPARE(pane.section(Category::CustomRule)->findChildren<QLabel *>(u"hint"_s).size(), 1);
         const auto summaries = pane.section(Category::ScreenRegionLock)->findChildren<QLabel *>(u"summary"_s);
-        QCOMPARE(summaries.first()->text(), u"Dock 1440\u00d760 at 0,840"_s);
+        QCOMPARE(summaries.first()->text(), u"\u2068Dock\u2069 1440\u00d760 at 0,840"_s);
         Test::saveShotBothSchemes(pane, u"agent-rules"_s);
 
         // The answer lacks the key: the requested value stands, with its notice.
@@ -229,6 +237,28 @@ private Q_SLOTS:
         QTRY_VERIFY(pane.globalSwitch()->isChecked());
         QCOMPARE(pane.model().state().notice(), std::optional(u"Agent rules enforced."_s));
         QCOMPARE(a.sent("PUT").last().body, QByteArray(R"({"globalEnabled":true})"));
+    }
+
+    // A rule's name, entries, region label and instructions 300 characters without a space: the
+    // pane, about 600 wide in the smallest settings window, is widened by none of them.
+    void longTextsKeepThePaneInsideItsWindow()
+    {
+        const QString m(300, u'm');
+        AgentRulesFixture a;
+        a.f.runner.route("GET", u"/api/agent-rules/config"_s,
+            FakeResponse::json(QStringLiteral(R"({"globalEnabled":true,"rules":[
+                {"id":"r1","category":"appBlocklist","name":"%1","patterns":["%1","%1"]},
+                {"id":"r2","category":"screenRegionLock","name":"%1","regions":[{"x":0,"y":0,"width":9,"height":9,"label":"%1"}]},
+                {"id":"r3","category":"customRule","name":"%1","promptText":"%1"}]})")
+                                   .arg(m)
+                                   .toUtf8()));
+        AgentRulesPane pane(*a.f.model);
+        pane.resize(600, 900);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QTRY_COMPARE(pane.findChildren<QWidget *>(u"rule"_s).size(), 3);
+        const QString wide = Test::tooWide(&pane, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     // The flip carries no desired state: while one runs, a second is refused from the switch and
@@ -262,7 +292,7 @@ private Q_SLOTS:
             FakeResponse::json(
                 R"({"id":"r/4","category":"keywordGuard","name":"Destructive","enabled":false})"));
         QTRY_VERIFY(!pane.model().rules().at(0).enabled);
-        QCOMPARE(pane.model().rules().at(1).name, u"Passwords"_s);
+        QCOMPARE(pane.model().rules().at(1).name.wire(), u"Passwords"_s);
         QCOMPARE(a.f.runner.heldCount(), 1); // the second flip was never sent
 
         // An answer that is no whole rule, or of a rule gone from the list, leaves the list as the
@@ -275,7 +305,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!pane.model().state().isBusy(u"r1"_s));
         QTRY_COMPARE(a.sentTo("/api/agent-rules/config"), reads + 1);
         QTRY_VERIFY(pane.model().rules().at(0).enabled); // as the runner's list holds it
-        QCOMPARE(pane.model().rules().at(1).name, u"Passwords"_s);
+        QCOMPARE(pane.model().rules().at(1).name.wire(), u"Passwords"_s);
         QVERIFY(!pane.model().state().error());
 
         // An answer that is another rule never stands in for the one flipped.
@@ -286,8 +316,8 @@ private Q_SLOTS:
         QTRY_COMPARE(a.sentTo("/api/agent-rules/config"), reads + 2);
         QTRY_VERIFY(!pane.model().state().isBusy(u"r1"_s));
         QCOMPARE(pane.model().rules().at(1).id, u"r1"_s);
-        QCOMPARE(pane.model().rules().at(1).name, u"Passwords"_s);
-        QCOMPARE(pane.model().rules().at(0).name, u"Destructive"_s);
+        QCOMPARE(pane.model().rules().at(1).name.wire(), u"Passwords"_s);
+        QCOMPARE(pane.model().rules().at(0).name.wire(), u"Destructive"_s);
     }
 
     void saveAndDeleteThroughTheEditor()

@@ -1,6 +1,7 @@
 #include "Settings/AI/AIAgentRule.h"
 
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <cmath>
@@ -77,7 +78,7 @@ struct AIRuleRegionRecord
     double y = 0;
     double width = 0;
     double height = 0;
-    std::optional<QString> label;
+    std::optional<Outside> label;
 
     PELORIN_JSON_READ_RECORD(AIRuleRegionRecord)
     static constexpr FieldTable fields {
@@ -92,6 +93,22 @@ struct AIRuleRegionRecord
 QString aiRuleWhole(double value)
 {
     return QString::number(saturatingInt64(value));
+}
+
+// An entry or a label inside the summary: isolated, its first line bounded, and breakable where it
+// has no space, so the wrapping summary never asks for the width of a long entry.
+QString aiRuleShown(const Outside &text)
+{
+    return OutsideText::isolated(text.wrapped(OutsideText::rowLimit, 1));
+}
+
+QList<QString> aiRuleWires(const QList<Outside> &texts)
+{
+    QList<QString> wires;
+    wires.reserve(texts.size());
+    for (const Outside &text : texts)
+        wires.append(text.wire());
+    return wires;
 }
 
 } // namespace
@@ -160,8 +177,8 @@ AIAgentRule AIAgentRule::decode(JSONDecoder &decoder)
     else if (!decoder.failed())
         decoder.fail(DecodingError::Kind::DataCorrupted, u"An unknown rule category"_s);
     rule.enabled = decoder.optional<bool>("enabled").value_or(true);
-    rule.name = decoder.optional<QString>("name").value_or(QString());
-    rule.patterns = decoder.optional<QList<QString>>("patterns").value_or(QList<QString>());
+    rule.name = decoder.optional<Outside>("name").value_or(Outside());
+    rule.patterns = decoder.optional<QList<Outside>>("patterns").value_or(QList<Outside>());
     const QList<QString> types = decoder.optional<QList<QString>>("actionTypes").value_or(QList<QString>());
     rule.actionTypes = QSet<QString>(types.cbegin(), types.cend());
     rule.mode = decoder.optional<QString>("mode").value_or(u"confirm"_s);
@@ -173,24 +190,24 @@ AIAgentRule AIAgentRule::decode(JSONDecoder &decoder)
         region.y = aiRuleFinite(record.y);
         region.width = aiRuleFinite(record.width);
         region.height = aiRuleFinite(record.height);
-        region.label = record.label.value_or(QString());
+        region.label = record.label.value_or(Outside());
         rule.regions.append(region);
     }
-    rule.promptText = decoder.optional<QString>("promptText").value_or(QString());
+    rule.promptText = decoder.optional<Outside>("promptText").value_or(Outside());
     return rule;
 }
 
 JSONValue AIAgentRule::body() const
 {
     QList<JSONValue::Member> members { { u"category"_s, rawValue(category) },
-        { u"name"_s, trimmedHorizontally(name) }, { u"enabled"_s, enabled } };
+        { u"name"_s, trimmedHorizontally(name.wire()) }, { u"enabled"_s, enabled } };
     switch (category) {
     case Category::AppBlocklist:
     case Category::UrlBlocklist:
-        members.append({ u"patterns"_s, JSONValue::strings(patterns) });
+        members.append({ u"patterns"_s, JSONValue::strings(aiRuleWires(patterns)) });
         break;
     case Category::KeywordGuard:
-        members.append({ u"patterns"_s, JSONValue::strings(patterns) });
+        members.append({ u"patterns"_s, JSONValue::strings(aiRuleWires(patterns)) });
         members.append({ u"caseSensitive"_s, caseSensitive });
         break;
     case Category::ActionRestriction:
@@ -204,14 +221,14 @@ JSONValue AIAgentRule::body() const
                 { u"y"_s, JSONValue::number(region.y) }, { u"width"_s, JSONValue::number(region.width) },
                 { u"height"_s, JSONValue::number(region.height) } };
             if (!region.label.isEmpty())
-                fields.append({ u"label"_s, region.label });
+                fields.append({ u"label"_s, region.label.wire() });
             list.append(JSONValue::object(std::move(fields)));
         }
         members.append({ u"regions"_s, JSONValue::array(std::move(list)) });
         break;
     }
     case Category::CustomRule:
-        members.append({ u"promptText"_s, promptText });
+        members.append({ u"promptText"_s, promptText.wire() });
         break;
     }
     return JSONValue::object(std::move(members));
@@ -223,7 +240,11 @@ QString AIAgentRule::summary() const
     case Category::AppBlocklist:
     case Category::UrlBlocklist:
     case Category::KeywordGuard: {
-        QString text = patterns.mid(0, 4).join(u", "_s);
+        // Each entry isolated: one starting right to left would otherwise reorder the others.
+        QStringList shown;
+        for (const Outside &pattern : patterns.mid(0, 4))
+            shown.append(aiRuleShown(pattern));
+        QString text = shown.join(u", "_s);
         if (patterns.size() > 4)
             text += u" +"_s + QString::number(patterns.size() - 4);
         if (category == Category::KeywordGuard && caseSensitive)
@@ -239,21 +260,21 @@ QString AIAgentRule::summary() const
     case Category::ScreenRegionLock: {
         QStringList parts;
         for (const Region &region : regions) {
-            const QString prefix = region.label.isEmpty() ? QString() : region.label + u' ';
-            parts.append(prefix + aiRuleWhole(region.width) + u"\u00d7"_s + aiRuleWhole(region.height)
-                + u" at "_s + aiRuleWhole(region.x) + u',' + aiRuleWhole(region.y));
+            const QString place = aiRuleWhole(region.width) + u"\u00d7"_s + aiRuleWhole(region.height)
+                + u" at "_s + aiRuleWhole(region.x) + u',' + aiRuleWhole(region.y);
+            parts.append(region.label.isEmpty() ? place : aiRuleShown(region.label) + u' ' + place);
         }
         return parts.join(u"; "_s);
     }
     case Category::CustomRule:
         break;
     }
-    return promptText;
+    return promptText.wrapped();
 }
 
 std::optional<QString> AIAgentRule::problem() const
 {
-    if (trimmedHorizontally(name).isEmpty())
+    if (trimmedHorizontally(name.wire()).isEmpty())
         return u"Give the rule a name."_s;
     if (aiRuleUsesPatterns(category) && patterns.isEmpty())
         return u"Add at least one entry."_s;
@@ -272,7 +293,7 @@ std::optional<QString> AIAgentRule::problem() const
         }
         break;
     case Category::CustomRule:
-        if (fullyTrimmed(promptText).isEmpty())
+        if (fullyTrimmed(promptText.wire()).isEmpty())
             return u"Write the rule's instructions."_s;
         break;
     default:

@@ -5,6 +5,7 @@
 // instructions of a custom rule. Fields a category does not use are kept but never sent.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QList>
 #include <QSet>
@@ -34,7 +35,7 @@ struct AIAgentRule
         double y = 0;
         double width = 100;
         double height = 100;
-        QString label;
+        Outside label;
 
         friend bool operator==(const Region &, const Region &) = default;
     };
@@ -42,13 +43,13 @@ struct AIAgentRule
     QString id; // empty until the runner stores the rule
     Category category = Category::AppBlocklist;
     bool enabled = true;
-    QString name;
-    QStringList patterns;
+    Outside name;
+    QList<Outside> patterns;
     QSet<QString> actionTypes;
     QString mode = QStringLiteral("confirm");
     bool caseSensitive = false;
     QList<Region> regions;
-    QString promptText;
+    Outside promptText;
 
     static const QList<Category> &allCategories();
     static QString rawValue(Category category);
@@ -68,7 +69,7 @@ struct AIAgentRule
     QString identity() const { return id; }
     // The request body: the category's fields only, the name trimmed of blanks, never the id.
     JSONValue body() const;
-    // The line under the rule's name.
+    // The line under the rule's name, each entry and label isolated in it and bounded.
     QString summary() const;
     // The first reason the rule cannot be saved, or nothing.
     std::optional<QString> problem() const;

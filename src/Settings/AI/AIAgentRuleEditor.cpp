@@ -97,7 +97,7 @@ AIAgentRuleEditor::AIAgentRuleEditor(AIAgentRule rule, AIAgentRuleEditorModel::S
     setWindowTitle(AIAgentRule::title(category));
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(tr("Rule name"));
-    m_name->setText(m_model->rule().name);
+    m_name->setText(m_model->rule().name.wire());
     m_enabled->setChecked(m_model->rule().enabled);
     m_problem->setObjectName(QStringLiteral("problem"));
     m_error->setObjectName(QStringLiteral("error"));
@@ -122,7 +122,7 @@ AIAgentRuleEditor::AIAgentRuleEditor(AIAgentRule rule, AIAgentRuleEditorModel::S
     AIAgentRuleEditorModel *model = m_model;
     connect(m_name, &QLineEdit::textEdited, model, [model](const QString &text) {
         AIAgentRule next = model->rule();
-        next.name = text;
+        next.name = Outside(text);
         model->setRule(next);
     });
     connect(m_enabled, &QCheckBox::clicked, model, [model](bool on) {
@@ -215,10 +215,10 @@ QWidget *AIAgentRuleEditor::categorySection()
     case Category::CustomRule:
         break;
     }
-    m_prompt = aiRuleTextEditor(QStringLiteral("instructions"), rule.promptText, false);
+    m_prompt = aiRuleTextEditor(QStringLiteral("instructions"), rule.promptText.wire(), false);
     connect(m_prompt, &QPlainTextEdit::textChanged, this, [this] {
         AIAgentRule next = m_model->rule();
-        next.promptText = m_prompt->toPlainText();
+        next.promptText = Outside(m_prompt->toPlainText());
         m_model->setRule(next);
     });
     return Column { spacing(6), aiRuleSectionHeader(tr("Instructions")), m_prompt }.emerge();
@@ -228,7 +228,7 @@ QWidget *AIAgentRuleEditor::regionRow(const AIAgentRule::Region &region)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("region"));
-    auto *label = new QLineEdit(region.label);
+    auto *label = new QLineEdit(region.label.wire());
     label->setObjectName(QStringLiteral("label"));
     label->setPlaceholderText(tr("Label"));
     label->setFixedWidth(90);
@@ -237,7 +237,7 @@ QWidget *AIAgentRuleEditor::regionRow(const AIAgentRule::Region &region)
     connect(label, &QLineEdit::textEdited, model, [model, id](const QString &text) {
         for (AIAgentRule::Region each : model->rule().regions) {
             if (each.id == id) {
-                each.label = text;
+                each.label = Outside(text);
                 model->setRegion(each);
             }
         }

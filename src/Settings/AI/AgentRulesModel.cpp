@@ -20,6 +20,15 @@ UrlPath agentRulesPath(const QStringList &tail = {})
 
 const UrlPath agentRulesConfigPath = UrlPath(u"/agent-rules/config"_s);
 
+// The entries as the editor edits them, one a line, as stored.
+QString patternLines(const QList<Outside> &patterns)
+{
+    QStringList lines;
+    for (const Outside &pattern : patterns)
+        lines.append(pattern.wire());
+    return lines.join(u'\n');
+}
+
 struct AgentRulesConfig
 {
     QList<AIAgentRule> rules;
@@ -206,7 +215,7 @@ QCoro::Task<> AgentRulesModel::removeTask(AIAgentRule rule)
 AIAgentRuleEditorModel::AIAgentRuleEditorModel(AIAgentRule rule, Save save, QObject *parent)
     : AISheetModel(parent)
     , m_rule(std::move(rule))
-    , m_patternText(m_rule.patterns.join(u'\n'))
+    , m_patternText(patternLines(m_rule.patterns))
     , m_save(std::move(save))
 { }
 
@@ -223,7 +232,9 @@ void AIAgentRuleEditorModel::setPatternText(const QString &text)
     if (text == m_patternText)
         return;
     m_patternText = text;
-    m_rule.patterns = AIAgentRule::splitPatterns(text);
+    m_rule.patterns.clear();
+    for (const QString &entry : AIAgentRule::splitPatterns(text))
+        m_rule.patterns.append(Outside(entry));
     Q_EMIT changed();
 }
 

@@ -6,6 +6,7 @@
 #include "Settings/AI/AIAgentRuleEditor.h"
 #include "Settings/AI/AISafetyStyle.h"
 #include "Settings/AI/AIShared.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 
@@ -111,10 +112,12 @@ QWidget *AgentRulesPane::row(const AIAgentRule &rule)
     line->setObjectName(QStringLiteral("rule"));
     auto *toggle = new QCheckBox;
     toggle->setObjectName(QStringLiteral("switch"));
-    toggle->setAccessibleName(rule.name);
+    toggle->setAccessibleName(rule.name.shown());
     toggle->setChecked(rule.enabled);
     toggle->setEnabled(!m_model->isFlipping(rule));
-    auto *name = PaneStyle::plainLabel(rule.name);
+    // Ends in an ellipsis when short of room, the whole name its tooltip: a long name never
+    // widens the pane.
+    auto *name = new ElidedLabel(rule.name.shown());
     name->setObjectName(QStringLiteral("name"));
     AISafetyStyle::setMedium(name);
     if (!rule.enabled)
