@@ -1,4 +1,5 @@
 #include "AlertScript.h"
+#include "PageWidths.h"
 #include "Panes/PaneActions.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
@@ -103,8 +104,8 @@ AIEnvironment plEnvWithVariable(const QString &id, const QString &name)
 {
     AIEnvironment env = plEnv(JSONValue::object({ { u"id"_s, id }, { u"name"_s, name } }));
     AIEnvVariable variable;
-    variable.key = u" TOKEN\t"_s;
-    variable.value = u" s3 "_s;
+    variable.key = Outside(u" TOKEN\t"_s);
+    variable.value = Outside(u" s3 "_s);
     variable.secret = true;
     env.variables.append(variable);
     return env;
@@ -123,12 +124,12 @@ private Q_SLOTS:
         QCOMPARE(empty.id, empty.id.toUpper());
         QVERIFY(!empty.runnerId);
         QVERIFY(!empty.json().contains(u"id"));
-        QCOMPARE(empty.name, u"Environment"_s);
+        QCOMPARE(empty.name.wire(), u"Environment"_s);
         QCOMPARE(empty.color, u"#6366f1"_s);
         QVERIFY(empty.variables.isEmpty());
         QVERIFY(plEnv(plJSON("{}")).id != empty.id);
         QCOMPARE(plEnv(plJSON(R"({"id":"7","name":""})")).runnerId, std::optional(u"7"_s));
-        QCOMPARE(plEnv(plJSON(R"({"id":"7","name":null})")).name, u"Environment"_s);
+        QCOMPARE(plEnv(plJSON(R"({"id":"7","name":null})")).name.wire(), u"Environment"_s);
 
         // The object form sorts by code point after NFC: "B" and "a" < "é" (composed), U+1F600 last.
         const AIEnvironment map = plEnv(plJSON("{\"variables\":{\"\xF0\x9F\x98\x80\":\"1\",\"e\xCC\x81\":"
@@ -136,8 +137,8 @@ private Q_SLOTS:
         QStringList keys;
         QStringList values;
         for (const AIEnvVariable &v : map.variables) {
-            keys.append(v.key);
-            values.append(v.value);
+            keys.append(v.key.wire());
+            values.append(v.value.wire());
             QVERIFY(!v.secret);
         }
         QCOMPARE(keys, (QStringList { u"A"_s, u"B"_s, u"a"_s, u"e\u0301"_s, u"\U0001F600"_s }));
@@ -149,7 +150,7 @@ private Q_SLOTS:
         for (const AIEnvVariable &v : list.variables)
             secrets.append(v.secret);
         QCOMPARE(secrets, (QList<bool> { true, false, false }));
-        QCOMPARE(list.variables.at(1).value, QString());
+        QCOMPARE(list.variables.at(1).value, Outside());
         QVERIFY(plEnv(plJSON(R"({"id":"a"})")) == plEnv(plJSON(R"({"id":"a"})")));
         QVERIFY(list != plEnv(plJSON(R"({"id":"a"})")));
 
@@ -164,10 +165,10 @@ private Q_SLOTS:
     {
         AIEnvironment env = plEnvWithVariable(u"e1"_s, u" Staging "_s);
         AIEnvVariable blank;
-        blank.key = u" \t "_s;
-        blank.value = u"lost"_s;
+        blank.key = Outside(u" \t "_s);
+        blank.value = Outside(u"lost"_s);
         AIEnvVariable newline;
-        newline.key = u"K\n"_s;
+        newline.key = Outside(u"K\n"_s);
         env.variables.append(blank);
         env.variables.append(newline);
         const JSONValue json = env.json();
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(back.id, env.id);
         QCOMPARE(back.name, env.name);
         QCOMPARE(back.variables.size(), 2);
-        QCOMPARE(back.variables.at(0).key, u"TOKEN"_s);
+        QCOMPARE(back.variables.at(0).key.wire(), u"TOKEN"_s);
         QVERIFY(back.variables.at(0).id != env.variables.at(0).id);
     }
 
@@ -229,11 +230,11 @@ private Q_SLOTS:
         QList<AIEnvVariable> variables;
         for (const QString &key : keys) {
             AIEnvVariable v;
-            v.key = key;
+            v.key = Outside(key);
             variables.append(v);
         }
-        QCOMPARE(AIEnvironmentEditorModel::duplicateKey(variables).value_or(QString()), duplicate);
-        QCOMPARE(AIEnvironmentEditorModel::badKey(variables).value_or(QString()), bad);
+        QCOMPARE(AIEnvironmentEditorModel::duplicateKey(variables).value_or(Outside()).wire(), duplicate);
+        QCOMPARE(AIEnvironmentEditorModel::badKey(variables).value_or(Outside()).wire(), bad);
     }
 
     void systemPromptReadsTargetsAndCounts()
@@ -311,7 +312,7 @@ private Q_SLOTS:
         p.f.runner.clearRequests();
 
         AIEnvironment draft = AIEnvironmentsModel::blank();
-        draft.name = u"  Staging\t"_s;
+        draft.name = Outside(u"  Staging\t"_s);
         draft.variables = plEnvWithVariable(u"x"_s, u"x"_s).variables;
         p.f.runner.route("PUT", u"/api/prompt-library/environments"_s,
             FakeResponse::json(R"({"error":"Disk full"})", 500));
@@ -425,7 +426,7 @@ private Q_SLOTS:
         QCOMPARE(editor->variableRows().size(), 2);
         QTest::keyClicks(editor->variableRows().at(0).key, u"KEY"_s);
         QTest::keyClicks(editor->variableRows().at(1).key, u" KEY"_s);
-        QCOMPARE(editor->footerLabel()->text(), u"\u201cKEY\u201d is defined twice."_s);
+        QCOMPARE(editor->footerLabel()->text(), u"\u201c\u2068KEY\u2069\u201d is defined twice."_s);
         QVERIFY(!editor->confirmButton()->isEnabled());
         editor->variableRows().at(1).remove->click();
         QCOMPARE(editor->variableRows().size(), 1);
@@ -443,9 +444,9 @@ private Q_SLOTS:
         editor->confirmButton()->click();
         QTRY_COMPARE(editor->errorLabel()->text(), u"Runner said no"_s);
         QVERIFY(editor->isVisible());
-        QCOMPARE(received.last().name, u"  Stage"_s);
+        QCOMPARE(received.last().name.wire(), u"  Stage"_s);
         QCOMPARE(received.last().color, u"#22c55e"_s);
-        QCOMPARE(received.last().variables.at(0).key, u"KEY"_s);
+        QCOMPARE(received.last().variables.at(0).key.wire(), u"KEY"_s);
         QVERIFY(received.last().variables.at(0).secret);
         fail = false;
         editor->confirmButton()->click();
@@ -494,6 +495,25 @@ private Q_SLOTS:
         QVERIFY(!menu->actions().last()->isEnabled()); // the last one cannot be deleted
         QCOMPARE(AIEnvironmentsModel::deleteTitle(tab.model().environments().at(0)),
             u"Delete \u201c\u2068Environment\u2069\u201d?"_s);
+    }
+
+    // An environment's name 300 characters without a space widens neither its row nor the active
+    // picker past the pane, about 600 wide in the smallest settings window.
+    void aLongNameKeepsTheTabInsideItsWindow()
+    {
+        PromptLibraryFixture p;
+        p.f.runner.route("GET", u"/api/prompt-library/environments"_s,
+            FakeResponse::json(
+                QStringLiteral(R"({"environments":[{"id":"a","name":"%1"}],"activeEnvironmentId":"a"})")
+                    .arg(QString(300, u'm'))
+                    .toUtf8()));
+        AIEnvironmentsTab tab(*p.f.model);
+        tab.resize(600, 480);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(tab.findChildren<QWidget *>(u"environment"_s).size(), 1);
+        const QString wide = Test::tooWide(&tab, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void paneOpensTheStoredTab_data()

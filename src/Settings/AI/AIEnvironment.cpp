@@ -13,8 +13,8 @@ namespace {
 
 struct AIEnvVariableRecord
 {
-    QString key;
-    std::optional<QString> value;
+    Outside key;
+    std::optional<Outside> value;
     std::optional<bool> secret;
 
     PELORIN_JSON_READ_RECORD(AIEnvVariableRecord)
@@ -39,8 +39,8 @@ QList<AIEnvVariable> aiEnvVariablesFromObject(const QMap<QString, QString> &valu
     QList<AIEnvVariable> variables;
     for (const auto &[name, value] : members) {
         AIEnvVariable variable;
-        variable.key = name;
-        variable.value = value;
+        variable.key = Outside(name);
+        variable.value = Outside(value);
         variables.append(variable);
     }
     return variables;
@@ -53,7 +53,7 @@ AIEnvironment AIEnvironment::decode(JSONDecoder &decoder)
     AIEnvironment env;
     decoder.readMember("id", env.runnerId, Wire::Id {});
     env.id = env.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    env.name = decoder.optional<QString>("name").value_or(u"Environment"_s);
+    env.name = decoder.optional<Outside>("name").value_or(Outside(u"Environment"_s));
     env.color = decoder.optional<QString>("color").value_or(defaultColor);
     const JSONValue variables = decoder.optional<JSONValue>("variables").value_or(JSONValue());
     if (variables.isObject()) {
@@ -63,7 +63,7 @@ AIEnvironment AIEnvironment::decode(JSONDecoder &decoder)
         for (const AIEnvVariableRecord &record : *list) {
             AIEnvVariable variable;
             variable.key = record.key;
-            variable.value = record.value.value_or(QString());
+            variable.value = record.value.value_or(Outside());
             variable.secret = record.secret.value_or(false);
             env.variables.append(variable);
         }
@@ -75,16 +75,16 @@ JSONValue AIEnvironment::json() const
 {
     QList<JSONValue> list;
     for (const AIEnvVariable &variable : variables) {
-        const QString key = trimmedHorizontally(variable.key);
+        const QString key = trimmedHorizontally(variable.key.wire());
         if (key.isEmpty())
             continue;
         list.append(JSONValue::object(
-            { { u"key"_s, key }, { u"value"_s, variable.value }, { u"secret"_s, variable.secret } }));
+            { { u"key"_s, key }, { u"value"_s, variable.value.wire() }, { u"secret"_s, variable.secret } }));
     }
     QList<JSONValue::Member> members;
     if (runnerId)
         members.append({ u"id"_s, *runnerId });
-    members.append({ u"name"_s, name });
+    members.append({ u"name"_s, name.wire() });
     members.append({ u"color"_s, color });
     members.append({ u"variables"_s, JSONValue::array(std::move(list)) });
     return JSONValue::object(std::move(members));

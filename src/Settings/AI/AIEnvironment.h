@@ -5,6 +5,7 @@
 // value on screen.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QList>
 #include <QString>
@@ -15,8 +16,8 @@ namespace Pelorin {
 struct AIEnvVariable
 {
     QUuid id = QUuid::createUuid(); // the row's identity on this computer only; never sent
-    QString key; // as typed; trimmed when written
-    QString value;
+    Outside key; // as typed; trimmed when written
+    Outside value;
     bool secret = false;
 
     friend bool operator==(const AIEnvVariable &, const AIEnvVariable &) = default;
@@ -28,7 +29,7 @@ struct AIEnvironment
 
     QString id; // the row's: the runner's id, or a new upper-case UUID text when it sent none
     std::optional<QString> runnerId; // the runner's id: the only one a request or a write names
-    QString name;
+    Outside name;
     QString color = defaultColor;
     QList<AIEnvVariable> variables;
 

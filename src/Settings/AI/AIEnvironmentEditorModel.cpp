@@ -1,5 +1,6 @@
 #include "Settings/AI/AIEnvironmentEditorModel.h"
 
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QRegularExpression>
@@ -16,28 +17,28 @@ const QStringList &AIEnvironmentEditorModel::palette()
     return colors;
 }
 
-std::optional<QString> AIEnvironmentEditorModel::duplicateKey(const QList<AIEnvVariable> &variables)
+std::optional<Outside> AIEnvironmentEditorModel::duplicateKey(const QList<AIEnvVariable> &variables)
 {
     QSet<QString> seen;
     for (const AIEnvVariable &variable : variables) {
-        const QString key = trimmedHorizontally(variable.key);
+        const QString key = trimmedHorizontally(variable.key.wire());
         if (key.isEmpty())
             continue;
         if (seen.contains(key))
-            return key;
+            return Outside(key);
         seen.insert(key);
     }
     return std::nullopt;
 }
 
-std::optional<QString> AIEnvironmentEditorModel::badKey(const QList<AIEnvVariable> &variables)
+std::optional<Outside> AIEnvironmentEditorModel::badKey(const QList<AIEnvVariable> &variables)
 {
     // Anchored at the very end: a key that ends in a line break is no name.
     static const QRegularExpression name(QRegularExpression::anchoredPattern(u"[A-Za-z_][A-Za-z0-9_]*"_s));
     for (const AIEnvVariable &variable : variables) {
-        const QString key = trimmedHorizontally(variable.key);
+        const QString key = trimmedHorizontally(variable.key.wire());
         if (!key.isEmpty() && !name.match(key).hasMatch())
-            return key;
+            return Outside(key);
     }
     return std::nullopt;
 }
@@ -51,9 +52,9 @@ AIEnvironmentEditorModel::AIEnvironmentEditorModel(AIEnvironment env, bool isNew
 
 void AIEnvironmentEditorModel::setName(const QString &name)
 {
-    if (name == m_env.name)
+    if (name == m_env.name.wire())
         return;
-    m_env.name = name;
+    m_env.name = Outside(name);
     Q_EMIT changed();
 }
 
@@ -89,18 +90,18 @@ AIEnvVariable *AIEnvironmentEditorModel::variable(const QUuid &id)
 void AIEnvironmentEditorModel::setKey(const QUuid &id, const QString &key)
 {
     AIEnvVariable *v = variable(id);
-    if (!v || v->key == key)
+    if (!v || v->key.wire() == key)
         return;
-    v->key = key;
+    v->key = Outside(key);
     Q_EMIT changed();
 }
 
 void AIEnvironmentEditorModel::setValue(const QUuid &id, const QString &value)
 {
     AIEnvVariable *v = variable(id);
-    if (!v || v->value == value)
+    if (!v || v->value.wire() == value)
         return;
-    v->value = value;
+    v->value = Outside(value);
     Q_EMIT changed();
 }
 
@@ -120,14 +121,14 @@ QString AIEnvironmentEditorModel::confirmTitle() const
 
 bool AIEnvironmentEditorModel::canSave() const
 {
-    return !saving() && !trimmedHorizontally(m_env.name).isEmpty() && !duplicateKey(m_env.variables)
+    return !saving() && !trimmedHorizontally(m_env.name.wire()).isEmpty() && !duplicateKey(m_env.variables)
         && !badKey(m_env.variables);
 }
 
 QString AIEnvironmentEditorModel::footer() const
 {
     if (const auto key = duplicateKey(m_env.variables))
-        return u"\u201c"_s + *key + u"\u201d is defined twice."_s;
+        return OutsideText::sentence(u"\u201c%1\u201d is defined twice."_s, *key);
     return u"Keys are letters, digits and underscores. Values are stored in plain text in ~/.pelorin; "
            u"use Secrets Vault for credentials."_s;
 }

@@ -19,9 +19,9 @@ public:
     // The swatches, in the order the sheet shows them.
     static const QStringList &palette();
     // The first key, trimmed, that an earlier row already has (exact comparison; blank keys skipped).
-    static std::optional<QString> duplicateKey(const QList<AIEnvVariable> &variables);
+    static std::optional<Outside> duplicateKey(const QList<AIEnvVariable> &variables);
     // The first non-blank trimmed key that is not letters, digits and underscores, led by no digit.
-    static std::optional<QString> badKey(const QList<AIEnvVariable> &variables);
+    static std::optional<Outside> badKey(const QList<AIEnvVariable> &variables);
 
     AIEnvironmentEditorModel(AIEnvironment env, bool isNew, Save save, QObject *parent = nullptr);
 

@@ -190,8 +190,8 @@ QCoro::Task<PaneResult> AIEnvironmentsModel::postNew(
     // A POST that went through before, from this sheet, left only the list write to do.
     std::optional<QString> id = m_created.value(sheetId, QString());
     if (id->isEmpty()) {
-        const JSONValue body
-            = JSONValue::object({ { u"name"_s, trimmedHorizontally(env.name) }, { u"color"_s, env.color } });
+        const JSONValue body = JSONValue::object(
+            { { u"name"_s, trimmedHorizontally(env.name.wire()) }, { u"color"_s, env.color } });
         auto post = aiRunnerFetch(client, cancel, "POST", aiEnvironmentsPath, body);
         const AIReply reply = co_await std::move(post);
         if (!reply)

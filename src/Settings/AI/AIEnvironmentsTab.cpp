@@ -108,7 +108,7 @@ void AIEnvironmentsTab::rebuild()
         const QSignalBlocker block(m_picker);
         m_picker->clear();
         for (const AIEnvironment &env : m_model->environments())
-            m_picker->addItem(env.name, env.id);
+            m_picker->addItem(env.name.shown(OutsideText::shownLimit, 1), env.id);
         m_picker->setCurrentIndex(m_picker->findData(m_model->active()));
     }
     while (QLayoutItem *item = m_rows->takeAt(0)) {
@@ -118,11 +118,11 @@ void AIEnvironmentsTab::rebuild()
     for (const AIEnvironment &env : m_model->environments()) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("environment"));
-        row->setAccessibleName(env.name);
+        row->setAccessibleName(env.name.shown());
         const QColor color = aiEnvironmentColor(env.color);
         auto *swatch = new StatusDot([color] { return color; }, 10);
         swatch->setObjectName(QStringLiteral("swatch"));
-        auto *name = new ElidedLabel(env.name);
+        auto *name = new ElidedLabel(env.name.shown());
         QFont medium = name->font();
         medium.setWeight(QFont::Medium);
         name->setFont(medium);
