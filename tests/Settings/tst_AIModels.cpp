@@ -72,10 +72,10 @@ private Q_SLOTS:
         const auto &models = model.models();
         QCOMPARE(models.size(), 3);
         QCOMPARE(models.at(0).id, u"42"_s);
-        QCOMPARE(models.at(0).modelId, u"llama3.2:tuned"_s);
-        QCOMPARE(models.at(0).detail(), u"Ollama (Local) · llama3.2:tuned"_s);
-        QCOMPARE(models.at(1).modelId, u"gpt-x"_s);
-        QCOMPARE(models.at(1).detail(), u"Azure Openai · gpt-x"_s);
+        QCOMPARE(models.at(0).modelId.wire(), u"llama3.2:tuned"_s);
+        QCOMPARE(models.at(0).detail(), u"\u2068Ollama (Local)\u2069 · \u2068llama3.2:tuned\u2069"_s);
+        QCOMPARE(models.at(1).modelId.wire(), u"gpt-x"_s);
+        QCOMPARE(models.at(1).detail(), u"\u2068Azure Openai\u2069 · \u2068gpt-x\u2069"_s);
         QCOMPARE(models.at(1).id.size(), 36);
         QVERIFY(!models.at(1).runnerId);
         QVERIFY(models.at(2).createdAt);

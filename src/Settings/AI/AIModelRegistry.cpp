@@ -3,6 +3,7 @@
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
 
@@ -18,19 +19,19 @@ AICustomModel AICustomModel::decode(JSONDecoder &decoder)
     AICustomModel model;
     decoder.readMember("id", model.runnerId, Wire::Id {});
     model.id = model.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    model.nickname = decoder.optional<QString>("nickname").value_or(QString());
+    model.nickname = decoder.optional<Outside>("nickname").value_or(Outside());
     model.provider = decoder.optional<QString>("provider").value_or(QString());
-    const std::optional<QString> snake = decoder.optional<QString>("model_id");
-    const std::optional<QString> camel = decoder.optional<QString>("modelId");
-    model.modelId = snake.value_or(camel.value_or(QString()));
-    model.notes = decoder.optional<QString>("notes").value_or(QString());
+    const std::optional<Outside> snake = decoder.optional<Outside>("model_id");
+    const std::optional<Outside> camel = decoder.optional<Outside>("modelId");
+    model.modelId = snake.value_or(camel.value_or(Outside()));
+    model.notes = decoder.optional<Outside>("notes").value_or(Outside());
     decoder.readMember("created_at", model.createdAt, Wire::RunnerDate {});
     return model;
 }
 
 QString AICustomModel::detail() const
 {
-    return AIProviderOption::displayName(provider) + u" \u00b7 "_s + modelId;
+    return OutsideText::sentence(u"%1 \u00b7 %2"_s, AIProviderOption::displayName(provider), modelId);
 }
 
 AIModelRegistryModel::AIModelRegistryModel(AppModel &app, QObject *parent)

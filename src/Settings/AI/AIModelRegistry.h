@@ -5,6 +5,7 @@
 #include "Panes/PaneState.h"
 #include "Settings/AI/AISheetModel.h"
 #include "Shared/JSONDecoder.h"
+#include "Shared/Outside.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -21,15 +22,16 @@ struct AICustomModel
 {
     QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
     std::optional<QString> runnerId; // the runner's id: the only one a request names
-    QString nickname;
-    QString provider;
-    QString modelId;
-    QString notes;
+    Outside nickname;
+    QString provider; // an id; a known one shows our label
+    Outside modelId;
+    Outside notes;
     std::optional<QDateTime> createdAt;
 
     // One element of the runner's list; a member of the wrong type fails it.
     static AICustomModel decode(JSONDecoder &decoder);
-    // The provider's label, or its id capitalised word by word, then " · " and the model id.
+    // The provider's label, or its id capitalised word by word, then " · " and the model id, each
+    // isolated.
     QString detail() const;
 
     friend bool operator==(const AICustomModel &, const AICustomModel &) = default;
