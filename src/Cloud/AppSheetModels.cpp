@@ -123,7 +123,7 @@ EditAppSheetModel::EditAppSheetModel(AppModel &app, MonitoredApp stored, QColor 
 {
     name = m_stored.name.wire();
     environment = m_stored.environment;
-    url = m_stored.url.value_or(QString());
+    url = m_stored.url.value_or(Outside()).wire();
     const QColor parsed = appColor(m_stored.color);
     if (parsed.isValid()) {
         m_color = parsed;
@@ -159,7 +159,7 @@ UpdateAppRequest EditAppSheetModel::request() const
     if (environment != m_stored.environment)
         request.environment = environment;
     const QString address = trimmedHorizontally(url);
-    if (address != m_stored.url.value_or(QString())) {
+    if (address != m_stored.url.value_or(Outside()).wire()) {
         if (address.isEmpty())
             request.url = UpdateAppRequest::Cleared {};
         else

@@ -104,17 +104,17 @@ std::optional<QUrl> CloudAppDetailModel::siteURL() const
 {
     if (!m_record || !m_record->url)
         return std::nullopt;
-    const QUrl url(*m_record->url, QUrl::StrictMode);
+    const QUrl url(m_record->url->wire(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"https" && url.scheme() != u"http"))
         return std::nullopt;
     return url;
 }
 
-QString CloudAppDetailModel::siteText(const QString &url)
+QString CloudAppDetailModel::siteText(const Outside &url)
 {
     static const QRegularExpression scheme(QStringLiteral("^https?://"));
-    QString text = url;
-    return text.remove(scheme);
+    QString text = url.wire();
+    return Outside(text.remove(scheme)).shown(OutsideText::shownLimit, 1);
 }
 
 std::optional<QString> CloudAppDetailModel::noMetricsNotice() const

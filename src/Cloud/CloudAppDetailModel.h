@@ -77,8 +77,8 @@ public:
     QString subtitle(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
     // The app's own address when it is an http or https URL.
     std::optional<QUrl> siteURL() const;
-    // The address without its leading "http://" or "https://".
-    static QString siteText(const QString &url);
+    // The address without its leading "http://" or "https://", its first line bounded.
+    static QString siteText(const Outside &url);
     // "No metrics from <name> in this range. …" when the overview says no app reported.
     std::optional<QString> noMetricsNotice() const;
     // The app's page on the cloud's web site (production origin).

@@ -232,7 +232,8 @@ QWidget *CloudAppDetailView::buildHeader()
     row->addWidget(new AppColorSwatch(appColor(record.color)));
     row->addWidget(new Pill(label(record.environment), Theme::color(environmentTint(record.environment))));
     if (const std::optional<QUrl> site = m_model->siteURL()) {
-        auto *link = new QPushButton(CloudAppDetailModel::siteText(*record.url));
+        // Ends in an ellipsis when short of room: a long address no longer widens the page.
+        auto *link = new NameButton(CloudAppDetailModel::siteText(*record.url));
         link->setObjectName(QStringLiteral("siteLink"));
         link->setFont(Theme::callout(link->font()));
         makePlainPointerButton(link);

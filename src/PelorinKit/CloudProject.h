@@ -69,7 +69,7 @@ struct AppTestSuite
 {
     QString id;
     Outside name;
-    std::optional<QString> description;
+    std::optional<Outside> description;
     Outside githubRepo;
     QString defaultBranch;
     qint64 totalRuns = 0;

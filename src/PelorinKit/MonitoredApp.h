@@ -33,7 +33,7 @@ struct MonitoredApp
     Outside name;
     QString slug;
     AppEnvironment environment = AppEnvironment::Production;
-    std::optional<QString> url;
+    std::optional<Outside> url;
     QString color;
     std::optional<bool> signInProvider;
     QString ingestKeyPrefix;

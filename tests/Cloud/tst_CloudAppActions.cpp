@@ -202,9 +202,10 @@ private Q_SLOTS:
         model.start();
         QTRY_VERIFY(model.isLoaded());
         QCOMPARE(model.siteURL(), std::optional(QUrl(QStringLiteral("https://shop.example.com"))));
-        QCOMPARE(CloudAppDetailModel::siteText(QStringLiteral("https://shop.example.com/a")),
+        QCOMPARE(CloudAppDetailModel::siteText(Outside(QStringLiteral("https://shop.example.com/a"))),
             QStringLiteral("shop.example.com/a"));
-        QCOMPARE(CloudAppDetailModel::siteText(QStringLiteral("ftp://x")), QStringLiteral("ftp://x"));
+        QCOMPARE(
+            CloudAppDetailModel::siteText(Outside(QStringLiteral("ftp://x"))), QStringLiteral("ftp://x"));
         QVERIFY(model.subtitle(FakeCloud::sampleDate().addSecs(3600 * 3))
                     .startsWith(u"Staging \u00B7 last data "));
         // The sample overview reports no count of reporting apps: no notice.
@@ -215,7 +216,7 @@ private Q_SLOTS:
     {
         CloudAppFixture f;
         MonitoredApp app = FakeCloud::sampleApp();
-        app.url = QStringLiteral("javascript:alert(1)");
+        app.url = Outside(QStringLiteral("javascript:alert(1)"));
         f.cloud.answer(
             "GET", QStringLiteral("/api/apps/app_1"), FakeCloud::reply(AppResponse { app }.encode()));
         MetricsOverview overview = FakeCloud::sampleOverview();

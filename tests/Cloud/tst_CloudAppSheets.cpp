@@ -31,7 +31,7 @@ MonitoredApp storedApp(
 {
     MonitoredApp app = FakeCloud::sampleApp();
     app.color = color;
-    app.url = std::move(url);
+    app.url = url ? std::optional(Outside(*url)) : std::nullopt;
     return app;
 }
 

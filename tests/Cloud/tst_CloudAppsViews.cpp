@@ -12,6 +12,7 @@
 #include "Cloud/CloudAppsModel.h"
 #include "Cloud/CloudAppsView.h"
 #include "CloudAppFixture.h"
+#include "PageWidths.h"
 #include "PostedEvents.h"
 #include "TestRegistry.h"
 #include "WheelTurn.h"
@@ -507,6 +508,23 @@ private Q_SLOTS:
         QTRY_VERIFY((box = view.findChild<QMessageBox *>()) && box->isVisible());
         QCOMPARE(box->text(), u"Delete \u2068Io\u2069?"_s);
         box->reject();
+    }
+
+    // An app's address 300 characters without a space: its link in the header ends in an ellipsis
+    // instead of widening the page, at both window sizes.
+    void aLongAddressKeepsThePageInsideItsWindow()
+    {
+        CloudAppFixture f;
+        MonitoredApp app = FakeCloud::sampleApp();
+        app.url = Outside(u"https://shop.example.com/"_s + QString(300, u'm'));
+        f.cloud.answer(
+            "GET", QStringLiteral("/api/apps/app_1"), FakeCloud::reply(AppResponse { app }.encode()));
+        CloudAppDetailView view(f.app(), QStringLiteral("app_1"), {});
+        view.resize(1280, 820);
+        view.show();
+        QTRY_VERIFY(view.model().isLoaded() && view.findChild<QPushButton *>(u"siteLink"_s));
+        const QString wide = Test::tooWideAtEitherSize(view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     // The key row goes when the new key shows: no later sync may reach into it.

@@ -125,7 +125,7 @@ MonitoredApp FakeCloud::sampleApp()
     app.name = Outside(u"Shop"_s);
     app.slug = u"shop"_s;
     app.environment = AppEnvironment::Staging;
-    app.url = u"https://shop.example.com"_s;
+    app.url = Outside(u"https://shop.example.com"_s);
     app.color = u"#3366ff"_s;
     app.signInProvider = true;
     app.ingestKeyPrefix = u"pk_live_ab12"_s;
