@@ -478,8 +478,9 @@ bool AgentMessageRow::showInPlace(const AgentMessage &message, bool live)
             // Another message's reasoning opens closed, as in a row built for it.
             if (other)
                 static_cast<QToolButton *>(widget)->setChecked(false);
+            // Bounded as a row built for it is: growing reasoning was set whole at each update.
             static_cast<QLabel *>(layout()->itemAt(index++)->widget())
-                ->setText(part.textPart()->text.toString());
+                ->setText(OutsideText::shownWrapped(part.textPart()->text.view()));
             break;
         }
         case AgentPart::Kind::Other:
@@ -525,7 +526,7 @@ void AgentMessageRow::rebuild()
                 toggle->setArrowType(Qt::RightArrow);
                 // Bounded as it is set, as a label of outside text is: a megabyte of reasoning
                 // laid out took seconds, and twenty thousand characters still a fifth of one.
-                QLabel *body = agentCaption(OutsideText::shownWrapped(part.textPart()->text.toString()));
+                QLabel *body = agentCaption(OutsideText::shownWrapped(part.textPart()->text.view()));
                 body->setWordWrap(true);
                 body->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 body->hide();

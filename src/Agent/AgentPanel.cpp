@@ -8,6 +8,7 @@
 #include "Widgets/AgentComposer.h"
 #include "Widgets/ChatPieces.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/Theme.h"
 
@@ -311,10 +312,8 @@ QWidget *AgentPanel::errorCard(QWidget *parent)
             icon->devicePixelRatioF()));
     });
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto *text = new QLabel(m_store.error().value_or(QString()));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Wraps even a long word: the cloud's error no longer widens the column.
+    auto *text = new OutsideTextLabel(m_store.error().value_or(QString()));
     row->addWidget(text, 1);
     if (m_store.canRetry()) {
         auto *retry = new QPushButton(u"Retry"_s);

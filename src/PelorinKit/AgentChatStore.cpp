@@ -250,7 +250,7 @@ void AgentChatStore::finishStream(bool received)
         state.message.interruption = AgentMessage::Interruption::ConnectionLost;
     publish(state.message, index, true);
     if (state.errorText)
-        fail(*state.errorText, true);
+        fail(state.errorText->shown(), true); // its start: a log in the error card held the window
     else if (received) {
         setStatus(Status::Ready);
         resendForApprovalsIfDue();

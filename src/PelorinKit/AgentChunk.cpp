@@ -357,7 +357,7 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
         if (!required("toolCallId", chunk.id) || !required("toolName", chunk.toolName))
             return std::nullopt;
         chunk.value = chunkValue(object, u"input");
-        chunk.text = chunkText(object, "errorText").value_or(u"Invalid tool input"_s);
+        chunk.errorText = Outside(chunkText(object, "errorText").value_or(u"Invalid tool input"_s));
         chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolApprovalRequest:
@@ -383,7 +383,7 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
     case Kind::ToolOutputError:
         if (!required("toolCallId", chunk.id))
             return std::nullopt;
-        chunk.text = chunkText(object, "errorText").value_or(u"Tool failed"_s);
+        chunk.errorText = Outside(chunkText(object, "errorText").value_or(u"Tool failed"_s));
         chunk.raw = chunkObject(object);
         return chunk;
     case Kind::ToolOutputDenied:
@@ -406,7 +406,7 @@ std::optional<AgentChunk> AgentChunk::parse(QStringView payload)
             return std::nullopt;
         return chunk;
     case Kind::Error:
-        chunk.text = chunkText(object, "errorText").value_or(u"The agent hit an error."_s);
+        chunk.errorText = Outside(chunkText(object, "errorText").value_or(u"The agent hit an error."_s));
         return chunk;
     case Kind::StartStep:
     case Kind::FinishStep:

@@ -3,6 +3,7 @@
 // "type". parse() is pure and lenient in what it skips: a payload it cannot read gives nothing, an
 // unknown type gives Unknown (the caller logs it), "[DONE]" gives Done. Any thread.
 #include "PelorinKit/AgentJSON.h"
+#include "Shared/Outside.h"
 
 #include <QString>
 #include <optional>
@@ -47,9 +48,10 @@ struct AgentChunk
     QString toolName;
     // ToolApprovalRequest, ToolApprovalResponse.
     QString approvalId;
-    // Deltas: the delta; Error, ToolInputError, ToolOutputError: the error text; Unknown: the type;
-    // Start: the message id.
+    // Deltas: the delta; Unknown: the type; Start: the message id.
     std::optional<QString> text;
+    // Error, ToolInputError, ToolOutputError: the cloud's error text, or ours when it sent none.
+    std::optional<Outside> errorText;
     // Start, Finish, MessageMetadata: message metadata; text and reasoning starts and ends: provider
     // metadata; ToolInputAvailable, ToolInputError: the input; ToolOutputAvailable: the output;
     // Part: the whole chunk object.

@@ -157,7 +157,7 @@ std::optional<AgentJSON> AgentToolPart::wireJSON() const
     case State::OutputError:
         if (input)
             object.insert(u"input"_s, *input);
-        object.insert(u"errorText"_s, agentText(errorText.value_or(u"Tool failed"_s)));
+        object.insert(u"errorText"_s, agentText(errorText ? errorText->wire() : u"Tool failed"_s));
         if (approvedTrue)
             object.insert(u"approval"_s, AgentJSON(*approvalJSON(true)));
         break;

@@ -6,6 +6,7 @@
 // Any thread.
 #include "PelorinKit/AgentJSON.h"
 #include "PelorinKit/AgentText.h"
+#include "Shared/Outside.h"
 
 #include <QHash>
 #include <QList>
@@ -63,7 +64,7 @@ struct AgentToolPart
     // The argument text streamed so far; cleared by the complete input or an input error.
     std::optional<QString> rawInput;
     std::optional<AgentJSON> output;
-    std::optional<QString> errorText;
+    std::optional<Outside> errorText;
     bool preliminary = false;
     std::optional<Approval> approval;
     // Left unanswered while the user wrote again.

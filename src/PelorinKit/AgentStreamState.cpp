@@ -210,7 +210,7 @@ std::optional<AgentToolPart> AgentStreamState::apply(const AgentChunk &chunk)
             tool.state = StreamToolState::OutputError;
             if (chunk.value)
                 tool.input = chunk.value;
-            tool.errorText = chunk.text;
+            tool.errorText = chunk.errorText;
             tool.rawInput.reset();
         });
         break;
@@ -262,7 +262,7 @@ std::optional<AgentToolPart> AgentStreamState::apply(const AgentChunk &chunk)
             break;
         AgentToolPart &tool = *message.parts[*index].toolPart();
         tool.state = StreamToolState::OutputError;
-        tool.errorText = chunk.text;
+        tool.errorText = chunk.errorText;
         merge(chunk.raw, tool.extras, true);
         break;
     }
@@ -286,7 +286,7 @@ std::optional<AgentToolPart> AgentStreamState::apply(const AgentChunk &chunk)
         message.metadata = chunk.value;
         break;
     case StreamChunk::Error:
-        errorText = chunk.text;
+        errorText = chunk.errorText;
         break;
     case StreamChunk::StartStep:
         message.parts.append(AgentPart::stepStart());

@@ -30,7 +30,7 @@ public:
     AgentMessage message;
     bool finished = false;
     bool aborted = false;
-    std::optional<QString> errorText;
+    std::optional<Outside> errorText;
 
 private:
     qsizetype currentStepStart() const;

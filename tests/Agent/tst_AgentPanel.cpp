@@ -4,6 +4,8 @@
 #include "AgentRowShape.h"
 #include "AppFixture.h"
 #include "InstantAgent.h"
+#include "PageWidths.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/LazyRowList.h"
 #include "Widgets/Theme.h"
@@ -208,6 +210,37 @@ private Q_SLOTS:
         QCOMPARE(shown,
             (QStringList {
                 u"<title>502</title> Bad gateway"_s, u"Read the <title>page</title> and more"_s }));
+    }
+
+    // The error a reply ends with, a 300-character word and then a long log: its card shows a
+    // bounded start that wraps inside the narrowest agent column.
+    void aLongErrorKeepsItsCardInsideTheColumn()
+    {
+        Test::AppFixture f;
+        AgentChatStore &store = f.model->agent();
+        const QString error = QString(300, u'm') + u' ' + QString(50'000, u'x');
+        auto agent = std::make_shared<PacedAgent>(QList<QByteArray> { R"({"type":"start","messageId":"r"})",
+            R"({"type":"text-delta","id":"t","delta":"So far"})",
+            QByteArray(R"({"type":"error","errorText":")") + error.toUtf8() + QByteArray(R"("})") });
+        store.api = [agent]() -> std::shared_ptr<AgentStreaming> { return agent; };
+        AgentPanel panel(*f.model);
+        panel.setFixedSize(320, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(store.send(u"Why?"_s));
+        QTRY_VERIFY(store.error());
+        QWidget *card = nullptr;
+        QTRY_VERIFY((card = panel.findChild<QWidget *>(u"agentError"_s)) && card->isVisible());
+        QLabel *text = nullptr;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->text().startsWith(u"mmm"_s))
+                text = label;
+        QVERIFY(text);
+        QVERIFY2(text->text().size()
+                <= OutsideText::shownLimit + OutsideText::shownLimit / OutsideText::unbrokenRun + 1,
+            qPrintable(QString::number(text->text().size())));
+        const QString wide = Test::tooWide(&panel, 320);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     // At the narrowest the window's agent column gets, every suggestion of the introduction reads

@@ -101,7 +101,7 @@ private Q_SLOTS:
                                 << u"\u2068Opened error\u2069 — denied"_s
                                 << u"Allow **\u2068Opened error\u2069**?"_s;
         AgentToolPart failed = viewTool("x_y", S::OutputError);
-        failed.errorText = u"timeout"_s;
+        failed.errorText = Outside(u"timeout"_s);
         QTest::newRow("failed, unknown name")
             << failed << u"\u2068x_y\u2069 — \u2068timeout\u2069"_s << u"Allow **\u2068x\\_y\u2069**?"_s;
         AgentToolPart superseded = viewTool("shareReport", S::ApprovalRequested, R"({"id":"r_1"})");
@@ -327,10 +327,14 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->clear();
         copyAll->click();
         QVERIFY(QGuiApplication::clipboard()->text().contains(command));
-        for (const QLabel *label : row.findChildren<QLabel *>())
-            QVERIFY2(label->text().size()
-                    <= OutsideText::shownLimit + OutsideText::shownLimit / OutsideText::unbrokenRun,
-                qPrintable(QString::number(label->text().size())));
+        // Reasoning that grows to a megabyte in a row brought up to date is bounded as well.
+        AgentMessageRow growing(viewReply({ viewText(u"I should"_s, AgentPart::Kind::Reasoning) }), true, {});
+        growing.setMessage(viewReply({ viewText(reasoning, AgentPart::Kind::Reasoning) }), true);
+        for (const AgentMessageRow *shown : { &row, &growing })
+            for (const QLabel *label : shown->findChildren<QLabel *>())
+                QVERIFY2(label->text().size()
+                        <= OutsideText::shownLimit + OutsideText::shownLimit / OutsideText::unbrokenRun,
+                    qPrintable(QString::number(label->text().size())));
     }
 
     // A row brought up to date, or taken over from another message, shows what a row built for the

@@ -151,7 +151,9 @@ private Q_SLOTS:
         if (!parsed)
             return;
         QCOMPARE(int(parsed->kind), kind);
-        QCOMPARE(parsed->text.value_or(QString()), text);
+        // An error's text is the cloud's, of its own type; any other text a chunk carries is ours to read.
+        QCOMPARE(parsed->errorText ? parsed->errorText->wire() : parsed->text.value_or(QString()), text);
+        QVERIFY(!(parsed->errorText && parsed->text));
         if (kind == int(ChunkKind::TextDelta) || kind == int(ChunkKind::ReasoningDelta)
             || kind == int(ChunkKind::ToolInputDelta))
             QVERIFY(!parsed->id.isEmpty());
@@ -302,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(!second.approval->isAutomatic);
         QCOMPARE(second.approval->extras.value(u"requestReason"_s), AgentJSON(u"r"_s));
         QVERIFY(second.approval->extras.contains(u"signature"_s));
-        QCOMPARE(second.errorText, u"Invalid tool input"_s);
+        QCOMPARE(second.errorText, std::optional(Outside(u"Invalid tool input"_s)));
         QCOMPARE(state.message.parts[1].toolPart()->state, ToolState::InputAvailable);
 
         state.message.answerApproval(u"a1"_s, true, u"first"_s);
