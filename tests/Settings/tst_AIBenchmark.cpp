@@ -1,8 +1,10 @@
+#include "PageWidths.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/AI/AIBenchmarkModel.h"
 #include "Settings/AI/AIBenchmarkTab.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 
@@ -48,7 +50,8 @@ private Q_SLOTS:
         }
         QVERIFY(result);
         QCOMPARE(
-            QStringList({ result->name(), result->figures(), result->error.value_or(u"-"_s) }).join(u'|'),
+            QStringList({ result->name(), result->figures(), result->error.value_or(Outside(u"-"_s)).wire() })
+                .join(u'|'),
             row);
     }
 
@@ -95,6 +98,33 @@ private Q_SLOTS:
             QVERIFY2(tab.model().results().isEmpty(), shape);
         }
         QVERIFY(!tab.resultsBox()->isVisible());
+    }
+
+    // A result's model, error and answer 300 characters without a space, and an answer of a
+    // megabyte: each row shows a bounded start, and the tab, about 600 wide in the smallest
+    // settings window, is widened by none of them.
+    void longTextsKeepTheTabInsideItsWindow()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        AIBenchmarkTab tab(*f.model);
+        tab.resize(600, 700);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        const QString m(300, u'm');
+        QVERIFY(tab.model().apply(*JSONValue::parse(
+            QStringLiteral(R"({"results":[{"provider":"openai","model":"%1","outputSnippet":"%1 %2"},
+                {"provider":"ollama","model":"%1","error":"%1"}]})")
+                .arg(m, QString(1'000'000, u'x'))
+                .toUtf8())));
+        QTRY_COMPARE(tab.findChildren<QWidget *>(u"result"_s).size(), 2);
+        for (const QLabel *label : tab.resultsBox()->findChildren<QLabel *>())
+            QVERIFY2(label->text().size()
+                    <= OutsideText::shownLimit + OutsideText::shownLimit / OutsideText::unbrokenRun + 1,
+                qPrintable(QString::number(label->text().size())));
+        const QString wide = Test::tooWide(&tab, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 };
 

@@ -27,11 +27,11 @@ AIBenchmarkResult AIBenchmarkResult::decode(JSONDecoder &decoder)
 {
     AIBenchmarkResult result;
     result.provider = decoder.required<QString>("provider");
-    result.model = decoder.optional<QString>("model").value_or(QString());
+    result.model = decoder.optional<Outside>("model").value_or(Outside());
     result.latencyMs = decoder.optional<qint64>("latencyMs");
     result.tokens = decoder.optional<qint64>("tokens");
-    result.error = decoder.optional<QString>("error");
-    result.outputSnippet = decoder.optional<QString>("outputSnippet").value_or(QString());
+    result.error = decoder.optional<Outside>("error");
+    result.outputSnippet = decoder.optional<Outside>("outputSnippet").value_or(Outside());
     return result;
 }
 

@@ -3,6 +3,7 @@
 // chosen providers at once, and what each answered. Nothing is stored. Main thread.
 #include "Panes/PaneState.h"
 #include "Shared/JSONDecoder.h"
+#include "Shared/Outside.h"
 
 #include <QObject>
 #include <QSet>
@@ -13,12 +14,12 @@ class AppModel;
 
 struct AIBenchmarkResult
 {
-    QString provider;
-    QString model;
+    QString provider; // an id; a known one shows our label
+    Outside model;
     std::optional<qint64> latencyMs;
     std::optional<qint64> tokens;
-    std::optional<QString> error; // any text, even empty, makes an error row
-    QString outputSnippet;
+    std::optional<Outside> error; // any text, even empty, makes an error row
+    Outside outputSnippet;
 
     // "provider" required; the rest may be left out (figures left out show as none).
     static AIBenchmarkResult decode(JSONDecoder &decoder);

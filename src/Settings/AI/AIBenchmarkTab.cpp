@@ -5,6 +5,8 @@
 #include "Panes/RunnerPane.h"
 #include "Settings/AI/AIBenchmarkModel.h"
 #include "Settings/AI/AIProviderOption.h"
+#include "Shared/OutsideText.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Theme.h"
@@ -84,16 +86,18 @@ void AIBenchmarkTab::rebuild()
     }
     m_results->setVisible(!m_model->results().isEmpty());
     for (const AIBenchmarkResult &result : m_model->results()) {
-        auto *name = PaneStyle::plainLabel(result.name());
+        // The runner's texts end in an ellipsis or wrap a bounded start: none widens the tab.
+        auto *name = new ElidedLabel(result.name());
         QFont medium = name->font();
         medium.setWeight(QFont::Medium);
         name->setFont(medium);
-        auto *modelLabel = PaneStyle::captionLabel(result.model);
+        auto *modelLabel = new ElidedLabel(result.model.shown(OutsideText::shownLimit, 1));
         modelLabel->setFont(PaneStyle::monospaced(0.85));
+        modelLabel->setForegroundRole(QPalette::PlaceholderText);
         auto *first = Row { spacing(8), name, modelLabel, Stretch() }.emerge();
         QWidget *second = nullptr;
         if (result.error) {
-            auto *text = PaneStyle::captionLabel(*result.error);
+            auto *text = PaneStyle::captionLabel(result.error->wrapped());
             text->setObjectName(QStringLiteral("error"));
             QPalette red = text->palette();
             red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
@@ -109,7 +113,7 @@ void AIBenchmarkTab::rebuild()
             figures->setObjectName(QStringLiteral("figures"));
             PaneStyle::useTabularDigits(figures);
             first->layout()->addWidget(figures);
-            auto *snippet = PaneStyle::captionLabel(result.outputSnippet);
+            auto *snippet = PaneStyle::captionLabel(result.outputSnippet.wrapped());
             snippet->setWordWrap(true);
             snippet->setTextInteractionFlags(Qt::TextSelectableByMouse);
             second = snippet;
