@@ -153,7 +153,8 @@ void TerminalStatusBanner::sync()
     case K::Disconnected:
         m_icon->setPixmap(Icons::pixmap(QStringLiteral("bolt.horizontal.circle"), 16,
             Theme::color(NamedColor::Orange), devicePixelRatioF()));
-        m_text->setText(m_model.disconnectText(phase));
+        // The runner's error may be a log without a space: its start, wrapping.
+        m_text->setText(OutsideText::shownWrapped(m_model.disconnectText(phase)));
         m_primary->setText(tr("Reconnect"));
         m_primary->setEnabled(m_model.runnerRunning());
         layout()->setContentsMargins(gap + 12, gap + 8, gap + 12, 8);

@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "Shared/OutsideText.h"
 #include "Terminal/TerminalHost.h"
 #include "Terminal/TerminalLaunch.h"
@@ -181,6 +182,28 @@ private Q_SLOTS:
         QVERIFY(!screen.text({ 0, 0 }, { screen.lineCount(), 0 }).contains(u"reconnected"));
         QTest::qWait(50); // no reconnect comes meanwhile
         QCOMPARE(f.sockets.size(), before + 1);
+    }
+
+    // The runner's error for a shell that never started, 300 characters without a space and then a
+    // long log: the notice shows a bounded start that wraps, and the page keeps to its window.
+    void aLongRunnerErrorKeepsThePageInsideItsWindow()
+    {
+        PageFixture f;
+        QVERIFY(f.startRunner());
+        TerminalPageView &page = f.show();
+        TerminalSession *session = f.launch().tabs().at(0);
+        QVERIFY(f.send(0,
+            QByteArray(R"({"type":"error","data":")") + QByteArray(300, 'm') + ' ' + QByteArray(50'000, 'x')
+                + QByteArray(R"("})")));
+        QTRY_VERIFY(session->phase().kind() == Phase::Kind::Disconnected);
+        TerminalStatusBanner *banner = page.banner();
+        QTRY_VERIFY(banner->isVisible());
+        for (QLabel *label : banner->findChildren<QLabel *>())
+            QVERIFY2(label->text().size()
+                    <= OutsideText::shownLimit + OutsideText::shownLimit / OutsideText::unbrokenRun + 1,
+                qPrintable(QString::number(label->text().size())));
+        const QString wide = Test::tooWideAtEitherSize(page);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     // At the page's width beside the agent panel in the smallest window and without it, the
