@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/AI/AICustomModelSheet.h"
@@ -144,6 +145,23 @@ private Q_SLOTS:
         }
         QVERIFY2(rows.at(0)->minimumSizeHint().width() <= 720,
             qPrintable(QString::number(rows.at(0)->minimumSizeHint().width())));
+    }
+
+    // A custom model's texts and an unknown provider 300 characters without a space: the tab,
+    // about 600 wide in the smallest settings window, is widened by none of them.
+    void longTextsKeepTheTabInsideItsWindow()
+    {
+        const QString m(300, u'm');
+        AIModelsFixture a(QJsonDocument(QJsonArray { QJsonObject { { u"id"_s, u"a"_s }, { u"nickname"_s, m },
+                                            { u"provider"_s, m }, { u"modelId"_s, m }, { u"notes"_s, m } } })
+                              .toJson());
+        AIModelRegistryTab tab(*a.f.model);
+        tab.resize(600, 640);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QTRY_COMPARE(tab.findChildren<QWidget *>(u"customModel"_s).size(), 1);
+        const QString wide = Test::tooWide(&tab, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void registerReloadsBeforeTheSheetCloses()
