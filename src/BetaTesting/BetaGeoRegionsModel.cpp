@@ -32,7 +32,7 @@ BetaGeoComparisonRow BetaGeoComparisonRow::decode(JSONDecoder &d)
 {
     BetaGeoComparisonRow row;
     row.region = d.optional<QString>("regionName").value_or(u"—"_s);
-    row.findings = d.optional<qint64>("findingsCount").value_or(0);
+    row.findings = d.optional<qint64>("findingsCount");
     const std::optional<double> load = d.optional<double>("avgLoadMs");
     row.avgLoad = load && *load >= 0 ? Fmt::duration(load) : u"—"_s;
     return row;

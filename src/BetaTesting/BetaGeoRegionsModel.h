@@ -33,7 +33,7 @@ class BetaGeoRegionEditorModel;
 struct BetaGeoComparisonRow
 {
     QString region; // "—" without a name
-    qint64 findings = 0;
+    std::optional<qint64> findings; // none when the runner left it out: unknown, never 0
     QString avgLoad; // Fmt::duration; "—" when missing or negative
 
     static BetaGeoComparisonRow decode(JSONDecoder &decoder);

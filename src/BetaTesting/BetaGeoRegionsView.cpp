@@ -214,7 +214,7 @@ void BetaGeoRegionsView::syncComparison()
     const QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (int row = 0; row < rows.size(); ++row) {
         m_grid->addWidget(geoGridText(rows[row].region, 1.0, QFont::Normal), row + 1, 0, Qt::AlignLeft);
-        QLabel *findings = geoGridText(QString::number(rows[row].findings), 1.0, QFont::Normal);
+        QLabel *findings = geoGridText(BetaTesting::countText(rows[row].findings), 1.0, QFont::Normal);
         findings->setFont(digits);
         m_grid->addWidget(findings, row + 1, 1, Qt::AlignLeft);
         QLabel *load = geoGridText(rows[row].avgLoad, 1.0, QFont::Normal);

@@ -379,7 +379,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.view->comparisonContent()->currentIndex(), 2);
         QCOMPARE(f.view->comparisonTexts(),
             QList<QStringList>({ { u"Region"_s, u"Findings"_s, u"Avg load"_s },
-                { u"EU West"_s, u"2"_s, u"850ms"_s }, { u"—"_s, u"0"_s, u"—"_s } }));
+                { u"EU West"_s, u"2"_s, u"850ms"_s }, { u"—"_s, u"—"_s, u"—"_s } }));
         flowGrab(*f.view, u"regions"_s);
         f.actions.insert(
             u"GET /api/beta-testing/runs/r2/geo-comparison"_s, FakeResponse::json(R"({"regions":[]})"));

@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.tab->comparisonRows().size(), 2);
         QCOMPARE(f.runner.lastRequest().queryValue(u"projectId"_s), u"w/1"_s);
         QCOMPARE(f.tab->comparisonRows()[0], (BetaGeoComparisonRow { u"EU West"_s, 3, u"1.5s"_s }));
-        QCOMPARE(f.tab->comparisonRows()[1], (BetaGeoComparisonRow { u"—"_s, 0, u"—"_s }));
+        QCOMPARE(f.tab->comparisonRows()[1], (BetaGeoComparisonRow { u"—"_s, std::nullopt, u"—"_s }));
         f.runner.release(0, FakeResponse::json(R"({"regions":[]})")); // cancelled: goes nowhere
         QCoro::waitFor(f.tab->loadComparison());
         QCOMPARE(f.tab->comparisonRows().size(), 2);
@@ -131,13 +131,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("element");
         QTest::addColumn<bool>("reads");
-        QTest::addColumn<qint64>("findings");
+        QTest::addColumn<qint64>("findings"); // -1: none, a count the runner left out
         QTest::addColumn<QString>("load");
         QTest::newRow("milliseconds")
             << QByteArray(R"({"findingsCount":2,"avgLoadMs":850})") << true << qint64(2) << u"850ms"_s;
-        QTest::newRow("minutes") << QByteArray(R"({"avgLoadMs":65000})") << true << qint64(0) << u"1m 5s"_s;
-        QTest::newRow("hours") << QByteArray(R"({"avgLoadMs":3700000})") << true << qint64(0) << u"1h 1m"_s;
-        QTest::newRow("negative") << QByteArray(R"({"avgLoadMs":-1})") << true << qint64(0) << u"—"_s;
+        QTest::newRow("minutes") << QByteArray(R"({"avgLoadMs":65000})") << true << qint64(-1) << u"1m 5s"_s;
+        QTest::newRow("hours") << QByteArray(R"({"avgLoadMs":3700000})") << true << qint64(-1) << u"1h 1m"_s;
+        QTest::newRow("negative") << QByteArray(R"({"avgLoadMs":-1})") << true << qint64(-1) << u"—"_s;
         // A row of the wrong shape fails the whole comparison, never a row of "— 0 —".
         QTest::newRow("count as text")
             << QByteArray(R"({"findingsCount":"x"})") << false << qint64(0) << QString();
@@ -159,7 +159,7 @@ private Q_SLOTS:
         if (!reads)
             return;
         QCOMPARE(reply->items.size(), 1);
-        QCOMPARE(reply->items.first().findings, findings);
+        QCOMPARE(reply->items.first().findings.value_or(-1), findings);
         QCOMPARE(reply->items.first().avgLoad, load);
     }
 
