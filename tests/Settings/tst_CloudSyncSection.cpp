@@ -98,6 +98,9 @@ private Q_SLOTS:
         row("unknown word capitalised", "paused", "Paused", "circle.slash", NamedColor::Secondary);
         row("each word capitalised", "WAITING for net", "Waiting For Net", "circle.slash",
             NamedColor::Secondary);
+        QTest::newRow("a long word by its start")
+            << QString(300, u'w') << QString(u'W' + QString(38, u'w') + u'\u2026')
+            << QStringLiteral("circle.slash") << int(NamedColor::Secondary);
     }
     void stateWordsMapExactly()
     {

@@ -391,7 +391,8 @@ QString CloudSyncSectionModel::label(const QString &state)
         { QStringLiteral("stopped"), QStringLiteral("Off") },
         { QStringLiteral("off"), QStringLiteral("Off") },
     };
-    return labels.value(state, cloudSyncCapitalized(state));
+    // A word we do not know is the runner's: shown by its start, on one line.
+    return labels.value(state, OutsideText::elided(OutsideText::rowText(cloudSyncCapitalized(state)), 40));
 }
 
 QString CloudSyncSectionModel::symbol(const QString &state)
