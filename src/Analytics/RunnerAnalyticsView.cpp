@@ -110,7 +110,7 @@ QWidget *RunnerAnalyticsView::pageFor(const QVariant &value)
         content = m_runDetail ? m_runDetail(*route.runId) : nullptr;
     } else {
         content = new WorkflowAnalyticsView(
-            m_app, route.id, route.name, [model = QPointer(m_model), route](const QString &runId) {
+            m_app, route.id, Outside(route.name), [model = QPointer(m_model), route](const QString &runId) {
                 if (model)
                     model->openRun(route.id, route.name, runId);
             });

@@ -42,7 +42,7 @@ template<class Entry> std::optional<Entry> workflowEntry(const QList<Entry> &lis
 } // namespace
 
 WorkflowAnalyticsModel::WorkflowAnalyticsModel(
-    AppModel &app, QString workflowId, QString workflowName, QObject *parent)
+    AppModel &app, QString workflowId, Outside workflowName, QObject *parent)
     : AnalyticsWindowModel(app, parent)
     , m_workflowId(std::move(workflowId))
     , m_workflowName(std::move(workflowName))

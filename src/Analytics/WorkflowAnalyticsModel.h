@@ -47,11 +47,11 @@ public:
     static constexpr int runsLimit = 100;
 
     WorkflowAnalyticsModel(
-        AppModel &app, QString workflowId, QString workflowName, QObject *parent = nullptr);
+        AppModel &app, QString workflowId, Outside workflowName, QObject *parent = nullptr);
     ~WorkflowAnalyticsModel() override;
 
     const QString &workflowId() const { return m_workflowId; }
-    const QString &workflowName() const { return m_workflowName; }
+    const Outside &workflowName() const { return m_workflowName; }
 
     const std::optional<WorkflowStatsEntry> &stats() const { return m_stats; }
     const std::optional<WorkflowHealthEntry> &health() const { return m_health; }
@@ -96,7 +96,7 @@ private:
     void setLiveRuns(qint64 count);
 
     QString m_workflowId;
-    QString m_workflowName;
+    Outside m_workflowName;
     std::optional<WorkflowStatsEntry> m_stats;
     std::optional<WorkflowHealthEntry> m_health;
     QList<WorkflowStepStat> m_steps;

@@ -42,7 +42,7 @@ QString subtitle(AnalyticsPeriod period, qint64 liveRuns)
     return text;
 }
 
-QString emptyDescription(const QString &workflowName, AnalyticsPeriod period)
+QString emptyDescription(const Outside &workflowName, AnalyticsPeriod period)
 {
     return OutsideText::sentence(QObject::tr("\u201c%1\u201d hasn't run in the last %2."), workflowName,
         AnalyticsPeriods::label(period));
@@ -181,7 +181,7 @@ QList<RunRow> runRows(const QList<WorkflowRun> &runs, const QDateTime &now)
         row.status = run.status;
         row.started = run.startedAt ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
                                     : QStringLiteral("—");
-        row.error = run.error.value_or(QString());
+        row.error = run.error ? run.error->row() : QString();
         if (RunStatus::isActive(run.status)) {
             row.duration = QStringLiteral("—");
         } else {

@@ -25,7 +25,7 @@ namespace WorkflowAnalyticsText {
 
 // "Analytics · last 30 days", then " · 2 running" while runs are live.
 QString subtitle(AnalyticsPeriod period, qint64 liveRuns);
-QString emptyDescription(const QString &workflowName, AnalyticsPeriod period);
+QString emptyDescription(const Outside &workflowName, AnalyticsPeriod period);
 
 using Tile = AnalyticsOverviewText::Tile;
 // Health, Runs, Success rate, Avg duration.

@@ -66,7 +66,7 @@ QWidget *workflowCorrelations(const QList<WorkflowAnalyticsText::CorrelationRow>
 } // namespace
 
 WorkflowAnalyticsView::WorkflowAnalyticsView(AppModel &app, const QString &workflowId,
-    const QString &workflowName, OnOpenRun onOpenRun, QWidget *parent)
+    const Outside &workflowName, OnOpenRun onOpenRun, QWidget *parent)
     : QWidget(parent)
     , m_model(new WorkflowAnalyticsModel(app, workflowId, workflowName, this))
     , m_onOpenRun(std::move(onOpenRun))
@@ -78,7 +78,7 @@ WorkflowAnalyticsView::WorkflowAnalyticsView(AppModel &app, const QString &workf
     });
     m_refresh = new RefreshButton;
     connect(m_refresh, &QToolButton::clicked, m_model, &WorkflowAnalyticsModel::refresh);
-    QHBoxLayout *header = pageHeader(workflowName, m_subtitle, { m_period, m_refresh });
+    QHBoxLayout *header = pageHeader(workflowName.shown(), m_subtitle, { m_period, m_refresh });
     header->setContentsMargins(20, 12, 20, 0);
 
     QScrollArea *scroll = AnalyticsViewKit::scrollColumn(m_column);

@@ -25,7 +25,7 @@ class WorkflowAnalyticsView : public QWidget
 public:
     using OnOpenRun = std::function<void(const QString &runId)>;
 
-    WorkflowAnalyticsView(AppModel &app, const QString &workflowId, const QString &workflowName,
+    WorkflowAnalyticsView(AppModel &app, const QString &workflowId, const Outside &workflowName,
         OnOpenRun onOpenRun, QWidget *parent = nullptr);
 
     WorkflowAnalyticsModel &model() const { return *m_model; }

@@ -98,7 +98,7 @@ WorkflowsPageFactories workflowsPageFactories(AppModel &app, SheetPresenter &she
     };
     factories.runDetail = [detail = RunDetailView::factory(runDetailDependencies(app))](
                               const QString &runId) { return detail(runId, false); };
-    factories.analytics = [app = &app](const QString &id, const QString &name, auto openRun) {
+    factories.analytics = [app = &app](const QString &id, const Outside &name, auto openRun) {
         return new WorkflowAnalyticsView(*app, id, name, std::move(openRun));
     };
     factories.schedules
@@ -331,7 +331,7 @@ QWidget *RootView::pageFor(SidebarItem item)
         case SidebarItem::Runs:
             return RunsHistoryView::make({ app->supervisor(), app->auth() }, app->events(), app->defaults(),
                 { RunDetailView::factory(runDetailDependencies(*app)),
-                    [app](const QString &id, const QString &name, auto openRun) {
+                    [app](const QString &id, const Outside &name, auto openRun) {
                         return new WorkflowAnalyticsView(*app, id, name, std::move(openRun));
                     } });
         case SidebarItem::Analytics:

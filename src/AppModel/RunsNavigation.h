@@ -3,6 +3,8 @@
 // and a status. Set by links and other pages, taken (and cleared) by the Runs page. One per runner
 // account (a read store of RunnerAuth::account()), so a run or workflow of one account is never
 // asked of the next. Main thread only.
+#include "Shared/Outside.h"
+
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -19,7 +21,7 @@ public:
     {
         std::optional<QString> workflowId;
         // Shown in the workflow filter until the page's own workflow list knows the id.
-        std::optional<QString> workflowName;
+        std::optional<Outside> workflowName;
         // The raw word of a run status filter.
         std::optional<QString> status;
         std::optional<QString> runId;

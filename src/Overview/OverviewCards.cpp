@@ -81,7 +81,7 @@ QWidget *activeJobRow(
     auto *middle = new QVBoxLayout;
     middle->setSpacing(4);
     auto *nameLine = cardsRow(6);
-    QLabel *name = cardsElided(run.workflowName);
+    QLabel *name = cardsElided(run.workflowName.row());
     name->setFont(cardsScaled(name->font(), 1.0, QFont::Medium));
     nameLine->addWidget(name, 1);
     if (model.needsApproval(run.id)) {
@@ -292,7 +292,7 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
         for (const WorkflowRun &run : runs.mid(0, recentRows)) {
             ++r;
             grid->addWidget(makeStatusBadge(run.status), r, 0, Qt::AlignLeft | Qt::AlignVCenter);
-            auto *name = new NameButton(run.workflowName);
+            auto *name = new NameButton(run.workflowName.row());
             name->setObjectName(u"recentRun:" + run.id);
             makePlainPointerButton(name);
             name->setStyleSheet(name->styleSheet() + QStringLiteral(" QPushButton { text-align: left; }"));
@@ -336,9 +336,9 @@ void fillFailures(QVBoxLayout *into, OverviewModel &model, const QDateTime &now)
         row->addWidget(symbol, 0, Qt::AlignTop);
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
-        column->addWidget(cardsElided(run.workflowName));
+        column->addWidget(cardsElided(run.workflowName.row()));
         if (run.error) {
-            QLabel *error = captionLabel(*run.error);
+            QLabel *error = captionLabel(run.error->wrapped(OutsideText::shownLimit, 2));
             limitLines(error, 2);
             column->addWidget(error);
         }

@@ -211,7 +211,7 @@ void RunAIPane::fill(QVBoxLayout *layout, const QString &section, const RunAI::C
     } else if (section == u"postmortem") {
         if (reply.clusterLabel)
             layout->addWidget(
-                new WFTagPill(*reply.clusterLabel, Theme::color(NamedColor::Red)), 0, Qt::AlignLeft);
+                new WFTagPill(Outside(*reply.clusterLabel), Theme::color(NamedColor::Red)), 0, Qt::AlignLeft);
         layout->addWidget(aiText(RunAI::postmortemText(reply), true));
         if (reply.failureCause) {
             layout->addSpacing(4);

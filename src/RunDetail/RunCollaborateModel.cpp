@@ -138,7 +138,7 @@ void RunCollaborateModel::setEditText(const QString &text)
 void RunCollaborateModel::edit(const RunCommentItem &comment)
 {
     m_editing = comment.id.key();
-    m_editText = comment.content;
+    m_editText = comment.content.wire();
     Q_EMIT editingChanged();
 }
 

@@ -227,7 +227,7 @@ void RunCollaboratePane::syncTags()
         for (const RunTagItem &tag : candidates.mid(0, RunCollaborate::quickAddLimit)) {
             auto *button = new QToolButton;
             button->setAutoRaise(true);
-            button->setToolTip(OutsideText::toolTip(tag.name));
+            button->setToolTip(tag.name.toolTip());
             auto *pill
                 = new WFTagPill(tag.name, TagColor::fromHex(tag.colorHex), {}, button, QStringLiteral("+ "));
             pill->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -279,7 +279,7 @@ QWidget *RunCollaboratePane::commentRow(const RunCommentItem &comment)
     setPointer(menuButton);
     auto *menu = new QMenu(menuButton);
     menu->addAction(tr("Edit"), this, [this, comment] { m_model.edit(comment); });
-    menu->addAction(tr("Copy"), this, [this, comment] { m_model.copy(comment.content); });
+    menu->addAction(tr("Copy"), this, [this, comment] { m_model.copy(comment.content.wire()); });
     menu->addAction(tr("Delete"), this, [this, comment] { m_model.start(m_model.deleteComment(comment)); });
     menuButton->setMenu(menu);
     header->addWidget(menuButton);
@@ -307,7 +307,7 @@ QWidget *RunCollaboratePane::commentRow(const RunCommentItem &comment)
         column->addLayout(buttons);
     } else {
         // Bounded once: a label wraps and paints the whole of its text (Copy gives the whole).
-        auto *body = new QLabel(OutsideText::shownWrapped(comment.content));
+        auto *body = new QLabel(comment.content.wrapped());
         body->setTextFormat(Qt::PlainText);
         body->setWordWrap(true);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);

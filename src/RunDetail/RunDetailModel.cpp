@@ -591,8 +591,11 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     } else if (type == QLatin1StringView(WorkflowEvents::StepFailed)) {
         if (!index)
             return false;
-        upsertStep(*index, QStringLiteral("failed"), std::nullopt, std::nullopt,
-            event.payload()[WorkflowEvents::Member::Payload][WorkflowEvents::Payload::Error].string());
+        std::optional<Outside> error;
+        if (std::optional<QString> text
+            = event.payload()[WorkflowEvents::Member::Payload][WorkflowEvents::Payload::Error].string())
+            error = Outside(std::move(*text));
+        upsertStep(*index, QStringLiteral("failed"), std::nullopt, std::nullopt, error);
         stepMoved(*index);
     } else if (WorkflowEvents::isRunEvent(type)) {
         return true;
@@ -663,7 +666,7 @@ void RunDetailModel::mergeNewSteps() const
 }
 
 void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::optional<QString> &type,
-    std::optional<double> durationMs, const std::optional<QString> &error)
+    std::optional<double> durationMs, const std::optional<Outside> &error)
 {
     if (const int row = findStep(index); row >= 0) {
         RunStepItem &step = m_steps[row];

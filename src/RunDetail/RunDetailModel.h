@@ -152,7 +152,7 @@ public:
     QCoro::Task<> reload();
     void startReload();
     void upsertStep(qint64 index, const QString &status, const std::optional<QString> &type,
-        std::optional<double> durationMs, const std::optional<QString> &error);
+        std::optional<double> durationMs, const std::optional<Outside> &error);
     // Applies one event of the stream; true when it asks for a reload.
     bool accept(const RunnerEvent &event);
     bool isConsistent() const;

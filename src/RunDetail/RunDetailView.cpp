@@ -202,7 +202,7 @@ void RunDetailView::sync()
     const std::optional<WorkflowRun> &run = m_model->run();
     const LoadState &state = m_model->state();
     if (m_title)
-        setHeaderText(m_title, run ? run->workflowName : tr("Workflow Run"));
+        setHeaderText(m_title, run ? run->workflowName : Outside(tr("Workflow Run")));
     if (m_toolbarActions) {
         m_toolbarActions->setVisible(run.has_value());
         m_toolbarActions->sync();

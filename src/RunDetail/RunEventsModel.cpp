@@ -16,7 +16,7 @@ bool passes(const WorkflowEventRow &event, const QString &level, const QString &
     if (search.isEmpty())
         return true;
     return event.type.contains(search, Qt::CaseInsensitive)
-        || event.message.value_or(QString()).contains(search, Qt::CaseInsensitive);
+        || (event.message && event.message->wire().contains(search, Qt::CaseInsensitive));
 }
 
 QList<WorkflowEventRow> visible(
@@ -53,9 +53,12 @@ RunEventsTableModel::RunEventsTableModel(RunDetailModel &page, QObject *parent)
     , m_page(page)
     , m_rows(int(page.events().size()))
 {
+    takeDetails();
     connect(&page, &RunDetailModel::eventsReset, this, [this] {
         beginResetModel();
         m_rows = int(m_page.events().size());
+        m_details.clear();
+        takeDetails();
         endResetModel();
     });
     connect(&page, &RunDetailModel::eventsAppended, this, &RunEventsTableModel::scheduleFlush);
@@ -63,8 +66,20 @@ RunEventsTableModel::RunEventsTableModel(RunDetailModel &page, QObject *parent)
     connect(&page, &RunDetailModel::eventsAboutToBeRemoved, this, [this] { beginResetModel(); });
     connect(&page, &RunDetailModel::eventsRemoved, this, [this] {
         m_rows = int(m_page.events().size());
+        m_details.clear();
+        takeDetails();
         endResetModel();
     });
+}
+
+void RunEventsTableModel::takeDetails()
+{
+    const auto &events = m_page.events();
+    m_details.reserve(m_rows);
+    for (qsizetype row = m_details.size(); row < m_rows && row < events.size(); ++row) {
+        const std::optional<Outside> &message = events.at(row).message;
+        m_details.append(message ? message->row() : QString());
+    }
 }
 
 void RunEventsTableModel::scheduleFlush()
@@ -79,12 +94,15 @@ void RunEventsTableModel::flush()
         if (total < m_rows) {
             beginResetModel();
             m_rows = total;
+            m_details.clear();
+            takeDetails();
             endResetModel();
         }
         return;
     }
     beginInsertRows({}, m_rows, total - 1);
     m_rows = total;
+    takeDetails();
     endInsertRows();
 }
 
@@ -132,7 +150,7 @@ QVariant RunEventsTableModel::data(const QModelIndex &index, int role) const
         case Event:
             return event->type;
         case Detail:
-            return event->message.value_or(QString()).replace(u'\n', u' ');
+            return m_details.value(index.row());
         default:
             return {};
         }

@@ -47,9 +47,12 @@ public:
 
 private:
     void scheduleFlush();
+    // The rows' detail cells from the page's events up to m_rows, made when the rows come.
+    void takeDetails();
 
     RunDetailModel &m_page;
     int m_rows = 0;
+    QStringList m_details;
     RunRefreshPacer m_flushPacer { this, [this] { flush(); } };
 };
 

@@ -153,8 +153,7 @@ public:
             const QRect errorRect(row.left() + timelineIndent, row.top() + timelineRowHeight - 4,
                 row.width() - timelineIndent - 8, timelineErrorHeight);
             painter->drawText(errorRect, Qt::AlignTop | Qt::AlignLeft,
-                QFontMetrics(errorFont).elidedText(
-                    QString(*step->error).replace(u'\n', u' '), Qt::ElideRight, errorRect.width()));
+                QFontMetrics(errorFont).elidedText(step->error->row(), Qt::ElideRight, errorRect.width()));
         }
         // A filled pixel row, not an antialiased line: the stroke costs more than the rest of the row.
         painter->fillRect(
@@ -597,7 +596,7 @@ QWidget *RunTimelinePane::makeDetail(int row)
             type->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             line->addWidget(type, 0, Qt::AlignTop);
             if (event.message) {
-                QLabel *message = RunDetailKit::secondary(*event.message, true);
+                QLabel *message = RunDetailKit::secondary(event.message->wrapped(), true);
                 message->setWordWrap(true);
                 line->addWidget(message, 1, Qt::AlignTop);
             } else {

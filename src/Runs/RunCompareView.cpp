@@ -193,8 +193,8 @@ void RunCompareView::rebuildSummary()
             compareLabel(RunCompareModel::runLabel(i), Theme::secondaryLabel(), 0.85, QFont::DemiBold),
             Stretch(), makeStatusBadge(run.status), spacing(6) }
                              .emerge());
-        QLabel *name
-            = compareLabel(QString(run.workflowName).replace(u'\n', u' '), QColor(), 1.0, QFont::DemiBold);
+        QLabel *name = compareLabel(
+            run.workflowName.shown(OutsideText::shownLimit, 1), QColor(), 1.0, QFont::DemiBold);
         name->setMinimumWidth(40);
         lines->addWidget(name);
         lines->addWidget(compareLabel(RunsTableModel::startedText(run), Theme::secondaryLabel(), 0.85));
@@ -210,7 +210,8 @@ void RunCompareView::rebuildSummary()
             lines->addWidget(deltaLabel);
         }
         if (run.error)
-            lines->addWidget(compareLines(compareLabel(*run.error, Theme::color(NamedColor::Red), 0.85), 3));
+            lines->addWidget(
+                compareLines(compareLabel(run.error->wrapped(), Theme::color(NamedColor::Red), 0.85), 3));
         QLabel *id = compareLabel(run.id, Theme::tertiaryLabel(), 0.8);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         mono.setPointSizeF(id->font().pointSizeF());

@@ -60,7 +60,8 @@ QList<RunsMenuItem> RunsHistoryModel::rowMenu(const QSet<QString> &forIds)
                               self->startRerun(run);
                       } });
         items.append({ QStringLiteral("Runs.ShowRuns"),
-            OutsideText::sentence(tr("Show Runs of “%1”"), QString(run.workflowName).replace(u'\n', u' ')),
+            OutsideText::sentence(
+                tr("Show Runs of “%1”"), Outside(QString(run.workflowName.wire()).replace(u'\n', u' '))),
             true, false, [self, run] {
                 if (!self)
                     return;

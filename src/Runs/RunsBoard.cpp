@@ -39,7 +39,7 @@ RunsBoardCard card(const WorkflowRun &run, const QDateTime &now)
     RunsBoardCard card;
     // A card shows one line of its name and two of its error: measuring and wrapping a whole log
     // pasted into an error held every paint of the board.
-    card.name = OutsideText::shownPart(run.workflowName, 200);
+    card.name = run.workflowName.shown(200);
     card.started = Fmt::relative(run.startedAt, now);
     card.active = RunStatus::isActive(run.status);
     if (!card.active)
@@ -56,7 +56,7 @@ RunsBoardCard card(const WorkflowRun &run, const QDateTime &now)
     }
     card.tint = RunStatus::color(run.status);
     if (run.error)
-        card.error = OutsideText::shownPart(*run.error, 400, 2);
+        card.error = run.error->shown(400, 2);
     return card;
 }
 
@@ -97,7 +97,7 @@ QVariant RunsBoardColumnModel::data(const QModelIndex &index, int role) const
     const WorkflowRun &run = m_runs.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return run.workflowName;
+        return run.workflowName.row();
     case RunIdRole:
         return run.id;
     case ActiveRole:

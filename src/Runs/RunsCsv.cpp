@@ -22,9 +22,9 @@ QByteArray selectedRuns(const QList<WorkflowRun> &runs, const QDateTime &now)
         const QString duration = RunStatus::isActive(run.status)
             ? QString()
             : QString::number(RunsTableModel::finishedSpanMs(run, now));
-        const QStringList cells { run.id, run.workflowId, run.workflowName, run.status,
+        const QStringList cells { run.id, run.workflowId, run.workflowName.wire(), run.status,
             csvDate(run.startedAt), csvDate(run.completedAt), duration, run.progressLabel(),
-            run.error.value_or(QString()) };
+            run.error ? run.error->wire() : QString() };
         QStringList encoded;
         for (const QString &cell : cells)
             encoded.append(field(cell));

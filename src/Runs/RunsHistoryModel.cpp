@@ -381,7 +381,8 @@ QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
     QList<WorkflowChoice> choices;
     QSet<QString> ids;
     for (const WFDefinition &definition : definitions->items) {
-        choices.append({ definition.workflowId, definition.workflowName.value_or(definition.workflowId) });
+        choices.append(
+            { definition.workflowId, definition.workflowName.value_or(Outside(definition.workflowId)) });
         ids.insert(definition.workflowId);
     }
     // Choices that came with navigation requests stay until the runner names them itself.
@@ -393,7 +394,7 @@ QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(
         choices.begin(), choices.end(), [&collator](const WorkflowChoice &a, const WorkflowChoice &b) {
-            return collator.compare(a.name, b.name) < 0;
+            return collator.compare(a.name.wire(), b.name.wire()) < 0;
         });
     if (assignIfChanged(m_workflows, std::move(choices)) || errorGone)
         Q_EMIT workflowsChanged();
@@ -505,7 +506,7 @@ void RunsHistoryModel::applyNavigation()
         const bool known = std::any_of(m_workflows.cbegin(), m_workflows.cend(),
             [&id](const WorkflowChoice &choice) { return choice.id == *id; });
         if (!known) {
-            m_workflows.append({ *id, pending->workflowName.value_or(*id) });
+            m_workflows.append({ *id, pending->workflowName.value_or(Outside(*id)) });
             Q_EMIT workflowsChanged();
         }
     }

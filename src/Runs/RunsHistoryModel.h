@@ -52,7 +52,7 @@ struct RunsMessage
 struct WorkflowChoice
 {
     QString id;
-    QString name;
+    Outside name;
     friend bool operator==(const WorkflowChoice &, const WorkflowChoice &) = default;
 };
 

@@ -425,7 +425,7 @@ QWidget *RunsHistoryView::pageFor(const QVariant &value)
         content = makeComparePage(route->runIds);
         break;
     case RunsRoute::Kind::Analytics:
-        title = route->name;
+        title = route->name.shown();
         if (m_factories.analytics) {
             QPointer<RunsHistoryModel> model(&m_model);
             content = m_factories.analytics(route->workflowId, route->name, [model](const QString &id) {
@@ -489,7 +489,7 @@ void RunsHistoryView::syncWorkflows()
     if (!m_model.workflows().isEmpty())
         m_workflow->insertSeparator(1);
     for (const WorkflowChoice &choice : m_model.workflows())
-        m_workflow->addItem(QString(choice.name).replace(u'\n', u' '), choice.id);
+        m_workflow->addItem(choice.name.row(), choice.id);
     syncQuery();
 }
 

@@ -37,7 +37,7 @@ struct RunsPageFactories
     std::function<QWidget *(const QString &runId, bool embedded)> runDetail;
     // The analytics of one workflow; `openRun` pushes a run over it.
     std::function<QWidget *(
-        const QString &workflowId, const QString &name, std::function<void(QString)> openRun)>
+        const QString &workflowId, const Outside &name, std::function<void(QString)> openRun)>
         analytics;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 // The Runs page's view modes and the routes of its navigation stack.
+#include "Shared/Outside.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -27,11 +29,11 @@ struct RunsRoute
     QString runId; // Run
     QStringList runIds; // Compare
     QString workflowId; // Analytics
-    QString name; // Analytics
+    Outside name; // Analytics
 
     static RunsRoute run(QString id) { return { Kind::Run, std::move(id), {}, {}, {} }; }
     static RunsRoute compare(QStringList ids) { return { Kind::Compare, {}, std::move(ids), {}, {} }; }
-    static RunsRoute analytics(QString workflowId, QString name)
+    static RunsRoute analytics(QString workflowId, Outside name)
     {
         return { Kind::Analytics, {}, {}, std::move(workflowId), std::move(name) };
     }

@@ -31,11 +31,20 @@ void RunsTableModel::setRuns(const QList<WorkflowRun> &runs)
 {
     beginResetModel();
     m_runs = runs;
+    m_shown.clear();
+    m_shown.reserve(m_runs.size());
     m_rows.clear();
     m_rows.reserve(m_runs.size());
-    for (int i = 0; i < m_runs.size(); ++i)
+    for (int i = 0; i < m_runs.size(); ++i) {
         m_rows.insert(m_runs.at(i).id, i);
+        m_shown.append(shownOf(m_runs.at(i)));
+    }
     endResetModel();
+}
+
+RunsTableModel::Shown RunsTableModel::shownOf(const WorkflowRun &run)
+{
+    return { run.workflowName.row(), run.error ? run.error->row() : QString() };
 }
 
 void RunsTableModel::updateRun(int row, const WorkflowRun &run)
@@ -43,6 +52,7 @@ void RunsTableModel::updateRun(int row, const WorkflowRun &run)
     if (row < 0 || row >= m_runs.size() || m_runs.at(row).id != run.id)
         return;
     m_runs[row] = run;
+    m_shown[row] = shownOf(run);
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -129,7 +139,7 @@ QVariant RunsTableModel::data(const QModelIndex &index, int role) const
         case Status:
             return run.status;
         case Workflow:
-            return run.workflowName;
+            return m_shown.at(index.row()).name;
         case Started:
             return startedText(run);
         case Steps:
@@ -137,7 +147,7 @@ QVariant RunsTableModel::data(const QModelIndex &index, int role) const
         case Duration:
             return durationText(run, m_now());
         case Error:
-            return run.error.value_or(QString());
+            return m_shown.at(index.row()).error;
         default:
             return {};
         }
@@ -146,7 +156,7 @@ QVariant RunsTableModel::data(const QModelIndex &index, int role) const
         if (index.column() == Started && run.startedAt)
             return Fmt::relative(run.startedAt, m_now());
         if (index.column() == Error && run.error)
-            return OutsideText::toolTip(*run.error);
+            return run.error->toolTip();
         if (index.column() == Workflow && run.resumedFromCheckpoint)
             return tr("Resumed");
     }

@@ -59,8 +59,17 @@ public:
     static QString startedText(const WorkflowRun &run);
 
 private:
+    // What a row's name and error cells draw, made when the row is set.
+    struct Shown
+    {
+        QString name;
+        QString error;
+    };
+    static Shown shownOf(const WorkflowRun &run);
+
     std::function<QDateTime()> m_now;
     QList<WorkflowRun> m_runs;
+    QList<Shown> m_shown;
     QHash<QString, int> m_rows;
 };
 

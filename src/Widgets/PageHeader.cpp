@@ -1,5 +1,6 @@
 #include "Widgets/PageHeader.h"
 
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/FlowLayout.h"
@@ -155,6 +156,11 @@ void setHeaderText(QLabel *label, const QString &text)
     const QString shown = OutsideText::shownPart(text);
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : OutsideText::toolTip(text));
+}
+
+void setHeaderText(QLabel *label, const Outside &text)
+{
+    setHeaderText(label, text.wire());
 }
 
 QHBoxLayout *pageHeader(

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace Pelorin {
 
+class Outside;
+
 // A page's or sheet's title font: the body font a quarter larger, demi-bold.
 QFont pageTitleFont(QFont body);
 
@@ -26,6 +28,7 @@ QHBoxLayout *pageHeader(const QString &title, QLabel *&subtitle, std::initialize
 // (OutsideText::shownPart), with more of it in the tooltip when it is cut. A whole log laid out in a
 // title held the window at every paint.
 void setHeaderText(QLabel *label, const QString &text);
+void setHeaderText(QLabel *label, const Outside &text);
 
 // The same row for a page that builds its own titles: `titles` beside `controls` while both fit
 // on one line, otherwise the controls wrapping on rows of their own under the titles.

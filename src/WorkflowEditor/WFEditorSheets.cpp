@@ -84,7 +84,7 @@ QMessageBox *WFEditorSheets::messageBox(const Question &question, QWidget *paren
     return box;
 }
 
-WFEditorSheets::Question wfDeleteScheduleQuestion(const QString &workflowName, std::function<void()> remove)
+WFEditorSheets::Question wfDeleteScheduleQuestion(const Outside &workflowName, std::function<void()> remove)
 {
     WFEditorSheets::Question question;
     question.title = QStringLiteral("Delete Schedule");

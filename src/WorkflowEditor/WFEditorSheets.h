@@ -3,6 +3,7 @@
 // window's presenter at the lowest urgency, so an approval that comes meanwhile shows first and the
 // question returns after it. A sheet is built again each time it returns, from what its maker reads
 // then. What an owner still asks is withdrawn when the owner goes. Main thread.
+#include "Shared/Outside.h"
 #include "Widgets/SheetPresenter.h"
 
 #include <QMessageBox>
@@ -57,6 +58,6 @@ private:
 };
 
 // "Delete the schedule for “name”?" with Cancel and Delete.
-WFEditorSheets::Question wfDeleteScheduleQuestion(const QString &workflowName, std::function<void()> remove);
+WFEditorSheets::Question wfDeleteScheduleQuestion(const Outside &workflowName, std::function<void()> remove);
 
 } // namespace Pelorin

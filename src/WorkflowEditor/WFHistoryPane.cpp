@@ -224,7 +224,7 @@ void WFHistoryPane::sync()
         m_table->setItem(i, 1,
             new QTableWidgetItem(v.savedAt ? locale.toString(v.savedAt->toLocalTime(), QLocale::ShortFormat)
                                            : QStringLiteral("—")));
-        m_table->setItem(i, 2, new QTableWidgetItem(v.label.value_or(QString())));
+        m_table->setItem(i, 2, new QTableWidgetItem(v.label ? v.label->row() : QString()));
         m_table->setItem(i, 3, new QTableWidgetItem(QString::number(WFTree::allPaths(v.workflow).size())));
         if (m_model->selection() == v.id)
             m_table->selectRow(i);

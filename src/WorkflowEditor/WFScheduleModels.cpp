@@ -304,7 +304,7 @@ QCoro::Task<> WFScheduleEditorModel::save()
 {
     if (!m_loaded || m_readFailed)
         return unread();
-    const JSONValue body = JSONValue::object({ { u"workflowName"_s, JSONValue(m_inputs.workflowName) },
+    const JSONValue body = JSONValue::object({ { u"workflowName"_s, JSONValue(m_inputs.workflowName.wire()) },
         { u"workflowJson"_s, WorkflowLibrary::runnerPayload(m_inputs.savedDoc) },
         { u"cronExpr"_s, JSONValue(trimmedHorizontally(m_cron)) }, { u"timezone"_s, JSONValue(m_timezone) },
         { u"enabled"_s, JSONValue(m_enabled) } });
@@ -367,7 +367,7 @@ QList<WFSchedule> WorkflowSchedulesModel::rows() const
     const auto key = [this](const WFSchedule &s) {
         switch (m_sortColumn) {
         case Column::Workflow:
-            return s.workflowName;
+            return s.workflowName.wire();
         case Column::Cron:
             return s.cronExpr;
         case Column::TimeZone:

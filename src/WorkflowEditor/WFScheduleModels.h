@@ -32,7 +32,7 @@ public:
     struct Inputs
     {
         QString workflowId;
-        QString workflowName;
+        Outside workflowName; // the document's, as it reads
         JSONValue savedDoc; // what a schedule runs
         bool dirty = false;
     };

@@ -117,7 +117,7 @@ WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, SheetPresenter *
         project->clear();
         project->addItem(QStringLiteral("None"), QString());
         for (const WFProject &p : m_editor.library().projects()) {
-            project->addItem(p.name, p.id.wire());
+            project->addItem(p.name.row(), p.id.wire());
             // A key of ours names no project of the runner's: no document is filed under it.
             if (p.id.isMade())
                 if (auto *items = qobject_cast<QStandardItemModel *>(project->model()))

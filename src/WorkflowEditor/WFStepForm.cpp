@@ -1,5 +1,6 @@
 #include "WFStepForm.h"
 
+#include "Shared/Outside.h"
 #include "WFFormParts.h"
 #include "WFStepFormRules.h"
 #include "Widgets/Icons.h"
@@ -353,8 +354,8 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
                     auto *menu = new QMenu(pick);
                     for (const WorkflowItem &item : others) {
                         const QString id = item.id;
-                        menu->addAction(
-                            item.name + QStringLiteral(" (") + id + u')', this, [this, field, current, id] {
+                        menu->addAction(OutsideText::sentence(QStringLiteral("%1 (%2)"), item.name, id), this,
+                            [this, field, current, id] {
                                 write(wfSetting(current().isObject() ? current() : JSONValue::emptyObject(),
                                     field.key, JSONValue(id)));
                             });

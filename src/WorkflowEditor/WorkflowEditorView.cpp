@@ -823,7 +823,7 @@ void WorkflowEditorView::showInputsSheet()
             if (!model)
                 return nullptr;
             auto *sheet = new WFInputsSheet(
-                model->title(), model->declaredInputs(),
+                Outside(model->title()), model->declaredInputs(),
                 [model](JSONValue values) -> QCoro::Task<std::optional<QString>> {
                     if (!model)
                         return editorGone();

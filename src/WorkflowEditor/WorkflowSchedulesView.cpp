@@ -148,7 +148,8 @@ void WorkflowSchedulesView::sync()
         cellRow->setContentsMargins(8, 0, 0, 0);
         cellRow->addWidget(toggle);
         m_table->setCellWidget(i, 0, cell);
-        auto *name = new QTableWidgetItem(s.workflowName);
+        auto *name = new QTableWidgetItem(s.workflowName.row());
+        name->setToolTip(s.workflowName.toolTip());
         name->setData(Qt::UserRole, s.workflowId);
         QFont medium = name->font();
         medium.setWeight(QFont::Medium);

@@ -17,9 +17,10 @@ std::optional<WorkflowInput> WorkflowInput::fromJSON(const JSONValue &json)
     if (!json.isObject() || !name)
         return std::nullopt;
     WorkflowInput input;
-    input.name = *name;
+    input.name = Outside(*name);
     input.type = json["type"].string().value_or(input.type);
-    input.description = json["description"].string();
+    if (std::optional<QString> description = json["description"].string())
+        input.description = Outside(std::move(*description));
     input.required = json["required"].boolValue().value_or(false);
     input.defaultValue = json["default"].string().value_or(QString());
     input.enumValues = json["constraints"]["enumValues"].stringArray();
@@ -50,15 +51,17 @@ WorkflowItem WorkflowItem::fromFile(const QUrl &file, const JSONValue &json, con
     const QString stem = QFileInfo(file.toLocalFile()).completeBaseName(); // backup.old.json -> backup.old
     WorkflowItem item;
     item.id = json["id"].string().value_or(stem);
-    item.name = json["name"].string().value_or(stem);
-    item.description = json["description"].string();
+    item.name = Outside(json["name"].string().value_or(stem));
+    if (std::optional<QString> description = json["description"].string())
+        item.description = Outside(std::move(*description));
     const JSONValue steps = json["steps"];
     item.stepCount = steps.isArray() ? steps.count() : 0;
     for (const JSONValue &element : json["inputs"].elements()) {
         if (std::optional<WorkflowInput> input = WorkflowInput::fromJSON(element))
             item.inputs.append(std::move(*input));
     }
-    item.tags = json["tags"].stringArray();
+    for (QString &tag : json["tags"].stringArray())
+        item.tags.append(Outside(std::move(tag)));
     item.projectId = json["projectId"].string();
     item.source = Source::File;
     item.fileURL = file;
@@ -72,7 +75,7 @@ WFDefinition WFDefinition::decode(JSONDecoder &decoder)
 {
     WFDefinition definition;
     decoder.readMember("workflowId", definition.workflowId, Wire::Id {});
-    definition.workflowName = decoder.optional<QString>("workflowName");
+    definition.workflowName = decoder.optional<Outside>("workflowName");
     definition.updatedAt = decoder.optional<QDateTime>("updatedAt");
     return definition;
 }
@@ -81,7 +84,7 @@ WorkflowItem WorkflowItem::fromRegistry(const WFDefinition &definition)
 {
     WorkflowItem item;
     item.id = definition.workflowId;
-    item.name = definition.workflowName.value_or(item.id);
+    item.name = definition.workflowName.value_or(Outside(item.id));
     item.source = Source::Registry;
     item.updatedAt = definition.updatedAt;
     return item;
@@ -91,8 +94,8 @@ WFProject WFProject::decode(JSONDecoder &decoder)
 {
     WFProject project;
     decoder.readMember("id", project.id, Wire::RowIdForm {});
-    project.name = decoder.required<QString>("name");
-    project.description = decoder.optional<QString>("description");
+    project.name = decoder.required<Outside>("name");
+    project.description = decoder.optional<Outside>("description");
     return project;
 }
 
@@ -100,7 +103,7 @@ WFSchedule WFSchedule::decode(JSONDecoder &decoder)
 {
     WFSchedule schedule;
     decoder.readMember("workflowId", schedule.workflowId, Wire::Id {});
-    schedule.workflowName = decoder.optional<QString>("workflowName").value_or(schedule.workflowId);
+    schedule.workflowName = decoder.optional<Outside>("workflowName").value_or(Outside(schedule.workflowId));
     schedule.cronExpr = decoder.required<QString>("cronExpr");
     schedule.timezone = decoder.optional<QString>("timezone").value_or(schedule.timezone);
     schedule.enabled = decoder.required<bool>("enabled");
@@ -116,7 +119,7 @@ WFVersion WFVersion::decode(JSONDecoder &decoder)
     version.version = decoder.required<qint64>("version");
     version.id = decoder.optional<qint64>("id").value_or(version.version);
     version.savedAt = decoder.optional<QDateTime>("savedAt");
-    version.label = decoder.optional<QString>("label");
+    version.label = decoder.optional<Outside>("label");
     version.workflow = decoder.required<JSONValue>("workflowJson");
     return version;
 }

@@ -8,6 +8,7 @@
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 
 #include <QDateTime>
@@ -25,9 +26,9 @@ QDateTime wfDistantPast();
 // One input a workflow declares. Every field may be changed by its owner.
 struct WorkflowInput
 {
-    QString name; // identity
+    Outside name; // identity
     QString type = QStringLiteral("string");
-    std::optional<QString> description;
+    std::optional<Outside> description;
     bool required = false;
     QString defaultValue;
     QStringList enumValues;
@@ -46,7 +47,7 @@ struct WorkflowInput
 struct WFDefinition
 {
     QString workflowId;
-    std::optional<QString> workflowName;
+    std::optional<Outside> workflowName;
     std::optional<QDateTime> updatedAt;
 
     static WFDefinition decode(JSONDecoder &decoder);
@@ -60,11 +61,11 @@ struct WorkflowItem
     static std::optional<Source> sourceNamed(QStringView name);
 
     QString id; // identity
-    QString name;
-    std::optional<QString> description;
+    Outside name;
+    std::optional<Outside> description;
     std::optional<qint64> stepCount; // top-level steps; absent for registry items
     QList<WorkflowInput> inputs;
-    QStringList tags;
+    QList<Outside> tags;
     std::optional<QString> projectId;
     bool hasSchedule = false; // set by the library store from its schedules
     bool scheduleEnabled = false;
@@ -82,7 +83,6 @@ struct WorkflowItem
     QDateTime updatedSortKey() const { return updatedAt.value_or(wfDistantPast()); }
     qint64 stepSortKey() const { return stepCount.value_or(-1); }
     QString sourceLabel() const { return sourceName(source); }
-    QString tagsLabel() const { return tags.join(QStringLiteral(", ")); }
 
     friend bool operator==(const WorkflowItem &, const WorkflowItem &) = default;
     friend size_t qHash(const WorkflowItem &i, size_t seed = 0) noexcept
@@ -99,8 +99,8 @@ struct WorkflowItem
 struct WFProject
 {
     RowId id; // wire(): "id", as the runner gave it
-    QString name;
-    std::optional<QString> description;
+    Outside name;
+    std::optional<Outside> description;
 
     static WFProject decode(JSONDecoder &decoder);
     friend bool operator==(const WFProject &, const WFProject &) = default;
@@ -116,7 +116,7 @@ struct WFProject
 struct WFSchedule
 {
     QString workflowId;
-    QString workflowName;
+    Outside workflowName;
     QString cronExpr;
     QString timezone = QStringLiteral("UTC");
     bool enabled = false;
@@ -141,7 +141,7 @@ struct WFVersion
     qint64 id = 0; // identity: "id", else "version"
     qint64 version = 0;
     std::optional<QDateTime> savedAt;
-    std::optional<QString> label;
+    std::optional<Outside> label;
     JSONValue workflow;
 
     static WFVersion decode(JSONDecoder &decoder);

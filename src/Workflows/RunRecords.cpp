@@ -14,13 +14,14 @@ WorkflowRun WorkflowRun::fromJSON(const JSONValue &json)
     const std::optional<QString> id = json["id"].string();
     run.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
     run.workflowId = json["workflowId"].string().value_or(QString());
-    run.workflowName = json["workflowName"].string().value_or(QStringLiteral("Workflow"));
+    run.workflowName = Outside(json["workflowName"].string().value_or(QStringLiteral("Workflow")));
     run.status = json["status"].string().value_or(QStringLiteral("pending"));
     run.startedAt = json["startedAt"].date();
     run.completedAt = json["completedAt"].date();
     run.currentStepIndex = json["currentStepIndex"].intValue();
     run.totalSteps = json["totalSteps"].intValue().value_or(0);
-    run.error = json["error"].string();
+    if (std::optional<QString> error = json["error"].string())
+        run.error = Outside(std::move(*error));
     run.dryRun = json["dryRun"].boolValue().value_or(false);
     run.resumedFromCheckpoint = json["resumedFromCheckpoint"].intValue();
     run.priority = json["priority"].string();
@@ -32,13 +33,13 @@ WorkflowRun WorkflowRun::decode(JSONDecoder &decoder)
     WorkflowRun run;
     decoder.readMember("id", run.id, Wire::Id {});
     run.workflowId = decoder.required<QString>("workflowId");
-    run.workflowName = decoder.required<QString>("workflowName");
+    run.workflowName = decoder.required<Outside>("workflowName");
     run.status = decoder.required<QString>("status");
     run.startedAt = decoder.optional<QDateTime>("startedAt");
     run.completedAt = decoder.optional<QDateTime>("completedAt");
     run.currentStepIndex = decoder.optional<qint64>("currentStepIndex");
     run.totalSteps = decoder.optional<qint64>("totalSteps").value_or(0);
-    run.error = decoder.optional<QString>("error");
+    run.error = decoder.optional<Outside>("error");
     run.dryRun = decoder.optional<bool>("dryRun").value_or(false);
     run.resumedFromCheckpoint = decoder.optional<qint64>("resumedFromCheckpoint");
     run.priority = decoder.optional<QString>("priority");
@@ -119,12 +120,12 @@ WorkflowEventRow WorkflowEventRow::read(JSONDecoder &decoder, const std::optiona
     row.stepType = payload["stepType"].string();
     for (const char *key : { "error", "message", "reasoning", "description", "workflowName" }) {
         if (std::optional<QString> text = payload[key].string()) {
-            row.message = std::move(text);
+            row.message = Outside(std::move(*text));
             return row;
         }
     }
     if (const std::optional<double> ms = payload["durationMs"].doubleValue())
-        row.message = Fmt::duration(ms);
+        row.message = Outside(Fmt::duration(ms)); // ours, but one field holds both
     return row;
 }
 

@@ -6,6 +6,7 @@
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONText.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,13 +18,13 @@ struct WorkflowRun
 {
     QString id; // identity
     QString workflowId;
-    QString workflowName;
+    Outside workflowName;
     QString status; // as the runner sends it
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<qint64> currentStepIndex; // zero-based: the number of steps done
     qint64 totalSteps = 0; // 0 when the runner gave none: no progress shows
-    std::optional<QString> error;
+    std::optional<Outside> error;
     bool dryRun = false; // false when the runner gave none
     std::optional<qint64> resumedFromCheckpoint; // zero-based step; absent when not resumed
     std::optional<QString> priority;
@@ -54,7 +55,7 @@ struct WorkflowEventRow
     QString type = QStringLiteral("event");
     std::optional<qint64> stepIndex; // the event's own, not the payload's
     std::optional<QString> stepType;
-    std::optional<QString> message; // error, message, reasoning, description, workflow name or duration
+    std::optional<Outside> message; // error, message, reasoning, description, workflow name or duration
     QString level = QStringLiteral("info");
     std::optional<QDateTime> at;
     // Kept as text: a run holds thousands of rows and shows one payload at a time.

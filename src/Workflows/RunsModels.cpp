@@ -106,7 +106,7 @@ RunStepItem RunStepItem::decode(JSONDecoder &decoder)
     step.startedAt = decoder.optional<QDateTime>("startedAt");
     step.completedAt = decoder.optional<QDateTime>("completedAt");
     step.durationMs = decoder.optional<double>("durationMs");
-    step.error = decoder.optional<QString>("error");
+    step.error = decoder.optional<Outside>("error");
     step.config = config.value_or(JSONValue());
     step.result = decoder.optional<JSONValue>("result").value_or(JSONValue());
     struct Screenshot
@@ -134,7 +134,7 @@ RunCommentItem RunCommentItem::decode(JSONDecoder &decoder)
     RunCommentItem comment;
     decoder.readMember("id", comment.id, Wire::RowIdForm {});
     comment.userId = decoder.optional<QString>("userId").value_or(QString());
-    comment.content = decoder.required<QString>("content");
+    comment.content = decoder.required<Outside>("content");
     comment.createdAt = decoder.optional<QDateTime>("createdAt");
     comment.updatedAt = decoder.optional<QDateTime>("updatedAt");
     return comment;
@@ -144,7 +144,7 @@ RunTagItem RunTagItem::decode(JSONDecoder &decoder)
 {
     RunTagItem tag;
     decoder.readMember("id", tag.id, Wire::RowIdForm {});
-    tag.name = decoder.required<QString>("name");
+    tag.name = decoder.required<Outside>("name");
     tag.colorHex = decoder.optional<QString>("color").value_or(tag.colorHex);
     return tag;
 }

@@ -4,6 +4,7 @@
 // strictly), and the text form of tag colours. Plain values, copied freely; none talks to the runner.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 #include "Workflows/WFRunStatusFilter.h"
 
@@ -53,7 +54,7 @@ struct RunStepItem
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
-    std::optional<QString> error;
+    std::optional<Outside> error;
     JSONValue config; // "stepConfig", whole
     JSONValue result;
     QStringList screenshots; // each "filePath", else "fileName"
@@ -69,7 +70,7 @@ struct RunCommentItem
 {
     RowId id; // wire(): "id", as the runner gave it
     QString userId;
-    QString content;
+    Outside content;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
 
@@ -84,7 +85,7 @@ struct RunTagItem
     static constexpr auto defaultColor = "#6366F1";
 
     RowId id; // wire(): "id", as the runner gave it
-    QString name;
+    Outside name;
     QString colorHex = QString::fromLatin1(defaultColor); // read from "color"
 
     static RunTagItem decode(JSONDecoder &decoder);

@@ -196,7 +196,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
         }
         tagId = *m_picked;
         if (picked != m_tags.cend())
-            tagName = picked->name;
+            tagName = picked->name.wire();
     } else {
         tagName = trimmedSpaces(m_newName);
         const JSONValue body = JSONValue::object({ { QStringLiteral("name"), JSONValue(tagName) },
@@ -220,7 +220,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
         tagId = id->id;
         RunTagItem tag;
         tag.id = RowId::given(tagId);
-        tag.name = tagName;
+        tag.name = Outside(tagName);
         tag.colorHex = TagColor::hexString(m_newColor);
         m_tags.append(tag);
         m_picked = tagId;

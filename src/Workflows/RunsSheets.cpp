@@ -41,7 +41,7 @@ QLabel *sheetHeading(const QString &text)
 class SheetTagChip : public QWidget
 {
 public:
-    SheetTagChip(const QString &name, const QColor &color, bool picked, std::function<void()> onPick)
+    SheetTagChip(const Outside &name, const QColor &color, bool picked, std::function<void()> onPick)
         : m_color(color)
         , m_picked(picked)
         , m_onPick(std::move(onPick))
@@ -50,7 +50,7 @@ public:
         pill->setAttribute(Qt::WA_TransparentForMouseEvents);
         Column { pill, margins(2) }.attachTo(this);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(name);
+        setAccessibleName(name.row());
     }
 
 protected:
@@ -224,7 +224,7 @@ void RunsTagSheet::rebuildChips()
 {
     QStringList keyParts { m_model.picked().value_or(QString()) };
     for (const RunTagItem &tag : m_model.tags())
-        keyParts.append(tag.id.key() + u'\x1f' + tag.name + u'\x1f' + tag.colorHex);
+        keyParts.append(tag.id.key() + u'\x1f' + tag.name.wire() + u'\x1f' + tag.colorHex);
     const QString key = keyParts.join(u'\x1e');
     if (key == m_chipsKey)
         return;
@@ -235,8 +235,8 @@ void RunsTagSheet::rebuildChips()
     }
     for (const RunTagItem &tag : m_model.tags()) {
         const QString id = tag.id.key();
-        m_flow->addWidget(new SheetTagChip(QString(tag.name).replace(u'\n', u' '),
-            TagColor::fromHex(tag.colorHex), m_model.picked() == id, [this, id] { m_model.pick(id); }));
+        m_flow->addWidget(new SheetTagChip(tag.name, TagColor::fromHex(tag.colorHex), m_model.picked() == id,
+            [this, id] { m_model.pick(id); }));
     }
     m_chips->setVisible(!m_model.tags().isEmpty());
 }

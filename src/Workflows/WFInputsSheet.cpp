@@ -27,7 +27,7 @@ QWidget *inputsSheetLabel(const WorkflowInput &input, QWidget *parent)
     name->setTextFormat(Qt::PlainText);
     column->addWidget(name);
     if (input.description && !input.description->isEmpty()) {
-        auto *description = new QLabel(*input.description, box);
+        auto *description = new QLabel(input.description->wrapped(), box);
         description->setTextFormat(Qt::PlainText);
         description->setWordWrap(true);
         description->setFont(Theme::callout(description->font()));
@@ -40,7 +40,7 @@ QWidget *inputsSheetLabel(const WorkflowInput &input, QWidget *parent)
 
 } // namespace
 
-WFInputsSheet::WFInputsSheet(QString name, QList<WorkflowInput> inputs, OnRun onRun, QWidget *parent)
+WFInputsSheet::WFInputsSheet(Outside name, QList<WorkflowInput> inputs, OnRun onRun, QWidget *parent)
     : EditSheet(parent)
     , m_model(new WFInputsSheetModel(std::move(name), std::move(inputs), this))
     , m_onRun(std::move(onRun))

@@ -23,7 +23,7 @@ public:
     // Starts the run: nothing once it started, else why it did not.
     using OnRun = std::function<QCoro::Task<std::optional<QString>>(JSONValue values)>;
 
-    WFInputsSheet(QString name, QList<WorkflowInput> inputs, OnRun onRun, QWidget *parent = nullptr);
+    WFInputsSheet(Outside name, QList<WorkflowInput> inputs, OnRun onRun, QWidget *parent = nullptr);
 
     WFInputsSheetModel &model() { return *m_model; }
     QPushButton *runButton() const { return m_run; }

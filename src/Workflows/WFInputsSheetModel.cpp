@@ -2,7 +2,7 @@
 
 namespace Pelorin {
 
-WFInputsSheetModel::WFInputsSheetModel(QString name, QList<WorkflowInput> inputs, QObject *parent)
+WFInputsSheetModel::WFInputsSheetModel(Outside name, QList<WorkflowInput> inputs, QObject *parent)
     : QObject(parent)
     , m_name(std::move(name))
     , m_inputs(std::move(inputs))
@@ -19,7 +19,7 @@ WFInputsSheetModel::Control WFInputsSheetModel::control(const WorkflowInput &inp
 
 QString WFInputsSheetModel::label(const WorkflowInput &input)
 {
-    return input.required ? input.name + QStringLiteral(" *") : input.name;
+    return input.required ? OutsideText::sentence(tr("%1 *"), input.name) : input.name.shown();
 }
 
 bool WFInputsSheetModel::isTruthy(const QString &text)
@@ -45,7 +45,7 @@ QString WFInputsSheetModel::text(qsizetype index) const
     if (index < 0 || index >= m_inputs.size())
         return {};
     const WorkflowInput &input = m_inputs.at(index);
-    const auto it = m_values.constFind(input.name);
+    const auto it = m_values.constFind(input.name.wire());
     return it != m_values.cend() ? *it : input.defaultValue;
 }
 
@@ -53,7 +53,7 @@ void WFInputsSheetModel::setText(qsizetype index, const QString &text)
 {
     if (index < 0 || index >= m_inputs.size())
         return;
-    const QString &name = m_inputs.at(index).name;
+    const QString &name = m_inputs.at(index).name.wire();
     const auto it = m_values.constFind(name);
     if (it != m_values.cend() && *it == text)
         return;
@@ -79,7 +79,7 @@ JSONValue WFInputsSheetModel::values() const
     for (qsizetype i = 0; i < m_inputs.size(); ++i) {
         const QString current = text(i);
         if (!current.isEmpty())
-            members.append({ m_inputs.at(i).name, valueFrom(m_inputs.at(i), current) });
+            members.append({ m_inputs.at(i).name.wire(), valueFrom(m_inputs.at(i), current) });
     }
     return JSONValue::object(std::move(members));
 }

@@ -19,9 +19,9 @@ class WFInputsSheetModel : public QObject
 public:
     enum class Control { Toggle, Picker, Text };
 
-    WFInputsSheetModel(QString name, QList<WorkflowInput> inputs, QObject *parent = nullptr);
+    WFInputsSheetModel(Outside name, QList<WorkflowInput> inputs, QObject *parent = nullptr);
 
-    QString name() const { return m_name; }
+    const Outside &name() const { return m_name; }
     QString title() const { return OutsideText::sentence(QStringLiteral("Run %1"), m_name); }
     const QList<WorkflowInput> &inputs() const { return m_inputs; }
 
@@ -50,7 +50,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QString m_name;
+    Outside m_name;
     QList<WorkflowInput> m_inputs;
     QHash<QString, QString> m_values;
 };

@@ -30,7 +30,7 @@ constexpr qsizetype pillNameLimit = 40;
 
 } // namespace
 
-WFTagPill::WFTagPill(const QString &name, const QColor &color, std::function<void()> onRemove,
+WFTagPill::WFTagPill(const Outside &name, const QColor &color, std::function<void()> onRemove,
     QWidget *parent, const QString &prefix)
     : QWidget(parent)
     , m_name(name)
@@ -43,16 +43,16 @@ WFTagPill::WFTagPill(const QString &name, const QColor &color, std::function<voi
     row->setSpacing(3);
     row->setSizeConstraint(QLayout::SetFixedSize);
     // A pill shows a name's start; the whole is its tooltip.
-    const QString shown = OutsideText::shownPart(name, pillNameLimit, 1);
-    const bool cut = shown != name;
+    const QString shown = name.shown(pillNameLimit, 1);
+    const bool cut = shown != name.wire();
     auto *label = new QLabel(this);
     if (!prefix.isEmpty())
-        label->setText(OutsideText::sentence(prefix + u"%1", shown));
+        label->setText(OutsideText::sentence(prefix + u"%1", Outside(shown)));
     else
-        label->setText(cut ? OutsideText::isolated(shown) : name);
+        label->setText(cut ? OutsideText::isolated(shown) : shown);
     label->setTextFormat(Qt::PlainText);
     if (cut)
-        setToolTip(OutsideText::toolTip(name));
+        setToolTip(name.toolTip());
     label->setFont(captionFont(font()));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -62,8 +62,9 @@ WFTagPill::WFTagPill(const QString &name, const QColor &color, std::function<voi
         m_remove = new QToolButton(this);
         m_remove->setIcon(Icons::get(QStringLiteral("xmark"), color));
         m_remove->setIconSize(QSize(8, 8));
-        m_remove->setToolTip(OutsideText::toolTip(OutsideText::sentence(QStringLiteral("Remove %1"), name)));
-        m_remove->setAccessibleName(QStringLiteral("Remove ") + name);
+        const QString remove = OutsideText::sentence(QStringLiteral("Remove %1"), name);
+        m_remove->setToolTip(OutsideText::toolTip(remove));
+        m_remove->setAccessibleName(remove);
         makePlainPointerButton(m_remove);
         connect(m_remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
         row->addWidget(m_remove, 0, Qt::AlignVCenter);
@@ -121,6 +122,29 @@ void WFTagEditor::setTags(const QStringList &tags)
     rebuildMenu();
 }
 
+namespace {
+
+QStringList wires(const QList<Outside> &texts)
+{
+    QStringList out;
+    out.reserve(texts.size());
+    for (const Outside &text : texts)
+        out.append(text.wire());
+    return out;
+}
+
+} // namespace
+
+void WFTagEditor::setTags(const QList<Outside> &tags)
+{
+    setTags(wires(tags));
+}
+
+void WFTagEditor::setSuggestions(const QList<Outside> &suggestions)
+{
+    setSuggestions(wires(suggestions));
+}
+
 void WFTagEditor::setSuggestions(const QStringList &suggestions)
 {
     m_suggestionList = suggestions;
@@ -143,7 +167,7 @@ void WFTagEditor::rebuildPills()
     }
     for (const QString &tag : std::as_const(m_tags)) {
         // Queued: the click comes from the pill's own button, which this rebuild deletes.
-        m_flow->addWidget(new WFTagPill(tag, Theme::accent(), [this, tag] {
+        m_flow->addWidget(new WFTagPill(Outside(tag), Theme::accent(), [this, tag] {
             QMetaObject::invokeMethod(
                 this, [this, tag] { change(WFTagRules::removing(m_tags, tag)); }, Qt::QueuedConnection);
         }));
@@ -158,7 +182,7 @@ void WFTagEditor::rebuildMenu()
     QMenu *menu = m_suggestions->menu();
     menu->clear();
     for (const QString &suggestion : shown) {
-        QAction *action = menu->addAction(QString(suggestion).replace(u'&', QStringLiteral("&&")));
+        QAction *action = menu->addAction(Outside(suggestion).row().replace(u'&', QStringLiteral("&&")));
         connect(action, &QAction::triggered, this, [this, suggestion] {
             m_field->clear();
             change(m_tags + QStringList { suggestion });

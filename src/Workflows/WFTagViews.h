@@ -1,6 +1,7 @@
 #pragma once
 // The small views the workflow and run pages share for tags: a tag capsule and the tag editor.
 // Main thread.
+#include "Shared/Outside.h"
 #include "Widgets/FlowArrange.h"
 
 #include <QColor>
@@ -23,16 +24,17 @@ class WFTagPill : public QWidget
 {
     Q_OBJECT
 public:
-    WFTagPill(const QString &name, const QColor &color, std::function<void()> onRemove = {},
+    WFTagPill(const Outside &name, const QColor &color, std::function<void()> onRemove = {},
         QWidget *parent = nullptr, const QString &prefix = {});
-    QString name() const { return m_prefix + m_name; }
+    // The prefix and the whole name, as a test lists what a pane holds.
+    QString name() const { return m_prefix + m_name.wire(); }
     QToolButton *removeButton() const { return m_remove; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QString m_name;
+    Outside m_name;
     QString m_prefix;
     QColor m_color;
     QToolButton *m_remove = nullptr;
@@ -51,6 +53,9 @@ public:
     explicit WFTagEditor(QWidget *parent = nullptr);
     QStringList tags() const { return m_tags; }
     void setTags(const QStringList &tags);
+    // The tags and suggestions as they came (a library's, a document's); edited as sent.
+    void setTags(const QList<Outside> &tags);
+    void setSuggestions(const QList<Outside> &suggestions);
     void setSuggestions(const QStringList &suggestions);
     QLineEdit *field() const { return m_field; }
     QToolButton *suggestionsButton() const { return m_suggestions; }

@@ -224,13 +224,13 @@ void WorkflowLibrary::applySchedules(const QList<WFSchedule> &schedules)
     setItems(items);
 }
 
-QStringList WorkflowLibrary::allTags() const
+QList<Outside> WorkflowLibrary::allTags() const
 {
-    QStringList tags;
+    QList<Outside> tags;
     QSet<QString> seen;
     for (const WorkflowItem &item : m_items) {
-        for (const QString &tag : item.tags) {
-            QStringView trimmed(tag);
+        for (const Outside &tag : item.tags) {
+            QStringView trimmed(tag.wire());
             while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
                 trimmed = trimmed.sliced(1);
             while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
@@ -238,13 +238,14 @@ QStringList WorkflowLibrary::allTags() const
             const QString text = trimmed.toString();
             if (!text.isEmpty() && !seen.contains(text)) {
                 seen.insert(text);
-                tags.append(text);
+                tags.append(Outside(text));
             }
         }
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(tags.begin(), tags.end(), collator);
+    std::sort(tags.begin(), tags.end(),
+        [&collator](const Outside &a, const Outside &b) { return collator.compare(a.wire(), b.wire()) < 0; });
     return tags;
 }
 
@@ -419,7 +420,7 @@ QCoro::Task<std::expected<std::optional<JSONValue>, QString>> WorkflowLibrary::d
         co_return std::nullopt;
     const QList<JSONValue::Member> members { { QStringLiteral("id"),
                                                  JSONValue(wfNewID(QStringLiteral("wf"))) },
-        { QStringLiteral("name"), JSONValue(item.name + QStringLiteral(" (copy)")) },
+        { QStringLiteral("name"), JSONValue(item.name.wire() + QStringLiteral(" (copy)")) },
         { QStringLiteral("version"), JSONValue(1) } };
     const JSONValue copy = changed(**stored, members);
     const auto written = write(copy);
@@ -482,7 +483,8 @@ QCoro::Task<std::expected<QByteArray, WorkflowLibrary::SaveError>> WorkflowLibra
             co_return std::unexpected(
                 SaveError::file(QStringLiteral("The workflow holds a number that cannot be saved.")));
         WFFiles::ZipEntry entry;
-        entry.name = WFFiles::safeFileName(item.name) + u'_' + WFFiles::safeFileName(item.id) + u".json";
+        entry.name
+            = WFFiles::safeFileName(item.name.wire()) + u'_' + WFFiles::safeFileName(item.id) + u".json";
         entry.bytes = text.toUtf8();
         entries.append(std::move(entry));
     }

@@ -52,7 +52,7 @@ public:
         Kind kind = Kind::File;
         std::optional<JSONValue> current; // ChangedOnDisk: the document now in the file, when readable
         QString id; // IdInUse
-        QString name; // IdInUse
+        Outside name; // IdInUse
         QString fileError; // File
 
         static SaveError file(QString message)
@@ -105,7 +105,7 @@ public:
     QCoro::Task<std::expected<void, RunnerError>> reloadSchedules(WFRunnerLink runner);
 
     // The distinct tags of all items, trimmed, sorted ignoring case.
-    QStringList allTags() const;
+    QList<Outside> allTags() const;
     std::optional<WorkflowItem> item(const QString &id) const;
     std::optional<WFProject> project(const std::optional<QString> &id) const;
     std::optional<WFSchedule> schedule(const QString &workflowId) const;

@@ -209,7 +209,7 @@ std::expected<WorkflowLibrary::PreparedSave, WorkflowLibrary::SaveError> Workflo
             if (current || entry != m_items.cend()) {
                 SaveError error { SaveError::Kind::IdInUse };
                 error.id = id;
-                error.name = entry != m_items.cend() ? entry->name : id;
+                error.name = entry != m_items.cend() ? entry->name : Outside(id);
                 return std::unexpected(error);
             }
         }

@@ -50,7 +50,7 @@ void AppWorkflowsHost::watchPendingWorkflowRun(QObject *context, std::function<v
         });
 }
 
-void AppWorkflowsHost::showRuns(const QString &workflowId, const QString &workflowName)
+void AppWorkflowsHost::showRuns(const QString &workflowId, const Outside &workflowName)
 {
     RunsNavigation::of(m_model.auth())
         .setPending(RunsNavigation::Request { .workflowId = workflowId, .workflowName = workflowName });

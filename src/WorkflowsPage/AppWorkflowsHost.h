@@ -21,7 +21,7 @@ public:
     std::optional<QString> pendingWorkflowRun() const override;
     void clearPendingWorkflowRun() override;
     void watchPendingWorkflowRun(QObject *context, std::function<void()> changed) override;
-    void showRuns(const QString &workflowId, const QString &workflowName) override;
+    void showRuns(const QString &workflowId, const Outside &workflowName) override;
 
 private:
     AppModel &m_model;

@@ -12,7 +12,7 @@
 
 namespace Pelorin {
 
-WFTagSheet::WFTagSheet(const WorkflowItem &item, const QStringList &suggestions,
+WFTagSheet::WFTagSheet(const WorkflowItem &item, const QList<Outside> &suggestions,
     std::function<QCoro::Task<std::optional<QString>>(QStringList tags)> onSave, QWidget *parent)
     : EditSheet(parent)
     , m_editor(new WFTagEditor)
@@ -30,7 +30,8 @@ WFTagSheet::WFTagSheet(const WorkflowItem &item, const QStringList &suggestions,
     title->setFont(font);
     m_editor->setTags(item.tags);
     m_editor->setSuggestions(suggestions);
-    connect(m_editor, &WFTagEditor::tagsChanged, m_editor, &WFTagEditor::setTags);
+    connect(
+        m_editor, &WFTagEditor::tagsChanged, m_editor, qOverload<const QStringList &>(&WFTagEditor::setTags));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -19,7 +19,7 @@ class WFTagSheet : public EditSheet
 {
     Q_OBJECT
 public:
-    WFTagSheet(const WorkflowItem &item, const QStringList &suggestions,
+    WFTagSheet(const WorkflowItem &item, const QList<Outside> &suggestions,
         std::function<QCoro::Task<std::optional<QString>>(QStringList tags)> onSave,
         QWidget *parent = nullptr);
 

@@ -58,12 +58,12 @@ QList<WorkflowInput> WFTemplatePreviewModel::inputs() const
 
 QString WFTemplatePreviewModel::inputLabel(const WorkflowInput &input)
 {
-    return input.required ? input.name + QStringLiteral(" *") : input.name;
+    return input.required ? OutsideText::sentence(tr("%1 *"), input.name) : input.name.shown();
 }
 
 QString WFTemplatePreviewModel::inputValue(const WorkflowInput &input)
 {
-    return input.description.value_or(input.type);
+    return input.description ? input.description->shown() : input.type;
 }
 
 QList<WFStepRow> WFTemplatePreviewModel::steps() const

@@ -20,11 +20,15 @@ QString WorkflowList::folded(const QString &text)
 
 WorkflowList::ItemKeys WorkflowList::keysFor(const WorkflowItem &item) const
 {
-    QStringList texts { folded(item.name), folded(item.description.value_or(QString())), folded(item.id) };
-    for (const QString &tag : item.tags)
-        texts.append(folded(tag));
-    return { item.name, item.description, item.tags, m_collator.sortKey(item.name),
-        m_collator.sortKey(item.tagsLabel()), std::move(texts) };
+    QStringList texts { folded(item.name.wire()),
+        folded(item.description ? item.description->wire() : QString()), folded(item.id) };
+    QStringList tags;
+    for (const Outside &tag : item.tags) {
+        texts.append(folded(tag.wire()));
+        tags.append(tag.wire());
+    }
+    return { item.name, item.description, item.tags, m_collator.sortKey(item.name.wire()),
+        m_collator.sortKey(tags.join(u", ")), std::move(texts) };
 }
 
 void WorkflowList::setItems(const QList<WorkflowItem> &items)
@@ -110,7 +114,7 @@ QList<int> WorkflowList::visible(const Filter &filter) const
         const WorkflowItem &item = m_items.at(index);
         if (!filter.project.passes(item.projectId))
             continue;
-        if (filter.tag && !item.tags.contains(*filter.tag))
+        if (filter.tag && !item.tags.contains(Outside(*filter.tag)))
             continue;
         if (!search.isEmpty() && !matches(index, search))
             continue;

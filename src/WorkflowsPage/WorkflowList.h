@@ -60,9 +60,9 @@ private:
     // they were reuses them, so a library change costs only the items it changed.
     struct ItemKeys
     {
-        QString name;
-        std::optional<QString> description;
-        QStringList tags;
+        Outside name;
+        std::optional<Outside> description;
+        QList<Outside> tags;
         QCollatorSortKey nameKey;
         QCollatorSortKey tagKey;
         QStringList searchTexts; // name, description, id, then each tag

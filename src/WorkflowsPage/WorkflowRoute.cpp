@@ -30,7 +30,7 @@ WorkflowRoute WorkflowRoute::schedules()
     return route;
 }
 
-WorkflowRoute WorkflowRoute::analytics(const QString &workflowId, const QString &name)
+WorkflowRoute WorkflowRoute::analytics(const QString &workflowId, const Outside &name)
 {
     WorkflowRoute route;
     route.kind = Kind::Analytics;

@@ -20,13 +20,13 @@ struct WorkflowRoute
     QString runId; // Run
     WFEditorSeed seed; // Editor
     QString workflowId; // Analytics
-    QString name; // Analytics
+    Outside name; // Analytics
 
     static WorkflowRoute run(const QString &runId);
     static WorkflowRoute editor(WFEditorSeed seed);
     static WorkflowRoute templates();
     static WorkflowRoute schedules();
-    static WorkflowRoute analytics(const QString &workflowId, const QString &name);
+    static WorkflowRoute analytics(const QString &workflowId, const Outside &name);
 
     friend bool operator==(const WorkflowRoute &, const WorkflowRoute &) = default;
 };

@@ -40,7 +40,33 @@ void WorkflowTableModel::setRows(QList<int> rows)
     beginResetModel();
     m_rows = std::move(rows);
     m_rowOfId.clear();
+    m_shown.clear();
+    m_shown.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        m_shown.append(shownOf(item(row)));
     endResetModel();
+}
+
+WorkflowTableModel::Shown WorkflowTableModel::shownOf(const WorkflowItem &item)
+{
+    // A pill shows a tag's start; the table is no place for a whole one.
+    constexpr qsizetype pillLimit = 40;
+    constexpr qsizetype pills = 3;
+    Shown shown;
+    shown.name = item.name.row();
+    if (item.description)
+        shown.description = item.description->row();
+    QStringList isolated;
+    for (const Outside &tag : item.tags) {
+        const QString start = tag.shown(pillLimit, 1);
+        if (shown.tags.size() < pills)
+            shown.tags.append(start);
+        isolated.append(OutsideText::isolated(start));
+    }
+    shown.moreTags = item.tags.size() - shown.tags.size();
+    shown.tagsText = isolated.join(QStringLiteral(", "));
+    shown.inputsText = inputsText(item);
+    return shown;
 }
 
 const WorkflowItem &WorkflowTableModel::item(int row) const
@@ -94,7 +120,7 @@ QString WorkflowTableModel::inputsText(const WorkflowItem &item)
     QStringList names;
     names.reserve(item.inputs.size());
     for (const WorkflowInput &input : item.inputs)
-        names.append(input.name);
+        names.append(OutsideText::isolated(input.name.shown(OutsideText::rowLimit, 1)));
     return names.join(QStringLiteral(", "));
 }
 
@@ -111,15 +137,15 @@ QVariant WorkflowTableModel::data(const QModelIndex &index, int role) const
         return {};
     switch (index.column()) {
     case NameColumn:
-        return workflow.name;
+        return m_shown.at(index.row()).name;
     case TagsColumn:
-        return workflow.tagsLabel();
+        return m_shown.at(index.row()).tagsText;
     case ProjectColumn:
         return m_projectName(workflow.projectId).value_or(TableDash);
     case StepsColumn:
         return stepsText(workflow);
     case InputsColumn:
-        return inputsText(workflow);
+        return m_shown.at(index.row()).inputsText;
     case SourceColumn:
         return workflow.sourceLabel();
     case UpdatedColumn:

@@ -47,14 +47,29 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // What a row draws of an item's texts, made when the rows are set: a paint elides these, never
+    // the whole texts.
+    struct Shown
+    {
+        QString name;
+        QString description; // empty without one
+        QStringList tags; // the first three, each a pill's start
+        qsizetype moreTags = 0;
+        QString tagsText; // every tag, each isolated, ", "
+        QString inputsText;
+    };
+    const Shown &shown(int row) const { return m_shown.at(row); }
+    static Shown shownOf(const WorkflowItem &item);
+
     // Cell texts.
     static QString stepsText(const WorkflowItem &item); // "—" when unknown
-    static QString inputsText(const WorkflowItem &item); // names, ", "; "—" when none
+    static QString inputsText(const WorkflowItem &item); // names, each isolated, ", "; "—" when none
 
 private:
     const WorkflowList &m_list;
     std::function<std::optional<QString>(const std::optional<QString> &)> m_projectName;
     QList<int> m_rows;
+    QList<Shown> m_shown;
     mutable QHash<QString, int> m_rowOfId; // built on first use after a reset
 };
 

@@ -146,7 +146,7 @@ QWidget *WorkflowTemplatesView::card(const WFTemplate &templ)
         auto *tags = new QWidget;
         auto *flow = new FlowLayout(tags, { .spacing = 4 });
         for (const Outside &tag : templ.tags.mid(0, 5))
-            flow->addWidget(new WFTagPill(tag.shown(OutsideText::shownLimit, 1), Theme::secondaryLabel()));
+            flow->addWidget(new WFTagPill(tag, Theme::secondaryLabel()));
         column->addWidget(tags);
     }
     return content;

@@ -2,6 +2,7 @@
 // What the workflows page needs of the application around it, without knowing it: the runner
 // link, the event stream, the user defaults, the active workflow runs, the run deep link and the
 // Runs page. The application implements it (AppWorkflowsHost); tests use their own. Main thread.
+#include "Shared/Outside.h"
 #include "Workflows/WFRunner.h"
 
 #include <QObject>
@@ -35,7 +36,7 @@ public:
     virtual void watchPendingWorkflowRun(QObject *context, std::function<void()> changed) = 0;
 
     // Switches the window to the Runs page, filtered to one workflow.
-    virtual void showRuns(const QString &workflowId, const QString &workflowName) = 0;
+    virtual void showRuns(const QString &workflowId, const Outside &workflowName) = 0;
 };
 
 } // namespace Pelorin

@@ -429,7 +429,7 @@ void WorkflowsLibraryPane::syncProjects()
     if (!projects.isEmpty())
         m_projects->insertSeparator(m_projects->count());
     for (const WFProject &project : projects)
-        m_projects->addItem(project.name, QString(u'p' + project.id.key()));
+        m_projects->addItem(project.name.row(), QString(u'p' + project.id.key()));
     const WFProjectFilter &filter = m_model.projectFilter();
     QString current;
     switch (filter.kind) {
@@ -470,10 +470,15 @@ void WorkflowsLibraryPane::syncChips()
     connect(all, &WFTagChip::clicked, this, [this] { m_model.setTagFilter(std::nullopt); });
     row->insertWidget(0, all);
     int at = 1;
-    for (const QString &tag : m_model.library().allTags()) {
-        const bool selected = filter == tag;
-        auto *chip = new WFTagChip(tag, selected, m_chipRow);
-        connect(chip, &WFTagChip::clicked, this, [this, tag, selected] {
+    // A chip shows a tag's start, as a pill does; the whole is its tooltip.
+    constexpr qsizetype chipLimit = 40;
+    for (const Outside &tag : m_model.library().allTags()) {
+        const bool selected = filter == tag.wire();
+        const QString shown = tag.shown(chipLimit, 1);
+        auto *chip = new WFTagChip(shown, selected, m_chipRow);
+        if (shown != tag.wire())
+            chip->setToolTip(tag.toolTip());
+        connect(chip, &WFTagChip::clicked, this, [this, tag = tag.wire(), selected] {
             m_model.setTagFilter(selected ? std::nullopt : std::optional<QString>(tag));
         });
         row->insertWidget(at++, chip);

@@ -118,7 +118,7 @@ void WorkflowsPageModel::newProject()
 
 void WorkflowsPageModel::renameProject(const WFProject &project)
 {
-    setProjectName(project.name);
+    setProjectName(project.name.wire());
     setProjectSheet(ProjectEdit::renaming(project));
 }
 
@@ -262,7 +262,7 @@ QCoro::Task<> WorkflowsPageModel::duplicate(WorkflowItem item)
 QString WorkflowsPageModel::proposedExportName(const QList<WorkflowItem> &items, const QDate &utcToday)
 {
     const QString base = items.size() == 1
-        ? WFFiles::safeFileName(items.first().name)
+        ? WFFiles::safeFileName(items.first().name.wire())
         : QStringLiteral("pelorin-workflows-") + utcToday.toString(Qt::ISODate);
     return base + QStringLiteral(".zip");
 }

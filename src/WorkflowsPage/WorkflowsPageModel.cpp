@@ -31,7 +31,7 @@ WorkflowsPageModel::WorkflowsPageModel(WorkflowsHost &host, QObject *parent)
           m_list,
           [this](const std::optional<QString> &id) -> std::optional<QString> {
               if (const auto project = m_library.project(id))
-                  return project->name;
+                  return project->name.row();
               return std::nullopt;
           },
           this))

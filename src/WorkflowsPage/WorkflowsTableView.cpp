@@ -72,11 +72,6 @@ WorkflowsTableDelegate::WorkflowsTableDelegate(WorkflowsPageModel &model, QObjec
     , m_model(model)
 { }
 
-std::pair<QStringList, int> WorkflowsTableDelegate::shownTags(const QStringList &tags)
-{
-    return { tags.mid(0, 3), int(std::max<qsizetype>(0, tags.size() - 3)) };
-}
-
 void WorkflowsTableDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -112,12 +107,13 @@ void WorkflowsTableDelegate::paintName(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const WorkflowItem &item = m_model.table().item(index.row());
+    const WorkflowTableModel::Shown &shown = m_model.table().shown(index.row());
     const QRect r = option.rect.adjusted(tablePad, 0, -tablePad, 0);
     const QFont nameFont = scaledFont(option.font, 1.0, QFont::Medium);
     const QFont captionFont = scaledFont(option.font, 0.85);
     const QFontMetrics nameMetrics(nameFont);
     const QFontMetrics captionMetrics(captionFont);
-    const bool described = item.description && !item.description->isEmpty();
+    const bool described = !shown.description.isEmpty();
     const int height = nameMetrics.height() + (described ? 1 + captionMetrics.height() : 0);
     int y = r.top() + (r.height() - height) / 2;
 
@@ -125,8 +121,8 @@ void WorkflowsTableDelegate::paintName(
     painter->setFont(nameFont);
     painter->setPen(tableText(option));
     const int badgeRoom = item.hasSchedule ? tableBadge + 5 : 0;
-    const QString name = nameMetrics.elidedText(
-        OutsideText::shownPart(item.name), Qt::ElideRight, std::max(0, r.width() - badgeRoom));
+    const QString name
+        = nameMetrics.elidedText(shown.name, Qt::ElideRight, std::max(0, r.width() - badgeRoom));
     painter->drawText(
         QRect(r.left(), y, r.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     if (item.hasSchedule) {
@@ -145,7 +141,7 @@ void WorkflowsTableDelegate::paintName(
         painter->setPen(tableSecondary(option));
         painter->drawText(QRect(r.left(), y, r.width(), captionMetrics.height()),
             Qt::AlignLeft | Qt::AlignVCenter,
-            captionMetrics.elidedText(OutsideText::shownPart(*item.description), Qt::ElideRight, r.width()));
+            captionMetrics.elidedText(shown.description, Qt::ElideRight, r.width()));
     }
     painter->restore();
 }
@@ -153,8 +149,9 @@ void WorkflowsTableDelegate::paintName(
 void WorkflowsTableDelegate::paintTags(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const WorkflowItem &item = m_model.table().item(index.row());
-    const auto [tags, more] = shownTags(item.tags);
+    const WorkflowTableModel::Shown &shown = m_model.table().shown(index.row());
+    const QStringList &tags = shown.tags;
+    const qsizetype more = shown.moreTags;
     const QRect r = option.rect.adjusted(tablePad, 0, -tablePad, 0);
     const QFont pillFont = scaledFont(option.font, 0.85, QFont::Medium);
     const QFontMetrics metrics(pillFont);

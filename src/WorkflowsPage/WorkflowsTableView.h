@@ -53,9 +53,6 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
         const QModelIndex &index) override;
 
-    // The first three tags and the count of the others.
-    static std::pair<QStringList, int> shownTags(const QStringList &tags);
-
 Q_SIGNALS:
     void runClicked(int row);
 

@@ -34,7 +34,7 @@ struct WorkflowsPageFactories
         editor;
     std::function<QWidget *(const QString &runId)> runDetail;
     std::function<QWidget *(
-        const QString &workflowId, const QString &name, std::function<void(const QString &runId)> onOpenRun)>
+        const QString &workflowId, const Outside &name, std::function<void(const QString &runId)> onOpenRun)>
         analytics;
     std::function<QWidget *(WorkflowLibrary &library, std::function<void(const QString &workflowId)> onOpen)>
         schedules;

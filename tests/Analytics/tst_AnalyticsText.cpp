@@ -355,7 +355,7 @@ private Q_SLOTS:
             = []<class T>(std::type_identity<T>, const char *json) { return textRecord<T>(json); };
         QCOMPARE(subtitle(AnalyticsPeriod::Month, 0), u"Analytics · last 30 days"_s);
         QCOMPARE(subtitle(AnalyticsPeriod::Week, 2), u"Analytics · last 7 days · 2 running"_s);
-        QCOMPARE(emptyDescription(u"Nightly"_s, AnalyticsPeriod::Quarter),
+        QCOMPARE(emptyDescription(Outside(u"Nightly"_s), AnalyticsPeriod::Quarter),
             u"\u201c\u2068Nightly\u2069\u201d hasn't run in the last \u206890 days\u2069."_s);
         const auto bars = durationBars(decoded(std::type_identity<QList<WorkflowDurationBucket>>(),
             R"([{"bucketEnd":1000,"count":2},{"bucketEnd":1040,"count":1},{}])"));

@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTest::mouseClick(view.banner()->retryButton(), Qt::LeftButton);
         QTRY_VERIFY(view.banner()->isHidden());
 
-        WorkflowAnalyticsView page(*f.model, u"w2"_s, u"Checkout"_s, {});
+        WorkflowAnalyticsView page(*f.model, u"w2"_s, Outside(u"Checkout"_s), {});
         page.show();
         QTRY_COMPARE(page.model().state(), LoadState::loaded());
         QVERIFY(page.banner()->isHidden());
@@ -309,7 +309,7 @@ private Q_SLOTS:
         else
             f.replies[path] = reply;
         f.makeReady();
-        WorkflowAnalyticsView view(*f.model, u"w2"_s, u"Checkout"_s, {});
+        WorkflowAnalyticsView view(*f.model, u"w2"_s, Outside(u"Checkout"_s), {});
         view.resize(1000, 1200);
         view.show();
         QTRY_VERIFY(view.model().state().kind != LoadState::Kind::Loading);
@@ -336,7 +336,7 @@ private Q_SLOTS:
         viewRoutes(f);
         f.runner.route("POST", u"/api/stats/ai-insights"_s, Test::FakeResponse::held());
         f.makeReady();
-        WorkflowAnalyticsView view(*f.model, u"w3"_s, u"Checkout"_s, {});
+        WorkflowAnalyticsView view(*f.model, u"w3"_s, Outside(u"Checkout"_s), {});
         view.resize(1000, 1200);
         view.show();
         QTRY_COMPARE(view.model().state(), LoadState::loaded());

@@ -39,7 +39,7 @@ private Q_SLOTS:
         f.defaults->setValue(u"analytics.period"_s, JSONValue(u"7d"_s));
         f.makeReady();
         f.clock.advance(1500);
-        WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
+        WorkflowAnalyticsModel model(*f.model, u"w1"_s, Outside(u"Nightly"_s));
         QCoro::waitFor(model.load());
         QCOMPARE(model.state(), LoadState::loaded());
         QVERIFY(model.stats() && model.health());
@@ -68,7 +68,7 @@ private Q_SLOTS:
     {
         Test::AnalyticsFixture f;
         f.makeReady();
-        WorkflowAnalyticsModel model(*f.model, u"../a/b?c"_s, u"Odd"_s);
+        WorkflowAnalyticsModel model(*f.model, u"../a/b?c"_s, Outside(u"Odd"_s));
         QCoro::waitFor(model.load());
         bool found = false;
         for (const Test::FakeRequest &request : f.runner.requests())
@@ -107,7 +107,7 @@ private Q_SLOTS:
         Test::AnalyticsFixture f;
         workflowRoutes(f);
         f.makeReady();
-        WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
+        WorkflowAnalyticsModel model(*f.model, u"w1"_s, Outside(u"Nightly"_s));
         const bool odd = failing.contains(u'=');
         if (odd)
             f.replies[failing.section(u'=', 0, 0)] = failing.section(u'=', 1).toUtf8();
@@ -137,7 +137,7 @@ private Q_SLOTS:
         Test::AnalyticsFixture f;
         workflowRoutes(f);
         f.makeReady();
-        WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
+        WorkflowAnalyticsModel model(*f.model, u"w1"_s, Outside(u"Nightly"_s));
         QCoro::waitFor(model.load());
         QVERIFY(model.stale().isEmpty());
         const QByteArray steps = f.replies.take(u"/api/stats/step-analytics"_s);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         Test::AnalyticsFixture f;
         workflowRoutes(f);
         f.makeReady();
-        WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
+        WorkflowAnalyticsModel model(*f.model, u"w1"_s, Outside(u"Nightly"_s));
         QCoro::waitFor(model.load());
         f.replies[u"/api/stats/workflows"_s] = "401";
         QCoro::waitFor(model.load());
@@ -188,7 +188,7 @@ private Q_SLOTS:
         workflowRoutes(f);
         f.replies[u"/api/stats/workflows"_s] = R"({"workflows":[{"workflowId":"42"}]})";
         f.makeReady();
-        WorkflowAnalyticsModel model(*f.model, u"42"_s, u"Answer"_s);
+        WorkflowAnalyticsModel model(*f.model, u"42"_s, Outside(u"Answer"_s));
         model.start();
         QTRY_COMPARE(model.state(), LoadState::loaded());
         const auto loads = [&] { return f.count(u"/api/stats/step-analytics"_s); };
@@ -223,7 +223,7 @@ private Q_SLOTS:
         Test::AnalyticsFixture f;
         workflowRoutes(f);
         f.makeReady();
-        WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
+        WorkflowAnalyticsModel model(*f.model, u"w1"_s, Outside(u"Nightly"_s));
         model.start();
         QTRY_COMPARE(model.state(), LoadState::loaded());
         f.pushEvent(R"({"type":"run_started","runId":"a","workflowId":"w1"})");
@@ -254,7 +254,7 @@ private Q_SLOTS:
                                    : Test::FakeResponse::json(reply);
         });
         f.makeReady();
-        WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
+        WorkflowAnalyticsModel model(*f.model, u"w1"_s, Outside(u"Nightly"_s));
         QSignalSpy changes(&model, &WorkflowAnalyticsModel::aiChanged);
         QCoro::waitFor(model.loadAI());
         QCOMPARE(changes.size(), 2);
@@ -285,11 +285,11 @@ private Q_SLOTS:
     void showAllOpensTheRunsPageFiltered()
     {
         Test::AnalyticsFixture f;
-        WorkflowAnalyticsModel model(*f.model, u"w1"_s, u"Nightly"_s);
+        WorkflowAnalyticsModel model(*f.model, u"w1"_s, Outside(u"Nightly"_s));
         model.showAll();
         RunsNavigation::Request expected;
         expected.workflowId = u"w1"_s;
-        expected.workflowName = u"Nightly"_s;
+        expected.workflowName = Outside(u"Nightly"_s);
         QCOMPARE(RunsNavigation::of(f.model->auth()).pending(), std::optional(expected));
         QCOMPARE(f.model->selection(), std::optional(SidebarItem::Runs));
         RunsNavigation::of(f.model->auth()).setPending(std::nullopt);

@@ -206,7 +206,7 @@ const QHash<QString, Place> &places()
             { { u"/api/stats/workflows"_s }, {},
                 [](Accounts &a) {
                     return probe<WorkflowAnalyticsModel>(
-                        std::make_shared<WorkflowAnalyticsModel>(a.model(), u"w1"_s, u"Checkout"_s),
+                        std::make_shared<WorkflowAnalyticsModel>(a.model(), u"w1"_s, Outside(u"Checkout"_s)),
                         [](WorkflowAnalyticsModel &m) { QCoro::waitFor(m.load()); },
                         [](const WorkflowAnalyticsModel &m) { return m.stats().has_value(); });
                 } } },

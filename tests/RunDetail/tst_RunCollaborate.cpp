@@ -69,7 +69,8 @@ void tst_RunCollaborate::rules()
 {
     QList<RunTagItem> all;
     for (int i = 0; i < 10; ++i)
-        all.append({ RowId::given(QString::number(i)), QStringLiteral("t"), QStringLiteral("#000000") });
+        all.append(
+            { RowId::given(QString::number(i)), Outside(QStringLiteral("t")), QStringLiteral("#000000") });
     QCOMPARE(RunCollaborate::candidates(all, { all.at(0) }).size(), 9);
     QCOMPARE(RunCollaborate::candidates(all, { all.at(0) }).first().id.key(), QStringLiteral("1"));
     QVERIFY(!RunCollaborate::isEdited(collaborateComment("u", 0, 1000)));

@@ -78,7 +78,7 @@ void tst_RunDetailModel::loadReadsRunStepsEventsAndArtifacts()
     QCOMPARE(model.state().kind, LoadState::Kind::Idle);
     QVERIFY(f.load());
     QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
-    QCOMPARE(model.run()->workflowName, QStringLiteral("Checkout"));
+    QCOMPARE(model.run()->workflowName.wire(), QStringLiteral("Checkout"));
     QCOMPARE(model.artifacts(), (QStringList { "runs/r1/a.png", "runs/r1/b.txt" }));
     QCOMPARE(stepList(model.steps()), QStringLiteral("0:completed 1:running"));
     QCOMPARE(model.events().size(), 2);
@@ -390,10 +390,11 @@ void tst_RunDetailModel::liveEvents()
         if (step.stepIndex == 1 && step.status == u"completed") {
             QCOMPARE(step.durationMs, 1500.0);
             QCOMPARE(step.completedAt, now);
-            QCOMPARE(step.error, QStringLiteral("old"));
+            QCOMPARE(step.error, std::optional(Outside(QStringLiteral("old"))));
         }
         if (step.stepIndex == 3 && step.status == u"failed")
-            QCOMPARE(step.error, QStringLiteral("kept")); // no new error text keeps the old one
+            QCOMPARE(step.error,
+                std::optional(Outside(QStringLiteral("kept")))); // no new error text keeps the old one
     }
 }
 

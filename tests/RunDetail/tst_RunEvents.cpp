@@ -27,7 +27,8 @@ WorkflowEventRow eventsRow(const QString &id, const QString &type, const QString
     row.id = id;
     row.type = type;
     row.level = level;
-    row.message = std::move(message);
+    if (message)
+        row.message = Outside(std::move(*message));
     return row;
 }
 

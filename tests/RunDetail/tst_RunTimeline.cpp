@@ -280,7 +280,8 @@ void tst_RunTimeline::burstsReachTheRowsOnceWithEachStepsLastState()
     model.upsertStep(1, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
     model.upsertStep(2, QStringLiteral("running"), std::nullopt, std::nullopt, std::nullopt);
     model.upsertStep(1, QStringLiteral("completed"), std::nullopt, 10.0, std::nullopt);
-    model.upsertStep(2, QStringLiteral("failed"), std::nullopt, std::nullopt, QStringLiteral("boom"));
+    model.upsertStep(
+        2, QStringLiteral("failed"), std::nullopt, std::nullopt, Outside(QStringLiteral("boom")));
     QCOMPARE(changed.size(), 0);
     QTRY_COMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
@@ -288,7 +289,7 @@ void tst_RunTimeline::burstsReachTheRowsOnceWithEachStepsLastState()
     QCOMPARE(rows.step(1)->status, QStringLiteral("completed"));
     QCOMPARE(rows.step(1)->durationMs, 10.0);
     QCOMPARE(rows.step(2)->status, QStringLiteral("failed"));
-    QCOMPARE(rows.step(2)->error, QStringLiteral("boom"));
+    QCOMPARE(rows.step(2)->error, std::optional(Outside(QStringLiteral("boom"))));
     // Rows apart make ranges apart, so a view repaints neither the rows between nor those on screen.
     model.upsertStep(2, QStringLiteral("failed"), std::nullopt, std::nullopt, std::nullopt);
     model.upsertStep(0, QStringLiteral("failed"), std::nullopt, std::nullopt, std::nullopt);

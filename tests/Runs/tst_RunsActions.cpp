@@ -123,7 +123,8 @@ void tst_RunsActions::showRunsOfTheWorkflowStartsAFreshQuery()
     QCOMPARE(f.model->query(), expected);
 
     itemNamed(f.model->rowMenu({ "a" }), "Runs.Analytics").action();
-    QCOMPARE(f.model->path().routes(), QVariantList { RunsRoute::analytics("wf-a", "Flow a").toVariant() });
+    QCOMPARE(f.model->path().routes(),
+        QVariantList { RunsRoute::analytics("wf-a", Outside(QStringLiteral("Flow a"))).toVariant() });
 }
 
 void tst_RunsActions::copyAndTagItems()
@@ -226,7 +227,7 @@ void tst_RunsActions::runAgainSendsTheStoredDefinition()
 
     WorkflowRun none;
     none.workflowId = QStringLiteral("wf-none");
-    none.workflowName = QStringLiteral("Ghost");
+    none.workflowName = Outside(QStringLiteral("Ghost"));
     f.model->startRerun(none);
     QTRY_VERIFY(f.model->message().has_value());
     QCOMPARE(f.model->message()->text,

@@ -21,7 +21,7 @@ WorkflowRun exportRun(const QString &status, const QString &name = QStringLitera
     WorkflowRun run;
     run.id = QStringLiteral("r");
     run.workflowId = QStringLiteral("w");
-    run.workflowName = name;
+    run.workflowName = Outside(name);
     run.status = status;
     return run;
 }
@@ -112,7 +112,7 @@ void tst_RunsExport::selectedRunsFile()
     done.totalSteps = 5;
     WorkflowRun failed = exportRun("failed");
     failed.completedAt = QDateTime(QDate(2025, 3, 10), QTime(14, 5, 8), Qt::UTC);
-    failed.error = QStringLiteral("=cmd|' /C calc'!A0\nline two");
+    failed.error = Outside(QStringLiteral("=cmd|' /C calc'!A0\nline two"));
     WorkflowRun active = exportRun("running");
     active.startedAt = QDateTime(QDate(2025, 3, 10), QTime(13, 0), Qt::UTC);
     active.totalSteps = 4;

@@ -177,13 +177,13 @@ void tst_RunsHistoryModel::navigationRequestBeforeDefinitions()
     QVERIFY(f.start());
     f.runner.server.route("GET", "/api/workflow-definitions", FakeResponse::held());
     f.navigation.setPending(RunsNavigation::Request { .workflowId = QStringLiteral("W"),
-        .workflowName = QStringLiteral("N"),
+        .workflowName = Outside(QStringLiteral("N")),
         .status = QStringLiteral("failed") });
     f.model->setSearchText(QStringLiteral("old"));
     f.model->start();
     QVERIFY(!f.navigation.pending());
     QCOMPARE(f.model->searchText(), QString());
-    QCOMPARE(f.model->workflows(), (QList<WorkflowChoice> { { "W", "N" } }));
+    QCOMPARE(f.model->workflows(), (QList<WorkflowChoice> { { "W", Outside(QStringLiteral("N")) } }));
     QTRY_VERIFY(f.loaded());
     QCOMPARE(f.runRequests(), QStringList { firstPage + "&status=failed&workflowId=W" });
 
@@ -192,8 +192,9 @@ void tst_RunsHistoryModel::navigationRequestBeforeDefinitions()
         FakeResponse::json(R"({"definitions":[{"workflowId":"z","workflowName":"beta"},{"workflowId":"W",)"
                            R"("workflowName":"Alpha"},{"workflowId":"q"}]})"));
     QTRY_COMPARE(f.model->workflows().size(), 3);
-    QCOMPARE(
-        f.model->workflows(), (QList<WorkflowChoice> { { "W", "Alpha" }, { "z", "beta" }, { "q", "q" } }));
+    QCOMPARE(f.model->workflows(),
+        (QList<WorkflowChoice> { { "W", Outside(QStringLiteral("Alpha")) },
+            { "z", Outside(QStringLiteral("beta")) }, { "q", Outside(QStringLiteral("q")) } }));
 
     // A request with an unknown status filters by workflow alone.
     f.navigation.setPending(

@@ -78,7 +78,7 @@ struct ScheduleHost
             FakeResponse::json(R"({"nextExecutions":["2026-01-05T09:00:00Z","2026-01-06T09:00:00Z"]})"));
         schedule = std::make_unique<WFScheduleEditorModel>(library, runner.link(),
             WFScheduleEditorModel::Inputs {
-                QStringLiteral("a/b"), QStringLiteral("A"), json(savedDoc), false },
+                QStringLiteral("a/b"), Outside(QStringLiteral("A")), json(savedDoc), false },
             clock);
         // Read once, as the tab does when shown: a schedule never read is never saved over.
         if (read)

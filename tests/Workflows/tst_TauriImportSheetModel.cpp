@@ -191,7 +191,7 @@ void tst_TauriImportSheetModel::runImport()
     if (policy == int(Conflict::Copy)) {
         QList<WorkflowItem> copies;
         for (const WorkflowItem &item : f.library.items()) {
-            if (item.name == "Report (imported)")
+            if (item.name.wire() == u"Report (imported)")
                 copies.append(item);
         }
         QCOMPARE(copies.size(), 1);

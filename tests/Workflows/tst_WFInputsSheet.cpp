@@ -92,7 +92,7 @@ void tst_WFInputsSheet::runEnablingAndValues()
     QFETCH(bool, canRun);
     QFETCH(QByteArray, values);
 
-    WFInputsSheetModel model(QStringLiteral("W"), inputsOf(inputs));
+    WFInputsSheetModel model(Outside(QStringLiteral("W")), inputsOf(inputs));
     QCOMPARE(model.title(), QStringLiteral("Run \u2068W\u2069")); // the name isolated from our words
     for (const auto &[index, text] : typed)
         model.setText(index, text);
@@ -102,7 +102,8 @@ void tst_WFInputsSheet::runEnablingAndValues()
 
 void tst_WFInputsSheet::controlsFollowTheInputs()
 {
-    WFInputsSheet sheet(QStringLiteral("Deploy"), inputsOf(R"([{"name":"on","type":"boolean","default":"on"},
+    WFInputsSheet sheet(Outside(QStringLiteral("Deploy")),
+        inputsOf(R"([{"name":"on","type":"boolean","default":"on"},
                      {"name":"env","constraints":{"enumValues":["dev","prod"]},"default":"qa"},
                      {"name":"note","default":"hi"}])"),
         {});
@@ -124,7 +125,7 @@ void tst_WFInputsSheet::runHandsOverTheValuesThenCloses()
     bool visibleWhenCalled = false;
     QPointer<WFInputsSheet> sheet;
     sheet = new WFInputsSheet(
-        QStringLiteral("W"), inputsOf(R"([{"name":"who","required":true}])"), [&](JSONValue values) {
+        Outside(QStringLiteral("W")), inputsOf(R"([{"name":"who","required":true}])"), [&](JSONValue values) {
             received = values;
             visibleWhenCalled = sheet && sheet->isVisible();
             return started();
@@ -146,7 +147,7 @@ void tst_WFInputsSheet::runHandsOverTheValuesThenCloses()
 void tst_WFInputsSheet::cancelSendsNothing()
 {
     bool called = false;
-    WFInputsSheet sheet(QStringLiteral("W"), inputsOf(R"([{"name":"a"}])"), [&](JSONValue) {
+    WFInputsSheet sheet(Outside(QStringLiteral("W")), inputsOf(R"([{"name":"a"}])"), [&](JSONValue) {
         called = true;
         return started();
     });

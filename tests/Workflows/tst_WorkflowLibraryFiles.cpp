@@ -88,7 +88,8 @@ void tst_WorkflowLibraryFiles::exportThenImportGivesTheSameDocuments()
     runner.server.route("GET", "/api/workflows/gone/history", FakeResponse::json(R"({"history":[]})"));
     const JSONValue local = json(R"({"id":"a/b","name":"My flow","steps":[{"type":"wait"}]})");
     WorkflowItem file = WorkflowItem::fromFile(QUrl::fromLocalFile("/nowhere/a.json"), local);
-    const WorkflowItem reg = WorkflowItem::fromRegistry(WFDefinition { "reg", "R", std::nullopt });
+    const WorkflowItem reg
+        = WorkflowItem::fromRegistry(WFDefinition { "reg", Outside(QStringLiteral("R")), std::nullopt });
     const WorkflowItem gone = WorkflowItem::fromRegistry(WFDefinition { "gone", std::nullopt, std::nullopt });
     WorkflowLibrary library;
     const auto bytes = QCoro::waitFor(library.exportZip({ file, gone, reg, file }, runner.link()));
@@ -122,11 +123,13 @@ void tst_WorkflowLibraryFiles::tagsProjectAndDuplicateRewriteTheFile()
         FakeResponse::json(
             R"({"history":[{"version":1,"workflowJson":{"id":"reg","name":"Runner","steps":[]}}]})"));
     WorkflowLibrary library;
-    const WorkflowItem reg = WorkflowItem::fromRegistry(WFDefinition { "reg", "Runner", std::nullopt });
+    const WorkflowItem reg
+        = WorkflowItem::fromRegistry(WFDefinition { "reg", Outside(QStringLiteral("Runner")), std::nullopt });
 
     // Tagging a runner-only workflow creates its library file.
     QVERIFY(QCoro::waitFor(library.setTags({ "b", " a" }, reg, runner.link())));
-    QCOMPARE(library.item("reg")->tags, (QStringList { "b", " a" }));
+    QCOMPARE(library.item("reg")->tags,
+        (QList<Outside> { Outside(QStringLiteral("b")), Outside(QStringLiteral(" a")) }));
     QVERIFY(QCoro::waitFor(library.setProject(QString(), *library.item("reg"), runner.link())));
     QCOMPARE(library.item("reg")->projectId, QString());
     QVERIFY(QCoro::waitFor(library.setTags({}, *library.item("reg"), runner.link())));
@@ -160,7 +163,7 @@ void tst_WorkflowLibraryFiles::tagsAndProjectOfAFileWithoutAnIdStayInIt()
     QVERIFY(QCoro::waitFor(library.setTags({ "b" }, *library.item("handmade"), runner.link())));
     QCOMPARE(QDir(WorkflowLibrary::folder()).entryList(QDir::Files), QStringList { "handmade.json" });
     QCOMPARE(library.items().size(), 1);
-    QCOMPARE(library.items().first().tags, QStringList { "b" });
+    QCOMPARE(library.items().first().tags, QList<Outside> { Outside(QStringLiteral("b")) });
     QCOMPARE(library.items().first().projectId, "p");
     QCOMPARE(library.items().first().json,
         json(R"({"id":"handmade","name":"Handmade","steps":[],"tags":["b"],"projectId":"p"})"));

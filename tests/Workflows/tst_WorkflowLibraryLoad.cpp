@@ -116,7 +116,7 @@ void tst_WorkflowLibraryLoad::load()
     if (state == int(State::Kind::Failed))
         QCOMPARE(library.state().message, *library.warning());
     if (!expected.isEmpty() && expected.contains("a:f"))
-        QCOMPARE(library.item("a")->name, "first");
+        QCOMPARE(library.item("a")->name.wire(), "first");
     QCOMPARE(library.projects().size(), runnerUp ? 1 : 0);
     for (const WorkflowItem &item : library.items()) {
         if (item.fileURL)
@@ -180,7 +180,7 @@ void tst_WorkflowLibraryLoad::failedListsKeepTheirValuesAndSchedulesRefresh()
     QCOMPARE(ids(library.items()), QStringList { "a:f" });
     QVERIFY(!library.schedule("a"));
     QVERIFY(!library.project(std::nullopt));
-    QCOMPARE(library.project(QString("p"))->name, "P");
+    QCOMPARE(library.project(QString("p"))->name.wire(), "P");
 }
 
 // The runner's workflows shown stay when a reload of the registry fails, beside the files read anew.
@@ -245,11 +245,13 @@ void tst_WorkflowLibraryLoad::tags()
 {
     WorkflowLibrary library;
     WorkflowItem a, b, c;
-    a.tags = { " ops ", "" };
-    b.tags = { "ops", "Ops" };
-    c.tags = { "\tbeta", "alpha" };
+    a.tags = { Outside(QStringLiteral(" ops ")), Outside() };
+    b.tags = { Outside(QStringLiteral("ops")), Outside(QStringLiteral("Ops")) };
+    c.tags = { Outside(QStringLiteral("\tbeta")), Outside(QStringLiteral("alpha")) };
     library.setItems({ a, b, c });
-    QStringList tags = library.allTags();
+    QStringList tags;
+    for (const Outside &tag : library.allTags())
+        tags.append(tag.wire());
     QCOMPARE(tags.size(), 4);
     QCOMPARE(tags.mid(0, 2), (QStringList { "alpha", "beta" }));
     QCOMPARE(QSet<QString>(tags.begin() + 2, tags.end()), (QSet<QString> { "ops", "Ops" }));

@@ -200,7 +200,8 @@ void tst_WorkflowLibrarySave::conflicts()
     const QByteArray before = contents("abc.json");
 
     WorkflowLibrary library;
-    library.setItems({ WorkflowItem::fromRegistry(WFDefinition { "reg", "Registry flow", std::nullopt }) });
+    library.setItems({ WorkflowItem::fromRegistry(
+        WFDefinition { "reg", Outside(QStringLiteral("Registry flow")), std::nullopt }) });
     std::optional<Origin> origin;
     if (hasOrigin)
         origin = Origin { originId.isEmpty() ? std::nullopt : std::optional(originId),
@@ -402,7 +403,7 @@ void tst_WorkflowLibrarySave::savesFileAndRecordsVersion()
 
     QCOMPARE(changed.size(), 1);
     QCOMPARE(library.items().size(), 1);
-    QCOMPARE(library.items().first().name, "New");
+    QCOMPARE(library.items().first().name.wire(), "New");
     QVERIFY(library.items().first().hasSchedule && library.items().first().scheduleEnabled);
 
     // No steps: written, not sent.

@@ -60,7 +60,7 @@ private Q_SLOTS:
         const QUrl url = QUrl::fromLocalFile(u"/nowhere/" + file);
         const WorkflowItem item = WorkflowItem::fromFile(url, json(document));
         QCOMPARE(item.id, id);
-        QCOMPARE(item.name, name);
+        QCOMPARE(item.name.wire(), name);
         QCOMPARE(item.stepCount, std::optional(stepCount));
         QCOMPARE(item.stepSortKey(), stepCount);
         QCOMPARE(item.source, WorkflowItem::Source::File);
@@ -90,13 +90,14 @@ private Q_SLOTS:
             R"({"name":"y","required":"no","constraints":["a"]}]})");
         const WorkflowItem item = WorkflowItem::fromFile(QUrl::fromLocalFile(file.fileName()), document);
         QCOMPARE(item.updatedAt, std::optional(modified)); // the file's, not the document's
-        QCOMPARE(item.description, std::optional<QString>("d"));
-        QCOMPARE(item.tags, QStringList({ "b", "a", "3" }));
-        QCOMPARE(item.tagsLabel(), "b, a, 3");
+        QCOMPARE(item.description, std::optional(Outside(QStringLiteral("d"))));
+        QCOMPARE(item.tags,
+            QList<Outside>({ Outside(QStringLiteral("b")), Outside(QStringLiteral("a")),
+                Outside(QStringLiteral("3")) }));
         QCOMPARE(item.projectId, std::optional<QString>("p"));
         QCOMPARE(item.inputs.size(), 2);
         const WorkflowInput &x = item.inputs.at(0);
-        QCOMPARE(x.name, "x");
+        QCOMPARE(x.name.wire(), "x");
         QCOMPARE(x.type, "number");
         QVERIFY(x.required);
         QCOMPARE(x.defaultValue, "5");
@@ -121,7 +122,7 @@ private Q_SLOTS:
             QVERIFY(input);
             QVERIFY2(input->required == required, value);
         }
-        QCOMPARE(WorkflowInput::fromJSON(json(R"({"name":""})"))->name, "");
+        QCOMPARE(WorkflowInput::fromJSON(json(R"({"name":""})"))->name.wire(), "");
         QVERIFY(!WorkflowInput::fromJSON(json(R"({"name":{}})")));
         QVERIFY(!WorkflowInput::fromJSON(json(R"("name")")));
     }
@@ -133,18 +134,18 @@ private Q_SLOTS:
         QVERIFY(named);
         const WorkflowItem item = WorkflowItem::fromRegistry(*named);
         QCOMPARE(item.id, "w1");
-        QCOMPARE(item.name, "One");
+        QCOMPARE(item.name.wire(), "One");
         QCOMPARE(item.updatedAt, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
         QCOMPARE(item.stepCount, std::nullopt);
         QCOMPARE(item.stepSortKey(), -1);
         QCOMPARE(item.json, std::nullopt);
         QCOMPARE(item.sourceLabel(), "Runner registry");
-        QCOMPARE(item.tagsLabel(), "");
+        QVERIFY(item.tags.isEmpty());
         QCOMPARE(item.updatedSortKey(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
 
         const WorkflowItem bare
             = WorkflowItem::fromRegistry(WFDefinition { "w2", std::nullopt, std::nullopt });
-        QCOMPARE(bare.name, "w2");
+        QCOMPARE(bare.name.wire(), "w2");
         QVERIFY(bare.updatedSortKey() < QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
         QCOMPARE(
             WorkflowItem::sourceNamed(u"Runner registry"), std::optional(WorkflowItem::Source::Registry));
@@ -175,7 +176,7 @@ private Q_SLOTS:
             R"({"workflowId":"w","cronExpr":"0 9 * * *","enabled":true,"lastRunAt":"2023-11-14T22:13:20Z",)"
             R"("nextRunAt":"2024-05-01T08:00:00.250Z","workflowJson":{"id":"w"}})"));
         QVERIFY(schedule);
-        QCOMPARE(schedule->workflowName, "w");
+        QCOMPARE(schedule->workflowName.wire(), "w");
         QCOMPARE(schedule->timezone, "UTC");
         QVERIFY(schedule->enabled);
         QCOMPARE(schedule->lastRunAt, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
@@ -206,7 +207,7 @@ private Q_SLOTS:
             = JSONDecoder::decode<WFVersion>(json(R"({"id":3,"version":9,"label":"v","workflowJson":[1]})"));
         QVERIFY(labelled);
         QCOMPARE(labelled->id, 3);
-        QCOMPARE(labelled->label, std::optional<QString>("v"));
+        QCOMPARE(labelled->label, std::optional(Outside(QStringLiteral("v"))));
         QCOMPARE(labelled->workflow, json("[1]"));
         for (const char *body : { "{}", R"({"version":7})", R"({"version":"7","workflowJson":{}})",
                  R"({"id":"3","version":9,"workflowJson":{}})" })
@@ -244,7 +245,7 @@ private Q_SLOTS:
             = json(R"({"id":"r1","workflowId":"w","status":"failed","startedAt":"2024-05-01T08:00:00Z",)"
                    R"("error":"x","dryRun":1,"resumedFromCheckpoint":0,"priority":"high"})");
         const WorkflowRun run = WorkflowRun::fromJSON(object);
-        QCOMPARE(run.workflowName, "Workflow");
+        QCOMPARE(run.workflowName.wire(), "Workflow");
         QCOMPARE(run.resumedFromCheckpoint, std::optional<qint64>(0));
         QCOMPARE(WorkflowRun::fromJSON(json("{}")).resumedFromCheckpoint, std::nullopt);
         QVERIFY(run.dryRun);
@@ -292,7 +293,7 @@ private Q_SLOTS:
         const auto row = JSONDecoder::decode<WorkflowEventRow>(
             json(QByteArray(R"({"type":"step_completed","payload":)") + payload + "}"));
         QVERIFY(row);
-        QCOMPARE(row->message, message);
+        QCOMPARE(row->message ? std::optional(row->message->wire()) : std::nullopt, message);
     }
 
     void eventRowFields()

@@ -123,7 +123,7 @@ void tst_WorkflowViews::tagEditorScript()
     QTRY_COMPARE(editor.tags(), QStringList { "b" });
     QCOMPARE(changes.last().first().toStringList(), QStringList { "b" });
 
-    WFTagPill plain("plain", Qt::red);
+    WFTagPill plain(Outside(QStringLiteral("plain")), Qt::red);
     QVERIFY(!plain.removeButton());
 }
 

@@ -109,9 +109,9 @@ public:
     {
         m_pending.append({ context, std::move(changed) });
     }
-    void showRuns(const QString &workflowId, const QString &workflowName) override
+    void showRuns(const QString &workflowId, const Outside &workflowName) override
     {
-        runsShown.append({ workflowId, workflowName });
+        runsShown.append({ workflowId, workflowName.wire() });
     }
 
 private:

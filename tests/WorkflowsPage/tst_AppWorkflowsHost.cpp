@@ -53,12 +53,12 @@ private Q_SLOTS:
 
             WorkflowItem item;
             item.id = "w1";
-            item.name = "Nightly";
+            item.name = Outside(QStringLiteral("Nightly"));
             view->model().showRuns(item);
             QCOMPARE(app.selection(), std::optional(SidebarItem::Runs));
             QCOMPARE(RunsNavigation::of(app.auth()).pending()->workflowId, std::optional<QString>("w1"));
-            QCOMPARE(
-                RunsNavigation::of(app.auth()).pending()->workflowName, std::optional<QString>("Nightly"));
+            QCOMPARE(RunsNavigation::of(app.auth()).pending()->workflowName,
+                std::optional(Outside(QStringLiteral("Nightly"))));
             RunsNavigation::of(app.auth()).setPending(std::nullopt);
         }
         qputenv("PELORIN_HOME", savedHome);

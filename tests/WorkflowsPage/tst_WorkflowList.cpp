@@ -15,10 +15,12 @@ WorkflowItem item(const QString &id, const QString &name, QStringList tags = {},
 {
     WorkflowItem w;
     w.id = id;
-    w.name = name;
-    w.tags = std::move(tags);
+    w.name = Outside(name);
+    for (QString &tag : tags)
+        w.tags.append(Outside(std::move(tag)));
     w.projectId = std::move(project);
-    w.description = std::move(description);
+    if (description)
+        w.description = Outside(std::move(*description));
     return w;
 }
 

@@ -122,7 +122,8 @@ private Q_SLOTS:
         QVERIFY(model.hasInputs());
         const QList<WorkflowInput> inputs = model.inputs();
         QCOMPARE(inputs.size(), 2);
-        QCOMPARE(WFTemplatePreviewModel::inputLabel(inputs.at(0)), QStringLiteral("email *"));
+        // The mark stays after the name whichever way the name reads.
+        QCOMPARE(WFTemplatePreviewModel::inputLabel(inputs.at(0)), QStringLiteral("\u2068email\u2069 *"));
         QCOMPARE(WFTemplatePreviewModel::inputValue(inputs.at(0)), QStringLiteral("string"));
         QCOMPARE(WFTemplatePreviewModel::inputValue(inputs.at(1)), QStringLiteral("Where"));
         const QList<WFStepRow> steps = model.steps();

@@ -261,7 +261,8 @@ private Q_SLOTS:
         page.host.server().route("PUT", "/api/projects/a%2Fb", reply);
         QVERIFY(page.show());
         if (rename)
-            page.model.renameProject({ RowId::given(QStringLiteral("a/b")), "Old", std::nullopt });
+            page.model.renameProject(
+                { RowId::given(QStringLiteral("a/b")), Outside(QStringLiteral("Old")), std::nullopt });
         else
             page.model.newProject();
         page.model.setProjectName(typed);
@@ -310,7 +311,8 @@ private Q_SLOTS:
         page.host.server().route("DELETE", "/api/projects/p1", reply);
         QVERIFY(page.show());
         page.model.setProjectFilter(WFProjectFilter::project("p1"));
-        auto task = page.model.deleteProject({ RowId::given(QStringLiteral("p1")), "Ops", std::nullopt });
+        auto task = page.model.deleteProject(
+            { RowId::given(QStringLiteral("p1")), Outside(QStringLiteral("Ops")), std::nullopt });
         QTRY_VERIFY(task.isReady());
         QStringList without;
         for (const WorkflowItem &item : page.model.library().items()) {
@@ -338,7 +340,7 @@ private Q_SLOTS:
         Test::putWorkflow("a");
         QVERIFY(page.show());
         const qsizetype before = page.host.server().requests().size();
-        const WFProject keyed { RowId(), "Ops", std::nullopt };
+        const WFProject keyed { RowId(), Outside(QStringLiteral("Ops")), std::nullopt };
         auto deleted = page.model.deleteProject(keyed);
         QTRY_VERIFY(deleted.isReady());
         QVERIFY(page.message());
@@ -441,7 +443,7 @@ private Q_SLOTS:
             QList<WorkflowItem> items;
             for (const QString &name : names) {
                 WorkflowItem item;
-                item.name = name;
+                item.name = Outside(name);
                 items.append(item);
             }
             return items;
@@ -492,7 +494,7 @@ private Q_SLOTS:
         QTRY_VERIFY(task.isReady());
         QCOMPARE(page.model.selection().size(), 1);
         const QString copy = *page.model.selection().begin();
-        QCOMPARE(page.model.library().item(copy)->name, QStringLiteral("nightly (copy)"));
+        QCOMPARE(page.model.library().item(copy)->name.wire(), QStringLiteral("nightly (copy)"));
         QCOMPARE(page.message()->text, QStringLiteral("Duplicated \u201c\u2068nightly\u2069\u201d."));
     }
 
@@ -535,7 +537,7 @@ private Q_SLOTS:
         auto empty = page.model.create(JSONValue(), "Created from template");
         QTRY_VERIFY(empty.isReady());
         const WFEditorSeed seed = routes(page.model).constLast().seed;
-        QCOMPARE(page.model.library().item(seed.id)->name, QStringLiteral("Untitled workflow"));
+        QCOMPARE(page.model.library().item(seed.id)->name.wire(), QStringLiteral("Untitled workflow"));
         QVERIFY(!page.model.library().item(seed.id)->projectId);
     }
 

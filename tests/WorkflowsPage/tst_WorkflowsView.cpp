@@ -279,7 +279,8 @@ private Q_SLOTS:
             QStringLiteral("Move \u201c\u2068beta\u2069\u201d to the Trash?"));
         // step: Analytics pushes its route; Edit Tags opens the sheet
         w.action(one, "Analytics")->trigger();
-        QCOMPARE(w.model().path().top().value<WorkflowRoute>(), WorkflowRoute::analytics("alpha", "alpha"));
+        QCOMPARE(w.model().path().top().value<WorkflowRoute>(),
+            WorkflowRoute::analytics("alpha", Outside(QStringLiteral("alpha"))));
         QCOMPARE(w.view->stack()->depth(), 1);
     }
 
@@ -325,7 +326,8 @@ private Q_SLOTS:
         QVERIFY(sheet->isVisible());
         QTest::keyClicks(sheet->editor()->field(), "unsubmitted");
         sheet->saveButton()->click();
-        QTRY_COMPARE(w.model().library().item("beta")->tags, (QStringList { "daily", "nightly" }));
+        QTRY_COMPARE(w.model().library().item("beta")->tags,
+            (QList<Outside> { Outside(QStringLiteral("daily")), Outside(QStringLiteral("nightly")) }));
         QVERIFY(!w.model().tagEditing());
     }
 
