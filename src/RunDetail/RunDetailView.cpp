@@ -141,7 +141,8 @@ QWidget *RunDetailView::buildTopBar()
     row->setSpacing(10);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    m_title = new QLabel;
+    // A long workflow name ends in "…" where the page is narrower than it.
+    m_title = new ElidedLabel;
     m_title->setTextFormat(Qt::PlainText);
     QFont font = m_title->font();
     font.setWeight(QFont::DemiBold);

@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "RunDetailFixture.h"
 #include "TestRegistry.h"
 
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void refreshLoadsTheTabsOwnResourceAgain_data();
     void refreshLoadsTheTabsOwnResourceAgain();
     void refreshEndsAFailedAIOrCollaborateRead_data();
+    void longTextsKeepThePageInsideItsWindow_data();
+    void longTextsKeepThePageInsideItsWindow();
     void refreshEndsAFailedAIOrCollaborateRead();
 };
 
@@ -268,6 +271,57 @@ void tst_RunDetailView::refreshLoadsTheTabsOwnResourceAgain()
     fails = false;
     banner->retryButton()->click();
     QTRY_VERIFY(!banner->isVisible());
+}
+
+void tst_RunDetailView::longTextsKeepThePageInsideItsWindow_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("Timeline") << int(RunDetailTab::Timeline);
+    QTest::newRow("Events") << int(RunDetailTab::Events);
+    QTest::newRow("Collaborate") << int(RunDetailTab::Collaborate);
+}
+
+// A 300-character word as the run's workflow name and error, a step's error, an event's message,
+// a comment and a tag: each tab's page stays inside its window at both sizes.
+void tst_RunDetailView::longTextsKeepThePageInsideItsWindow()
+{
+    QFETCH(int, tab);
+    const QByteArray word(300, 'W');
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("failed")));
+    f.route(R"({"id":"r1","workflowId":"wf-1","status":"failed","totalSteps":2,"currentStepIndex":1,)"
+            R"("startedAt":"2026-01-01T11:59:00Z","workflowName":")"
+        + word + R"(","error":")" + word + R"("})");
+    f.runner.server.route("GET", "/api/runs/r1/timeline",
+        FakeResponse::json(R"({"timeline":[{"stepIndex":0,"stepType":"click","status":"failed","error":")"
+            + word + R"("}]})"));
+    f.runner.server.route("GET", "/api/runs/r1/events",
+        FakeResponse::json(
+            R"({"events":[{"type":"step_failed","stepIndex":0,"payload":{"error":")" + word + R"("}}]})"));
+    f.runner.server.route("GET", "/api/runs/r1/comments",
+        FakeResponse::json(R"([{"id":"c1","userId":"default","content":")" + word + R"("}])"));
+    const QByteArray tag = R"([{"id":"t1","name":")" + word + R"("}])";
+    f.runner.server.route("GET", "/api/runs/r1/tags", FakeResponse::json(tag));
+    f.runner.server.route("GET", "/api/tags", FakeResponse::json(tag));
+    auto view = detailView(f, false);
+    QTRY_COMPARE(view->pages()->currentIndex(), 2);
+    view->model().setTab(RunDetailTab(tab));
+    QTRY_VERIFY(view->pane());
+    QTRY_VERIFY(view->model().state().kind == LoadState::Kind::Loaded);
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    // Widths only: a failed run's timeline asks more height than the smaller window has, whatever
+    // its texts.
+    for (const int width : { 1280, 960 }) {
+        const QSize size(width, std::max(width == 1280 ? 820 : 619, view->minimumSizeHint().height()));
+        view->resize(size);
+        const bool taken = QTest::qWaitFor([&] { return view->size() == size; });
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        const QString wide = Test::tooWide(view.get(), width);
+        QVERIFY2(wide.isEmpty(), qPrintable(QString::number(width) + u": " + wide));
+        QVERIFY(taken);
+    }
 }
 
 void tst_RunDetailView::refreshEndsAFailedAIOrCollaborateRead_data()
