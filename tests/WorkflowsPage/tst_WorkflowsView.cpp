@@ -1,4 +1,5 @@
 #include "PageFixture.h"
+#include "PageWidths.h"
 #include "PostedEvents.h"
 #include "Shared/Log.h"
 #include "TestRegistry.h"
@@ -165,6 +166,23 @@ private Q_SLOTS:
         QCOMPARE(w.pane().emptyTitle(), QStringLiteral("No Matches"));
         w.pane().searchField()->clear();
         QCOMPARE(w.pane().overlay()->showing(), LoadingOverlay::Showing::Nothing);
+    }
+
+    // A 300-character name without a space, as a workflow's name, description, tag, input and
+    // project: the list ends each in an ellipsis inside the window, at both window sizes.
+    void longNamesKeepThePageInsideItsWindow()
+    {
+        const QByteArray word(300, 'W');
+        Window w;
+        w.host.projects("{\"projects\":[{\"id\":\"p1\",\"name\":\"" + word + "\"}]}");
+        Test::putLibraryFile(QStringLiteral("long.json"),
+            "{\"id\":\"long\",\"name\":\"" + word + "\",\"description\":\"" + word + "\",\"tags\":[\"" + word
+                + "\"],\"inputs\":[{\"name\":\"" + word + "\"}],\"projectId\":\"p1\",\"steps\":[]}");
+        QVERIFY(w.show());
+        QCOMPARE(w.rows(), QStringList { "long" });
+        QTRY_COMPARE(w.pane().chips().size(), 2);
+        const QString wide = Test::tooWideAtEitherSize(w.window);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     // Beside the sidebar in the smallest window the page is about 660 wide: the toolbar's buttons
