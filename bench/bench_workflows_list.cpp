@@ -30,10 +30,11 @@ QList<WorkflowItem> listItems()
     for (int i = 0; i < ListRows; ++i) {
         WorkflowItem item;
         item.id = QStringLiteral("wf_bench_%1").arg(i);
-        item.name = QStringLiteral("%1 check %2").arg(words.at(i % words.size())).arg((i * 7919) % ListRows);
+        item.name = Outside(
+            QStringLiteral("%1 check %2").arg(words.at(i % words.size())).arg((i * 7919) % ListRows));
         if (i % 3 == 0)
-            item.description = QStringLiteral("Checks the storefront and reports the slow pages.");
-        item.tags = { QStringLiteral("nightly"), QStringLiteral("team-%1").arg(i % 7) };
+            item.description = Outside(QStringLiteral("Checks the storefront and reports the slow pages."));
+        item.tags = { Outside(QStringLiteral("nightly")), Outside(QStringLiteral("team-%1").arg(i % 7)) };
         item.stepCount = i % 40;
         if (i % 5 == 0)
             item.projectId = QStringLiteral("p%1").arg(i % 3);
@@ -58,7 +59,7 @@ void stableSortBaseline(benchmark::State &state)
     for (auto _ : state) {
         QList<WorkflowItem> rows = sharedItems();
         std::stable_sort(rows.begin(), rows.end(), [](const WorkflowItem &a, const WorkflowItem &b) {
-            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+            return a.name.wire().compare(b.name.wire(), Qt::CaseInsensitive) < 0;
         });
         benchmark::DoNotOptimize(rows);
     }
@@ -84,7 +85,7 @@ void keyRebuildAfterReload(benchmark::State &state)
     QList<WorkflowItem> changed = sharedItems();
     int n = 0;
     for (auto _ : state) {
-        changed[0].name = QStringLiteral("Renamed %1").arg(++n);
+        changed[0].name = Outside(QStringLiteral("Renamed %1").arg(++n));
         list.setItems(changed);
     }
 }

@@ -122,10 +122,10 @@ void WorkflowEditorModel::setSaved(const JSONValue &saved)
     m_dirty.reset();
 }
 
-QString WorkflowEditorModel::title() const
+Outside WorkflowEditorModel::title() const
 {
     const QString name = m_doc["name"].string().value_or(QString());
-    return name.isEmpty() ? QStringLiteral("Untitled workflow") : name;
+    return Outside(name.isEmpty() ? QStringLiteral("Untitled workflow") : name);
 }
 
 QString WorkflowEditorModel::subtitle() const

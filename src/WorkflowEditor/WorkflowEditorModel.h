@@ -96,7 +96,7 @@ public:
 
     // ---- derived ----
     bool dirty() const;
-    QString title() const; // the name's text form, else "Untitled workflow"
+    Outside title() const; // the name's text form, else "Untitled workflow"
     QString subtitle() const; // "<n> steps · <id>" once loaded, nested steps counted
     QString editorKey() const; // the document's "id" as text, else the seed's id
     std::optional<WFStepPath> selectedPath() const;
@@ -234,7 +234,7 @@ private:
     std::optional<QString> m_jsonDraft;
     bool m_onScreen = false;
     std::optional<QString> m_draftKey; // set by a load and a save
-    QString m_registeredTitle;
+    Outside m_registeredTitle;
     quint64 m_docSerial = 0; // bumped by every change of the document
     struct LocalCheck
     {

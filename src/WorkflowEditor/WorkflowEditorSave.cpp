@@ -169,7 +169,7 @@ void WorkflowEditorModel::registerForQuit()
     QPointer<WorkflowEditorModel> guard(this);
     m_registeredTitle = title();
     m_drafts->setOpen(draftKey(),
-        WFEditorDrafts::Open { title(), [guard] { return guard && guard->dirty(); },
+        WFEditorDrafts::Open { title().wire(), [guard] { return guard && guard->dirty(); },
             [guard] { return saveHookThrough(guard); } });
 }
 

@@ -428,7 +428,7 @@ void WorkflowEditorView::syncState()
             m_loadError->setText(*shown.loadError);
         // Room for " — Edited" from the start: the first edit does not move the tabs.
         const QString edited = OutsideText::sentence(QStringLiteral("%1 — Edited"), shown.title);
-        m_title->setText(shown.dirty ? edited : shown.title, edited);
+        m_title->setText(shown.dirty ? edited : shown.title.shown(), edited);
         m_subtitle->setText(shown.subtitle);
         const bool steps = shown.tab == WFEditorTab::Steps;
         m_tabs->setEnabled(loaded);
@@ -823,7 +823,7 @@ void WorkflowEditorView::showInputsSheet()
             if (!model)
                 return nullptr;
             auto *sheet = new WFInputsSheet(
-                Outside(model->title()), model->declaredInputs(),
+                model->title(), model->declaredInputs(),
                 [model](JSONValue values) -> QCoro::Task<std::optional<QString>> {
                     if (!model)
                         return editorGone();

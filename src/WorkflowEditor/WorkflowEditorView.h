@@ -157,7 +157,7 @@ private:
     {
         bool loaded = false;
         std::optional<QString> loadError;
-        QString title;
+        Outside title;
         bool dirty = false;
         QString subtitle;
         WFEditorTab tab = WFEditorTab::Steps;

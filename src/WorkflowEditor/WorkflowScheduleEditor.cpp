@@ -119,7 +119,7 @@ WorkflowScheduleEditor::WorkflowScheduleEditor(
 
 WFScheduleEditorModel::Inputs WorkflowScheduleEditor::inputsNow() const
 {
-    return { m_editor.editorKey(), Outside(m_editor.title()), m_editor.saved(), m_editor.dirty() };
+    return { m_editor.editorKey(), m_editor.title(), m_editor.saved(), m_editor.dirty() };
 }
 
 void WorkflowScheduleEditor::sync()

@@ -104,7 +104,7 @@ void tst_WorkflowEditorModel::loadFromSeed()
     QVERIFY(f.waitLoaded());
     QCOMPARE(editor.dirty(), dirty);
     QCOMPARE(editor.origin().id.has_value(), originHasId);
-    QCOMPARE(editor.title(), QStringLiteral("Untitled workflow"));
+    QCOMPARE(editor.title().wire(), QStringLiteral("Untitled workflow"));
     QCOMPARE(editor.subtitle(), QStringLiteral("3 steps · wf1"));
     QCOMPARE(editor.selection(), QSet<QString> { QStringLiteral("0") });
     QCOMPARE(editor.doc()["version"], JSONValue(1)); // normalised
