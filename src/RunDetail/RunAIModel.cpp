@@ -26,7 +26,7 @@ struct SuggestionItems
         QList<Suggestion> result;
         for (const JSONValue &item : std::as_const(items)) {
             if (item.type() == JSONValue::Type::String) {
-                result.append({ item.string().value_or(QString()), std::nullopt });
+                result.append({ Outside(item.string().value_or(QString())), std::nullopt });
                 continue;
             }
             auto suggestion = JSONDecoder::decode<Suggestion>(item);
@@ -56,7 +56,7 @@ struct BlameReply
 {
     std::optional<QString> blame;
     std::optional<double> confidence;
-    std::optional<QString> reason;
+    std::optional<Outside> reason;
     static constexpr FieldTable fields {
         field("blame", &BlameReply::blame),
         field("confidence", &BlameReply::confidence),
@@ -66,10 +66,10 @@ struct BlameReply
 
 struct PostmortemReply
 {
-    std::optional<QString> clusterLabel;
-    std::optional<QString> postmortem;
-    std::optional<QString> summary;
-    std::optional<QString> failureCause;
+    std::optional<Outside> clusterLabel;
+    std::optional<Outside> postmortem;
+    std::optional<Outside> summary;
+    std::optional<Outside> failureCause;
     std::optional<QList<Suggestion>> suggestions;
     static constexpr FieldTable fields {
         field("clusterLabel", &PostmortemReply::clusterLabel),
@@ -93,9 +93,9 @@ struct SuggestionsReply
 Suggestion Suggestion::decode(JSONDecoder &decoder)
 {
     Suggestion out;
-    std::optional<QString> title;
+    std::optional<Outside> title;
     for (const char *key : { "title", "suggestion", "message" }) {
-        title = decoder.optional<QString>(key);
+        title = decoder.optional<Outside>(key);
         if (title)
             break;
     }
@@ -103,10 +103,10 @@ Suggestion Suggestion::decode(JSONDecoder &decoder)
         decoder.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("A suggestion without a title"));
         return out;
     }
-    out.title = title.value_or(QString());
-    out.detail = decoder.optional<QString>("description");
+    out.title = title.value_or(Outside());
+    out.detail = decoder.optional<Outside>("description");
     if (!out.detail)
-        out.detail = decoder.optional<QString>("detail");
+        out.detail = decoder.optional<Outside>("detail");
     return out;
 }
 
@@ -164,8 +164,10 @@ std::optional<QString> confidenceText(const Card &blame)
 QString postmortemText(const Card &postmortem)
 {
     if (postmortem.postmortem)
-        return *postmortem.postmortem;
-    return postmortem.summary.value_or(QStringLiteral("No postmortem available."));
+        return postmortem.postmortem->wrapped();
+    if (postmortem.summary)
+        return postmortem.summary->wrapped();
+    return QStringLiteral("No postmortem available.");
 }
 
 std::expected<Card, RunnerError> read(

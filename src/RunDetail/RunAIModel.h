@@ -8,6 +8,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/JSONDecoder.h"
 #include "Shared/NamedColor.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/WFRunner.h"
 
@@ -33,8 +34,8 @@ struct Dimension
 
 struct Suggestion
 {
-    QString title; // "title", "suggestion" or "message" of an object, or the item's own text
-    std::optional<QString> detail; // "description" or "detail"
+    Outside title; // "title", "suggestion" or "message" of an object, or the item's own text
+    std::optional<Outside> detail; // "description" or "detail"
 
     static Suggestion decode(JSONDecoder &decoder);
 };
@@ -48,12 +49,12 @@ struct Card
     // blame
     std::optional<QString> blame;
     std::optional<double> confidence;
-    std::optional<QString> reason;
+    std::optional<Outside> reason;
     // postmortem
-    std::optional<QString> clusterLabel;
-    std::optional<QString> postmortem;
-    std::optional<QString> summary;
-    std::optional<QString> failureCause;
+    std::optional<Outside> clusterLabel;
+    std::optional<Outside> postmortem;
+    std::optional<Outside> summary;
+    std::optional<Outside> failureCause;
     // postmortem and suggestions (which must hold it)
     std::optional<QList<Suggestion>> suggestions;
 };
@@ -63,6 +64,7 @@ NamedColor scoreColor(const Card &quality);
 QList<Dimension> dimensions(const Card &quality);
 QString blameTitle(const Card &blame); // "Flaky Selector", "Unknown"
 std::optional<QString> confidenceText(const Card &blame); // "Confidence 82%"
+// The postmortem, else its summary, as a wrapping label shows it.
 QString postmortemText(const Card &postmortem);
 // "_" to spaces, each word capitalised.
 QString titleCase(const QString &text);

@@ -204,19 +204,19 @@ void RunAIPane::fill(QVBoxLayout *layout, const QString &section, const RunAI::C
         if (const std::optional<QString> confidence = RunAI::confidenceText(reply))
             layout->addWidget(RunDetailKit::secondary(*confidence, true));
         if (reply.reason) {
-            QLabel *text = RunDetailKit::secondary(*reply.reason);
+            QLabel *text = RunDetailKit::secondary(reply.reason->wrapped());
             text->setWordWrap(true);
             layout->addWidget(text);
         }
     } else if (section == u"postmortem") {
         if (reply.clusterLabel)
             layout->addWidget(
-                new WFTagPill(Outside(*reply.clusterLabel), Theme::color(NamedColor::Red)), 0, Qt::AlignLeft);
+                new WFTagPill(*reply.clusterLabel, Theme::color(NamedColor::Red)), 0, Qt::AlignLeft);
         layout->addWidget(aiText(RunAI::postmortemText(reply), true));
         if (reply.failureCause) {
             layout->addSpacing(4);
             layout->addWidget(RunDetailKit::caption(tr("Failure cause"), true));
-            QLabel *text = aiText(*reply.failureCause, true);
+            QLabel *text = aiText(reply.failureCause->wrapped(), true);
             text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             text->setForegroundRole(QPalette::PlaceholderText);
             layout->addWidget(text);
@@ -244,11 +244,11 @@ QWidget *RunAIPane::suggestionList(const QList<RunAI::Suggestion> &items)
             0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *title = aiText(item.title);
+        QLabel *title = aiText(item.title.wrapped());
         title->setFont(Theme::callout(font()));
         texts->addWidget(title);
         if (item.detail) {
-            QLabel *detail = RunDetailKit::secondary(*item.detail, true);
+            QLabel *detail = RunDetailKit::secondary(item.detail->wrapped(), true);
             detail->setWordWrap(true);
             texts->addWidget(detail);
         }

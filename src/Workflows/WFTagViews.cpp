@@ -33,7 +33,7 @@ constexpr qsizetype pillNameLimit = 40;
 WFTagPill::WFTagPill(const Outside &name, const QColor &color, std::function<void()> onRemove,
     QWidget *parent, const QString &prefix)
     : QWidget(parent)
-    , m_name(name)
+    , m_shown(name.shown(pillNameLimit, 1))
     , m_prefix(prefix)
     , m_color(color)
 {
@@ -43,7 +43,7 @@ WFTagPill::WFTagPill(const Outside &name, const QColor &color, std::function<voi
     row->setSpacing(3);
     row->setSizeConstraint(QLayout::SetFixedSize);
     // A pill shows a name's start; the whole is its tooltip.
-    const QString shown = name.shown(pillNameLimit, 1);
+    const QString &shown = m_shown;
     const bool cut = shown != name.wire();
     auto *label = new QLabel(this);
     if (!prefix.isEmpty())

@@ -26,15 +26,15 @@ class WFTagPill : public QWidget
 public:
     WFTagPill(const Outside &name, const QColor &color, std::function<void()> onRemove = {},
         QWidget *parent = nullptr, const QString &prefix = {});
-    // The prefix and the whole name, as a test lists what a pane holds.
-    QString name() const { return m_prefix + m_name.wire(); }
+    // The prefix and the start of the name the pill shows, as a test lists what a pane holds.
+    QString name() const { return m_prefix + m_shown; }
     QToolButton *removeButton() const { return m_remove; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    Outside m_name;
+    QString m_shown;
     QString m_prefix;
     QColor m_color;
     QToolButton *m_remove = nullptr;

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void repliesItCantReadFailTheirCard_data();
     void repliesItCantReadFailTheirCard();
     void failedSectionRecoversOnReload();
+    void longRepliesShowTheirStart();
 };
 
 namespace {
@@ -85,11 +86,11 @@ void tst_RunAI::suggestionItems()
     QVERIFY(card && card->suggestions);
     const QList<RunAI::Suggestion> &items = *card->suggestions;
     QCOMPARE(items.size(), 3);
-    QCOMPARE(items.at(0).title, QStringLiteral("plain"));
+    QCOMPARE(items.at(0).title.wire(), QStringLiteral("plain"));
     QVERIFY(!items.at(0).detail);
-    QCOMPARE(items.at(1).title, QStringLiteral("m"));
-    QCOMPARE(items.at(1).detail, QStringLiteral("d"));
-    QCOMPARE(items.at(2).detail, QStringLiteral("a"));
+    QCOMPARE(items.at(1).title.wire(), QStringLiteral("m"));
+    QCOMPARE(items.at(1).detail, std::optional(Outside(QStringLiteral("d"))));
+    QCOMPARE(items.at(2).detail, std::optional(Outside(QStringLiteral("a"))));
 }
 
 void tst_RunAI::loadsBySectionAndStatus_data()
@@ -219,6 +220,33 @@ void tst_RunAI::failedSectionRecoversOnReload()
     QTRY_VERIFY(!pane.model().isLoading(QStringLiteral("quality")));
     QVERIFY(pane.model().reply(QStringLiteral("quality")));
     QCOMPARE(RunAI::scoreText(*pane.model().reply(QStringLiteral("quality"))), "12");
+}
+
+// A megabyte written by the analysis, in every text a card shows: each card shows its start, so
+// laying the tab out takes no whole text.
+void tst_RunAI::longRepliesShowTheirStart()
+{
+    const QByteArray text(1'000'000, 'w');
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("failed")));
+    for (const QString &section : RunAI::sections)
+        f.runner.server.route("GET", u"/api/runs/r1/ai/" + section,
+            FakeResponse::json(R"({"score":9,"blame":"x","reason":")" + text + R"(","clusterLabel":")" + text
+                + R"(","postmortem":")" + text + R"(","failureCause":")" + text + R"(","suggestions":[")"
+                + text + R"(",{"title":")" + text + R"(","detail":")" + text + R"("}]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunAIPane pane(model);
+    pane.show();
+    for (const QString &section : RunAI::sections)
+        QTRY_VERIFY(pane.model().reply(section));
+    for (const QString &section : RunAI::sections) {
+        const QStringList texts = pane.texts(section);
+        QVERIFY2(section == u"quality" || texts.join(QString()).contains(u"ww…"), qPrintable(section));
+        for (const QString &shown : texts)
+            QVERIFY2(
+                shown.size() <= 2 * OutsideText::shownLimit, qPrintable(section + u": " + shown.left(20)));
+    }
 }
 
 PELORIN_TEST(tst_RunAI)
