@@ -141,8 +141,8 @@ void RunNetworkPane::sync()
             QStandardItem *status
                 = networkCell(RunNetwork::statusText(request.status), request.status, request.id);
             status->setForeground(Theme::color(RunNetwork::statusColor(request.status)));
-            QStandardItem *url = networkCell(request.url, request.url, request.id);
-            url->setToolTip(OutsideText::toolTip(request.url));
+            QStandardItem *url = networkCell(request.url.row(), request.url.wire(), request.id);
+            url->setToolTip(request.url.toolTip());
             m_items->appendRow({ index,
                 networkCell(RunVariables::stepText(request.step), request.step.value_or(-1), request.id),
                 method, status, url,
@@ -165,7 +165,7 @@ void RunNetworkPane::copyUrl(qint64 id)
 {
     for (const RunNetworkRequest &request : std::as_const(m_rows))
         if (request.id == id && m_copy)
-            return m_copy(request.url);
+            return m_copy(request.url.wire());
 }
 
 void RunNetworkPane::resizeEvent(QResizeEvent *event)

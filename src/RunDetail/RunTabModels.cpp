@@ -16,7 +16,7 @@ namespace {
 struct TabVariable
 {
     std::optional<qint64> stepIndex;
-    QString key;
+    Outside key;
     std::optional<JSONValue> value;
     static constexpr FieldTable fields {
         field("stepIndex", &TabVariable::stepIndex),
@@ -31,7 +31,7 @@ struct TabRequest
 {
     std::optional<qint64> stepIndex;
     std::optional<QString> method;
-    QString url;
+    Outside url;
     std::optional<qint64> status;
     std::optional<double> latencyMs;
     static constexpr FieldTable fields {
@@ -89,7 +89,7 @@ QList<RunVariableRow> snapshot(std::span<const WorkflowEventRow> events)
         [](const JSONValue::Member &a, const JSONValue::Member &b) { return a.first < b.first; });
     QList<RunVariableRow> out;
     for (const auto &[name, value] : members)
-        out.append({ u"snap-" + name, step, name, value, QStringLiteral("Snapshot") });
+        out.append({ u"snap-" + name, step, Outside(name), value, QStringLiteral("Snapshot") });
     return out;
 }
 
@@ -97,10 +97,10 @@ QList<RunVariableRow> rows(const QList<RunVariableRow> &extracted, const QList<R
 {
     QSet<QString> names;
     for (const RunVariableRow &row : extracted)
-        names.insert(row.key);
+        names.insert(row.key.wire());
     QList<RunVariableRow> out = extracted;
     for (const RunVariableRow &row : snapshot)
-        if (!names.contains(row.key))
+        if (!names.contains(row.key.wire()))
             out.append(row);
     return out;
 }

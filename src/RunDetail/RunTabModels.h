@@ -21,7 +21,7 @@ struct RunVariableRow
 {
     QString id; // "x<index>" extracted, "snap-<name>" snapshot
     std::optional<qint64> step;
-    QString key;
+    Outside key;
     JSONValue value;
     QString source; // "Extracted" or "Snapshot"
     friend bool operator==(const RunVariableRow &, const RunVariableRow &) = default;
@@ -44,7 +44,7 @@ struct RunNetworkRequest
     qint64 id = 0; // position in the reply
     std::optional<qint64> step;
     QString method; // "—" when the runner gave none
-    QString url;
+    Outside url;
     qint64 status = 0; // 0: none
     std::optional<double> latency; // ms
     friend bool operator==(const RunNetworkRequest &, const RunNetworkRequest &) = default;

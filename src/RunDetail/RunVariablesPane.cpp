@@ -83,7 +83,8 @@ void RunVariablesPane::sync()
         m_items->setRowCount(0);
         const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         for (const RunVariableRow &row : std::as_const(m_rows)) {
-            auto *name = new QStandardItem(row.key);
+            auto *name = new QStandardItem(row.key.row());
+            name->setToolTip(row.key.toolTip());
             QFont bold = mono;
             bold.setWeight(QFont::Medium);
             name->setFont(bold);
@@ -113,7 +114,7 @@ void RunVariablesPane::copyValue(int row)
 void RunVariablesPane::copyName(int row)
 {
     if (row >= 0 && row < m_rows.size() && m_copy)
-        m_copy(m_rows.at(row).key);
+        m_copy(m_rows.at(row).key.wire());
 }
 
 void RunVariablesPane::resizeEvent(QResizeEvent *event)

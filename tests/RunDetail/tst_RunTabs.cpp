@@ -37,8 +37,8 @@ QStringList tabsRows(const QList<RunVariableRow> &rows)
 {
     QStringList out;
     for (const RunVariableRow &row : rows)
-        out.append(row.key + u'@' + RunVariables::stepText(row.step) + u'=' + wfInline(row.value) + u'/'
-            + row.source);
+        out.append(row.key.wire() + u'@' + RunVariables::stepText(row.step) + u'=' + wfInline(row.value)
+            + u'/' + row.source);
     return out;
 }
 
@@ -131,7 +131,7 @@ void tst_RunTabs::variablesPaneStates()
         model.accept(RunnerEvent::fromPayload(Test::json(R"({"type":"log","runId":"r1"})"), {}));
     QTRY_COMPARE(pane->rows().size(), 2);
     QCOMPARE(tabsRows(pane->rows()), tabsRows(RunVariables::snapshot(model.events())));
-    QCOMPARE(pane->rows().first().key, QStringLiteral("a"));
+    QCOMPARE(pane->rows().first().key.wire(), QStringLiteral("a"));
     QCOMPARE(pane->rows().first().value, Test::json(R"({"x":[1]})"));
 
     QVERIFY(pane->banner()->isHidden());
