@@ -61,7 +61,7 @@ struct CompareReply
 RunCompareCell RunCompareCell::decode(JSONDecoder &decoder)
 {
     return { decoder.optional<QString>("status").value_or(QStringLiteral("—")),
-        decoder.optional<double>("durationMs"), decoder.optional<QString>("error") };
+        decoder.optional<double>("durationMs"), decoder.optional<Outside>("error") };
 }
 
 RunCompareModel::RunCompareModel(WFRunnerLink runner, QStringList runIds, Clock &clock, QObject *parent)

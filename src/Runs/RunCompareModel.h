@@ -20,7 +20,7 @@ struct RunCompareCell
 {
     QString status; // "—" when the runner gave none; "missing": the run did not reach the step
     std::optional<double> durationMs;
-    std::optional<QString> error;
+    std::optional<Outside> error;
 
     // Every member may be left out: a cell without a status shows "—".
     static RunCompareCell decode(JSONDecoder &decoder);

@@ -302,8 +302,8 @@ void RunCompareView::rebuildGrid()
                 spacing(6) }
                                  .emerge());
             if (cell->error) {
-                QLabel *error
-                    = compareLines(compareLabel(*cell->error, Theme::color(NamedColor::Red), 0.85), 3);
+                QLabel *error = compareLines(
+                    compareLabel(cell->error->wrapped(), Theme::color(NamedColor::Red), 0.85), 3);
                 error->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 lines->addWidget(error);
             }
