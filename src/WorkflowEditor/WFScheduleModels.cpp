@@ -194,10 +194,10 @@ QCoro::Task<> WFScheduleEditorModel::loadTask(CancellationToken cancel)
     // form is then an edit of what was read now.
     const bool edited = isEdited();
     if (m_existing && !edited) {
-        m_timezone = m_existing->timezone;
+        m_timezone = m_existing->timezone.wire();
         m_enabled = m_existing->enabled;
-        if (m_existing->cronExpr != m_cron) {
-            m_cron = m_existing->cronExpr;
+        if (m_existing->cronExpr.wire() != m_cron) {
+            m_cron = m_existing->cronExpr.wire();
             m_previewRun.start([this](CancellationToken token) { return previewTask(std::move(token)); });
         }
     }
@@ -205,7 +205,7 @@ QCoro::Task<> WFScheduleEditorModel::loadTask(CancellationToken cancel)
     if (!edited)
         m_read = form();
     else if (m_existing)
-        m_read = Form { m_existing->cronExpr, m_existing->timezone, m_existing->enabled };
+        m_read = Form { m_existing->cronExpr.wire(), m_existing->timezone.wire(), m_existing->enabled };
     Q_EMIT changed();
 }
 
@@ -369,9 +369,9 @@ QList<WFSchedule> WorkflowSchedulesModel::rows() const
         case Column::Workflow:
             return s.workflowName.wire();
         case Column::Cron:
-            return s.cronExpr;
+            return s.cronExpr.wire();
         case Column::TimeZone:
-            return s.timezone;
+            return s.timezone.wire();
         case Column::LastRun:
             break;
         }

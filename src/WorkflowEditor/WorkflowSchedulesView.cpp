@@ -155,12 +155,13 @@ void WorkflowSchedulesView::sync()
         medium.setWeight(QFont::Medium);
         name->setFont(medium);
         m_table->setItem(i, 1, name);
-        const auto preset = WFCronPresets::matching(s.cronExpr);
-        auto *cron = new QTableWidgetItem(
-            preset ? s.cronExpr + QStringLiteral("  ·  ") + WFCronPresets::label(*preset) : s.cronExpr);
+        const auto preset = WFCronPresets::matching(s.cronExpr.wire());
+        auto *cron = new QTableWidgetItem(preset ? OutsideText::sentence(QStringLiteral("%1  ·  %2"),
+                                              s.cronExpr, WFCronPresets::label(*preset))
+                                                 : s.cronExpr.row());
         cron->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         m_table->setItem(i, 2, cron);
-        auto *zone = new QTableWidgetItem(s.timezone);
+        auto *zone = new QTableWidgetItem(s.timezone.row());
         zone->setForeground(secondary);
         m_table->setItem(i, 3, zone);
         const QString last = s.lastRunAt

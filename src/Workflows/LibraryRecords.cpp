@@ -104,8 +104,8 @@ WFSchedule WFSchedule::decode(JSONDecoder &decoder)
     WFSchedule schedule;
     decoder.readMember("workflowId", schedule.workflowId, Wire::Id {});
     schedule.workflowName = decoder.optional<Outside>("workflowName").value_or(Outside(schedule.workflowId));
-    schedule.cronExpr = decoder.required<QString>("cronExpr");
-    schedule.timezone = decoder.optional<QString>("timezone").value_or(schedule.timezone);
+    schedule.cronExpr = decoder.required<Outside>("cronExpr");
+    schedule.timezone = decoder.optional<Outside>("timezone").value_or(schedule.timezone);
     schedule.enabled = decoder.required<bool>("enabled");
     schedule.lastRunAt = decoder.optional<QDateTime>("lastRunAt");
     schedule.nextRunAt = decoder.optional<QDateTime>("nextRunAt");

@@ -117,8 +117,8 @@ struct WFSchedule
 {
     QString workflowId;
     Outside workflowName;
-    QString cronExpr;
-    QString timezone = QStringLiteral("UTC");
+    Outside cronExpr;
+    Outside timezone = Outside(QStringLiteral("UTC"));
     bool enabled = false;
     std::optional<QDateTime> lastRunAt;
     std::optional<QDateTime> nextRunAt;

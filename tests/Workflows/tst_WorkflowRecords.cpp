@@ -177,7 +177,7 @@ private Q_SLOTS:
             R"("nextRunAt":"2024-05-01T08:00:00.250Z","workflowJson":{"id":"w"}})"));
         QVERIFY(schedule);
         QCOMPARE(schedule->workflowName.wire(), "w");
-        QCOMPARE(schedule->timezone, "UTC");
+        QCOMPARE(schedule->timezone.wire(), "UTC");
         QVERIFY(schedule->enabled);
         QCOMPARE(schedule->lastRunAt, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
         QCOMPARE(schedule->nextRunAt, std::optional(utc("2024-05-01T08:00:00.250Z")));
