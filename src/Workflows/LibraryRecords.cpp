@@ -23,7 +23,8 @@ std::optional<WorkflowInput> WorkflowInput::fromJSON(const JSONValue &json)
         input.description = Outside(std::move(*description));
     input.required = json["required"].boolValue().value_or(false);
     input.defaultValue = json["default"].string().value_or(QString());
-    input.enumValues = json["constraints"]["enumValues"].stringArray();
+    for (QString &value : json["constraints"]["enumValues"].stringArray())
+        input.enumValues.append(Outside(std::move(value)));
     return input;
 }
 

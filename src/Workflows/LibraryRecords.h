@@ -30,8 +30,8 @@ struct WorkflowInput
     QString type = QStringLiteral("string");
     std::optional<Outside> description;
     bool required = false;
-    QString defaultValue;
-    QStringList enumValues;
+    QString defaultValue; // an editor's starting text
+    QList<Outside> enumValues;
 
     // Nothing for a non-object or one whose "name" has no text form (an empty name is kept).
     static std::optional<WorkflowInput> fromJSON(const JSONValue &json);

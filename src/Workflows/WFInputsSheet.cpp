@@ -112,9 +112,11 @@ QWidget *WFInputsSheet::makeControl(qsizetype index)
     }
     case WFInputsSheetModel::Control::Picker: {
         auto *picker = new QComboBox(this);
-        picker->addItems(input.enumValues);
+        // Each choice shows its start; the one picked goes as it came.
+        for (const Outside &value : input.enumValues)
+            picker->addItem(value.row(), value.wire());
         connect(picker, &QComboBox::activated, this,
-            [this, index, picker](int row) { m_model->setText(index, picker->itemText(row)); });
+            [this, index, picker](int row) { m_model->setText(index, picker->itemData(row).toString()); });
         return picker;
     }
     case WFInputsSheetModel::Control::Text:
@@ -136,7 +138,8 @@ void WFInputsSheet::sync()
         if (auto *toggle = qobject_cast<QCheckBox *>(control))
             toggle->setChecked(WFInputsSheetModel::isTruthy(text));
         else if (auto *picker = qobject_cast<QComboBox *>(control))
-            picker->setCurrentIndex(picker->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            picker->setCurrentIndex(
+                picker->findData(text, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
         else if (auto *field = qobject_cast<QLineEdit *>(control); field && field->text() != text)
             field->setText(text);
     }

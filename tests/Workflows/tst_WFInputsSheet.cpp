@@ -117,6 +117,18 @@ void tst_WFInputsSheet::controlsFollowTheInputs()
     QCOMPARE(field->text(), QStringLiteral("hi"));
     picker->activated(1);
     QCOMPARE(sheet.model().text(1), QStringLiteral("prod"));
+
+    // A long choice shows its start; picked, it goes whole, and the picker shows it picked.
+    const QString choice(2000, u'c');
+    const QByteArray inputs
+        = R"([{"name":"env","constraints":{"enumValues":[")" + choice.toUtf8() + R"("]}}])";
+    WFInputsSheet longer(Outside(QStringLiteral("Deploy")), inputsOf(inputs.constData()), {});
+    auto *choices = qobject_cast<QComboBox *>(longer.control(0));
+    QVERIFY(choices);
+    QVERIFY(choices->itemText(0).size() < choice.size());
+    choices->activated(0);
+    QCOMPARE(longer.model().text(0), choice);
+    QCOMPARE(choices->currentIndex(), 0);
 }
 
 void tst_WFInputsSheet::runHandsOverTheValuesThenCloses()

@@ -101,7 +101,9 @@ private Q_SLOTS:
         QCOMPARE(x.type, "number");
         QVERIFY(x.required);
         QCOMPARE(x.defaultValue, "5");
-        QCOMPARE(x.enumValues, QStringList({ "a", "1", "true" }));
+        QCOMPARE(x.enumValues,
+            QList<Outside>({ Outside(QStringLiteral("a")), Outside(QStringLiteral("1")),
+                Outside(QStringLiteral("true")) }));
         const WorkflowInput &y = item.inputs.at(1);
         QCOMPARE(y.type, "string");
         QVERIFY(!y.required);
