@@ -11,6 +11,7 @@
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NamePicker.h"
@@ -48,9 +49,10 @@ using namespace Layouting;
 
 namespace {
 
-QLabel *historySecondary(const QString &text = {})
+// `elided`: one line that ends in "…" where the row is short of room, for a name from outside.
+QLabel *historySecondary(const QString &text = {}, bool elided = false)
 {
-    auto *label = new QLabel(text);
+    QLabel *label = elided ? new ElidedLabel(text) : new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     const auto tint = [label] {
         QPalette palette = label->palette();
@@ -444,7 +446,7 @@ QWidget *RunsHistoryView::pageFor(const QVariant &value)
     back->setToolTip(tr("Back to the runs"));
     setPointer(back);
     connect(back, &QToolButton::clicked, this, [this] { m_model.path().pop(); });
-    QLabel *heading = historySecondary(title);
+    QLabel *heading = historySecondary(title, true);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "PostedEvents.h"
 #include "Runs/RunsBoard.h"
 #include "Runs/RunsHistoryView.h"
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void boardColumnsByStatus();
     void emptyBoardColumnKeepsItsHeaderAtTheTop();
     void doubleClickOpensTheRun();
+    void longNamesKeepThePageInsideItsWindow_data();
+    void longNamesKeepThePageInsideItsWindow();
 };
 
 void tst_RunsHistoryView::tableModelIsConsistent()
@@ -394,6 +397,41 @@ void tst_RunsHistoryView::doubleClickOpensTheRun()
     QVERIFY(back);
     QTest::mouseClick(back, Qt::LeftButton);
     QCOMPARE(f.view->stack()->depth(), 0);
+}
+
+void tst_RunsHistoryView::longNamesKeepThePageInsideItsWindow_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("analytics");
+    QTest::newRow("table") << int(RunsViewMode::Table) << false;
+    QTest::newRow("split") << int(RunsViewMode::Split) << false;
+    QTest::newRow("a workflow's analytics") << int(RunsViewMode::Table) << true;
+}
+
+// A 300-character word as a run's workflow name and error and as a listed workflow's name: each
+// way of showing the runs, and a workflow's analytics pushed over them, stay inside the window.
+void tst_RunsHistoryView::longNamesKeepThePageInsideItsWindow()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, analytics);
+    const QByteArray word(300, 'W');
+    ViewFixture f;
+    f.saveTo = std::nullopt;
+    QVERIFY(f.open([word](const FakeRequest &) {
+        return FakeResponse::json(R"({"runs":[{"id":"r1","workflowId":"w1","workflowName":")" + word
+            + R"(","status":"failed","startedAt":"2026-01-01T09:00:00Z","completedAt":"2026-01-01T09:00:12Z",)"
+              R"("totalSteps":5,"currentStepIndex":3,"error":")"
+            + word + R"("}],"pagination":{"total":1,"totalPages":1}})");
+    }));
+    f.runner.server.route("GET", "/api/workflow-definitions",
+        FakeResponse::json(R"({"definitions":[{"workflowId":"w1","workflowName":")" + word + R"("}]})"));
+    QTRY_VERIFY(f.loaded());
+    f.model->setMode(RunsViewMode(mode));
+    if (analytics)
+        f.model->path().push(
+            RunsRoute::analytics(QStringLiteral("w1"), Outside(QString::fromLatin1(word))).toVariant());
+    const QString wide = Test::tooWideAtEitherSize(*f.view);
+    QVERIFY2(wide.isEmpty(), qPrintable(wide));
 }
 
 PELORIN_TEST(tst_RunsHistoryView)
