@@ -52,6 +52,7 @@ private Q_SLOTS:
     void paneCountsPlaceholderAndPayload();
     void liveRowsArriveOncePerTurn();
     void aLoadAtTheLimitSaysOlderEventsAreLeftOut();
+    void longMessagesShowTheirStart();
     void liveRowDetailShowsItsPayload_data();
     void liveRowDetailShowsItsPayload();
 };
@@ -138,6 +139,30 @@ void tst_RunEvents::paneCountsPlaceholderAndPayload()
     QCOMPARE(pane.payload()->text().contains(u"\"y\""), true);
     pane.levelPicker()->setCurrentIndex(3); // Errors
     QVERIFY(!pane.payloadBox()->isVisible());
+}
+
+// A listed and a live event with a megabyte message: each Detail cell holds its first line's start,
+// and a search still finds the text past it.
+void tst_RunEvents::longMessagesShowTheirStart()
+{
+    const QByteArray tail(1'000'000, 'w');
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/events",
+        Test::FakeResponse::json(
+            R"({"events":[{"id":"a","type":"log","payload":{"message":"first\n)" + tail + R"(needle"}}]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunEventsPane pane(model);
+    QAbstractItemModelTester tester(&pane.source());
+    model.accept(RunnerEvent::fromPayload(
+        Test::json(R"({"type":"log","runId":"r1","id":"b","payload":{"message":")" + tail + R"("}})"), {}));
+    QTRY_COMPARE(pane.source().rowCount(), 2);
+    QCOMPARE(pane.source().index(0, RunEventsTableModel::Detail).data().toString(), QStringLiteral("first…"));
+    const QString live = pane.source().index(1, RunEventsTableModel::Detail).data().toString();
+    QVERIFY2(live.size() <= OutsideText::rowLimit + 1 && live.endsWith(u'…'), qPrintable(live.left(20)));
+    pane.searchField()->setText(QStringLiteral("needle"));
+    QCOMPARE(pane.countLabel()->text(), QStringLiteral("1 of 2"));
 }
 
 void tst_RunEvents::liveRowsArriveOncePerTurn()
