@@ -203,7 +203,7 @@ void RunDetailView::sync()
     const std::optional<WorkflowRun> &run = m_model->run();
     const LoadState &state = m_model->state();
     if (m_title)
-        setHeaderText(m_title, run ? run->workflowName : Outside(tr("Workflow Run")));
+        run ? setHeaderText(m_title, run->workflowName) : setHeaderText(m_title, tr("Workflow Run"));
     if (m_toolbarActions) {
         m_toolbarActions->setVisible(run.has_value());
         m_toolbarActions->sync();
