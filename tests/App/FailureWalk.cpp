@@ -135,14 +135,17 @@ QJsonValue parsed(const QByteArray &body)
 
 const QJsonArray wrongItems { 1, u"two"_s, QJsonValue::Null };
 
-// The id a route names (its last "w1"-like segment), if any.
-QString idNamed(const QString &route)
+// Another id of the form of `id` (the same type, the same length): one the route doesn't name.
+QJsonValue anotherId(const QJsonValue &id)
 {
-    static const QRegularExpression ids(u"/(w\\d+)(?=/|$|\\?)"_s);
-    QString id;
-    for (const QRegularExpressionMatch &match : ids.globalMatch(route))
-        id = match.captured(1);
-    return id;
+    if (id.isDouble())
+        return id.toInteger() + 8;
+    QString text = id.toString();
+    if (text.isEmpty())
+        return u"w9"_s;
+    const QChar last = text.back();
+    text.back() = last == u'9' ? u'8' : last.isDigit() ? u'9' : last == u'z' ? u'y' : u'z';
+    return text;
 }
 
 // The lists of `value` (itself, or its members' down through records, not into lists), by path.
@@ -290,28 +293,36 @@ std::optional<QByteArray> reshaped(
     } else if (plant.kind == Fault::EmptyObject) {
         out = QJsonObject();
     } else if (plant.kind == Fault::OtherRecord) {
-        // Where a shape reads a record by its id: the record itself, or one under a member.
-        const QString id = idNamed(route);
-        const auto named
-            = [&](const QJsonValue &record) { return record.toObject().value(u"id"_s) == QJsonValue(id); };
-        const auto without = [](QJsonValue record) {
-            QJsonObject object = record.toObject();
-            object.remove(u"id"_s);
-            return QJsonValue(object);
+        // Where a shape reads a record by its id: the record itself, or one under a member, made
+        // to name another id of the same form, so that only the check of its id can refuse it.
+        const QString id = ReplyShapes::instance().idNamed(route);
+        const auto named = [&](const QJsonValue &record) {
+            const QJsonValue own = record.toObject().value(u"id"_s);
+            return own.isString() ? own.toString() == id
+                : own.isDouble()  ? QString::number(own.toInteger()) == id
+                                  : false;
         };
+        // A record whose id the shape reads: one it refuses without it, or with an id of true.
+        const auto readsId
+            = [&](const ReplyShapes::Part &part, const QJsonValue &read, const QStringList &at) {
+                  QJsonObject without = valueAt(read, at).toObject();
+                  without.remove(u"id"_s);
+                  return refuses(part.shape, withValueAt(read, at, without))
+                      || refuses(part.shape, withValueAt(read, at + QStringList { u"id"_s }, true));
+              };
         for (const ReplyShapes::Part &part : parts) {
             if (id.isEmpty())
                 break;
             const QJsonValue read = valueAt(out, part.path);
-            if (named(read) && refuses(part.shape, without(read))) {
-                out = withValueAt(out, part.path + QStringList { u"id"_s }, u"w9"_s);
+            if (named(read) && readsId(part, read, {})) {
+                out = withValueAt(out, part.path + QStringList { u"id"_s }, anotherId(read[u"id"]));
                 continue;
             }
             const QJsonObject object = read.toObject();
             for (auto it = object.begin(); it != object.end(); ++it)
-                if (named(it.value())
-                    && refuses(part.shape, withValueAt(read, { it.key() }, without(it.value()))))
-                    out = withValueAt(out, part.path + QStringList { it.key(), u"id"_s }, u"w9"_s);
+                if (named(it.value()) && readsId(part, read, { it.key() }))
+                    out = withValueAt(
+                        out, part.path + QStringList { it.key(), u"id"_s }, anotherId(it.value()[u"id"]));
         }
     } else if (parts.isEmpty()) {
         out = plantedIn(value, plant);

@@ -4,9 +4,10 @@
 // place opens, each next through the Retry it shows) and again on a refresh: a 500, a body that
 // isn't JSON, a dropped connection, a bare string, {}, and, built from the shapes the program reads
 // the route as (ReplyShapes.h), its lists as objects, its lists of the wrong items ([1,"two",null]),
-// its ids as true and, where the route names an id, the record of another; then every route at once
-// as a 500 and a 401. Each shape the program reads has each of its required members left out in
-// turn, once, on the first route read as it. A route met again at a later place, read there by
+// its ids as true and, where the route names an id (a path segment that is an id the program
+// decoded), the record of another of the same form; then every route at once as a 500 and a 401.
+// Each shape the program reads has each of its required members left out in turn, once, on the
+// first route read as it. A route met again at a later place, read there by
 // another reader, meets a 500 and a list of the wrong items. A place fails
 // the walk where a failure shows as "nothing here" (an EmptyState or EmptyLine), a zero tile or a
 // pending run, where it shows nothing of the failure or drops what its other requests read, where

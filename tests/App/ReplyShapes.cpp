@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -284,6 +285,9 @@ void ReplyShapes::learn(const JSONValue &read, const RunnerClient::ReplyShape &s
             return;
     }
     parts.append({ path, shape, QString::fromLatin1(shape.target_type().name()) });
+    // A route's first read of a part is of its usual answer, never of a fault planted in it.
+    if (!shape(read))
+        learnIds(read);
     if (qEnvironmentVariableIsSet("WALK_SHAPES"))
         qInfo().noquote() << "learned" << route << path.join(u'.');
     // What the route answered before is read another way now.
@@ -293,6 +297,42 @@ void ReplyShapes::learn(const JSONValue &read, const RunnerClient::ReplyShape &s
         else
             ++it;
     }
+}
+
+void ReplyShapes::learnIds(const JSONValue &value, int depth)
+{
+    if (depth > 5)
+        return;
+    if (value.isArray()) {
+        // Each list's rows are alike: the first two name the ids its rows have.
+        for (qsizetype i = 0; i < std::min<qsizetype>(value.count(), 2); ++i)
+            learnIds(value.at(i), depth + 1);
+        return;
+    }
+    if (!value.isObject())
+        return;
+    for (const auto &[key, member] : value.members()) {
+        if (key == u"id" || key.endsWith(u"Id")) {
+            if (const std::optional<QString> text = member.string(); text && !text->isEmpty())
+                m_ids.insert(*text);
+            else if (const std::optional<qint64> number
+                = member.isNumber() ? member.intValue() : std::nullopt)
+                m_ids.insert(QString::number(*number));
+        } else if (member.isObject() || member.isArray()) {
+            learnIds(member, depth + 1);
+        }
+    }
+}
+
+QString ReplyShapes::idNamed(const QString &route) const
+{
+    const QMutexLocker lock(&m_lock);
+    const QStringList segments = route.section(u'?', 0, 0).section(u' ', -1).split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype i = segments.size() - 1; i >= 0; --i)
+        if (const QString segment = QUrl::fromPercentEncoding(segments.at(i).toUtf8());
+            m_ids.contains(segment))
+            return segment;
+    return {};
 }
 
 std::optional<QByteArray> ReplyShapes::answer(const QString &route, const QByteArray &body)

@@ -20,6 +20,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,16 +51,22 @@ public:
     // The parts learned of `route`'s reply so far.
     QList<Part> parts(const QString &route) const;
 
+    // The id `route` names: its last path segment that is an id the program decoded (a record's "id"
+    // or "…Id", text or number, in a reply read well), as its text; empty when none is.
+    QString idNamed(const QString &route) const;
+
 private:
     ReplyShapes();
     void answered(const HttpReply &answer);
     void parsed(const char *bytes, const JSONValue &value);
     void learn(const JSONValue &read, const RunnerClient::ReplyShape &shape);
+    void learnIds(const JSONValue &value, int depth = 0);
 
     QHash<QString, QList<Part>> m_parts; // by route
     QHash<QString, std::optional<QByteArray>> m_answers; // by route and body
     QList<std::pair<QByteArray, QString>> m_bodies; // the answers' bodies last named, newest last
     QList<std::pair<JSONValue, QString>> m_recent; // the answers parsed last, newest last, by route
+    QSet<QString> m_ids; // the ids decoded, as text
     int m_repaired = 0;
     mutable QMutex m_lock;
 };
