@@ -4,6 +4,7 @@
 #include "App/RootView.h"
 #include "AppModel/SidebarItem.h"
 #include "Cloud/CloudGate.h"
+#include "Panes/PaneActions.h"
 #include "Panes/RunnerPane.h"
 #include "ReplyShapes.h"
 #include "Runner/EventStream.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
@@ -56,6 +59,7 @@ enum class Fault {
     OtherRecord,
     MemberLeftOut, // one required member of a record the route is read as, left out
     OptionalLeftOut, // every member a record the route is read as may leave out, left out
+    OneOfItsOwn, // of a pane's: of the members its records may leave out, only the first one read
 };
 // The kinds every route meets as it opens and on a refresh (a 401 ends the session: `unauthorized`).
 const QList<Fault> &everyKind()
@@ -71,7 +75,6 @@ struct Plant
     Fault kind = Fault::ServerError;
     QStringList member;
     bool atPage = false; // walked at the page even where a shape refuses it
-    QJsonValue least; // of the members left out: what the shape requires of the part at `member`
 };
 
 QString faultName(const Plant &plant)
@@ -103,6 +106,8 @@ QString faultName(const Plant &plant)
         return u"without its required “"_s + plant.member.join(u'.') + u"”";
     case Fault::OptionalLeftOut:
         return u"without the members it may leave out"_s;
+    case Fault::OneOfItsOwn:
+        return u"with one of the members it may leave out"_s;
     }
     return {};
 }
@@ -273,6 +278,50 @@ QByteArray servedBody(const QString &route, const FakeResponse &usual)
     return ReplyShapes::instance().answer(route, usual.body).value_or(usual.body);
 }
 
+// What `part`'s shape requires: what a reply repaired to it from nothing holds (the shared reply
+// holds every page's members besides). Kept by the shape's type.
+std::optional<QJsonValue> leastOf(const ReplyShapes::Part &part)
+{
+    static QHash<QString, std::optional<QJsonValue>> kept;
+    if (const auto it = kept.constFind(part.type); it != kept.constEnd())
+        return *it;
+    const std::optional<QJsonValue> least = repairedToShape(QJsonObject(), part.shape);
+    kept.insert(part.type, least);
+    return least;
+}
+
+// The members of the record `read` that `part`'s shape reads: each one it refuses of another type.
+// Kept by the shape's type.
+QStringList readMembers(const ReplyShapes::Part &part, const QJsonValue &read, const QJsonObject &least)
+{
+    static QHash<QString, QStringList> kept;
+    if (const auto it = kept.constFind(part.type); it != kept.constEnd())
+        return *it;
+    // Tried on what the shape requires and the member alone: the shared reply is large.
+    QStringList out;
+    const QJsonObject record = read.toObject();
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        if (least.contains(it.key()))
+            continue;
+        const QJsonValue other = it.value().isObject() || it.value().isArray()
+            ? QJsonValue(7)
+            : QJsonValue(QJsonObject { { u"walk"_s, 7 } });
+        QJsonObject probe = least;
+        probe.insert(it.key(), other);
+        if (refuses(part.shape, probe))
+            out.append(it.key());
+    }
+    kept.insert(part.type, out);
+    return out;
+}
+
+QList<ReplyShapes::Part> sortedByDepth(QList<ReplyShapes::Part> parts)
+{
+    std::stable_sort(parts.begin(), parts.end(),
+        [](const auto &a, const auto &b) { return a.path.size() < b.path.size(); });
+    return parts;
+}
+
 std::optional<QByteArray> reshaped(
     const Plant &plant, const QString &route, const QByteArray &usual, bool &mustSay)
 {
@@ -288,8 +337,31 @@ std::optional<QByteArray> reshaped(
         && !plant.member.isEmpty()) {
         out = withValueAt(
             value, plant.member, plant.kind == Fault::WrongItems ? QJsonValue(wrongItems) : QJsonObject());
+    } else if (plant.kind == Fault::OneOfItsOwn) {
+        // Each part with what its shape requires and the first member it reads besides.
+        out = QJsonObject();
+        for (const ReplyShapes::Part &part : sortedByDepth(parts)) {
+            const QJsonValue read = valueAt(value, part.path);
+            const std::optional<QJsonValue> least = leastOf(part);
+            if (!least || !read.isObject() || !least->isObject()) {
+                out = withValueAt(out, part.path, read);
+                continue;
+            }
+            QJsonObject kept = pruned(read, *least).toObject();
+            const QJsonObject record = read.toObject();
+            if (const QStringList members = readMembers(part, read, least->toObject()); !members.isEmpty())
+                kept.insert(members.first(), record.value(members.first()));
+            out = withValueAt(out, part.path, kept);
+        }
     } else if (plant.kind == Fault::OptionalLeftOut) {
-        out = withValueAt(value, plant.member, pruned(valueAt(value, plant.member), plant.least));
+        // The route's own reply: each part it is read as with only what its shape requires, and
+        // nothing of the shared reply besides, so that what a pane saves tells what was sent.
+        out = QJsonObject();
+        for (const ReplyShapes::Part &part : sortedByDepth(parts)) {
+            const QJsonValue read = valueAt(value, part.path);
+            const std::optional<QJsonValue> least = leastOf(part);
+            out = withValueAt(out, part.path, least ? pruned(read, *least) : read);
+        }
     } else if (plant.kind == Fault::EmptyObject) {
         out = QJsonObject();
     } else if (plant.kind == Fault::OtherRecord) {
@@ -441,14 +513,12 @@ QList<Plant> leftOutPlants(const QString &route, const FakeResponse &usual, QSet
         if (seen.contains(part.type) || refuses(part.shape, valueAt(value, part.path)))
             continue;
         seen.insert(part.type);
-        // What the shape requires is what a reply repaired to it from nothing holds: the shared
-        // reply holds every page's members besides.
-        const std::optional<QJsonValue> least = repairedToShape(QJsonObject(), part.shape);
+        const std::optional<QJsonValue> least = leastOf(part);
         const QJsonValue read = valueAt(value, part.path);
         if (!least)
             continue;
         if (pruned(read, *least) != read)
-            out.append({ Fault::OptionalLeftOut, part.path, true, *least });
+            out.append({ Fault::OptionalLeftOut, part.path, true });
         QList<QStringList> members;
         requiredMembers(*least, *least, {}, part.shape, members);
         // Each ends in the decoder's refusal, where the route's bare string ends at the page.
@@ -639,6 +709,64 @@ QString wayName(Way way)
     return way == Way::Refresh ? u"Refresh"_s : way == Way::CtrlR ? u"Ctrl+R"_s : u"Retry"_s;
 }
 
+// The members of `value` by their paths of keys (a list's elements' under the list's), each record's
+// and its members', each path once; a list of plain values is one member.
+void memberPaths(const QJsonValue &value, const QStringList &path, QSet<QStringList> &out, int depth = 0)
+{
+    if (depth > 6)
+        return;
+    if (value.isArray()) {
+        for (const QJsonValue &element : value.toArray())
+            if (element.isObject())
+                memberPaths(element, path, out, depth + 1);
+        return;
+    }
+    if (!value.isObject())
+        return;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QStringList member = path + QStringList { it.key() };
+        out.insert(member);
+        memberPaths(it.value(), member, out, depth + 1);
+    }
+}
+
+// The members a reply holds, for telling whether a body's member is one of them: the same keys
+// down to it, whichever record of the other it sits in (a body may wrap what was read under a key,
+// or send a part of it).
+struct MembersHeld
+{
+    QSet<QStringList> whole; // each member's path
+    QSet<QStringList> ends; // each end of one
+
+    void add(const QJsonValue &reply)
+    {
+        QSet<QStringList> paths;
+        memberPaths(reply, {}, paths);
+        for (const QStringList &path : std::as_const(paths)) {
+            whole.insert(path);
+            for (qsizetype from = 0; from < path.size(); ++from)
+                ends.insert(path.mid(from));
+        }
+    }
+    bool holds(const QStringList &sent) const
+    {
+        if (ends.contains(sent))
+            return true;
+        for (qsizetype from = 1; from < sent.size(); ++from)
+            if (whole.contains(sent.mid(from)))
+                return true;
+        return false;
+    }
+};
+
+// The text a Save check types into a field: one no reply holds, so the member that carries it is the
+// one the user edited.
+const QString editedText = u"walk-edited"_s;
+
+const QRegularExpression secretName(
+    u"(key|token|password|secret)$"_s, QRegularExpression::CaseInsensitiveOption);
+
 class Walker
 {
 public:
@@ -658,6 +786,7 @@ public:
                 return std::nullopt;
             std::optional<FakeResponse> instead = planted->response;
             faulted.insert(route);
+            plantedBodies.insert(route, instead->body);
             if (planted->mustSay)
                 mustSay.insert(route);
             // A reshaped answer names its rows as the usual one does (the usual is asked for before
@@ -686,6 +815,7 @@ public:
     WalkApp app;
     QHash<QString, Plant> failing;
     QSet<QString> faulted; // the routes a fault answered since failing was set
+    QHash<QString, QByteArray> plantedBodies; // what the fault answered them with
     QSet<QString> mustSay; // those of them whose answer the program can't read as it reads them
     QHash<QString, FakeResponse> usual; // what each route answers when it doesn't fail
     QHash<QString, QString> tags; // runner route to its rows' tag
@@ -849,6 +979,9 @@ public:
                     plants.append({ kind, {} });
                 plants += listPlants(route, usual.value(route));
                 plants += leftOutPlants(route, usual.value(route), shapesLeftOut);
+                // What a pane saves is what it read: a reply with some of its members, not all.
+                if (place.kind == WalkPlace::Kind::Pane)
+                    plants.append({ Fault::OneOfItsOwn, {}, true });
             }
             failingAsItOpens(place, good, { route }, atThePage(route, plants, metAsItOpens));
         }
@@ -909,14 +1042,19 @@ public:
         const QString &route, const QList<Plant> &plants, QHash<QString, QSet<QString>> &met)
     {
         QList<Plant> out;
+        QSet<QByteArray> answered; // an answer the page met already says nothing new: a reply
+                                   // without what it may leave out is {} where it requires nothing
         for (const Plant &plant : plants) {
             const std::optional<FaultAnswer> answer = faultAnswer(plant, route, usual.value(route));
             if (!answer)
                 continue;
+            const FakeResponse &response = answer->response;
+            const QByteArray said = QByteArray::number(int(response.kind)) + ' '
+                + QByteArray::number(response.status) + ' ' + response.body;
             const QString kind = plant.kind == Fault::MemberLeftOut ? u"a required member left out"_s
-                : plant.member.isEmpty()                            ? faultName(plant)
-                : plant.kind == Fault::WrongItems                   ? u"one list of the wrong items"_s
-                                                                    : u"one list as an object"_s;
+                : plant.member.isEmpty() || plant.kind == Fault::OptionalLeftOut ? faultName(plant)
+                : plant.kind == Fault::WrongItems ? u"one list of the wrong items"_s
+                                                  : u"one list as an object"_s;
             met[kind].insert(route);
             const bool byShape = int(plant.kind) > int(Fault::BareString) && plant.kind != Fault::OtherRecord;
             // On a refresh a body that isn't JSON is read to the error a bare string is decoded to.
@@ -925,6 +1063,11 @@ public:
                 ++metAtTheDecoder;
                 continue;
             }
+            if (answered.contains(said)) {
+                ++metAlready;
+                continue;
+            }
+            answered.insert(said);
             out.append(plant);
         }
         return out;
@@ -932,6 +1075,7 @@ public:
     qsizetype paneReads = 0; // of a pane: how many routes it reads
     QHash<QString, QSet<QString>> metAsItOpens, metOnARefresh; // fault kind to the routes that met it
     int metAtTheDecoder = 0;
+    int metAlready = 0; // plants whose answer the page had met as another's
 
     QSet<QString> refreshedRoutes; // the routes walked through every fault on a refresh
     QSet<QString> shapesLeftOut; // the shapes whose required members were left out
@@ -941,6 +1085,7 @@ public:
     {
         failing.clear();
         faulted.clear();
+        plantedBodies.clear();
         mustSay.clear();
         for (const QString &route : routes)
             failing.insert(route, plant);
@@ -965,7 +1110,7 @@ public:
             && std::all_of(
                 good.data.begin(), good.data.end(), [&](const QString &item) { return now.contains(item); });
         // A reply without what it may leave out is read: what shows is the runner's, never made up.
-        if (shown.how.isEmpty() && !unchanged && kind != Fault::OptionalLeftOut)
+        if (shown.how.isEmpty() && !unchanged && kind != Fault::OptionalLeftOut && kind != Fault::OneOfItsOwn)
             fault(at + u", shows nothing of it");
         if (const QStringList nothing
             = added(nothingHere(app.shown()), neverUp ? good.nothingBeneath : good.nothing);
@@ -984,6 +1129,143 @@ public:
                     break;
                 }
         return shown;
+    }
+
+    // What `route` answered at the place's last load: the fault planted in it, else its usual reply.
+    QJsonValue servedBy(const QString &route)
+    {
+        if (const auto planted = plantedBodies.constFind(route); planted != plantedBodies.constEnd())
+            return parsed(*planted);
+        return parsed(servedBody(route, usual.value(route)));
+    }
+
+    // One field of the pane edited as the user edits it (a text typed, else a box ticked or
+    // cleared), so that its Save is on; the Save pressed; every member of every body it sent must be
+    // in what the route it writes answered (the GET of the same path, else any of `routes`) or be
+    // the one edited. Whether it pressed Save.
+    bool savesOnlyWhatWasSent(const QString &at, const QStringList &routes)
+    {
+        // The pane's own fields: those of the pane that holds its save row, not the settings' search.
+        QWidget *root = nullptr;
+        for (PaneActions *actions : app.shown()->findChildren<PaneActions *>())
+            if (actions->isVisible())
+                for (QWidget *up = actions->parentWidget(); up && !root; up = up->parentWidget())
+                    if (qobject_cast<RunnerPane *>(up))
+                        root = up;
+        if (!root)
+            return false;
+        QAbstractButton *save = nullptr;
+        const auto saveOn = [&] {
+            save = nullptr;
+            for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+                if (button->isVisible() && button->isEnabled() && button->text().startsWith(u"Save")) {
+                    save = button;
+                    return true;
+                }
+            return false;
+        };
+        QString typed;
+        std::optional<bool> ticked;
+        for (QLineEdit *field : root->findChildren<QLineEdit *>()) {
+            if (!field->isVisible() || !field->isEnabled() || field->isReadOnly()
+                || field->echoMode() != QLineEdit::Normal || qobject_cast<QComboBox *>(field->parentWidget()))
+                continue;
+            const QString was = field->text();
+            const bool address = was.startsWith(u"http") || field->placeholderText().contains(u"http");
+            const QString text = address ? u"https://"_s + editedText + u".example"_s : editedText;
+            field->selectAll();
+            QTest::keyClicks(field, text);
+            if (saveOn()) {
+                typed = text;
+                break;
+            }
+            field->selectAll();
+            QTest::keyClicks(field, was);
+        }
+        if (typed.isEmpty())
+            for (QCheckBox *box : root->findChildren<QCheckBox *>()) {
+                if (!box->isVisible() || !box->isEnabled())
+                    continue;
+                box->click();
+                if (saveOn()) {
+                    ticked = box->isChecked();
+                    break;
+                }
+                box->click();
+            }
+        bool stepped = false; // a number stepped: its member is any one the runner didn't send
+        if (typed.isEmpty() && !ticked)
+            for (QSpinBox *spin : root->findChildren<QSpinBox *>()) {
+                if (!spin->isVisible() || !spin->isEnabled() || spin->isReadOnly())
+                    continue;
+                const int step = spin->value() < spin->maximum() ? 1 : -1;
+                spin->stepBy(step);
+                if (saveOn()) {
+                    stepped = true;
+                    break;
+                }
+                spin->stepBy(-step);
+            }
+        if (typed.isEmpty() && !ticked && !stepped)
+            return false;
+        app.mark();
+        save->click();
+        if (!app.settle()) {
+            fault(at + u", its Save never settles");
+            return true;
+        }
+        for (const FakeRequest &request : app.runnerRequests()) {
+            if (request.method == "GET" || request.body.isEmpty())
+                continue;
+            const QJsonValue body = parsed(request.body);
+            const QString paired = u"GET "_s + QString::fromUtf8(request.rawPath);
+            MembersHeld served;
+            for (const QString &route : routes)
+                if (route.section(u'?', 0, 0) == paired || !routes.contains(paired))
+                    served.add(servedBy(route));
+            QSet<QStringList> sentSet;
+            memberPaths(body, {}, sentSet);
+            QList<QStringList> sent(sentSet.begin(), sentSet.end());
+            std::sort(sent.begin(), sent.end());
+            // Each value it sends (a record's members, not the record) is one the runner sent, the
+            // text typed, or, of a box ticked, one the runner didn't send holding its state; a record
+            // the runner didn't send that holds the edit is the user's new one, all of it.
+            const auto edit = [&](const QStringList &member, bool tickAllowed) {
+                const QJsonValue value = valueAt(body, member);
+                return !typed.isEmpty() ? value.isString() && value.toString().contains(editedText)
+                                        : tickAllowed && !served.holds(member)
+                        && (stepped ? value.isDouble() : value == QJsonValue(*ticked));
+            };
+            QStringList newRecord;
+            for (const QStringList &member : std::as_const(sent))
+                if (edit(member, true)) {
+                    if (member.size() > 1 && !served.holds(member.mid(0, member.size() - 1)))
+                        newRecord = member.mid(0, member.size() - 1);
+                    break;
+                }
+            QStringList unsent;
+            bool tickAllowed = ticked || stepped;
+            for (const QStringList &member : std::as_const(sent)) {
+                const QJsonValue value = valueAt(body, member);
+                if (value.isObject() || served.holds(member))
+                    continue;
+                if (!newRecord.isEmpty() && member.mid(0, newRecord.size()) == newRecord)
+                    continue;
+                if (edit(member, tickAllowed)) {
+                    tickAllowed = false;
+                    continue;
+                }
+                // A secret's empty text keeps the stored one: a runner never sends a secret back.
+                if (value == QJsonValue(QString()) && secretName.match(member.last()).hasMatch())
+                    continue;
+                unsent.append(u"“"_s + member.join(u'.') + u"”");
+            }
+            if (!unsent.isEmpty())
+                fault(at + u", its Save after an edit sends " + unsent.join(u", ")
+                    + u", which the runner didn't send (" + QString::fromLatin1(request.method) + u' '
+                    + QString::fromUtf8(request.rawPath) + u')');
+        }
+        return true;
     }
 
     // `failed` failing as the place opens, through each of `kinds` in turn: it says so with Retry
@@ -1038,6 +1320,15 @@ public:
                 fault(at + u", offers no Retry or Try Again (" + shown.how + u')');
             shownOnce = shownOnce || !shown.how.isEmpty();
             retry = shown.retry;
+            // A pane that read less than it saves, or a reply without its members: its Save writes
+            // only what the runner sent and what the user edited. A Save done, the next kind opens
+            // the pane afresh.
+            if (place.kind == WalkPlace::Kind::Pane
+                && (kind.kind == Fault::EmptyObject || kind.kind == Fault::OptionalLeftOut
+                    || kind.kind == Fault::OneOfItsOwn
+                    || (kind.kind == Fault::ServerError && paneReads > failed.size()))
+                && savesOnlyWhatWasSent(at, good.routes))
+                retry = nullptr;
         }
         // The Retry of the page beneath is what brings a sheet that never came up.
         if (shownOnce)
@@ -1339,7 +1630,8 @@ void walkFailures(const std::function<bool(const QString &root)> &roots)
         counts.sort();
         qInfo("Routes met %s: %s", when, qPrintable(counts.join(u", "_s)));
     }
-    qInfo("%d plants ended at the decoder, as a bare string does", w.metAtTheDecoder);
+    qInfo("%d plants ended at the decoder, as a bare string does; %d answered as another plant had",
+        w.metAtTheDecoder, w.metAlready);
     w.found.removeDuplicates();
     // Faults their folders' owners are mending, listed with them until they land (FailureWalkKnown.txt):
     // each is told apart. Some show only on some runs (how a load races its failure), so an entry

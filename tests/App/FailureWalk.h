@@ -7,12 +7,16 @@
 // its ids as true and, where the route names an id (a path segment that is an id the program
 // decoded), the record of another of the same form; then every route at once as a 500 and a 401.
 // Each shape the program reads has each of its required members left out in turn, once, on the
-// first route read as it. A route met again at a later place, read there by
-// another reader, meets a 500 and a list of the wrong items. A place fails
-// the walk where a failure shows as "nothing here" (an EmptyState or EmptyLine), a zero tile or a
-// pending run, where it shows nothing of the failure or drops what its other requests read, where
-// its Retry sends nothing, where a pane that couldn't read a reply leaves its Save on, or where its
-// banner outlives a later good load (Refresh, Ctrl+R, Retry).
+// first route read as it, and then every member it may leave out (the route's own reply: its parts
+// and nothing of the shared reply). A pane's routes also answer with only one of the members their
+// shapes may leave out; where a read failed or answered so and an edit turns the pane's Save on, the
+// Save must send only what the route it writes answered and the edit. An answer a route already
+// gave at a place is not planted again. A route met again at a later place, read there by another
+// reader, meets a 500 and a list of the wrong items. A place fails the walk where a failure shows as
+// "nothing here" (an EmptyState or EmptyLine), a zero tile or a pending run, where it shows nothing
+// of the failure or drops what its other requests read, where its Retry sends nothing, where a pane
+// that couldn't read a reply leaves its Save on, where a Save writes what the runner didn't send, or
+// where its banner outlives a later good load (Refresh, Ctrl+R, Retry).
 // What a place must keep is what the requests it sent again read, not what the page beneath read;
 // a sheet that comes up only once what it asks is in says a failure on the page that opens it; a
 // body of plain text (a script) has no shape to get wrong.
