@@ -356,11 +356,27 @@ std::optional<QByteArray> reshaped(
     } else if (plant.kind == Fault::OptionalLeftOut) {
         // The route's own reply: each part it is read as with only what its shape requires, and
         // nothing of the shared reply besides, so that what a pane saves tells what was sent.
+        // A record read for the id the route names keeps it: without it, it is another's.
+        const QString id = ReplyShapes::instance().idNamed(route);
+        const auto keepingId = [&](const QJsonValue &read, QJsonValue kept) {
+            const auto named = [&](const QJsonValue &record) {
+                const QJsonValue own = record.toObject().value(u"id"_s);
+                return !id.isEmpty()
+                    && (own.toString() == id || (own.isDouble() && QString::number(own.toInteger()) == id));
+            };
+            if (named(read) && kept.isObject())
+                kept = withValueAt(kept, { u"id"_s }, read[u"id"]);
+            const QJsonObject object = read.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it)
+                if (named(it.value()) && kept[it.key()].isObject())
+                    kept = withValueAt(kept, { it.key(), u"id"_s }, it.value()[u"id"]);
+            return kept;
+        };
         out = QJsonObject();
         for (const ReplyShapes::Part &part : sortedByDepth(parts)) {
             const QJsonValue read = valueAt(value, part.path);
             const std::optional<QJsonValue> least = leastOf(part);
-            out = withValueAt(out, part.path, least ? pruned(read, *least) : read);
+            out = withValueAt(out, part.path, least ? keepingId(read, pruned(read, *least)) : read);
         }
     } else if (plant.kind == Fault::EmptyObject) {
         out = QJsonObject();
@@ -1510,11 +1526,13 @@ struct KnownFault
     QString owner;
     QString place;
     QString route;
-    QString key() const { return place + u" | " + route; }
+    QString kind; // what the route answered ("{}"), where only that answer's faults are known
+    QString key() const { return place + u" | " + route + (kind.isEmpty() ? QString() : u" | " + kind); }
     bool matches(const QString &fault) const
     {
         const auto restMatches = [&](const QString &rest) {
-            return route == u"-" ? !rest.contains(u" answering ") : rest.startsWith(route + u" answering ");
+            return route == u"-" ? !rest.contains(u" answering ")
+                                 : rest.startsWith(route + u" answering " + kind);
         };
         // A place with a * stands for every place its name fits (where how a place is reached, and so
         // its name, changes from run to run).
@@ -1546,8 +1564,9 @@ QList<KnownFault> knownFaults()
         if (line.startsWith(u'#') || line.trimmed().isEmpty())
             continue;
         const QStringList parts = line.split(u" | "_s);
-        if (parts.size() == 3)
-            out.append({ parts[0].trimmed(), parts[1].trimmed(), parts[2].trimmed() });
+        if (parts.size() == 3 || parts.size() == 4)
+            out.append({ parts[0].trimmed(), parts[1].trimmed(), parts[2].trimmed(),
+                parts.size() == 4 ? parts[3].trimmed() : QString() });
     }
     return out;
 }
