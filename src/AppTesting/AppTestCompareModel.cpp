@@ -21,9 +21,7 @@ AppTestCompareModel::~AppTestCompareModel()
 
 std::optional<double> AppTestCompareModel::passRate(const AppTestRun &run)
 {
-    if (run.scenariosTotal <= 0)
-        return std::nullopt;
-    return double(run.scenariosPassed) / double(run.scenariosTotal);
+    return run.passRate();
 }
 
 void AppTestCompareModel::refresh()

@@ -99,10 +99,10 @@ QWidget *tiles(const AppTestRun &run, const QDateTime &now)
             QStringLiteral("heart.text.square"), reportTint(gradeTint) }));
     grid->addWidget(new StatTile({ QObject::tr("Pass rate"), Fmt::percent(run.passRate()), std::nullopt, {},
         QStringLiteral("checkmark.seal"), reportTint(gradeTint) }));
-    grid->addWidget(new StatTile({ QObject::tr("Passed"), QString::number(run.scenariosPassed), std::nullopt,
-        {}, QStringLiteral("checkmark.circle"), reportTint(NamedColor::Green) }));
-    grid->addWidget(new StatTile({ QObject::tr("Failed"), QString::number(run.scenariosFailed), std::nullopt,
-        {}, QStringLiteral("xmark.circle"), reportTint(NamedColor::Red) }));
+    grid->addWidget(new StatTile({ QObject::tr("Passed"), AppTestRecords::countText(run.scenariosPassed),
+        std::nullopt, {}, QStringLiteral("checkmark.circle"), reportTint(NamedColor::Green) }));
+    grid->addWidget(new StatTile({ QObject::tr("Failed"), AppTestRecords::countText(run.scenariosFailed),
+        std::nullopt, {}, QStringLiteral("xmark.circle"), reportTint(NamedColor::Red) }));
     grid->addWidget(new StatTile({ QObject::tr("Duration"), Fmt::duration(duration),
         run.environment.wrapped(), {}, QStringLiteral("timer"), reportTint(NamedColor::Accent) }));
     return box;

@@ -302,17 +302,20 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
         });
         row->addWidget(link);
     }
-    m_scenarios->setContent({ tr("Scenarios"), QString::number(run.scenariosTotal),
+    m_scenarios->setContent({ tr("Scenarios"), AppTestRecords::countText(run.scenariosTotal),
         run.viewportNames.isEmpty() ? std::nullopt : std::optional(run.viewportNames.join(u", ")), {},
         QStringLiteral("list.bullet"), partNamed(NamedColor::Accent) });
-    m_passed->setContent({ tr("Passed"), QString::number(run.scenariosPassed), std::nullopt, {},
+    m_passed->setContent({ tr("Passed"), AppTestRecords::countText(run.scenariosPassed), std::nullopt, {},
         QStringLiteral("checkmark.circle"), partNamed(NamedColor::Green) });
-    m_failed->setContent({ tr("Failed"), QString::number(run.scenariosFailed), std::nullopt, {},
+    m_failed->setContent({ tr("Failed"), AppTestRecords::countText(run.scenariosFailed), std::nullopt, {},
         QStringLiteral("xmark.circle"), partNamed(NamedColor::Red) });
     tick(now);
-    m_progress->setVisible(active && run.scenariosTotal >= 1);
-    m_progress->setRange(0, int(std::clamp<qint64>(run.scenariosTotal, 1, INT_MAX)));
-    m_progress->setValue(int(std::clamp<qint64>(run.scenariosPassed + run.scenariosFailed, 0, INT_MAX)));
+    // A bar over a total the runner left out would be made up.
+    const qint64 total = run.scenariosTotal.value_or(0);
+    m_progress->setVisible(active && total >= 1);
+    m_progress->setRange(0, int(std::clamp<qint64>(total, 1, INT_MAX)));
+    m_progress->setValue(int(
+        std::clamp<qint64>(run.scenariosPassed.value_or(0) + run.scenariosFailed.value_or(0), 0, INT_MAX)));
     const bool hasError = run.error && !run.error->isEmpty();
     m_error->setMessage(run.error ? run.error->shown() : QString());
     m_error->setVisible(hasError);

@@ -263,10 +263,15 @@ namespace {
 // A running run counts the scenarios it has finished: 1 passed of 12 planned is 100 %, not 8 %.
 std::optional<double> shownPassRate(const AppTestRun &run, bool active)
 {
-    const qint64 over = active ? run.scenariosPassed + run.scenariosFailed : run.scenariosTotal;
+    if (!active)
+        return run.passRate();
+    // A progress that names only the passed has failed none so far.
+    if (!run.scenariosPassed)
+        return std::nullopt;
+    const qint64 over = *run.scenariosPassed + run.scenariosFailed.value_or(0);
     if (over < 1)
         return std::nullopt;
-    return double(run.scenariosPassed) / double(over);
+    return double(*run.scenariosPassed) / double(over);
 }
 
 } // namespace
@@ -289,7 +294,7 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
     case PhaseRole:
         return active && run.phaseDetail ? QVariant(run.phaseDetail->row()) : QVariant();
     case FailedRole:
-        return run.scenariosFailed >= 1 ? QVariant(run.scenariosFailed) : QVariant();
+        return run.scenariosFailed >= 1 ? QVariant(*run.scenariosFailed) : QVariant();
     case PassRateRole:
         return shownPassRate(run, active)
             .transform([](double rate) { return QVariant(rate); })
@@ -313,7 +318,8 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
         case EnvironmentColumn:
             return run.environment.row();
         case ScenariosColumn:
-            return QString(QString::number(run.scenariosPassed) + u'/' + QString::number(run.scenariosTotal));
+            return QString(AppTestRecords::countText(run.scenariosPassed) + u'/'
+                + AppTestRecords::countText(run.scenariosTotal));
         case PassRateColumn:
             return Fmt::percent(shownPassRate(run, active));
         case DurationColumn: {

@@ -125,7 +125,7 @@ QList<AppTestRun> AppTestRunsModel::counted(const QList<AppTestRun> &runs)
 {
     QList<AppTestRun> kept;
     for (const AppTestRun &run : runs) {
-        if (runsFinished(run) && run.scenariosTotal > 0)
+        if (runsFinished(run) && run.passRate())
             kept.append(run);
     }
     std::stable_sort(kept.begin(), kept.end(),
@@ -140,7 +140,7 @@ std::optional<double> AppTestRunsModel::passRate(const QList<AppTestRun> &runs)
         return std::nullopt;
     double sum = 0;
     for (const AppTestRun &run : newest)
-        sum += double(run.scenariosPassed) / double(run.scenariosTotal);
+        sum += *run.passRate();
     return sum / double(newest.size());
 }
 
@@ -149,7 +149,7 @@ QList<double> AppTestRunsModel::trend(const QList<AppTestRun> &runs)
     const QList<AppTestRun> all = counted(runs);
     QList<double> values;
     for (qsizetype i = std::min(all.size(), trendRuns) - 1; i >= 0; --i)
-        values.append(double(all[i].scenariosPassed) / double(all[i].scenariosTotal));
+        values.append(*all[i].passRate());
     return values;
 }
 

@@ -468,10 +468,11 @@ QCoro::Task<> LoadProjectModel::handle(RunnerEvent event)
         it->status = *status;
     const JSONValue &payload = event.payload();
     if (pytest && payload.isObject()) {
-        it->passed = payload["passed"].intValue().value_or(it->passed);
-        it->failed = payload["failed"].intValue().value_or(it->failed);
-        it->errors = payload["errors"].intValue().value_or(it->errors);
-        it->totalTests = payload["totalTests"].intValue().value_or(it->totalTests);
+        // A count the event leaves out stays as it was.
+        for (auto [key, field] : { std::pair { "passed", &it->passed }, std::pair { "failed", &it->failed },
+                 std::pair { "errors", &it->errors }, std::pair { "totalTests", &it->totalTests } })
+            if (const std::optional<qint64> value = payload[key].intValue())
+                *field = *value;
     }
     const bool finished = !it->isActive();
     setRuns(std::move(runs));

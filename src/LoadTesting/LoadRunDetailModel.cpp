@@ -134,10 +134,10 @@ LoadRunHeader LoadRunDetailModel::header(const LoadTestRun &run, const QList<Str
         };
     } else {
         header.tiles = {
-            { QStringLiteral("Passed"), QString::number(run.passed) },
-            { QStringLiteral("Failed"), QString::number(run.failed) },
-            { QStringLiteral("Errors"), QString::number(run.errors) },
-            { QStringLiteral("Total"), QString::number(run.totalTests) },
+            { QStringLiteral("Passed"), LoadTesting::countText(run.passed) },
+            { QStringLiteral("Failed"), LoadTesting::countText(run.failed) },
+            { QStringLiteral("Errors"), LoadTesting::countText(run.errors) },
+            { QStringLiteral("Total"), LoadTesting::countText(run.totalTests) },
         };
     }
     header.tiles.append({ QStringLiteral("Duration"), run.durationText(now) });
@@ -241,10 +241,12 @@ QCoro::Task<> LoadRunDetailModel::handle(RunnerEvent event)
         if (const std::optional<QString> status = event.status(); status && run)
             run->status = *status;
         if (run) {
-            run->passed = payload["passed"].intValue().value_or(run->passed);
-            run->failed = payload["failed"].intValue().value_or(run->failed);
-            run->errors = payload["errors"].intValue().value_or(run->errors);
-            run->totalTests = payload["totalTests"].intValue().value_or(run->totalTests);
+            // A count the event leaves out stays as it was.
+            for (auto [key, field] :
+                { std::pair { "passed", &run->passed }, std::pair { "failed", &run->failed },
+                    std::pair { "errors", &run->errors }, std::pair { "totalTests", &run->totalTests } })
+                if (const std::optional<qint64> value = payload[key].intValue())
+                    *field = *value;
         }
         const QString tail = payload["outputTail"].string().value_or(QString());
         if (!tail.isEmpty() && tail != m_outputTail) {

@@ -127,6 +127,11 @@ QString LoadTesting::newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+QString LoadTesting::countText(std::optional<qint64> count)
+{
+    return count ? QString::number(*count) : QStringLiteral("\u2014");
+}
+
 // ---- project ----
 
 LoadTestProject LoadTestProject::decode(JSONDecoder &d)
@@ -203,10 +208,10 @@ LoadTestRun LoadTestRun::decode(JSONDecoder &d)
     d.readMember("startedAt", run.startedAt, Wire::RunnerDate {});
     d.readMember("completedAt", run.completedAt, Wire::RunnerDate {});
     run.durationMs = d.optional<double>("durationMs");
-    run.passed = orDefault<qint64>(d, "passed", 0);
-    run.failed = orDefault<qint64>(d, "failed", 0);
-    run.errors = orDefault<qint64>(d, "errors", 0);
-    run.totalTests = orDefault<qint64>(d, "totalTests", 0);
+    run.passed = d.optional<qint64>("passed");
+    run.failed = d.optional<qint64>("failed");
+    run.errors = d.optional<qint64>("errors");
+    run.totalTests = d.optional<qint64>("totalTests");
     run.output = orDefault(d, "output", run.output);
     run.error = d.optional<Outside>("error");
     run.configId = d.optional<QString>("configId");
@@ -233,8 +238,9 @@ QString LoadTestRun::kindWord() const
 QString LoadTestRun::summary() const
 {
     if (!isStress())
-        return totalTests < 1 ? QStringLiteral("—")
-                              : QString::number(passed) + u'/' + QString::number(totalTests);
+        return !totalTests || *totalTests < 1
+            ? QStringLiteral("—")
+            : LoadTesting::countText(passed) + u'/' + QString::number(*totalTests);
     if (!requestsTotal)
         return QStringLiteral("—");
     return QLocale().toString(*requestsTotal) + u" req";
@@ -242,7 +248,7 @@ QString LoadTestRun::summary() const
 
 bool LoadTestRun::hasFailures() const
 {
-    return failed + errors > 0 || requestsFailed.value_or(0) > 0;
+    return failed > 0 || errors > 0 || requestsFailed.value_or(0) > 0;
 }
 
 QString LoadTestRun::durationText(const QDateTime &now) const
@@ -298,8 +304,9 @@ size_t qHash(const LoadTestConfig &c, size_t seed)
 
 size_t qHash(const LoadTestRun &r, size_t seed)
 {
-    seed = qHashMulti(
-        seed, r.id, r.projectId, r.status, r.passed, r.failed, r.errors, r.totalTests, r.output, r.testMode);
+    seed = qHashMulti(seed, r.id, r.projectId, r.status, r.output, r.testMode);
+    for (const auto &count : { r.passed, r.failed, r.errors, r.totalTests })
+        seed = loadHash(count, seed);
     for (const auto &date : { r.startedAt, r.completedAt })
         seed = loadHash(date, seed);
     seed = loadHash(r.error, seed);

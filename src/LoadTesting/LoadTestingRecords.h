@@ -43,6 +43,8 @@ namespace LoadTesting {
 QDateTime distantPast();
 // A fresh id for a record without one.
 QString newId();
+// A count as shown: "—" for one the runner left out, never 0.
+QString countText(std::optional<qint64> count);
 } // namespace LoadTesting
 
 struct LoadTestProject
@@ -111,10 +113,10 @@ struct LoadTestRun
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
-    qint64 passed = 0;
-    qint64 failed = 0;
-    qint64 errors = 0;
-    qint64 totalTests = 0;
+    std::optional<qint64> passed; // each none when the runner left it out: unknown, never 0
+    std::optional<qint64> failed;
+    std::optional<qint64> errors;
+    std::optional<qint64> totalTests;
     QString output;
     std::optional<Outside> error;
     std::optional<QString> configId;

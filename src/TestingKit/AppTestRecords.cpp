@@ -68,6 +68,11 @@ const QDateTime &AppTestRecords::distantPast()
     return past;
 }
 
+QString AppTestRecords::countText(std::optional<qint64> count)
+{
+    return count ? QString::number(*count) : QStringLiteral("\u2014");
+}
+
 size_t qHash(const AppTestEnvironment &environment, size_t seed)
 {
     return Internal::RecordHasher(seed).add(environment.name).add(environment.url).result();
@@ -148,9 +153,9 @@ AppTestRun AppTestRun::decode(JSONDecoder &decoder)
     decoder.readMember("completedAt", r.completedAt, Wire::RunnerDate {});
     decoder.readMember("durationMs", r.durationMs);
     decoder.readMember("error", r.error);
-    decoder.readMember("scenariosTotal", r.scenariosTotal, OrDefault {});
-    decoder.readMember("scenariosPassed", r.scenariosPassed, OrDefault {});
-    decoder.readMember("scenariosFailed", r.scenariosFailed, OrDefault {});
+    decoder.readMember("scenariosTotal", r.scenariosTotal);
+    decoder.readMember("scenariosPassed", r.scenariosPassed);
+    decoder.readMember("scenariosFailed", r.scenariosFailed);
     decoder.readMember("prNumber", r.prNumber);
     decoder.readMember("branch", r.branch);
     decoder.readMember("webhookTriggered", r.webhookTriggered, OrDefault {});
@@ -211,9 +216,10 @@ QString AppTestRun::trigger() const
 
 std::optional<double> AppTestRun::passRate() const
 {
-    if (scenariosTotal <= 0)
+    // Unknown without both counts: a count the runner left out is not 0.
+    if (!scenariosTotal || *scenariosTotal <= 0 || !scenariosPassed)
         return std::nullopt;
-    return double(scenariosPassed) / double(scenariosTotal);
+    return double(*scenariosPassed) / double(*scenariosTotal);
 }
 
 bool operator==(const AppTestRun &a, const AppTestRun &b)

@@ -27,6 +27,7 @@ namespace Pelorin {
 namespace AppTestRecords {
 QString newId(); // a random UUID, upper case, hyphenated, no braces
 const QDateTime &distantPast(); // sorts before every real date
+QString countText(std::optional<qint64> count); // "—" for a count the runner left out, never 0
 } // namespace AppTestRecords
 
 struct AppTestEnvironment
@@ -103,9 +104,9 @@ struct AppTestRun
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
     std::optional<Outside> error;
-    qint64 scenariosTotal = 0;
-    qint64 scenariosPassed = 0;
-    qint64 scenariosFailed = 0;
+    std::optional<qint64> scenariosTotal; // each none when the runner left it out: unknown, never 0
+    std::optional<qint64> scenariosPassed;
+    std::optional<qint64> scenariosFailed;
     std::optional<qint64> prNumber;
     std::optional<Outside> branch;
     bool webhookTriggered = false;

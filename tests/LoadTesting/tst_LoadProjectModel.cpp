@@ -206,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(run.totalTests, 10);
         f.pushEvent(progressEvent("stress_test_progress", "s2", R"("status":"running","passed":99)"));
         QTRY_COMPARE(changed.size(), 2);
-        QCOMPARE(f.page.runs()[1].passed, 0); // stress events set the status only
+        QVERIFY(!f.page.runs()[1].passed); // stress events set the status only
         QCOMPARE(f.runner.requestCount(), 0);
 
         f.pushEvent(progressEvent("load_test_progress", "f", R"("status":"timed_out")"));

@@ -210,7 +210,7 @@ private Q_SLOTS:
         f.runner.release(0, FakeResponse::json(R"({"run":{"id":"r1","status":"running"}})"));
         QTRY_COMPARE(page.loadState(), LoadState::loaded());
         QCOMPARE(page.run()->status, u"running"_s);
-        QCOMPARE(page.run()->passed, 0);
+        QVERIFY(!page.run()->passed); // left out: unknown, never 0
         QCOMPARE(page.samples().size(), 1); // the empty samples reply is shorter
     }
 

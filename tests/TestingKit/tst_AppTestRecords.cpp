@@ -176,7 +176,7 @@ private Q_SLOTS:
             R"({"id":"r","status":"running","phase":"p","phaseDetail":"d","error":"e","scenariosPassed":1})"));
         run.apply(json(progress), recordsNow);
         QTEST(run.status, "status");
-        QTEST(run.scenariosPassed, "passed");
+        QTEST(run.scenariosPassed.value_or(-1), "passed");
         QFETCH(bool, completed);
         QCOMPARE(run.completedAt, completed ? std::optional(recordsNow) : std::nullopt);
         QCOMPARE(run.phase, u"p"_s);
