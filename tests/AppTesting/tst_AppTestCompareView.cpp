@@ -34,6 +34,19 @@ QStringList shownTexts(QWidget &root)
     return texts;
 }
 
+// The page comparing runs a/1 and b of project p1, over `reply`, shown at 1280 × 820.
+std::unique_ptr<AppTestCompareView> comparisonOf(
+    Test::AppTestingFixture &f, const QByteArray &reply, NavPath &path)
+{
+    f.reply(compareKey, reply);
+    f.makeReady();
+    std::unique_ptr<AppTestCompareView> view(
+        AppTestCompareView::make(*f.model, u"p1"_s, u"a/1"_s, u"b"_s, path));
+    view->resize(1280, 820);
+    view->show();
+    return view;
+}
+
 } // namespace
 
 class tst_AppTestCompareView : public QObject
@@ -95,13 +108,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(QStringList, absent);
         Test::AppTestingFixture f;
-        f.reply(compareKey, reply);
-        f.makeReady();
         NavPath path;
-        std::unique_ptr<AppTestCompareView> view(
-            AppTestCompareView::make(*f.model, u"p1"_s, u"a/1"_s, u"b"_s, path));
-        view->resize(1280, 820);
-        view->show();
+        const std::unique_ptr<AppTestCompareView> view = comparisonOf(f, reply, path);
         QTRY_COMPARE(view->showing(), showing);
         const QStringList texts = shownTexts(*view);
         for (const QString &text : expected)
@@ -114,15 +122,11 @@ private Q_SLOTS:
     void aLongScenarioNameShowsItsStart()
     {
         Test::AppTestingFixture f;
-        f.reply(compareKey,
-            R"({"runA":{"id":"a/1","status":"passed"},"runB":{"id":"b","status":"failed"},"newlyFailing":[")"
-                + QByteArray(1'000'000, 'n') + R"("],"newlyPassing":[],"stable":[]})");
-        f.makeReady();
         NavPath path;
-        std::unique_ptr<AppTestCompareView> view(
-            AppTestCompareView::make(*f.model, u"p1"_s, u"a/1"_s, u"b"_s, path));
-        view->resize(1280, 820);
-        view->show();
+        const std::unique_ptr<AppTestCompareView> view = comparisonOf(f,
+            R"({"runA":{"id":"a/1","status":"passed"},"runB":{"id":"b","status":"failed"},"newlyFailing":[")"
+                + QByteArray(1'000'000, 'n') + R"("],"newlyPassing":[],"stable":[]})",
+            path);
         QTRY_COMPARE(view->showing(), 2);
         qsizetype longest = 0;
         for (const QString &text : shownTexts(*view))
