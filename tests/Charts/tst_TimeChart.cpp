@@ -168,7 +168,8 @@ private Q_SLOTS:
         chart.resize(2400, 240);
         chart.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
-        auto *plot = chart.findChild<CardPlot *>();
+        // The card plot's own type is the plot library's: the test knows it as a QCustomPlot.
+        auto *plot = chart.findChild<QCustomPlot *>();
         QVERIFY(plot);
         const auto shown = [plot] {
             QStringList labels;
