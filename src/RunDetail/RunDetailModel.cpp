@@ -686,6 +686,8 @@ void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::
         step.stepType = *type;
     step.status = status;
     step.startedAt = now();
+    // A step first heard of by its failure still says why it failed.
+    step.error = error;
     m_newStepRows.insert(index, int(m_steps.size()));
     m_steps.append(std::move(step));
     Q_EMIT stepInserted();

@@ -341,6 +341,9 @@ void tst_RunDetailModel::liveEvents_data()
     QTest::newRow("completed unknown index inserts")
         << QByteArray(R"({"type":"step_completed","runId":"r1","stepIndex":7,"payload":{"durationMs":5}})")
         << "0:completed 1:running 3:pending 7:completed" << qint64(8) << false;
+    QTest::newRow("failed unknown index inserts with its error")
+        << QByteArray(R"({"type":"step_failed","runId":"r1","stepIndex":9,"payload":{"error":"boom"}})")
+        << "0:completed 1:running 3:pending 9:failed" << qint64(-1) << false;
     QTest::newRow("index as text") << QByteArray(R"({"type":"step_failed","runId":"r1","stepIndex":"3"})")
                                    << "0:completed 1:running 3:failed" << qint64(-1) << false;
     QTest::newRow("index as true") << QByteArray(R"({"type":"step_failed","runId":"r1","stepIndex":true})")
@@ -387,6 +390,8 @@ void tst_RunDetailModel::liveEvents()
             QVERIFY(!step.durationMs);
             QCOMPARE(step.stepType, QStringLiteral("step"));
         }
+        if (step.stepIndex == 9) // new and failed: what failed is kept
+            QCOMPARE(step.error, std::optional(Outside(QStringLiteral("boom"))));
         if (step.stepIndex == 1 && step.status == u"completed") {
             QCOMPARE(step.durationMs, 1500.0);
             QCOMPARE(step.completedAt, now);
