@@ -144,7 +144,22 @@ AppTestStepsModel::AppTestStepsModel(AppTestScenariosModel &page, QObject *paren
 {
     if (page.draft())
         m_steps = page.draft()->steps;
+    makeShown();
     connect(&page, &AppTestScenariosModel::draftChanged, this, &AppTestStepsModel::sync);
+}
+
+AppTestStepsModel::Shown AppTestStepsModel::shownOf(const AppTestStepDraft &step)
+{
+    return { step.description.isEmpty() ? OutsideText::rowText(title(step.action)) : step.description.row(),
+        summary(step) };
+}
+
+void AppTestStepsModel::makeShown()
+{
+    m_shown.clear();
+    m_shown.reserve(m_steps.size());
+    for (const AppTestStepDraft &step : m_steps)
+        m_shown.append(shownOf(step));
 }
 
 void AppTestStepsModel::sync()
@@ -158,6 +173,7 @@ void AppTestStepsModel::sync()
         const bool hadSelection = selectedStep().has_value();
         beginResetModel();
         m_steps = std::move(steps);
+        makeShown();
         endResetModel();
         if (hadSelection != selectedStep().has_value())
             Q_EMIT selectionChanged();
@@ -166,6 +182,7 @@ void AppTestStepsModel::sync()
     for (int row = 0; row < m_steps.size(); ++row) {
         if (m_steps[row] != steps[row]) {
             m_steps[row] = steps[row];
+            m_shown[row] = shownOf(m_steps[row]);
             Q_EMIT dataChanged(index(row), index(row));
         }
     }
@@ -174,6 +191,7 @@ void AppTestStepsModel::sync()
 void AppTestStepsModel::apply(QList<AppTestStepDraft> steps)
 {
     m_steps = std::move(steps);
+    makeShown();
     if (!m_page.draft())
         return;
     AppTestSavedScenario draft = *m_page.draft();
@@ -206,9 +224,9 @@ QVariant AppTestStepsModel::data(const QModelIndex &index, int role) const
     case SymbolRole:
         return symbol(step.action);
     case SummaryRole:
-        return summary(step);
+        return m_shown[index.row()].summary;
     case Qt::DisplayRole:
-        return step.description.isEmpty() ? title(step.action) : step.description;
+        return m_shown[index.row()].title;
     default:
         return {};
     }
@@ -280,7 +298,7 @@ void AppTestStepsModel::add(const QString &action)
 {
     AppTestStepDraft step;
     step.action = action;
-    step.description.clear();
+    step.description = {};
     const int selected = m_selection ? rowOf(*m_selection) : -1;
     const int row = selected >= 0 ? selected + 1 : int(m_steps.size());
     beginInsertRows({}, row, row);
@@ -366,12 +384,14 @@ QString AppTestStepsModel::symbol(const QString &action)
 
 QString AppTestStepsModel::summary(const AppTestStepDraft &step)
 {
+    // Each part in its own isolate: a selector starting right to left would otherwise carry the
+    // separators and the value after it into its own order.
     QStringList parts;
-    for (const QString *part : { &step.action, &step.selector, &step.value }) {
-        if (!part->isEmpty())
-            parts.append(*part);
+    for (const Outside &part : { Outside(step.action), step.selector, step.value }) {
+        if (!part.isEmpty())
+            parts.append(OutsideText::sentence(QStringLiteral("%1"), part));
     }
-    return parts.join(QStringLiteral(" \u00B7 "));
+    return OutsideText::rowText(parts.join(QStringLiteral(" \u00B7 ")));
 }
 
 } // namespace Pelorin

@@ -92,17 +92,27 @@ public:
     // "wait_for_navigation" → "Wait For Navigation".
     static QString title(const QString &action);
     static QString symbol(const QString &action);
+    // The row's second line: the action, selector and value present, each isolated, bounded.
     static QString summary(const AppTestStepDraft &step);
 
 Q_SIGNALS:
     void selectionChanged();
 
 private:
+    // What a step row draws, made once when the steps are set.
+    struct Shown
+    {
+        QString title;
+        QString summary;
+    };
+    static Shown shownOf(const AppTestStepDraft &step);
+    void makeShown();
     void sync();
     void apply(QList<AppTestStepDraft> steps);
 
     AppTestScenariosModel &m_page;
     QList<AppTestStepDraft> m_steps;
+    QList<Shown> m_shown;
     std::optional<QUuid> m_selection;
 };
 

@@ -165,7 +165,7 @@ QList<AppTestSavedScenario> AppTestScenariosModel::visible() const
             continue;
         if (!m_suite.isEmpty() && scenario.suiteName.wire() != m_suite)
             continue;
-        if (!m_tag.isEmpty() && !scenario.tags.contains(m_tag))
+        if (!m_tag.isEmpty() && !scenario.tags.contains(Outside(m_tag)))
             continue;
         if (!m_search.isEmpty() && !scenario.name.wire().contains(m_search, Qt::CaseInsensitive)
             && !scenario.route.wire().contains(m_search, Qt::CaseInsensitive))
@@ -203,8 +203,10 @@ QStringList AppTestScenariosModel::suites() const
 QStringList AppTestScenariosModel::tags() const
 {
     QStringList names;
-    for (const AppTestSavedScenario &scenario : m_scenarios)
-        names.append(scenario.tags);
+    for (const AppTestSavedScenario &scenario : m_scenarios) {
+        for (const Outside &tag : scenario.tags)
+            names.append(tag.wire());
+    }
     names.sort();
     names.removeDuplicates();
     return names;

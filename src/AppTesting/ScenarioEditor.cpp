@@ -220,14 +220,17 @@ StepInspector::StepInspector(AppTestStepsModel &steps, QWidget *parent)
         if (!action.isEmpty())
             edit([&](AppTestStepDraft &step) { step.action = action; });
     });
-    connect(m_description, &QPlainTextEdit::textChanged, this,
-        [this] { edit([&](AppTestStepDraft &step) { step.description = m_description->toPlainText(); }); });
-    connect(m_selector, &QLineEdit::textEdited, this,
-        [this](const QString &text) { edit([&](AppTestStepDraft &step) { step.selector = text; }); });
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        edit([&](AppTestStepDraft &step) { step.description = Outside(m_description->toPlainText()); });
+    });
+    connect(m_selector, &QLineEdit::textEdited, this, [this](const QString &text) {
+        edit([&](AppTestStepDraft &step) { step.selector = Outside(text); });
+    });
     connect(m_value, &QPlainTextEdit::textChanged, this,
-        [this] { edit([&](AppTestStepDraft &step) { step.value = m_value->toPlainText(); }); });
-    connect(m_expected, &QLineEdit::textEdited, this,
-        [this](const QString &text) { edit([&](AppTestStepDraft &step) { step.expected = text; }); });
+        [this] { edit([&](AppTestStepDraft &step) { step.value = Outside(m_value->toPlainText()); }); });
+    connect(m_expected, &QLineEdit::textEdited, this, [this](const QString &text) {
+        edit([&](AppTestStepDraft &step) { step.expected = Outside(text); });
+    });
     connect(&m_steps, &QAbstractItemModel::dataChanged, this, &StepInspector::sync);
     connect(&m_steps, &QAbstractItemModel::modelReset, this, &StepInspector::sync);
     connect(&m_steps, &AppTestStepsModel::selectionChanged, this, &StepInspector::sync);
@@ -252,12 +255,13 @@ void StepInspector::sync()
     const QSignalBlocker blockValue(m_value);
     m_action->setCurrentIndex(
         m_action->findData(step->action, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    m_description->setTextIfChanged(step->description);
-    setTextIfChanged(m_selector, step->selector);
-    m_value->setTextIfChanged(step->value);
+    // Editor fields hold the text as it is saved back.
+    m_description->setTextIfChanged(step->description.wire());
+    setTextIfChanged(m_selector, step->selector.wire());
+    m_value->setTextIfChanged(step->value.wire());
     m_value->setPlaceholderText(AppTestStepDraft::valuePrompt(step->action));
-    setTextIfChanged(m_expected, step->expected);
-    m_other->setText(QStringList(step->extra.keys()).join(u", "));
+    setTextIfChanged(m_expected, step->expected.wire());
+    m_other->setText(OutsideText::shownWrapped(QStringList(step->extra.keys()).join(u", ")));
     const AppTestStepDraft::Fields fields = AppTestStepDraft::inputsOf(step->action);
     m_form->setRowVisible(m_selector, fields.selector || !step->selector.isEmpty());
     m_form->setRowVisible(m_value, fields.value || !step->value.isEmpty());
@@ -552,19 +556,22 @@ ScenarioEditor::ScenarioEditor(AppTestScenariosModel &page, QWidget *parent)
     syncSuites();
 }
 
-QString ScenarioEditor::tagsText(const QStringList &tags)
+QString ScenarioEditor::tagsText(const QList<Outside> &tags)
 {
-    return tags.join(QStringLiteral(", "));
+    QStringList texts;
+    for (const Outside &tag : tags)
+        texts.append(tag.wire());
+    return texts.join(QStringLiteral(", "));
 }
 
-QStringList ScenarioEditor::tagsOf(const QString &text)
+QList<Outside> ScenarioEditor::tagsOf(const QString &text)
 {
-    QStringList tags;
+    QList<Outside> tags;
     for (const QString &piece : text.split(u',', Qt::SkipEmptyParts)) {
         // Horizontal white space only: a line break inside a tag stays.
         const QString tag = trimmedHorizontally(piece);
         if (!tag.isEmpty())
-            tags.append(tag);
+            tags.append(Outside(tag));
     }
     return tags;
 }

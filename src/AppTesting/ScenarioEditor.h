@@ -33,7 +33,11 @@ class GrowingTextEdit : public QPlainTextEdit
 public:
     explicit GrowingTextEdit(int maxLines, QWidget *parent = nullptr);
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As high as its lines, and as narrow as a field may be, so a narrow window keeps the form in sight.
+    QSize minimumSizeHint() const override
+    {
+        return { QPlainTextEdit::minimumSizeHint().width(), sizeHint().height() };
+    }
     // Replaces the text only when it differs, so the cursor stays while the user types.
     void setTextIfChanged(const QString &text);
 
@@ -131,8 +135,8 @@ public:
     QCheckBox *templateBox() const { return m_template; }
 
     // Tags as the field shows them, and as typed text gives them.
-    static QString tagsText(const QStringList &tags);
-    static QStringList tagsOf(const QString &text);
+    static QString tagsText(const QList<Outside> &tags);
+    static QList<Outside> tagsOf(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -66,8 +66,8 @@ JSONValue AppTestStepDraft::json() const
 {
     QList<JSONValue::Member> members = membersOf(extra);
     putMember(members, QStringLiteral("action"), JSONValue(action));
-    putMember(members, QStringLiteral("description"), JSONValue(description));
-    const std::pair<QString, const QString *> inputs[] = {
+    putMember(members, QStringLiteral("description"), JSONValue(description.wire()));
+    const std::pair<QString, const Outside *> inputs[] = {
         { QStringLiteral("selector"), &selector },
         { QStringLiteral("value"), &value },
         { QStringLiteral("expected"), &expected },
@@ -76,7 +76,7 @@ JSONValue AppTestStepDraft::json() const
         if (input->isEmpty())
             dropMember(members, key);
         else
-            putMember(members, key, JSONValue(*input));
+            putMember(members, key, JSONValue(input->wire()));
     }
     return JSONValue::object(std::move(members));
 }
@@ -177,7 +177,10 @@ JSONValue AppTestSavedScenario::json() const
     for (const AppTestStepDraft &step : steps)
         stepDocuments.append(step.json());
     putMember(members, QStringLiteral("steps"), JSONValue::array(std::move(stepDocuments)));
-    putMember(members, QStringLiteral("tags"), JSONValue::strings(tags));
+    QList<JSONValue> tagDocuments;
+    for (const Outside &tag : tags)
+        tagDocuments.append(JSONValue(tag.wire()));
+    putMember(members, QStringLiteral("tags"), JSONValue::array(std::move(tagDocuments)));
     if (suiteName.isEmpty())
         dropMember(members, QStringLiteral("suiteName"));
     else
@@ -195,7 +198,7 @@ AppTestSavedScenario AppTestSavedScenario::blank()
     s.name = {};
     AppTestStepDraft first;
     first.action = QStringLiteral("navigate");
-    first.description = QStringLiteral("Open the page");
+    first.description = Outside(QStringLiteral("Open the page"));
     s.steps = { first };
     return s;
 }

@@ -24,10 +24,10 @@ struct AppTestStepDraft
     // Identifies the step in an editor's list only: new at every reading, never written.
     QUuid id = QUuid::createUuid();
     QString action = QStringLiteral("navigate");
-    QString description;
-    QString selector;
-    QString value;
-    QString expected;
+    Outside description;
+    Outside selector;
+    Outside value;
+    Outside expected;
     QMap<QString, JSONValue> extra; // every member not modelled, verbatim
 
     struct Group
@@ -63,7 +63,7 @@ struct AppTestSavedScenario
     Outside route = Outside(QStringLiteral("/"));
     QString priority = QStringLiteral("medium");
     QList<AppTestStepDraft> steps;
-    QStringList tags;
+    QList<Outside> tags;
     Outside suiteName;
     bool isEnabled = true;
     bool isTemplate = false;

@@ -5,6 +5,7 @@
 #include "AppTesting/ScenarioEditor.h"
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
+#include "PageWidths.h"
 #include "Shared/NavPath.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
@@ -49,7 +50,7 @@ AppTestStepDraft draftStep(const QString &action, const QString &description = {
 {
     AppTestStepDraft s;
     s.action = action;
-    s.description = description;
+    s.description = Outside(description);
     return s;
 }
 
@@ -57,7 +58,7 @@ QStringList stepActions(const AppTestStepsModel &steps)
 {
     QStringList actions;
     for (const AppTestStepDraft &s : steps.steps())
-        actions.append(s.description.isEmpty() ? s.action : s.description);
+        actions.append(s.description.isEmpty() ? s.action : s.description.wire());
     return actions;
 }
 
@@ -291,12 +292,41 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QCOMPARE(StepListEditor::symbol(action), symbol);
         QCOMPARE(AppTestStepsModel::title(action), title);
+        // Each part of the summary is the runner's: each stands in its own isolate.
+        const auto isolated = [](const QString &part) -> QString { return u'\u2068' + part + u'\u2069'; };
         AppTestStepDraft s = draftStep(action);
-        QCOMPARE(AppTestStepsModel::summary(s), action);
-        s.selector = u"#pay"_s;
-        QCOMPARE(AppTestStepsModel::summary(s), action + u" \u00B7 #pay"_s);
-        s.value = u"3"_s;
-        QCOMPARE(AppTestStepsModel::summary(s), action + u" \u00B7 #pay \u00B7 3"_s);
+        QCOMPARE(AppTestStepsModel::summary(s), isolated(action));
+        s.selector = Outside(u"#pay"_s);
+        QCOMPARE(AppTestStepsModel::summary(s), isolated(action) + u" \u00B7 "_s + isolated(u"#pay"_s));
+        s.value = Outside(u"3"_s);
+        QCOMPARE(AppTestStepsModel::summary(s),
+            isolated(action) + u" \u00B7 "_s + isolated(u"#pay"_s) + u" \u00B7 "_s + isolated(u"3"_s));
+    }
+
+    // A step's description, selector and value come from the library's file: a row holds a bounded
+    // start of each, made when the steps are set, and a selector starting right to left keeps the
+    // value after it, and the separators, in their order.
+    void stepRowsHoldABoundedStartOfEachPart()
+    {
+        const QString huge(1'000'000, u'd');
+        const QString hebrew = u"\u05E2\u05E9\u05DF"_s;
+        AppTestStepDraft step = draftStep(u"type"_s, huge);
+        step.selector = Outside(hebrew);
+        step.value = Outside(huge);
+        DraftPage d({ step });
+        AppTestStepsModel steps(d.page);
+        const QString title = steps.index(0).data().toString();
+        QVERIFY2(title.size() < 2000, qPrintable(QString::number(title.size())));
+        QVERIFY(title.startsWith(u"ddd"));
+        const QString summary = steps.index(0).data(AppTestStepsModel::SummaryRole).toString();
+        QVERIFY2(summary.size() < 2000, qPrintable(QString::number(summary.size())));
+        QVERIFY2(
+            summary.startsWith(u"\u2068type\u2069 \u00B7 \u2068"_s + hebrew + u"\u2069 \u00B7 \u2068ddd"_s),
+            qPrintable(summary.left(40)));
+        // An edit made in the inspector is shown the same way.
+        step.description = Outside(hebrew);
+        steps.setStep(step);
+        QCOMPARE(steps.index(0).data().toString(), hebrew);
     }
 
     void inspectorShowsTheFieldsOfTheKind_data()
@@ -370,10 +400,10 @@ private Q_SLOTS:
         picker->setCurrentIndex(click);
         Q_EMIT picker->activated(click);
         QCOMPARE(d.page.draft()->steps[0].action, u"click"_s);
-        QCOMPARE(d.page.draft()->steps[0].value, u"hello"_s);
+        QCOMPARE(d.page.draft()->steps[0].value, Outside(u"hello"_s));
         QVERIFY(inspector.shownRows().contains(u"Value"_s));
         inspector.valueField()->clear();
-        QCOMPARE(d.page.draft()->steps[0].value, QString());
+        QCOMPARE(d.page.draft()->steps[0].value, Outside());
         QVERIFY(!inspector.shownRows().contains(u"Value"_s));
         // The catalogue's group headings cannot be picked.
         QCOMPARE(picker->itemText(0), u"Navigation"_s);
@@ -397,7 +427,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, tags);
-        QCOMPARE(ScenarioEditor::tagsOf(typed), tags);
+        QStringList read;
+        for (const Outside &tag : ScenarioEditor::tagsOf(typed))
+            read.append(tag.wire());
+        QCOMPARE(read, tags);
     }
 
     void formWritesTheDraftAndKeepsTypedTags()
@@ -418,10 +451,10 @@ private Q_SLOTS:
         editor.tagsField()->setFocus();
         QTRY_VERIFY(editor.tagsField()->hasFocus());
         QTest::keyClicks(editor.tagsField(), u"a, "_s);
-        QCOMPARE(d.page.draft()->tags, QStringList { u"a"_s });
+        QCOMPARE(d.page.draft()->tags, QList<Outside> { Outside(u"a"_s) });
         QCOMPARE(editor.tagsField()->text(), u"a, "_s);
         QTest::keyClicks(editor.tagsField(), u"b"_s);
-        QCOMPARE(d.page.draft()->tags, (QStringList { u"a"_s, u"b"_s }));
+        QCOMPARE(d.page.draft()->tags, (QList<Outside> { Outside(u"a"_s), Outside(u"b"_s) }));
         editor.nameField()->setFocus();
         QTRY_COMPARE(editor.tagsField()->text(), u"a, b"_s);
         // An unknown priority selects no segment; a segment writes the lower-case word.
@@ -582,6 +615,36 @@ private Q_SLOTS:
         QVERIFY(hugeSuite > 0);
         QVERIFY2(view->suitePicker()->itemText(hugeSuite).size() < 2000,
             qPrintable(QString::number(view->suitePicker()->itemText(hugeSuite).size())));
+    }
+
+    // A tag and a step's selector are the library's: with a 300-character one planted in each, the
+    // library, its tag filter, the open scenario and its step inspector fit the window at both sizes.
+    void longTagsAndSelectorsFitTheWindow()
+    {
+        const QString word(300, u'w');
+        Test::AppTestingFixture f;
+        f.reply(libraryKey,
+            QStringLiteral(R"({"scenarios":[{"id":"s1","name":"Login","suiteName":"%1","tags":["%1","smoke"],
+                "steps":[{"action":"click","description":"%1","selector":"%1","value":"%1","expected":"%1"}]}]})")
+                .arg(word)
+                .toUtf8());
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, webShop(), path));
+        view->resize(1280, 820);
+        view->show();
+        QTRY_COMPARE(view->rows()->rowCount(), 1);
+        QVERIFY(view->filterBar()->isVisibleTo(view.get()));
+        clickTableRow(view->table(), 0);
+        QTRY_VERIFY(view->editor());
+        AppTestStepsModel &steps = view->editor()->steps();
+        QCOMPARE(steps.rowCount(), 1);
+        steps.setSelection(steps.steps().first().id);
+        QTRY_VERIFY(view->editor()->stepList()->showsInspector());
+        const QString wide = Test::tooWideAtEitherSize(*view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        // The filter offers the tag as it came.
+        QVERIFY(view->tagPicker()->findData(word) > 0);
     }
 
     void rowMenuOffersTheFlagsAndDeleteAsks()

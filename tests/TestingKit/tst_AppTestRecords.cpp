@@ -316,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(!cleared.json().contains(u"suiteName"));
 
         auto verify = Test::decoded<AppTestStepDraft>(json(R"({"action":"verify_url","value":"v"})"));
-        verify.value.clear();
+        verify.value = {};
         QCOMPARE(verify.json(), json(R"({"action":"verify_url","description":""})"));
 
         const AppTestSavedScenario blank = AppTestSavedScenario::blank();
