@@ -96,7 +96,7 @@ void AppTestProjectEditorModel::populate()
     f.notifyPrComment = p.notifyPrComment;
     f.scheduleEnabled = p.scheduleEnabled;
     if (p.scheduleCron)
-        f.cron = *p.scheduleCron;
+        f.cron = p.scheduleCron->wire();
     f.slack = p.slackWebhook.value_or(QString());
     f.discord = p.discordWebhook.value_or(QString());
     f.teams = p.teamsWebhook.value_or(QString());
@@ -320,7 +320,7 @@ QCoro::Task<> AppTestProjectEditorModel::save()
 QCoro::Task<std::expected<void, RunnerError>> AppTestProjectEditorModel::saveSchedule(QString id)
 {
     const bool wasEnabled = m_project && m_project->scheduleEnabled;
-    const QString previous = m_project ? m_project->scheduleCron.value_or(QString()) : QString();
+    const QString previous = m_project ? m_project->scheduleCron.value_or(Outside()).wire() : QString();
     QString action;
     JSONValue body = JSONValue::emptyObject();
     if (m_form.scheduleEnabled && (!wasEnabled || m_form.cron != previous)) {

@@ -145,7 +145,7 @@ QByteArray AppTestReportModel::resultsCSV(const QList<AppTestResult> &results)
     QStringList lines { QStringLiteral("scenario,status,viewport,durationMs,retries,error") };
     for (const AppTestResult &result : results) {
         const QStringList cells { CsvCells::quoted(result.scenarioName.wire()),
-            CsvCells::field(result.status), CsvCells::quoted(result.viewport.value_or(QString())),
+            CsvCells::field(result.status), CsvCells::quoted(result.viewport.value_or(Outside()).wire()),
             durationCell(result.durationMs), QString::number(result.retryCount),
             CsvCells::quoted(result.errorMessage.value_or(Outside()).wire()) };
         lines.append(cells.join(u','));

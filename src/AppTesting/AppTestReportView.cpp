@@ -171,7 +171,7 @@ QWidget *runContent(const AppTestRun &run)
     add(QObject::tr("Started"),
         oneLine(run.startedAt ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
                               : QStringLiteral("\u2014")));
-    add(QObject::tr("Environment"), oneLine(run.environmentUrl));
+    add(QObject::tr("Environment"), oneLine(run.environmentUrl.shown(OutsideText::shownLimit, 1)));
     if (run.branch)
         add(QObject::tr("Branch"), oneLine(run.branch->shown()));
     if (run.commitSha)

@@ -187,8 +187,9 @@ QString AppTestRunDetailModel::subtitle() const
 {
     if (!m_run)
         return m_runId;
-    return OutsideText::sentence(
-        QStringLiteral("%1 \u00B7 ") + AppTestRunsModel::startedText(*m_run), m_run->environment);
+    // The subtitle wraps: a long environment name gets places to break rather than widening the page.
+    return OutsideText::shownWrapped(OutsideText::sentence(
+        QStringLiteral("%1 \u00B7 ") + AppTestRunsModel::startedText(*m_run), m_run->environment));
 }
 
 bool AppTestRunDetailModel::showsStop() const
@@ -207,7 +208,7 @@ std::optional<QUrl> AppTestRunDetailModel::environmentURL() const
 {
     if (!m_run || m_run->environmentUrl.isEmpty())
         return std::nullopt;
-    const QUrl url(m_run->environmentUrl, QUrl::StrictMode);
+    const QUrl url(m_run->environmentUrl.wire(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return std::nullopt;
     return url;

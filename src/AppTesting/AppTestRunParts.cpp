@@ -287,10 +287,11 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
     } else {
         row->addStretch(1);
     }
-    const QUrl url(run.environmentUrl, QUrl::StrictMode);
+    const QUrl url(run.environmentUrl.wire(), QUrl::StrictMode);
     if (!run.environmentUrl.isEmpty() && url.isValid() && !url.scheme().isEmpty()) {
-        auto *link = new QPushButton(fontMetrics().elidedText(run.environmentUrl, Qt::ElideMiddle, 280));
-        link->setToolTip(OutsideText::toolTip(run.environmentUrl));
+        auto *link = new QPushButton(fontMetrics().elidedText(
+            run.environmentUrl.shown(OutsideText::shownLimit, 1), Qt::ElideMiddle, 280));
+        link->setToolTip(run.environmentUrl.toolTip());
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
         QPalette palette = link->palette();
@@ -302,8 +303,12 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
         });
         row->addWidget(link);
     }
+    // Each viewport's name in its own isolate, so one starting right to left keeps the others' order.
+    QStringList viewports;
+    for (const Outside &name : run.viewportNames)
+        viewports.append(OutsideText::sentence(QStringLiteral("%1"), name));
     m_scenarios->setContent({ tr("Scenarios"), AppTestRecords::countText(run.scenariosTotal),
-        run.viewportNames.isEmpty() ? std::nullopt : std::optional(run.viewportNames.join(u", ")), {},
+        viewports.isEmpty() ? std::nullopt : std::optional(OutsideText::rowText(viewports.join(u", "))), {},
         QStringLiteral("list.bullet"), partNamed(NamedColor::Accent) });
     m_passed->setContent({ tr("Passed"), AppTestRecords::countText(run.scenariosPassed), std::nullopt, {},
         QStringLiteral("checkmark.circle"), partNamed(NamedColor::Green) });
@@ -640,16 +645,17 @@ void AppTestResultDetail::addConsole(const AppTestResult &result)
         auto *method = partLine(error.method);
         method->setFont(mono);
         line->addWidget(method);
-        auto *url = partLine(error.url);
+        auto *url = partLine(QString());
         url->setFont(mono);
         url->setTextInteractionFlags(Qt::TextSelectableByMouse);
         url->setMinimumWidth(40);
-        url->setText(QFontMetrics(mono).elidedText(error.url, Qt::ElideMiddle, 520));
-        url->setToolTip(OutsideText::toolTip(error.url));
+        url->setText(
+            QFontMetrics(mono).elidedText(error.url.shown(OutsideText::shownLimit, 1), Qt::ElideMiddle, 520));
+        url->setToolTip(error.url.toolTip());
         line->addWidget(url, 1);
         lines->addLayout(line);
     }
-    for (const QString &message : result.consoleErrors.first(
+    for (const Outside &message : result.consoleErrors.first(
              std::min(result.consoleErrors.size(), AppTestRunDetailModel::maxListedErrors))) {
         auto *line = partText(message, false, true);
         line->setFont(mono);

@@ -72,7 +72,7 @@ QVariant AppTestResultsTableModel::data(const QModelIndex &index, int role) cons
         return {};
     case Qt::UserRole: // the second line of the Scenario cell
         if (index.column() == ScenarioColumn && result.viewport)
-            return *result.viewport;
+            return result.viewport->row();
         return {};
     default:
         return {};

@@ -1,8 +1,11 @@
 #include "AppTesting/AppTestRunsModel.h"
 
+#include "Shared/OutsideText.h"
+
 #include "AppModel/AppModel.h"
 #include "AppTesting/AppTestRequests.h"
 #include "Runner/RunnerClient.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "TestingKit/TestingRules.h"
 
@@ -168,7 +171,9 @@ std::optional<QString> AppTestRunsModel::scheduleDetail() const
 {
     if (!m_project.scheduleEnabled)
         return std::nullopt;
-    return u"Scheduled " + m_project.scheduleCron.value_or(QString());
+    if (!m_project.scheduleCron || m_project.scheduleCron->isEmpty())
+        return QStringLiteral("Scheduled");
+    return OutsideText::sentence(QStringLiteral("Scheduled %1"), *m_project.scheduleCron);
 }
 
 std::optional<AppTestRun> AppTestRunsModel::previousRun(const AppTestRun &run) const

@@ -208,10 +208,10 @@ QString AppTestingModel::subtitle() const
 QString AppTestingModel::scheduleLabel(const AppTestProject &project)
 {
     for (const TestingCron::Preset &preset : TestingCron::presets()) {
-        if (project.scheduleCron && preset.expression == *project.scheduleCron)
+        if (project.scheduleCron && preset.expression == project.scheduleCron->wire())
             return preset.label;
     }
-    return project.scheduleCron.value_or(QStringLiteral("On"));
+    return project.scheduleCron ? project.scheduleCron->row() : QStringLiteral("On");
 }
 
 NamedColor AppTestingModel::trendTint(const QList<double> &trend)

@@ -22,7 +22,7 @@ bool readStored(JSONDecoder &decoder, const char *key)
 
 struct NamedViewport
 {
-    std::optional<QString> name;
+    std::optional<Outside> name;
     static constexpr FieldTable fields { field("name", &NamedViewport::name) };
 };
 

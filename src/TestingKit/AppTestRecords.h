@@ -56,7 +56,7 @@ struct AppTestProject
     bool isPinned = false;
     bool archived = false;
     bool scheduleEnabled = false;
-    std::optional<QString> scheduleCron;
+    std::optional<Outside> scheduleCron;
     bool notifyPrComment = false;
     QList<TestingViewport> defaultViewports;
     QMap<QString, QString> envVars;
@@ -96,7 +96,7 @@ struct AppTestRun
     RowId id; // wire(): empty when the runner gave none
     QString projectId; // empty when the runner gave none
     Outside environment = Outside(QStringLiteral("\u2014"));
-    QString environmentUrl;
+    Outside environmentUrl; // shown, and opened when it is a URL
     QString status;
     std::optional<QString> phase;
     std::optional<Outside> phaseDetail;
@@ -118,7 +118,7 @@ struct AppTestRun
     std::optional<QString> parentRunId;
     std::optional<Outside> prTitle;
     std::optional<QString> commitSha;
-    QStringList viewportNames; // "name" of each object in "viewports"
+    QList<Outside> viewportNames; // "name" of each object in "viewports"
     QMap<QString, QString> videoPaths; // scenario name or result id to a video artifact path
 
     // Requires "status", and "id" and "projectId" unless they are left out.
@@ -160,7 +160,7 @@ struct AppTestStepResult
 struct AppTestNetworkError
 {
     QString method = QStringLiteral("GET");
-    QString url;
+    Outside url;
     qint64 status = 0;
     static constexpr FieldTable fields {
         field("method", &AppTestNetworkError::method, Wire::OrDefault {}),
@@ -187,9 +187,9 @@ struct AppTestResult
     std::optional<Outside> errorMessage;
     std::optional<QString> screenshotPath;
     QList<AppTestStepResult> steps;
-    QStringList consoleErrors;
+    QList<Outside> consoleErrors;
     qint64 networkErrorCount = 0;
-    std::optional<QString> viewport;
+    std::optional<Outside> viewport;
     std::optional<Outside> aiExplanation;
     std::optional<Outside> aiSuggestedFix;
     std::optional<double> aiConfidence;

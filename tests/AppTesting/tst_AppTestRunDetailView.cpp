@@ -10,6 +10,7 @@
 #include "JsonFixture.h"
 #include "PageWidths.h"
 #include "TestRegistry.h"
+#include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/NavStack.h"
@@ -200,6 +201,36 @@ private Q_SLOTS:
                 "", "Copy Scenario Name" }));
     }
 
+    // The run's and its results' texts are the runner's: with a 300-character word planted in each
+    // that a run detail shows, the page and its selected result fit the window at both sizes.
+    void longRunnerTextsFitTheWindow()
+    {
+        const QByteArray word(300, 'w');
+        QByteArray run
+            = R"({"id":"r1","status":"failed","environment":"W","environmentUrl":"https:\/\/W.test\/W",
+            "branch":"W","prNumber":4,"prTitle":"W","viewports":[{"name":"W"},{"name":"W"}],"phaseDetail":"W",
+            "error":"W","notes":"W"})";
+        QByteArray results = R"([{"id":"a","scenarioName":"W","scenarioDescription":"W","status":"failed",
+            "viewport":"W","errorMessage":"W","consoleErrors":["W","W"],
+            "networkErrors":[{"status":500,"method":"GET","url":"https:\/\/W.test\/W"}],
+            "steps":[{"action":"W","description":"W","status":"failed","errorMessage":"W"}],
+            "aiExplanation":"W","aiSuggestedFix":"W","aiConfidence":50}])";
+        run.replace("W", word);
+        results.replace("W", word);
+        Test::AppTestingFixture f;
+        answer(f, run, results);
+        f.makeReady();
+        RunPage page(f);
+        QTRY_COMPARE(page->rows()->rowCount(), 1);
+        page->table()->selectRow(0);
+        QTRY_VERIFY(qobject_cast<AppTestResultDetail *>(page->detailPane()));
+        const QString wide = Test::tooWideAtEitherSize(*page.view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        auto *detail = qobject_cast<AppTestResultDetail *>(page->detailPane());
+        QVERIFY(detail);
+        QTRY_COMPARE(detail->horizontalScrollBar()->maximum(), 0);
+    }
+
     void aRunWithoutSelectionOrAnalysisAsksToSelect()
     {
         Test::AppTestingFixture f;
@@ -267,6 +298,20 @@ private Q_SLOTS:
         header.setRun(Test::decoded<AppTestRun>(json(run)), QDateTime::currentDateTimeUtc());
         QCOMPARE(header.statusLine(), line);
         QCOMPARE(header.durationText(), duration);
+    }
+
+    // Viewport names are the runner's: one starting right to left keeps the others after it in order.
+    void viewportNamesStandInTheirOwnIsolates()
+    {
+        AppTestRunHeader header({});
+        header.setRun(Test::decoded<AppTestRun>(json(R"({"id":"r1","status":"completed",
+            "viewports":[{"name":"\u05E2\u05E9\u05DF"},{"name":"desktop"}]})")),
+            QDateTime::currentDateTimeUtc());
+        QStringList details;
+        for (StatTile *tile : header.findChildren<StatTile *>())
+            details.append(tile->detailLabel()->text());
+        QVERIFY2(details.contains(u"\u2068\u05E2\u05E9\u05DF\u2069, \u2068desktop\u2069"_s),
+            qPrintable(details.join(u" | ")));
     }
 
     void consoleAndNetworkErrorsAreCapped()

@@ -130,6 +130,19 @@ private Q_SLOTS:
         QTEST(page.model.runsCount(), "count");
     }
 
+    // The cron expression is the runner's: after our word it stands in its own isolate, so one that
+    // starts right to left cannot move "Scheduled" after it.
+    void theScheduleIsolatesItsExpression()
+    {
+        Test::AppTestingFixture f;
+        RunsPage scheduled(f, runsProject(R"(,"scheduleEnabled":true,"scheduleCron":"\u05D0 9 * * 1")"));
+        QCOMPARE(scheduled.model.scheduleDetail(), u"Scheduled \u2068\u05D0 9 * * 1\u2069"_s);
+        RunsPage bare(f, runsProject(R"(,"scheduleEnabled":true)"));
+        QCOMPARE(bare.model.scheduleDetail(), u"Scheduled"_s);
+        RunsPage off(f, runsProject(R"(,"scheduleCron":"0 9 * * 1")"));
+        QCOMPARE(off.model.scheduleDetail(), std::nullopt);
+    }
+
     void progressEventsPatchOrReload()
     {
         Test::AppTestingFixture f;
@@ -329,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(view.frame()->titleLabel()->text(), u"Shop"_s);
         QCOMPARE(view.frame()->subtitleLabel()->text(), u"acme/shop"_s);
         QCOMPARE(view.tileTexts(),
-            (QStringList { "3 (Scheduled )", "1", "67% (Grade D)", "1 (https://staging.test)" }));
+            (QStringList { "3 (Scheduled)", "1", "67% (Grade D)", "1 (https://staging.test)" }));
         QVERIFY(view.showsTrend());
         // Beside the sidebar in the smallest window every column is in sight.
         view.resize(730, 570);

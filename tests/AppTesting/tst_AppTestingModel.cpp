@@ -330,9 +330,9 @@ private Q_SLOTS:
         AppTestProject scheduled = projectNamed(u"s"_s, u"S"_s);
         scheduled.scheduleEnabled = true;
         QCOMPARE(AppTestingModel::scheduleLabel(scheduled), u"On"_s);
-        scheduled.scheduleCron = u"0 9 * * 1"_s;
+        scheduled.scheduleCron = Outside(u"0 9 * * 1"_s);
         QCOMPARE(AppTestingModel::scheduleLabel(scheduled), u"Weekly on Monday"_s);
-        scheduled.scheduleCron = u"5 5 * * *"_s;
+        scheduled.scheduleCron = Outside(u"5 5 * * *"_s);
         QCOMPARE(AppTestingModel::scheduleLabel(scheduled), u"5 5 * * *"_s);
         QCOMPARE(AppTestingModel::trendTint({}), NamedColor::Green);
         QCOMPARE(AppTestingModel::trendTint({ 0.2, 0.9 }), NamedColor::Green);

@@ -145,7 +145,7 @@ private Q_SLOTS:
         const QList<AppTestPlannedScenario> planned { { Outside(u"Login"_s), u"medium"_s },
             { Outside(u"Scenario"_s), u"high"_s } };
         QCOMPARE(run.plannedScenarios, planned);
-        QCOMPARE(run.viewportNames, QStringList { u"mobile"_s });
+        QCOMPARE(run.viewportNames, QList<Outside> { Outside(u"mobile"_s) });
         QCOMPARE(run.videoPaths.size(), 1);
     }
 
@@ -238,7 +238,8 @@ private Q_SLOTS:
         const QList<AppTestMetric> perf { { u"TTFB"_s, 80 }, { u"LCP"_s, 1200 } };
         QCOMPARE(r.perf, perf);
         QCOMPARE(r.networkErrorCount, 2);
-        const QList<AppTestNetworkError> errors { { u"GET"_s, u"/api"_s, 500 }, { u"GET"_s, QString(), 0 } };
+        const QList<AppTestNetworkError> errors { { u"GET"_s, Outside(u"/api"_s), 500 },
+            { u"GET"_s, Outside(), 0 } };
         QCOMPARE(r.networkErrors, errors);
         QCOMPARE(r.steps.size(), 2);
         QCOMPARE(r.steps[1].id, 1);
