@@ -476,7 +476,7 @@ QVariant AppTestFlakinessTableModel::data(const QModelIndex &index, int role) co
         return {};
     switch (index.column()) {
     case ScenarioColumn:
-        return row.scenarioName;
+        return row.scenarioName.row();
     case ScoreColumn:
         return Fmt::percent(row.score);
     case RunsColumn:

@@ -3,6 +3,7 @@
 #include "AppTesting/AppTestRequests.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 
 namespace Pelorin::AppTestCoverageRows {
 
@@ -26,7 +27,8 @@ NamedColor gaugeTint(double percent)
 
 QString caption(const AppTestCoverage &coverage)
 {
-    return counted(coverage.total, u"route", u"routes") + u" \u00B7 " + coverage.framework;
+    return OutsideText::sentence(
+        counted(coverage.total, u"route", u"routes") + QStringLiteral(" \u00B7 %1"), coverage.framework);
 }
 
 QList<AppTestCoverage::Route> rows(const AppTestCoverage &coverage, Filter filter)
@@ -54,7 +56,7 @@ Mark mark(const AppTestCoverage::Route &route)
     return { QStringLiteral("circle"), NamedColor::Secondary, QStringLiteral("Untested") };
 }
 
-QString detail(const AppTestCoverage::Route &route)
+const Outside &detail(const AppTestCoverage::Route &route)
 {
     return route.scenarios.isEmpty() ? route.sourceFile : route.scenarios.first();
 }

@@ -37,6 +37,7 @@ QString caption(const AppTestCoverage &coverage); // "12 routes · next"
 // listed under All alone).
 QList<AppTestCoverage::Route> rows(const AppTestCoverage &coverage, Filter filter);
 Mark mark(const AppTestCoverage::Route &route);
-QString detail(const AppTestCoverage::Route &route); // the first scenario, else the source file
+// The first scenario, else the source file.
+const Outside &detail(const AppTestCoverage::Route &route);
 
 } // namespace Pelorin::AppTestCoverageRows

@@ -58,18 +58,19 @@ QWidget *routeRow(const AppTestCoverage::Route &route)
     symbol->setPixmap(Icons::get(mark.symbol, Theme::color(mark.tint)).pixmap(14, 14));
     symbol->setToolTip(mark.tooltip);
     symbol->setObjectName(QStringLiteral("mark"));
-    auto *path = new QLabel(route.path);
+    // Short of room a long path or scenario name ends in an ellipsis, from its start.
+    auto *path = new ElidedLabel(route.path.shown());
     path->setObjectName(QStringLiteral("path"));
-    path->setTextFormat(Qt::PlainText);
     path->setFont(Theme::callout(row->font(), true));
-    // Short of room a long scenario name ends in an ellipsis, from its start.
-    auto *detail = new ElidedLabel(AppTestCoverageRows::detail(route));
+    path->setToolTip(route.path.toolTip());
+    const Outside &shownDetail = AppTestCoverageRows::detail(route);
+    auto *detail = new ElidedLabel(shownDetail.shown());
     detail->setForegroundRole(QPalette::PlaceholderText);
     detail->setObjectName(QStringLiteral("detail"));
     detail->setFont(captionFont(row->font()));
     detail->setMinimumWidth(40);
     detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    detail->setToolTip(OutsideText::toolTip(detail->text()));
+    detail->setToolTip(shownDetail.toolTip());
     layout->addWidget(symbol);
     layout->addWidget(path);
     layout->addWidget(detail, 1);

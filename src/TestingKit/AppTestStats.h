@@ -18,7 +18,7 @@ namespace Pelorin {
 
 struct AppTestFlakiness
 {
-    QString scenarioName; // its identity, required
+    Outside scenarioName; // its identity, required
     qint64 totalRuns = 0;
     qint64 passCount = 0;
     qint64 failCount = 0;
@@ -33,23 +33,23 @@ struct AppTestCoverage
 {
     struct Route
     {
-        QString path; // required
-        QString sourceFile;
+        Outside path; // required
+        Outside sourceFile;
         bool pelorinCovered = false; // our scenarios cover it
         bool nativeCovered = false; // the app's own tests do ("nativeTestCovered")
-        QStringList scenarios; // "pelorinScenarios"
+        QList<Outside> scenarios; // "pelorinScenarios"
 
         static Route decode(JSONDecoder &decoder);
         // The path and the source file, one text without separator: "/a" in "b" and "/ab" in no file
         // share it. Tables key their rows by the pair (key()) instead.
-        QString id() const { return path + sourceFile; }
-        std::pair<QString, QString> key() const { return { path, sourceFile }; }
+        QString id() const { return path.wire() + sourceFile.wire(); }
+        std::pair<QString, QString> key() const { return { path.wire(), sourceFile.wire() }; }
         friend bool operator==(const Route &, const Route &) = default;
     };
 
     QList<Route> routes;
     double percent = 0; // "coveragePercent" / 100, always; required
-    QString framework = QStringLiteral("unknown");
+    Outside framework = Outside(QStringLiteral("unknown"));
     qint64 total = 0; // "totalRoutes", else the number of routes
 
     // "routes" and "coveragePercent" are required.

@@ -250,7 +250,7 @@ private Q_SLOTS:
         QTRY_COMPARE(a.model.flakiness().size(), 1);
         f.release(oldTrend, R"({"sparkline":[{"startedAt":"2026-05-01T10:00:00Z","passRate":0.5},
             {"startedAt":"2026-05-02T10:00:00Z","passRate":0.7}]})");
-        QCOMPARE(a.model.flakiness()[0].scenarioName, u"Mine"_s);
+        QCOMPARE(a.model.flakiness()[0].scenarioName, Outside(u"Mine"_s));
         QVERIFY(a.model.trend().isEmpty());
     }
 

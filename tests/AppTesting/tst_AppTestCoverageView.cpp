@@ -2,6 +2,7 @@
 #include "AppTesting/AppTestCoverageRows.h"
 #include "AppTesting/AppTestCoverageView.h"
 #include "JsonFixture.h"
+#include "PageWidths.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Labels.h"
@@ -90,7 +91,8 @@ private Q_SLOTS:
         view.setCoverage(coverageOf(mixed), LoadState::loaded());
         view.setFilterIndex(filter);
         QCOMPARE(view.rowTexts(), rows);
-        QCOMPARE(view.statusText(), u"6 routes \u00B7 next"_s);
+        // The framework is the runner's word: isolated after ours.
+        QCOMPARE(view.statusText(), u"6 routes \u00B7 \u2068next\u2069"_s);
     }
 
     void shotsOfTheSection()
@@ -132,6 +134,26 @@ private Q_SLOTS:
         QVERIFY(detail->fontMetrics().horizontalAdvance(shown) <= detail->contentsRect().width());
     }
 
+    // A route's path is the repository's: a 300-character one ends in an ellipsis instead of widening
+    // the section past its card.
+    void aLongPathDoesNotWidenTheSection()
+    {
+        const QByteArray path = "/" + QByteArray(300, 'p');
+        auto *view = new AppTestCoverageView;
+        view->setCoverage(coverageOf(R"({"coverage":{"routes":[{"path":")" + path
+                              + R"(","sourceFile":"a.tsx"}],"coveragePercent":50}})"),
+            LoadState::loaded());
+        SectionCard card(u"Route coverage"_s, view);
+        card.resize(360, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QString wide = Test::tooWide(&card, 360);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        auto *shown = view->findChild<QLabel *>(u"path"_s);
+        QVERIFY(shown);
+        QVERIFY(shown->toolTip().contains(QString::fromLatin1(path)));
+    }
+
     void atMostTwoHundredRowsWhileTheCaptionKeepsTheTotal()
     {
         QByteArray reply = R"({"coverage":{"totalRoutes":999,"coveragePercent":1,"routes":[)";
@@ -140,7 +162,7 @@ private Q_SLOTS:
         AppTestCoverageView view;
         view.setCoverage(coverageOf(reply + "]}}"), LoadState::loaded());
         QCOMPARE(view.rowTexts().size(), 200);
-        QCOMPARE(view.statusText(), u"999 routes \u00B7 unknown"_s);
+        QCOMPARE(view.statusText(), u"999 routes \u00B7 \u2068unknown\u2069"_s);
         view.setFilterIndex(1);
         QVERIFY(view.rowTexts().isEmpty()); // "No routes."
     }

@@ -364,9 +364,9 @@ private Q_SLOTS:
             {"path": "/"}], "coveragePercent": 62.5})"));
         QCOMPARE(c.routes.size(), 2);
         QVERIFY(c.routes[0].pelorinCovered);
-        QCOMPARE(c.routes[0].scenarios, QStringList({ u"Cart"_s }));
+        QCOMPARE(c.routes[0].scenarios, QList<Outside>({ Outside(u"Cart"_s) }));
         QCOMPARE(c.total, 2);
-        QCOMPARE(c.framework, u"unknown"_s);
+        QCOMPARE(c.framework, Outside(u"unknown"_s));
         QCOMPARE(c.percent, 0.625);
         QCOMPARE(
             Test::decoded<AppTestCoverage>(json(R"({"routes":[],"totalRoutes":40,"coveragePercent":0.5})"))
@@ -379,9 +379,9 @@ private Q_SLOTS:
             QVERIFY2(!JSONDecoder::decode<AppTestCoverage>(json(bad)), bad);
 
         AppTestCoverage::Route a, b;
-        a.path = u"/a"_s;
-        a.sourceFile = u"b"_s;
-        b.path = u"/ab"_s;
+        a.path = Outside(u"/a"_s);
+        a.sourceFile = Outside(u"b"_s);
+        b.path = Outside(u"/ab"_s);
         QCOMPARE(a.id(), b.id());
         QVERIFY(a.key() != b.key());
     }
