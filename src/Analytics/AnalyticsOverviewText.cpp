@@ -206,9 +206,11 @@ QList<HistogramBar> histogram(const QList<AnalyticsBucket> &buckets)
         const AnalyticsBucket &bucket = buckets.at(i);
         if (!bucket.count)
             continue;
-        const QString name = bucket.bucket.value_or(QString());
+        const Outside name = bucket.bucket.value_or(Outside());
+        // The label is made from the row's start: splitting a megabyte into words held the page.
+        const QString word = lastWord(name.row());
         bars.append({ OutsideText::sentence(QStringLiteral("%1. %2"), i + 1, name),
-            lastWord(QString::number(i + 1) + u". " + name), *bucket.count });
+            word.isEmpty() ? QString::number(i + 1) + u'.' : word, *bucket.count });
     }
     return bars;
 }

@@ -137,7 +137,7 @@ struct AnalyticsPercentiles
 
 struct AnalyticsBucket
 {
-    std::optional<QString> bucket; // "<1s"
+    std::optional<Outside> bucket; // "<1s"
     std::optional<double> count;
 
     PELORIN_JSON_READ_RECORD(AnalyticsBucket)

@@ -146,6 +146,14 @@ private Q_SLOTS:
         QCOMPARE(bars.at(1).label, u"<1s"_s);
         QCOMPARE(bars.at(2).label, u"s"_s);
         QCOMPARE(bars.at(2).count, 0.0);
+        // A megabyte bucket name without spaces labels its bar with a bounded start, never whole.
+        QList<AnalyticsBucket> huge(1);
+        huge[0].bucket = Outside(QString(1'000'000, u'b'));
+        huge[0].count = 1;
+        const auto one = AnalyticsOverviewText::histogram(huge);
+        QCOMPARE(one.size(), 1);
+        QVERIFY2(one.at(0).label.size() < 2000, qPrintable(QString::number(one.at(0).label.size())));
+        QVERIFY(one.at(0).label.startsWith(u"bbb"));
     }
 
     void insightAndAnomalyWords()
