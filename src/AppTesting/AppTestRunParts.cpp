@@ -66,7 +66,8 @@ QLabel *partLine(const QString &value, bool secondary = false)
 // its card past the pane; the whole text is its tooltip.
 QLabel *partElided(const QString &value, bool secondary = false)
 {
-    auto *label = new ElidedLabel(value);
+    // A video's file name is the runner's path: the label holds its first line's start, not a megabyte.
+    auto *label = new ElidedLabel(OutsideText::shownPart(value, OutsideText::shownLimit, 1));
     label->setToolTip(OutsideText::toolTip(value));
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);

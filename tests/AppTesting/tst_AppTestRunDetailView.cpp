@@ -335,6 +335,24 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"The AI is reading the failing step, error and screenshot\u2026"_s));
     }
 
+    // A video's path is the runner's: its card holds a bounded start of a megabyte file name.
+    void aHugeVideoNameIsHeldByItsStart()
+    {
+        Test::AppTestingFixture f;
+        f.makeReady();
+        const AppTestResult result
+            = Test::decoded<AppTestResult>(json(R"({"status":"passed","scenarioName":"S"})"));
+        const QString video = u"runs/r1/"_s + QString(1'000'000, u'v') + u".webm"_s;
+        AppTestResultDetail detail(f.model->supervisor(), result, video, false, {});
+        QVERIFY(detail.cardTitles().contains(u"Video"_s));
+        bool named = false;
+        for (QLabel *label : detail.widget()->findChildren<QLabel *>()) {
+            QVERIFY2(label->text().size() < 2000, qPrintable(QString::number(label->text().size())));
+            named = named || label->text().startsWith(u"vvv");
+        }
+        QVERIFY(named);
+    }
+
     void dryRunPreviewShowsEightScenarios()
     {
         QList<AppTestPlannedScenario> planned;
