@@ -1,5 +1,6 @@
 #include "AppTesting/AppTestProjectEditor.h"
 
+#include "Shared/OutsideText.h"
 #include "TestingKit/TestingFields.h"
 #include "TestingKit/TestingTextSheet.h"
 #include "Widgets/ConfirmDialog.h"
@@ -406,8 +407,10 @@ void AppTestProjectEditor::sync()
     if (m_cronBox) {
         m_cronBox->setVisible(m_model->form().scheduleEnabled);
         const auto &environments = m_model->form().environments;
-        m_cronNote->setText(u"Scheduled runs use the first environment ("
-            + (environments.isEmpty() ? QString() : environments.first().name) + u").");
+        m_cronNote->setText(environments.isEmpty()
+                ? tr("Scheduled runs use the first environment.")
+                : OutsideText::sentence(
+                    tr("Scheduled runs use the first environment (%1)."), environments.first().name));
     }
     if (m_webhook) {
         const bool has = m_model->hasWebhook();

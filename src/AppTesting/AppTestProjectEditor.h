@@ -39,6 +39,7 @@ public:
     SegmentedControl *tabs() const { return m_tabs; }
     QPushButton *primaryButton() const { return m_primary; }
     QLabel *issueLabel() const { return m_issue; }
+    QLabel *cronNote() const { return m_cronNote; } // under the schedule: which environment it runs on
     QLineEdit *field(const QString &name) const; // by accessible name: "Name", "GitHub repository", …
     QPushButton *addEnvironmentButton() const { return m_addEnvironment; }
     QPushButton *webhookButton() const { return m_webhook; }

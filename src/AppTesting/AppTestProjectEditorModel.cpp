@@ -161,7 +161,7 @@ std::optional<QString> AppTestProjectEditorModel::validationIssue() const
         return QStringLiteral("At most 20 email recipients.");
     for (const QString &recipient : recipients) {
         if (!recipient.contains(u'@') || !recipient.contains(u'.'))
-            return u"\u201C" + recipient + u"\u201D isn't an email address.";
+            return OutsideText::sentence(QStringLiteral("\u201C%1\u201D isn't an email address."), recipient);
     }
     return std::nullopt;
 }

@@ -87,7 +87,7 @@ private Q_SLOTS:
             << u"slack"_s << u"HTTPS://hooks.example/x"_s << u"Slack webhook must be an https URL."_s;
         QTest::newRow("teams bad") << u"teams"_s << u"ftp://x"_s << u"Teams webhook must be an https URL."_s;
         QTest::newRow("recipient without dot")
-            << u"emails"_s << u"a@b.co\nqa@local"_s << u"“qa@local” isn't an email address."_s;
+            << u"emails"_s << u"a@b.co\nqa@local"_s << u"“\u2068qa@local\u2069” isn't an email address."_s;
         QTest::newRow("tab is not a cut") << u"emails"_s << u"a@b.co\tc@d.co"_s << QString();
     }
     void validationNamesTheFirstProblem()
@@ -409,6 +409,21 @@ private Q_SLOTS:
         QCOMPARE(editor.issueLabel()->text(), QString());
         QVERIFY(editor.primaryButton()->isEnabled());
         Test::saveShot(editor, u"app-testing-editor"_s);
+    }
+
+    // The environment's name is the runner's: inside our note under the schedule it stands in its
+    // own isolate, so a name starting right to left cannot carry the closing words before it.
+    void theScheduleNoteIsolatesTheEnvironment()
+    {
+        Test::AppTestingFixture f;
+        QWidget host;
+        AppTestProject project = storedProject();
+        QVERIFY(!project.environments.isEmpty());
+        project.environments[0].name = Outside(u"\u05D9\u05E9\u05E8\u05D0\u05DC"_s);
+        AppTestProjectEditor editor(linkOf(f), project, {}, &host);
+        QVERIFY(editor.cronNote());
+        QCOMPARE(editor.cronNote()->text(),
+            u"Scheduled runs use the first environment (\u2068\u05D9\u05E9\u05E8\u05D0\u05DC\u2069)."_s);
     }
 
     void startBodies_data()
