@@ -407,7 +407,16 @@ AppTestFlakinessTableModel::AppTestFlakinessTableModel(AppTestAnalyticsModel &pa
     , m_page(page)
     , m_rows(page.sortedFlakiness())
 {
+    makeShown();
     connect(&page, &AppTestAnalyticsModel::changed, this, &AppTestFlakinessTableModel::reload);
+}
+
+void AppTestFlakinessTableModel::makeShown()
+{
+    m_names.clear();
+    m_names.reserve(m_rows.size());
+    for (const AppTestFlakiness &row : m_rows)
+        m_names.append(row.scenarioName.row());
 }
 
 void AppTestFlakinessTableModel::reload()
@@ -417,6 +426,7 @@ void AppTestFlakinessTableModel::reload()
         return;
     beginResetModel();
     m_rows = std::move(rows);
+    makeShown();
     endResetModel();
 }
 
@@ -476,7 +486,7 @@ QVariant AppTestFlakinessTableModel::data(const QModelIndex &index, int role) co
         return {};
     switch (index.column()) {
     case ScenarioColumn:
-        return row.scenarioName.row();
+        return m_names[index.row()];
     case ScoreColumn:
         return Fmt::percent(row.score);
     case RunsColumn:

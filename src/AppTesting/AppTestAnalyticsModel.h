@@ -166,8 +166,11 @@ public:
 private:
     void reload();
 
+    void makeShown();
+
     AppTestAnalyticsModel &m_page;
     QList<AppTestFlakiness> m_rows;
+    QStringList m_names; // what each row's Scenario cell draws, made when the rows are set
 };
 
 } // namespace Pelorin

@@ -28,7 +28,8 @@ QString environmentsText(const AppTestProject &project)
     QStringList names;
     for (const AppTestEnvironment &environment : project.environments)
         names.append(OutsideText::sentence(QStringLiteral("%1"), environment.name)); // each isolated
-    return names.isEmpty() ? QStringLiteral("None") : names.join(u", ");
+    // Bounded as a whole too: a project of a thousand environments is one row.
+    return names.isEmpty() ? QStringLiteral("None") : OutsideText::rowText(names.join(u", "));
 }
 
 } // namespace
@@ -40,6 +41,7 @@ AppTestProjectsTableModel::AppTestProjectsTableModel(
     , m_now(std::move(now))
     , m_rows(page.visible())
 {
+    makeShown();
     connect(&page, &AppTestingModel::projectsChanged, this, &AppTestProjectsTableModel::reload);
     connect(&page, &AppTestingModel::filtersChanged, this, &AppTestProjectsTableModel::reload);
     connect(&page, &AppTestingModel::sparklinesChanged, this, [this] {
@@ -55,7 +57,19 @@ void AppTestProjectsTableModel::reload()
         return;
     beginResetModel();
     m_rows = std::move(rows);
+    makeShown();
     endResetModel();
+}
+
+void AppTestProjectsTableModel::makeShown()
+{
+    m_shown.clear();
+    m_shown.reserve(m_rows.size());
+    for (const AppTestProject &p : m_rows) {
+        m_shown.append({ p.name.row(), p.githubRepo.row(), p.description ? p.description->row() : QString(),
+            environmentsText(p),
+            p.scheduleEnabled ? AppTestingModel::scheduleLabel(p) : QStringLiteral("\u2014") });
+    }
 }
 
 int AppTestProjectsTableModel::rowCount(const QModelIndex &parent) const
@@ -116,7 +130,7 @@ QVariant AppTestProjectsTableModel::data(const QModelIndex &index, int role) con
     case ArchivedRole:
         return p.archived;
     case DescriptionRole:
-        return p.description ? p.description->row() : QString();
+        return m_shown[index.row()].description;
     case TrendRole:
         return QVariant::fromValue(m_page.sparklines().value(p.id.wire()));
     case TintRole:
@@ -140,15 +154,15 @@ QVariant AppTestProjectsTableModel::data(const QModelIndex &index, int role) con
     }
     switch (index.column()) {
     case ProjectColumn:
-        return p.name.row();
+        return m_shown[index.row()].name;
     case RepositoryColumn:
-        return p.githubRepo.row();
+        return m_shown[index.row()].repository;
     case EnvironmentsColumn:
-        return environmentsText(p);
+        return m_shown[index.row()].environments;
     case RunsColumn:
         return QString::number(p.totalRuns);
     case ScheduleColumn:
-        return p.scheduleEnabled ? AppTestingModel::scheduleLabel(p) : QStringLiteral("\u2014");
+        return m_shown[index.row()].schedule;
     case LastTestedColumn:
         return Fmt::relative(p.lastTestedAt, m_now());
     default:

@@ -49,10 +49,22 @@ public:
 
 private:
     void reload();
+    void makeShown();
+
+    // What a project's row draws of its outside texts, made when the rows are set.
+    struct Shown
+    {
+        QString name;
+        QString repository;
+        QString description;
+        QString environments;
+        QString schedule;
+    };
 
     AppTestingModel &m_page;
     std::function<QDateTime()> m_now;
     QList<AppTestProject> m_rows;
+    QList<Shown> m_shown;
 };
 
 } // namespace Pelorin

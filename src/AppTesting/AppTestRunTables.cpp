@@ -63,7 +63,7 @@ QVariant AppTestResultsTableModel::data(const QModelIndex &index, int role) cons
         case StatusColumn:
             return result.status;
         case ScenarioColumn:
-            return result.scenarioName.row();
+            return m_shown.value(m_rows[index.row()]).name;
         case StepsColumn:
             return stepsText(result);
         case TimeColumn:
@@ -72,7 +72,7 @@ QVariant AppTestResultsTableModel::data(const QModelIndex &index, int role) cons
         return {};
     case Qt::UserRole: // the second line of the Scenario cell
         if (index.column() == ScenarioColumn && result.viewport)
-            return result.viewport->row();
+            return m_shown.value(m_rows[index.row()]).viewport;
         return {};
     default:
         return {};
@@ -125,10 +125,27 @@ int AppTestResultsTableModel::rowOf(const QString &id) const
     return -1;
 }
 
+AppTestResultsTableModel::Shown AppTestResultsTableModel::shownOf(const AppTestResult &result)
+{
+    return { result.scenarioName.row(), result.viewport ? result.viewport->row() : QString() };
+}
+
+void AppTestResultsTableModel::makeShown(qsizetype index)
+{
+    const QList<AppTestResult> &results = m_page.results();
+    if (m_shown.size() < results.size())
+        m_shown.resize(results.size());
+    m_shown[index] = shownOf(results.at(index));
+}
+
 void AppTestResultsTableModel::rebuild()
 {
     beginResetModel();
     const QList<AppTestResult> &results = m_page.results();
+    m_shown.clear();
+    m_shown.reserve(results.size());
+    for (const AppTestResult &result : results)
+        m_shown.append(shownOf(result));
     m_rows.clear();
     for (qsizetype i = 0; i < results.size(); ++i) {
         if (AppTestRunDetailModel::keeps(m_page.statusFilter(), results[i]))
@@ -151,6 +168,7 @@ qsizetype AppTestResultsTableModel::placeOf(qsizetype index) const
 
 void AppTestResultsTableModel::appended(qsizetype index)
 {
+    makeShown(index);
     if (!AppTestRunDetailModel::keeps(m_page.statusFilter(), m_page.results().at(index)))
         return;
     const qsizetype row = placeOf(index);
@@ -161,6 +179,7 @@ void AppTestResultsTableModel::appended(qsizetype index)
 
 void AppTestResultsTableModel::replaced(qsizetype index)
 {
+    makeShown(index);
     const qsizetype from = m_rows.indexOf(index);
     const bool kept = AppTestRunDetailModel::keeps(m_page.statusFilter(), m_page.results().at(index));
     if (from < 0) {

@@ -41,8 +41,18 @@ private:
     void appended(qsizetype index);
     void replaced(qsizetype index);
 
+    // What a result's Scenario cell draws, made when the result is set.
+    struct Shown
+    {
+        QString name;
+        QString viewport;
+    };
+    static Shown shownOf(const AppTestResult &result);
+    void makeShown(qsizetype index);
+
     AppTestRunDetailModel &m_page;
     QList<qsizetype> m_rows; // indices into the page's results, in the shown order
+    QList<Shown> m_shown; // by index into the page's results
 };
 
 class AppTestLiveStepsModel : public QAbstractListModel

@@ -297,6 +297,28 @@ private Q_SLOTS:
         QCOMPARE(rows.rowCount(), 0);
     }
 
+    // A project's environments are the runner's: a project of thousands holds a bounded start of
+    // their names in its cell, each isolated, never the whole list.
+    void theEnvironmentsCellHoldsABoundedStart()
+    {
+        QStringList environments;
+        for (int i = 0; i < 5000; ++i)
+            environments.append(QStringLiteral("{\"name\":\"env%1\",\"url\":\"https://e.test\"}").arg(i));
+        Test::AppTestingFixture f;
+        f.reply(projectsKey,
+            QStringLiteral("{\"projects\":[{\"id\":\"1\",\"name\":\"alpha\",\"environments\":[%1]}]}")
+                .arg(environments.join(u','))
+                .toUtf8());
+        f.makeReady();
+        AppTestingModel model(*f.model);
+        AppTestProjectsTableModel rows(model, [] { return QDateTime::currentDateTimeUtc(); });
+        model.start();
+        QTRY_COMPARE(rows.rowCount(), 1);
+        const QString cell = rows.index(0, AppTestProjectsTableModel::EnvironmentsColumn).data().toString();
+        QVERIFY2(cell.size() < 2000, qPrintable(QString::number(cell.size())));
+        QVERIFY2(cell.startsWith(u"\u2068env0\u2069, \u2068env1\u2069"_s), qPrintable(cell.left(40)));
+    }
+
     void subtitleCountsActiveAndArchived()
     {
         Test::AppTestingFixture f;
