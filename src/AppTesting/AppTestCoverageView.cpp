@@ -87,7 +87,7 @@ AppTestCoverageView::AppTestCoverageView(QWidget *parent)
     , m_content(new QWidget)
     , m_gauge(new QProgressBar)
     , m_percent(new QLabel)
-    , m_caption(secondaryLabel())
+    , m_caption(new ElidedLabel)
     , m_filter(new SegmentedControl)
     , m_noRoutes(new EmptyLine(tr("No routes.")))
     , m_rows(new QWidget)
@@ -111,8 +111,9 @@ AppTestCoverageView::AppTestCoverageView(QWidget *parent)
     m_gauge->setTextVisible(false);
     m_gauge->setMaximumHeight(8);
     m_percent->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The framework is the repository's word: a long one ends in an ellipsis beside the gauge.
+    m_caption->setForegroundRole(QPalette::PlaceholderText);
     m_caption->setFont(captionFont(font()));
-    m_caption->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     header->addWidget(m_gauge, 1);
     header->addWidget(m_percent);
     header->addWidget(m_caption);

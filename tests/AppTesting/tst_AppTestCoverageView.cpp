@@ -134,14 +134,14 @@ private Q_SLOTS:
         QVERIFY(detail->fontMetrics().horizontalAdvance(shown) <= detail->contentsRect().width());
     }
 
-    // A route's path is the repository's: a 300-character one ends in an ellipsis instead of widening
-    // the section past its card.
+    // A route's path, its source file and the framework are the repository's: 300-character ones
+    // end in an ellipsis or wrap instead of widening the section past its card.
     void aLongPathDoesNotWidenTheSection()
     {
         const QByteArray path = "/" + QByteArray(300, 'p');
         auto *view = new AppTestCoverageView;
-        view->setCoverage(coverageOf(R"({"coverage":{"routes":[{"path":")" + path
-                              + R"(","sourceFile":"a.tsx"}],"coveragePercent":50}})"),
+        view->setCoverage(coverageOf(R"({"coverage":{"framework":")" + path + R"(","routes":[{"path":")"
+                              + path + R"(","sourceFile":")" + path + R"("}],"coveragePercent":50}})"),
             LoadState::loaded());
         SectionCard card(u"Route coverage"_s, view);
         card.resize(360, card.sizeHint().height());
