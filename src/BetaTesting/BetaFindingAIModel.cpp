@@ -23,7 +23,7 @@ struct BetaChatSession
 
 struct BetaChatAnswer
 {
-    QString reply;
+    Outside reply;
     PELORIN_JSON_READ_RECORD(BetaChatAnswer)
     static constexpr FieldTable fields { field("reply", &BetaChatAnswer::reply) };
 };
@@ -99,7 +99,7 @@ bool BetaFindingAIModel::canSend() const
 BetaRootCause BetaRootCause::decode(JSONDecoder &d)
 {
     BetaRootCause root;
-    root.explanation = d.optional<QString>("explanation");
+    root.explanation = d.optional<Outside>("explanation");
     root.files = d.optional<QList<File>>("files").value_or(QList<File>());
     root.raw = d.value();
     return root;
@@ -166,7 +166,7 @@ QCoro::Task<> BetaFindingAIModel::send()
     QPointer self(this);
     const RowId id = m_finding.id;
     m_chatDraft.clear();
-    m_messages.append({ QStringLiteral("user"), text });
+    m_messages.append({ QStringLiteral("user"), Outside(text) });
     setBusy(QStringLiteral("chat"));
 
     std::optional<RunnerError> failure;

@@ -27,9 +27,9 @@ struct BetaRootCause
 {
     struct File
     {
-        std::optional<QString> path;
+        std::optional<Outside> path;
         std::optional<qint64> line;
-        std::optional<QString> reason;
+        std::optional<Outside> reason;
         PELORIN_JSON_READ_RECORD(File)
         static constexpr FieldTable fields {
             field("path", &File::path),
@@ -37,7 +37,7 @@ struct BetaRootCause
             field("reason", &File::reason),
         };
     };
-    std::optional<QString> explanation;
+    std::optional<Outside> explanation;
     QList<File> files;
     JSONValue raw; // the analysis as it came
 
@@ -48,8 +48,8 @@ struct BetaRootCause
 // A suggested fix.
 struct BetaFix
 {
-    std::optional<QString> explanation;
-    std::optional<QString> patch;
+    std::optional<Outside> explanation;
+    std::optional<Outside> patch; // shown as its start; Copy takes the whole
     std::optional<double> confidence; // 85 or 0.85
     PELORIN_JSON_READ_RECORD(BetaFix)
     static constexpr FieldTable fields {
@@ -66,7 +66,7 @@ public:
     struct Message
     {
         QString role; // "user" or "assistant"
-        QString text;
+        Outside text; // the user's as typed, the assistant's as the runner sent it
         friend bool operator==(const Message &, const Message &) = default;
     };
 

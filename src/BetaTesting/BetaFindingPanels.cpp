@@ -538,11 +538,8 @@ void BetaFindingAI::sync()
     } else if (m_fixShown != m_model->fix()) {
         fillFix();
     }
-    QList<QPair<QString, QString>> messages;
-    for (const auto &m : m_model->messages())
-        messages.append({ m.role, m.text });
-    if (first || messages != m_messagesShown) {
-        m_messagesShown = messages;
+    if (first || m_model->messages() != m_messagesShown) {
+        m_messagesShown = m_model->messages();
         fillMessages();
     }
 }
@@ -558,15 +555,18 @@ void BetaFindingAI::fillRoot()
         m_root->layout()->addWidget(selectable(hint + u'.', 1.0, Theme::secondaryLabel()));
         return;
     }
-    m_root->layout()->addWidget(selectable(root->explanation.value_or(QString())));
+    m_root->layout()->addWidget(selectable(root->explanation.value_or(Outside())));
     for (const BetaRootCause::File &file : root->files) {
-        QString where = file.path.value_or(QString());
-        if (file.line)
-            where += u':' + QString::number(*file.line);
-        QLabel *path = selectable(where, 0.95, {}, true);
-        path->setObjectName(QStringLiteral("file"));
+        const Outside path = file.path.value_or(Outside());
+        // The line number stays after the path whatever direction the path reads in.
+        QLabel *where = !file.line
+            ? selectable(path, 0.95, {}, true)
+            : selectableShown(
+                OutsideText::shownWrapped(OutsideText::sentence(QStringLiteral("%1:%2"), path, *file.line)),
+                0.95, {}, true);
+        where->setObjectName(QStringLiteral("file"));
         m_root->layout()->addWidget(
-            rows({ path, selectable(file.reason.value_or(QString()), 0.85, Theme::secondaryLabel()) }, 1));
+            rows({ where, selectable(file.reason.value_or(Outside()), 0.85, Theme::secondaryLabel()) }, 1));
     }
 }
 
@@ -582,12 +582,12 @@ void BetaFindingAI::fillFix()
         return;
     }
     const BetaFix &fix = *m_fixShown;
-    m_fixBox->layout()->addWidget(selectable(fix.explanation.value_or(QString())));
-    const std::optional<QString> &patch = fix.patch;
+    m_fixBox->layout()->addWidget(selectable(fix.explanation.value_or(Outside())));
+    const std::optional<Outside> &patch = fix.patch;
     if (patch && !patch->isEmpty()) {
         auto *copy = new QPushButton(tr("Copy Patch"));
         copy->setObjectName(QStringLiteral("copyPatch"));
-        connect(copy, &QPushButton::clicked, this, [text = *patch] { copyText(text); });
+        connect(copy, &QPushButton::clicked, this, [text = *patch] { copyText(text.wire()); });
         auto *row = new QWidget;
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);

@@ -111,7 +111,7 @@ private:
     std::optional<BetaRootCause> m_rootShown;
     std::optional<BetaFix> m_fixShown;
     std::optional<QString> m_projectShown;
-    QList<QPair<QString, QString>> m_messagesShown;
+    QList<BetaFindingAIModel::Message> m_messagesShown;
     bool m_filled = false;
 };
 

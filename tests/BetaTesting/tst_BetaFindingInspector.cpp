@@ -854,7 +854,7 @@ private Q_SLOTS:
         QStringList files;
         for (auto *label : view.rootContent()->findChildren<QLabel *>(u"file"_s))
             files.append(label->text());
-        QCOMPARE(files, (QStringList { u"a.ts:42"_s, u"b.ts"_s }));
+        QCOMPARE(files, (QStringList { u"\u2068a.ts\u2069:42"_s, u"b.ts"_s }));
         QCoro::waitFor(view.model().suggestFix());
         QCOMPARE(Test::json(f.runner.lastRequest().body)["rootCause"]["explanation"], JSONValue(u"x"_s));
         QVERIFY(!view.fixContent()->findChild<QPushButton *>(u"copyPatch"_s)); // an empty patch
@@ -866,24 +866,37 @@ private Q_SLOTS:
             QCOMPARE(
                 BetaFindingAIModel::confidenceText(Test::decoded<BetaFix>(json)).value_or(QString()), text);
 
-        // A megabyte patch is shown whole, in a block that lays out only what is seen.
-        const QString patch = QString(u"+ line of a long patch\n"_s).repeated(45'000);
-        f.actions.insert(u"POST /api/beta-testing/ai/fix-suggest/f%2F1"_s,
-            FakeResponse::json(*JSONValue::object({ { u"patch"_s, patch } }).serialize()));
-        QCoro::waitFor(view.model().suggestFix());
-        QCOMPARE(view.fixContent()->findChild<QPlainTextEdit *>(u"patch"_s)->toPlainText(), patch);
-        QVERIFY(view.fixContent()->findChild<QPushButton *>(u"copyPatch"_s));
+        // A megabyte patch, on one line or on 100,000 short ones: the block holds its start, laid out
+        // at once, and Copy takes the whole patch.
+        const QString shortLines = QString(u"+ changed\n"_s).repeated(100'000);
+        for (const QString &patch : { QString(1 << 20, u'p'), shortLines }) {
+            f.actions.insert(u"POST /api/beta-testing/ai/fix-suggest/f%2F1"_s,
+                FakeResponse::json(*JSONValue::object({ { u"patch"_s, patch } }).serialize()));
+            QCoro::waitFor(view.model().suggestFix());
+            auto *block = view.fixContent()->findChild<QPlainTextEdit *>(u"patch"_s);
+            auto *copy = view.fixContent()->findChild<QPushButton *>(u"copyPatch"_s);
+            QVERIFY(block && copy);
+            const QString held = block->toPlainText();
+            QVERIFY2(
+                held.size() <= OutsideText::detailLimit + 1 && held.count(u'\n') < OutsideText::detailLines,
+                qPrintable(QString::number(held.size())));
+            QVERIFY(held.endsWith(u'…') && patch.startsWith(held.chopped(1)));
+            copy->click();
+            QCOMPARE(QGuiApplication::clipboard()->text().size(), patch.size());
+        }
 
         // A failure keeps what is shown.
         f.actions.insert(u"POST /api/beta-testing/ai/root-cause/f%2F1"_s, FakeResponse::json("{}", 503));
         QCoro::waitFor(view.model().analyzeRoot());
-        QCOMPARE(view.model().rootCause() ? view.model().rootCause()->explanation : std::nullopt, u"x"_s);
+        QCOMPARE(
+            view.model().rootCause() ? view.model().rootCause()->explanation : std::nullopt, Outside(u"x"_s));
         QCOMPARE(view.model().error(), u"No AI provider is available. Add one in Settings → AI Models."_s);
         QVERIFY(!view.model().busy());
         // So does an analysis that isn't an object: it would show as none.
         f.actions.insert(u"POST /api/beta-testing/ai/root-cause/f%2F1"_s, FakeResponse::json(R"(["x"])"));
         QCoro::waitFor(view.model().analyzeRoot());
-        QCOMPARE(view.model().rootCause() ? view.model().rootCause()->explanation : std::nullopt, u"x"_s);
+        QCOMPARE(
+            view.model().rootCause() ? view.model().rootCause()->explanation : std::nullopt, Outside(u"x"_s));
         QCOMPARE(view.model().error(), u"The runner's reply couldn't be read."_s);
     }
 
@@ -926,7 +939,7 @@ private Q_SLOTS:
         QCOMPARE(Test::json(f.runner.lastRequest().body)["sessionId"], JSONValue(u"s/1"_s));
         QCOMPARE(ai.messages(),
             (QList<BetaFindingAIModel::Message> {
-                { u"user"_s, u"why?"_s }, { u"assistant"_s, u"Because."_s } }));
+                { u"user"_s, Outside(u"why?"_s) }, { u"assistant"_s, Outside(u"Because."_s) } }));
 
         // Clear while a send runs: the list empties, the reply becomes the only message.
         f.held.insert(u"POST "_s + chat);
@@ -938,7 +951,8 @@ private Q_SLOTS:
         QVERIFY(ai.messages().isEmpty());
         f.runner.release(0, FakeResponse::json(R"({"reply":"Then this."})"));
         QTRY_VERIFY(!ai.busy());
-        QCOMPARE(ai.messages(), (QList<BetaFindingAIModel::Message> { { u"assistant"_s, u"Then this."_s } }));
+        QCOMPARE(ai.messages(),
+            (QList<BetaFindingAIModel::Message> { { u"assistant"_s, Outside(u"Then this."_s) } }));
 
         // A reply for the finding shown before is dropped; busy still clears.
         f.held = { u"POST /api/beta-testing/ai/root-cause/f%2F1"_s };
