@@ -5,12 +5,14 @@
 #include "PelorinKit/Fmt.h"
 #include "PelorinKit/InlineMarkdown.h"
 #include "Shared/CountedWords.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ChatText.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/InlineText.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 
 #include <QClipboard>
@@ -85,8 +87,11 @@ QWidget *clusterRow(const BetaReportAIModel::Cluster &cluster)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto *line = new QHBoxLayout;
-    auto *label = new QLabel(cluster.label);
-    label->setTextFormat(Qt::PlainText);
+    // A long label ends in "…" rather than widening the report.
+    auto *label = new ElidedLabel(
+        cluster.label ? cluster.label->shown(OutsideText::shownLimit, 1) : QObject::tr("Cluster"));
+    if (cluster.label)
+        label->setToolTip(cluster.label->toolTip());
     QFont bold = label->font();
     bold.setWeight(QFont::DemiBold);
     label->setFont(bold);
@@ -102,7 +107,7 @@ QWidget *clusterRow(const BetaReportAIModel::Cluster &cluster)
     line->addWidget(caption);
     line->addStretch(1);
     layout->addLayout(line);
-    auto *summary = new QLabel(cluster.summary);
+    auto *summary = new QLabel(cluster.summary.wrapped());
     summary->setTextFormat(Qt::PlainText);
     summary->setWordWrap(true);
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -148,16 +153,16 @@ BetaReportAI::BetaReportAI(AppModel &app, const BetaRun &run, QWidget *parent)
     clusterLayout->addWidget(m_clusterHint);
     clusterLayout->addWidget(m_clusters);
 
-    m_postmortemBox = textWithCopy(
-        m_postmortemText, [model] { return model ? model->postmortem().value_or(QString()) : QString(); });
+    m_postmortemBox = textWithCopy(m_postmortemText,
+        [model] { return model ? model->postmortem().value_or(Outside()).wire() : QString(); });
     auto *postmortemContent = new QWidget;
     auto *postmortemLayout = new QVBoxLayout(postmortemContent);
     postmortemLayout->setContentsMargins(0, 0, 0, 0);
     postmortemLayout->addWidget(m_postmortemHint);
     postmortemLayout->addWidget(m_postmortemBox);
 
-    m_notesBox = textWithCopy(
-        m_notesText, [model] { return model ? model->releaseNotes().value_or(QString()) : QString(); });
+    m_notesBox = textWithCopy(m_notesText,
+        [model] { return model ? model->releaseNotes().value_or(Outside()).wire() : QString(); });
     auto *notesContent = new QWidget;
     auto *notesLayout = new QVBoxLayout(notesContent);
     notesLayout->setContentsMargins(0, 0, 0, 0);
@@ -200,8 +205,10 @@ void BetaReportAI::syncButton(
     button->setEnabled(!busy);
 }
 
-void BetaReportAI::write(ChatText *view, const QString &markdown)
+void BetaReportAI::write(ChatText *view, const Outside &text)
 {
+    // Its start: a megabyte parsed and laid out would hold the window; Copy takes the whole.
+    const QString markdown = text.shown(OutsideText::detailLimit, OutsideText::detailLines);
     QTextDocument *document = view->document();
     document->clear();
     QTextCursor cursor(document);

@@ -42,7 +42,7 @@ public:
 private:
     void sync();
     void syncButton(QPushButton *button, BusyIndicator *spinner, const QString &key, const QString &title);
-    void write(ChatText *view, const QString &markdown);
+    void write(ChatText *view, const Outside &text);
 
     AppModel &m_app;
     BetaReportAIModel *m_model;
@@ -64,8 +64,8 @@ private:
     QWidget *m_notesBox;
     QLabel *m_notesHint;
     QList<BetaReportAIModel::Cluster> m_shownClusters;
-    QString m_shownPostmortem;
-    QString m_shownNotes;
+    Outside m_shownPostmortem;
+    Outside m_shownNotes;
 };
 
 } // namespace Pelorin

@@ -29,7 +29,7 @@ std::expected<QList<BetaReportAIModel::Cluster>, RunnerError> clustersOf(
 
 struct PostmortemReply
 {
-    QString postmortem;
+    Outside postmortem;
     PELORIN_JSON_READ_RECORD(PostmortemReply)
     static constexpr FieldTable fields { field("postmortem", &PostmortemReply::postmortem) };
 };
@@ -37,17 +37,17 @@ struct PostmortemReply
 // Release notes come as a text, or as a structure shown as its JSON.
 struct NotesReply
 {
-    QString notes;
+    Outside notes;
     static NotesReply decode(JSONDecoder &d)
     {
         NotesReply reply;
         const JSONValue notes = d.required<JSONValue>("notes");
         if (notes.isArray() || notes.isObject())
-            reply.notes
-                = QString::fromUtf8(notes.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
-                                        .value_or(QByteArray()));
+            reply.notes = Outside(
+                QString::fromUtf8(notes.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted)
+                                      .value_or(QByteArray())));
         else if (!d.failed())
-            reply.notes = d.required<QString>("notes");
+            reply.notes = d.required<Outside>("notes");
         return reply;
     }
 };
@@ -62,11 +62,11 @@ HttpRequest aiRequest(const QString &action, const QString &id, JSONValue body)
 BetaReportAIModel::Cluster BetaReportAIModel::Cluster::decode(JSONDecoder &d)
 {
     Cluster c;
-    c.label = d.optional<QString>("label").value_or(c.label);
+    c.label = d.optional<Outside>("label");
     c.findings = d.optional<QStringList>("findingIds").value_or(QStringList()).size();
     if (const std::optional<double> confidence = d.optional<double>("confidence"))
         c.confidence = *confidence > 1 ? *confidence / 100 : *confidence;
-    c.summary = d.optional<QString>("rootCauseSummary").value_or(QString());
+    c.summary = d.optional<Outside>("rootCauseSummary").value_or(Outside());
     return c;
 }
 

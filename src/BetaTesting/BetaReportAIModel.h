@@ -31,10 +31,10 @@ class BetaReportAIModel : public QObject
 public:
     struct Cluster
     {
-        QString label = QStringLiteral("Cluster");
+        std::optional<Outside> label; // "Cluster" shown without one
         qsizetype findings = 0;
         std::optional<double> confidence; // a fraction; a value above 1 was a percentage
-        QString summary;
+        Outside summary;
         static Cluster decode(JSONDecoder &decoder);
         friend bool operator==(const Cluster &, const Cluster &) = default;
     };
@@ -50,8 +50,9 @@ public:
 
     const BetaRun &run() const { return m_run; }
     const QList<Cluster> &clusters() const { return m_clusters; }
-    const std::optional<QString> &postmortem() const { return m_postmortem; }
-    const std::optional<QString> &releaseNotes() const { return m_notes; }
+    // Markdown as the runner wrote it: shown as its start, copied whole.
+    const std::optional<Outside> &postmortem() const { return m_postmortem; }
+    const std::optional<Outside> &releaseNotes() const { return m_notes; }
     const QString &version() const { return m_version; }
     void setVersion(const QString &version);
     const std::optional<QString> &busy() const { return m_busy; }
@@ -77,8 +78,8 @@ private:
     AppModel &m_app;
     BetaRun m_run;
     QList<Cluster> m_clusters;
-    std::optional<QString> m_postmortem;
-    std::optional<QString> m_notes;
+    std::optional<Outside> m_postmortem;
+    std::optional<Outside> m_notes;
     QString m_version;
     std::optional<QString> m_busy;
     std::optional<QString> m_error;

@@ -7,6 +7,7 @@
 #include "BetaTesting/BetaTestingView.h"
 #include "BetaTestingFixture.h"
 #include "Charts/StatsCharts.h"
+#include "PageWidths.h"
 #include "Shared/NavPath.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
@@ -19,6 +20,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -414,6 +417,67 @@ private Q_SLOTS:
         QVERIFY(!texts.contains(u"No API calls were captured during this run."_s));
     }
 
+    // A 300-character word in every text the runner gives a tab (the grade, pages, stability, API
+    // findings, endpoints, the AI's clusters and postmortem) keeps each tab inside its window.
+    void aLongRunnerTextKeepsEveryTabInsideItsWindow()
+    {
+        const QString word(300, u'w');
+        const auto planted = [&word](const char *json) {
+            return FakeResponse::json(QString::fromUtf8(json).arg(word).toUtf8());
+        };
+        ReportPage f;
+        f.actions.insert(viewBase + u"analytics/reliability/w"_s, planted(R"({"grade":"%1","score":87.6})"));
+        f.actions.insert(viewBase + u"runs/r1/pages"_s,
+            planted(
+                R"({"pages":[{"url":"https:\/\/shop.example.com\/%1","pageTitle":"%1","interactionCount":14}]})"));
+        f.actions.insert(viewBase + u"projects/w/page-stability"_s,
+            planted(
+                R"({"scores":[{"url":"https:\/\/shop.example.com\/%1","isStable":true,"findingsTotal":2,"totalVisits":9}]})"));
+        f.actions.insert(viewBase + u"runs/r1/api-endpoints"_s,
+            planted(R"({"endpoints":[{"method":"%1","urlPattern":"\/api\/%1","responseStatus":503}]})"));
+        f.actions.insert(viewBase + u"runs/r1/api-security-findings"_s,
+            planted(
+                R"({"findings":[{"severity":"high","title":"%1","probeType":"%1","description":"%1"}]})"));
+        f.actions.insert(viewBase + u"ai/clusters/r1"_s,
+            planted(R"({"clusters":[{"label":"%1","findingIds":["f1"],"rootCauseSummary":"%1"}]})"));
+        f.actions.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s, planted(R"({"postmortem":"%1"})"));
+        f.loaded();
+        for (const BetaReportModel::ReportTab tab : BetaReportModel::tabs()) {
+            f.choose(tab);
+            if (tab == BetaReportModel::ReportTab::Ai) {
+                BetaReportAI *ai = f.view->aiTab();
+                QVERIFY(ai);
+                QTRY_COMPARE(ai->model().clusters().size(), 1);
+                QCoro::waitFor(ai->model().generatePostmortem());
+                QVERIFY(ai->model().postmortem());
+            }
+            const QString wide = Test::tooWideAtEitherSize(*f.view);
+            QVERIFY2(wide.isEmpty(), qPrintable(BetaReportModel::tabLabel(tab) + u": "_s + wide));
+        }
+    }
+
+    // A megabyte postmortem, on one line or on many: the text shows its start, Copy takes the whole.
+    void aLongPostmortemShowsItsStartAndCopiesTheWhole()
+    {
+        ReportPage f;
+        f.loaded();
+        f.choose(BetaReportModel::ReportTab::Ai);
+        BetaReportAI *ai = f.view->aiTab();
+        QVERIFY(ai);
+        for (const QString &text : { QString(1 << 20, u'p'), QString(u"- a finding\n"_s).repeated(90'000) }) {
+            f.actions.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s,
+                FakeResponse::json(*JSONValue::object({ { u"postmortem"_s, text } }).serialize()));
+            QCoro::waitFor(ai->model().generatePostmortem());
+            QVERIFY(ai->model().postmortem());
+            const QString shown = ai->postmortemText()->document()->toPlainText();
+            QVERIFY2(shown.size() <= OutsideText::detailLimit + 1, qPrintable(QString::number(shown.size())));
+            QPushButton *copy = ai->postmortemText()->parentWidget()->findChild<QPushButton *>();
+            QVERIFY(copy);
+            copy->click();
+            QCOMPARE(QGuiApplication::clipboard()->text().size(), text.size());
+        }
+    }
+
     void aiTabClustersPostmortemAndNotes()
     {
         ReportPage f;
@@ -455,7 +519,7 @@ private Q_SLOTS:
         Q_EMIT ai->versionField()->textEdited(u" 2.0"_s);
         QCoro::waitFor(ai->model().draftReleaseNotes());
         QCOMPARE(f.runner.lastRequest().body, QByteArray(R"({"version":" 2.0"})"));
-        QCOMPARE(ai->model().releaseNotes(), u"{\n  \"a\": [\n    true\n  ],\n  \"b\": 1\n}"_s);
+        QCOMPARE(ai->model().releaseNotes(), Outside(u"{\n  \"a\": [\n    true\n  ],\n  \"b\": 1\n}"_s));
         QCoreApplication::processEvents(); // the layout takes the notes' height
         QTRY_VERIFY(ai->notesText()->height() >= ai->notesText()->fontMetrics().lineSpacing() * 6);
         Test::saveShot(*f.view, u"beta-report-ai"_s);
@@ -540,7 +604,7 @@ private Q_SLOTS:
         QCOMPARE(model.error(), u"No AI provider is available. Add one in Settings → AI Models."_s);
         QVERIFY(!model.busy());
         QCoro::waitFor(model.generatePostmortem());
-        QCOMPARE(model.postmortem(), u"Fine"_s);
+        QCOMPARE(model.postmortem(), Outside(u"Fine"_s));
         QVERIFY(model.error().has_value()); // a success leaves the banner
 
         // Retry asks for the clusters again, but not while another action is busy.
@@ -562,7 +626,7 @@ private Q_SLOTS:
         // A reply without what was asked for fails and keeps what is shown: never no text.
         f.actions.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s, FakeResponse::json(R"({"other":1})"));
         QCoro::waitFor(model.generatePostmortem());
-        QCOMPARE(model.postmortem(), u"Fine"_s);
+        QCOMPARE(model.postmortem(), Outside(u"Fine"_s));
         QCOMPARE(model.error(), u"The runner's reply couldn't be read."_s);
         model.clearError();
         f.actions.insert(
@@ -594,7 +658,7 @@ private Q_SLOTS:
         QCOMPARE(cluster(R"({"confidence":1.5})").confidence, 0.015);
         QCOMPARE(cluster(R"({"confidence":82})").confidence, 0.82);
         QCOMPARE(
-            cluster(R"({"findingIds":["a","b"]})"), (BetaReportAIModel::Cluster { u"Cluster"_s, 2, {}, {} }));
+            cluster(R"({"findingIds":["a","b"]})"), (BetaReportAIModel::Cluster { std::nullopt, 2, {}, {} }));
         // A cluster of the wrong shape is no cluster.
         for (const char *bad : { R"({"label":7})", R"({"findingIds":{"a":1}})", R"({"confidence":"82"})" })
             QVERIFY2(
