@@ -4,6 +4,7 @@
 // value doesn't decode is unreadable, so nothing of the wrong type shows as a count of 0 or an
 // empty title.
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -43,7 +44,7 @@ struct TrendPoint
 };
 struct ReliabilityRecord
 {
-    std::optional<QString> grade;
+    std::optional<Outside> grade;
     std::optional<double> score;
     PELORIN_JSON_READ_RECORD(ReliabilityRecord)
     static constexpr FieldTable fields { field("grade", &ReliabilityRecord::grade),
@@ -51,7 +52,7 @@ struct ReliabilityRecord
 };
 struct PageRecord
 {
-    std::optional<QString> url, pageTitle;
+    std::optional<Outside> url, pageTitle;
     std::optional<qint64> interactionCount;
     PELORIN_JSON_READ_RECORD(PageRecord)
     static constexpr FieldTable fields { field("url", &PageRecord::url),
@@ -69,7 +70,7 @@ struct CoverageRecord
 struct StabilityRecord
 {
     std::optional<bool> isStable;
-    std::optional<QString> url;
+    std::optional<Outside> url;
     std::optional<qint64> findingsTotal, totalVisits;
     PELORIN_JSON_READ_RECORD(StabilityRecord)
     static constexpr FieldTable fields { field("isStable", &StabilityRecord::isStable),
@@ -78,7 +79,7 @@ struct StabilityRecord
 };
 struct EndpointRecord
 {
-    std::optional<QString> method, urlPattern;
+    std::optional<Outside> method, urlPattern;
     std::optional<bool> authRequired;
     std::optional<qint64> responseStatus;
     PELORIN_JSON_READ_RECORD(EndpointRecord)
@@ -89,7 +90,8 @@ struct EndpointRecord
 };
 struct ApiFindingRecord
 {
-    std::optional<QString> severity, title, probeType, description;
+    std::optional<QString> severity;
+    std::optional<Outside> title, probeType, description;
     PELORIN_JSON_READ_RECORD(ApiFindingRecord)
     static constexpr FieldTable fields { field("severity", &ApiFindingRecord::severity),
         field("title", &ApiFindingRecord::title), field("probeType", &ApiFindingRecord::probeType),

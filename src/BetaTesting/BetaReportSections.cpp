@@ -32,13 +32,13 @@ QList<Tile> summaryTiles(const BetaRun &run, const QList<BetaFinding> &findings,
         falsePositives += f.confirmed == -1;
     }
     const ReliabilityRecord read = reliability.value_or(ReliabilityRecord());
-    const QString grade = read.grade.value_or(QStringLiteral("—"));
+    const QString grade = read.grade ? read.grade->shown(OutsideText::shownLimit, 1) : QStringLiteral("—");
     std::optional<QString> score;
     if (const std::optional<qint64> value = BetaTesting::wholeScore(read.score))
         score = u"Score " + QString::number(*value) + u" · last 20 runs";
     return {
         { QStringLiteral("Reliability"), grade, score, QStringLiteral("gauge.with.dots.needle.67percent"),
-            TestingGrade::color(grade) },
+            TestingGrade::color(read.grade ? read.grade->wire() : grade) },
         { QStringLiteral("Findings"),
             run.findingsCount ? QString::number(*run.findingsCount) : QStringLiteral("—"),
             QString::number(confirmed) + u" confirmed · " + QString::number(falsePositives) + u" false"
@@ -144,12 +144,12 @@ PageLookup::PageLookup(const QList<CoverageRecord> &coverage, const QList<BetaFi
 PageRow PageLookup::row(const PageRecord &page) const
 {
     PageRow row;
-    row.url = page.url.value_or(QString());
+    row.url = page.url.value_or(Outside());
     row.title = page.pageTitle.value_or(row.url);
-    row.path = pagePath(row.url);
+    row.path = Outside(pagePath(row.url.wire()));
     row.actions = page.interactionCount.value_or(0);
-    row.findings = m_findings.value(row.url);
-    const auto found = m_coverage.constFind(row.url);
+    row.findings = m_findings.value(row.url.wire());
+    const auto found = m_coverage.constFind(row.url.wire());
     if (found != m_coverage.cend()) {
         const std::optional<double> score = found->score;
         if (score && std::isfinite(*score))
@@ -173,8 +173,9 @@ QList<StabilityRow> stabilityRows(const QList<StabilityRecord> &stability)
 {
     QList<StabilityRow> rows;
     for (const StabilityRecord &record : stability.first(std::min(stability.size(), stabilityRowLimit))) {
-        rows.append({ record.isStable.value_or(false), pagePath(record.url.value_or(QString())),
-            record.findingsTotal.value_or(0), record.totalVisits.value_or(0) });
+        rows.append(
+            { record.isStable.value_or(false), Outside(pagePath(record.url.value_or(Outside()).wire())),
+                record.findingsTotal.value_or(0), record.totalVisits.value_or(0) });
     }
     return rows;
 }
@@ -184,9 +185,9 @@ QList<ApiFindingRow> apiFindingRows(const QList<ApiFindingRecord> &apiFindings)
     QList<ApiFindingRow> rows;
     rows.reserve(apiFindings.size());
     for (const ApiFindingRecord &record : apiFindings) {
-        rows.append({ record.severity.value_or(QStringLiteral("info")), record.title.value_or(QString()),
-            record.probeType.value_or(QString()).replace(u'_', u' '),
-            record.description.value_or(QString()) });
+        rows.append({ record.severity.value_or(QStringLiteral("info")), record.title.value_or(Outside()),
+            Outside(QString(record.probeType.value_or(Outside()).wire()).replace(u'_', u' ')),
+            record.description.value_or(Outside()) });
     }
     return rows;
 }
@@ -195,8 +196,9 @@ QList<EndpointRow> endpointRows(const QList<EndpointRecord> &endpoints)
 {
     QList<EndpointRow> rows;
     for (const EndpointRecord &record : endpoints.first(std::min(endpoints.size(), endpointRowLimit))) {
-        rows.append({ record.method.value_or(QStringLiteral("GET")), record.urlPattern.value_or(QString()),
-            record.authRequired.value_or(false), record.responseStatus });
+        rows.append(
+            { record.method.value_or(Outside(QStringLiteral("GET"))), record.urlPattern.value_or(Outside()),
+                record.authRequired.value_or(false), record.responseStatus });
     }
     return rows;
 }

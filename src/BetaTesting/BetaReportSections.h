@@ -70,9 +70,9 @@ std::optional<QUrl> openableUrl(const QString &url);
 
 struct PageRow
 {
-    QString title;
-    QString url;
-    QString path;
+    Outside title;
+    Outside url;
+    Outside path; // of `url`
     std::optional<double> coverage; // 0…1
     qint64 actions = 0;
     qint64 findings = 0;
@@ -99,7 +99,7 @@ QList<PageRow> pageRows(const QList<PageRecord> &pages, const QList<CoverageReco
 struct StabilityRow
 {
     bool stable = false;
-    QString path;
+    Outside path;
     qint64 findingsTotal = 0;
     qint64 totalVisits = 0;
     friend bool operator==(const StabilityRow &, const StabilityRow &) = default;
@@ -110,17 +110,17 @@ QList<StabilityRow> stabilityRows(const QList<StabilityRecord> &stability);
 struct ApiFindingRow
 {
     QString severity = QStringLiteral("info");
-    QString title;
-    QString probe; // "_" shown as spaces
-    QString description;
+    Outside title;
+    Outside probe; // "_" shown as spaces
+    Outside description;
     friend bool operator==(const ApiFindingRow &, const ApiFindingRow &) = default;
 };
 QList<ApiFindingRow> apiFindingRows(const QList<ApiFindingRecord> &apiFindings);
 
 struct EndpointRow
 {
-    QString method = QStringLiteral("GET");
-    QString urlPattern;
+    Outside method = Outside(QStringLiteral("GET"));
+    Outside urlPattern;
     bool authRequired = false;
     std::optional<qint64> status;
     friend bool operator==(const EndpointRow &, const EndpointRow &) = default;

@@ -100,11 +100,11 @@ QVariant BetaReportPagesTable::data(const QModelIndex &index, int role) const
     switch (Column(index.column())) {
     case Page:
         if (role == Qt::DisplayRole)
-            return p->title;
+            return p->title.row();
         if (role == TestingRoles::Detail)
-            return p->path;
+            return p->path.row();
         if (role == Qt::ToolTipRole)
-            return OutsideText::toolTip(p->url);
+            return p->url.toolTip();
         break;
     case Coverage:
         if (role == CoverageRole && p->coverage)
@@ -158,6 +158,10 @@ void BetaReportEndpointsTable::rebuild()
         return;
     beginResetModel();
     m_rows = std::move(rows);
+    m_shown.clear();
+    m_shown.reserve(m_rows.size());
+    for (const BetaReport::EndpointRow &row : m_rows)
+        m_shown.append({ row.method.row(), row.urlPattern.row(), row.urlPattern.toolTip() });
     endResetModel();
 }
 
@@ -176,6 +180,7 @@ QVariant BetaReportEndpointsTable::data(const QModelIndex &index, int role) cons
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return {};
     const BetaReport::EndpointRow &e = m_rows[index.row()];
+    const Shown &shown = m_shown[index.row()];
     if (role == Qt::FontRole && (index.column() == Method || index.column() == Pattern)) {
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setWeight(index.column() == Method ? QFont::DemiBold : QFont::Normal);
@@ -184,13 +189,13 @@ QVariant BetaReportEndpointsTable::data(const QModelIndex &index, int role) cons
     switch (Column(index.column())) {
     case Method:
         if (role == Qt::DisplayRole)
-            return e.method;
+            return shown.method;
         break;
     case Pattern:
         if (role == Qt::DisplayRole)
-            return e.urlPattern;
+            return shown.pattern;
         if (role == Qt::ToolTipRole)
-            return OutsideText::toolTip(e.urlPattern);
+            return shown.toolTip;
         break;
     case Auth:
         if (role == Qt::DecorationRole && e.authRequired)

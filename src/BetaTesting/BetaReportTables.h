@@ -61,6 +61,12 @@ private:
 
     BetaReportModel &m_report;
     QList<BetaReport::EndpointRow> m_rows;
+    // What each row's cells show, made when the rows are set.
+    struct Shown
+    {
+        QString method, pattern, toolTip;
+    };
+    QList<Shown> m_shown;
 };
 
 } // namespace Pelorin

@@ -42,14 +42,24 @@ namespace {
 
 // A wrapped plain label; a page's path or a finding's text from the run shows its beginning and wraps
 // where it has no space, rather than widening the report.
-QLabel *plain(const QString &text, bool secondary = false)
+QLabel *plainShown(const QString &shown, bool secondary = false)
 {
-    auto *label = new QLabel(OutsideText::shownWrapped(text));
+    auto *label = new QLabel(shown);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+QLabel *plain(const QString &text, bool secondary = false)
+{
+    return plainShown(OutsideText::shownWrapped(text), secondary);
+}
+
+QLabel *plain(const Outside &text, bool secondary = false)
+{
+    return plainShown(text.wrapped(), secondary);
 }
 
 // A section whose request failed with nothing read before: never "none".
@@ -58,7 +68,7 @@ QString couldNotLoad()
     return QObject::tr("Couldn't load.");
 }
 
-QLabel *scaled(const QString &text, double scale, QFont::Weight weight = QFont::Normal)
+template<typename Text> QLabel *scaled(const Text &text, double scale, QFont::Weight weight = QFont::Normal)
 {
     auto *label = plain(text);
     QFont font = label->font();
@@ -297,7 +307,7 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
         QObject::connect(
             table, &QWidget::customContextMenuRequested, table, [table, &pages, &report](QPoint at) {
                 const std::optional<BetaReport::PageRow> row = pages.pageAt(table->indexAt(at).row());
-                const std::optional<QUrl> url = row ? BetaReport::openableUrl(row->url) : std::nullopt;
+                const std::optional<QUrl> url = row ? BetaReport::openableUrl(row->url.wire()) : std::nullopt;
                 if (!url)
                     return;
                 QMenu menu;
@@ -326,7 +336,8 @@ QWidget *pagesSection(BetaReportModel &report, BetaReportPagesTable &pages)
             Theme::color(row.stable ? NamedColor::Green : NamedColor::Orange))
                             .pixmap(16, 16));
         // A page's path on one line, a long one ending in "…" with the whole in its tooltip.
-        auto *path = new ElidedLabel(row.path);
+        auto *path = new ElidedLabel(row.path.shown(OutsideText::shownLimit, 1));
+        path->setToolTip(row.path.toolTip());
         path->setFont(monospaced(path->font(), 0.95));
         auto *counts = scaled(counted(row.findingsTotal, u"finding", u"findings") + u" in "
                 + counted(row.totalVisits, u"visit", u"visits"),

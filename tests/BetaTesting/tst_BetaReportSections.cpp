@@ -172,23 +172,23 @@ private Q_SLOTS:
             findingAt(u"https://shop.example.com/cart"_s, 1), findingAt(QString()) };
         const QList<BetaReport::PageRow> rows = BetaReport::pageRows(pages, coverage, findings);
         QCOMPARE(rows.size(), 7);
-        QCOMPARE(rows[0].title, u"Cart"_s);
-        QCOMPARE(rows[0].path, u"/cart"_s);
+        QCOMPARE(rows[0].title.wire(), u"Cart"_s);
+        QCOMPARE(rows[0].path.wire(), u"/cart"_s);
         QCOMPARE(rows[0].coverage, 0.42); // a percentage, the first record of the page
         QCOMPARE(rows[0].actions, 12);
         QCOMPARE(rows[0].findings, 3); // false positives too
-        QCOMPARE(rows[1].title, u"https://shop.example.com"_s);
-        QCOMPARE(rows[1].path, QString()); // no path
+        QCOMPARE(rows[1].title.wire(), u"https://shop.example.com"_s);
+        QCOMPARE(rows[1].path.wire(), QString()); // no path
         QCOMPARE(rows[1].coverage, 1.0);
-        QCOMPARE(rows[2].path, u"/p%20q"_s);
+        QCOMPARE(rows[2].path.wire(), u"/p%20q"_s);
         QCOMPARE(rows[2].coverage, 0.015);
         QCOMPARE(rows[2].actions, 2);
-        QCOMPARE(rows[3].path, QString()); // no address: the coverage and findings without one
+        QCOMPARE(rows[3].path.wire(), QString()); // no address: the coverage and findings without one
         QCOMPARE(rows[3].coverage, 0.5);
         QCOMPARE(rows[3].findings, 1);
         QVERIFY(!rows[4].coverage);
         QCOMPARE(rows[5].coverage, 0.5);
-        QCOMPARE(rows[6].title, QString());
+        QCOMPARE(rows[6].title.wire(), QString());
 
         QCOMPARE(BetaReport::pagePath(u"not a url"_s), u"not a url"_s);
         QVERIFY(BetaReport::openableUrl(u"https://shop.example.com"_s));
@@ -212,21 +212,21 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             stable.append(rows[i].stable);
         QCOMPARE(stable, (QList<bool> { true, false, false }));
-        QCOMPARE(rows[0].path, u"/p"_s);
+        QCOMPARE(rows[0].path.wire(), u"/p"_s);
 
         const QList<BetaReport::ApiFindingRow> api
             = BetaReport::apiFindingRows(sectionRecord<QList<BetaReport::ApiFindingRecord>>(
                 R"([{"title":"CORS","probeType":"cors_wildcard_origin"},{}])"));
         QCOMPARE(api[0].severity, u"info"_s);
-        QCOMPARE(api[0].probe, u"cors wildcard origin"_s);
-        QCOMPARE(api[1].title, QString());
+        QCOMPARE(api[0].probe.wire(), u"cors wildcard origin"_s);
+        QCOMPARE(api[1].title.wire(), QString());
 
         QList<BetaReport::EndpointRecord> endpoints = sectionRecord<QList<BetaReport::EndpointRecord>>(
             R"([{"responseStatus":399,"authRequired":true},{"method":"POST","responseStatus":503},{}])");
         endpoints.append(QList<BetaReport::EndpointRecord>(509));
         const QList<BetaReport::EndpointRow> seen = BetaReport::endpointRows(endpoints);
         QCOMPARE(seen.size(), 300);
-        QCOMPARE(seen[0], (BetaReport::EndpointRow { u"GET"_s, QString(), true, 399 }));
+        QCOMPARE(seen[0], (BetaReport::EndpointRow { Outside(u"GET"_s), Outside(), true, 399 }));
         QCOMPARE(seen[1].status, 503);
         QVERIFY(!seen[2].status);
     }
