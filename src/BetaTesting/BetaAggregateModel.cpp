@@ -197,16 +197,16 @@ std::optional<BetaRun> BetaAggregateModel::latest(const QString &projectId) cons
     return it == m_latest.cend() ? std::nullopt : std::optional(*it);
 }
 
-QString BetaAggregateModel::grade(const QString &projectId) const
+std::optional<Outside> BetaAggregateModel::grade(const QString &projectId) const
 {
     const auto it = m_reliability.constFind(projectId);
-    return it != m_reliability.cend() && it->grade ? *it->grade : QStringLiteral("—");
+    return it != m_reliability.cend() ? it->grade : std::nullopt;
 }
 
-QString BetaAggregateModel::gradeDetails(const QString &projectId) const
+Outside BetaAggregateModel::gradeDetails(const QString &projectId) const
 {
     const auto it = m_reliability.constFind(projectId);
-    return it != m_reliability.cend() ? it->details.value_or(QString()) : QString();
+    return it != m_reliability.cend() ? it->details.value_or(Outside()) : Outside();
 }
 
 QCoro::Task<> BetaAggregateModel::reload()

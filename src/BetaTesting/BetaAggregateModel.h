@@ -54,8 +54,8 @@ struct BetaProjectTotals
 // A webapp's grade.
 struct BetaReliability
 {
-    std::optional<QString> grade;
-    std::optional<QString> details;
+    std::optional<Outside> grade;
+    std::optional<Outside> details;
     PELORIN_JSON_READ_RECORD(BetaReliability)
     static constexpr FieldTable fields {
         field("grade", &BetaReliability::grade),
@@ -97,8 +97,8 @@ public:
     // The banner's text: the failure, then the figures kept from an earlier load and those that
     // couldn't be loaded; empty when nothing failed.
     QString failureText() const;
-    QString grade(const QString &projectId) const; // "—" without one
-    QString gradeDetails(const QString &projectId) const;
+    std::optional<Outside> grade(const QString &projectId) const; // nothing without one
+    Outside gradeDetails(const QString &projectId) const;
 
     QCoro::Task<> reload(); // the newest load, awaited to its end
     void refresh();

@@ -37,6 +37,26 @@ QLabel *numberLabel(qint64 value, const QColor &color)
     return label;
 }
 
+// A webapp's grade in its colour, "—" without one. A long one ends in "…" rather than widening the
+// grid; the tooltip has its details, or the whole grade when cut and without details.
+QLabel *gradeLabel(const std::optional<Outside> &grade, const Outside &details)
+{
+    const QString key = grade ? grade->wire() : QStringLiteral("—");
+    const QColor color = Theme::color(TestingGrade::color(key));
+    if (!grade)
+        return textLabel(key, 1.0, QFont::Bold, color);
+    auto *label = new ElidedLabel(grade->shown(OutsideText::shownLimit, 1));
+    QFont font = label->font();
+    font.setWeight(QFont::Bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    if (!details.isEmpty())
+        label->setToolTip(details.toolTip());
+    return label;
+}
+
 } // namespace
 
 BetaAggregateView::BetaAggregateView(BetaTestingModel &page, QWidget *parent)
@@ -151,10 +171,8 @@ void BetaAggregateView::rebuildGrid()
         connect(name, &QPushButton::clicked, this,
             [this, project] { m_page.path().push(BetaRoute::forProject(project).toVariant()); });
         grid->addWidget(name, row, 0);
-        const QString grade = m_model->grade(project.id.wire());
-        QLabel *gradeLabel = textLabel(grade, 1.0, QFont::Bold, Theme::color(TestingGrade::color(grade)));
-        gradeLabel->setToolTip(OutsideText::toolTip(m_model->gradeDetails(project.id.wire())));
-        grid->addWidget(gradeLabel, row, 1);
+        grid->addWidget(
+            gradeLabel(m_model->grade(project.id.wire()), m_model->gradeDetails(project.id.wire())), row, 1);
         const std::optional<BetaRun> latest = m_model->latest(project.id.wire());
         if (latest)
             grid->addWidget(makeStatusBadge(latest->status), row, 2, Qt::AlignLeft);

@@ -235,9 +235,9 @@ private Q_SLOTS:
         QCOMPARE(f.pane->latest(u"w4"_s)->id.key(), u"b"_s); // no start anywhere: the first
         QVERIFY(!f.pane->latest(u"w3"_s));
         QCOMPARE(rowIds(*f.pane), QStringList({ u"w2"_s, u"w1"_s, u"w4"_s, u"w3"_s }));
-        QCOMPARE(f.pane->grade(u"w1"_s), u"B"_s);
-        QCOMPARE(f.pane->gradeDetails(u"w1"_s), u"Steady"_s);
-        QCOMPARE(f.pane->grade(u"w2"_s), u"—"_s);
+        QCOMPARE(f.pane->grade(u"w1"_s), Outside(u"B"_s));
+        QCOMPARE(f.pane->gradeDetails(u"w1"_s), Outside(u"Steady"_s));
+        QCOMPARE(f.pane->grade(u"w2"_s), std::nullopt);
         // A failing webapp call neither fails the pane nor signs anyone out; its runs count nothing
         // and are named. A grade the runner has none of (404) is no failure.
         QCOMPARE(f.pane->loadState(), LoadState::loaded());

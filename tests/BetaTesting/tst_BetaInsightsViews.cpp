@@ -14,6 +14,7 @@
 #include "BetaTesting/BetaTriageQueueModel.h"
 #include "BetaTestingFixture.h"
 #include "Charts/StatsCharts.h"
+#include "PageWidths.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
 #include "TextContrast.h"
@@ -408,6 +409,21 @@ private Q_SLOTS:
         f.shots(u"beta-overview"_s);
         names.value(0)->click();
         QCOMPARE(f.routes().value(0), BetaRoute::forProject(f.view->model().projects()[1]).toVariant());
+    }
+
+    // A 300-character grade keeps the overview inside its window: it ends in "…", the whole
+    // grade and its details in the tooltip.
+    void aLongGradeKeepsTheOverviewInsideItsWindow()
+    {
+        const QString word(300, u'g');
+        InsightsPage f;
+        f.actions.insert(u"GET /api/beta-testing/analytics/reliability/docs"_s,
+            FakeResponse::json(QStringLiteral(R"({"grade":"%1","details":"%1"})").arg(word).toUtf8()));
+        auto *pane = f.pick<BetaAggregateView>(BetaPane::Overview);
+        QTRY_VERIFY(!pane->model().isLoading());
+        QTRY_VERIFY(pane->webappGrid());
+        const QString wide = Test::tooWideAtEitherSize(*f.view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     // A failed reload of the pair shown keeps its findings under a banner whose Retry asks again;
