@@ -3,6 +3,7 @@
 #include "BetaTesting/BetaInsights.h"
 #include "BetaTesting/BetaRequests.h"
 #include "BetaTesting/BetaTestingModel.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -53,9 +54,11 @@ BetaKnowledgeBaseModel::EmptyState BetaKnowledgeBaseModel::emptyState() const
         return { QStringLiteral("Searching…"), QStringLiteral("magnifyingglass"), hint };
     // A failed search found nothing out: it never reads as a search without results.
     if (m_state.isFailed())
-        return { u"Couldn't search for “" + m_submitted + u"”", QStringLiteral("exclamationmark.triangle"),
-            m_state.message };
-    return { u"No results for “" + m_submitted + u"”", QStringLiteral("magnifyingglass"), hint };
+        return { OutsideText::sentence(QStringLiteral("Couldn't search for “%1”"), m_submitted),
+            QStringLiteral("exclamationmark.triangle"), m_state.message };
+    // What was typed may be pasted from anywhere: it stays inside the quotes whatever its direction.
+    return { OutsideText::sentence(QStringLiteral("No results for “%1”"), m_submitted),
+        QStringLiteral("magnifyingglass"), hint };
 }
 
 QCoro::Task<> BetaKnowledgeBaseModel::search()

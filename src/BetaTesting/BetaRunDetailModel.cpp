@@ -108,8 +108,8 @@ BetaRunDetail::EmptyTable BetaRunDetail::emptyTable(
         return { QStringLiteral("Exploring…"), QStringLiteral("binoculars"),
             QStringLiteral("Findings stream in as the AI tester discovers them.") };
     if (hasFindings && !search.isEmpty())
-        return { u"No results for “" + search + u"”", QStringLiteral("magnifyingglass"),
-            QStringLiteral("Check the spelling or try a new search.") };
+        return { OutsideText::sentence(QStringLiteral("No results for “%1”"), search),
+            QStringLiteral("magnifyingglass"), QStringLiteral("Check the spelling or try a new search.") };
     if (hasFindings)
         return { QStringLiteral("No findings match the filters"),
             QStringLiteral("line.3.horizontal.decrease.circle"), QString() };

@@ -167,7 +167,7 @@ void BetaWebappsList::sync()
     setHeaderText(m_subtitle, m_model.subtitle());
     const bool searching = !m_model.search().isEmpty();
     m_empty->setTitle(searching ? tr("No Results") : tr("No Webapps"));
-    m_empty->setMessage(searching ? u"No results for “" + m_model.search() + u"”."
+    m_empty->setMessage(searching ? OutsideText::sentence(tr("No results for “%1”."), m_model.search())
                                   : tr("Add a webapp URL and Pelorin's AI tester will explore it like a real "
                                        "user and report bugs."));
     if (searching) {

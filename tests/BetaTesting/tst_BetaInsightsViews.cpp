@@ -332,7 +332,7 @@ private Q_SLOTS:
         QTest::keyClicks(pane->searchField(), u"  cart "_s);
         QVERIFY(pane->searchButton()->isEnabled());
         QTest::keyClick(pane->searchField(), Qt::Key_Return);
-        QTRY_COMPARE(pane->browser()->emptyTitle()->text(), u"No results for “cart”"_s);
+        QTRY_COMPARE(pane->browser()->emptyTitle()->text(), u"No results for “\u2068cart\u2069”"_s);
         f.shots(u"beta-knowledge"_s);
         QCOMPARE(f.runner.requests().last().queryValue(u"q"_s), u"cart"_s);
         Q_EMIT pane->webappPicker()->activated(2);

@@ -290,7 +290,7 @@ private Q_SLOTS:
         pane.setQuery(u"x"_s);
         QCoro::waitFor(pane.search());
         QVERIFY(pane.findings().isEmpty());
-        QCOMPARE(pane.emptyState().title, u"No results for “x”"_s);
+        QCOMPARE(pane.emptyState().title, u"No results for “\u2068x\u2069”"_s);
         QCOMPARE(pane.emptyState().description, u"Try a page path, an error message or a component name."_s);
     }
 
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(pane.loadState(), LoadState::failed(message));
         QVERIFY(pane.findings().isEmpty());
         const BetaKnowledgeBaseModel::EmptyState shown = pane.emptyState();
-        QCOMPARE(shown.title, u"Couldn't search for “Order”"_s);
+        QCOMPARE(shown.title, u"Couldn't search for “\u2068Order\u2069”"_s);
         QCOMPARE(shown.symbol, u"exclamationmark.triangle"_s);
         QCOMPARE(shown.description, message);
     }
