@@ -900,6 +900,38 @@ private Q_SLOTS:
         QCOMPARE(view.model().error(), u"The runner's reply couldn't be read."_s);
     }
 
+    // The AI's analysis, its files, fix and chat reply holding a 300-character word keep the AI tab
+    // inside the inspector's width.
+    void aLongAIReplyKeepsTheAITabInsideItsWidth()
+    {
+        const QString word(300, u'w');
+        const auto planted = [&word](const char *json) {
+            return FakeResponse::json(QString::fromUtf8(json).arg(word).toUtf8());
+        };
+        Test::BetaTestingFixture f;
+        f.makeReady();
+        f.actions.insert(u"POST /api/beta-testing/ai/root-cause/f%2F1"_s,
+            planted(R"({"explanation":"%1","files":[{"path":"%1","line":42,"reason":"%1"},{"path":"%1"}]})"));
+        f.actions.insert(u"POST /api/beta-testing/ai/fix-suggest/f%2F1"_s,
+            planted(R"({"explanation":"%1","patch":"%1","confidence":85})"));
+        f.actions.insert(
+            u"GET /api/beta-testing/ai/chat/f%2F1"_s, FakeResponse::json(R"({"sessionId":"s"})"));
+        f.actions.insert(u"POST /api/beta-testing/ai/chat/f%2F1"_s, planted(R"({"reply":"%1"})"));
+        BetaFindingAI view(*f.model, nullptr);
+        view.model().setFinding(findingOf(R"({"id":"f/1"})"));
+        view.resize(480, 640);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoro::waitFor(view.model().analyzeRoot());
+        QCoro::waitFor(view.model().suggestFix());
+        view.model().setChatDraft(word);
+        QCoro::waitFor(view.model().send());
+        QCOMPARE(view.model().messages().size(), 2);
+        QVERIFY(view.widget());
+        const QString wide = Test::tooWide(view.widget(), view.viewport()->width());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     void aiChat()
     {
         Test::BetaTestingFixture f;
