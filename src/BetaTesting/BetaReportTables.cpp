@@ -67,6 +67,7 @@ void BetaReportPagesTable::rebuild()
     beginResetModel();
     m_pages = m_report.pages();
     m_lookup = BetaReport::PageLookup(m_report.coverage(), m_report.findings());
+    m_read = QList<std::optional<Read>>(m_pages.size());
     endResetModel();
 }
 
@@ -80,11 +81,22 @@ int BetaReportPagesTable::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : 4;
 }
 
-std::optional<BetaReport::PageRow> BetaReportPagesTable::pageAt(int row) const
+const BetaReportPagesTable::Read *BetaReportPagesTable::readAt(int row) const
 {
     if (row < 0 || row >= m_pages.size())
-        return std::nullopt;
-    return m_lookup.row(m_pages[row]);
+        return nullptr;
+    std::optional<Read> &read = m_read[row];
+    if (!read) {
+        BetaReport::PageRow page = m_lookup.row(m_pages[row]);
+        read = Read { page, page.title.row(), page.path.row(), page.url.toolTip() };
+    }
+    return &*read;
+}
+
+std::optional<BetaReport::PageRow> BetaReportPagesTable::pageAt(int row) const
+{
+    const Read *read = readAt(row);
+    return read ? std::optional(read->row) : std::nullopt;
 }
 
 QVariant BetaReportPagesTable::data(const QModelIndex &index, int role) const
@@ -94,17 +106,18 @@ QVariant BetaReportPagesTable::data(const QModelIndex &index, int role) const
         TestingRoles::Detail, TestingRoles::Tint, CoverageRole };
     if (!index.isValid() || !held.contains(role))
         return {};
-    const std::optional<BetaReport::PageRow> p = pageAt(index.row());
-    if (!p)
+    const Read *read = readAt(index.row());
+    if (!read)
         return {};
+    const BetaReport::PageRow *p = &read->row;
     switch (Column(index.column())) {
     case Page:
         if (role == Qt::DisplayRole)
-            return p->title.row();
+            return read->title;
         if (role == TestingRoles::Detail)
-            return p->path.row();
+            return read->path;
         if (role == Qt::ToolTipRole)
-            return p->url.toolTip();
+            return read->toolTip;
         break;
     case Coverage:
         if (role == CoverageRole && p->coverage)

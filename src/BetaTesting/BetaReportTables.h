@@ -32,15 +32,25 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // Read from its record when asked: only the rows in sight are ever read.
+    // Read from its record the first time it is asked for: only the rows in sight are ever read,
+    // and each once.
     std::optional<BetaReport::PageRow> pageAt(int row) const;
 
 private:
     void rebuild();
+    // A row and what its page cell shows, made once: a long address parsed at every paint held the
+    // window.
+    struct Read
+    {
+        BetaReport::PageRow row;
+        QString title, path, toolTip;
+    };
+    const Read *readAt(int row) const;
 
     BetaReportModel &m_report;
     QList<BetaReport::PageRecord> m_pages;
     BetaReport::PageLookup m_lookup;
+    mutable QList<std::optional<Read>> m_read;
 };
 
 class BetaReportEndpointsTable : public QAbstractTableModel

@@ -21,6 +21,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -454,6 +455,44 @@ private Q_SLOTS:
             const QString wide = Test::tooWideAtEitherSize(*f.view);
             QVERIFY2(wide.isEmpty(), qPrintable(BetaReportModel::tabLabel(tab) + u": "_s + wide));
         }
+    }
+
+    // A page address of a megabyte: the pages table reads it once, not at every paint, and the
+    // stability line holds its start.
+    void aMegabyteAddressIsReadOnceAndShownByItsStart()
+    {
+        const QString address = u"https://shop.example.com/"_s + QString(1 << 20, u'p');
+        ReportPage f;
+        f.actions.insert(viewBase + u"runs/r1/pages"_s,
+            FakeResponse::json(
+                QStringLiteral(R"({"pages":[{"url":"%1","interactionCount":1}]})").arg(address).toUtf8()));
+        f.actions.insert(viewBase + u"projects/w/page-stability"_s,
+            FakeResponse::json(
+                QStringLiteral(R"({"scores":[{"url":"%1","isStable":true}]})").arg(address).toUtf8()));
+        f.loaded();
+        f.choose(BetaReportModel::ReportTab::Pages);
+        auto *table = f.view->tabContent()->findChild<QTableView *>(u"pages"_s);
+        QVERIFY(table);
+        QAbstractItemModel *pages = table->model();
+        QCOMPARE(pages->rowCount(), 1);
+        // What a paint asks of each cell, fifty times over: an address parsed at each ask took seconds.
+        QElapsedTimer timer;
+        timer.start();
+        for (int paint = 0; paint < 50; ++paint)
+            for (int column = 0; column < pages->columnCount(); ++column)
+                for (const int role :
+                    { int(Qt::DisplayRole), int(Qt::ToolTipRole), int(TestingRoles::Detail) })
+                    pages->index(0, column).data(role);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(pages->index(0, 0).data().toString().size() <= OutsideText::rowLimit + 1);
+        bool found = false;
+        for (QLabel *label : f.view->tabContent()->findChildren<QLabel *>())
+            if (label->text().startsWith(u"/ppp"_s)) {
+                found = true;
+                QVERIFY2(label->text().size() <= OutsideText::shownLimit + 1,
+                    qPrintable(QString::number(label->text().size())));
+            }
+        QVERIFY(found);
     }
 
     // A megabyte postmortem, on one line or on many: the text shows its start, Copy takes the whole.
