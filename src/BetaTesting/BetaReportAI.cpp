@@ -87,7 +87,7 @@ QWidget *clusterRow(const BetaReportAIModel::Cluster &cluster)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     auto *line = new QHBoxLayout;
-    // A long label ends in "…" rather than widening the report.
+    // A long label ends in "…" rather than widening the report; the facts stay at the row's end.
     auto *label = new ElidedLabel(
         cluster.label ? cluster.label->shown(OutsideText::shownLimit, 1) : QObject::tr("Cluster"));
     if (cluster.label)
@@ -95,7 +95,7 @@ QWidget *clusterRow(const BetaReportAIModel::Cluster &cluster)
     QFont bold = label->font();
     bold.setWeight(QFont::DemiBold);
     label->setFont(bold);
-    line->addWidget(label);
+    line->addWidget(label, 1);
     QString facts = counted(cluster.findings, u"finding", u"findings");
     if (cluster.confidence)
         facts += u"  " + Fmt::percent(cluster.confidence);
@@ -105,7 +105,6 @@ QWidget *clusterRow(const BetaReportAIModel::Cluster &cluster)
     caption->setFont(small);
     caption->setWordWrap(false);
     line->addWidget(caption);
-    line->addStretch(1);
     layout->addLayout(line);
     auto *summary = new QLabel(cluster.summary.wrapped());
     summary->setTextFormat(Qt::PlainText);

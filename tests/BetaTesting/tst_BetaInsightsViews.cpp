@@ -21,6 +21,7 @@
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SegmentedControl.h"
@@ -406,6 +407,9 @@ private Q_SLOTS:
                 grade = label;
         QVERIFY(grade);
         QVERIFY(grade->toolTip().contains(u"&lt;b&gt;Mostly"_s)); // shown as the runner wrote it
+        auto *elided = dynamic_cast<ElidedLabel *>(grade);
+        QVERIFY(elided);
+        QTRY_COMPARE(elided->shownText(), u"B"_s); // whole where there is room
         f.shots(u"beta-overview"_s);
         names.value(0)->click();
         QCOMPARE(f.routes().value(0), BetaRoute::forProject(f.view->model().projects()[1]).toVariant());

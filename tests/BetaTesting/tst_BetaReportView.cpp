@@ -15,6 +15,7 @@
 #include "Widgets/ChatText.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
 
@@ -537,6 +538,15 @@ private Q_SLOTS:
         // Rows added to the shown list show a turn after the reply that built them.
         for (const QString &text : { u"Cart state"_s, u"1 finding  82%"_s, u"Cluster"_s, u"0 findings"_s })
             QTRY_VERIFY2(f.labelTexts(ai->clusterList()).contains(text), qPrintable(text));
+        // A label is painted whole where the row has room for it.
+        const auto painted = [ai] {
+            QStringList texts;
+            for (QLabel *label : ai->clusterList()->findChildren<QLabel *>())
+                if (auto *elided = dynamic_cast<ElidedLabel *>(label))
+                    texts.append(elided->shownText());
+            return texts;
+        };
+        QTRY_COMPARE(painted(), QStringList({ u"Cart state"_s, u"Cluster"_s }));
         QVERIFY(f.labelTexts(ai).contains(u"Explains why the run failed and what to change."_s));
 
         f.held.insert(u"POST /api/beta-testing/ai/postmortem/r1"_s);
