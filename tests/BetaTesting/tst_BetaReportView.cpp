@@ -7,6 +7,7 @@
 #include "BetaTesting/BetaTestingView.h"
 #include "BetaTestingFixture.h"
 #include "Charts/StatsCharts.h"
+#include "JsonFixture.h"
 #include "PageWidths.h"
 #include "Shared/NavPath.h"
 #include "Shared/OutsideText.h"
