@@ -2,7 +2,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/Notifier.h"
 #include "Runner/RunnerEvent.h"
-#include "Shared/OutsideText.h"
+#include "Shared/Outside.h"
 
 #include <QUuid>
 
@@ -18,6 +18,20 @@ qint64 count(const JSONValue &payload, const char *key)
 QString decimal(qint64 value)
 {
     return QString::number(value);
+}
+
+// A text of the runner's in an event's payload: it reaches a notification only bounded, or isolated
+// inside our words.
+std::optional<Outside> outsideText(const JSONValue &value)
+{
+    return value.string().transform([](QString text) { return Outside(std::move(text)); });
+}
+
+// A body that is the runner's text alone: its start, as a desktop notification shows a few lines of
+// it (a megabyte's error went whole over the bus to the notification server).
+QString shownBody(const Outside &text)
+{
+    return text.shown(Notifier::bodyLimit, Notifier::bodyLines);
 }
 
 struct RunEnding
@@ -38,8 +52,10 @@ std::optional<RunEnding> appTestEnding(const RunnerEvent &event, const QString &
     QString title = ok
         ? QStringLiteral("App test passed")
         : (status == u"stopped" ? QStringLiteral("App test stopped") : QStringLiteral("App test failed"));
-    QString body = payload["error"].string().value_or(QString(
-        decimal(passed) % u" of " % decimal(total) % u" scenarios passed, " % decimal(failed) % u" failed."));
+    const std::optional<Outside> error = outsideText(payload["error"]);
+    QString body = error ? shownBody(*error)
+                         : QString(decimal(passed) % u" of " % decimal(total) % u" scenarios passed, "
+                             % decimal(failed) % u" failed.");
     return RunEnding { run % u'-' % status, std::move(title), std::move(body),
         NotificationRoute { NotificationRoute::Kind::AppTest, run } };
 }
@@ -58,9 +74,11 @@ std::optional<RunEnding> betaTestEnding(const RunnerEvent &event, const QString 
             % decimal(count(payload, "criticalCount")) % u" critical) across " % decimal(pages)
             % (pages == 1 ? QStringLiteral(" page.") : QStringLiteral(" pages."));
     } else {
-        title = u"Beta test " % status;
-        body = payload["error"].string().value_or(
-            payload["phaseDetail"].string().value_or(QStringLiteral("The run did not complete.")));
+        title = u"Beta test " % status; // one of the terminal statuses, matched exactly
+        std::optional<Outside> detail = outsideText(payload["error"]);
+        if (!detail)
+            detail = outsideText(payload["phaseDetail"]);
+        body = detail ? shownBody(*detail) : QStringLiteral("The run did not complete.");
     }
     return RunEnding { run % u'-' % status, std::move(title), std::move(body),
         NotificationRoute { NotificationRoute::Kind::BetaTest, run } };
@@ -74,16 +92,17 @@ std::optional<RunEnding> workflowEnding(const RunnerEvent &event, const QString 
     const bool ok = outcome == u"completed";
     QString title = QStringLiteral("Workflow run completed");
     if (!ok && type == u"run_complete") // the runner's own word for how it ended
-        title
-            = OutsideText::sentence(QStringLiteral("Workflow run %1"), QString(outcome).replace(u'_', u' '));
-    else if (!ok)
+        title = OutsideText::sentence(
+            QStringLiteral("Workflow run %1"), Outside(QString(outcome).replace(u'_', u' ')));
+    else if (!ok) // our word: the event's type, one of those isWorkflowEnding() names
         title = u"Workflow run " % QString(outcome).replace(u'_', u' ');
     const JSONValue &payload = event.payload();
-    std::optional<QString> error = payload["error"].string();
+    std::optional<Outside> error = outsideText(payload["error"]);
     if (!error && payload["payload"].isObject())
-        error = payload["payload"]["error"].string();
-    QString body = error.value_or(
-        ok ? QStringLiteral("All steps completed.") : QStringLiteral("The workflow did not finish."));
+        error = outsideText(payload["payload"]["error"]);
+    QString body = error ? shownBody(*error)
+        : ok             ? QStringLiteral("All steps completed.")
+                         : QStringLiteral("The workflow did not finish.");
     return RunEnding { run % u"-wf", std::move(title), std::move(body),
         NotificationRoute { NotificationRoute::Kind::Workflow, run } };
 }

@@ -21,6 +21,11 @@ class Notifier : public QObject
 public:
     static inline const Setting<bool> notificationsEnabledSetting { "notificationsEnabled", true };
 
+    // The most of a text from outside a notification's body shows: a desktop notification shows a
+    // few lines, and the whole text stays with the run it names.
+    static constexpr qsizetype bodyLimit = 400;
+    static constexpr qsizetype bodyLines = 6;
+
     struct Notification
     {
         QString title;

@@ -324,6 +324,42 @@ private Q_SLOTS:
         QCOMPARE(h.paths().contains(QStringLiteral("/api/active")), refresh);
     }
 
+    // The runner's text as a whole body: a megabyte, or hundreds of lines, goes to the notification
+    // server as its start; markup goes as the characters it is (the server's escaping is its own).
+    void runnerTextsInABodyAreBounded_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("members"); // %1: the planted text, as JSON
+        QTest::newRow("app test error") << "app_test_progress"
+                                        << R"("status":"failed","error":%1)";
+        QTest::newRow("beta phase detail") << "beta_test_progress"
+                                           << R"("status":"failed","phaseDetail":%1)";
+        QTest::newRow("workflow nested error") << "run_failed"
+                                               << R"("payload":{"error":%1})";
+    }
+    void runnerTextsInABodyAreBounded()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, members);
+        const QString markup = QStringLiteral("<b>x</b> & <img src=a>");
+        const QList<QString> planted { markup + QString(1 << 20, u'e'),
+            QStringList(300, QStringLiteral("line")).join(u'\n'), markup };
+        for (const QString &text : planted) {
+            Harness h;
+            auto &m = h.make();
+            const QString json = QStringLiteral(R"({"type":"%1","runId":"r",%2})")
+                                     .arg(type, members.arg(QString::fromUtf8(*JSONValue(text).serialize())));
+            m.handle(runnerEvent(json.toUtf8()));
+            QCOMPARE(h.posted.size(), 1);
+            const QString &body = h.posted[0].body;
+            QVERIFY2(body.size() <= Notifier::bodyLimit + 1, qPrintable(QString::number(body.size())));
+            QVERIFY2(body.count(u'\n') < Notifier::bodyLines, qPrintable(QString::number(body.count(u'\n'))));
+            QVERIFY2(body.startsWith(text.left(20)), qPrintable(body.left(40)));
+            if (text.size() < Notifier::bodyLimit)
+                QCOMPARE(body, text);
+        }
+    }
+
     void workflowRunNotifiesForTheFirstEndingOnly()
     {
         Harness h;
