@@ -1,6 +1,7 @@
 #include "RunDetail/RunTimeline.h"
 
 #include "RunDetail/RunDetailModel.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Workflows/WFStepCatalog.h"
 
@@ -163,10 +164,13 @@ RunStepsListModel::RunStepsListModel(RunDetailModel &page, QObject *parent)
     , m_page(page)
     , m_rows(page.steps().size())
 {
+    makeAllTexts();
     connect(&page, &RunDetailModel::stepsReset, this, [this] {
         m_changed.clear();
         beginResetModel();
         m_rows = m_page.steps().size();
+        m_texts.clear();
+        makeAllTexts();
         endResetModel();
     });
     // A burst inserts and changes many steps; the view lays its rows out once for all of them.
@@ -183,6 +187,7 @@ void RunStepsListModel::flush()
     if (m_rows != m_page.steps().size()) {
         beginResetModel();
         m_rows = m_page.steps().size();
+        makeAllTexts(); // the new steps' texts, and the errors changed since
         endResetModel();
         return;
     }
@@ -190,6 +195,9 @@ void RunStepsListModel::flush()
     // from the first changed row to the last would repaint every row on screen.
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (const int row : std::as_const(changed))
+        if (const RunStepItem *item = step(row))
+            makeTexts(*item);
     for (qsizetype i = 0; i < changed.size();) {
         qsizetype end = i + 1;
         while (end < changed.size() && changed.at(end) == changed.at(end - 1) + 1)
@@ -198,6 +206,27 @@ void RunStepsListModel::flush()
             Q_EMIT dataChanged(index(changed.at(i)), index(changed.at(end - 1)));
         i = end;
     }
+}
+
+void RunStepsListModel::makeTexts(const RunStepItem &step)
+{
+    auto made = m_texts.find(step.stepIndex);
+    if (made == m_texts.end()) {
+        made = m_texts.insert(step.stepIndex, {});
+        if (!step.config.isNull())
+            made->summary = OutsideText::rowText(WFStepCatalog::describe(step.config));
+    }
+    const Outside error = step.error.value_or(Outside());
+    if (made->errorMadeFrom.wire().isSharedWith(error.wire()) || made->errorMadeFrom == error)
+        return;
+    made->errorMadeFrom = error;
+    made->error = error.row();
+}
+
+void RunStepsListModel::makeAllTexts()
+{
+    for (const RunStepItem &item : m_page.steps())
+        makeTexts(item);
 }
 
 int RunStepsListModel::rowCount(const QModelIndex &parent) const
@@ -220,6 +249,13 @@ QVariant RunStepsListModel::data(const QModelIndex &index, int role) const
         return RunTimeline::kindLabel(item->stepType);
     case ExpandedRole:
         return m_expanded.contains(item->stepIndex);
+    case SummaryRole:
+    case ErrorRole: {
+        const auto made = m_texts.constFind(item->stepIndex);
+        if (made == m_texts.cend())
+            return QString();
+        return role == SummaryRole ? made->summary : made->error;
+    }
     default:
         return {};
     }

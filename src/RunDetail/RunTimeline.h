@@ -51,12 +51,19 @@ QString emptyDescription(const WorkflowRun &run);
 
 // The step rows: one per step of the page model, in its order. Rows change as the page model
 // reports; insertions and changes reach the view at the pacer's rate, as one reset or one range per
-// run of adjacent changed rows; `expanded` holds step indexes and outlives the steps.
+// run of adjacent changed rows; `expanded` holds step indexes and outlives the steps. A row's
+// summary and error line are made when its step is set and held, bounded, for the delegate to
+// elide at each paint.
 class RunStepsListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role { StepRole = Qt::UserRole + 1, ExpandedRole };
+    enum Role {
+        StepRole = Qt::UserRole + 1,
+        ExpandedRole,
+        SummaryRole, // the step's configuration described (WFStepCatalog::describe), bounded
+        ErrorRole, // the step's error as a row shows it; empty without one
+    };
 
     explicit RunStepsListModel(RunDetailModel &page, QObject *parent = nullptr);
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -72,13 +79,24 @@ Q_SIGNALS:
     void expansionChanged(int row);
 
 private:
+    struct RowTexts
+    {
+        QString summary;
+        Outside errorMadeFrom;
+        QString error;
+    };
     RunDetailModel &m_page;
     void flush();
+    void makeTexts(const RunStepItem &step);
+    void makeAllTexts();
 
     qsizetype m_rows = 0;
     QList<int> m_changed; // rows changed since the last flush, when none was inserted
     RunRefreshPacer m_flushPacer { this, [this] { flush(); } };
     QSet<qint64> m_expanded;
+    // By step index: a step's configuration changes only when the steps are read again, its error
+    // with a live change.
+    QHash<qint64, RowTexts> m_texts;
 };
 
 } // namespace Pelorin

@@ -10,7 +10,6 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 #include "Workflows/WFJSONBlock.h"
-#include "Workflows/WFStepCatalog.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -127,7 +126,7 @@ public:
             painter->setFont(font);
         }
 
-        const QString summary = step->config.isNull() ? QString() : WFStepCatalog::describe(step->config);
+        const QString summary = index.data(RunStepsListModel::SummaryRole).toString();
         QFont labelFont = font;
         labelFont.setWeight(QFont::Medium);
         painter->setFont(labelFont);
@@ -147,13 +146,14 @@ public:
                 QFontMetrics(badgeFont).elidedText(summary, Qt::ElideRight, textWidth));
         }
         if (step->error) {
+            const QString error = index.data(RunStepsListModel::ErrorRole).toString();
             QFont errorFont = font;
             painter->setFont(errorFont);
             painter->setPen(Theme::color(NamedColor::Red));
             const QRect errorRect(row.left() + timelineIndent, row.top() + timelineRowHeight - 4,
                 row.width() - timelineIndent - 8, timelineErrorHeight);
             painter->drawText(errorRect, Qt::AlignTop | Qt::AlignLeft,
-                QFontMetrics(errorFont).elidedText(step->error->row(), Qt::ElideRight, errorRect.width()));
+                QFontMetrics(errorFont).elidedText(error, Qt::ElideRight, errorRect.width()));
         }
         // A filled pixel row, not an antialiased line: the stroke costs more than the rest of the row.
         painter->fillRect(

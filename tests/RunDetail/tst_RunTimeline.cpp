@@ -52,6 +52,7 @@ private Q_SLOTS:
     void rowsExpandToTheirDetails();
     void burstsReachTheRowsOnceWithEachStepsLastState();
     void pacerSpacesItsRuns();
+    void rowTextsAreMadeOnceWhenTheStepsAreSet();
 };
 
 void tst_RunTimeline::bars_data()
@@ -334,6 +335,52 @@ void tst_RunTimeline::pacerSpacesItsRuns()
     pacer.requestSoon();
     QTRY_COMPARE(runs.size(), 3);
     QVERIFY(!pacer.isPending());
+}
+
+// The rows' summaries and errors are made when the steps are set, bounded, and handed out as made:
+// a delegate that described the step and cut a megabyte's error at each paint held the list.
+void tst_RunTimeline::rowTextsAreMadeOnceWhenTheStepsAreSet()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    const QString huge(1 << 20, u'x');
+    const QString hugeJson = QString::fromUtf8(*JSONValue(huge).serialize());
+    f.runner.server.route("GET", "/api/runs/r1/timeline",
+        Test::FakeResponse::json(QStringLiteral(R"({"timeline":[)"
+                                                R"({"stepIndex":0,"status":"failed","error":%1,)"
+                                                R"("stepConfig":{"type":"aiClick","description":%1}},)"
+                                                R"({"stepIndex":1,"status":"completed",)"
+                                                R"("stepConfig":{"type":"aiClick","description":"Buy"}}]})")
+                                     .arg(hugeJson)
+                                     .toUtf8()));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunStepsListModel rows(model);
+    QAbstractItemModelTester tester(&rows);
+    QCOMPARE(rows.rowCount(), 2);
+    const auto text = [&](int row, int role) { return rows.data(rows.index(row), role).toString(); };
+    for (const int role : { int(RunStepsListModel::SummaryRole), int(RunStepsListModel::ErrorRole) }) {
+        const QString first = text(0, role);
+        QVERIFY2(first.startsWith(u"xxxx"), qPrintable(first.left(40)));
+        QVERIFY2(first.size() <= OutsideText::rowLimit + 2, qPrintable(QString::number(first.size())));
+        QCOMPARE(text(0, role).constData(), first.constData()); // the same text, not made anew
+    }
+    QCOMPARE(text(1, RunStepsListModel::SummaryRole), QStringLiteral("Buy"));
+    QCOMPARE(text(1, RunStepsListModel::ErrorRole), QString());
+
+    // A live error reaches its row, and a step inserted live gets its own.
+    model.upsertStep(
+        1, QStringLiteral("failed"), std::nullopt, std::nullopt, Outside(QStringLiteral("boom")));
+    model.upsertStep(7, QStringLiteral("running"), QStringLiteral("wait"), std::nullopt, std::nullopt);
+    model.upsertStep(
+        7, QStringLiteral("failed"), std::nullopt, std::nullopt, Outside(QStringLiteral("gone")));
+    QTRY_COMPARE(rows.rowCount(), 3);
+    QCOMPARE(text(1, RunStepsListModel::ErrorRole), QStringLiteral("boom"));
+    QCOMPARE(text(2, RunStepsListModel::ErrorRole), QStringLiteral("gone"));
+    QCOMPARE(text(2, RunStepsListModel::SummaryRole), QString());
+    model.upsertStep(
+        7, QStringLiteral("failed"), std::nullopt, std::nullopt, Outside(QStringLiteral("again")));
+    QTRY_COMPARE(text(2, RunStepsListModel::ErrorRole), QStringLiteral("again"));
 }
 
 PELORIN_TEST(tst_RunTimeline)
