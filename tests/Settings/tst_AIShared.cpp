@@ -1,6 +1,7 @@
 #include "Settings/AI/AIPromptTemplate.h"
 #include "Settings/AI/AIShared.h"
 #include "Settings/AI/AITemplateEditor.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
@@ -191,6 +192,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
         Q_EMIT held.released();
         QTRY_VERIFY(held.finished);
+    }
+
+    // A template stored with a megabyte on one line opens its start, read-only, and Save sends the
+    // content as stored; a shorter one with a long token stays editable whole.
+    void aLongStoredTemplateOpensItsStartAndSavesWhole()
+    {
+        for (const QString &content :
+            QStringList { QString(1 << 20, u'c'), u"Say "_s + QString(50'000, u't') }) {
+            AIHeldSave held;
+            AIPromptTemplate draft;
+            draft.name = u"n"_s;
+            draft.content = content;
+            auto *sheet = new AITemplateEditor(draft, false, aiSaveInto(&held));
+            QPointer guard(sheet);
+            sheet->show();
+            const bool whole = content.size() < aiEditableLineLimit;
+            QCOMPARE(!sheet->contentField()->isReadOnly(), whole);
+            if (whole)
+                QCOMPARE(sheet->contentField()->toPlainText(), content);
+            else
+                QVERIFY2(sheet->contentField()->toPlainText().size() <= OutsideText::detailLimit + 1,
+                    qPrintable(QString::number(sheet->contentField()->toPlainText().size())));
+            QTest::keyClicks(sheet->nameField(), u"ew"_s);
+            sheet->confirmButton()->click();
+            QTRY_COMPARE(held.received.size(), 1);
+            QCOMPARE(held.received.at(0).name, u"new"_s);
+            QCOMPARE(held.received.at(0).content, content);
+            Q_EMIT held.released();
+            QTRY_VERIFY(!guard);
+        }
     }
 
     void confirmDeleteDefaultsToCancel()

@@ -5,15 +5,18 @@
 #include "Settings/AI/AgentRulesModel.h"
 #include "Settings/AI/AgentRulesPane.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -428,6 +431,75 @@ private Q_SLOTS:
 
         AIAgentRuleEditor custom(AIAgentRule::make(Category::CustomRule), never);
         QVERIFY(custom.instructionsField() && !custom.modePicker() && !custom.addRegionButton());
+    }
+
+    // A stored text of any shape opens, and lays out again at a resize, without holding the window
+    // (a megabyte on one line took 80 s, and 26 s at each resize), and Save sends it whole.
+    void aLongStoredTextOpensInTimeAndSavesWhole_data()
+    {
+        QTest::addColumn<bool>("patterns"); // else the instructions
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("editable");
+        QString lines;
+        for (int i = 0; i < 100'000; ++i)
+            lines += u"line "_s + QString::number(i) + u'\n';
+        QTest::newRow("a megabyte on one line") << false << QString(1 << 20, u'x') << false;
+        QTest::newRow("a megabyte of words on one line")
+            << false << QStringList(1 << 18, u"abc"_s).join(u' ') << false;
+        QTest::newRow("100k short lines") << false << lines << true;
+        QTest::newRow("a long token among words")
+            << false << u"Use "_s + QString(60'000, u't') + u" here."_s << true;
+        QTest::newRow("a megabyte pattern") << true << QString(1 << 20, u'p') << false;
+    }
+    void aLongStoredTextOpensInTimeAndSavesWhole()
+    {
+        QFETCH(bool, patterns);
+        QFETCH(QString, text);
+        QFETCH(bool, editable);
+        std::optional<AIAgentRule> saved;
+        AIAgentRule rule = AIAgentRule::make(patterns ? Category::KeywordGuard : Category::CustomRule);
+        rule.name = Outside(u"Long"_s);
+        if (patterns)
+            rule.patterns = { Outside(text) };
+        else
+            rule.promptText = Outside(text);
+        QElapsedTimer clock;
+        clock.start();
+        auto *editor
+            = new AIAgentRuleEditor(rule, [&saved](AIAgentRule r) -> QCoro::Task<std::optional<QString>> {
+                  saved = std::move(r);
+                  co_return std::nullopt;
+              });
+        QPointer guard(editor);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QCoreApplication::processEvents();
+        const qint64 opened = clock.restart();
+        editor->setFixedSize(900, 640);
+        QCoreApplication::processEvents();
+        const qint64 resized = clock.elapsed();
+        QVERIFY2(opened < 1000, qPrintable(u"opened in %1 ms"_s.arg(opened)));
+        QVERIFY2(resized < 1000, qPrintable(u"resized in %1 ms"_s.arg(resized)));
+
+        QPlainTextEdit *field = patterns ? editor->patternField() : editor->instructionsField();
+        QVERIFY(field);
+        QCOMPARE(!field->isReadOnly(), editable);
+        if (editable) {
+            QCOMPARE(field->toPlainText(), text);
+        } else {
+            QVERIFY2(field->toPlainText().size() <= OutsideText::detailLimit + 1,
+                qPrintable(QString::number(field->toPlainText().size())));
+            QVERIFY(text.startsWith(field->toPlainText().chopped(1)));
+        }
+        QTest::keyClicks(editor->nameField(), u" rule"_s);
+        editor->saveButton()->click();
+        QTRY_VERIFY(saved);
+        QCOMPARE(saved->name.wire(), u"Long rule"_s);
+        if (patterns)
+            QCOMPARE(saved->patterns, QList<Outside> { Outside(text) });
+        else
+            QCOMPARE(saved->promptText, Outside(text));
+        delete guard;
     }
 };
 

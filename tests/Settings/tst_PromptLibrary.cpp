@@ -12,6 +12,7 @@
 #include "Settings/AI/AITemplatesTab.h"
 #include "Settings/AI/PromptLibraryPane.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/Badges.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -300,6 +302,35 @@ private Q_SLOTS:
         QTRY_COMPARE(tab.model().state().notice(), std::optional(u"System prompt saved."_s));
         QCOMPARE(p.lastBody("PUT"),
             plJSON(R"({"systemPrompt":" Be brief.<LF>","enabled":true,"applyTo":["beta"]})"));
+    }
+
+    // A stored prompt of a megabyte on one line shows its start, read-only, without holding the
+    // tab at its load or a resize; a change elsewhere keeps it, and Save sends it whole.
+    void systemPromptTabKeepsALongStoredPromptWhole()
+    {
+        PromptLibraryFixture p;
+        const QString prompt(1 << 20, u'p');
+        p.f.runner.route("GET", u"/api/prompt-library/system-prompt"_s,
+            FakeResponse::json(*JSONValue::object({ { u"systemPrompt"_s, prompt }, { u"enabled"_s, true },
+                                                      { u"applyTo"_s, JSONValue::array({ u"beta"_s }) } })
+                                    .serialize()));
+        AISystemPromptTab tab(*p.f.model);
+        tab.resize(700, 600);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(tab.promptField()->isReadOnly());
+        QVERIFY2(tab.promptField()->toPlainText().size() <= OutsideText::detailLimit + 1,
+            qPrintable(QString::number(tab.promptField()->toPlainText().size())));
+        QElapsedTimer clock;
+        clock.start();
+        tab.resize(1000, 700);
+        QCoreApplication::processEvents();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"resized in %1 ms"_s.arg(clock.elapsed())));
+        tab.targetToggles().at(1)->click();
+        QCOMPARE(tab.model().prompt(), prompt);
+        tab.actions()->saveButton()->click();
+        QTRY_COMPARE(tab.model().state().notice(), std::optional(u"System prompt saved."_s));
+        QCOMPARE(p.lastBody("PUT")["systemPrompt"].string(), std::optional(prompt));
     }
 
     // A create with variables: POST (trimmed name), then GET and PUT (the name as typed, the

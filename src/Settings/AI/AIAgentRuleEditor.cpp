@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "Settings/AI/AISafetyStyle.h"
+#include "Settings/AI/AIShared.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
@@ -57,7 +58,7 @@ QPlainTextEdit *aiRuleTextEditor(const QString &name, const QString &text, bool 
     if (mono)
         editor->setFont(PaneStyle::monospaced());
     editor->setMinimumHeight(120);
-    editor->setPlainText(text);
+    aiSetStoredText(editor, text);
     return editor;
 }
 
@@ -147,8 +148,9 @@ QWidget *AIAgentRuleEditor::categorySection()
     case Category::UrlBlocklist:
     case Category::KeywordGuard: {
         m_patterns = aiRuleTextEditor(QStringLiteral("patterns"), model->patternText(), true);
-        connect(m_patterns, &QPlainTextEdit::textChanged, this,
-            [this] { m_model->setPatternText(m_patterns->toPlainText()); });
+        if (!m_patterns->isReadOnly()) // else the patterns stay as stored
+            connect(m_patterns, &QPlainTextEdit::textChanged, this,
+                [this] { m_model->setPatternText(m_patterns->toPlainText()); });
         const QString title = rule.category == Category::AppBlocklist
             ? tr("Apps (name or bundle id), one per line")
             : rule.category == Category::UrlBlocklist ? tr("URL patterns, one per line")
@@ -216,11 +218,12 @@ QWidget *AIAgentRuleEditor::categorySection()
         break;
     }
     m_prompt = aiRuleTextEditor(QStringLiteral("instructions"), rule.promptText.wire(), false);
-    connect(m_prompt, &QPlainTextEdit::textChanged, this, [this] {
-        AIAgentRule next = m_model->rule();
-        next.promptText = Outside(m_prompt->toPlainText());
-        m_model->setRule(next);
-    });
+    if (!m_prompt->isReadOnly()) // else the instructions stay as stored
+        connect(m_prompt, &QPlainTextEdit::textChanged, this, [this] {
+            AIAgentRule next = m_model->rule();
+            next.promptText = Outside(m_prompt->toPlainText());
+            m_model->setRule(next);
+        });
     return Column { spacing(6), aiRuleSectionHeader(tr("Instructions")), m_prompt }.emerge();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Panes/PaneBinding.h"
 #include "Shared/EditGuard.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PlainMessageBox.h"
 #include "Widgets/Pointer.h"
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -110,6 +112,37 @@ QMessageBox *aiConfirmDelete(
     });
     box->open();
     return box;
+}
+
+bool aiSetStoredText(QPlainTextEdit *editor, const QString &text)
+{
+    qsizetype longestLine = 0;
+    qsizetype longestRun = 0;
+    qsizetype line = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        // A paragraph of the editor ends at "\n" and U+2029 only; any blank ends a run.
+        if (c == u'\n' || c == QChar::ParagraphSeparator) {
+            line = 0;
+            run = 0;
+            continue;
+        }
+        longestLine = std::max(longestLine, ++line);
+        if (c.isSpace())
+            run = 0;
+        else
+            longestRun = std::max(longestRun, ++run);
+    }
+    const bool whole = longestLine <= aiEditableLineLimit && text.size() <= aiEditableLimit;
+    editor->setWordWrapMode(!whole || longestRun > aiUnbrokenRunLimit
+            ? QTextOption::WrapAnywhere
+            : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    editor->setReadOnly(!whole);
+    editor->setToolTip(
+        whole ? QString() : QObject::tr("Too long to edit here. Save keeps the whole text as it is."));
+    editor->setPlainText(
+        whole ? text : OutsideText::shownPart(text, OutsideText::detailLimit, OutsideText::detailLines));
+    return whole;
 }
 
 } // namespace Pelorin

@@ -5,6 +5,7 @@
 #include "Panes/PaneBinding.h"
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
+#include "Settings/AI/AIShared.h"
 #include "Settings/AI/AISystemPromptModel.h"
 #include "Widgets/Layout.h"
 
@@ -58,8 +59,12 @@ AISystemPromptTab::AISystemPromptTab(AppModel &app, QWidget *parent)
         app, model->state(), [model](CancellationToken cancel) { return model->load(cancel); }, content);
     Column { m_gate, margins(0) }.attachTo(this);
 
-    connect(m_prompt, &QPlainTextEdit::textChanged, model,
-        [this] { m_model->setPrompt(m_prompt->toPlainText()); });
+    connect(m_prompt, &QPlainTextEdit::textChanged, model, [this] {
+        if (m_prompt->isReadOnly()) // a prompt too long to edit here stays as stored
+            return;
+        m_promptShown = m_prompt->toPlainText();
+        m_model->setPrompt(m_promptShown);
+    });
     connect(model, &AISystemPromptModel::changed, this, &AISystemPromptTab::refresh);
     refresh();
 }
@@ -67,9 +72,10 @@ AISystemPromptTab::AISystemPromptTab(AppModel &app, QWidget *parent)
 void AISystemPromptTab::refresh()
 {
     const AISystemPromptModel &model = *m_model;
-    if (m_prompt->toPlainText() != model.prompt()) {
+    if (model.prompt() != m_promptShown) {
         const QSignalBlocker block(m_prompt);
-        m_prompt->setPlainText(model.prompt());
+        m_promptShown = model.prompt();
+        aiSetStoredText(m_prompt, m_promptShown);
     }
     m_prompt->setEnabled(model.enabled());
     m_count->setText(model.countText());

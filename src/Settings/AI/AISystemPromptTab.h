@@ -38,6 +38,7 @@ private:
     AISystemPromptModel *m_model;
     QCheckBox *m_enabled;
     QPlainTextEdit *m_prompt;
+    QString m_promptShown; // the prompt the editor was given or holds
     QLabel *m_count;
     QList<QCheckBox *> m_targets;
     QLabel *m_hint;

@@ -35,7 +35,7 @@ AITemplateEditor::AITemplateEditor(
     m_content->setObjectName(QStringLiteral("content"));
     m_content->setFont(PaneStyle::monospaced());
     m_content->setMinimumHeight(200);
-    m_content->setPlainText(m_model->draft().content);
+    aiSetStoredText(m_content, m_model->draft().content);
     m_footer->setObjectName(QStringLiteral("footer"));
 
     Column {
@@ -47,8 +47,9 @@ AITemplateEditor::AITemplateEditor(
     AITemplateEditorModel *model = m_model;
     connect(m_name, &QLineEdit::textEdited, model, &AITemplateEditorModel::setName);
     connect(m_description, &QLineEdit::textEdited, model, &AITemplateEditorModel::setDescription);
-    connect(m_content, &QPlainTextEdit::textChanged, this,
-        [this] { m_model->setContent(m_content->toPlainText()); });
+    if (!m_content->isReadOnly()) // else the content stays as stored
+        connect(m_content, &QPlainTextEdit::textChanged, this,
+            [this] { m_model->setContent(m_content->toPlainText()); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, model, &AITemplateEditorModel::submit);
     connect(model, &AITemplateEditorModel::changed, this, &AITemplateEditor::refresh);
