@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -481,6 +482,45 @@ private Q_SLOTS:
         QVERIFY(received.last().variables.at(0).secret);
         fail = false;
         editor->confirmButton()->click();
+        QTRY_VERIFY(!guard);
+    }
+
+    // An environment stored with a megabyte name, key and value opens in time, shows their starts
+    // read-only, and Save sends them as stored (each took half a second to open and to type in).
+    void editorKeepsLongStoredTextsWhole()
+    {
+        const QString huge(1 << 20, u'v');
+        AIEnvironment env = plEnv(JSONValue::object({ { u"id"_s, u"e"_s }, { u"name"_s, huge } }));
+        AIEnvVariable variable;
+        variable.key = Outside(huge);
+        variable.value = Outside(huge);
+        env.variables.append(variable);
+        std::optional<AIEnvironment> received;
+        QElapsedTimer clock;
+        clock.start();
+        auto *editor = new AIEnvironmentEditor(
+            env, false, [&](AIEnvironment edited) -> QCoro::Task<std::optional<QString>> {
+                received = std::move(edited);
+                co_return std::nullopt;
+            });
+        QPointer guard(editor);
+        editor->show();
+        QCoreApplication::processEvents();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"opened in %1 ms"_s.arg(clock.elapsed())));
+        QCOMPARE(editor->variableRows().size(), 1);
+        for (QLineEdit *field :
+            { editor->nameField(), editor->variableRows().at(0).key, editor->variableRows().at(0).value }) {
+            QVERIFY2(field->isReadOnly(), qPrintable(field->objectName()));
+            QVERIFY2(field->text().size() <= OutsideText::shownLimit + 1, qPrintable(field->objectName()));
+        }
+        editor->variableRows().at(0).secret->click();
+        editor->confirmButton()->click();
+        QTRY_VERIFY(received);
+        QCOMPARE(received->name.wire(), huge);
+        QCOMPARE(received->variables.size(), 1);
+        QCOMPARE(received->variables.at(0).key.wire(), huge);
+        QCOMPARE(received->variables.at(0).value.wire(), huge);
+        QVERIFY(received->variables.at(0).secret);
         QTRY_VERIFY(!guard);
     }
 

@@ -76,7 +76,7 @@ AIEnvironmentEditor::AIEnvironmentEditor(
         m_confirm, m_cancel);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(tr("Staging"));
-    m_name->setText(m_model->env().name.wire());
+    aiSetStoredText(m_name, m_model->env().name.wire());
     auto *colors = new QHBoxLayout;
     colors->setContentsMargins(0, 0, 0, 0);
     colors->setSpacing(6);
@@ -117,13 +117,15 @@ AIEnvironmentEditor::VariableRow AIEnvironmentEditor::makeRow(const AIEnvVariabl
     row.id = variable.id;
     row.row = new QWidget;
     row.row->setObjectName(QStringLiteral("variable"));
-    row.key = new QLineEdit(variable.key.wire());
+    row.key = new QLineEdit;
+    aiSetStoredText(row.key, variable.key.wire());
     row.key->setObjectName(QStringLiteral("key"));
     row.key->setPlaceholderText(tr("KEY"));
     row.key->setAccessibleName(tr("Key"));
     row.key->setFont(PaneStyle::monospaced());
     row.key->setFixedWidth(150);
-    row.value = new QLineEdit(variable.value.wire());
+    row.value = new QLineEdit;
+    aiSetStoredText(row.value, variable.value.wire());
     row.value->setObjectName(QStringLiteral("value"));
     row.value->setPlaceholderText(tr("Value"));
     row.value->setAccessibleName(tr("Value"));

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -114,6 +115,15 @@ QMessageBox *aiConfirmDelete(
     return box;
 }
 
+namespace {
+
+QString keptWholeNote()
+{
+    return QObject::tr("Too long to edit here. Save keeps the whole text as it is.");
+}
+
+} // namespace
+
 bool aiSetStoredText(QPlainTextEdit *editor, const QString &text)
 {
     qsizetype longestLine = 0;
@@ -138,10 +148,18 @@ bool aiSetStoredText(QPlainTextEdit *editor, const QString &text)
             ? QTextOption::WrapAnywhere
             : QTextOption::WrapAtWordBoundaryOrAnywhere);
     editor->setReadOnly(!whole);
-    editor->setToolTip(
-        whole ? QString() : QObject::tr("Too long to edit here. Save keeps the whole text as it is."));
+    editor->setToolTip(whole ? QString() : keptWholeNote());
     editor->setPlainText(
         whole ? text : OutsideText::shownPart(text, OutsideText::detailLimit, OutsideText::detailLines));
+    return whole;
+}
+
+bool aiSetStoredText(QLineEdit *field, const QString &text)
+{
+    const bool whole = text.size() <= aiEditableLineLimit;
+    field->setReadOnly(!whole);
+    field->setToolTip(whole ? QString() : keptWholeNote());
+    field->setText(whole ? text : OutsideText::shownPart(text, OutsideText::shownLimit, 1));
     return whole;
 }
 

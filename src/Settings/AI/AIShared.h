@@ -8,6 +8,7 @@
 
 class QDialog;
 class QLabel;
+class QLineEdit;
 class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -58,5 +59,9 @@ inline constexpr qsizetype aiUnbrokenRunLimit = 10'000;
 inline constexpr qsizetype aiEditableLineLimit = 100'000;
 inline constexpr qsizetype aiEditableLimit = 2'000'000;
 bool aiSetStoredText(QPlainTextEdit *editor, const QString &text);
+// The same for a one-line field, which lays out its whole text at the opening and at each
+// keystroke (a megabyte's value: 0.5 s each): past aiEditableLineLimit characters it shows the
+// text's start, read-only, and returns false.
+bool aiSetStoredText(QLineEdit *field, const QString &text);
 
 } // namespace Pelorin
