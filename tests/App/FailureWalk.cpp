@@ -11,6 +11,7 @@
 #include "RunnerAccount/RunnerSignInView.h"
 #include "Settings/SettingsPane.h"
 #include "Settings/SettingsView.h"
+#include "Shared/JSONValueEdits.h"
 #include "WalkPlaces.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -493,6 +494,19 @@ bool applies(const Plant &plant, const QString &route, const FakeResponse &usual
     return faultAnswer(plant, route, usual).has_value();
 }
 
+// `value` with an empty object at `path` (keys of records), sharing the rest with `value`.
+JSONValue withEmptyObjectAt(const JSONValue &value, QStringList path)
+{
+    if (path.isEmpty())
+        return JSONValue::emptyObject();
+    const QString key = path.takeFirst();
+    QList<JSONValue::Member> members = value.members();
+    for (JSONValue::Member &member : members)
+        if (member.first == key)
+            member.second = withEmptyObjectAt(member.second, path);
+    return sharingObject(members);
+}
+
 // Each list a shape reads of `route`'s reply (one whose being an object it refuses) as an object and
 // of the wrong items, one list at a time: a decoder that takes one list leniently is found apart.
 QList<Plant> listPlants(const QString &route, const FakeResponse &usual)
@@ -503,15 +517,23 @@ QList<Plant> listPlants(const QString &route, const FakeResponse &usual)
     const QJsonValue value = parsed(servedBody(route, usual));
     for (const ReplyShapes::Part &part : ReplyShapes::instance().parts(route)) {
         const QJsonValue read = valueAt(value, part.path);
-        if (refuses(part.shape, read))
+        const QByteArray text = bytesOf(read);
+        // Parsed once, each list made an object in a copy that shares the rest: the reply is large.
+        const std::optional<JSONValue> json = JSONValue::parse(text);
+        if (!json || part.shape(*json))
             continue;
         QList<QStringList> lists;
         listsIn(read, {}, lists);
-        for (const QStringList &list : std::as_const(lists))
-            if (!list.isEmpty() && refuses(part.shape, withValueAt(read, list, QJsonObject()))) {
+        for (qsizetype i = 0; i < lists.size(); ++i) {
+            const QStringList &list = lists.at(i);
+            if (list.isEmpty())
+                continue;
+            const bool refused = part.shape(withEmptyObjectAt(*json, list)).has_value();
+            if (refused) {
                 out.append({ Fault::ListAsObject, part.path + list });
                 out.append({ Fault::WrongItems, part.path + list });
             }
+        }
     }
     return out;
 }
@@ -1065,8 +1087,9 @@ public:
             if (!answer)
                 continue;
             const FakeResponse &response = answer->response;
-            const QByteArray said = QByteArray::number(int(response.kind)) + ' '
-                + QByteArray::number(response.status) + ' ' + response.body;
+            QByteArray said
+                = QByteArray::number(int(response.kind)) + ' ' + QByteArray::number(response.status) + ' ';
+            said += response.body;
             const QString kind = plant.kind == Fault::MemberLeftOut ? u"a required member left out"_s
                 : plant.member.isEmpty() || plant.kind == Fault::OptionalLeftOut ? faultName(plant)
                 : plant.kind == Fault::WrongItems ? u"one list of the wrong items"_s

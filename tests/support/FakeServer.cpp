@@ -437,7 +437,10 @@ void FakeServer::answer(Connection *connection, const FakeRequest &request, cons
             bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         if (closeAfter && !hasConnection)
             bytes += "Connection: close\r\n";
-        bytes += "\r\n" + response.body;
+        // Appended, not concatenated: a string builder copies a large body byte by byte.
+        bytes.reserve(bytes.size() + 2 + response.body.size());
+        bytes += "\r\n";
+        bytes += response.body;
     }
 
     auto send = [this, connection, bytes, closeAfter] {
