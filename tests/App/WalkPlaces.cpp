@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCborValue>
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDialog>
@@ -249,25 +250,123 @@ QString routeOf(const FakeRequest &request, bool cloud)
     return cloud ? u"cloud "_s + key : key;
 }
 
-QJsonValue rewritten(const QJsonValue &value, const QString &key,
-    const std::function<QString(const QString &, const QString &)> &rewrite)
+void writeJsonString(const QString &text, QByteArray &out)
 {
-    if (value.isString())
-        return rewrite(key, value.toString());
-    if (value.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue &element : value.toArray())
-            out.append(rewritten(element, key, rewrite));
-        return out;
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = src + text.size();
+    while (src != end) {
+        const char16_t u = *src++;
+        if (u < 0x80) {
+            if (u >= 0x20 && u != u'"' && u != u'\\') {
+                out += char(u);
+                continue;
+            }
+            out += '\\';
+            switch (u) {
+            case u'"':
+                out += '"';
+                break;
+            case u'\\':
+                out += '\\';
+                break;
+            case 0x8:
+                out += 'b';
+                break;
+            case 0xc:
+                out += 'f';
+                break;
+            case 0xa:
+                out += 'n';
+                break;
+            case 0xd:
+                out += 'r';
+                break;
+            case 0x9:
+                out += 't';
+                break;
+            default:
+                out += "u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xf];
+            }
+        } else if (u < 0x800) {
+            out += char(0xc0 | (u >> 6));
+            out += char(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            out += char(0xe0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3f));
+            out += char(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *src++);
+            out += char(0xf0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3f));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        } else {
+            // A lone surrogate has no UTF-8: escaped, as QJsonDocument writes it.
+            out += "\\u";
+            out += hex[(u >> 12) & 0xf];
+            out += hex[(u >> 8) & 0xf];
+            out += hex[(u >> 4) & 0xf];
+            out += hex[u & 0xf];
+        }
     }
-    if (value.isObject()) {
-        QJsonObject out;
+    out += '"';
+}
+
+// `value` with each of its strings rewritten, written as QJsonDocument writes it compact, without
+// building the rewritten value first: a large reply is rewritten whole for each request.
+void writeRewritten(const QJsonValue &value, const QString &key,
+    const std::function<QString(const QString &, const QString &)> &rewrite, QByteArray &out)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        writeJsonString(rewrite(key, value.toString()), out);
+        return;
+    case QJsonValue::Array: {
+        out += '[';
+        const QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it) {
+            if (it != array.begin())
+                out += ',';
+            writeRewritten(*it, key, rewrite, out);
+        }
+        out += ']';
+        return;
+    }
+    case QJsonValue::Object: {
+        out += '{';
         const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            out.insert(it.key(), rewritten(it.value(), it.key(), rewrite));
-        return out;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it != object.begin())
+                out += ',';
+            writeJsonString(it.key(), out);
+            out += ':';
+            writeRewritten(it.value(), it.key(), rewrite, out);
+        }
+        out += '}';
+        return;
     }
-    return value;
+    case QJsonValue::Double: {
+        const QCborValue number = QCborValue::fromJsonValue(value);
+        if (number.isInteger())
+            out += QByteArray::number(number.toInteger());
+        else if (const double d = number.toDouble(); qIsFinite(d))
+            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        else
+            out += "null";
+        return;
+    }
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        return;
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        out += "null";
+        return;
+    }
 }
 
 QString textOf(const QString &text)
@@ -429,10 +528,13 @@ FakeResponse WalkApp::answer(bool fromCloud, const FakeRequest &request, FakeRes
         if (error.error == QJsonParseError::NoError) {
             const QJsonValue root
                 = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-            const QJsonValue out = rewritten(root, {},
-                [&](const QString &key, const QString &value) { return rewriteStrings(route, key, value); });
-            response.body = out.isArray() ? QJsonDocument(out.toArray()).toJson(QJsonDocument::Compact)
-                                          : QJsonDocument(out.toObject()).toJson(QJsonDocument::Compact);
+            QByteArray out;
+            out.reserve(response.body.size() * 2);
+            writeRewritten(
+                root, {},
+                [&](const QString &key, const QString &value) { return rewriteStrings(route, key, value); },
+                out);
+            response.body = out;
             if (rewritesKept)
                 m_rewritten.insert(kept, response.body);
         }
