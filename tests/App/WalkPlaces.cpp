@@ -253,67 +253,76 @@ QString routeOf(const FakeRequest &request, bool cloud)
 void writeJsonString(const QString &text, QByteArray &out)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
+    // Written through a pointer into room for the longest form (six bytes a unit, \u00XX).
+    const qsizetype from = out.size();
+    out.resize(from + 2 + 6 * text.size());
+    char *cursor = out.data() + from;
+    const auto escape = [&](char16_t u) {
+        *cursor++ = '\\';
+        *cursor++ = 'u';
+        *cursor++ = hex[(u >> 12) & 0xf];
+        *cursor++ = hex[(u >> 8) & 0xf];
+        *cursor++ = hex[(u >> 4) & 0xf];
+        *cursor++ = hex[u & 0xf];
+    };
+    *cursor++ = '"';
     const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *const end = src + text.size();
     while (src != end) {
         const char16_t u = *src++;
         if (u < 0x80) {
             if (u >= 0x20 && u != u'"' && u != u'\\') {
-                out += char(u);
+                *cursor++ = char(u);
                 continue;
             }
-            out += '\\';
             switch (u) {
             case u'"':
-                out += '"';
-                break;
             case u'\\':
-                out += '\\';
+                *cursor++ = '\\';
+                *cursor++ = char(u);
                 break;
             case 0x8:
-                out += 'b';
+                *cursor++ = '\\';
+                *cursor++ = 'b';
                 break;
             case 0xc:
-                out += 'f';
+                *cursor++ = '\\';
+                *cursor++ = 'f';
                 break;
             case 0xa:
-                out += 'n';
+                *cursor++ = '\\';
+                *cursor++ = 'n';
                 break;
             case 0xd:
-                out += 'r';
+                *cursor++ = '\\';
+                *cursor++ = 'r';
                 break;
             case 0x9:
-                out += 't';
+                *cursor++ = '\\';
+                *cursor++ = 't';
                 break;
             default:
-                out += "u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xf];
+                escape(u);
             }
         } else if (u < 0x800) {
-            out += char(0xc0 | (u >> 6));
-            out += char(0x80 | (u & 0x3f));
+            *cursor++ = char(0xc0 | (u >> 6));
+            *cursor++ = char(0x80 | (u & 0x3f));
         } else if (!QChar::isSurrogate(u)) {
-            out += char(0xe0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3f));
-            out += char(0x80 | (u & 0x3f));
+            *cursor++ = char(0xe0 | (u >> 12));
+            *cursor++ = char(0x80 | ((u >> 6) & 0x3f));
+            *cursor++ = char(0x80 | (u & 0x3f));
         } else if (QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src)) {
             const char32_t c = QChar::surrogateToUcs4(u, *src++);
-            out += char(0xf0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3f));
-            out += char(0x80 | ((c >> 6) & 0x3f));
-            out += char(0x80 | (c & 0x3f));
+            *cursor++ = char(0xf0 | (c >> 18));
+            *cursor++ = char(0x80 | ((c >> 12) & 0x3f));
+            *cursor++ = char(0x80 | ((c >> 6) & 0x3f));
+            *cursor++ = char(0x80 | (c & 0x3f));
         } else {
-            // A lone surrogate has no UTF-8: escaped, as QJsonDocument writes it.
-            out += "\\u";
-            out += hex[(u >> 12) & 0xf];
-            out += hex[(u >> 8) & 0xf];
-            out += hex[(u >> 4) & 0xf];
-            out += hex[u & 0xf];
+            escape(u); // a lone surrogate has no UTF-8: escaped, as QJsonDocument writes it
         }
     }
-    out += '"';
+    *cursor++ = '"';
+    out.truncate(cursor - out.constData());
 }
 
 // `value` with each of its strings rewritten, written as QJsonDocument writes it compact, without
