@@ -133,10 +133,17 @@ QStringList faultTexts(Fault fault)
 
 QJsonValue parsed(const QByteArray &body)
 {
+    // The last one kept: each plant of a route parses the same large reply.
+    static QByteArray lastBody;
+    static QJsonValue last;
+    if (!lastBody.isNull() && body == lastBody)
+        return last;
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    return document.isArray() ? QJsonValue(document.array())
+    last = document.isArray() ? QJsonValue(document.array())
         : document.isObject() ? QJsonValue(document.object())
                               : QJsonValue();
+    lastBody = body;
+    return last;
 }
 
 const QJsonArray wrongItems { 1, u"two"_s, QJsonValue::Null };

@@ -178,7 +178,8 @@ QString plant(const QString &route, const QString &key, const QString &value)
     const QString served = hebrewStart + value;
     // The same string of a reply served again keeps its serial.
     int &serial = p.serialOf[{ route, index }];
-    if (serial == 0 || p.bySerial.value(serial).value != served) {
+    if (const auto known = p.bySerial.constFind(serial);
+        serial == 0 || known == p.bySerial.constEnd() || known->value != served) {
         serial = ++p.next;
         p.bySerial.insert(serial, { served, route, index });
     }
