@@ -222,8 +222,22 @@ void PelorinApp::launch()
     Log::app().notice(u"Launch " % AppInfo::userAgent());
     ErrorReporting::install(m_model->cloud(), errorReportingDelay, *m_options.clock, m_delayedStarts.token());
     reportEarlierCrashesLater();
-    m_model->launch();
+    m_model->launch(AppModel::RunnerBoot::Later);
+    bootRunnerAfterFirstPaint();
     openMainWindow();
+}
+
+// The probe, its client and what its answer sets off are work the first frame does not show: until
+// the first health check answers, the shell shows no runner found yet either way.
+void PelorinApp::bootRunnerAfterFirstPaint()
+{
+    auto boot = [model = m_model.get()] { model->supervisor().boot(); }; // a second boot does nothing
+    connect(this, &PelorinApp::mainWindowPainted, this, boot);
+    auto later = [](Clock *clock, std::function<void()> boot, CancellationToken cancel) -> QCoro::Task<> {
+        if (co_await clock->sleep(runnerBootLimit, cancel))
+            boot();
+    };
+    detach(later(m_options.clock, boot, m_delayedStarts.token()));
 }
 
 void PelorinApp::reportEarlierCrashesLater()

@@ -215,7 +215,7 @@ void AppModel::installHooks()
     });
 }
 
-void AppModel::launch()
+void AppModel::launch(RunnerBoot runner)
 {
     if (m_launched)
         return;
@@ -237,7 +237,8 @@ void AppModel::launch()
 
     if (m_deps.applyAppearance)
         m_deps.applyAppearance(m_appearance);
-    m_supervisor->boot();
+    if (runner == RunnerBoot::Now)
+        m_supervisor->boot();
     m_notifier->requestAuthorization();
     m_notifier->onOpen = [self = QPointer(this)] {
         if (self)

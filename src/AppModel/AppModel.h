@@ -112,8 +112,9 @@ public:
 
     // Restores the cloud sign-in from the keyring, then starts the runner, notifications, approval
     // centers, the activity poll and the two account watchers; applies the stored appearance and
-    // the stored start route. Call once.
-    void launch();
+    // the stored start route. Call once. With RunnerBoot::Later the caller boots the supervisor.
+    enum class RunnerBoot { Now, Later };
+    void launch(RunnerBoot runner = RunnerBoot::Now);
 
     // Owned services.
     RunnerSupervisor &supervisor() const { return *m_supervisor; }

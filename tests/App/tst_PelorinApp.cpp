@@ -87,6 +87,37 @@ private Q_SLOTS:
         QCOMPARE(painted.count(), 1);
     }
 
+    // The runner's link starts once the first frame is up (the manual clock never moves here), or,
+    // when that frame never comes, after the limit.
+    void runnerLinkStartsAfterTheFirstPaintOrTheLimit()
+    {
+        for (const bool painted : { true, false }) {
+            Test::ShellHarness h;
+            QVERIFY(h.runner.listen());
+            h.port = h.runner.port();
+            auto &app = h.make();
+            QSignalSpy paints(&app, &PelorinApp::mainWindowPainted);
+            app.launch();
+            const auto askedForHealth = [&] {
+                const auto requests = h.runner.requests();
+                return std::ranges::any_of(
+                    requests, [](const auto &request) { return request.path == u"/api/health"; });
+            };
+            if (painted) {
+                QTRY_COMPARE(paints.count(), 1);
+                QTRY_VERIFY(askedForHealth());
+                continue;
+            }
+            QVERIFY(app.mainWindowWidget());
+            app.mainWindowWidget()->hide();
+            QCoreApplication::processEvents();
+            QCOMPARE(h.runner.requestCount(), 0);
+            h.clock.advance(std::chrono::milliseconds(PelorinApp::runnerBootLimit).count());
+            QTRY_VERIFY(askedForHealth());
+            QCOMPARE(paints.count(), 0);
+        }
+    }
+
     // Closed and opened again (the tray's "Open Pelorin"), the window is where and as it was.
     void reopenedMainWindowKeepsItsPlaceSizeAndPage()
     {
