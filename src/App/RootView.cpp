@@ -166,7 +166,6 @@ RootView::RootView(AppModel &model, QWidget *parent)
     , m_detailColumn(new QWidget)
     , m_detailLayout(new QVBoxLayout(m_detailColumn))
     , m_ask(new QToolButton)
-    , m_notice(new NavigationNoticeBar([this] { m_root->dismissNotice(); }))
     , m_agent(new QWidget)
     , m_sheets(new SheetPresenter(this))
 {
@@ -213,7 +212,6 @@ RootView::RootView(AppModel &model, QWidget *parent)
     header->addStretch(1);
     header->addWidget(m_ask);
     m_detailLayout->addLayout(header);
-    m_detailLayout->addWidget(m_notice);
 
     connect(m_root.get(), &RootModel::navigationChanged, this, &RootView::syncNavigation);
     connect(m_root.get(), &RootModel::sidebarVisibleChanged, this, &RootView::syncSidebarVisible);
@@ -429,6 +427,13 @@ void RootView::refreshPage()
 void RootView::syncNotice()
 {
     const auto &notice = m_app.navigationNotice();
+    // Built with the first notice: most launches never show one.
+    if (!m_notice && !notice)
+        return;
+    if (!m_notice) {
+        m_notice = new NavigationNoticeBar([this] { m_root->dismissNotice(); });
+        m_detailLayout->insertWidget(1, m_notice); // under the header, above the page
+    }
     m_notice->setVisible(notice.has_value());
     if (notice)
         m_notice->setMessage(*notice);

@@ -41,6 +41,7 @@ public:
     RootModel &rootModel() const { return *m_root; }
     NavRail *rail() const { return m_rail; }
     SidebarPanel *sidebar() const { return m_sidebar; }
+    // Null until the first notice.
     NavigationNoticeBar *noticeBar() const { return m_notice; }
     QWidget *detail() const { return m_detail; }
     QWidget *agentColumn() const { return m_agent; }
@@ -77,7 +78,7 @@ private:
     QVBoxLayout *m_detailLayout;
     QString m_title;
     QToolButton *m_ask;
-    NavigationNoticeBar *m_notice;
+    NavigationNoticeBar *m_notice = nullptr;
     QWidget *m_detail = nullptr;
     QString m_detailKey;
     QWidget *m_agent;

@@ -711,8 +711,13 @@ private Q_SLOTS:
         h.model->setSelection(SidebarItem::Settings);
         QCOMPARE(view.detailTitle(), QStringLiteral("Settings"));
         QCOMPARE(view.window()->windowTitle(), QStringLiteral("Settings"));
+        QVERIFY(!view.noticeBar()); // built with the first notice
         h.model->setNavigationNotice(QStringLiteral("That run is not on this computer."));
+        QVERIFY(view.noticeBar());
         QVERIFY(view.noticeBar()->isVisible());
+        // Between the header and the page.
+        QTRY_VERIFY(view.noticeBar()->geometry().top() > 0
+            && view.noticeBar()->geometry().bottom() < view.detail()->geometry().top());
         QTest::mouseClick(view.noticeBar()->dismissButton(), Qt::LeftButton);
         QVERIFY(!h.model->navigationNotice());
         QVERIFY(!view.noticeBar()->isVisible());
