@@ -209,9 +209,6 @@ QString PelorinApp::crashRecordFolder()
 void PelorinApp::launch()
 {
     if (m_options.collectCrashes) {
-        const CrashRecorder::ReportHeader header { AppInfo::bundleID(), AppInfo::version(), AppInfo::build(),
-            AppInfo::osVersion(), SystemCrashReports::executableName() };
-        CrashRecorder::collect(crashRecordFolder(), SystemCrashReports::directory(), header);
         m_watchdog = new HangWatchdog(this);
         m_watchdog->onHang = [](qint64 silentMs) { CrashCollector::shared().hangStarted(silentMs); };
         connect(m_watchdog, &HangWatchdog::hangEnded, this, [](qint64 silentMs) {
@@ -223,21 +220,32 @@ void PelorinApp::launch()
     ErrorReporting::install(m_model->cloud(), errorReportingDelay, *m_options.clock, m_delayedStarts.token());
     reportEarlierCrashesLater();
     m_model->launch(AppModel::RunnerBoot::Later);
-    bootRunnerAfterFirstPaint();
+    afterFirstPaint();
     openMainWindow();
 }
 
-// The probe, its client and what its answer sets off are work the first frame does not show: until
-// the first health check answers, the shell shows no runner found yet either way.
-void PelorinApp::bootRunnerAfterFirstPaint()
+// Work the first frame does not show. The runner's probe, its client and what its answer sets off:
+// until the first health check answers, the shell shows no runner found yet either way. Earlier
+// crash records: their reports go out only after crashReportDelay.
+void PelorinApp::afterFirstPaint()
 {
-    auto boot = [model = m_model.get()] { model->supervisor().boot(); }; // a second boot does nothing
-    connect(this, &PelorinApp::mainWindowPainted, this, boot);
-    auto later = [](Clock *clock, std::function<void()> boot, CancellationToken cancel) -> QCoro::Task<> {
-        if (co_await clock->sleep(runnerBootLimit, cancel))
-            boot();
+    auto done = std::make_shared<bool>(false);
+    auto work = [this, done] {
+        if (std::exchange(*done, true))
+            return;
+        if (m_options.collectCrashes) {
+            const CrashRecorder::ReportHeader header { AppInfo::bundleID(), AppInfo::version(),
+                AppInfo::build(), AppInfo::osVersion(), SystemCrashReports::executableName() };
+            CrashRecorder::collect(crashRecordFolder(), SystemCrashReports::directory(), header);
+        }
+        m_model->supervisor().boot();
     };
-    detach(later(m_options.clock, boot, m_delayedStarts.token()));
+    connect(this, &PelorinApp::mainWindowPainted, this, work);
+    auto later = [](Clock *clock, std::function<void()> work, CancellationToken cancel) -> QCoro::Task<> {
+        if (co_await clock->sleep(firstPaintLimit, cancel))
+            work();
+    };
+    detach(later(m_options.clock, work, m_delayedStarts.token()));
 }
 
 void PelorinApp::reportEarlierCrashesLater()

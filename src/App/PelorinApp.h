@@ -61,8 +61,9 @@ public:
     // Fusion with our light or dark palette; System follows the desktop's colour scheme.
     static void applyAppearance(Appearance appearance);
     static constexpr std::chrono::seconds crashReportDelay { 3 };
-    // The runner's link starts after the first frame, or after this when that frame is never painted.
-    static constexpr std::chrono::seconds runnerBootLimit { 1 };
+    // The runner's link and the earlier crash records wait for the first frame, or this when that
+    // frame is never painted.
+    static constexpr std::chrono::seconds firstPaintLimit { 1 };
 
     explicit PelorinApp(std::unique_ptr<AppModel> model);
     PelorinApp(std::unique_ptr<AppModel> model, Options options);
@@ -131,7 +132,7 @@ private:
     void syncNoTrayPanel();
     TrayPanel *ensurePanel();
     void reportEarlierCrashesLater();
-    void bootRunnerAfterFirstPaint();
+    void afterFirstPaint();
 
     std::unique_ptr<AppModel> m_model;
     Options m_options;

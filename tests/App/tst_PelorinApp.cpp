@@ -5,7 +5,9 @@
 #include "ShellHarness.h"
 #include "TestRegistry.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 
 using namespace Pelorin;
 using Reply = PelorinApp::QuitReply;
@@ -112,10 +114,44 @@ private Q_SLOTS:
             app.mainWindowWidget()->hide();
             QCoreApplication::processEvents();
             QCOMPARE(h.runner.requestCount(), 0);
-            h.clock.advance(std::chrono::milliseconds(PelorinApp::runnerBootLimit).count());
+            h.clock.advance(std::chrono::milliseconds(PelorinApp::firstPaintLimit).count());
             QTRY_VERIFY(askedForHealth());
             QCOMPARE(paints.count(), 0);
         }
+    }
+
+    // An earlier crash's record is read after the first frame, not before it.
+    void earlierCrashRecordsAreCollectedAfterTheFirstPaint()
+    {
+        Test::ShellHarness h;
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", h.dir.filePath(QStringLiteral("data")).toUtf8());
+        const auto restore = qScopeGuard([&] {
+            if (dataHome.isNull())
+                qunsetenv("XDG_DATA_HOME");
+            else
+                qputenv("XDG_DATA_HOME", dataHome);
+        });
+        QVERIFY(QDir().mkpath(PelorinApp::crashRecordFolder()));
+        // Of a process id above any the kernel hands out: one that has ended. Unreadable, it is dropped.
+        QFile record(PelorinApp::crashRecordFolder() + u"/999999999.record");
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write("not a record");
+        record.close();
+
+        PelorinApp::Options options;
+        options.clock = &h.clock;
+        options.trayAvailable = false;
+        options.desktopNotifications = false;
+        options.exitApplication = [] {};
+        options.reportEarlierCrashes = [](bool) {};
+        h.shell
+            = std::make_unique<PelorinApp>(std::make_unique<AppModel>(h.dependencies()), std::move(options));
+        QSignalSpy paints(h.shell.get(), &PelorinApp::mainWindowPainted);
+        h.shell->launch();
+        QVERIFY(record.exists());
+        QTRY_COMPARE(paints.count(), 1);
+        QTRY_VERIFY(!record.exists());
     }
 
     // Closed and opened again (the tray's "Open Pelorin"), the window is where and as it was.
