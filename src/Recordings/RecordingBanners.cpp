@@ -182,9 +182,11 @@ RecordingPermissionBanner::RecordingPermissionBanner(
 
 void RecordingPermissionBanner::sync()
 {
-    const std::optional<QString> &warning = m_model.permissionWarning();
+    const std::optional<Outside> &warning = m_model.permissionWarning();
     setVisible(warning.has_value());
-    m_text->setText(warning.value_or(QString()));
+    // Two lines of it show: the whole laid out held the window.
+    m_text->setText(warning ? warning->wrapped(OutsideText::shownLimit, 2) : QString());
+    m_text->setToolTip(warning ? warning->toolTip() : QString());
 }
 
 void RecordingPermissionBanner::paintEvent(QPaintEvent *)

@@ -35,7 +35,7 @@ using ViewerSuggestions = ListUnder<"suggestions", RecordingSuggestion>;
 // "No summary yet".
 struct ViewerSummary
 {
-    std::optional<QString> summary;
+    std::optional<Outside> summary;
 
     PELORIN_JSON_READ_RECORD(ViewerSummary)
     static constexpr FieldTable fields { field("summary", &ViewerSummary::summary) };

@@ -84,7 +84,7 @@ public:
     // "Couldn't load: frames and events." and a line per reason, or empty.
     QString partsError() const;
     void retryParts();
-    const std::optional<QString> &summary() const { return m_summary; }
+    const std::optional<Outside> &summary() const { return m_summary; }
     // Why the last read of the summary failed; none once one is read.
     const std::optional<QString> &summaryError() const { return m_summaryError; }
     const QList<RecordingSuggestion> &suggestions() const { return m_suggestions; }
@@ -216,7 +216,7 @@ private:
     bool m_eventsLoaded = false;
     bool m_notesLoaded = false;
     bool m_suggestionsLoaded = false;
-    std::optional<QString> m_summary;
+    std::optional<Outside> m_summary;
     std::optional<QString> m_summaryError;
     QList<RecordingSuggestion> m_suggestions;
     bool m_summarizing = false;

@@ -686,7 +686,7 @@ QWidget *RecordingViewerView::buildAI()
 void RecordingViewerView::syncAI()
 {
     const bool live = m_model->isLive();
-    const std::optional<QString> &summary = m_model->summary();
+    const std::optional<Outside> &summary = m_model->summary();
     m_summarize->setText(summary ? tr("Regenerate") : tr("Summarize"));
     m_summarize->setEnabled(!m_model->summarizing() && !live);
     const bool empty = !summary || summary->isEmpty();
@@ -703,8 +703,8 @@ void RecordingViewerView::syncAI()
     // paragraph of 400 lines).
     QTextCursor once(m_summary->document());
     once.beginEditBlock();
-    m_summary->document()->setMarkdown(OutsideText::shownPart(summary.value_or(QString()),
-                                           OutsideText::detailLimit, OutsideText::detailLines),
+    m_summary->document()->setMarkdown(
+        summary.value_or(Outside()).shown(OutsideText::detailLimit, OutsideText::detailLines),
         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownNoHTML));
     once.endEditBlock();
     m_summary->setVisible(!m_model->summarizing() && !empty);

@@ -122,7 +122,7 @@ QCoro::Task<> RecordingsModel::keyedLoad(bool wait, CancellationToken cancel)
     co_await load();
 }
 
-void RecordingsModel::setPermissionWarning(std::optional<QString> warning)
+void RecordingsModel::setPermissionWarning(std::optional<Outside> warning)
 {
     if (m_permissionWarning == warning)
         return;
@@ -522,8 +522,8 @@ QCoro::Task<> RecordingsModel::handle(RunnerEvent event)
             setLive(std::move(live));
         }
     } else if (type == u"recording_permission_warning") {
-        setPermissionWarning(data["message"].string().value_or(
-            QStringLiteral("Screen Recording permission is missing, so frames can't be captured.")));
+        setPermissionWarning(Outside(data["message"].string().value_or(
+            QStringLiteral("Screen Recording permission is missing, so frames can't be captured."))));
     }
     if (!self)
         co_return;

@@ -91,8 +91,8 @@ public:
     const std::optional<Storage> &storage() const { return m_storage; }
     const QHash<QString, LiveStats> &live() const { return m_live; }
     std::optional<LiveStats> liveStats(const QString &id) const;
-    const std::optional<QString> &permissionWarning() const { return m_permissionWarning; }
-    void setPermissionWarning(std::optional<QString> warning);
+    const std::optional<Outside> &permissionWarning() const { return m_permissionWarning; }
+    void setPermissionWarning(std::optional<Outside> warning);
     bool busy() const { return m_busy; }
     ActionErrorSlot &actionError() { return m_actionError; }
     // The page's stack of opened session ids; the viewer shows the top one.
@@ -180,7 +180,7 @@ private:
     QString m_tag;
     std::optional<Storage> m_storage;
     QHash<QString, LiveStats> m_live;
-    std::optional<QString> m_permissionWarning;
+    std::optional<Outside> m_permissionWarning;
     bool m_busy = false;
     ActionErrorSlot m_actionError;
     NavPath m_path;

@@ -88,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(viewer.position(), 0); // a finished recording opens on its first frame
         QCOMPARE(viewer.annotations().size(), 2);
         QCOMPARE(viewer.noteMarkers(), QList<qint64> { 3 }); // the note of a missing frame gives nothing
-        QCOMPARE(viewer.summary(), u"<b>Typed</b>"_s);
+        QCOMPARE(viewer.summary(), std::optional(Outside(u"<b>Typed</b>"_s)));
         QCOMPARE(viewer.suggestions().first().title.wire(), u"Login"_s);
         QVERIFY(viewer.eventsExhausted());
         QVERIFY(viewer.subtitle().endsWith(u" · 1m 0s · 120 events · 4 frames"_s));
@@ -299,12 +299,12 @@ private Q_SLOTS:
         f.makeReady();
         RecordingViewerModel viewer(*f.model, u"s/1"_s, std::nullopt);
         QCoro::waitFor(viewer.loadAll());
-        QCOMPARE(viewer.summary(), u"<b>Typed</b>"_s);
+        QCOMPARE(viewer.summary(), std::optional(Outside(u"<b>Typed</b>"_s)));
 
         f.actions[base + u"summarize"_s] = Test::FakeResponse::json(R"({"error":"No model"})", 503);
         QCoro::waitFor(viewer.summarize());
         QCOMPARE(viewer.actionError().value()->title, u"Couldn't summarize the recording"_s);
-        QCOMPARE(viewer.summary(), u"<b>Typed</b>"_s); // kept
+        QCOMPARE(viewer.summary(), std::optional(Outside(u"<b>Typed</b>"_s))); // kept
         f.actions[base + u"summarize"_s] = Test::FakeResponse::json(R"({"ok":true})");
         QCoro::waitFor(viewer.summarize());
         QVERIFY(!viewer.summary()); // no text: cleared
@@ -316,7 +316,7 @@ private Q_SLOTS:
         f.runner.clearRequests();
         QCoro::waitFor(viewer.analyze());
         QCOMPARE(f.gets("/summary"), 1);
-        QCOMPARE(viewer.summary(), u"<b>Typed</b>"_s);
+        QCOMPARE(viewer.summary(), std::optional(Outside(u"<b>Typed</b>"_s)));
         QCOMPARE(viewer.visibleSuggestions().size(), 2);
         f.runner.clearRequests();
         QCoro::waitFor(viewer.analyze());

@@ -396,7 +396,7 @@ private Q_SLOTS:
         QHash<QString, LiveStats> seen = f.page.live();
         seen.remove(u"marker"_s);
         QCOMPARE(seen, live);
-        QCOMPARE(f.page.permissionWarning().value_or(QString()), warning);
+        QCOMPARE(f.page.permissionWarning().value_or(Outside()).wire(), warning);
         QCOMPARE(f.page.find(u"a"_s)->status, u"stopped"_s);
     }
 
@@ -448,7 +448,7 @@ private Q_SLOTS:
         QFETCH(int, reloads);
         RecordingsReady f;
         f.actions[u"POST /api/recordings/start"_s] = Test::FakeResponse::json(reply);
-        f.page.setPermissionWarning(u"old"_s);
+        f.page.setPermissionWarning(Outside(u"old"_s));
         JSONValue settings = JSONValue::object({ { u"frameRate"_s, JSONValue::number(1.5) } });
         const std::optional<QString> error
             = QCoro::waitFor(f.page.startRecording(u"Demo"_s, u"manual"_s, settings));

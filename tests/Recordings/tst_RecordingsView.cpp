@@ -519,6 +519,19 @@ private Q_SLOTS:
         QVERIFY(!banner->isVisible());
     }
 
+    // A megabyte warning shows its start: the whole of it laid out in the banner held the window.
+    void permissionBannerShowsTheStartOfALongWarning()
+    {
+        ViewReady f;
+        const QString huge(1'000'000, u'w');
+        f.pushEvent(R"({"type":"recording_permission_warning","payload":{"sessionId":"live","message":")"
+            + huge.toUtf8() + R"("}})");
+        RecordingPermissionBanner *banner = f.view->permissionBanner();
+        QTRY_VERIFY(banner->isVisible());
+        QVERIFY(banner->text()->text().startsWith(u"www"));
+        QVERIFY(banner->text()->text().size() <= 2 * OutsideText::shownLimit);
+    }
+
     // A note whose add failed stays in its prompt, with why; it closes once the runner took it.
     void aNoteStaysInItsPromptUntilItWasAdded()
     {
