@@ -54,7 +54,7 @@ struct QualityReply
 
 struct BlameReply
 {
-    std::optional<QString> blame;
+    std::optional<Outside> blame;
     std::optional<double> confidence;
     std::optional<Outside> reason;
     static constexpr FieldTable fields {
@@ -151,7 +151,9 @@ QList<Dimension> dimensions(const Card &quality)
 
 QString blameTitle(const Card &blame)
 {
-    return titleCase(blame.blame.value_or(QStringLiteral("unknown")));
+    // Cased once bounded: the heading is a few words, not the whole of what came.
+    return blame.blame ? titleCase(blame.blame->wrapped(OutsideText::shownLimit, 2))
+                       : QStringLiteral("Unknown");
 }
 
 std::optional<QString> confidenceText(const Card &blame)

@@ -47,7 +47,7 @@ struct Card
     std::optional<double> score;
     std::optional<QMap<QString, double>> dimensions;
     // blame
-    std::optional<QString> blame;
+    std::optional<Outside> blame;
     std::optional<double> confidence;
     std::optional<Outside> reason;
     // postmortem
@@ -62,7 +62,8 @@ struct Card
 QString scoreText(const Card &quality); // the whole number, "—" without one
 NamedColor scoreColor(const Card &quality);
 QList<Dimension> dimensions(const Card &quality);
-QString blameTitle(const Card &blame); // "Flaky Selector", "Unknown"
+// "Flaky Selector", "Unknown": the start of the runner's word, as a wrapping heading shows it.
+QString blameTitle(const Card &blame);
 std::optional<QString> confidenceText(const Card &blame); // "Confidence 82%"
 // The postmortem, else its summary, as a wrapping label shows it.
 QString postmortemText(const Card &postmortem);

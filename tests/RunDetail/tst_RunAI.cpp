@@ -231,9 +231,10 @@ void tst_RunAI::longRepliesShowTheirStart()
     QVERIFY(f.start(QStringLiteral("failed")));
     for (const QString &section : RunAI::sections)
         f.runner.server.route("GET", u"/api/runs/r1/ai/" + section,
-            FakeResponse::json(R"({"score":9,"blame":"x","reason":")" + text + R"(","clusterLabel":")" + text
-                + R"(","postmortem":")" + text + R"(","failureCause":")" + text + R"(","suggestions":[")"
-                + text + R"(",{"title":")" + text + R"(","detail":")" + text + R"("}]})"));
+            FakeResponse::json(R"({"score":9,"blame":")" + text + R"(","reason":")" + text
+                + R"(","clusterLabel":")" + text + R"(","postmortem":")" + text + R"(","failureCause":")"
+                + text + R"(","suggestions":[")" + text + R"(",{"title":")" + text + R"(","detail":")" + text
+                + R"("}]})"));
     RunDetailModel &model = f.make();
     QVERIFY(f.load());
     RunAIPane pane(model);
