@@ -17,7 +17,7 @@ QString runnerAgentNewId()
 
 struct RunnerAgentToolCall
 {
-    QString tool;
+    Outside tool;
     std::optional<JSONValue> args;
 
     PELORIN_JSON_READ_RECORD(RunnerAgentToolCall)
@@ -29,7 +29,7 @@ struct RunnerAgentToolCall
 
 struct RunnerAgentToolResult
 {
-    QString tool;
+    Outside tool;
     std::optional<JSONValue> result;
     std::optional<Outside> error;
 

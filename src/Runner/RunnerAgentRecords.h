@@ -36,12 +36,12 @@ struct RunnerAgentMessage
 
     struct ToolCall
     {
-        QString tool;
+        Outside tool;
         JSONValue args;
     };
     struct ToolResult
     {
-        QString tool;
+        Outside tool;
         JSONValue result; // null when the runner sent none
         std::optional<Outside> error;
     };

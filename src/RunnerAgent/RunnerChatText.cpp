@@ -79,7 +79,7 @@ QString RunnerChat::argumentsTooltip(const JSONValue &args)
 RunnerChat::ToolCardHeader RunnerChat::toolCardHeader(const RunnerAgentMessage &message)
 {
     if (!message.toolResult)
-        return { u"tool"_s, std::nullopt };
+        return { Outside(u"tool"_s), std::nullopt };
     return { message.toolResult->tool, message.toolResult->error };
 }
 

@@ -40,7 +40,7 @@ QString argumentsTooltip(const JSONValue &args);
 
 struct ToolCardHeader
 {
-    QString name; // "tool" when the message carries no result
+    Outside name; // "tool" when the message carries no result
     std::optional<Outside> error; // any error text, even empty, makes an error card
 };
 ToolCardHeader toolCardHeader(const RunnerAgentMessage &message);

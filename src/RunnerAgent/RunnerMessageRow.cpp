@@ -97,7 +97,8 @@ void RunnerMessageRow::rebuild()
         row->addWidget(ChatPieces::symbol(u"wrench.and.screwdriver"_s, Theme::secondaryLabel(), 14));
         QLabel *calling = textLabel(u"Calling "_s, 12.0 / 13.0, QFont::Normal, Theme::secondaryLabel());
         row->addWidget(calling);
-        m_toolCallName = new QLabel(m_message.toolCall->tool);
+        // Ends in "…" where the row is narrow: a long name widened the transcript.
+        m_toolCallName = new ElidedLabel(m_message.toolCall->tool.row());
         m_toolCallName->setTextFormat(Qt::PlainText);
         m_toolCallName->setFont(Theme::callout(font(), true));
         row->addWidget(m_toolCallName);

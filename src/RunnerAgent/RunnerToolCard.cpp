@@ -62,7 +62,8 @@ RunnerToolCard::RunnerToolCard(
     m_symbol = new QLabel;
     m_symbol->setFixedSize(14, 14);
     row->addWidget(m_symbol);
-    m_name = new QLabel;
+    // Ends in "…" where the card is narrow: a long name widened the transcript.
+    m_name = new ElidedLabel;
     m_name->setTextFormat(Qt::PlainText);
     QFont mono = Theme::callout(font(), true);
     mono.setWeight(QFont::Medium);
@@ -110,10 +111,10 @@ void RunnerToolCard::fill()
 {
     const RunnerChat::ToolCardHeader head = RunnerChat::toolCardHeader(m_message);
     m_error = head.error.has_value();
-    m_header->setAccessibleName(head.name);
+    m_header->setAccessibleName(head.name.row());
     m_symbol->setPixmap(Icons::pixmap(m_error ? u"xmark.octagon.fill"_s : u"checkmark.circle.fill"_s, 14,
         Theme::color(m_error ? NamedColor::Red : NamedColor::Green), m_symbol->devicePixelRatioF()));
-    m_name->setText(head.name);
+    m_name->setText(head.name.row());
     // One line: the header keeps its height whatever the error says.
     m_subtitle->setText(m_error ? head.error->shown(OutsideText::shownLimit, 1) : u"Completed"_s);
     m_subtitle->setToolTip(m_error ? head.error->toolTip() : u"Completed"_s);

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QVERIFY(message);
         QCOMPARE(message->role, RunnerAgentMessage::Role::Assistant);
         QVERIFY(message->toolResult && message->toolResult->result.isNull());
-        QCOMPARE(message->toolCall->tool, u"c"_s);
+        QCOMPARE(message->toolCall->tool.wire(), u"c"_s);
         QVERIFY(!message->createdAt.isValid()); // dated by its reader
         QVERIFY(!message->id.isEmpty()); // one of ours
         // Nothing of another type reads as a message or a conversation.

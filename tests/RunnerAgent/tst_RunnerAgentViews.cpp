@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "PageWidths.h"
 #include "Runner/RunnerAgentStore.h"
 #include "Runner/RunnerEvent.h"
 #include "RunnerAgent/RunnerAgentPageModel.h"
@@ -577,7 +578,7 @@ private Q_SLOTS:
         RunnerAgentMessage huge = bare;
         huge.content = QString(1024 * 1024, u'r');
         huge.toolResult
-            = RunnerAgentMessage::ToolResult { u"read"_s, {}, Outside(QString(1024 * 1024, u'e')) };
+            = RunnerAgentMessage::ToolResult { Outside(u"read"_s), {}, Outside(QString(1024 * 1024, u'e')) };
         RunnerMessageRow large(huge, actions);
         large.resize(600, 200);
         large.show();
@@ -591,6 +592,30 @@ private Q_SLOTS:
         QVERIFY(large.card()->copyButton());
         large.card()->copyButton()->click();
         QCOMPARE(QGuiApplication::clipboard()->text().size(), huge.content.size());
+    }
+
+    // A 300-character tool name, called or answered, ends in an ellipsis where the transcript is
+    // narrow instead of widening it; a megabyte one shows its start.
+    void longToolNamesKeepTheirRowsInsideTheTranscript()
+    {
+        RunnerRowActions actions;
+        for (const qsizetype length : { qsizetype(300), qsizetype(1'000'000) }) {
+            const QByteArray tool(length, 't');
+            const RunnerAgentMessage call = viewsParse(
+                R"({"id":"c","role":"assistant","content":"","toolCall":{"tool":")" + tool + R"("}})");
+            const RunnerAgentMessage result = viewsParse(
+                R"({"id":"r","role":"tool_result","content":"x","toolResult":{"tool":")" + tool + R"("}})");
+            RunnerMessageRow calling(call, actions);
+            RunnerMessageRow answered(result, actions);
+            for (RunnerMessageRow *row : { &calling, &answered }) {
+                row->resize(480, 200);
+                row->show();
+                QVERIFY2(Test::tooWide(row, 480).isEmpty(), qPrintable(Test::tooWide(row, 480)));
+                for (const QLabel *label : row->findChildren<QLabel *>())
+                    QVERIFY(label->text().size() <= OutsideText::shownLimit + 1);
+            }
+            QVERIFY(calling.toolCallLine());
+        }
     }
 
     void replyRowsCopyRetryAndRedrawWhenConfirmed()
@@ -965,12 +990,12 @@ private Q_SLOTS:
                         OutsideText::toolTip(RunnerChat::argumentsTooltip(message.toolCall->args)));
                     const QList<QLabel *> labels = shown->toolCallLine()->findChildren<QLabel *>();
                     QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
-                        [&](const QLabel *label) { return label->text() == message.toolCall->tool; }));
+                        [&](const QLabel *label) { return label->text() == message.toolCall->tool.wire(); }));
                     break;
                 }
                 case 2: {
                     RunnerToolCard *card = shown->card();
-                    QCOMPARE(card->header()->accessibleName(), message.toolResult->tool);
+                    QCOMPARE(card->header()->accessibleName(), message.toolResult->tool.wire());
                     QCOMPARE(card->isError(), message.toolResult->error.has_value());
                     QCOMPARE(card->subtitle(),
                         message.toolResult->error
