@@ -11,6 +11,7 @@
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QHash>
 #include <QPointer>
@@ -311,7 +312,7 @@ const WFStepPath &sortPath(const WFIssue &issue)
 struct ServerDiagnostic
 {
     std::optional<QString> severity;
-    std::optional<QString> message;
+    std::optional<Outside> message;
     std::optional<QString> member; // "field"
     std::optional<QString> stepPath;
     std::optional<qint64> stepIndex;
@@ -349,9 +350,11 @@ WFIssue issueFromDiagnostic(const ServerDiagnostic &diagnostic)
     } else if (diagnostic.stepIndex) {
         issue.path = WFStepPath::top(qsizetype(*diagnostic.stepIndex));
     }
-    issue.message = diagnostic.message.value_or(u"Invalid"_s);
-    if (issue.message == u"Required" && issue.field)
-        issue.message = *issue.field + u" is required";
+    // The runner's words are held as shown: an issue's line shows them beside our own.
+    const Outside message = diagnostic.message.value_or(Outside(u"Invalid"_s));
+    issue.message = message.wire() == u"Required" && issue.field
+        ? OutsideText::sentence(u"%1 is required"_s, Outside(*issue.field))
+        : message.shown();
     issue.code = diagnostic.code;
     return issue;
 }

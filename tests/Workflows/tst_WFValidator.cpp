@@ -5,6 +5,7 @@
 #include "Workflows/WorkflowLibrary.h"
 
 #include "Runner/ErrorReporting.h"
+#include "Shared/OutsideText.h"
 
 #include <QCoroTask>
 #include <QScopeGuard>
@@ -202,10 +203,23 @@ private Q_SLOTS:
         const auto issues = QCoro::waitFor(WFValidator::server(document, runner.link()));
         QVERIFY(issues);
         QCOMPARE(idsOf(*issues),
-            QStringList({ "info|1|url|url is required", "info|4|-|Invalid", "error|-|name|Too long",
-                "warning|0/thenSteps:0|x|Hm", "info|-|-|Required", "info|-|-|Invalid" }));
+            QStringList(
+                { "info|1|url|\u2068url\u2069 is required", "info|4|-|Invalid", "error|-|name|Too long",
+                    "warning|0/thenSteps:0|x|Hm", "info|-|-|Required", "info|-|-|Invalid" }));
         QCOMPARE(issues->at(2).code, std::optional<QString>("too_big"));
         QCOMPARE(issues->at(0).code, std::nullopt);
+
+        // A member named right to left stays before our words; a megabyte message shows its start.
+        runner.server.route("POST", "/api/workflows/validate-import",
+            FakeResponse::json(R"({"diagnostics":[{"message":"Required","field":"\u05d0\u05d1"},)"
+                               R"({"message":")"
+                + QByteArray(1'000'000, 'm') + R"("}]})"));
+        const auto named = QCoro::waitFor(WFValidator::server(document, runner.link()));
+        QVERIFY(named);
+        QCOMPARE(named->size(), 2);
+        QCOMPARE(named->at(0).message, QStringLiteral("\u2068\u05d0\u05d1\u2069 is required"));
+        QVERIFY(named->at(1).message.startsWith(QStringLiteral("mmm")));
+        QVERIFY(named->at(1).message.size() <= OutsideText::shownLimit + 1);
 
         const FakeRequest request = runner.server.lastRequest();
         // A list of the wrong items, or a finding of the wrong kinds, is no list of findings.
