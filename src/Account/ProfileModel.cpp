@@ -141,8 +141,8 @@ QCoro::Task<PaneResult> ProfileModel::fetch(RunnerClient client, CancellationTok
     if (!record)
         co_return std::unexpected(PaneError(record.error()));
     m_userId = record->id;
-    m_savedName = record->name.value_or(QString());
-    m_name = m_savedName;
+    m_savedName = record->name.value_or(Outside());
+    m_name = m_savedName.wire(); // the field edits the name as stored
     m_createdAt = record->createdAt;
     // A two-factor status that fails or has neither switch is named; the row says "Unknown".
     PaneResult loaded;
@@ -167,7 +167,7 @@ QString ProfileModel::trimmedName(const QString &name)
 bool ProfileModel::canRename() const
 {
     const QString trimmed = trimmedName(m_name);
-    return !trimmed.isEmpty() && trimmed != m_savedName && graphemeCount(trimmed) <= maximumNameLength;
+    return !trimmed.isEmpty() && trimmed != m_savedName.wire() && graphemeCount(trimmed) <= maximumNameLength;
 }
 
 void ProfileModel::rename()
@@ -187,7 +187,7 @@ QCoro::Task<> ProfileModel::renameTask(QString name)
     const bool done = co_await std::move(running);
     if (!self || !done)
         co_return;
-    m_savedName = name;
+    m_savedName = Outside(name);
     m_name = name;
     m_app.auth().rename(name);
     Q_EMIT changed();

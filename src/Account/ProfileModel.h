@@ -13,6 +13,7 @@
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -29,7 +30,7 @@ namespace Pelorin {
 struct AccountProfile
 {
     QString id;
-    std::optional<QString> name;
+    std::optional<Outside> name;
     std::optional<QDateTime> createdAt;
 
     PELORIN_JSON_READ_RECORD(AccountProfile)
@@ -71,7 +72,7 @@ public:
     const QString &userId() const { return m_userId; }
     const QString &name() const { return m_name; }
     void setName(const QString &name);
-    const QString &savedName() const { return m_savedName; }
+    const Outside &savedName() const { return m_savedName; }
     const std::optional<QDateTime> &createdAt() const { return m_createdAt; }
     std::optional<bool> mfaEnabled() const { return m_mfaEnabled; }
     const QString &currentPassword() const { return m_currentPassword; }
@@ -143,7 +144,7 @@ private:
     SaveExport m_saveExport;
     QString m_userId;
     QString m_name;
-    QString m_savedName;
+    Outside m_savedName;
     std::optional<QDateTime> m_createdAt;
     std::optional<bool> m_mfaEnabled;
     QString m_currentPassword;

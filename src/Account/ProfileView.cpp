@@ -284,7 +284,8 @@ QWidget *ProfileView::showDeleteSheet()
 
 void ProfileView::refreshIdentity()
 {
-    const QString avatarName = m_model->savedName().isEmpty() ? QStringLiteral("?") : m_model->savedName();
+    const QString avatarName
+        = m_model->savedName().isEmpty() ? QStringLiteral("?") : m_model->savedName().shown();
     if (avatarName != m_avatarName || m_avatarSlot->layout()->count() == 0) {
         m_avatarName = avatarName;
         while (QLayoutItem *item = m_avatarSlot->layout()->takeAt(0)) {

@@ -420,8 +420,8 @@ QCoro::Task<> BrowserTestingModel::scaffold(BrowserTestProject project)
         ? OutsideText::sentence(written + QStringLiteral("%2."), n, *project.projectDir)
         : OutsideText::sentence(written + QStringLiteral("the project."), n);
     // Each warning is the runner's, isolated after our words.
-    for (const QString &warning : files->warnings.value_or(QStringList()))
-        text += OutsideText::sentence(QStringLiteral(" %1"), Outside(warning));
+    for (const Outside &warning : files->warnings.value_or(QList<Outside>()))
+        text += OutsideText::sentence(QStringLiteral(" %1"), warning);
     setNotice(text);
 }
 

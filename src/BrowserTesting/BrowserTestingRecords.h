@@ -208,7 +208,7 @@ using BrowserActiveRunsReply = ListUnder<"activeRunIds", QString>;
 struct BrowserScaffoldReply
 {
     QList<JSONValue> files;
-    std::optional<QStringList> warnings;
+    std::optional<QList<Outside>> warnings;
     PELORIN_JSON_READ_RECORD(BrowserScaffoldReply)
     static constexpr FieldTable fields {
         field("files", &BrowserScaffoldReply::files),

@@ -124,7 +124,7 @@ private Q_SLOTS:
         h.load();
         QCOMPARE(h.model->state().phase().kind, LoadState::Kind::Loaded);
         QCOMPARE(h.model->userId(), u"u42"_s);
-        QCOMPARE(h.model->savedName(), u"Ada L"_s);
+        QCOMPARE(h.model->savedName().wire(), u"Ada L"_s);
         QCOMPARE(h.model->name(), u"Ada L"_s);
         QVERIFY(h.model->createdAt());
         QCOMPARE(h.model->mfaEnabled(), mfa < 0 ? std::optional<bool>() : std::optional<bool>(mfa == 1));
@@ -148,7 +148,7 @@ private Q_SLOTS:
         h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"id":"u1"})"));
         h.load();
         QCOMPARE(h.model->state().phase(), LoadState::loaded());
-        QCOMPARE(h.model->savedName(), QString());
+        QCOMPARE(h.model->savedName().wire(), QString());
         QVERIFY(!h.model->createdAt());
         h.f->runner.route("GET", u"/api/auth/profile"_s, FakeResponse::json(R"({"error":"db down"})", 500));
         h.load();
@@ -186,7 +186,7 @@ private Q_SLOTS:
         h.load();
         h.model->setName(u"Grace \t"_s);
         h.model->rename();
-        QTRY_COMPARE(h.model->savedName(), u"Grace"_s);
+        QTRY_COMPARE(h.model->savedName().wire(), u"Grace"_s);
         QCOMPARE(h.last("PATCH", u"/api/auth/profile"_s).body, QByteArray(R"({"name":"Grace"})"));
         QCOMPARE(h.model->name(), u"Grace"_s);
         QCOMPARE(h.auth().state(), RunnerAuth::State::signedIn(u"Grace"_s));
