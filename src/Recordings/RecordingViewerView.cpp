@@ -693,9 +693,9 @@ void RecordingViewerView::syncAI()
     // A summary that couldn't be read is not known to be none.
     const std::optional<QString> &unread = m_model->summaryError();
     m_summaryState->setText(m_model->summarizing() ? tr("Summarizing…")
-            : empty && unread                      ? tr("Couldn't load the summary: ") + *unread
-            : empty                                ? tr("No summary yet.")
-                                                   : QString());
+            : empty && unread ? OutsideText::sentence(tr("Couldn't load the summary: %1"), *unread)
+            : empty           ? tr("No summary yet.")
+                              : QString());
     m_summaryState->setVisible(m_model->summarizing() || empty);
     // Markdown without raw HTML: a summary is the runner's text, never markup to run. As far as a
     // detail shows: a megabyte laid out held the window for minutes. In one edit block, so the

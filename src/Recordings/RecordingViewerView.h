@@ -88,6 +88,7 @@ public:
     ErrorBanner *partsBanner() const { return m_partsBanner; }
     void addNote(); // the composer for the frame under the playhead
     QTextBrowser *summaryView() const { return m_summary; }
+    QLabel *summaryState() const { return m_summaryState; }
     QPushButton *summarizeButton() const { return m_summarize; }
     QPushButton *analyzeButton() const { return m_analyze; }
     QLabel *aiHint() const { return m_aiHint; }

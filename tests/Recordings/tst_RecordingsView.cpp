@@ -519,6 +519,21 @@ private Q_SLOTS:
         QVERIFY(!banner->isVisible());
     }
 
+    // Why a summary couldn't be read is the runner's: a megabyte of it shows its start after our words.
+    void aSummaryThatCouldNotBeReadSaysWhyInBrief()
+    {
+        ViewReady f;
+        RecordingViewerView *viewer = f.openDone(R"({"frames":[{"index":0}]})");
+        QVERIFY(viewer);
+        f.runner.route("GET", u"/api/recordings/done/summary"_s,
+            Test::FakeResponse::json(R"({"error":")" + QByteArray(1'000'000, 'e') + R"("})", 503));
+        QCoro::waitFor(viewer->model().loadAI());
+        const QString shown = viewer->summaryState()->text();
+        QVERIFY2(shown.startsWith(u"Couldn't load the summary: "_s), qPrintable(shown.left(40)));
+        QVERIFY(shown.contains(u"eee"_s));
+        QVERIFY(shown.size() <= 2 * OutsideText::shownLimit);
+    }
+
     // A megabyte warning shows its start: the whole of it laid out in the banner held the window.
     void permissionBannerShowsTheStartOfALongWarning()
     {
