@@ -4,6 +4,7 @@
 #include "Account/ProfileModel.h"
 #include "Account/ProfileView.h"
 #include "AppFixture.h"
+#include "PageWidths.h"
 #include "Panes/RunnerPane.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
@@ -94,6 +95,14 @@ private Q_SLOTS:
         QVERIFY(title->text().size() < 2000);
         QVERIFY(title->text().endsWith(u'…'));
         QVERIFY(!title->toolTip().isEmpty());
+
+        // A 300-character word for a name keeps the page inside its window.
+        ProfileViewHarness word(
+            R"({"id":"acc-1","name":")" + QByteArray(300, 'w') + R"(","hasPassword":true})");
+        QTRY_COMPARE(word.view->gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        word.view->show();
+        const QString wide = Test::tooWideAtEitherSize(*word.view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void gitHubAccountWithoutPasswordSetsOne()
