@@ -86,7 +86,7 @@ struct RecordingEventData
     std::optional<double> y;
     std::optional<Outside> button;
     std::optional<Outside> key;
-    std::optional<QStringList> modifiers;
+    std::optional<QList<Outside>> modifiers;
     std::optional<Outside> window;
     std::optional<Outside> app;
 
@@ -202,7 +202,7 @@ RecordingEvent RecordingEvent::decode(JSONDecoder &decoder)
         event.y = data->y;
         event.button = data->button;
         event.key = data->key;
-        event.modifiers = data->modifiers.value_or(QStringList());
+        event.modifiers = data->modifiers.value_or(QList<Outside>());
         event.window = data->window;
         event.app = data->app;
     }
@@ -254,8 +254,8 @@ QString RecordingEvent::detail(bool redactKeys) const
             return keyText;
         // The modifiers' names come from the runner too: each isolated, as the key is.
         QStringList keys;
-        for (const QString &modifier : modifiers)
-            keys.append(OutsideText::sentence(QStringLiteral("%1"), QStringView(modifier)));
+        for (const Outside &modifier : modifiers)
+            keys.append(OutsideText::sentence(QStringLiteral("%1"), modifier));
         keys.append(keyText);
         return keys.join(u'+');
     }

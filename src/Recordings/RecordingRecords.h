@@ -78,7 +78,7 @@ struct RecordingEvent
     std::optional<double> y;
     std::optional<Outside> button;
     std::optional<Outside> key;
-    QStringList modifiers;
+    QList<Outside> modifiers;
     std::optional<Outside> window;
     std::optional<Outside> app;
     std::optional<qint64> frameIndex;
