@@ -28,12 +28,38 @@ RecordingTableModel::RecordingTableModel(
     sync();
 }
 
+RecordingTableModel::Shown RecordingTableModel::shownOf(const RecordingSession &session)
+{
+    const Outside name = session.displayName();
+    Shown shown { name.row(), name.toolTip(), session.nameSortKey(), {}, {} };
+    // Names side by side: each isolated, so none reorders the next.
+    QStringList apps;
+    for (const Outside &app : session.apps.mid(0, 4))
+        apps.append(OutsideText::sentence(QStringLiteral("%1"), app));
+    shown.apps = apps.join(QStringLiteral(", "));
+    for (const Outside &tag : session.tags.mid(0, 3))
+        shown.tags.append(tag.row());
+    return shown;
+}
+
+const RecordingTableModel::Shown &RecordingTableModel::shownFor(const RecordingSession &session) const
+{
+    static const Shown none;
+    const auto found = m_shown.constFind(session.id.key());
+    return found == m_shown.cend() ? none : *found;
+}
+
 void RecordingTableModel::sync()
 {
     QStringList ids;
     ids.reserve(m_page.sessions().size());
-    for (const RecordingSession &session : m_page.sessions())
+    QHash<QString, Shown> shown;
+    shown.reserve(m_page.sessions().size());
+    for (const RecordingSession &session : m_page.sessions()) {
         ids.append(session.id.key());
+        shown.insert(session.id.key(), shownOf(session));
+    }
+    m_shown = std::move(shown);
     if (ids == m_ids) {
         if (!ids.isEmpty())
             Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
@@ -94,7 +120,7 @@ QString RecordingTableModel::cellText(const RecordingSession &session, int colum
     const QDateTime now = m_page.app().clock().now();
     switch (column) {
     case Name:
-        return session.displayName().row();
+        return shownFor(session).name;
     case Status:
         return session.statusLabel();
     case Started:
@@ -127,7 +153,7 @@ QVariant RecordingTableModel::data(const QModelIndex &index, int role) const
         if (column == Favorite)
             return s.isFavorite ? QStringLiteral("Remove from favourites")
                                 : QStringLiteral("Add to favourites");
-        return column == Name ? QVariant(s.displayName().toolTip()) : QVariant();
+        return column == Name ? QVariant(shownFor(s).toolTip) : QVariant();
     case Qt::TextAlignmentRole:
         return column == Events || column == Frames ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                     : QVariant();
@@ -136,7 +162,7 @@ QVariant RecordingTableModel::data(const QModelIndex &index, int role) const
     case SortRole:
         switch (column) {
         case Name:
-            return s.nameSortKey();
+            return shownFor(s).sortKey;
         case Started:
             return s.startedSortKey();
         case Duration:
@@ -148,19 +174,10 @@ QVariant RecordingTableModel::data(const QModelIndex &index, int role) const
         default:
             return {};
         }
-    case AppsRole: {
-        // Names side by side: each isolated, so none reorders the next.
-        QStringList apps;
-        for (const Outside &app : s.apps.mid(0, 4))
-            apps.append(OutsideText::sentence(QStringLiteral("%1"), app));
-        return apps.join(QStringLiteral(", "));
-    }
-    case TagsRole: {
-        QStringList tags;
-        for (const Outside &tag : s.tags.mid(0, 3))
-            tags.append(tag.row());
-        return tags;
-    }
+    case AppsRole:
+        return shownFor(s).apps;
+    case TagsRole:
+        return shownFor(s).tags;
     case ThumbnailRole:
         return m_thumbnails.image(s.id.key(), s.hasFrames());
     case FavoriteRole:

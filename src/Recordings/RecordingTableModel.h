@@ -7,6 +7,7 @@
 #include "Recordings/RecordingsModel.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 namespace Pelorin {
 
@@ -46,12 +47,26 @@ public:
     static QString clockText(qint64 seconds);
 
 private:
+    // What a row shows of its session's outside texts, made when the sessions are set: a view asks
+    // for a cell at every paint.
+    struct Shown
+    {
+        QString name;
+        QString toolTip;
+        QString sortKey;
+        QString apps;
+        QStringList tags;
+    };
+    static Shown shownOf(const RecordingSession &session);
+    const Shown &shownFor(const RecordingSession &session) const;
+
     void sync();
     QString cellText(const RecordingSession &session, int column) const;
 
     RecordingsModel &m_page;
     RecordingThumbnails &m_thumbnails;
     QStringList m_ids;
+    QHash<QString, Shown> m_shown; // by id
 };
 
 } // namespace Pelorin
