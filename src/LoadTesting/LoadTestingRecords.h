@@ -74,8 +74,8 @@ struct StressEndpoint
 {
     QUuid id = QUuid::createUuid(); // new for every endpoint built; never read or sent
     QString method = QStringLiteral("GET");
-    QString path = QStringLiteral("/");
-    QString body;
+    Outside path = Outside(QStringLiteral("/"));
+    Outside body;
     qint64 weight = 1;
 
     static StressEndpoint decode(JSONDecoder &decoder);

@@ -201,10 +201,10 @@ JSONValue StressConfigSheetModel::body() const
     QList<JSONValue> list;
     for (const StressEndpoint &endpoint : endpoints) {
         QList<JSONValue::Member> members { { QStringLiteral("method"), JSONValue(endpoint.method) },
-            { QStringLiteral("path"), JSONValue(endpoint.path) },
+            { QStringLiteral("path"), JSONValue(endpoint.path.wire()) },
             { QStringLiteral("weight"), JSONValue(std::max<qint64>(endpoint.weight, 1)) } };
         if (!endpoint.body.isEmpty())
-            members.append({ QStringLiteral("body"), JSONValue(endpoint.body) });
+            members.append({ QStringLiteral("body"), JSONValue(endpoint.body.wire()) });
         list.append(JSONValue::object(std::move(members)));
     }
     QList<EnvVarRow> trimmed = headers;

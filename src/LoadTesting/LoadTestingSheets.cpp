@@ -396,7 +396,7 @@ void StressConfigSheet::rebuildEndpoints()
             method->addItem(endpoint.method);
         method->setCurrentText(endpoint.method);
         method->setFixedWidth(90);
-        auto *path = new QLineEdit(endpoint.path);
+        auto *path = new QLineEdit(endpoint.path.wire()); // edited as stored
         path->setPlaceholderText(tr("Path"));
         path->setFont(Theme::callout(path->font(), true));
         auto *weight = new LoadStepSpinBox(1, 100, {});
@@ -413,7 +413,7 @@ void StressConfigSheet::rebuildEndpoints()
         row->addWidget(weight);
         row->addWidget(remove);
         blockLayout->addLayout(row);
-        auto *body = new QPlainTextEdit(endpoint.body);
+        auto *body = new QPlainTextEdit(endpoint.body.wire());
         body->setPlaceholderText(tr("JSON body"));
         body->setFont(Theme::callout(body->font(), true));
         body->setFixedHeight(body->fontMetrics().lineSpacing() * 4 + 12);
@@ -424,11 +424,11 @@ void StressConfigSheet::rebuildEndpoints()
             body->setVisible(text != u"GET");
         });
         connect(path, &QLineEdit::textChanged, this,
-            [edit](const QString &text) { edit([&](StressEndpoint &e) { e.path = text; }); });
+            [edit](const QString &text) { edit([&](StressEndpoint &e) { e.path = Outside(text); }); });
         connect(weight, &QSpinBox::valueChanged, this,
             [edit](int value) { edit([&](StressEndpoint &e) { e.weight = value; }); });
         connect(body, &QPlainTextEdit::textChanged, this,
-            [edit, body] { edit([&](StressEndpoint &e) { e.body = body->toPlainText(); }); });
+            [edit, body] { edit([&](StressEndpoint &e) { e.body = Outside(body->toPlainText()); }); });
         connect(remove, &QToolButton::clicked, this, [this, id] {
             m_model->removeEndpoint(id);
             QMetaObject::invokeMethod(this, &StressConfigSheet::rebuildEndpoints, Qt::QueuedConnection);

@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(config);
         QCOMPARE(config->endpoints.size(), 2);
         QCOMPARE(config->endpoints[0].method, u"GET"_s);
-        QCOMPARE(config->endpoints[0].path, u"/"_s);
+        QCOMPARE(config->endpoints[0].path.wire(), u"/"_s);
         QCOMPARE(config->endpoints[0].weight, 1);
         QVERIFY(config->endpoints[0].id != config->endpoints[1].id);
         QVERIFY(!JSONDecoder::decode<LoadTestConfig>(json(R"({"endpoints":[{},5]})")));
