@@ -101,9 +101,9 @@ private Q_SLOTS:
         QCOMPARE(model.targets().value(u"z9"_s), 150.0);
         QCOMPARE(model.labels().value(u"c3"_s), u"false"_s);
         QCOMPARE(model.workflows().size(), 3);
-        QCOMPARE(model.name(u"d4"_s), u"d4"_s);
-        QCOMPARE(model.name(u"z9"_s), u"Old one"_s);
-        QCOMPARE(model.name(u"q"_s), u"q"_s);
+        QCOMPARE(model.name(u"d4"_s).wire(), u"d4"_s);
+        QCOMPARE(model.name(u"z9"_s).wire(), u"Old one"_s);
+        QCOMPARE(model.name(u"q"_s).wire(), u"q"_s);
         QVERIFY(model.anomalyOn());
         QCOMPARE(model.sensitivity(), u"high"_s);
         QVERIFY(model.status(u"b2"_s)->met);
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(!model.status(u"a1"_s));
 
         // add: only workflows without a target; the picker resets, the value stays
-        QCOMPARE(model.candidates(), (QList<ConnSlaModel::Workflow> { { u"d4"_s, u"d4"_s } }));
+        QCOMPARE(model.candidates(), (QList<ConnSlaModel::Workflow> { { u"d4"_s, Outside(u"d4"_s) } }));
         QVERIFY(!model.canAdd());
         model.setNewWorkflow(u"d4"_s);
         model.setNewTarget(120);

@@ -101,10 +101,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("expired");
         QTest::newRow("empty") << QByteArray("{}") << u"Token"_s << u"No scopes · created — · never used"_s
                                << false;
-        QTest::newRow("expired") << QByteArray(
-            R"({"name":"CI","scopes":["read:runs","admin"],"expires_at":"2020-01-01T00:00:00Z"})")
-                                 << u"CI"_s << u"read:runs, admin · created — · never used · expired "_s
-                                 << true;
+        QTest::newRow("expired")
+            << QByteArray(
+                   R"({"name":"CI","scopes":["read:runs","admin"],"expires_at":"2020-01-01T00:00:00Z"})")
+            << u"CI"_s << u"\u2068read:runs\u2069, \u2068admin\u2069 · created — · never used · expired "_s
+            << true;
         QTest::newRow("future") << QByteArray(R"({"name":"CI","expires_at":"2099-01-01T00:00:00Z"})")
                                 << u"CI"_s << u"No scopes · created — · never used · expires "_s << false;
     }
@@ -166,7 +167,8 @@ private Q_SLOTS:
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first().body, QByteArray(R"({"name":"CI","scopes":["read:runs"]})"));
         // The list shows only the preview; the full token never reaches the rows.
-        QVERIFY(!model.tokens().first().preview.value_or(QString()).contains(QString::fromLatin1(devSecret)));
+        QVERIFY(!model.tokens().first().preview.value_or(Outside()).wire().contains(
+            QString::fromLatin1(devSecret)));
         model.clearReveal();
         QVERIFY(!model.reveal());
     }

@@ -332,8 +332,8 @@ private Q_SLOTS:
         QCOMPARE(cell(2, M::Status, M::ToneRole).toInt(), int(M::Tone::Red));
         QCOMPARE(cell(2, M::Direction, Qt::ToolTipRole).toString(), OutsideText::toolTip(u"outbound"_s));
         QCOMPARE(cell(3, M::Status).toString(), u"error"_s);
-        QCOMPARE(M::requestLine(model.events().at(1)), u"PUT /hooks/x"_s);
-        QCOMPARE(M::requestLine(model.events().at(0)), u"POST "_s);
+        QCOMPARE(M::requestLine(model.events().at(1)), u"\u2068PUT\u2069 \u2068/hooks/x\u2069"_s);
+        QCOMPARE(M::requestLine(model.events().at(0)), u"\u2068POST\u2069 \u2068\u2069"_s);
         // A reply without its list is unreadable and changes nothing: never an empty log.
         for (const char *reply : { "[]", R"({"events":{}})", "null", R"({"events":[1,"two",null]})",
                  R"({"events":[{"response_status":"abc"}]})", R"({"events":[{"created_at":"soon"}]})",
@@ -412,7 +412,7 @@ private Q_SLOTS:
         QCOMPARE(detailText(), u"Select an event"_s);
         view.table()->selectRow(0);
         QCOMPARE(view.model().selected(), std::optional(0));
-        QCOMPARE(view.requestLine()->text(), u"POST /a"_s);
+        QCOMPARE(view.requestLine()->text(), u"\u2068POST\u2069 \u2068/a\u2069"_s);
         QCOMPARE(view.payloadText()->text(), u"{\n  \"a\" : \"x\\/y\",\n  \"b\" : 1\n}"_s);
         QCOMPARE(view.responseText()->text(), u"fine"_s);
         QCOMPARE(detailText(), QString());
@@ -435,7 +435,7 @@ private Q_SLOTS:
         view.model().apply(*JSONValue::parse(R"({"events":[{"endpoint":"/in"},{"endpoint":"/in2"}]})"), 2);
         r.f.runner.release(1, FakeResponse::json(R"({"events":[{"endpoint":"/in"},{"endpoint":"/in2"}]})"));
         QCOMPARE(view.model().rowCount(), 1);
-        QCOMPARE(view.model().events().first().endpoint, u"/out"_s);
+        QCOMPARE(view.model().events().first().endpoint, Outside(u"/out"_s));
         QCOMPARE(view.model().selected(), std::optional(0));
 
         // A reload clears the selection.

@@ -240,8 +240,8 @@ private Q_SLOTS:
         QVERIFY(h.f->runUntil([&] { return !model->waiting(); }, 10000, 500));
         QCOMPARE(polls, 2);
         QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Authorized"_s)));
-        QCOMPARE(model->statusText(), u"Authorized as ada"_s);
-        QCOMPARE(model->scopes(), (QStringList { u"repo"_s, u"read:org"_s }));
+        QCOMPARE(model->statusText(), u"Authorized as \u2068ada\u2069"_s);
+        QCOMPARE(model->scopes(), (QList<Outside> { Outside(u"repo"_s), Outside(u"read:org"_s) }));
         QTRY_COMPARE(h.reloads, 1);
     }
 
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QCoro::waitFor(model->configure());
         QCOMPARE(h.sent("POST", u"/api/integrations/github/app/configure"_s).value(0).body,
             QByteArray(R"({"appId":"840917","privateKey":"-----BEGIN RSA PRIVATE KEY-----\nabc\n"})"));
-        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Verified Bot"_s)));
+        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Verified \u2068Bot\u2069"_s)));
         QCOMPARE(model->privateKey(), QString());
 
         // The reload brings the configured app: its installations load at once.
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(model->phase().kind, LoadState::Kind::Loaded);
         QCOMPARE(h.sent("GET", u"/api/integrations/github/webhook-log"_s).value(0).queryValue(u"limit"_s),
             u"20"_s);
-        QCOMPARE(ConnGitHubReposModel::repoName(model->repos().at(1)), u"repo"_s);
+        QCOMPARE(ConnGitHubReposModel::repoName(model->repos().at(1)).wire(), u"repo"_s);
         QVERIFY(model->projects(1).isEmpty());
         QVERIFY(model->flag(0, 0, u"autoTrigger"_s));
         QCOMPARE(ConnGitHubReposModel::kindLabel(model->projects(0).at(1)), u"App Testing"_s);
@@ -451,7 +451,7 @@ private Q_SLOTS:
         QVERIFY(ConnGitHubReposModel::deliveryDetail(push).endsWith(u" · 2 run(s) started"_s));
         QVERIFY(!ConnGitHubReposModel::deliveryFailed(push));
         QCOMPARE(ConnGitHubReposModel::deliveryTitle(model->log().at(1)),
-            OutsideText::isolated(u"pull_request.opened") + u" · "_s + OutsideText::isolated(u"owner/repo"));
+            u"\u2068pull_request\u2069.\u2068opened\u2069 · \u2068owner/repo\u2069"_s);
         QCOMPARE(ConnGitHubReposModel::deliveryDetail(model->log().at(1)), u"—"_s);
         QVERIFY(ConnGitHubReposModel::deliveryFailed(model->log().at(1)));
     }

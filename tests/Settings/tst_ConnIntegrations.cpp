@@ -433,11 +433,13 @@ private Q_SLOTS:
         QVERIFY(!model.isOn(ConnServiceSpec::storage()[1]));
         const QString port = QString::number(h.f->port);
         QCOMPARE(model.webhookAddress().value(), u"http://localhost:%1/api/hooks?a=localhost:%1"_s.arg(port));
-        QCOMPARE(model.setupSteps(), (QStringList { u"1. Open Developer settings"_s, u"2. Copy it"_s }));
+        QCOMPARE(model.setupSteps(),
+            (QStringList { u"1. \u2068Open Developer settings\u2069"_s, u"2. \u2068Copy it\u2069"_s }));
         const auto apps = model.oauthApps();
         QCOMPARE(apps.size(), 3);
-        QCOMPARE(apps[0], (IntegrationsModel::OAuthAppRow { u"OAuth app"_s, u"https://t.example/token"_s }));
-        QCOMPARE(apps[1].detail, QString::fromUtf8("Client c1 · a b"));
+        QCOMPARE(apps[0],
+            (IntegrationsModel::OAuthAppRow { u"OAuth app"_s, u"\u2068https://t.example/token\u2069"_s }));
+        QCOMPARE(apps[1].detail, u"Client \u2068c1\u2069 · \u2068a\u2069 \u2068b\u2069"_s);
         QCOMPARE(apps[2].detail, QString());
 
         // Custom OAuth apps missing or of the wrong shape are unreadable, never "No custom OAuth

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(onlyId.status, u"Unknown"_s);
         QCOMPARE(onlyId.tint, NamedColor::Red);
         QCOMPARE(onlyId.detail, QString());
-        QCOMPARE(onlyId.ref, std::optional(ConnPluginRef { u"p1"_s, u"Plugin"_s }));
+        QCOMPARE(onlyId.ref, std::optional(ConnPluginRef { u"p1"_s, Outside(u"Plugin"_s) }));
 
         auto none = PluginsModel::pluginRow(pluginsJSON("{}"));
         QCOMPARE(none.title, u"Plugin"_s);
@@ -75,10 +75,10 @@ private Q_SLOTS:
         auto full = PluginsModel::pluginRow(pluginsJSON(R"({"id":"x","name":"Mailer","version":2,
             "status":"LOADED","description":"","statusReason":"needs key","stepTypes":["click","type"],
             "channels":[]})"));
-        QCOMPARE(full.version, u"v2"_s);
+        QCOMPARE(full.version, u"v\u20682\u2069"_s);
         QCOMPARE(full.status, u"Loaded"_s);
         QCOMPARE(full.tint, NamedColor::Red); // only "loaded" exactly is green
-        QCOMPARE(full.detail, u"needs key\nSteps: click, type"_s);
+        QCOMPARE(full.detail, u"needs key\nSteps: \u2068click\u2069, \u2068type\u2069"_s);
         QCOMPARE(PluginsModel::pluginRow(pluginsJSON(R"({"status":"loaded"})")).tint, NamedColor::Green);
         QCOMPARE(PluginsModel::pluginRow(pluginsJSON(R"({"status":"gated"})")).tint, NamedColor::Orange);
         QCOMPARE(PluginsModel::titleCase(u"needs API  key"_s), u"Needs Api  Key"_s);
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTest::newRow("no id") << QByteArray(R"({"name":"N","hasWorkflow":true})") << u"N"_s << QString()
                                << false;
         QTest::newRow("empty description") << QByteArray(R"({"description":"","pluginId":"p"})") << u"Skill"_s
-                                           << QString::fromUtf8(" · from p") << false;
+                                           << u" · from \u2068p\u2069"_s << false;
     }
     void skillRows()
     {
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, message);
         PluginsHarness h;
-        ConnPluginConfigModel model(h.app(), { u"p"_s, u"P"_s });
+        ConnPluginConfigModel model(h.app(), ConnPluginRef { u"p"_s, Outside(u"P"_s) });
         model.setText(text);
         if (message.isEmpty())
             QVERIFY(!model.parseError());
@@ -215,7 +215,8 @@ private Q_SLOTS:
         h.f->runner.route("GET", u"/api/plugins/p%2F..%2Fx/config"_s,
             FakeResponse::json(R"({"config":{"b":1,"a":[true]},"configSchema":{"type":"object"}})"));
         h.f->runner.route("PUT", u"/api/plugins/p%2F..%2Fx/config"_s, FakeResponse::json("{}"));
-        auto model = std::make_shared<ConnPluginConfigModel>(h.app(), ConnPluginRef { u"p/../x"_s, u"P"_s });
+        auto model = std::make_shared<ConnPluginConfigModel>(
+            h.app(), ConnPluginRef { u"p/../x"_s, Outside(u"P"_s) });
         QVERIFY(!model->canSave()); // still loading
         QCoro::waitFor(model->load());
         QCOMPARE(model->phase(), LoadState::loaded());

@@ -647,7 +647,7 @@ private Q_SLOTS:
         QCOMPARE(all.title(), u"Audit log · \u2068All secrets\u2069"_s);
         QCoro::waitFor(all.load());
         QCOMPARE(all.rows().size(), 2);
-        QCOMPARE(all.rows()[0].action, u"b"_s);
+        QCOMPARE(all.rows()[0].action, Outside(u"b"_s));
 
         ConnSecret odd;
         odd.id = RowId::given(u"a/../x"_s);

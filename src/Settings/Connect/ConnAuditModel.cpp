@@ -33,9 +33,9 @@ QStringList ConnAuditModel::cells(const ConnAuditEntry &entry)
     }
     return {
         when,
-        entry.secretName.value_or(none),
-        entry.action ? SecretsModel::scopeText(*entry.action) : none,
-        entry.actor.value_or(none),
+        entry.secretName ? entry.secretName->row() : none,
+        entry.action ? Outside(SecretsModel::scopeText(entry.action->wire())).row() : none,
+        entry.actor ? entry.actor->row() : none,
         entry.workflowId.value_or(none),
     };
 }

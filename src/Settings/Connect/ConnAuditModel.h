@@ -4,6 +4,7 @@
 #include "Settings/Connect/SecretsModel.h"
 #include "Settings/System/SysRunner.h"
 #include "Shared/LoadState.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 
 #include <QObject>
@@ -14,9 +15,9 @@ namespace Pelorin {
 struct ConnAuditEntry
 {
     std::optional<QDateTime> createdAt;
-    std::optional<QString> secretName;
-    std::optional<QString> action;
-    std::optional<QString> actor;
+    std::optional<Outside> secretName;
+    std::optional<Outside> action;
+    std::optional<Outside> actor;
     std::optional<QString> workflowId; // a text or a number
     PELORIN_JSON_READ_RECORD(ConnAuditEntry)
     static constexpr FieldTable fields {

@@ -1,5 +1,7 @@
 #include "Settings/Connect/ConnGitHubAppModel.h"
 
+#include "Shared/OutsideText.h"
+
 #include "Settings/Connect/ConnMask.h"
 #include "Shared/TextTrim.h"
 
@@ -78,7 +80,7 @@ bool ConnGitHubAppModel::canVerify() const
 
 QString ConnGitHubAppModel::installationTitle(const ConnGitHubInstallation &installation)
 {
-    return installation.account.value_or(QStringLiteral("Installation ") + QString::number(installation.id));
+    return installation.account ? installation.account->shown() : tr("Installation %1").arg(installation.id);
 }
 
 void ConnGitHubAppModel::shown()
@@ -149,8 +151,9 @@ QCoro::Task<> ConnGitHubAppModel::configure()
         co_return;
     }
     const auto verified = RunnerClient::decode<ConnGitHubInstallation::Verified>(reply);
+    const std::optional<Outside> appName = verified ? verified->appName : std::nullopt;
     setResult(PaneTestResult::ok(
-        tr("Verified ") + (verified ? verified->appName : std::nullopt).value_or(QStringLiteral("app"))));
+        appName ? OutsideText::sentence(tr("Verified %1"), *appName) : tr("Verified app")));
     m_privateKey.clear();
     m_webhookSecret.clear();
     m_reconfiguring = false;
@@ -199,8 +202,9 @@ QCoro::Task<> ConnGitHubAppModel::select(qint64 id)
         co_return;
     }
     const auto chosen = RunnerClient::decode<ConnGitHubInstallation::Chosen>(reply);
+    const std::optional<Outside> account = chosen ? chosen->account : std::nullopt;
     setResult(PaneTestResult::ok(
-        tr("Using ") + (chosen ? chosen->account : std::nullopt).value_or(QStringLiteral("installation"))));
+        account ? OutsideText::sentence(tr("Using %1"), *account) : tr("Using installation")));
     co_await reload();
     if (self)
         setBusy(false);

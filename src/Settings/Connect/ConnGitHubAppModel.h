@@ -5,6 +5,7 @@
 // disconnecting. What the tab knows of the stored app comes only from the sheet's GitHub object.
 #include "Settings/Connect/ConnGitHubTabModel.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QList>
 
@@ -14,8 +15,8 @@ namespace Pelorin {
 struct ConnGitHubInstallation
 {
     qint64 id = 0;
-    std::optional<QString> account;
-    std::optional<QString> targetType;
+    std::optional<Outside> account;
+    std::optional<Outside> targetType;
     std::optional<QDateTime> createdAt;
     PELORIN_JSON_READ_RECORD(ConnGitHubInstallation)
     static constexpr FieldTable fields {
@@ -28,7 +29,7 @@ struct ConnGitHubInstallation
     // What a configuration answers.
     struct Verified
     {
-        std::optional<QString> appName;
+        std::optional<Outside> appName;
         PELORIN_JSON_READ_RECORD(Verified)
         static constexpr FieldTable fields { field("appName", &Verified::appName) };
     };
@@ -36,7 +37,7 @@ struct ConnGitHubInstallation
     // What a choice answers.
     struct Chosen
     {
-        std::optional<QString> account;
+        std::optional<Outside> account;
         PELORIN_JSON_READ_RECORD(Chosen)
         static constexpr FieldTable fields { field("account", &Chosen::account) };
     };

@@ -1,5 +1,7 @@
 #include "Settings/Connect/ConnGitHubOAuthModel.h"
 
+#include "Shared/OutsideText.h"
+
 #include "AppModel/AppModel.h"
 #include "Panes/PaneState.h"
 #include "Runner/RunnerAuth.h"
@@ -62,13 +64,14 @@ QString ConnGitHubOAuthModel::statusText() const
     if (m_statusError)
         return *m_statusError;
     if (connected())
-        return tr("Authorized as ") + m_status.login.value_or(QStringLiteral("?"));
-    return m_status.error.value_or(tr("Not authorized"));
+        return OutsideText::sentence(
+            tr("Authorized as %1"), m_status.login.value_or(Outside(QStringLiteral("?"))));
+    return m_status.error ? m_status.error->shown() : tr("Not authorized");
 }
 
-QStringList ConnGitHubOAuthModel::scopes() const
+QList<Outside> ConnGitHubOAuthModel::scopes() const
 {
-    return m_status.scopes.value_or(QStringList());
+    return m_status.scopes.value_or(QList<Outside>());
 }
 
 std::optional<QString> ConnGitHubOAuthModel::portWarning() const

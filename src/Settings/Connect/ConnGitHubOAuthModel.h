@@ -9,6 +9,7 @@
 #include "Settings/Connect/ConnGitHubTabModel.h"
 #include "Shared/Cancellation.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
 #include <chrono>
@@ -19,9 +20,9 @@ namespace Pelorin {
 struct ConnOAuthStatus
 {
     std::optional<bool> connected;
-    std::optional<QString> login;
-    std::optional<QString> error;
-    std::optional<QStringList> scopes;
+    std::optional<Outside> login;
+    std::optional<Outside> error;
+    std::optional<QList<Outside>> scopes;
     PELORIN_JSON_READ_RECORD(ConnOAuthStatus)
     static constexpr FieldTable fields {
         field("connected", &ConnOAuthStatus::connected),
@@ -59,7 +60,7 @@ public:
     bool connected() const;
     // "Authorized as …", the runner's error, or "Not authorized".
     QString statusText() const;
-    QStringList scopes() const;
+    QList<Outside> scopes() const;
     // The warning while the runner is not on the callback port, else nothing.
     std::optional<QString> portWarning() const;
     bool canSave() const;

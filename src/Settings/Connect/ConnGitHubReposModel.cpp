@@ -39,9 +39,9 @@ ConnGitHubReposModel::ConnGitHubReposModel(AppModel &app, QObject *parent)
     , m_appAlive(&app)
 { }
 
-QString ConnGitHubReposModel::repoName(const ConnLinkedRepo &repo)
+Outside ConnGitHubReposModel::repoName(const ConnLinkedRepo &repo)
 {
-    return repo.repo.value_or(QStringLiteral("repo"));
+    return repo.repo.value_or(Outside(QStringLiteral("repo")));
 }
 
 QList<ConnLinkedProject> ConnGitHubReposModel::projects(int repo) const
@@ -50,9 +50,9 @@ QList<ConnLinkedProject> ConnGitHubReposModel::projects(int repo) const
                                               : QList<ConnLinkedProject>();
 }
 
-QString ConnGitHubReposModel::projectName(const ConnLinkedProject &project)
+Outside ConnGitHubReposModel::projectName(const ConnLinkedProject &project)
 {
-    return project.name.value_or(QStringLiteral("Project"));
+    return project.name.value_or(Outside(tr("Project")));
 }
 
 QString ConnGitHubReposModel::kindLabel(const ConnLinkedProject &project)
@@ -167,11 +167,11 @@ QCoro::Task<> ConnGitHubReposModel::load()
 
 QString ConnGitHubReposModel::deliveryTitle(const ConnWebhookDelivery &delivery)
 {
-    QString title = delivery.eventType.value_or(QStringLiteral("event"));
-    if (delivery.action)
-        title += u'.' + *delivery.action;
-    return OutsideText::sentence(
-        QStringLiteral("%1 · %2"), title, delivery.repoFullName.value_or(QStringLiteral("—")));
+    const Outside event = delivery.eventType.value_or(Outside(QStringLiteral("event")));
+    const Outside repo = delivery.repoFullName.value_or(Outside(QStringLiteral("—")));
+    return delivery.action
+        ? OutsideText::sentence(QStringLiteral("%1.%2 · %3"), event, *delivery.action, repo)
+        : OutsideText::sentence(QStringLiteral("%1 · %2"), event, repo);
 }
 
 QString ConnGitHubReposModel::deliveryDetail(const ConnWebhookDelivery &delivery)
@@ -180,7 +180,7 @@ QString ConnGitHubReposModel::deliveryDetail(const ConnWebhookDelivery &delivery
     const std::optional<QDateTime> &at = delivery.receivedAt;
     parts.append(at ? QLocale().toString(at->toLocalTime(), QLocale::ShortFormat) : QStringLiteral("—"));
     if (delivery.sender)
-        parts.append(u"by " + *delivery.sender);
+        parts.append(OutsideText::sentence(tr("by %1"), *delivery.sender));
     if (const qsizetype n = delivery.dispatchedRuns ? delivery.dispatchedRuns->size() : 0; n > 0)
         parts.append(QString::number(n) + u" run(s) started");
     return parts.join(u" · ");

@@ -8,6 +8,7 @@
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
 #include "Shared/LoadState.h"
+#include "Shared/Outside.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -26,7 +27,7 @@ class RunnerError;
 struct ConnLinkedProject
 {
     std::optional<QString> id;
-    std::optional<QString> name;
+    std::optional<Outside> name;
     QString type; // sent with each switch
     std::optional<bool> autoTrigger;
     std::optional<bool> triggerOnPush;
@@ -42,7 +43,7 @@ struct ConnLinkedProject
 
 struct ConnLinkedRepo
 {
-    std::optional<QString> repo;
+    std::optional<Outside> repo;
     std::optional<QList<ConnLinkedProject>> projects;
     PELORIN_JSON_READ_RECORD(ConnLinkedRepo)
     static constexpr FieldTable fields {
@@ -53,12 +54,12 @@ struct ConnLinkedRepo
 
 struct ConnWebhookDelivery
 {
-    std::optional<QString> eventType;
-    std::optional<QString> action;
-    std::optional<QString> repoFullName;
-    std::optional<QString> sender;
+    std::optional<Outside> eventType;
+    std::optional<Outside> action;
+    std::optional<Outside> repoFullName;
+    std::optional<Outside> sender;
     std::optional<QString> status;
-    std::optional<QString> error;
+    std::optional<Outside> error;
     std::optional<QDateTime> receivedAt;
     std::optional<QList<JSONValue>> dispatchedRuns; // only counted
     PELORIN_JSON_READ_RECORD(ConnWebhookDelivery)
@@ -88,9 +89,9 @@ public:
     const std::optional<QString> &unread() const { return m_unread; }
     const std::optional<QString> &error() const { return m_error; }
 
-    static QString repoName(const ConnLinkedRepo &repo);
+    static Outside repoName(const ConnLinkedRepo &repo);
     QList<ConnLinkedProject> projects(int repo) const;
-    static QString projectName(const ConnLinkedProject &project);
+    static Outside projectName(const ConnLinkedProject &project);
     static QString kindLabel(const ConnLinkedProject &project);
     // The switch's value ("autoTrigger" or "triggerOnPush"), false when the runner sent none.
     bool flag(int repo, int project, const QString &key) const;

@@ -10,9 +10,11 @@
 #include "Settings/Connect/ConnGitHubOAuthModel.h"
 #include "Settings/Connect/ConnGitHubReposModel.h"
 #include "Settings/Connect/ConnGitHubTokenModel.h"
+#include "Settings/Connect/ConnOutsideList.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
@@ -80,11 +82,19 @@ QToolButton *connRefreshButton()
     return button;
 }
 
-QLabel *connOneLine(QLabel *label)
+// A one-line caption of a text from outside: ends in "…" when short of room instead of widening the pane.
+QLabel *connElidedCaption(const QString &text)
 {
-    label->setWordWrap(false);
+    auto *label = new ElidedLabel(text);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
     return label;
 }
+
+// The most characters of a name a button shows.
+constexpr qsizetype connButtonLimit = 48;
 
 void connSetText(QLineEdit *field, const QString &text)
 {
@@ -145,8 +155,8 @@ ConnGitHubOAuthTab::ConnGitHubOAuthTab(std::shared_ptr<ConnGitHubOAuthModel> mod
     , m_model(std::move(model))
     , m_clientId(new QLineEdit)
     , m_save(new QPushButton(tr("Save Credentials")))
-    , m_status(new QLabel)
-    , m_scopes(new QLabel)
+    , m_status(new ElidedLabel)
+    , m_scopes(new ElidedLabel)
     , m_scopesRow(new QWidget)
     , m_portWarning(new QLabel)
     , m_warningRow(new QWidget)
@@ -205,8 +215,8 @@ void ConnGitHubOAuthTab::refresh()
     m_save->setEnabled(tab.canSave());
     m_status->setText(tab.statusText());
     connTint(m_status, tab.connected() ? Theme::color(NamedColor::Green) : Theme::secondaryLabel());
-    const QStringList scopes = tab.scopes();
-    m_scopes->setText(scopes.join(u", "));
+    const QList<Outside> scopes = tab.scopes();
+    m_scopes->setText(connShownList(scopes));
     m_scopesRow->setVisible(!scopes.isEmpty());
     const auto warning = tab.portWarning();
     m_portWarning->setText(warning.value_or(QString()));
@@ -359,9 +369,8 @@ void ConnGitHubAppTab::rebuildInstallations()
     for (const ConnGitHubInstallation &installation : tab->installations()) {
         const qint64 id = installation.id;
         auto *row = new QWidget;
-        auto *detail = PaneStyle::captionLabel(installation.targetType.value_or(QString())
-            + tr(" · installed ") + Fmt::relative(installation.createdAt));
-        detail->setWordWrap(false);
+        auto *detail = connElidedCaption(OutsideText::sentence(tr("%1 · installed %2"),
+            installation.targetType.value_or(Outside()), Fmt::relative(installation.createdAt)));
         QWidget *control = nullptr;
         if (tab->storedInstallation() == QString::number(id)) {
             auto *inUse = new QWidget;
@@ -377,7 +386,7 @@ void ConnGitHubAppTab::rebuildInstallations()
             connect(use, &QPushButton::clicked, this, [tab, id] { tab->startSelect(id); });
             control = use;
         }
-        Row { Column { PaneStyle::plainLabel(ConnGitHubAppModel::installationTitle(installation)), detail,
+        Row { Column { new ElidedLabel(ConnGitHubAppModel::installationTitle(installation)), detail,
                   spacing(1), margins(0) },
             Stretch(), control, margins(0) }
             .attachTo(row);
@@ -452,16 +461,19 @@ void ConnGitHubReposTab::rebuild()
         repos->addWidget(new EmptyLine(tr("No projects are linked to a GitHub repository. Set one in an App "
                                           "Testing or Beta Testing project.")));
     for (int r = 0; r < tab.repos().size(); ++r) {
-        const QString name = ConnGitHubReposModel::repoName(tab.repos().at(r));
+        const Outside repo = ConnGitHubReposModel::repoName(tab.repos().at(r));
+        const QString name = repo.wire(); // what keeps the group open across a reload
         // A disclosure arrow before the name says the group opens; either opens it.
         auto *disclosure = new QToolButton;
         disclosure->setObjectName(QStringLiteral("disclosure"));
         disclosure->setArrowType(Qt::RightArrow);
         disclosure->setAutoRaise(true);
         disclosure->setCheckable(true);
-        disclosure->setAccessibleName(name);
+        disclosure->setAccessibleName(repo.shown());
         auto *toggle = new QToolButton;
-        toggle->setText(name);
+        // A button asks for its whole text: a long name is cut so the group stays inside the pane.
+        toggle->setText(repo.shown(connButtonLimit));
+        toggle->setToolTip(repo.toolTip());
         toggle->setIcon(Icons::get(QStringLiteral("folder")));
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         toggle->setCheckable(true);
@@ -482,7 +494,7 @@ void ConnGitHubReposTab::rebuild()
                 [model, r, p](bool on) { model->setFlag(r, p, QStringLiteral("autoTrigger"), on); });
             connect(onPush, &QCheckBox::clicked, this,
                 [model, r, p](bool on) { model->setFlag(r, p, QStringLiteral("triggerOnPush"), on); });
-            Column { Row { PaneStyle::plainLabel(ConnGitHubReposModel::projectName(items.at(p))),
+            Column { Row { new ElidedLabel(ConnGitHubReposModel::projectName(items.at(p)).shown()),
                          PaneStyle::captionLabel(ConnGitHubReposModel::kindLabel(items.at(p))), Stretch() },
                 Row { onPRs, onPush, Stretch(), spacing(16) }, spacing(4), margins(0, 2) }
                 .attachTo(row);
@@ -514,13 +526,12 @@ void ConnGitHubReposTab::rebuild()
     for (const ConnWebhookDelivery &delivery : tab.log()) {
         auto *row = new QWidget;
         auto *status = PaneStyle::plainLabel(delivery.status.value_or(QString()));
-        status->setToolTip(OutsideText::toolTip(delivery.error.value_or(QString())));
+        status->setToolTip(delivery.error ? delivery.error->toolTip() : QString());
         connTint(status,
             ConnGitHubReposModel::deliveryFailed(delivery) ? Theme::color(NamedColor::Red)
                                                            : Theme::secondaryLabel());
-        Row { Column { PaneStyle::plainLabel(ConnGitHubReposModel::deliveryTitle(delivery)),
-                  connOneLine(PaneStyle::captionLabel(ConnGitHubReposModel::deliveryDetail(delivery))),
-                  spacing(1), margins(0) },
+        Row { Column { new ElidedLabel(ConnGitHubReposModel::deliveryTitle(delivery)),
+                  connElidedCaption(ConnGitHubReposModel::deliveryDetail(delivery)), spacing(1), margins(0) },
             Stretch(), status, margins(0) }
             .attachTo(row);
         log->addWidget(row);

@@ -32,7 +32,7 @@ QCoro::Task<PaneResult> connPerfFetch(RunnerClient client, CancellationToken can
 QString ConnPerfRow::title() const
 {
     if (name)
-        return *name;
+        return name->row();
     return id.isMade() ? u"\u2014"_s : id.key();
 }
 
@@ -86,6 +86,9 @@ PaneResult ConnPerformanceModel::apply(const JSONValue &reply, quint64 generatio
         return std::unexpected(PaneError(rows.error()));
     beginResetModel();
     m_rows = std::move(*rows);
+    m_titles.clear();
+    for (const ConnPerfRow &row : m_rows)
+        m_titles.append(row.title());
     m_rowsDays = m_days;
     endResetModel();
     return PaneResult();
@@ -114,7 +117,7 @@ QVariant ConnPerformanceModel::data(const QModelIndex &index, int role) const
     if (role == sortRole) {
         switch (column) {
         case Workflow:
-            return row.title();
+            return row.name ? row.name->wire() : m_titles.at(index.row());
         case Runs:
             return sortKey(row.runs);
         case Success:
@@ -135,7 +138,7 @@ QVariant ConnPerformanceModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (column) {
         case Workflow:
-            return row.title();
+            return m_titles.at(index.row());
         case Runs:
             return row.runs ? QString::number(*row.runs) : u"\u2014"_s;
         case Success:

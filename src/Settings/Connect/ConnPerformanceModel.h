@@ -3,6 +3,7 @@
 // model whose sort role carries the raw numbers. The newest window's reply wins. Widget-free.
 #include "Panes/PaneState.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 
 #include <QAbstractTableModel>
@@ -15,7 +16,7 @@ class AppModel;
 struct ConnPerfRow
 {
     RowId id;
-    std::optional<QString> name;
+    std::optional<Outside> name;
     std::optional<qint64> runs;
     std::optional<double> success; // percent
     std::optional<double> p50;
@@ -24,7 +25,7 @@ struct ConnPerfRow
     std::optional<double> min;
     std::optional<double> max;
 
-    // The workflow's name, else its id, else a dash.
+    // The workflow's name as a row shows it, else its id, else a dash.
     QString title() const;
     PELORIN_JSON_READ_RECORD(ConnPerfRow)
     static constexpr FieldTable fields {
@@ -76,6 +77,7 @@ private:
     AppModel &m_app;
     PaneState *m_state;
     QList<ConnPerfRow> m_rows;
+    QStringList m_titles; // each row's title, made when the rows are set
     int m_days = 30;
     int m_rowsDays = 30; // the window m_rows were read for
     quint64 m_generation = 0;

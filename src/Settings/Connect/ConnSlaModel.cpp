@@ -185,7 +185,7 @@ void ConnSlaModel::add()
     Q_EMIT changed();
 }
 
-QString ConnSlaModel::name(const QString &id) const
+Outside ConnSlaModel::name(const QString &id) const
 {
     for (const Workflow &w : m_workflows) {
         if (w.id == id)
@@ -198,7 +198,7 @@ QString ConnSlaModel::name(const QString &id) const
             break;
         }
     }
-    return id;
+    return Outside(id);
 }
 
 std::optional<ConnSlaModel::Status> ConnSlaModel::status(const QString &id) const
@@ -285,7 +285,7 @@ PaneResult ConnSlaModel::applyRest(const std::optional<JSONValue> &performance)
         for (const ConnPerfRow &entry : *read) {
             if (entry.id.isMade())
                 continue;
-            m_workflows.append({ entry.id.key(), entry.name.value_or(entry.id.key()) });
+            m_workflows.append({ entry.id.key(), entry.name.value_or(Outside(entry.id.key())) });
         }
         m_workflowsRead = true;
     }

@@ -5,6 +5,7 @@
 // Widget-free, main thread.
 #include "Panes/PaneState.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QMap>
 #include <QObject>
@@ -17,7 +18,7 @@ class AppModel;
 struct ConnSlaStatus
 {
     QString workflowId;
-    std::optional<QString> workflowName;
+    std::optional<Outside> workflowName;
     std::optional<bool> met;
     std::optional<double> actualUptimePercent;
     std::optional<qint64> totalRuns;
@@ -38,7 +39,7 @@ public:
     struct Workflow
     {
         QString id;
-        QString name;
+        Outside name;
         friend bool operator==(const Workflow &, const Workflow &) = default;
     };
     struct Status
@@ -71,7 +72,7 @@ public:
     bool canAdd() const { return !m_newWorkflow.isEmpty(); }
     void add();
 
-    QString name(const QString &id) const;
+    Outside name(const QString &id) const;
     // The runner's verdict for `id`; none without a status entry.
     std::optional<Status> status(const QString &id) const;
 

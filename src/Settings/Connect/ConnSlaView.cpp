@@ -7,6 +7,7 @@
 #include "Settings/Connect/ConnSlaModel.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
 
@@ -58,6 +59,9 @@ ConnSlaView::ConnSlaView(AppModel &app, QWidget *parent)
     m_targetRows->setContentsMargins(0, 0, 0, 0);
     m_labelRows->setContentsMargins(0, 0, 0, 0);
     m_picker->setAccessibleName(tr("Add target"));
+    // Sized by a few characters, not by the longest workflow name.
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_picker->setMinimumContentsLength(20);
     m_sensitivity->setOptions({ tr("Low"), tr("Medium"), tr("High") });
     m_sensitivity->setCursor(Qt::PointingHandCursor);
     m_addRow = Row { m_picker, m_newTarget, PaneStyle::secondaryLabel(u"%"_s), m_add, Stretch {} }.emerge();
@@ -112,7 +116,7 @@ void ConnSlaView::refresh()
     m_noTargets->setVisible(targets.isEmpty());
     for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
         const QString id = it.key();
-        auto *label = PaneStyle::plainLabel(model->name(id));
+        auto *label = new ElidedLabel(model->name(id).shown());
         QWidget *status = nullptr;
         if (const auto s = model->status(id)) {
             auto *line = PaneStyle::captionLabel(s->text);
@@ -143,7 +147,7 @@ void ConnSlaView::refresh()
     m_picker->clear();
     m_picker->addItem(tr("Choose a workflow…"), QString());
     for (const auto &w : candidates)
-        m_picker->addItem(w.name, w.id);
+        m_picker->addItem(w.name.shown(), w.id);
     m_picker->setCurrentIndex(qMax(0, m_picker->findData(model->newWorkflow())));
     m_add->setEnabled(model->canAdd());
 
@@ -160,7 +164,7 @@ void ConnSlaView::refresh()
         field->setPlaceholderText(u"e.g. critical, nightly"_s);
         connect(field, &QLineEdit::textEdited, model,
             [model, id = w.id](const QString &text) { model->setLabel(id, text); });
-        QWidget *row = Row { PaneStyle::plainLabel(w.name), field }.emerge();
+        QWidget *row = Row { new ElidedLabel(w.name.shown()), field }.emerge();
         m_labelRows->addWidget(row);
         m_built.append(row);
     }

@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AIRunnerCall.h"
+#include "Settings/Connect/ConnOutsideList.h"
 #include "Shared/Clock.h"
 #include "Shared/JSONReply.h"
 #include "Shared/OutsideText.h"
@@ -167,7 +168,7 @@ QCoro::Task<> ConnTokensModel::revokeTask(QString id)
 
 QString ConnTokensModel::title(const ConnToken &token)
 {
-    return token.name.value_or(u"Token"_s);
+    return token.name ? token.name->row() : u"Token"_s;
 }
 
 QString ConnTokensModel::dialogTitle(const ConnToken &token)
@@ -178,8 +179,8 @@ QString ConnTokensModel::dialogTitle(const ConnToken &token)
 QString ConnTokensModel::detail(const ConnToken &token, const QDateTime &now)
 {
     QStringList parts;
-    const QStringList scopeIds = token.scopes.value_or(QStringList());
-    parts.append(scopeIds.isEmpty() ? u"No scopes"_s : scopeIds.join(u", "_s));
+    const QList<Outside> scopeIds = token.scopes.value_or(QList<Outside>());
+    parts.append(scopeIds.isEmpty() ? u"No scopes"_s : connShownList(scopeIds));
     parts.append(u"created "_s + Fmt::relative(token.createdAt, now));
     const std::optional<QDateTime> &used = token.lastUsedAt;
     parts.append(used ? u"last used "_s + Fmt::relative(used, now) : u"never used"_s);

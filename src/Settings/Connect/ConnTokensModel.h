@@ -4,6 +4,7 @@
 #include "Panes/PaneState.h"
 #include "Settings/Connect/ConnReveal.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -18,9 +19,9 @@ class AppModel;
 struct ConnToken
 {
     std::optional<QString> id;
-    std::optional<QString> name;
-    std::optional<QStringList> scopes;
-    std::optional<QString> preview;
+    std::optional<Outside> name;
+    std::optional<QList<Outside>> scopes;
+    std::optional<Outside> preview;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> lastUsedAt;
     std::optional<QDateTime> expiresAt;
@@ -71,7 +72,7 @@ public:
     void revoke(const ConnToken &token);
 
     // The row texts at `now`.
-    static QString title(const ConnToken &token);
+    static QString title(const ConnToken &token); // as its row shows it
     static QString dialogTitle(const ConnToken &token);
     static QString detail(const ConnToken &token, const QDateTime &now);
     static bool isExpired(const ConnToken &token, const QDateTime &now);

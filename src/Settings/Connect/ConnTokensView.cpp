@@ -61,9 +61,9 @@ void ConnTokensView::refresh()
     QList<PaneListRow> rows;
     for (const ConnToken &token : tokens) {
         const QString detail = ConnTokensModel::detail(token, now);
-        rows.append({ ConnTokensModel::title(token), token.preview.value_or(QString()), { detail },
-            ConnTokensModel::isExpired(token, now) ? tr("Expired") : QString(), {}, NamedColor::Red,
-            tr("Revoke…"), true, detail, true, true });
+        rows.append({ ConnTokensModel::title(token), token.preview ? token.preview->row() : QString(),
+            { detail }, ConnTokensModel::isExpired(token, now) ? tr("Expired") : QString(), {},
+            NamedColor::Red, tr("Revoke…"), true, detail, true, true });
     }
     m_list->setRows(std::move(rows));
     m_list->setVisible(!tokens.isEmpty());

@@ -103,7 +103,8 @@ QString ConnWebhookLogModel::pretty(const JSONValue &value)
 
 QString ConnWebhookLogModel::requestLine(const ConnWebhookEvent &record)
 {
-    return record.method.value_or(u"POST"_s) + u' ' + record.endpoint.value_or(QString());
+    return OutsideText::sentence(
+        u"%1 %2"_s, record.method.value_or(u"POST"_s), record.endpoint.value_or(Outside()));
 }
 
 ConnWebhookLogModel::ConnWebhookLogModel(AppModel &app, QObject *parent)
@@ -215,6 +216,9 @@ void ConnWebhookLogModel::setEvents(QList<ConnWebhookEvent> events)
 {
     beginResetModel();
     m_events = std::move(events);
+    m_endpoints.clear();
+    for (const ConnWebhookEvent &event : m_events)
+        m_endpoints.append(event.endpoint ? event.endpoint->row() : u"—"_s);
     endResetModel();
     setSelected(std::nullopt);
 }
@@ -264,7 +268,7 @@ QVariant ConnWebhookLogModel::data(const QModelIndex &index, int role) const
     case When:
         return SysText::dateTime(record.createdAt);
     case Endpoint:
-        return record.endpoint.value_or(u"—"_s);
+        return m_endpoints.at(index.row());
     case Status:
         return status ? QString::number(*status) : u"error"_s;
     case Latency:

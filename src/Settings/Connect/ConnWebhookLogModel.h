@@ -5,6 +5,7 @@
 #include "Panes/PaneState.h"
 #include "Panes/PaneTestResult.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QAbstractTableModel>
 
@@ -17,7 +18,7 @@ struct ConnWebhookEvent
 {
     std::optional<QString> direction;
     std::optional<QString> method;
-    std::optional<QString> endpoint;
+    std::optional<Outside> endpoint;
     std::optional<qint64> responseStatus;
     std::optional<QDateTime> createdAt;
     std::optional<double> latencyMs;
@@ -106,6 +107,7 @@ private:
     AppModel &m_app;
     PaneState *m_state;
     QList<ConnWebhookEvent> m_events;
+    QStringList m_endpoints; // each record's endpoint cell, made when the records are set
     QString m_direction = QStringLiteral("all");
     QString m_eventsDirection = QStringLiteral("all"); // the direction m_events were read for
     std::optional<int> m_selected;

@@ -2,7 +2,9 @@
 
 #include "AppModel/AppModel.h"
 #include "Settings/Connect/ConnMask.h"
+#include "Settings/Connect/ConnOutsideList.h"
 #include "Settings/System/SysRunner.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QPointer>
@@ -13,15 +15,16 @@ namespace {
 
 constexpr auto integrationsDefaultAddress = "localhost:3847";
 
-QString integrationsMethodName(const QString &method)
+// Our name for a connection method the runner names; nothing for one we don't know.
+std::optional<QString> integrationsMethodName(const Outside &method)
 {
-    if (method == u"pat")
+    if (method.wire() == u"pat")
         return IntegrationsModel::tr("personal access token");
-    if (method == u"oauth")
+    if (method.wire() == u"oauth")
         return IntegrationsModel::tr("OAuth");
-    if (method == u"github-app")
+    if (method.wire() == u"github-app")
         return IntegrationsModel::tr("GitHub App");
-    return method;
+    return std::nullopt;
 }
 
 } // namespace
@@ -62,9 +65,13 @@ QString IntegrationsModel::githubDetail() const
     if (!githubConnected())
         return tr("Repository analysis, PR comments and push/PR-triggered test runs.");
     const IntegrationsGitHub &g = *github();
-    const QString method = integrationsMethodName(g.connectionMethod.value_or(QStringLiteral("pat")));
-    const QString user = ConnMask::text(g.oauthUser.value_or(JSONValue()));
-    return tr("Connected with ") + method + (user.isEmpty() ? QString() : tr(" as ") + user) + u'.';
+    const Outside method = g.connectionMethod.value_or(Outside(QStringLiteral("pat")));
+    const Outside user(ConnMask::text(g.oauthUser.value_or(JSONValue())));
+    const QString text = user.isEmpty() ? tr("Connected with %1.") : tr("Connected with %1 as %2.");
+    // A method we name is our word; one we don't is the runner's, isolated like the user.
+    if (const std::optional<QString> ours = integrationsMethodName(method))
+        return user.isEmpty() ? text.arg(*ours) : OutsideText::sentence(text.arg(*ours), user);
+    return user.isEmpty() ? OutsideText::sentence(text, method) : OutsideText::sentence(text, method, user);
 }
 
 JSONValue IntegrationsModel::section(const ConnServiceSpec &spec) const
@@ -91,11 +98,13 @@ std::optional<QString> IntegrationsModel::webhookAddress() const
 QStringList IntegrationsModel::setupSteps() const
 {
     QStringList lines;
-    const QStringList steps = m_zapier ? m_zapier->instructions.value_or(QStringList()) : QStringList();
+    const QList<Outside> steps
+        = m_zapier ? m_zapier->instructions.value_or(QList<Outside>()) : QList<Outside>();
     for (qsizetype i = 0; i < steps.size(); ++i) {
-        QString step = steps[i];
+        QString step = steps[i].wire();
         step.replace(QStringLiteral("Security settings"), QStringLiteral("Developer settings"));
-        lines.append(QStringLiteral("%1. %2").arg(i + 1).arg(step));
+        // Wrapped before it is isolated: the steps' label wraps, and a long run must not widen it.
+        lines.append(OutsideText::sentence(QStringLiteral("%1. %2"), i + 1, Outside(step).wrapped()));
     }
     return lines;
 }
@@ -103,14 +112,14 @@ QStringList IntegrationsModel::setupSteps() const
 IntegrationsModel::OAuthAppRow IntegrationsModel::oauthAppRow(const IntegrationsOAuthApp &app)
 {
     OAuthAppRow row;
-    row.title = app.name.value_or(tr("OAuth app"));
+    row.title = app.name ? app.name->shown() : tr("OAuth app");
     QStringList parts;
     if (app.clientId)
-        parts.append(tr("Client ") + *app.clientId);
+        parts.append(OutsideText::sentence(tr("Client %1"), *app.clientId));
     if (app.tokenUrl)
-        parts.append(*app.tokenUrl);
-    if (const QStringList scopes = app.scopes.value_or(QStringList()); !scopes.isEmpty())
-        parts.append(scopes.join(u' '));
+        parts.append(OutsideText::sentence(QStringLiteral("%1"), *app.tokenUrl));
+    if (const QList<Outside> scopes = app.scopes.value_or(QList<Outside>()); !scopes.isEmpty())
+        parts.append(connShownList(scopes, QStringLiteral(" ")));
     row.detail = parts.join(QString::fromUtf8(" · "));
     return row;
 }

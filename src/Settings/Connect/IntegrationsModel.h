@@ -6,6 +6,7 @@
 #include "Panes/PaneState.h"
 #include "Settings/Connect/ConnServiceSpec.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QObject>
 
@@ -15,10 +16,10 @@ class AppModel;
 
 struct IntegrationsOAuthApp
 {
-    std::optional<QString> name;
+    std::optional<Outside> name;
     std::optional<QString> clientId;
     std::optional<QString> tokenUrl;
-    std::optional<QStringList> scopes;
+    std::optional<QList<Outside>> scopes;
     PELORIN_JSON_READ_RECORD(IntegrationsOAuthApp)
     static constexpr FieldTable fields {
         field("name", &IntegrationsOAuthApp::name),
@@ -31,7 +32,7 @@ struct IntegrationsOAuthApp
 struct IntegrationsGitHub
 {
     std::optional<bool> connected;
-    std::optional<QString> connectionMethod;
+    std::optional<Outside> connectionMethod;
     std::optional<JSONValue> oauthUser; // a name, or the stand-in of a stored one
     PELORIN_JSON_READ_RECORD(IntegrationsGitHub)
     static constexpr FieldTable fields {
@@ -57,7 +58,7 @@ struct IntegrationsConfig
 struct IntegrationsZapier
 {
     QString urlTemplate;
-    std::optional<QStringList> instructions;
+    std::optional<QList<Outside>> instructions;
     PELORIN_JSON_READ_RECORD(IntegrationsZapier)
     static constexpr FieldTable fields {
         field("urlTemplate", &IntegrationsZapier::urlTemplate),

@@ -1,8 +1,10 @@
 #include "Settings/Connect/PluginsModel.h"
 
 #include "Runner/RunnerEndpoint.h"
+#include "Settings/Connect/ConnOutsideList.h"
 #include "Settings/System/SysRunner.h"
 #include "Shared/JSONReply.h"
+#include "Shared/OutsideText.h"
 
 #include <QDir>
 #include <QPointer>
@@ -49,10 +51,10 @@ PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
 {
     PluginRow row;
     const std::optional<QString> &id = p.id;
-    const std::optional<QString> &name = p.name;
-    row.title = name ? *name : id ? *id : tr("Plugin");
+    const std::optional<Outside> &name = p.name;
+    row.title = name ? name->row() : id ? *id : tr("Plugin");
     if (p.version)
-        row.version = QStringLiteral("v") + *p.version;
+        row.version = OutsideText::sentence(QStringLiteral("v%1"), *p.version);
     const QString status = p.status.value_or(QStringLiteral("unknown"));
     row.status = titleCase(status);
     if (status == u"loaded") {
@@ -63,16 +65,17 @@ PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
         row.tint = status == u"gated" ? NamedColor::Orange : NamedColor::Red;
     }
     QStringList lines;
-    for (const QString &line : { p.description.value_or(QString()), p.statusReason.value_or(QString()) })
-        if (!line.isEmpty())
-            lines.append(line);
-    if (const QStringList steps = p.stepTypes.value_or(QStringList()); !steps.isEmpty())
-        lines.append(tr("Steps: ") + steps.join(QStringLiteral(", ")));
-    if (const QStringList channels = p.channels.value_or(QStringList()); !channels.isEmpty())
-        lines.append(tr("Channels: ") + channels.join(QStringLiteral(", ")));
+    // Each line made once as the row shows it: one line, bounded.
+    for (const std::optional<Outside> &line : { p.description, p.statusReason })
+        if (line && !line->isEmpty())
+            lines.append(line->row());
+    if (const QList<Outside> steps = p.stepTypes.value_or(QList<Outside>()); !steps.isEmpty())
+        lines.append(tr("Steps: %1").arg(connShownList(steps))); // each step isolated already
+    if (const QList<Outside> channels = p.channels.value_or(QList<Outside>()); !channels.isEmpty())
+        lines.append(tr("Channels: %1").arg(connShownList(channels)));
     row.detail = lines.join(u'\n');
     if (id)
-        row.ref = ConnPluginRef { *id, name.value_or(tr("Plugin")) };
+        row.ref = ConnPluginRef { *id, name.value_or(Outside(tr("Plugin"))) };
     return row;
 }
 
@@ -80,17 +83,17 @@ PluginsModel::SkillRow PluginsModel::skillRow(const ConnSkill &s)
 {
     SkillRow row;
     const std::optional<QString> &id = s.id;
-    const std::optional<QString> &name = s.name;
-    row.title = name ? *name : id ? *id : tr("Skill");
+    const std::optional<Outside> &name = s.name;
+    row.title = name ? name->row() : id ? *id : tr("Skill");
     QStringList parts;
     if (s.description)
-        parts.append(*s.description);
+        parts.append(s.description->row());
     if (s.pluginId)
-        parts.append(tr("from ") + *s.pluginId);
+        parts.append(OutsideText::sentence(tr("from %1"), *s.pluginId));
     row.subtitle = parts.join(QString::fromUtf8(" · "));
     if (id && s.hasWorkflow.value_or(false))
         row.id = *id;
-    row.exportName = name ? *name : id.value_or(QString());
+    row.exportName = name ? name->wire() : id.value_or(QString()); // a file name, made safe when saved
     return row;
 }
 

@@ -5,6 +5,7 @@
 #include "Panes/PaneState.h"
 #include "Settings/System/SysRunner.h"
 #include "Shared/NamedColor.h"
+#include "Shared/Outside.h"
 
 #include <QObject>
 
@@ -16,26 +17,40 @@ class AppModel;
 struct ConnPluginRef
 {
     QString id;
-    QString name;
+    Outside name;
     friend bool operator==(const ConnPluginRef &, const ConnPluginRef &) = default;
+};
+
+// A version the runner may send as a number, read as the text it writes.
+struct ConnScalarText
+{
+    bool decode(JSONDecoder &decoder, Outside &out) const
+    {
+        QString text;
+        if (!SysScalarText {}.decode(decoder, text))
+            return false;
+        out = Outside(std::move(text));
+        return true;
+    }
+    JSONValue encode(const Outside &item) const { return JSONValue(item.wire()); }
 };
 
 // A plugin as the runner lists it; one without an id shows but has nothing to configure.
 struct ConnPlugin
 {
     std::optional<QString> id;
-    std::optional<QString> name;
-    std::optional<QString> version;
+    std::optional<Outside> name;
+    std::optional<Outside> version;
     std::optional<QString> status;
-    std::optional<QString> description;
-    std::optional<QString> statusReason;
-    std::optional<QStringList> stepTypes;
-    std::optional<QStringList> channels;
+    std::optional<Outside> description;
+    std::optional<Outside> statusReason;
+    std::optional<QList<Outside>> stepTypes;
+    std::optional<QList<Outside>> channels;
     PELORIN_JSON_READ_RECORD(ConnPlugin)
     static constexpr FieldTable fields {
         field("id", &ConnPlugin::id, Wire::Id {}),
         field("name", &ConnPlugin::name),
-        field("version", &ConnPlugin::version, SysScalarText {}),
+        field("version", &ConnPlugin::version, ConnScalarText {}),
         field("status", &ConnPlugin::status),
         field("description", &ConnPlugin::description),
         field("statusReason", &ConnPlugin::statusReason),
@@ -48,8 +63,8 @@ struct ConnPlugin
 struct ConnSkill
 {
     std::optional<QString> id;
-    std::optional<QString> name;
-    std::optional<QString> description;
+    std::optional<Outside> name;
+    std::optional<Outside> description;
     std::optional<QString> pluginId;
     std::optional<bool> hasWorkflow;
     PELORIN_JSON_READ_RECORD(ConnSkill)
