@@ -1,19 +1,27 @@
+#include "PageWidths.h"
 #include "Panes/PaneState.h"
 #include "Settings/Connect/AnalyticsPane.h"
 #include "Settings/Connect/ConnLiveMetricsModel.h"
 #include "Settings/Connect/ConnLiveMetricsView.h"
 #include "Settings/Connect/ConnLogSearchModel.h"
+#include "Settings/Connect/ConnLogSearchView.h"
 #include "Settings/Connect/ConnPerformanceModel.h"
 #include "Settings/Connect/ConnPerformanceView.h"
 #include "Settings/Connect/ConnSlaModel.h"
 #include "Settings/Connect/ConnSlaView.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/Theme.h"
 
 #include "Widgets/Cards.h"
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QListView>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
@@ -380,10 +388,10 @@ private Q_SLOTS:
         for (const char *bad :
             { "[1]", R"({"lines":["a",2,true]})", R"({"lines":["a"],"total":"9"})", R"({"total":1})" })
             QVERIFY2(!model.apply(*JSONValue::parse(bad), 0), bad);
-        QCOMPARE(model.lines(), QStringList { u"a"_s });
+        QCOMPARE(model.lines(), QList<Outside> { Outside(u"a"_s) });
         QCOMPARE(model.total(), 1);
         QVERIFY(model.apply(*JSONValue::parse(R"({"lines":["old"]})"), 7)); // not the newest search
-        QCOMPARE(model.lines(), QStringList { u"a"_s });
+        QCOMPARE(model.lines(), QList<Outside> { Outside(u"a"_s) });
         using T = ConnLogSearchModel::Tone;
         QCOMPARE(ConnLogSearchModel::tone(u"x [ERROR] [WARN]"_s), T::Error);
         QCOMPARE(ConnLogSearchModel::tone(u"[WARN] [DEBUG]"_s), T::Warn);
@@ -406,11 +414,56 @@ private Q_SLOTS:
         QCOMPARE(model.lines().size(), 2);
         model.level = u"error"_s;
         QCoro::waitFor(model.search());
-        QCOMPARE(model.lines(), QStringList { u"[ERROR] x"_s });
+        QCOMPARE(model.lines(), QList<Outside> { Outside(u"[ERROR] x"_s) });
         QVERIFY(!model.searching());
         const auto bytes = QCoro::waitFor(model.fetchExport());
         QVERIFY(!bytes);
         QVERIFY(model.state().error());
+    }
+
+    // A megabyte log line: its row holds a bounded start, made once, while the model keeps the
+    // line whole for export; a row laid out the whole line at every paint.
+    void logRowHoldsABoundedLine()
+    {
+        SlaRunner r;
+        const QString line = u"[ERROR] "_s + QString(1'000'000, u'x');
+        r.f.runner.route("GET", u"/api/analytics/logs/search"_s,
+            FakeResponse::json(QJsonDocument(
+                QJsonObject { { u"lines"_s, QJsonArray { line, u"[INFO] b"_s } }, { u"total"_s, 2 } })
+                                   .toJson()));
+        ConnLogSearchView view(*r.f.model);
+        view.resize(600, 500);
+        view.show();
+        QTRY_COMPARE(view.results()->model()->rowCount(), 2);
+        const QString shown = view.results()->model()->index(0, 0).data().toString();
+        QVERIFY2(shown.size() <= OutsideText::shownLimit + 1, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.startsWith(u"[ERROR] xxx"_s));
+        QCOMPARE(view.results()->model()->index(0, 0).data(Qt::ForegroundRole),
+            QVariant(Theme::color(NamedColor::Red)));
+        QCOMPARE(view.model().lines().value(0).wire(), line);
+    }
+
+    // 300 characters without a space in a workflow's name: the SLA tab, in its target row, its
+    // picker and its label row, stays inside the 600 of the smallest settings window.
+    void slaLongNamesKeepTheTabInsideTheWindow()
+    {
+        const QString m(300, u'm');
+        SlaRunner r;
+        r.serve(R"({"slaTargets":{"a":99}})",
+            QJsonDocument(
+                QJsonArray { QJsonObject { { u"workflowId"_s, u"a"_s }, { u"workflowName"_s, m },
+                    { u"met"_s, true }, { u"actualUptimePercent"_s, 99.5 }, { u"totalRuns"_s, 4 } } })
+                .toJson(),
+            QJsonDocument(QJsonArray { QJsonObject { { u"workflowId"_s, u"a"_s }, { u"name"_s, m } },
+                              QJsonObject { { u"workflowId"_s, u"b"_s }, { u"name"_s, m } } })
+                .toJson());
+        ConnSlaView view(*r.f.model);
+        view.resize(600, 900);
+        view.show();
+        QTRY_COMPARE(view.model().state().phase().kind, LoadState::Kind::Loaded);
+        QTRY_COMPARE(view.model().candidates().size(), 1);
+        const QString wide = Test::tooWide(&view, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void paneRemembersTheTabByTitle()

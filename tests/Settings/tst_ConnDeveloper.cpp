@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(lists, 1);
         QCOMPARE(model.tokens().size(), 1);
         QVERIFY(model.reveal());
-        QCOMPARE(model.reveal()->values, QStringList { QString::fromLatin1(devSecret) });
+        QCOMPARE(model.reveal()->values, QList<Outside> { Outside(QString::fromLatin1(devSecret)) });
         QCOMPARE(model.reveal()->fileName, u"pelorin-runner-token.txt"_s);
         QCOMPARE(model.reveal()->message,
             u"This is the only time \"CI\" is shown. Send it as `Authorization: Bearer <token>`."_s);

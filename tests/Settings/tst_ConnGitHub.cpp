@@ -1,6 +1,7 @@
 // The GitHub connection sheet and its tabs against the fake runner: the sheet's reading of the
 // GitHub object, the token save and test, the OAuth authorization loop on the manual clock, the
 // GitHub App credentials and installations, and the repositories' switches and deliveries.
+#include "PageWidths.h"
 #include "PostedEvents.h"
 #include "Runner/RunnerError.h"
 #include "SecretSinks.h"
@@ -454,6 +455,47 @@ private Q_SLOTS:
             u"\u2068pull_request\u2069.\u2068opened\u2069 · \u2068owner/repo\u2069"_s);
         QCOMPARE(ConnGitHubReposModel::deliveryDetail(model->log().at(1)), u"—"_s);
         QVERIFY(ConnGitHubReposModel::deliveryFailed(model->log().at(1)));
+    }
+
+    // 300 characters without a space in every name the tabs show: neither a repository's group,
+    // its project, a delivery, an installation nor the authorized login widens a tab past the
+    // 600 of the smallest settings window; each cut name ends in an ellipsis.
+    void longNamesKeepTheTabsInsideTheWindow()
+    {
+        const QString m(300, u'm');
+        const QByteArray mm = m.toUtf8();
+        GitHubHarness h(R"({"appId":"840917","installationId":"5"})");
+        h.f->runner.route("GET", u"/api/integrations/github/linked-projects"_s,
+            FakeResponse::json("[{\"repo\":\"" + mm + "\",\"projects\":[{\"id\":\"p1\",\"name\":\"" + mm
+                + "\",\"type\":\"app-testing\"}]}]"));
+        h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s,
+            FakeResponse::json("[{\"eventType\":\"" + mm + "\",\"action\":\"" + mm + "\",\"repoFullName\":\""
+                + mm + "\",\"sender\":\"" + mm + "\",\"status\":\"error\",\"error\":\"" + mm + "\"}]"));
+        h.f->runner.route("GET", u"/api/integrations/github/app/installations"_s,
+            FakeResponse::json("[{\"id\":7,\"account\":\"" + mm + "\",\"targetType\":\"" + mm + "\"}]"));
+        h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s,
+            FakeResponse::json("{\"connected\":true,\"login\":\"" + mm + "\",\"scopes\":[\"" + mm + "\"]}"));
+
+        auto repos = std::make_shared<ConnGitHubReposModel>(h.app());
+        ConnGitHubReposTab reposTab(repos);
+        auto app = std::make_shared<ConnGitHubAppModel>(h.app(), h.github, h.reload());
+        ConnGitHubAppTab appTab(app);
+        auto oauth = std::make_shared<ConnGitHubOAuthModel>(h.app(), h.github, h.reload());
+        ConnGitHubOAuthTab oauthTab(oauth);
+        QCoro::waitFor(repos->load());
+        QTRY_COMPARE(app->installations().size(), 1);
+        QTRY_VERIFY(oauth->connected());
+        auto *disclosure = reposTab.reposBox()->findChild<QToolButton *>(u"disclosure"_s);
+        QVERIFY(disclosure);
+        disclosure->click(); // the project shows too
+        for (QWidget *tab : std::initializer_list<QWidget *> { &reposTab, &appTab, &oauthTab }) {
+            tab->resize(600, 700);
+            tab->show();
+            QVERIFY(QTest::qWaitForWindowExposed(tab));
+            const QString wide = Test::tooWide(tab, 600);
+            QVERIFY2(wide.isEmpty(),
+                qPrintable(QString::fromLatin1(tab->metaObject()->className()) + u": " + wide));
+        }
     }
 
     // A repository's group opens by its disclosure arrow or its name, and stays open when a

@@ -183,7 +183,7 @@ private Q_SLOTS:
 
     void revealTextsAndRows()
     {
-        ConnReveal token { .title = u"T"_s, .values = { u"tok"_s }, .fileName = u"t.txt"_s };
+        ConnReveal token { .title = u"T"_s, .values = { Outside(u"tok"_s) }, .fileName = u"t.txt"_s };
         QCOMPARE(token.copyText(), u"tok"_s);
         QCOMPARE(token.fileBytes(), QByteArray("tok\n"));
         ConnReveal none;
@@ -201,9 +201,12 @@ private Q_SLOTS:
 
     void revealSheetCopiesSavesAndClosesOnlyThroughDone()
     {
-        QStringList codes;
-        for (int i = 1; i <= 10; ++i)
-            codes.append(u"code-%1"_s.arg(i));
+        QList<Outside> codes;
+        QStringList lines;
+        for (int i = 1; i <= 10; ++i) {
+            codes.append(Outside(u"code-%1"_s.arg(i)));
+            lines.append(u"code-%1"_s.arg(i));
+        }
         int doneCalls = 0;
         ConnRevealSheet sheet({ .title = u"Backup codes"_s,
                                   .message = u"Keep them."_s,
@@ -225,10 +228,10 @@ private Q_SLOTS:
         QVERIFY(sheet.valueLabels().at(2)->y() > sheet.valueLabels().at(0)->y());
 
         sheet.copyButton()->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), codes.join(u'\n'));
+        QCOMPARE(QGuiApplication::clipboard()->text(), lines.join(u'\n'));
         QCOMPARE(sheet.copyButton()->text(), u"Copied"_s);
         sheet.saveButton()->click();
-        QCOMPARE(saved, (codes.join(u'\n') + u'\n').toUtf8());
+        QCOMPARE(saved, (lines.join(u'\n') + u'\n').toUtf8());
         QCOMPARE(savedName, u"codes.txt"_s);
         QVERIFY(sheet.isVisible());
         QVERIFY(!sheet.saveErrorLabel()->isVisible());
@@ -283,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         int doneCalls = 0;
         QPointer<ConnRevealSheet> sheet = ConnRevealSheet::present(&window,
-            { .title = u"New API token"_s, .message = u"Copy it now."_s, .values = { u"tok"_s } },
+            { .title = u"New API token"_s, .message = u"Copy it now."_s, .values = { Outside(u"tok"_s) } },
             [&] { ++doneCalls; });
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
         if (how == u"done")

@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(model.code().isEmpty());
         QVERIFY(model.reveal());
         QCOMPARE(model.reveal()->title, u"Two-factor is on. Save your backup codes"_s);
-        QCOMPARE(model.reveal()->values, (QStringList { u"c0de-a1"_s, u"c0de-b2"_s }));
+        QCOMPARE(model.reveal()->values, (QList<Outside> { Outside(u"c0de-a1"_s), Outside(u"c0de-b2"_s) }));
         QCOMPARE(model.reveal()->fileName, u"pelorin-backup-codes.txt"_s);
         model.clearReveal();
 

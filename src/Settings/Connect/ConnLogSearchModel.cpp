@@ -126,7 +126,7 @@ namespace {
 // A page of matching lines, and how many matched in all.
 struct ConnLogLines
 {
-    QStringList lines;
+    QList<Outside> lines;
     std::optional<qint64> total;
     PELORIN_JSON_READ_RECORD(ConnLogLines)
     static constexpr FieldTable fields {
@@ -145,6 +145,10 @@ PaneResult ConnLogSearchModel::apply(const JSONValue &reply, quint64 generation)
     if (!lines)
         return std::unexpected(PaneError(lines.error()));
     m_lines = std::move(lines->lines);
+    m_rows.clear();
+    m_rows.reserve(m_lines.size());
+    for (const Outside &line : std::as_const(m_lines))
+        m_rows.append(line.row());
     m_total = lines->total.value_or(m_lines.size());
     Q_EMIT changed();
     return PaneResult();

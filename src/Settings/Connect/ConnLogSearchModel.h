@@ -2,6 +2,7 @@
 // The Log Search tab's state: keyword, level, optional date range and limit, the lines of the
 // newest search, and the export of the range's log. Widget-free, main thread.
 #include "Panes/PaneState.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -29,7 +30,9 @@ public:
     QDateTime to;
     int limit = 200;
 
-    const QStringList &lines() const { return m_lines; }
+    const QList<Outside> &lines() const { return m_lines; }
+    // Each line as its row shows it, made when the lines are read: a megabyte line is never laid out.
+    const QStringList &rows() const { return m_rows; }
     qint64 total() const { return m_total; }
     // True while any search runs.
     bool searching() const { return m_searching > 0; }
@@ -53,7 +56,8 @@ private:
 
     AppModel &m_app;
     PaneState *m_state;
-    QStringList m_lines;
+    QList<Outside> m_lines;
+    QStringList m_rows;
     qint64 m_total = 0;
     int m_searching = 0;
     quint64 m_generation = 0;

@@ -153,8 +153,8 @@ void ConnLogSearchView::startSearch()
 
 void ConnLogSearchView::refresh()
 {
-    if (m_lines->stringList() != m_model->lines())
-        m_lines->setStringList(m_model->lines());
+    if (m_lines->stringList() != m_model->rows())
+        m_lines->setStringList(m_model->rows());
     m_empty->setVisible(m_model->lines().isEmpty());
     m_results->setVisible(!m_model->lines().isEmpty());
     m_caption->setText(m_model->caption());

@@ -2,6 +2,7 @@
 // Values the runner hands out exactly once (a new API token, fresh backup codes), as the reveal
 // sheet shows them, and numbered JSON rows for lists that need a stable identity. Widget-free.
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,13 +17,19 @@ struct ConnReveal
     QUuid id = QUuid::createUuid(); // a new reveal is a new presentation
     QString title;
     QString message;
-    QStringList values; // distinct, in order
+    QList<Outside> values; // distinct, in order
     QString fileName; // offered by "Save…"
 
-    // What Copy puts on the clipboard: the values one per line, no line feed after the last.
-    QString copyText() const { return values.join(u'\n'); }
+    // What Copy puts on the clipboard: the values as sent, one per line, no line feed after the last.
+    QString copyText() const
+    {
+        QStringList lines;
+        for (const Outside &value : values)
+            lines.append(value.wire());
+        return lines.join(u'\n');
+    }
     // What Save… writes: every value ended by a line feed (an empty list writes one line feed).
-    QByteArray fileBytes() const { return (values.join(u'\n') + u'\n').toUtf8(); }
+    QByteArray fileBytes() const { return (copyText() + u'\n').toUtf8(); }
 };
 
 struct ConnRow

@@ -72,14 +72,14 @@ ConnRevealSheet::ConnRevealSheet(ConnReveal reveal, std::function<void()> done, 
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setVerticalSpacing(6);
     if (m_reveal.values.size() < 2) {
-        auto *label = connValueLabel(m_reveal.values.value(0));
+        auto *label = connValueLabel(m_reveal.values.value(0).wrapped());
         label->setWordWrap(true);
         PaneStyle::limitLines(label, 3);
         m_values.append(label);
         grid->addWidget(label, 0, 0);
     } else {
         for (qsizetype i = 0; i < m_reveal.values.size(); ++i) {
-            auto *label = connValueLabel(m_reveal.values.at(i));
+            auto *label = connValueLabel(m_reveal.values.at(i).shown());
             m_values.append(label);
             grid->addWidget(label, int(i / 2), int(i % 2), Qt::AlignLeft);
         }

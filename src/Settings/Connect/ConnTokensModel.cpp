@@ -132,7 +132,7 @@ QCoro::Task<std::optional<QString>> ConnTokensModel::create(
         reveal.title = u"Copy your new token"_s;
         reveal.message = u"This is the only time \""_s + name
             + u"\" is shown. Send it as `Authorization: Bearer <token>`."_s;
-        reveal.values = { **token };
+        reveal.values = { Outside(**token) };
         reveal.fileName = u"pelorin-runner-token.txt"_s;
         m_reveal = std::move(reveal);
         Q_EMIT revealChanged();

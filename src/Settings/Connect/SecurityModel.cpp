@@ -46,7 +46,7 @@ struct SecuritySetupReply
 
 struct SecurityCodes
 {
-    std::optional<QStringList> codes;
+    std::optional<QList<Outside>> codes;
     PELORIN_JSON_READ_RECORD(SecurityCodes)
     static constexpr FieldTable fields { field("codes", &SecurityCodes::codes) };
 };
@@ -244,7 +244,7 @@ PaneResult SecurityModel::showCodes(const JSONValue &answer, bool afterSetup)
     const auto read = RunnerClient::decode<SecurityCodes>(answer);
     if (!read)
         return std::unexpected(PaneError(read.error()));
-    const QStringList codes = read->codes.value_or(QStringList());
+    const QList<Outside> codes = read->codes.value_or(QList<Outside>());
     if (codes.isEmpty())
         return std::unexpected(PaneError::other(tr("The runner returned no backup codes.")));
     ConnReveal reveal;
