@@ -443,6 +443,24 @@ private Q_SLOTS:
         QCOMPARE(view.model().lines().value(0).wire(), line);
     }
 
+    // A 300-character workflow name: the performance tab stays inside the 600 of the smallest
+    // settings window, its cell holding the row's bounded start.
+    void perfLongNameKeepsTheTabInsideTheWindow()
+    {
+        const QString m(300, u'm');
+        SlaRunner r;
+        r.f.runner.route("GET", u"/api/analytics/performance"_s,
+            FakeResponse::json(
+                QJsonDocument(QJsonArray { QJsonObject { { u"workflowId"_s, u"a"_s }, { u"name"_s, m } } })
+                    .toJson()));
+        ConnPerformanceView view(*r.f.model);
+        view.resize(600, 500);
+        view.show();
+        QTRY_COMPARE(view.model().rows().size(), 1);
+        const QString wide = Test::tooWide(&view, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     // 300 characters without a space in a workflow's name: the SLA tab, in its target row, its
     // picker and its label row, stays inside the 600 of the smallest settings window.
     void slaLongNamesKeepTheTabInsideTheWindow()

@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "Panes/PaneState.h"
 #include "Settings/Connect/ConnNewTokenSheet.h"
 #include "Settings/Connect/ConnTokensModel.h"
@@ -268,6 +269,24 @@ private Q_SLOTS:
         answer.reset();
         sheet->createButton()->click();
         QTRY_VERIFY(!guard);
+    }
+
+    // 300 characters without a space in a token's name, scopes and preview: the tab stays inside
+    // the 600 of the smallest settings window.
+    void longNamesKeepTheTabInsideTheWindow()
+    {
+        const QByteArray m(300, 'm');
+        DevRunner r;
+        r.f.runner.route("GET", u"/api/developer/tokens"_s,
+            FakeResponse::json("{\"tokens\":[{\"id\":\"a\",\"name\":\"" + m + "\",\"scopes\":[\"" + m
+                + "\",\"" + m + "\"],\"preview\":\"" + m + "\"}]}"));
+        ConnTokensView view(*r.f.model);
+        view.resize(600, 500);
+        view.show();
+        QTRY_COMPARE(view.list()->rows().size(), 1);
+        QTRY_VERIFY(view.list()->isVisible());
+        const QString wide = Test::tooWide(&view, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void aRowsRevokeAsksAboutThatToken()

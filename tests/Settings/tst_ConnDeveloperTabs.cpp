@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "Panes/PaneState.h"
 #include "Panes/PaneTestResultLabel.h"
 #include "Settings/Connect/ConnOpenAPIModel.h"
@@ -341,6 +342,25 @@ private Q_SLOTS:
             QVERIFY2(!model.apply(*JSONValue::parse(reply), 0), reply);
             QCOMPARE(model.rowCount(), 4);
         }
+    }
+
+    // A 300-character endpoint: neither its cell nor the selected record's request line widens
+    // the tab past the 600 of the smallest settings window.
+    void webhookLongEndpointKeepsTheTabInsideTheWindow()
+    {
+        const QByteArray m(300, 'm');
+        DevTabsRunner r;
+        r.f.runner.route("GET", u"/api/developer/webhook-log"_s,
+            FakeResponse::json("{\"events\":[{\"method\":\"POST\",\"endpoint\":\"/" + m + "\"}]}"));
+        ConnWebhookLogView view(*r.f.model);
+        view.resize(600, 700);
+        view.show();
+        QTRY_COMPARE(view.model().rowCount(), 1);
+        view.table()->selectRow(0);
+        QTRY_VERIFY(view.requestLine()->isVisible());
+        QVERIFY(view.requestLine()->text().contains(u"mmmm"_s));
+        const QString wide = Test::tooWide(&view, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void webhookSendDisablesThenReloads()

@@ -457,6 +457,18 @@ private Q_SLOTS:
         QVERIFY(ConnGitHubReposModel::deliveryFailed(model->log().at(1)));
     }
 
+    // A delivery's sender sits inside our words isolated, its own override dropped at its end:
+    // "by" stays before the name and the date before both.
+    void deliveryDetailIsolatesTheSender()
+    {
+        const auto delivery = JSONDecoder::decode<ConnWebhookDelivery>(
+            JSONValue::parse(QByteArray("{\"sender\":\"\xe2\x80\xae"
+                                        "ada\"}"))
+                .value());
+        QVERIFY(delivery);
+        QCOMPARE(ConnGitHubReposModel::deliveryDetail(*delivery), u"— · by \u2068ada\u2069"_s);
+    }
+
     // 300 characters without a space in every name the tabs show: neither a repository's group,
     // its project, a delivery, an installation nor the authorized login widens a tab past the
     // 600 of the smallest settings window; each cut name ends in an ellipsis.

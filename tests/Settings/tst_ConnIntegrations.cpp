@@ -1,6 +1,7 @@
 // The Integrations pane and its service form against the fake runner: the catalog's checks, the
 // form's problems and save bodies, save, test and disconnect, the pane's reading of the runner's
 // integrations object and the removal of an OAuth app by position.
+#include "PageWidths.h"
 #include "Panes/PaneTestResultLabel.h"
 #include "Settings/Connect/ConnOAuthAppModel.h"
 #include "Settings/Connect/ConnServiceSheet.h"
@@ -14,6 +15,9 @@
 
 #include <QCoroTask>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -508,6 +512,40 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(model.removeOAuthAppNow(0)));
         QCOMPARE(model.state().error(), std::optional(u"nope"_s));
         QCOMPARE(model.oauthApps().size(), 2);
+    }
+
+    // 300 characters without a space in an OAuth app's texts, GitHub's method and user, and the
+    // Zapier steps: the pane stays inside the 600 of the smallest settings window, and the
+    // GitHub line keeps our words in their order around the user.
+    void longNamesKeepThePaneInsideTheWindow()
+    {
+        const QString m(300, u'm');
+        IntegrationsHarness h(false);
+        h.f->runner.route("GET", u"/api/integrations"_s,
+            FakeResponse::json(QJsonDocument(
+                QJsonObject { { u"oauthApps"_s,
+                                  QJsonArray { QJsonObject { { u"name"_s, m }, { u"clientId"_s, m },
+                                      { u"tokenUrl"_s, m }, { u"scopes"_s, QJsonArray { m, m } } } } },
+                    { u"github"_s,
+                        QJsonObject { { u"connected"_s, true }, { u"connectionMethod"_s, m },
+                            { u"oauthUser"_s, u"\u202Eada"_s } } } })
+                                   .toJson()));
+        h.f->runner.route("GET", u"/api/integrations/zapier/webhook-url"_s,
+            FakeResponse::json(QJsonDocument(QJsonObject { { u"urlTemplate"_s, u"http://localhost:3001/z"_s },
+                                                 { u"instructions"_s, QJsonArray { m, m } } })
+                                   .toJson()));
+        QCoro::waitFor(h.f->supervisor().start());
+        QVERIFY(h.f->makeReady());
+        IntegrationsPane pane(h.app());
+        pane.resize(600, 900);
+        pane.show();
+        QTRY_VERIFY(pane.findChild<QLabel *>(u"setupSteps"_s));
+        QTRY_COMPARE(pane.model().oauthApps().size(), 1);
+        // The user's override is dropped at the isolate's end: ours reads on.
+        QCOMPARE(
+            pane.model().githubDetail(), u"Connected with \u2068"_s + m + u"\u2069 as \u2068ada\u2069."_s);
+        const QString wide = Test::tooWide(&pane, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void paneShowsRowsAndOpensSheets()

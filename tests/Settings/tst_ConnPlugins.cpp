@@ -1,6 +1,7 @@
 // The Plugins pane and the plugin configuration sheet against the fake runner: the rows drawn
 // from the runner's objects, the two lists' load, a skill's workflow export, and the
 // configuration's load, check and save.
+#include "PageWidths.h"
 #include "Panes/PaneList.h"
 #include "Settings/Connect/ConnPluginConfigModel.h"
 #include "Settings/Connect/ConnPluginConfigSheet.h"
@@ -10,6 +11,9 @@
 #include "TestRegistry.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -258,6 +262,36 @@ private Q_SLOTS:
             QCOMPARE(model->phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));
             QVERIFY(!model->canSave());
         }
+    }
+
+    // 300 characters without a space in every text of a plugin and a skill: the pane stays inside
+    // the 600 of the smallest settings window, each row holding a bounded start.
+    void longNamesKeepThePaneInsideTheWindow()
+    {
+        const QString m(300, u'm');
+        PluginsHarness h(false);
+        h.f->runner.route("GET", u"/api/plugins"_s,
+            FakeResponse::json(QJsonDocument(
+                QJsonObject { { u"plugins"_s,
+                    QJsonArray { QJsonObject { { u"id"_s, u"p"_s }, { u"name"_s, m }, { u"version"_s, m },
+                        { u"status"_s, u"loaded"_s }, { u"description"_s, m }, { u"statusReason"_s, m },
+                        { u"stepTypes"_s, QJsonArray { m, m } }, { u"channels"_s, QJsonArray { m } } } } } })
+                                   .toJson()));
+        h.f->runner.route("GET", u"/api/plugins/skills"_s,
+            FakeResponse::json(QJsonDocument(
+                QJsonObject { { u"skills"_s,
+                    QJsonArray { QJsonObject { { u"id"_s, u"s"_s }, { u"name"_s, m }, { u"description"_s, m },
+                        { u"pluginId"_s, m }, { u"hasWorkflow"_s, true } } } } })
+                                   .toJson()));
+        QCoro::waitFor(h.f->supervisor().start());
+        QVERIFY(h.f->makeReady());
+        PluginsPane pane(h.app());
+        pane.resize(600, 700);
+        pane.show();
+        QTRY_VERIFY(pane.plugins() && pane.plugins()->isVisible());
+        QTRY_COMPARE(pane.model().skills().size(), 1);
+        const QString wide = Test::tooWide(&pane, 600);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void paneAndSheet()

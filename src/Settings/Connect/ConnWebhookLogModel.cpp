@@ -103,8 +103,9 @@ QString ConnWebhookLogModel::pretty(const JSONValue &value)
 
 QString ConnWebhookLogModel::requestLine(const ConnWebhookEvent &record)
 {
+    // Its label wraps: a long endpoint breaks anywhere instead of widening the pane.
     return OutsideText::sentence(
-        u"%1 %2"_s, record.method.value_or(u"POST"_s), record.endpoint.value_or(Outside()));
+        u"%1 %2"_s, record.method.value_or(u"POST"_s), record.endpoint.value_or(Outside()).wrapped());
 }
 
 ConnWebhookLogModel::ConnWebhookLogModel(AppModel &app, QObject *parent)
