@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(full);
         QCOMPARE(full->id, RowId::given(u"7"_s));
         QCOMPARE(full->scope, u"team"_s);
-        QCOMPARE(full->description, std::optional<QString>(u"d"_s));
+        QCOMPARE(full->description, std::optional(Outside(u"d"_s)));
         QCOMPARE(full->expiresAt->toSecsSinceEpoch(), 1767225600);
         QCOMPARE(full->updatedAt->toMSecsSinceEpoch(),
             QDateTime::fromString(u"2026-01-01T00:00:00.250Z"_s, Qt::ISODateWithMs).toMSecsSinceEpoch());
@@ -359,6 +359,30 @@ private Q_SLOTS:
 
     // The table shows the list; an empty vault shows its empty state; Delete with nothing selected
     // asks nothing, and a selection hidden by the filter still names its secret.
+    // A megabyte secret name: its cell holds a bounded start, made when the list is set, while
+    // the filter still searches the whole name; the cell held the name whole and the tree laid it
+    // out at every paint.
+    void aLongNameIsBoundedInItsCell()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        const QString name = QString(1'000'000, u'K') + u"TAIL"_s;
+        f.runner.route("GET", u"/api/secrets"_s,
+            FakeResponse::json(
+                "{\"secrets\":[{\"id\":\"1\",\"name\":\"" + name.toUtf8() + "\",\"scope\":\"personal\"}]}"));
+        f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"usage":[]})"));
+        SecretsPane pane(*f.model);
+        pane.resize(900, 600);
+        pane.show();
+        QTRY_COMPARE(pane.table()->topLevelItemCount(), 1);
+        const QString cell = pane.table()->topLevelItem(0)->text(0);
+        QVERIFY2(cell.size() <= OutsideText::shownLimit + 1, qPrintable(QString::number(cell.size())));
+        QVERIFY(cell.startsWith(u"KKK"_s));
+        pane.model().setFilter(u"TAIL"_s);
+        QCOMPARE(pane.model().shown().size(), 1);
+    }
+
     void paneShowsTheListAndDeletesTheSelection()
     {
         Test::SettingsFixture f;
@@ -548,7 +572,7 @@ private Q_SLOTS:
         QList<ConnSecretDraft> sent;
         ConnSecret listed;
         listed.id = RowId::given(u"s1"_s);
-        listed.name = u"OLD"_s;
+        listed.name = Outside(u"OLD"_s);
         ConnSecretEditor editor(ConnSecretDraft::of(listed),
             [&](ConnSecretDraft draft) { return secretsSaved(std::nullopt, &sent, std::move(draft)); });
         editor.show();
@@ -651,7 +675,7 @@ private Q_SLOTS:
 
         ConnSecret odd;
         odd.id = RowId::given(u"a/../x"_s);
-        odd.name = u"ODD"_s;
+        odd.name = Outside(u"ODD"_s);
         ConnAuditModel one(*f.model, ConnAuditTarget::of(odd));
         QCoro::waitFor(one.load());
         QCOMPARE(one.phase(), LoadState::failed(RunnerError::unreadable().errorDescription()));

@@ -11,8 +11,8 @@ ConnSecret ConnSecret::decode(JSONDecoder &d)
 {
     ConnSecret secret;
     d.readMember("id", secret.id, Wire::RowIdForm {});
-    secret.name = d.required<QString>("name");
-    secret.description = d.optional<QString>("description");
+    secret.name = d.required<Outside>("name");
+    secret.description = d.optional<Outside>("description");
     secret.scope = d.required<QString>("scope");
     d.readMember("expires_at", secret.expiresAt, Wire::RunnerDate {});
     d.readMember("updated_at", secret.updatedAt, Wire::RunnerDate {});
@@ -27,9 +27,9 @@ size_t qHash(const ConnSecret &secret, size_t seed) noexcept
 {
     QtPrivate::QHashCombine combine;
     seed = combine(seed, secret.id.key());
-    seed = combine(seed, secret.name);
+    seed = combine(seed, secret.name.wire());
     seed = combine(seed, secret.description.has_value());
-    seed = combine(seed, secret.description.value_or(QString()));
+    seed = combine(seed, secret.description.value_or(Outside()).wire());
     seed = combine(seed, secret.scope);
     seed = combine(seed, secret.expiresAt ? secret.expiresAt->toMSecsSinceEpoch() : qint64(-1));
     seed = combine(seed, secret.updatedAt ? secret.updatedAt->toMSecsSinceEpoch() : qint64(-1));
@@ -57,8 +57,8 @@ ConnSecretDraft ConnSecretDraft::of(const ConnSecret &secret, const QDateTime &n
 {
     ConnSecretDraft draft;
     draft.id = secret.id.wire();
-    draft.name = secret.name;
-    draft.description = secret.description.value_or(QString());
+    draft.name = secret.name.wire(); // the editor's field, saved back as it came
+    draft.description = secret.description.value_or(Outside()).wire();
     draft.scope = secret.scope;
     draft.expires = secret.expiresAt.has_value();
     draft.expiresAt = secret.expiresAt ? *secret.expiresAt : connSecretDefaultExpiry(now);

@@ -3,6 +3,7 @@
 // the editable form of one with the body that creates or updates it.
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 
 #include <QDateTime>
@@ -14,8 +15,8 @@ namespace Pelorin {
 struct ConnSecret
 {
     RowId id; // one the runner left out is ours: no request names it
-    QString name;
-    std::optional<QString> description;
+    Outside name;
+    std::optional<Outside> description;
     QString scope; // required: an edit saves it back
     std::optional<QDateTime> expiresAt;
     std::optional<QDateTime> updatedAt; // "updated_at", else "created_at"

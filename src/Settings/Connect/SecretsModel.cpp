@@ -31,8 +31,8 @@ QList<ConnSecret> SecretsModel::shown() const
         return m_secrets;
     QList<ConnSecret> kept;
     for (const ConnSecret &secret : m_secrets) {
-        if (secret.name.contains(m_filter, Qt::CaseInsensitive)
-            || secret.description.value_or(QString()).contains(m_filter, Qt::CaseInsensitive))
+        if (secret.name.wire().contains(m_filter, Qt::CaseInsensitive)
+            || secret.description.value_or(Outside()).wire().contains(m_filter, Qt::CaseInsensitive))
             kept.append(secret);
     }
     return kept;
@@ -81,7 +81,7 @@ QString SecretsModel::deleteTitle(const std::optional<ConnSecret> &secret)
 
 QString SecretsModel::deleteMessage(const ConnSecret &secret) const
 {
-    const qsizetype n = workflows(secret.name).size();
+    const qsizetype n = workflows(secret.name.wire()).size();
     if (n > 0)
         return usageText(n) + QStringLiteral(" reference this secret and will fail until it's added again.");
     return QStringLiteral("Workflows that reference it will fail. This can't be undone.");

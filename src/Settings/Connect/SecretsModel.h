@@ -20,7 +20,7 @@ class AppModel;
 struct ConnAuditTarget
 {
     std::optional<QString> id;
-    QString name = QStringLiteral("All secrets");
+    Outside name = Outside(QStringLiteral("All secrets"));
 
     static ConnAuditTarget all() { return {}; }
     static ConnAuditTarget of(const ConnSecret &secret) { return { secret.id.wire(), secret.name }; }

@@ -177,15 +177,15 @@ void SecretsPane::refresh()
         item->setData(0, secretsIdRole, secret.id.key());
         const bool described = secret.description && !secret.description->isEmpty();
         item->setText(0,
-            described ? OutsideText::sentence(
-                QStringLiteral("%1\n%2"), secret.name, secret.description->section(u'\n', 0, 0))
-                      : secret.name);
+            described ? OutsideText::sentence(QStringLiteral("%1\n%2"), secret.name,
+                Outside(secret.description->wire().section(u'\n', 0, 0)))
+                      : secret.name.row());
         item->setFont(0, mono);
         if (described)
-            item->setToolTip(0, OutsideText::toolTip(*secret.description));
+            item->setToolTip(0, secret.description->toolTip());
         item->setText(1, SecretsModel::scopeText(secret.scope));
         item->setForeground(1, secondary);
-        const QStringList workflows = m_model->workflows(secret.name);
+        const QStringList workflows = m_model->workflows(secret.name.wire());
         // Unknown usage leaves the cell blank: "—" would say no workflow uses it.
         item->setText(2, m_model->usageKnown() ? SecretsModel::usageText(workflows.size()) : QString());
         item->setForeground(2, workflows.isEmpty() ? tertiary : secondary);
@@ -268,7 +268,8 @@ void SecretsPane::edit(const ConnSecretDraft &draft)
 
 void SecretsPane::copyReference(const ConnSecret &secret)
 {
-    QApplication::clipboard()->setText(QStringLiteral("{{") + secret.name + QStringLiteral("}}"));
+    // What is copied is the reference a workflow writes: the name as the runner sent it.
+    QApplication::clipboard()->setText(QStringLiteral("{{%1}}").arg(secret.name.wire()));
 }
 
 void SecretsPane::showAudit(const ConnAuditTarget &target)
