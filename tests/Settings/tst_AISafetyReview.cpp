@@ -1,13 +1,16 @@
+#include "PageWidths.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/AI/AICorrectionSheet.h"
 #include "Settings/AI/AIReviewQueueModel.h"
 #include "Settings/AI/AIReviewQueueTab.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -139,7 +142,7 @@ private Q_SLOTS:
         for (QWidget *label : aiReviewShown(tab, u"confidence"_s))
             confidences.append(static_cast<QLabel *>(label)->text());
         QCOMPARE(confidences, QStringList({ u"Confidence 73%"_s, u"Confidence 100%"_s }));
-        QCOMPARE(aiReviewText(tab, u"corrected"_s), u"Corrected: Better"_s);
+        QCOMPARE(aiReviewText(tab, u"corrected"_s), u"Better"_s);
         QTRY_VERIFY(aiReviewShown(tab, u"item"_s).constFirst()->isVisible());
         Test::saveShotBothSchemes(tab, u"ai-safety-review"_s);
 
@@ -244,6 +247,77 @@ private Q_SLOTS:
         tab.model().clearReviewed();
         // A count the runner didn't give is not said as 0.
         QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Removed the reviewed items."_s));
+    }
+    // A megabyte output, on one line or on many, opens the sheet and resizes it in time: the label
+    // shows its start; the editor holds the many lines to edit, and of the one line its start,
+    // read-only, so that Save sends the output as it came.
+    void aLongOutputOpensItsStartAndSavesWhole()
+    {
+        const QString oneLine(1 << 20, u'o');
+        QString manyLines;
+        for (int i = 0; i < 35'000; ++i)
+            manyLines += u"line of the output number %1\n"_s.arg(i);
+        for (const bool whole : { false, true }) {
+            const QString &output = whole ? manyLines : oneLine;
+            AIReviewItem item;
+            item.id = u"q"_s;
+            item.status = u"pending"_s;
+            item.output = Outside(output);
+            QStringList saved;
+            QElapsedTimer clock;
+            clock.start();
+            auto *sheet
+                = new AICorrectionSheet(item, [&saved](QString text) -> QCoro::Task<std::optional<QString>> {
+                      saved.append(text);
+                      co_return std::nullopt;
+                  });
+            QPointer guard(sheet);
+            sheet->show();
+            QCoreApplication::processEvents();
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(u"opened in %1 ms"_s.arg(clock.elapsed())));
+            clock.restart();
+            sheet->resize(sheet->width(), sheet->height() + 200);
+            QCoreApplication::processEvents();
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(u"resized in %1 ms"_s.arg(clock.elapsed())));
+
+            auto *label = sheet->findChild<QLabel *>(u"output"_s);
+            QVERIFY(label);
+            QVERIFY2(label->text().size() <= 2 * OutsideText::shownLimit,
+                qPrintable(QString::number(label->text().size())));
+            QVERIFY(label->text().endsWith(u'\u2026'));
+            QCOMPARE(!sheet->textField()->isReadOnly(), whole);
+            if (whole)
+                QCOMPARE(sheet->textField()->toPlainText(), output);
+            else
+                QVERIFY2(sheet->textField()->toPlainText().size() <= OutsideText::detailLimit + 1,
+                    qPrintable(QString::number(sheet->textField()->toPlainText().size())));
+            QVERIFY(sheet->saveButton()->isEnabled());
+            sheet->saveButton()->click();
+            QTRY_VERIFY(!guard);
+            QCOMPARE(saved.size(), 1);
+            QCOMPARE(saved.at(0), output);
+        }
+    }
+    // A 300-character filter name, prompt, output and correction keep the queue inside its window.
+    void longTextsKeepTheQueueInsideItsWindow()
+    {
+        AIReviewFixture a;
+        const QString word(300, u'w');
+        a.f.runner.route("GET", u"/api/ai-safety/review-queue"_s,
+            FakeResponse::json(
+                *JSONValue::object({ { u"items"_s,
+                                       JSONValue::array({ JSONValue::object({ { u"id"_s, u"q1"_s },
+                                           { u"status"_s, u"pending"_s }, { u"ai_output"_s, word },
+                                           { u"prompt_snippet"_s, word }, { u"filter_matched"_s, word },
+                                           { u"corrected_output"_s, word }, { u"run_id"_s, word } }) }) } })
+                     .serialize()));
+        AIReviewQueueTab tab(*a.f.model);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QTRY_COMPARE(aiReviewShown(tab, u"item"_s).size(), 1);
+        const QString wide = Test::tooWideAtEitherSize(tab);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        QVERIFY(aiReviewText(tab, u"filter"_s).startsWith(u"Filter: \u2068www"_s));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "Settings/AI/AISafetyStyle.h"
+#include "Settings/AI/AIShared.h"
 #include "Widgets/Layout.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@ AICorrectionSheet::AICorrectionSheet(AIReviewItem item, AICorrectionSheetModel::
     setWindowTitle(tr("Correct AI output"));
     auto *title = PaneStyle::plainLabel(tr("Correct AI output"));
     AISafetyStyle::setMedium(title);
-    auto *output = PaneStyle::secondaryLabel(m_model->item().output);
+    auto *output = PaneStyle::secondaryLabel(m_model->item().output.wrapped());
     output->setObjectName(QStringLiteral("output"));
     output->setFont(PaneStyle::monospaced(0.92));
     output->setWordWrap(true);
@@ -34,7 +35,7 @@ AICorrectionSheet::AICorrectionSheet(AIReviewItem item, AICorrectionSheetModel::
     m_text->setObjectName(QStringLiteral("correction"));
     m_text->setFont(PaneStyle::monospaced());
     m_text->setMinimumHeight(140);
-    m_text->setPlainText(m_model->text());
+    aiSetStoredText(m_text, m_model->text());
     m_error->setObjectName(QStringLiteral("error"));
     auto *cancel = new QPushButton(tr("Cancel"));
     cancel->setAutoDefault(false);
@@ -45,7 +46,9 @@ AICorrectionSheet::AICorrectionSheet(AIReviewItem item, AICorrectionSheetModel::
     }.attachTo(this);
 
     AICorrectionSheetModel *model = m_model;
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_model->setText(m_text->toPlainText()); });
+    if (!m_text->isReadOnly()) // else the correction stays the output as it came
+        connect(
+            m_text, &QPlainTextEdit::textChanged, this, [this] { m_model->setText(m_text->toPlainText()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, model, &AICorrectionSheetModel::submit);
     connect(model, &AICorrectionSheetModel::changed, this, &AICorrectionSheet::refresh);

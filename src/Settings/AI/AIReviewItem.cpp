@@ -13,12 +13,12 @@ AIReviewItem AIReviewItem::decode(JSONDecoder &decoder)
     AIReviewItem item;
     decoder.readMember("id", item.runnerId, Wire::Id {});
     item.id = item.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    item.output = decoder.optional<QString>("ai_output").value_or(QString());
-    item.prompt = decoder.optional<QString>("prompt_snippet").value_or(QString());
+    item.output = decoder.optional<Outside>("ai_output").value_or(Outside());
+    item.prompt = decoder.optional<Outside>("prompt_snippet").value_or(Outside());
     item.status = decoder.required<QString>("status");
-    item.filter = decoder.optional<QString>("filter_matched").value_or(QString());
+    item.filter = decoder.optional<Outside>("filter_matched").value_or(Outside());
     item.runId = decoder.optional<QString>("run_id").value_or(QString());
-    item.corrected = decoder.optional<QString>("corrected_output").value_or(QString());
+    item.corrected = decoder.optional<Outside>("corrected_output").value_or(Outside());
     item.confidence = decoder.optional<double>("confidence");
     decoder.readMember("created_at", item.createdAt, Wire::RunnerDate {});
     item.stepIndex = decoder.optional<qint64>("step_index");

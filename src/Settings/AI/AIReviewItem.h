@@ -3,6 +3,7 @@
 // confidence and content filter that held it, where it came from, and its review status.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,12 +15,12 @@ struct AIReviewItem
 {
     QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
     std::optional<QString> runnerId; // the runner's id: the only one a request names
-    QString output;
-    QString prompt;
+    Outside output;
+    Outside prompt;
     QString status; // required: it decides what the row offers
-    QString filter;
+    Outside filter; // the name of the user's content filter, as the runner sends it
     QString runId;
-    QString corrected;
+    Outside corrected;
     std::optional<double> confidence;
     std::optional<QDateTime> createdAt;
     std::optional<qint64> stepIndex;

@@ -239,7 +239,7 @@ QCoro::Task<> AIReviewQueueModel::clearTask()
 AICorrectionSheetModel::AICorrectionSheetModel(AIReviewItem item, Save save, QObject *parent)
     : AISheetModel(parent)
     , m_item(std::move(item))
-    , m_text(m_item.output)
+    , m_text(m_item.output.wire())
     , m_save(std::move(save))
 { }
 

@@ -7,7 +7,9 @@
 #include "Settings/AI/AICorrectionSheet.h"
 #include "Settings/AI/AIReviewQueueModel.h"
 #include "Settings/AI/AISafetyStyle.h"
+#include "Shared/Outside.h"
 #include "Widgets/Badges.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 
 #include <QComboBox>
@@ -107,8 +109,14 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
         head->layout()->addWidget(confidence);
     }
     if (!item.filter.isEmpty()) {
-        auto *filter = AISafetyStyle::tintedLabel(tr("Filter: ") + item.filter, NamedColor::Orange, 0.85);
-        filter->setWordWrap(false);
+        // One line that ends in "…" when short of room: a long filter name never widens the row.
+        auto *filter = new ElidedLabel(OutsideText::sentence(tr("Filter: %1"), item.filter));
+        filter->setObjectName(QStringLiteral("filter"));
+        filter->setTextFormat(Qt::PlainText);
+        QFont font = filter->font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        filter->setFont(font);
+        AISafetyStyle::setTint(filter, NamedColor::Orange);
         head->layout()->addWidget(filter);
     }
     static_cast<QBoxLayout *>(head->layout())->addStretch();
@@ -118,12 +126,12 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
     lines->addWidget(head);
 
     if (!item.prompt.isEmpty()) {
-        auto *prompt = PaneStyle::captionLabel(item.prompt);
+        auto *prompt = PaneStyle::captionLabel(item.prompt.wrapped());
         prompt->setWordWrap(true);
         PaneStyle::limitLines(prompt, 2);
         lines->addWidget(prompt);
     }
-    auto *output = PaneStyle::plainLabel(item.output);
+    auto *output = PaneStyle::plainLabel(item.output.wrapped());
     output->setObjectName(QStringLiteral("output"));
     output->setFont(PaneStyle::monospaced(0.92));
     output->setWordWrap(true);
@@ -131,11 +139,16 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
     PaneStyle::limitLines(output, 6);
     lines->addWidget(output);
     if (!item.corrected.isEmpty()) {
-        auto *corrected = AISafetyStyle::tintedLabel(tr("Corrected: ") + item.corrected, NamedColor::Green);
+        // Its caption apart, so the correction wraps anywhere in its own column.
+        auto *caption = AISafetyStyle::tintedLabel(tr("Corrected:"), NamedColor::Green);
+        caption->setWordWrap(false);
+        caption->setFont(PaneStyle::monospaced(0.92));
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto *corrected = AISafetyStyle::tintedLabel(item.corrected.wrapped(), NamedColor::Green);
         corrected->setObjectName(QStringLiteral("corrected"));
         corrected->setFont(PaneStyle::monospaced(0.92));
         PaneStyle::limitLines(corrected, 4);
-        lines->addWidget(corrected);
+        lines->addWidget(Row { spacing(6), caption, corrected }.emerge());
     }
     if (item.isPending()) {
         auto *approve = new QPushButton(tr("Approve"));
