@@ -77,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(camel);
         QCOMPARE(camel->updatedAt, QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC));
         QCOMPARE(camel->version, 1);
-        QCOMPARE(camel->name, u"Untitled"_s);
+        QCOMPARE(camel->name.wire(), u"Untitled"_s);
 
         // No id: a fresh upper-case UUID at each reading for the row, none for the runner.
         const JSONValue anonymous = aiSharedJson(R"({"name":"n"})");
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->confirmButton()->isEnabled());
         QCOMPARE(held.received.size(), 1);
         QCOMPARE(held.received.first().variables, QStringList({ u"who"_s }));
-        QCOMPARE(held.received.first().name, u"  Greet"_s); // handed on untrimmed
+        QCOMPARE(held.received.first().name.wire(), u"  Greet"_s); // handed on untrimmed
         Q_EMIT held.released();
         QTRY_VERIFY(sheet->errorLabel()->isVisible());
         QCOMPARE(sheet->errorLabel()->text(), u"Name taken"_s);
@@ -181,8 +181,8 @@ private Q_SLOTS:
     {
         AIHeldSave held;
         AIPromptTemplate draft;
-        draft.name = u"n"_s;
-        draft.content = u"c"_s;
+        draft.name = Outside(u"n"_s);
+        draft.content = Outside(u"c"_s);
         auto *sheet = new AITemplateEditor(draft, false, aiSaveInto(&held));
         QPointer guard(sheet);
         sheet->show();
@@ -202,8 +202,8 @@ private Q_SLOTS:
             QStringList { QString(1 << 20, u'c'), u"Say "_s + QString(50'000, u't') }) {
             AIHeldSave held;
             AIPromptTemplate draft;
-            draft.name = u"n"_s;
-            draft.content = content;
+            draft.name = Outside(u"n"_s);
+            draft.content = Outside(content);
             auto *sheet = new AITemplateEditor(draft, false, aiSaveInto(&held));
             QPointer guard(sheet);
             sheet->show();
@@ -217,8 +217,8 @@ private Q_SLOTS:
             QTest::keyClicks(sheet->nameField(), u"ew"_s);
             sheet->confirmButton()->click();
             QTRY_COMPARE(held.received.size(), 1);
-            QCOMPARE(held.received.at(0).name, u"new"_s);
-            QCOMPARE(held.received.at(0).content, content);
+            QCOMPARE(held.received.at(0).name.wire(), u"new"_s);
+            QCOMPARE(held.received.at(0).content.wire(), content);
             Q_EMIT held.released();
             QTRY_VERIFY(!guard);
         }

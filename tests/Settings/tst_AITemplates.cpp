@@ -154,7 +154,7 @@ private Q_SLOTS:
         QTest::mouseClick(
             tab.list()->viewport(), Qt::LeftButton, {}, QPoint(second.right() - 12, second.top() + 12));
         QVERIFY(tab.editor());
-        QCOMPARE(tab.editor()->model().draft().name, u"Other"_s);
+        QCOMPARE(tab.editor()->model().draft().name.wire(), u"Other"_s);
         tab.editor()->close();
         QTRY_VERIFY(!tab.editor() || !tab.editor()->isVisible());
 
@@ -171,7 +171,7 @@ private Q_SLOTS:
         tab.newButton()->click();
         QPointer editor = tab.editor();
         QTest::keyClicks(editor->nameField(), u"  New one "_s);
-        editor->model().setName(editor->model().draft().name + u"\n"_s);
+        editor->model().setName(editor->model().draft().name.wire() + u"\n"_s);
         editor->contentField()->setPlainText(u"Hi {{name}}"_s);
         a.f.runner.route("GET", u"/api"_s + base, FakeResponse::json(R"([{"id":"n","name":"New one"}])"));
         editor->confirmButton()->click();

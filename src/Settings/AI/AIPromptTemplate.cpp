@@ -17,9 +17,9 @@ AIPromptTemplate AIPromptTemplate::decode(JSONDecoder &decoder)
     AIPromptTemplate item;
     decoder.readMember("id", item.runnerId, Wire::Id {});
     item.id = item.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    item.name = decoder.optional<QString>("name").value_or(u"Untitled"_s);
-    item.description = decoder.optional<QString>("description").value_or(QString());
-    item.content = decoder.optional<QString>("content").value_or(QString());
+    item.name = decoder.optional<Outside>("name").value_or(Outside(u"Untitled"_s));
+    item.description = decoder.optional<Outside>("description").value_or(Outside());
+    item.content = decoder.optional<Outside>("content").value_or(Outside());
     if (const auto variables = decoder.optional<JSONValue>("variables")) {
         if (auto names = AITemplateVars::parse(*variables))
             item.variables = std::move(*names);
@@ -90,25 +90,25 @@ AITemplateEditorModel::AITemplateEditorModel(AIPromptTemplate draft, bool isNew,
 
 void AITemplateEditorModel::setName(const QString &name)
 {
-    if (name == m_draft.name)
+    if (name == m_draft.name.wire())
         return;
-    m_draft.name = name;
+    m_draft.name = Outside(name);
     Q_EMIT changed();
 }
 
 void AITemplateEditorModel::setDescription(const QString &description)
 {
-    if (description == m_draft.description)
+    if (description == m_draft.description.wire())
         return;
-    m_draft.description = description;
+    m_draft.description = Outside(description);
     Q_EMIT changed();
 }
 
 void AITemplateEditorModel::setContent(const QString &content)
 {
-    if (content == m_draft.content)
+    if (content == m_draft.content.wire())
         return;
-    m_draft.content = content;
+    m_draft.content = Outside(content);
     Q_EMIT changed();
 }
 
@@ -119,13 +119,13 @@ QString AITemplateEditorModel::confirmTitle() const
 
 bool AITemplateEditorModel::canSave() const
 {
-    return !saving() && !trimmedHorizontally(m_draft.name).isEmpty()
-        && !fullyTrimmed(m_draft.content).isEmpty();
+    return !saving() && !trimmedHorizontally(m_draft.name.wire()).isEmpty()
+        && !fullyTrimmed(m_draft.content.wire()).isEmpty();
 }
 
 QString AITemplateEditorModel::footer() const
 {
-    const QStringList names = AITemplateVars::detect(m_draft.content);
+    const QStringList names = AITemplateVars::detect(m_draft.content.wire());
     if (names.isEmpty())
         return u"Use {{variable}} for values filled in at run time."_s;
     return u"Variables: "_s + names.join(u", "_s);
@@ -135,7 +135,7 @@ void AITemplateEditorModel::submit()
 {
     if (!canSave())
         return;
-    m_draft.variables = AITemplateVars::detect(m_draft.content);
+    m_draft.variables = AITemplateVars::detect(m_draft.content.wire());
     runSave(m_save(m_draft));
 }
 

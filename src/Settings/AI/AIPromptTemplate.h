@@ -5,6 +5,7 @@
 #include "Settings/AI/AISheetModel.h"
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -19,9 +20,9 @@ struct AIPromptTemplate
 {
     QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
     std::optional<QString> runnerId; // the runner's id: the only one a request names
-    QString name;
-    QString description;
-    QString content;
+    Outside name;
+    Outside description;
+    Outside content;
     QStringList variables;
     qint64 version = 1;
     std::optional<QDateTime> updatedAt;

@@ -28,14 +28,14 @@ AITemplateEditor::AITemplateEditor(
     aiSheetFrame(this, QSize(560, 520), isNew ? tr("New Template") : tr("Edit Template"), m_error, m_confirm,
         m_cancel);
     m_name->setObjectName(QStringLiteral("name"));
-    m_name->setText(m_model->draft().name);
+    m_name->setText(m_model->draft().name.wire());
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setPlaceholderText(tr("Optional"));
-    m_description->setText(m_model->draft().description);
+    m_description->setText(m_model->draft().description.wire());
     m_content->setObjectName(QStringLiteral("content"));
     m_content->setFont(PaneStyle::monospaced());
     m_content->setMinimumHeight(200);
-    aiSetStoredText(m_content, m_model->draft().content);
+    aiSetStoredText(m_content, m_model->draft().content.wire());
     m_footer->setObjectName(QStringLiteral("footer"));
 
     Column {

@@ -37,7 +37,7 @@ QList<AIPromptTemplate> AITemplatesModel::visible() const
         return m_templates;
     QList<AIPromptTemplate> shown;
     for (const AIPromptTemplate &item : m_templates) {
-        if (containsText(item.name, m_search) || containsText(item.content, m_search))
+        if (containsText(item.name.wire(), m_search) || containsText(item.content.wire(), m_search))
             shown.append(item);
     }
     return shown;
@@ -54,9 +54,9 @@ std::optional<QString> AITemplatesModel::emptyText() const
 
 JSONValue AITemplatesModel::body(const AIPromptTemplate &draft)
 {
-    return JSONValue::object(
-        { { u"name"_s, trimmedHorizontally(draft.name) }, { u"description"_s, draft.description },
-            { u"content"_s, draft.content }, { u"variables"_s, JSONValue::strings(draft.variables) } });
+    return JSONValue::object({ { u"name"_s, trimmedHorizontally(draft.name.wire()) },
+        { u"description"_s, draft.description.wire() }, { u"content"_s, draft.content.wire() },
+        { u"variables"_s, JSONValue::strings(draft.variables) } });
 }
 
 UrlPath AITemplatesModel::path(const QStringList &tail) const

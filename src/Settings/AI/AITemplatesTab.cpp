@@ -6,6 +6,7 @@
 #include "Settings/AI/AIShared.h"
 #include "Settings/AI/AITemplateEditor.h"
 #include "Settings/AI/AITemplatesModel.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/ItemRows.h"
@@ -52,8 +53,9 @@ TemplateFonts templateFonts(const QFont &base)
 }
 
 // The first two lines of a prompt, each as a row draws it; the rest of a long prompt is not read.
-QString promptLines(const QString &content)
+QString promptLines(const Outside &prompt)
 {
+    const QString &content = prompt.wire();
     QStringList lines;
     qsizetype from = 0;
     while (lines.size() < 2) {
@@ -89,8 +91,8 @@ public:
         m_items = std::move(items);
         m_shown.clear();
         for (const AIPromptTemplate &item : std::as_const(m_items))
-            m_shown.append({ OutsideText::rowText(item.name), OutsideText::rowText(item.description),
-                promptLines(item.content), OutsideText::rowText(bracedVariables(item.variables)) });
+            m_shown.append({ item.name.row(), item.description.row(), promptLines(item.content),
+                OutsideText::rowText(bracedVariables(item.variables)) });
         endResetModel();
     }
     const AIPromptTemplate &at(int row) const { return m_items.at(row); }
@@ -110,7 +112,7 @@ public:
         case Qt::AccessibleTextRole:
             return shown.name;
         case Qt::ToolTipRole:
-            return item.description.isEmpty() ? QVariant() : QVariant(OutsideText::toolTip(item.description));
+            return item.description.isEmpty() ? QVariant() : QVariant(item.description.toolTip());
         case VersionRole:
             return QStringLiteral("v%1").arg(item.version);
         case DescriptionRole:
@@ -346,7 +348,7 @@ QMenu *AITemplatesTab::rowMenu(const AIPromptTemplate &item)
         connect(menu->addAction(tr("Duplicate")), &QAction::triggered, m_model,
             [model = m_model, item] { model->duplicate(item); });
     connect(menu->addAction(tr("Copy Prompt")), &QAction::triggered, this,
-        [item] { QGuiApplication::clipboard()->setText(item.content); });
+        [item] { QGuiApplication::clipboard()->setText(item.content.wire()); });
     menu->addSeparator();
     connect(menu->addAction(tr("Delete")), &QAction::triggered, this, [this, item] { confirmDelete(item); });
     return menu;
