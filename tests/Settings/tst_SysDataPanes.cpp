@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "Runner/RunnerError.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -277,12 +279,12 @@ private Q_SLOTS:
             FakeResponse::json(R"({"passed":false,"integrityCheck":"row 4 missing","message":"m"})"));
         model.runIntegrity();
         QTRY_VERIFY(model.integrity());
-        QCOMPARE(model.integrityLine()->text, u"row 4 missing"_s);
+        QCOMPARE(model.integrityLine()->text, u"\u2068row 4 missing\u2069"_s);
         f.runner.route("GET", u"/api/data/integrity-check"_s,
             FakeResponse::json(R"({"error":"database disk image is malformed"})", 500));
         model.runIntegrity();
         QTRY_VERIFY(!model.state().isBusy(u"integrity"_s));
-        QCOMPARE(model.integrityLine()->text, u"database disk image is malformed"_s);
+        QCOMPARE(model.integrityLine()->text, u"\u2068database disk image is malformed\u2069"_s);
         QVERIFY(!model.state().error());
         // An old runner without the route: the update hint, the last result kept.
         f.runner.route(
@@ -290,7 +292,45 @@ private Q_SLOTS:
         model.runIntegrity();
         QTRY_VERIFY(!model.state().isBusy(u"integrity"_s));
         QVERIFY(model.state().error()->startsWith(u"This runner doesn't support that yet"_s));
-        QCOMPARE(model.integrityLine()->text, u"database disk image is malformed"_s);
+        QCOMPARE(model.integrityLine()->text, u"\u2068database disk image is malformed\u2069"_s);
+    }
+
+    // A failed check's answer of a megabyte of lines, or one 300-character word, shows its start in
+    // the integrity row, in time, inside the window.
+    void integrityAnswerShowsItsStartInsideTheWindow()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        QString lines;
+        for (int i = 0; i < 40'000; ++i)
+            lines += u"row %1 missing from index sqlite_autoindex\n"_s.arg(i);
+        f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"({"total":4000000000})"));
+        f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json(R"({"status":"healthy"})"));
+        f.runner.route("GET", u"/api/data/schema-version"_s, FakeResponse::json(R"({"schemaVersion":"42"})"));
+        f.runner.route("GET", u"/api/data/disk-warning"_s,
+            FakeResponse::json(R"({"exceeded":false,"totalGb":4,"thresholdGb":5})"));
+        HealthPane pane(*f.model);
+        pane.resize(1280, 820);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        auto *label = pane.findChild<QLabel *>(u"integrity"_s);
+        QVERIFY(label);
+        for (const QString &answer : { lines, QString(300, u'w') }) {
+            f.runner.route("GET", u"/api/data/integrity-check"_s,
+                FakeResponse::json(
+                    *JSONValue::object({ { u"passed"_s, false }, { u"integrityCheck"_s, answer } })
+                         .serialize()));
+            pane.model().runIntegrity();
+            QTRY_VERIFY(label->isVisible() && label->text().contains(answer.left(20)));
+            QElapsedTimer clock;
+            clock.start();
+            const QString wide = Test::tooWideAtEitherSize(pane);
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(u"laid out in %1 ms"_s.arg(clock.elapsed())));
+            QVERIFY2(wide.isEmpty(), qPrintable(wide));
+            QVERIFY2(label->text().size() <= OutsideText::shownLimit + 100,
+                qPrintable(QString::number(label->text().size())));
+        }
     }
 
     void healthViewShowsTheFigures()

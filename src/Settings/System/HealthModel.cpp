@@ -121,8 +121,11 @@ std::optional<HealthModel::IntegrityLine> HealthModel::integrityLine() const
     const SysIntegrity &result = *m_integrity;
     if (result.passed)
         return IntegrityLine { true, tr("Passed") };
-    const QString text = result.integrityCheck.value_or(result.message.value_or(tr("Failed")));
-    return IntegrityLine { false, text };
+    const std::optional<Outside> answer = result.integrityCheck ? result.integrityCheck : result.message;
+    if (!answer)
+        return IntegrityLine { false, tr("Failed") };
+    // The check can list a line per damaged row: the row shows two lines of it.
+    return IntegrityLine { false, OutsideText::isolated(answer->wrapped(OutsideText::shownLimit, 2)) };
 }
 
 QString HealthModel::fmtGb(std::optional<double> gigabytes) const
@@ -255,7 +258,7 @@ QCoro::Task<PaneResult> HealthModel::integrityOperation(RunnerClient client, Can
         if (error.status() == 404 && error.message().size() <= 39
             && error.message().toLower().contains(u"not found"))
             co_return std::unexpected(PaneError(error));
-        m_integrity = SysIntegrity { false, std::nullopt, error.message() };
+        m_integrity = SysIntegrity { false, std::nullopt, Outside(error.message()) };
     } else {
         co_return std::unexpected(PaneError(reply.error()));
     }

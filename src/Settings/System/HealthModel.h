@@ -5,6 +5,7 @@
 #include "Panes/PaneState.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/NamedColor.h"
+#include "Shared/Outside.h"
 #include "Shared/UserDefaults.h"
 
 #include <QDateTime>
@@ -72,8 +73,8 @@ struct SysDiskWarning
 struct SysIntegrity
 {
     bool passed = false;
-    std::optional<QString> integrityCheck;
-    std::optional<QString> message;
+    std::optional<Outside> integrityCheck;
+    std::optional<Outside> message;
     PELORIN_JSON_READ_RECORD(SysIntegrity)
     static constexpr FieldTable fields {
         field("passed", &SysIntegrity::passed),
@@ -98,7 +99,7 @@ public:
     struct IntegrityLine
     {
         bool passed = false;
-        QString text;
+        QString text; // shown: a failed check's answer isolated, its first lines wrapped anywhere
     };
 
     explicit HealthModel(AppModel &app, QObject *parent = nullptr);
