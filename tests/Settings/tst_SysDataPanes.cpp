@@ -174,6 +174,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!model.maintenanceBusy());
         QCOMPARE(model.state().error(), std::optional(u"Database is busy"_s));
         QCOMPARE(model.lastCleanup(), std::optional(u"Deleted 3 run(s)."_s));
+
+        // The runner's own words, in a right-to-left script, keep our time after them.
+        f.runner.route("POST", u"/api/settings/maintenance/vacuum"_s,
+            FakeResponse::json(R"({"message":"\u05d0\u05d1 done"})"));
+        model.vacuum();
+        QTRY_VERIFY(!model.maintenanceBusy());
+        QVERIFY(model.lastVacuum());
+        QVERIFY2(model.lastVacuum()->startsWith(u"\u2068\u05d0\u05d1 done\u2069 ("_s),
+            qPrintable(*model.lastVacuum()));
     }
 
     void storageViewFollowsTheForm()

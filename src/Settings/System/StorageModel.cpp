@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Settings/System/SysRunner.h"
 #include "Shared/Clock.h"
+#include "Shared/Outside.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -15,7 +16,7 @@ namespace {
 // What a maintenance job answers.
 struct StorageJobReply
 {
-    std::optional<QString> message;
+    std::optional<Outside> message;
     std::optional<qint64> deleted;
     PELORIN_JSON_READ_RECORD(StorageJobReply)
     static constexpr FieldTable fields {
@@ -173,11 +174,13 @@ QCoro::Task<PaneResult> StorageModel::vacuumOperation(RunnerClient client, Cance
         co_return PaneResult();
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    const QString result = reply->message.value_or(tr("Database optimized."));
-    const QTime time = m_app.clock().now().toLocalTime().time();
-    m_lastVacuum = result + QStringLiteral(" (") + QLocale().toString(time, QLocale::ShortFormat) + u')';
+    const QString time = QLocale().toString(m_app.clock().now().toLocalTime().time(), QLocale::ShortFormat);
+    if (reply->message)
+        m_lastVacuum = OutsideText::sentence(tr("%1 (%2)"), *reply->message, time);
+    else
+        m_lastVacuum = tr("Database optimized. (%1)").arg(time);
     Q_EMIT changed();
-    m_state->flash(result);
+    m_state->flash(reply->message ? reply->message->shown() : tr("Database optimized."));
     co_return PaneResult();
 }
 
@@ -200,7 +203,8 @@ QCoro::Task<PaneResult> StorageModel::cleanupOperation(RunnerClient client, Canc
         co_return PaneResult();
     if (!reply)
         co_return std::unexpected(PaneError(reply.error()));
-    const QString result = reply->message.value_or(tr("Deleted %1 run(s).").arg(reply->deleted.value_or(0)));
+    const QString result
+        = reply->message ? reply->message->shown() : tr("Deleted %1 run(s).").arg(reply->deleted.value_or(0));
     m_lastCleanup = result;
     Q_EMIT changed();
     m_state->flash(result);
