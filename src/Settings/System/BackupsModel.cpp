@@ -24,7 +24,7 @@ PaneResult backupsFailure(const RunnerError &error)
 // What a backup's POST answers: the copy it made, as far as it says.
 struct BackupMade
 {
-    std::optional<QString> filename;
+    std::optional<Outside> filename;
     std::optional<double> size;
     PELORIN_JSON_READ_RECORD(BackupMade)
     static constexpr FieldTable fields {
@@ -42,7 +42,7 @@ struct BackupMadeReply
 
 struct BackupMessage
 {
-    std::optional<QString> message;
+    std::optional<Outside> message;
     PELORIN_JSON_READ_RECORD(BackupMessage)
     static constexpr FieldTable fields { field("message", &BackupMessage::message) };
 };
@@ -271,7 +271,7 @@ QCoro::Task<PaneResult> BackupsModel::restoreOperation(
         co_return PaneResult();
     if (!answer)
         co_return backupsFailure(answer.error());
-    m_state->flash(answer->message.value_or(QStringLiteral("Database restored.")));
+    m_state->flash(answer->message ? answer->message->shown() : QStringLiteral("Database restored."));
     co_return PaneResult();
 }
 

@@ -7,6 +7,7 @@
 #include "Settings/System/SysRunner.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
+#include "Shared/Outside.h"
 #include "Shared/RowId.h"
 
 #include <QMap>
@@ -62,9 +63,9 @@ struct SysTunnel
     RowId id; // only a tunnel the runner named can be stopped
     QString provider = QStringLiteral("ngrok");
     std::optional<qint64> localPort;
-    std::optional<QString> publicUrl;
+    std::optional<Outside> publicUrl; // shown and copied, never opened
     QString status;
-    std::optional<QString> error;
+    std::optional<Outside> error;
 
     bool hasId() const { return !id.isMade(); }
     friend bool operator==(const SysTunnel &, const SysTunnel &) = default;

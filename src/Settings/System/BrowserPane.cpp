@@ -355,11 +355,12 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
         + u" → :"_s + (tunnel.localPort ? QString::number(*tunnel.localPort) : u"—"_s));
     QLabel *detail = nullptr;
     if (tunnel.publicUrl) {
-        detail = PaneStyle::plainLabel(*tunnel.publicUrl);
+        detail = PaneStyle::plainLabel(tunnel.publicUrl->wrapped());
+        detail->setWordWrap(true);
         detail->setFont(PaneStyle::monospaced(0.85));
         detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     } else if (tunnel.error) {
-        detail = sysTinted(PaneStyle::captionLabel(*tunnel.error), NamedColor::Red);
+        detail = sysTinted(PaneStyle::captionLabel(tunnel.error->wrapped()), NamedColor::Red);
     } else {
         detail = PaneStyle::captionLabel(
             status == u"starting" ? tr("Starting…") : AIProviderOption::capitalized(status));
@@ -377,12 +378,12 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
     QPushButton *copy = nullptr;
     if (tunnel.publicUrl) {
         copy = new QPushButton(tr("Copy URL"));
-        const QString url = *tunnel.publicUrl;
+        const Outside url = *tunnel.publicUrl;
         BrowserModel *model = m_model;
         connect(copy, &QPushButton::clicked, this, [model, url] {
             QClipboard *clipboard = QGuiApplication::clipboard();
             clipboard->clear();
-            clipboard->setText(url);
+            clipboard->setText(url.wire());
             model->state().flash(OutsideText::sentence(tr("Copied %1"), url));
         });
     }

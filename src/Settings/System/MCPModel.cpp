@@ -126,7 +126,7 @@ MCPModel::OptikonStatus MCPModel::optikonStatus() const
             return { OptikonLook::Good,
                 reply.serve.value_or(MCPOptikonServe()).running.value_or(false) ? tr("Serving")
                                                                                 : tr("Ready") };
-        return { OptikonLook::Off, reply.error.value_or(tr("Unavailable")) };
+        return { OptikonLook::Off, reply.error ? reply.error->wrapped() : tr("Unavailable") };
     }
     if (m_optikonError)
         return { OptikonLook::ErrorText, *m_optikonError };

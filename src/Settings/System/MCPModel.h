@@ -6,6 +6,7 @@
 #include "Settings/System/MCPClientConfig.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "Shared/UserDefaults.h"
 
 #include <QCoroTask>
@@ -28,7 +29,7 @@ struct MCPOptikon
 {
     std::optional<bool> healthy;
     std::optional<MCPOptikonServe> serve;
-    std::optional<QString> error;
+    std::optional<Outside> error;
     PELORIN_JSON_READ_RECORD(MCPOptikon)
     static constexpr FieldTable fields {
         field("healthy", &MCPOptikon::healthy),

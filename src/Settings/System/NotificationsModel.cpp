@@ -28,7 +28,7 @@ QString notifyTrimmed(const QString &text)
 // What a test sends back.
 struct NotifySent
 {
-    std::optional<QString> message;
+    std::optional<Outside> message;
     PELORIN_JSON_READ_RECORD(NotifySent)
     static constexpr FieldTable fields { field("message", &NotifySent::message, SysScalarText {}) };
 };
@@ -487,7 +487,7 @@ QCoro::Task<> NotificationsModel::testTask(QString channel)
         co_return;
     if (reply) {
         const auto sent = sysActionReply<NotifySent>(reply);
-        const QString text = (sent ? sent->message : std::nullopt).value_or(tr("Sent."));
+        const QString text = sent && sent->message ? sent->message->shown() : tr("Sent.");
         m_tests.insert(channel, PaneTestResult::ok(text));
     } else {
         sysReport(m_app, reply.error());

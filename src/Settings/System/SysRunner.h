@@ -6,6 +6,7 @@
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QPointer>
 #include <chrono>
@@ -74,6 +75,15 @@ struct SysScalarText
         return decoder.readValue(out);
     }
     JSONValue encode(const QString &item) const { return JSONValue(item); }
+    bool decode(JSONDecoder &decoder, Outside &out) const
+    {
+        QString text;
+        if (!decode(decoder, text))
+            return false;
+        out = Outside(std::move(text));
+        return true;
+    }
+    JSONValue encode(const Outside &item) const { return JSONValue(item.wire()); }
 };
 
 // The settings object of `reply` decoded strictly as `Record`, and then the read of `settings`; a
