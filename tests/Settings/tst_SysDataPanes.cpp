@@ -386,6 +386,31 @@ private Q_SLOTS:
     }
 
     // 404 on the configuration hides the level; another failure there ends the load at once.
+    // A tail of megabyte lines shows in time, and resizes in time.
+    void longTailLinesShowInTime()
+    {
+        Test::SettingsFixture f;
+        const auto pane = showLogFiles(f, R"({"content":"x"})");
+        QVERIFY(pane);
+        auto *files = qobject_cast<SysLogFilesView *>(pane->current());
+        QVERIFY(files);
+        const QString line(1 << 20, u'l');
+        f.runner.route("GET", u"/api/config/logs/tail"_s,
+            FakeResponse::json(
+                *JSONValue::object({ { u"content"_s, QString(line + u'\n' + line + u"\nend"_s) } })
+                     .serialize()));
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(files->model().refreshTail());
+        QCoreApplication::processEvents();
+        QVERIFY(files->tailView()->toPlainText().endsWith(u"end"_s));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"shown in %1 ms"_s.arg(clock.elapsed())));
+        clock.restart();
+        const QString wide = Test::tooWideAtEitherSize(*pane);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"resized in %1 ms"_s.arg(clock.elapsed())));
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     void logsLoadReadsFilesTailAndLevel()
     {
         Test::SettingsFixture f;
