@@ -432,7 +432,8 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().phase(), LoadState::loaded());
         QVERIFY(!model.levelAvailable());
-        QCOMPARE(model.sortedFiles(), QStringList({ u"c.log"_s, u"b.log"_s, u"a.log"_s }));
+        QCOMPARE(model.sortedFiles(),
+            QList<Outside>({ Outside(u"c.log"_s), Outside(u"b.log"_s), Outside(u"a.log"_s) }));
         QCOMPARE(model.logDir(), f.dir.filePath(u"logs"_s));
         QCOMPARE(model.tail(), u"one\ntwo"_s);
         QCOMPARE(sysLast(f.runner, "GET", u"/api/config/logs/tail"_s).query.value(0).second, u"200"_s);

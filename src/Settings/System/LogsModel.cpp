@@ -27,7 +27,7 @@ struct LogsTail
 
 struct LogsFiles
 {
-    QStringList files;
+    QList<Outside> files;
     std::optional<QString> currentLog;
     PELORIN_JSON_READ_RECORD(LogsFiles)
     static constexpr FieldTable fields {
@@ -94,10 +94,10 @@ void LogsModel::setLevel(const QString &level)
     Q_EMIT changed();
 }
 
-QStringList LogsModel::sortedFiles() const
+QList<Outside> LogsModel::sortedFiles() const
 {
-    QStringList files = m_files;
-    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) { return b < a; });
+    QList<Outside> files = m_files;
+    std::sort(files.begin(), files.end(), [](const Outside &a, const Outside &b) { return b < a; });
     return files;
 }
 

@@ -3,6 +3,7 @@
 // log (refreshed by hand, on a change of the line count, or every 3 s while following), and the
 // runner's log level. The mode itself is a user default. Main thread.
 #include "Panes/PaneState.h"
+#include "Shared/Outside.h"
 #include "Shared/UserDefaults.h"
 
 #include <QObject>
@@ -29,11 +30,11 @@ public:
     bool levelAvailable() const { return m_levelAvailable; }
     // Whether a level was read: while not (its request failed), no level row shows.
     bool levelKnown() const { return m_levelKnown; }
-    const QStringList &files() const { return m_files; }
+    const QList<Outside> &files() const { return m_files; }
     // Whether the files were read: a list never read is no "0 files".
     bool filesRead() const { return m_filesRead; }
     // The names newest-looking first: descending plain text order.
-    QStringList sortedFiles() const;
+    QList<Outside> sortedFiles() const;
     const std::optional<QString> &currentLog() const { return m_currentLog; }
     // The folder of the current log, as the runner names it.
     std::optional<QString> logDir() const;
@@ -80,7 +81,7 @@ private:
     QString m_savedLevel = QStringLiteral("info");
     bool m_levelAvailable = true;
     bool m_levelKnown = false;
-    QStringList m_files;
+    QList<Outside> m_files;
     std::optional<QString> m_currentLog;
     bool m_filesRead = false;
     QString m_tail;

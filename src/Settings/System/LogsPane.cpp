@@ -152,16 +152,16 @@ void SysLogFilesView::refresh()
     m_files->setText(model.filesRead() ? LogsModel::filesTitle(model.files().size()) : tr("Log Files"));
     m_files->setEnabled(model.logDir().has_value());
     // Rebuilt only when the list changes: a tail refresh must not empty an open menu.
-    const QStringList files = model.sortedFiles();
+    const QList<Outside> files = model.sortedFiles();
     QMenu *menu = m_files->menu();
     if (menu->actions().isEmpty() || files != m_menuFiles) {
         m_menuFiles = files;
         menu->clear();
         if (files.isEmpty())
             menu->addAction(tr("No log files"))->setEnabled(false);
-        for (const QString &file : files) {
-            menu->addAction(file, this, [this, file] {
-                if (const auto path = m_model->revealPath(file))
+        for (const Outside &file : files) {
+            menu->addAction(file.row(), this, [this, file] {
+                if (const auto path = m_model->revealPath(file.wire()))
                     revealFile(*path, [path] { sysOpenFolder(QFileInfo(*path).path()); });
             });
         }

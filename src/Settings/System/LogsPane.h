@@ -3,6 +3,8 @@
 // a runner) and its log files (SysLogFilesView: level, files, tail). The choice is remembered.
 #include "Settings/DiagnosticsExporter.h"
 
+#include "Shared/Outside.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -52,7 +54,7 @@ private:
     QComboBox *m_level;
     QPushButton *m_apply;
     QToolButton *m_files;
-    QStringList m_menuFiles;
+    QList<Outside> m_menuFiles;
     QPushButton *m_openFolder;
     QLabel *m_logName;
     QComboBox *m_lines;
