@@ -224,6 +224,31 @@ private Q_SLOTS:
         }
     }
 
+    // A template stored with a megabyte name and description opens with each field's start,
+    // read-only, and Save sends both as stored.
+    void aLongStoredNameAndDescriptionSaveWhole()
+    {
+        AIHeldSave held;
+        AIPromptTemplate draft;
+        draft.name = Outside(QString(1 << 20, u'n'));
+        draft.description = Outside(QString(1 << 20, u'd'));
+        draft.content = Outside(u"c"_s);
+        auto *sheet = new AITemplateEditor(draft, false, aiSaveInto(&held));
+        QPointer guard(sheet);
+        sheet->show();
+        for (QLineEdit *field : { sheet->nameField(), sheet->descriptionField() }) {
+            QVERIFY(field->isReadOnly());
+            QVERIFY2(field->text().size() <= OutsideText::detailLimit + 1,
+                qPrintable(QString::number(field->text().size())));
+        }
+        sheet->confirmButton()->click();
+        QTRY_COMPARE(held.received.size(), 1);
+        QCOMPARE(held.received.at(0).name, draft.name);
+        QCOMPARE(held.received.at(0).description, draft.description);
+        Q_EMIT held.released();
+        QTRY_VERIFY(!guard);
+    }
+
     void confirmDeleteDefaultsToCancel()
     {
         QWidget parent;

@@ -28,10 +28,10 @@ AITemplateEditor::AITemplateEditor(
     aiSheetFrame(this, QSize(560, 520), isNew ? tr("New Template") : tr("Edit Template"), m_error, m_confirm,
         m_cancel);
     m_name->setObjectName(QStringLiteral("name"));
-    m_name->setText(m_model->draft().name.wire());
+    aiSetStoredText(m_name, m_model->draft().name.wire());
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setPlaceholderText(tr("Optional"));
-    m_description->setText(m_model->draft().description.wire());
+    aiSetStoredText(m_description, m_model->draft().description.wire());
     m_content->setObjectName(QStringLiteral("content"));
     m_content->setFont(PaneStyle::monospaced());
     m_content->setMinimumHeight(200);
