@@ -182,8 +182,9 @@ private Q_SLOTS:
         QVERIFY(model.healthy());
         QCOMPARE(model.serverText(), u"Healthy"_s);
         QCOMPARE(model.version(), std::optional(u"0.4.1"_s));
-        QCOMPARE(model.loadedModels(), u"a, b"_s);
-        QCOMPARE(model.servingText(), u"yolov8 · :8100 · pid 4242"_s);
+        // Each name is isolated: a right-to-left one never moves the port or the comma.
+        QCOMPARE(model.loadedModels(), u"\u2068a\u2069, \u2068b\u2069"_s);
+        QCOMPARE(model.servingText(), u"\u2068yolov8\u2069 · :8100 · pid 4242"_s);
         QCOMPARE(model.models().size(), 3);
         QCOMPARE(model.control(u"yolov8"_s, true).kind, OptikonPaneModel::RowControl::Kind::Serving);
         QCOMPARE(model.control(u"tiny"_s, true).kind, OptikonPaneModel::RowControl::Kind::Serve);
@@ -406,7 +407,7 @@ private Q_SLOTS:
         pane.resize(600, 900);
         pane.show();
         QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
-        QTRY_VERIFY(pane.servingLabel()->text().startsWith(u"mmm"));
+        QTRY_VERIFY(pane.servingLabel()->text().startsWith(u"\u2068mmm"));
         const QString wide = Test::tooWide(&pane, 600);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
@@ -422,7 +423,7 @@ private Q_SLOTS:
         QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
         QTRY_VERIFY(pane.row(u"tiny"_s));
         QCOMPARE(pane.serverLabel()->text(), u"Healthy"_s);
-        QCOMPARE(pane.servingLabel()->text(), u"yolov8 · :8100 · pid 4242"_s);
+        QCOMPARE(pane.servingLabel()->text(), u"\u2068yolov8\u2069 · :8100 · pid 4242"_s);
         QVERIFY(pane.stopButton()->isVisibleTo(&pane));
         QCOMPARE(pane.problemLabel()->text(), u"Detection model name is invalid."_s);
         QVERIFY(!pane.actions()->saveButton()->isEnabled());

@@ -339,16 +339,16 @@ void OptikonPane::refresh()
     m_serverIcons[1]->setVisible(!healthy && model.enabled());
     m_serverIcons[2]->setVisible(!healthy && !model.enabled());
     // The tool's texts wrap even where a name has no space, so none widens the pane.
-    m_server->setText(OutsideText::shownWrapped(model.serverText()));
+    m_server->setText(model.serverText());
     m_server->setForegroundRole(
         healthy || model.enabled() ? QPalette::WindowText : QPalette::PlaceholderText);
     const auto version = model.version();
-    m_version->setText(OutsideText::shownWrapped(version.value_or(QString())));
+    m_version->setText(version.value_or(QString()));
     PaneStyle::setRowShown(m_version, version.has_value());
     const QString loaded = model.loadedModels();
-    m_loaded->setText(OutsideText::shownWrapped(loaded));
+    m_loaded->setText(loaded);
     PaneStyle::setRowShown(m_loaded, !loaded.isEmpty());
-    m_serving->setText(OutsideText::shownWrapped(model.servingText()));
+    m_serving->setText(model.servingText());
     m_serving->setForegroundRole(model.running() ? QPalette::WindowText : QPalette::PlaceholderText);
     const bool serveBusy = model.state().isBusy(QStringLiteral("serve"));
     m_stop->setVisible(model.running());

@@ -75,7 +75,7 @@ OptikonServe OptikonServe::decode(JSONDecoder &decoder)
 {
     OptikonServe serve;
     serve.running = decoder.optional<bool>("running");
-    serve.model = decoder.optional<QString>("model");
+    serve.model = decoder.optional<Outside>("model");
     serve.port = decoder.optional<qint64>("port");
     serve.pid = decoder.optional<qint64>("pid");
     return serve;
@@ -85,9 +85,9 @@ OptikonHealth OptikonHealth::decode(JSONDecoder &decoder)
 {
     OptikonHealth health;
     health.healthy = decoder.optional<bool>("healthy");
-    health.error = decoder.optional<QString>("error");
-    health.version = decoder.optional<QString>("version");
-    health.models = decoder.optional<QList<QString>>("models");
+    health.error = decoder.optional<Outside>("error");
+    health.version = decoder.optional<Outside>("version");
+    health.models = decoder.optional<QList<Outside>>("models");
     health.serve = decoder.optional<OptikonServe>("serve");
     return health;
 }
@@ -193,17 +193,22 @@ QString OptikonPaneModel::serverText() const
 {
     if (healthy())
         return u"Healthy"_s;
-    return m_health.error.value_or(u"Not reachable"_s);
+    return m_health.error ? m_health.error->wrapped() : u"Not reachable"_s;
 }
 
 std::optional<QString> OptikonPaneModel::version() const
 {
-    return m_health.version;
+    if (!m_health.version)
+        return std::nullopt;
+    return m_health.version->wrapped();
 }
 
 QString OptikonPaneModel::loadedModels() const
 {
-    return QStringList(m_health.models.value_or(QList<QString>())).join(u", "_s);
+    QStringList names;
+    for (const Outside &name : m_health.models.value_or(QList<Outside>()))
+        names.append(OutsideText::isolated(name.wrapped(OutsideText::rowLimit, 1)));
+    return names.join(u", "_s);
 }
 
 QString OptikonPaneModel::servingText() const
@@ -212,7 +217,7 @@ QString OptikonPaneModel::servingText() const
         return u"Nothing"_s;
     QStringList parts;
     if (m_serve.model)
-        parts.append(*m_serve.model);
+        parts.append(OutsideText::isolated(m_serve.model->wrapped(OutsideText::rowLimit, 1)));
     if (m_serve.port)
         parts.append(u":"_s + QString::number(*m_serve.port));
     if (m_serve.pid)
@@ -397,7 +402,7 @@ OptikonPaneModel::RowControl OptikonPaneModel::control(const QString &name, bool
     if (pull && pull->status == u"error")
         return { Kind::Retry, QString(), pull->error };
     if (downloaded || (pull && pull->status == u"complete")) {
-        if (running() && m_serve.model == name)
+        if (running() && m_serve.model && m_serve.model->wire() == name)
             return { Kind::Serving, u"Serving"_s, std::nullopt };
         return { Kind::Serve, QString(), std::nullopt };
     }

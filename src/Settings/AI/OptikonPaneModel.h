@@ -11,6 +11,7 @@
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 #include "Settings/AI/AIOptikonModel.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
 #include <QObject>
@@ -26,7 +27,7 @@ class ClockTicker;
 struct OptikonServe
 {
     std::optional<bool> running;
-    std::optional<QString> model;
+    std::optional<Outside> model;
     std::optional<qint64> port;
     std::optional<qint64> pid;
 
@@ -37,9 +38,9 @@ struct OptikonServe
 struct OptikonHealth
 {
     std::optional<bool> healthy;
-    std::optional<QString> error;
-    std::optional<QString> version;
-    std::optional<QList<QString>> models;
+    std::optional<Outside> error;
+    std::optional<Outside> version;
+    std::optional<QList<Outside>> models;
     std::optional<OptikonServe> serve;
 
     static OptikonHealth decode(JSONDecoder &decoder);
