@@ -610,7 +610,7 @@ void ScenarioEditor::syncSuites()
     QMenu *menu = m_suiteMenu->menu();
     menu->clear();
     for (const QString &suite : suites) {
-        menu->addAction(OutsideText::rowText(suite).replace(u'&', QStringLiteral("&&")), this,
+        menu->addAction(Outside(suite).action(), this,
             [this, suite] { edit([&](AppTestSavedScenario &s) { s.suiteName = Outside(suite); }); });
     }
     m_suiteMenu->setVisible(!suites.isEmpty());

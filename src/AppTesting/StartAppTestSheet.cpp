@@ -193,7 +193,7 @@ void StartAppTestSheet::rebuildChoices()
         delete item;
     }
     for (const QString &name : m_choiceNames) {
-        auto *box = new QCheckBox(OutsideText::rowText(name).replace(u'&', QStringLiteral("&&")));
+        auto *box = new QCheckBox(Outside(name).action());
         box->setObjectName(name);
         connect(box, &QCheckBox::toggled, this, [this, name](bool on) { m_model->setChosen(name, on); });
         m_choiceRows->addWidget(box);

@@ -46,6 +46,9 @@ public:
     }
     // The form a list row draws, made when the row is set (OutsideText::rowText).
     QString row(qsizetype lines = 1) const { return OutsideText::rowText(m_text, lines); }
+    // The form a menu entry, button, check box or group title takes: its row with every "&" doubled,
+    // so a name like "R&D" shows its ampersand and makes no mnemonic.
+    QString action() const { return row().replace(u'&', QStringLiteral("&&")); }
     // A tooltip of it, escaped and bounded (OutsideText::toolTip).
     QString toolTip() const { return OutsideText::toolTip(m_text); }
     // Every character shown as the one it is, for what a user approves (OutsideText::shownExactly).

@@ -182,7 +182,7 @@ void WFTagEditor::rebuildMenu()
     QMenu *menu = m_suggestions->menu();
     menu->clear();
     for (const QString &suggestion : shown) {
-        QAction *action = menu->addAction(Outside(suggestion).row().replace(u'&', QStringLiteral("&&")));
+        QAction *action = menu->addAction(Outside(suggestion).action());
         connect(action, &QAction::triggered, this, [this, suggestion] {
             m_field->clear();
             change(m_tags + QStringList { suggestion });

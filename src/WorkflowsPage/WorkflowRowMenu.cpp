@@ -17,7 +17,7 @@ void addMoveToProject(QMenu *menu, const QList<WorkflowItem> &items, WorkflowsPa
             detach(page->moveToProject(items, std::nullopt));
     });
     for (const WFProject &project : model.library().projects()) {
-        QAction *action = projects->addAction(project.name.row(), [page, items, id = project.id.wire()] {
+        QAction *action = projects->addAction(project.name.action(), [page, items, id = project.id.wire()] {
             if (page && !id.isEmpty())
                 detach(page->moveToProject(items, id));
         });

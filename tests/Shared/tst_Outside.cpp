@@ -52,6 +52,9 @@ private Q_SLOTS:
         QVERIFY(sentence.startsWith(u"Deleted \u2068"_s));
         QVERIFY(sentence.endsWith(u"\u2069."_s));
         QVERIFY(sentence.size() < 2 * OutsideText::shownLimit);
+        // A menu entry or button shows an ampersand of the name as itself, never as a mnemonic.
+        QCOMPARE(Outside(u"R&D"_s).action(), u"R&&D"_s);
+        QCOMPARE(Outside(u"Q&&A"_s).action(), u"Q&&&&A"_s);
         for (const char *wrong :
             { R"({"name":5})", R"({"name":null})", R"({})", R"({"name":"a","note":true})" })
             QVERIFY2(!Named::decode(*JSONValue::parse(wrong)), wrong);

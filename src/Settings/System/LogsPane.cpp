@@ -160,7 +160,7 @@ void SysLogFilesView::refresh()
         if (files.isEmpty())
             menu->addAction(tr("No log files"))->setEnabled(false);
         for (const Outside &file : files) {
-            menu->addAction(file.row(), this, [this, file] {
+            menu->addAction(file.action(), this, [this, file] {
                 if (const auto path = m_model->revealPath(file.wire()))
                     revealFile(*path, [path] { sysOpenFolder(QFileInfo(*path).path()); });
             });
