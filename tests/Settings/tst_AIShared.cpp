@@ -1,3 +1,4 @@
+#include "Runner/RunnerClient.h"
 #include "Settings/AI/AIPromptTemplate.h"
 #include "Settings/AI/AIShared.h"
 #include "Settings/AI/AITemplateEditor.h"

@@ -1,5 +1,6 @@
 #include "Settings/AI/AIPromptTemplate.h"
 
+#include "Shared/JSONRecord.h"
 #include "Shared/TextTrim.h"
 
 #include <QUuid>
