@@ -5,6 +5,7 @@
 #include "Runner/RunnerSupervisor.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
+#include "Widgets/ActionText.h"
 #include "Widgets/ArtifactImage.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
@@ -290,8 +291,8 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
     }
     const QUrl url(run.environmentUrl.wire(), QUrl::StrictMode);
     if (!run.environmentUrl.isEmpty() && url.isValid() && !url.scheme().isEmpty()) {
-        auto *link = new QPushButton(fontMetrics().elidedText(
-            run.environmentUrl.shown(OutsideText::shownLimit, 1), Qt::ElideMiddle, 280));
+        auto *link = new QPushButton(actionText(fontMetrics().elidedText(
+            run.environmentUrl.shown(OutsideText::shownLimit, 1), Qt::ElideMiddle, 280)));
         link->setToolTip(run.environmentUrl.toolTip());
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);

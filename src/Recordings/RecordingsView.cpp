@@ -11,6 +11,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Shared/ClockTicker.h"
 #include "Widgets/ActionErrorAlert.h"
+#include "Widgets/ActionText.h"
 #include "Widgets/Badges.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/ErrorBanner.h"
@@ -353,7 +354,7 @@ void RecordingsView::syncTags()
     const QString &chosen = m_model->tag();
     m_tagButton->setVisible(!tags.isEmpty() || !chosen.isEmpty());
     // The chosen tag is one of the runner's: its start, as a tag capsule shows it.
-    m_tagButton->setText(chosen.isEmpty() ? tr("Tags") : Outside(chosen).shown(tagLimit, 1));
+    m_tagButton->setText(chosen.isEmpty() ? tr("Tags") : actionText(Outside(chosen).shown(tagLimit, 1)));
     m_tagButton->setIcon(Icons::get(chosen.isEmpty() ? QStringLiteral("tag") : QStringLiteral("tag.fill")));
     QMenu *menu = m_tagButton->menu();
     menu->clear();

@@ -285,6 +285,9 @@ private Q_SLOTS:
         QVERIFY(!f.view->emptyButton()->isVisibleTo(f.view.get()));
         QVERIFY(f.view->tagButton()->isVisibleTo(f.view.get())); // a chosen tag can still be cleared
         QCOMPARE(f.view->tagButton()->text(), u"work"_s);
+        f.view->model().setTag(u"R&D"_s); // its ampersand shows, no mnemonic
+        QCOMPARE(f.view->tagButton()->text(), u"R&&D"_s);
+        f.view->model().setTag(u"work"_s);
         QCOMPARE(f.view->subtitle()->text(), u"0 recordings"_s);
     }
 
