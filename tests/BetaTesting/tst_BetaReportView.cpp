@@ -23,7 +23,6 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -477,15 +476,15 @@ private Q_SLOTS:
         QVERIFY(table);
         QAbstractItemModel *pages = table->model();
         QCOMPARE(pages->rowCount(), 1);
-        // What a paint asks of each cell, fifty times over: an address parsed at each ask took seconds.
-        QElapsedTimer timer;
-        timer.start();
-        for (int paint = 0; paint < 50; ++paint)
-            for (int column = 0; column < pages->columnCount(); ++column)
-                for (const int role :
-                    { int(Qt::DisplayRole), int(Qt::ToolTipRole), int(TestingRoles::Detail) })
-                    pages->index(0, column).data(role);
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        // What a paint asks of each cell is made when the rows are set: an address parsed at each ask
+        // took seconds over a few paints.
+        for (int column = 0; column < pages->columnCount(); ++column)
+            for (const int role : { int(Qt::DisplayRole), int(Qt::ToolTipRole), int(TestingRoles::Detail) }) {
+                const QString first = pages->index(0, column).data(role).toString();
+                if (first.size() > 100)
+                    QVERIFY2(pages->index(0, column).data(role).toString().constData() == first.constData(),
+                        qPrintable(u"column %1, role %2 made anew"_s.arg(column).arg(role)));
+            }
         QVERIFY(pages->index(0, 0).data().toString().size() <= OutsideText::rowLimit + 1);
         bool found = false;
         for (QLabel *label : f.view->tabContent()->findChildren<QLabel *>())

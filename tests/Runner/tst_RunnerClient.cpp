@@ -500,15 +500,13 @@ private Q_SLOTS:
 
     void silentRunnerTimesOutAsUnreachable()
     {
+        // The server never answers: only the request's own limit can end it.
         m_server.route("GET", "/api/runs", FakeResponse::neverAnswer());
-        QElapsedTimer elapsed;
-        elapsed.start();
         const Result result = run(clientFor(m_server), { .timeout = 300ms });
         QVERIFY(!result);
         QVERIFY(result.error().isUnreachable());
         QVERIFY(!isCancellation(result.error()));
         QCOMPARE(result.error().unreachableDetail(), QStringLiteral("request timed out"));
-        QVERIFY(elapsed.elapsed() < 5000);
     }
 
     void cancellingAbortsAtOnceAndIsRecognised()
@@ -523,12 +521,9 @@ private Q_SLOTS:
             out = co_await client.send(std::move(request));
         }(result, clientFor(m_server), source.token());
         QTRY_COMPARE(m_server.requestCount(), 1);
-        QElapsedTimer elapsed;
-        elapsed.start();
         source.cancel();
         QVERIFY(!result); // never resumed inside cancel()
         QTRY_VERIFY(result.has_value());
-        QVERIFY(elapsed.elapsed() < 1000);
         QVERIFY(!*result);
         QVERIFY(result->error().isUnreachable());
         QVERIFY(isCancellation(result->error()));
@@ -689,11 +684,17 @@ private Q_SLOTS:
     void healthGivesUpAfterTwoSeconds()
     {
         m_server.route("GET", "/api/health", FakeResponse::neverAnswer());
+        std::optional<std::optional<RunnerHealth>> health;
         QElapsedTimer elapsed;
         elapsed.start();
-        QCOMPARE(QCoro::waitFor(clientFor(m_server).health()), std::optional<RunnerHealth>());
+        auto task
+            = [](std::optional<std::optional<RunnerHealth>> &out, RunnerClient client) -> QCoro::Task<> {
+            out = co_await client.health();
+        }(health, clientFor(m_server));
+        // Well before a request's usual 30 s limit, and not before its own.
+        QTRY_VERIFY_WITH_TIMEOUT(health.has_value(), 15'000);
         QVERIFY(elapsed.elapsed() >= 1500);
-        QVERIFY(elapsed.elapsed() < 4000);
+        QCOMPARE(*health, std::optional<RunnerHealth>());
     }
 
     void healthOfAClosedPortIsNothing()

@@ -11,7 +11,6 @@
 #include "Widgets/SegmentedControl.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -433,9 +432,10 @@ private Q_SLOTS:
         QVERIFY(custom.instructionsField() && !custom.modePicker() && !custom.addRegionButton());
     }
 
-    // A stored text of any shape opens, and lays out again at a resize, without holding the window
-    // (a megabyte on one line took 80 s, and 26 s at each resize), and Save sends it whole.
-    void aLongStoredTextOpensInTimeAndSavesWhole_data()
+    // A stored text of any shape opens in a form cheap to lay out again at a resize (a megabyte on
+    // one line took 80 s, and 26 s at each resize): its start read-only, or whole and wrapped anywhere
+    // where one run is too long to wrap at words; Save sends it whole.
+    void aLongStoredTextOpensBoundedAndSavesWhole_data()
     {
         QTest::addColumn<bool>("patterns"); // else the instructions
         QTest::addColumn<QString>("text");
@@ -451,7 +451,7 @@ private Q_SLOTS:
             << false << u"Use "_s + QString(60'000, u't') + u" here."_s << true;
         QTest::newRow("a megabyte pattern") << true << QString(1 << 20, u'p') << false;
     }
-    void aLongStoredTextOpensInTimeAndSavesWhole()
+    void aLongStoredTextOpensBoundedAndSavesWhole()
     {
         QFETCH(bool, patterns);
         QFETCH(QString, text);
@@ -463,8 +463,6 @@ private Q_SLOTS:
             rule.patterns = { Outside(text) };
         else
             rule.promptText = Outside(text);
-        QElapsedTimer clock;
-        clock.start();
         auto *editor
             = new AIAgentRuleEditor(rule, [&saved](AIAgentRule r) -> QCoro::Task<std::optional<QString>> {
                   saved = std::move(r);
@@ -474,18 +472,16 @@ private Q_SLOTS:
         editor->show();
         QVERIFY(QTest::qWaitForWindowExposed(editor));
         QCoreApplication::processEvents();
-        const qint64 opened = clock.restart();
         editor->setFixedSize(900, 640);
         QCoreApplication::processEvents();
-        const qint64 resized = clock.elapsed();
-        QVERIFY2(opened < 1000, qPrintable(u"opened in %1 ms"_s.arg(opened)));
-        QVERIFY2(resized < 1000, qPrintable(u"resized in %1 ms"_s.arg(resized)));
 
         QPlainTextEdit *field = patterns ? editor->patternField() : editor->instructionsField();
         QVERIFY(field);
         QCOMPARE(!field->isReadOnly(), editable);
         if (editable) {
             QCOMPARE(field->toPlainText(), text);
+            if (text.contains(QString(10'001, u't')))
+                QCOMPARE(field->wordWrapMode(), QTextOption::WrapAnywhere);
         } else {
             QVERIFY2(field->toPlainText().size() <= OutsideText::detailLimit + 1,
                 qPrintable(QString::number(field->toPlainText().size())));

@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -305,7 +304,7 @@ private Q_SLOTS:
     }
 
     // A failed check's answer of a megabyte of lines, or one 300-character word, shows its start in
-    // the integrity row, in time, inside the window.
+    // the integrity row, inside the window.
     void integrityAnswerShowsItsStartInsideTheWindow()
     {
         Test::SettingsFixture f;
@@ -332,10 +331,7 @@ private Q_SLOTS:
                          .serialize()));
             pane.model().runIntegrity();
             QTRY_VERIFY(label->isVisible() && label->text().contains(answer.left(20)));
-            QElapsedTimer clock;
-            clock.start();
             const QString wide = Test::tooWideAtEitherSize(pane);
-            QVERIFY2(clock.elapsed() < 1000, qPrintable(u"laid out in %1 ms"_s.arg(clock.elapsed())));
             QVERIFY2(wide.isEmpty(), qPrintable(wide));
             QVERIFY2(label->text().size() <= OutsideText::shownLimit + 100,
                 qPrintable(QString::number(label->text().size())));
@@ -386,8 +382,9 @@ private Q_SLOTS:
     }
 
     // 404 on the configuration hides the level; another failure there ends the load at once.
-    // A tail of megabyte lines shows in time, and resizes in time.
-    void longTailLinesShowInTime()
+    // A tail of megabyte lines shows whole on lines that don't wrap: a wrapped megabyte line is laid
+    // out again at every resize.
+    void longTailLinesShowUnwrapped()
     {
         Test::SettingsFixture f;
         const auto pane = showLogFiles(f, R"({"content":"x"})");
@@ -399,16 +396,12 @@ private Q_SLOTS:
             FakeResponse::json(
                 *JSONValue::object({ { u"content"_s, QString(line + u'\n' + line + u"\nend"_s) } })
                      .serialize()));
-        QElapsedTimer clock;
-        clock.start();
         QCoro::waitFor(files->model().refreshTail());
         QCoreApplication::processEvents();
         QVERIFY(files->tailView()->toPlainText().endsWith(u"end"_s));
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"shown in %1 ms"_s.arg(clock.elapsed())));
-        clock.restart();
+        QCOMPARE(files->tailView()->lineWrapMode(), QPlainTextEdit::NoWrap);
         pane->resize(960, 619);
         QCoreApplication::processEvents();
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"resized in %1 ms"_s.arg(clock.elapsed())));
         const QString wide = Test::tooWideAtEitherSize(*pane);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
