@@ -4,29 +4,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Shared/JSONRecord.h"
 
-#include <QUuid>
-
 namespace Pelorin {
-
-WorkflowRun WorkflowRun::fromJSON(const JSONValue &json)
-{
-    WorkflowRun run;
-    const std::optional<QString> id = json["id"].string();
-    run.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
-    run.workflowId = json["workflowId"].string().value_or(QString());
-    run.workflowName = Outside(json["workflowName"].string().value_or(QStringLiteral("Workflow")));
-    run.status = json["status"].string().value_or(QStringLiteral("pending"));
-    run.startedAt = json["startedAt"].date();
-    run.completedAt = json["completedAt"].date();
-    run.currentStepIndex = json["currentStepIndex"].intValue();
-    run.totalSteps = json["totalSteps"].intValue().value_or(0);
-    if (std::optional<QString> error = json["error"].string())
-        run.error = Outside(std::move(*error));
-    run.dryRun = json["dryRun"].boolValue().value_or(false);
-    run.resumedFromCheckpoint = json["resumedFromCheckpoint"].intValue();
-    run.priority = json["priority"].string();
-    return run;
-}
 
 WorkflowRun WorkflowRun::decode(JSONDecoder &decoder)
 {

@@ -32,9 +32,6 @@ struct WorkflowRun
     // Required: "id" (a non-empty string), "workflowId", "workflowName" and "status" (strings).
     static WorkflowRun decode(JSONDecoder &decoder);
     QString identity() const { return id; }
-    // Lenient, with a default for every key: for the readers outside the run pages not yet decoding
-    // strictly.
-    static WorkflowRun fromJSON(const JSONValue &json);
     // "2/5"; the total for a completed run; "—" without steps.
     QString progressLabel() const;
     QDateTime startedSortKey() const;

@@ -220,48 +220,43 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("run");
         QTest::addColumn<QString>("progress");
-        QTest::newRow("no steps") << QByteArray(
-            R"({"status":"completed","totalSteps":0,"currentStepIndex":3})")
+        QTest::newRow("no steps") << QByteArray(R"("status":"completed","totalSteps":0,"currentStepIndex":3)")
                                   << "—";
-        QTest::newRow("negative total") << QByteArray(R"({"totalSteps":-2})") << "—";
+        QTest::newRow("negative total") << QByteArray(R"("status":"running","totalSteps":-2)") << "—";
         QTest::newRow("completed shows the total")
-            << QByteArray(R"({"status":"completed","totalSteps":4,"currentStepIndex":1})") << "4/4";
+            << QByteArray(R"("status":"completed","totalSteps":4,"currentStepIndex":1)") << "4/4";
         QTest::newRow("status is case-sensitive")
-            << QByteArray(R"({"status":"Completed","totalSteps":4,"currentStepIndex":1})") << "1/4";
-        QTest::newRow("no step index") << QByteArray(R"({"status":"running","totalSteps":6})") << "0/6";
+            << QByteArray(R"("status":"Completed","totalSteps":4,"currentStepIndex":1)") << "1/4";
+        QTest::newRow("no step index") << QByteArray(R"("status":"running","totalSteps":6)") << "0/6";
         QTest::newRow("index beyond the total")
-            << QByteArray(R"({"status":"running","totalSteps":6,"currentStepIndex":9})") << "6/6";
-        QTest::newRow("total as text") << QByteArray(R"({"totalSteps":"5","currentStepIndex":2})") << "2/5";
-        QTest::newRow("total truncated") << QByteArray(R"({"totalSteps":5.9,"currentStepIndex":2})") << "2/5";
+            << QByteArray(R"("status":"running","totalSteps":6,"currentStepIndex":9)") << "6/6";
     }
     void runProgress()
     {
         QFETCH(QByteArray, run);
         QFETCH(QString, progress);
-        QCOMPARE(WorkflowRun::fromJSON(json(run)).progressLabel(), progress);
+        const auto decoded = JSONDecoder::decode<WorkflowRun>(
+            json(R"({"id":"r","workflowId":"w","workflowName":"n",)" + run + '}'));
+        QVERIFY(decoded);
+        QCOMPARE(decoded->progressLabel(), progress);
     }
 
     void runFields()
     {
         const JSONValue object
-            = json(R"({"id":"r1","workflowId":"w","status":"failed","startedAt":"2024-05-01T08:00:00Z",)"
-                   R"("error":"x","dryRun":1,"resumedFromCheckpoint":0,"priority":"high"})");
-        const WorkflowRun run = WorkflowRun::fromJSON(object);
-        QCOMPARE(run.workflowName.wire(), "Workflow");
-        QCOMPARE(run.resumedFromCheckpoint, std::optional<qint64>(0));
-        QCOMPARE(WorkflowRun::fromJSON(json("{}")).resumedFromCheckpoint, std::nullopt);
-        QVERIFY(run.dryRun);
-        QCOMPARE(run.startedSortKey(), utc("2024-05-01T08:00:00Z"));
-        QCOMPARE(WorkflowRun::fromJSON(object), run);
-        WorkflowRun changed = run;
+            = json(R"({"id":"r1","workflowId":"w","workflowName":"Flow","status":"failed",)"
+                   R"("startedAt":"2024-05-01T08:00:00Z","error":"x","dryRun":true,)"
+                   R"("resumedFromCheckpoint":0,"priority":"high"})");
+        const auto run = JSONDecoder::decode<WorkflowRun>(object);
+        QVERIFY(run);
+        QVERIFY(run->dryRun);
+        QCOMPARE(run->startedSortKey(), utc("2024-05-01T08:00:00Z"));
+        QCOMPARE(JSONDecoder::decode<WorkflowRun>(object), run);
+        WorkflowRun changed = *run;
         changed.priority = std::nullopt;
-        QVERIFY(changed != run);
-
-        const WorkflowRun bare = WorkflowRun::fromJSON(json(R"("run")"));
-        QCOMPARE(bare.status, "pending");
-        QCOMPARE(bare.totalSteps, 0);
-        QCOMPARE(bare.startedSortKey(), wfDistantPast());
-        QVERIFY(WorkflowRun::fromJSON(json("{}")) != WorkflowRun::fromJSON(json("{}"))); // a new id each read
+        QVERIFY(changed != *run);
+        changed.startedAt = std::nullopt;
+        QCOMPARE(changed.startedSortKey(), wfDistantPast());
     }
 
     void eventRowMessages_data()
