@@ -415,7 +415,9 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     if (!run)
         co_return;
 
-    if (m_project)
+    // A run that names no project is under none the page could confirm: no list is asked to
+    // guess one from.
+    if (m_project || m_run->projectId.isEmpty())
         co_return;
     const QString projectId = m_run->projectId;
     UrlPath projectsPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") });
@@ -425,7 +427,7 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     if (!self || cancel.isCancelled() || !list || m_project)
         co_return;
     for (AppTestProject &project : list->items) {
-        if (!projectId.isEmpty() && project.id.wire() == projectId) {
+        if (project.id.wire() == projectId) {
             m_project = std::move(project);
             Q_EMIT projectChanged();
             break;

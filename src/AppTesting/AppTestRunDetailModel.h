@@ -7,8 +7,8 @@
 // Rules:
 // - A load asks for the run and its results together and takes each that reads; one that doesn't
 //   keeps what was shown of it and is named ("Couldn't load: its results."); then, while the
-//   project is unknown, the project list. A newer load cancels the one under way, so the newest
-//   started wins, and awaiting load() ends once the newest has ended.
+//   project is unknown and the run names one, the project list. A newer load cancels the one under way, so
+//   the newest started wins, and awaiting load() ends once the newest has ended.
 // - A load chooses the selection only while there is none: the first result in the list's order.
 //   A filter that hides the selected result selects the first one it shows (none when it shows none).
 // - Events of this run only: a step replaces its "scenario-step" entry; a progress merges into the

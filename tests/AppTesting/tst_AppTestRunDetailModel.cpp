@@ -197,6 +197,41 @@ private Q_SLOTS:
         QVERIFY(d->run());
     }
 
+    // A run names its project by id alone. One that names none is under no project the page could
+    // confirm: no project list is asked to pick one from, and the title is the route's (the project
+    // whose runs listed it) or none. One whose project isn't listed is asked for again next load.
+    void theProjectShownIsTheOneTheRunNames_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<QString>("routeTitle"); // empty: a route without a title, as a link opens
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("asked"); // the project lists asked in two loads
+        const QByteArray named = R"({"run":{"id":"r1","projectId":"p1","status":"completed"}})";
+        const QByteArray none = R"({"run":{"id":"r1","status":"completed"}})";
+        const QByteArray unlisted = R"({"run":{"id":"r1","projectId":"p9","status":"completed"}})";
+        QTest::newRow("its project") << named << QString() << u"Shop"_s << 1;
+        QTest::newRow("none, from a link") << none << QString() << u"App Test Run"_s << 0;
+        QTest::newRow("none, from its project's runs") << none << u"Shop"_s << u"Shop"_s << 0;
+        QTest::newRow("one not listed") << unlisted << QString() << u"App Test Run"_s << 2;
+    }
+    void theProjectShownIsTheOneTheRunNames()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(QString, routeTitle);
+        QFETCH(QString, title);
+        QFETCH(int, asked);
+        Test::AppTestingFixture f;
+        serveDetail(f, run, R"({"results":[]})");
+        f.makeReady();
+        DetailPage d(f, u"r1"_s, routeTitle.isEmpty() ? std::nullopt : std::optional(routeTitle));
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->loadState(), LoadState::loaded());
+        QCoro::waitFor(d->load());
+        QCOMPARE(d->pageTitle(), title);
+        QCOMPARE(d->project().has_value(), title == u"Shop"_s && routeTitle.isEmpty());
+        QCOMPARE(f.count(detailProjectsKey), asked);
+    }
+
     void failedLoadsKeepWhatIsShown()
     {
         Test::AppTestingFixture f;
