@@ -38,6 +38,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
+#include <QUrl>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -937,6 +938,22 @@ public:
         }
         return out;
     }
+    // `route` with the id it names as "*", empty where it names none: the reads of one kind for two
+    // ids, the two sides of a comparison, share it.
+    static QString kindOf(const QString &route)
+    {
+        const QString id = ReplyShapes::instance().idNamed(route);
+        if (id.isEmpty())
+            return {};
+        const QString path = route.section(u'?', 0, 0);
+        QStringList segments = path.split(u'/');
+        for (qsizetype i = segments.size() - 1; i >= 0; --i)
+            if (QUrl::fromPercentEncoding(segments.at(i).toUtf8()) == id) {
+                segments[i] = u"*"_s;
+                break;
+            }
+        return segments.join(u'/') + route.sliced(path.size());
+    }
     struct Good
     {
         QStringList routes; // every route the place asked, the places' above it too
@@ -1359,6 +1376,14 @@ public:
             const QStringList asked = app.requestsSinceMark();
             kept.removeIf([&](const QString &item) {
                 return asked.count(routeOf(item)) < good.asks.value(routeOf(item));
+            });
+            // The sides of a comparison are one read: what is new, fixed or the same needs both,
+            // so one failing may show neither (it says which, with Retry, checked as ever).
+            kept.removeIf([&](const QString &item) {
+                const QString kind = kindOf(routeOf(item));
+                return !kind.isEmpty() && std::any_of(failed.begin(), failed.end(), [&](const QString &f) {
+                    return kindOf(f) == kind;
+                });
             });
             const Shown shown
                 = checked(at, failed, kind.kind, good, kept, neverUp, paneReads == failed.size());
