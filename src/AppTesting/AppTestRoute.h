@@ -18,14 +18,15 @@ struct AppTestRoute
     AppTestProject project; // Project, Scenarios
     QString id; // Run, Report: the run id; Compare: the project id
     std::optional<QString> title; // Run, Report
-    std::optional<QString> projectId; // Analytics
+    std::optional<QString> projectId; // Analytics; Run: the project the title names
     QString runA; // Compare
     QString runB;
 
     static AppTestRoute projectRuns(AppTestProject project) { return { Kind::Project, std::move(project) }; }
-    static AppTestRoute run(QString id, std::optional<QString> title = {})
+    static AppTestRoute run(
+        QString id, std::optional<QString> title = {}, std::optional<QString> titleProject = {})
     {
-        return { Kind::Run, {}, std::move(id), std::move(title) };
+        return { Kind::Run, {}, std::move(id), std::move(title), std::move(titleProject) };
     }
     static AppTestRoute report(QString runId, std::optional<QString> title = {})
     {

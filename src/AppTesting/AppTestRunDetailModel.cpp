@@ -65,12 +65,13 @@ bool AppTestResultSort::before(
 // ---- model ----
 
 AppTestRunDetailModel::AppTestRunDetailModel(AppModel &app, NavPath &path, QString runId,
-    std::optional<QString> title, AppTestFiles files, QObject *parent)
+    std::optional<QString> title, std::optional<QString> titleProject, AppTestFiles files, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_path(path)
     , m_runId(std::move(runId))
     , m_title(std::move(title))
+    , m_titleProject(std::move(titleProject))
     , m_files(std::move(files))
     , m_toast(app.clock())
 { }
@@ -174,10 +175,19 @@ bool AppTestRunDetailModel::isActive() const
     return m_run && RunStatus::isActive(m_run->status);
 }
 
+std::optional<QString> AppTestRunDetailModel::title() const
+{
+    // A run of no project, or of the one the title names, is the route's; of another, it isn't.
+    if (m_title && m_run && m_titleProject && !m_run->projectId.isEmpty()
+        && m_run->projectId != *m_titleProject)
+        return std::nullopt;
+    return m_title;
+}
+
 QString AppTestRunDetailModel::pageTitle() const
 {
-    if (m_title)
-        return *m_title;
+    if (const std::optional<QString> routed = title())
+        return *routed;
     if (m_project)
         return m_project->name.shown();
     return tr("App Test Run");
@@ -537,7 +547,7 @@ QCoro::Task<> AppTestRunDetailModel::rerunFailed()
     }
     // A reply that names no run started none the page can show: it says so.
     if (const std::optional<QString> id = TestingStart::runId(*reply))
-        push(AppTestRoute::run(*id, m_title));
+        push(titledRun(*id));
     else
         failAction(TestingText::noRunId(), again);
 }
@@ -679,7 +689,7 @@ void AppTestRunDetailModel::openReport()
 {
     if (!canOpenReport())
         return;
-    std::optional<QString> title = m_title;
+    std::optional<QString> title = this->title();
     if (!title && m_project)
         title = m_project->name.shown();
     push(AppTestRoute::report(m_runId, title));
@@ -688,7 +698,13 @@ void AppTestRunDetailModel::openReport()
 void AppTestRunDetailModel::openOriginalRun()
 {
     if (m_run && m_run->parentRunId)
-        push(AppTestRoute::run(*m_run->parentRunId, m_title));
+        push(titledRun(*m_run->parentRunId));
+}
+
+AppTestRoute AppTestRunDetailModel::titledRun(const QString &id) const
+{
+    const std::optional<QString> routed = title();
+    return AppTestRoute::run(id, routed, routed ? m_titleProject : std::nullopt);
 }
 
 void AppTestRunDetailModel::openEnvironment()

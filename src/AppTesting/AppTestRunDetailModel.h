@@ -7,8 +7,10 @@
 // Rules:
 // - A load asks for the run and its results together and takes each that reads; one that doesn't
 //   keeps what was shown of it and is named ("Couldn't load: its results."); then, while the
-//   project is unknown and the run names one, the project list. A newer load cancels the one under way, so
-//   the newest started wins, and awaiting load() ends once the newest has ended.
+//   project is unknown and the run names one, the project list. A newer load cancels the one
+//   under way, so the newest started wins, and awaiting load() ends once the newest has ended.
+// - The route's title names the project whose runs it came from: a run that names another project
+//   is shown without it.
 // - A load chooses the selection only while there is none: the first result in the list's order.
 //   A filter that hides the selected result selects the first one it shows (none when it shows none).
 // - Events of this run only: a step replaces its "scenario-step" entry; a progress merges into the
@@ -68,13 +70,15 @@ public:
     static constexpr std::chrono::seconds secondExplainWait { 40 };
     static constexpr qsizetype maxListedErrors = 30;
 
+    // `title` is the route's, the name of the project `titleProject` when it came from one.
     AppTestRunDetailModel(AppModel &app, NavPath &path, QString runId, std::optional<QString> title = {},
-        AppTestFiles files = {}, QObject *parent = nullptr);
+        std::optional<QString> titleProject = {}, AppTestFiles files = {}, QObject *parent = nullptr);
     ~AppTestRunDetailModel() override;
 
     AppModel &app() const { return m_app; }
     const QString &runId() const { return m_runId; }
-    const std::optional<QString> &title() const { return m_title; }
+    // The route's title, unless the run names a project other than the one it names.
+    std::optional<QString> title() const;
     NavPath &path() const { return m_path; }
     // The first load and the event listener, until the model goes. Call once.
     void start();
@@ -102,7 +106,7 @@ public:
 
     // Derived, computed at every call.
     bool isActive() const; // a run is shown and its status is not a finished one
-    QString pageTitle() const; // the route's title, the project's name, or "App Test Run"
+    QString pageTitle() const; // title(), the project's name, or "App Test Run"
     QString subtitle() const; // "<environment> · <start>", or the run id before a run
     bool showsStop() const;
     bool showsRerun() const;
@@ -184,11 +188,13 @@ private:
     void putLiveStep(LiveStep step);
     void putResult(AppTestResult result);
     void push(const AppTestRoute &route);
+    AppTestRoute titledRun(const QString &id) const; // a run of this page's project, titled as it is
 
     AppModel &m_app;
     NavPath &m_path;
     QString m_runId;
     std::optional<QString> m_title;
+    std::optional<QString> m_titleProject;
     AppTestFiles m_files;
     std::optional<AppTestRun> m_run;
     std::optional<AppTestProject> m_project;

@@ -141,11 +141,11 @@ QFrame *runDivider()
 
 } // namespace
 
-AppTestRunDetailView *AppTestRunDetailView::make(
-    AppModel &app, const QString &runId, const std::optional<QString> &title, NavPath &path)
+AppTestRunDetailView *AppTestRunDetailView::make(AppModel &app, const QString &runId,
+    const std::optional<QString> &title, const std::optional<QString> &titleProject, NavPath &path)
 {
     auto host = std::make_shared<QPointer<QWidget>>();
-    auto *model = new AppTestRunDetailModel(app, path, runId, title, appTestDesktopFiles(host));
+    auto *model = new AppTestRunDetailModel(app, path, runId, title, titleProject, appTestDesktopFiles(host));
     auto *view = new AppTestRunDetailView(model);
     *host = view;
     return view;

@@ -40,8 +40,8 @@ public:
     AppTestRunDetailView(AppTestRunDetailModel *model, QWidget *parent = nullptr);
     ~AppTestRunDetailView() override;
     // The page as the App Testing page builds it, over the application's runner, panels and clipboard.
-    static AppTestRunDetailView *make(
-        AppModel &app, const QString &runId, const std::optional<QString> &title, NavPath &path);
+    static AppTestRunDetailView *make(AppModel &app, const QString &runId,
+        const std::optional<QString> &title, const std::optional<QString> &titleProject, NavPath &path);
 
     AppTestRunDetailModel &model() const { return *m_model; }
     PageFrame *frame() const { return m_frame; }

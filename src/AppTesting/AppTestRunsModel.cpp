@@ -416,7 +416,7 @@ QCoro::Task<> AppTestRunsModel::rerunFailed(QString runId)
 
 void AppTestRunsModel::openRun(const QString &runId)
 {
-    push(AppTestRoute::run(runId, m_project.name.shown()));
+    push(AppTestRoute::run(runId, m_project.name.shown(), m_project.id.wire()));
 }
 
 void AppTestRunsModel::openReport(const QString &runId)

@@ -436,7 +436,7 @@ void AppTestingModel::projectEdited()
 void AppTestingModel::runStarted(const AppTestProject &project, const QString &runId)
 {
     m_path.setRoutes({ AppTestRoute::projectRuns(project).toVariant(),
-        AppTestRoute::run(runId, project.name.shown()).toVariant() });
+        AppTestRoute::run(runId, project.name.shown(), project.id.wire()).toVariant() });
 }
 
 } // namespace Pelorin

@@ -352,7 +352,7 @@ QWidget *AppTestingView::pageFor(const QVariant &value)
     case AppTestRoute::Kind::Project:
         return AppTestRunsView::make(m_model->app(), route->project, path);
     case AppTestRoute::Kind::Run:
-        return AppTestRunDetailView::make(m_model->app(), route->id, route->title, path);
+        return AppTestRunDetailView::make(m_model->app(), route->id, route->title, route->projectId, path);
     case AppTestRoute::Kind::Report:
         return AppTestReportView::make(m_model->app(), route->id, route->title, path);
     case AppTestRoute::Kind::Scenarios:

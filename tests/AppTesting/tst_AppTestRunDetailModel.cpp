@@ -8,6 +8,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +35,8 @@ struct DetailPage
     QList<QUrl> files;
     std::unique_ptr<AppTestRunDetailModel> model;
 
-    DetailPage(Test::AppTestingFixture &f, const QString &runId = u"r1"_s, std::optional<QString> title = {})
+    DetailPage(Test::AppTestingFixture &f, const QString &runId = u"r1"_s, std::optional<QString> title = {},
+        std::optional<QString> titleProject = {})
     {
         AppTestFiles io;
         io.save = [this](const QByteArray &data, const QString &name) {
@@ -45,7 +48,8 @@ struct DetailPage
         };
         io.copyText = [this](const QString &text) { copied.append(text); };
         io.openFile = [this](const QUrl &url) { files.append(url); };
-        model = std::make_unique<AppTestRunDetailModel>(*f.model, path, runId, title, std::move(io));
+        model = std::make_unique<AppTestRunDetailModel>(
+            *f.model, path, runId, title, std::move(titleProject), std::move(io));
     }
     AppTestRunDetailModel *operator->() { return model.get(); }
     QStringList ids() const
@@ -199,37 +203,52 @@ private Q_SLOTS:
 
     // A run names its project by id alone. One that names none is under no project the page could
     // confirm: no project list is asked to pick one from, and the title is the route's (the project
-    // whose runs listed it) or none. One whose project isn't listed is asked for again next load.
+    // whose runs listed it) or none. One that names another project than the route's is shown under
+    // that one; one whose project isn't listed is asked for again next load. What the page opens
+    // carries the title it shows.
     void theProjectShownIsTheOneTheRunNames_data()
     {
         QTest::addColumn<QByteArray>("run");
-        QTest::addColumn<QString>("routeTitle"); // empty: a route without a title, as a link opens
+        QTest::addColumn<QString>("routeProject"); // empty: a route without a title, as a link opens
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("asked"); // the project lists asked in two loads
-        const QByteArray named = R"({"run":{"id":"r1","projectId":"p1","status":"completed"}})";
-        const QByteArray none = R"({"run":{"id":"r1","status":"completed"}})";
-        const QByteArray unlisted = R"({"run":{"id":"r1","projectId":"p9","status":"completed"}})";
-        QTest::newRow("its project") << named << QString() << u"Shop"_s << 1;
-        QTest::newRow("none, from a link") << none << QString() << u"App Test Run"_s << 0;
-        QTest::newRow("none, from its project's runs") << none << u"Shop"_s << u"Shop"_s << 0;
-        QTest::newRow("one not listed") << unlisted << QString() << u"App Test Run"_s << 2;
+        // Run r1 of the project named, or of none, with a parent run to open.
+        const auto run = [](const QString &project) {
+            QJsonObject record { { u"id"_s, u"r1"_s }, { u"status"_s, u"failed"_s },
+                { u"parentRunId"_s, u"r0"_s } };
+            if (!project.isEmpty())
+                record.insert(u"projectId"_s, project);
+            return QJsonDocument(QJsonObject { { u"run"_s, record } }).toJson(QJsonDocument::Compact);
+        };
+        QTest::newRow("its project, from a link") << run(u"p1"_s) << QString() << u"Shop"_s << 1;
+        QTest::newRow("its project, from its runs") << run(u"p1"_s) << u"p1"_s << u"Shop"_s << 1;
+        QTest::newRow("none, from a link") << run(QString()) << QString() << u"App Test Run"_s << 0;
+        QTest::newRow("none, from a project's runs") << run(QString()) << u"p1"_s << u"Shop"_s << 0;
+        QTest::newRow("another, from a project's runs") << run(u"p2"_s) << u"p1"_s << u"Books"_s << 1;
+        QTest::newRow("one not listed") << run(u"p9"_s) << QString() << u"App Test Run"_s << 2;
     }
     void theProjectShownIsTheOneTheRunNames()
     {
         QFETCH(QByteArray, run);
-        QFETCH(QString, routeTitle);
+        QFETCH(QString, routeProject);
         QFETCH(QString, title);
         QFETCH(int, asked);
         Test::AppTestingFixture f;
         serveDetail(f, run, R"({"results":[]})");
+        f.reply(detailProjectsKey, R"({"projects":[{"id":"p1","name":"Shop"},{"id":"p2","name":"Books"}]})");
         f.makeReady();
-        DetailPage d(f, u"r1"_s, routeTitle.isEmpty() ? std::nullopt : std::optional(routeTitle));
+        const bool routed = !routeProject.isEmpty();
+        DetailPage d(f, u"r1"_s, routed ? std::optional(u"Shop"_s) : std::nullopt,
+            routed ? std::optional(routeProject) : std::nullopt);
         QCoro::waitFor(d->load());
         QCOMPARE(d->loadState(), LoadState::loaded());
         QCoro::waitFor(d->load());
         QCOMPARE(d->pageTitle(), title);
-        QCOMPARE(d->project().has_value(), title == u"Shop"_s && routeTitle.isEmpty());
         QCOMPARE(f.count(detailProjectsKey), asked);
+        d->openOriginalRun();
+        const std::optional<AppTestRoute> parent = d.top();
+        QVERIFY(parent);
+        QCOMPARE(parent->title, d->title());
     }
 
     void failedLoadsKeepWhatIsShown()

@@ -50,7 +50,8 @@ struct RunPage
     {
         AppTestFiles files;
         files.copyText = [this](const QString &text) { copied.append(text); };
-        view = new AppTestRunDetailView(new AppTestRunDetailModel(*f.model, path, u"r1"_s, title, files));
+        view = new AppTestRunDetailView(
+            new AppTestRunDetailModel(*f.model, path, u"r1"_s, title, std::nullopt, files));
         view->resize(1100, 760);
         view->show();
     }

@@ -382,7 +382,7 @@ private Q_SLOTS:
         model.runStarted(model.projects()[0], u"r9"_s);
         QCOMPARE(model.path().routes(),
             (QVariantList { AppTestRoute::projectRuns(model.projects()[0]).toVariant(),
-                AppTestRoute::run(u"r9"_s, u"New"_s).toVariant() }));
+                AppTestRoute::run(u"r9"_s, u"New"_s, u"n"_s).toVariant() }));
     }
 
     void routesAreValues()
