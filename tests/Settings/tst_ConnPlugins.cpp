@@ -188,6 +188,28 @@ private Q_SLOTS:
         QCOMPARE(model.state().error(), std::optional(u"gone"_s));
     }
 
+    // The plugins list failing first leaves the skills request to finish: the pane shows the
+    // skills whichever answer comes first.
+    void aFailedPluginsListLeavesTheSkillsRequestRunning()
+    {
+        PluginsHarness h;
+        h.f->runner.route("GET", u"/api/plugins"_s, FakeResponse::json("{}", 500));
+        h.f->runner.route("GET", u"/api/plugins/skills"_s, FakeResponse::held());
+        PluginsModel model(h.app());
+        bool done = false;
+        auto load = [](PluginsModel &m, bool &out) -> QCoro::Task<> {
+            co_await m.load();
+            out = true;
+        }(model, done);
+        QTRY_COMPARE(h.f->runner.heldCount(), 1);
+        QTRY_COMPARE(h.sent("GET", u"/api/plugins"_s).size(), 1);
+        QVERIFY(h.f->runner.release(0, FakeResponse::json(R"({"skills":[{"id":"s"}]})")));
+        QTRY_VERIFY(done);
+        QCOMPARE(model.skills().size(), 1);
+        QVERIFY(model.skillsRead());
+        QVERIFY(!model.pluginsRead());
+    }
+
     void configParse_data()
     {
         QTest::addColumn<QString>("text");

@@ -125,8 +125,9 @@ QCoro::Task<> PluginsModel::load(CancellationToken cancel)
 QCoro::Task<PaneResult> PluginsModel::fetch(RunnerClient client, CancellationToken cancel)
 {
     QPointer self(this);
+    // Neither list needs the other: a failed one leaves the other to finish and show.
     auto all = sysGetAll(
-        std::move(client), { QStringLiteral("/plugins"), QStringLiteral("/plugins/skills") }, cancel, 1);
+        std::move(client), { QStringLiteral("/plugins"), QStringLiteral("/plugins/skills") }, cancel, 0);
     std::vector<SysReply> replies = co_await std::move(all);
     if (!self)
         co_return PaneResult();
