@@ -240,7 +240,8 @@ private Q_SLOTS:
         QCOMPARE(model.thresholdGb(), 0.1);
         const auto check = sysLast(f.runner, "GET", u"/api/data/disk-warning"_s);
         QCOMPARE(check.query, (QList<std::pair<QString, QString>> { { u"thresholdGb"_s, u"0.1"_s } }));
-        QCOMPARE(model.warningLine()->text, u"The Pelorin folder uses 7.5 GB, over your 5 GB limit."_s);
+        QCOMPARE(model.warningLine()->text,
+            u"The Pelorin folder uses \u20687.5\u2069 GB, over your 5 GB limit."_s);
         QVERIFY(model.warningLine()->exceeded);
 
         f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"({"total":2000})"));
@@ -256,7 +257,7 @@ private Q_SLOTS:
         // The health that failed is named over the figures that read.
         QCOMPARE(model.state().error(), u"Couldn't load: database health.\nService Unavailable"_s);
         QVERIFY(model.schema());
-        QCOMPARE(model.schema()->schemaVersion, u"12"_s);
+        QCOMPARE(model.schema()->schemaVersion, Outside(u"12"_s));
         QVERIFY(model.loadedAt());
         QCOMPARE(model.thresholdGb(), 10000.0);
         QCOMPARE(sysLast(f.runner, "GET", u"/api/data/disk-warning"_s).query.value(0).second, u"10000.0"_s);
@@ -338,6 +339,50 @@ private Q_SLOTS:
         }
     }
 
+    // The schema's version and the used gigabytes are the runner's text: a right-to-left one keeps
+    // our words in their order, and a 300-character word or a megabyte shows its start inside the
+    // window.
+    void healthOutsideFiguresShowTheirStartInsideTheWindow_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("word") << QString(300, u'v');
+        QTest::newRow("megabyte") << QString(1 << 20, u'm');
+        QTest::newRow("right-to-left") << u"\u05D0\u05D1 2"_s;
+    }
+    void healthOutsideFiguresShowTheirStartInsideTheWindow()
+    {
+        QFETCH(QString, value);
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"({"total":4000000000})"));
+        f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json(R"({"status":"healthy"})"));
+        f.runner.route("GET", u"/api/data/schema-version"_s,
+            FakeResponse::json(*JSONValue::object({ { u"schemaVersion"_s, value } }).serialize()));
+        f.runner.route("GET", u"/api/data/disk-warning"_s,
+            FakeResponse::json(*JSONValue::object(
+                { { u"exceeded"_s, true }, { u"totalGb"_s, value }, { u"thresholdGb"_s, 5 } })
+                                    .serialize()));
+        HealthPane pane(*f.model);
+        pane.resize(1280, 820);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QTRY_VERIFY(pane.warningLabel()->isVisible());
+        auto *version = pane.findChild<QLabel *>(u"version"_s);
+        QVERIFY(version);
+        QVERIFY(version->text().startsWith(value.left(12)));
+        for (const QLabel *label : { version, pane.warningLabel() })
+            QVERIFY2(label->text().size() <= OutsideText::shownLimit + 200,
+                qPrintable(QString::number(label->text().size())));
+        const QString wide = Test::tooWideAtEitherSize(pane);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        const auto line = pane.model().warningLine();
+        QVERIFY(line);
+        QVERIFY2(line->text.startsWith(u"The Pelorin folder uses \u2068"_s), qPrintable(line->text.left(40)));
+        QVERIFY2(
+            line->text.endsWith(u"\u2069 GB, over your 5 GB limit."_s), qPrintable(line->text.right(40)));
+    }
+
     void healthViewShowsTheFigures()
     {
         Test::SettingsFixture f;
@@ -358,7 +403,7 @@ private Q_SLOTS:
         pane.show();
         QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
         QTRY_VERIFY(pane.warningLabel()->isVisible());
-        QCOMPARE(pane.warningLabel()->text(), u"4 GB used of the 5 GB limit."_s);
+        QCOMPARE(pane.warningLabel()->text(), u"\u20684\u2069 GB used of the 5 GB limit."_s);
         QCOMPARE(pane.thresholdField()->text(), u"5"_s);
         Test::saveShotBothSchemes(pane, u"health-pane"_s);
 

@@ -106,12 +106,15 @@ std::optional<HealthModel::WarningLine> HealthModel::warningLine() const
 {
     if (!m_warning)
         return std::nullopt;
-    const QString used = m_warning->totalGb.value_or(QStringLiteral("?"));
     const QString limit = fmtGb(m_warning->thresholdGb);
-    if (m_warning->exceeded)
-        return WarningLine { true,
-            tr("The Pelorin folder uses %1 GB, over your %2 GB limit.").arg(used, limit) };
-    return WarningLine { false, tr("%1 GB used of the %2 GB limit.").arg(used, limit) };
+    const QString text = m_warning->exceeded ? tr("The Pelorin folder uses %1 GB, over your %2 GB limit.")
+                                             : tr("%1 GB used of the %2 GB limit.");
+    // Our limit goes in first, the runner's figure isolated after: the line wraps, so a long
+    // figure gets its places to break.
+    const QString ours = text.arg(QStringLiteral("%1"), limit);
+    const QString line = m_warning->totalGb ? OutsideText::sentence(ours, m_warning->totalGb->wrapped())
+                                            : ours.arg(QStringLiteral("?"));
+    return WarningLine { m_warning->exceeded, line };
 }
 
 std::optional<HealthModel::IntegrityLine> HealthModel::integrityLine() const

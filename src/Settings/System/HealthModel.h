@@ -51,7 +51,7 @@ struct SysHealth
 // The schema's version (/data/schema-version): a text or a number, shown as text.
 struct SysSchema
 {
-    std::optional<QString> schemaVersion;
+    std::optional<Outside> schemaVersion;
     std::optional<qint64> totalMigrations;
     std::optional<QDateTime> appliedAt;
 
@@ -63,7 +63,7 @@ struct SysSchema
 struct SysDiskWarning
 {
     bool exceeded = false;
-    std::optional<QString> totalGb; // a number or a text, shown as the runner wrote it
+    std::optional<Outside> totalGb; // a number or a text, shown as the runner wrote it
     std::optional<double> thresholdGb;
 
     static SysDiskWarning decode(JSONDecoder &decoder);

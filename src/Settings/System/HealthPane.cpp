@@ -93,6 +93,7 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
     m_integrity->setWordWrap(true);
     PaneStyle::limitLines(m_integrity, 2);
     m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    PaneStyle::limitLines(m_version, 2);
     m_runs->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *integrityLabel = PaneStyle::titleAndDetail(
         tr("Integrity check"), tr("Runs SQLite's integrity and foreign-key checks."));
@@ -222,7 +223,9 @@ void HealthPane::refresh()
     m_check->setText(checking ? tr("Checking…") : tr("Check"));
 
     const SysSchema schema = model.schema().value_or(SysSchema());
-    m_version->setText(schema.schemaVersion.value_or(QStringLiteral("unknown")));
+    m_version->setText(
+        schema.schemaVersion ? schema.schemaVersion->wrapped(OutsideText::rowLimit, 2) : tr("unknown"));
+    m_version->setToolTip(schema.schemaVersion.value_or(Outside()).toolTip());
     m_migrations->setText(
         schema.totalMigrations ? QString::number(*schema.totalMigrations) : QStringLiteral("—"));
     const auto migrated = schema.appliedAt;
