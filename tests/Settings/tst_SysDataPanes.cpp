@@ -13,9 +13,11 @@
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -426,6 +428,26 @@ private Q_SLOTS:
         QCOMPARE(LogsModel::copiedNotice(u"only"_s), u"Copied 1 line"_s);
     }
 
+    // What the tail view holds: a short log as it is, a long one's last lines within the bounds.
+    void shownTailKeepsTheEnd()
+    {
+        for (const QString &log : { QString(), u"a\n"_s, u"one\r\ntwo\n\nthree"_s })
+            QCOMPARE(LogsModel::shownTail(log), log);
+        QStringList many;
+        for (int i = 0; i < 1500; ++i)
+            many.append(QString::number(i));
+        const QString last = LogsModel::shownTail(many.join(u'\n'));
+        QCOMPARE(last.split(u'\n').size(), LogsModel::tailLines);
+        QVERIFY(last.startsWith(u"500\n"_s) && last.endsWith(u"\n1499"_s));
+        QStringList wide;
+        for (int i = 0; i < 300; ++i)
+            wide.append(QString(5000, QChar(u'a' + i % 26)));
+        const QString end = LogsModel::shownTail(wide.join(u'\n'));
+        QVERIFY2(end.size() <= LogsModel::tailLimit, qPrintable(QString::number(end.size())));
+        QVERIFY(end.endsWith(QString(100, QChar(u'a' + 299 % 26)) + u'\u2026'));
+        QVERIFY(end.size() > LogsModel::tailLimit - LogsModel::lineLimit - 1);
+    }
+
     // 404 on the configuration hides the level; another failure there ends the load at once.
     // A tail of megabyte lines shows whole on lines that don't wrap: a wrapped megabyte line is laid
     // out again at every resize.
@@ -475,7 +497,7 @@ private Q_SLOTS:
         QCOMPARE(model.sortedFiles(),
             QList<Outside>({ Outside(u"c.log"_s), Outside(u"b.log"_s), Outside(u"a.log"_s) }));
         QCOMPARE(model.logDir(), f.dir.filePath(u"logs"_s));
-        QCOMPARE(model.tail(), u"one\ntwo"_s);
+        QCOMPARE(model.tail().wire(), u"one\ntwo"_s);
         QCOMPARE(sysLast(f.runner, "GET", u"/api/config/logs/tail"_s).query.value(0).second, u"200"_s);
 
         QCOMPARE(model.revealPath(u"b.log"_s), f.dir.filePath(u"logs/b.log"_s));
@@ -494,7 +516,7 @@ private Q_SLOTS:
         QVERIFY(model.levelAvailable());
         QCOMPARE(model.level(), u"verbose"_s);
         QCOMPARE(model.savedLevel(), u"verbose"_s);
-        QCOMPARE(model.tail(), u"one\ntwo"_s); // kept, and named
+        QCOMPARE(model.tail().wire(), u"one\ntwo"_s); // kept, and named
         QCOMPARE(model.state().error(), u"Couldn't load: current log.\nInternal Server Error"_s);
 
         // A level that fails is named over the files and the tail, and no level row shows.
@@ -506,13 +528,13 @@ private Q_SLOTS:
         QCOMPARE(fresh.state().error(), u"Couldn't load: log level.\nBroken"_s);
         QVERIFY(!fresh.levelKnown());
         QCOMPARE(fresh.files().size(), 3);
-        QCOMPARE(fresh.tail(), u"one"_s);
+        QCOMPARE(fresh.tail().wire(), u"one"_s);
         // Files that fail are named over the tail; the files read before stay.
         f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(R"({"error":"Gone"})", 500));
         QCoro::waitFor(fresh.load());
         QCOMPARE(fresh.state().error(), u"Couldn't load: log files and log level.\nGone\nBroken"_s);
         QCOMPARE(fresh.files().size(), 3);
-        QCOMPARE(fresh.tail(), u"one"_s);
+        QCOMPARE(fresh.tail().wire(), u"one"_s);
         // Nothing read fails the load.
         f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json("{}", 500));
         LogsModel failing(*f.model);
@@ -556,10 +578,10 @@ private Q_SLOTS:
         // A refresh that fails keeps the tail and says so; the next one that reads takes it down.
         f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"started"})"));
         QCoro::waitFor(model.refreshTail());
-        QCOMPARE(model.tail(), u"started"_s);
+        QCOMPARE(model.tail().wire(), u"started"_s);
         f.runner.route("GET", u"/api/config/logs/tail"_s, failure);
         QCoro::waitFor(model.refreshTail());
-        QCOMPARE(model.tail(), u"started"_s);
+        QCOMPARE(model.tail().wire(), u"started"_s);
         QCOMPARE(model.state().error(), banner);
         f.runner.route("GET", u"/api/config/logs/tail"_s, FakeResponse::json(R"({"content":"listening"})"));
         QCoro::waitFor(model.refreshTail());
@@ -584,7 +606,7 @@ private Q_SLOTS:
             QVERIFY2(model.state().phase() == LoadState::loaded(), shape);
             QCOMPARE(model.state().error(), u"Couldn't load: log files.\n"_s + unreadable);
             QVERIFY(!model.filesRead());
-            QCOMPARE(model.tail(), u"x"_s);
+            QCOMPARE(model.tail().wire(), u"x"_s);
         }
         f.runner.route("GET", u"/api/config/logs"_s, FakeResponse::json(R"({"files":[]})"));
         f.runner.route("GET", u"/api/config/safety"_s, FakeResponse::json("[]"));
@@ -614,7 +636,7 @@ private Q_SLOTS:
         QCOMPARE(sysRequestsTo(f.runner, "GET", u"/api/config/logs/tail"_s), 0); // waits first
         f.clock.advance(3000);
         QTRY_COMPARE(sysRequestsTo(f.runner, "GET", u"/api/config/logs/tail"_s), 1);
-        QTRY_COMPARE(model.tail(), u"x"_s);
+        QTRY_COMPARE(model.tail().wire(), u"x"_s);
         f.clock.advance(3000);
         QTRY_COMPARE(sysRequestsTo(f.runner, "GET", u"/api/config/logs/tail"_s), 2);
         model.setFollow(false);
@@ -639,6 +661,40 @@ private Q_SLOTS:
         QTRY_VERIFY(files->tailView()->toPlainText().endsWith(u"line 200"_s));
         QScrollBar *bar = files->tailView()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    }
+
+    // A tail of megabyte lines under a 300-character log name: the view holds each line's start
+    // and the log's end, unwrapped, Copy takes the whole tail, and the pane stays inside its window.
+    void longTailAndLogNameShowTheirStart()
+    {
+        Test::SettingsFixture f;
+        const QString line(1 << 20, u'l');
+        const QString tail = line + u'\n' + line + u"\nend"_s;
+        const auto pane = showLogFiles(f, *JSONValue::object({ { u"content"_s, tail } }).serialize());
+        QVERIFY(pane);
+        auto *files = qobject_cast<SysLogFilesView *>(pane->current());
+        QVERIFY(files);
+        const QString name = QString(300, u'n') + u".log"_s;
+        f.runner.route("GET", u"/api/config/logs"_s,
+            FakeResponse::json(*JSONValue::object({ { u"files"_s, JSONValue::array({ JSONValue(name) }) },
+                                                      { u"currentLog"_s, JSONValue(u"/nowhere/"_s + name) } })
+                                    .serialize()));
+        QCoro::waitFor(files->model().load());
+        QCOMPARE(files->tailView()->lineWrapMode(), QPlainTextEdit::NoWrap);
+        const QString shown = files->tailView()->toPlainText();
+        QVERIFY2(shown.size() < 20'000, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.startsWith(u"llll"_s));
+        QVERIFY(shown.endsWith(u"\u2026\nend"_s));
+        QCOMPARE(shown.count(u'\n'), 2);
+        auto *logName = files->findChild<QLabel *>(u"logName"_s);
+        QVERIFY(logName);
+        QVERIFY(logName->text().startsWith(u"nnnn"_s));
+        QVERIFY2(logName->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(logName->text().size())));
+        const QString wide = Test::tooWideAtEitherSize(*pane);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        files->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), tail);
     }
 
     void logsPaneRemembersItsMode()

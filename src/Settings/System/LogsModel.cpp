@@ -20,7 +20,7 @@ namespace {
 
 struct LogsTail
 {
-    QString content;
+    Outside content;
     PELORIN_JSON_READ_RECORD(LogsTail)
     static constexpr FieldTable fields { field("content", &LogsTail::content) };
 };
@@ -28,7 +28,7 @@ struct LogsTail
 struct LogsFiles
 {
     QList<Outside> files;
-    std::optional<QString> currentLog;
+    std::optional<Outside> currentLog;
     PELORIN_JSON_READ_RECORD(LogsFiles)
     static constexpr FieldTable fields {
         field("files", &LogsFiles::files),
@@ -52,7 +52,7 @@ struct LogsConfig
 };
 
 // The tail's text: an object's `content` string, else unreadable (never an empty log).
-std::expected<QString, RunnerError> tailIn(const std::expected<JSONValue, RunnerError> &reply)
+std::expected<Outside, RunnerError> tailIn(const std::expected<JSONValue, RunnerError> &reply)
 {
     auto tail = RunnerClient::decode<LogsTail>(reply);
     if (!tail)
@@ -105,7 +105,14 @@ std::optional<QString> LogsModel::logDir() const
 {
     if (!m_currentLog)
         return std::nullopt;
-    return QFileInfo(*m_currentLog).path();
+    return QFileInfo(m_currentLog->wire()).path();
+}
+
+std::optional<Outside> LogsModel::currentLogName() const
+{
+    if (!m_currentLog)
+        return std::nullopt;
+    return Outside(QFileInfo(m_currentLog->wire()).fileName());
 }
 
 void LogsModel::setLines(int lines)
@@ -139,6 +146,27 @@ QString LogsModel::copiedNotice(const QString &tail)
 {
     const qsizetype count = tail.split(u'\n', Qt::SkipEmptyParts).size();
     return count == 1 ? tr("Copied 1 line") : tr("Copied %1 lines").arg(count);
+}
+
+QString LogsModel::shownTail(QStringView tail)
+{
+    QStringList lines;
+    qsizetype total = 0;
+    qsizetype end = tail.size();
+    // From the end back: the lines that matter are the last ones.
+    while (lines.size() < tailLines) {
+        const qsizetype start = end > 0 ? tail.lastIndexOf(u'\n', end - 1) + 1 : 0;
+        QString line = OutsideText::elided(tail.sliced(start, end - start), lineLimit);
+        total += line.size() + 1;
+        if (total > tailLimit + 1)
+            break;
+        lines.append(std::move(line));
+        if (start == 0)
+            break;
+        end = start - 1;
+    }
+    std::reverse(lines.begin(), lines.end());
+    return lines.join(u'\n');
 }
 
 std::optional<QString> LogsModel::revealPath(const QString &name)
@@ -230,9 +258,10 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
     co_return loaded;
 }
 
-void LogsModel::setTail(const QString &tail)
+void LogsModel::setTail(const Outside &tail)
 {
     m_tail = tail;
+    m_shownTail = shownTail(tail.wire());
     m_tailRead = true;
 }
 

@@ -19,6 +19,11 @@ class LogsModel : public QObject
 public:
     static inline const Setting<QString> modeSetting { "logsPaneMode", QStringLiteral("live") };
     static constexpr std::chrono::seconds followInterval { 3 };
+    // What the tail view holds of the log: its last lines, each cut at lineLimit characters, up to
+    // tailLimit characters in all. A megabyte line laid out in the view held the window.
+    static constexpr qsizetype lineLimit = 4000;
+    static constexpr qsizetype tailLines = 1000;
+    static constexpr qsizetype tailLimit = 400'000;
 
     explicit LogsModel(AppModel &app, QObject *parent = nullptr);
     ~LogsModel() override;
@@ -35,11 +40,16 @@ public:
     bool filesRead() const { return m_filesRead; }
     // The names newest-looking first: descending plain text order.
     QList<Outside> sortedFiles() const;
-    const std::optional<QString> &currentLog() const { return m_currentLog; }
+    const std::optional<Outside> &currentLog() const { return m_currentLog; }
     // The folder of the current log, as the runner names it.
     std::optional<QString> logDir() const;
-    // The last lines of the current log; empty too while none were ever read (tailRead()).
-    const QString &tail() const { return m_tail; }
+    // The current log's file name, for its heading.
+    std::optional<Outside> currentLogName() const;
+    // The last lines of the current log, as read (for Copy); empty too while none were ever read
+    // (tailRead()).
+    const Outside &tail() const { return m_tail; }
+    // The end of it that the view shows, made when it is read (shownTail()).
+    const QString &shownTail() const { return m_shownTail; }
     // Whether a tail was read: a log never read is not an empty log.
     bool tailRead() const { return m_tailRead; }
     int lines() const { return m_lines; }
@@ -53,6 +63,9 @@ public:
     static QString filesTitle(qsizetype count);
     // "Copied 2 lines": the tail's non-empty lines.
     static QString copiedNotice(const QString &tail);
+    // The end of `tail` a view shows: its last tailLines lines, each cut at lineLimit and ending in
+    // "…" when cut, and no more of them than tailLimit characters hold.
+    static QString shownTail(QStringView tail);
     // Where a listed file is on this computer; none (and the error banner says why) when the
     // runner's folder is unknown, the name is not one plain file name or nothing is there.
     std::optional<QString> revealPath(const QString &name);
@@ -72,7 +85,7 @@ private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<PaneResult> levelOperation(RunnerClient client, CancellationToken cancel, QString level);
     HttpRequest tailRequest(CancellationToken cancel) const;
-    void setTail(const QString &tail);
+    void setTail(const Outside &tail);
     void clearTailError();
 
     AppModel &m_app;
@@ -82,9 +95,10 @@ private:
     bool m_levelAvailable = true;
     bool m_levelKnown = false;
     QList<Outside> m_files;
-    std::optional<QString> m_currentLog;
+    std::optional<Outside> m_currentLog;
     bool m_filesRead = false;
-    QString m_tail;
+    Outside m_tail;
+    QString m_shownTail;
     bool m_tailRead = false;
     std::optional<QString> m_tailError; // the banner a failed tail refresh set
     int m_lines = 200;

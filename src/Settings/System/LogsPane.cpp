@@ -8,6 +8,7 @@
 #include "Settings/System/LogsModel.h"
 #include "Settings/System/SysWidgets.h"
 #include "Shared/TaskRunner.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
@@ -54,7 +55,7 @@ SysLogFilesView::SysLogFilesView(AppModel &app, QWidget *parent)
     , m_apply(new QPushButton(tr("Apply")))
     , m_files(new QToolButton)
     , m_openFolder(sysIconButton(QStringLiteral("folder"), tr("Open the log folder")))
-    , m_logName(new QLabel)
+    , m_logName(new ElidedLabel)
     , m_lines(new QComboBox)
     , m_follow(new QCheckBox(tr("Auto-refresh")))
     , m_copy(sysIconButton(QStringLiteral("doc.on.doc"), tr("Copy")))
@@ -77,6 +78,7 @@ SysLogFilesView::SysLogFilesView(AppModel &app, QWidget *parent)
     QFont name = Theme::callout(m_logName->font());
     name.setWeight(QFont::Medium);
     m_logName->setFont(name);
+    m_logName->setObjectName(QStringLiteral("logName"));
     auto *refreshButton = sysIconButton(QStringLiteral("arrow.clockwise"), tr("Refresh"));
     m_copy->setObjectName(QStringLiteral("copy"));
     m_tail->setObjectName(QStringLiteral("tail"));
@@ -125,8 +127,8 @@ SysLogFilesView::SysLogFilesView(AppModel &app, QWidget *parent)
     connect(m_copy, &QPushButton::clicked, this, [model] {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(model->tail());
-        model->state().flash(LogsModel::copiedNotice(model->tail()));
+        clipboard->setText(model->tail().wire());
+        model->state().flash(LogsModel::copiedNotice(model->tail().wire()));
     });
     connect(model, &LogsModel::changed, this, &SysLogFilesView::refresh);
     connect(&Theme::instance(), &Theme::schemeChanged, this, &SysLogFilesView::styleTail);
@@ -167,7 +169,10 @@ void SysLogFilesView::refresh()
         }
     }
     m_openFolder->setVisible(model.logDir().has_value());
-    m_logName->setText(model.currentLog() ? QFileInfo(*model.currentLog()).fileName() : tr("Current log"));
+    const std::optional<Outside> logName = model.currentLogName();
+    m_logName->setText(logName ? logName->row() : tr("Current log"));
+    // A usual name shows whole; a long one keeps its start and ends in "…".
+    m_logName->setMinimumWidth(std::min(m_logName->sizeHint().width(), 200));
     m_follow->setChecked(model.follow());
     m_copy->setEnabled(!model.tail().isEmpty());
     showTail();
@@ -175,9 +180,9 @@ void SysLogFilesView::refresh()
 
 void SysLogFilesView::showTail()
 {
-    const QString &tail = m_model->tail();
     // A tail never read shows nothing: the banner says it couldn't be loaded.
-    const QString shown = tail.isEmpty() && m_model->tailRead() ? tr("The log is empty.") : tail;
+    const QString shown
+        = m_model->tail().isEmpty() && m_model->tailRead() ? tr("The log is empty.") : m_model->shownTail();
     styleTail();
     if (m_tail->toPlainText() == shown)
         return;

@@ -19,6 +19,7 @@ class QToolButton;
 namespace Pelorin {
 
 class AppModel;
+class ElidedLabel;
 class LogsModel;
 class RunnerPane;
 class SegmentedControl;
@@ -56,7 +57,7 @@ private:
     QToolButton *m_files;
     QList<Outside> m_menuFiles;
     QPushButton *m_openFolder;
-    QLabel *m_logName;
+    ElidedLabel *m_logName;
     QComboBox *m_lines;
     QCheckBox *m_follow;
     QPushButton *m_copy;
