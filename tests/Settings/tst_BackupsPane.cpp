@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "Panes/PaneList.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
@@ -234,7 +235,7 @@ private Q_SLOTS:
         BackupsModel model(*f.model);
         QCoro::waitFor(model.load());
         auto edited = model.settings();
-        edited.backupDir = u"~/x/./y/"_s;
+        edited.backupDir = Outside(u"~/x/./y/"_s);
         edited.retentionCount = 3;
         model.setSettings(edited);
         QVERIFY(model.hasChanges());
@@ -256,11 +257,57 @@ private Q_SLOTS:
         QVERIFY(model.hasChanges());
 
         auto outside = edited;
-        outside.backupDir = u"/tmp"_s;
+        outside.backupDir = Outside(u"/tmp"_s);
         model.setSettings(outside);
         const int before = int(f.runner.requests().size());
         model.saveSettings(); // refused locally
         QCOMPARE(int(f.runner.requests().size()), before);
+    }
+
+    // A megabyte folder and a 300-character file name from the runner: the folder field holds the
+    // folder's start, the pane stays inside its window, and a save sends the folder whole.
+    void longFolderAndNameShowTheirStart()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        const QString dir = u"~/"_s + QString(1 << 20, u'd');
+        const QString name = QString(300, u'n') + u".db"_s;
+        f.runner.route("GET", u"/api/backup"_s,
+            FakeResponse::json(
+                *JSONValue::object({ { u"backups"_s,
+                                         JSONValue::array({ JSONValue::object({ { u"filename"_s, name },
+                                             { u"createdAt"_s, 1700000000 }, { u"size"_s, 10 } }) }) },
+                                       { u"settings"_s,
+                                           JSONValue::object({ { u"schedule"_s, u"daily"_s },
+                                               { u"retentionCount"_s, 3 }, { u"backupDir"_s, dir } }) } })
+                     .serialize()));
+        f.runner.route("PUT", u"/api/backup/settings"_s, FakeResponse::json("{}"));
+        BackupsPane pane(*f.model);
+        pane.resize(1280, 820);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QLineEdit *folder = pane.folderField();
+        QVERIFY(folder->text().startsWith(u"~/ddd"_s));
+        QVERIFY2(folder->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(folder->text().size())));
+        QVERIFY2(folder->toolTip().size() <= OutsideText::toolTipLimit + 100,
+            qPrintable(QString::number(folder->toolTip().size())));
+        QCOMPARE(pane.list()->rows().size(), 1);
+        QVERIFY(pane.list()->rows().first().lines.value(0).contains(name.left(100)));
+        const QString wide = Test::tooWideAtEitherSize(pane);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+
+        auto edited = pane.model().settings();
+        edited.retentionCount = 4;
+        pane.model().setSettings(edited);
+        pane.model().saveSettings();
+        QTRY_COMPARE(requestsTo(f.runner, "PUT", u"/api/backup/settings"_s), 1);
+        for (const auto &request : f.runner.requests()) {
+            if (request.method == "PUT")
+                QCOMPARE(JSONValue::parse(request.body).value_or(JSONValue())["backupDir"].string(),
+                    QDir::homePath() + dir.mid(1));
+        }
     }
 
     // The view: the typed confirmation gates Restore; a restore offers the restart.
@@ -313,7 +360,7 @@ private Q_SLOTS:
 
         // An outside folder shows its problem while the form differs.
         auto edited = pane.model().settings();
-        edited.backupDir = u"/tmp"_s;
+        edited.backupDir = Outside(u"/tmp"_s);
         pane.model().setSettings(edited);
         QVERIFY(pane.problemLabel()->isVisible());
         QVERIFY(!pane.saveButton()->isEnabled());

@@ -127,7 +127,7 @@ std::optional<QString> BackupsModel::backupPath(const SysBackup &backup) const
     // A runner-given name joins the folder only as one plain segment.
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
         return std::nullopt;
-    return QDir(m_saved.backupDir).filePath(name);
+    return QDir(m_saved.backupDir.wire()).filePath(name);
 }
 
 QCoro::Task<> BackupsModel::load(CancellationToken cancel)
@@ -210,7 +210,7 @@ void BackupsModel::saveSettings()
     const JSONValue body = JSONValue::object({
         { QStringLiteral("schedule"), JSONValue(m_settings.schedule) },
         { QStringLiteral("retentionCount"), JSONValue::number(double(m_settings.retentionCount)) },
-        { QStringLiteral("backupDir"), JSONValue(standardizedPath(m_settings.backupDir)) },
+        { QStringLiteral("backupDir"), JSONValue(standardizedPath(m_settings.backupDir.wire())) },
     });
     m_state->start(QStringLiteral("settings"), QStringLiteral("Backup schedule saved."),
         [this, body](RunnerClient client, CancellationToken cancel) {

@@ -5,6 +5,7 @@
 // Main thread.
 #include "Panes/PaneState.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -42,7 +43,7 @@ public:
     {
         QString schedule = QStringLiteral("daily");
         qint64 retentionCount = 10;
-        QString backupDir;
+        Outside backupDir; // the runner's, or one the user chose; sent back as it is
         std::optional<QDateTime> lastBackupAt; // shown, never edited
 
         friend bool operator==(const Settings &a, const Settings &b)
@@ -78,7 +79,7 @@ public:
 
     // Why the form's folder cannot be saved, or nothing. `home`: the user's home folder.
     static std::optional<QString> dirProblem(const QString &backupDir, const QString &home = {});
-    std::optional<QString> dirProblem() const { return dirProblem(m_settings.backupDir); }
+    std::optional<QString> dirProblem() const { return dirProblem(m_settings.backupDir.wire()); }
     // The restore confirmation: "RESTORE" with blanks and tabs around it, nothing else.
     static bool confirms(const QString &typed);
     // Where a backup's file would be: the saved folder and its name as one segment; nothing for a

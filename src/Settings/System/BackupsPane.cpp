@@ -189,10 +189,10 @@ void BackupsPane::refresh()
             index = i;
     }
     m_schedule->setCurrentIndex(index);
-    const QString dir = model.settings().backupDir;
-    m_folder->setText(dir.isEmpty() ? QStringLiteral("—") : dir);
+    const Outside &dir = model.settings().backupDir;
+    m_folder->setText(dir.isEmpty() ? QStringLiteral("—") : dir.row());
     m_folder->setCursorPosition(0);
-    m_folder->setToolTip(OutsideText::toolTip(dir));
+    m_folder->setToolTip(dir.toolTip());
     m_openFolder->setVisible(!model.saved().backupDir.isEmpty());
     const auto problem = model.dirProblem();
     m_problem->setText(problem.value_or(QString()));
@@ -275,14 +275,14 @@ void BackupsPane::chooseFolder()
     BackupsModel *model = m_model;
     sysChooseFolder(this, tr("Choose a backup folder"), [model](const QString &folder) {
         auto settings = model->settings();
-        settings.backupDir = folder;
+        settings.backupDir = Outside(folder);
         model->setSettings(settings);
     });
 }
 
 void BackupsPane::openSaved()
 {
-    sysOpenFolder(m_model->saved().backupDir);
+    sysOpenFolder(m_model->saved().backupDir.wire());
 }
 
 void BackupsPane::reveal(const SysBackup &backup)
