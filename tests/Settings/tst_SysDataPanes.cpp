@@ -208,6 +208,33 @@ private Q_SLOTS:
         Test::saveShotBothSchemes(pane, u"storage-pane"_s);
     }
 
+    // A megabyte folder from the runner: the field holds its start, a save sends it whole.
+    void storageFolderShowsItsStart()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        const QString folder = u"/data/"_s + QString(1 << 20, u'f');
+        f.runner.route("GET", u"/api/settings"_s,
+            FakeResponse::json(*JSONValue::object({ { u"artifactsPath"_s, folder } }).serialize()));
+        f.runner.route("POST", u"/api/settings"_s, FakeResponse::json("{}"));
+        StoragePane pane(*f.model);
+        pane.resize(1280, 820);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        auto *field = pane.findChild<QLineEdit *>(u"artifactsPath"_s);
+        QVERIFY(field);
+        QVERIFY(field->text().startsWith(u"/data/fff"_s));
+        QVERIFY2(field->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(field->text().size())));
+        auto edited = pane.model().values();
+        edited.retentionDays = 7;
+        pane.model().setValues(edited);
+        pane.model().save();
+        QTRY_COMPARE(sysRequestsTo(f.runner, "POST", u"/api/settings"_s), 1);
+        QCOMPARE(sysBody(sysLast(f.runner, "POST", u"/api/settings"_s))["artifactsPath"].string(), folder);
+    }
+
     void healthTextsTable()
     {
         QCOMPARE(HealthModel::thresholdQuery(5), u"5.0"_s);

@@ -12,7 +12,6 @@
 #include "Settings/System/SysProgressRow.h"
 #include "Settings/System/SysText.h"
 #include "Settings/System/SysWidgets.h"
-#include "Shared/OutsideText.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
@@ -189,10 +188,7 @@ void BackupsPane::refresh()
             index = i;
     }
     m_schedule->setCurrentIndex(index);
-    const Outside &dir = model.settings().backupDir;
-    m_folder->setText(dir.isEmpty() ? QStringLiteral("—") : dir.row());
-    m_folder->setCursorPosition(0);
-    m_folder->setToolTip(dir.toolTip());
+    sysShowPath(m_folder, model.settings().backupDir, QStringLiteral("—"));
     m_openFolder->setVisible(!model.saved().backupDir.isEmpty());
     const auto problem = model.dirProblem();
     m_problem->setText(problem.value_or(QString()));

@@ -34,7 +34,7 @@ StorageModel::Values StorageModel::Values::decode(JSONDecoder &d)
     values.screenshotFormat = d.optional<QString>("screenshotFormat").value_or(values.screenshotFormat);
     values.screenshotQuality = d.optional<qint64>("screenshotQuality").value_or(values.screenshotQuality);
     values.retentionDays = d.optional<qint64>("retentionDays").value_or(values.retentionDays);
-    values.artifactsPath = d.optional<QString>("artifactsPath").value_or(QString());
+    values.artifactsPath = d.optional<Outside>("artifactsPath").value_or(Outside());
     return values;
 }
 
@@ -46,7 +46,7 @@ JSONValue StorageModel::Values::body() const
         { QStringLiteral("retentionDays"), JSONValue(std::clamp<qint64>(retentionDays, 0, 3650)) },
     };
     if (!artifactsPath.isEmpty())
-        members.append({ QStringLiteral("artifactsPath"), JSONValue(artifactsPath) });
+        members.append({ QStringLiteral("artifactsPath"), JSONValue(artifactsPath.wire()) });
     return JSONValue::object(members);
 }
 

@@ -5,6 +5,7 @@
 // and writes back only its own four keys, as the runner sent them with the user's changes applied
 // (PaneSettings). Main thread.
 #include "Panes/PaneState.h"
+#include "Shared/Outside.h"
 
 #include <QObject>
 #include <optional>
@@ -22,7 +23,7 @@ public:
         QString screenshotFormat = QStringLiteral("png");
         qint64 screenshotQuality = 80;
         qint64 retentionDays = 30; // 0: keep forever
-        QString artifactsPath; // empty: the runner's default folder
+        Outside artifactsPath; // empty: the runner's default folder
 
         static Values decode(JSONDecoder &decoder);
         // This pane's keys only, clamped to what the runner accepts; no folder key when empty.

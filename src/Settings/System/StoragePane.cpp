@@ -126,12 +126,12 @@ StoragePane::StoragePane(AppModel &app, QWidget *parent)
     connect(m_choose, &QPushButton::clicked, this, [this, model] {
         sysChooseFolder(this, tr("Choose the artifacts folder"), [model](const QString &folder) {
             auto values = model->values();
-            values.artifactsPath = folder;
+            values.artifactsPath = Outside(folder);
             model->setValues(values);
         });
     });
-    connect(
-        m_openFolder, &QPushButton::clicked, this, [model] { sysOpenFolder(model->values().artifactsPath); });
+    connect(m_openFolder, &QPushButton::clicked, this,
+        [model] { sysOpenFolder(model->values().artifactsPath.wire()); });
     connect(m_optimize, &QPushButton::clicked, this, [model] { model->vacuum(); });
     connect(m_cleanup, &QPushButton::clicked, this, &StoragePane::confirmCleanup);
     connect(model, &StorageModel::changed, this, &StoragePane::refresh);

@@ -1,7 +1,7 @@
 #include "Settings/System/SysWidgets.h"
 
 #include "Panes/PaneStyle.h"
-#include "Shared/OutsideText.h"
+#include "Shared/Outside.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/Theme.h"
@@ -38,11 +38,11 @@ QLineEdit *sysPathField(const QString &name)
     return field;
 }
 
-void sysShowPath(QLineEdit *field, const QString &path, const QString &empty)
+void sysShowPath(QLineEdit *field, const Outside &path, const QString &empty)
 {
-    field->setText(path.isEmpty() ? empty : path);
+    field->setText(path.isEmpty() ? empty : path.row());
     field->setCursorPosition(0);
-    field->setToolTip(OutsideText::toolTip(path));
+    field->setToolTip(path.toolTip());
 }
 
 QLabel *sysTinted(QLabel *label, NamedColor tint)

@@ -14,12 +14,15 @@ class QWidget;
 
 namespace Pelorin {
 
+class Outside;
+
 // A borderless button with a symbol, a tooltip and the pointing hand.
 QPushButton *sysIconButton(const QString &symbol, const QString &help);
 // A one-line, selectable path in the monospaced font.
 QLineEdit *sysPathField(const QString &name);
-// Shows `path` in the field, "—"-like `empty` text when there is none, from its start.
-void sysShowPath(QLineEdit *field, const QString &path, const QString &empty);
+// Shows `path` in the field, its first line bounded, from its start, with the whole path as its
+// tooltip; "—"-like `empty` text when there is none.
+void sysShowPath(QLineEdit *field, const Outside &path, const QString &empty);
 // `widget` taking the row's spare width (a wrapped label then wraps at the row's width).
 template<class W> W *sysGrow(W *widget)
 {
