@@ -374,7 +374,7 @@ private Q_SLOTS:
 
     void listEditorAddsAndRemoves()
     {
-        Box<QStringList> items { QStringList() };
+        Box<QList<Outside>> items { QList<Outside>() };
         SysStringListEditor editor(u"Blocked domains"_s, u"Browser automation can't visit these."_s,
             u"example.com"_s, items.binding());
         editor.show();
@@ -383,23 +383,23 @@ private Q_SLOTS:
 
         QTest::keyClicks(editor.draftField(), u"  Alpha "_s);
         QTest::keyClick(editor.draftField(), Qt::Key_Return);
-        QCOMPARE(items.value, QStringList({ u"alpha"_s }));
+        QCOMPARE(items.value, QList({ Outside(u"alpha"_s) }));
         QVERIFY(editor.draftField()->text().isEmpty());
 
         QTest::keyClicks(editor.draftField(), u"ALPHA"_s);
         QVERIFY(!editor.addButton()->isEnabled());
         QTest::keyClick(editor.draftField(), Qt::Key_Return);
-        QCOMPARE(items.value, QStringList({ u"alpha"_s }));
+        QCOMPARE(items.value, QList({ Outside(u"alpha"_s) }));
         QCOMPARE(editor.draftField()->text(), u"ALPHA"_s);
         editor.draftField()->setText(u"   "_s);
         QVERIFY(!editor.addButton()->isEnabled());
 
         // What the caller supplies stays as it is; one click removes every copy.
-        items.assign({ u"Beta"_s, u"alpha"_s, u"Beta"_s });
+        items.assign({ Outside(u"Beta"_s), Outside(u"alpha"_s), Outside(u"Beta"_s) });
         QCOMPARE(editor.removeButtons().size(), 3);
         QCOMPARE(editor.removeButtons().at(0)->toolTip(), OutsideText::toolTip(u"Remove \u2068Beta\u2069"_s));
         editor.removeButtons().at(2)->click();
-        QCOMPARE(items.value, QStringList({ u"alpha"_s }));
+        QCOMPARE(items.value, QList({ Outside(u"alpha"_s) }));
         QTRY_COMPARE(editor.removeButtons().size(), 1);
     }
 

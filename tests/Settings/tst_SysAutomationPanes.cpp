@@ -1,4 +1,5 @@
 #include "AlertScript.h"
+#include "PageWidths.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "Runner/RunnerError.h"
@@ -8,6 +9,7 @@
 #include "Settings/System/ExecutionPane.h"
 #include "SettingsFixture.h"
 #include "SettleRequests.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QComboBox>
@@ -315,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(model.values().runs, 7);
         QCOMPARE(model.values().timeout, 6);
         QCOMPARE(model.values().rate, 10);
-        QCOMPARE(model.values().blocked, QStringList({ u"Ads.example"_s, QString(), u"3"_s }));
+        QCOMPARE(model.values().blocked, QList({ Outside(u"Ads.example"_s), Outside(), Outside(u"3"_s) }));
         QVERIFY(!model.hasChanges());
 
         // POST ok, then PUT fails: the banner, no notice, Save stays on.
@@ -392,6 +394,48 @@ private Q_SLOTS:
         QCOMPARE(model.state().error(), std::nullopt);
     }
 
+    // A 300-character blocked domain and a megabyte entry to confirm: each row shows its start,
+    // the pane stays inside its window, and a save sends both as the runner sent them.
+    void executionLongEntriesShowTheirStart()
+    {
+        AutoRunner a;
+        auto &runner = a.f.runner;
+        const QString word(300, u'w');
+        const QString megabyte(1 << 20, u'm');
+        runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"maxConcurrentRuns":6})"));
+        runner.route("GET", u"/api/config/safety"_s,
+            FakeResponse::json(*JSONValue::object(
+                { { u"blockedDomains"_s, JSONValue::strings({ word }) },
+                    { u"requireConfirmationFor"_s, JSONValue::strings({ megabyte, u"b.example"_s }) } })
+                                    .serialize()));
+        runner.route("POST", u"/api/settings"_s, FakeResponse::json("{}"));
+        runner.route("PUT", u"/api/config/safety"_s, FakeResponse::json("{}"));
+        ExecutionPane pane(*a.f.model);
+        pane.resize(1280, 820);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QStringList starts;
+        for (const QLabel *entry : pane.findChildren<QLabel *>(u"entry"_s)) {
+            QVERIFY2(entry->text().size() <= OutsideText::shownLimit + 100,
+                qPrintable(QString::number(entry->text().size())));
+            starts.append(entry->text().left(3));
+        }
+        starts.sort();
+        QCOMPARE(starts, QStringList({ u"b.e"_s, u"mmm"_s, u"www"_s }));
+        const QString wide = Test::tooWideAtEitherSize(pane);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+
+        ExecutionModel &model = pane.model();
+        auto values = model.values();
+        values.confirm.removeLast();
+        model.setValues(values);
+        model.save();
+        QTRY_COMPARE(model.state().notice(), std::optional(u"Execution settings saved."_s));
+        const JSONValue body = autoBody(autoRequests(runner, "PUT", u"/api/config/safety"_s).value(0));
+        QCOMPARE(body["blockedDomains"], JSONValue::strings({ word }));
+        QCOMPARE(body["requireConfirmationFor"], JSONValue::strings({ megabyte }));
+    }
+
     // Safety keys that fail are named over the runs, which show; they are neither shown nor saved
     // (no defaults written over the runner's) until a load reads them.
     void executionNamesSafetyKeysItCouldNotRead()
@@ -458,7 +502,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QVERIFY(model.safetyKnown());
         values = model.values();
-        values.blocked = { u"x.example"_s };
+        values.blocked = { Outside(u"x.example"_s) };
         model.setValues(values);
         model.save();
         QTRY_COMPARE(autoRequests(runner, "PUT", u"/api/config/safety"_s).size(), 1);

@@ -23,8 +23,8 @@ struct ExecSafety
 {
     std::optional<qint64> confirmationTimeoutMs;
     std::optional<qint64> maxActionsPerMinute;
-    std::optional<QStringList> blockedDomains;
-    std::optional<QStringList> requireConfirmationFor;
+    std::optional<QList<Outside>> blockedDomains;
+    std::optional<QList<Outside>> requireConfirmationFor;
     PELORIN_JSON_READ_RECORD(ExecSafety)
     static constexpr FieldTable fields {
         field("confirmationTimeoutMs", &ExecSafety::confirmationTimeoutMs),
@@ -69,9 +69,13 @@ qint64 ExecutionModel::timeoutSeconds(qint64 milliseconds)
 
 JSONValue ExecutionModel::safetyBody(const Snapshot &snapshot)
 {
-    const auto nonEmpty = [](QStringList list) {
-        list.removeAll(QString());
-        return JSONValue::strings(list);
+    const auto nonEmpty = [](const QList<Outside> &list) {
+        QStringList sent;
+        for (const Outside &entry : list) {
+            if (!entry.isEmpty())
+                sent.append(entry.wire());
+        }
+        return JSONValue::strings(sent);
     };
     return JSONValue::object({
         { QStringLiteral("confirmationTimeoutMs"), JSONValue::number(double(snapshot.timeout) * 1000) },
@@ -146,8 +150,8 @@ QCoro::Task<PaneResult> ExecutionModel::fetch(RunnerClient client, CancellationT
         m_values.timeout
             = config->confirmationTimeoutMs ? timeoutSeconds(*config->confirmationTimeoutMs) : 60;
         m_values.rate = config->maxActionsPerMinute.value_or(10);
-        m_values.blocked = config->blockedDomains.value_or(QStringList());
-        m_values.confirm = config->requireConfirmationFor.value_or(QStringList());
+        m_values.blocked = config->blockedDomains.value_or(QList<Outside>());
+        m_values.confirm = config->requireConfirmationFor.value_or(QList<Outside>());
     }
     m_saved = m_values;
     Q_EMIT changed();

@@ -7,9 +7,10 @@
 // is unread, never defaults. Main thread.
 #include "Panes/PaneState.h"
 #include "Shared/KeptFor.h"
+#include "Shared/Outside.h"
 
+#include <QList>
 #include <QObject>
-#include <QStringList>
 #include <optional>
 
 namespace Pelorin {
@@ -25,8 +26,8 @@ public:
         qint64 runs = 3;
         qint64 timeout = 60; // seconds
         qint64 rate = 10;
-        QStringList blocked;
-        QStringList confirm;
+        QList<Outside> blocked;
+        QList<Outside> confirm;
         friend bool operator==(const Snapshot &, const Snapshot &) = default;
     };
 

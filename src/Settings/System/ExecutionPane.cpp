@@ -37,10 +37,11 @@ PaneValue<int> executionInt(ExecutionModel *model, ExecutionField field)
         });
 }
 
-PaneValue<QStringList> executionList(ExecutionModel *model, QStringList ExecutionModel::Snapshot::*field)
+PaneValue<QList<Outside>> executionList(
+    ExecutionModel *model, QList<Outside> ExecutionModel::Snapshot::*field)
 {
-    return PaneValue<QStringList>([model, field] { return model->values().*field; },
-        [model, field](const QStringList &value) {
+    return PaneValue<QList<Outside>>([model, field] { return model->values().*field; },
+        [model, field](const QList<Outside> &value) {
             auto values = model->values();
             values.*field = value;
             model->setValues(values);

@@ -7,17 +7,17 @@ QString normalized(const QString &draft)
     return draft.trimmed().toLower();
 }
 
-std::optional<QString> addition(const QStringList &items, const QString &draft)
+std::optional<Outside> addition(const QList<Outside> &items, const QString &draft)
 {
-    const QString entry = normalized(draft);
+    Outside entry(normalized(draft));
     if (entry.isEmpty() || items.contains(entry))
         return std::nullopt;
     return entry;
 }
 
-QStringList removing(const QStringList &items, const QString &entry)
+QList<Outside> removing(const QList<Outside> &items, const Outside &entry)
 {
-    QStringList result = items;
+    QList<Outside> result = items;
     result.removeAll(entry);
     return result;
 }

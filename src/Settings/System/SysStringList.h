@@ -1,8 +1,10 @@
 #pragma once
 // The editing rules of a list of short strings (domains and the like): what "Add" appends and
 // what a row's remove button takes away. Pure functions.
+#include "Shared/Outside.h"
+
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace Pelorin::SysStringList {
@@ -10,8 +12,8 @@ namespace Pelorin::SysStringList {
 // The draft as it would be added: trimmed, lower-case.
 QString normalized(const QString &draft);
 // The entry the draft adds: nothing when it is empty or already in `items` (exact comparison).
-std::optional<QString> addition(const QStringList &items, const QString &draft);
+std::optional<Outside> addition(const QList<Outside> &items, const QString &draft);
 // `items` without every entry equal to `entry`, the others in order.
-QStringList removing(const QStringList &items, const QString &entry);
+QList<Outside> removing(const QList<Outside> &items, const Outside &entry);
 
 } // namespace Pelorin::SysStringList

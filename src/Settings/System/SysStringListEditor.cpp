@@ -19,7 +19,7 @@ namespace Pelorin {
 using namespace Layouting;
 
 SysStringListEditor::SysStringListEditor(const QString &title, std::optional<QString> detail,
-    const QString &placeholder, PaneValue<QStringList> items, QWidget *parent)
+    const QString &placeholder, PaneValue<QList<Outside>> items, QWidget *parent)
     : QWidget(parent)
     , m_items(std::move(items))
     , m_rows(new QVBoxLayout)
@@ -79,7 +79,7 @@ void SysStringListEditor::rebuildRows()
         }
         delete item;
     }
-    const QStringList items = m_items.get();
+    const QList<Outside> items = m_items.get();
     if (items.isEmpty()) {
         auto *none = PaneStyle::secondaryLabel(tr("None"));
         none->setObjectName(QStringLiteral("none"));
@@ -87,10 +87,14 @@ void SysStringListEditor::rebuildRows()
         return;
     }
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (const QString &entry : items) {
-        auto *text = PaneStyle::plainLabel(entry);
+    for (const Outside &entry : items) {
+        // Two lines of it at most, wrapped anywhere: a long entry neither widens the pane nor
+        // holds it.
+        auto *text = PaneStyle::plainLabel(entry.wrapped(OutsideText::shownLimit, 2));
         text->setObjectName(QStringLiteral("entry"));
         text->setFont(mono);
+        text->setWordWrap(true);
+        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         auto *remove = new QPushButton;
         remove->setObjectName(QStringLiteral("remove"));
@@ -99,7 +103,7 @@ void SysStringListEditor::rebuildRows()
         makePlainPointerButton(remove);
         connect(remove, &QPushButton::clicked, this,
             [this, entry] { m_items.set(SysStringList::removing(m_items.get(), entry)); });
-        m_rows->addWidget(Row { spacing(6), text, Stretch(), remove }.emerge());
+        m_rows->addWidget(Row { spacing(6), text, remove }.emerge());
     }
 }
 

@@ -4,8 +4,9 @@
 // button. The caller owns the list (`items`); the editor reads and replaces it and keeps no copy.
 // Added entries are trimmed, lower-case and new; entries the caller supplies are kept as they are.
 #include "Panes/PaneValue.h"
+#include "Shared/Outside.h"
 
-#include <QStringList>
+#include <QList>
 #include <QWidget>
 #include <optional>
 
@@ -20,7 +21,7 @@ class SysStringListEditor : public QWidget
     Q_OBJECT
 public:
     SysStringListEditor(const QString &title, std::optional<QString> detail, const QString &placeholder,
-        PaneValue<QStringList> items, QWidget *parent = nullptr);
+        PaneValue<QList<Outside>> items, QWidget *parent = nullptr);
 
     QLineEdit *draftField() const { return m_draft; }
     QPushButton *addButton() const { return m_add; }
@@ -33,7 +34,7 @@ private:
     void rebuildRows();
     void updateAdd();
 
-    PaneValue<QStringList> m_items;
+    PaneValue<QList<Outside>> m_items;
     QVBoxLayout *m_rows;
     QWidget *m_rowsBox;
     QLineEdit *m_draft;
