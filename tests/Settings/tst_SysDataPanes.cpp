@@ -476,8 +476,8 @@ private Q_SLOTS:
     }
 
     // 404 on the configuration hides the level; another failure there ends the load at once.
-    // A tail of megabyte lines shows whole on lines that don't wrap: a wrapped megabyte line is laid
-    // out again at every resize.
+    // A tail of megabyte lines shows to its end on lines that don't wrap: a wrapped megabyte line is
+    // laid out again at every resize.
     void longTailLinesShowUnwrapped()
     {
         Test::SettingsFixture f;
