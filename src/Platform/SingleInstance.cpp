@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -33,12 +34,24 @@ bool isPelorinUrl(const QUrl &url)
     return url.isValid() && url.scheme().compare(u"pelorin"_s, Qt::CaseInsensitive) == 0;
 }
 
-// The lock file beside the socket; QLocalServer puts a bare name in the temporary folder.
+// QLocalServer puts a bare name in the temporary folder.
+QString socketPath(const QString &serverName)
+{
+    return QDir::isAbsolutePath(serverName) ? serverName : QDir::tempPath() + u'/' + serverName;
+}
+
+// The lock file beside the socket.
 QString lockPath(const QString &serverName)
 {
-    const QString socket
-        = QDir::isAbsolutePath(serverName) ? serverName : QDir::tempPath() + u'/' + serverName;
-    return socket + u".lock"_s;
+    return socketPath(serverName) + u".lock"_s;
+}
+
+// A folder (not a link to one) of ours that nobody else may enter, as the runtime folder is.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
 // Only the user who owns this process may hand it anything.
@@ -163,10 +176,15 @@ bool SingleInstance::listen()
 {
     delete m_server;
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Qt's user-only option binds in a fresh temporary folder and moves the socket out of it. In a
+    // folder only we can enter, the socket is bound in place and made ours alone after.
+    const bool privateFolder = isPrivateFolder(QFileInfo(socketPath(m_serverName)).absolutePath());
+    if (!privateFolder)
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so no live instance owns a socket file left there.
     QLocalServer::removeServer(m_serverName);
-    if (!m_server->listen(m_serverName)) {
+    if (!m_server->listen(m_serverName)
+        || (privateFolder && ::chmod(QFile::encodeName(m_server->fullServerName()).constData(), 0600) != 0)) {
         delete m_server;
         m_server = nullptr;
         return false;

@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 #include "TestRegistry.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QtEndian>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -113,6 +115,40 @@ private Q_SLOTS:
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QCOMPARE(info.permissions() & others, QFileDevice::Permissions());
+    }
+
+    // Bound in place in a folder only we may enter, through Qt's user-only option anywhere else: the
+    // socket ends up ours alone either way, and answers.
+    void socketIsPrivateInAnyFolder_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::newRow("private folder") << 0700;
+        QTest::newRow("folder others may read") << 0755;
+        QTest::newRow("shared sticky folder") << 01777;
+    }
+
+    void socketIsPrivateInAnyFolder()
+    {
+        QFETCH(int, folderMode);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(u"sockets"_s);
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+
+        SingleInstance first(folder + u"/pelorin.sock"_s);
+        QCOMPARE(first.start({ u"pelorin"_s }), SingleInstance::Role::Primary);
+        QVERIFY(first.isListening());
+        const QFileInfo info(first.serverName());
+        QVERIFY(info.exists());
+        QCOMPARE(info.ownerId(), ::getuid());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(info.permissions() & others, QFileDevice::Permissions());
+
+        QSignalSpy activated(&first, &SingleInstance::activationRequested);
+        sendRaw(first.serverName(), frame({}));
+        QVERIFY(activated.wait(5000));
     }
 
     void staleSocketOfADeadInstanceIsReplaced()
