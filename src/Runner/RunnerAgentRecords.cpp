@@ -70,7 +70,7 @@ RunnerAgentMessage RunnerAgentMessage::decode(JSONDecoder &decoder)
     message.id = id.value_or(runnerAgentNewId());
     const QString role = decoder.optional<QString>("role").value_or(QString());
     message.role = role == u"user" ? Role::User : role == u"tool_result" ? Role::ToolResult : Role::Assistant;
-    message.content = decoder.optional<QString>("content").value_or(QString());
+    message.content = decoder.optional<Outside>("content").value_or(Outside());
     if (const auto call = decoder.optional<RunnerAgentToolCall>("toolCall"))
         message.toolCall = ToolCall { call->tool, call->args.value_or(JSONValue()) };
     if (const auto result = decoder.optional<RunnerAgentToolResult>("toolResult"))
@@ -85,7 +85,7 @@ RunnerAgentMessage RunnerAgentMessage::pending(const QString &text, const QDateT
     RunnerAgentMessage message;
     message.id = u"temp-"_s + runnerAgentNewId();
     message.role = Role::User;
-    message.content = text;
+    message.content = Outside(text);
     message.createdAt = now;
     message.isPending = true;
     return message;

@@ -48,7 +48,7 @@ struct RunnerAgentMessage
 
     QString id;
     Role role = Role::Assistant;
-    QString content;
+    Outside content;
     std::optional<ToolCall> toolCall;
     std::optional<ToolResult> toolResult;
     QDateTime createdAt;

@@ -148,10 +148,12 @@ void RunnerAgentStore::setPendingLoad(const std::optional<QString> &id)
     Q_EMIT pendingLoadChanged();
 }
 
-std::optional<QString> RunnerAgentStore::streaming(const QString &id) const
+std::optional<Outside> RunnerAgentStore::streaming(const QString &id) const
 {
     const auto it = m_streaming.constFind(id);
-    return it == m_streaming.cend() ? std::nullopt : it->string();
+    if (it == m_streaming.cend())
+        return std::nullopt;
+    return Outside(it->string().value_or(QString()));
 }
 
 std::optional<RunnerAgentStore::Progress> RunnerAgentStore::progress(const QString &id) const
@@ -586,7 +588,7 @@ QCoro::Task<> RunnerAgentStore::retry(QString messageId, QString conversationId)
     }
     for (qsizetype i = index - 1; index > 0 && i >= 0; --i) {
         if (transcript[i].role == RunnerAgentMessage::Role::User) {
-            co_await send(transcript[i].content);
+            co_await send(transcript[i].content.wire());
             co_return;
         }
     }

@@ -71,7 +71,8 @@ public:
     bool isLoadingMessages(const QString &id) const { return m_loadingMessages.contains(id); }
     bool isSending(const QString &id) const { return m_sending.contains(id); }
     bool isCancelling(const QString &id) const { return m_cancelling.contains(id); }
-    std::optional<QString> streaming(const QString &id) const;
+    // The whole reply so far; a view reads streamedContent instead.
+    std::optional<Outside> streaming(const QString &id) const;
     // The same as the last event holds it, a JSON string read without a copy (null when none): the
     // whole reply so far, which a view reads only past what it read before.
     JSONValue streamedContent(const QString &id) const { return m_streaming.value(id); }

@@ -75,7 +75,8 @@ std::optional<RunnerConversation> RunnerAgentPageModel::selectedConversation() c
 QString RunnerAgentPageModel::subtitle() const
 {
     const std::optional<RunnerConversation> selected = selectedConversation();
-    return selected ? selected->displayTitle().shown() : QString();
+    // The header's subtitle wraps: a long word in the title gets places to wrap at.
+    return selected ? selected->displayTitle().wrapped() : QString();
 }
 
 void RunnerAgentPageModel::newConversation()

@@ -29,7 +29,8 @@ public:
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
 
-    // The selected conversation's display title; empty without one.
+    // The selected conversation's display title, for the header's wrapping subtitle; empty
+    // without one.
     QString subtitle() const;
     std::optional<RunnerConversation> selectedConversation() const;
 

@@ -1,5 +1,6 @@
 #include "RunnerAgent/RunnerMarkdownView.h"
 
+#include "Shared/OutsideText.h"
 #include "Widgets/ChatText.h"
 #include "Widgets/InlineText.h"
 #include "Widgets/Theme.h"
@@ -19,6 +20,9 @@ namespace Pelorin {
 namespace {
 
 using Block = MarkdownBlocks::Block;
+
+// shownPart() reads no further than one character past its limit (and a CR LF's LF).
+constexpr qsizetype runnerShownSource = OutsideText::detailLimit + 2;
 
 // A reply's blocks top-down, each at its own height for the width. A block that grew asks its
 // column for a new layout before the row is given its new height: a box layout would squeeze the
@@ -122,6 +126,14 @@ int RunnerCodeBlock::heightForWidth(int width) const
     return m_measuredHeight;
 }
 
+QSize RunnerCodeBlock::minimumSizeHint() const
+{
+    // A word-wrapped label asks for its longest word: a long token widened the page past its window.
+    const QMargins margins = contentsMargins();
+    return { margins.left() + margins.right() + fontMetrics().averageCharWidth() * 4,
+        QLabel::minimumSizeHint().height() };
+}
+
 void RunnerCodeBlock::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
@@ -151,23 +163,30 @@ RunnerMarkdownView::RunnerMarkdownView(QWidget *parent)
     m_column->setSpacing(6);
 }
 
-void RunnerMarkdownView::setText(const QString &text)
+void RunnerMarkdownView::setText(const Outside &text)
 {
-    if (text == m_text && !m_segments.isEmpty())
-        return;
-    const qsizetype kept
-        = std::mismatch(m_text.cbegin(), m_text.cend(), text.cbegin(), text.cend()).first - m_text.cbegin();
-    m_text = text;
-    reread(kept);
+    m_source = text.wire().first(std::min(text.wire().size(), runnerShownSource));
+    showSource();
 }
 
 void RunnerMarkdownView::replaceTail(qsizetype kept, QStringView tail)
 {
-    if (kept == m_text.size() && tail.isEmpty() && !m_segments.isEmpty())
+    // Past the start that is shown, a change shows nothing new.
+    if (kept >= runnerShownSource && !m_segments.isEmpty())
         return;
-    // Only this view holds the text: it grows in place.
-    m_text.truncate(kept);
-    m_text.append(tail);
+    m_source.truncate(kept);
+    m_source.append(tail.first(std::min(tail.size(), runnerShownSource - m_source.size())));
+    showSource();
+}
+
+void RunnerMarkdownView::showSource()
+{
+    QString shown = OutsideText::shownPart(m_source, OutsideText::detailLimit, OutsideText::detailLines);
+    if (shown == m_text && !m_segments.isEmpty())
+        return;
+    const qsizetype kept
+        = std::mismatch(m_text.cbegin(), m_text.cend(), shown.cbegin(), shown.cend()).first - m_text.cbegin();
+    m_text = std::move(shown);
     reread(kept);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // RunnerMarkdownView draws a desktop agent reply's text by blocks (text runs in selectable rich text,
 // code on its own tinted panel); setting a longer text reads on from where the old one could resume
-// and rewrites only the blocks from the first one that changed.
+// and rewrites only the blocks from the first one that changed. It shows the reply's start, as far as
+// OutsideText::detailLimit characters and detailLines lines: a megabyte reply laid out held the window.
 #include "Shared/MarkdownBlocks.h"
+#include "Shared/Outside.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -11,13 +13,15 @@ class QVBoxLayout;
 
 namespace Pelorin {
 
-// A reply's fenced code: plain monospaced text on a rounded tint.
+// A reply's fenced code: plain monospaced text on a rounded tint. A token wider than the block
+// runs past its edge rather than widening the transcript; Copy takes the reply whole.
 class RunnerCodeBlock : public QLabel
 {
     Q_OBJECT
 public:
     using QLabel::QLabel;
     int heightForWidth(int width) const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -34,10 +38,11 @@ class RunnerMarkdownView : public QWidget
     Q_OBJECT
 public:
     explicit RunnerMarkdownView(QWidget *parent = nullptr);
-    void setText(const QString &text);
+    void setText(const Outside &text);
     // The text keeps its first `kept` characters and goes on with `tail`: a streamed reply, whose
     // reader knows what stayed without comparing.
     void replaceTail(qsizetype kept, QStringView tail);
+    // The text shown: the start of the one set, ending in "…" when that was cut.
     const QString &text() const { return m_text; }
     // The text as drawn, one line per block line (for tests and accessibility).
     QString shownText() const;
@@ -48,6 +53,8 @@ Q_SIGNALS:
     void linkActivated(const QString &href);
 
 private:
+    // Shows what m_source starts with.
+    void showSource();
     // The blocks one widget shows: a code block alone, or the text blocks between two.
     struct Segment
     {
@@ -62,6 +69,8 @@ private:
     // before it).
     void write(QWidget *widget, const Segment &segment, qsizetype from);
 
+    // The start of the text set, as much of it as decides what is shown.
+    QString m_source;
     QString m_text;
     QList<MarkdownBlocks::Block> m_blocks;
     MarkdownBlocks::Resume m_resume;

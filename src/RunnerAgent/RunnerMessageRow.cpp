@@ -83,8 +83,11 @@ void RunnerMessageRow::rebuild()
         row->setContentsMargins(0, 0, 0, 0);
         row->addSpacing(60);
         row->addStretch();
-        m_bubble
-            = ChatPieces::userBubble(m_message.content, m_message.isPending ? 0.6 : 1.0, runnerBubbleWidest);
+        // Made once, bounded and with places to wrap a long word: a megabyte message held the window,
+        // and a long word widened the transcript past it.
+        m_bubble = ChatPieces::userBubble(
+            m_message.content.wrapped(OutsideText::detailLimit, OutsideText::detailLines),
+            m_message.isPending ? 0.6 : 1.0, runnerBubbleWidest);
         row->addWidget(m_bubble);
         column->addWidget(box);
         return;
@@ -137,7 +140,7 @@ void RunnerMessageRow::rebuild()
         meta->addStretch();
         stack->addLayout(meta);
         row->addLayout(stack, 1);
-        connect(m_copy, &QPushButton::clicked, this, [this] { RunnerRows::copy(m_message.content); });
+        connect(m_copy, &QPushButton::clicked, this, [this] { RunnerRows::copy(m_message.content.wire()); });
         connect(m_retry, &QPushButton::clicked, this, [this] {
             if (m_actions.retry)
                 m_actions.retry();

@@ -133,11 +133,11 @@ void RunnerToolCard::buildBody()
     body->addWidget(separatorLine());
     // A plain text view of the result's start: a result of megabytes is neither indented nor laid out
     // whole; Copy Result takes it all.
-    const QString &content = m_message.content;
-    auto *result = new QPlainTextEdit(content.size() > resultShownLimit
-            ? OutsideText::shownPart(content, resultShownLimit, resultShownLines)
-            : LocalTools::prettyJSON(content),
-        m_body);
+    const Outside &content = m_message.content;
+    const Outside shown = content.wire().size() > resultShownLimit
+        ? content
+        : Outside(LocalTools::prettyJSON(content.wire()));
+    auto *result = new QPlainTextEdit(shown.shown(resultShownLimit, resultShownLines), m_body);
     result->setReadOnly(true);
     result->setFrameShape(QFrame::NoFrame);
     result->setFont(Theme::callout(font(), true));
@@ -151,8 +151,8 @@ void RunnerToolCard::buildBody()
     auto *controls = new QHBoxLayout;
     controls->setContentsMargins(10, 0, 10, 8);
     m_copy = RunnerRows::linkButton(u"Copy Result"_s);
-    connect(
-        m_copy, &QPushButton::clicked, this, [content = m_message.content] { RunnerRows::copy(content); });
+    connect(m_copy, &QPushButton::clicked, this,
+        [content = m_message.content] { RunnerRows::copy(content.wire()); });
     controls->addWidget(m_copy);
     controls->addStretch();
     body->addLayout(controls);

@@ -125,9 +125,10 @@ QVariant RunnerTranscriptModel::data(const QModelIndex &index, int role) const
         }
         return QString(u"m:"_s + row.message->id);
     case Qt::DisplayRole:
+        // A row's text, as the list reads it out: the start of a message, never the whole.
         if (row.kind == Kind::Live)
-            return m_store.streaming(m_id).value_or(QString());
-        return row.kind == Kind::Message ? row.message->content : row.text;
+            return m_store.streaming(m_id).value_or(Outside()).row();
+        return row.kind == Kind::Message ? row.message->content.row() : row.text;
     default:
         return {};
     }

@@ -56,7 +56,7 @@ struct DesktopAgentFixture
     {
         QStringList out;
         for (const RunnerAgentMessage &m : store->messages(id))
-            out.append(m.content + (m.isPending ? u"*"_s : QString()));
+            out.append(m.content.wire() + (m.isPending ? u"*"_s : QString()));
         return out;
     }
 };
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(f.store->progress(u"c/1"_s)->max, 25);
         f.push(QStringLiteral(R"({"type":"agent_stream_delta","conversationId":"c/1","content":"Look"})"));
         f.push(QStringLiteral(R"({"type":"agent_stream_delta","conversationId":"c/1","content":"Looking"})"));
-        QTRY_COMPARE(f.store->streaming(u"c/1"_s), u"Looking"_s);
+        QTRY_COMPARE(f.store->streaming(u"c/1"_s).value_or(Outside()).wire(), u"Looking"_s);
         f.push(u"{\"type\":\"agent_message\",\"conversationId\":\"c/1\",\"message\":%1}"_s.arg(
             QString::fromUtf8(agentMessageJSON("u1", "user", "Check runs", "2026-03-01T09:00:01Z"))));
         f.push(u"{\"type\":\"agent_message\",\"conversationId\":\"c/1\",\"message\":%1}"_s.arg(
@@ -175,9 +175,9 @@ private Q_SLOTS:
         for (const QByteArray &event : events)
             f.store->receive(agentEvent(event));
         QCOMPARE(f.contents(u"c"_s), expected);
-        QCOMPARE(f.store->streaming(u"c"_s).value_or(QString()), streaming);
+        QCOMPARE(f.store->streaming(u"c"_s).value_or(Outside()).wire(), streaming);
         if (QTest::currentDataTag() == QByteArrayLiteral("unusable ids ignored, numeric id is text"))
-            QCOMPARE(f.store->streaming(u"12"_s), u"n"_s);
+            QCOMPARE(f.store->streaming(u"12"_s).value_or(Outside()).wire(), u"n"_s);
         if (QTest::currentDataTag()
             == QByteArrayLiteral("progress without iteration ignored, without limit is 0")) {
             QCOMPARE(f.store->progress(u"c"_s)->iteration, 1);

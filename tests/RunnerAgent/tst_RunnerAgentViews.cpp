@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "ManualClock.h"
 #include "PageWidths.h"
 #include "Runner/RunnerAgentStore.h"
 #include "Runner/RunnerEvent.h"
@@ -180,10 +181,10 @@ private Q_SLOTS:
 
         // Text arriving within 50 ms waits for the mark; only the latest is drawn.
         f.push(QString::fromUtf8(R"({"type":"agent_stream_delta","conversationId":"c1","content":"Look"})"));
-        QTRY_COMPARE(f.store().streaming(u"c1"_s), u"Look"_s);
+        QTRY_COMPARE(f.store().streaming(u"c1"_s).value_or(Outside()).wire(), u"Look"_s);
         f.push(QString::fromUtf8(
             R"({"type":"agent_stream_delta","conversationId":"c1","content":"Looking **now**"})"));
-        QTRY_COMPARE(f.store().streaming(u"c1"_s), u"Looking **now**"_s);
+        QTRY_COMPARE(f.store().streaming(u"c1"_s).value_or(Outside()).wire(), u"Looking **now**"_s);
         QCOMPARE(live->shownText(), QString());
         f.clock.advance(50);
         QTRY_COMPARE(live->shownText(), u"Looking now"_s);
@@ -557,7 +558,7 @@ private Q_SLOTS:
         QVERIFY(card->copyButton()->isVisible());
         QGuiApplication::clipboard()->setText(u"before"_s);
         card->copyButton()->click();
-        QCOMPARE(QGuiApplication::clipboard()->text(), ok.content);
+        QCOMPARE(QGuiApplication::clipboard()->text(), ok.content.wire());
         card->openButton()->click();
         QCOMPARE(opened, SidebarItem::Runs);
 
@@ -576,7 +577,7 @@ private Q_SLOTS:
 
         // A megabyte result shows its start, its error one line of it; Copy Result takes it all.
         RunnerAgentMessage huge = bare;
-        huge.content = QString(1024 * 1024, u'r');
+        huge.content = Outside(QString(1024 * 1024, u'r'));
         huge.toolResult
             = RunnerAgentMessage::ToolResult { Outside(u"read"_s), {}, Outside(QString(1024 * 1024, u'e')) };
         RunnerMessageRow large(huge, actions);
@@ -591,7 +592,7 @@ private Q_SLOTS:
             qPrintable(QString::number(result->toPlainText().size())));
         QVERIFY(large.card()->copyButton());
         large.card()->copyButton()->click();
-        QCOMPARE(QGuiApplication::clipboard()->text().size(), huge.content.size());
+        QCOMPARE(QGuiApplication::clipboard()->text().size(), huge.content.wire().size());
     }
 
     // A 300-character tool name, called or answered, ends in an ellipsis where the transcript is
@@ -684,30 +685,121 @@ private Q_SLOTS:
         }
     }
 
+    // A megabyte message shows its start, bounded once as its row is built, and Copy takes it whole:
+    // the user's bubble, a reply, and a reply while it streams in.
+    void megabyteMessagesShowTheirStart()
+    {
+        const QString lines = u"Lorem ipsum dolor sit\n"_s.repeated(50'000);
+        const QString word(1024 * 1024, u'w');
+        for (const QString &text : { lines, word }) {
+            const QString at = text.first(5);
+            RunnerAgentMessage message;
+            message.id = u"m"_s;
+            message.content = Outside(text);
+            message.createdAt = QDateTime::currentDateTimeUtc();
+            message.role = RunnerAgentMessage::Role::User;
+            RunnerMessageRow user(message, {});
+            QVERIFY2(user.bubble(), qPrintable(at));
+            const QString bubble = user.bubble()->text();
+            QVERIFY2(bubble.size() < 2 * OutsideText::detailLimit, qPrintable(at));
+            QVERIFY2(QString(bubble).remove(QChar(0x200B)).startsWith(text.first(200)), qPrintable(at));
+            QVERIFY2(bubble.endsWith(u'…'), qPrintable(at));
+
+            message.role = RunnerAgentMessage::Role::Assistant;
+            RunnerMessageRow reply(message, {});
+            QVERIFY2(reply.reply() && reply.copyButton(), qPrintable(at));
+            QVERIFY2(reply.reply()->text().size() <= OutsideText::detailLimit + 1, qPrintable(at));
+            QVERIFY2(reply.reply()->text().startsWith(text.first(200)), qPrintable(at));
+            reply.copyButton()->click();
+            QVERIFY2(QGuiApplication::clipboard()->text() == text, qPrintable(at));
+
+            Test::ManualClock clock;
+            RunnerLiveRow live(clock, [&] {
+                return RunnerLiveRow::State { JSONValue(text), u"Thinking…"_s };
+            });
+            live.changed();
+            QVERIFY2(!live.shownText().isEmpty(), qPrintable(at));
+            QVERIFY2(live.shownText().size() <= OutsideText::detailLimit + 1, qPrintable(at));
+        }
+    }
+
+    // A 300-character word in every text of a conversation keeps the page and each of its rows
+    // inside the window at both sizes: the title, the user's message, a reply with it in a code
+    // block, a tool call and its result.
+    void longWordsKeepThePageInsideItsWindow()
+    {
+        AgentPageFixture f;
+        const QString word(300, u'w');
+        const auto json
+            = [](std::initializer_list<JSONValue::Member> members) { return JSONValue::object(members); };
+        f.list
+            = json({ { u"conversations"_s,
+                       JSONValue::array(
+                           { json({ { u"id"_s, JSONValue("c1") }, { u"title"_s, JSONValue(word) } }) }) } })
+                  .serialize()
+                  .value_or(QByteArray());
+        const JSONValue messages = JSONValue::array({
+            json({ { u"id"_s, JSONValue("u") }, { u"role"_s, JSONValue("user") },
+                { u"content"_s, JSONValue(word) } }),
+            json({ { u"id"_s, JSONValue("c") }, { u"role"_s, JSONValue("assistant") },
+                { u"content"_s, JSONValue("") },
+                { u"toolCall"_s,
+                    json({ { u"tool"_s, JSONValue(word) }, { u"args"_s, JSONValue(word) } }) } }),
+            json({ { u"id"_s, JSONValue("t") }, { u"role"_s, JSONValue("tool_result") },
+                { u"content"_s, JSONValue(word) },
+                { u"toolResult"_s,
+                    json({ { u"tool"_s, JSONValue(word) }, { u"error"_s, JSONValue(word) } }) } }),
+            json({ { u"id"_s, JSONValue("a") }, { u"role"_s, JSONValue("assistant") },
+                { u"content"_s, JSONValue(word + u"\n```\n"_s + word + u"\n```\n"_s) } }),
+        });
+        f.transcripts[u"c1"_s] = json({ { u"messages"_s, messages } }).serialize().value_or(QByteArray());
+        RunnerAgentView page(*f.model);
+        page.show();
+        QTRY_VERIFY(page.chat());
+        RunnerChatView &chat = *page.chat();
+        QTRY_COMPARE(chat.transcript().rowCount(), 4);
+        for (const QSize size : { QSize(1280, 820), QSize(960, 619) }) {
+            page.resize(size);
+            // A page that asks for more stays wider: what asks is named below.
+            const bool taken = QTest::qWaitFor([&] { return page.size() == size; });
+            chat.list()->layoutNow();
+            const QString wide = Test::tooWide(&page, size.width());
+            QVERIFY2(wide.isEmpty(), qPrintable(QString::number(size.width()) + u": " + wide));
+            QVERIFY(taken);
+            for (int row = 0; row < chat.transcript().rowCount(); ++row) {
+                QWidget *shown = chat.list()->widgetAt(row);
+                QVERIFY2(shown, qPrintable(QString::number(row)));
+                const QString rowWide = Test::tooWide(shown, shown->width());
+                QVERIFY2(
+                    rowWide.isEmpty(), qPrintable(u"%1, row %2: "_s.arg(size.width()).arg(row) + rowWide));
+            }
+        }
+    }
+
     void growingReplyRewritesOnlyItsTail()
     {
         const QString head = u"# Report\n\n```\nlet a = *b*\n```\n"_s;
         RunnerMarkdownView grown;
-        grown.setText(head + u"First"_s);
-        grown.setText(head + u"First line\n- item **one**"_s);
+        grown.setText(Outside(head + u"First"_s));
+        grown.setText(Outside(head + u"First line\n- item **one**"_s));
         QCOMPARE(grown.rebuiltByLastUpdate(), 0); // heading, code and tail text views kept
         RunnerMarkdownView fresh;
-        fresh.setText(head + u"First line\n- item **one**"_s);
+        fresh.setText(Outside(head + u"First line\n- item **one**"_s));
         QCOMPARE(grown.shownText(), fresh.shownText());
         QCOMPARE(grown.shownText(), u"Report\nlet a = *b*\nFirst line\n•  item one"_s);
         // A fence opening late turns the tail into code.
-        grown.setText(head + u"First line\n```\ncode"_s);
-        fresh.setText(head + u"First line\n```\ncode"_s);
+        grown.setText(Outside(head + u"First line\n```\ncode"_s));
+        fresh.setText(Outside(head + u"First line\n```\ncode"_s));
         QCOMPARE(grown.shownText(), fresh.shownText());
 
         // A text that changes at its start leaves the views of the blocks it shows again alone (a
         // row taken over for another message).
         RunnerMarkdownView other;
-        other.setText(u"# Run 1\n\n```\nnpx pelorin run 1\n```\nAll other steps were green."_s);
+        other.setText(Outside(u"# Run 1\n\n```\nnpx pelorin run 1\n```\nAll other steps were green."_s));
         const QList<ChatText *> texts = other.findChildren<ChatText *>();
         QCOMPARE(texts.size(), 2);
         const int revision = texts.last()->document()->revision();
-        other.setText(u"# Run 2\n\n```\nnpx pelorin run 2\n```\nAll other steps were green."_s);
+        other.setText(Outside(u"# Run 2\n\n```\nnpx pelorin run 2\n```\nAll other steps were green."_s));
         QCOMPARE(texts.last()->document()->revision(), revision);
         QCOMPARE(other.shownText(), u"Run 2\nnpx pelorin run 2\nAll other steps were green."_s);
 
@@ -716,9 +808,9 @@ private Q_SLOTS:
             = u"## Plan\nStep *one*\n\n- a\n- b [x](https://x.y)\n```\nrun\n```\nDone.\n\nNext"_s;
         RunnerMarkdownView streamed;
         for (qsizetype end = 1; end <= reply.size(); ++end) {
-            streamed.setText(reply.first(end));
+            streamed.setText(Outside(reply.first(end)));
             RunnerMarkdownView whole;
-            whole.setText(reply.first(end));
+            whole.setText(Outside(reply.first(end)));
             QCOMPARE(streamed.shownText(), whole.shownText());
         }
     }
@@ -887,7 +979,7 @@ private Q_SLOTS:
             const RunnerChat::StreamChange change = reader.read(JSONValue(text));
             streamed.replaceTail(change.kept, change.tail);
             RunnerMarkdownView whole;
-            whole.setText(text);
+            whole.setText(Outside(text));
             whole.show();
             QCOMPARE(streamed.text(), text);
             QCOMPARE(streamed.shownText(), whole.shownText());
@@ -983,7 +1075,8 @@ private Q_SLOTS:
                 QCOMPARE(shown->message().id, message.id);
                 switch (row % 4) {
                 case 0:
-                    QCOMPARE(shown->bubble()->text(), message.content);
+                    QCOMPARE(shown->bubble()->text(),
+                        message.content.wrapped(OutsideText::detailLimit, OutsideText::detailLines));
                     break;
                 case 1: {
                     QCOMPARE(shown->toolCallLine()->toolTip(),
