@@ -256,7 +256,7 @@ void BrowserTestingView::sync()
     const bool searching = !m_model->search().isEmpty();
     m_empty->setTitle(searching ? tr("No Matches") : tr("No Browser Testing Projects"));
     m_empty->setMessage(searching
-            ? tr("No project matches “") + m_model->search() + tr("”.")
+            ? OutsideText::sentence(tr("No project matches “%1”."), m_model->search())
             : tr("Run smoke tests, visual checks and full regressions against a web app with "
                  "Claude Code or Playwright, or let AI write a suite for you."));
     if (searching)

@@ -44,7 +44,7 @@ QString tableHeader(const MetricsOverview &overview)
 
 QString noMatchText(const QString &filter)
 {
-    return u"No apps match \u201C" + filter.trimmed() + u"\u201D.";
+    return OutsideText::sentence(QStringLiteral(u"No apps match \u201C%1\u201D."), filter.trimmed());
 }
 
 double volumeScale(const QList<AppSummary> &apps)

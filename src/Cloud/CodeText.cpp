@@ -74,7 +74,7 @@ QList<CodeRepo> matching(const QList<CodeRepo> &repos, const QString &filter)
 
 QString noMatchText(const QString &filter)
 {
-    return QStringLiteral("No repos match “") + trimmedFilter(filter) + QStringLiteral("”.");
+    return OutsideText::sentence(QStringLiteral("No repos match “%1”."), trimmedFilter(filter));
 }
 
 QString status(const CodeRepo &repo, const QDateTime &now)

@@ -116,7 +116,7 @@ QList<InsightApp> matching(const QList<InsightApp> &apps, const QString &filter)
 
 QString noMatchText(const QString &filter)
 {
-    return QStringLiteral("No apps match “") + filter.trimmed() + QStringLiteral("”.");
+    return OutsideText::sentence(QStringLiteral("No apps match “%1”."), filter.trimmed());
 }
 
 QString usageNote(InsightRange range)

@@ -5,6 +5,7 @@
 #include "AppModel/DeepLinks.h"
 #include "Runner/RunnerClient.h"
 #include "Runner/RunnerEndpoint.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 
 #include <QDir>
@@ -203,7 +204,7 @@ QString LoadTestingModel::emptyDescription() const
     if (m_search.isEmpty())
         return QStringLiteral(
             "Run pytest load suites or built-in HTTP stress tests and watch throughput and latency live.");
-    return u"No project matches “" + m_search + u"”.";
+    return OutsideText::sentence(QStringLiteral("No project matches “%1”."), m_search);
 }
 
 std::optional<LoadTestProject> LoadTestingModel::menuProject(const QSet<QString> &ids) const

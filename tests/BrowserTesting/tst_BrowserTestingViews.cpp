@@ -92,9 +92,20 @@ private Q_SLOTS:
         view.model().openProject(u"p1"_s);
         QCOMPARE(view.stack()->depth(), 1);
         view.model().path().pop();
-        view.model().setSearch(u"zzz"_s);
+        view.model().setSearch(u"שלום"_s);
         QTRY_VERIFY(view.overlay()->isVisible());
         QCOMPARE(view.overlay()->showing(), LoadingOverlay::Showing::Empty);
+        // A right-to-left search keeps our words in their order around it.
+        QStringList messages;
+        for (const EmptyState *empty : view.findChildren<EmptyState *>())
+            messages.append(empty->message());
+        QVERIFY2(messages.contains(u"No project matches “\u2068שלום\u2069”."_s),
+            qPrintable(messages.join(u" | ")));
+        // A search of one long word keeps the page inside its window.
+        view.model().setSearch(QString(300, u'w'));
+        QTRY_VERIFY(view.overlay()->isVisible());
+        const QString wide = Test::tooWideAtEitherSize(view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     void theProjectSheetFollowsItsForm()

@@ -145,7 +145,8 @@ private Q_SLOTS:
         overview.totals.apps.reset();
         overview.totals.appsReporting.reset();
         QCOMPARE(tableHeader(overview), QStringLiteral("0 of 3 apps reporting in this range"));
-        QCOMPARE(noMatchText(QStringLiteral("  zz ")), QStringLiteral(u"No apps match \u201Czz\u201D."));
+        QCOMPARE(noMatchText(QStringLiteral("  zz ")),
+            QStringLiteral(u"No apps match \u201C\u2068zz\u2069\u201D."));
     }
 
     void volumeBarsKeepTheWholeOverviewsScale()

@@ -114,7 +114,7 @@ private Q_SLOTS:
         repos.append(codeRepo(u"x/4"_s));
         QCOMPARE(CodeText::matching(repos, u" \tweb  "_s).size(), 2);
         QCOMPARE(CodeText::matching(repos, u"xyz"_s).size(), 0);
-        QCOMPARE(CodeText::noMatchText(u" xyz\t"_s), u"No repos match “xyz”."_s);
+        QCOMPARE(CodeText::noMatchText(u" xyz\t"_s), u"No repos match “\u2068xyz\u2069”."_s);
     }
 
     void identityTryAgainAndConnectPrompt()

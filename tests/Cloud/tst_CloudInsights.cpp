@@ -171,7 +171,7 @@ private Q_SLOTS:
         six[2].name = Outside(u"Web Shop"_s);
         QCOMPARE(InsightsText::matching(six, u"  shop "_s).size(), 1);
         QCOMPARE(InsightsText::matching(six, u"xyz"_s).size(), 0);
-        QCOMPARE(InsightsText::noMatchText(u" xyz "_s), u"No apps match “xyz”."_s);
+        QCOMPARE(InsightsText::noMatchText(u" xyz "_s), u"No apps match “\u2068xyz\u2069”."_s);
         QCOMPARE(InsightsText::appsTableHeight(0), 64);
         QCOMPARE(InsightsText::appsTableHeight(1), 64);
         QCOMPARE(InsightsText::appsTableHeight(15), 484);

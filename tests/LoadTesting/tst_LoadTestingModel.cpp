@@ -99,7 +99,11 @@ private Q_SLOTS:
         f.page.setSearch(u"zzz"_s);
         QVERIFY(f.page.visible().isEmpty());
         QCOMPARE(f.page.emptyTitle(), u"No Matches"_s);
-        QCOMPARE(f.page.emptyDescription(), u"No project matches “zzz”."_s);
+        QCOMPARE(f.page.emptyDescription(), u"No project matches “\u2068zzz\u2069”."_s);
+        // A right-to-left search keeps our words in their order around it.
+        f.page.setSearch(u"שלום"_s);
+        QCOMPARE(f.page.emptyDescription(), u"No project matches “\u2068שלום\u2069”."_s);
+        f.page.setSearch(u"zzz"_s);
         QVERIFY(!f.page.offersNewProject());
         QCOMPARE(f.page.subtitle(), u"2 projects"_s); // counts ignore the search and the switch
         QCOMPARE(f.page.menuProject({ u"shop"_s, u"api"_s })->id.key(), u"api"_s); // first in reply order

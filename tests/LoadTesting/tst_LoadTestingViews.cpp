@@ -473,6 +473,20 @@ private Q_SLOTS:
         shoot(page, u"load-pytest-run"_s);
     }
 
+    // A search of one long word that matches nothing keeps the list inside its window.
+    void aLongSearchKeepsTheListInsideItsWindow()
+    {
+        ViewsReady f;
+        LoadTestingView page(*f.model, { [](const QUrl &) { return true; } });
+        page.resize(1280, 820);
+        page.show();
+        QTRY_COMPARE(page.tableModel()->rowCount(), 2);
+        page.searchField()->setText(QString(300, u'w'));
+        QTRY_COMPARE(page.overlay()->showing(), LoadingOverlay::Showing::Empty);
+        const QString wide = Test::tooWideAtEitherSize(page);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     void configSheetKeepsStoredValuesUntilStepped()
     {
         ViewsReady f;
