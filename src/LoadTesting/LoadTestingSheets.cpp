@@ -2,6 +2,7 @@
 
 #include "LoadTesting/LoadTestingModel.h"
 #include "LoadTesting/LoadTestingViewKit.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ChooseFolder.h"
 #include "Widgets/EnvVarsEditor.h"
 #include "Widgets/Icons.h"
@@ -390,11 +391,16 @@ void StressConfigSheet::rebuildEndpoints()
         blockLayout->setSpacing(4);
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
+        // Each item holds its method as data: one the runner stored that we don't list shows its
+        // row's start, and is sent back as stored.
         auto *method = new QComboBox;
-        method->addItems(StressConfigSheetModel::methods());
-        if (!StressConfigSheetModel::methods().contains(endpoint.method))
-            method->addItem(endpoint.method);
-        method->setCurrentText(endpoint.method);
+        for (const QString &known : StressConfigSheetModel::methods())
+            method->addItem(known, known);
+        if (!StressConfigSheetModel::methods().contains(endpoint.method)) {
+            method->addItem(OutsideText::rowText(endpoint.method), endpoint.method);
+            method->setItemData(method->count() - 1, OutsideText::toolTip(endpoint.method), Qt::ToolTipRole);
+        }
+        method->setCurrentIndex(method->findData(endpoint.method));
         method->setFixedWidth(90);
         auto *path = new QLineEdit(endpoint.path.wire()); // edited as stored
         path->setPlaceholderText(tr("Path"));
@@ -419,9 +425,10 @@ void StressConfigSheet::rebuildEndpoints()
         body->setFixedHeight(body->fontMetrics().lineSpacing() * 4 + 12);
         body->setVisible(endpoint.method != u"GET");
         blockLayout->addWidget(body);
-        connect(method, &QComboBox::currentTextChanged, this, [edit, body](const QString &text) {
-            edit([&](StressEndpoint &e) { e.method = text; });
-            body->setVisible(text != u"GET");
+        connect(method, &QComboBox::currentIndexChanged, this, [edit, body, method](int index) {
+            const QString chosen = method->itemData(index).toString();
+            edit([&](StressEndpoint &e) { e.method = chosen; });
+            body->setVisible(chosen != u"GET");
         });
         connect(path, &QLineEdit::textChanged, this,
             [edit](const QString &text) { edit([&](StressEndpoint &e) { e.path = Outside(text); }); });

@@ -13,6 +13,7 @@
 #include "RunnerAccount/RunnerSignInView.h"
 #include "ScreenPaints.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
 #include "Widgets/Cards.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -509,6 +511,37 @@ private Q_SLOTS:
         concurrency->stepBy(-1);
         QCOMPARE(model->concurrency, 25);
         QVERIFY(sheet->confirmButton()->isEnabled());
+        sheet->close();
+    }
+
+    // A method the runner stored that the sheet doesn't list shows its row's start in the box, and
+    // the body sends it as stored, also after another method was chosen and it again.
+    void configSheetShowsAnUnknownMethodBoundedAndSendsItAsStored()
+    {
+        ViewsReady f;
+        const QString stored = QString(100'000, u'Q') + u"\nDELETE"_s;
+        auto *model = new StressConfigSheetModel(*f.model,
+            Test::decoded<LoadTestConfig>(JSONValue::object({ { u"id"_s, JSONValue("c") },
+                { u"name"_s, JSONValue("n") }, { u"targetUrl"_s, JSONValue("https://a.example") },
+                { u"endpoints"_s,
+                    JSONValue::array({ JSONValue::object({ { u"method"_s, JSONValue(stored) } }) }) } })),
+            [](const LoadTestConfig &) {}, {});
+        auto *sheet = new StressConfigSheet(model);
+        sheet->show();
+        QComboBox *method = nullptr;
+        for (QComboBox *box : sheet->findChildren<QComboBox *>())
+            if (box->findText(u"GET"_s) >= 0)
+                method = box;
+        QVERIFY(method);
+        QVERIFY2(method->currentText().size() <= OutsideText::rowLimit + 1,
+            qPrintable(method->currentText().left(20)));
+        QVERIFY(!method->currentText().contains(u"DELETE"_s));
+        QCOMPARE(method->currentData().toString(), stored);
+        QCOMPARE(model->body()["endpoints"].at(0)["method"].string(), stored);
+        method->setCurrentIndex(method->findData(u"POST"_s));
+        QCOMPARE(model->body()["endpoints"].at(0)["method"].string(), u"POST"_s);
+        method->setCurrentIndex(method->findData(stored));
+        QCOMPARE(model->body()["endpoints"].at(0)["method"].string(), stored);
         sheet->close();
     }
 
