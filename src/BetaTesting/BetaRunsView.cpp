@@ -324,10 +324,13 @@ void BetaRunsView::sync()
         = [this](qint64 n) { return m_model->runsRead() ? QString::number(n) : QStringLiteral("—"); };
     const auto secondary = [] { return Theme::secondaryLabel(); };
     const auto accent = [] { return Theme::accent(); };
-    m_tiles[0]->setContent({ tr("Runs"), number(m_model->runs().size()),
-        project.scheduleEnabled ? std::optional(u"Scheduled " + project.scheduleCron.value_or(QString()))
-                                : std::nullopt,
-        secondary, QStringLiteral("number"), accent });
+    std::optional<QString> schedule;
+    if (project.scheduleEnabled) {
+        const QString cron = project.scheduleCron.value_or(QString());
+        schedule = cron.isEmpty() ? tr("Scheduled") : OutsideText::sentence(tr("Scheduled %1"), cron);
+    }
+    m_tiles[0]->setContent({ tr("Runs"), number(m_model->runs().size()), schedule, secondary,
+        QStringLiteral("number"), accent });
     m_tiles[1]->setContent({ tr("Findings (latest)"),
         latest && !latest->findingsCount ? QStringLiteral("—")
                                          : number(latest ? latest->findingsCount.value_or(0) : 0),
@@ -342,9 +345,9 @@ void BetaRunsView::sync()
             u"Login: " + project.authLabel(), secondary, QStringLiteral("checklist"), accent });
 
     const QUrl url(project.url, QUrl::StrictMode);
-    m_runsEmpty->setMessage(u"Start a beta test to have Pelorin explore "
-        + (url.isValid() && !url.host().isEmpty() ? url.host(QUrl::FullyEncoded) : project.url)
-        + u" and report what breaks.");
+    m_runsEmpty->setMessage(
+        OutsideText::sentence(tr("Start a beta test to have Pelorin explore %1 and report what breaks."),
+            url.isValid() && !url.host().isEmpty() ? url.host(QUrl::FullyEncoded) : project.url));
     const bool noRuns = m_runRows->rowCount() == 0;
     m_runsOverlay->setListState(m_model->loadState(), noRuns);
     m_loadError->showReload(m_model->loadState(), !noRuns);

@@ -5,6 +5,7 @@
 #include "Runner/RunnerClient.h"
 #include "Shared/ICURegex.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 #include "TestingKit/TestingRules.h"
 
@@ -150,7 +151,7 @@ std::optional<QString> BetaTestEditorModel::validationIssue() const
         return QStringLiteral("At most 50 scenarios.");
     for (const QString &pattern : lines(m_include) + lines(m_exclude))
         if (!ICURegex::compiles(pattern))
-            return u"“" + pattern + u"” isn't a valid regular expression.";
+            return OutsideText::sentence(QStringLiteral("“%1” isn't a valid regular expression."), pattern);
     if (m_test.scheduleEnabled && !TestingCron::looksValid(m_test.scheduleCron))
         return QStringLiteral("The schedule isn't a valid cron expression.");
     if (!m_test.slackWebhook.isEmpty()) {

@@ -210,7 +210,7 @@ std::optional<QString> BetaWebappEditorModel::validationIssue() const
     }
     for (const QString &pattern : lines(f.include) + lines(f.exclude))
         if (!ICURegex::compiles(pattern))
-            return u"“" + pattern + u"” isn't a valid regular expression.";
+            return OutsideText::sentence(QStringLiteral("“%1” isn't a valid regular expression."), pattern);
     if (lines(f.scenarios).size() > 100)
         return QStringLiteral("At most 100 scenarios.");
     if (f.scheduleEnabled && !TestingCron::looksValid(f.cron))

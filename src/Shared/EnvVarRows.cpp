@@ -1,5 +1,7 @@
 #include "Shared/EnvVarRows.h"
 
+#include "Shared/OutsideText.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -33,9 +35,10 @@ std::optional<QString> validate(const QList<EnvVarRow> &rows)
         if (row->key.isEmpty())
             return QStringLiteral("Every variable needs a name.");
         if (!isKeyValid(row->key))
-            return u"\u201C" + row->key
-                + u"\u201D isn't a valid variable name. Use letters, digits and underscores, not starting "
-                  u"with a digit.";
+            return OutsideText::sentence(
+                QStringLiteral(u"\u201C%1\u201D isn't a valid variable name. Use letters, "
+                               u"digits and underscores, not starting with a digit."),
+                row->key);
     }
     QSet<QString> seen;
     for (const EnvVarRow *row : counted) {

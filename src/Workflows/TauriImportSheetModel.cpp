@@ -175,8 +175,8 @@ QCoro::Task<> TauriImportSheetModel::pickFiles(QStringList paths)
     m_source = names.join(QStringLiteral(", "));
     setCandidates(imported.docs);
     if (!imported.skipped.isEmpty()) {
-        m_results
-            = { QStringLiteral("Skipped (not workflows): ") + imported.skipped.join(QStringLiteral(", ")) };
+        m_results = { OutsideText::sentence(
+            QStringLiteral("Skipped (not workflows): %1"), imported.skipped.join(QStringLiteral(", "))) };
         Q_EMIT changed();
     }
 }

@@ -77,7 +77,7 @@ private Q_SLOTS:
         QTest::newRow("no env name") << u"envName"_s << QString() << u"Every environment needs a name."_s;
         QTest::newRow("bad variable")
             << u"var"_s << u"1X"_s
-            << u"“1X” isn't a valid variable name. Use letters, digits and underscores, not starting with a digit."_s;
+            << u"“\u20681X\u2069” isn't a valid variable name. Use letters, digits and underscores, not starting with a digit."_s;
         QTest::newRow("bad cron") << u"cron"_s << u"0 9 *"_s
                                   << u"The schedule isn't a valid cron expression."_s;
         QTest::newRow("slack space") << u"slack"_s << u" "_s << u"Slack webhook must be an https URL."_s;

@@ -106,7 +106,7 @@ private Q_SLOTS:
         PageReady f;
         const QList<StatTile *> &tiles = f.view->tiles();
         QCOMPARE(tiles[0]->valueLabel()->text(), u"3"_s);
-        QCOMPARE(tiles[0]->detailLabel()->text(), u"Scheduled "_s); // no cron stored
+        QCOMPARE(tiles[0]->detailLabel()->text(), u"Scheduled"_s); // no cron stored
         QCOMPARE(tiles[1]->valueLabel()->text(), u"5"_s); // the run started last
         QCOMPARE(tiles[2]->valueLabel()->text(), u"1"_s);
         QCOMPARE(tiles[3]->valueLabel()->text(), u"2"_s);
@@ -176,7 +176,13 @@ private Q_SLOTS:
         QCOMPARE(f.view->tiles()[2]->valueLabel()->text(), u"0"_s);
         QCOMPARE(f.view->runsOverlay()->showing(), LoadingOverlay::Showing::Empty);
         QCOMPARE(f.view->findChild<QLabel *>(u"runsEmptyText"_s)->text(),
-            u"Start a beta test to have Pelorin explore not a url and report what breaks."_s);
+            u"Start a beta test to have Pelorin explore \u2068not a url\u2069 and report what breaks."_s);
+        // A right-to-left schedule keeps the word before it in its place.
+        PageReady scheduled(
+            R"({"id":"w/1","name":"Shop","url":"x","scheduleEnabled":true,"scheduleCron":"\u05d0 9 * * 1"})",
+            R"({"runs":[]})", R"({"tests":[]})");
+        QCOMPARE(
+            scheduled.view->tiles()[0]->detailLabel()->text(), u"Scheduled \u2068\u05d0 9 * * 1\u2069"_s);
         // An address that is no URL leaves the menu ending with the divider.
         std::unique_ptr<QMenu> menu(f.view->webappMenu(nullptr));
         QCOMPARE(menuTexts(menu.get()),

@@ -94,7 +94,7 @@ private Q_SLOTS:
                     m.setInclude(u"/ok\n  (  "_s);
                     m.setExclude(u"[bad"_s);
                 },
-                u"“(” isn't a valid regular expression."_s },
+                u"“\u2068(\u2069” isn't a valid regular expression."_s },
             { "a bad cron while off",
                 [&](BetaTestEditorModel &m) {
                     named(m);

@@ -76,9 +76,9 @@ private Q_SLOTS:
             << u"Choose a storage state file."_s;
         QTest::newRow("include first")
             << F([](Form &f) { valid(f), f.include = u"^/app/\n  [  \n"_s, f.exclude = u"("_s; })
-            << u"“[” isn't a valid regular expression."_s;
+            << u"“\u2068[\u2069” isn't a valid regular expression."_s;
         QTest::newRow("exclude") << F([](Form &f) { valid(f), f.exclude = u"\n(\n"_s; })
-                                 << u"“(” isn't a valid regular expression."_s;
+                                 << u"“\u2068(\u2069” isn't a valid regular expression."_s;
         QTest::newRow("101 scenarios")
             << F([](Form &f) { valid(f), f.scenarios = QStringList(101, u"x"_s).join(u"\n\n"_s); })
             << u"At most 100 scenarios."_s;

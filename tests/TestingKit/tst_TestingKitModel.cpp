@@ -187,7 +187,7 @@ private Q_SLOTS:
         QTest::newRow("leading digit")
             << QList { kitRow(u"1ABC"_s) }
             << std::optional(
-                   u"“1ABC” isn't a valid variable name. Use letters, digits and underscores, not starting with a digit."_s);
+                   u"“\u20681ABC\u2069” isn't a valid variable name. Use letters, digits and underscores, not starting with a digit."_s);
         QTest::newRow("value without name")
             << QList { kitRow({}, u"x"_s) } << std::optional(u"Every variable needs a name."_s);
         QTest::newRow("repeated") << QList { kitRow(u"API_KEY"_s), kitRow(u"API_KEY"_s) }
@@ -195,11 +195,11 @@ private Q_SLOTS:
         QTest::newRow("trailing space")
             << QList { kitRow(u"A "_s) }
             << std::optional(
-                   u"“A ” isn't a valid variable name. Use letters, digits and underscores, not starting with a digit."_s);
+                   u"“\u2068A \u2069” isn't a valid variable name. Use letters, digits and underscores, not starting with a digit."_s);
         QTest::newRow("trailing line break")
             << QList { kitRow(u"A\n"_s) }
             << std::optional(
-                   u"“A\n” isn't a valid variable name. Use letters, digits and underscores, not starting with a digit."_s);
+                   u"“\u2068A\u2069\n\u2068\u2069” isn't a valid variable name. Use letters, digits and underscores, not starting with a digit."_s);
         QList<EnvVarRow> many;
         for (int i = 0; i < 51; ++i)
             many.append(kitRow(i == 0 ? u"1bad"_s : u"V"_s + QString::number(i)));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QTest::newRow("blank rows do not count")
             << many
             << std::optional(
-                   u"“1bad” isn't a valid variable name. Use letters, digits and underscores, not starting with a digit."_s);
+                   u"“\u20681bad\u2069” isn't a valid variable name. Use letters, digits and underscores, not starting with a digit."_s);
     }
     void variablesValidateInOrder()
     {

@@ -218,7 +218,7 @@ void tst_TauriImportSheetModel::pickedFilesAndFailedSaves()
     QCoro::waitFor(sheet->pickFiles({ good.fileName(), other.fileName() }));
     QCOMPARE(*sheet->source(), "good.json, notes.txt");
     QCOMPARE(rows(sheet->candidates()), (QStringList { "g1 i", "g2 i" }));
-    QCOMPARE(sheet->results(), QStringList { "Skipped (not workflows): notes.txt" });
+    QCOMPARE(sheet->results(), QStringList { QStringLiteral(u"Skipped (not workflows): \u2068notes.txt\u2069") });
 
     // The library folder turned into a file: every save fails, the run goes on to the end.
     QVERIFY(QDir(WorkflowLibrary::folder()).removeRecursively());
@@ -229,7 +229,7 @@ void tst_TauriImportSheetModel::pickedFilesAndFailedSaves()
     QCOMPARE(sheet->results().size(), 3);
     QVERIFY(sheet->results()[0].startsWith("Couldn't import \u201c\u2068G1\u2069\u201d: \u2068The folder "));
     QVERIFY(sheet->results()[1].startsWith("Couldn't import \u201c\u2068Untitled workflow\u2069\u201d: "));
-    QCOMPARE(sheet->results()[2], "Skipped (not workflows): notes.txt");
+    QCOMPARE(sheet->results()[2], QStringLiteral(u"Skipped (not workflows): \u2068notes.txt\u2069"));
     QCOMPARE(done, QList<int> { 0 });
     QVERIFY(f.defaults->get(tauriWorkflowImportDone));
 }
