@@ -461,8 +461,10 @@ private Q_SLOTS:
         api.status.replies = { std::unexpected(CloudError::server(502, {})) };
         auto first = store.answer(prompt, PromptAnswer::code(u"1"_s), api, failed);
         relayFinish(first);
-        QVERIFY(store.phase().message.startsWith(
-            u"Your answer reached Pelorin Cloud, but checking on your computer failed: failed 502"_s));
+        QCOMPARE(store.phase().message,
+            u"Your answer reached Pelorin Cloud, but checking on your computer failed: \u2068failed "
+            u"502\u2069 Tap "
+            u"Check Again."_s);
         QVERIFY(store.hasAcceptedAnswer());
         // Check Again follows the same job; nothing is posted twice.
         api.status.replies = { relayJob(R"({"status":"done"})") };

@@ -1,5 +1,7 @@
 #include "PelorinKit/Relay/ActionStores.h"
 
+#include "Shared/OutsideText.h"
+
 #include <QCollator>
 
 #include <algorithm>
@@ -128,9 +130,9 @@ QCoro::Task<> PromptAnswerStore::follow(
         if (outcome.error().isCancellation() || cancel.isCancelled())
             setPhase(Phase::of(Phase::Kind::Idle));
         else if (const QString text = handle(outcome.error()); *alive)
-            setPhase(
-                Phase::failed(u"Your answer reached Pelorin Cloud, but checking on your computer failed: "_s
-                    + text + u" Tap Check Again."_s));
+            setPhase(Phase::failed(OutsideText::sentence(
+                u"Your answer reached Pelorin Cloud, but checking on your computer failed: %1 Tap Check Again."_s,
+                text)));
         co_return;
     }
     switch (outcome->kind) {
