@@ -24,6 +24,25 @@ using Block = MarkdownBlocks::Block;
 // shownPart() reads no further than one character past its limit (and a CR LF's LF).
 constexpr qsizetype runnerShownSource = OutsideText::detailLimit + 2;
 
+// What a reply shows of its text: shownPart()'s start, cut again where a run of characters without
+// a blank grows past a label's limit. The layout breaks such a run anywhere at a cost that grows
+// faster than its length: twenty thousand characters of one token held the window for most of a
+// second, and again at each resize.
+QString runnerShownReply(QStringView source)
+{
+    QString shown = OutsideText::shownPart(source, OutsideText::detailLimit, OutsideText::detailLines);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        run = shown[i].isSpace() ? 0 : run + 1;
+        if (run <= OutsideText::shownLimit)
+            continue;
+        shown.truncate(i > 0 && shown[i - 1].isHighSurrogate() ? i - 1 : i);
+        shown.append(u'…');
+        break;
+    }
+    return shown;
+}
+
 // A reply's blocks top-down, each at its own height for the width. A block that grew asks its
 // column for a new layout before the row is given its new height: a box layout would squeeze the
 // biggest block into the old height meanwhile, moving and repainting every block below it, and a
@@ -181,7 +200,7 @@ void RunnerMarkdownView::replaceTail(qsizetype kept, QStringView tail)
 
 void RunnerMarkdownView::showSource()
 {
-    QString shown = OutsideText::shownPart(m_source, OutsideText::detailLimit, OutsideText::detailLines);
+    QString shown = runnerShownReply(m_source);
     if (shown == m_text && !m_segments.isEmpty())
         return;
     const qsizetype kept

@@ -2,7 +2,8 @@
 // RunnerMarkdownView draws a desktop agent reply's text by blocks (text runs in selectable rich text,
 // code on its own tinted panel); setting a longer text reads on from where the old one could resume
 // and rewrites only the blocks from the first one that changed. It shows the reply's start, as far as
-// OutsideText::detailLimit characters and detailLines lines: a megabyte reply laid out held the window.
+// OutsideText::detailLimit characters and detailLines lines and no further into a run without a blank
+// than OutsideText::shownLimit characters: a megabyte reply laid out held the window.
 #include "Shared/MarkdownBlocks.h"
 #include "Shared/Outside.h"
 

@@ -83,10 +83,10 @@ void RunnerMessageRow::rebuild()
         row->setContentsMargins(0, 0, 0, 0);
         row->addSpacing(60);
         row->addStretch();
-        // Made once, bounded and with places to wrap a long word: a megabyte message held the window,
-        // and a long word widened the transcript past it.
+        // Made once, as long as a message the composer sends and with places to wrap a long word: a
+        // megabyte message held the window, and a long word widened the transcript past it.
         m_bubble = ChatPieces::userBubble(
-            m_message.content.wrapped(OutsideText::detailLimit, OutsideText::detailLines),
+            m_message.content.wrapped(RunnerAgentStore::messageLimit, OutsideText::detailLines),
             m_message.isPending ? 0.6 : 1.0, runnerBubbleWidest);
         row->addWidget(m_bubble);
         column->addWidget(box);

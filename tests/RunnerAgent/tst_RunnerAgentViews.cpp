@@ -701,7 +701,7 @@ private Q_SLOTS:
             RunnerMessageRow user(message, {});
             QVERIFY2(user.bubble(), qPrintable(at));
             const QString bubble = user.bubble()->text();
-            QVERIFY2(bubble.size() < 2 * OutsideText::detailLimit, qPrintable(at));
+            QVERIFY2(bubble.size() < 2 * RunnerAgentStore::messageLimit, qPrintable(at));
             QVERIFY2(QString(bubble).remove(QChar(0x200B)).startsWith(text.first(200)), qPrintable(at));
             QVERIFY2(bubble.endsWith(u'…'), qPrintable(at));
 
@@ -710,6 +710,11 @@ private Q_SLOTS:
             QVERIFY2(reply.reply() && reply.copyButton(), qPrintable(at));
             QVERIFY2(reply.reply()->text().size() <= OutsideText::detailLimit + 1, qPrintable(at));
             QVERIFY2(reply.reply()->text().startsWith(text.first(200)), qPrintable(at));
+            // No longer a run without a blank than a label shows: the layout breaks one anywhere, slowly.
+            QVERIFY2(!QRegularExpression(u"\\S{%1}"_s.arg(OutsideText::shownLimit + 2))
+                          .match(reply.reply()->text())
+                          .hasMatch(),
+                qPrintable(at));
             reply.copyButton()->click();
             QVERIFY2(QGuiApplication::clipboard()->text() == text, qPrintable(at));
 
