@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <span>
 
 using namespace Qt::StringLiterals;
@@ -133,43 +134,70 @@ void runnerRowWriteText(ChatText &view, std::span<const Block> blocks, qsizetype
 
 } // namespace
 
+RunnerCodeBlock::RunnerCodeBlock(QWidget *parent)
+    : ChatText(parent)
+{
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setFont(Theme::callout(font(), true));
+    for (QTextDocument *document : { document(), &m_measure }) {
+        document->setDocumentMargin(8);
+        document->setUndoRedoEnabled(false);
+    }
+    QTextOption wrap = m_measure.defaultTextOption();
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_measure.setDefaultTextOption(wrap);
+    m_measure.setDefaultFont(font());
+}
+
+void RunnerCodeBlock::setCode(const QString &code)
+{
+    if (code == m_code)
+        return;
+    // A block that grows (a streamed reply's) gains its tail; the view's cursor stays out of it.
+    for (QTextDocument *document : { document(), &m_measure }) {
+        QTextCursor cursor(document);
+        if (!m_code.isEmpty() && code.startsWith(m_code)) {
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QStringView(code).sliced(m_code.size()).toString());
+        } else {
+            document->setPlainText(code);
+        }
+    }
+    m_code = code;
+    m_measuredWidth = -1;
+    documentWritten();
+}
+
 int RunnerCodeBlock::heightForWidth(int width) const
 {
-    // The label lays its text out anew on every call, and a layout asks each of a reply's blocks
-    // whenever one of them changes.
-    if (width != m_measuredWidth || text() != m_measuredText) {
-        m_measuredHeight = QLabel::heightForWidth(width);
+    if (width != m_measuredWidth) {
+        m_measure.setTextWidth(width);
+        m_measuredHeight = int(std::ceil(m_measure.size().height())) + 2;
         m_measuredWidth = width;
-        m_measuredText = text();
     }
     return m_measuredHeight;
 }
 
-QSize RunnerCodeBlock::minimumSizeHint() const
-{
-    // A word-wrapped label asks for its longest word: a long token widened the page past its window.
-    const QMargins margins = contentsMargins();
-    return { margins.left() + margins.right() + fontMetrics().averageCharWidth() * 4,
-        QLabel::minimumSizeHint().height() };
-}
-
 void RunnerCodeBlock::changeEvent(QEvent *event)
 {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    ChatText::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_measure.setDefaultFont(font());
         m_measuredWidth = -1;
+    }
 }
 
 void RunnerCodeBlock::paintEvent(QPaintEvent *event)
 {
     {
-        QPainter p(this);
+        QPainter p(viewport());
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 6, 6);
+        path.addRoundedRect(QRectF(viewport()->rect()), 6, 6);
         p.fillPath(path, Theme::withAlpha(Theme::quaternaryFill(), 0.5));
     }
-    QLabel::paintEvent(event);
+    ChatText::paintEvent(event);
 }
 
 RunnerMarkdownView::RunnerMarkdownView(QWidget *parent)
@@ -287,15 +315,8 @@ void RunnerMarkdownView::reread(qsizetype kept)
 
 QWidget *RunnerMarkdownView::build(bool code)
 {
-    if (code) {
-        auto *block = new RunnerCodeBlock(this);
-        block->setTextFormat(Qt::PlainText);
-        block->setWordWrap(true);
-        block->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        block->setFont(Theme::callout(font(), true));
-        block->setContentsMargins(8, 8, 8, 8);
-        return block;
-    }
+    if (code)
+        return new RunnerCodeBlock(this);
     auto *text = new ChatText(this);
     connect(text, &ChatText::linkActivated, this, &RunnerMarkdownView::linkActivated);
     return text;
@@ -304,7 +325,7 @@ QWidget *RunnerMarkdownView::build(bool code)
 void RunnerMarkdownView::write(QWidget *widget, const Segment &segment, qsizetype from)
 {
     if (segment.code) {
-        static_cast<QLabel *>(widget)->setText(m_blocks[segment.first].text);
+        static_cast<RunnerCodeBlock *>(widget)->setCode(m_blocks[segment.first].text);
         return;
     }
     runnerRowWriteText(*static_cast<ChatText *>(widget),
@@ -315,10 +336,10 @@ QString RunnerMarkdownView::shownText() const
 {
     QStringList parts;
     for (QWidget *widget : m_widgets) {
-        if (auto *text = qobject_cast<ChatText *>(widget))
-            parts.append(text->toPlainText().replace(QChar::LineSeparator, u'\n'));
+        if (auto *code = qobject_cast<RunnerCodeBlock *>(widget))
+            parts.append(code->code());
         else
-            parts.append(static_cast<QLabel *>(widget)->text());
+            parts.append(static_cast<ChatText *>(widget)->toPlainText().replace(QChar::LineSeparator, u'\n'));
     }
     return parts.join(u'\n');
 }

@@ -6,32 +6,37 @@
 // than OutsideText::shownLimit characters: a megabyte reply laid out held the window.
 #include "Shared/MarkdownBlocks.h"
 #include "Shared/Outside.h"
+#include "Widgets/ChatText.h"
 
-#include <QLabel>
+#include <QTextDocument>
 #include <QWidget>
 
 class QVBoxLayout;
 
 namespace Pelorin {
 
-// A reply's fenced code: plain monospaced text on a rounded tint. A token wider than the block
-// runs past its edge rather than widening the transcript; Copy takes the reply whole.
-class RunnerCodeBlock : public QLabel
+// A reply's fenced code: plain monospaced text on a rounded tint. A token longer than the block is
+// wide wraps anywhere rather than widening the transcript; a selection copies the code as it is.
+class RunnerCodeBlock : public ChatText
 {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit RunnerCodeBlock(QWidget *parent = nullptr);
+    void setCode(const QString &code);
+    const QString &code() const { return m_code; }
     int heightForWidth(int width) const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QString m_code;
+    // Measured apart from the shown document, which the view lays out at its own width until the
+    // block is given one.
+    mutable QTextDocument m_measure;
     mutable int m_measuredWidth = -1;
     mutable int m_measuredHeight = 0;
-    mutable QString m_measuredText;
 };
 
 class RunnerMarkdownView : public QWidget

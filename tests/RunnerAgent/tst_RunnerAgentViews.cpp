@@ -778,6 +778,11 @@ private Q_SLOTS:
                 QVERIFY2(
                     rowWide.isEmpty(), qPrintable(u"%1, row %2: "_s.arg(size.width()).arg(row) + rowWide));
             }
+            // The code's long word wraps inside its block, every character in sight.
+            auto *code = page.findChild<RunnerCodeBlock *>();
+            QVERIFY(code);
+            QVERIFY2(code->height() >= 3 * code->fontMetrics().lineSpacing(),
+                qPrintable(QString::number(code->height())));
         }
     }
 
@@ -801,7 +806,8 @@ private Q_SLOTS:
         // row taken over for another message).
         RunnerMarkdownView other;
         other.setText(Outside(u"# Run 1\n\n```\nnpx pelorin run 1\n```\nAll other steps were green."_s));
-        const QList<ChatText *> texts = other.findChildren<ChatText *>();
+        QList<ChatText *> texts = other.findChildren<ChatText *>();
+        texts.removeIf([](ChatText *text) { return qobject_cast<RunnerCodeBlock *>(text); });
         QCOMPARE(texts.size(), 2);
         const int revision = texts.last()->document()->revision();
         other.setText(Outside(u"# Run 2\n\n```\nnpx pelorin run 2\n```\nAll other steps were green."_s));
