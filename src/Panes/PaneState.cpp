@@ -4,6 +4,7 @@
 #include "Charts/StaleFigures.h"
 #include "Runner/ErrorReporting.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 
 #include <QPointer>
@@ -294,7 +295,9 @@ QString PaneState::message(const PaneError &error)
         const QString text = runner->message();
         if (runner->isServer() && runner->status() == 404
             && text.contains(QLatin1String("not found"), Qt::CaseInsensitive) && text.size() <= 39) {
-            return u"This runner doesn't support that yet (" + text + u"). Update the runner and try again.";
+            return OutsideText::sentence(
+                QStringLiteral("This runner doesn't support that yet (%1). Update the runner and try again."),
+                text);
         }
     }
     return error.description();

@@ -388,7 +388,7 @@ private Q_SLOTS:
             << 500 << QByteArray(R"({"error":"disk full"})") << u"Export failed: disk full"_s << false;
         QTest::newRow("404 not found")
             << 404 << QByteArray(R"({"error":"Not found"})")
-            << u"Export failed: This runner doesn't support that yet (Not found). Update the runner and try again."_s
+            << u"Export failed: This runner doesn't support that yet (\u2068Not found\u2069). Update the runner and try again."_s
             << false;
         QTest::newRow("502 not JSON")
             << 502 << QByteArray("<html>") << u"Export failed: Export failed (HTTP 502)."_s << false;

@@ -580,7 +580,7 @@ private Q_SLOTS:
             FakeResponse::json(R"({"error":"Not found"})", 404));
         QCoro::waitFor(model->load());
         QCOMPARE(model->phase().message,
-            u"This runner doesn't support that yet (Not found). Update the runner and try again."_s);
+            u"This runner doesn't support that yet (\u2068Not found\u2069). Update the runner and try again."_s);
         QCOMPARE(model->repos().size(), 1);
     }
 };

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("phaseAfter"); // "loaded" or the failure text
         QTest::addColumn<QString>("errorAfter"); // empty: no error banner
         const QString hint
-            = u"This runner doesn't support that yet (Not Found). Update the runner and try again."_s;
+            = u"This runner doesn't support that yet (\u2068Not Found\u2069). Update the runner and try again."_s;
         const QString forty = u"Route /api/settings/x was not found here"_s;
         QCOMPARE(forty.size(), 40);
         QTest::newRow("first load succeeds") << false << 200 << QString() << u"loaded"_s << QString();
@@ -90,6 +90,11 @@ private Q_SLOTS:
             << true << 500 << u"Database is locked"_s << u"loaded"_s << u"Database is locked"_s;
         QTest::newRow("404 Not Found gives the update hint")
             << false << 404 << u"Not Found"_s << hint << QString();
+        // The runner's words, isolated: a right-to-left one leaves ours in their order.
+        QTest::newRow("404 right to left")
+            << false << 404 << u"\u05D3\u05E3 not found"_s
+            << u"This runner doesn't support that yet (\u2068\u05D3\u05E3 not found\u2069). Update the runner and try again."_s
+            << QString();
         QTest::newRow("404 of 40 characters stays as sent") << false << 404 << forty << forty << QString();
         QTest::newRow("404 without those words stays as sent")
             << false << 404 << u"No such provider"_s << u"No such provider"_s << QString();
