@@ -10,6 +10,7 @@
 #include "Settings/System/StoragePane.h"
 #include "SettingsFixture.h"
 #include "Shared/OutsideText.h"
+#include "Shared/StandardizedPath.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
 
@@ -368,9 +369,9 @@ private Q_SLOTS:
         }
     }
 
-    // The schema's version and the used gigabytes are the runner's text: a right-to-left one keeps
-    // our words in their order, and a 300-character word or a megabyte shows its start inside the
-    // window.
+    // The schema's version, the used gigabytes and a status the pane has no word for are the
+    // runner's text: a right-to-left one keeps our words in their order, and a 300-character word or
+    // a megabyte shows its start inside the window.
     void healthOutsideFiguresShowTheirStartInsideTheWindow_data()
     {
         QTest::addColumn<QString>("value");
@@ -385,7 +386,13 @@ private Q_SLOTS:
         QCoro::waitFor(f.supervisor().start());
         QVERIFY(f.makeReady());
         f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"({"total":4000000000})"));
-        f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json(R"({"status":"healthy"})"));
+        // A status the pane has no word for is the runner's text too.
+        f.runner.route("GET", u"/api/data/health"_s,
+            FakeResponse::json(*JSONValue::object(
+                { { u"status"_s, value },
+                    { u"database"_s,
+                        JSONValue::object({ { u"status"_s, value }, { u"sizeBytes"_s, 2000 } }) } })
+                                    .serialize()));
         f.runner.route("GET", u"/api/data/schema-version"_s,
             FakeResponse::json(*JSONValue::object({ { u"schemaVersion"_s, value } }).serialize()));
         f.runner.route("GET", u"/api/data/disk-warning"_s,
@@ -400,7 +407,18 @@ private Q_SLOTS:
         auto *version = pane.findChild<QLabel *>(u"version"_s);
         QVERIFY(version);
         QVERIFY(version->text().startsWith(value.left(12)));
-        for (const QLabel *label : { version, pane.warningLabel() })
+        QLabel *status = pane.statusLabel();
+        QLabel *database = pane.databaseLabel();
+        QVERIFY(status && database);
+        // Capitalised as the pane's own words are.
+        QVERIFY(status->text().startsWith(value.left(12), Qt::CaseInsensitive));
+        // The size stays after the status, whichever way the status reads.
+        const QString size = Fmt::byteCount(2000);
+        QVERIFY2(database->text().startsWith(u'\u2068' + value.left(12), Qt::CaseInsensitive),
+            qPrintable(database->text().left(40)));
+        QVERIFY2(
+            database->text().endsWith(u"\u2069 \u00b7 "_s + size), qPrintable(database->text().right(40)));
+        for (const QLabel *label : { version, pane.warningLabel(), status, database })
             QVERIFY2(label->text().size() <= OutsideText::shownLimit + 200,
                 qPrintable(QString::number(label->text().size())));
         const QString wide = Test::tooWideAtEitherSize(pane);
@@ -434,6 +452,10 @@ private Q_SLOTS:
         QTRY_VERIFY(pane.warningLabel()->isVisible());
         QCOMPARE(pane.warningLabel()->text(), u"\u20684\u2069 GB used of the 5 GB limit."_s);
         QCOMPARE(pane.thresholdField()->text(), u"5"_s);
+        // Our words for a status keep to one line beside their dot.
+        QCOMPARE(pane.databaseLabel()->text(), u"Degraded \u00b7 "_s + Fmt::byteCount(500000000));
+        QVERIFY2(pane.databaseLabel()->height() < 2 * pane.databaseLabel()->fontMetrics().lineSpacing(),
+            qPrintable(QString::number(pane.databaseLabel()->height())));
         Test::saveShotBothSchemes(pane, u"health-pane"_s);
 
         // Typing 0 and Return: the stored threshold and the field become 0.1, and the check sends it.

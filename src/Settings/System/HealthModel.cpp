@@ -152,9 +152,26 @@ NamedColor HealthModel::color(const std::optional<QString> &status)
     return NamedColor::Red;
 }
 
+bool HealthModel::hasWordFor(const std::optional<QString> &status)
+{
+    static const QStringList known { QStringLiteral("ok"), QStringLiteral("healthy"),
+        QStringLiteral("degraded"), QStringLiteral("warning"), QStringLiteral("unknown"),
+        QStringLiteral("error") };
+    return !status || known.contains(*status, Qt::CaseInsensitive);
+}
+
 QString HealthModel::statusText(const std::optional<QString> &status)
 {
-    return AIProviderOption::capitalized(status.value_or(QStringLiteral("unknown")));
+    const QString text = AIProviderOption::capitalized(status.value_or(QStringLiteral("unknown")));
+    return hasWordFor(status) ? text : Outside(text).wrapped(OutsideText::rowLimit, 2);
+}
+
+QString HealthModel::databaseText(const std::optional<QString> &status, const QString &size)
+{
+    if (hasWordFor(status))
+        return statusText(status) + u" \u00b7 " + size;
+    return OutsideText::sentence(
+        QStringLiteral("%1 \u00b7 ") + size, statusText(status)); // the runner's, bounded and isolated
 }
 
 QString HealthModel::thresholdQuery(double gigabytes)

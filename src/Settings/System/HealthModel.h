@@ -124,8 +124,14 @@ public:
     QString fmtGb(std::optional<double> gigabytes) const;
     // The dot of a status text: green for ok, orange for degraded, red for anything unknown to it.
     static NamedColor color(const std::optional<QString> &status);
-    // "Healthy", "Ok", "Unknown" without one.
+    // Whether the pane names `status` in its own words (none is "Unknown"); any other status is
+    // the runner's text.
+    static bool hasWordFor(const std::optional<QString> &status);
+    // "Healthy", "Ok", "Unknown" without one; a status it has no word for shows its start.
     static QString statusText(const std::optional<QString> &status);
+    // The database row: its status, then `size` ("Degraded · 2 kB"), that status isolated when it
+    // is the runner's own.
+    static QString databaseText(const std::optional<QString> &status, const QString &size);
     // The threshold as the warning check sends it: shortest exact form, always with a fraction.
     static QString thresholdQuery(double gigabytes);
 

@@ -94,6 +94,8 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
     PaneStyle::limitLines(m_integrity, 2);
     m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     PaneStyle::limitLines(m_version, 2);
+    for (QLabel *status : { m_status, m_database })
+        PaneStyle::limitLines(status, 2);
     m_runs->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *integrityLabel = PaneStyle::titleAndDetail(
         tr("Integrity check"), tr("Runs SQLite's integrity and foreign-key checks."));
@@ -204,9 +206,12 @@ void HealthPane::refresh()
     const auto dbStatus = database.status;
     m_statusDot->setColor([status] { return Theme::color(HealthModel::color(status)); });
     m_status->setText(HealthModel::statusText(status));
+    // A status the pane has no word for is the runner's text: it wraps inside the pane, where our
+    // own words keep to their line (a wrapping label asks for a quarter of its text's width).
+    m_status->setWordWrap(!HealthModel::hasWordFor(status));
+    m_database->setWordWrap(!HealthModel::hasWordFor(dbStatus));
     m_databaseDot->setColor([dbStatus] { return Theme::color(HealthModel::color(dbStatus)); });
-    m_database->setText(
-        HealthModel::statusText(dbStatus) + QStringLiteral(" · ") + healthBytes(database.sizeBytes));
+    m_database->setText(HealthModel::databaseText(dbStatus, healthBytes(database.sizeBytes)));
     m_runs->setText(database.totalRuns ? QLocale().toString(*database.totalRuns) : QStringLiteral("—"));
     const auto lastDate = health.lastSuccessfulRun;
     m_lastRun->setText(lastDate ? SysText::relative(*lastDate, m_app.clock().now()) : QStringLiteral("—"));

@@ -28,6 +28,8 @@ public:
     QLineEdit *thresholdField() const { return m_threshold; }
     QPushButton *checkButton() const { return m_check; }
     QLabel *warningLabel() const { return m_warningText; }
+    QLabel *statusLabel() const { return m_status; }
+    QLabel *databaseLabel() const { return m_database; }
 
 private:
     void refresh();
