@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(model.reveal()->values, QList<Outside> { Outside(QString::fromLatin1(devSecret)) });
         QCOMPARE(model.reveal()->fileName, u"pelorin-runner-token.txt"_s);
         QCOMPARE(model.reveal()->message,
-            u"This is the only time \"CI\" is shown. Send it as `Authorization: Bearer <token>`."_s);
+            u"This is the only time \"\u2068CI\u2069\" is shown. Send it as `Authorization: Bearer <token>`."_s);
         QCOMPARE(revealed.size(), 1);
         const auto posts = devRequests(r.f.runner, "POST");
         QCOMPARE(posts.size(), 1);

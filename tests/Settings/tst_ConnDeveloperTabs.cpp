@@ -188,11 +188,11 @@ private Q_SLOTS:
         QVERIFY(view.list()->isVisible());
         Test::saveShotBothSchemes(view, u"developer-api-reference"_s);
 
-        view.filterField()->setText(u"nothing like it"_s);
+        view.filterField()->setText(u"\u05d0 nothing like it"_s);
         QCOMPARE(view.model().rowCount(), 0);
         QVERIFY(view.noResults()->isVisible());
         QVERIFY(!view.list()->isVisible());
-        QCOMPARE(view.noResultsTitle()->text(), u"No Results for “nothing like it”"_s);
+        QCOMPARE(view.noResultsTitle()->text(), u"No Results for “\u2068\u05d0 nothing like it\u2069”"_s);
         view.filterField()->setText(u"{id}"_s);
         QCOMPARE(view.model().rowCount(), 2);
         view.filterField()->clear();

@@ -185,7 +185,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         GitHubHarness h(object);
         h.f->runner.route("PUT", u"/api/integrations/github"_s, FakeResponse::json("{}"));
-        h.f->runner.route("POST", u"/api/integrations/github/test"_s, FakeResponse::json("{}"));
+        int tests = 0;
+        h.f->runner.route("POST", u"/api/integrations/github/test"_s, [&tests](const Test::FakeRequest &) {
+            return FakeResponse::json(tests++ ? QByteArray(R"({"login":"\u05d0da"})") : QByteArray("{}"));
+        });
         auto model = std::make_shared<ConnGitHubTokenModel>(h.app(), h.github, h.reload());
         model->setToken(typed);
         QCOMPARE(model->canSave(), enabled);
@@ -197,6 +200,10 @@ private Q_SLOTS:
         QCOMPARE(model->token(), QString());
         QCOMPARE(h.reloads, 1);
         QVERIFY(!model->busy());
+        // The login GitHub answered is its text: isolated, so a right-to-left one stays after ours.
+        model->setToken(typed);
+        QCoro::waitFor(model->saveAndTest());
+        QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Connected as \u2068\u05d0da\u2069"_s)));
     }
 
     void tokenFailedSaveSendsNoTestAndKeepsTheText()

@@ -341,7 +341,7 @@ private Q_SLOTS:
         draft.name = u" NEW "_s;
         draft.value = u"marker-value"_s;
         QCOMPARE(QCoro::waitFor(model.save(draft)), std::nullopt);
-        QCOMPARE(model.state().notice(), std::optional<QString>(u"Saved NEW."_s));
+        QCOMPARE(model.state().notice(), std::optional<QString>(u"Saved \u2068NEW\u2069."_s));
         QCOMPARE(secretsCount(f.runner, "GET", u"/api/secrets"_s), 2);
         const JSONValue sent
             = JSONValue::parse(secretsLast(f.runner, "POST", u"/api/secrets"_s).body).value_or(JSONValue());
@@ -416,9 +416,10 @@ private Q_SLOTS:
         QCOMPARE(question->defaultButton(), question->button(QMessageBox::Cancel));
         pane.openSheet()->close();
 
-        pane.filterField()->setText(u"zzz"_s);
+        // The search isolated: a right-to-left one leaves our words and quotes in their places.
+        pane.filterField()->setText(u"\u05d6zz"_s);
         QVERIFY(pane.emptyText()->isVisible());
-        QVERIFY(pane.emptyText()->text().contains(u"zzz"_s));
+        QCOMPARE(pane.emptyText()->text(), u"No Results for \u201c\u2068\u05d6zz\u2069\u201d"_s);
     }
 
     void importHandsBackTheAnswerOrTheError()
@@ -480,7 +481,7 @@ private Q_SLOTS:
         const auto outcome
             = ConnEnvImport::Outcome::of(secretsJSON(R"({"skipped":["A"],"errors":["line 3"]})"));
         QCOMPARE(outcome.imported, 0);
-        QCOMPARE(outcome.skipped, QStringList { u"A"_s });
+        QCOMPARE(outcome.skipped, QList<Outside> { Outside(u"A"_s) });
         QVERIFY(!outcome.error);
         QVERIFY(!ConnEnvImport::Outcome::of(secretsJSON(R"({"error":[1]})")).error);
         QVERIFY(!ConnEnvImport::clearsContent(secretsJSON(R"({"error":[1]})")));
@@ -507,7 +508,9 @@ private Q_SLOTS:
     void importSheetFlow()
     {
         QStringList sent;
-        std::optional<JSONValue> answer = secretsJSON(R"({"imported":["A","B"],"skipped":["C"]})");
+        // Each name the runner lists isolated: a right-to-left one moves neither our words nor the next.
+        std::optional<JSONValue> answer
+            = secretsJSON(R"({"imported":["A","B"],"skipped":["\u05d0\u05d1","C"],"errors":["D"]})");
         ConnEnvImportSheet sheet([&](QString text) { return secretsReply(answer, &sent, std::move(text)); });
         sheet.show();
         QVERIFY(!sheet.importButton()->isEnabled());
@@ -523,7 +526,8 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet.result().has_value());
         QCOMPARE(sent, QStringList { u"# c\nA=1\r\nB=2\n"_s });
         QVERIFY(sheet.editor()->toPlainText().isEmpty());
-        QCOMPARE(sheet.outcomeText()->text(), u"Imported 2\nSkipped (exists or empty): C"_s);
+        QCOMPARE(sheet.outcomeText()->text(),
+            u"Imported 2\nSkipped (exists or empty): \u2068\u05d0\u05d1\u2069, \u2068C\u2069\nFailed: \u2068D\u2069"_s);
         QCOMPARE(sheet.dismissButton()->text(), u"Done"_s);
 
         answer = secretsJSON(R"({"error":"Runner said no"})");

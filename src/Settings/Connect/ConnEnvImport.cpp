@@ -28,15 +28,27 @@ QString entryCaption(int count)
     return counted(count, u"entry", u"entries");
 }
 
+namespace {
+
+QList<Outside> outsideList(const JSONValue &list)
+{
+    QList<Outside> texts;
+    for (QString &text : list.stringArray())
+        texts.append(Outside(std::move(text)));
+    return texts;
+}
+
+} // namespace
+
 Outcome Outcome::of(const JSONValue &answer)
 {
     Outcome outcome;
     const JSONValue error = answer["error"];
     if (!error.isNull())
-        outcome.error = error.string();
+        outcome.error = error.string().transform([](QString text) { return Outside(std::move(text)); });
     outcome.imported = int(answer["imported"].stringArray().size());
-    outcome.skipped = answer["skipped"].stringArray();
-    outcome.errors = answer["errors"].stringArray();
+    outcome.skipped = outsideList(answer["skipped"]);
+    outcome.errors = outsideList(answer["errors"]);
     return outcome;
 }
 

@@ -3,6 +3,7 @@
 // the caption and Import; the runner parses the text itself), the outcome of an import, and a
 // .env file read as strict UTF-8. Widget-free.
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,10 @@ QString entryCaption(int count);
 
 struct Outcome
 {
-    std::optional<QString> error; // the import failed with this text
+    std::optional<Outside> error; // the import failed with this text
     int imported = 0;
-    QStringList skipped;
-    QStringList errors;
+    QList<Outside> skipped; // the runner's names for them
+    QList<Outside> errors;
 
     static Outcome of(const JSONValue &answer);
 };

@@ -2,6 +2,7 @@
 
 #include "Panes/PaneStyle.h"
 #include "Settings/Connect/ConnEnvImport.h"
+#include "Settings/Connect/ConnOutsideList.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
@@ -112,14 +113,15 @@ void ConnEnvImportSheet::refresh()
     QPalette palette = m_outcome->palette();
     if (outcome.error) {
         palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
-        m_outcome->setText(*outcome.error);
+        m_outcome->setText(outcome.error->wrapped());
     } else {
         palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Green));
         QStringList lines { tr("Imported %1").arg(outcome.imported) };
+        // Each name isolated: a right-to-left one moves neither our words nor the next name.
         if (!outcome.skipped.isEmpty())
-            lines.append(tr("Skipped (exists or empty): ") + outcome.skipped.join(QStringLiteral(", ")));
+            lines.append(tr("Skipped (exists or empty): %1").arg(connShownList(outcome.skipped)));
         if (!outcome.errors.isEmpty())
-            lines.append(tr("Failed: ") + outcome.errors.join(QStringLiteral(", ")));
+            lines.append(tr("Failed: %1").arg(connShownList(outcome.errors)));
         m_outcome->setText(lines.join(u'\n'));
     }
     m_outcome->setPalette(palette);

@@ -1,5 +1,7 @@
 #include "Settings/Connect/ConnGitHubTokenModel.h"
 
+#include "Shared/Outside.h"
+
 #include <QPointer>
 
 namespace Pelorin {
@@ -53,9 +55,10 @@ QCoro::Task<> ConnGitHubTokenModel::saveAndTest()
             co_return;
         if (!tested)
             fail(tested.error());
+        else if (const std::optional<QString> login = (*tested)["login"].string())
+            setResult(PaneTestResult::ok(OutsideText::sentence(tr("Connected as %1"), Outside(*login))));
         else
-            setResult(PaneTestResult::ok(
-                tr("Connected as ") + (*tested)["login"].string().value_or(QStringLiteral("GitHub user"))));
+            setResult(PaneTestResult::ok(tr("Connected as GitHub user")));
     }
     co_await reload();
     if (self)

@@ -5,6 +5,7 @@
 #include "Panes/RunnerPane.h"
 #include "Panes/SaveWithPanel.h"
 #include "Settings/Connect/ConnOpenAPIModel.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/ItemRows.h"
 #include "Widgets/Layout.h"
@@ -195,8 +196,9 @@ void ConnOpenAPIView::refreshHeader()
 void ConnOpenAPIView::refreshList()
 {
     const bool empty = m_model->rowCount() == 0;
-    m_noResultsTitle->setText(
-        m_model->query().isEmpty() ? tr("No Results") : tr("No Results for “%1”").arg(m_model->query()));
+    m_noResultsTitle->setText(m_model->query().isEmpty()
+            ? tr("No Results")
+            : OutsideText::sentence(tr("No Results for “%1”"), m_model->query()));
     m_noResults->setVisible(empty);
     m_list->setVisible(!empty);
 }

@@ -130,8 +130,8 @@ QCoro::Task<std::optional<QString>> ConnTokensModel::create(
             co_return std::nullopt;
         ConnReveal reveal;
         reveal.title = u"Copy your new token"_s;
-        reveal.message = u"This is the only time \""_s + name
-            + u"\" is shown. Send it as `Authorization: Bearer <token>`."_s;
+        reveal.message = OutsideText::sentence(
+            u"This is the only time \"%1\" is shown. Send it as `Authorization: Bearer <token>`."_s, name);
         reveal.values = { Outside(**token) };
         reveal.fileName = u"pelorin-runner-token.txt"_s;
         m_reveal = std::move(reveal);

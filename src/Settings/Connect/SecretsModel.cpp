@@ -151,7 +151,8 @@ QCoro::Task<std::optional<QString>> SecretsModel::save(ConnSecretDraft draft)
 {
     QPointer self(this);
     const QString name = draft.trimmedName();
-    const QString notice = (draft.id ? QStringLiteral("Updated ") : QStringLiteral("Saved ")) + name + u'.';
+    const QString notice
+        = OutsideText::sentence(draft.id ? QStringLiteral("Updated %1.") : QStringLiteral("Saved %1."), name);
     const QByteArray method = draft.id ? "PUT" : "POST";
     const UrlPath path
         = draft.id ? UrlPath::segments({ QStringLiteral("secrets"), *draft.id }) : UrlPath("/secrets");

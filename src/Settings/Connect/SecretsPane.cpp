@@ -216,7 +216,7 @@ void SecretsPane::refresh()
     if (m_model->secrets().isEmpty()) {
         m_stack->setCurrentWidget(m_noSecrets);
     } else if (shown.isEmpty()) {
-        m_emptyText->setText(tr("No Results for “%1”").arg(m_model->filter()));
+        m_emptyText->setText(OutsideText::sentence(tr("No Results for “%1”"), m_model->filter()));
         m_stack->setCurrentWidget(m_emptyText);
     } else {
         m_stack->setCurrentWidget(m_table);
