@@ -9,6 +9,7 @@
 #include "Settings/AI/AIProvidersModel.h"
 #include "Settings/AI/AIProvidersPane.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/LoadingOverlay.h"
@@ -582,6 +583,20 @@ private Q_SLOTS:
         QCOMPARE(AIFormat::usd(value), text);
     }
 
+    // The stored key's owner when the pane has no name for it is the runner's id: isolated, so a
+    // right-to-left one leaves our words in their order.
+    void storedKeyNamesItsProvider()
+    {
+        AIProviderTier tier;
+        tier.keySet = true;
+        tier.provider = u"anthropic"_s;
+        tier.storedProvider = u"openai"_s;
+        QCOMPARE(tier.keyDetail(), std::optional(u"Required: the stored key belongs to OpenAI."_s));
+        tier.storedProvider = u"\u05d0\u05d1 ai"_s;
+        QCOMPARE(tier.keyDetail(),
+            std::optional(u"Required: the stored key belongs to \u2068\u05d0\u05d1 ai\u2069."_s));
+    }
+
     void paneShowsTheChain()
     {
         AIFixture a(R"({"primary":{"provider":"openai","model":"gpt-4o","apiKey":"__masked__"},
@@ -605,7 +620,8 @@ private Q_SLOTS:
         QCOMPARE(tertiary.picker->providerBox()->count(), 5);
         QCOMPARE(tertiary.picker->providerBox()->currentText(), u"acme"_s);
         QVERIFY(!tertiary.picker->knownModels()->isEnabled());
-        QCOMPARE(tertiary.picker->knownModels()->toolTip(), u"Known models for Acme"_s);
+        QCOMPARE(tertiary.picker->knownModels()->toolTip(),
+            OutsideText::toolTip(u"Known models for \u2068Acme\u2069"_s));
 
         // Another provider for the stored key: the field no longer holds it and names its owner.
         primary.picker->providerBox()->setCurrentIndex(1);

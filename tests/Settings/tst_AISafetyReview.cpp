@@ -95,10 +95,11 @@ private Q_SLOTS:
         QVERIFY(!bare->runnerId);
         QVERIFY(!bare->confidence && !bare->createdAt && !bare->stepIndex && !bare->runReference());
         const auto read = RunnerClient::decode<AIReviewItem>(*JSONValue::parse(
-            R"({"id":"7","status":"pending","run_id":"abc","step_index":0,"confidence":0.5,"aiOutput":"no"})"));
+            R"({"id":"7","status":"pending","run_id":"\u05d0bc","step_index":0,"confidence":0.5,"aiOutput":"no"})"));
         QVERIFY(read);
         QCOMPARE(read->runnerId, std::optional(u"7"_s));
-        QCOMPARE(read->runReference(), std::optional(u"Run abc \u00b7 step 1"_s));
+        // The runner's id isolated: a right-to-left one leaves the step after it.
+        QCOMPARE(read->runReference(), std::optional(u"Run \u2068\u05d0bc\u2069 \u00b7 step 1"_s));
         QCOMPARE(read->confidence, std::optional(0.5));
         for (const char *bad : { "42", "{}", R"({"id":7,"status":"pending"})",
                  R"({"id":"","status":"pending"})", R"({"status":5})",
@@ -136,7 +137,7 @@ private Q_SLOTS:
         // Only the exactly pending item has actions, and with them its run.
         const auto actions = aiReviewShown(tab, u"actions"_s);
         QCOMPARE(actions.size(), 1);
-        QCOMPARE(aiReviewText(*actions.first(), u"run"_s), u"Run abcdefgh \u00b7 step 2"_s);
+        QCOMPARE(aiReviewText(*actions.first(), u"run"_s), u"Run \u2068abcdefgh\u2069 \u00b7 step 2"_s);
         QStringList confidences;
         for (QWidget *label : aiReviewShown(tab, u"confidence"_s))
             confidences.append(static_cast<QLabel *>(label)->text());

@@ -26,7 +26,7 @@ using Test::FakeResponse;
 namespace {
 
 const QByteArray aiTemplatesList = R"([
-    {"id":"t1","name":"Résumé helper","description":"for letters","content":"Write about {{topic}}\nline 2\nline 3","variables":["topic"],"version":4},
+    {"id":"t1","name":"Résumé helper","description":"for letters","content":"Write about {{topic}}\nline 2\nline 3","variables":["topic","\u05d0","\u05d1"],"version":4},
     {"id":"t/2","name":"Other","content":"plain","version":2}])";
 
 struct AITemplatesFixture
@@ -70,11 +70,11 @@ private Q_SLOTS:
     {
         Test::SettingsFixture f;
         AITemplatesModel model(*f.model, u"/ai-models/templates"_s);
-        model.setSearch(u"zzz"_s);
+        model.setSearch(u"\u05d6zz"_s);
         QCOMPARE(model.emptyText(),
             std::optional(u"No templates yet. Templates are reusable prompts with {{variables}}."_s));
         model.apply(*JSONValue::parse(aiTemplatesList));
-        QCOMPARE(model.emptyText(), std::optional(u"No templates match \u201czzz\u201d."_s));
+        QCOMPARE(model.emptyText(), std::optional(u"No templates match \u201c\u2068\u05d6zz\u2069\u201d."_s));
         const QList<std::pair<QString, int>> cases { { u"RÉSUMÉ"_s, 1 }, { u"resume"_s, 0 },
             { u"letters"_s, 0 }, { u"LINE 3"_s, 1 }, { u" "_s, 1 }, { QString(), 2 } };
         for (const auto &[search, count] : cases) {
@@ -139,7 +139,9 @@ private Q_SLOTS:
         const QAbstractItemModel *rows = tab.list()->model();
         QCOMPARE(rows->rowCount(), 2);
         QCOMPARE(rows->index(0, 0).data(AITemplatesTab::PromptRole), u"Write about {{topic}}\nline 2"_s);
-        QCOMPARE(rows->index(0, 0).data(AITemplatesTab::VariablesRole), u"{{topic}}"_s);
+        // Each variable isolated: two right-to-left ones side by side keep their order and braces.
+        QCOMPARE(rows->index(0, 0).data(AITemplatesTab::VariablesRole),
+            u"{{\u2068topic\u2069}} {{\u2068\u05d0\u2069}} {{\u2068\u05d1\u2069}}"_s);
         QCOMPARE(rows->index(1, 0).data(AITemplatesTab::VariablesRole), QString());
         // The list is as tall as its rows, so the pane's scroll area shows them all.
         QCOMPARE(tab.list()->height(),

@@ -88,9 +88,17 @@ private Q_SLOTS:
         QCOMPARE(providers.at(3), std::pair(u"C"_s, u"\u2014 · 0 calls"_s));
         const auto calls = model.recentCalls(f.clock.now());
         QCOMPARE(calls.size(), 25);
-        QCOMPARE(calls.first().title, u"Mistral Ai · \u2068m\u2069"_s);
+        QCOMPARE(calls.first().title, u"\u2068Mistral Ai\u2069 · \u2068m\u2069"_s);
         QCOMPARE(calls.first().tokens, u"1.5K tok"_s);
         QCOMPARE(calls.first().cost, u"\u2014"_s);
+        // A provider the pane has no name for is the runner's id: isolated like the model, and a
+        // "%1" in it stays as written.
+        QVERIFY(model.setUsage(*JSONValue::parse(
+            R"({"rows":[{"provider":"\u05d0%1","model":"m"},{"provider":"openai","model":"\u05d1"}]})")));
+        const auto named = model.recentCalls(f.clock.now());
+        QCOMPARE(named.size(), 2);
+        QCOMPARE(named.at(0).title, u"\u2068\u05d0%1\u2069 · \u2068m\u2069"_s);
+        QCOMPARE(named.at(1).title, u"OpenAI · \u2068\u05d1\u2069"_s);
         model.setUsage(*JSONValue::parse(aiUsageReply(1000)));
         QCOMPARE(model.callsText(), u"1000+"_s);
 

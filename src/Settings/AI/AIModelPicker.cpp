@@ -3,6 +3,7 @@
 #include "Panes/PaneBinding.h"
 #include "Panes/PaneStyle.h"
 #include "Settings/AI/AIProviderOption.h"
+#include "Shared/Outside.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/NamePicker.h"
@@ -88,7 +89,11 @@ void AIModelPicker::update()
             connect(menu->addAction(id), &QAction::triggered, this, [this, id] { m_modelValue.set(id); });
     }
     m_known->setEnabled(option && !option->models.isEmpty());
-    m_known->setToolTip(tr("Known models for %1").arg(AIProviderOption::displayName(provider)));
+    // An id we don't list is the runner's: isolated, and the tooltip shows it as text, not markup.
+    const QString tip = tr("Known models for %1");
+    m_known->setToolTip(option ? tip.arg(option->label)
+                               : OutsideText::toolTip(OutsideText::sentence(
+                                   tip, Outside(AIProviderOption::capitalized(provider)))));
 }
 
 } // namespace Pelorin

@@ -7,6 +7,7 @@
 #include "Settings/Masked.h"
 #include "Shared/AssignIfChanged.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QPointer>
@@ -133,11 +134,11 @@ std::optional<QString> AIProviderTier::keyDetail() const
 {
     if (!keySet || provider == storedProvider || !newKey.isEmpty())
         return std::nullopt;
-    return u"Required: the stored key belongs to "_s
-        + AIProviderOption::find(storedProvider)
-              .transform([](const auto &o) { return o.label; })
-              .value_or(storedProvider)
-        + u"."_s;
+    const QString text = u"Required: the stored key belongs to %1."_s;
+    // A provider we don't list is named by the runner's id: isolated, so it can't move our words.
+    if (const std::optional<AIProviderOption> option = AIProviderOption::find(storedProvider))
+        return text.arg(option->label);
+    return OutsideText::sentence(text, storedProvider);
 }
 
 bool AIProviderTier::needsKey() const

@@ -1,6 +1,7 @@
 #include "Settings/AI/AIReviewItem.h"
 
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 
 #include <QUuid>
 
@@ -40,7 +41,7 @@ std::optional<QString> AIReviewItem::runReference() const
 {
     if (runId.isEmpty())
         return std::nullopt;
-    QString text = u"Run "_s + runId.left(8);
+    QString text = OutsideText::sentence(u"Run %1"_s, runId.left(8)); // the runner's id, isolated
     // A step index near the 64-bit limit would overflow the shown step number.
     if (stepIndex && *stepIndex < std::numeric_limits<qint64>::max())
         text += u" \u00b7 step "_s + QString::number(*stepIndex + 1);

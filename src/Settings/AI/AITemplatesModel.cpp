@@ -48,7 +48,7 @@ std::optional<QString> AITemplatesModel::emptyText() const
     if (m_templates.isEmpty())
         return u"No templates yet. Templates are reusable prompts with {{variables}}."_s;
     if (visible().isEmpty())
-        return u"No templates match \u201c"_s + m_search + u"\u201d."_s;
+        return OutsideText::sentence(u"No templates match \u201c%1\u201d."_s, m_search);
     return std::nullopt;
 }
 

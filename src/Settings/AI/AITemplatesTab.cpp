@@ -73,7 +73,8 @@ QString bracedVariables(const QStringList &variables)
 {
     QStringList braced;
     for (const QString &variable : variables)
-        braced.append(QStringLiteral("{{") + variable + QStringLiteral("}}"));
+        braced.append(
+            OutsideText::sentence(QStringLiteral("{{%1}}"), variable)); // two RTL ones keep their order
     return braced.join(u' ');
 }
 

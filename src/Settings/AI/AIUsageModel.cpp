@@ -6,6 +6,7 @@
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/AI/AIRunnerCall.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 
 #include <QPointer>
@@ -213,10 +214,14 @@ QList<AIUsageModel::Line> AIUsageModel::recentCalls(const QDateTime &now) const
     for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), recentLimit); ++i) {
         const AIUsageReport::Row &row = rows.at(i);
         const QString when = Fmt::relative(row.createdAt, now);
-        // The model and the purpose are the runner's words: isolated, so neither reorders ours.
-        lines.append({ OutsideText::sentence(
-                           AIProviderOption::displayName(row.provider.value_or(QString())) + u" \u00b7 %1"_s,
-                           row.model.value_or(QString())),
+        // The model, the purpose and a provider we don't list are the runner's words: isolated, so
+        // none reorders ours (nor a "%1" in one takes the next one's place).
+        const QString provider = row.provider.value_or(QString());
+        const QString model = row.model.value_or(QString());
+        const std::optional<AIProviderOption> option = AIProviderOption::find(provider);
+        lines.append({ option ? OutsideText::sentence(option->label + u" \u00b7 %1"_s, model)
+                              : OutsideText::sentence(
+                                  u"%1 \u00b7 %2"_s, Outside(AIProviderOption::capitalized(provider)), model),
             row.purpose ? OutsideText::sentence(u"%1 \u00b7 "_s + when, *row.purpose) : when,
             aiUsageCompact(row.inputTokens.value_or(0) + row.outputTokens.value_or(0)) + u" tok"_s,
             AIFormat::usd(row.costUSD) });
