@@ -157,7 +157,12 @@ private Q_SLOTS:
         sheet->contentField()->setPlainText(u"\n\n"_s);
         QVERIFY(!sheet->confirmButton()->isEnabled()); // a prompt of line breaks
         sheet->contentField()->setPlainText(u"Hi {{who}}"_s);
-        QCOMPARE(sheet->footerLabel()->text(), u"Variables: who"_s);
+        QCOMPARE(sheet->footerLabel()->text(), u"Variables: \u2068who\u2069"_s);
+        // Each name isolated: two right-to-left ones keep their order after our words.
+        sheet->contentField()->setPlainText(u"{{\u05d0}} {{\u05d1}} {{who}}"_s);
+        QCOMPARE(sheet->footerLabel()->text(),
+            u"Variables: \u2068\u05d0\u2069, \u2068\u05d1\u2069, \u2068who\u2069"_s);
+        sheet->contentField()->setPlainText(u"Hi {{who}}"_s);
         QVERIFY(sheet->confirmButton()->isEnabled());
 
         held.answer = u"Name taken"_s;

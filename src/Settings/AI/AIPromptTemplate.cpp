@@ -1,6 +1,7 @@
 #include "Settings/AI/AIPromptTemplate.h"
 
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QUuid>
@@ -129,7 +130,11 @@ QString AITemplateEditorModel::footer() const
     const QStringList names = AITemplateVars::detect(m_draft.content.wire());
     if (names.isEmpty())
         return u"Use {{variable}} for values filled in at run time."_s;
-    return u"Variables: "_s + names.join(u", "_s);
+    // Each name isolated: two right-to-left ones side by side would swap places.
+    QStringList shown;
+    for (const QString &name : names)
+        shown.append(OutsideText::sentence(u"%1"_s, name));
+    return u"Variables: %1"_s.arg(shown.join(u", "_s));
 }
 
 void AITemplateEditorModel::submit()
