@@ -101,6 +101,33 @@ private Q_SLOTS:
             qPrintable(QString::number(faults.size()) + u" faults, the first: "_s + faults.value(0)));
     }
 
+    // A pane opened first in a fresh window, where nothing shown before has widened its column:
+    // those whose rows once fitted only after another pane.
+    void aPaneOpenedFirstFitsAtEveryFrame_data()
+    {
+        QTest::addColumn<QString>("pane");
+        for (const char *pane : { "notifications", "secrets", "backups" })
+            QTest::newRow(pane) << QString::fromLatin1(pane);
+    }
+
+    void aPaneOpenedFirstFitsAtEveryFrame()
+    {
+        QFETCH(QString, pane);
+        Test::WalkApp app;
+        QVERIFY(app.start());
+        app.view->setMinimumSize(MainWindow::minimumContentSize);
+        Test::WalkFind find;
+        find.details = find.tabs = find.sheets = false;
+        find.roots = [&](const QString &root) { return root == u"settings:"_s + pane; };
+        const Test::WalkPlaces found = Test::findPlaces(app, find);
+        QCOMPARE(found.places.size(), 1);
+        app.view->resize(Test::Layout::frames().constFirst().size);
+        QVERIFY(found.places[0].open());
+        QVERIFY(app.settle());
+        const QStringList faults = faultsAtEveryFrame(app, found.places[0].name);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    }
+
     // The same of every cloud page: an error's row, a table's cell, a card's header.
     void everyCloudPageFitsAtEveryFrame()
     {

@@ -14,8 +14,8 @@
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
-#include "Widgets/Layout.h"
 #include "Widgets/PlainMessageBox.h"
+#include "Widgets/StackingRow.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
@@ -90,13 +90,15 @@ SecretsPane::SecretsPane(AppModel &app, QWidget *parent)
     m_filter->setClearButtonEnabled(true);
     m_add->setIcon(Icons::get(QStringLiteral("plus")));
     m_add->setDefault(false);
-    // The buttons at the filter's right, or below it where the pane is short of room.
+    // The buttons at the filter's right while the three fit there whole, else below it.
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_audit);
     buttons->addWidget(m_import);
     buttons->addWidget(m_add);
-    auto *tools = Layouting::Form { Layouting::margins(0), m_filter, buttons }.emerge();
+    auto *tools = new StackingRow(8);
+    tools->box()->addWidget(m_filter);
+    tools->box()->addLayout(buttons, 1);
     column->addWidget(tools);
 
     m_table->setColumnCount(5);

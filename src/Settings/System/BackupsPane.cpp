@@ -99,7 +99,8 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
     m_folder->setReadOnly(true);
     m_folder->setFrame(false);
     m_folder->setFont(PaneStyle::monospaced(0.92));
-    m_folder->setMinimumWidth(180);
+    // The folder row fits a pane beside the agent in the smallest window; the path scrolls in it.
+    m_folder->setMinimumWidth(140);
     m_problem->setObjectName(QStringLiteral("dirProblem"));
     QPalette red = m_problem->palette();
     red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));

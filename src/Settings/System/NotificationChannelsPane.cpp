@@ -13,6 +13,7 @@
 #include "Settings/System/SysWidgets.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/Layout.h"
+#include "Widgets/StackingRow.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -108,7 +109,12 @@ NotificationChannelsPane::NotificationChannelsPane(AppModel &app, QWidget *paren
     auto *openSettings = new QPushButton(tr("Open Settings"));
     auto *notAllowed = PaneStyle::captionLabel(tr("Notifications aren't allowed for Pelorin."));
     notAllowed->setWordWrap(true);
-    Row { sysGrow(notAllowed), openSettings, margins(0) }.attachTo(m_notAllowed);
+    // The button beside the sentence while both fit whole, else under it: a sentence wrapped beside
+    // the button was given a height for another width and cut.
+    auto *notAllowedRow = new StackingRow(6);
+    notAllowedRow->box()->addWidget(sysGrow(notAllowed), 1);
+    notAllowedRow->box()->addWidget(openSettings, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    Row { notAllowedRow, margins(0) }.attachTo(m_notAllowed);
 
     auto *events = new QWidget;
     auto *eventColumn = new QVBoxLayout(events);
