@@ -58,6 +58,7 @@
 #include "Widgets/Theme.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -74,6 +75,61 @@ constexpr int sidebarMax = 320;
 constexpr int agentMin = 320;
 constexpr int agentIdeal = 360;
 constexpr int agentMax = 560;
+
+// The window's split view. The sidebar and the agent keep the widths they were given (at first, or
+// by a drag): a page too wide for its column squeezes them only while it needs to, and every layout
+// starts again from those widths, so no page's fit depends on which page, pane or window size came
+// before it (a split view otherwise keeps the widths it last squeezed to).
+class ColumnSplitter : public QSplitter
+{
+public:
+    using QSplitter::QSplitter;
+
+    int sidebarWidth = sidebarIdeal;
+    int agentWidth = agentIdeal;
+
+    // The given widths again; a hidden side stays so (a collapsed one is hidden), and the page
+    // takes the rest.
+    void restoreWidths()
+    {
+        QList<int> wanted = sizes();
+        if (wanted.size() != 3)
+            return;
+        const int total = wanted[0] + wanted[1] + wanted[2];
+        wanted[0] = widget(0)->isHidden() ? 0 : sidebarWidth;
+        wanted[2] = widget(2)->isHidden() ? 0 : agentWidth;
+        wanted[1] = std::max(0, total - wanted[0] - wanted[2]);
+        if (wanted != sizes())
+            setSizes(wanted);
+    }
+
+    // A drag gives the sides their widths.
+    void keepDragged()
+    {
+        const QList<int> now = sizes();
+        if (now.size() != 3)
+            return;
+        if (now[0] > 0)
+            sidebarWidth = now[0];
+        if (now[2] > 0)
+            agentWidth = now[2];
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool done = QSplitter::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            restoreWidths();
+        return done;
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QSplitter::resizeEvent(event);
+        restoreWidths();
+    }
+};
 
 RunDetailDependencies runDetailDependencies(AppModel &app)
 {
@@ -162,7 +218,7 @@ RootView::RootView(AppModel &model, QWidget *parent)
     , m_root(std::make_unique<RootModel>(model))
     , m_rail(new NavRail(model))
     , m_sidebar(new SidebarPanel(*m_root))
-    , m_splitter(new QSplitter(Qt::Horizontal))
+    , m_splitter(new ColumnSplitter(Qt::Horizontal))
     , m_detailColumn(new QWidget)
     , m_detailLayout(new QVBoxLayout(m_detailColumn))
     , m_ask(new QToolButton)
@@ -190,8 +246,10 @@ RootView::RootView(AppModel &model, QWidget *parent)
     m_splitter->setStretchFactor(2, 0);
     m_splitter->setHandleWidth(1);
     m_splitter->setSizes({ sidebarIdeal, 800, agentIdeal });
-    connect(m_splitter, &QSplitter::splitterMoved, this,
-        [this] { m_root->setSidebarVisible(m_splitter->sizes().value(0) > 0); });
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        static_cast<ColumnSplitter *>(m_splitter)->keepDragged();
+        m_root->setSidebarVisible(m_splitter->sizes().value(0) > 0);
+    });
 
     // The agent toggle above the page. The page's title goes to the window's title bar (the page
     // shows it again, large, in its own header).
@@ -455,6 +513,7 @@ void RootView::syncAgent()
         syncAgentPrompt();
     }
     m_agent->setVisible(open);
+    static_cast<ColumnSplitter *>(m_splitter)->restoreWidths();
     m_ask->setToolTip(open ? tr("Hide the Pelorin agent (Ctrl+J)") : tr("Ask Pelorin (Ctrl+J)"));
 }
 
@@ -470,8 +529,9 @@ void RootView::syncSidebarVisible()
     const bool visible = m_root->sidebarVisible();
     if (visible && m_splitter->sizes().value(0) == 0) {
         QList<int> sizes = m_splitter->sizes();
-        sizes[1] = std::max(0, sizes[1] - sidebarIdeal);
-        sizes[0] = sidebarIdeal;
+        const int width = static_cast<ColumnSplitter *>(m_splitter)->sidebarWidth;
+        sizes[1] = std::max(0, sizes[1] - width);
+        sizes[0] = width;
         m_splitter->setSizes(sizes);
     }
     m_sidebar->setVisible(visible);

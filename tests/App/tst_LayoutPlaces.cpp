@@ -10,6 +10,7 @@
 #include "WalkPlaces.h"
 
 #include <QApplication>
+#include <QSplitter>
 #include <QTest>
 
 using namespace Pelorin;
@@ -99,6 +100,39 @@ private Q_SLOTS:
             qWarning().noquote() << fault;
         QVERIFY2(faults.isEmpty(),
             qPrintable(QString::number(faults.size()) + u" faults, the first: "_s + faults.value(0)));
+    }
+
+    // A page too wide for its column squeezes the sidebar and the agent while it shows; the next
+    // page gets the columns it would have had first, at every frame.
+    void aPageAfterAWideOneGetsItsOwnColumns()
+    {
+        using namespace Test::Layout;
+        Test::WalkApp app;
+        QVERIFY(app.start());
+        app.view->setMinimumSize(MainWindow::minimumContentSize);
+        const auto columnsAtEveryFrame = [&](int pageWidth) {
+            QList<QList<int>> columns;
+            app.model().setAgentOpen(false);
+            app.view->resize(frames().constFirst().size);
+            app.select(SidebarItem::Settings);
+            if (!app.settle())
+                return columns;
+            if (pageWidth > 0)
+                app.page()->setMinimumWidth(pageWidth);
+            for (const Frame &frame : frames()) {
+                app.model().setAgentOpen(frame.agent);
+                app.view->resize(frame.size);
+                settleLayouts();
+                columns.append(app.view->splitter()->sizes());
+            }
+            return columns;
+        };
+        const QList<QList<int>> first = columnsAtEveryFrame(0);
+        QCOMPARE(first.size(), frames().size());
+        // Wider than its column beside the agent, even in the first window.
+        const QList<QList<int>> wide = columnsAtEveryFrame(first[1][1] + 30);
+        QVERIFY2(wide[1][2] < first[1][2], "the wide page did not squeeze the agent");
+        QCOMPARE(columnsAtEveryFrame(0), first);
     }
 
     // A pane opened first in a fresh window, where nothing shown before has widened its column:
