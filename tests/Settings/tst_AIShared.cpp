@@ -6,6 +6,7 @@
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QCoroSignal>
 #include <QLabel>
@@ -213,7 +214,7 @@ private Q_SLOTS:
             auto *sheet = new AITemplateEditor(draft, false, aiSaveInto(&held));
             QPointer guard(sheet);
             sheet->show();
-            const bool whole = content.size() < aiEditableLineLimit;
+            const bool whole = content.size() < StoredText::editableLineLimit;
             QCOMPARE(!sheet->contentField()->isReadOnly(), whole);
             if (whole)
                 QCOMPARE(sheet->contentField()->toPlainText(), content);

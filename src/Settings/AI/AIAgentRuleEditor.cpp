@@ -2,11 +2,12 @@
 
 #include "Panes/PaneStyle.h"
 #include "Settings/AI/AISafetyStyle.h"
-#include "Settings/AI/AIShared.h"
+#include "Shared/Outside.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
@@ -51,14 +52,14 @@ QLabel *aiRuleFooter(const QString &text)
     return label;
 }
 
-QPlainTextEdit *aiRuleTextEditor(const QString &name, const QString &text, bool mono)
+QPlainTextEdit *aiRuleTextEditor(const QString &name, const Outside &text, bool mono)
 {
     auto *editor = new QPlainTextEdit;
     editor->setObjectName(name);
     if (mono)
         editor->setFont(PaneStyle::monospaced());
     editor->setMinimumHeight(120);
-    aiSetStoredText(editor, text);
+    setStoredText(editor, text);
     return editor;
 }
 
@@ -147,7 +148,7 @@ QWidget *AIAgentRuleEditor::categorySection()
     case Category::AppBlocklist:
     case Category::UrlBlocklist:
     case Category::KeywordGuard: {
-        m_patterns = aiRuleTextEditor(QStringLiteral("patterns"), model->patternText(), true);
+        m_patterns = aiRuleTextEditor(QStringLiteral("patterns"), Outside(model->patternText()), true);
         if (!m_patterns->isReadOnly()) // else the patterns stay as stored
             connect(m_patterns, &QPlainTextEdit::textChanged, this,
                 [this] { m_model->setPatternText(m_patterns->toPlainText()); });
@@ -217,7 +218,7 @@ QWidget *AIAgentRuleEditor::categorySection()
     case Category::CustomRule:
         break;
     }
-    m_prompt = aiRuleTextEditor(QStringLiteral("instructions"), rule.promptText.wire(), false);
+    m_prompt = aiRuleTextEditor(QStringLiteral("instructions"), rule.promptText, false);
     if (!m_prompt->isReadOnly()) // else the instructions stay as stored
         connect(m_prompt, &QPlainTextEdit::textChanged, this, [this] {
             AIAgentRule next = m_model->rule();

@@ -2,8 +2,9 @@
 
 #include "Panes/PaneStyle.h"
 #include "Settings/AI/AISafetyStyle.h"
-#include "Settings/AI/AIShared.h"
+#include "Shared/Outside.h"
 #include "Widgets/Layout.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -35,7 +36,7 @@ AICorrectionSheet::AICorrectionSheet(AIReviewItem item, AICorrectionSheetModel::
     m_text->setObjectName(QStringLiteral("correction"));
     m_text->setFont(PaneStyle::monospaced());
     m_text->setMinimumHeight(140);
-    aiSetStoredText(m_text, m_model->text());
+    setStoredText(m_text, Outside(m_model->text()));
     m_error->setObjectName(QStringLiteral("error"));
     auto *cancel = new QPushButton(tr("Cancel"));
     cancel->setAutoDefault(false);

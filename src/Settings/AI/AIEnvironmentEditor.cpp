@@ -7,6 +7,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
@@ -76,7 +77,7 @@ AIEnvironmentEditor::AIEnvironmentEditor(
         m_confirm, m_cancel);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(tr("Staging"));
-    aiSetStoredText(m_name, m_model->env().name.wire());
+    setStoredText(m_name, m_model->env().name);
     auto *colors = new QHBoxLayout;
     colors->setContentsMargins(0, 0, 0, 0);
     colors->setSpacing(6);
@@ -118,14 +119,14 @@ AIEnvironmentEditor::VariableRow AIEnvironmentEditor::makeRow(const AIEnvVariabl
     row.row = new QWidget;
     row.row->setObjectName(QStringLiteral("variable"));
     row.key = new QLineEdit;
-    aiSetStoredText(row.key, variable.key.wire());
+    setStoredText(row.key, variable.key);
     row.key->setObjectName(QStringLiteral("key"));
     row.key->setPlaceholderText(tr("KEY"));
     row.key->setAccessibleName(tr("Key"));
     row.key->setFont(PaneStyle::monospaced());
     row.key->setFixedWidth(150);
     row.value = new QLineEdit;
-    aiSetStoredText(row.value, variable.value.wire());
+    setStoredText(row.value, variable.value);
     row.value->setObjectName(QStringLiteral("value"));
     row.value->setPlaceholderText(tr("Value"));
     row.value->setAccessibleName(tr("Value"));

@@ -2,7 +2,6 @@
 
 #include "Panes/PaneBinding.h"
 #include "Shared/EditGuard.h"
-#include "Shared/OutsideText.h"
 #include "Widgets/Layout.h"
 #include "Widgets/PlainMessageBox.h"
 #include "Widgets/Pointer.h"
@@ -11,9 +10,7 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -113,54 +110,6 @@ QMessageBox *aiConfirmDelete(
     });
     box->open();
     return box;
-}
-
-namespace {
-
-QString keptWholeNote()
-{
-    return QObject::tr("Too long to edit here. Save keeps the whole text as it is.");
-}
-
-} // namespace
-
-bool aiSetStoredText(QPlainTextEdit *editor, const QString &text)
-{
-    qsizetype longestLine = 0;
-    qsizetype longestRun = 0;
-    qsizetype line = 0;
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        // A paragraph of the editor ends at "\n" and U+2029 only; any blank ends a run.
-        if (c == u'\n' || c == QChar::ParagraphSeparator) {
-            line = 0;
-            run = 0;
-            continue;
-        }
-        longestLine = std::max(longestLine, ++line);
-        if (c.isSpace())
-            run = 0;
-        else
-            longestRun = std::max(longestRun, ++run);
-    }
-    const bool whole = longestLine <= aiEditableLineLimit && text.size() <= aiEditableLimit;
-    editor->setWordWrapMode(!whole || longestRun > aiUnbrokenRunLimit
-            ? QTextOption::WrapAnywhere
-            : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    editor->setReadOnly(!whole);
-    editor->setToolTip(whole ? QString() : keptWholeNote());
-    editor->setPlainText(
-        whole ? text : OutsideText::shownPart(text, OutsideText::detailLimit, OutsideText::detailLines));
-    return whole;
-}
-
-bool aiSetStoredText(QLineEdit *field, const QString &text)
-{
-    const bool whole = text.size() <= aiEditableLineLimit;
-    field->setReadOnly(!whole);
-    field->setToolTip(whole ? QString() : keptWholeNote());
-    field->setText(whole ? text : OutsideText::shownPart(text, OutsideText::shownLimit, 1));
-    return whole;
 }
 
 } // namespace Pelorin

@@ -8,9 +8,7 @@
 
 class QDialog;
 class QLabel;
-class QLineEdit;
 class QMessageBox;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace Pelorin {
@@ -46,22 +44,5 @@ void aiSheetFrame(QDialog *sheet, QSize size, const QString &title, QLabel *erro
 // so Return never deletes. `action` runs once on Delete. The box is window-modal and deletes itself.
 QMessageBox *aiConfirmDelete(
     QWidget *parent, const QString &title, const QString &message, std::function<void()> action);
-
-// Puts a stored text into `editor`, which Save then reads back, so that it opens and resizes in
-// time whatever the text's shape. Wrapping at words lays out a run it cannot break in quadratic
-// time (a megabyte on one line held the window for 84 s, and 27 s at each resize), so past
-// aiUnbrokenRunLimit characters of one run the editor wraps anywhere. A paragraph past
-// aiEditableLineLimit characters is laid out whole at the opening and again at each keystroke, and a
-// text past aiEditableLimit takes a second to open: the editor then shows its start, read-only,
-// and returns false, and the caller keeps the stored text as it is and sends that. True when the
-// editor holds the whole text to edit.
-inline constexpr qsizetype aiUnbrokenRunLimit = 10'000;
-inline constexpr qsizetype aiEditableLineLimit = 100'000;
-inline constexpr qsizetype aiEditableLimit = 2'000'000;
-bool aiSetStoredText(QPlainTextEdit *editor, const QString &text);
-// The same for a one-line field, which lays out its whole text at the opening and at each
-// keystroke (a megabyte's value: 0.5 s each): past aiEditableLineLimit characters it shows the
-// text's start, read-only, and returns false.
-bool aiSetStoredText(QLineEdit *field, const QString &text);
 
 } // namespace Pelorin

@@ -5,9 +5,10 @@
 #include "Panes/PaneBinding.h"
 #include "Panes/PaneStyle.h"
 #include "Panes/RunnerPane.h"
-#include "Settings/AI/AIShared.h"
 #include "Settings/AI/AISystemPromptModel.h"
+#include "Shared/Outside.h"
 #include "Widgets/Layout.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -75,7 +76,7 @@ void AISystemPromptTab::refresh()
     if (model.prompt() != m_promptShown) {
         const QSignalBlocker block(m_prompt);
         m_promptShown = model.prompt();
-        aiSetStoredText(m_prompt, m_promptShown);
+        setStoredText(m_prompt, Outside(m_promptShown));
     }
     m_prompt->setEnabled(model.enabled());
     m_count->setText(model.countText());

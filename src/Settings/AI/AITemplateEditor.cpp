@@ -3,6 +3,7 @@
 #include "Panes/PaneStyle.h"
 #include "Settings/AI/AIShared.h"
 #include "Widgets/Layout.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,14 +29,14 @@ AITemplateEditor::AITemplateEditor(
     aiSheetFrame(this, QSize(560, 520), isNew ? tr("New Template") : tr("Edit Template"), m_error, m_confirm,
         m_cancel);
     m_name->setObjectName(QStringLiteral("name"));
-    aiSetStoredText(m_name, m_model->draft().name.wire());
+    setStoredText(m_name, m_model->draft().name);
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setPlaceholderText(tr("Optional"));
-    aiSetStoredText(m_description, m_model->draft().description.wire());
+    setStoredText(m_description, m_model->draft().description);
     m_content->setObjectName(QStringLiteral("content"));
     m_content->setFont(PaneStyle::monospaced());
     m_content->setMinimumHeight(200);
-    aiSetStoredText(m_content, m_model->draft().content.wire());
+    setStoredText(m_content, m_model->draft().content);
     m_footer->setObjectName(QStringLiteral("footer"));
 
     Column {

@@ -1,0 +1,64 @@
+#include "Widgets/StoredTextEdit.h"
+
+#include "Shared/Outside.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace Pelorin {
+
+namespace {
+
+QString keptWholeNote()
+{
+    return QCoreApplication::translate(
+        "StoredText", "Too long to edit here. Save keeps the whole text as it is.");
+}
+
+} // namespace
+
+bool setStoredText(QPlainTextEdit *editor, const Outside &stored)
+{
+    const QString &text = stored.wire();
+    qsizetype longestLine = 0;
+    qsizetype longestRun = 0;
+    qsizetype line = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        // A paragraph of the editor ends at "\n" and U+2029 only; any blank ends a run.
+        if (c == u'\n' || c == QChar::ParagraphSeparator) {
+            line = 0;
+            run = 0;
+            continue;
+        }
+        longestLine = std::max(longestLine, ++line);
+        if (c.isSpace())
+            run = 0;
+        else
+            longestRun = std::max(longestRun, ++run);
+    }
+    const bool whole
+        = longestLine <= StoredText::editableLineLimit && text.size() <= StoredText::editableLimit;
+    editor->setWordWrapMode(!whole || longestRun > StoredText::unbrokenRunLimit
+            ? QTextOption::WrapAnywhere
+            : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    editor->setReadOnly(!whole);
+    editor->setToolTip(whole ? QString() : keptWholeNote());
+    editor->setPlainText(whole ? text : stored.shown(OutsideText::detailLimit, OutsideText::detailLines));
+    return whole;
+}
+
+bool setStoredText(QLineEdit *field, const Outside &stored)
+{
+    const QString &text = stored.wire();
+    // A field cuts what it is given at its maxLength() (32,767 unless set): an edit would then
+    // send the cut text, so a text past it shows its start read-only too.
+    const bool whole = text.size() <= std::min<qsizetype>(StoredText::editableLineLimit, field->maxLength());
+    field->setReadOnly(!whole);
+    field->setToolTip(whole ? QString() : keptWholeNote());
+    field->setText(whole ? text : stored.shown(OutsideText::shownLimit, 1));
+    return whole;
+}
+
+} // namespace Pelorin

@@ -1,0 +1,36 @@
+#pragma once
+// A stored text from outside (a prompt, a rule, a request body the runner keeps) put into an editor
+// that Save then reads back, so that it opens and resizes in time whatever the text's shape. Every
+// editor that opens such a text takes it through here; setPlainText() or setText() of the whole
+// text is the way that froze the window.
+//
+// Wrapping at words lays out a run it cannot break in quadratic time (a megabyte on one line held
+// the window for 84 s, and 27 s at each resize), so past StoredText::unbrokenRunLimit characters of
+// one run the editor wraps anywhere. A paragraph past StoredText::editableLineLimit characters is
+// laid out whole at the opening and again at each keystroke, and a text past
+// StoredText::editableLimit takes a second to open: the editor then shows its start, read-only,
+// with a tooltip saying Save keeps the whole, and the set returns false. The caller then keeps the
+// stored text as it is and sends that: it reads the editor back only while it is not read-only.
+#include <QtGlobal>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace Pelorin {
+
+class Outside;
+
+namespace StoredText {
+inline constexpr qsizetype unbrokenRunLimit = 10'000;
+inline constexpr qsizetype editableLineLimit = 100'000;
+inline constexpr qsizetype editableLimit = 2'000'000;
+} // namespace StoredText
+
+// True when `editor` holds the whole text to edit.
+bool setStoredText(QPlainTextEdit *editor, const Outside &text);
+// The same for a one-line field, which lays out its whole text at the opening and at each
+// keystroke (a megabyte's value: 0.5 s each): past StoredText::editableLineLimit characters, or past
+// the field's maxLength(), it shows the text's start, read-only, and returns false.
+bool setStoredText(QLineEdit *field, const Outside &text);
+
+} // namespace Pelorin

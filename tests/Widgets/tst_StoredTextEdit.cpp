@@ -1,0 +1,117 @@
+// A stored text from outside opens in an editor in a shape that lays out in time: wrapping anywhere
+// past a long unbroken run, and only the start, read-only, past what an editor can lay out at each
+// keystroke. The whole text stays with the caller.
+#include "Shared/Outside.h"
+#include "TestRegistry.h"
+#include "Widgets/StoredTextEdit.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace Pelorin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString repeated(const QString &part, qsizetype times)
+{
+    QString text;
+    text.reserve(part.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+} // namespace
+
+class tst_StoredTextEdit : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void plainEditor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("anywhere");
+        QTest::newRow("short lines") << u"Hello\nworld"_s << true << false;
+        QTest::newRow("a long token") << u"Say "_s + QString(50'000, u't') << true << true;
+        QTest::newRow("a long paragraph of words") << repeated(u"ab "_s, 30'000) << true << false;
+        // Many paragraphs, each short, are laid out one at a time: the whole stays editable.
+        QTest::newRow("a megabyte of short lines")
+            << repeated(QString(49, u'l') + u'\n', 20'000) << true << false;
+        QTest::newRow("paragraphs split by U+2029")
+            << repeated(QString(60'000, u'p') + QChar::ParagraphSeparator, 3) << true << true;
+        QTest::newRow("a megabyte on one line") << QString(1 << 20, u'c') << false << true;
+        QTest::newRow("a paragraph of words too long to edit") << repeated(u"ab "_s, 40'000) << false << true;
+        // A line separator does not end the editor's paragraph.
+        QTest::newRow("lines split by U+2028")
+            << repeated(QString(60'000, u'q') + QChar::LineSeparator, 3) << false << true;
+        QTest::newRow("too long in all") << repeated(QString(99, u'n') + u'\n', 25'000) << false << true;
+    }
+    void plainEditor()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        QFETCH(bool, anywhere);
+        QPlainTextEdit editor;
+        QCOMPARE(setStoredText(&editor, Outside(text)), whole);
+        QCOMPARE(editor.isReadOnly(), !whole);
+        QCOMPARE(editor.wordWrapMode(),
+            anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const QString shown = editor.toPlainText();
+        if (whole) {
+            QCOMPARE(shown, QString(text).replace(QChar::ParagraphSeparator, u'\n'));
+            QVERIFY(editor.toolTip().isEmpty());
+        } else {
+            QVERIFY2(shown.size() <= OutsideText::detailLimit + 1, qPrintable(QString::number(shown.size())));
+            QVERIFY2(shown.count(u'\n') < OutsideText::detailLines,
+                qPrintable(QString::number(shown.count(u'\n'))));
+            QVERIFY(shown.endsWith(u'\u2026'));
+            QVERIFY(text.startsWith(shown.chopped(1)));
+            QVERIFY(editor.toolTip().contains(u"Save keeps the whole text"_s));
+        }
+
+        // The same editor given a short text afterwards edits it again, with no note left over.
+        QVERIFY(setStoredText(&editor, Outside(u"next"_s)));
+        QVERIFY(!editor.isReadOnly());
+        QCOMPARE(editor.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QVERIFY(editor.toolTip().isEmpty());
+        QCOMPARE(editor.toPlainText(), u"next"_s);
+    }
+
+    void lineField()
+    {
+        // Whole up to what the field holds: it would cut a longer text, and an edit then send the cut.
+        QLineEdit field;
+        const QString longest(field.maxLength(), u'v');
+        QVERIFY(setStoredText(&field, Outside(longest)));
+        QVERIFY(!field.isReadOnly());
+        QCOMPARE(field.text(), longest);
+        const QString tooLong = longest + u'w';
+        QVERIFY(!setStoredText(&field, Outside(tooLong)));
+        QVERIFY(field.isReadOnly());
+        QVERIFY2(field.text().size() <= OutsideText::shownLimit + 1,
+            qPrintable(QString::number(field.text().size())));
+        QVERIFY(field.text().endsWith(u'\u2026'));
+        QVERIFY(!field.toolTip().isEmpty());
+
+        // A field that holds more still takes no more than it lays out in time.
+        field.setMaxLength(std::numeric_limits<int>::max());
+        QVERIFY(setStoredText(&field, Outside(tooLong)));
+        QCOMPARE(field.text(), tooLong);
+        QVERIFY(!setStoredText(&field, Outside(QString(StoredText::editableLineLimit + 1, u'x'))));
+        QVERIFY(field.isReadOnly());
+
+        // Its first line only, whatever breaks it.
+        QVERIFY(!setStoredText(&field, Outside(QString(60'000, u'a') + u'\n' + QString(60'000, u'b'))));
+        QVERIFY(!field.text().contains(u'b'));
+
+        QVERIFY(setStoredText(&field, Outside(u"short"_s)));
+        QVERIFY(!field.isReadOnly());
+        QVERIFY(field.toolTip().isEmpty());
+    }
+};
+
+PELORIN_TEST(tst_StoredTextEdit)
+#include "tst_StoredTextEdit.moc"
