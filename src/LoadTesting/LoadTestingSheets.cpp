@@ -9,6 +9,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
@@ -88,7 +89,8 @@ QLabel *loadFooter(const QString &text)
 QLineEdit *loadField(
     const QString &text, const QString &placeholder, QWidget *context, std::function<void(QString)> set)
 {
-    auto *field = new QLineEdit(text);
+    auto *field = new QLineEdit;
+    setStoredText(field, Outside(text)); // the form's text as stored: read-only past what a field lays out
     field->setPlaceholderText(placeholder);
     QObject::connect(field, &QLineEdit::textChanged, context, std::move(set));
     return field;
@@ -402,7 +404,8 @@ void StressConfigSheet::rebuildEndpoints()
         }
         method->setCurrentIndex(method->findData(endpoint.method));
         method->setFixedWidth(90);
-        auto *path = new QLineEdit(endpoint.path.wire()); // edited as stored
+        auto *path = new QLineEdit;
+        setStoredText(path, endpoint.path); // edited as stored
         path->setPlaceholderText(tr("Path"));
         path->setFont(Theme::callout(path->font(), true));
         auto *weight = new LoadStepSpinBox(1, 100, {});
@@ -419,7 +422,8 @@ void StressConfigSheet::rebuildEndpoints()
         row->addWidget(weight);
         row->addWidget(remove);
         blockLayout->addLayout(row);
-        auto *body = new QPlainTextEdit(endpoint.body.wire());
+        auto *body = new QPlainTextEdit;
+        setStoredText(body, endpoint.body);
         body->setPlaceholderText(tr("JSON body"));
         body->setFont(Theme::callout(body->font(), true));
         body->setFixedHeight(body->fontMetrics().lineSpacing() * 4 + 12);
@@ -434,8 +438,9 @@ void StressConfigSheet::rebuildEndpoints()
             [edit](const QString &text) { edit([&](StressEndpoint &e) { e.path = Outside(text); }); });
         connect(weight, &QSpinBox::valueChanged, this,
             [edit](int value) { edit([&](StressEndpoint &e) { e.weight = value; }); });
-        connect(body, &QPlainTextEdit::textChanged, this,
-            [edit, body] { edit([&](StressEndpoint &e) { e.body = Outside(body->toPlainText()); }); });
+        if (!body->isReadOnly()) // else the body stays as stored
+            connect(body, &QPlainTextEdit::textChanged, this,
+                [edit, body] { edit([&](StressEndpoint &e) { e.body = Outside(body->toPlainText()); }); });
         connect(remove, &QToolButton::clicked, this, [this, id] {
             m_model->removeEndpoint(id);
             QMetaObject::invokeMethod(this, &StressConfigSheet::rebuildEndpoints, Qt::QueuedConnection);

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -542,6 +543,60 @@ private Q_SLOTS:
         QCOMPARE(model->body()["endpoints"].at(0)["method"].string(), u"POST"_s);
         method->setCurrentIndex(method->findData(stored));
         QCOMPARE(model->body()["endpoints"].at(0)["method"].string(), stored);
+        sheet->close();
+    }
+
+    // A configuration stored with a megabyte body on one line and a long path and name opens each
+    // field's start, read-only, and Save sends them as stored; a short body stays editable.
+    void configSheetOpensALongStoredBodyReadOnlyAndSavesItWhole()
+    {
+        ViewsReady f;
+        const QString body = u"{\"k\":\""_s + QString(1 << 20, u'b') + u"\"}"_s;
+        const QString path = u"/"_s + QString(200'000, u'p');
+        const QString name(200'000, u'n');
+        auto *model = new StressConfigSheetModel(*f.model,
+            Test::decoded<LoadTestConfig>(JSONValue::object(
+                { { u"id"_s, u"c"_s }, { u"name"_s, name }, { u"targetUrl"_s, u"https://a.example"_s },
+                    { u"endpoints"_s,
+                        JSONValue::array({ JSONValue::object({ { u"method"_s, u"POST"_s },
+                                               { u"path"_s, path }, { u"body"_s, body } }),
+                            JSONValue::object({ { u"method"_s, u"PUT"_s }, { u"body"_s, u"{}"_s } }) }) } })),
+            {}, {});
+        auto *sheet = new StressConfigSheet(model);
+        QPointer guard(sheet);
+        sheet->show();
+        auto bodies = [&] { return sheet->findChildren<QPlainTextEdit *>(); };
+        const auto check = [&] {
+            const QList<QPlainTextEdit *> shown = bodies();
+            QVERIFY(shown.size() >= 2);
+            QVERIFY(shown.at(0)->isReadOnly());
+            QCOMPARE(shown.at(0)->wordWrapMode(), QTextOption::WrapAnywhere);
+            QVERIFY2(shown.at(0)->toPlainText().size() <= OutsideText::detailLimit + 1,
+                qPrintable(QString::number(shown.at(0)->toPlainText().size())));
+            QVERIFY(!shown.at(1)->isReadOnly());
+            for (QLineEdit *field : sheet->findChildren<QLineEdit *>()) {
+                const bool stored = field->text().startsWith(u"/ppp"_s) || field->text().startsWith(u"nnn"_s);
+                QCOMPARE(field->isReadOnly(), stored);
+                QVERIFY2(
+                    field->text().size() <= OutsideText::shownLimit + 1, qPrintable(field->objectName()));
+            }
+        };
+        check();
+        const QList<QLineEdit *> fields = sheet->findChildren<QLineEdit *>();
+        QCOMPARE(
+            std::count_if(fields.begin(), fields.end(), [](QLineEdit *field) { return field->isReadOnly(); }),
+            2);
+        bodies().at(1)->setPlainText(u"{\"x\":1}"_s);
+        // Adding an endpoint lays the rows out again from the form, which holds the stored texts.
+        sheet->findChild<QPushButton *>(u"addEndpoint"_s)->click();
+        QTRY_COMPARE(model->endpoints.size(), 3);
+        QCOMPARE(bodies().size(), 3);
+        check();
+        const JSONValue sent = model->body();
+        QCOMPARE(sent["name"].string(), std::optional(name));
+        QCOMPARE(sent["endpoints"].at(0)["path"].string(), std::optional(path));
+        QCOMPARE(sent["endpoints"].at(0)["body"].string(), std::optional(body));
+        QCOMPARE(sent["endpoints"].at(1)["body"].string(), std::optional(u"{\"x\":1}"_s));
         sheet->close();
     }
 
