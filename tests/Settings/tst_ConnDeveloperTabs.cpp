@@ -9,6 +9,7 @@
 #include "SettingsFixture.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "Widgets/Labels.h"
 #include "Widgets/SegmentedControl.h"
 
 #include <QApplication>
@@ -297,8 +298,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(QString, text);
-        QCOMPARE(ConnWebhookLogModel::pretty(*JSONValue::parse(value)), text);
-        QCOMPARE(ConnWebhookLogModel::pretty(JSONValue()["missing"]), u"—"_s);
+        QCOMPARE(ConnWebhookLogModel::pretty(*JSONValue::parse(value)).wire(), text);
+        QCOMPARE(ConnWebhookLogModel::pretty(JSONValue()["missing"]).wire(), u"—"_s);
     }
 
     void webhookCells()
@@ -344,14 +345,15 @@ private Q_SLOTS:
         }
     }
 
-    // A 300-character endpoint: neither its cell nor the selected record's request line widens
-    // the tab past the 600 of the smallest settings window.
+    // A 300-character endpoint, payload and response: neither its cell nor the selected record's detail
+    // widens the tab past the 600 of the smallest settings window.
     void webhookLongEndpointKeepsTheTabInsideTheWindow()
     {
         const QByteArray m(300, 'm');
         DevTabsRunner r;
         r.f.runner.route("GET", u"/api/developer/webhook-log"_s,
-            FakeResponse::json("{\"events\":[{\"method\":\"POST\",\"endpoint\":\"/" + m + "\"}]}"));
+            FakeResponse::json("{\"events\":[{\"method\":\"POST\",\"endpoint\":\"/" + m + "\",\"payload\":\""
+                + m + "\",\"response_body\":{\"" + m + "\":1}}]}"));
         ConnWebhookLogView view(*r.f.model);
         view.resize(600, 700);
         view.show();
@@ -361,6 +363,45 @@ private Q_SLOTS:
         QVERIFY(view.requestLine()->text().contains(u"mmmm"_s));
         const QString wide = Test::tooWide(&view, 600);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
+    // A megabyte payload on one line and a response of thousands of lines show their start in the
+    // detail; Copy gives each whole, as it came.
+    void webhookDetailShowsALongPayloadsStartAndCopiesItWhole()
+    {
+        const QString payload = u"sig="_s + QString(1 << 20, u'p');
+        QList<JSONValue::Member> keys;
+        for (int i = 0; i < 30'000; ++i)
+            keys.append({ u"key%1"_s.arg(i, 5, 10, QChar(u'0')), JSONValue(i) });
+        const JSONValue response = JSONValue::object(std::move(keys));
+        DevTabsRunner r;
+        r.f.runner.route("GET", u"/api/developer/webhook-log"_s,
+            FakeResponse::json(*JSONValue::object(
+                { { u"events"_s,
+                    JSONValue::array({ JSONValue::object({ { u"endpoint"_s, u"/a"_s },
+                        { u"payload"_s, payload }, { u"response_body"_s, response } }) }) } })
+                                    .serialize()));
+        ConnWebhookLogView view(*r.f.model);
+        view.resize(1000, 700);
+        view.show();
+        QTRY_COMPARE(view.model().rowCount(), 1);
+        view.table()->selectRow(0);
+        QTRY_VERIFY(view.payloadText()->isVisible());
+        const std::pair<QLabel *, QString> details[] = { { view.payloadText(), payload },
+            { view.responseText(),
+                QString::fromUtf8(*response.serialize(
+                    JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document)) } };
+        for (const auto &[label, whole] : details) {
+            const QString shown = label->text();
+            QVERIFY2(shown.size() <= 2 * OutsideText::detailLimit, qPrintable(QString::number(shown.size())));
+            QVERIFY2(shown.count(u'\n') < OutsideText::detailLines,
+                qPrintable(QString::number(shown.count(u'\n'))));
+            QVERIFY(shown.endsWith(u'\u2026'));
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text().size(), whole.size());
+            QVERIFY(QGuiApplication::clipboard()->text() == whole);
+        }
     }
 
     void webhookSendDisablesThenReloads()

@@ -90,15 +90,15 @@ PaneTestResult ConnWebhookLogModel::testResult(const JSONValue &answer)
     return PaneTestResult::failed(u"HTTP "_s + QString::number(status));
 }
 
-QString ConnWebhookLogModel::pretty(const JSONValue &value)
+Outside ConnWebhookLogModel::pretty(const JSONValue &value)
 {
     if (value.isString())
-        return *value.string();
+        return Outside(*value.string());
     if (value.isNull())
-        return u"—"_s;
+        return Outside(u"—"_s);
     const std::optional<QByteArray> json
         = value.serialize(JSONValue::Format::Pretty, JSONValue::KeyOrder::Sorted, JSONValue::Style::Document);
-    return json ? QString::fromUtf8(*json) : QString();
+    return Outside(json ? QString::fromUtf8(*json) : QString());
 }
 
 QString ConnWebhookLogModel::requestLine(const ConnWebhookEvent &record)

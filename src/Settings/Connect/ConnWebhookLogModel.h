@@ -55,8 +55,9 @@ public:
     static JSONValue testBody(const QString &url, const QString &secret);
     // "HTTP 200 in 250ms" passes; any status outside 200-299 (0 without one) fails.
     static PaneTestResult testResult(const JSONValue &reply);
-    // A string as it stands, "—" for null, else indented JSON with sorted keys and "/" escaped.
-    static QString pretty(const JSONValue &value);
+    // A string as it stands, "—" for null, else indented JSON with sorted keys and "/" escaped: the
+    // runner's text, shown bounded.
+    static Outside pretty(const JSONValue &value);
     // "POST /hooks/x": the record's method (POST without one) and endpoint.
     static QString requestLine(const ConnWebhookEvent &record);
 

@@ -4,11 +4,13 @@
 #include "Panes/PaneTestResultLabel.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/Connect/ConnWebhookLogModel.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
 #include "Widgets/Theme.h"
@@ -82,6 +84,17 @@ QLabel *webhookCode(double scale)
     return label;
 }
 
+// A payload or a response as the runner logged it: its start, wrapped even inside a token; Copy
+// gives the whole.
+OutsideTextLabel *webhookBody()
+{
+    auto *label = new OutsideTextLabel;
+    label->setFont(PaneStyle::monospaced(0.85));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setShownLimits(OutsideText::detailLimit, OutsideText::detailLines);
+    return label;
+}
+
 } // namespace
 
 ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
@@ -98,8 +111,8 @@ ConnWebhookLogView::ConnWebhookLogView(AppModel &app, QWidget *parent)
     , m_split(new FitSplitter)
     , m_detail(new QStackedWidget)
     , m_request(webhookCode(0.95))
-    , m_payload(webhookCode(0.85))
-    , m_response(webhookCode(0.85))
+    , m_payload(webhookBody())
+    , m_response(webhookBody())
 {
     ConnWebhookLogModel *model = m_model;
 
@@ -237,8 +250,10 @@ void ConnWebhookLogView::refreshDetail()
         return;
     }
     m_request->setText(ConnWebhookLogModel::requestLine(*record));
-    m_payload->setText(ConnWebhookLogModel::pretty(record->payload.value_or(JSONValue())));
-    m_response->setText(ConnWebhookLogModel::pretty(record->responseBody.value_or(JSONValue())));
+    // Each label bounds what it shows and copies the whole.
+    m_payload->setOutsideText(ConnWebhookLogModel::pretty(record->payload.value_or(JSONValue())).wire());
+    m_response->setOutsideText(
+        ConnWebhookLogModel::pretty(record->responseBody.value_or(JSONValue())).wire());
     m_detail->setCurrentWidget(m_record);
 }
 

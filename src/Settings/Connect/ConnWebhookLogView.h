@@ -15,6 +15,7 @@ namespace Pelorin {
 
 class AppModel;
 class ConnWebhookLogModel;
+class OutsideTextLabel;
 class PaneTestResultLabel;
 class RunnerPane;
 class SegmentedControl;
@@ -37,8 +38,8 @@ public:
     QTableView *table() const { return m_table; }
     QWidget *emptyView() const { return m_empty; }
     QLabel *requestLine() const { return m_request; }
-    QLabel *payloadText() const { return m_payload; }
-    QLabel *responseText() const { return m_response; }
+    OutsideTextLabel *payloadText() const { return m_payload; }
+    OutsideTextLabel *responseText() const { return m_response; }
     // The detail's record, or "Select an event".
     QWidget *detailShown() const;
 
@@ -63,8 +64,8 @@ private:
     QWidget *m_noSelection;
     QWidget *m_record;
     QLabel *m_request;
-    QLabel *m_payload;
-    QLabel *m_response;
+    OutsideTextLabel *m_payload;
+    OutsideTextLabel *m_response;
     RunnerPane *m_gate = nullptr;
 };
 
