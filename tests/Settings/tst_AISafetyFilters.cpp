@@ -4,6 +4,7 @@
 #include "Settings/AI/AIFiltersModel.h"
 #include "Settings/AI/AIFiltersTab.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
@@ -178,6 +179,27 @@ private Q_SLOTS:
         editor.patternField()->setText(u"  "_s);
         Q_EMIT editor.patternField()->textEdited(u"  "_s);
         QVERIFY(!editor.saveButton()->isEnabled());
+    }
+
+    // A filter stored with a megabyte name and pattern opens each field's start, read-only, and
+    // what Save sends holds both as stored.
+    void editorKeepsALongStoredNameAndPatternWhole()
+    {
+        Test::SettingsFixture f;
+        const auto never
+            = [](AIContentFilter) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        AIContentFilter stored;
+        stored.name = Outside(QString(1 << 20, u'n'));
+        stored.pattern = Outside(QString(1 << 20, u'p'));
+        AIFilterEditor editor(stored, false, never);
+        editor.show();
+        for (QLineEdit *field : { editor.nameField(), editor.patternField() }) {
+            QVERIFY2(field->isReadOnly(), qPrintable(field->objectName()));
+            QVERIFY2(field->text().size() <= OutsideText::shownLimit + 1, qPrintable(field->objectName()));
+        }
+        const JSONValue body = editor.model().filter().json();
+        QCOMPARE(body["name"].string(), std::optional(stored.name.wire()));
+        QCOMPARE(body["pattern"].string(), std::optional(stored.pattern.wire()));
     }
 
     // Positions move when the list changes: nothing is sent to a position whose filter is no

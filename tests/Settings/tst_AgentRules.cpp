@@ -497,6 +497,30 @@ private Q_SLOTS:
             QCOMPARE(saved->promptText, Outside(text));
         delete guard;
     }
+
+    // A rule stored with a megabyte name opens the name's start, read-only, and Save sends it as
+    // stored.
+    void aLongStoredNameSavesWhole()
+    {
+        std::optional<AIAgentRule> saved;
+        AIAgentRule rule = AIAgentRule::make(Category::KeywordGuard);
+        rule.name = Outside(QString(1 << 20, u'n'));
+        rule.patterns = { Outside(u"secret"_s) };
+        auto *editor
+            = new AIAgentRuleEditor(rule, [&saved](AIAgentRule r) -> QCoro::Task<std::optional<QString>> {
+                  saved = std::move(r);
+                  co_return std::nullopt;
+              });
+        QPointer guard(editor);
+        editor->show();
+        QVERIFY(editor->nameField()->isReadOnly());
+        QVERIFY2(editor->nameField()->text().size() <= OutsideText::shownLimit + 1,
+            qPrintable(QString::number(editor->nameField()->text().size())));
+        editor->saveButton()->click();
+        QTRY_VERIFY(saved);
+        QCOMPARE(saved->name, rule.name);
+        delete guard;
+    }
 };
 
 PELORIN_TEST(tst_AgentRules)

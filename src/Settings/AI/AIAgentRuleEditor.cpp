@@ -99,7 +99,7 @@ AIAgentRuleEditor::AIAgentRuleEditor(AIAgentRule rule, AIAgentRuleEditorModel::S
     setWindowTitle(AIAgentRule::title(category));
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(tr("Rule name"));
-    m_name->setText(m_model->rule().name.wire());
+    setStoredText(m_name, m_model->rule().name);
     m_enabled->setChecked(m_model->rule().enabled);
     m_problem->setObjectName(QStringLiteral("problem"));
     m_error->setObjectName(QStringLiteral("error"));

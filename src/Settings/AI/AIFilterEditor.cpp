@@ -5,6 +5,7 @@
 #include "Widgets/Layout.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,14 +39,14 @@ AIFilterEditor::AIFilterEditor(
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(tr("Profanity"));
     // The fields edit the texts as they came: what they hold is what a save sends back.
-    m_name->setText(start.name.wire());
+    setStoredText(m_name, start.name);
     m_type->setAccessibleName(tr("Match"));
     m_type->setOptions({ tr("Keyword"), tr("Regular expression") });
     setPointer(m_type);
     m_pattern->setObjectName(QStringLiteral("pattern"));
     m_pattern->setAccessibleName(tr("Pattern"));
     m_pattern->setFont(PaneStyle::monospaced());
-    m_pattern->setText(start.pattern.wire());
+    setStoredText(m_pattern, start.pattern);
     m_patternError->setObjectName(QStringLiteral("patternError"));
     m_action->addItem(tr("Warn"), QStringLiteral("warn"));
     m_action->addItem(tr("Block the output"), QStringLiteral("block"));
