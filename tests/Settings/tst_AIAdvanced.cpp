@@ -5,6 +5,7 @@
 #include "Settings/AI/AIAdvancedModel.h"
 #include "Settings/AI/AIAdvancedTab.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -108,6 +110,40 @@ private Q_SLOTS:
         tab.actions()->saveButton()->click();
         QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Advanced settings saved."_s));
         QTRY_VERIFY(tab.model().options().embedKey.isEmpty()); // reloaded
+    }
+
+    // A system prompt stored with a megabyte on one line opens its start, read-only; another edit
+    // leaves it so, and Save sends the prompt as stored.
+    void aLongStoredPromptOpensItsStartAndSavesWhole()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        const QString prompt(1 << 20, u'p');
+        f.runner.route("GET", u"/api/ai-models/advanced"_s,
+            FakeResponse::json(*JSONValue::object({ { u"systemPrompt"_s, prompt } }).serialize()));
+        f.runner.route("PUT", u"/api/ai-models/advanced"_s, FakeResponse::json("{}"));
+        AIAdvancedTab tab(*f.model);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        auto *editor = tab.findChild<QPlainTextEdit *>(u"systemPrompt"_s);
+        QVERIFY(editor);
+        const auto bounded = [&] {
+            QVERIFY(editor->isReadOnly());
+            QVERIFY2(editor->toPlainText().size() <= OutsideText::detailLimit + 1,
+                qPrintable(QString::number(editor->toPlainText().size())));
+        };
+        bounded();
+        QTest::keyClicks(tab.keyField()->field(), u"k1"_s);
+        bounded();
+        QCOMPARE(tab.model().options().systemPrompt, prompt);
+        tab.actions()->saveButton()->click();
+        QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Advanced settings saved."_s));
+        QByteArray put;
+        for (const auto &request : f.runner.requests())
+            if (request.method == "PUT")
+                put = request.body;
+        QCOMPARE(JSONValue::parse(put).value_or(JSONValue())["systemPrompt"].string(), std::optional(prompt));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "Settings/AI/AISafetyPane.h"
 #include "Settings/AI/AIShared.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
@@ -200,6 +201,34 @@ private Q_SLOTS:
         QCOMPARE(a.lastPut(),
             QByteArray(
                 R"({"confidenceThreshold":0.85,"outputValidation":{"enabled":true,"schema":{"type":"object"}}})"));
+    }
+
+    // A schema stored with a megabyte value opens its start, read-only; a change to the threshold
+    // leaves it so, and Save sends the schema as stored.
+    void aLongStoredSchemaOpensItsStartAndSavesWhole()
+    {
+        const QString description(1 << 20, u'd');
+        AISafetyConfigFixture a(
+            R"({"confidenceThreshold":0.7,"outputValidation":{"enabled":true,"schema":{"type":"object","description":")"
+            + description.toLatin1() + R"("}}})");
+        AISafetyConfigTab tab(*a.f.model, Part::Confidence);
+        tab.resize(640, 600);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QPlainTextEdit *editor = tab.schemaEditor();
+        QVERIFY(editor);
+        const auto bounded = [&] {
+            QVERIFY(editor->isReadOnly());
+            QVERIFY2(editor->toPlainText().size() <= OutsideText::detailLimit + 1,
+                qPrintable(QString::number(editor->toPlainText().size())));
+        };
+        bounded();
+        tab.slider()->setValue(17);
+        bounded();
+        tab.actions()->saveButton()->click();
+        QTRY_COMPARE(tab.model().state().notice(), std::optional(u"AI safety settings saved."_s));
+        const JSONValue sent = *JSONValue::parse(a.lastPut());
+        QCOMPARE(sent["outputValidation"]["schema"]["description"].string(), std::optional(description));
     }
 
     void piiTabWritesWholePairs()

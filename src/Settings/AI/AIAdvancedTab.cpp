@@ -9,8 +9,10 @@
 #include "Panes/SecretField.h"
 #include "Settings/AI/AIAdvancedModel.h"
 #include "Settings/AI/AIModelPicker.h"
+#include "Shared/Outside.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -129,8 +131,10 @@ AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
     Column { m_gate, margins(0) }.attachTo(this);
 
     connect(m_prompt, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_prompt->isReadOnly()) // a prompt too long to edit here stays as stored
+            return;
         AIAdvancedOptions options = m_model->options();
-        options.systemPrompt = m_prompt->toPlainText();
+        m_promptShown = options.systemPrompt = m_prompt->toPlainText();
         m_model->setOptions(options);
     });
     connect(m_embedProvider, &QComboBox::activated, this, [this](int index) {
@@ -150,9 +154,10 @@ AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
 void AIAdvancedTab::refresh()
 {
     const AIAdvancedOptions &options = m_model->options();
-    if (m_prompt->toPlainText() != options.systemPrompt) {
+    if (options.systemPrompt != m_promptShown) {
         const QSignalBlocker block(m_prompt);
-        m_prompt->setPlainText(options.systemPrompt);
+        m_promptShown = options.systemPrompt;
+        setStoredText(m_prompt, Outside(m_promptShown));
     }
     {
         const QSignalBlocker block(m_embedProvider);

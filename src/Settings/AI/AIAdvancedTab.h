@@ -41,6 +41,7 @@ private:
     AIAdvancedModel *m_model;
     SegmentedControl *m_reasoning;
     QPlainTextEdit *m_prompt;
+    QString m_promptShown; // the prompt the editor was last given or last edited to
     QComboBox *m_embedProvider;
     SecretField *m_key;
     QWidget *m_abRows;

@@ -6,7 +6,9 @@
 #include "Panes/RunnerPane.h"
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AISafetyStyle.h"
+#include "Shared/Outside.h"
 #include "Widgets/Layout.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,8 +76,12 @@ QWidget *AISafetyConfigTab::confidenceForm()
     connect(m_slider, &QSlider::valueChanged, m_model,
         [model = m_model](int value) { model->setThreshold(double(value) / aiSafetySliderSteps); });
     connect(m_validation, &QCheckBox::clicked, m_model, &AISafetyConfigModel::setValidationEnabled);
-    connect(m_schema, &QPlainTextEdit::textChanged, this,
-        [this] { m_model->setSchemaText(m_schema->toPlainText()); });
+    connect(m_schema, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_schema->isReadOnly()) // a schema too long to edit here stays as stored
+            return;
+        m_schemaShown = m_schema->toPlainText();
+        m_model->setSchemaText(m_schemaShown);
+    });
 
     return Column {
         Group { tr("Confidence threshold"),
@@ -136,9 +142,10 @@ void AISafetyConfigTab::refresh()
         m_percent->setText(Fmt::percent(model.threshold()));
         m_validation->setChecked(model.validationEnabled());
         m_schema->setVisible(model.validationEnabled());
-        if (m_schema->toPlainText() != model.schemaText()) {
+        if (model.schemaText() != m_schemaShown) {
             const QSignalBlocker block(m_schema);
-            m_schema->setPlainText(model.schemaText());
+            m_schemaShown = model.schemaText();
+            setStoredText(m_schema, Outside(m_schemaShown));
         }
         const auto error = model.schemaError();
         m_schemaError->setText(error.value_or(QString()));

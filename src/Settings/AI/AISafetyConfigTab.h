@@ -45,6 +45,7 @@ private:
     QLabel *m_percent = nullptr;
     QCheckBox *m_validation = nullptr;
     QPlainTextEdit *m_schema = nullptr;
+    QString m_schemaShown; // the schema the editor was last given or last edited to
     QLabel *m_schemaError = nullptr;
     QList<QComboBox *> m_menus;
     QList<QCheckBox *> m_switches;
