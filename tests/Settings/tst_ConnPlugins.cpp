@@ -8,6 +8,7 @@
 #include "Settings/Connect/PluginsModel.h"
 #include "Settings/Connect/PluginsPane.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -314,6 +316,41 @@ private Q_SLOTS:
         QTRY_COMPARE(pane.model().skills().size(), 1);
         const QString wide = Test::tooWide(&pane, 600);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
+    // A configuration stored with a megabyte value, and a schema as long, open the editor's start
+    // read-only and the schema's start; Save sends the configuration as stored.
+    void aLongStoredConfigOpensItsStartAndSavesWhole()
+    {
+        PluginsHarness h(false);
+        const QByteArray value(1 << 20, 'v');
+        h.f->runner.route("GET", u"/api/plugins/p/config"_s,
+            FakeResponse::json("{\"config\":{\"to\":\"" + value + "\"},\"configSchema\":{\"description\":\""
+                + value + "\"}}"));
+        h.f->runner.route("PUT", u"/api/plugins/p/config"_s, FakeResponse::json("{}"));
+        QCoro::waitFor(h.f->supervisor().start());
+        QVERIFY(h.f->makeReady());
+        auto *sheet = new ConnPluginConfigSheet(h.app(), ConnPluginRef { u"p"_s, Outside(u"Mailer"_s) });
+        QPointer guard(sheet);
+        sheet->resize(760, 600);
+        sheet->show();
+        QTRY_COMPARE(sheet->model().phase(), LoadState::loaded());
+        QVERIFY(sheet->editor()->isReadOnly());
+        QVERIFY2(sheet->editor()->toPlainText().size() <= OutsideText::detailLimit + 1,
+            qPrintable(QString::number(sheet->editor()->toPlainText().size())));
+        QVERIFY2(sheet->schemaText()->text().size() <= 2 * OutsideText::detailLimit,
+            qPrintable(QString::number(sheet->schemaText()->text().size())));
+        QVERIFY(sheet->saveButton()->isEnabled());
+        sheet->saveButton()->click();
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QByteArray put;
+        for (const auto &request : h.f->runner.requests())
+            if (request.method == "PUT")
+                put = request.body;
+        const std::optional<JSONValue> sent = JSONValue::parse(put);
+        QVERIFY(sent);
+        QCOMPARE((*sent)["to"].string(), std::optional(QString::fromLatin1(value)));
+        delete guard;
     }
 
     void paneAndSheet()

@@ -2,10 +2,13 @@
 
 #include "Panes/PaneStyle.h"
 #include "Settings/System/SysWidgets.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -24,7 +27,7 @@ ConnPluginConfigSheet::ConnPluginConfigSheet(AppModel &app, ConnPluginRef ref, Q
     , m_model(std::make_shared<ConnPluginConfigModel>(app, std::move(ref)))
     , m_banner(new ErrorBanner(QStringLiteral("PluginsPane")))
     , m_editor(new QPlainTextEdit)
-    , m_schema(new QLabel)
+    , m_schema(new OutsideTextLabel)
     , m_caption(PaneStyle::captionLabel(QString()))
     , m_message(new QLabel)
     , m_cancel(new QPushButton(tr("Cancel")))
@@ -46,7 +49,7 @@ ConnPluginConfigSheet::ConnPluginConfigSheet(AppModel &app, ConnPluginRef ref, Q
     m_editor->setTabChangesFocus(true);
     m_schema->setObjectName(QStringLiteral("schema"));
     m_schema->setFont(PaneStyle::monospaced(0.85));
-    m_schema->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_schema->setShownLimits(OutsideText::detailLimit, OutsideText::detailLines);
     m_schema->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_schema->setContentsMargins(8, 8, 8, 8);
     m_schema->setForegroundRole(QPalette::PlaceholderText);
@@ -87,8 +90,12 @@ ConnPluginConfigSheet::ConnPluginConfigSheet(AppModel &app, ConnPluginRef ref, Q
         .attachTo(this);
 
     m_banner->setRetry([model] { model->startLoad(); });
-    connect(
-        m_editor, &QPlainTextEdit::textChanged, this, [this] { m_model->setText(m_editor->toPlainText()); });
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_editor->isReadOnly()) // a configuration too long to edit here stays as stored
+            return;
+        m_textShown = m_editor->toPlainText();
+        m_model->setText(m_textShown);
+    });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [model] { model->startSave(); });
     connect(model, &ConnPluginConfigModel::changed, this, &ConnPluginConfigSheet::update);
@@ -121,13 +128,15 @@ void ConnPluginConfigSheet::update()
         m_phase->setCurrentIndex(2);
         break;
     }
-    if (m_editor->toPlainText() != model.text()) {
+    if (model.text() != m_textShown) {
         const QSignalBlocker block(m_editor);
-        m_editor->setPlainText(model.text());
+        m_textShown = model.text();
+        setStoredText(m_editor, Outside(m_textShown));
     }
     const bool hasSchema = !model.schema().isNull();
     m_schemaPane->setVisible(hasSchema);
-    m_schema->setText(hasSchema ? ConnPluginConfig::display(model.schema()) : QString());
+    // The plugin's schema, bounded; Copy gives it whole.
+    m_schema->setOutsideText(hasSchema ? ConnPluginConfig::display(model.schema()) : QString());
     m_caption->setText(hasSchema
             ? tr("Schema on the right. Values are stored in ~/.pelorin/plugin-configs.json; "
                  "restart the runner if the plugin reads them at startup.")

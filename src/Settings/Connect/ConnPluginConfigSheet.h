@@ -17,6 +17,7 @@ class QStackedLayout;
 namespace Pelorin {
 
 class ErrorBanner;
+class OutsideTextLabel;
 
 class ConnPluginConfigSheet : public EditSheet
 {
@@ -26,7 +27,7 @@ public:
 
     ConnPluginConfigModel &model() const { return *m_model; }
     QPlainTextEdit *editor() const { return m_editor; }
-    QLabel *schemaText() const { return m_schema; }
+    OutsideTextLabel *schemaText() const { return m_schema; }
     QLabel *captionLabel() const { return m_caption; }
     QLabel *messageLabel() const { return m_message; }
     QPushButton *saveButton() const { return m_save; }
@@ -43,11 +44,12 @@ private:
     ErrorBanner *m_banner;
     QPlainTextEdit *m_editor;
     QWidget *m_schemaPane;
-    QLabel *m_schema;
+    OutsideTextLabel *m_schema;
     QLabel *m_caption;
     QLabel *m_message;
     QPushButton *m_cancel;
     QPushButton *m_save;
+    QString m_textShown; // the text the editor was last given or last edited to
     bool m_loadStarted = false;
 };
 
