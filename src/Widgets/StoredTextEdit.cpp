@@ -5,10 +5,22 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QVariant>
 
 namespace Pelorin {
 
 namespace {
+
+// The stored text an editor shows the start of, read-only, kept on the editor itself (shared, not
+// copied); none while it holds its whole text.
+constexpr const char *startOfProperty = "pelorinStartOf";
+
+// Whether `editor` shows `text` already: its start, or the whole as given or edited to.
+bool showsAlready(const QObject *editor, const QString &text, const QString &held)
+{
+    const QVariant startOf = editor->property(startOfProperty);
+    return startOf.isValid() ? startOf.toString() == text : held == text;
+}
 
 QString keptWholeNote()
 {
@@ -45,6 +57,7 @@ bool setStoredText(QPlainTextEdit *editor, const Outside &stored)
             : QTextOption::WrapAtWordBoundaryOrAnywhere);
     editor->setReadOnly(!whole);
     editor->setToolTip(whole ? QString() : keptWholeNote());
+    editor->setProperty(startOfProperty, whole ? QVariant() : QVariant(text));
     editor->setPlainText(whole ? text : stored.shown(OutsideText::detailLimit, OutsideText::detailLines));
     return whole;
 }
@@ -57,8 +70,21 @@ bool setStoredText(QLineEdit *field, const Outside &stored)
     const bool whole = text.size() <= std::min<qsizetype>(StoredText::editableLineLimit, field->maxLength());
     field->setReadOnly(!whole);
     field->setToolTip(whole ? QString() : keptWholeNote());
+    field->setProperty(startOfProperty, whole ? QVariant() : QVariant(text));
     field->setText(whole ? text : stored.shown(OutsideText::shownLimit, 1));
     return whole;
+}
+
+void keepStoredText(QPlainTextEdit *editor, const Outside &text)
+{
+    if (!showsAlready(editor, text.wire(), editor->toPlainText()))
+        setStoredText(editor, text);
+}
+
+void keepStoredText(QLineEdit *field, const Outside &text)
+{
+    if (!showsAlready(field, text.wire(), field->text()))
+        setStoredText(field, text);
 }
 
 } // namespace Pelorin

@@ -33,4 +33,11 @@ bool setStoredText(QPlainTextEdit *editor, const Outside &text);
 // the field's maxLength(), it shows the text's start, read-only, and returns false.
 bool setStoredText(QLineEdit *field, const Outside &text);
 
+// For a form that puts its texts back into its editors at each change: sets `text` as
+// setStoredText() does unless the editor shows it already (the start of it, read-only, or the
+// whole as given or as the user edited it), so an edit keeps its cursor and a text too long to edit
+// is not laid out again. The caller reads an editor back only while it is not read-only.
+void keepStoredText(QPlainTextEdit *editor, const Outside &text);
+void keepStoredText(QLineEdit *field, const Outside &text);
+
 } // namespace Pelorin

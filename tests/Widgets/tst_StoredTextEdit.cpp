@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Pelorin;
@@ -110,6 +111,46 @@ private Q_SLOTS:
         QVERIFY(setStoredText(&field, Outside(u"short"_s)));
         QVERIFY(!field.isReadOnly());
         QVERIFY(field.toolTip().isEmpty());
+    }
+
+    // A form that puts its texts back at each change: an edit stays as typed (its cursor where it
+    // was), a long text's start is not set again, and a new text is.
+    void keptInStep()
+    {
+        QPlainTextEdit editor;
+        QSignalSpy changes(&editor, &QPlainTextEdit::textChanged);
+        const Outside huge(QString(1 << 20, u'h'));
+        keepStoredText(&editor, huge);
+        QVERIFY(editor.isReadOnly());
+        QCOMPARE(changes.size(), 1);
+        keepStoredText(&editor, huge);
+        QCOMPARE(changes.size(), 1);
+
+        keepStoredText(&editor, Outside(u"stored"_s));
+        QVERIFY(!editor.isReadOnly());
+        QCOMPARE(changes.size(), 2);
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(3);
+        editor.setTextCursor(cursor);
+        editor.insertPlainText(u"-"_s); // the user types; the form now holds what the editor does
+        keepStoredText(&editor, Outside(editor.toPlainText()));
+        QCOMPARE(editor.textCursor().position(), 4);
+        QCOMPARE(changes.size(), 3);
+        // The form going back to what it was first given puts that back.
+        keepStoredText(&editor, Outside(u"stored"_s));
+        QCOMPARE(editor.toPlainText(), u"stored"_s);
+        keepStoredText(&editor, huge);
+        QVERIFY(editor.isReadOnly());
+
+        QLineEdit field;
+        keepStoredText(&field, huge);
+        QVERIFY(field.isReadOnly());
+        QSignalSpy fieldChanges(&field, &QLineEdit::textChanged);
+        keepStoredText(&field, huge);
+        QCOMPARE(fieldChanges.size(), 0);
+        keepStoredText(&field, Outside(u"name"_s));
+        QVERIFY(!field.isReadOnly());
+        QCOMPARE(field.text(), u"name"_s);
     }
 };
 
