@@ -1,9 +1,11 @@
 #include "Commands/CommandEditorSheet.h"
 
 #include "Panes/PaneStyle.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
@@ -73,17 +75,26 @@ QGroupBox *editorSection(const QString &title, QLayout *content)
     return box;
 }
 
-// Keeps a text field's text in step with the model without moving the cursor needlessly.
+// Keeps a text field's text in step with the model without moving the cursor needlessly: the
+// command's texts are as the runner stored them, and one too long to edit shows its start
+// read-only and stays as stored.
 void editorSetText(QLineEdit *field, const QString &text)
 {
-    if (field->text() != text)
-        field->setText(text);
+    keepStoredText(field, Outside(text));
 }
 
 void editorSetText(QPlainTextEdit *field, const QString &text)
 {
-    if (field->toPlainText() != text)
-        field->setPlainText(text);
+    keepStoredText(field, Outside(text));
+}
+
+// Reads an editor back into the model; one showing a text's start read-only leaves it as stored.
+template<typename Set> auto editorReadBack(QPlainTextEdit *field, Set set)
+{
+    return [field, set] {
+        if (!field->isReadOnly())
+            set(field->toPlainText());
+    };
 }
 
 QCoro::Task<> editorSave(QPointer<CommandEditorModel> model)
@@ -162,19 +173,22 @@ CommandEditorSheet::CommandEditorSheet(
 QWidget *CommandEditorSheet::buildForm()
 {
     CommandEditorModel &form = *m_model;
-    m_name = new QLineEdit(form.name());
+    m_name = new QLineEdit;
+    editorSetText(m_name, form.name());
     m_description = new EditorGrowingText;
-    m_description->setPlainText(form.description());
+    editorSetText(m_description, form.description());
     m_category = new QComboBox;
     for (const auto &[key, label] : RunnerCommand::categories())
         m_category->addItem(label, key);
     m_category->setCurrentIndex(m_category->findData(form.category()));
-    m_tags = new QLineEdit(form.tags());
+    m_tags = new QLineEdit;
+    editorSetText(m_tags, form.tags());
     m_tags->setPlaceholderText(tr("comma-separated"));
     auto *fields = new QFormLayout;
     fields->addRow(tr("Name"), m_name);
     if (form.target().sendsSlug()) {
-        m_slug = new QLineEdit(form.slug());
+        m_slug = new QLineEdit;
+        editorSetText(m_slug, form.slug());
         m_slug->setPlaceholderText(tr("generated from the name"));
         fields->addRow(tr("Slug"), m_slug);
         connect(m_slug, &QLineEdit::textEdited, &form, &CommandEditorModel::setSlug);
@@ -183,7 +197,8 @@ QWidget *CommandEditorSheet::buildForm()
     fields->addRow(tr("Category"), m_category);
     fields->addRow(tr("Tags"), m_tags);
 
-    m_instruction = new QPlainTextEdit(form.instruction());
+    m_instruction = new QPlainTextEdit;
+    editorSetText(m_instruction, form.instruction());
     m_instruction->setFont(Theme::callout(font(), true));
     m_instruction->setMinimumHeight(140);
     m_instruction->setTabChangesFocus(true);
@@ -221,7 +236,7 @@ QWidget *CommandEditorSheet::buildForm()
     m_maxIterationsRow = new QWidget;
     m_maxIterationsRow->setLayout(stepper);
     m_condition = new EditorGrowingText(tr("e.g. all tests pass"));
-    m_condition->setPlainText(form.condition());
+    editorSetText(m_condition, form.condition());
     auto *loop = new QFormLayout;
     loop->addRow(m_loops);
     loop->addRow(tr("Max iterations"), m_maxIterationsRow);
@@ -240,18 +255,18 @@ QWidget *CommandEditorSheet::buildForm()
 
     connect(m_name, &QLineEdit::textEdited, &form, &CommandEditorModel::setName);
     connect(m_description, &QPlainTextEdit::textChanged, &form,
-        [this] { m_model->setDescription(m_description->toPlainText()); });
+        editorReadBack(m_description, [this](const QString &text) { m_model->setDescription(text); }));
     connect(m_category, &QComboBox::activated, &form,
         [this](int index) { m_model->setCategory(m_category->itemData(index).toString()); });
     connect(m_tags, &QLineEdit::textEdited, &form, &CommandEditorModel::setTags);
     connect(m_instruction, &QPlainTextEdit::textChanged, &form,
-        [this] { m_model->setInstruction(m_instruction->toPlainText()); });
+        editorReadBack(m_instruction, [this](const QString &text) { m_model->setInstruction(text); }));
     connect(m_addParameter, &QPushButton::clicked, &form, &CommandEditorModel::addParameter);
     connect(m_loops, &QCheckBox::toggled, &form, &CommandEditorModel::setLoops);
     connect(m_stepUp, &QToolButton::clicked, &form, &CommandEditorModel::stepUp);
     connect(m_stepDown, &QToolButton::clicked, &form, &CommandEditorModel::stepDown);
     connect(m_condition, &QPlainTextEdit::textChanged, &form,
-        [this] { m_model->setCondition(m_condition->toPlainText()); });
+        editorReadBack(m_condition, [this](const QString &text) { m_model->setCondition(text); }));
     return content;
 }
 
@@ -284,7 +299,8 @@ QWidget *CommandEditorSheet::parameterRow(const RunnerCommand::Parameter &parame
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     // The fields edit the texts as they came: what they hold is what a save sends back.
-    auto *name = new QLineEdit(parameter.name.wire());
+    auto *name = new QLineEdit;
+    setStoredText(name, parameter.name);
     name->setPlaceholderText(tr("name"));
     name->setFont(Theme::callout(font(), true));
     name->setFixedWidth(editorNameWidth);
@@ -295,9 +311,11 @@ QWidget *CommandEditorSheet::parameterRow(const RunnerCommand::Parameter &parame
     type->setCurrentIndex(type->findData(parameter.type));
     type->setFixedWidth(editorTypeWidth);
     type->setAccessibleName(tr("Type"));
-    auto *description = new QLineEdit(parameter.description.wire());
+    auto *description = new QLineEdit;
+    setStoredText(description, parameter.description);
     description->setPlaceholderText(tr("description"));
-    auto *fallback = new QLineEdit(parameter.defaultValue.wire());
+    auto *fallback = new QLineEdit;
+    setStoredText(fallback, parameter.defaultValue);
     fallback->setPlaceholderText(tr("default"));
     fallback->setFixedWidth(editorDefaultWidth);
     auto *required = new QCheckBox(tr("Required"));
@@ -317,11 +335,15 @@ QWidget *CommandEditorSheet::parameterRow(const RunnerCommand::Parameter &parame
         for (RunnerCommand::Parameter p : m_model->parameters()) {
             if (p.id != id)
                 continue;
-            p.name = Outside(name->text());
+            // A field showing its text's start, read-only, leaves that text as stored.
+            if (!name->isReadOnly())
+                p.name = Outside(name->text());
             if (type->currentIndex() >= 0)
                 p.type = type->currentData().toString();
-            p.description = Outside(description->text());
-            p.defaultValue = Outside(fallback->text());
+            if (!description->isReadOnly())
+                p.description = Outside(description->text());
+            if (!fallback->isReadOnly())
+                p.defaultValue = Outside(fallback->text());
             p.required = required->isChecked();
             m_model->setParameter(p);
             return;

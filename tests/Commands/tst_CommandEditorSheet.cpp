@@ -1,5 +1,6 @@
 #include "Commands/CommandEditorSheet.h"
 #include "CommandsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
 
@@ -151,6 +152,52 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
         QVERIFY(f.sent().isEmpty());
+    }
+
+    // A command stored with megabyte texts opens each field's start, read-only; an edit of another
+    // field, in the same parameter row too, leaves them as stored, and Save sends them whole.
+    void longStoredTextsOpenTheirStartAndSaveWhole()
+    {
+        Test::CommandsFixture f;
+        f.makeReady();
+        const QByteArray mega(1 << 20, 'm');
+        const QByteArray long200(200'000, 'l');
+        QPointer sheet = new CommandEditorSheet(*f.model,
+            CommandEditorSheet::Target::edit(sheetCommand("{\"id\":\"c1\",\"name\":\"" + long200
+                + "\",\"instruction\":\"" + mega + "\",\"description\":\"" + mega
+                + "\",\"loopConfig\":{\"maxIterations\":3,\"completionCondition\":\"" + mega
+                + "\"},\"parameters\":[{\"name\":\"p\",\"description\":\"" + long200 + "\"}]}")),
+            sheetRecorder(std::make_shared<QStringList>()));
+        sheet->show();
+        QVERIFY(sheet->nameField()->isReadOnly());
+        QVERIFY(sheet->nameField()->text().size() <= OutsideText::shownLimit + 1);
+        const QList<QPlainTextEdit *> editors = sheet->findChildren<QPlainTextEdit *>();
+        QCOMPARE(editors.size(), 3); // the description, the instruction and the condition
+        for (QPlainTextEdit *editor : editors) {
+            QVERIFY(editor->isReadOnly());
+            QVERIFY2(editor->toPlainText().size() <= OutsideText::detailLimit + 1,
+                qPrintable(QString::number(editor->toPlainText().size())));
+        }
+        QCOMPARE(sheet->parameterRows().size(), 1);
+        const QList<QLineEdit *> row = sheet->parameterRows().at(0)->findChildren<QLineEdit *>();
+        QCOMPARE(row.size(), 3);
+        QVERIFY(!row.at(0)->isReadOnly());
+        QVERIFY(row.at(1)->isReadOnly());
+        QTest::keyClicks(row.at(0), u"ath"_s);
+        QTest::keyClicks(sheet->tagsField(), u"t"_s);
+
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        const JSONValue body = *JSONValue::parse(f.last("PUT").body);
+        const QString megaText = QString::fromLatin1(mega);
+        QCOMPARE(body["name"].string(), std::optional(QString::fromLatin1(long200)));
+        QCOMPARE(body["instruction"].string(), std::optional(megaText));
+        QCOMPARE(body["description"].string(), std::optional(megaText));
+        QCOMPARE(body["loopConfig"]["completionCondition"].string(), std::optional(megaText));
+        QCOMPARE(body["parameters"].at(0)["name"].string(), std::optional(u"path"_s));
+        QCOMPARE(
+            body["parameters"].at(0)["description"].string(), std::optional(QString::fromLatin1(long200)));
+        QCOMPARE(body["tags"].at(0).string(), std::optional(u"t"_s));
     }
 };
 
