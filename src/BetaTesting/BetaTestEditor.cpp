@@ -2,6 +2,7 @@
 
 #include "BetaTesting/BetaTestEditorModel.h"
 #include "BetaTesting/BetaViewPieces.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "TestingKit/TestingFields.h"
 #include "Widgets/ErrorBanner.h"
@@ -10,6 +11,7 @@
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
@@ -32,9 +34,12 @@ namespace {
 
 using Tab = BetaTestEditorModel::Tab;
 
-QPlainTextEdit *textArea(const QString &text, const QString &placeholder, int rows, bool monospaced = false)
+// An editor of a stored text: one too long to edit shows its start read-only, and the caller reads
+// it back only while it is not.
+QPlainTextEdit *textArea(const Outside &text, const QString &placeholder, int rows, bool monospaced = false)
 {
-    auto *edit = new QPlainTextEdit(text);
+    auto *edit = new QPlainTextEdit;
+    setStoredText(edit, text);
     edit->setPlaceholderText(placeholder);
     if (monospaced)
         edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -84,20 +89,21 @@ BetaTestEditor::BetaTestEditor(BetaTestEditorModel &model, QWidget *parent)
 QWidget *BetaTestEditor::generalTab()
 {
     const BetaTest &test = m_model.test();
-    // The field edits the name as stored; setText keeps to the field's own limit, which the
-    // constructor skips.
+    // The field edits the name as stored.
     m_name = new QLineEdit;
-    m_name->setText(test.name.wire());
+    setStoredText(m_name, test.name);
     m_name->setPlaceholderText(tr("Checkout regression"));
     connect(m_name, &QLineEdit::textEdited, this,
         [this](const QString &text) { m_model.edit([&](BetaTest &t) { t.name = Outside(text); }); });
-    QPlainTextEdit *description = textArea(test.description.wire(), tr("Optional"), 3);
+    QPlainTextEdit *description = textArea(test.description, tr("Optional"), 3);
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
-        m_model.edit([&](BetaTest &t) { t.description = Outside(description->toPlainText()); });
+        if (!description->isReadOnly())
+            m_model.edit([&](BetaTest &t) { t.description = Outside(description->toPlainText()); });
     });
-    QPlainTextEdit *objective = textArea(test.objective.wire(), tr("What the AI tester should focus on"), 4);
+    QPlainTextEdit *objective = textArea(test.objective, tr("What the AI tester should focus on"), 4);
     connect(objective, &QPlainTextEdit::textChanged, this, [this, objective] {
-        m_model.edit([&](BetaTest &t) { t.objective = Outside(objective->toPlainText()); });
+        if (!objective->isReadOnly())
+            m_model.edit([&](BetaTest &t) { t.objective = Outside(objective->toPlainText()); });
     });
     QFormLayout *form = nullptr;
     QGroupBox *box = betaSection(QString(), form);
@@ -109,10 +115,11 @@ QWidget *BetaTestEditor::generalTab()
 
 QWidget *BetaTestEditor::scenariosTab()
 {
-    m_scenarios = new QPlainTextEdit(m_model.scenarioText());
+    m_scenarios = new QPlainTextEdit;
+    keepStoredText(m_scenarios, Outside(m_model.scenarioText()));
     m_scenarios->setMinimumHeight(200);
     connect(m_scenarios, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_scenarios->toPlainText() != m_model.scenarioText())
+        if (!m_scenarios->isReadOnly() && m_scenarios->toPlainText() != m_model.scenarioText())
             m_model.setScenarioText(m_scenarios->toPlainText());
     });
     m_counter = textLabel(QString(), 0.85);
@@ -139,12 +146,16 @@ QWidget *BetaTestEditor::scenariosTab()
 
 QWidget *BetaTestEditor::configTab()
 {
-    QPlainTextEdit *include = textArea(m_model.include(), tr("One regex per line"), 4, true);
-    connect(include, &QPlainTextEdit::textChanged, this,
-        [this, include] { m_model.setInclude(include->toPlainText()); });
-    QPlainTextEdit *exclude = textArea(m_model.exclude(), tr("e.g. /logout"), 4, true);
-    connect(exclude, &QPlainTextEdit::textChanged, this,
-        [this, exclude] { m_model.setExclude(exclude->toPlainText()); });
+    QPlainTextEdit *include = textArea(Outside(m_model.include()), tr("One regex per line"), 4, true);
+    connect(include, &QPlainTextEdit::textChanged, this, [this, include] {
+        if (!include->isReadOnly())
+            m_model.setInclude(include->toPlainText());
+    });
+    QPlainTextEdit *exclude = textArea(Outside(m_model.exclude()), tr("e.g. /logout"), 4, true);
+    connect(exclude, &QPlainTextEdit::textChanged, this, [this, exclude] {
+        if (!exclude->isReadOnly())
+            m_model.setExclude(exclude->toPlainText());
+    });
     QFormLayout *scopeForm = nullptr;
     QGroupBox *scope = betaSection(tr("Scope"), scopeForm);
     scopeForm->addRow(tr("Include patterns"), include);
@@ -221,9 +232,9 @@ QWidget *BetaTestEditor::scheduleTab()
 void BetaTestEditor::sync()
 {
     const BetaTest &test = m_model.test();
-    if (m_scenarios->toPlainText() != m_model.scenarioText()) {
+    {
         const QSignalBlocker block(m_scenarios);
-        m_scenarios->setPlainText(m_model.scenarioText());
+        keepStoredText(m_scenarios, Outside(m_model.scenarioText()));
     }
     const qsizetype count = m_model.scenarioCount();
     m_counter->setText(QString::number(count) + u"/50 scenarios, one per line");

@@ -4,6 +4,7 @@
 #include "BetaTestingFixture.h"
 #include "JsonFixture.h"
 #include "PageWidths.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingFields.h"
 #include "Widgets/ErrorBanner.h"
@@ -217,6 +218,38 @@ private Q_SLOTS:
         EditorReady g(R"({"id":"w/1","name":"Shop"})", stored);
         QCoro::waitFor(g.editor->save());
         QCOMPARE(g.count("PUT", "/api/beta-testing/projects/w%2F1/tests/t%2F1"), 1);
+    }
+
+    // A test stored with megabyte texts opens each editor's start, read-only; a budget step then
+    // leaves them as stored, and Save sends them whole.
+    void sheetOpensLongStoredTextsReadOnlyAndSavesThemWhole()
+    {
+        const QString mega(1 << 20, u'm');
+        BetaTest stored = Test::decoded<BetaTest>(Test::json(R"({"id":"t1","name":"Old"})"));
+        stored.name = Outside(mega);
+        stored.description = Outside(mega);
+        stored.objective = Outside(mega);
+        stored.testScenarios = { Outside(mega) };
+        EditorReady f(R"({"id":"w/1","name":"Shop"})", stored);
+        BetaTestEditor sheet(*f.editor);
+        sheet.show();
+        QVERIFY(sheet.nameField()->isReadOnly());
+        QVERIFY(sheet.nameField()->text().size() <= OutsideText::shownLimit + 1);
+        const QList<QPlainTextEdit *> editors = sheet.findChildren<QPlainTextEdit *>();
+        QCOMPARE(editors.size(), 5); // description, objective, scenarios, include, exclude
+        for (QPlainTextEdit *editor : editors) {
+            QVERIFY(editor->toPlainText().size() <= OutsideText::detailLimit + 1);
+            QCOMPARE(editor->isReadOnly(), editor->toPlainText().startsWith(u"mmm"_s));
+        }
+        QVERIFY(sheet.scenariosField()->isReadOnly());
+        sheet.pagesField()->stepUp();
+        QVERIFY(sheet.scenariosField()->isReadOnly());
+        QCoro::waitFor(f.editor->save());
+        const JSONValue body = Test::json(f.sentBody("PUT"));
+        for (const char *key : { "name", "description", "objective" })
+            QCOMPARE(body[QString::fromLatin1(key)].string(), std::optional(mega));
+        QCOMPARE(body["testScenarios"].at(0).string(), std::optional(mega));
+        QCOMPARE(body["maxPages"].intValue(), 25);
     }
 
     void sheetShowsBudgetAbsentUntilPressed()
