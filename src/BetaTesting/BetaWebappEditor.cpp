@@ -2,6 +2,7 @@
 
 #include "BetaTesting/BetaViewPieces.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
+#include "Shared/Outside.h"
 #include "TestingKit/TestingFields.h"
 #include "TestingKit/TestingTextSheet.h"
 #include "Widgets/ConfirmDialog.h"
@@ -10,6 +11,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
@@ -38,16 +40,16 @@ using TextField = QString Form::*;
 QLineEdit *line(
     BetaWebappEditorModel &model, TextField field, const QString &placeholder = {}, bool secret = false)
 {
-    auto *edit = new QLineEdit(model.form().*field);
+    // The form's texts are the webapp's as stored: one too long to edit shows its start, read-only.
+    auto *edit = new QLineEdit;
+    keepStoredText(edit, Outside(model.form().*field));
     edit->setPlaceholderText(placeholder);
     if (secret)
         edit->setEchoMode(QLineEdit::Password);
     QObject::connect(edit, &QLineEdit::textEdited, &model,
         [&model, field](const QString &text) { model.edit([&](Form &f) { f.*field = text; }); });
-    QObject::connect(&model, &BetaWebappEditorModel::changed, edit, [edit, &model, field] {
-        if (edit->text() != model.form().*field)
-            edit->setText(model.form().*field);
-    });
+    QObject::connect(&model, &BetaWebappEditorModel::changed, edit,
+        [edit, &model, field] { keepStoredText(edit, Outside(model.form().*field)); });
     return edit;
 }
 
@@ -55,20 +57,21 @@ QLineEdit *line(
 QPlainTextEdit *text(BetaWebappEditorModel &model, TextField field, const QString &placeholder, int rows,
     bool monospaced = false)
 {
-    auto *edit = new QPlainTextEdit(model.form().*field);
+    auto *edit = new QPlainTextEdit;
+    keepStoredText(edit, Outside(model.form().*field));
     edit->setPlaceholderText(placeholder);
     if (monospaced)
         edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * rows + 12);
     QObject::connect(edit, &QPlainTextEdit::textChanged, &model, [edit, &model, field] {
+        if (edit->isReadOnly()) // a text too long to edit here stays as stored
+            return;
         const QString typed = edit->toPlainText();
         if (typed != model.form().*field)
             model.edit([&](Form &f) { f.*field = typed; });
     });
-    QObject::connect(&model, &BetaWebappEditorModel::changed, edit, [edit, &model, field] {
-        if (edit->toPlainText() != model.form().*field)
-            edit->setPlainText(model.form().*field);
-    });
+    QObject::connect(&model, &BetaWebappEditorModel::changed, edit,
+        [edit, &model, field] { keepStoredText(edit, Outside(model.form().*field)); });
     return edit;
 }
 

@@ -10,6 +10,7 @@
 #include "BetaTesting/BetaWebappEditor.h"
 #include "BetaTesting/BetaWebappEditorModel.h"
 #include "BetaTestingFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -206,6 +207,48 @@ private Q_SLOTS:
         QVERIFY(chose);
         QCOMPARE(editing.form().storageStatePath, u"/tmp/state.json"_s);
         QVERIFY(edit.issueLabel()->text().isEmpty());
+    }
+
+    // A webapp stored with a megabyte name, description and scenario opens each field's start,
+    // read-only; another edit leaves them so, and what Save sends holds them whole.
+    void editorOpensLongStoredTextsReadOnlyAndSavesThemWhole()
+    {
+        ViewReady f;
+        QVERIFY(!f.view->model().projects().isEmpty());
+        BetaProject stored = f.view->model().projects().first();
+        const QString mega(1 << 20, u'm');
+        stored.name = Outside(mega);
+        stored.description = Outside(mega);
+        stored.testScenarios = { Outside(mega) };
+        BetaWebappEditorModel editing(*f.model, stored, {});
+        BetaWebappEditor edit(editing, [](QWidget *) { return std::optional<QString>(); });
+        edit.show();
+        QVERIFY(editing.isLoaded());
+        const auto check = [&] {
+            int longOnes = 0;
+            for (QLineEdit *field : edit.findChildren<QLineEdit *>()) {
+                QVERIFY(field->text().size() <= OutsideText::shownLimit + 1);
+                if (field->text().startsWith(u"mmm"_s)) {
+                    QVERIFY(field->isReadOnly());
+                    ++longOnes;
+                }
+            }
+            for (QPlainTextEdit *editor : edit.findChildren<QPlainTextEdit *>()) {
+                QVERIFY(editor->toPlainText().size() <= OutsideText::detailLimit + 1);
+                if (editor->toPlainText().startsWith(u"mmm"_s)) {
+                    QVERIFY(editor->isReadOnly());
+                    ++longOnes;
+                }
+            }
+            QCOMPARE(longOnes, 3);
+        };
+        check();
+        editing.edit([](BetaWebappForm &form) { form.objective = u"Checkout"_s; });
+        check();
+        const JSONValue body = editing.body();
+        QCOMPARE(body["name"].string(), std::optional(mega));
+        QCOMPARE(body["description"].string(), std::optional(mega));
+        QCOMPARE(body["objective"].string(), std::optional(u"Checkout"_s));
     }
 
     // A save that failed leaves the typed description in the sheet; Escape asks before it goes,
