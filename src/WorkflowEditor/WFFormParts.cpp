@@ -1,5 +1,7 @@
 #include "WFFormParts.h"
 
+#include "Shared/Outside.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QLabel>
@@ -36,20 +38,18 @@ QLabel *formSecondary(const QString &text, QWidget *parent, bool caption)
     return label;
 }
 
+// The document's texts are as stored: one too long to edit shows its start, read-only, and the
+// document keeps it whole (the set is blocked, so no start is written back).
 void formSetText(QLineEdit *field, const QString &text)
 {
-    if (field->text() != text) {
-        const QSignalBlocker block(field);
-        field->setText(text);
-    }
+    const QSignalBlocker block(field);
+    keepStoredText(field, Outside(text));
 }
 
 void formSetPlain(QPlainTextEdit *field, const QString &text)
 {
-    if (field->toPlainText() != text) {
-        const QSignalBlocker block(field);
-        field->setPlainText(text);
-    }
+    const QSignalBlocker block(field);
+    keepStoredText(field, Outside(text));
 }
 
 } // namespace Pelorin

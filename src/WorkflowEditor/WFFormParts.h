@@ -21,6 +21,8 @@ void formTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &colo
 QLabel *formWrapLabel(const QString &text, QWidget *parent);
 // A word-wrapped plain-text label in the secondary colour, a caption's size unless `caption` is false.
 QLabel *formSecondary(const QString &text, QWidget *parent, bool caption = true);
+// Keeps a field showing the document's `text` without moving its cursor needlessly; a text too long
+// to edit shows its start, read-only (Widgets/StoredTextEdit.h), and no start is written back.
 void formSetText(QLineEdit *field, const QString &text);
 void formSetPlain(QPlainTextEdit *field, const QString &text);
 

@@ -1,5 +1,6 @@
 #include "WFJSONEditor.h"
 
+#include "WFFormParts.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
@@ -62,7 +63,10 @@ WFJSONEditor::WFJSONEditor(WorkflowEditorModel &editor, QWidget *parent)
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     column->addWidget(m_text, 1);
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_model->edit(m_text->toPlainText()); });
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_text->isReadOnly()) // a document too long to edit here stays as stored
+            m_model->edit(m_text->toPlainText());
+    });
     connect(m_revert, &QPushButton::clicked, m_model, &WFJSONEditorModel::revert);
     connect(m_format, &QPushButton::clicked, m_model, &WFJSONEditorModel::format);
     connect(m_apply, &QPushButton::clicked, m_model, &WFJSONEditorModel::apply);
@@ -102,10 +106,7 @@ bool WFJSONEditor::eventFilter(QObject *watched, QEvent *event)
 void WFJSONEditor::sync()
 {
     const QString text = m_model->text();
-    if (m_text->toPlainText() != text) {
-        const QSignalBlocker block(m_text);
-        m_text->setPlainText(text);
-    }
+    formSetPlain(m_text, text);
     const bool draft = m_model->hasDraft();
     m_status->setText(m_model->status());
     m_status->setStyleSheet(m_model->error()

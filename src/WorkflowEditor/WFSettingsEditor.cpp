@@ -1,6 +1,7 @@
 #include "WFSettingsEditor.h"
 #include "Widgets/NamePicker.h"
 
+#include "WFFormParts.h"
 #include "WFPaneRules.h"
 #include "WFPaneRunner.h"
 #include "WFPaneWidgets.h"
@@ -90,15 +91,13 @@ WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, SheetPresenter *
     description->setMaximumHeight(100);
     generalForm->addRow(QStringLiteral("Description"), description);
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
+        if (description->isReadOnly()) // a description too long to edit here stays as stored
+            return;
         write(WFSettingsRules::setText(
             m_editor.doc(), QStringLiteral("description"), description->toPlainText()));
     });
     m_refreshers.append([this, description] {
-        const QString text = WFSettingsRules::text(m_editor.doc(), QStringLiteral("description"));
-        if (description->toPlainText() != text) {
-            const QSignalBlocker block(description);
-            description->setPlainText(text);
-        }
+        formSetPlain(description, WFSettingsRules::text(m_editor.doc(), QStringLiteral("description")));
     });
     auto *tags = new WFTagEditor;
     tags->setSuggestions(m_editor.library().allTags());

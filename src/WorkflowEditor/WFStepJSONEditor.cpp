@@ -65,6 +65,8 @@ void WFStepJSONEditor::follow(const JSONValue &step)
 
 void WFStepJSONEditor::apply()
 {
+    if (m_text->isReadOnly()) // it shows the start of a step too long to edit: nothing to apply
+        return;
     const std::optional<JSONValue> parsed = JSONValue::parse(m_text->toPlainText().toUtf8());
     if (!parsed || !parsed->isObject() || !parsed->contains(u"type") || !(*parsed)["type"].string()) {
         setError(QStringLiteral("Not a step: expected a JSON object with a \"type\"."));

@@ -165,6 +165,7 @@ private Q_SLOTS:
     void outlineShowsEachEdit_data();
     void outlineShowsEachEdit();
     void inspectorShowsTheSelection();
+    void inspectorOpensALongStoredTextsStart();
     void issuesOfOutsideTextShowAsText();
     void inspectorFollowsAnEditOnceChecked();
     void formSectionsOpenInPlace();
@@ -1260,6 +1261,43 @@ void tst_WorkflowEditorView::inspectorShowsTheSelection()
     QCOMPARE(inspector->form(), form);
     QCOMPARE(ms->text(), QStringLiteral("7"));
     QVERIFY(form->isVisible());
+}
+
+// A step stored with a megabyte text shows its start, read-only, and the document keeps it whole;
+// the same form on a short step of that kind edits it again.
+void tst_WorkflowEditorView::inspectorOpensALongStoredTextsStart()
+{
+    const QByteArray mega(1 << 20, 'm');
+    ViewHost host("{\"id\":\"demo\",\"name\":\"Long\",\"steps\":[{\"type\":\"type\",\"text\":\"" + mega
+        + "\"},{\"type\":\"screenshot\",\"name\":\"" + mega + "\"},{\"type\":\"type\",\"text\":\"short\"}]}");
+    auto &model = host.view->model();
+    auto *inspector = host.view->findChild<WFInspector *>();
+    QVERIFY(inspector);
+    model.setSelection({ "0" });
+    QTRY_VERIFY(inspector->form() && inspector->form()->kindType() == u"type");
+    WFStepForm *form = inspector->form();
+    auto *text = qobject_cast<QPlainTextEdit *>(form->field(QStringLiteral("text")));
+    QVERIFY(text);
+    QVERIFY(text->isReadOnly());
+    QVERIFY2(text->toPlainText().size() <= OutsideText::detailLimit + 1,
+        qPrintable(QString::number(text->toPlainText().size())));
+    model.setSelection({ "1" });
+    QTRY_VERIFY(inspector->form() && inspector->form()->kindType() == u"screenshot");
+    auto *name = qobject_cast<QLineEdit *>(inspector->form()->field(QStringLiteral("name")));
+    QVERIFY(name);
+    QVERIFY(name->isReadOnly());
+    QVERIFY(name->text().size() <= OutsideText::shownLimit + 1);
+    model.setSelection({ "2" });
+    QTRY_VERIFY(inspector->form() && inspector->form()->kindType() == u"type");
+    text = qobject_cast<QPlainTextEdit *>(inspector->form()->field(QStringLiteral("text")));
+    QVERIFY(text);
+    QVERIFY(!text->isReadOnly());
+    QCOMPARE(text->toPlainText(), QStringLiteral("short"));
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, "er");
+    QCOMPARE(model.doc()["steps"].at(2)["text"].string(), std::optional(QStringLiteral("shorter")));
+    QCOMPARE(model.doc()["steps"].at(0)["text"].string(), std::optional(QString::fromLatin1(mega)));
+    QCOMPARE(model.doc()["steps"].at(1)["name"].string(), std::optional(QString::fromLatin1(mega)));
 }
 
 // The issues shown under a field of the form, one text.
