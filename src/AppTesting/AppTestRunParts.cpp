@@ -3,6 +3,7 @@
 #include "AppTesting/AppTestRunTables.h"
 #include "PelorinKit/Fmt.h"
 #include "Runner/RunnerSupervisor.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 #include "Widgets/ActionText.h"
@@ -15,6 +16,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 #include "Widgets/TileGrid.h"
 
@@ -686,7 +688,7 @@ AppTestRunNotesEditor::AppTestRunNotesEditor(AppTestRunNotes *notes, QWidget *pa
     heading->setFont(bold);
     layout->addWidget(heading);
     m_editor->setFixedSize(360, 180);
-    m_editor->setPlainText(notes->text());
+    keepStoredText(m_editor, Outside(notes->text()));
     layout->addWidget(m_editor);
     m_error->setFont(partSmaller(m_error->font()));
     partTint(m_error, Theme::color(NamedColor::Red));
@@ -698,8 +700,10 @@ AppTestRunNotesEditor::AppTestRunNotesEditor(AppTestRunNotes *notes, QWidget *pa
     m_save->setDefault(true);
     row->addWidget(m_save);
     layout->addLayout(row);
-    connect(
-        m_editor, &QPlainTextEdit::textChanged, this, [this] { m_notes->setText(m_editor->toPlainText()); });
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_editor->isReadOnly()) // notes too long to edit here stay as stored
+            m_notes->setText(m_editor->toPlainText());
+    });
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (m_notes->canSave())
             detach(m_notes->save());
@@ -710,8 +714,7 @@ AppTestRunNotesEditor::AppTestRunNotesEditor(AppTestRunNotes *notes, QWidget *pa
 
 void AppTestRunNotesEditor::sync()
 {
-    if (m_editor->toPlainText() != m_notes->text())
-        m_editor->setPlainText(m_notes->text());
+    keepStoredText(m_editor, Outside(m_notes->text()));
     m_counter->setText(QString::number(m_notes->count()) + u'/' + QString::number(AppTestRunNotes::limit));
     partTint(m_counter, m_notes->overLimit() ? Theme::color(NamedColor::Red) : Theme::secondaryLabel());
     m_error->setText(m_notes->error().value_or(QString()));

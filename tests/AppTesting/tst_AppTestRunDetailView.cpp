@@ -9,6 +9,7 @@
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
 #include "PageWidths.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -393,6 +394,28 @@ private Q_SLOTS:
         QTRY_COMPARE(page->model().run()->notes, Outside(u"Login is flaky"_s));
         QCOMPARE(page->model().toast().text(), u"Notes saved"_s);
         QVERIFY(!editor->saveButton()->isEnabled());
+    }
+
+    // Notes stored with a megabyte on one line open their start, read-only, and the run's notes stay
+    // as stored.
+    void longStoredNotesOpenTheirStart()
+    {
+        Test::AppTestingFixture f;
+        const QByteArray mega(1 << 20, 'n');
+        answer(f, R"({"scenarioName":"S","id":"r1","status":"completed","notes":")" + mega + R"("})");
+        f.makeReady();
+        RunPage page(f);
+        QTRY_COMPARE(page->stage(), AppTestRunDetailView::Stage::Run);
+        page->notesButton()->click();
+        AppTestRunNotesEditor *editor = page->notesEditor();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        QVERIFY(editor->editor()->isReadOnly());
+        QVERIFY2(editor->editor()->toPlainText().size() <= OutsideText::detailLimit + 1,
+            qPrintable(QString::number(editor->editor()->toPlainText().size())));
+        QVERIFY(!editor->saveButton()->isEnabled());
+        QVERIFY(page->model().run());
+        QCOMPARE(page->model().run()->notes, Outside(QString::fromLatin1(mega)));
     }
 
     // Notes typed before a failed save come back when the popover opens again, the page asks
