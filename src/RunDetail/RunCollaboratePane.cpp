@@ -3,6 +3,7 @@
 #include "PelorinKit/Fmt.h"
 #include "RunDetail/RunDetailKit.h"
 #include "RunDetail/RunDetailModel.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/EmptyState.h"
@@ -10,6 +11,7 @@
 #include "Widgets/FlowLayout.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 #include "Workflows/RunsSheetModels.h"
 #include "Workflows/RunsSheets.h"
@@ -286,7 +288,7 @@ QWidget *RunCollaboratePane::commentRow(const RunCommentItem &comment)
     column->addLayout(header);
     if (m_model.editing() == comment.id.key()) {
         QPlainTextEdit *editor = collaborateEditor(tr("Comment"));
-        editor->setPlainText(m_model.editText());
+        setStoredText(editor, Outside(m_model.editText()));
         editor->setObjectName(QStringLiteral("editor"));
         auto *buttons = new QHBoxLayout;
         auto *save = new QPushButton(tr("Save"));
@@ -294,6 +296,8 @@ QWidget *RunCollaboratePane::commentRow(const RunCommentItem &comment)
         auto *cancel = new QPushButton(tr("Cancel"));
         save->setEnabled(m_model.canSave());
         connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, save] {
+            if (editor->isReadOnly()) // a comment too long to edit here stays as stored
+                return;
             m_model.setEditText(editor->toPlainText());
             save->setEnabled(m_model.canSave());
         });

@@ -1,6 +1,7 @@
 #include "JsonFixture.h"
 #include "RunDetailFixture.h"
 #include "SettleRequests.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include "RunDetail/RunCollaboratePane.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void failedFirstLoadRetriesAndShowsNothingAsEmpty();
     void failedActionSignsOutAndShowsTheBanner();
     void postEditAndDeleteComments();
+    void editingALongCommentOpensItsStart();
     void rowsWithoutAnIdSendNothing();
     void shareAndReceipt();
     void goingWithTheTagSheetOpenReloadsNothing();
@@ -310,6 +312,39 @@ void tst_RunCollaborate::postEditAndDeleteComments()
 
     pane.model().start(pane.model().deleteComment(pane.model().comments().first()));
     QTRY_COMPARE(f.requestsTo(QStringLiteral("/api/runs/r1/comments/c1")), 2);
+}
+
+// Editing a comment stored with a megabyte on one line opens its start, read-only, and Save sends
+// the comment as stored.
+void tst_RunCollaborate::editingALongCommentOpensItsStart()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 0);
+    const QByteArray mega(1 << 20, 'c');
+    f.runner.server.route("GET", "/api/runs/r1/comments",
+        FakeResponse::json(R"([{"id":"c1","userId":"default","content":")" + mega + R"("}])"));
+    f.runner.server.route("PATCH", "/api/runs/r1/comments/c1", FakeResponse::json("{}"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunCollaboratePane pane(model, {});
+    pane.show();
+    QTRY_COMPARE(pane.model().comments().size(), 1);
+    pane.model().edit(pane.model().comments().first());
+    QTRY_VERIFY(pane.commentsBody()->findChild<QPlainTextEdit *>(QStringLiteral("editor")));
+    auto *editor = pane.commentsBody()->findChild<QPlainTextEdit *>(QStringLiteral("editor"));
+    QVERIFY(editor->isReadOnly());
+    QVERIFY2(editor->toPlainText().size() <= OutsideText::detailLimit + 1,
+        qPrintable(QString::number(editor->toPlainText().size())));
+    auto *save = pane.commentsBody()->findChild<QPushButton *>(QStringLiteral("save"));
+    QVERIFY(save);
+    save->click();
+    QTRY_VERIFY(!pane.model().editing());
+    FakeRequest patch;
+    for (const FakeRequest &request : f.runner.server.requests())
+        if (request.method == "PATCH")
+            patch = request;
+    QCOMPARE(Test::json(patch.body)["content"].string(), QString::fromLatin1(mega));
 }
 
 // A comment or tag the runner gave no id shows under a key of ours, and no action names it.
