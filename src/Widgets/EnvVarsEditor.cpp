@@ -1,7 +1,9 @@
 #include "Widgets/EnvVarsEditor.h"
 
+#include "Shared/Outside.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QFontDatabase>
@@ -70,11 +72,14 @@ void EnvVarsEditor::rebuild()
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(6);
-        auto *key = new QLineEdit(row.key);
+        // The rows as stored: a text too long to edit shows its start, read-only, and stays as stored.
+        auto *key = new QLineEdit;
+        setStoredText(key, Outside(row.key));
         key->setPlaceholderText(m_keyPrompt);
         key->setFont(mono);
         key->setMaximumWidth(m_keyWidth);
-        auto *value = new QLineEdit(row.value);
+        auto *value = new QLineEdit;
+        setStoredText(value, Outside(row.value));
         value->setPlaceholderText(tr("value"));
         value->setFont(mono);
         auto *remove = new QToolButton;

@@ -521,6 +521,36 @@ private Q_SLOTS:
         QCOMPARE(saved->name, rule.name);
         delete guard;
     }
+
+    // A region stored with a megabyte label opens the label's start, read-only, and Save sends it
+    // as stored.
+    void aLongStoredRegionLabelSavesWhole()
+    {
+        std::optional<AIAgentRule> saved;
+        AIAgentRule rule = AIAgentRule::make(Category::ScreenRegionLock);
+        rule.name = Outside(u"Dock"_s);
+        AIAgentRule::Region region;
+        region.width = 10;
+        region.height = 10;
+        region.label = Outside(QString(1 << 20, u'l'));
+        rule.regions = { region };
+        auto *editor
+            = new AIAgentRuleEditor(rule, [&saved](AIAgentRule r) -> QCoro::Task<std::optional<QString>> {
+                  saved = std::move(r);
+                  co_return std::nullopt;
+              });
+        QPointer guard(editor);
+        editor->show();
+        auto *label = editor->findChild<QLineEdit *>(u"label"_s);
+        QVERIFY(label);
+        QVERIFY(label->isReadOnly());
+        QVERIFY(label->text().size() <= OutsideText::shownLimit + 1);
+        editor->saveButton()->click();
+        QTRY_VERIFY(saved);
+        QCOMPARE(saved->regions.size(), 1);
+        QCOMPARE(saved->regions.at(0).label, region.label);
+        delete guard;
+    }
 };
 
 PELORIN_TEST(tst_AgentRules)

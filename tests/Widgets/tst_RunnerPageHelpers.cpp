@@ -1,5 +1,6 @@
 #include "Shared/EnvVarRows.h"
 #include "Shared/LocalTools.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/ChooseFolder.h"
 #include "Widgets/ConsoleTextView.h"
@@ -16,6 +17,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +115,27 @@ private Q_SLOTS:
         QVERIFY(!editor.addButton()->isEnabled());
         editor.setRows(QList<EnvVarRow>(60)); // a stored list may hold more
         QCOMPARE(editor.rows().size(), 60);
+    }
+
+    // A stored row with a megabyte value shows its start, read-only, and keeps the value; its key
+    // still edits.
+    void editorKeepsALongStoredValueWhole()
+    {
+        EnvVarsEditor editor(true, QStringLiteral("KEY"));
+        EnvVarRow row;
+        row.key = QStringLiteral("K");
+        row.value = QString(1 << 20, u'v');
+        editor.setRows({ row });
+        const QList<QLineEdit *> fields = editor.findChildren<QLineEdit *>();
+        QCOMPARE(fields.size(), 2);
+        QLineEdit *key = fields.at(0)->text() == u"K" ? fields.at(0) : fields.at(1);
+        QLineEdit *value = key == fields.at(0) ? fields.at(1) : fields.at(0);
+        QVERIFY(value->isReadOnly());
+        QVERIFY(value->text().size() <= OutsideText::shownLimit + 1);
+        QVERIFY(!key->isReadOnly());
+        QTest::keyClicks(key, QStringLiteral("EY"));
+        QCOMPARE(editor.rows().at(0).key, QStringLiteral("KEY"));
+        QCOMPARE(editor.rows().at(0).value, row.value);
     }
 
     void consoleTrimsAppendsAndSticksToTheEnd()

@@ -232,7 +232,8 @@ QWidget *AIAgentRuleEditor::regionRow(const AIAgentRule::Region &region)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("region"));
-    auto *label = new QLineEdit(region.label.wire());
+    auto *label = new QLineEdit;
+    setStoredText(label, region.label);
     label->setObjectName(QStringLiteral("label"));
     label->setPlaceholderText(tr("Label"));
     label->setFixedWidth(90);
