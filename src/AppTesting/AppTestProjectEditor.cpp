@@ -1,5 +1,6 @@
 #include "AppTesting/AppTestProjectEditor.h"
 
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "TestingKit/TestingFields.h"
 #include "TestingKit/TestingTextSheet.h"
@@ -9,6 +10,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
@@ -158,7 +160,9 @@ QLineEdit *AppTestProjectEditor::field(const QString &name) const
 QLineEdit *AppTestProjectEditor::lineField(
     const QString &label, const QString &placeholder, QString AppTestProjectEditorModel::Form::*member)
 {
-    auto *edit = new QLineEdit(m_model->form().*member);
+    // The form's texts are the project's as stored: one too long to edit shows its start, read-only.
+    auto *edit = new QLineEdit;
+    setStoredText(edit, Outside(m_model->form().*member));
     edit->setAccessibleName(label);
     edit->setPlaceholderText(placeholder);
     connect(edit, &QLineEdit::textEdited, this, [this, member](const QString &text) {
@@ -173,11 +177,14 @@ QWidget *AppTestProjectEditor::generalTab()
     auto *basics = new QFormLayout;
     basics->addRow(
         tr("Name"), lineField(tr("Name"), tr("Checkout web app"), &AppTestProjectEditorModel::Form::name));
-    auto *description = new QPlainTextEdit(m_model->form().description);
+    auto *description = new QPlainTextEdit;
+    setStoredText(description, Outside(m_model->form().description));
     description->setAccessibleName(tr("Description"));
     description->setPlaceholderText(tr("Optional"));
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 12);
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
+        if (description->isReadOnly()) // a description too long to edit here stays as stored
+            return;
         m_model->form().description = description->toPlainText();
         m_model->formEdited();
     });
@@ -253,11 +260,13 @@ void AppTestProjectEditor::rebuildEnvironments()
         auto *line = new QWidget;
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *name = new QLineEdit(row.name);
+        auto *name = new QLineEdit;
+        setStoredText(name, Outside(row.name));
         name->setPlaceholderText(tr("Name"));
         name->setAccessibleName(tr("Environment name"));
         name->setFixedWidth(130);
-        auto *url = new QLineEdit(row.url);
+        auto *url = new QLineEdit;
+        setStoredText(url, Outside(row.url));
         url->setPlaceholderText(tr("URL"));
         url->setAccessibleName(tr("Environment URL"));
         auto *remove = new QToolButton;

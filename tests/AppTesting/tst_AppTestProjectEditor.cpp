@@ -5,6 +5,7 @@
 #include "AppTestingFixture.h"
 #include "JsonFixture.h"
 #include "SettleRequests.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/SegmentedControl.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -424,6 +426,37 @@ private Q_SLOTS:
         QVERIFY(editor.cronNote());
         QCOMPARE(editor.cronNote()->text(),
             u"Scheduled runs use the first environment (\u2068\u05D9\u05E9\u05E8\u05D0\u05DC\u2069)."_s);
+    }
+
+    // A project stored with a megabyte name, description and environment name opens each field's
+    // start, read-only, and what Save sends holds them whole.
+    void longStoredTextsOpenTheirStartAndSaveWhole()
+    {
+        Test::AppTestingFixture f;
+        QWidget host;
+        AppTestProject project = storedProject();
+        const QString mega(1 << 20, u'm');
+        project.name = Outside(mega);
+        project.description = Outside(mega);
+        project.environments[0].name = Outside(mega);
+        AppTestProjectEditor editor(linkOf(f), project, {}, &host);
+        int longOnes = 0;
+        for (QLineEdit *field : editor.findChildren<QLineEdit *>()) {
+            QVERIFY(field->text().size() <= OutsideText::shownLimit + 1);
+            if (field->text().startsWith(u"mmm"_s)) {
+                QVERIFY2(field->isReadOnly(), qPrintable(field->accessibleName()));
+                ++longOnes;
+            }
+        }
+        QCOMPARE(longOnes, 2);
+        auto *description = editor.findChild<QPlainTextEdit *>();
+        QVERIFY(description);
+        QVERIFY(description->isReadOnly());
+        QVERIFY(description->toPlainText().size() <= OutsideText::detailLimit + 1);
+        const JSONValue body = editor.model().projectBody();
+        QCOMPARE(body["name"].string(), std::optional(mega));
+        QCOMPARE(body["description"].string(), std::optional(mega));
+        QCOMPARE(body["environments"].at(0)["name"].string(), std::optional(mega));
     }
 
     void startBodies_data()
