@@ -11,6 +11,7 @@
 #include "Settings/Connect/IntegrationsPane.h"
 #include "SettingsFixture.h"
 #include "Shared/Log.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QCoroTask>
@@ -301,6 +302,22 @@ private Q_SLOTS:
         ConnServiceSheet slack(h.app(), ConnServiceSpec::find(u"slack"_s).value(), JSONValue(), {});
         QVERIFY(slack.testButton());
         QVERIFY(slack.problemsLabel()->text().contains(u"Incoming webhook URL is required."_s));
+    }
+
+    // A service stored with a megabyte database id opens the field's start, read-only, and what a
+    // save sends holds it whole.
+    void aLongStoredTextOpensItsStartAndSavesWhole()
+    {
+        IntegrationsHarness h;
+        const QString mega(1 << 20, u'd');
+        ConnServiceSheet notion(h.app(), ConnServiceSpec::find(u"notion"_s).value(),
+            JSONValue::object({ { u"connected"_s, JSONValue(true) }, { u"databaseId"_s, JSONValue(mega) } }),
+            {});
+        auto *field = notion.findChild<QLineEdit *>(u"databaseId"_s);
+        QVERIFY(field);
+        QVERIFY(field->isReadOnly());
+        QVERIFY(field->text().size() <= OutsideText::shownLimit + 1);
+        QCOMPARE(notion.model().payload()["databaseId"].string(), std::optional(mega));
     }
 
     // A test result, however long, takes lines of its own and the sheet grows to hold it: no field

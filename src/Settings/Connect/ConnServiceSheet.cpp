@@ -6,7 +6,9 @@
 #include "Panes/SecretField.h"
 #include "Settings/Connect/ConnStatusPill.h"
 #include "Settings/System/SysWidgets.h"
+#include "Shared/Outside.h"
 #include "Widgets/Layout.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -64,7 +66,9 @@ ConnServiceSheet::ConnServiceSheet(AppModel &app, ConnServiceSpec spec, JSONValu
         switch (field.kind) {
         case ConnFieldSpec::Kind::Text:
         case ConnFieldSpec::Kind::Multiline: {
-            auto *edit = new QLineEdit(model->text(field.key));
+            // The service's settings as stored: one too long to edit shows its start, read-only.
+            auto *edit = new QLineEdit;
+            setStoredText(edit, Outside(model->text(field.key)));
             edit->setObjectName(field.key);
             edit->setPlaceholderText(field.prompt);
             connect(edit, &QLineEdit::textEdited, this,
