@@ -1,6 +1,7 @@
 #include "BrowserTesting/BrowserSheets.h"
 #include "Shared/OutsideText.h"
 
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/ChooseFolder.h"
 #include "Widgets/EnvVarsEditor.h"
@@ -9,6 +10,7 @@
 #include "Widgets/PageHeader.h"
 #include "Widgets/RadioGroup.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
@@ -44,7 +46,9 @@ QLabel *sheetCaption(const QString &text)
 QLineEdit *sheetField(
     QString &value, const QString &placeholder, QObject *context, std::function<void()> edited)
 {
-    auto *field = new QLineEdit(value);
+    // The form's texts are the project's as stored: one too long to edit shows its start, read-only.
+    auto *field = new QLineEdit;
+    setStoredText(field, Outside(value));
     field->setPlaceholderText(placeholder);
     QObject::connect(field, &QLineEdit::textChanged, context, [&value, edited](const QString &text) {
         value = text;

@@ -8,6 +8,7 @@
 #include "BrowserTesting/BrowserTestingView.h"
 #include "PageWidths.h"
 #include "Shared/NavPath.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TextContrast.h"
 #include "Widgets/CommandConfirmation.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,6 +122,33 @@ private Q_SLOTS:
         form->edited();
         QVERIFY(sheet.actionButton()->isEnabled());
         Test::saveShot(sheet, u"browser-project-sheet"_s);
+    }
+
+    // A project stored with a megabyte name and description opens each field's start, read-only,
+    // and what Save sends holds both whole.
+    void theProjectSheetKeepsLongStoredTextsWhole()
+    {
+        Test::BrowserFixture f;
+        const QByteArray mega(1 << 20, 'm');
+        const auto stored = JSONDecoder::decode<BrowserTestProject>(
+            *JSONValue::parse(QByteArray("{\"id\":\"p1\",\"isPinned\":false,\"archived\":false,\"name\":\""
+                + mega + "\",\"description\":\"" + mega + "\",\"appUrl\":\"https://shop.test\"}")),
+            JSONDecoder::Mode::Runner);
+        QVERIFY(stored);
+        auto *form = new BrowserProjectSheetModel(*f.model, *stored, [] { return QCoro::Task<>(); });
+        BrowserProjectSheet sheet(form);
+        int longOnes = 0;
+        for (QLineEdit *field : sheet.findChildren<QLineEdit *>()) {
+            QVERIFY(field->text().size() <= OutsideText::shownLimit + 1);
+            if (field->text().startsWith(u"mmm"_s)) {
+                QVERIFY(field->isReadOnly());
+                ++longOnes;
+            }
+        }
+        QCOMPARE(longOnes, 2);
+        const JSONValue body = form->body();
+        QCOMPARE(body["name"].string(), std::optional(QString::fromLatin1(mega)));
+        QCOMPARE(body["description"].string(), std::optional(QString::fromLatin1(mega)));
     }
 
     void aProjectPageShowsItsTilesAndSuites()
