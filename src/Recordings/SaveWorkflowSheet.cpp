@@ -2,10 +2,12 @@
 
 #include "Platform/FileReveal.h"
 #include "Recordings/SaveWorkflowModel.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/PageHeader.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QDesktopServices>
@@ -37,14 +39,19 @@ SaveWorkflowSheet::SaveWorkflowSheet(
     column->addWidget(title);
 
     auto *form = new QFormLayout;
-    m_name = new QLineEdit(model.name());
+    // The suggestion's texts as it came: one too long to edit shows its start, read-only.
+    m_name = new QLineEdit;
+    setStoredText(m_name, Outside(model.name()));
     connect(m_name, &QLineEdit::textChanged, &model, &SaveWorkflowModel::setName);
-    m_description = new QPlainTextEdit(model.description());
+    m_description = new QPlainTextEdit;
+    setStoredText(m_description, Outside(model.description()));
     const int line = QFontMetrics(font()).lineSpacing();
     m_description->setMinimumHeight(line * 2 + 12);
     m_description->setMaximumHeight(line * 4 + 12);
-    connect(m_description, &QPlainTextEdit::textChanged, this,
-        [this] { m_model.setDescription(m_description->toPlainText()); });
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_description->isReadOnly())
+            m_model.setDescription(m_description->toPlainText());
+    });
     m_steps = textLabel(QString::number(model.suggestion().steps.size()));
     m_savedTo = textLabel(SaveWorkflowModel::savedToText());
     m_savedTo->setTextInteractionFlags(Qt::TextSelectableByMouse);

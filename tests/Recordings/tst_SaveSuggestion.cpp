@@ -3,6 +3,7 @@
 #include "Recordings/SuggestionCard.h"
 #include "RecordingsFixture.h"
 #include "Shared/Graphemes.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Theme.h"
 #include "Workflows/WorkflowLibrary.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -178,6 +180,28 @@ private Q_SLOTS:
         QCOMPARE(JSONValue::parse(f.sent("POST").first().body).value()["name"].string(), u"Renamed"_s);
         sheet.nameField()->setText(u" \t "_s);
         QVERIFY(!sheet.saveButton()->isEnabled());
+    }
+
+    // A suggestion with a megabyte title and description opens each field's start, read-only, and
+    // the model keeps both whole.
+    void aLongSuggestionOpensItsStart()
+    {
+        SaveFixture f;
+        f.makeReady();
+        RecordingSuggestion suggestion = savedSuggestion(twoSteps);
+        const QString mega(1 << 20, u'm');
+        suggestion.title = Outside(mega);
+        suggestion.description = Outside(mega);
+        SaveWorkflowModel model(
+            *f.model, suggestion, [] { return QCoro::Task<>([]() -> QCoro::Task<> { co_return; }()); });
+        SaveWorkflowSheet sheet(model, {});
+        sheet.show();
+        QVERIFY(sheet.nameField()->isReadOnly());
+        QVERIFY(sheet.nameField()->text().size() <= OutsideText::shownLimit + 1);
+        QVERIFY(sheet.descriptionField()->isReadOnly());
+        QVERIFY(sheet.descriptionField()->toPlainText().size() <= OutsideText::detailLimit + 1);
+        QCOMPARE(model.name(), mega);
+        QCOMPARE(model.description(), mega);
     }
 
     void theCardShowsConfidenceStepsAndState()
