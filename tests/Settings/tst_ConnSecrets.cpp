@@ -503,6 +503,32 @@ private Q_SLOTS:
         QVERIFY(!ConnEnvImport::readFile(dir.filePath(u"missing.env"_s)));
     }
 
+    // A file of one long line opens its start, read-only, and the import sends the file as read;
+    // once imported, the emptied editor takes typing again.
+    void importSheetSendsALongFileWhole()
+    {
+        QStringList sent;
+        std::optional<JSONValue> answer = secretsJSON(R"({"imported":["A"],"skipped":[]})");
+        ConnEnvImportSheet sheet([&](QString text) { return secretsReply(answer, &sent, std::move(text)); });
+        sheet.show();
+        QTemporaryDir dir;
+        QFile big(dir.filePath(u"long.env"_s));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        const QByteArray content = "A=" + QByteArray(1'000'000, 'v') + "\n";
+        big.write(content);
+        big.close();
+        sheet.load(big.fileName());
+        QVERIFY(sheet.editor()->isReadOnly());
+        QVERIFY2(sheet.editor()->toPlainText().size() <= OutsideText::detailLimit + 1,
+            qPrintable(QString::number(sheet.editor()->toPlainText().size())));
+        QCOMPARE(sheet.caption()->text(), u"1 entry"_s);
+        sheet.importButton()->click();
+        QTRY_VERIFY(sheet.result().has_value());
+        QCOMPARE(sent, QStringList { QString::fromLatin1(content) });
+        QVERIFY(sheet.editor()->toPlainText().isEmpty());
+        QVERIFY(!sheet.editor()->isReadOnly());
+    }
+
     // Success empties the editor and lists the outcome; a failure keeps the text; loading a file
     // clears the outcome, an unreadable one changes nothing.
     void importSheetFlow()

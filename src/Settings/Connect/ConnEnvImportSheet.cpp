@@ -3,9 +3,11 @@
 #include "Panes/PaneStyle.h"
 #include "Settings/Connect/ConnEnvImport.h"
 #include "Settings/Connect/ConnOutsideList.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QFileDialog>
@@ -84,13 +86,16 @@ void ConnEnvImportSheet::load(const QString &path)
     if (!text)
         return;
     m_result.reset();
-    m_editor->setPlainText(*text);
     m_loaded = *text;
+    // A file too long to edit here shows its start, read-only, and is sent as read.
+    setStoredText(m_editor, Outside(*text));
     refresh();
 }
 
 QString ConnEnvImportSheet::content() const
 {
+    if (m_editor->isReadOnly())
+        return m_loaded;
     const QString shown = m_editor->toPlainText();
     if (!m_loaded.isEmpty()
         && QString(m_loaded).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == shown)
@@ -150,7 +155,7 @@ QCoro::Task<> ConnEnvImportSheet::importTask(QString text)
     m_busy = false;
     if (ConnEnvImport::clearsContent(answer)) {
         m_loaded.clear();
-        m_editor->clear();
+        setStoredText(m_editor, Outside()); // empty and editable again
         markClean(); // imported: nothing typed is lost any more
     }
     refresh();
