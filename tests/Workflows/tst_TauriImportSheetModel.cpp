@@ -218,7 +218,8 @@ void tst_TauriImportSheetModel::pickedFilesAndFailedSaves()
     QCoro::waitFor(sheet->pickFiles({ good.fileName(), other.fileName() }));
     QCOMPARE(*sheet->source(), "good.json, notes.txt");
     QCOMPARE(rows(sheet->candidates()), (QStringList { "g1 i", "g2 i" }));
-    QCOMPARE(sheet->results(), QStringList { QStringLiteral(u"Skipped (not workflows): \u2068notes.txt\u2069") });
+    QCOMPARE(
+        sheet->results(), QStringList { QStringLiteral(u"Skipped (not workflows): \u2068notes.txt\u2069") });
 
     // The library folder turned into a file: every save fails, the run goes on to the end.
     QVERIFY(QDir(WorkflowLibrary::folder()).removeRecursively());
