@@ -10,6 +10,7 @@
 #include "SettingsFixture.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "Widgets/Labels.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
