@@ -6,6 +6,7 @@
 #include "Settings/AI/AIAdvancedTab.h"
 #include "SettingsFixture.h"
 #include "Shared/OutsideText.h"
+#include "StoredStart.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
@@ -128,14 +129,9 @@ private Q_SLOTS:
         QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
         auto *editor = tab.findChild<QPlainTextEdit *>(u"systemPrompt"_s);
         QVERIFY(editor);
-        const auto bounded = [&] {
-            QVERIFY(editor->isReadOnly());
-            QVERIFY2(editor->toPlainText().size() <= OutsideText::detailLimit + 1,
-                qPrintable(QString::number(editor->toPlainText().size())));
-        };
-        bounded();
+        QVERIFY2(Test::notItsStart(editor).isEmpty(), qPrintable(Test::notItsStart(editor)));
         QTest::keyClicks(tab.keyField()->field(), u"k1"_s);
-        bounded();
+        QVERIFY2(Test::notItsStart(editor).isEmpty(), qPrintable(Test::notItsStart(editor)));
         QCOMPARE(tab.model().options().systemPrompt, prompt);
         tab.actions()->saveButton()->click();
         QTRY_COMPARE(tab.model().state().notice(), std::optional(u"Advanced settings saved."_s));

@@ -7,6 +7,7 @@
 #include "Settings/AI/AIShared.h"
 #include "SettingsFixture.h"
 #include "Shared/OutsideText.h"
+#include "StoredStart.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/SegmentedControl.h"
@@ -217,14 +218,9 @@ private Q_SLOTS:
         QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
         QPlainTextEdit *editor = tab.schemaEditor();
         QVERIFY(editor);
-        const auto bounded = [&] {
-            QVERIFY(editor->isReadOnly());
-            QVERIFY2(editor->toPlainText().size() <= OutsideText::detailLimit + 1,
-                qPrintable(QString::number(editor->toPlainText().size())));
-        };
-        bounded();
+        QVERIFY2(Test::notItsStart(editor).isEmpty(), qPrintable(Test::notItsStart(editor)));
         tab.slider()->setValue(17);
-        bounded();
+        QVERIFY2(Test::notItsStart(editor).isEmpty(), qPrintable(Test::notItsStart(editor)));
         tab.actions()->saveButton()->click();
         QTRY_COMPARE(tab.model().state().notice(), std::optional(u"AI safety settings saved."_s));
         const JSONValue sent = *JSONValue::parse(a.lastPut());

@@ -77,6 +77,15 @@ struct AgentRulesFixture
     }
 };
 
+// An editor of `rule` whose Save keeps what it would send in `saved`.
+AIAgentRuleEditor *savingEditor(const AIAgentRule &rule, std::optional<AIAgentRule> &saved)
+{
+    return new AIAgentRuleEditor(rule, [&saved](AIAgentRule r) -> QCoro::Task<std::optional<QString>> {
+        saved = std::move(r);
+        co_return std::nullopt;
+    });
+}
+
 } // namespace
 
 class tst_AgentRules : public QObject
@@ -463,11 +472,7 @@ private Q_SLOTS:
             rule.patterns = { Outside(text) };
         else
             rule.promptText = Outside(text);
-        auto *editor
-            = new AIAgentRuleEditor(rule, [&saved](AIAgentRule r) -> QCoro::Task<std::optional<QString>> {
-                  saved = std::move(r);
-                  co_return std::nullopt;
-              });
+        auto *editor = savingEditor(rule, saved);
         QPointer guard(editor);
         editor->show();
         QVERIFY(QTest::qWaitForWindowExposed(editor));
@@ -506,11 +511,7 @@ private Q_SLOTS:
         AIAgentRule rule = AIAgentRule::make(Category::KeywordGuard);
         rule.name = Outside(QString(1 << 20, u'n'));
         rule.patterns = { Outside(u"secret"_s) };
-        auto *editor
-            = new AIAgentRuleEditor(rule, [&saved](AIAgentRule r) -> QCoro::Task<std::optional<QString>> {
-                  saved = std::move(r);
-                  co_return std::nullopt;
-              });
+        auto *editor = savingEditor(rule, saved);
         QPointer guard(editor);
         editor->show();
         QVERIFY(editor->nameField()->isReadOnly());
@@ -534,11 +535,7 @@ private Q_SLOTS:
         region.height = 10;
         region.label = Outside(QString(1 << 20, u'l'));
         rule.regions = { region };
-        auto *editor
-            = new AIAgentRuleEditor(rule, [&saved](AIAgentRule r) -> QCoro::Task<std::optional<QString>> {
-                  saved = std::move(r);
-                  co_return std::nullopt;
-              });
+        auto *editor = savingEditor(rule, saved);
         QPointer guard(editor);
         editor->show();
         auto *label = editor->findChild<QLineEdit *>(u"label"_s);
