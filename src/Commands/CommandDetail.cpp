@@ -10,6 +10,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/InfoRow.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QAbstractButton>
@@ -103,10 +104,9 @@ QWidget *detailBlock(const QString &text, const QFont &font, const QColor &color
     if (text.size() <= labelLimit)
         return detailWrapped(detailText(text, font, color, true));
     auto *view = new QPlainTextEdit;
-    view->setReadOnly(true);
     view->setFrameShape(QFrame::NoFrame);
     view->setFont(font);
-    view->setPlainText(text);
+    setShownText(view, text);
     QPalette palette = view->palette();
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::Base, Qt::transparent);

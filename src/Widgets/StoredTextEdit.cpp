@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextOption>
 #include <QVariant>
 
 namespace Pelorin {
@@ -28,13 +29,15 @@ QString keptWholeNote()
         "StoredText", "Too long to edit here. Save keeps the whole text as it is.");
 }
 
-} // namespace
-
-bool setStoredText(QPlainTextEdit *editor, const Outside &stored)
+struct Extent
 {
-    const QString &text = stored.wire();
     qsizetype longestLine = 0;
     qsizetype longestRun = 0;
+};
+
+Extent extentOf(const QString &text)
+{
+    Extent extent;
     qsizetype line = 0;
     qsizetype run = 0;
     for (const QChar c : text) {
@@ -44,17 +47,30 @@ bool setStoredText(QPlainTextEdit *editor, const Outside &stored)
             run = 0;
             continue;
         }
-        longestLine = std::max(longestLine, ++line);
+        extent.longestLine = std::max(extent.longestLine, ++line);
         if (c.isSpace())
             run = 0;
         else
-            longestRun = std::max(longestRun, ++run);
+            extent.longestRun = std::max(extent.longestRun, ++run);
     }
+    return extent;
+}
+
+QTextOption::WrapMode wrapFor(qsizetype longestRun)
+{
+    return longestRun > StoredText::unbrokenRunLimit ? QTextOption::WrapAnywhere
+                                                     : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+} // namespace
+
+bool setStoredText(QPlainTextEdit *editor, const Outside &stored)
+{
+    const QString &text = stored.wire();
+    const Extent extent = extentOf(text);
     const bool whole
-        = longestLine <= StoredText::editableLineLimit && text.size() <= StoredText::editableLimit;
-    editor->setWordWrapMode(!whole || longestRun > StoredText::unbrokenRunLimit
-            ? QTextOption::WrapAnywhere
-            : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        = extent.longestLine <= StoredText::editableLineLimit && text.size() <= StoredText::editableLimit;
+    editor->setWordWrapMode(whole ? wrapFor(extent.longestRun) : QTextOption::WrapAnywhere);
     editor->setReadOnly(!whole);
     editor->setToolTip(whole ? QString() : keptWholeNote());
     editor->setProperty(startOfProperty, whole ? QVariant() : QVariant(text));
@@ -85,6 +101,13 @@ void keepStoredText(QLineEdit *field, const Outside &text)
 {
     if (!showsAlready(field, text.wire(), field->text()))
         setStoredText(field, text);
+}
+
+void setShownText(QPlainTextEdit *viewer, const QString &shown)
+{
+    viewer->setReadOnly(true);
+    viewer->setWordWrapMode(wrapFor(extentOf(shown).longestRun));
+    viewer->setPlainText(shown);
 }
 
 } // namespace Pelorin

@@ -40,4 +40,8 @@ bool setStoredText(QLineEdit *field, const Outside &text);
 void keepStoredText(QPlainTextEdit *editor, const Outside &text);
 void keepStoredText(QLineEdit *field, const Outside &text);
 
+// A text already bounded to its shown start, to read and not edit: set read-only, wrapped
+// anywhere where one run is past StoredText::unbrokenRunLimit, as an editor would be.
+void setShownText(QPlainTextEdit *viewer, const QString &shown);
+
 } // namespace Pelorin

@@ -283,6 +283,25 @@ private Q_SLOTS:
         for (const QPlainTextEdit *view : views)
             QVERIFY(view->height() <= 21 * view->fontMetrics().lineSpacing() + 20);
     }
+
+    // A result of one long token wraps anywhere: wrapping at words lays out a run it cannot break
+    // in quadratic time, so its view held the window.
+    void aLongTokenWrapsAnywhere()
+    {
+        Test::ManualClock clock;
+        CommandDetail pane(clock);
+        pane.resize(700, 900);
+        pane.show();
+        pane.setContent(detailCommand(R"({"id":"c"})"),
+            { detailExecution(R"({"id":"L","result":")" + QByteArray(1 << 20, 'r') + R"("})") });
+        pane.toggle(u"L"_s);
+        QCoreApplication::processEvents();
+        const auto views = pane.findChildren<QPlainTextEdit *>();
+        const auto view = std::ranges::find_if(
+            views, [](const QPlainTextEdit *each) { return each->toPlainText().startsWith(u"rrrr"_s); });
+        QVERIFY(view != views.end());
+        QCOMPARE((*view)->wordWrapMode(), QTextOption::WrapAnywhere);
+    }
 };
 
 PELORIN_TEST(tst_CommandDetail)
