@@ -31,7 +31,18 @@ QString toolTip(QStringView text);
 // no line of the name sets the direction of our words after it.
 QString isolated(QStringView text);
 
+// A text of ours (a size, a date, a label from our own table) for a sentence's place: it goes in
+// as written, neither bounded nor isolated, so no sentence is built by joining one to its format.
+struct Ours
+{
+    QString text;
+};
+
 namespace Internal {
+inline const QString &sentenceValue(const Ours &ours)
+{
+    return ours.text;
+}
 // A name in a sentence shows its start, as a label does: a megabyte laid out in a question or an
 // alert held the window for seconds.
 QString sentenceValue(QStringView text);

@@ -219,10 +219,12 @@ QList<AIUsageModel::Line> AIUsageModel::recentCalls(const QDateTime &now) const
         const QString provider = row.provider.value_or(QString());
         const QString model = row.model.value_or(QString());
         const std::optional<AIProviderOption> option = AIProviderOption::find(provider);
-        lines.append({ option ? OutsideText::sentence(option->label + u" \u00b7 %1"_s, model)
-                              : OutsideText::sentence(
-                                  u"%1 \u00b7 %2"_s, Outside(AIProviderOption::capitalized(provider)), model),
-            row.purpose ? OutsideText::sentence(u"%1 \u00b7 "_s + when, *row.purpose) : when,
+        lines.append({ option
+                ? OutsideText::sentence(u"%1 \u00b7 %2"_s, OutsideText::Ours { option->label }, model)
+                : OutsideText::sentence(
+                    u"%1 \u00b7 %2"_s, Outside(AIProviderOption::capitalized(provider)), model),
+            row.purpose ? OutsideText::sentence(u"%1 \u00b7 %2"_s, *row.purpose, OutsideText::Ours { when })
+                        : when,
             aiUsageCompact(row.inputTokens.value_or(0) + row.outputTokens.value_or(0)) + u" tok"_s,
             AIFormat::usd(row.costUSD) });
     }

@@ -69,7 +69,7 @@ QString backedUpNotice(const BackupMadeReply &reply)
         = backup.size ? Fmt::byteCount(saturatingInt64(*backup.size)) : QStringLiteral("—");
     if (backup.filename)
         return OutsideText::sentence(
-            QStringLiteral("Backed up %1 (") + sizeText + QStringLiteral(")."), *backup.filename);
+            QStringLiteral("Backed up %1 (%2)."), *backup.filename, OutsideText::Ours { sizeText });
     return QStringLiteral("Backed up the database (") + sizeText + QStringLiteral(").");
 }
 

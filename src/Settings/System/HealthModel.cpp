@@ -170,8 +170,9 @@ QString HealthModel::databaseText(const std::optional<QString> &status, const QS
 {
     if (hasWordFor(status))
         return statusText(status) + u" \u00b7 " + size;
+    // The runner's, bounded and isolated.
     return OutsideText::sentence(
-        QStringLiteral("%1 \u00b7 ") + size, statusText(status)); // the runner's, bounded and isolated
+        QStringLiteral("%1 \u00b7 %2"), statusText(status), OutsideText::Ours { size });
 }
 
 QString HealthModel::thresholdQuery(double gigabytes)
