@@ -9,6 +9,7 @@
 #include "Widgets/FitSplitter.h"
 #include "Widgets/Icons.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -50,12 +51,6 @@ QFont caption(const QFont &base)
     QFont font = base;
     font.setPointSizeF(base.pointSizeF() * 0.85);
     return font;
-}
-
-void setTextIfChanged(QLineEdit *field, const QString &text)
-{
-    if (field->text() != text)
-        field->setText(text);
 }
 
 // A step row: its position, its kind's symbol, the title over the summary.
@@ -146,11 +141,9 @@ QSize GrowingTextEdit::sizeHint() const
     return { QPlainTextEdit::sizeHint().width(), lines * fontMetrics().lineSpacing() + margins };
 }
 
-void GrowingTextEdit::setTextIfChanged(const QString &text)
+void GrowingTextEdit::keepText(const Outside &text)
 {
-    if (toPlainText() == text)
-        return;
-    setPlainText(text);
+    keepStoredText(this, text);
     fit(); // also while the caller blocks textChanged
 }
 
@@ -221,13 +214,16 @@ StepInspector::StepInspector(AppTestStepsModel &steps, QWidget *parent)
             edit([&](AppTestStepDraft &step) { step.action = action; });
     });
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        edit([&](AppTestStepDraft &step) { step.description = Outside(m_description->toPlainText()); });
+        if (!m_description->isReadOnly())
+            edit([&](AppTestStepDraft &step) { step.description = Outside(m_description->toPlainText()); });
     });
     connect(m_selector, &QLineEdit::textEdited, this, [this](const QString &text) {
         edit([&](AppTestStepDraft &step) { step.selector = Outside(text); });
     });
-    connect(m_value, &QPlainTextEdit::textChanged, this,
-        [this] { edit([&](AppTestStepDraft &step) { step.value = Outside(m_value->toPlainText()); }); });
+    connect(m_value, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_value->isReadOnly())
+            edit([&](AppTestStepDraft &step) { step.value = Outside(m_value->toPlainText()); });
+    });
     connect(m_expected, &QLineEdit::textEdited, this, [this](const QString &text) {
         edit([&](AppTestStepDraft &step) { step.expected = Outside(text); });
     });
@@ -256,11 +252,11 @@ void StepInspector::sync()
     m_action->setCurrentIndex(
         m_action->findData(step->action, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
     // Editor fields hold the text as it is saved back.
-    m_description->setTextIfChanged(step->description.wire());
-    setTextIfChanged(m_selector, step->selector.wire());
-    m_value->setTextIfChanged(step->value.wire());
+    m_description->keepText(step->description);
+    keepStoredText(m_selector, step->selector);
+    m_value->keepText(step->value);
     m_value->setPlaceholderText(AppTestStepDraft::valuePrompt(step->action));
-    setTextIfChanged(m_expected, step->expected.wire());
+    keepStoredText(m_expected, step->expected);
     m_other->setText(OutsideText::shownWrapped(QStringList(step->extra.keys()).join(u", ")));
     const AppTestStepDraft::Fields fields = AppTestStepDraft::inputsOf(step->action);
     m_form->setRowVisible(m_selector, fields.selector || !step->selector.isEmpty());
@@ -536,7 +532,8 @@ ScenarioEditor::ScenarioEditor(AppTestScenariosModel &page, QWidget *parent)
     connect(m_name, &QLineEdit::textEdited, this,
         [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.name = Outside(text); }); });
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        edit([&](AppTestSavedScenario &s) { s.description = Outside(m_description->toPlainText()); });
+        if (!m_description->isReadOnly())
+            edit([&](AppTestSavedScenario &s) { s.description = Outside(m_description->toPlainText()); });
     });
     connect(m_route, &QLineEdit::textEdited, this,
         [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.route = Outside(text); }); });
@@ -556,12 +553,12 @@ ScenarioEditor::ScenarioEditor(AppTestScenariosModel &page, QWidget *parent)
     syncSuites();
 }
 
-QString ScenarioEditor::tagsText(const QList<Outside> &tags)
+Outside ScenarioEditor::tagsText(const QList<Outside> &tags)
 {
     QStringList texts;
     for (const Outside &tag : tags)
         texts.append(tag.wire());
-    return texts.join(QStringLiteral(", "));
+    return Outside(texts.join(QStringLiteral(", ")));
 }
 
 QList<Outside> ScenarioEditor::tagsOf(const QString &text)
@@ -592,14 +589,14 @@ void ScenarioEditor::sync()
     const AppTestSavedScenario &draft = *m_page.draft();
     const QSignalBlocker blockDescription(m_description);
     // Editor fields hold the text as it is saved back.
-    setTextIfChanged(m_name, draft.name.wire());
-    m_description->setTextIfChanged(draft.description.wire());
-    setTextIfChanged(m_route, draft.route.wire());
+    keepStoredText(m_name, draft.name);
+    m_description->keepText(draft.description);
+    keepStoredText(m_route, draft.route);
     m_priority->setCurrentIndex(int(priorities.indexOf(draft.priority)));
-    setTextIfChanged(m_suite, draft.suiteName.wire());
+    keepStoredText(m_suite, draft.suiteName);
     // While typing, the field keeps the text as typed ("a, " before "b"); the tags follow it.
     if (!m_tags->hasFocus() || tagsOf(m_tags->text()) != draft.tags)
-        setTextIfChanged(m_tags, tagsText(draft.tags));
+        keepStoredText(m_tags, tagsText(draft.tags));
     m_enabled->setChecked(draft.isEnabled);
     m_template->setChecked(draft.isTemplate);
 }
@@ -619,7 +616,7 @@ void ScenarioEditor::syncSuites()
 bool ScenarioEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_tags && event->type() == QEvent::FocusOut && m_page.draft())
-        setTextIfChanged(m_tags, tagsText(m_page.draft()->tags));
+        keepStoredText(m_tags, tagsText(m_page.draft()->tags));
     return QWidget::eventFilter(watched, event);
 }
 

@@ -38,8 +38,10 @@ public:
     {
         return { QPlainTextEdit::minimumSizeHint().width(), sizeHint().height() };
     }
-    // Replaces the text only when it differs, so the cursor stays while the user types.
-    void setTextIfChanged(const QString &text);
+    // Puts a stored text back only when the box does not show it already (keepStoredText), so
+    // the cursor stays while the user types; the caller reads the box back only while it is not
+    // read-only.
+    void keepText(const Outside &text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -134,8 +136,8 @@ public:
     QCheckBox *enabledBox() const { return m_enabled; }
     QCheckBox *templateBox() const { return m_template; }
 
-    // Tags as the field shows them, and as typed text gives them.
-    static QString tagsText(const QList<Outside> &tags);
+    // Tags as the field edits them, and as typed text gives them.
+    static Outside tagsText(const QList<Outside> &tags);
     static QList<Outside> tagsOf(const QString &text);
 
 protected:

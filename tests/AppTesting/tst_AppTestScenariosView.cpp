@@ -23,6 +23,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -464,6 +465,77 @@ private Q_SLOTS:
         QCOMPARE(editor.priorityPicker()->currentIndex(), -1);
         Q_EMIT editor.priorityPicker()->activated(1);
         QCOMPARE(d.page.draft()->priority, u"high"_s);
+    }
+
+    // A scenario stored with a text past what an editor edits in time (one line of 100 000
+    // characters) opens every field's start read-only: typing into each leaves the draft holding
+    // the stored bytes, and a short text edits again.
+    void storedTextsTooLongToEditKeepTheirBytes()
+    {
+        const Outside stored(u"word "_s.repeated(20'001));
+        AppTestStepDraft step = draftStep(u"type"_s);
+        step.description = stored;
+        step.selector = stored;
+        step.value = stored;
+        step.expected = stored;
+        DraftPage d({ step });
+        AppTestSavedScenario draft = *d.page.draft();
+        draft.name = stored;
+        draft.description = stored;
+        draft.route = stored;
+        draft.suiteName = stored;
+        draft.tags = { stored };
+        d.page.setDraft(draft);
+        ScenarioEditor editor(d.page);
+        editor.resize(960, 619);
+        editor.show();
+        editor.steps().setSelection(editor.steps().steps().value(0).id);
+        QTRY_VERIFY(editor.stepList()->showsInspector());
+        StepInspector *inspector = editor.stepList()->inspector();
+        QVERIFY(inspector);
+        const QList<std::pair<const char *, QWidget *>> fields {
+            { "name", editor.nameField() },
+            { "description", editor.descriptionField() },
+            { "route", editor.routeField() },
+            { "suite", editor.suiteField() },
+            { "tags", editor.tagsField() },
+            { "step description", inspector->descriptionField() },
+            { "selector", inspector->selectorField() },
+            { "value", inspector->valueField() },
+            { "expected", inspector->expectedField() },
+        };
+        for (const auto &[name, field] : fields) {
+            const auto *line = qobject_cast<QLineEdit *>(field);
+            const auto *box = qobject_cast<QPlainTextEdit *>(field);
+            QVERIFY2(line || box, name);
+            QVERIFY2(line ? line->isReadOnly() : box->isReadOnly(), name);
+            const QString held = line ? line->text() : box->toPlainText();
+            QVERIFY2(held.startsWith(u"word word"), name);
+            QVERIFY2(
+                held.size() < 30'000, qPrintable(u"%1 holds %2"_s.arg(QLatin1String(name)).arg(held.size())));
+            QTest::keyClicks(field, u"x"_s);
+        }
+        const AppTestSavedScenario &kept = *d.page.draft();
+        QCOMPARE(kept.name, stored);
+        QCOMPARE(kept.description, stored);
+        QCOMPARE(kept.route, stored);
+        QCOMPARE(kept.suiteName, stored);
+        QCOMPARE(kept.tags, QList<Outside> { stored });
+        QCOMPARE(kept.steps.size(), 1);
+        QCOMPARE(kept.steps[0].description, stored);
+        QCOMPARE(kept.steps[0].selector, stored);
+        QCOMPARE(kept.steps[0].value, stored);
+        QCOMPARE(kept.steps[0].expected, stored);
+
+        AppTestSavedScenario shorter = kept;
+        shorter.name = Outside(u"Checkout"_s);
+        shorter.description = Outside(u"Pays"_s);
+        d.page.setDraft(shorter);
+        QVERIFY(!editor.nameField()->isReadOnly());
+        QVERIFY(!editor.descriptionField()->isReadOnly());
+        QTest::keyClicks(editor.nameField(), u"s"_s);
+        QCOMPARE(d.page.draft()->name, Outside(u"Checkouts"_s));
+        QCOMPARE(d.page.draft()->route, stored);
     }
 
     void discardQuestionGuardsTheSelection()
