@@ -419,7 +419,7 @@ QCoro::Task<> AppTestProjectEditorModel::loadYAML()
         co_return;
     }
     Q_EMIT yamlLoaded(
-        { QStringLiteral("GitHub Actions workflow"), *text, QStringLiteral("pelorin-testing.yml") });
+        { QStringLiteral("GitHub Actions workflow"), Outside(*text), QStringLiteral("pelorin-testing.yml") });
 }
 
 } // namespace Pelorin

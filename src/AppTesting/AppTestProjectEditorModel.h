@@ -82,7 +82,7 @@ public:
     struct TextItem
     {
         QString title;
-        QString text;
+        Outside text;
         QString filename;
     };
 

@@ -598,8 +598,8 @@ QCoro::Task<> AppTestRunDetailModel::workflowYAML(QString projectId)
         failAction(TestingText::failure(text.error()), again);
         co_return;
     }
-    m_textSheet = TestingTextItem { QUuid::createUuid(), QStringLiteral("GitHub Actions workflow"), *text,
-        QStringLiteral("pelorin-testing.yml") };
+    m_textSheet = TestingTextItem { QUuid::createUuid(), QStringLiteral("GitHub Actions workflow"),
+        Outside(*text), QStringLiteral("pelorin-testing.yml") };
     Q_EMIT textSheetChanged();
 }
 
@@ -619,8 +619,8 @@ QCoro::Task<> AppTestRunDetailModel::playwright(AppTestResult result)
         co_return;
     }
     m_textSheet = TestingTextItem { QUuid::createUuid(),
-        OutsideText::sentence(QStringLiteral("Playwright script \u2014 %1"), result.scenarioName), *text,
-        playwrightFileName(result.scenarioName.wire()) };
+        OutsideText::sentence(QStringLiteral("Playwright script \u2014 %1"), result.scenarioName),
+        Outside(*text), playwrightFileName(result.scenarioName.wire()) };
     Q_EMIT textSheetChanged();
 }
 

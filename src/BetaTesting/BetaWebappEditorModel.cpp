@@ -506,7 +506,7 @@ QCoro::Task<> BetaWebappEditorModel::loadYAML()
         Q_EMIT changed();
         co_return;
     }
-    Q_EMIT yamlLoaded({ QUuid::createUuid(), QStringLiteral("GitHub Actions workflow"), *text,
+    Q_EMIT yamlLoaded({ QUuid::createUuid(), QStringLiteral("GitHub Actions workflow"), Outside(*text),
         QStringLiteral("pelorin-beta-testing.yml") });
 }
 

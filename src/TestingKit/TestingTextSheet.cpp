@@ -3,6 +3,7 @@
 #include "Charts/DashboardComponents.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -12,6 +13,15 @@
 #include <QVBoxLayout>
 
 namespace Pelorin {
+
+namespace {
+
+// A generated file is read here, not edited: its start, so a runner's megabyte of script opens in
+// time; Copy and Save take the whole.
+constexpr qsizetype shownLimit = 100'000;
+constexpr qsizetype shownLines = 2'000;
+
+} // namespace
 
 TestingTextSheet::TestingTextSheet(
     const TestingTextItem &item, QWidget *parent, TestingDownload::SaveChooser choose)
@@ -31,10 +41,8 @@ TestingTextSheet::TestingTextSheet(
     auto *title = textLabel(item.title, 1.25, QFont::DemiBold);
     column->addWidget(title);
 
-    m_text->setReadOnly(true);
-    m_text->setPlainText(item.text);
+    setShownText(m_text, item.text.shown(shownLimit, shownLines));
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->document()->setDocumentMargin(12);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(m_text, 1);
@@ -50,9 +58,10 @@ TestingTextSheet::TestingTextSheet(
     buttons->addWidget(m_done);
     column->addLayout(buttons);
 
-    connect(m_copy, &QPushButton::clicked, this, [this] { copyText(m_item.text); });
-    connect(m_save, &QPushButton::clicked, this,
-        [this] { (void)TestingDownload::save(this, m_item.text.toUtf8(), m_item.filename, m_choose); });
+    connect(m_copy, &QPushButton::clicked, this, [this] { copyText(m_item.text.wire()); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        (void)TestingDownload::save(this, m_item.text.wire().toUtf8(), m_item.filename, m_choose);
+    });
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// A generated text (a workflow file, a test script) in a window-modal sheet: the title, the text
-// selectable in a monospaced scroll area, and Copy, Save… (the suggested file name) and Done, the
-// default button. Copying and saving give no feedback and keep the sheet open; a cancelled panel
-// or a failed write is ignored.
+// A generated text (a workflow file, a test script) in a window-modal sheet: the title, the text's
+// start (up to 100 000 characters and 2 000 lines, wrapped) selectable in a monospaced scroll area,
+// and Copy and Save… (the suggested file name) of the whole text, and Done, the default button. Copying and
+// saving give no feedback and keep the sheet open; a cancelled panel or a failed write is ignored.
 #include "TestingKit/TestingFiles.h"
 #include "TestingKit/TestingTextItem.h"
 

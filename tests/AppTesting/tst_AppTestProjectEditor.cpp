@@ -368,7 +368,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.loadYAML());
         QCOMPARE(yaml.size(), 1);
         const auto item = yaml[0][0].value<AppTestProjectEditorModel::TextItem>();
-        QCOMPARE(item.text, u"on: push\n"_s);
+        QCOMPARE(item.text, Outside(u"on: push\n"_s));
         QCOMPARE(item.title, u"GitHub Actions workflow"_s);
         QCOMPARE(item.filename, u"pelorin-testing.yml"_s);
     }

@@ -635,10 +635,10 @@ private Q_SLOTS:
         QCoro::waitFor(d->playwright(d->results()[0]));
         QCOMPARE(d->textSheet()->title, u"Playwright script \u2014 \u2068Log in (fast) & out\u2069"_s);
         QCOMPARE(d->textSheet()->filename, u"Log-in-fast-out.spec.ts"_s);
-        QCOMPARE(d->textSheet()->text, u"spec text"_s);
+        QCOMPARE(d->textSheet()->text, Outside(u"spec text"_s));
         QCoro::waitFor(d->workflowYAML(u"p1"_s));
         QCOMPARE(d->textSheet()->filename, u"pelorin-testing.yml"_s);
-        QCOMPARE(d->textSheet()->text, u"on: push"_s);
+        QCOMPARE(d->textSheet()->text, Outside(u"on: push"_s));
         QCoro::waitFor(d->exportMarkdown());
         QCOMPARE(QFileInfo(*d.savedTo).fileName(), u"app-test-r1.md"_s);
         QCOMPARE(d->toast().text(), u"Report saved"_s);

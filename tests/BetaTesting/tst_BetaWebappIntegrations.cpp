@@ -119,7 +119,7 @@ private Q_SLOTS:
         const auto second = loaded[1][0].value<TestingTextItem>();
         QCOMPARE(first.title, u"GitHub Actions workflow"_s);
         QCOMPARE(first.filename, u"pelorin-beta-testing.yml"_s);
-        QCOMPARE(first.text, u"name: Beta\non: push\n"_s);
+        QCOMPARE(first.text, Outside(u"name: Beta\non: push\n"_s));
         QVERIFY(first.id != second.id);
 
         f.actions.insert(yamlKey, FakeResponse::json(R"({"error":"no repo"})", 404));

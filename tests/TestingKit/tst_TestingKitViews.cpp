@@ -201,8 +201,9 @@ private Q_SLOTS:
         host.show();
         QString chosen;
         const QString path = dir.filePath(u"pelorin.yml"_s);
-        TestingTextSheet sheet({ QUuid::createUuid(), u"Workflow"_s, u"on: push\n"_s, u"pelorin.yml"_s },
-            &host, [&](QWidget *, const QString &name, const QStringList &) -> std::optional<QString> {
+        TestingTextSheet sheet(
+            { QUuid::createUuid(), u"Workflow"_s, Outside(u"on: push\n"_s), u"pelorin.yml"_s }, &host,
+            [&](QWidget *, const QString &name, const QStringList &) -> std::optional<QString> {
                 chosen = name;
                 return path;
             });
@@ -220,6 +221,52 @@ private Q_SLOTS:
         QTest::keyClick(&sheet, Qt::Key_Return);
         QVERIFY(!sheet.isVisible());
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    }
+
+    // The sheet is a viewer: a runner's script shows by its start and wraps, so a megabyte on one
+    // line or thousands of lines open in time, and Copy and Save still take the whole.
+    void textSheetShowsTheStartAndKeepsTheWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<int>("wrap"); // QTextOption::WrapMode
+        QTest::newRow("a megabyte on one line")
+            << QString(1 << 20, u'x') << false << int(QTextOption::WrapAnywhere);
+        QTest::newRow("5000 short lines")
+            << u"- step: go\n"_s.repeated(5000) << false << int(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QTest::newRow("a 300-character word") << (u"run: "_s + QString(300, u'w') + u" done\n"_s) << true
+                                              << int(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    void textSheetShowsTheStartAndKeepsTheWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        QFETCH(int, wrap);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"script.spec.ts"_s);
+        TestingTextSheet sheet({ QUuid::createUuid(), u"Script"_s, Outside(text), u"script.spec.ts"_s },
+            nullptr,
+            [&](QWidget *, const QString &, const QStringList &) -> std::optional<QString> { return path; });
+        QPlainTextEdit *view = sheet.textView();
+        QVERIFY(view);
+        QVERIFY(view->isReadOnly());
+        QCOMPARE(view->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(int(view->wordWrapMode()), wrap);
+        const QString shown = view->toPlainText();
+        if (whole) {
+            QCOMPARE(shown, text);
+        } else {
+            QVERIFY2(shown.size() <= 100'001, qPrintable(QString::number(shown.size())));
+            QVERIFY(shown.endsWith(u'\u2026'));
+            QVERIFY(text.startsWith(shown.chopped(1)));
+        }
+        sheet.copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        sheet.saveButton()->click();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), text.toUtf8());
     }
 
     void cancelledSaveWritesNothing()
