@@ -218,10 +218,11 @@ QWidget *BetaTestEditor::scheduleTab()
     m_notify->setChecked(test.notifyOnCritical);
     connect(m_notify, &QCheckBox::toggled, this,
         [this](bool on) { m_model.edit([on](BetaTest &t) { t.notifyOnCritical = on; }); });
-    m_slack = new QLineEdit(test.slackWebhook);
+    m_slack = new QLineEdit;
+    setStoredText(m_slack, test.slackWebhook);
     m_slack->setPlaceholderText(tr("Optional — overrides the webapp's"));
     connect(m_slack, &QLineEdit::textEdited, this,
-        [this](const QString &text) { m_model.edit([&](BetaTest &t) { t.slackWebhook = text; }); });
+        [this](const QString &text) { m_model.edit([&](BetaTest &t) { t.slackWebhook = Outside(text); }); });
     QFormLayout *alertsForm = nullptr;
     QGroupBox *alerts = betaSection(tr("Alerts"), alertsForm);
     alertsForm->addRow(m_notify);

@@ -37,6 +37,7 @@ public:
     BetaTestEditorModel &model() const { return m_model; }
     SegmentedControl *tabs() const { return m_tabs; }
     QLineEdit *nameField() const { return m_name; }
+    QLineEdit *slackField() const { return m_slack; }
     QPlainTextEdit *scenariosField() const { return m_scenarios; }
     QLabel *counterLabel() const { return m_counter; }
     QPushButton *suggestButton() const { return m_suggest; }

@@ -155,7 +155,7 @@ std::optional<QString> BetaTestEditorModel::validationIssue() const
     if (m_test.scheduleEnabled && !TestingCron::looksValid(m_test.scheduleCron))
         return QStringLiteral("The schedule isn't a valid cron expression.");
     if (!m_test.slackWebhook.isEmpty()) {
-        const QUrl slack(m_test.slackWebhook, QUrl::StrictMode);
+        const QUrl slack(m_test.slackWebhook.wire(), QUrl::StrictMode);
         if (!slack.isValid() || slack.scheme() != u"https")
             return QStringLiteral("The Slack webhook must be an https URL.");
     }

@@ -78,7 +78,7 @@ JSONValue BetaTest::json() const
         { u"scheduleCron"_s, scheduleCron },
         { u"scheduleEnabled"_s, scheduleEnabled },
         { u"notifyOnCritical"_s, notifyOnCritical },
-        { u"slackWebhook"_s, slackWebhook },
+        { u"slackWebhook"_s, slackWebhook.wire() },
         { u"maxPages"_s, optionalNumber(maxPages) },
         { u"maxInteractions"_s, optionalNumber(maxInteractions) },
         { u"viewports"_s, viewports.isEmpty() ? JSONValue() : TestingViewport::requestJSON(viewports) },

@@ -26,7 +26,7 @@ struct BetaTest
     QString scheduleCron;
     bool scheduleEnabled = false;
     bool notifyOnCritical = true;
-    QString slackWebhook;
+    Outside slackWebhook;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> lastRunAt;
     qint64 totalRuns = 0;

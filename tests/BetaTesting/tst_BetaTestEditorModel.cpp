@@ -111,7 +111,7 @@ private Q_SLOTS:
             { "an http Slack webhook",
                 [&](BetaTestEditorModel &m) {
                     named(m);
-                    m.edit([](BetaTest &t) { t.slackWebhook = u"http://hooks.example.com/x"_s; });
+                    m.edit([](BetaTest &t) { t.slackWebhook = Outside(u"http://hooks.example.com/x"_s); });
                 },
                 u"The Slack webhook must be an https URL."_s },
         };
@@ -220,8 +220,8 @@ private Q_SLOTS:
         QCOMPARE(g.count("PUT", "/api/beta-testing/projects/w%2F1/tests/t%2F1"), 1);
     }
 
-    // A test stored with megabyte texts opens each editor's start, read-only; a budget step then
-    // leaves them as stored, and Save sends them whole.
+    // A test stored with megabyte texts opens each editor's start, read-only; a budget step or
+    // typing then leaves them as stored, and Save sends them whole.
     void sheetOpensLongStoredTextsReadOnlyAndSavesThemWhole()
     {
         const QString mega(1 << 20, u'm');
@@ -230,11 +230,16 @@ private Q_SLOTS:
         stored.description = Outside(mega);
         stored.objective = Outside(mega);
         stored.testScenarios = { Outside(mega) };
+        const QString webhook = u"https://hooks.example.com/"_s + mega;
+        stored.slackWebhook = Outside(webhook);
         EditorReady f(R"({"id":"w/1","name":"Shop"})", stored);
         BetaTestEditor sheet(*f.editor);
         sheet.show();
-        QVERIFY(sheet.nameField()->isReadOnly());
-        QVERIFY(sheet.nameField()->text().size() <= OutsideText::shownLimit + 1);
+        for (QLineEdit *field : { sheet.nameField(), sheet.slackField() }) {
+            QVERIFY(field->isReadOnly());
+            QVERIFY(field->text().size() <= OutsideText::shownLimit + 1);
+            QTest::keyClicks(field, u"x"_s);
+        }
         const QList<QPlainTextEdit *> editors = sheet.findChildren<QPlainTextEdit *>();
         QCOMPARE(editors.size(), 5); // description, objective, scenarios, include, exclude
         for (QPlainTextEdit *editor : editors) {
@@ -249,6 +254,7 @@ private Q_SLOTS:
         for (const char *key : { "name", "description", "objective" })
             QCOMPARE(body[QString::fromLatin1(key)].string(), std::optional(mega));
         QCOMPARE(body["testScenarios"].at(0).string(), std::optional(mega));
+        QCOMPARE(body["slackWebhook"].string(), std::optional(webhook));
         QCOMPARE(body["maxPages"].intValue(), 25);
     }
 
