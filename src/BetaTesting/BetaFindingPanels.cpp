@@ -16,6 +16,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QFontDatabase>
@@ -311,7 +312,10 @@ BetaFindingComments::BetaFindingComments(AppModel &app, QString findingId, QWidg
         fitDraft();
     });
     fitDraft();
-    m_name = new QLineEdit(m_model->userName());
+    // The name as stored in the settings or given by the system: one longer than the field holds
+    // shows its start, read-only, and posts go on sending the whole.
+    m_name = new QLineEdit;
+    setStoredText(m_name, Outside(m_model->userName()));
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(tr("Name"));
     m_name->setMaximumWidth(160);

@@ -806,6 +806,32 @@ private Q_SLOTS:
         QCOMPARE(next.userName(), u"Bo"_s);
     }
 
+    // A display name stored longer than the name field holds shows its start read-only: typing
+    // there leaves the stored name, and a post sends it whole.
+    void aStoredNameTooLongForItsFieldIsPostedWhole()
+    {
+        Test::BetaTestingFixture f;
+        const QString path = u"/api/beta-testing/findings/f%2F1/comments"_s;
+        f.actions.insert(u"GET "_s + path, FakeResponse::json(R"({"comments":[]})"));
+        f.actions.insert(u"POST "_s + path, FakeResponse::json(R"({"comment":{"id":"new","body":"hi"}})"));
+        f.makeReady();
+        const QString name(40'000, u'a');
+        f.defaults->set(Setting<std::optional<QString>> { "beta.commentName" }, std::optional(name));
+        BetaFindingComments comments(*f.model, u"f/1"_s);
+        comments.show();
+        QLineEdit *field = comments.nameField();
+        QVERIFY(field);
+        QVERIFY(field->isReadOnly());
+        QVERIFY2(field->text().size() <= OutsideText::shownLimit + 1,
+            qPrintable(QString::number(field->text().size())));
+        QTest::keyClicks(field, u"x"_s);
+        QCOMPARE(comments.model().userName(), name);
+        comments.draftField()->setPlainText(u"hi"_s);
+        QVERIFY(comments.postButton()->isEnabled());
+        QCoro::waitFor(comments.model().post());
+        QCOMPARE(Test::json(f.runner.lastRequest().body)["userName"], JSONValue(name));
+    }
+
     void aiErrorText_data()
     {
         QTest::addColumn<int>("kind"); // 0 server, 1 unreachable, 2 unauthorised
