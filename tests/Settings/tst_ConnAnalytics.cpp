@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -482,6 +483,38 @@ private Q_SLOTS:
         QTRY_COMPARE(view.model().candidates().size(), 1);
         const QString wide = Test::tooWide(&view, 600);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
+    // A workflow's labels longer than their field holds show their start read-only: typing there
+    // leaves them, and Save sends them as they came.
+    void labelsTooLongForTheirFieldAreSavedAsTheyCame()
+    {
+        const QString labels = u"smoke, "_s.repeated(6'000);
+        SlaRunner r;
+        r.serve(QJsonDocument(QJsonObject { { u"workflowLabels"_s, QJsonObject { { u"a"_s, labels } } } })
+                    .toJson(),
+            "[]", R"([{"workflowId":"a","name":"Nightly"}])");
+        ConnSlaView view(*r.f.model);
+        view.resize(600, 900);
+        view.show();
+        QTRY_COMPARE(view.model().workflows().size(), 1);
+        const auto labelField = [&view]() -> QLineEdit * {
+            for (QLineEdit *edit : view.findChildren<QLineEdit *>())
+                if (edit->placeholderText() == u"e.g. critical, nightly"_s && edit->isVisibleTo(&view))
+                    return edit;
+            return nullptr;
+        };
+        QTRY_VERIFY(labelField());
+        QLineEdit *field = labelField();
+        QVERIFY(field->isReadOnly());
+        QVERIFY2(field->text().size() < labels.size(), qPrintable(QString::number(field->text().size())));
+        QTest::keyClicks(field, u"x"_s);
+        QCOMPARE(view.model().labels().value(u"a"_s), labels);
+        r.f.runner.route("PUT", u"/api/analytics/config"_s, FakeResponse::json("{}"));
+        view.model().save();
+        QTRY_COMPARE(r.requests("PUT", u"/api/analytics/config"_s).size(), 1);
+        const JSONValue body = *JSONValue::parse(r.requests("PUT", u"/api/analytics/config"_s).first().body);
+        QCOMPARE(body["workflowLabels"]["a"], JSONValue(labels));
     }
 
     void paneRemembersTheTabByTitle()

@@ -10,6 +10,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -160,7 +161,10 @@ void ConnSlaView::refresh()
 
     m_noWorkflows->setVisible(model->workflowsRead() && model->workflows().isEmpty());
     for (const auto &w : model->workflows()) {
-        auto *field = new QLineEdit(model->labels().value(w.id));
+        // The labels as the runner keeps them: one longer than the field holds shows its start,
+        // read-only, and Save sends it as it came.
+        auto *field = new QLineEdit;
+        setStoredText(field, Outside(model->labels().value(w.id)));
         field->setPlaceholderText(u"e.g. critical, nightly"_s);
         connect(field, &QLineEdit::textEdited, model,
             [model, id = w.id](const QString &text) { model->setLabel(id, text); });
