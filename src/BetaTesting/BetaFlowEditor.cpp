@@ -7,6 +7,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QApplication>
@@ -50,15 +51,14 @@ QPushButton *flowAddButton(const QString &text)
     return button;
 }
 
-QLineEdit *flowField(const QString &text, const QString &placeholder)
+// A field of the flow as stored: one too long to edit shows its start read-only (its tooltip says
+// Save keeps the whole), and the flow keeps the whole text.
+QLineEdit *flowField(const Outside &text, const QString &placeholder)
 {
-    // setText keeps to the field's own limit (32,767 characters), which the constructor skips: a
-    // megabyte held the window for half a second at each paint. The flow keeps the whole text until
-    // the field is edited.
     auto *edit = new QLineEdit;
-    edit->setText(text);
     edit->setPlaceholderText(placeholder);
-    edit->setToolTip(placeholder);
+    if (setStoredText(edit, text))
+        edit->setToolTip(placeholder);
     return edit;
 }
 
@@ -82,11 +82,13 @@ void clearRows(QVBoxLayout *layout)
     }
 }
 
-// Sets a line edit's text only when it differs, so typing keeps its cursor.
-void followText(QLineEdit *edit, const QString &text)
+// Sets a line edit's text only when it does not show it already, so typing keeps its cursor; its
+// tooltip is `tip` while it edits the text.
+void followText(QLineEdit *edit, const QString &text, const QString &tip)
 {
-    if (edit->text() != text)
-        edit->setText(text);
+    keepStoredText(edit, Outside(text));
+    if (!edit->isReadOnly())
+        edit->setToolTip(tip);
 }
 
 // The inputs of one action: user and kind pickers, then what the kind uses, then remove.
@@ -119,10 +121,10 @@ public:
             picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             picker->setMinimumContentsLength(8);
         }
-        m_selector = flowField(QString(), tr("Selector"));
+        m_selector = flowField(Outside(), tr("Selector"));
         m_selector->setObjectName(u"selector"_s);
         m_selector->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        m_value = flowField(QString(), tr("Value"));
+        m_value = flowField(Outside(), tr("Value"));
         m_value->setObjectName(u"value"_s);
         QToolButton *remove = flowRemoveButton();
         connect(&Theme::instance(), &Theme::schemeChanged, remove,
@@ -173,9 +175,8 @@ public:
         m_syncPoint->setVisible(kind && kind->syncPoint);
         const QString valueTitle = kind ? kind->valueTitle : tr("Value");
         m_value->setPlaceholderText(valueTitle);
-        m_value->setToolTip(valueTitle);
-        followText(m_selector, m_index.data(BetaFlowActionsModel::Selector).toString());
-        followText(m_value, m_index.data(BetaFlowActionsModel::Value).toString());
+        followText(m_selector, m_index.data(BetaFlowActionsModel::Selector).toString(), tr("Selector"));
+        followText(m_value, m_index.data(BetaFlowActionsModel::Value).toString(), valueTitle);
     }
 
 private:
@@ -316,12 +317,13 @@ QWidget *BetaFlowEditor::flowSection()
     auto *box = new QGroupBox;
     auto *form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    QLineEdit *name = flowField(m_model.flow().name.wire(), tr("Two buyers, last item"));
+    QLineEdit *name = flowField(m_model.flow().name, tr("Two buyers, last item"));
     name->setObjectName(u"name"_s);
     connect(name, &QLineEdit::textEdited, &m_model, &BetaFlowEditorModel::setName);
     form->addRow(tr("Name"), name);
 
-    auto *description = new QPlainTextEdit(m_model.flow().description.wire());
+    auto *description = new QPlainTextEdit;
+    setStoredText(description, m_model.flow().description);
     description->setObjectName(u"description"_s);
     description->setTabChangesFocus(true);
     // One line that grows to three as the text does.
@@ -330,7 +332,8 @@ QWidget *BetaFlowEditor::flowSection()
         description->setFixedHeight(description->fontMetrics().lineSpacing() * lines + 12);
     };
     connect(description, &QPlainTextEdit::textChanged, this, [this, description, fit] {
-        m_model.setDescription(description->toPlainText());
+        if (!description->isReadOnly())
+            m_model.setDescription(description->toPlainText());
         fit();
     });
     fit();
@@ -423,13 +426,13 @@ void BetaFlowEditor::rebuildUsers()
         row->setObjectName(u"userRow"_s);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        QLineEdit *key = flowField(user.key, tr("ID"));
+        QLineEdit *key = flowField(Outside(user.key), tr("ID"));
         key->setObjectName(u"key"_s);
         key->setFixedWidth(60);
         key->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        QLineEdit *name = flowField(user.name.wire(), tr("Name"));
+        QLineEdit *name = flowField(user.name, tr("Name"));
         name->setObjectName(u"name"_s);
-        QLineEdit *role = flowField(user.role.wire(), tr("Role"));
+        QLineEdit *role = flowField(user.role, tr("Role"));
         role->setObjectName(u"role"_s);
         const QUuid uid = user.uid;
         connect(key, &QLineEdit::textEdited, &m_model, [this, uid](const QString &text) {
@@ -459,7 +462,7 @@ void BetaFlowEditor::rebuildSyncPoints()
         row->setObjectName(u"syncPointRow"_s);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        QLineEdit *name = flowField(point.name.wire(), tr("Name"));
+        QLineEdit *name = flowField(point.name, tr("Name"));
         name->setObjectName(u"name"_s);
         const QString id = point.id;
         connect(name, &QLineEdit::textEdited, &m_model,

@@ -29,6 +29,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -278,6 +279,53 @@ private Q_SLOTS:
             sheet->reject();
             QTRY_VERIFY(!sheet->isVisible());
         }
+    }
+
+    // A flow stored with texts past what a field edits in time (one line of 100 000 characters)
+    // opens every field's start read-only: typing into each leaves the flow, and Save's body, as
+    // stored.
+    void aFlowTooLongToEditKeepsItsTexts()
+    {
+        const QString stored = u"word "_s.repeated(20'001);
+        FlowsViewReady f(QStringLiteral(R"({"flows":[{"id":"f1","name":"%1","description":"%1",
+            "userProfiles":[{"id":"u1","name":"%1","role":"%1"},{"id":"u2","name":"B"}],
+            "syncPoints":[{"id":"s1","name":"%1","requiredUsers":["u1"]}],
+            "actions":[{"userId":"u1","action":"type","selector":"%1","value":"%1"}]}]})")
+                             .arg(stored)
+                             .toUtf8());
+        QTRY_COMPARE(f.view->model().flows().size(), 1);
+        BetaFlowEditor *sheet = f.view->openEditor(f.view->model().flows().first());
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        const JSONValue before = sheet->model().flow().json();
+        QWidget *row = sheet->actionsList()->indexWidget(sheet->model().actions()->index(0));
+        QVERIFY(row);
+        QList<QWidget *> fields { sheet->findChild<QPlainTextEdit *>(u"description"_s),
+            row->findChild<QLineEdit *>(u"selector"_s), row->findChild<QLineEdit *>(u"value"_s) };
+        for (QLineEdit *field : sheet->findChildren<QLineEdit *>(u"name"_s))
+            fields.append(field);
+        fields.append(sheet->findChild<QLineEdit *>(u"role"_s));
+        QCOMPARE(fields.size(),
+            8); // description, selector, value; the flow's, two users' and the point's names; a role
+        int readOnly = 0;
+        for (QWidget *field : fields) {
+            QVERIFY(field);
+            const auto *line = qobject_cast<QLineEdit *>(field);
+            const auto *box = qobject_cast<QPlainTextEdit *>(field);
+            QVERIFY(line || box);
+            const QString held = line ? line->text() : box->toPlainText();
+            if (held == u"B"_s)
+                continue; // the short name edits as ever
+            QVERIFY2(line ? line->isReadOnly() : box->isReadOnly(), qPrintable(field->objectName()));
+            QVERIFY2(
+                held.startsWith(u"word word"_s) && held.size() < 30'000, qPrintable(field->objectName()));
+            ++readOnly;
+            QTest::keyClicks(field, u"x"_s);
+        }
+        QCOMPARE(readOnly, 7);
+        QCOMPARE(sheet->model().flow().json(), before);
+        QCOMPARE(sheet->model().flow().description.wire(), stored);
+        sheet->reject();
     }
 
     void flowEditorShowsTheInputsOfEachKindAndSavesOnlyWhenAllowed()
