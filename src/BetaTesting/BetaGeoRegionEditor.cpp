@@ -5,6 +5,7 @@
 #include "Shared/TaskRunner.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Labels.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QFormLayout>
@@ -21,22 +22,23 @@ namespace Pelorin {
 
 namespace {
 
-const QString &editedText(const QString &text)
+Outside storedText(const QString &text)
+{
+    return Outside(text);
+}
+const Outside &storedText(const Outside &text)
 {
     return text;
 }
-const QString &editedText(const Outside &text)
-{
-    return text.wire();
-}
 
-// One line bound to a text of the edited region; it edits the text as stored.
+// One line bound to a text of the edited region; it edits the text as stored, and one too long to
+// edit shows its start read-only while the region keeps the whole.
 template<typename Text>
 QLineEdit *regionField(BetaGeoRegionEditorModel &model, Text BetaGeoRegion::*text, const QString &name,
     const QString &placeholder = {})
 {
     auto *edit = new QLineEdit;
-    edit->setText(editedText(model.region().*text));
+    setStoredText(edit, storedText(model.region().*text));
     edit->setObjectName(name);
     edit->setPlaceholderText(placeholder);
     QObject::connect(edit, &QLineEdit::textEdited, &model, [&model, text](const QString &typed) {

@@ -509,6 +509,32 @@ private Q_SLOTS:
         QVERIFY(!adding->saveButton()->isEnabled());
     }
 
+    // A region stored with texts longer than a field holds shows their start read-only: typing
+    // there leaves the region as stored, where the field's cut used to be what an edit sent.
+    void aRegionTooLongToEditKeepsItsTexts()
+    {
+        const QString stored(40'000, u'r');
+        RegionsViewReady f(QStringLiteral(R"({"regions":[{"id":"g1","name":"%1","countryCode":"%1",
+            "locale":"%1","timezone":"%1","proxyUrl":"%1","proxyUsername":"%1"}]})")
+                               .arg(stored)
+                               .toUtf8());
+        BetaGeoRegionEditor *sheet = f.view->openEditor(f.view->model().regions().first());
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        const BetaGeoRegion before = sheet->model().region();
+        for (const char *name :
+            { "name", "countryCode", "locale", "timezone", "proxyUrl", "proxyUsername" }) {
+            auto *field = sheet->findChild<QLineEdit *>(QLatin1String(name));
+            QVERIFY2(field, name);
+            QVERIFY2(field->isReadOnly(), name);
+            QVERIFY2(field->text().size() <= OutsideText::shownLimit + 1, name);
+            QTest::keyClicks(field, u"x"_s);
+        }
+        QCOMPARE(sheet->model().region(), before);
+        QCOMPARE(sheet->model().region().name.wire(), stored);
+        sheet->reject();
+    }
+
     void webappPageMakesBothTabsAfreshWhenChosen()
     {
         Test::BetaTestingFixture f;
