@@ -38,7 +38,7 @@ OutlineBadges outlineBadges(const QList<WFIssue> &issues, const QSet<WFStepPath>
         WFOutlineModel::Badge &badge = badges[*issue.path];
         if (!badge.text.isEmpty())
             badge.text += u'\n';
-        badge.text += issue.message;
+        badge.text += issue.message.shown(); // for the row's tooltip, which escapes it
         if (issue.severity != WFIssue::Severity::Info && (!badge.worst || issue.severity < *badge.worst))
             badge.worst = issue.severity;
     }

@@ -41,10 +41,12 @@ QString formIssueText(
     QStringList lines;
     for (const WFIssue &issue : issues) {
         if (issue.path == path && issue.field == field) {
-            const QString mark = issue.severity == WFIssue::Severity::Error ? QStringLiteral("✕ ")
-                : issue.severity == WFIssue::Severity::Warning              ? QStringLiteral("⚠ ")
-                                                                            : QStringLiteral("ⓘ ");
-            lines.append(mark + issue.message);
+            const QString mark = issue.severity == WFIssue::Severity::Error ? QStringLiteral("✕ %1")
+                : issue.severity == WFIssue::Severity::Warning              ? QStringLiteral("⚠ %1")
+                                                                            : QStringLiteral("ⓘ %1");
+            // Isolated, so a finding that starts right to left keeps our mark before it; wrapped,
+            // so one long word breaks inside the form instead of widening it.
+            lines.append(OutsideText::shownWrapped(OutsideText::sentence(mark, issue.message)));
         }
     }
     return lines.join(u'\n');

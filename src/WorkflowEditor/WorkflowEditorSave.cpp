@@ -38,7 +38,7 @@ QCoro::Task<bool> WorkflowEditorModel::save(bool force)
     }
     for (const WFIssue &issue : WFValidator::validate(m_doc)) {
         if (issue.severity == WFIssue::Severity::Error && !issue.path && issue.field) {
-            setMessage(Message { issue.message, true });
+            setMessage(Message { issue.message.shown(), true });
             co_return false;
         }
     }

@@ -601,7 +601,7 @@ public:
     {
         setFlat(true);
         setPointer(this);
-        setAccessibleName(issue.message);
+        setAccessibleName(issue.message.shown());
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(6, 4, 6, 4);
         row->setSpacing(6);
@@ -615,7 +615,7 @@ public:
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto *message = new QLabel(issue.message, this);
+        auto *message = new QLabel(issue.message.wrapped(), this);
         message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         message->setFixedWidth(width - 40);

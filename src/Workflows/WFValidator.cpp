@@ -90,7 +90,8 @@ public:
     void add(Severity severity, QString message, std::optional<WFStepPath> path = std::nullopt,
         std::optional<QString> field = std::nullopt)
     {
-        issues.append({ severity, std::move(message), std::move(path), std::move(field), std::nullopt });
+        issues.append(
+            { severity, Outside(std::move(message)), std::move(path), std::move(field), std::nullopt });
     }
 
     void document(const JSONValue &document)
@@ -183,8 +184,8 @@ private:
             if (text && !field.kind.options.contains(*text))
                 add(Severity::Error,
                     // The kind's and field's labels are ours: only the value is isolated.
-                    u"%1: %2 isn't a valid %3."_s.arg(
-                        kind.label, OutsideText::sentence(u"“%1”"_s, *text), field.label.toLower()),
+                    OutsideText::sentence(u"%1: “%2” isn't a valid %3."_s, OutsideText::Ours { kind.label },
+                        *text, OutsideText::Ours { field.label.toLower() }),
                     path, field.key);
         } else if (field.kind.type == WFStepField::Kind::Type::Int) {
             integer(value, kind, field, path);
@@ -289,7 +290,8 @@ private:
                 path, u"stepId"_s);
         } else if (const auto earlier = m_stepIds.constFind(*id); earlier != m_stepIds.cend()) {
             add(Severity::Error,
-                OutsideText::sentence(u"Step ID “%1” is also used by step "_s, *id) + earlier->label() + u'.',
+                OutsideText::sentence(
+                    u"Step ID “%1” is also used by step %2."_s, *id, OutsideText::Ours { earlier->label() }),
                 path, u"stepId"_s);
         } else {
             m_stepIds.insert(*id, path);
@@ -350,11 +352,11 @@ WFIssue issueFromDiagnostic(const ServerDiagnostic &diagnostic)
     } else if (diagnostic.stepIndex) {
         issue.path = WFStepPath::top(qsizetype(*diagnostic.stepIndex));
     }
-    // The runner's words are held as shown: an issue's line shows them beside our own.
+    // The runner's words are held whole; each place that shows them bounds them.
     const Outside message = diagnostic.message.value_or(Outside(u"Invalid"_s));
     issue.message = message.wire() == u"Required" && issue.field
-        ? OutsideText::sentence(u"%1 is required"_s, Outside(*issue.field))
-        : message.shown();
+        ? Outside(OutsideText::sentence(u"%1 is required"_s, Outside(*issue.field)))
+        : message;
     issue.code = diagnostic.code;
     return issue;
 }
@@ -386,7 +388,7 @@ std::optional<WFIssue::Severity> WFIssue::severityNamed(QStringView name)
 QString WFIssue::id() const
 {
     return severityName(severity) + u'|' + (path ? path->key() : u"-"_s) + u'|' + field.value_or(u"-"_s)
-        + u'|' + message;
+        + u'|' + message.wire();
 }
 
 namespace WFValidator {

@@ -4,6 +4,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 #include "WFRunner.h"
 #include "WFStepTree.h"
 
@@ -22,7 +23,8 @@ struct WFIssue
     static std::optional<Severity> severityNamed(QStringView name); // exact match
 
     Severity severity = Severity::Error;
-    QString message;
+    // Ours for a local finding, the runner's words (whole) for one of its own.
+    Outside message;
     std::optional<WFStepPath> path; // absent for document-level and input findings
     std::optional<QString> field; // the member concerned
     std::optional<QString> code; // the runner's diagnostic code; never set locally

@@ -809,7 +809,7 @@ void tst_WorkflowEditorModel::issuesMergeAndServerCheck()
     auto &editor = f.openDoc(R"({"id":"wf1","name":"Flow","steps":[{"type":"wait"}]})");
     const QList<WFIssue> local = editor.issues();
     QVERIFY(!local.isEmpty());
-    const QString localMessage = local.first().message;
+    const QString localMessage = local.first().message.wire();
     const QByteArray reply = QByteArray(R"({"diagnostics":[{"severity":"warning","message":")")
         + localMessage.toUtf8() + R"(","stepIndex":0},{"severity":"error","message":"Only the runner"},)"
         + R"({"severity":"warning","message":")" + localMessage.toUtf8() + R"("}]})";
@@ -843,12 +843,14 @@ void tst_WorkflowEditorModel::issuesMergeAndServerCheck()
     // Opening an issue moves to its step or its tab.
     editor.setShowIssues(true);
     editor.openIssue(
-        WFIssue { WFIssue::Severity::Error, "m", WFStepPath::fromKey(u"0/thenSteps:1"), {}, {} });
+        WFIssue { WFIssue::Severity::Error, Outside(u"m"_s), WFStepPath::fromKey(u"0/thenSteps:1"), {}, {} });
     QCOMPARE(editor.selection(), QSet<QString> { QStringLiteral("0/thenSteps:1") });
     QVERIFY(!editor.showIssues());
-    editor.openIssue(WFIssue { WFIssue::Severity::Error, "m", std::nullopt, QStringLiteral("inputs"), {} });
+    editor.openIssue(
+        WFIssue { WFIssue::Severity::Error, Outside(u"m"_s), std::nullopt, QStringLiteral("inputs"), {} });
     QCOMPARE(editor.tab(), WFEditorTab::Inputs);
-    editor.openIssue(WFIssue { WFIssue::Severity::Error, "m", std::nullopt, QStringLiteral("name"), {} });
+    editor.openIssue(
+        WFIssue { WFIssue::Severity::Error, Outside(u"m"_s), std::nullopt, QStringLiteral("name"), {} });
     QCOMPARE(editor.tab(), WFEditorTab::Settings);
 }
 

@@ -1,5 +1,6 @@
 #include "AlertScript.h"
 #include "EditorFixture.h"
+#include "PageWidths.h"
 #include "PostedEvents.h"
 #include "ScreenPaints.h"
 #include "Shared/EditGuard.h"
@@ -167,6 +168,7 @@ private Q_SLOTS:
     void inspectorShowsTheSelection();
     void inspectorOpensALongStoredTextsStart();
     void issuesOfOutsideTextShowAsText();
+    void aLongRunnerIssueFitsAndKeepsOurMarkFirst();
     void inspectorFollowsAnEditOnceChecked();
     void formSectionsOpenInPlace();
     void formColouredTextsPaintAsStyleSheets();
@@ -920,7 +922,8 @@ void tst_WorkflowEditorView::outlineFollowsEditsInPlace()
     } else if (edit == u"clear") {
         doc = wfSetting(doc, "steps", JSONValue::array(QList<JSONValue>()));
     } else {
-        issues.append({ WFIssue::Severity::Error, "new", WFStepPath::top(3), std::nullopt, std::nullopt });
+        issues.append(
+            { WFIssue::Severity::Error, Outside(u"new"_s), WFStepPath::top(3), std::nullopt, std::nullopt });
     }
     if (edit != u"issues")
         issues = WFValidator::validate(doc);
@@ -991,7 +994,7 @@ void tst_WorkflowEditorView::outlineFollowsEditsInPlace()
 // the local check sorts them), and one about the document first.
 QList<WFIssue> viewTaggedIssues(const JSONValue &doc)
 {
-    QList<WFIssue> errors { { WFIssue::Severity::Error, "document", std::nullopt, std::nullopt,
+    QList<WFIssue> errors { { WFIssue::Severity::Error, Outside(u"document"_s), std::nullopt, std::nullopt,
         std::nullopt } };
     QList<WFIssue> warnings;
     for (const WFStepPath &path : WFTree::allPaths(doc)) {
@@ -1000,8 +1003,8 @@ QList<WFIssue> viewTaggedIssues(const JSONValue &doc)
             continue;
         const bool warning = id.back().digitValue() % 3 == 0;
         (warning ? warnings : errors)
-            .append({ warning ? WFIssue::Severity::Warning : WFIssue::Severity::Error, id, path, std::nullopt,
-                std::nullopt });
+            .append({ warning ? WFIssue::Severity::Warning : WFIssue::Severity::Error, Outside(id), path,
+                std::nullopt, std::nullopt });
     }
     return errors + warnings;
 }
@@ -1218,6 +1221,51 @@ void tst_WorkflowEditorView::issuesOfOutsideTextShowAsText()
         shown.toPlainText().contains(u"<img src=\"file:///x\"> <i>no</i>"), qPrintable(shown.toPlainText()));
 }
 
+// A runner finding of one long word that starts right to left: the step form's issue line keeps
+// our mark before it and wraps it inside the window, and the problems list wraps it in its row.
+void tst_WorkflowEditorView::aLongRunnerIssueFitsAndKeepsOurMarkFirst()
+{
+    ViewHost host(R"({"id":"demo","name":"Flow","steps":[{"type":"wait","ms":1}]})");
+    auto &model = host.view->model();
+    const QString message = QStringLiteral("\u05d0\u05d1") + QString(300, u'w');
+    host.f.runner.server.route("POST", "/api/workflows/validate-import",
+        FakeResponse::json(R"({"diagnostics":[{"severity":"error","message":")" + message.toUtf8()
+            + R"(","stepIndex":0}]})"));
+    QCoro::waitFor(model.validateOnServer());
+    QCOMPARE(model.issues().size(), 1);
+    model.setSelection({ "0" });
+    auto *inspector = host.view->findChild<WFInspector *>();
+    QVERIFY(inspector);
+    QTRY_VERIFY(inspector->form());
+    const QLabel *line = nullptr;
+    for (const QLabel *label : inspector->form()->findChildren<QLabel *>()) {
+        if (label->text().contains(u"\u05d0\u05d1"))
+            line = label;
+    }
+    QVERIFY(line);
+    QVERIFY2(line->text().startsWith(u"✕ "), qPrintable(line->text().left(20)));
+    QVERIFY2(!line->text().isRightToLeft(), "the finding sets the direction of our mark");
+    QVERIFY(line->text().remove(QChar(0x200B)).contains(QString(300, u'w')));
+    const QString wide = Test::tooWideAtEitherSize(host.window);
+    QVERIFY2(wide.isEmpty(), qPrintable(wide));
+
+    host.window.resize(1280, 820);
+    model.setShowIssues(true);
+    QPointer<WFIssuesPopover> popover = host.view->issuesPopover();
+    QTRY_VERIFY(popover && popover->isVisible());
+    QCOMPARE(popover->rows().size(), 1);
+    const QLabel *row = nullptr;
+    for (const QLabel *label : popover->rows().at(0)->findChildren<QLabel *>()) {
+        if (label->text().contains(u"\u05d0\u05d1"))
+            row = label;
+    }
+    QVERIFY(row);
+    const QRect laidOut
+        = row->fontMetrics().boundingRect(QRect(0, 0, row->width(), 100'000), Qt::TextWordWrap, row->text());
+    QVERIFY2(laidOut.width() <= row->width(),
+        qPrintable(QStringLiteral("%1 of %2").arg(laidOut.width()).arg(row->width())));
+}
+
 void tst_WorkflowEditorView::inspectorShowsTheSelection()
 {
     ViewHost host(viewFixture);
@@ -1301,12 +1349,13 @@ void tst_WorkflowEditorView::inspectorOpensALongStoredTextsStart()
 }
 
 // The issues shown under a field of the form, one text.
+// The form's error lines as read: without the isolates and break opportunities around a finding.
 QString viewFormIssues(WFStepForm *form)
 {
     QStringList texts;
     for (QLabel *label : form->findChildren<QLabel *>()) {
         if (label->isVisibleTo(form) && label->text().startsWith(u"✕"))
-            texts.append(label->text());
+            texts.append(label->text().remove(QChar(0x2068)).remove(QChar(0x2069)).remove(QChar(0x200B)));
     }
     return texts.join(u'\n');
 }

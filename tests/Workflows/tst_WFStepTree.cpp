@@ -489,7 +489,7 @@ private Q_SLOTS:
         // Every If has a condition and a Then step now; only the missing name is left.
         const QList<WFIssue> issues = WFValidator::validate(*document);
         QCOMPARE(issues.size(), 1);
-        QCOMPARE(issues.first().message, "The workflow needs a name.");
+        QCOMPARE(issues.first().message.wire(), "The workflow needs a name.");
         QVERIFY(document->serialize());
     }
 };

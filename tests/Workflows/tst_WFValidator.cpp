@@ -209,7 +209,8 @@ private Q_SLOTS:
         QCOMPARE(issues->at(2).code, std::optional<QString>("too_big"));
         QCOMPARE(issues->at(0).code, std::nullopt);
 
-        // A member named right to left stays before our words; a megabyte message shows its start.
+        // A member named right to left stays before our words; a megabyte message is held whole and
+        // shows its start.
         runner.server.route("POST", "/api/workflows/validate-import",
             FakeResponse::json(R"({"diagnostics":[{"message":"Required","field":"\u05d0\u05d1"},)"
                                R"({"message":")"
@@ -217,9 +218,9 @@ private Q_SLOTS:
         const auto named = QCoro::waitFor(WFValidator::server(document, runner.link()));
         QVERIFY(named);
         QCOMPARE(named->size(), 2);
-        QCOMPARE(named->at(0).message, QStringLiteral("\u2068\u05d0\u05d1\u2069 is required"));
-        QVERIFY(named->at(1).message.startsWith(QStringLiteral("mmm")));
-        QVERIFY(named->at(1).message.size() <= OutsideText::shownLimit + 1);
+        QCOMPARE(named->at(0).message.wire(), QStringLiteral("\u2068\u05d0\u05d1\u2069 is required"));
+        QVERIFY(named->at(1).message.wire() == QString(1'000'000, u'm'));
+        QVERIFY(named->at(1).message.shown().size() <= OutsideText::shownLimit + 1);
 
         const FakeRequest request = runner.server.lastRequest();
         // A list of the wrong items, or a finding of the wrong kinds, is no list of findings.
