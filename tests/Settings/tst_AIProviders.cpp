@@ -597,6 +597,31 @@ private Q_SLOTS:
             std::optional(u"Required: the stored key belongs to \u2068\u05d0\u05d1 ai\u2069."_s));
     }
 
+    // A provider id we don't list is the runner's: its menu entry shows one bounded line of it,
+    // isolated, and choosing nothing else keeps the id as it came.
+    void unlistedProviderShowsBoundedAndIsolated()
+    {
+        const QString id = u"\u202e"_s + QString(600, u'p') + u"\n<b>two</b>"_s;
+        const QByteArray config = "{\"primary\":{\"provider\":\"openai\",\"model\":\"gpt-4o\"},"
+                                  "\"tertiary\":{\"provider\":\"\\u202e"
+            + QByteArray(600, 'p') + "\\n<b>two</b>\",\"model\":\"m1\"}}";
+        AIFixture a(config);
+        AIProvidersPane pane(*a.f.model);
+        pane.resize(760, 1400);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QComboBox *box = pane.rows(Tier::Tertiary).picker->providerBox();
+        QVERIFY(box);
+        QCOMPARE(box->count(), 5);
+        QCOMPARE(box->currentData().toString(), id);
+        const QString shown = box->currentText();
+        QVERIFY2(shown.startsWith(QChar(0x2068)) && shown.endsWith(QChar(0x2069)), qPrintable(shown.left(8)));
+        QVERIFY2(!shown.contains(u'\n') && !shown.contains(u"two"), qPrintable(shown.right(20)));
+        QVERIFY2(shown.size() <= OutsideText::rowLimit + 3, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.contains(u'…'));
+        QCOMPARE(pane.model().tier(Tier::Tertiary).provider, id);
+    }
+
     void paneShowsTheChain()
     {
         AIFixture a(R"({"primary":{"provider":"openai","model":"gpt-4o","apiKey":"__masked__"},
@@ -618,7 +643,7 @@ private Q_SLOTS:
         QVERIFY(tertiary.key->isVisible());
         QCOMPARE(tertiary.baseURL->placeholderText(), u"Default"_s);
         QCOMPARE(tertiary.picker->providerBox()->count(), 5);
-        QCOMPARE(tertiary.picker->providerBox()->currentText(), u"acme"_s);
+        QCOMPARE(tertiary.picker->providerBox()->currentText(), u"\u2068acme\u2069"_s);
         QVERIFY(!tertiary.picker->knownModels()->isEnabled());
         QCOMPARE(tertiary.picker->knownModels()->toolTip(),
             OutsideText::toolTip(u"Known models for \u2068Acme\u2069"_s));

@@ -77,9 +77,10 @@ void AIModelPicker::update()
         m_provider->clear();
         for (const AIProviderOption &entry : AIProviderOption::all())
             m_provider->addItem(entry.label, entry.id);
-        // An id the table does not know shows as itself and stays selected.
+        // An id the table does not know is the runner's: it shows one bounded line of it,
+        // isolated, and stays selected.
         if (!option && !provider.isEmpty())
-            m_provider->addItem(provider, provider);
+            m_provider->addItem(OutsideText::isolated(Outside(provider).row()), provider);
         m_provider->setCurrentIndex(m_provider->findData(provider));
     }
     QMenu *menu = m_known->menu();
