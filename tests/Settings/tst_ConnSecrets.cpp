@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "Panes/PaneBanners.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
@@ -23,6 +24,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 using namespace Pelorin;
@@ -578,6 +580,33 @@ private Q_SLOTS:
         QCOMPARE(sheet.editor()->toPlainText(), u"Y=2\n"_s);
         QVERIFY(!sheet.result());
         QCOMPARE(sheet.dismissButton()->text(), u"Cancel"_s);
+    }
+
+    // A name of one long word in the outcome wraps inside the sheet, and its tooltip holds it whole.
+    void importOutcomeOfALongNameFitsTheSheet()
+    {
+        const QString skipped(300, u'S');
+        const QString failed = u"\u05d0"_s + QString(300, u'F');
+        const QByteArray reply = "{\"imported\":[\"A\"],\"skipped\":[\"" + skipped.toUtf8()
+            + "\"],\"errors\":[\"" + failed.toUtf8() + "\"]}";
+        std::optional<JSONValue> answer = secretsJSON(reply.constData());
+        QStringList sent;
+        ConnEnvImportSheet sheet([&](QString text) { return secretsReply(answer, &sent, std::move(text)); });
+        sheet.show();
+        sheet.editor()->setPlainText(u"A=1"_s);
+        sheet.importButton()->click();
+        QTRY_VERIFY(sheet.outcomeText()->isVisible());
+        const QString shown = sheet.outcomeText()->text();
+        QVERIFY2(
+            shown.startsWith(u"Imported 1\nSkipped (exists or empty): \u2068"), qPrintable(shown.left(40)));
+        QVERIFY(QString(shown).remove(QChar(0x200B)).contains(skipped));
+        const QString wide = Test::tooWide(&sheet, sheet.width());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        QVERIFY2(sheet.width() <= 960, qPrintable(QString::number(sheet.width())));
+        QTextDocument tip;
+        tip.setHtml(sheet.outcomeText()->toolTip());
+        QVERIFY2(tip.toPlainText().contains(skipped) && tip.toPlainText().contains(failed),
+            qPrintable(tip.toPlainText().left(40)));
     }
 
     void editorNameRuleAndSave_data()

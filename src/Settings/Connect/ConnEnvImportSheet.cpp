@@ -2,7 +2,6 @@
 
 #include "Panes/PaneStyle.h"
 #include "Settings/Connect/ConnEnvImport.h"
-#include "Settings/Connect/ConnOutsideList.h"
 #include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Labels.h"
@@ -116,19 +115,33 @@ void ConnEnvImportSheet::refresh()
     }
     const ConnEnvImport::Outcome outcome = ConnEnvImport::Outcome::of(*m_result);
     QPalette palette = m_outcome->palette();
+    QString tip;
     if (outcome.error) {
         palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
         m_outcome->setText(outcome.error->wrapped());
     } else {
         palette.setColor(QPalette::WindowText, Theme::color(NamedColor::Green));
         QStringList lines { tr("Imported %1").arg(outcome.imported) };
-        // Each name isolated: a right-to-left one moves neither our words nor the next name.
+        QStringList names;
+        // Each name isolated: a right-to-left one moves neither our words nor the next name; and
+        // wrapped, so one long word breaks inside the sheet instead of widening it.
+        const auto listed = [&names](const QList<Outside> &items) {
+            QStringList shown;
+            for (const Outside &item : items) {
+                shown.append(OutsideText::isolated(item.wrapped(OutsideText::rowLimit, 1)));
+                names.append(item.wire());
+            }
+            return OutsideText::Ours { shown.join(QStringLiteral(", ")) }; // each bounded and isolated
+        };
         if (!outcome.skipped.isEmpty())
-            lines.append(tr("Skipped (exists or empty): %1").arg(connShownList(outcome.skipped)));
+            lines.append(OutsideText::sentence(tr("Skipped (exists or empty): %1"), listed(outcome.skipped)));
         if (!outcome.errors.isEmpty())
-            lines.append(tr("Failed: %1").arg(connShownList(outcome.errors)));
+            lines.append(OutsideText::sentence(tr("Failed: %1"), listed(outcome.errors)));
         m_outcome->setText(lines.join(u'\n'));
+        // The names whole, as the runner sent them, one a line.
+        tip = OutsideText::toolTip(names.join(u'\n'));
     }
+    m_outcome->setToolTip(tip);
     m_outcome->setPalette(palette);
     m_outcome->show();
 }
