@@ -185,7 +185,7 @@ QWidget *AppTestProjectEditor::generalTab()
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
         if (description->isReadOnly()) // a description too long to edit here stays as stored
             return;
-        m_model->form().description = description->toPlainText();
+        m_model->form().description = storedTextOf(description);
         m_model->formEdited();
     });
     basics->addRow(tr("Description"), description);

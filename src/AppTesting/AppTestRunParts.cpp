@@ -702,7 +702,7 @@ AppTestRunNotesEditor::AppTestRunNotesEditor(AppTestRunNotes *notes, QWidget *pa
     layout->addLayout(row);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_editor->isReadOnly()) // notes too long to edit here stay as stored
-            m_notes->setText(m_editor->toPlainText());
+            m_notes->setText(storedTextOf(m_editor));
     });
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (m_notes->canSave())

@@ -98,12 +98,12 @@ QWidget *BetaTestEditor::generalTab()
     QPlainTextEdit *description = textArea(test.description, tr("Optional"), 3);
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
         if (!description->isReadOnly())
-            m_model.edit([&](BetaTest &t) { t.description = Outside(description->toPlainText()); });
+            m_model.edit([&](BetaTest &t) { t.description = Outside(storedTextOf(description)); });
     });
     QPlainTextEdit *objective = textArea(test.objective, tr("What the AI tester should focus on"), 4);
     connect(objective, &QPlainTextEdit::textChanged, this, [this, objective] {
         if (!objective->isReadOnly())
-            m_model.edit([&](BetaTest &t) { t.objective = Outside(objective->toPlainText()); });
+            m_model.edit([&](BetaTest &t) { t.objective = Outside(storedTextOf(objective)); });
     });
     QFormLayout *form = nullptr;
     QGroupBox *box = betaSection(QString(), form);
@@ -119,8 +119,8 @@ QWidget *BetaTestEditor::scenariosTab()
     keepStoredText(m_scenarios, Outside(m_model.scenarioText()));
     m_scenarios->setMinimumHeight(200);
     connect(m_scenarios, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_scenarios->isReadOnly() && m_scenarios->toPlainText() != m_model.scenarioText())
-            m_model.setScenarioText(m_scenarios->toPlainText());
+        if (!m_scenarios->isReadOnly() && storedTextOf(m_scenarios) != m_model.scenarioText())
+            m_model.setScenarioText(storedTextOf(m_scenarios));
     });
     m_counter = textLabel(QString(), 0.85);
     m_counter->setObjectName(QStringLiteral("counter"));
@@ -149,12 +149,12 @@ QWidget *BetaTestEditor::configTab()
     QPlainTextEdit *include = textArea(Outside(m_model.include()), tr("One regex per line"), 4, true);
     connect(include, &QPlainTextEdit::textChanged, this, [this, include] {
         if (!include->isReadOnly())
-            m_model.setInclude(include->toPlainText());
+            m_model.setInclude(storedTextOf(include));
     });
     QPlainTextEdit *exclude = textArea(Outside(m_model.exclude()), tr("e.g. /logout"), 4, true);
     connect(exclude, &QPlainTextEdit::textChanged, this, [this, exclude] {
         if (!exclude->isReadOnly())
-            m_model.setExclude(exclude->toPlainText());
+            m_model.setExclude(storedTextOf(exclude));
     });
     QFormLayout *scopeForm = nullptr;
     QGroupBox *scope = betaSection(tr("Scope"), scopeForm);

@@ -66,7 +66,7 @@ QPlainTextEdit *text(BetaWebappEditorModel &model, TextField field, const QStrin
     QObject::connect(edit, &QPlainTextEdit::textChanged, &model, [edit, &model, field] {
         if (edit->isReadOnly()) // a text too long to edit here stays as stored
             return;
-        const QString typed = edit->toPlainText();
+        const QString typed = storedTextOf(edit);
         if (typed != model.form().*field)
             model.edit([&](Form &f) { f.*field = typed; });
     });

@@ -93,7 +93,7 @@ template<typename Set> auto editorReadBack(QPlainTextEdit *field, Set set)
 {
     return [field, set] {
         if (!field->isReadOnly())
-            set(field->toPlainText());
+            set(storedTextOf(field));
     };
 }
 

@@ -440,7 +440,7 @@ void StressConfigSheet::rebuildEndpoints()
             [edit](int value) { edit([&](StressEndpoint &e) { e.weight = value; }); });
         if (!body->isReadOnly()) // else the body stays as stored
             connect(body, &QPlainTextEdit::textChanged, this,
-                [edit, body] { edit([&](StressEndpoint &e) { e.body = Outside(body->toPlainText()); }); });
+                [edit, body] { edit([&](StressEndpoint &e) { e.body = Outside(storedTextOf(body)); }); });
         connect(remove, &QToolButton::clicked, this, [this, id] {
             m_model->removeEndpoint(id);
             QMetaObject::invokeMethod(this, &StressConfigSheet::rebuildEndpoints, Qt::QueuedConnection);

@@ -50,7 +50,7 @@ SaveWorkflowSheet::SaveWorkflowSheet(
     m_description->setMaximumHeight(line * 4 + 12);
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_description->isReadOnly())
-            m_model.setDescription(m_description->toPlainText());
+            m_model.setDescription(storedTextOf(m_description));
     });
     m_steps = textLabel(QString::number(model.suggestion().steps.size()));
     m_savedTo = textLabel(SaveWorkflowModel::savedToText());

@@ -298,7 +298,7 @@ QWidget *RunCollaboratePane::commentRow(const RunCommentItem &comment)
         connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, save] {
             if (editor->isReadOnly()) // a comment too long to edit here stays as stored
                 return;
-            m_model.setEditText(editor->toPlainText());
+            m_model.setEditText(storedTextOf(editor));
             save->setEnabled(m_model.canSave());
         });
         connect(save, &QPushButton::clicked, this,

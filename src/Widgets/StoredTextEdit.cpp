@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextOption>
 #include <QVariant>
 
@@ -15,6 +16,23 @@ namespace {
 // The stored text an editor shows the start of, read-only, kept on the editor itself (shared, not
 // copied); none while it holds its whole text.
 constexpr const char *startOfProperty = "pelorinStartOf";
+// The text as given to setStoredText(), and what the editor read back just after: while it reads
+// back the same, it holds the text unedited. While the text is being set (a reader of textChanged
+// reads it then), it has no read-back yet and reads as the text given.
+constexpr const char *storedProperty = "pelorinStored";
+constexpr const char *asSetProperty = "pelorinAsSet";
+constexpr const char *settingProperty = "pelorinSetting";
+
+// The editor's characters as it holds them, each paragraph break "\n".
+QString heldText(const QPlainTextEdit *editor)
+{
+    QString text = editor->document()->toRawText();
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator)
+            c = u'\n';
+    }
+    return text;
+}
 
 // Whether `editor` shows `text` already: its start, or the whole as given or edited to.
 bool showsAlready(const QObject *editor, const QString &text, const QString &held)
@@ -74,8 +92,25 @@ bool setStoredText(QPlainTextEdit *editor, const Outside &stored)
     editor->setReadOnly(!whole);
     editor->setToolTip(whole ? QString() : keptWholeNote());
     editor->setProperty(startOfProperty, whole ? QVariant() : QVariant(text));
+    editor->setProperty(storedProperty, QVariant(text));
+    editor->setProperty(settingProperty, true);
     editor->setPlainText(whole ? text : stored.shown(OutsideText::detailLimit, OutsideText::detailLines));
+    editor->setProperty(settingProperty, QVariant());
+    const QString asSet = heldText(editor);
+    // The same string when nothing was changed, so most texts are held once.
+    editor->setProperty(asSetProperty, QVariant(asSet == text ? text : asSet));
     return whole;
+}
+
+QString storedTextOf(const QPlainTextEdit *editor)
+{
+    if (editor->property(settingProperty).toBool())
+        return editor->property(storedProperty).toString();
+    QString held = heldText(editor);
+    const QVariant asSet = editor->property(asSetProperty);
+    if (asSet.isValid() && asSet.toString() == held)
+        return editor->property(storedProperty).toString();
+    return held;
 }
 
 bool setStoredText(QLineEdit *field, const Outside &stored)
@@ -93,7 +128,7 @@ bool setStoredText(QLineEdit *field, const Outside &stored)
 
 void keepStoredText(QPlainTextEdit *editor, const Outside &text)
 {
-    if (!showsAlready(editor, text.wire(), editor->toPlainText()))
+    if (!showsAlready(editor, text.wire(), storedTextOf(editor)))
         setStoredText(editor, text);
 }
 

@@ -11,6 +11,10 @@
 // StoredText::editableLimit takes a second to open: the editor then shows its start, read-only,
 // with a tooltip saying Save keeps the whole, and the set returns false. The caller then keeps the
 // stored text as it is and sends that: it reads the editor back only while it is not read-only.
+//
+// An editor is read back through storedTextOf(), never toPlainText(), which turns a no-break space
+// into a space and a line separator into a line break.
+#include <QString>
 #include <QtGlobal>
 
 class QLineEdit;
@@ -32,6 +36,13 @@ bool setStoredText(QPlainTextEdit *editor, const Outside &text);
 // keystroke (a megabyte's value: 0.5 s each): past StoredText::editableLineLimit characters, or past
 // the field's maxLength(), it shows the text's start, read-only, and returns false.
 bool setStoredText(QLineEdit *field, const Outside &text);
+
+// What `editor` holds, to save: the stored text as it was given while the editor shows it as set
+// (unedited, or edited back, or its start read-only), so an untouched text goes back as the same
+// characters, CR LF and U+2029 among them. Once edited, every character as the editor holds it
+// with each paragraph break read as "\n" (the editor keeps no other kind, so a CR, a CR LF and a
+// U+2029 it was given come back as "\n"); a no-break space and a line separator stay as they are.
+QString storedTextOf(const QPlainTextEdit *editor);
 
 // For a form that puts its texts back into its editors at each change: sets `text` as
 // setStoredText() does unless the editor shows it already (the start of it, read-only, or the

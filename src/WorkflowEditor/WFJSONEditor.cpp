@@ -2,6 +2,7 @@
 
 #include "WFFormParts.h"
 #include "Widgets/Icons.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
 
@@ -65,7 +66,7 @@ WFJSONEditor::WFJSONEditor(WorkflowEditorModel &editor, QWidget *parent)
     column->addWidget(m_text, 1);
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_text->isReadOnly()) // a document too long to edit here stays as stored
-            m_model->edit(m_text->toPlainText());
+            m_model->edit(storedTextOf(m_text));
     });
     connect(m_revert, &QPushButton::clicked, m_model, &WFJSONEditorModel::revert);
     connect(m_format, &QPushButton::clicked, m_model, &WFJSONEditorModel::format);

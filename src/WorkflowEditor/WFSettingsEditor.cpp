@@ -8,6 +8,7 @@
 #include "Widgets/EditSheet.h"
 #include "Widgets/NamePicker.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "WorkflowEditorModel.h"
 #include "Workflows/WFTagViews.h"
 
@@ -94,7 +95,7 @@ WFSettingsEditor::WFSettingsEditor(WorkflowEditorModel &editor, SheetPresenter *
         if (description->isReadOnly()) // a description too long to edit here stays as stored
             return;
         write(WFSettingsRules::setText(
-            m_editor.doc(), QStringLiteral("description"), description->toPlainText()));
+            m_editor.doc(), QStringLiteral("description"), storedTextOf(description)));
     });
     m_refreshers.append([this, description] {
         formSetPlain(description, WFSettingsRules::text(m_editor.doc(), QStringLiteral("description")));

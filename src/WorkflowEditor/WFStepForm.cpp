@@ -6,6 +6,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
 #include "Workflows/WFStepCatalog.h"
@@ -380,7 +381,7 @@ QLayout *WFStepForm::fieldEditor(const WFStepField &field, QWidget *box)
         edit->setMinimumHeight(code ? 90 : 60);
         edit->setMaximumHeight(220);
         connect(edit, &QPlainTextEdit::textChanged, this,
-            [this, edit, field, current] { write(Rules::withText(current(), field, edit->toPlainText())); });
+            [this, edit, field, current] { write(Rules::withText(current(), field, storedTextOf(edit))); });
         m_refreshers.append(
             { [edit, field](const JSONValue &s) { formSetPlain(edit, Rules::text(s, field)); } });
         column->addWidget(edit);

@@ -1,6 +1,7 @@
 #include "WFStepJSONEditor.h"
 
 #include "WFFormParts.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Workflows/WorkflowJSON.h"
 
 #include <QFontDatabase>
@@ -56,7 +57,7 @@ void WFStepJSONEditor::setError(const QString &error)
 
 void WFStepJSONEditor::follow(const JSONValue &step)
 {
-    if (step == m_step && !m_text->toPlainText().isEmpty())
+    if (step == m_step && !storedTextOf(m_text).isEmpty())
         return;
     m_step = step;
     formSetPlain(m_text, wfPrettyText(step));
@@ -67,7 +68,7 @@ void WFStepJSONEditor::apply()
 {
     if (m_text->isReadOnly()) // it shows the start of a step too long to edit: nothing to apply
         return;
-    const std::optional<JSONValue> parsed = JSONValue::parse(m_text->toPlainText().toUtf8());
+    const std::optional<JSONValue> parsed = JSONValue::parse(storedTextOf(m_text).toUtf8());
     if (!parsed || !parsed->isObject() || !parsed->contains(u"type") || !(*parsed)["type"].string()) {
         setError(QStringLiteral("Not a step: expected a JSON object with a \"type\"."));
         return;

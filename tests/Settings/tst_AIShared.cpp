@@ -231,6 +231,29 @@ private Q_SLOTS:
         }
     }
 
+    // Content edited in the sheet keeps each character the user left: a no-break space and a line
+    // separator stay as stored, where the editor's plain text turned them into a space and a break.
+    void anEditedTemplateKeepsTheCharactersLeftAlone()
+    {
+        AIHeldSave held;
+        AIPromptTemplate draft;
+        draft.name = Outside(u"n"_s);
+        draft.content = Outside(u"a\u00a0b\u2028c\r\nd\u2029e"_s);
+        auto *sheet = new AITemplateEditor(draft, false, aiSaveInto(&held));
+        QPointer guard(sheet);
+        sheet->show();
+        QPlainTextEdit *content = sheet->contentField();
+        QVERIFY(content);
+        content->moveCursor(QTextCursor::End);
+        QTest::keyClicks(content, u"!"_s);
+        sheet->confirmButton()->click();
+        QTRY_COMPARE(held.received.size(), 1);
+        // Only a paragraph break reads back as "\n": the editor keeps no other kind.
+        QCOMPARE(held.received.at(0).content.wire(), u"a\u00a0b\u2028c\nd\ne!"_s);
+        Q_EMIT held.released();
+        QTRY_VERIFY(!guard);
+    }
+
     // A template stored with a megabyte name and description opens with each field's start,
     // read-only, and Save sends both as stored.
     void aLongStoredNameAndDescriptionSaveWhole()

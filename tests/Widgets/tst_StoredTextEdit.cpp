@@ -113,6 +113,61 @@ private Q_SLOTS:
         QVERIFY(field.toolTip().isEmpty());
     }
 
+    // Read back: the stored characters while the editor holds the text as set; once edited, each
+    // character the user left, with only the paragraph breaks, which the editor keeps as one kind,
+    // read as "\n".
+    void readBack_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("no-break space and line separator") << u"a\u00a0b\u2028c"_s << u"a\u00a0b\u2028c!"_s;
+        QTest::newRow("CR LF, CR and U+2029") << u"a\r\nb\rc\u2029d"_s << u"a\nb\nc\nd!"_s;
+        QTest::newRow("plain") << u"one\ntwo"_s << u"one\ntwo!"_s;
+        QTest::newRow("empty") << QString() << u"!"_s;
+    }
+    void readBack()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, edited);
+        QPlainTextEdit editor;
+        QVERIFY(setStoredText(&editor, Outside(stored)));
+        QCOMPARE(storedTextOf(&editor), stored);
+        editor.moveCursor(QTextCursor::End);
+        editor.insertPlainText(u"!"_s);
+        QCOMPARE(storedTextOf(&editor), edited);
+        // Edited back to what it was given: the stored characters again.
+        editor.undo();
+        QCOMPARE(storedTextOf(&editor), stored);
+        // Another text set by hand is read as the editor holds it.
+        editor.setPlainText(u"x\u00a0y"_s);
+        QCOMPARE(storedTextOf(&editor), u"x\u00a0y"_s);
+        // A reader of textChanged reads the text being set as given.
+        QStringList read;
+        connect(&editor, &QPlainTextEdit::textChanged, &editor, [&] { read.append(storedTextOf(&editor)); });
+        QVERIFY(setStoredText(&editor, Outside(stored + u"\u00a0\r\n"_s)));
+        QVERIFY(!read.isEmpty());
+        QCOMPARE(read.last(), stored + u"\u00a0\r\n"_s);
+        // Never given a stored text: read as it holds it.
+        QPlainTextEdit typed;
+        typed.setPlainText(stored);
+        QCOMPARE(storedTextOf(&typed),
+            QString(stored)
+                .replace(u"\r\n"_s, u"\n"_s)
+                .replace(u'\r', u'\n')
+                .replace(QChar::ParagraphSeparator, u'\n'));
+    }
+
+    // A text too long to edit reads back whole, as stored, though the editor shows its start.
+    void readBackOfAStart()
+    {
+        QPlainTextEdit editor;
+        const QString stored = QString(1 << 20, u'h') + u"\r\n\u00a0"_s;
+        QVERIFY(!setStoredText(&editor, Outside(stored)));
+        QVERIFY(storedTextOf(&editor) == stored);
+        QVERIFY(setStoredText(&editor, Outside(u"short"_s)));
+        QCOMPARE(storedTextOf(&editor), u"short"_s);
+    }
+
     // A form that puts its texts back at each change: an edit stays as typed (its cursor where it
     // was), a long text's start is not set again, and a new text is.
     void keptInStep()
@@ -141,6 +196,22 @@ private Q_SLOTS:
         QCOMPARE(editor.toPlainText(), u"stored"_s);
         keepStoredText(&editor, huge);
         QVERIFY(editor.isReadOnly());
+
+        // A text the editor's plain text would change (a no-break space) is not set again either,
+        // before or after an edit, so the cursor stays where the user put it.
+        const Outside spaced(u"a\u00a0b\r\nc"_s);
+        keepStoredText(&editor, spaced);
+        const qsizetype set = changes.size();
+        cursor = editor.textCursor();
+        cursor.setPosition(1);
+        editor.setTextCursor(cursor);
+        keepStoredText(&editor, spaced);
+        QCOMPARE(changes.size(), set);
+        QCOMPARE(editor.textCursor().position(), 1);
+        editor.insertPlainText(u"-"_s);
+        keepStoredText(&editor, Outside(storedTextOf(&editor)));
+        QCOMPARE(changes.size(), set + 1);
+        QCOMPARE(editor.textCursor().position(), 2);
 
         QLineEdit field;
         keepStoredText(&field, huge);

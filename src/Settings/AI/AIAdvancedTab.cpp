@@ -134,7 +134,7 @@ AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
         if (m_prompt->isReadOnly()) // a prompt too long to edit here stays as stored
             return;
         AIAdvancedOptions options = m_model->options();
-        m_promptShown = options.systemPrompt = m_prompt->toPlainText();
+        m_promptShown = options.systemPrompt = storedTextOf(m_prompt);
         m_model->setOptions(options);
     });
     connect(m_embedProvider, &QComboBox::activated, this, [this](int index) {

@@ -151,7 +151,7 @@ QWidget *AIAgentRuleEditor::categorySection()
         m_patterns = aiRuleTextEditor(QStringLiteral("patterns"), Outside(model->patternText()), true);
         if (!m_patterns->isReadOnly()) // else the patterns stay as stored
             connect(m_patterns, &QPlainTextEdit::textChanged, this,
-                [this] { m_model->setPatternText(m_patterns->toPlainText()); });
+                [this] { m_model->setPatternText(storedTextOf(m_patterns)); });
         const QString title = rule.category == Category::AppBlocklist
             ? tr("Apps (name or bundle id), one per line")
             : rule.category == Category::UrlBlocklist ? tr("URL patterns, one per line")
@@ -222,7 +222,7 @@ QWidget *AIAgentRuleEditor::categorySection()
     if (!m_prompt->isReadOnly()) // else the instructions stay as stored
         connect(m_prompt, &QPlainTextEdit::textChanged, this, [this] {
             AIAgentRule next = m_model->rule();
-            next.promptText = Outside(m_prompt->toPlainText());
+            next.promptText = Outside(storedTextOf(m_prompt));
             m_model->setRule(next);
         });
     return Column { spacing(6), aiRuleSectionHeader(tr("Instructions")), m_prompt }.emerge();

@@ -49,7 +49,7 @@ AICorrectionSheet::AICorrectionSheet(AIReviewItem item, AICorrectionSheetModel::
     AICorrectionSheetModel *model = m_model;
     if (!m_text->isReadOnly()) // else the correction stays the output as it came
         connect(
-            m_text, &QPlainTextEdit::textChanged, this, [this] { m_model->setText(m_text->toPlainText()); });
+            m_text, &QPlainTextEdit::textChanged, this, [this] { m_model->setText(storedTextOf(m_text)); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, model, &AICorrectionSheetModel::submit);
     connect(model, &AICorrectionSheetModel::changed, this, &AICorrectionSheet::refresh);

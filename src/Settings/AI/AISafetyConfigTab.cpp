@@ -79,7 +79,7 @@ QWidget *AISafetyConfigTab::confidenceForm()
     connect(m_schema, &QPlainTextEdit::textChanged, this, [this] {
         if (m_schema->isReadOnly()) // a schema too long to edit here stays as stored
             return;
-        m_schemaShown = m_schema->toPlainText();
+        m_schemaShown = storedTextOf(m_schema);
         m_model->setSchemaText(m_schemaShown);
     });
 

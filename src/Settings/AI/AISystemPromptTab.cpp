@@ -63,7 +63,7 @@ AISystemPromptTab::AISystemPromptTab(AppModel &app, QWidget *parent)
     connect(m_prompt, &QPlainTextEdit::textChanged, model, [this] {
         if (m_prompt->isReadOnly()) // a prompt too long to edit here stays as stored
             return;
-        m_promptShown = m_prompt->toPlainText();
+        m_promptShown = storedTextOf(m_prompt);
         m_model->setPrompt(m_promptShown);
     });
     connect(model, &AISystemPromptModel::changed, this, &AISystemPromptTab::refresh);

@@ -50,7 +50,7 @@ AITemplateEditor::AITemplateEditor(
     connect(m_description, &QLineEdit::textEdited, model, &AITemplateEditorModel::setDescription);
     if (!m_content->isReadOnly()) // else the content stays as stored
         connect(m_content, &QPlainTextEdit::textChanged, this,
-            [this] { m_model->setContent(m_content->toPlainText()); });
+            [this] { m_model->setContent(storedTextOf(m_content)); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, model, &AITemplateEditorModel::submit);
     connect(model, &AITemplateEditorModel::changed, this, &AITemplateEditor::refresh);

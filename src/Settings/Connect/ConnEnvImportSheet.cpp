@@ -85,7 +85,6 @@ void ConnEnvImportSheet::load(const QString &path)
     if (!text)
         return;
     m_result.reset();
-    m_loaded = *text;
     // A file too long to edit here shows its start, read-only, and is sent as read.
     setStoredText(m_editor, Outside(*text));
     refresh();
@@ -93,13 +92,8 @@ void ConnEnvImportSheet::load(const QString &path)
 
 QString ConnEnvImportSheet::content() const
 {
-    if (m_editor->isReadOnly())
-        return m_loaded;
-    const QString shown = m_editor->toPlainText();
-    if (!m_loaded.isEmpty()
-        && QString(m_loaded).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == shown)
-        return m_loaded;
-    return shown;
+    // A loaded file left as it is goes as read (CR LF included, though the editor shows LF).
+    return storedTextOf(m_editor);
 }
 
 void ConnEnvImportSheet::refresh()
@@ -167,7 +161,6 @@ QCoro::Task<> ConnEnvImportSheet::importTask(QString text)
     m_result = answer;
     m_busy = false;
     if (ConnEnvImport::clearsContent(answer)) {
-        m_loaded.clear();
         setStoredText(m_editor, Outside()); // empty and editable again
         markClean(); // imported: nothing typed is lost any more
     }

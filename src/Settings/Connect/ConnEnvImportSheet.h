@@ -50,8 +50,6 @@ private:
 
     Run m_run;
     Chooser m_chooser;
-    // A loaded file's text as read (the editor turns CR LF into LF), sent while left unedited.
-    QString m_loaded;
     bool m_busy = false;
     std::optional<JSONValue> m_result;
     QPlainTextEdit *m_editor;

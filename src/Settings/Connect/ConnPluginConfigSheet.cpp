@@ -93,7 +93,7 @@ ConnPluginConfigSheet::ConnPluginConfigSheet(AppModel &app, ConnPluginRef ref, Q
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_editor->isReadOnly()) // a configuration too long to edit here stays as stored
             return;
-        m_textShown = m_editor->toPlainText();
+        m_textShown = storedTextOf(m_editor);
         m_model->setText(m_textShown);
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
