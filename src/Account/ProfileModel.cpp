@@ -6,6 +6,7 @@
 #include "PelorinKit/CloudSession.h"
 #include "Runner/RunnerAuth.h"
 #include "Shared/Graphemes.h"
+#include "Shared/Outside.h"
 #include "Shared/StandardizedPath.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
@@ -505,15 +506,16 @@ QCoro::Task<> ProfileModel::exportData()
         if (bytes.error().isUnauthorized())
             m_app.auth().handle(bytes.error());
         else
-            m_state->setError(tr("Export failed: ") + PaneState::message(bytes.error()));
+            m_state->setError(
+                OutsideText::sentence(tr("Export failed: %1"), Outside(PaneState::message(bytes.error()))));
         co_return;
     }
     if (const auto committed = file->commit(); !committed) {
         m_state->setError(tr("Export failed: ") + committed.error());
         co_return;
     }
-    m_state->flash(
-        tr("Exported ") + Fmt::byteCount(*bytes) + tr(" to ") + QUrl::fromLocalFile(*path).fileName() + u'.');
+    m_state->flash(OutsideText::sentence(tr("Exported %1 to %2."),
+        OutsideText::Ours { Fmt::byteCount(*bytes) }, Outside(QUrl::fromLocalFile(*path).fileName())));
 }
 
 // ---- deletion ----

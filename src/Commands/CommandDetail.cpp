@@ -3,6 +3,7 @@
 #include "Commands/CommandDetailText.h"
 #include "Panes/PaneStyle.h"
 #include "Shared/Clock.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
@@ -320,7 +321,9 @@ QWidget *CommandDetail::executionsCard()
     auto *column = detailColumn(content, 6);
     if (m_executionsError) {
         // Not known to be none: the list couldn't be read.
-        QLabel *failure = detailText(tr("Couldn't load the executions: ") + *m_executionsError,
+        QLabel *failure = detailText(
+            OutsideText::shownWrapped(
+                OutsideText::sentence(tr("Couldn't load the executions: %1"), Outside(*m_executionsError))),
             Theme::callout(font()), Theme::color(NamedColor::Red));
         failure->setWordWrap(true);
         column->addWidget(failure);

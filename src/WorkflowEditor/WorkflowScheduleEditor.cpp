@@ -1,5 +1,6 @@
 #include "WorkflowScheduleEditor.h"
 
+#include "Shared/Outside.h"
 #include "WFPaneWidgets.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
@@ -165,7 +166,9 @@ void WorkflowScheduleEditor::sync()
         m_enabled->setChecked(m_model->enabled());
     }
     if (m_model->previewError()) {
-        m_preview->setText(QStringLiteral("✕ ") + *m_model->previewError());
+        // The runner's words isolated after our mark, and wrapped inside the group.
+        m_preview->setText(OutsideText::shownWrapped(
+            OutsideText::sentence(QStringLiteral("✕ %1"), Outside(*m_model->previewError()))));
         m_preview->setStyleSheet(QStringLiteral("color: #E03E3E"));
     } else if (!m_model->preview().isEmpty()) {
         QStringList lines;

@@ -1,5 +1,6 @@
 #include "TauriImportSheet.h"
 
+#include "Shared/Outside.h"
 #include "Widgets/Icons.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Theme.h"
@@ -197,7 +198,8 @@ QString TauriImportSheet::middleDisplay() const
 void TauriImportSheet::refresh()
 {
     const TauriImportSheetModel &model = *m_model;
-    m_subtitle->setText(model.source() ? QStringLiteral("Found in ") + *model.source()
+    m_subtitle->setText(model.source() ? OutsideText::shownWrapped(
+                            OutsideText::sentence(QStringLiteral("Found in %1"), Outside(*model.source())))
                                        : QStringLiteral("Workflows the previous desktop app kept in its own "
                                                         "storage, or in a ZIP from its Export All."));
     Page page = Choosing;

@@ -384,14 +384,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error"); // empty: no error shown
         QTest::addColumn<bool>("signedOut");
-        QTest::newRow("500 with an error")
-            << 500 << QByteArray(R"({"error":"disk full"})") << u"Export failed: disk full"_s << false;
+        QTest::newRow("500 with an error") << 500 << QByteArray(R"({"error":"disk full"})")
+                                           << u"Export failed: \u2068disk full\u2069"_s << false;
         QTest::newRow("404 not found")
             << 404 << QByteArray(R"({"error":"Not found"})")
-            << u"Export failed: This runner doesn't support that yet (\u2068Not found\u2069). Update the runner and try again."_s
+            << u"Export failed: \u2068This runner doesn't support that yet (\u2068Not found\u2069). Update the runner and try again.\u2069"_s
             << false;
-        QTest::newRow("502 not JSON")
-            << 502 << QByteArray("<html>") << u"Export failed: Export failed (HTTP 502)."_s << false;
+        QTest::newRow("502 not JSON") << 502 << QByteArray("<html>")
+                                      << u"Export failed: \u2068Export failed (HTTP 502).\u2069"_s << false;
         QTest::newRow("401") << 401 << QByteArray() << QString() << true;
     }
     void exportOutcomes()
@@ -433,7 +433,8 @@ private Q_SLOTS:
         });
         QCoro::waitFor(h.model->exportData());
         QVERIFY(name.startsWith(u"pelorin-export-"_s));
-        QCOMPARE(h.model->state().notice(), std::optional<QString>(u"Exported 16 bytes to mine.json."_s));
+        QCOMPARE(h.model->state().notice(),
+            std::optional<QString>(u"Exported 16 bytes to \u2068mine.json\u2069."_s));
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray(R"({"workflows":[]})"));

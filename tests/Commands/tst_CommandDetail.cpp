@@ -209,13 +209,13 @@ private Q_SLOTS:
         pane.setContent(command, {}, u"Refused"_s);
         pane.show();
         QCOMPARE(detailCardTitles(pane).last(), u"Executions"_s);
-        QVERIFY(detailTexts(pane).contains(u"Couldn't load the executions: Refused"_s));
+        QVERIFY(detailTexts(pane).contains(u"Couldn't load the executions: \u2068Refused\u2069"_s));
         QVERIFY(detailTexts(pane).filter(u"Not run yet"_s).isEmpty());
         // The runs read before stay, with the failure beside them.
         pane.setContent(
             command, { detailExecution(R"({"id":"A","commandId":"c","status":"done"})") }, u"Refused"_s);
         QCOMPARE(detailCardTitles(pane).last(), u"Executions (1)"_s);
-        QVERIFY(detailTexts(pane).contains(u"Couldn't load the executions: Refused"_s));
+        QVERIFY(detailTexts(pane).contains(u"Couldn't load the executions: \u2068Refused\u2069"_s));
         pane.setContent(command, {});
         QCOMPARE(detailCardTitles(pane).last(), u"Executions (0)"_s);
         QCOMPARE(detailTexts(pane).filter(u"Not run yet."_s).size(), 1);
