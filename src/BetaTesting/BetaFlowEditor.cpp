@@ -333,7 +333,7 @@ QWidget *BetaFlowEditor::flowSection()
     };
     connect(description, &QPlainTextEdit::textChanged, this, [this, description, fit] {
         if (!description->isReadOnly())
-            m_model.setDescription(description->toPlainText());
+            m_model.setDescription(storedTextOf(description));
         fit();
     });
     fit();
