@@ -101,7 +101,7 @@ std::optional<QString> promptQueueDetail(const DesktopConfirmation &c)
 {
     QStringList parts;
     if (const auto app = shownParam(c, "terminalApp"))
-        parts.append(QStringLiteral("in ") + *app);
+        parts.append(OutsideText::sentence(QStringLiteral("in %1"), *app));
     if (c.params.isObject()) {
         if (const auto delay = c.params["delaySeconds"].intValue())
             parts.append(QStringLiteral("after ") + QString::number(*delay) + QStringLiteral(" s"));

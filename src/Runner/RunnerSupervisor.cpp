@@ -4,6 +4,7 @@
 #include "Runner/RunnerLocator.h"
 #include "Runner/RunnerProcess.h"
 #include "Shared/AssignIfChanged.h"
+#include "Shared/OutsideText.h"
 
 #include <QCoroSignal>
 #include <QFileInfo>
@@ -470,7 +471,7 @@ void RunnerSupervisor::onOutput(std::span<const OutputLine> lines)
     m_logs.append(lines);
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         if (it->stream == LogStream::Stderr && containsErrorWord(it->text)) {
-            m_lastStderr = LogBuffer::withoutControlSequences(it->text);
+            m_lastStderr = Outside(LogBuffer::withoutControlSequences(it->text));
             break;
         }
     }
@@ -489,9 +490,13 @@ void RunnerSupervisor::processExited(const RunnerProcess *process, int value, bo
     if (!ending) {
         QString exit = signalled ? QStringLiteral("Terminated by signal ") + number
                                  : QStringLiteral("Exited with code ") + number;
+        // What the gate shows isolates the runner's line from our words; the report keeps it as written.
+        const QString shown = m_lastStderr
+            ? OutsideText::sentence(QStringLiteral("%1: %2"), OutsideText::Ours { exit }, *m_lastStderr)
+            : exit;
         if (m_lastStderr)
-            exit += QStringLiteral(": ") + *m_lastStderr;
-        assign(m_lastExit, std::optional(exit));
+            exit = exit % u": " % m_lastStderr->wire();
+        assign(m_lastExit, std::optional(shown));
         const bool expected = m_terminationRequested || (!signalled && value == 0)
             || (signalled && (value == SIGHUP || value == SIGINT || value == SIGTERM));
         if (expected)

@@ -30,6 +30,7 @@
 #include "Shared/Backoff.h"
 #include "Shared/Cancellation.h"
 #include "Shared/Clock.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/UserDefaults.h"
 
@@ -132,6 +133,7 @@ public:
     std::optional<QString> executableDescription() const { return m_executableDescription; }
     int restartCount() const { return m_restartCount; }
     std::optional<qint64> pid() const { return m_pid; }
+    // How the last unexpected exit ended, as the gate shows it (the runner's last error line isolated).
     std::optional<QString> lastExit() const { return m_lastExit; }
     LogBuffer &logs() { return m_logs; }
     const LogBuffer &logs() const { return m_logs; }
@@ -223,7 +225,7 @@ private:
     int m_restartCount = 0;
     std::optional<qint64> m_pid;
     std::optional<QString> m_lastExit;
-    std::optional<QString> m_lastStderr;
+    std::optional<Outside> m_lastStderr;
     ConnectionMode m_connectionMode = ConnectionMode::Automatic;
     std::function<void(RunnerEndpoint)> m_onHealthy;
     std::function<std::optional<QString>()> m_tokenProvider;

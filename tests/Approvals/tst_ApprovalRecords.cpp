@@ -281,7 +281,8 @@ private Q_SLOTS:
         QTest::newRow("a key") << u"key-press"_qs << u"key"_qs << shown;
         QTest::newRow("a macro's name")
             << u"run-macro"_qs << u"name"_qs << (u"“\u2068"_qs + shown + u"\u2069”"_qs);
-        QTest::newRow("a terminal app") << u"queue-prompt"_qs << u"terminalApp"_qs << (u"in "_qs + shown);
+        QTest::newRow("a terminal app")
+            << u"queue-prompt"_qs << u"terminalApp"_qs << (u"in \u2068"_qs + shown + u"\u2069"_qs);
         QTest::newRow("an agent's summary") << u"agent"_qs << u"summary"_qs << shown;
     }
     void desktopLinesShowTheValuesExactly()

@@ -700,7 +700,11 @@ private Q_SLOTS:
                                                       : QStringLiteral("Terminated by signal "))
             + reason.section(u' ', 1)
             + (fatalLine ? QStringLiteral(": FATAL: exiting with ") + reason.section(u' ', 1) : QString());
-        QCOMPARE(s.lastExit(), std::optional(exitText));
+        // The gate shows the runner's line isolated from our words; the report has it as written.
+        const QString shownText = fatalLine
+            ? exitText.section(u": "_s, 0, 0) + u": \u2068"_s + exitText.section(u": "_s, 1) + u"\u2069"_s
+            : exitText;
+        QCOMPARE(s.lastExit(), std::optional(shownText));
         if (crash)
             QCOMPARE(h.exitReports.first(), std::pair(exitText, 0));
         else
