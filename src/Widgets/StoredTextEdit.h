@@ -2,7 +2,8 @@
 // A stored text from outside (a prompt, a rule, a request body the runner keeps) put into an editor
 // that Save then reads back, so that it opens and resizes in time whatever the text's shape. Every
 // editor that opens such a text takes it through here; setPlainText() or setText() of the whole
-// text is the way that froze the window.
+// text is the way that froze the window (an Outside does not convert to the QString they take, and
+// scripts/check-wire-shown refuses its wire() form handed to them).
 //
 // Wrapping at words lays out a run it cannot break in quadratic time (a megabyte on one line held
 // the window for 84 s, and 27 s at each resize), so past StoredText::unbrokenRunLimit characters of
