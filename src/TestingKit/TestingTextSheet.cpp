@@ -38,7 +38,13 @@ TestingTextSheet::TestingTextSheet(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto *title = textLabel(item.title, 1.25, QFont::DemiBold);
+    // A title naming a long scenario ends in "…" (the whole in its tooltip) instead of widening the
+    // sheet past its window.
+    auto *title = new ElidedLabel(item.title);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
     column->addWidget(title);
 
     setShownText(m_text, item.text.shown(shownLimit, shownLines));

@@ -1,4 +1,6 @@
 #include "ManualClock.h"
+#include "PageWidths.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingCells.h"
 #include "TestingKit/TestingDisplay.h"
@@ -267,6 +269,23 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), text.toUtf8());
+    }
+
+    // A script named after a scenario of 300 characters without a space: the sheet's title ends in
+    // an ellipsis inside the sheet, which fits the smaller window.
+    void aLongScenarioNameKeepsTheTextSheetInsideTheWindow()
+    {
+        QWidget window;
+        window.resize(960, 619);
+        window.show();
+        const QString title
+            = OutsideText::sentence(u"Playwright script \u2014 %1"_s, Outside(QString(300, u'w')));
+        TestingTextSheet sheet({ QUuid::createUuid(), title, Outside(u"test()"_s), u"w.spec.ts"_s }, &window);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QString wide = Test::tooWide(&sheet, 960);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        QVERIFY2(sheet.width() <= 960, qPrintable(QString::number(sheet.width())));
     }
 
     void cancelledSaveWritesNothing()
