@@ -59,7 +59,13 @@ BetaGeoRegionEditor::BetaGeoRegionEditor(BetaGeoRegionEditorModel &model, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_title = textLabel(QString(), 1.25, QFont::DemiBold);
+    // A long region name ends the heading in an ellipsis, whole in its tooltip, where it asked the
+    // sheet for its whole width.
+    m_title = new ElidedLabel;
+    QFont heading = m_title->font();
+    heading.setPointSizeF(heading.pointSizeF() * 1.25);
+    heading.setWeight(QFont::DemiBold);
+    m_title->setFont(heading);
     m_title->setObjectName(u"sheetTitle"_s);
     m_title->setContentsMargins(20, 20, 20, 0);
     layout->addWidget(m_title);

@@ -75,9 +75,10 @@ BetaEditorFrame betaEditorFrame(QDialog *sheet, const QString &title, const QStr
 
     frame.header = new QHBoxLayout;
     frame.header->setContentsMargins(20, 20, 20, 0);
-    auto *heading = new QLabel(title);
+    // A long name in the title ends it in an ellipsis, whole in its tooltip, instead of asking the
+    // sheet for its whole width.
+    auto *heading = new ElidedLabel(title);
     heading->setObjectName(QStringLiteral("sheetTitle"));
-    heading->setTextFormat(Qt::PlainText);
     heading->setFont(pageTitleFont(sheet->font()));
     frame.header->addWidget(heading, 1);
     layout->addLayout(frame.header);

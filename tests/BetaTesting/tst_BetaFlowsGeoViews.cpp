@@ -510,7 +510,8 @@ private Q_SLOTS:
     }
 
     // A region stored with texts longer than a field holds shows their start read-only: typing
-    // there leaves the region as stored, where the field's cut used to be what an edit sent.
+    // there leaves the region as stored, where the field's cut used to be what an edit sent; the
+    // sheet, titled with the name, fits the smaller window.
     void aRegionTooLongToEditKeepsItsTexts()
     {
         const QString stored(40'000, u'r');
@@ -518,9 +519,13 @@ private Q_SLOTS:
             "locale":"%1","timezone":"%1","proxyUrl":"%1","proxyUsername":"%1"}]})")
                                .arg(stored)
                                .toUtf8());
+        f.view->resize(960, 619);
         BetaGeoRegionEditor *sheet = f.view->openEditor(f.view->model().regions().first());
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->isVisible());
+        QVERIFY2(sheet->width() <= 960, qPrintable(QString::number(sheet->width())));
+        const QString wide = Test::tooWide(sheet, sheet->width());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
         const BetaGeoRegion before = sheet->model().region();
         for (const char *name :
             { "name", "countryCode", "locale", "timezone", "proxyUrl", "proxyUsername" }) {

@@ -293,14 +293,19 @@ private Q_SLOTS:
         QCOMPARE(fresh.issueLabel()->text(), u"Name is required."_s);
     }
 
-    // A web app with a 300-character name: the editor's header ends the name in an ellipsis inside
-    // the sheet instead of asking for its width, over the window at both sizes.
-    void aLongWebAppNameKeepsTheEditorInsideItsSheet()
+    // A web app and a test with a 300-character name: the editor's heading and header end the names
+    // in an ellipsis inside the sheet instead of asking for their width, over the window at both
+    // sizes.
+    void longNamesKeepTheEditorInsideItsSheet()
     {
         const QString word(300, u'w');
+        BetaTest stored = Test::decoded<BetaTest>(Test::json(R"({"id":"t1"})"));
+        stored.name = Outside(word);
+        stored.slackWebhook = Outside(u"https://hooks.example.com/"_s + word);
         EditorReady f(QStringLiteral(R"({"id":"w/1","name":"%1","url":"https:\/\/shop.example.com"})")
                           .arg(word)
-                          .toUtf8());
+                          .toUtf8(),
+            stored);
         for (const QSize size : { QSize(1280, 820), QSize(960, 619) }) {
             QWidget window;
             window.resize(size);
