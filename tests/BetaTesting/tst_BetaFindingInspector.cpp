@@ -832,6 +832,27 @@ private Q_SLOTS:
         QCOMPARE(Test::json(f.runner.lastRequest().body)["userName"], JSONValue(name));
     }
 
+    // A comment whose author and words are a 300-character word, under a stored name of one: the
+    // thread and the composer stay inside the inspector's width.
+    void longCommentsKeepTheCommentsTabInsideItsWidth()
+    {
+        const QString word(300, u'w');
+        Test::BetaTestingFixture f;
+        f.actions.insert(u"GET /api/beta-testing/findings/f%2F1/comments"_s,
+            FakeResponse::json(QStringLiteral(R"({"comments":[{"id":"c1","userName":"%1","body":"%1"}]})")
+                                   .arg(word)
+                                   .toUtf8()));
+        f.makeReady();
+        f.defaults->set(Setting<std::optional<QString>> { "beta.commentName" }, std::optional(word));
+        BetaFindingComments comments(*f.model, u"f/1"_s);
+        comments.resize(480, 619);
+        comments.show();
+        QTRY_COMPARE(comments.model().comments().size(), 1);
+        QCOMPARE(comments.nameField()->text(), word); // short enough to edit
+        const QString wide = Test::tooWide(&comments, comments.width());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     void aiErrorText_data()
     {
         QTest::addColumn<int>("kind"); // 0 server, 1 unreachable, 2 unauthorised
