@@ -91,7 +91,7 @@ private Q_SLOTS:
     {
         QList<AIOptikonModel::Listed> elements;
         for (const QString &line : optikonTable.split(u'\n'))
-            elements.append({ line, u"x"_s, std::nullopt, 5, std::nullopt });
+            elements.append({ line, Outside(u"x"_s), std::nullopt, 5, std::nullopt });
         const QString longest = u"a"_s + QString(99, u'b');
         const auto listed = RunnerClient::decode<QList<AIOptikonModel::Listed>>(optikonJSON(R"([
             {"name":"abc","task":"second","sizeMb":1},
@@ -110,9 +110,9 @@ private Q_SLOTS:
             names.append(m.name);
         // "a b" is cut at its blank like a table line: it lists "a".
         QCOMPARE(names, (QStringList { u"abc"_s, u"7"_s, u"true"_s, u"a"_s, u"plain"_s, longest }));
-        QCOMPARE(models.at(0), (AIOptikonModel { u"abc"_s, QString(), QString(), 5, false }));
+        QCOMPARE(models.at(0), (AIOptikonModel { u"abc"_s, Outside(), Outside(), 5, false }));
         QVERIFY(models.at(2).downloaded);
-        QCOMPARE(models.at(4), (AIOptikonModel { u"plain"_s, u"detect"_s, QString(), -3, false }));
+        QCOMPARE(models.at(4), (AIOptikonModel { u"plain"_s, Outside(u"detect"_s), Outside(), -3, false }));
         QCOMPARE(models.at(4).sizeText(), std::nullopt);
         // An element that is no model, or one of the wrong type, fails the whole list.
         for (const char *bad : { R"([{"name":7}])", R"([{"name":null}])", R"(["junk"])",
@@ -334,7 +334,7 @@ private Q_SLOTS:
             notice ? std::optional(u"Downloaded \u2068qwen2.5-vl\u2069."_s) : std::nullopt);
         QVERIFY(!model.state().error());
         if (settled == u"error")
-            QCOMPARE(model.control(u"qwen2.5-vl"_s, false).error, std::optional(u"No space left"_s));
+            QCOMPARE(model.control(u"qwen2.5-vl"_s, false).error, std::optional(Outside(u"No space left"_s)));
 
         const qsizetype ticked = ticks.size();
         o.f.clock.advance(10'000);
@@ -380,7 +380,7 @@ private Q_SLOTS:
         QTRY_COMPARE(again.pulls().at(u"b"_s).status, u"error"_s);
         const auto control = again.control(u"b"_s, false);
         QCOMPARE(control.kind, OptikonPaneModel::RowControl::Kind::Retry);
-        QCOMPARE(control.error, std::optional(u"Unknown model"_s));
+        QCOMPARE(control.error, std::optional(Outside(u"Unknown model"_s)));
         QVERIFY(!again.state().error());
     }
 
@@ -401,15 +401,24 @@ private Q_SLOTS:
             FakeResponse::json(QJsonDocument(
                 QJsonObject { { u"models"_s,
                     QJsonArray { QJsonObject { { u"name"_s, m }, { u"task"_s, m }, { u"description"_s, m },
-                        { u"sizeMb"_s, 6 }, { u"downloaded"_s, true } } } } })
+                                     { u"sizeMb"_s, 6 }, { u"downloaded"_s, true } },
+                        // A listed model whose task and description are the long ones.
+                        QJsonObject { { u"name"_s, u"wide"_s }, { u"task"_s, m },
+                            { u"description"_s, QString(1 << 20, u'd') } } } } })
                                    .toJson()));
         OptikonPane pane(*o.f.model);
         pane.resize(600, 900);
         pane.show();
         QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
         QTRY_VERIFY(pane.servingLabel()->text().startsWith(u"\u2068mmm"));
+        QTRY_VERIFY(pane.row(u"wide"_s));
         const QString wide = Test::tooWide(&pane, 600);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        // The row holds the start of the megabyte description, not the whole of it.
+        const auto *description = pane.row(u"wide"_s)->findChild<QLabel *>(u"description"_s);
+        QVERIFY(description);
+        QVERIFY(description->text().startsWith(u"ddd"));
+        QVERIFY2(description->text().size() < 4000, qPrintable(QString::number(description->text().size())));
     }
 
     void paneShowsStatusSettingsAndModels()

@@ -27,9 +27,9 @@ QStringList optikonPieces(const QString &text)
     return pieces;
 }
 
-QString optikonTidy(const std::optional<QString> &value)
+Outside optikonTidy(const std::optional<Outside> &value)
 {
-    return optikonPieces(value.value_or(QString())).join(u' ');
+    return Outside(optikonPieces(value.value_or(Outside()).wire()).join(u' '));
 }
 
 } // namespace
@@ -70,8 +70,8 @@ AIOptikonModel::Listed AIOptikonModel::Listed::decode(JSONDecoder &decoder)
 {
     Listed listed;
     listed.name = decoder.required<QString>("name");
-    listed.task = decoder.optional<QString>("task");
-    listed.description = decoder.optional<QString>("description");
+    listed.task = decoder.optional<Outside>("task");
+    listed.description = decoder.optional<Outside>("description");
     listed.sizeMb = decoder.optional<qint64>("sizeMb");
     listed.downloaded = decoder.optional<bool>("downloaded");
     return listed;

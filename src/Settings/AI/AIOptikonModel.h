@@ -5,6 +5,7 @@
 // "_" or "-", so a name always fits in one path segment as it is.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,8 +17,8 @@ namespace Pelorin {
 struct AIOptikonModel
 {
     QString name;
-    QString task;
-    QString description;
+    Outside task;
+    Outside description;
     qint64 sizeMb = 0; // units of 1,048,576 bytes; 0 when not given
     bool downloaded = false;
 
@@ -26,8 +27,8 @@ struct AIOptikonModel
     struct Listed
     {
         QString name;
-        std::optional<QString> task;
-        std::optional<QString> description;
+        std::optional<Outside> task;
+        std::optional<Outside> description;
         std::optional<qint64> sizeMb;
         std::optional<bool> downloaded;
 
@@ -49,7 +50,7 @@ struct AIOptikonPull
 {
     QString status; // "downloading", "complete", "error", or the runner's own word
     QDateTime startedAt; // when the pane began to follow it; replies leave it
-    std::optional<QString> error;
+    std::optional<Outside> error;
 
     friend bool operator==(const AIOptikonPull &, const AIOptikonPull &) = default;
 };

@@ -9,6 +9,7 @@
 #include "Settings/AI/AIModelPicker.h"
 #include "Settings/AI/OptikonPaneModel.h"
 #include "Shared/OutsideText.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
@@ -51,9 +52,10 @@ QLineEdit *optikonField(const QString &name, const PaneValue<QString> &value)
     return field;
 }
 
-QLabel *optikonCaption(const QString &text, NamedColor color)
+QLabel *optikonCaption(const QString &text, NamedColor color, QLabel *label = nullptr)
 {
-    auto *label = PaneStyle::plainLabel(text);
+    if (!label)
+        label = PaneStyle::plainLabel(text);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
@@ -217,10 +219,11 @@ QWidget *OptikonPane::rowControl(const QString &name, bool downloaded)
     case OptikonControl::Kind::Retry: {
         auto *retry = new QPushButton(tr("Retry"));
         retry->setObjectName(QStringLiteral("retry"));
-        retry->setToolTip(OutsideText::toolTip(control.error.value_or(QString())));
+        retry->setToolTip(control.error ? control.error->toolTip() : QString());
         connect(retry, &QPushButton::clicked, model, [model, name] { model->pull(name); });
         auto *mark = PaneStyle::symbolLabel(QStringLiteral("xmark.octagon.fill"), NamedColor::Red);
-        mark->setToolTip(OutsideText::toolTip(control.error.value_or(tr("Download failed"))));
+        mark->setToolTip(
+            control.error ? control.error->toolTip() : OutsideText::toolTip(tr("Download failed")));
         return Row { spacing(6), retry, mark }.emerge();
     }
     case OptikonControl::Kind::Serving: {
@@ -246,7 +249,7 @@ QWidget *OptikonPane::rowControl(const QString &name, bool downloaded)
     return download;
 }
 
-QWidget *OptikonPane::modelRow(const QString &name, const QString &task, const QString &description,
+QWidget *OptikonPane::modelRow(const QString &name, const Outside &task, const Outside &description,
     const std::optional<QString> &size, bool downloaded)
 {
     auto *row = new QWidget;
@@ -258,7 +261,8 @@ QWidget *OptikonPane::modelRow(const QString &name, const QString &task, const Q
     Row nameLine { spacing(6), title };
     if (!task.isEmpty()) {
         auto *chip = new PaneStyle::TintedBox(NamedColor::Secondary, 0.15);
-        auto *chipText = optikonCaption(task, NamedColor::Secondary);
+        // A long task ends in an ellipsis inside its chip instead of widening the row.
+        auto *chipText = optikonCaption(QString(), NamedColor::Secondary, new ElidedLabel(task.row()));
         chipText->setObjectName(QStringLiteral("task"));
         Row { margins(5, 0, 5, 0), chipText }.attachTo(chip);
         nameLine.layout()->addWidget(chip);
@@ -266,7 +270,7 @@ QWidget *OptikonPane::modelRow(const QString &name, const QString &task, const Q
     static_cast<QBoxLayout *>(nameLine.layout())->addStretch();
     auto *text = Column { spacing(2), nameLine }.emerge();
     if (!description.isEmpty()) {
-        auto *detail = PaneStyle::captionLabel(description);
+        auto *detail = PaneStyle::captionLabel(description.wrapped());
         detail->setObjectName(QStringLiteral("description"));
         PaneStyle::limitLines(detail, 2);
         text->layout()->addWidget(detail);
@@ -299,12 +303,13 @@ void OptikonPane::rebuildRows()
     QStringList shape;
     for (const AIOptikonModel &m : model.models()) {
         const OptikonControl c = model.control(m.name, m.downloaded);
-        shape.append(m.name + u'|' + m.task + u'|' + m.description + u'|' + QString::number(m.sizeMb) + u'|'
-            + QString::number(int(c.kind)) + u'|' + c.error.value_or(QString()));
+        shape.append(m.name + u'|' + m.task.wire() + u'|' + m.description.wire() + u'|'
+            + QString::number(m.sizeMb) + u'|' + QString::number(int(c.kind)) + u'|'
+            + c.error.value_or(Outside()).wire());
     }
     for (const QString &name : model.otherPulls()) {
         const OptikonControl c = model.control(name, model.pulls().at(name).status == u"complete");
-        shape.append(name + u'|' + QString::number(int(c.kind)) + u'|' + c.error.value_or(QString()));
+        shape.append(name + u'|' + QString::number(int(c.kind)) + u'|' + c.error.value_or(Outside()).wire());
     }
     shape.append(model.state().isBusy(QStringLiteral("serve")) ? QStringLiteral("busy") : QString());
     const QString signature = shape.join(u'\n');
@@ -322,7 +327,7 @@ void OptikonPane::rebuildRows()
         m_rows->addWidget(modelRow(m.name, m.task, m.description, m.sizeText(), m.downloaded));
     for (const QString &name : model.otherPulls())
         m_otherRows->addWidget(
-            modelRow(name, QString(), QString(), std::nullopt, model.pulls().at(name).status == u"complete"));
+            modelRow(name, Outside(), Outside(), std::nullopt, model.pulls().at(name).status == u"complete"));
 }
 
 void OptikonPane::tick()

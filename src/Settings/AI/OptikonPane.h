@@ -3,6 +3,8 @@
 // connection settings with Save (disabled beside the reason while a name or the host is invalid),
 // and the models with their downloads, Serve and the download-by-name line. Everything it shows
 // lives in OptikonPaneModel; the view only redraws it. Main thread.
+#include "Shared/Outside.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -44,7 +46,7 @@ private:
     QWidget *statusSection();
     QWidget *connectionSection();
     QWidget *modelsSection();
-    QWidget *modelRow(const QString &name, const QString &task, const QString &description,
+    QWidget *modelRow(const QString &name, const Outside &task, const Outside &description,
         const std::optional<QString> &size, bool downloaded);
     QWidget *rowControl(const QString &name, bool downloaded);
     void refresh();

@@ -36,8 +36,8 @@ struct OptikonSettings
     std::optional<QString> host;
     std::optional<qint64> port;
     std::optional<qint64> timeoutMs;
-    std::optional<QString> detectionModel;
-    std::optional<QString> vlmModel;
+    std::optional<Outside> detectionModel;
+    std::optional<Outside> vlmModel;
 
     PELORIN_JSON_READ_RECORD(OptikonSettings)
     static constexpr FieldTable fields {
@@ -56,13 +56,13 @@ using OptikonModelList = ListUnder<"models", AIOptikonModel::Listed>;
 struct OptikonPullReply
 {
     QString status;
-    std::optional<QString> error;
+    std::optional<Outside> error;
 
     static OptikonPullReply decode(JSONDecoder &decoder)
     {
         OptikonPullReply reply;
         reply.status = decoder.required<QString>("status");
-        reply.error = decoder.optional<QString>("error");
+        reply.error = decoder.optional<Outside>("error");
         if (reply.status.isEmpty() && !decoder.failed())
             decoder.fail(DecodingError::Kind::DataCorrupted, u"An empty status"_s);
         return reply;
@@ -173,8 +173,9 @@ PaneResult OptikonPaneModel::applySettings(const JSONValue &reply)
     m_port = optikonInt(settings->port, 8100);
     const std::optional<qint64> ms = settings->timeoutMs;
     m_timeoutSeconds = !ms ? 15 : *ms < 1000 ? 1 : optikonInt(*ms / 1000, 15);
-    m_detectionModel = settings->detectionModel.value_or(QString());
-    m_vlmModel = settings->vlmModel.value_or(QString());
+    // The fields edit the names as stored.
+    m_detectionModel = settings->detectionModel.value_or(Outside()).wire();
+    m_vlmModel = settings->vlmModel.value_or(Outside()).wire();
     Q_EMIT changed();
     return PaneResult();
 }
@@ -490,7 +491,7 @@ QCoro::Task<> OptikonPaneModel::pullTask(QString name)
     failed(*unread);
     if (!self)
         co_return;
-    m_pulls[name] = { u"error"_s, m_app.clock().now(), PaneState::message(*unread) };
+    m_pulls[name] = { u"error"_s, m_app.clock().now(), Outside(PaneState::message(*unread)) };
     followDownloads();
     Q_EMIT changed();
 }

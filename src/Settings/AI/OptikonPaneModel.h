@@ -59,7 +59,7 @@ public:
         enum class Kind { Downloading, Retry, Serving, Serve, Download };
         Kind kind = Kind::Download;
         QString text; // "Downloading · 4.0s"
-        std::optional<QString> error; // Retry's tooltip
+        std::optional<Outside> error; // Retry's tooltip
     };
 
     explicit OptikonPaneModel(AppModel &app, QObject *parent = nullptr);
