@@ -9,12 +9,15 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Runner = Test::SettingsFixture::Runner;
 
 // Receives the addresses the pane asks the desktop to open.
@@ -244,6 +247,33 @@ private Q_SLOTS:
         QVERIFY(!AboutPane::openReleasePage(QUrl(QStringLiteral("javascript:alert(1)"))));
         QVERIFY(!AboutPane::openReleasePage(QUrl(QStringLiteral("file:///etc/passwd"))));
         QCOMPARE(urls.opened.size(), a.shown(link) ? 1 : 0);
+    }
+
+    // A megabyte changelog or error shows its start: the labels hold a bounded text, not the whole.
+    void megabyteNotesAndErrorShowTheirStart_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("notes") << u"changelog"_s << u"releaseNotes"_s;
+        QTest::newRow("error") << u"error"_s << u"releaseText"_s;
+    }
+    void megabyteNotesAndErrorShowTheirStart()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, label);
+        AboutFixture a;
+        const QJsonObject reply { { u"hasUpdate"_s, true }, { u"latest"_s, u"1.5.0"_s },
+            { member, QString(1 << 20, u'n') } };
+        a.f.runner.route("POST", QStringLiteral("/api/version/check"),
+            Test::FakeResponse::json(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        QVERIFY(a.ready());
+        a.button(QStringLiteral("Check Now"))->click();
+        QTRY_VERIFY(a.pane.model().release());
+        QLabel *shown = a.child(label);
+        QVERIFY(shown);
+        QTRY_VERIFY(a.shown(shown));
+        QVERIFY(shown->text().startsWith(u"nnnn"));
+        QVERIFY2(shown->text().size() < 4000, qPrintable(QString::number(shown->text().size())));
     }
 
     void errorReportSwitchStartsOnAndStores()

@@ -91,12 +91,15 @@ private Q_SLOTS:
         if (!read)
             return;
         const ReleaseCheck &check = *read;
-        QTEST(check.latest, "latest");
+        const auto wire = [](const std::optional<Outside> &text) {
+            return text ? std::optional(text->wire()) : std::nullopt;
+        };
+        QTEST(wire(check.latest), "latest");
         QTEST(check.hasUpdate, "hasUpdate");
         QTEST(check.url ? check.url->toString() : QString(), "url");
         QTEST(check.releasePage() ? check.releasePage()->toString() : QString(), "page");
-        QTEST(check.notes, "notes");
-        QTEST(check.error, "error");
+        QTEST(check.notes.wire(), "notes");
+        QTEST(wire(check.error), "error");
     }
 };
 

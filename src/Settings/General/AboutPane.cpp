@@ -239,7 +239,7 @@ void AboutPane::refresh()
     showRelease(!m_about->checkingRelease() && release ? &*release : nullptr);
     m_checkNow->setEnabled(m_about->canCheckRelease());
     const bool notes = release && release->hasUpdate && !release->notes.isEmpty();
-    m_notes->setText(notes ? release->notes : QString());
+    m_notes->setText(notes ? release->notes.wrapped(OutsideText::shownLimit, 8) : QString());
     PaneStyle::setRowShown(m_notes, notes);
 }
 
@@ -254,7 +254,7 @@ void AboutPane::showRelease(const ReleaseCheck *check)
     m_releaseText->setPalette(QPalette()); // the pane's colours again
     m_releaseText->setForegroundRole(QPalette::WindowText);
     if (check->error) {
-        m_releaseText->setText(*check->error);
+        m_releaseText->setText(check->error->wrapped());
         m_releaseText->setForegroundRole(QPalette::PlaceholderText);
     } else if (check->hasUpdate && check->latest) {
         if (check->releasePage()) {

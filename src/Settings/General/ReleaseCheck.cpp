@@ -9,11 +9,11 @@ ReleaseCheck ReleaseCheck::decode(JSONDecoder &d)
     ReleaseCheck check;
     if (const auto latest = d.optional<JSONValue>("latest")) {
         if (latest->isString() || latest->isNumber())
-            check.latest = latest->string();
+            check.latest = Outside(latest->string().value_or(QString()));
         else
             d.fail(DecodingError::Kind::TypeMismatch, u"A version that is no text"_s);
     }
-    check.error = d.optional<QString>("error");
+    check.error = d.optional<Outside>("error");
     // Without a verdict, a reply that names no failure says nothing of an update.
     check.hasUpdate
         = check.error ? d.optional<bool>("hasUpdate").value_or(false) : d.required<bool>("hasUpdate");
@@ -22,14 +22,14 @@ ReleaseCheck ReleaseCheck::decode(JSONDecoder &d)
         if (url.isValid())
             check.url = url;
     }
-    check.notes = d.optional<QString>("changelog").value_or(QString());
+    check.notes = d.optional<Outside>("changelog").value_or(Outside());
     return check;
 }
 
 ReleaseCheck ReleaseCheck::failed(const QString &message)
 {
     ReleaseCheck check;
-    check.error = message;
+    check.error = Outside(message);
     return check;
 }
 

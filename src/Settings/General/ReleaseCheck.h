@@ -4,6 +4,7 @@
 // check's "error". Whether an update exists is the runner's "hasUpdate"; we compare no versions.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QString>
 #include <QUrl>
@@ -13,11 +14,11 @@ namespace Pelorin {
 
 struct ReleaseCheck
 {
-    std::optional<QString> latest; // "latest" as text (a number too)
+    std::optional<Outside> latest; // "latest" as text (a number too)
     bool hasUpdate = false; // "hasUpdate"
     std::optional<QUrl> url; // "releaseUrl", text that parses as a URL, whatever its scheme
-    QString notes; // "changelog"
-    std::optional<QString> error; // "error"
+    Outside notes; // "changelog"
+    std::optional<Outside> error; // "error"
 
     static ReleaseCheck decode(JSONDecoder &decoder);
     // A check that could not be made: only the error text.
