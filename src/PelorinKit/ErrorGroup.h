@@ -66,7 +66,7 @@ struct ErrorGroup
     QString appId;
     Outside appName;
     QString appColor;
-    QString environment; // text, not AppEnvironment
+    Outside environment; // text, not AppEnvironment
     Outside type;
     Outside message;
     std::optional<Outside> culprit;
@@ -179,7 +179,7 @@ struct ErrorGroupDetail
     ErrorGroupRow g;
     Outside appName;
     QString appColor;
-    QString environment;
+    Outside environment;
     QList<ErrorEvent> events; // as sent; the first is the latest
 
     // The stack of the first event only; nothing when there are no events or it has none.

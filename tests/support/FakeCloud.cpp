@@ -319,7 +319,7 @@ ErrorGroupsResponse FakeCloud::sampleErrorGroups()
     group.appId = u"app_1"_s;
     group.appName = Outside(u"Shop"_s);
     group.appColor = u"#3366ff"_s;
-    group.environment = u"production"_s;
+    group.environment = Outside(u"production"_s);
     group.type = Outside(u"TypeError"_s);
     group.message = Outside(u"x is undefined"_s);
     group.culprit = Outside(u"checkout.js"_s);
@@ -351,7 +351,7 @@ ErrorGroupDetail FakeCloud::sampleErrorGroupDetail()
     detail.g.resolvedAt = sampleDate();
     detail.appName = Outside(u"Shop"_s);
     detail.appColor = u"#3366ff"_s;
-    detail.environment = u"production"_s;
+    detail.environment = Outside(u"production"_s);
     ErrorEvent event;
     event.id = 1;
     event.groupId = 42;
