@@ -79,8 +79,8 @@ QString MetricExplorerPanelModel::groupSelection() const
     case MetricExplorerStore::Grouping::Tag:
         break;
     }
-    return m_store->tagKeys().contains(m_store->tagKey()) ? QStringLiteral("tag:") + m_store->tagKey()
-                                                          : QStringLiteral("none");
+    return m_store->hasTagKey(m_store->tagKey()) ? QStringLiteral("tag:") + m_store->tagKey()
+                                                 : QStringLiteral("none");
 }
 
 void MetricExplorerPanelModel::setGroupSelection(const QString &value)
@@ -101,8 +101,8 @@ QList<MetricExplorerPanelModel::GroupOption> MetricExplorerPanelModel::groupOpti
     if (!m_appId)
         options.append({ QStringLiteral("app"), QStringLiteral("app") });
     bool first = true;
-    for (const QString &key : m_store->tagKeys()) {
-        options.append({ key, QStringLiteral("tag:") + key, first });
+    for (const Outside &key : m_store->tagKeys()) {
+        options.append({ key.row(), QStringLiteral("tag:") + key.wire(), first });
         first = false;
     }
     return options;

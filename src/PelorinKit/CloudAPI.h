@@ -70,7 +70,7 @@ public:
         = 0;
     virtual CloudTask<QList<MetricName>> metricNames(CancellationToken cancel = {}) = 0;
     // Empty when the service sends no tag keys for the metric.
-    virtual CloudTask<QStringList> metricTagKeys(QString metric, CancellationToken cancel = {}) = 0;
+    virtual CloudTask<QList<Outside>> metricTagKeys(QString metric, CancellationToken cancel = {}) = 0;
 
     // Insights, end users and errors. An empty app id or search text counts as none for end users.
     virtual CloudTask<Insights> insights(InsightRange range, CancellationToken cancel = {}) = 0;

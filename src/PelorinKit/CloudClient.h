@@ -102,7 +102,7 @@ public:
     CloudTask<MetricQueryResult> query(QString metric, MetricAggregation agg, QString groupBy,
         MetricRange range, std::optional<QString> appId, CancellationToken cancel = {}) override;
     CloudTask<QList<MetricName>> metricNames(CancellationToken cancel = {}) override;
-    CloudTask<QStringList> metricTagKeys(QString metric, CancellationToken cancel = {}) override;
+    CloudTask<QList<Outside>> metricTagKeys(QString metric, CancellationToken cancel = {}) override;
     CloudTask<Insights> insights(InsightRange range, CancellationToken cancel = {}) override;
     CloudTask<EndUsersResponse> endUsers(std::optional<QString> appId, std::optional<QString> query,
         EndUserSort sort, qint64 limit, qint64 offset, CancellationToken cancel = {}) override;

@@ -127,11 +127,11 @@ CloudTask<QList<MetricName>> CloudClient::metricNames(CancellationToken cancel)
         [](MetricNamesResponse &&reply) { return std::move(reply.metrics); });
 }
 
-CloudTask<QStringList> CloudClient::metricTagKeys(QString metric, CancellationToken cancel)
+CloudTask<QList<Outside>> CloudClient::metricTagKeys(QString metric, CancellationToken cancel)
 {
     return unwrap(send<MetricNamesResponse>(
                       { "GET", "/api/metrics/names", { { u"metric"_s, metric } } }, std::move(cancel)),
-        [](MetricNamesResponse &&reply) { return reply.tagKeys.value_or(QStringList()); });
+        [](MetricNamesResponse &&reply) { return reply.tagKeys.value_or(QList<Outside>()); });
 }
 
 CloudTask<Insights> CloudClient::insights(InsightRange range, CancellationToken cancel)

@@ -87,7 +87,7 @@ struct MetricName
 struct MetricNamesResponse
 {
     QList<MetricName> metrics;
-    std::optional<QStringList> tagKeys;
+    std::optional<QList<Outside>> tagKeys;
 
     PELORIN_JSON_RECORD(MetricNamesResponse)
     static constexpr FieldTable fields {

@@ -4,6 +4,8 @@
 
 #include "PelorinKit/SeriesFolding.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
@@ -89,7 +91,7 @@ QString MetricExplorerStore::groupBy() const
         break;
     }
     const QString key = m_tagKey.trimmed();
-    return !key.isEmpty() && m_tagKeys.contains(key) ? u"tag:"_s + key : u"none"_s;
+    return !key.isEmpty() && hasTagKey(key) ? u"tag:"_s + key : u"none"_s;
 }
 
 QList<MetricSeries> MetricExplorerStore::displaySeries() const
@@ -166,7 +168,7 @@ QCoro::Task<> MetricExplorerStore::loadTagKeys(CloudAPI &api, CancellationToken 
 {
     if (!m_metric) {
         m_tags.invalidate();
-        assign(m_tagKeys, QStringList(), &MetricExplorerStore::tagKeysChanged);
+        assign(m_tagKeys, QList<Outside>(), &MetricExplorerStore::tagKeysChanged);
         return []() -> QCoro::Task<> { co_return; }();
     }
     return runTagKeys(api, *m_metric, std::move(cancel));
@@ -183,14 +185,19 @@ QCoro::Task<> MetricExplorerStore::runTagKeys(CloudAPI &api, QString metric, Can
     // Outdated by a newer request or another metric: nothing applies, not even "no tag keys".
     if (!*guard || !keys || m_metric != metric)
         co_return;
-    applyTagKeys(*keys ? **keys : QStringList());
+    applyTagKeys(*keys ? **keys : QList<Outside>());
 }
 
-void MetricExplorerStore::applyTagKeys(const QStringList &keys)
+bool MetricExplorerStore::hasTagKey(const QString &key) const
+{
+    return std::ranges::any_of(m_tagKeys, [&key](const Outside &tag) { return tag.wire() == key; });
+}
+
+void MetricExplorerStore::applyTagKeys(const QList<Outside> &keys)
 {
     assign(m_tagKeys, keys, &MetricExplorerStore::tagKeysChanged);
-    if (!keys.contains(m_tagKey))
-        setTagKey(keys.isEmpty() ? QString() : keys.first());
+    if (!hasTagKey(m_tagKey))
+        setTagKey(keys.isEmpty() ? QString() : keys.first().wire());
     if (m_grouping == Grouping::Tag && keys.isEmpty())
         setGrouping(Grouping::None);
 }

@@ -15,7 +15,6 @@ class MetricExplorerStore final : public LoadableStore
     Q_OBJECT
     Q_PROPERTY(QString metric READ metricText NOTIFY metricChanged)
     Q_PROPERTY(QString tagKey READ tagKey WRITE setTagKey NOTIFY tagKeyChanged)
-    Q_PROPERTY(QStringList tagKeys READ tagKeys NOTIFY tagKeysChanged)
     Q_PROPERTY(int topN READ topN WRITE setTopN NOTIFY topNChanged)
     Q_PROPERTY(qint64 generation READ generation NOTIFY generationChanged)
 
@@ -49,7 +48,9 @@ public:
     void setGrouping(Grouping grouping);
     QString tagKey() const { return m_tagKey; }
     void setTagKey(const QString &tagKey);
-    QStringList tagKeys() const { return m_tagKeys; }
+    const QList<Outside> &tagKeys() const { return m_tagKeys; }
+    // Whether `key`, as sent, is one of the metric's tag keys.
+    bool hasTagKey(const QString &key) const;
     int topN() const { return m_topN; }
     void setTopN(int topN);
     const std::optional<MetricQueryResult> &result() const { return m_result; }
@@ -84,14 +85,14 @@ Q_SIGNALS:
 private:
     QCoro::Task<> runNames(CloudAPI &api, Handler handle, CancellationToken cancel);
     QCoro::Task<> runTagKeys(CloudAPI &api, QString metric, CancellationToken cancel);
-    void applyTagKeys(const QStringList &keys);
+    void applyTagKeys(const QList<Outside> &keys);
 
     std::optional<QList<MetricName>> m_names;
     std::optional<QString> m_metric;
     MetricAggregation m_agg = MetricAggregation::Sum;
     Grouping m_grouping;
     QString m_tagKey;
-    QStringList m_tagKeys;
+    QList<Outside> m_tagKeys;
     int m_topN = 7;
     std::optional<MetricQueryResult> m_result;
     qint64 m_generation = 0;

@@ -66,7 +66,7 @@ private Q_SLOTS:
         MetricExplorerPanelModel panel(f.app(), std::nullopt);
         panel.appeared();
         QTRY_COMPARE(panel.store().metricText(), u"checkout.duration"_s); // no "requests": the first
-        QTRY_COMPARE(panel.store().tagKeys(), (QStringList { u"route"_s, u"status"_s }));
+        QTRY_COMPARE(panel.store().tagKeys(), (QList<Outside> { Outside(u"route"_s), Outside(u"status"_s) }));
         QCOMPARE(f.countOf("GET", u"/api/metrics/query"_s), 0);
         f.clock.advance(200);
         QTRY_COMPARE(f.countOf("GET", u"/api/metrics/query"_s), 1);

@@ -579,8 +579,9 @@ private Q_SLOTS:
         const QList<MetricName> catalogue { { Outside(u"errors"_s), u"counter"_s, 1 },
             { Outside(u"latency_ms"_s), u"distribution"_s, 1 }, { Outside(u"requests"_s), u"counter"_s, 2 } };
         m_cloud->answer("GET", u"/api/metrics/names"_s,
-            FakeCloud::reply(
-                MetricNamesResponse { catalogue, QStringList { u"country"_s, u"plan"_s } }.encode()));
+            FakeCloud::reply(MetricNamesResponse {
+                catalogue, QList<Outside> { Outside(u"country"_s), Outside(u"plan"_s) } }
+                                 .encode()));
         MetricExplorerStore store(MetricExplorerStore::Grouping::Tag);
         auto none = store.query(*m_client, handler(), std::nullopt, MetricRange::Day);
         finish(none);
@@ -595,7 +596,7 @@ private Q_SLOTS:
         QCOMPARE(store.groupBy(), u"none"_s); // not a known tag key yet
         auto keys = store.loadTagKeys(*m_client);
         finish(keys);
-        QCOMPARE(store.tagKeys(), (QStringList { u"country"_s, u"plan"_s }));
+        QCOMPARE(store.tagKeys(), (QList<Outside> { Outside(u"country"_s), Outside(u"plan"_s) }));
         QCOMPARE(store.tagKey(), u"country"_s);
         QCOMPARE(store.describe(true), u"p95:\u2068latency_ms\u2069{app} by {\u2068country\u2069}"_s);
 
@@ -605,7 +606,7 @@ private Q_SLOTS:
         auto stale = store.loadTagKeys(*m_client);
         QVERIFY(held(1));
         store.setMetric(u"errors"_s);
-        m_cloud->release(0, FakeCloud::reply(MetricNamesResponse { catalogue, QStringList() }.encode()));
+        m_cloud->release(0, FakeCloud::reply(MetricNamesResponse { catalogue, QList<Outside>() }.encode()));
         finish(stale);
         QCOMPARE(store.tagKeys().size(), 2);
         auto failing = store.loadTagKeys(*m_client);

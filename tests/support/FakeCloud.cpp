@@ -216,7 +216,7 @@ MetricNamesResponse FakeCloud::sampleMetricNames()
 {
     return MetricNamesResponse { { MetricName { Outside(u"checkout.duration"_s), u"histogram"_s, 2 },
                                      MetricName { Outside(u"signup"_s), u"counter"_s, 1 } },
-        QStringList { u"route"_s, u"status"_s } };
+        QList<Outside> { Outside(u"route"_s), Outside(u"status"_s) } };
 }
 
 CloudProject FakeCloud::sampleProject()
