@@ -1,6 +1,7 @@
 #include "TestingKit/TestingViewport.h"
 
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 
 #include <QRegularExpression>
 
@@ -9,11 +10,11 @@ namespace Pelorin {
 const QList<TestingViewport> &TestingViewport::presets()
 {
     static const QList<TestingViewport> list {
-        { QStringLiteral("desktop"), 1280, 720, false },
-        { QStringLiteral("laptop"), 1440, 900, false },
-        { QStringLiteral("tablet"), 768, 1024, false },
-        { QStringLiteral("mobile"), 375, 667, true },
-        { QStringLiteral("iPhone 14"), 390, 844, true },
+        { Outside(QStringLiteral("desktop")), 1280, 720, false },
+        { Outside(QStringLiteral("laptop")), 1440, 900, false },
+        { Outside(QStringLiteral("tablet")), 768, 1024, false },
+        { Outside(QStringLiteral("mobile")), 375, 667, true },
+        { Outside(QStringLiteral("iPhone 14")), 390, 844, true },
     };
     return list;
 }
@@ -23,10 +24,10 @@ TestingViewport TestingViewport::decode(JSONDecoder &decoder)
     TestingViewport viewport;
     decoder.readMember("width", viewport.width);
     decoder.readMember("height", viewport.height);
-    std::optional<QString> name;
+    std::optional<Outside> name;
     decoder.readMember("name", name);
-    viewport.name
-        = name.value_or(QString::number(viewport.width) + u'\u00D7' + QString::number(viewport.height));
+    viewport.name = name.value_or(
+        Outside(QString::number(viewport.width) + u'\u00D7' + QString::number(viewport.height)));
     std::optional<bool> mobile;
     decoder.readMember("isMobile", mobile);
     viewport.isMobile = mobile.value_or(false);
@@ -36,7 +37,7 @@ TestingViewport TestingViewport::decode(JSONDecoder &decoder)
 JSONValue TestingViewport::requestJSON() const
 {
     QList<JSONValue::Member> members {
-        { QStringLiteral("name"), JSONValue(name) },
+        { QStringLiteral("name"), JSONValue(name.wire()) },
         { QStringLiteral("width"), JSONValue(width) },
         { QStringLiteral("height"), JSONValue(height) },
     };
@@ -58,12 +59,15 @@ JSONValue TestingViewport::requestJSON(const QList<TestingViewport> &viewports)
 
 QString TestingViewport::id() const
 {
-    return name + u'-' + QString::number(width) + u'x' + QString::number(height);
+    return name.wire() + u'-' + QString::number(width) + u'x' + QString::number(height);
 }
 
 QString TestingViewport::label() const
 {
-    return name + u" \u00B7 " + QString::number(width) + u'\u00D7' + QString::number(height);
+    // A right-to-left name leaves the size after it; a long one ends within the picker's width.
+    const Outside shown(OutsideText::elided(name.row(), 48));
+    return OutsideText::sentence(QStringLiteral("%1 \u00B7 %2\u00D7%3"), shown, width, height)
+        .replace(u'&', QStringLiteral("&&"));
 }
 
 size_t qHash(const TestingViewport &viewport, size_t seed)
@@ -123,7 +127,7 @@ std::optional<TestingViewport> custom(
     const std::optional<qint64> h = wholeNumber(height, minHeight, maxHeight);
     if (!w || !h || selected >= maxCount)
         return std::nullopt;
-    return TestingViewport { name.isEmpty() ? QStringLiteral("custom") : name, *w, *h, false };
+    return TestingViewport { Outside(name.isEmpty() ? QStringLiteral("custom") : name), *w, *h, false };
 }
 
 } // namespace TestingViewports

@@ -3,6 +3,7 @@
 // form every request body writes. Plain value; any thread.
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,7 @@ namespace Pelorin {
 
 struct TestingViewport
 {
-    QString name;
+    Outside name;
     qint64 width = 0;
     qint64 height = 0;
     bool isMobile = false;
@@ -29,7 +30,8 @@ struct TestingViewport
     static JSONValue requestJSON(const QList<TestingViewport> &viewports);
 
     QString id() const; // "desktop-1280x720"
-    QString label() const; // "desktop · 1280×720"
+    // "desktop · 1280×720": the name isolated and cut to a check box's width, with its "&" doubled.
+    QString label() const;
 
     friend bool operator==(const TestingViewport &, const TestingViewport &) = default;
 };

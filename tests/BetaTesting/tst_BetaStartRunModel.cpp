@@ -115,7 +115,7 @@ private Q_SLOTS:
             { "a desktop viewport",
                 [](BetaStartRunModel &m) {
                     m.edit([](StartForm &f) {
-                        f.viewports = { TestingViewport { u"wide"_s, 1920, 1080, false } };
+                        f.viewports = { TestingViewport { Outside(u"wide"_s), 1920, 1080, false } };
                     });
                 },
                 "{\"config\":{" + base

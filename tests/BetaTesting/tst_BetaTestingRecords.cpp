@@ -346,7 +346,7 @@ private Q_SLOTS:
 
         test.name = Outside(u"Checkout\n"_s);
         test.viewports = read.viewports;
-        test.viewports.append(TestingViewport { u"desktop"_s, 1280, 720, false });
+        test.viewports.append(TestingViewport { Outside(u"desktop"_s), 1280, 720, false });
         const JSONValue second = test.json();
         QCOMPARE(second["name"], JSONValue(u"Checkout\n"_s));
         QCOMPARE(second["viewports"].at(0)["hasTouch"], JSONValue(true));

@@ -109,7 +109,8 @@ private Q_SLOTS:
             "envVars": {"A": "1"}, "webhookSecretKey": "", "githubTokenKey": "k",
             "savedScenarios": [{}, {}], "notifyEmails": ["a@b"], "createdAt": 1714557600})"));
         QCOMPARE(p.environments, (QList<AppTestEnvironment> { { Outside(u"prod"_s), Outside(u"u"_s) } }));
-        QCOMPARE(p.defaultViewports, (QList<TestingViewport> { { u"1280×720"_s, 1280, 720, false } }));
+        QCOMPARE(
+            p.defaultViewports, (QList<TestingViewport> { { Outside(u"1280×720"_s), 1280, 720, false } }));
         QCOMPARE(p.envVars, (QMap<QString, QString> { { u"A"_s, u"1"_s } }));
         QVERIFY(!p.hasWebhookSecret);
         QVERIFY(p.hasGithubToken);

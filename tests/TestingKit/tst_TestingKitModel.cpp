@@ -113,7 +113,7 @@ private Q_SLOTS:
         const auto decode = [](const char *text) { return JSONDecoder::decode<TestingViewport>(json(text)); };
         const auto v = decode(R"({"width":1280,"height":720})");
         QVERIFY(v);
-        QCOMPARE(*v, (TestingViewport { u"1280×720"_s, 1280, 720, false }));
+        QCOMPARE(*v, (TestingViewport { Outside(u"1280×720"_s), 1280, 720, false }));
         QVERIFY(!decode(R"({"width":1280})"));
         QVERIFY(!decode(R"({})"));
         QVERIFY(!decode(R"({"width":"1280","height":720})"));
@@ -121,13 +121,13 @@ private Q_SLOTS:
         QVERIFY(!decode(R"({"width":1,"height":1,"isMobile":"YES"})"));
         const auto mobile = decode(R"({"width":-5,"height":0,"isMobile":true,"name":"m"})");
         QVERIFY(mobile);
-        QCOMPARE(*mobile, (TestingViewport { u"m"_s, -5, 0, true }));
+        QCOMPARE(*mobile, (TestingViewport { Outside(u"m"_s), -5, 0, true }));
     }
 
     void viewportIdsAndRequestForm()
     {
-        const TestingViewport desktop { u"desktop"_s, 1280, 720, false };
-        const TestingViewport custom { u"custom"_s, 1280, 720, false };
+        const TestingViewport desktop { Outside(u"desktop"_s), 1280, 720, false };
+        const TestingViewport custom { Outside(u"custom"_s), 1280, 720, false };
         QVERIFY(desktop != custom);
         QCOMPARE(desktop.id(), u"desktop-1280x720"_s);
         QCOMPARE(custom.id(), u"custom-1280x720"_s);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         const auto viewport = TestingViewports::custom(QString(), w, h, selected);
         QTEST(viewport.has_value(), "allowed");
         if (viewport)
-            QCOMPARE(viewport->name, u"custom"_s);
+            QCOMPARE(viewport->name.wire(), u"custom"_s);
     }
 
     void variablesValidateInOrder_data()

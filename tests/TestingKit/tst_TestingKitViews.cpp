@@ -79,7 +79,7 @@ private Q_SLOTS:
         }
         QTest::mouseClick(picker.addButton(), Qt::LeftButton);
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(picker.selection(), (QList<TestingViewport> { { u"custom"_s, 320, 2160, false } }));
+        QCOMPARE(picker.selection(), (QList<TestingViewport> { { Outside(u"custom"_s), 320, 2160, false } }));
         QVERIFY(picker.widthField()->text().isEmpty());
         QTRY_COMPARE(picker.toggles().size(), 6);
         QVERIFY(picker.toggles().last()->isChecked());
@@ -93,7 +93,7 @@ private Q_SLOTS:
 
         picker.toggles().first()->click();
         QCOMPARE(picker.selection().size(), 2);
-        QCOMPARE(picker.selection().last().name, u"desktop"_s);
+        QCOMPARE(picker.selection().last().name, Outside(u"desktop"_s));
     }
 
     void aGaugesTextStaysInsideItsRing_data()
@@ -118,12 +118,35 @@ private Q_SLOTS:
             QCOMPARE(font.pixelSize(), std::max(8, int(side * 0.36)));
     }
 
+    // A stored viewport's name from the runner: isolated before our size, its "&" no mnemonic, and a
+    // long one cut so its check box stays inside a sheet.
+    void pickerShowsAStoredNameIsolatedAndCut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right to left")
+            << u"\u05D0\u05D1"_s << u"\u2068\u05D0\u05D1\u2069 \u00B7 800\u00D7600"_s;
+        QTest::newRow("ampersand") << u"R&D"_s << u"\u2068R&&D\u2069 \u00B7 800\u00D7600"_s;
+        QTest::newRow("300 characters")
+            << QString(300, u'w') << u"\u2068"_s + QString(47, u'w') + u"\u2026\u2069 \u00B7 800\u00D7600"_s;
+    }
+    void pickerShowsAStoredNameIsolatedAndCut()
+    {
+        QFETCH(QString, name);
+        TestingViewportPicker picker;
+        picker.setSelection({ { Outside(name), 800, 600, false } });
+        QTRY_COMPARE(picker.toggles().size(), 6);
+        QTEST(picker.toggles().last()->text(), "shown");
+        QVERIFY2(picker.toggles().last()->minimumSizeHint().width() < 600,
+            qPrintable(QString::number(picker.toggles().last()->minimumSizeHint().width())));
+    }
+
     void pickerWithTenStillToggles()
     {
         TestingViewportPicker picker;
         QList<TestingViewport> ten;
         for (int i = 0; i < 10; ++i)
-            ten.append({ u"v"_s + QString::number(i), 400 + i, 400, false });
+            ten.append({ Outside(u"v"_s + QString::number(i)), 400 + i, 400, false });
         picker.setSelection(ten);
         picker.widthField()->setText(u"800"_s);
         picker.heightField()->setText(u"600"_s);
