@@ -569,7 +569,7 @@ void BrowserProjectView::runMenu(const QPoint &position)
             else if (kind == Kind::Stop)
                 detach(page->stop(run));
             else if (kind == Kind::CopyCommand)
-                BrowserProjectModel::copy(run.cliCommand.value_or(QString()));
+                BrowserProjectModel::copy(run.cliCommand.value_or(Outside()).wire());
             else
                 BrowserProjectModel::copy(run.id.wire());
         });

@@ -296,7 +296,7 @@ QCoro::Task<> BrowserRunDetailModel::load(CancellationToken cancel)
         co_return;
     const bool shown = m_run.has_value();
     if (run) {
-        if (m_output.replaceIfLonger(run->record.output))
+        if (m_output.replaceIfLonger(run->record.output.wire()))
             Q_EMIT outputChanged();
         setRun(std::move(run->record));
     }

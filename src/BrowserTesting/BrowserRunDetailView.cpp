@@ -136,7 +136,7 @@ QWidget *BrowserRunDetailView::buildTop()
     auto *copy = new QPushButton(tr("Copy"));
     connect(copy, &QPushButton::clicked, this, [this] {
         if (m_model->run())
-            BrowserProjectModel::copy(m_model->run()->cliCommand.value_or(QString()));
+            BrowserProjectModel::copy(m_model->run()->cliCommand.value_or(Outside()).wire());
     });
     auto *terminal = new QPushButton(tr("Run in Terminal"));
     terminal->setToolTip(tr("Open the Terminal page and run this command"));
@@ -247,7 +247,8 @@ void BrowserRunDetailView::sync()
         run->headed ? tr("Headed") : tr("Headless"), {}, {}, {} });
     const bool hasCli = run->cliCommand && !run->cliCommand->isEmpty();
     m_cliRow->setVisible(hasCli);
-    m_cliText->setCommand(run->cliCommand.value_or(QString()));
+    // The command line shows each character as the one it is.
+    m_cliText->setCommand(run->cliCommand.value_or(Outside()).wire());
     m_outputSpinner->setVisible(active);
     m_console->setEmptyText(m_model->emptyOutputText());
     // Results that couldn't be read are said by the page's failure line, not shown as none.
@@ -311,7 +312,8 @@ void BrowserRunDetailView::confirmRunInTerminal()
 {
     if (!m_model->run() || !m_model->run()->cliCommand)
         return;
-    const QString command = *m_model->run()->cliCommand;
+    // Approved and run as the runner sent it; the confirmation shows it exactly.
+    const QString command = m_model->run()->cliCommand->wire();
     auto *box = new CommandConfirmation(
         tr("Run in Terminal"), tr("Run this command in a new terminal tab?"), command, tr("Run"), this);
     connect(box, &QDialog::accepted, this, [page = QPointer(m_model), command] {

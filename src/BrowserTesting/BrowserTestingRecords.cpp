@@ -233,7 +233,7 @@ BrowserTestRun BrowserTestRun::decode(JSONDecoder &d)
     r.failedTests = d.optional<qint64>("failedTests");
     r.screenshotPaths = orDefault(d, "screenshotPaths", QStringList());
     r.headed = orDefault(d, "headed", false);
-    r.cliCommand = d.optional<QString>("cliCommand");
+    r.cliCommand = d.optional<Outside>("cliCommand");
     r.suiteId = d.optional<QString>("suiteId");
     r.aiGenerated = orDefault(d, "aiGenerated", false);
     return r;

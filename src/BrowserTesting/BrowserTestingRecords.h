@@ -96,14 +96,14 @@ struct BrowserTestRun
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
-    QString output;
+    Outside output; // shown only through the console view, which bounds its lines
     std::optional<qint64> exitCode;
     std::optional<qint64> totalTests;
     std::optional<qint64> passedTests;
     std::optional<qint64> failedTests;
     QStringList screenshotPaths;
     bool headed = false;
-    std::optional<QString> cliCommand;
+    std::optional<Outside> cliCommand;
     std::optional<QString> suiteId;
     bool aiGenerated = false;
 

@@ -72,7 +72,7 @@ QString LoadRunDetailModel::subtitle() const
 QString LoadRunDetailModel::consoleText() const
 {
     if (m_run && !m_run->isActive() && !m_run->output.isEmpty())
-        return m_run->output;
+        return m_run->output.wire(); // for the console view, which bounds its lines
     return m_outputTail;
 }
 

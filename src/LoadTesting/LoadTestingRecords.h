@@ -117,7 +117,7 @@ struct LoadTestRun
     std::optional<qint64> failed;
     std::optional<qint64> errors;
     std::optional<qint64> totalTests;
-    QString output;
+    Outside output; // shown only through the console view, which bounds its lines
     std::optional<Outside> error;
     std::optional<QString> configId;
     QString testMode = QStringLiteral("pytest");

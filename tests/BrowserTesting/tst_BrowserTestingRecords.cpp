@@ -244,7 +244,7 @@ private Q_SLOTS:
         run.apply(parsed(R"({"status":"failed"})"), later);
         QCOMPARE(run.status, u"failed"_s);
         QCOMPARE(run.completedAt, first); // never moved
-        QCOMPARE(run.output, u"x"_s);
+        QCOMPARE(run.output.wire(), u"x"_s);
         // A non-object payload only completes a finished run without a time.
         BrowserTestRun done = read<BrowserTestRun>(R"({"status":"timed_out"})").value();
         done.apply(JSONValue(3), later);
