@@ -31,7 +31,7 @@ HttpRequest geoComparisonRequest(const QString &runId, const QString &projectId,
 BetaGeoComparisonRow BetaGeoComparisonRow::decode(JSONDecoder &d)
 {
     BetaGeoComparisonRow row;
-    row.region = d.optional<QString>("regionName").value_or(u"—"_s);
+    row.region = d.optional<Outside>("regionName").value_or(Outside(u"—"_s));
     row.findings = d.optional<qint64>("findingsCount");
     const std::optional<double> load = d.optional<double>("avgLoadMs");
     row.avgLoad = load && *load >= 0 ? Fmt::duration(load) : u"—"_s;

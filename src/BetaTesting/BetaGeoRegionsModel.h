@@ -32,7 +32,7 @@ class BetaGeoRegionEditorModel;
 // One row of the comparison grid, an element of its "regions".
 struct BetaGeoComparisonRow
 {
-    QString region; // "—" without a name
+    Outside region; // "—" without a name
     std::optional<qint64> findings; // none when the runner left it out: unknown, never 0
     QString avgLoad; // Fmt::duration; "—" when missing or negative
 

@@ -213,7 +213,10 @@ void BetaGeoRegionsView::syncComparison()
             geoGridText(heading, 0.85, QFont::DemiBold, Theme::secondaryLabel()), 0, column++, Qt::AlignLeft);
     const QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (int row = 0; row < rows.size(); ++row) {
-        m_grid->addWidget(geoGridText(rows[row].region, 1.0, QFont::Normal), row + 1, 0, Qt::AlignLeft);
+        // A long region name ends in an ellipsis inside its column instead of widening the tab.
+        auto *region = new ElidedLabel(rows[row].region.row());
+        region->setToolTip(rows[row].region.toolTip());
+        m_grid->addWidget(region, row + 1, 0);
         QLabel *findings = geoGridText(BetaTesting::countText(rows[row].findings), 1.0, QFont::Normal);
         findings->setFont(digits);
         m_grid->addWidget(findings, row + 1, 1, Qt::AlignLeft);

@@ -438,6 +438,24 @@ private Q_SLOTS:
             QStringList({ u"Edit Region…"_s, u"Delete Region…"_s }));
     }
 
+    // A 300-character region name in the comparison ends in an ellipsis: the tab stays inside its
+    // window at either size.
+    void aLongRegionNameKeepsTheComparisonInsideItsWindow()
+    {
+        RegionsViewReady f(R"({"regions":[{"id":"g1","name":"EU West"}]})");
+        const QString word(300, u'r');
+        f.actions.insert(u"GET /api/beta-testing/runs/r1/geo-comparison"_s,
+            FakeResponse::json(
+                QStringLiteral(R"({"regions":[{"regionName":"%1","findingsCount":2}]})").arg(word).toUtf8()));
+        QComboBox *picker = f.view->runPicker();
+        picker->setCurrentIndex(1);
+        Q_EMIT picker->activated(1);
+        QTRY_COMPARE(f.view->comparisonContent()->currentIndex(), 2);
+        QVERIFY(f.view->comparisonTexts().value(1).value(0).startsWith(u"rrr"));
+        const QString wide = Test::tooWideAtEitherSize(*f.view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     // What a tab couldn't read is said where it would show, never as none: a flow's runs and a
     // run's comparison with Try Again, which asks again; a list's failed reload over its rows in
     // a banner that a good load takes away.
