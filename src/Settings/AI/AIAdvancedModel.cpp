@@ -3,6 +3,7 @@
 #include "Settings/AI/AIRunnerCall.h"
 #include "Settings/Masked.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Shared/TextTrim.h"
 
@@ -21,7 +22,7 @@ const QStringList aiAdvancedMembers { u"systemPrompt"_s, u"streamingEnabled"_s, 
 struct AIEmbeddingRecord
 {
     std::optional<QString> provider;
-    std::optional<QString> model;
+    std::optional<Outside> model;
     std::optional<QString> apiKey; // a stored key's stand-in
 
     PELORIN_JSON_READ_RECORD(AIEmbeddingRecord)
@@ -66,7 +67,7 @@ AIAdvancedOptions AIAdvancedOptions::decode(JSONDecoder &decoder)
     options.reasoning = decoder.optional<QString>("reasoningEffort").value_or(u"medium"_s);
     options.structured = decoder.optional<bool>("structuredOutputMode").value_or(false);
     options.embedProvider = embed.provider.value_or(u"openai"_s);
-    options.embedModel = embed.model.value_or(QString());
+    options.embedModel = embed.model.value_or(Outside()).wire(); // edited as stored
     options.embedKeySet = embed.apiKey && !embed.apiKey->isEmpty();
     options.abEnabled = ab.enabled.value_or(false);
     options.abA = ab.providerA.value_or(u"primary"_s);

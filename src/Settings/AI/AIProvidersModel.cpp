@@ -59,7 +59,7 @@ AIProviderTierRecord AIProviderTierRecord::decode(JSONDecoder &decoder)
 {
     AIProviderTierRecord record;
     record.provider = decoder.optional<QString>("provider");
-    record.model = decoder.optional<QString>("model");
+    record.model = decoder.optional<Outside>("model");
     record.baseUrl = decoder.optional<QString>("baseUrl");
     record.apiKey = decoder.optional<JSONValue>("apiKey");
     record.apiKeySet = decoder.optional<JSONValue>("apiKeySet");
@@ -102,7 +102,7 @@ AIProviderTier::AIProviderTier(
     const AIProviderTierRecord tier = record.value_or(AIProviderTierRecord());
     provider = tier.provider.value_or(defaultProvider);
     if (tier.model) {
-        model = *tier.model;
+        model = tier.model->wire(); // the form edits the name as stored
     } else if (const auto option = AIProviderOption::find(provider); option && !option->models.isEmpty()) {
         model = option->models.first();
     }

@@ -10,6 +10,7 @@
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
 #include "Panes/PaneTestResult.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
 #include <QHash>
@@ -26,7 +27,7 @@ class AppModel;
 struct AIProviderTierRecord
 {
     std::optional<QString> provider;
-    std::optional<QString> model;
+    std::optional<Outside> model;
     std::optional<QString> baseUrl;
     std::optional<JSONValue> apiKey;
     std::optional<JSONValue> apiKeySet;

@@ -59,8 +59,8 @@ AIUsageReport::Row AIUsageReport::Row::decode(JSONDecoder &decoder)
 {
     Row row;
     row.provider = decoder.optional<QString>("provider");
-    row.model = decoder.optional<QString>("model");
-    row.purpose = decoder.optional<QString>("purpose");
+    row.model = decoder.optional<Outside>("model");
+    row.purpose = decoder.optional<Outside>("purpose");
     decoder.readMember("created_at", row.createdAt, Wire::RunnerDate {});
     row.inputTokens = decoder.optional<qint64>("input_tokens");
     row.outputTokens = decoder.optional<qint64>("output_tokens");
@@ -217,7 +217,7 @@ QList<AIUsageModel::Line> AIUsageModel::recentCalls(const QDateTime &now) const
         // The model, the purpose and a provider we don't list are the runner's words: isolated, so
         // none reorders ours (nor a "%1" in one takes the next one's place).
         const QString provider = row.provider.value_or(QString());
-        const QString model = row.model.value_or(QString());
+        const Outside model = row.model.value_or(Outside());
         const std::optional<AIProviderOption> option = AIProviderOption::find(provider);
         lines.append({ option
                 ? OutsideText::sentence(u"%1 \u00b7 %2"_s, OutsideText::Ours { option->label }, model)

@@ -5,6 +5,7 @@
 // Main thread.
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
 #include <QDateTime>
@@ -21,8 +22,8 @@ struct AIUsageReport
     struct Row
     {
         std::optional<QString> provider;
-        std::optional<QString> model;
-        std::optional<QString> purpose;
+        std::optional<Outside> model;
+        std::optional<Outside> purpose;
         std::optional<QDateTime> createdAt;
         std::optional<qint64> inputTokens;
         std::optional<qint64> outputTokens;
