@@ -2,6 +2,7 @@
 // Subscription and acquisition economics as the cloud computes them, sent inside the users-and-revenue
 // reply for all apps and per app. Money in US dollars; churn figures are fractions (0.05 is 5 %).
 #include "PelorinKit/CloudDecoder.h"
+#include "Shared/Outside.h"
 
 #include <QMap>
 #include <QString>
@@ -24,7 +25,7 @@ struct UnitEconomics
     std::optional<double> ltvToCac;
     std::optional<double> paybackMonths;
     // The server's reason for each figure it left uncalculated, keyed by the figure's key.
-    QMap<QString, QString> missing;
+    QMap<QString, Outside> missing;
 
     PELORIN_JSON_RECORD(UnitEconomics)
     static constexpr FieldTable fields {

@@ -1,6 +1,7 @@
 #include "PelorinKit/UnitEconomicsTiles.h"
 
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +69,7 @@ QStringList missingNotes(const UnitEconomics &economics)
     for (const auto &[key, label] : labels) {
         const auto it = economics.missing.constFind(key);
         if (it != economics.missing.cend())
-            notes.append(label + u": "_s + *it);
+            notes.append(OutsideText::sentence(u"%1: %2"_s, OutsideText::Ours { label }, *it));
     }
     return notes;
 }

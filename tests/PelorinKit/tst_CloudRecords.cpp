@@ -971,7 +971,7 @@ private Q_SLOTS:
         QVERIFY(decoded.has_value());
         QVERIFY(!decoded->usageGrowth);
         QVERIFY(!decoded->encode().contains(u"usageGrowth"));
-        QCOMPARE(decoded->economics->missing.value(QStringLiteral("cac")), QStringLiteral("No spend"));
+        QCOMPARE(decoded->economics->missing.value(QStringLiteral("cac")).wire(), QStringLiteral("No spend"));
     }
 
     void endUserNameAndSecondLine_data()

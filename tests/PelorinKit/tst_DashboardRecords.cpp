@@ -405,7 +405,8 @@ private Q_SLOTS:
         full.cac = 40;
         full.spend = 0;
         full.ltvToCac = 2.46;
-        full.missing = { { u"cac"_s, u"no spend"_s }, { u"mrr"_s, u"no plans"_s }, { u"payback"_s, u"x"_s } };
+        full.missing = { { u"cac"_s, Outside(u"no spend"_s) }, { u"mrr"_s, Outside(u"no plans"_s) },
+            { u"payback"_s, Outside(u"x"_s) } };
         const QList<UnitEconomicsTile> shown = tiles(full, 30, usd);
         QCOMPARE(shown.at(1).value, u"5.2%"_s);
         QCOMPARE(shown.at(1).hint, u"1.0% of MRR"_s);
@@ -417,7 +418,16 @@ private Q_SLOTS:
         full.revenueChurn.reset();
         QCOMPARE(tiles(full, 30, usd).at(5).hint, u"Payback 7.5 months"_s);
         QCOMPARE(tiles(full, 30, usd).at(1).hint, u"None at start of range"_s);
-        QCOMPARE(missingNotes(full), (QStringList { u"MRR: no plans"_s, u"CAC: no spend"_s }));
+        // Each reason is the server's words: isolated after our label, and a megabyte shows its start.
+        QCOMPARE(missingNotes(full),
+            (QStringList { u"MRR: \u2068no plans\u2069"_s, u"CAC: \u2068no spend\u2069"_s }));
+        full.missing
+            = { { u"ltv"_s, Outside(u"\u05D0\u05D1 3"_s) }, { u"cac"_s, Outside(QString(1 << 20, u'n')) } };
+        const QStringList notes = missingNotes(full);
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes.at(0), u"LTV: \u2068\u05D0\u05D1 3\u2069"_s);
+        QVERIFY2(notes.at(1).startsWith(u"CAC: \u2068nnn"_s) && notes.at(1).size() < 4000,
+            qPrintable(QString::number(notes.at(1).size())));
     }
 };
 
