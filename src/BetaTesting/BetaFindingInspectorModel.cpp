@@ -55,8 +55,8 @@ struct BetaFiled
     std::optional<qint64> occurrences;
     std::optional<QString> url;
     std::optional<QString> incidentUrl;
-    std::optional<QString> identifier;
-    std::optional<QString> issueKey;
+    std::optional<Outside> identifier;
+    std::optional<Outside> issueKey;
     PELORIN_JSON_READ_RECORD(BetaFiled)
     static constexpr FieldTable fields {
         field("issueNumber", &BetaFiled::issueNumber),
@@ -553,9 +553,9 @@ void BetaFindingInspectorModel::handleFiled(const QString &kind, const BetaFiled
         m_toast->show(QStringLiteral("PagerDuty incident triggered"));
         return;
     }
-    const std::optional<QString> name = reply.identifier ? reply.identifier : reply.issueKey;
+    const std::optional<Outside> name = reply.identifier ? reply.identifier : reply.issueKey;
     m_toast->show(
-        OutsideText::sentence(QStringLiteral("Created %1"), name.value_or(QStringLiteral("issue"))));
+        name ? OutsideText::sentence(QStringLiteral("Created %1"), *name) : QStringLiteral("Created issue"));
 }
 
 } // namespace Pelorin

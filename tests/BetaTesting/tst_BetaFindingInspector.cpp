@@ -602,7 +602,7 @@ private Q_SLOTS:
                                   << u"Created \u2068PRJ-9\u2069"_s << none << none << qint64(-1);
         QTest::newRow("bad url stops")
             << u"jira"_s << QByteArray("{\"url\":\"http://[bad\",\"issueUrl\":\"https://ok.test\"}") << 200
-            << u"Created \u2068issue\u2069"_s << none << none << qint64(-1);
+            << u"Created issue"_s << none << none << qint64(-1);
         QTest::newRow("pagerduty") << u"pagerduty"_s << QByteArray("{\"incidentUrl\":\"https://pd.test/x\"}")
                                    << 200 << u"PagerDuty incident triggered"_s << u"https://pd.test/x"_s
                                    << none << qint64(-1);
