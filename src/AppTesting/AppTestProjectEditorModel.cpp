@@ -14,6 +14,15 @@ namespace Pelorin {
 
 namespace {
 
+// The project's notification addresses as stored, for the form and for comparing with it.
+QStringList storedEmails(const AppTestProject &project)
+{
+    QStringList emails;
+    for (const Outside &email : project.notifyEmails)
+        emails.append(email.wire());
+    return emails;
+}
+
 UrlPath editorPath(const QString &id = {}, const QStringList &tail = {})
 {
     QStringList segments { QStringLiteral("app-testing"), QStringLiteral("projects") };
@@ -85,7 +94,7 @@ void AppTestProjectEditorModel::populate()
     f.name = p.name.wire();
     f.description = p.description.value_or(Outside()).wire();
     f.repo = p.githubRepo.wire();
-    f.branch = p.defaultBranch;
+    f.branch = p.defaultBranch.wire();
     if (!p.environments.isEmpty()) {
         f.environments.clear();
         for (const AppTestEnvironment &environment : p.environments)
@@ -100,7 +109,7 @@ void AppTestProjectEditorModel::populate()
     f.slack = p.slackWebhook.value_or(QString());
     f.discord = p.discordWebhook.value_or(QString());
     f.teams = p.teamsWebhook.value_or(QString());
-    f.emails = p.notifyEmails.join(u", ");
+    f.emails = storedEmails(p).join(u", ");
     f.notifyOnFailure = p.notifyOnFailure;
     m_hasWebhook = p.hasWebhookSecret;
     Q_EMIT changed();
@@ -345,7 +354,7 @@ QCoro::Task<std::expected<void, RunnerError>> AppTestProjectEditorModel::saveNot
         = m_form.slack == (m_project ? m_project->slackWebhook.value_or(QString()) : QString())
         && m_form.discord == (m_project ? m_project->discordWebhook.value_or(QString()) : QString())
         && m_form.teams == (m_project ? m_project->teamsWebhook.value_or(QString()) : QString())
-        && emailList() == (m_project ? m_project->notifyEmails : QStringList())
+        && emailList() == (m_project ? storedEmails(*m_project) : QStringList())
         && m_form.notifyOnFailure == (m_project ? m_project->notifyOnFailure : true);
     if (unchanged)
         co_return {};

@@ -159,7 +159,7 @@ void BetaFindingBrowser::syncDetail()
         return;
     }
     const BetaProject *project = m_model.projectOf(*finding);
-    const std::optional<QString> repo = project ? project->githubRepo : std::nullopt;
+    const std::optional<Outside> repo = project ? project->githubRepo : std::nullopt;
     if (!m_inspector) {
         m_inspector = new BetaFindingInspector(m_app, m_model.table(), finding->id.key(), repo);
         m_detail->addWidget(m_inspector);

@@ -76,7 +76,7 @@ std::optional<QUrl> linkOf(const QString &text)
 } // namespace
 
 BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &findings, QString findingId,
-    std::optional<QString> projectRepo, QWidget *parent)
+    std::optional<Outside> projectRepo, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
     , m_model(
@@ -315,7 +315,7 @@ void BetaFindingInspector::setFinding(const QString &findingId)
     m_model->setFindingId(findingId);
 }
 
-void BetaFindingInspector::setProjectRepo(std::optional<QString> repo)
+void BetaFindingInspector::setProjectRepo(std::optional<Outside> repo)
 {
     m_model->setProjectRepo(std::move(repo));
 }

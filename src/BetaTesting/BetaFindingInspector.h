@@ -34,13 +34,13 @@ class BetaFindingInspector : public QWidget
     Q_OBJECT
 public:
     BetaFindingInspector(AppModel &app, BetaFindingsModel &findings, QString findingId,
-        std::optional<QString> projectRepo, QWidget *parent = nullptr);
+        std::optional<Outside> projectRepo, QWidget *parent = nullptr);
     ~BetaFindingInspector() override;
 
     BetaFindingInspectorModel &model() const { return *m_model; }
     // The host's selection moved to another finding.
     void setFinding(const QString &findingId);
-    void setProjectRepo(std::optional<QString> repo);
+    void setProjectRepo(std::optional<Outside> repo);
 
     // For tests.
     QToolButton *upvoteButton() const { return m_upvote; }

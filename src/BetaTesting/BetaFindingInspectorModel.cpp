@@ -91,7 +91,7 @@ QString BetaFindingInspectorModel::tabLabel(Tab tab)
 }
 
 BetaFindingInspectorModel::BetaFindingInspectorModel(AppModel &app, BetaFindingsModel &findings,
-    QString findingId, std::optional<QString> projectRepo, QObject *parent)
+    QString findingId, std::optional<Outside> projectRepo, QObject *parent)
     : QObject(parent)
     , m_app(app)
     , m_findings(&findings)
@@ -149,7 +149,7 @@ void BetaFindingInspectorModel::setFindingId(const QString &id)
     requestKeys();
 }
 
-void BetaFindingInspectorModel::setProjectRepo(std::optional<QString> repo)
+void BetaFindingInspectorModel::setProjectRepo(std::optional<Outside> repo)
 {
     m_projectRepo = std::move(repo);
 }
@@ -463,7 +463,7 @@ QCoro::Task<> BetaFindingInspectorModel::file(FileItem item)
 QCoro::Task<> BetaFindingInspectorModel::fileGitHub()
 {
     JSONValue body = m_projectRepo && !m_projectRepo->isEmpty()
-        ? JSONValue::object({ { QStringLiteral("githubRepo"), *m_projectRepo } })
+        ? JSONValue::object({ { QStringLiteral("githubRepo"), m_projectRepo->wire() } })
         : JSONValue::emptyObject();
     return filing(QStringLiteral("github"), m_id,
         BetaRequests::make(

@@ -60,7 +60,7 @@ public:
     };
 
     BetaFindingInspectorModel(AppModel &app, BetaFindingsModel &findings, QString findingId,
-        std::optional<QString> projectRepo = std::nullopt, QObject *parent = nullptr);
+        std::optional<Outside> projectRepo = std::nullopt, QObject *parent = nullptr);
     ~BetaFindingInspectorModel() override;
 
     // ---- what is shown ----
@@ -72,8 +72,8 @@ public:
     void setFindingId(const QString &id);
     const BetaFinding *finding() const; // nullptr when gone
     BetaFindingsModel *findings() const { return m_findings; }
-    const std::optional<QString> &projectRepo() const { return m_projectRepo; }
-    void setProjectRepo(std::optional<QString> repo);
+    const std::optional<Outside> &projectRepo() const { return m_projectRepo; }
+    void setProjectRepo(std::optional<Outside> repo);
     Tab tab() const { return m_tab; }
     void setTab(Tab tab);
 
@@ -144,7 +144,7 @@ private:
     AppModel &m_app;
     QPointer<BetaFindingsModel> m_findings;
     QString m_id;
-    std::optional<QString> m_projectRepo;
+    std::optional<Outside> m_projectRepo;
     Tab m_tab = Tab::Details;
     QSet<QString> m_keysAsked;
     std::optional<QString> m_error;

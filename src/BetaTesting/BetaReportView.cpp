@@ -314,7 +314,7 @@ void BetaReportView::syncInspector()
 {
     // The selected finding is looked up in the whole list: one hidden as a false positive stays.
     const BetaFinding *finding = m_model->selectedFindingRecord();
-    const std::optional<QString> repo = m_model->project() ? m_model->project()->githubRepo : std::nullopt;
+    const std::optional<Outside> repo = m_model->project() ? m_model->project()->githubRepo : std::nullopt;
     if (!finding) {
         m_inspectorStack->setCurrentWidget(m_noSelection);
     } else {

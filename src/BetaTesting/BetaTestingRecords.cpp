@@ -179,7 +179,7 @@ BetaProject BetaProject::decode(JSONDecoder &d)
     p.scheduleCron = d.optional<QString>("scheduleCron");
     p.notifyOnCritical = orDefault(d, "notifyOnCritical", true);
     p.hasSlackWebhook = present(d, "slackWebhook");
-    p.githubRepo = d.optional<QString>("githubRepo");
+    p.githubRepo = d.optional<Outside>("githubRepo");
     p.hasGithubToken = present(d, "githubToken");
     p.hasCredentials = present(d, "credentialKey");
     p.hasWebhookSecret = present(d, "webhookSecretKey");
@@ -187,7 +187,7 @@ BetaProject BetaProject::decode(JSONDecoder &d)
     p.excludePatterns = orDefault(d, "excludePatterns", QList<Outside>());
     p.testScenarios = orDefault(d, "testScenarios", QList<Outside>());
     p.envVars = orDefault(d, "envVars", QMap<QString, QString>());
-    p.githubProjectOwner = d.optional<QString>("githubProjectOwner");
+    p.githubProjectOwner = d.optional<Outside>("githubProjectOwner");
     p.githubProjectNumber = d.optional<qint64>("githubProjectNumber");
     return p;
 }

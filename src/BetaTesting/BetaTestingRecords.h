@@ -68,7 +68,7 @@ struct BetaProject
     std::optional<QString> scheduleCron;
     bool notifyOnCritical = true;
     bool hasSlackWebhook = false; // only whether the runner holds one, never the secret
-    std::optional<QString> githubRepo;
+    std::optional<Outside> githubRepo;
     bool hasGithubToken = false;
     bool hasCredentials = false;
     bool hasWebhookSecret = false;
@@ -76,7 +76,7 @@ struct BetaProject
     QList<Outside> excludePatterns;
     QList<Outside> testScenarios;
     QMap<QString, QString> envVars;
-    std::optional<QString> githubProjectOwner;
+    std::optional<Outside> githubProjectOwner;
     std::optional<qint64> githubProjectNumber;
 
     static BetaProject decode(JSONDecoder &decoder);

@@ -113,7 +113,7 @@ struct CreatedProject
 
 QString storedOwner(const BetaProject &project)
 {
-    return project.githubProjectOwner.value_or(QString());
+    return project.githubProjectOwner.value_or(Outside()).wire(); // edited as stored
 }
 
 std::optional<qint64> storedNumber(const BetaProject &project)
@@ -168,7 +168,7 @@ void BetaWebappEditorModel::populate()
         f.cron = *p.scheduleCron;
     f.notifyOnCritical = p.notifyOnCritical;
     f.envVars = TestingEnvVars::rows(p.envVars);
-    f.githubRepo = p.githubRepo.value_or(QString());
+    f.githubRepo = p.githubRepo.value_or(Outside()).wire();
     m_hasWebhook = p.hasWebhookSecret;
     m_keysState = KeysState::Loading;
     detach(loadKeys());

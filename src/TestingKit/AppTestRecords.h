@@ -48,7 +48,7 @@ struct AppTestProject
     Outside name;
     std::optional<Outside> description;
     Outside githubRepo; // owner/name
-    QString defaultBranch = QStringLiteral("main");
+    Outside defaultBranch = Outside(QStringLiteral("main"));
     QList<AppTestEnvironment> environments; // elements with both a name and a url, in order
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> lastTestedAt;
@@ -64,7 +64,7 @@ struct AppTestProject
     std::optional<QString> slackWebhook;
     std::optional<QString> discordWebhook;
     std::optional<QString> teamsWebhook;
-    QStringList notifyEmails;
+    QList<Outside> notifyEmails;
     bool notifyOnFailure = false;
     // Only whether a secret is stored; the secret itself never reaches the client.
     bool hasWebhookSecret = false; // "webhookSecretKey"

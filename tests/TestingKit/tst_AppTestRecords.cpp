@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(!p.hasWebhookSecret);
         QVERIFY(p.hasGithubToken);
         QCOMPARE(p.savedScenarioCount, 2);
-        QCOMPARE(p.defaultBranch, u"main"_s);
+        QCOMPARE(p.defaultBranch.wire(), u"main"_s);
         QCOMPARE(p.createdAt, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
         QCOMPARE(p.lastTestedSortKey(), AppTestRecords::distantPast());
         // An environment without its address is no environment to run against.

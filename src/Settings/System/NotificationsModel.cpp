@@ -52,7 +52,7 @@ struct NotifySmtp
     std::optional<QString> host;
     std::optional<qint64> port;
     std::optional<bool> secure;
-    std::optional<QString> user;
+    std::optional<Outside> user;
     std::optional<JSONValue> password; // the stand-in of a stored one, or nothing
     PELORIN_JSON_READ_RECORD(NotifySmtp)
     static constexpr FieldTable fields {
@@ -142,7 +142,7 @@ SysNotificationPrefs SysNotificationPrefs::decode(JSONDecoder &d)
     p.smtpHost = smtp.host.value_or(QString());
     p.smtpPort = smtp.port.value_or(587);
     p.smtpSecure = smtp.secure.value_or(false);
-    p.smtpUser = smtp.user.value_or(QString());
+    p.smtpUser = smtp.user.value_or(Outside()).wire(); // edited as stored
     p.smtpPasswordSet = stored(smtp.password);
     p.discordEnabled = discord.enabled.value_or(false);
     p.webhookSet = stored(discord.webhookUrl);
