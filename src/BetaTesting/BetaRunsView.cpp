@@ -326,7 +326,7 @@ void BetaRunsView::sync()
     const auto accent = [] { return Theme::accent(); };
     std::optional<QString> schedule;
     if (project.scheduleEnabled) {
-        const QString cron = project.scheduleCron.value_or(QString());
+        const Outside cron = project.scheduleCron.value_or(Outside());
         schedule = cron.isEmpty() ? tr("Scheduled") : OutsideText::sentence(tr("Scheduled %1"), cron);
     }
     m_tiles[0]->setContent({ tr("Runs"), number(m_model->runs().size()), schedule, secondary,
@@ -344,10 +344,10 @@ void BetaRunsView::sync()
         { tr("Tests"), m_model->testsRead() ? QString::number(m_model->tests().size()) : QStringLiteral("—"),
             u"Login: " + project.authLabel(), secondary, QStringLiteral("checklist"), accent });
 
-    const QUrl url(project.url, QUrl::StrictMode);
+    const QUrl url(project.url.wire(), QUrl::StrictMode);
     m_runsEmpty->setMessage(
         OutsideText::sentence(tr("Start a beta test to have Pelorin explore %1 and report what breaks."),
-            url.isValid() && !url.host().isEmpty() ? url.host(QUrl::FullyEncoded) : project.url));
+            url.isValid() && !url.host().isEmpty() ? Outside(url.host(QUrl::FullyEncoded)) : project.url));
     const bool noRuns = m_runRows->rowCount() == 0;
     m_runsOverlay->setListState(m_model->loadState(), noRuns);
     m_loadError->showReload(m_model->loadState(), !noRuns);
@@ -407,7 +407,7 @@ QMenu *BetaRunsView::webappMenu(QWidget *parent)
     menu->addAction(tr("Compare Runs…"), this,
         [this] { m_path.push(BetaRoute::compare(m_model->project().id.wire()).toVariant()); });
     menu->addSeparator();
-    const QUrl url(m_model->project().url, QUrl::StrictMode);
+    const QUrl url(m_model->project().url.wire(), QUrl::StrictMode);
     if (!m_model->project().url.isEmpty() && url.isValid())
         menu->addAction(tr("Open Webapp in Browser"), this, [this, url] { m_app.openInBrowser(url); });
     return menu;

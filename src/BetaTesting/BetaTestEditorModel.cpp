@@ -172,7 +172,7 @@ JSONValue BetaTestEditorModel::suggestionBody() const
         if (!part.isEmpty())
             parts.append(part);
     return JSONValue::object({
-        { QStringLiteral("url"), JSONValue(m_project.url) },
+        { QStringLiteral("url"), JSONValue(m_project.url.wire()) },
         { QStringLiteral("description"), JSONValue::optionalString(parts.join(QStringLiteral(". "))) },
     });
 }

@@ -127,14 +127,14 @@ BetaPane BetaPanes::fromLabel(const QString &text)
 
 // ---- cell texts ----
 
-QString BetaTesting::scheduleText(const std::optional<QString> &cron)
+QString BetaTesting::scheduleText(const std::optional<Outside> &cron)
 {
     if (!cron)
         return QStringLiteral("On");
     for (const TestingCron::Preset &preset : TestingCron::presets())
-        if (preset.expression == *cron)
+        if (preset.expression == cron->wire())
             return preset.label;
-    return *cron;
+    return cron->row();
 }
 
 QString BetaTesting::reliabilityText(std::optional<double> score)
@@ -265,7 +265,7 @@ QList<BetaProject> BetaTestingModel::visible() const
     for (const BetaProject &project : m_projects) {
         // Under the user's locale, as a search field reads; accents still count.
         if (m_search.isEmpty() || project.name.wire().contains(m_search, Qt::CaseInsensitive)
-            || project.url.contains(m_search, Qt::CaseInsensitive))
+            || project.url.wire().contains(m_search, Qt::CaseInsensitive))
             rows.append(project);
     }
     const auto compare = [](SortKey key, const BetaProject &a, const BetaProject &b) -> int {
@@ -273,7 +273,7 @@ QList<BetaProject> BetaTestingModel::visible() const
         case SortKey::Name:
             return QString::compare(a.name.wire(), b.name.wire());
         case SortKey::Url:
-            return QString::compare(a.url, b.url);
+            return QString::compare(a.url.wire(), b.url.wire());
         case SortKey::Runs:
             return TestingSort::threeWay(a.totalRuns, b.totalRuns);
         case SortKey::LastTested:

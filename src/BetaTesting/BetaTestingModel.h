@@ -73,7 +73,7 @@ inline const Setting<QString> setting { "beta.pane", QStringLiteral("Webapps") }
 
 namespace BetaTesting {
 // The cron presets' label for `cron`, else the cron text itself, else "On".
-QString scheduleText(const std::optional<QString> &cron);
+QString scheduleText(const std::optional<Outside> &cron);
 // A fraction as a percent; a score above 1 as its nearest whole number; "—" without one.
 QString reliabilityText(std::optional<double> score);
 inline const QString unreachableText

@@ -176,7 +176,7 @@ BetaProject BetaProject::decode(JSONDecoder &d)
     p.totalRuns = orDefault<qint64>(d, "totalRuns", 0);
     p.reliabilityScore = d.optional<double>("reliabilityScore");
     p.scheduleEnabled = orDefault(d, "scheduleEnabled", false);
-    p.scheduleCron = d.optional<QString>("scheduleCron");
+    p.scheduleCron = d.optional<Outside>("scheduleCron");
     p.notifyOnCritical = orDefault(d, "notifyOnCritical", true);
     p.hasSlackWebhook = present(d, "slackWebhook");
     p.githubRepo = d.optional<Outside>("githubRepo");
@@ -200,12 +200,12 @@ QString BetaProject::authLabel() const
     return type ? BetaAuthTypes::label(*type) : QStringLiteral("Password");
 }
 
-QString BetaProject::host() const
+Outside BetaProject::host() const
 {
-    const QUrl parsed(url, QUrl::StrictMode);
+    const QUrl parsed(url.wire(), QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return url;
-    return parsed.host();
+    return Outside(parsed.host());
 }
 
 // ---- run ----

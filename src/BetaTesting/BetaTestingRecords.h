@@ -56,7 +56,7 @@ struct BetaProject
 {
     RowId id;
     Outside name = Outside(QStringLiteral("Untitled"));
-    QString url;
+    Outside url;
     std::optional<Outside> description;
     std::optional<Outside> objective;
     std::optional<QString> authType;
@@ -65,7 +65,7 @@ struct BetaProject
     qint64 totalRuns = 0;
     std::optional<double> reliabilityScore;
     bool scheduleEnabled = false;
-    std::optional<QString> scheduleCron;
+    std::optional<Outside> scheduleCron;
     bool notifyOnCritical = true;
     bool hasSlackWebhook = false; // only whether the runner holds one, never the secret
     std::optional<Outside> githubRepo;
@@ -83,7 +83,7 @@ struct BetaProject
     QString authLabel() const;
     QDateTime lastTestedSortKey() const { return lastTestedAt.value_or(BetaTesting::distantPast()); }
     // The host of `url`; the whole text when it has none.
-    QString host() const;
+    Outside host() const;
 
     friend bool operator==(const BetaProject &, const BetaProject &) = default;
 };

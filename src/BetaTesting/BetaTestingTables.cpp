@@ -91,7 +91,7 @@ QVariant BetaWebappsTableModel::data(const QModelIndex &index, int role) const
         break;
     case Url:
         if (role == Qt::DisplayRole)
-            return p->host();
+            return p->host().row();
         if (role == TestingRoles::Tint)
             return int(NamedColor::Secondary);
         break;
@@ -127,7 +127,7 @@ QVariant BetaWebappsTableModel::data(const QModelIndex &index, int role) const
         break;
     }
     if (role == Qt::ToolTipRole && column == Webapp)
-        return OutsideText::toolTip(p->url);
+        return p->url.toolTip();
     return {};
 }
 

@@ -213,7 +213,7 @@ QMenu *BetaWebappsList::menuFor(const QSet<QString> &ids, QWidget *parent)
     menu->addAction(tr("Quick Run…"), this, [this, project] { Q_EMIT quickRunRequested(project); });
     menu->addAction(tr("Edit Webapp…"), this, [this, project] { Q_EMIT editRequested(project); });
     menu->addSeparator();
-    const QUrl url(project.url, QUrl::StrictMode);
+    const QUrl url(project.url.wire(), QUrl::StrictMode);
     if (!project.url.isEmpty() && url.isValid())
         menu->addAction(tr("Open in Browser"), this, [this, url] { m_model.app().openInBrowser(url); });
     menu->addAction(

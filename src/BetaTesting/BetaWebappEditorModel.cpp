@@ -156,7 +156,7 @@ void BetaWebappEditorModel::populate()
     BetaWebappForm &f = m_form;
     // The form edits the web app as stored: the same characters go back.
     f.name = p.name.wire();
-    f.url = p.url;
+    f.url = p.url.wire();
     f.description = p.description.value_or(Outside()).wire();
     f.objective = p.objective.value_or(Outside()).wire();
     f.authType = BetaAuthTypes::fromRawValue(p.authType.value_or(QString())).value_or(BetaAuthType::Password);
@@ -165,7 +165,7 @@ void BetaWebappEditorModel::populate()
     f.scenarios = BetaTesting::wireTexts(p.testScenarios).join(u'\n');
     f.scheduleEnabled = p.scheduleEnabled;
     if (p.scheduleCron)
-        f.cron = *p.scheduleCron;
+        f.cron = p.scheduleCron->wire();
     f.notifyOnCritical = p.notifyOnCritical;
     f.envVars = TestingEnvVars::rows(p.envVars);
     f.githubRepo = p.githubRepo.value_or(Outside()).wire();

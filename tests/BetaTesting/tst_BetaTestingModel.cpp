@@ -250,6 +250,25 @@ private Q_SLOTS:
         QCOMPARE(table.sortColumn(), int(T::Runs));
     }
 
+    // A megabyte address that is no URL and a megabyte schedule: the cells hold a bounded start of
+    // each, not the whole text.
+    void megabyteAddressAndScheduleCellsShowTheirStart()
+    {
+        BetaReady f;
+        const QString huge(1 << 20, u'u');
+        f.projects = FakeResponse::json(QStringLiteral(R"({"projects":[{"id":"a","name":"A","url":"%1",
+            "scheduleEnabled":true,"scheduleCron":"%1"}]})")
+                                            .arg(huge)
+                                            .toUtf8());
+        QCoro::waitFor(f.page.reload());
+        BetaWebappsTableModel table(f.page, [] { return QDateTime::currentDateTimeUtc(); });
+        QCOMPARE(table.rowCount(), 1);
+        for (const int column : { int(BetaWebappsTableModel::Url), int(BetaWebappsTableModel::Schedule) }) {
+            const QString text = table.index(0, column).data().toString();
+            QVERIFY2(text.startsWith(u"uuu") && text.size() < 4000, qPrintable(QString::number(text.size())));
+        }
+    }
+
     void deleteEncodesTheIdThenReloads()
     {
         BetaReady f;

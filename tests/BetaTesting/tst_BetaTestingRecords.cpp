@@ -39,7 +39,7 @@ private Q_SLOTS:
         QVERIFY(isFreshId(a.id.key()) && a.id != b.id);
         QVERIFY(a.id.isMade() && a.id.wire().isEmpty());
         QCOMPARE(a.name, Outside(u"Untitled"_s));
-        QCOMPARE(a.url, QString());
+        QVERIFY(a.url.isEmpty());
         QCOMPARE(a.totalRuns, 0);
         QVERIFY(!a.scheduleEnabled && a.notifyOnCritical);
         QVERIFY(!a.hasSlackWebhook && !a.hasGithubToken && !a.hasCredentials && !a.hasWebhookSecret);
