@@ -291,7 +291,7 @@ QVariant BetaTestsTableModel::data(const QModelIndex &index, int role) const
         break;
     case Schedule:
         if (role == Qt::DisplayRole)
-            return t->scheduleEnabled ? t->scheduleCron : QStringLiteral("—");
+            return t->scheduleEnabled ? t->scheduleCron.row() : QStringLiteral("—");
         if (role == TestingRoles::Faint)
             return !t->scheduleEnabled;
         if (role == Qt::DecorationRole && t->scheduleEnabled)

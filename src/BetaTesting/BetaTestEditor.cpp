@@ -206,9 +206,9 @@ QWidget *BetaTestEditor::scheduleTab()
     connect(m_schedule, &QCheckBox::toggled, this,
         [this](bool on) { m_model.edit([on](BetaTest &t) { t.scheduleEnabled = on; }); });
     m_cron = new TestingCronField;
-    m_cron->setCron(test.scheduleCron);
+    m_cron->setCron(test.scheduleCron.wire()); // edited as stored
     connect(m_cron, &TestingCronField::cronChanged, this,
-        [this] { m_model.edit([this](BetaTest &t) { t.scheduleCron = m_cron->cron(); }); });
+        [this] { m_model.edit([this](BetaTest &t) { t.scheduleCron = Outside(m_cron->cron()); }); });
     QFormLayout *scheduleForm = nullptr;
     QGroupBox *schedule = betaSection(tr("Schedule"), scheduleForm);
     scheduleForm->addRow(m_schedule);

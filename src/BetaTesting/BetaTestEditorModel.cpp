@@ -152,7 +152,7 @@ std::optional<QString> BetaTestEditorModel::validationIssue() const
     for (const QString &pattern : lines(m_include) + lines(m_exclude))
         if (!ICURegex::compiles(pattern))
             return OutsideText::sentence(QStringLiteral("“%1” isn't a valid regular expression."), pattern);
-    if (m_test.scheduleEnabled && !TestingCron::looksValid(m_test.scheduleCron))
+    if (m_test.scheduleEnabled && !TestingCron::looksValid(m_test.scheduleCron.wire()))
         return QStringLiteral("The schedule isn't a valid cron expression.");
     if (!m_test.slackWebhook.isEmpty()) {
         const QUrl slack(m_test.slackWebhook.wire(), QUrl::StrictMode);

@@ -75,7 +75,7 @@ JSONValue BetaTest::json() const
         { u"testEdgeCases"_s, testEdgeCases },
         { u"testAccessibility"_s, testAccessibility },
         { u"testPerformance"_s, testPerformance },
-        { u"scheduleCron"_s, scheduleCron },
+        { u"scheduleCron"_s, scheduleCron.wire() },
         { u"scheduleEnabled"_s, scheduleEnabled },
         { u"notifyOnCritical"_s, notifyOnCritical },
         { u"slackWebhook"_s, slackWebhook.wire() },

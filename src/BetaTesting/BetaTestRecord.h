@@ -23,7 +23,7 @@ struct BetaTest
     bool testAccessibility = true;
     bool testPerformance = true;
     QList<TestingViewport> viewports;
-    QString scheduleCron;
+    Outside scheduleCron;
     bool scheduleEnabled = false;
     bool notifyOnCritical = true;
     Outside slackWebhook;

@@ -441,13 +441,14 @@ private Q_SLOTS:
     }
 
     // A test's objective of a megabyte in many lines: its row's second line holds the first line's
-    // bounded start, made once, not the whole text each paint lays out.
+    // bounded start, made once, not the whole text each paint lays out; so does a megabyte schedule.
     void aLongObjectiveIsShownByItsStart()
     {
         const QString objective = QString(u"look\\n"_s) + QString(1 << 20, u'o');
         PageReady f(R"({"id":"w/1","name":"Shop"})", R"({"runs":[]})",
-            QStringLiteral(R"({"tests":[{"id":"t1","name":"Long","objective":"%1"}]})")
-                .arg(objective)
+            QStringLiteral(R"({"tests":[{"id":"t1","name":"Long","objective":"%1",
+                "scheduleEnabled":true,"scheduleCron":"%2"}]})")
+                .arg(objective, QString(1 << 20, u'c'))
                 .toUtf8());
         QAbstractItemModel *rows = f.view->testsTable()->model();
         QTRY_COMPARE(rows->rowCount(), 1);
@@ -455,6 +456,9 @@ private Q_SLOTS:
             = rows->index(0, BetaTestsTableModel::Name).data(TestingRoles::Detail).toString();
         QVERIFY2(detail.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(detail.size())));
         QCOMPARE(detail, u"look\u2026"_s);
+        const QString schedule = rows->index(0, BetaTestsTableModel::Schedule).data().toString();
+        QVERIFY2(schedule.startsWith(u"ccc") && schedule.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(schedule.size())));
     }
 
     void testRowsAndDeletion()

@@ -99,13 +99,14 @@ private Q_SLOTS:
             { "a bad cron while off",
                 [&](BetaTestEditorModel &m) {
                     named(m);
-                    m.edit([](BetaTest &t) { t.scheduleCron = u"soon"_s; });
+                    m.edit([](BetaTest &t) { t.scheduleCron = Outside(u"soon"_s); });
                 },
                 std::nullopt },
             { "a bad cron while on",
                 [&](BetaTestEditorModel &m) {
                     named(m);
-                    m.edit([](BetaTest &t) { t.scheduleCron = u"soon"_s, t.scheduleEnabled = true; });
+                    m.edit(
+                        [](BetaTest &t) { t.scheduleCron = Outside(u"soon"_s), t.scheduleEnabled = true; });
                 },
                 u"The schedule isn't a valid cron expression."_s },
             { "an http Slack webhook",
