@@ -319,7 +319,7 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
         auto *box = static_cast<QVBoxLayout *>(section->layout());
         for (const OverviewWebapp &project : OverviewText::recentlyTested(model.betaProjects(), projectRows))
             addProjectRow(
-                box, project.name.shown(), project.host(), Fmt::relative(project.lastTestedAt, now));
+                box, project.name.shown(), project.host().row(), Fmt::relative(project.lastTestedAt, now));
         into->addWidget(section);
     }
 }

@@ -9,19 +9,19 @@ OverviewWebapp OverviewWebapp::decode(JSONDecoder &d)
     OverviewWebapp project;
     d.readMember("id", project.id, Wire::RowIdForm {});
     project.name = d.optional<Outside>("name").value_or(project.name);
-    project.url = d.optional<QString>("url").value_or(QString());
+    project.url = d.optional<Outside>("url").value_or(Outside());
     d.readMember("lastTestedAt", project.lastTestedAt, Wire::RunnerDate {});
     if (!project.lastTestedAt)
         d.readMember("lastRunAt", project.lastTestedAt, Wire::RunnerDate {});
     return project;
 }
 
-QString OverviewWebapp::host() const
+Outside OverviewWebapp::host() const
 {
-    const QUrl parsed(url, QUrl::StrictMode);
+    const QUrl parsed(url.wire(), QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return url;
-    return parsed.host();
+    return Outside(parsed.host());
 }
 
 } // namespace Pelorin

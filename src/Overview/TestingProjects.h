@@ -22,12 +22,12 @@ struct OverviewWebapp
 {
     RowId id; // one of ours when the runner gave none
     Outside name { QStringLiteral("Webapp") };
-    QString url;
+    Outside url;
     std::optional<QDateTime> lastTestedAt; // "lastTestedAt", else "lastRunAt"
 
     static OverviewWebapp decode(JSONDecoder &decoder);
     // The host of `url`; the whole text when it has none.
-    QString host() const;
+    Outside host() const;
     friend bool operator==(const OverviewWebapp &, const OverviewWebapp &) = default;
 };
 

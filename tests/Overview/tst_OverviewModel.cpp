@@ -56,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(model.recentFailures().at(0).id, u"f71"_s);
         QCOMPARE(model.appProjects().size(), 1);
         QCOMPARE(model.betaProjects().size(), 2);
-        QCOMPARE(model.betaProjects().at(0).host(), u"x.dev"_s);
+        QCOMPARE(model.betaProjects().at(0).host().wire(), u"x.dev"_s);
         QVERIFY(model.lastHour());
         QCOMPARE(model.lastHour()->totalRuns, 12);
         QCOMPARE(model.lastHour()->successRate, 75);

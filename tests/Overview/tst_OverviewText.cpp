@@ -240,12 +240,12 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList { u"new"_s, u"mid"_s, u"mid2"_s, u"old"_s }));
 
         OverviewWebapp beta;
-        beta.url = u"https://shop.example.com:8443/cart?x=1"_s;
-        QCOMPARE(beta.host(), u"shop.example.com"_s);
-        beta.url = u"not a url"_s;
-        QCOMPARE(beta.host(), u"not a url"_s);
-        beta.url = u"word"_s;
-        QCOMPARE(beta.host(), u"word"_s);
+        beta.url = Outside(u"https://shop.example.com:8443/cart?x=1"_s);
+        QCOMPARE(beta.host().wire(), u"shop.example.com"_s);
+        beta.url = Outside(u"not a url"_s);
+        QCOMPARE(beta.host().wire(), u"not a url"_s);
+        beta.url = Outside(u"word"_s);
+        QCOMPARE(beta.host().wire(), u"word"_s);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Overview/OverviewModel.h"
 #include "Overview/OverviewView.h"
 #include "OverviewFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
@@ -172,6 +173,31 @@ private Q_SLOTS:
             hint |= label->text().startsWith(u"Nothing is running."_s);
         QVERIFY(hint);
     }
+    // A webapp's address of a megabyte that is no URL: its recently tested row holds a bounded
+    // start, not the whole text each paint elides again.
+    void aMegabyteAddressShowsItsStart()
+    {
+        Test::OverviewFixture f;
+        overviewCannedData(f);
+        f.replies[u"/api/beta-testing/projects"_s]
+            = QStringLiteral(R"({"projects":[{"id":"w","name":"Storefront","url":"%1"}]})")
+                  .arg(QString(1 << 20, u'a'))
+                  .toUtf8();
+        f.makeReady();
+        OverviewView view(*f.model);
+        view.resize(1280, 1000);
+        view.show();
+        QTRY_VERIFY(!view.model().loading());
+        QTRY_COMPARE(view.model().betaProjects().size(), 1);
+        QLabel *where = nullptr;
+        for (QLabel *label : view.findChildren<QLabel *>())
+            if (label->text().startsWith(u"aaaa"))
+                where = label;
+        QVERIFY(where);
+        QVERIFY2(where->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(where->text().size())));
+    }
+
     // A first load with one request failing shows what the others read, names what failed, and
     // shows no zero or "nothing yet" for it.
     void aFailedFirstLoadKeepsWhatTheOtherRequestsRead()
