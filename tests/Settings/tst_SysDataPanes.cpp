@@ -253,6 +253,30 @@ private Q_SLOTS:
 
     // The disk use decides the load: its failure ends the load without waiting for the others;
     // the warning check still runs after it, with the threshold brought into range.
+    // A space check that never read says so where its line would be; one that reads takes it down.
+    void aFailedSpaceCheckIsNamedWhereItsLineWouldBe()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        f.runner.route(
+            "GET", u"/api/data/disk-warning"_s, FakeResponse::json(R"({"error":"Disk check down"})", 500));
+        HealthModel model(*f.model);
+        QCoro::waitFor(model.refreshWarning());
+        QVERIFY(model.warningLine());
+        QVERIFY(model.warningLine()->failed);
+        QCOMPARE(model.warningLine()->text, u"Couldn't check the free space: \u2068Disk check down\u2069"_s);
+        f.runner.route("GET", u"/api/data/disk-warning"_s, FakeResponse::json(R"([1,"two",null])"));
+        QCoro::waitFor(model.refreshWarning());
+        QVERIFY(model.warningLine() && model.warningLine()->failed);
+        f.runner.route("GET", u"/api/data/disk-warning"_s,
+            FakeResponse::json(R"({"exceeded":false,"totalGb":1,"thresholdGb":5})"));
+        QCoro::waitFor(model.refreshWarning());
+        QVERIFY(model.warningLine());
+        QVERIFY(!model.warningLine()->failed);
+        QCOMPARE(model.warningLine()->text, u"\u20681\u2069 GB used of the 5 GB limit."_s);
+    }
+
     void healthLoadFailsFastAndStillChecksTheWarning()
     {
         Test::SettingsFixture f;
@@ -291,7 +315,12 @@ private Q_SLOTS:
         QVERIFY(model.loadedAt());
         QCOMPARE(model.thresholdGb(), 10000.0);
         QCOMPARE(sysLast(f.runner, "GET", u"/api/data/disk-warning"_s).query.value(0).second, u"10000.0"_s);
-        QVERIFY(model.warningLine()->exceeded); // a failed check keeps the last line
+        // A failed check keeps the last line and names its failure under it, until one reads.
+        QVERIFY(model.warningLine()->exceeded);
+        QVERIFY(model.warningLine()->failed);
+        QCOMPARE(model.warningLine()->text,
+            u"The Pelorin folder uses \u20687.5\u2069 GB, over your 5 GB limit.\n"
+            "Couldn't check the free space again: \u2068x\u2069"_s);
 
         // Figures that don't read are unreadable or named; the last health read stays.
         f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json(R"({"status":"ok"})"));

@@ -104,17 +104,31 @@ void HealthModel::setThresholdGb(double gigabytes)
 
 std::optional<HealthModel::WarningLine> HealthModel::warningLine() const
 {
-    if (!m_warning)
+    if (!m_warning && !m_warningFailure)
         return std::nullopt;
-    const QString limit = fmtGb(m_warning->thresholdGb);
-    const QString text = m_warning->exceeded ? tr("The Pelorin folder uses %1 GB, over your %2 GB limit.")
-                                             : tr("%1 GB used of the %2 GB limit.");
-    // Our limit goes in first, the runner's figure isolated after: the line wraps, so a long
-    // figure gets its places to break.
-    const QString ours = text.arg(QStringLiteral("%1"), limit);
-    const QString line = m_warning->totalGb ? OutsideText::sentence(ours, m_warning->totalGb->wrapped())
-                                            : ours.arg(QStringLiteral("?"));
-    return WarningLine { m_warning->exceeded, line };
+    WarningLine line;
+    if (m_warning) {
+        const QString limit = fmtGb(m_warning->thresholdGb);
+        const QString text = m_warning->exceeded ? tr("The Pelorin folder uses %1 GB, over your %2 GB limit.")
+                                                 : tr("%1 GB used of the %2 GB limit.");
+        // Our limit goes in first, the runner's figure isolated after: the line wraps, so a long
+        // figure gets its places to break.
+        const QString ours = text.arg(QStringLiteral("%1"), limit);
+        line.exceeded = m_warning->exceeded;
+        line.text = m_warning->totalGb ? OutsideText::sentence(ours, m_warning->totalGb->wrapped())
+                                       : ours.arg(QStringLiteral("?"));
+    }
+    if (m_warningFailure) {
+        line.failed = true;
+        const QString failure = m_warning
+            ? OutsideText::sentence(
+                tr("Couldn't check the free space again: %1"), m_warningFailure->wrapped())
+            : OutsideText::sentence(tr("Couldn't check the free space: %1"), m_warningFailure->wrapped());
+        line.text = m_warning ? OutsideText::sentence(QStringLiteral("%1\n%2"),
+                        OutsideText::Ours { line.text }, OutsideText::Ours { failure })
+                              : failure;
+    }
+    return line;
 }
 
 std::optional<HealthModel::IntegrityLine> HealthModel::integrityLine() const
@@ -240,17 +254,23 @@ QCoro::Task<> HealthModel::refreshWarning()
         setThresholdGb(clamped);
     HttpRequest request = sysRequest("GET", UrlPath("/data/disk-warning"));
     request.query = { { QStringLiteral("thresholdGb"), thresholdQuery(clamped) } };
-    auto reply = co_await sysRefresh(m_app, std::move(request));
-    if (!self || !reply)
+    const SysReply sent = co_await sysClient(m_app).send(std::move(request));
+    if (!self)
         co_return;
-    // A check that fails or doesn't read changes nothing; one that doesn't read is reported as a
-    // failed one is.
-    auto warning = RunnerClient::decode<SysDiskWarning>(SysReply(*reply));
+    // A check that fails or doesn't read keeps the last line and says under it that it failed; one
+    // that doesn't read is reported as a failed one is.
+    auto warning = RunnerClient::decode<SysDiskWarning>(sent);
     if (!warning) {
+        if (isCancellation(warning.error()))
+            co_return;
         sysReport(m_app, warning.error());
-        co_return;
+        if (!self)
+            co_return;
+        m_warningFailure = Outside(warning.error().errorDescription());
+    } else {
+        m_warning = std::move(*warning);
+        m_warningFailure.reset();
     }
-    m_warning = std::move(*warning);
     Q_EMIT changed();
 }
 

@@ -90,10 +90,12 @@ public:
     static inline const Setting<double> thresholdSetting { "diskWarningThresholdGb", 5.0 };
     static constexpr std::chrono::seconds integrityTimeout { 300 };
 
-    // The warning line under the threshold; none while no answer came.
+    // The warning line under the threshold; none while no answer came. A check that failed keeps
+    // the last line and names its failure under it.
     struct WarningLine
     {
         bool exceeded = false;
+        bool failed = false;
         QString text;
     };
     struct IntegrityLine
@@ -152,6 +154,7 @@ private:
     std::optional<double> m_total;
     QList<SysUsageItem> m_breakdown;
     std::optional<SysDiskWarning> m_warning;
+    std::optional<Outside> m_warningFailure; // the last check's failure, until one reads
     std::optional<SysHealth> m_health;
     std::optional<SysSchema> m_schema;
     std::optional<SysIntegrity> m_integrity;

@@ -190,12 +190,12 @@ void HealthPane::refresh()
     const auto warning = model.warningLine();
     m_warning->setVisible(warning.has_value());
     if (warning) {
-        const NamedColor tint = warning->exceeded ? NamedColor::Orange : NamedColor::Secondary;
-        m_warningSymbol->setPixmap(
-            PaneStyle::symbolLabel(warning->exceeded ? QStringLiteral("exclamationmark.triangle.fill")
-                                                     : QStringLiteral("checkmark.circle"),
-                tint, 16, this)
-                ->pixmap());
+        const bool alarm = warning->exceeded || warning->failed;
+        const NamedColor tint = alarm ? NamedColor::Orange : NamedColor::Secondary;
+        m_warningSymbol->setPixmap(PaneStyle::symbolLabel(
+            alarm ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle"),
+            tint, 16, this)
+                                       ->pixmap());
         m_warningText->setText(warning->text);
         sysTinted(m_warningText, tint);
     }
