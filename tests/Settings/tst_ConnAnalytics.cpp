@@ -284,6 +284,28 @@ private Q_SLOTS:
         QCOMPARE(metrics, 2);
     }
 
+    // Full figures and a day of hours fit the narrowest the pane is given beside the agent.
+    void liveMetricsFitTheNarrowestPane()
+    {
+        SlaRunner r;
+        r.f.runner.route("GET", u"/api/analytics/metrics"_s,
+            FakeResponse::json(R"({"totalRuns":123456789,"activeRuns":98765,"failedRuns":4321,)"
+                               R"("successRate":99.95,"avgDurationMs":86399999})"));
+        QJsonArray hours;
+        for (int i = 0; i < 24; ++i)
+            hours.append(QJsonObject {
+                { u"hour"_s, 1735689600 + 3600 * i }, { u"runs"_s, 1000 * i }, { u"failures"_s, 10 * i } });
+        r.f.runner.route(
+            "GET", u"/api/analytics/metrics/history"_s, FakeResponse::json(QJsonDocument(hours).toJson()));
+        ConnLiveMetricsView view(*r.f.model);
+        view.resize(418, 600);
+        view.show();
+        QTRY_COMPARE(view.model().state().phase().kind, LoadState::Kind::Loaded);
+        QCoreApplication::processEvents();
+        const QString wide = Test::tooWide(&view, 418);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     void perfRowsAndTints()
     {
         const auto bare = JSONDecoder::decode<ConnPerfRow>(*JSONValue::parse("{}"));
