@@ -25,7 +25,7 @@ template<typename T> inline size_t mix(size_t seed, const std::optional<T> &valu
 {
     return value ? qHashMulti(seed, true, *value) : ::qHash(false, seed);
 }
-inline size_t mix(size_t seed, const QMap<QString, QString> &map)
+template<typename V> inline size_t mix(size_t seed, const QMap<QString, V> &map)
 {
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         seed = qHashMulti(seed, it.key(), it.value());

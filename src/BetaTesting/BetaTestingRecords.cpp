@@ -186,7 +186,7 @@ BetaProject BetaProject::decode(JSONDecoder &d)
     p.includePatterns = orDefault(d, "includePatterns", QList<Outside>());
     p.excludePatterns = orDefault(d, "excludePatterns", QList<Outside>());
     p.testScenarios = orDefault(d, "testScenarios", QList<Outside>());
-    p.envVars = orDefault(d, "envVars", QMap<QString, QString>());
+    p.envVars = orDefault(d, "envVars", QMap<QString, Outside>());
     p.githubProjectOwner = d.optional<Outside>("githubProjectOwner");
     p.githubProjectNumber = d.optional<qint64>("githubProjectNumber");
     return p;

@@ -75,7 +75,7 @@ struct BetaProject
     QList<Outside> includePatterns;
     QList<Outside> excludePatterns;
     QList<Outside> testScenarios;
-    QMap<QString, QString> envVars;
+    QMap<QString, Outside> envVars;
     std::optional<Outside> githubProjectOwner;
     std::optional<qint64> githubProjectNumber;
 

@@ -59,7 +59,7 @@ struct AppTestProject
     std::optional<Outside> scheduleCron;
     bool notifyPrComment = false;
     QList<TestingViewport> defaultViewports;
-    QMap<QString, QString> envVars;
+    QMap<QString, Outside> envVars;
     // Alert channel addresses are credentials: never logged.
     std::optional<QString> slackWebhook;
     std::optional<QString> discordWebhook;

@@ -5,6 +5,7 @@
 #include "Shared/EnvVarRows.h"
 #include "Shared/JSONValue.h"
 #include "Shared/NamedColor.h"
+#include "Shared/Outside.h"
 
 #include <QList>
 #include <QString>
@@ -31,10 +32,13 @@ inline JSONValue payload(const QList<EnvVarRow> &rows)
 {
     return EnvVars::json(rows);
 }
-// One row per stored entry, in name order, each with a fresh id.
-inline QList<EnvVarRow> rows(const QMap<QString, QString> &stored)
+// One row per stored entry, in name order, each with a fresh id; the rows edit the values as stored.
+inline QList<EnvVarRow> rows(const QMap<QString, Outside> &stored)
 {
-    return EnvVars::rows(stored);
+    QMap<QString, QString> values;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        values.insert(it.key(), it.value().wire());
+    return EnvVars::rows(values);
 }
 } // namespace TestingEnvVars
 

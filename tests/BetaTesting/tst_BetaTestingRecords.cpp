@@ -160,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(p.hasSlackWebhook && !p.hasGithubToken);
         QVERIFY(Test::decoded<BetaProject>(R"({"notifyOnCritical":null})").notifyOnCritical);
         QCOMPARE(Test::decoded<BetaProject>(R"({"envVars":{"A":"x"}})").envVars,
-            (QMap<QString, QString> { { u"A"_s, u"x"_s } }));
+            (QMap<QString, Outside> { { u"A"_s, Outside(u"x"_s) } }));
     }
 
     void datesReadSecondsMillisecondsAndIso()

@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(p.environments, (QList<AppTestEnvironment> { { Outside(u"prod"_s), Outside(u"u"_s) } }));
         QCOMPARE(
             p.defaultViewports, (QList<TestingViewport> { { Outside(u"1280×720"_s), 1280, 720, false } }));
-        QCOMPARE(p.envVars, (QMap<QString, QString> { { u"A"_s, u"1"_s } }));
+        QCOMPARE(p.envVars, (QMap<QString, Outside> { { u"A"_s, Outside(u"1"_s) } }));
         QVERIFY(!p.hasWebhookSecret);
         QVERIFY(p.hasGithubToken);
         QCOMPARE(p.savedScenarioCount, 2);

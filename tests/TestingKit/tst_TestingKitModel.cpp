@@ -224,7 +224,8 @@ private Q_SLOTS:
         QCOMPARE(
             TestingEnvVars::payload({ kitRow(u"A"_s, u" x "_s), kitRow({}, u"y"_s), kitRow(u"B"_s, {}) }),
             json(R"({"A":" x ","B":""})"));
-        const QList<EnvVarRow> rows = TestingEnvVars::rows({ { u"b"_s, u"2"_s }, { u"a"_s, u"1"_s } });
+        const QList<EnvVarRow> rows
+            = TestingEnvVars::rows({ { u"b"_s, Outside(u"2"_s) }, { u"a"_s, Outside(u"1"_s) } });
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].key, u"a"_s);
         QCOMPARE(rows[1].value, u"2"_s);
