@@ -1,5 +1,6 @@
 #include "App/NavRail.h"
 
+#include "App/OpaqueOver.h"
 #include "AppModel/AppModel.h"
 #include "Charts/DashboardComponents.h"
 #include "PelorinKit/CloudSession.h"
@@ -214,8 +215,9 @@ void NavRail::refreshBadges()
 void NavRail::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Theme::windowBackground());
-    p.setPen(Theme::withAlpha(Theme::separator(), 0.6));
+    const QColor background = Theme::windowBackground();
+    p.fillRect(rect(), background);
+    p.setPen(opaqueOver(Theme::withAlpha(Theme::separator(), 0.6), background));
     p.drawLine(width() - 1, 0, width() - 1, height());
 }
 

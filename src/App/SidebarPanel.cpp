@@ -1,5 +1,6 @@
 #include "App/SidebarPanel.h"
 
+#include "App/OpaqueOver.h"
 #include "App/RootModel.h"
 #include "App/SidebarText.h"
 #include "AppModel/AppModel.h"
@@ -324,7 +325,8 @@ void SidebarFooter::refresh()
 void SidebarFooter::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setPen(Theme::separator());
+    // The panel behind is filled with the sidebar's colour.
+    p.setPen(opaqueOver(Theme::separator(), Theme::sidebarBackground()));
     p.drawLine(0, 0, width(), 0);
 }
 
