@@ -201,15 +201,16 @@ BrandMark::BrandMark(int size, QWidget *parent)
     static const bool loaded = (initBrandMarkResource(), true);
     Q_UNUSED(loaded);
     setFixedSize(size, size);
+    // Parsed once: the mark is drawn again at each repaint of the rail or the form around it.
+    m_renderer = new QSvgRenderer(QStringLiteral(":/charts/BrandMark.svg"), this);
+    m_renderer->setAspectRatioMode(Qt::KeepAspectRatio);
 }
 
 void BrandMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer renderer(QStringLiteral(":/charts/BrandMark.svg"));
-    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
-    renderer.render(&painter, QRectF(rect()));
+    m_renderer->render(&painter, QRectF(rect()));
 }
 
 } // namespace Pelorin

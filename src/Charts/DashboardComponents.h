@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QSvgRenderer;
+
 namespace Pelorin {
 
 class Pill : public QLabel
@@ -91,6 +93,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QSvgRenderer *m_renderer = nullptr;
 };
 
 } // namespace Pelorin
