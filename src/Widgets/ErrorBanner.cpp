@@ -37,8 +37,9 @@ ErrorBanner::ErrorBanner(QString source, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
-    m_icon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 16,
-        Theme::color(NamedColor::Orange), devicePixelRatioF()));
+    // The symbol is drawn when the banner first shows: most banners are made hidden and stay so.
+    m_icon->setObjectName(QStringLiteral("errorBannerIcon"));
+    m_icon->setFixedSize(16, 16);
     m_text->setShownLimits(bannerCharacters, bannerLines);
     m_retry->hide();
     setPointer(m_retry);
@@ -104,6 +105,9 @@ void ErrorBanner::setRetry(std::function<void()> retry)
 
 void ErrorBanner::showEvent(QShowEvent *event)
 {
+    if (m_icon->pixmap().isNull())
+        m_icon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 16,
+            Theme::color(NamedColor::Orange), devicePixelRatioF()));
     QWidget::showEvent(event);
     if (!event->spontaneous())
         log();

@@ -409,6 +409,25 @@ private Q_SLOTS:
             bannerLines(QStringLiteral("Error shown on CloudAppsView.cpp: Metrics store unavailable")), 1);
     }
 
+    // A reload banner is made hidden with each page and most never show: its symbol is drawn when it
+    // first shows, in the place it holds while hidden.
+    void errorBannerDrawsItsSymbolWhenItFirstShows()
+    {
+        QWidget host;
+        auto *banner = ErrorBanner::forReload(
+            QStringLiteral("Runs/RunsPage.cpp"), [] {}, &host);
+        auto *icon = banner->findChild<QLabel *>(QStringLiteral("errorBannerIcon"));
+        QVERIFY(icon);
+        host.show();
+        QVERIFY(icon->pixmap().isNull());
+        QCOMPARE(icon->size(), QSize(16, 16));
+        banner->showReload(LoadState::failed(QStringLiteral("Connection refused")), true);
+        QVERIFY(banner->isVisible());
+        QVERIFY(!icon->pixmap().isNull());
+        QCOMPARE(icon->pixmap().deviceIndependentSize(), QSizeF(16, 16));
+        QCOMPARE(icon->size(), QSize(16, 16));
+    }
+
     void loadingOverlayStates()
     {
         LoadingOverlay overlay(LoadingOverlay::Mode::Overlay, [] {});
