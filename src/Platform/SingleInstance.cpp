@@ -154,6 +154,10 @@ SingleInstance::Claim SingleInstance::claim()
 
 bool SingleInstance::forward(const QUrl &url)
 {
+    // No socket file, no running instance: the usual first launch needs no socket of its own.
+    struct stat info;
+    if (::lstat(QFile::encodeName(socketPath(m_serverName)).constData(), &info) != 0 && errno == ENOENT)
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(connectTimeoutMs))
