@@ -8,12 +8,14 @@
 #include "Panes/RunnerPane.h"
 #include "Panes/SaveWithPanel.h"
 #include "Runner/RunnerAuth.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Avatar.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/PageHeader.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QHBoxLayout>
@@ -308,7 +310,7 @@ void ProfileView::refresh()
     const PaneState &state = model.state();
     const RunnerAuth &auth = m_app.auth();
     refreshIdentity();
-    profileSetText(m_nameField, model.name());
+    keepStoredText(m_nameField, Outside(model.name())); // a stored name too long to edit stays whole
     m_rename->setSaving(state.isBusy(QStringLiteral("rename")));
     m_rename->setSaveDisabled(!model.canRename());
 

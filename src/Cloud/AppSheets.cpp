@@ -6,10 +6,12 @@
 #include "Cloud/CloudViewKit.h"
 #include "Cloud/IngestSnippets.h"
 #include "PelorinKit/CloudSession.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/PageHeader.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QColorDialog>
@@ -260,14 +262,13 @@ EditAppSheet::EditAppSheet(AppModel &app, const MonitoredApp &stored,
     QVBoxLayout *column = sheetColumn(this);
     column->addWidget(sheetTitle(m_model->title()));
 
-    // setText keeps to a field's own limit (32,767 characters), which the constructor skips: a
-    // megabyte held the window for half a second at each paint. The model keeps the whole stored
-    // name and URL until a field is edited.
+    // A stored name or URL too long to edit shows its start read-only, and the model keeps it whole:
+    // an edit of a field cut at its limit would send the cut.
     m_name = new QLineEdit;
-    m_name->setText(m_model->name);
+    setStoredText(m_name, m_model->stored().name);
     m_environment = environmentPicker(m_model->environment);
     m_url = new QLineEdit;
-    m_url->setText(m_model->url);
+    setStoredText(m_url, m_model->stored().url.value_or(Outside()));
     m_url->setPlaceholderText(QStringLiteral("https://app.example.com (optional)"));
     auto *colors = new QHBoxLayout;
     colors->setSpacing(8);

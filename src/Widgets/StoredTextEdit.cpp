@@ -126,6 +126,12 @@ bool setStoredText(QLineEdit *field, const Outside &stored)
     return whole;
 }
 
+QString storedTextOf(const QLineEdit *field)
+{
+    const QVariant startOf = field->property(startOfProperty);
+    return startOf.isValid() ? startOf.toString() : field->text();
+}
+
 void keepStoredText(QPlainTextEdit *editor, const Outside &text)
 {
     if (!showsAlready(editor, text.wire(), storedTextOf(editor)))

@@ -52,6 +52,10 @@ QString storedTextOf(const QPlainTextEdit *editor);
 void keepStoredText(QPlainTextEdit *editor, const Outside &text);
 void keepStoredText(QLineEdit *field, const Outside &text);
 
+// What a one-line `field` holds, to save: the whole stored text while it shows its start
+// read-only, else its text; for a form that reads every field back when any one is edited.
+QString storedTextOf(const QLineEdit *field);
+
 // A text already bounded to its shown start, to read and not edit: set read-only, wrapped
 // anywhere where one run is past StoredText::unbrokenRunLimit, as an editor would be.
 void setShownText(QPlainTextEdit *viewer, const QString &shown);

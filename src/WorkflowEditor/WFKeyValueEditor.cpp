@@ -1,8 +1,10 @@
 #include "WFKeyValueEditor.h"
 
+#include "Shared/Outside.h"
 #include "WFFormParts.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,7 +67,8 @@ WFKeyValueEditor::Pairs WFKeyValueEditor::rows() const
     for (int i = 0; i < m_rows->count(); ++i) {
         QWidget *row = m_rows->itemAt(i)->widget();
         const auto fields = row->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
-        out.append({ fields.value(0)->text(), fields.value(1)->text() });
+        // A key or value too long to edit here is read back as stored, not as the start it shows.
+        out.append({ storedTextOf(fields.value(0)), storedTextOf(fields.value(1)) });
     }
     return out;
 }
@@ -87,10 +90,12 @@ void WFKeyValueEditor::appendRow(const QString &key, const QString &value)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    auto *keyField = new QLineEdit(key, row);
+    auto *keyField = new QLineEdit(row);
+    setStoredText(keyField, Outside(key));
     keyField->setPlaceholderText(m_keyPlaceholder);
     auto *equals = formSecondary(QStringLiteral("="), row, false);
-    auto *valueField = new QLineEdit(value, row);
+    auto *valueField = new QLineEdit(row);
+    setStoredText(valueField, Outside(value));
     valueField->setPlaceholderText(QStringLiteral("Value"));
     auto *remove = new QToolButton(row);
     remove->setIcon(Icons::get(QStringLiteral("minus.circle")));

@@ -1,5 +1,7 @@
 #include "WFPaneWidgets.h"
 
+#include "Shared/Outside.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
@@ -20,12 +22,11 @@ QLabel *WFPaneWidgets::note(const QString &text, QWidget *parent)
     return label;
 }
 
+// A stored text too long to edit shows its start read-only, and the document keeps it whole.
 void WFPaneWidgets::setText(QLineEdit *field, const QString &text)
 {
-    if (field->text() != text) {
-        const QSignalBlocker block(field);
-        field->setText(text);
-    }
+    const QSignalBlocker block(field);
+    keepStoredText(field, Outside(text));
 }
 
 void WFPaneWidgets::setCombo(QComboBox *combo, const QString &value)

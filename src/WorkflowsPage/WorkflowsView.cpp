@@ -1,6 +1,7 @@
 #include "WorkflowsView.h"
 
 #include "AppWorkflowsHost.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "WFTagSheet.h"
 #include "WorkflowGenerateSheet.h"
@@ -14,6 +15,7 @@
 #include "Widgets/Icons.h"
 #include "Widgets/NavStack.h"
 #include "Widgets/SheetPresenter.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Workflows/TauriImportSheet.h"
 #include "Workflows/WFInputsSheet.h"
 
@@ -431,7 +433,8 @@ QDialog *WorkflowsView::projectAlert(QWidget *parent)
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
-    auto *name = new QLineEdit(m_model->projectName());
+    auto *name = new QLineEdit;
+    setStoredText(name, Outside(m_model->projectName())); // a stored name too long to edit stays whole
     name->setPlaceholderText(tr("Name"));
     name->setAccessibleName(tr("Name"));
     name->selectAll();

@@ -95,6 +95,9 @@ private Q_SLOTS:
         QVERIFY(title->text().size() < 2000);
         QVERIFY(title->text().endsWith(u'…'));
         QVERIFY(!title->toolTip().isEmpty());
+        // Its field shows the start, not to be edited: a rename would send the name cut at the field.
+        QVERIFY(h.view->nameField()->isReadOnly());
+        QVERIFY(h.view->nameField()->text().size() < 2000);
 
         // A 300-character word for a name keeps the page inside its window.
         ProfileViewHarness word(

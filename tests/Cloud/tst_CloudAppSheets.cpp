@@ -223,9 +223,16 @@ private Q_SLOTS:
         CloudAppFixture f;
         MonitoredApp stored = storedApp(QStringLiteral("#3366ff"));
         stored.name = Outside(QString(40'000, u'n'));
+        stored.url = Outside(QStringLiteral("https://shop.example.com/") + QString(1'000'000, u'u'));
         // The sheet closes itself once saved.
         QPointer sheet = new EditAppSheet(f.app(), stored, {}, nullptr);
-        QCOMPARE(sheet->nameField()->text().size(), sheet->nameField()->maxLength());
+        for (QLineEdit *field : { sheet->nameField(), sheet->urlField() }) {
+            // Its start, not the text cut at the field's limit, and not to be edited into a cut.
+            QVERIFY(field->isReadOnly());
+            QVERIFY2(field->text().size() < 2'000, qPrintable(QString::number(field->text().size())));
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClick(field, Qt::Key_Backspace);
+        }
         sheet->swatchButtons().at(1)->click();
         sheet->saveButton()->click();
         QTRY_VERIFY(!sheet);

@@ -370,6 +370,26 @@ private Q_SLOTS:
         QCOMPARE(model->result(), std::optional(PaneTestResult::ok(u"Using installation"_s)));
     }
 
+    // A stored slug past the field's limit shows its start read-only: an edit of it or of the id
+    // keeps the stored slug whole.
+    void appFormKeepsALongStoredSlugWhole()
+    {
+        const QString slug = u"s"_s + QString(40'000, u'g');
+        GitHubHarness h("{\"appSlug\":\"" + slug.toUtf8() + "\"}");
+        auto model = std::make_shared<ConnGitHubAppModel>(h.app(), h.github, h.reload());
+        model->shown();
+        ConnGitHubAppTab tab(model);
+        QVERIFY(model->showsForm());
+        QVERIFY(tab.slugField()->isReadOnly());
+        QVERIFY2(tab.slugField()->text().size() < 2'000,
+            qPrintable(QString::number(tab.slugField()->text().size())));
+        QTest::keyClick(tab.slugField(), Qt::Key_End);
+        QTest::keyClick(tab.slugField(), Qt::Key_Backspace);
+        QTest::keyClicks(tab.appIdField(), u"840917"_s);
+        QCOMPARE(model->appId(), u"840917"_s);
+        QCOMPARE(model->appSlug(), slug);
+    }
+
     void appKeyFileMustBeUtf8AndSmall()
     {
         GitHubHarness h;

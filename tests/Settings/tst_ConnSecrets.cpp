@@ -650,6 +650,30 @@ private Q_SLOTS:
         }
     }
 
+    // A stored name or description past the field's limit is shown by its start and not edited
+    // into a cut: an edit elsewhere saves the stored text whole.
+    void editorKeepsALongStoredTextWhole()
+    {
+        QList<ConnSecretDraft> sent;
+        ConnSecret listed;
+        listed.id = RowId::given(u"s1"_s);
+        listed.name = Outside(u"K"_s + QString(40'000, u'K'));
+        listed.description = Outside(QString(1'000'000, u'd'));
+        ConnSecretEditor editor(ConnSecretDraft::of(listed),
+            [&](ConnSecretDraft draft) { return secretsSaved(std::nullopt, &sent, std::move(draft)); });
+        editor.show();
+        for (QLineEdit *field : { editor.nameField(), editor.descriptionField() }) {
+            QVERIFY(field->isReadOnly());
+            QVERIFY2(field->text().size() < 2'000, qPrintable(QString::number(field->text().size())));
+            QTest::keyClick(field, Qt::Key_End);
+            QTest::keyClick(field, Qt::Key_Backspace);
+        }
+        editor.saveButton()->click();
+        QTRY_COMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().name, listed.name.wire());
+        QCOMPARE(sent.first().description, listed.description->wire());
+    }
+
     void newSecretNeedsAValueAndKeepsItOnFailure()
     {
         QList<ConnSecretDraft> sent;

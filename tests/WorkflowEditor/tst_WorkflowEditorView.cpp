@@ -15,6 +15,8 @@
 #include "WorkflowEditor/WFInputsEditor.h"
 #include "WorkflowEditor/WFInspector.h"
 #include "WorkflowEditor/WFJSONEditor.h"
+#include "WorkflowEditor/WFKeyValueEditor.h"
+#include "WorkflowEditor/WFPaneWidgets.h"
 #include "WorkflowEditor/WFSettingsEditor.h"
 #include "WorkflowEditor/WFStepOutline.h"
 #include "WorkflowEditor/WorkflowEditorView.h"
@@ -167,6 +169,7 @@ private Q_SLOTS:
     void outlineShowsEachEdit();
     void inspectorShowsTheSelection();
     void inspectorOpensALongStoredTextsStart();
+    void paneFieldsKeepALongStoredTextWhole();
     void issuesOfOutsideTextShowAsText();
     void aLongRunnerIssueFitsAndKeepsOurMarkFirst();
     void inspectorFollowsAnEditOnceChecked();
@@ -1363,6 +1366,41 @@ QString viewFormIssues(WFStepForm *form)
 // An edit that selects another step: the form follows it once the check of the edit has landed,
 // with that step's issues; a form that waited writes again, also when the selection came back to
 // its own step meanwhile.
+// A key/value row and a pane's field (an input, a cron expression) given a stored text past what a
+// field edits show its start, read-only; an edit of another row writes the stored text back whole.
+void tst_WorkflowEditorView::paneFieldsKeepALongStoredTextWhole()
+{
+    const QString mega = u"v"_s + QString(1 << 20, u'm');
+    QList<WFKeyValueEditor::Pairs> written;
+    WFKeyValueEditor editor(u"Key"_s, [&](const WFKeyValueEditor::Pairs &pairs) { written.append(pairs); });
+    editor.show({ { u"LONG"_s, mega }, { u"A"_s, u"b"_s } });
+    const QList<QLineEdit *> fields = editor.findChildren<QLineEdit *>();
+    QCOMPARE(fields.size(), 4);
+    QLineEdit *longValue = nullptr;
+    QLineEdit *shortValue = nullptr;
+    for (QLineEdit *field : fields) {
+        if (field->text().startsWith(u"vm"))
+            longValue = field;
+        else if (field->text() == u"b")
+            shortValue = field;
+    }
+    QVERIFY(longValue && shortValue);
+    QVERIFY(longValue->isReadOnly());
+    QVERIFY2(longValue->text().size() < 2'000, qPrintable(QString::number(longValue->text().size())));
+    QTest::keyClicks(shortValue, u"c"_s);
+    QVERIFY(!written.isEmpty());
+    const WFKeyValueEditor::Pairs expected { { u"LONG"_s, mega }, { u"A"_s, u"bc"_s } };
+    QVERIFY(written.constLast() == expected);
+
+    QLineEdit field;
+    WFPaneWidgets::setText(&field, QString(40'000, u'c'));
+    QVERIFY(field.isReadOnly());
+    QVERIFY2(field.text().size() < 2'000, qPrintable(QString::number(field.text().size())));
+    WFPaneWidgets::setText(&field, u"0 9 * * 1"_s);
+    QVERIFY(!field.isReadOnly());
+    QCOMPARE(field.text(), u"0 9 * * 1"_s);
+}
+
 void tst_WorkflowEditorView::inspectorFollowsAnEditOnceChecked()
 {
     ViewHost host(viewFixture);

@@ -349,6 +349,22 @@ private Q_SLOTS:
         QVERIFY(!w.model().tagEditing());
     }
 
+    // A stored project name too long to edit opens as its start, read-only, and stays whole.
+    void renameSheetKeepsALongStoredNameWhole()
+    {
+        Window w;
+        putLibrary();
+        QVERIFY(w.show());
+        const QString name = QStringLiteral("P") + QString(1 << 20, u'p');
+        w.model().renameProject({ RowId::given(QStringLiteral("p1")), Outside(name), std::nullopt });
+        QTRY_VERIFY(w.sheets.current());
+        auto *field = w.sheets.current()->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QVERIFY(field->isReadOnly());
+        QVERIFY2(field->text().size() < 2'000, qPrintable(QString::number(field->text().size())));
+        QCOMPARE(w.model().projectName(), name);
+    }
+
     void toolbarExportsTheSelectionElseTheList()
     {
         Window w;

@@ -11,6 +11,7 @@
 #include "Settings/Connect/ConnGitHubReposModel.h"
 #include "Settings/Connect/ConnGitHubTokenModel.h"
 #include "Settings/Connect/ConnOutsideList.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/Icons.h"
@@ -18,6 +19,7 @@
 #include "Widgets/Layout.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
@@ -96,10 +98,10 @@ QLabel *connElidedCaption(const QString &text)
 // The most characters of a name a button shows.
 constexpr qsizetype connButtonLimit = 48;
 
+// A stored value too long to edit shows its start read-only; the model keeps it whole.
 void connSetText(QLineEdit *field, const QString &text)
 {
-    if (field->text() != text)
-        field->setText(text);
+    keepStoredText(field, Outside(text));
 }
 
 } // namespace

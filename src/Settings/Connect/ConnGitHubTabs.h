@@ -82,6 +82,7 @@ public:
     QWidget *form() const { return m_form; }
     QWidget *configuredView() const { return m_configured; }
     QLineEdit *appIdField() const { return m_appId; }
+    QLineEdit *slugField() const { return m_slug; }
     QLabel *keyStatus() const { return m_keyStatus; }
     QPushButton *verifyButton() const { return m_verify; }
     QPushButton *chooseKeyButton() const { return m_choose; }

@@ -3,9 +3,11 @@
 #include "Panes/PaneStyle.h"
 #include "Panes/SecretField.h"
 #include "Settings/Connect/ConnSheetSave.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
@@ -59,14 +61,14 @@ ConnSecretEditor::ConnSecretEditor(ConnSecretDraft draft, Save save, QWidget *pa
     m_header->setFont(header);
     m_name->setPlaceholderText(QStringLiteral("STRIPE_API_KEY"));
     m_name->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_name->setText(m_draft.name);
+    setStoredText(m_name, Outside(m_draft.name));
     QPalette red = m_hint->palette();
     red.setColor(QPalette::WindowText, Theme::color(NamedColor::Red));
     m_hint->setPalette(red);
     m_error->setPalette(red);
     m_error->setWordWrap(true);
     m_description->setPlaceholderText(tr("Optional"));
-    m_description->setText(m_draft.description);
+    setStoredText(m_description, Outside(m_draft.description));
     m_scope->addItem(tr("Personal"), QStringLiteral("personal"));
     m_scope->addItem(tr("Shared"), QStringLiteral("shared"));
     const int scopeIndex = m_scope->findData(m_draft.scope);

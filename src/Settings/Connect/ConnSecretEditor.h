@@ -34,6 +34,7 @@ public:
     bool busy() const { return m_busy; }
     QLabel *header() const { return m_header; }
     QLineEdit *nameField() const { return m_name; }
+    QLineEdit *descriptionField() const { return m_description; }
     QLabel *nameHint() const { return m_hint; }
     SecretField *valueField() const { return m_value; }
     QCheckBox *expiresToggle() const { return m_expires; }
