@@ -3,6 +3,7 @@
 #include "Shared/OutsideText.h"
 #include "Widgets/ChatText.h"
 #include "Widgets/InlineText.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QFontDatabase>
@@ -154,17 +155,29 @@ void RunnerCodeBlock::setCode(const QString &code)
 {
     if (code == m_code)
         return;
+    m_code = code;
+    // Its start, bounded: a megabyte of code is never laid out whole; code() keeps it all.
+    const QString shown = OutsideText::shownPart(code, OutsideText::detailLimit, OutsideText::detailLines);
+    if (shown == m_shown)
+        return;
+    const QTextOption::WrapMode wrap = shownWrapMode(shown);
+    if (wordWrapMode() != wrap) {
+        setWordWrapMode(wrap);
+        QTextOption option = m_measure.defaultTextOption();
+        option.setWrapMode(wrap);
+        m_measure.setDefaultTextOption(option);
+    }
     // A block that grows (a streamed reply's) gains its tail; the view's cursor stays out of it.
     for (QTextDocument *document : { document(), &m_measure }) {
         QTextCursor cursor(document);
-        if (!m_code.isEmpty() && code.startsWith(m_code)) {
+        if (!m_shown.isEmpty() && shown.startsWith(m_shown)) {
             cursor.movePosition(QTextCursor::End);
-            cursor.insertText(QStringView(code).sliced(m_code.size()).toString());
+            cursor.insertText(QStringView(shown).sliced(m_shown.size()).toString());
         } else {
-            document->setPlainText(code);
+            document->setPlainText(shown);
         }
     }
-    m_code = code;
+    m_shown = shown;
     m_measuredWidth = -1;
     documentWritten();
 }

@@ -32,6 +32,7 @@ protected:
 
 private:
     QString m_code;
+    QString m_shown; // the start of m_code laid out
     // Measured apart from the shown document, which the view lays out at its own width until the
     // block is given one.
     mutable QTextDocument m_measure;

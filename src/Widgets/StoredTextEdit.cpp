@@ -53,7 +53,7 @@ struct Extent
     qsizetype longestRun = 0;
 };
 
-Extent extentOf(const QString &text)
+Extent extentOf(QStringView text)
 {
     Extent extent;
     qsizetype line = 0;
@@ -147,8 +147,13 @@ void keepStoredText(QLineEdit *field, const Outside &text)
 void setShownText(QPlainTextEdit *viewer, const QString &shown)
 {
     viewer->setReadOnly(true);
-    viewer->setWordWrapMode(wrapFor(extentOf(shown).longestRun));
+    viewer->setWordWrapMode(shownWrapMode(shown));
     viewer->setPlainText(shown);
+}
+
+QTextOption::WrapMode shownWrapMode(QStringView shown)
+{
+    return wrapFor(extentOf(shown).longestRun);
 }
 
 } // namespace Pelorin

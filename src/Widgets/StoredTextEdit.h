@@ -16,6 +16,7 @@
 // An editor is read back through storedTextOf(), never toPlainText(), which turns a no-break space
 // into a space and a line separator into a line break.
 #include <QString>
+#include <QTextOption>
 #include <QtGlobal>
 
 class QLineEdit;
@@ -59,5 +60,8 @@ QString storedTextOf(const QLineEdit *field);
 // A text already bounded to its shown start, to read and not edit: set read-only, wrapped
 // anywhere where one run is past StoredText::unbrokenRunLimit, as an editor would be.
 void setShownText(QPlainTextEdit *viewer, const QString &shown);
+// How a viewer of another kind wraps `shown`: at words, or anywhere where one run is past
+// StoredText::unbrokenRunLimit.
+QTextOption::WrapMode shownWrapMode(QStringView shown);
 
 } // namespace Pelorin

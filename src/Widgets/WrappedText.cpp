@@ -1,11 +1,13 @@
 #include "Widgets/WrappedText.h"
 
+#include "Shared/OutsideText.h"
+#include "Widgets/StoredTextEdit.h"
+
 namespace Pelorin {
 
 WrappedText::WrappedText(const QString &text, QWidget *parent)
     : ChatText(parent)
 {
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setText(text);
 }
@@ -13,7 +15,10 @@ WrappedText::WrappedText(const QString &text, QWidget *parent)
 void WrappedText::setText(const QString &text)
 {
     m_text = text;
-    setPlainText(text);
+    // Its start, bounded: a megabyte laid out at words held the window for minutes.
+    const QString shown = OutsideText::shownPart(text, OutsideText::detailLimit, OutsideText::detailLines);
+    setWordWrapMode(shownWrapMode(shown));
+    setPlainText(shown);
     documentWritten();
 }
 

@@ -2,6 +2,7 @@
 // Read-only plain text the user can select, wrapped onto as many lines as it needs at the width it
 // is given: at word boundaries, and anywhere inside a word wider than that width, so a long token
 // or a line without spaces never widens its pane. As tall as its lines; no scroll bars of its own.
+// It shows the start of a text past OutsideText::detailLimit characters or detailLines lines.
 #include "Widgets/ChatText.h"
 
 namespace Pelorin {
@@ -13,7 +14,7 @@ public:
     explicit WrappedText(const QString &text = {}, QWidget *parent = nullptr);
 
     void setText(const QString &text);
-    // The whole text, as given.
+    // The whole text, as given (to copy).
     QString text() const { return m_text; }
 
 private:

@@ -1,9 +1,11 @@
 #include "WFHistoryPane.h"
 
+#include "Shared/OutsideText.h"
 #include "Widgets/EmptyState.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/FitSplitter.h"
 #include "Widgets/LoadingOverlay.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/TableColumns.h"
 #include "Widgets/Theme.h"
 #include "WorkflowEditorModel.h"
@@ -60,13 +62,18 @@ QCoro::Task<> WFLineDiffView::run(QString oldText, QString newText, quint64 seri
         co_return;
     m_lines = lines;
     m_same->setVisible(!WFLineDiffing::isNotice(lines) && !WFLineDiffing::hasDifferences(lines));
+    // Each line's start, bounded: the view does not wrap, and a megabyte's line laid out whole held
+    // the window; lines() keeps them whole.
     QStringList text;
     for (const WFLineDiffLine &line : lines)
-        text.append(QString(line.kind) + u' ' + line.text);
-    m_text->setPlainText(text.join(u'\n'));
+        text.append(
+            QString(line.kind) + u' ' + OutsideText::shownPart(line.text, OutsideText::shownLimit, 1));
+    setShownText(m_text, text.join(u'\n'));
     QList<QTextEdit::ExtraSelection> marks;
     QTextBlock block = m_text->document()->firstBlock();
     for (const WFLineDiffLine &line : lines) {
+        if (!block.isValid())
+            break;
         if (line.kind != u' ') {
             QTextEdit::ExtraSelection mark;
             const QColor color = line.kind == u'+' ? QColor(0x2E, 0xA0, 0x43) : QColor(0xE0, 0x3E, 0x3E);

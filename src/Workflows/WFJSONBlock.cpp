@@ -1,8 +1,10 @@
 #include "WFJSONBlock.h"
 
+#include "Shared/OutsideText.h"
 #include "Widgets/CommandConfirmation.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Pointer.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 #include "WorkflowJSON.h"
 
@@ -54,8 +56,11 @@ WFJSONBlock::WFJSONBlock(const JSONValue &value, int maxHeight, QWidget *parent)
 void WFJSONBlock::setValue(const JSONValue &value)
 {
     m_json = wfPrettyText(value);
-    // Shown as the one formatter shows outside text (an approval's plan among them); copied whole.
-    m_text->setPlainText(CommandConfirmation::shownText(m_json));
+    // Its start, bounded (a megabyte's value laid out unwrapped held the window), shown as the one
+    // formatter shows outside text (an approval's plan among them); copied whole.
+    setShownText(m_text,
+        CommandConfirmation::shownText(
+            OutsideText::shownPart(m_json, OutsideText::detailLimit, OutsideText::detailLines)));
     // As tall as the text, up to the limit; past it the block scrolls.
     const int lines = m_text->document()->blockCount();
     const int height = lines * m_text->fontMetrics().lineSpacing() + 2 * 8 + 4;

@@ -786,6 +786,26 @@ private Q_SLOTS:
         }
     }
 
+    // A megabyte of code on one line lays out its start, wrapped anywhere, as it streams in and
+    // after; code() keeps it whole.
+    void aLongCodeBlockShowsItsStart()
+    {
+        RunnerCodeBlock block;
+        block.setCode(u"let a = 1;"_s);
+        QCOMPARE(block.toPlainText(), u"let a = 1;"_s);
+        QCOMPARE(block.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const QString mega = u"let a = 1;"_s + QString(1 << 20, u'c');
+        for (const QString &code : { mega, QString(mega + u"d"_s) }) {
+            block.setCode(code);
+            QVERIFY2(block.toPlainText().size() <= OutsideText::detailLimit + 1,
+                qPrintable(QString::number(block.toPlainText().size())));
+            QVERIFY(block.toPlainText().startsWith(u"let a = 1;cc"));
+            QCOMPARE(block.wordWrapMode(), QTextOption::WrapAnywhere);
+            QVERIFY(block.code() == code);
+        }
+        QVERIFY(block.heightForWidth(400) > 0);
+    }
+
     void growingReplyRewritesOnlyItsTail()
     {
         const QString head = u"# Report\n\n```\nlet a = *b*\n```\n"_s;

@@ -4,6 +4,7 @@
 #include "Shared/Outside.h"
 #include "TestRegistry.h"
 #include "Widgets/StoredTextEdit.h"
+#include "Widgets/WrappedText.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -166,6 +167,29 @@ private Q_SLOTS:
         QVERIFY(storedTextOf(&editor) == stored);
         QVERIFY(setStoredText(&editor, Outside(u"short"_s)));
         QCOMPARE(storedTextOf(&editor), u"short"_s);
+
+        QLineEdit field;
+        QVERIFY(!setStoredText(&field, Outside(stored)));
+        QVERIFY(storedTextOf(&field) == stored);
+        QVERIFY(setStoredText(&field, Outside(u"name"_s)));
+        field.insert(u"d"_s);
+        QCOMPARE(storedTextOf(&field), u"named"_s);
+    }
+
+    // A wrapped viewer given a megabyte on one line lays out its start, wrapped anywhere, and
+    // keeps the whole to copy.
+    void wrappedTextShowsAStart()
+    {
+        const QString mega = QString(1 << 20, u'w');
+        WrappedText text(mega);
+        QVERIFY2(text.toPlainText().size() <= OutsideText::detailLimit + 1,
+            qPrintable(QString::number(text.toPlainText().size())));
+        QVERIFY(text.toPlainText().endsWith(u'\u2026'));
+        QCOMPARE(text.wordWrapMode(), QTextOption::WrapAnywhere);
+        QVERIFY(text.text() == mega);
+        text.setText(u"a few words"_s);
+        QCOMPARE(text.toPlainText(), u"a few words"_s);
+        QCOMPARE(text.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 
     // A form that puts its texts back at each change: an edit stays as typed (its cursor where it

@@ -47,9 +47,12 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUndoGroup>
+#include <algorithm>
 
 using namespace Pelorin;
 using Test::FakeResponse;
@@ -146,6 +149,7 @@ private Q_SLOTS:
     void subtitleDrawsItsUnderscores();
     void everyTabAsksTheSameWidth();
     void historyWithoutVersionsSaysSoWhole();
+    void historyDiffShowsTheStartOfALongLine();
     void undoGroupFollowsTheEditorOnScreen();
     void minimisingKeepsTheEditorOnScreen();
     void closeConfirmation();
@@ -347,6 +351,25 @@ void tst_WorkflowEditorView::titlesWholeAtTheSmallestWindow()
 
 // A workflow without versions says so in the History tab, every line of it inside the list, at the
 // editor's width in the smallest window too.
+// A diff line of a megabyte (the view does not wrap) is laid out as its start; every line after it
+// keeps its own line and mark.
+void tst_WorkflowEditorView::historyDiffShowsTheStartOfALongLine()
+{
+    const QString mega = u"x"_s + QString(1 << 20, u'l');
+    WFLineDiffView diff;
+    diff.compare(u"a\nb"_s, u"a\n"_s + mega + u"\nb"_s);
+    QTRY_VERIFY(!diff.lines().isEmpty());
+    auto *view = diff.findChild<QPlainTextEdit *>();
+    QVERIFY(view);
+    const QTextDocument *document = view->document();
+    QCOMPARE(document->blockCount(), diff.lines().size());
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+        QVERIFY2(block.length() < 2'000, qPrintable(QString::number(block.length())));
+    QVERIFY(view->toPlainText().endsWith(u"  b"));
+    QVERIFY(std::ranges::any_of(diff.lines(), [&](const WFLineDiffLine &line) { return line.text == mega; }));
+    QCOMPARE(view->extraSelections().size(), 1);
+}
+
 void tst_WorkflowEditorView::historyWithoutVersionsSaysSoWhole()
 {
     ViewHost host(R"({"id":"demo","name":"Daily report","steps":[{"type":"wait","ms":1}]})");

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -148,6 +149,16 @@ void tst_WorkflowViews::jsonBlockCopiesWhatItShows()
     block.setValue(tricky);
     QTest::mouseClick(block.copyButton(), Qt::LeftButton);
     QCOMPARE(JSONValue::parse(QGuiApplication::clipboard()->text().toUtf8()), tricky);
+
+    // A megabyte's value on one unwrapped line: its start is laid out, Copy takes the whole.
+    const JSONValue huge(QString(1 << 20, u'j'));
+    block.setValue(huge);
+    auto *view = block.findChild<QPlainTextEdit *>();
+    QVERIFY(view);
+    QVERIFY2(view->toPlainText().size() <= OutsideText::detailLimit + 1,
+        qPrintable(QString::number(view->toPlainText().size())));
+    QTest::mouseClick(block.copyButton(), Qt::LeftButton);
+    QCOMPARE(JSONValue::parse(QGuiApplication::clipboard()->text().toUtf8()), huge);
 }
 
 void tst_WorkflowViews::importSheetScript()
