@@ -368,6 +368,21 @@ void tst_WorkflowEditorView::historyDiffShowsTheStartOfALongLine()
     QVERIFY(view->toPlainText().endsWith(u"  b"));
     QVERIFY(std::ranges::any_of(diff.lines(), [&](const WFLineDiffLine &line) { return line.text == mega; }));
     QCOMPARE(view->extraSelections().size(), 1);
+
+    // The History tab comparing a version with a 300-character word keeps the page in its window.
+    const QByteArray word(300, 'w');
+    ViewHost host("{\"id\":\"demo\",\"name\":\"" + word + "\",\"steps\":[{\"type\":\"type\",\"text\":\""
+        + word + "\"}]}");
+    host.view->model().setTab(WFEditorTab::History);
+    WFHistoryPane *pane = nullptr;
+    QTRY_VERIFY((pane = host.view->findChild<WFHistoryPane *>()) && !pane->model().versions().isEmpty());
+    pane->model().setSelection(3);
+    WFLineDiffView *shown = pane->findChild<WFLineDiffView *>();
+    QVERIFY(shown);
+    QTRY_VERIFY(std::ranges::any_of(shown->lines(),
+        [&](const WFLineDiffLine &line) { return line.text.contains(QString::fromLatin1(word)); }));
+    const QString wide = Test::tooWideAtEitherSize(host.window);
+    QVERIFY2(wide.isEmpty(), qPrintable(wide));
 }
 
 void tst_WorkflowEditorView::historyWithoutVersionsSaysSoWhole()
