@@ -15,6 +15,7 @@
 #include <csignal>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using PhaseKind = RunnerSupervisor::Phase::Kind;
 using Ownership = RunnerSupervisor::Ownership;
 using Test::FakeRequest;

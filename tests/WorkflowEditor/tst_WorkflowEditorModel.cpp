@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Test::FakeResponse;
 using Test::json;
 

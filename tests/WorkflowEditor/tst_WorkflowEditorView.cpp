@@ -55,6 +55,7 @@
 #include <algorithm>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Test::FakeResponse;
 using Test::json;
 
