@@ -253,28 +253,39 @@ private Q_SLOTS:
 
     // The disk use decides the load: its failure ends the load without waiting for the others;
     // the warning check still runs after it, with the threshold brought into range.
-    // A space check that never read says so where its line would be; one that reads takes it down.
+    // A space check that never read says so where its line would be, with Try Again; one that reads
+    // takes it down.
     void aFailedSpaceCheckIsNamedWhereItsLineWouldBe()
     {
         Test::SettingsFixture f;
         QCoro::waitFor(f.supervisor().start());
         QVERIFY(f.makeReady());
+        f.runner.route("GET", u"/api/data/disk-usage"_s, FakeResponse::json(R"({"total":2000})"));
+        f.runner.route("GET", u"/api/data/health"_s, FakeResponse::json(R"({"status":"ok"})"));
+        f.runner.route("GET", u"/api/data/schema-version"_s, FakeResponse::json(R"({"schemaVersion":12})"));
         f.runner.route(
             "GET", u"/api/data/disk-warning"_s, FakeResponse::json(R"({"error":"Disk check down"})", 500));
-        HealthModel model(*f.model);
-        QCoro::waitFor(model.refreshWarning());
-        QVERIFY(model.warningLine());
-        QVERIFY(model.warningLine()->failed);
-        QCOMPARE(model.warningLine()->text, u"Couldn't check the free space: \u2068Disk check down\u2069"_s);
+        HealthPane pane(*f.model);
+        pane.show();
+        QTRY_VERIFY(pane.model().warningLine());
+        QVERIFY(pane.model().warningLine()->failed);
+        QCOMPARE(
+            pane.warningLabel()->text(), u"Couldn't check the free space: \u2068Disk check down\u2069"_s);
+        QVERIFY(pane.warningRetry()->isVisible());
+
         f.runner.route("GET", u"/api/data/disk-warning"_s, FakeResponse::json(R"([1,"two",null])"));
-        QCoro::waitFor(model.refreshWarning());
-        QVERIFY(model.warningLine() && model.warningLine()->failed);
+        pane.warningRetry()->click();
+        QTRY_COMPARE(pane.warningLabel()->text(),
+            OutsideText::sentence(u"Couldn't check the free space: %1"_s,
+                Outside(RunnerError::unreadable().errorDescription())));
+        QVERIFY(pane.warningRetry()->isVisible());
+
         f.runner.route("GET", u"/api/data/disk-warning"_s,
             FakeResponse::json(R"({"exceeded":false,"totalGb":1,"thresholdGb":5})"));
-        QCoro::waitFor(model.refreshWarning());
-        QVERIFY(model.warningLine());
-        QVERIFY(!model.warningLine()->failed);
-        QCOMPARE(model.warningLine()->text, u"\u20681\u2069 GB used of the 5 GB limit."_s);
+        pane.warningRetry()->click();
+        QTRY_VERIFY(!pane.model().warningLine()->failed);
+        QCOMPARE(pane.warningLabel()->text(), u"\u20681\u2069 GB used of the 5 GB limit."_s);
+        QVERIFY(!pane.warningRetry()->isVisible());
     }
 
     void healthLoadFailsFastAndStillChecksTheWarning()

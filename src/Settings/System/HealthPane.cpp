@@ -49,6 +49,7 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
     , m_warning(new QWidget)
     , m_warningSymbol(new QLabel)
     , m_warningText(new QLabel)
+    , m_warningRetry(new QPushButton(tr("Try Again")))
     , m_statusDot(new StatusDot([] { return Theme::color(NamedColor::Secondary); }, 8))
     , m_status(PaneStyle::plainLabel(QString()))
     , m_databaseDot(new StatusDot([] { return Theme::color(NamedColor::Secondary); }, 8))
@@ -85,8 +86,11 @@ HealthPane::HealthPane(AppModel &app, QWidget *parent)
     m_threshold->setFixedWidth(70);
     m_threshold->setAlignment(Qt::AlignRight);
     m_threshold->setAccessibleName(tr("GB"));
-    Row { m_warningSymbol, sysGrow(m_warningText), margins(0) }.attachTo(m_warning);
+    Row { m_warningSymbol, sysGrow(m_warningText), m_warningRetry, margins(0) }.attachTo(m_warning);
     m_warningText->setWordWrap(true);
+    m_warningRetry->setObjectName(QStringLiteral("warningRetry"));
+    m_warningRetry->hide();
+    connect(m_warningRetry, &QPushButton::clicked, this, [model] { detach(model->refreshWarning()); });
 
     m_check->setObjectName(QStringLiteral("check"));
     m_integrity->setObjectName(QStringLiteral("integrity"));
@@ -197,6 +201,7 @@ void HealthPane::refresh()
             tint, 16, this)
                                        ->pixmap());
         m_warningText->setText(warning->text);
+        m_warningRetry->setVisible(warning->failed);
         sysTinted(m_warningText, tint);
     }
 

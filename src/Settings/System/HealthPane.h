@@ -28,6 +28,7 @@ public:
     QLineEdit *thresholdField() const { return m_threshold; }
     QPushButton *checkButton() const { return m_check; }
     QLabel *warningLabel() const { return m_warningText; }
+    QPushButton *warningRetry() const { return m_warningRetry; }
     QLabel *statusLabel() const { return m_status; }
     QLabel *databaseLabel() const { return m_database; }
 
@@ -45,6 +46,7 @@ private:
     QWidget *m_warning;
     QLabel *m_warningSymbol;
     QLabel *m_warningText;
+    QPushButton *m_warningRetry;
     StatusDot *m_statusDot;
     QLabel *m_status;
     StatusDot *m_databaseDot;
