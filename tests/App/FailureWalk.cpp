@@ -981,6 +981,12 @@ public:
     bool opened(const WalkPlace &place)
     {
         app.closeSheets();
+        // The runner's supervisor probes on the app's clock, which the places before this one moved
+        // on: a probe that came due can attach again and read the account again, which the fake
+        // runner, whose sign-in the walk set by hand, answers signed out. A place opened so sends
+        // nothing, and every fault planted in it passed unmet; it opens signed in, as the first did.
+        if (!app.intact() && !app.restore())
+            return false;
         return place.open() && app.settle();
     }
 
