@@ -79,7 +79,7 @@ QString MetricExplorerPanelModel::groupSelection() const
     case MetricExplorerStore::Grouping::Tag:
         break;
     }
-    return m_store->hasTagKey(m_store->tagKey()) ? QStringLiteral("tag:") + m_store->tagKey()
+    return m_store->hasTagKey(m_store->tagKey()) ? MetricExplorerStore::tagGroup(m_store->tagKey())
                                                  : QStringLiteral("none");
 }
 
@@ -102,7 +102,7 @@ QList<MetricExplorerPanelModel::GroupOption> MetricExplorerPanelModel::groupOpti
         options.append({ QStringLiteral("app"), QStringLiteral("app") });
     bool first = true;
     for (const Outside &key : m_store->tagKeys()) {
-        options.append({ key.row(), QStringLiteral("tag:") + key.wire(), first });
+        options.append({ key.row(), MetricExplorerStore::tagGroup(key.wire()), first });
         first = false;
     }
     return options;

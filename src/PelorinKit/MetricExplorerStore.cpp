@@ -91,7 +91,12 @@ QString MetricExplorerStore::groupBy() const
         break;
     }
     const QString key = m_tagKey.trimmed();
-    return !key.isEmpty() && hasTagKey(key) ? u"tag:"_s + key : u"none"_s;
+    return !key.isEmpty() && hasTagKey(key) ? tagGroup(key) : u"none"_s;
+}
+
+QString MetricExplorerStore::tagGroup(const QString &key)
+{
+    return u"tag:"_s.append(key);
 }
 
 QList<MetricSeries> MetricExplorerStore::displaySeries() const

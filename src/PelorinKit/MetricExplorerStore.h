@@ -56,8 +56,11 @@ public:
     const std::optional<MetricQueryResult> &result() const { return m_result; }
     qint64 generation() const { return m_generation; }
 
-    // "none", "app", or "tag:<key>" for a listed tag key (else "none").
+    // "none", "app", or tagGroup(key) for a listed tag key (else "none").
     QString groupBy() const;
+    // The grouping value the cloud reads for a tag key, "tag:<key>" with the key as it came: a
+    // word of the query's grammar and the group picker's item data, never shown.
+    static QString tagGroup(const QString &key);
     // The result folded to topN series; the rest summed into "Other" only for a sum.
     QList<MetricSeries> displaySeries() const;
     // A result without any value other than 0.
