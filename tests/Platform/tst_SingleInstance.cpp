@@ -51,6 +51,15 @@ void sendRaw(const QString &serverName, const QByteArray &bytes)
     socket.disconnectFromServer();
 }
 
+// Whether the file at `path` is there, ours, and closed to the group and everyone else.
+bool ownedByUserAlone(const QString &path)
+{
+    const QFileInfo info(path);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return info.exists() && info.ownerId() == ::getuid() && !(info.permissions() & others);
+}
+
 } // namespace
 
 class tst_SingleInstance : public QObject
@@ -109,12 +118,7 @@ private Q_SLOTS:
     {
         SingleInstance first;
         QCOMPARE(first.start({ u"pelorin"_s }), SingleInstance::Role::Primary);
-        const QFileInfo info(first.serverName());
-        QVERIFY(info.exists());
-        QCOMPARE(info.ownerId(), ::getuid());
-        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-        QCOMPARE(info.permissions() & others, QFileDevice::Permissions());
+        QVERIFY2(ownedByUserAlone(first.serverName()), qPrintable(first.serverName()));
     }
 
     // Bound in place in a folder only we may enter, through Qt's user-only option anywhere else: the
@@ -139,12 +143,7 @@ private Q_SLOTS:
         SingleInstance first(folder + u"/pelorin.sock"_s);
         QCOMPARE(first.start({ u"pelorin"_s }), SingleInstance::Role::Primary);
         QVERIFY(first.isListening());
-        const QFileInfo info(first.serverName());
-        QVERIFY(info.exists());
-        QCOMPARE(info.ownerId(), ::getuid());
-        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-        QCOMPARE(info.permissions() & others, QFileDevice::Permissions());
+        QVERIFY2(ownedByUserAlone(first.serverName()), qPrintable(first.serverName()));
 
         QSignalSpy activated(&first, &SingleInstance::activationRequested);
         sendRaw(first.serverName(), frame({}));
