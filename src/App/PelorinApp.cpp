@@ -12,7 +12,6 @@
 #include "PelorinKit/ClientErrorReporter.h"
 #include "PelorinKit/CloudSession.h"
 #include "Platform/CrashRecorder.h"
-#include "Platform/FontconfigWarmup.h"
 #include "Platform/HangWatchdog.h"
 #include "Runner/ErrorReporting.h"
 #include "Runner/EventStream.h"
@@ -298,8 +297,6 @@ void PelorinApp::showMainWindow(bool activate)
 void PelorinApp::openMainWindow()
 {
     if (!m_main) {
-        // The window's first text starts Qt's font database: fontconfig's start-up worker ends first.
-        FontconfigWarmup::wait();
         m_main = new Pelorin::MainWindow(*m_model, *m_commands);
         // Opened again while we run, it comes back where and as large as it was closed.
         if (!m_mainGeometry.isEmpty())

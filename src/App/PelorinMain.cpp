@@ -6,6 +6,7 @@
 #include "PelorinKit/ClientErrorReporter.h"
 #include "PelorinKit/CloudSession.h"
 #include "Platform/CrashRecorder.h"
+#include "Platform/FontconfigWarmup.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SecretServiceKeychain.h"
 #include "Platform/SingleInstance.h"
@@ -51,6 +52,8 @@ int runPelorin(QApplication &app, const std::function<void(PelorinApp &)> &launc
             shell.model().open(url);
     };
     QObject::connect(&shell, &PelorinApp::mainWindowPainted, &SecretServiceKeychain::release);
+    // Fontconfig's start-up worker has long finished by then.
+    QObject::connect(&shell, &PelorinApp::mainWindowPainted, &FontconfigWarmup::wait);
     QObject::connect(&instance, &SingleInstance::urlReceived, &shell, open);
     QObject::connect(
         &instance, &SingleInstance::activationRequested, &shell, [&shell] { shell.showMainWindow(true); });

@@ -13,5 +13,9 @@ int main(int argc, char **argv)
     QApplication::setOrganizationDomain(QStringLiteral("pelorin.ai"));
     QApplication::setDesktopFileName(QStringLiteral("pelorin"));
     QApplication::setQuitOnLastWindowClosed(false);
-    return Pelorin::runPelorin(app);
+    const int status = Pelorin::runPelorin(app);
+    // Joined before fontconfig's user, the application, goes: a launch that ends before its
+    // first paint may end while the worker still reads.
+    Pelorin::FontconfigWarmup::wait();
+    return status;
 }

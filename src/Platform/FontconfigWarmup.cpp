@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <optional>
+
 namespace Pelorin::FontconfigWarmup {
 
 namespace {
@@ -22,18 +24,18 @@ void *run(void *)
 }
 
 // A new thread starts on the CPU of the thread that made it and takes turns with it there until the
-// scheduler moves one of them: the main thread then waits for the worker it started to overlap.
-// The worker may run on any CPU of ours but the main thread's; with one CPU, on that one.
-bool offMainCpu(pthread_attr_t &attr)
+// scheduler moves one of them: the main thread then waits for the work it handed off. The worker
+// runs on any CPU of ours but the main thread's. With one CPU there is nothing to overlap: a worker
+// would only slow the main thread, whose font database then reads the configuration itself too.
+std::optional<cpu_set_t> otherCpus()
 {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
-    const int here = sched_getcpu();
-    if (here < 0 || sched_getaffinity(0, sizeof cpus, &cpus) != 0 || !CPU_ISSET(here, &cpus)
-        || CPU_COUNT(&cpus) < 2)
-        return false;
-    CPU_CLR(here, &cpus);
-    return pthread_attr_setaffinity_np(&attr, sizeof cpus, &cpus) == 0;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2)
+        return std::nullopt;
+    if (const int here = sched_getcpu(); here >= 0 && CPU_ISSET(here, &cpus))
+        CPU_CLR(here, &cpus);
+    return cpus;
 }
 
 } // namespace
@@ -49,14 +51,17 @@ void start()
     init = reinterpret_cast<Init>(dlsym(library, "FcInit"));
     if (!init)
         return;
+    const std::optional<cpu_set_t> cpus = otherCpus();
+    if (!cpus)
+        return;
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0)
         return;
-    const bool placed = offMainCpu(attr);
-    started = pthread_create(&worker, &attr, run, nullptr) == 0;
+    if (pthread_attr_setaffinity_np(&attr, sizeof *cpus, &*cpus) == 0)
+        started = pthread_create(&worker, &attr, run, nullptr) == 0;
     pthread_attr_destroy(&attr);
     // A CPU set the kernel refuses leaves the placement to it.
-    if (!started && placed)
+    if (!started)
         started = pthread_create(&worker, nullptr, run, nullptr) == 0;
 }
 
