@@ -78,7 +78,6 @@ struct Plants
     QHash<int, Origin> bySerial;
     QHash<std::pair<QString, int>, int> serialOf;
     int next = 0;
-    qsizetype served = 0;
     // The reply being rewritten and the count of its strings so far.
     QString route;
     int index = 0;
@@ -183,7 +182,6 @@ QString plant(const QString &route, const QString &key, const QString &value)
         serial = ++p.next;
         p.bySerial.insert(serial, { served, route, index });
     }
-    ++p.served;
     const bool huge = p.huge.contains({ route, index });
     p.hugeServed += huge;
     return served + hostile(serial, huge);
@@ -1064,6 +1062,9 @@ Result walk(const std::function<bool(const QString &)> &roots)
     app.rewriteStrings = [](const QString &route, const QString &key, const QString &value) {
         return plant(route, key, value);
     };
+    // A string of a reply served again keeps its serial: the same reply is planted the same way
+    // until some of its strings are served as 1 MB.
+    app.rewritesKept = true;
     if (!app.start()) {
         result.faults.append(u"the application did not start"_s);
         return result;
@@ -1161,6 +1162,7 @@ Result walk(const std::function<bool(const QString &)> &roots)
 
     // Once more where a widget showed a served string first, with those strings as 1 MB: each
     // widget once, which costs a fifth of the rest of the walk.
+    app.rewritesKept = false;
     for (const Again &place : std::as_const(again)) {
         if (verbose)
             qInfo("%lld ms: %s with 1 MB texts", qlonglong(clock.restart()), qPrintable(place.place.name));
@@ -1180,7 +1182,7 @@ Result walk(const std::function<bool(const QString &)> &roots)
     app.closeSheets();
 
     summarise(result, inspector, large, steps);
-    result.planted = plants().served;
+    result.planted = app.rewrittenStrings();
     result.huge = plants().hugeServed;
     result.reopened = again.size();
     return result;

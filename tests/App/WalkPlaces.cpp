@@ -530,7 +530,8 @@ FakeResponse WalkApp::answer(bool fromCloud, const FakeRequest &request, FakeRes
     }
     const QString kept = rewritesKept ? route + u' ' + QString::number(qHash(response.body)) : QString();
     if (const auto it = m_rewritten.constFind(kept); rewritesKept && it != m_rewritten.constEnd()) {
-        response.body = *it;
+        response.body = it->body;
+        m_rewrittenStrings += it->strings;
     } else if (rewriteStrings && response.kind == FakeResponse::Kind::Http && !response.body.isEmpty()) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
@@ -539,13 +540,19 @@ FakeResponse WalkApp::answer(bool fromCloud, const FakeRequest &request, FakeRes
                 = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
             QByteArray out;
             out.reserve(response.body.size() * 2);
+            qsizetype changed = 0;
             writeRewritten(
                 root, {},
-                [&](const QString &key, const QString &value) { return rewriteStrings(route, key, value); },
+                [&](const QString &key, const QString &value) {
+                    QString rewritten = rewriteStrings(route, key, value);
+                    changed += rewritten != value;
+                    return rewritten;
+                },
                 out);
             response.body = out;
+            m_rewrittenStrings += changed;
             if (rewritesKept)
-                m_rewritten.insert(kept, response.body);
+                m_rewritten.insert(kept, { response.body, changed });
         }
     }
     if (read)

@@ -85,6 +85,10 @@ public:
     // rewriteStrings rewrites the same answer of a route the same way every time: each is rewritten
     // once and kept (most of a walk's time goes into rewriting otherwise).
     bool rewritesKept = false;
+    // The strings rewriteStrings changed in what was served, kept answers served again included.
+    qsizetype rewrittenStrings() const { return m_rewrittenStrings; }
+    // The answers kept are let go: rewriteStrings rewrites another way from now on.
+    void forgetRewrites() { m_rewritten.clear(); }
     // Set before start(): every runner route answers with more members, lists and records (which
     // other walks' fixtures aren't made for), and what changes something with its record.
     bool fullReplies = false;
@@ -172,7 +176,13 @@ private:
     qsizetype m_runnerMark = 0;
     qsizetype m_cloudMark = 0;
     QSet<QString> m_shellRoutes;
-    mutable QHash<QString, QByteArray> m_rewritten;
+    struct Kept
+    {
+        QByteArray body;
+        qsizetype strings = 0; // changed by rewriteStrings
+    };
+    mutable QHash<QString, Kept> m_rewritten;
+    mutable qsizetype m_rewrittenStrings = 0;
     QHash<QString, JSONValue> m_defaults; // as they were at the start
     QSet<QString> m_changedDefaults; // since
     QPointer<QWidget> m_held;
