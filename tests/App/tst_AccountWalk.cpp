@@ -225,6 +225,7 @@ private:
     {
         RunnerAuth &auth = app().f->auth();
         m_runnerAccount = &account;
+        app().forgetRewrites(); // the runner serves this account's marker now
         auth.tokenBox()->setValue(account.name + u"-session"_s);
         auth.setState(RunnerAuth::State::signedIn(account.name + u' ' + account.runner));
     }
@@ -235,6 +236,7 @@ private:
         if (cloud.user())
             QCoro::waitFor(cloud.signOut());
         m_cloudAccount = &account;
+        app().forgetRewrites();
         CloudUser user = Test::FakeCloud::sampleMe().user;
         user.id = account.name.toLower();
         user.name = Outside(account.name + u' ' + account.cloud);
@@ -323,6 +325,8 @@ private Q_SLOTS:
             const bool cloud = route.startsWith(u"cloud "_s);
             return value + u' ' + (cloud ? m_cloudAccount->cloud : m_runnerAccount->runner);
         };
+        // Each account's answers are rewritten once (signing in forgets them).
+        app().rewritesKept = true;
         app().answerInstead = [this](const QString &route, const Test::FakeRequest &,
                                   const Test::FakeResponse &) -> std::optional<Test::FakeResponse> {
             if (m_refuseMessages && route.startsWith(u"POST /api/agent/conversations/"_s)
