@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
 #include <QMetaEnum>
 #include <QThread>
 
@@ -42,16 +43,27 @@ qint64 wallNow()
         .count();
 }
 
+// An event type's name, looked up once: the enumeration is searched from its start.
+const QString &typeName(int type)
+{
+    static QHash<int, QString> names;
+    auto it = names.find(type);
+    if (it == names.end()) {
+        const char *key = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+        it = names.insert(type, key ? QString::fromLatin1(key) : QString::number(type));
+    }
+    return *it;
+}
+
 QString named(const Frame &frame)
 {
-    const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(frame.type);
     QString name = QString::fromLatin1(frame.receiver ? frame.receiver->className() : "");
     if (!frame.receiverName.isEmpty())
         name += u'#' + frame.receiverName;
     // A viewport, a scroll bar: told by what holds it.
     if (frame.receiverName.startsWith(u"qt_") && frame.receiverParent)
         name += u" of " + QString::fromLatin1(frame.receiverParent->className());
-    return name + u' ' + (type ? QString::fromLatin1(type) : QString::number(frame.type));
+    return name + u' ' + typeName(frame.type);
 }
 
 std::vector<Frame> &frames()
@@ -74,12 +86,12 @@ bool onMainThread()
 
 // The step's own time; what it took goes to the step it is nested in, which does not count it.
 // A delivery that is no step of its own names itself to the one it is in, when it took longest.
-qint64 finish(QString *heaviest = nullptr)
+// A step in no other that took less wall-clock time than `unnoted` took less CPU time too: its
+// own is not read (0).
+qint64 finish(Frame &done, qint64 unnoted = 0)
 {
-    Frame done = frames().back();
+    done = std::move(frames().back());
     frames().pop_back();
-    if (heaviest)
-        *heaviest = done.heaviest;
     if (!done.step) {
         const qint64 wall = wallNow() - done.wallStart;
         if (!frames().empty() && wall > frames().back().heaviestNs) {
@@ -89,6 +101,8 @@ qint64 finish(QString *heaviest = nullptr)
         }
         return 0;
     }
+    if (frames().empty() && wallNow() - done.wallStart < unnoted)
+        return 0;
     const qint64 total = cpuNow() - done.start;
     if (!frames().empty())
         frames().back().nested += total;
@@ -140,18 +154,20 @@ bool EventSteps::timedDelivery(QObject *receiver, QEvent *event, Deliver deliver
     frame.start = starts ? cpuNow() : 0;
     frames().push_back(std::move(frame));
     const bool result = deliver(context, receiver, event);
+    Frame done;
     if (!starts) {
-        finish();
+        finish(done);
         return result;
     }
-    const Frame &self = frames().back();
-    const QString name = named(self);
-    QString heaviest;
-    const bool notOurs = self.notOurs;
-    const qint64 own = finish(&heaviest);
+    // Most steps are shorter than the longest so far: named only when noted.
+    const qint64 own = finish(done, active ? std::min(active->m_longest.ns, active->m_limit) : 0);
     // A step is none of the one it happened in (finish() took it off); one not ours is noted nowhere.
-    if (active && !notOurs)
-        active->note(own, heaviest.isEmpty() ? name : name + u" > " + heaviest);
+    if (!active || done.notOurs)
+        return result;
+    if (own <= active->m_longest.ns && own <= active->m_limit)
+        ++active->m_count;
+    else
+        active->note(own, done.heaviest.isEmpty() ? named(done) : named(done) + u" > " + done.heaviest);
     return result;
 }
 
@@ -172,10 +188,10 @@ EventSteps::Scope::~Scope()
 {
     if (!m_open)
         return;
-    QString heaviest;
-    const qint64 own = finish(&heaviest);
+    Frame done;
+    const qint64 own = finish(done);
     if (active)
-        active->note(own, heaviest.isEmpty() ? m_what : m_what + u" > " + heaviest);
+        active->note(own, done.heaviest.isEmpty() ? m_what : m_what + u" > " + done.heaviest);
 }
 
 } // namespace Pelorin::Test
