@@ -754,15 +754,17 @@ const QSet<char32_t> &shownAsCode()
 std::optional<QString> expectedShown(const QString &value, bool marked)
 {
     QString out;
-    for (const char32_t c : value.toUcs4()) {
+    out.reserve(value.size());
+    const QList<uint> characters = value.toUcs4();
+    for (const char32_t c : characters) {
         if (c == u'\n')
             out += marked ? u"↵\n"_s : u"\n"_s;
         else if (c == u'\t')
             out += marked ? u"⇥"_s : u"\t"_s;
+        else if ((c >= 0x20 && c < 0x7F) || (c >= 0x05D0 && c <= 0x05EA))
+            out += QChar(char16_t(c)); // of the basic plane: one unit
         else if (shownAsCode().contains(c))
             out += u"⟨U+"_s + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0') + u'⟩';
-        else if ((c >= 0x20 && c < 0x7F) || (c >= 0x05D0 && c <= 0x05EA))
-            out += QString::fromUcs4(&c, 1);
         else
             return std::nullopt;
     }
@@ -793,12 +795,12 @@ QStringList approvedForms(const QString &value)
     return forms;
 }
 
-// Whether `text` shows the approved `value`, whose serial mark is at `at`, whole in one of its forms,
-// or its beginning up to an ellipsis that cut it past the mark (`cut` then set).
-bool showsExactly(const QString &text, qsizetype at, const QString &mark, const QString &value, bool &cut)
+// Whether `text` shows an approved value, whose serial mark is at `at`, whole in one of its `forms`
+// (approvedForms()), or its beginning up to an ellipsis that cut it past the mark (`cut` then set).
+bool showsExactly(const QString &text, qsizetype at, const QString &mark, const QStringList &forms, bool &cut)
 {
     cut = false;
-    for (const QString &form : approvedForms(value)) {
+    for (const QString &form : forms) {
         const qsizetype inForm = form.indexOf(mark);
         const qsizetype start = at - inForm;
         if (inForm < 0 || start < 0)
@@ -845,6 +847,14 @@ void approvedShownExactly(QWidget *sheet, const QHash<int, Served> &served, Insp
                 return true;
         return false;
     };
+    // The forms of each value, by serial: a 1 MB value's are worked out once, not at each text.
+    QHash<int, QStringList> formsOf;
+    const auto forms = [&](int serial, const QString &value) -> const QStringList & {
+        auto it = formsOf.find(serial);
+        if (it == formsOf.end())
+            it = formsOf.insert(serial, approvedForms(value));
+        return *it;
+    };
     // Whether `text` shows an approved value.
     const auto check = [&](const QString &shownText, const QString &what, const QWidget *box = nullptr) {
         const QString text = withoutOurMarks(shownText);
@@ -858,11 +868,12 @@ void approvedShownExactly(QWidget *sheet, const QHash<int, Served> &served, Insp
             approved = true;
             shown.insert(serial);
             bool cut = false;
-            if (approvedForms(value.value).isEmpty())
+            if (forms(serial, value.value).isEmpty())
                 inspector.fault(u"the walk planted a character it has no expectation for: "_s
                         + quoted(value.value.left(120)),
                     where);
-            else if (!showsExactly(text, match.capturedStart(), match.captured(0), value.value, cut))
+            else if (!showsExactly(
+                         text, match.capturedStart(), match.captured(0), forms(serial, value.value), cut))
                 inspector.fault(what + u" shows what the user approves otherwise than as it is: "
                         + quoted(text.mid(std::max<qsizetype>(0, match.capturedStart() - 40), 120)) + u" for "
                         + quoted(expectedShown(value.value, false).value_or(value.value).left(120)),
