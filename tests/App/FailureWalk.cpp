@@ -8,6 +8,7 @@
 #include "Panes/RunnerPane.h"
 #include "ReplyShapes.h"
 #include "Runner/EventStream.h"
+#include "Runner/RunnerAuth.h"
 #include "RunnerAccount/RunnerSignInView.h"
 #include "Settings/SettingsPane.h"
 #include "Settings/SettingsView.h"
@@ -990,6 +991,39 @@ public:
         return place.open() && app.settle();
     }
 
+    // Whether the place asked since its open any of `routes` (`every`: each of them).
+    bool asked(const QStringList &routes, bool every) const
+    {
+        const QStringList sent = app.routes();
+        const auto sends = [&](const QString &route) { return sent.contains(route); };
+        return every ? std::all_of(routes.begin(), routes.end(), sends)
+                     : std::any_of(routes.begin(), routes.end(), sends);
+    }
+
+    // The place opened, asking `routes` (any, or `every` one) where it can. What the runner account
+    // read is held for the account across a page built again (a conversation's transcript, read once
+    // it is chosen) and read again only for a new sign-in: a place that asks others of its routes
+    // but not those is opened once more, signed in afresh, what is planted held back meanwhile. One
+    // that asks nothing at all is not: that is no read held, and the walk names it.
+    bool openedAsking(const WalkPlace &place, const QStringList &routes, bool every = false)
+    {
+        if (!opened(place))
+            return false;
+        if (routes.isEmpty() || asked(routes, every) || app.routes().isEmpty())
+            return true;
+        // Away from it meanwhile: shown, it would read them again as the session changes.
+        const QHash<QString, Plant> planted = std::exchange(failing, {});
+        app.closeSheets();
+        app.leavePage();
+        app.f->auth().setState(RunnerAuth::State::needsLogin());
+        const bool back = app.restore();
+        failing = planted;
+        faulted.clear();
+        plantedBodies.clear();
+        mustSay.clear();
+        return back && opened(place);
+    }
+
     Shown awaitFailure(const QStringList &texts, const QStringList &routes = {})
     {
         Shown shown;
@@ -1002,7 +1036,13 @@ public:
     {
         where = kindName(place.kind) + u" " + place.name;
         failing.clear();
-        if (!opened(place)) {
+        const QSet<QString> above = walkedAt.value(place.parent);
+        // What it asked as it was found, but a socket's upgrade, which no plant answers.
+        QStringList asFound;
+        for (const QString &route : place.routes)
+            if (!above.contains(route) && usual.contains(route))
+                asFound.append(route);
+        if (!openedAsking(place, asFound, true)) {
             // A sheet found through an action (Pin, Duplicate) may not come up again once that
             // action changed its row: not reached, it is named, not failed.
             if (place.kind == WalkPlace::Kind::Sheet)
@@ -1011,7 +1051,6 @@ public:
                 fault(u"never opens or settles"_s);
             return recover();
         }
-        const QSet<QString> above = walkedAt.value(place.parent);
         QStringList routes;
         for (const QString &route : app.routes())
             if (!above.contains(route))
@@ -1065,7 +1104,7 @@ public:
         // On a refresh, with the place showing what it read: each route not walked so yet through
         // every fault, the first through Refresh and each next through the Retry it shows.
         if (RefreshButton::keyTarget(app.shown())) {
-            if (!opened(place))
+            if (!openedAsking(place, routes, true))
                 return fault(u"never opens again"_s);
             bool retried = false;
             QList<Plant> plants;
@@ -1361,7 +1400,7 @@ public:
                     continue;
                 }
                 neverUp = neverUp && !app.heldSheet();
-            } else if (!opened(place)) {
+            } else if (!openedAsking(place, failed)) {
                 // Then the page that opens it says the failure, with Retry.
                 if (place.kind != WalkPlace::Kind::Sheet || faulted.isEmpty() || app.heldSheet())
                     return stuck(at + u", never settles");
