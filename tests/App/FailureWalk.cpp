@@ -807,6 +807,11 @@ struct MembersHeld
     }
 };
 
+// How a place that asked nothing of a route it was to meet a fault on is named. What kept it from
+// asking came of the places before it (a session a probe on the clock ended), which a place walked
+// again alone does not meet: such a fault fails as found.
+const QString sentNothing = u"sent nothing of "_s;
+
 // The text a Save check types into a field: one no reply holds, so the member that carries it is the
 // one the user edited.
 const QString editedText = u"walk-edited"_s;
@@ -991,6 +996,13 @@ public:
         return place.open() && app.settle();
     }
 
+    // " with 500", " without its required “id”": the fault a place was opened to meet.
+    static QString with(const Plant &plant)
+    {
+        const QString name = faultName(plant);
+        return (name.startsWith(u"with") ? u" "_s : u" with "_s) + name;
+    }
+
     // Whether the place asked since its open any of `routes` (`every`: each of them).
     bool asked(const QStringList &routes, bool every) const
     {
@@ -1056,6 +1068,11 @@ public:
             if (!above.contains(route))
                 routes.append(route);
         walkedAt.insert(place.name, above + QSet<QString>(routes.begin(), routes.end()));
+        // A route it asked as it was found and asks no more would pass every fault planted in it
+        // unmet, in silence: whatever keeps it from asking, the place is named.
+        for (const QString &route : std::as_const(asFound))
+            if (!routes.contains(route))
+                fault(sentNothing + route + u" when opened again to meet its faults");
         if (routes.isEmpty())
             return;
         ++walkedPlaces;
@@ -1106,6 +1123,7 @@ public:
         if (RefreshButton::keyTarget(app.shown())) {
             if (!openedAsking(place, routes, true))
                 return fault(u"never opens again"_s);
+            const QStringList sent = app.routes();
             bool retried = false;
             QList<Plant> plants;
             for (const Fault kind : everyKind())
@@ -1114,7 +1132,7 @@ public:
                 if (!refreshedRoutes.contains(route)) {
                     refreshedRoutes.insert(route);
                     failingOnRefresh(
-                        place, good, { route }, atThePage(route, plants, metOnARefresh), retried);
+                        place, good, { route }, atThePage(route, plants, metOnARefresh), sent, retried);
                 }
         }
         unauthorized(place, routes);
@@ -1394,6 +1412,7 @@ public:
             at = which + u" answering " + faultName(kind) + u" as it opens";
             const Step step(at);
             setFailing(failed, kind);
+            bool reopened = false;
             if (retry) {
                 if (!retried(retry, failed, at)) {
                     retry = nullptr;
@@ -1405,11 +1424,17 @@ public:
                 if (place.kind != WalkPlace::Kind::Sheet || faulted.isEmpty() || app.heldSheet())
                     return stuck(at + u", never settles");
                 neverUp = true;
+            } else {
+                reopened = true;
             }
             if (neverUp)
                 at += u", its sheet not coming up";
             if (faulted.isEmpty()) {
-                // Asked only once it had something to show.
+                // Opened again, signed in afresh too, it sent none of them: the fault would pass
+                // unmet. One it sent that the plant left as it was (asked for another) says nothing.
+                if (reopened && !asked(failed, false))
+                    fault(sentNothing + (failed.size() == 1 ? failed.first() : u"its routes"_s)
+                        + u" when opened again" + with(kind));
                 retry = nullptr;
                 continue;
             }
@@ -1526,7 +1551,7 @@ public:
     // `retried`) and no "nothing here"; a later good load (Refresh, Ctrl+R and Retry in turn) ends
     // the failure. A route a refresh does not send again fails only as the place opens, walked above.
     void failingOnRefresh(const WalkPlace &place, const Good &good, const QStringList &failed,
-        const QList<Plant> &kinds, bool &retried)
+        const QList<Plant> &kinds, const QStringList &sentAsItOpened, bool &retried)
     {
         const QString which = failed.size() == 1 ? failed.first() : u"every route"_s;
         // What it shows now is what a failed refresh keeps.
@@ -1564,8 +1589,13 @@ public:
                     return stuck(at + u", never settles");
                 refreshed = askedAgain();
             }
-            if (!refreshed)
+            if (!refreshed) {
+                // A route the open before the refresh didn't send either meets none of its faults.
+                if (std::none_of(failed.begin(), failed.end(),
+                        [&](const QString &r) { return sentAsItOpened.contains(r); }))
+                    fault(sentNothing + which + u" when opened again" + with(kind) + u" on a refresh");
                 break;
+            }
             if (faulted.isEmpty()) {
                 retry = nullptr;
                 continue;
@@ -1597,8 +1627,12 @@ public:
         const bool cloud = std::all_of(
             routes.begin(), routes.end(), [](const QString &r) { return r.startsWith(u"cloud "); });
         // A sheet that comes up once what it asks is in doesn't: the session ends all the same.
-        if (!opened(place) && (place.kind != WalkPlace::Kind::Sheet || faulted.isEmpty() || app.heldSheet()))
+        const bool up = opened(place);
+        if (!up && (place.kind != WalkPlace::Kind::Sheet || faulted.isEmpty() || app.heldSheet()))
             return stuck(u"401 as it opens, never settles"_s);
+        // One already signed out shows the sign-in without asking anything.
+        if (up && faulted.isEmpty())
+            fault(sentNothing + u"its routes when opened again with 401");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QWidget *root = app.view.get();
         const QList<RunnerPane *> panes = root->findChildren<RunnerPane *>();
@@ -1771,8 +1805,8 @@ void walkFailures(const std::function<bool(const QString &root)> &roots)
     QStringList again;
     for (const WalkPlace &place : places.places) {
         const QString where = kindName(place.kind) + u" " + place.name + u": ";
-        if (std::none_of(
-                unknown.begin(), unknown.end(), [&](const QString &f) { return f.startsWith(where); }))
+        if (std::none_of(unknown.begin(), unknown.end(),
+                [&](const QString &f) { return f.startsWith(where) && !f.contains(sentNothing); }))
             continue;
         const Walker::Turns after = w.turns();
         const qsizetype from = w.found.size();
@@ -1783,7 +1817,7 @@ void walkFailures(const std::function<bool(const QString &root)> &roots)
         w.setTurns(after);
     }
     for (qsizetype i = unknown.size() - 1; i >= 0; --i)
-        if (!again.contains(unknown[i])) {
+        if (!again.contains(unknown[i]) && !unknown[i].contains(sentNothing)) {
             qInfo("shown once, not when walked again: %s", qPrintable(unknown[i]));
             unknown.removeAt(i);
         }

@@ -16,7 +16,9 @@
 // "nothing here" (an EmptyState or EmptyLine), a zero tile or a pending run, where it shows nothing
 // of the failure or drops what its other requests read, where its Retry sends nothing, where a pane
 // that couldn't read a reply leaves its Save on, where a Save writes what the runner didn't send, or
-// where its banner outlives a later good load (Refresh, Ctrl+R, Retry).
+// where its banner outlives a later good load (Refresh, Ctrl+R, Retry), or where it sends nothing of a
+// route it was found asking, or of the one it is opened again to meet a fault on (a fault planted
+// there would pass unmet).
 // What a place must keep is what the requests it sent again read, not what the page beneath read,
 // nor, as it opens, one side of a comparison (one kind read for two ids) when the other failed;
 // a sheet that comes up only once what it asks is in says a failure on the page that opens it; a
