@@ -796,6 +796,11 @@ struct MembersHeld
                 ends.insert(path.mid(from));
         }
     }
+    void add(const MembersHeld &other)
+    {
+        whole.unite(other.whole);
+        ends.unite(other.ends);
+    }
     bool holds(const QStringList &sent) const
     {
         if (ends.contains(sent))
@@ -1257,12 +1262,22 @@ public:
         return shown;
     }
 
-    // What `route` answered at the place's last load: the fault planted in it, else its usual reply.
-    QJsonValue servedBy(const QString &route)
+    // The members of what `route` answered at the place's last load (the fault planted in it, else
+    // its usual reply), kept by the answer: each request of each Save asks them again, and the shared
+    // reply is large.
+    const MembersHeld &heldBy(const QString &route)
     {
-        if (const auto planted = plantedBodies.constFind(route); planted != plantedBodies.constEnd())
-            return parsed(*planted);
-        return parsed(servedBody(route, usual.value(route)));
+        static QHash<QByteArray, MembersHeld> kept;
+        const auto planted = plantedBodies.constFind(route);
+        const QByteArray body
+            = planted != plantedBodies.constEnd() ? *planted : servedBody(route, usual.value(route));
+        auto it = kept.find(body);
+        if (it == kept.end()) {
+            MembersHeld held;
+            held.add(parsed(body));
+            it = kept.insert(body, std::move(held));
+        }
+        return *it;
     }
 
     // One field of the pane edited as the user edits it (a text typed, else a box ticked or
@@ -1348,7 +1363,7 @@ public:
             MembersHeld served;
             for (const QString &route : routes)
                 if (route.section(u'?', 0, 0) == paired || !routes.contains(paired))
-                    served.add(servedBy(route));
+                    served.add(heldBy(route));
             QSet<QStringList> sentSet;
             memberPaths(body, {}, sentSet);
             QList<QStringList> sent(sentSet.begin(), sentSet.end());
