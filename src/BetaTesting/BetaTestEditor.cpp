@@ -116,11 +116,14 @@ QWidget *BetaTestEditor::generalTab()
 QWidget *BetaTestEditor::scenariosTab()
 {
     m_scenarios = new QPlainTextEdit;
-    keepStoredText(m_scenarios, Outside(m_model.scenarioText()));
+    keepStoredText(m_scenarios, m_model.scenarioText());
     m_scenarios->setMinimumHeight(200);
     connect(m_scenarios, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_scenarios->isReadOnly() && storedTextOf(m_scenarios) != m_model.scenarioText())
-            m_model.setScenarioText(storedTextOf(m_scenarios));
+        if (m_scenarios->isReadOnly())
+            return;
+        QString held = storedTextOf(m_scenarios);
+        if (held != m_model.scenarioText().wire())
+            m_model.setScenarioText(Outside(std::move(held)));
     });
     m_counter = textLabel(QString(), 0.85);
     m_counter->setObjectName(QStringLiteral("counter"));
@@ -146,15 +149,15 @@ QWidget *BetaTestEditor::scenariosTab()
 
 QWidget *BetaTestEditor::configTab()
 {
-    QPlainTextEdit *include = textArea(Outside(m_model.include()), tr("One regex per line"), 4, true);
+    QPlainTextEdit *include = textArea(m_model.include(), tr("One regex per line"), 4, true);
     connect(include, &QPlainTextEdit::textChanged, this, [this, include] {
         if (!include->isReadOnly())
-            m_model.setInclude(storedTextOf(include));
+            m_model.setInclude(Outside(storedTextOf(include)));
     });
-    QPlainTextEdit *exclude = textArea(Outside(m_model.exclude()), tr("e.g. /logout"), 4, true);
+    QPlainTextEdit *exclude = textArea(m_model.exclude(), tr("e.g. /logout"), 4, true);
     connect(exclude, &QPlainTextEdit::textChanged, this, [this, exclude] {
         if (!exclude->isReadOnly())
-            m_model.setExclude(storedTextOf(exclude));
+            m_model.setExclude(Outside(storedTextOf(exclude)));
     });
     QFormLayout *scopeForm = nullptr;
     QGroupBox *scope = betaSection(tr("Scope"), scopeForm);
@@ -235,7 +238,7 @@ void BetaTestEditor::sync()
     const BetaTest &test = m_model.test();
     {
         const QSignalBlocker block(m_scenarios);
-        keepStoredText(m_scenarios, Outside(m_model.scenarioText()));
+        keepStoredText(m_scenarios, m_model.scenarioText());
     }
     const qsizetype count = m_model.scenarioCount();
     m_counter->setText(QString::number(count) + u"/50 scenarios, one per line");

@@ -20,8 +20,8 @@ namespace {
 
 struct ScenarioText
 {
-    std::optional<QString> description;
-    std::optional<QString> name;
+    std::optional<Outside> description;
+    std::optional<Outside> name;
     PELORIN_JSON_READ_RECORD(ScenarioText)
     static constexpr FieldTable fields {
         field("description", &ScenarioText::description),
@@ -31,17 +31,17 @@ struct ScenarioText
 
 struct ScenariosReply
 {
-    QStringList scenarios;
+    QList<Outside> scenarios;
     static ScenariosReply decode(JSONDecoder &d)
     {
         ScenariosReply reply;
         for (const JSONValue &element : d.required<QList<JSONValue>>("scenarios")) {
             if (element.isString()) {
-                reply.scenarios.append(*element.string());
+                reply.scenarios.append(Outside(*element.string()));
                 continue;
             }
             const auto entry = JSONDecoder::decode<ScenarioText>(element, JSONDecoder::Mode::Runner);
-            const std::optional<QString> text
+            const std::optional<Outside> text
                 = entry ? (entry->description ? entry->description : entry->name) : std::nullopt;
             if (!text) {
                 d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A scenario that is no text"));
@@ -55,7 +55,7 @@ struct ScenariosReply
 
 } // namespace
 
-std::expected<QStringList, RunnerError> BetaTestEditing::suggestions(
+std::expected<QList<Outside>, RunnerError> BetaTestEditing::suggestions(
     const std::expected<JSONValue, RunnerError> &reply)
 {
     auto read = RunnerClient::decode<ScenariosReply>(reply);
@@ -64,10 +64,10 @@ std::expected<QStringList, RunnerError> BetaTestEditing::suggestions(
     return std::move(read->scenarios);
 }
 
-QStringList BetaTestEditing::merged(const QStringList &existing, const QStringList &suggested)
+QList<Outside> BetaTestEditing::merged(const QList<Outside> &existing, const QList<Outside> &suggested)
 {
-    QStringList result = existing;
-    for (const QString &suggestion : suggested)
+    QList<Outside> result = existing;
+    for (const Outside &suggestion : suggested)
         if (!existing.contains(suggestion))
             result.append(suggestion);
     return result.mid(0, maxScenarios);
@@ -120,27 +120,27 @@ void BetaTestEditorModel::edit(const std::function<void(BetaTest &)> &change)
     Q_EMIT changed();
 }
 
-void BetaTestEditorModel::setScenarioText(const QString &text)
+void BetaTestEditorModel::setScenarioText(Outside text)
 {
-    m_scenarioText = text;
+    m_scenarioText = std::move(text);
     Q_EMIT changed();
 }
 
-void BetaTestEditorModel::setInclude(const QString &text)
+void BetaTestEditorModel::setInclude(Outside text)
 {
-    m_include = text;
+    m_include = std::move(text);
     Q_EMIT changed();
 }
 
-void BetaTestEditorModel::setExclude(const QString &text)
+void BetaTestEditorModel::setExclude(Outside text)
 {
-    m_exclude = text;
+    m_exclude = std::move(text);
     Q_EMIT changed();
 }
 
 qsizetype BetaTestEditorModel::scenarioCount() const
 {
-    return lines(m_scenarioText).size();
+    return lines(m_scenarioText.wire()).size();
 }
 
 std::optional<QString> BetaTestEditorModel::validationIssue() const
@@ -149,7 +149,7 @@ std::optional<QString> BetaTestEditorModel::validationIssue() const
         return QStringLiteral("Name is required.");
     if (scenarioCount() > BetaTestEditing::maxScenarios)
         return QStringLiteral("At most 50 scenarios.");
-    for (const QString &pattern : lines(m_include) + lines(m_exclude))
+    for (const QString &pattern : lines(m_include.wire()) + lines(m_exclude.wire()))
         if (!ICURegex::compiles(pattern))
             return OutsideText::sentence(QStringLiteral("“%1” isn't a valid regular expression."), pattern);
     if (m_test.scheduleEnabled && !TestingCron::looksValid(m_test.scheduleCron.wire()))
@@ -213,7 +213,9 @@ QCoro::Task<> BetaTestEditorModel::generate()
         m_error = QStringLiteral(
             "The AI didn't suggest any scenarios. Check that an AI provider is configured in Settings.");
     } else {
-        m_scenarioText = BetaTestEditing::merged(lines(m_scenarioText), *found).join(u'\n');
+        const QList<Outside> entries
+            = BetaTestEditing::merged(BetaTesting::outsideTexts(lines(m_scenarioText.wire())), *found);
+        m_scenarioText = Outside(BetaTesting::wireTexts(entries).join(u'\n'));
     }
     Q_EMIT changed();
 }
@@ -224,9 +226,9 @@ QCoro::Task<> BetaTestEditorModel::save()
         co_return;
     QPointer self(this);
     m_saving = true;
-    m_test.testScenarios = BetaTesting::outsideTexts(lines(m_scenarioText));
-    m_test.includePatterns = BetaTesting::outsideTexts(lines(m_include));
-    m_test.excludePatterns = BetaTesting::outsideTexts(lines(m_exclude));
+    m_test.testScenarios = BetaTesting::outsideTexts(lines(m_scenarioText.wire()));
+    m_test.includePatterns = BetaTesting::outsideTexts(lines(m_include.wire()));
+    m_test.excludePatterns = BetaTesting::outsideTexts(lines(m_exclude.wire()));
     Q_EMIT changed();
     QStringList path { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests") };
     if (!isNew())

@@ -25,9 +25,9 @@ namespace BetaTestEditing {
 inline constexpr qsizetype maxScenarios = 50;
 // The suggestions of a reply's "scenarios", in order: each a text, or an object's "description",
 // else its "name". Unreadable when the list holds anything else.
-std::expected<QStringList, RunnerError> suggestions(const std::expected<JSONValue, RunnerError> &reply);
+std::expected<QList<Outside>, RunnerError> suggestions(const std::expected<JSONValue, RunnerError> &reply);
 // `existing` entries first, then the suggestions not among them, at most 50 in all.
-QStringList merged(const QStringList &existing, const QStringList &suggested);
+QList<Outside> merged(const QList<Outside> &existing, const QList<Outside> &suggested);
 } // namespace BetaTestEditing
 
 class BetaTestEditorModel : public QObject
@@ -54,12 +54,13 @@ public:
 
     // Every edit goes through these.
     void edit(const std::function<void(BetaTest &)> &change);
-    const QString &scenarioText() const { return m_scenarioText; }
-    const QString &include() const { return m_include; }
-    const QString &exclude() const { return m_exclude; }
-    void setScenarioText(const QString &text);
-    void setInclude(const QString &text);
-    void setExclude(const QString &text);
+    // The texts the editors hold, as stored or as edited.
+    const Outside &scenarioText() const { return m_scenarioText; }
+    const Outside &include() const { return m_include; }
+    const Outside &exclude() const { return m_exclude; }
+    void setScenarioText(Outside text);
+    void setInclude(Outside text);
+    void setExclude(Outside text);
     qsizetype scenarioCount() const;
 
     std::optional<QString> validationIssue() const;
@@ -84,9 +85,9 @@ private:
     BetaProject m_project;
     BetaTest m_test;
     std::function<void()> m_onSaved;
-    QString m_scenarioText;
-    QString m_include;
-    QString m_exclude;
+    Outside m_scenarioText;
+    Outside m_include;
+    Outside m_exclude;
     bool m_generating = false;
     bool m_saving = false;
     std::optional<QString> m_error;

@@ -8,12 +8,17 @@
 #include "TestRegistry.h"
 #include "TestingKit/TestingFields.h"
 #include "Widgets/ErrorBanner.h"
+#include "Widgets/SegmentedControl.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 
@@ -80,20 +85,20 @@ private Q_SLOTS:
             { "50 among blank lines",
                 [&](BetaTestEditorModel &m) {
                     named(m);
-                    m.setScenarioText(numbered(50, u"\n \n\n"_s));
+                    m.setScenarioText(Outside(numbered(50, u"\n \n\n"_s)));
                 },
                 std::nullopt },
             { "51 scenarios",
                 [&](BetaTestEditorModel &m) {
                     named(m);
-                    m.setScenarioText(numbered(51));
+                    m.setScenarioText(Outside(numbered(51)));
                 },
                 u"At most 50 scenarios."_s },
             { "the include pattern first",
                 [&](BetaTestEditorModel &m) {
                     named(m);
-                    m.setInclude(u"/ok\n  (  "_s);
-                    m.setExclude(u"[bad"_s);
+                    m.setInclude(Outside(u"/ok\n  (  "_s));
+                    m.setExclude(Outside(u"[bad"_s));
                 },
                 u"“\u2068(\u2069” isn't a valid regular expression."_s },
             { "a bad cron while off",
@@ -129,7 +134,7 @@ private Q_SLOTS:
     {
         const JSONValue reply = Test::json(R"({"scenarios":["  Pay  ",
           {"description":"Log in","name":"ignored"},{"name":"Search"}]})");
-        QCOMPARE(BetaTestEditing::suggestions(reply).value_or(QStringList()),
+        QCOMPARE(BetaTesting::wireTexts(BetaTestEditing::suggestions(reply).value_or(QList<Outside>())),
             QStringList({ u"  Pay  "_s, u"Log in"_s, u"Search"_s }));
         // Anything else in the list, or no list, is an unreadable reply, never fewer suggestions.
         for (const char *bad : { R"({"scenarios":{}})", R"(["a"])", R"({"scenarios":["a",3]})",
@@ -137,16 +142,64 @@ private Q_SLOTS:
             QVERIFY2(!BetaTestEditing::suggestions(Test::json(bad)), bad);
 
         // Existing entries first; a suggestion equal to one is dropped, one differing in case kept.
-        const QStringList suggested { u"Pay"_s, u"pay"_s, u"New"_s, u"New"_s };
-        const QStringList kept = BetaTestEditing::merged(QStringList { u"Pay"_s }, suggested);
-        QCOMPARE(kept, QStringList({ u"Pay"_s, u"pay"_s, u"New"_s, u"New"_s }));
-        const QStringList fortyFive = numbered(45).split(QChar(10));
-        const QStringList tenMore = numbered(60).split(QChar(10)).mid(50);
-        const QStringList fifty = BetaTestEditing::merged(fortyFive, tenMore);
+        const auto merged = [](const QString &existing, const QString &suggested) {
+            return BetaTesting::wireTexts(
+                BetaTestEditing::merged(BetaTesting::outsideTexts(existing.split(QChar(10))),
+                    BetaTesting::outsideTexts(suggested.split(QChar(10)))));
+        };
+        QCOMPARE(merged(u"Pay"_s, u"Pay\npay\nNew\nNew"_s),
+            QStringList({ u"Pay"_s, u"pay"_s, u"New"_s, u"New"_s }));
+        const QStringList fifty = merged(numbered(45), numbered(60).split(QChar(10)).mid(50).join(QChar(10)));
         QCOMPARE(fifty.size(), 50);
         QCOMPARE(fifty.last(), u"step 55"_s);
-        const QStringList fiftyTwo = numbered(52).split(QChar(10));
-        QCOMPARE(BetaTestEditing::merged(fiftyTwo, QStringList { u"x"_s }).size(), 50);
+        QCOMPARE(merged(numbered(52), u"x"_s).size(), 50);
+    }
+
+    // Suggestions that are a 300-character word, right to left, marked up or with a combining mark
+    // land in the scenarios editor as lines to edit, wrapped inside the sheet at both window sizes,
+    // and Save sends each as the AI wrote it.
+    void longAndRightToLeftSuggestionsFitTheEditorAndSaveAsSent()
+    {
+        const QStringList suggested { QString(300, u'w'), u"\u05D1\u05D3\u05D9\u05E7\u05D4 Pay by card"_s,
+            u"<b>Search</b> for &amp; \u202Eshoes"_s, u"Cafe\u0301 menu"_s };
+        QJsonArray list;
+        for (const QString &suggestion : suggested)
+            list.append(suggestion);
+        const QByteArray reply = QJsonDocument(QJsonObject { { u"scenarios"_s, list } }).toJson();
+        for (const QSize size : { QSize(1280, 820), QSize(960, 619) }) {
+            EditorReady f;
+            f.editor->edit([](BetaTest &t) { t.name = Outside(u"Checkout"_s); });
+            f.editor->setScenarioText(Outside(u"Log in"_s));
+            f.actions.insert(generateKey, FakeResponse::json(reply));
+            QWidget window;
+            window.resize(size);
+            window.show();
+            BetaTestEditor sheet(*f.editor, &window);
+            sheet.show();
+            QTRY_VERIFY(sheet.isVisible());
+            QVERIFY(sheet.tabs());
+            sheet.tabs()->setCurrentIndex(1);
+            Q_EMIT sheet.tabs()->activated(1);
+            QCoro::waitFor(f.editor->generate());
+            QPlainTextEdit *field = sheet.scenariosField();
+            QVERIFY(field);
+            QTRY_VERIFY(field->isVisible());
+            QVERIFY(!field->isReadOnly());
+            QCOMPARE(field->toPlainText(), (QStringList { u"Log in"_s } + suggested).join(u'\n'));
+            QCOMPARE(sheet.counterLabel()->text(), u"5/50 scenarios, one per line"_s);
+            QTRY_COMPARE(field->horizontalScrollBar()->maximum(), 0);
+            const int room = qMin(sheet.width(), size.width());
+            const QString wide = Test::tooWide(&sheet, room);
+            QVERIFY2(wide.isEmpty(), qPrintable(QString::number(size.width()) + u": "_s + wide));
+
+            QCoro::waitFor(f.editor->save());
+            QByteArray saved;
+            for (const Test::FakeRequest &request : f.runner.requests())
+                if (request.method == "POST" && request.rawPath == testsPath.toUtf8())
+                    saved = request.body;
+            QCOMPARE(
+                Test::json(saved)["testScenarios"].stringArray(), QStringList { u"Log in"_s } + suggested);
+        }
     }
 
     void suggestionRequestCarriesTheContext()
@@ -165,17 +218,17 @@ private Q_SLOTS:
     void generateMergesOrSaysWhyNot()
     {
         EditorReady f;
-        f.editor->setScenarioText(u"  Pay by card\n\n\tSearch  "_s);
+        f.editor->setScenarioText(Outside(u"  Pay by card\n\n\tSearch  "_s));
         f.actions.insert(generateKey, FakeResponse::json(R"({"scenarios":[]})"));
         QCoro::waitFor(f.editor->generate());
         QCOMPARE(f.editor->error(),
             u"The AI didn't suggest any scenarios. Check that an AI provider is configured in Settings."_s);
-        QCOMPARE(f.editor->scenarioText(), u"  Pay by card\n\n\tSearch  "_s);
+        QCOMPARE(f.editor->scenarioText().wire(), u"  Pay by card\n\n\tSearch  "_s);
 
         // Even when nothing new comes, the text is rewritten in its plain form; the error stays.
         f.actions.insert(generateKey, FakeResponse::json(R"({"scenarios":["Search"]})"));
         QCoro::waitFor(f.editor->generate());
-        QCOMPARE(f.editor->scenarioText(), u"Pay by card\nSearch"_s);
+        QCOMPARE(f.editor->scenarioText().wire(), u"Pay by card\nSearch"_s);
         QVERIFY(f.editor->error().has_value());
 
         f.actions.insert(generateKey, FakeResponse::json(R"({"error":"no provider"})", 500));
@@ -187,15 +240,15 @@ private Q_SLOTS:
         f.actions.insert(generateKey, FakeResponse::json(R"({"scenarios":{}})"));
         QCoro::waitFor(f.editor->generate());
         QCOMPARE(f.editor->error(), u"The runner's reply couldn't be read."_s);
-        QCOMPARE(f.editor->scenarioText(), u"Pay by card\nSearch"_s);
+        QCOMPARE(f.editor->scenarioText().wire(), u"Pay by card\nSearch"_s);
     }
 
     void saveCreatesOrReplaces()
     {
         EditorReady f;
         f.editor->edit([](BetaTest &t) { t.name = Outside(u" Checkout "_s); });
-        f.editor->setScenarioText(u"a\n\n b "_s);
-        f.editor->setInclude(u" /cart "_s);
+        f.editor->setScenarioText(Outside(u"a\n\n b "_s));
+        f.editor->setInclude(Outside(u" /cart "_s));
         f.actions.insert(u"POST "_s + testsPath, FakeResponse::json(R"({"error":"full"})", 409));
         QCoro::waitFor(f.editor->save());
         QCOMPARE(f.editor->error(), u"full"_s);
