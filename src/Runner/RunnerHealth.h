@@ -1,6 +1,7 @@
 #pragma once
 // The runner's answer to GET /api/health.
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QString>
@@ -10,9 +11,9 @@ namespace Pelorin {
 
 struct RunnerHealth
 {
-    QString status = QStringLiteral("unknown");
+    Outside status = Outside(QStringLiteral("unknown"));
     qint64 activeRuns = 0;
-    QString database = QStringLiteral("unknown");
+    Outside database = Outside(QStringLiteral("unknown"));
     std::optional<QDateTime> timestamp;
 
     static constexpr FieldTable fields {

@@ -1,6 +1,7 @@
 #include "Settings/RunnerSettingsText.h"
 
 #include "Runner/RunnerLocator.h"
+#include "Shared/Outside.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,8 +22,8 @@ QString ownership(RunnerSupervisor::Ownership ownership)
 
 QString health(const RunnerHealth &health)
 {
-    return health.status % u" · database "_s % health.database % u" · "_s % QString::number(health.activeRuns)
-        % u" active runs"_s;
+    return OutsideText::sentence(
+        u"%1 · database %2 · %3 active runs"_s, health.status, health.database, health.activeRuns);
 }
 
 QString liveEvents(EventStream::State state, qint64 eventCount)

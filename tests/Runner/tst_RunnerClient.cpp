@@ -657,14 +657,20 @@ private Q_SLOTS:
 
         QTest::newRow("healthy") << FakeResponse::json(
             R"({"status":"ok","activeRuns":3,"database":{"status":"connected"},"timestamp":"2026-03-01T10:00:00Z"})")
-                                 << std::optional(RunnerHealth { "ok", 3, "connected",
+                                 << std::optional(RunnerHealth { Outside(QStringLiteral("ok")), 3,
+                                        Outside(QStringLiteral("connected")),
                                         QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC) });
-        QTest::newRow("empty object gives defaults") << FakeResponse::json(
-            "{}") << std::optional(RunnerHealth { "unknown", 0, "unknown", std::nullopt });
-        QTest::newRow("a 200 that isn't JSON is a live runner") << FakeResponse::text(
-            "OK") << std::optional(RunnerHealth { "unknown", 0, "unknown", std::nullopt });
-        QTest::newRow("503 is degraded") << FakeResponse::json(R"({"status":"starting"})",
-            503) << std::optional(RunnerHealth { "degraded", 0, "error", std::nullopt });
+        QTest::newRow("empty object gives defaults")
+            << FakeResponse::json("{}")
+            << std::optional(RunnerHealth {
+                   Outside(QStringLiteral("unknown")), 0, Outside(QStringLiteral("unknown")), std::nullopt });
+        QTest::newRow("a 200 that isn't JSON is a live runner")
+            << FakeResponse::text("OK")
+            << std::optional(RunnerHealth {
+                   Outside(QStringLiteral("unknown")), 0, Outside(QStringLiteral("unknown")), std::nullopt });
+        QTest::newRow("503 is degraded") << FakeResponse::json(R"({"status":"starting"})", 503)
+                                         << std::optional(RunnerHealth { Outside(QStringLiteral("degraded")),
+                                                0, Outside(QStringLiteral("error")), std::nullopt });
         QTest::newRow("500 is down") << FakeResponse::empty(500) << std::optional<RunnerHealth>();
         QTest::newRow("401 is down") << FakeResponse::empty(401) << std::optional<RunnerHealth>();
         QTest::newRow("not HTTP is down") << FakeResponse::rawBytes("hello") << std::optional<RunnerHealth>();

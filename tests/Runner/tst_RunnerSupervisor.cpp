@@ -371,7 +371,7 @@ private Q_SLOTS:
         auto &s = h.make();
         finish(s.start());
         QCOMPARE(s.phase().kind(), PhaseKind::Running);
-        QCOMPARE(s.health()->status, QStringLiteral("degraded"));
+        QCOMPARE(s.health()->status.wire(), QStringLiteral("degraded"));
     }
 
     void portHeldByAnotherUserIsNotAttached()

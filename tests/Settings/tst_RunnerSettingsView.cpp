@@ -1,6 +1,8 @@
 #include "AppModel/Notifier.h"
 #include "Runner/EventStream.h"
+#include "Runner/RunnerHealth.h"
 #include "Runner/RunnerLocator.h"
+#include "Settings/RunnerSettingsText.h"
 #include "Settings/RunnerSettingsView.h"
 #include "SettingsFixture.h"
 #include "TestPaths.h"
@@ -118,6 +120,18 @@ private Q_SLOTS:
         f.runner.sendText(QStringLiteral("{\"type\":\"event\",\"event\":{\"type\":\"run_started\"}}"));
         QTRY_COMPARE(pane.text(QStringLiteral("liveEvents")), QStringLiteral("Connected (1 received)"));
         f.model->events().disconnect();
+    }
+
+    // The runner's own words in the health line keep ours in order: a right-to-left database
+    // state would otherwise carry " · database " and the run count with it.
+    void healthLineIsolatesTheRunnersWords()
+    {
+        const RunnerHealth health = RunnerHealth::fromJSON(*JSONValue::parse(QByteArrayLiteral(
+            R"({"status":"ok","activeRuns":2,"database":{"status":"\u05de\u05d7\u05d5\u05d1\u05e8"}})")));
+        QCOMPARE(RunnerSettingsText::health(health),
+            QStringLiteral(
+                "\u2068ok\u2069 \u00b7 database \u2068\u05de\u05d7\u05d5\u05d1\u05e8\u2069 \u00b7 2 active "
+                "runs"));
     }
 
     void failedStartShowsTheMessageAsPlainText()
