@@ -26,7 +26,7 @@ WFTemplate WFTemplate::decode(JSONDecoder &decoder)
     decoder.readMember("id", t.id, Wire::Id {});
     t.name = decoder.required<Outside>("name");
     t.description = decoder.optional<Outside>("description").value_or(Outside());
-    t.category = decoder.optional<QString>("category").value_or(t.category);
+    t.category = decoder.optional<Outside>("category").value_or(t.category);
     t.tags = decoder.optional<QList<Outside>>("tags").value_or(QList<Outside>());
     t.stepCount = decoder.optional<qint64>("stepCount");
     t.inputCount = decoder.optional<qint64>("inputCount");
@@ -39,7 +39,7 @@ WorkflowTemplatesModel::WorkflowTemplatesModel(WorkflowsHost &host, QObject *par
     , m_host(host)
 { }
 
-void WorkflowTemplatesModel::setCategory(const QString &category)
+void WorkflowTemplatesModel::setCategory(const Outside &category)
 {
     if (assignIfChanged(m_category, category))
         Q_EMIT changed();
@@ -63,14 +63,14 @@ void WorkflowTemplatesModel::setState(LoadState state)
         Q_EMIT changed();
 }
 
-QStringList WorkflowTemplatesModel::categories() const
+QList<Outside> WorkflowTemplatesModel::categories() const
 {
-    QStringList out;
+    QList<Outside> out;
     for (const WFTemplate &t : m_templates) {
         if (!out.contains(t.category))
             out.append(t.category);
     }
-    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    std::sort(out.begin(), out.end()); // by code point
     return out;
 }
 

@@ -22,7 +22,7 @@ struct WFTemplate
     QString id;
     Outside name;
     Outside description; // empty when the runner gave none
-    QString category = QStringLiteral("Other"); // the gallery's group of templates without one
+    Outside category = Outside(QStringLiteral("Other")); // the gallery's group of templates without one
     QList<Outside> tags;
     std::optional<qint64> stepCount;
     std::optional<qint64> inputCount;
@@ -41,15 +41,15 @@ public:
 
     const QList<WFTemplate> &templates() const { return m_templates; }
     const LoadState &state() const { return m_state; }
-    const QString &category() const { return m_category; }
-    void setCategory(const QString &category); // empty: every category
+    const Outside &category() const { return m_category; }
+    void setCategory(const Outside &category); // empty: every category
     const QString &search() const { return m_search; }
     void setSearch(const QString &search);
     const std::optional<WFTemplate> &preview() const { return m_preview; }
     void setPreview(const std::optional<WFTemplate> &preview);
 
     // The distinct categories of every template, by code point.
-    QStringList categories() const;
+    QList<Outside> categories() const;
     // The templates in the category whose name, description or a tag holds the search text.
     QList<WFTemplate> visible() const;
     QString subtitle() const; // "<n> templates"
@@ -69,7 +69,7 @@ private:
     WorkflowsHost &m_host;
     QList<WFTemplate> m_templates;
     LoadState m_state;
-    QString m_category;
+    Outside m_category;
     QString m_search;
     std::optional<WFTemplate> m_preview;
     TaskRunner m_load;

@@ -27,6 +27,22 @@ namespace Pelorin {
 
 namespace {
 
+// A template's category in capitals, cased from its bounded start, ending in an ellipsis where its
+// card or heading is short of room.
+QLabel *categoryLabel(const Outside &category, double scale)
+{
+    auto *label = new ElidedLabel(category.shown(OutsideText::shownLimit, 1).toUpper());
+    label->setToolTip(category.toolTip());
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::accent());
+    label->setPalette(palette);
+    return label;
+}
+
 // Up to `lines` lines of wrapped text.
 void limitLines(QLabel *label, int lines)
 {
@@ -113,7 +129,7 @@ QWidget *WorkflowTemplatesView::card(const WFTemplate &templ)
     column->setSpacing(8);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(textLabel(templ.category.toUpper(), 0.75, QFont::DemiBold, Theme::accent()));
+    top->addWidget(categoryLabel(templ.category, 0.75), 1);
     top->addStretch();
     if (templ.hasSchedule) {
         auto *clock = new QLabel;
@@ -176,7 +192,7 @@ WorkflowTemplatesView::WorkflowTemplatesView(WorkflowsHost &host, SheetPresenter
     m_categories->setMaximumWidth(720);
     m_categories->setAccessibleName(tr("Category"));
     connect(m_categories, &ChoiceButtons::activated, this, [this](int index) {
-        m_model->setCategory(index <= 0 ? QString() : m_shownCategories.value(index - 1));
+        m_model->setCategory(index <= 0 ? Outside() : m_shownCategories.value(index - 1));
     });
 
     auto *header = new QHBoxLayout;
@@ -263,10 +279,13 @@ QString WorkflowTemplatesView::emptyTitle() const
 void WorkflowTemplatesView::sync()
 {
     m_subtitle->setText(m_model->subtitle());
-    const QStringList categories = m_model->categories();
+    const QList<Outside> categories = m_model->categories();
     if (categories != m_shownCategories || m_categories->options().isEmpty()) {
         m_shownCategories = categories;
-        m_categories->setOptions(QStringList { tr("All") } + categories);
+        QStringList options { tr("All") };
+        for (const Outside &category : categories)
+            options.append(category.action());
+        m_categories->setOptions(options);
     }
     m_categories->setCurrentIndex(
         m_model->category().isEmpty() ? 0 : int(m_shownCategories.indexOf(m_model->category())) + 1);
@@ -346,7 +365,7 @@ WFTemplatePreview::WFTemplatePreview(WorkflowsHost &host, const WFTemplate &temp
     auto *heading = new QVBoxLayout;
     heading->setContentsMargins(20, 20, 20, 20);
     heading->setSpacing(6);
-    heading->addWidget(textLabel(templ.category.toUpper(), 0.85, QFont::DemiBold, Theme::accent()));
+    heading->addWidget(categoryLabel(templ.category, 0.85));
     auto *title = textLabel(templ.name.wrapped(), 1.4, QFont::DemiBold);
     title->setWordWrap(true); // a long name wraps inside the sheet's fixed width
     heading->addWidget(title);

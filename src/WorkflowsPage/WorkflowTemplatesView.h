@@ -81,7 +81,7 @@ private:
     LoadingOverlay *m_overlay;
     QLabel *m_emptyTitle;
     QLabel *m_emptyText;
-    QStringList m_shownCategories;
+    QList<Outside> m_shownCategories;
     QList<WFTemplate> m_shownCards;
     QString m_previewSheet;
 };

@@ -1,4 +1,5 @@
 #include "PageFixture.h"
+#include "PageWidths.h"
 #include "TestRegistry.h"
 #include "WorkflowsPage/WFTemplatePreviewModel.h"
 #include "WorkflowsPage/WorkflowGenerateModel.h"
@@ -6,6 +7,7 @@
 #include "WorkflowsPage/WorkflowTemplatesView.h"
 
 #include "Runner/RunnerAuth.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/SegmentedControl.h"
@@ -49,7 +51,7 @@ private Q_SLOTS:
     {
         const auto bare = JSONDecoder::decode<WFTemplate>(Test::json(R"({"id":"t","name":"T"})"));
         QVERIFY(bare);
-        QCOMPARE(bare->category, QStringLiteral("Other"));
+        QCOMPARE(bare->category.wire(), QStringLiteral("Other"));
         QCOMPARE(bare->stepCount, std::nullopt); // shown as no count, not "0 steps"
         QVERIFY(!bare->hasSchedule);
         // A template names itself and its id: the preview asks for it by that id.
@@ -67,14 +69,15 @@ private Q_SLOTS:
         model.load();
         QTRY_COMPARE(model.state().kind, LoadState::Kind::Loaded);
         QCOMPARE(model.templates().size(), 4);
-        QCOMPARE(model.categories(), (QStringList { "Ops", "Other", "Reports", "Testing" }));
+        QCOMPARE(model.categories(),
+            (QList<Outside> { Outside("Ops"), Outside("Other"), Outside("Reports"), Outside("Testing") }));
         QCOMPARE(model.subtitle(), QStringLiteral("4 templates"));
         model.setSearch("SMOKE"); // a tag
         QCOMPARE(names(model.visible()), QStringList { "Login check" });
         model.setSearch("Testing"); // only a category: not searched
         QCOMPARE(names(model.visible()), QStringList {});
         model.setSearch("a");
-        model.setCategory("Reports");
+        model.setCategory(Outside("Reports"));
         QCOMPARE(names(model.visible()), QStringList { "Daily report" });
         QCOMPARE(model.categories().size(), 4);
     }
@@ -241,6 +244,50 @@ private Q_SLOTS:
         sheet->openButton()->click();
         QCOMPARE((*opened)["id"], JSONValue("g1"));
         QVERIFY(!sheet->model().generating());
+    }
+
+    // A template whose category is a 300-character word: the gallery stays inside its window at both
+    // sizes, the card and the preview's heading end the category in an ellipsis inside their width,
+    // and the picker filters by the category as the runner named it.
+    void longCategoryKeepsTheGalleryInsideItsWindow()
+    {
+        const QString word(300, u'C');
+        Test::PageFixture host;
+        host.server().route("GET", "/api/workflow-templates",
+            FakeResponse::json(QStringLiteral(
+                R"({"templates":[{"id":"t1","name":"Daily","category":"%1"},{"id":"t2","name":"Loose"}]})")
+                                   .arg(word)
+                                   .toUtf8()));
+        host.server().route("GET", "/api/workflow-templates/t1",
+            FakeResponse::json(R"({"template":{"id":"t1","workflow":{"id":"t1wf","steps":[]}}})"));
+        QWidget window;
+        SheetPresenter sheets(&window);
+        auto *view = new WorkflowTemplatesView(host, sheets, [](const JSONValue &) {});
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.show();
+        QTRY_COMPARE(view->cards().size(), 2);
+        const QString wide = Test::tooWideAtEitherSize(window);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        WFTemplateCard *card = nullptr;
+        for (WFTemplateCard *each : view->cards())
+            if (each->templ().id == "t1")
+                card = each;
+        QVERIFY(card);
+        const QString cardWide = Test::tooWide(card, card->width());
+        QVERIFY2(cardWide.isEmpty(), qPrintable(cardWide));
+        // The picker's segment holds a bounded start; choosing it filters by the whole category.
+        const QStringList options = view->categoryPicker()->options();
+        QCOMPARE(options.size(), 3);
+        QVERIFY(options.at(1).size() <= OutsideText::rowLimit + 1);
+        Q_EMIT view->categoryPicker()->activated(1);
+        QCOMPARE(view->cards().size(), 1);
+        QCOMPARE(view->model().category().wire(), word);
+
+        QTest::mouseClick(view->cards().value(0), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<WFTemplatePreview *>(sheets.current()));
+        auto *preview = qobject_cast<WFTemplatePreview *>(sheets.current());
+        const QString sheetWide = Test::tooWide(preview, preview->width());
+        QVERIFY2(sheetWide.isEmpty(), qPrintable(sheetWide));
     }
 
     void galleryScript()
