@@ -3,6 +3,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Shared/CountedWords.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 
 #include <QHashFunctions>
@@ -191,10 +192,11 @@ LoadTestConfig LoadTestConfig::decode(JSONDecoder &d)
 
 QString LoadTestConfig::summary() const
 {
-    const qsizetype count = endpoints.size();
-    return counted(count, u"endpoint", u"endpoints") + u" · "
-        + counted(concurrency, u"connection", u"connections") + u" · " + QString::number(durationSeconds)
-        + u"s · " + rampPattern;
+    // The pattern is the runner's word, isolated and bounded after ours.
+    return OutsideText::sentence(QStringLiteral("%1 · %2 · %3s · %4"),
+        OutsideText::Ours { counted(endpoints.size(), u"endpoint", u"endpoints") },
+        OutsideText::Ours { counted(concurrency, u"connection", u"connections") }, durationSeconds,
+        rampPattern);
 }
 
 // ---- run ----

@@ -325,7 +325,8 @@ StressConfigSheet::StressConfigSheet(StressConfigSheetModel *model, QWidget *par
         ramp->addItem(each.label, each.value);
     const int rampIndex = ramp->findData(form.ramp);
     if (rampIndex < 0)
-        ramp->addItem(form.ramp, form.ramp); // a pattern this build does not name stays as it is
+        ramp->addItem(
+            OutsideText::rowText(form.ramp), form.ramp); // a pattern this build does not name stays as it is
     ramp->setCurrentIndex(rampIndex < 0 ? ramp->count() - 1 : rampIndex);
     connect(ramp, &QComboBox::currentIndexChanged, this, [this, ramp, edited](int) {
         m_model->ramp = ramp->currentData().toString();

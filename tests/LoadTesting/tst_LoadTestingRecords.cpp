@@ -1,6 +1,7 @@
 #include "JsonFixture.h"
 #include "LoadTesting/LoadTestingRecords.h"
 #include "Shared/JSONDecoder.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QLocale>
@@ -131,16 +132,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("summary");
         QTest::newRow("three") << QByteArray(
             R"({"endpoints":[{},{},{}],"concurrency":50,"durationSeconds":60,"rampPattern":"linear"})")
-                               << u"3 endpoints · 50 connections · 60s · linear"_s;
+                               << u"3 endpoints · 50 connections · 60s · \u2068linear\u2069"_s;
         QTest::newRow("one") << QByteArray(R"({"endpoints":[{}],"concurrency":1000,"rampPattern":"step"})")
-                             << u"1 endpoint · 1,000 connections · 30s · step"_s;
-        QTest::newRow("none") << QByteArray("{}") << u"0 endpoints · 10 connections · 30s · linear"_s;
+                             << u"1 endpoint · 1,000 connections · 30s · \u2068step\u2069"_s;
+        QTest::newRow("none") << QByteArray("{}")
+                              << u"0 endpoints · 10 connections · 30s · \u2068linear\u2069"_s;
     }
     void configSummary()
     {
         QFETCH(QByteArray, config);
         QFETCH(QString, summary);
         QCOMPARE(read<LoadTestConfig>(config).summary(), summary);
+    }
+    // The summary line holds the start of a pattern the runner sent a megabyte of, not the whole.
+    void configSummaryBoundsThePattern()
+    {
+        const QString mega(1 << 20, u'r');
+        const QString summary
+            = read<LoadTestConfig>(u"{\"rampPattern\":\"%1\"}"_s.arg(mega).toUtf8()).summary();
+        QVERIFY(summary.startsWith(u"0 endpoints · 10 connections · 30s · \u2068rrr"_s));
+        QVERIFY2(summary.size() <= OutsideText::shownLimit + 64, qPrintable(QString::number(summary.size())));
     }
 
     void runSummaryByKind_data()
