@@ -816,7 +816,7 @@ void WorkflowEditorView::showInputsSheet()
 {
     QPointer<WorkflowEditorModel> model(m_model);
     // What was typed outlives a sheet an approval puts back in line: it returns as it was left.
-    auto typed = std::make_shared<QHash<qsizetype, QString>>();
+    auto typed = std::make_shared<QHash<qsizetype, Outside>>();
     m_sheets.present(
         QStringLiteral("inputs"),
         [model, typed](QWidget *parent) -> QDialog * {

@@ -22,7 +22,7 @@ std::optional<WorkflowInput> WorkflowInput::fromJSON(const JSONValue &json)
     if (std::optional<QString> description = json["description"].string())
         input.description = Outside(std::move(*description));
     input.required = json["required"].boolValue().value_or(false);
-    input.defaultValue = json["default"].string().value_or(QString());
+    input.defaultValue = Outside(json["default"].string().value_or(QString()));
     for (QString &value : json["constraints"]["enumValues"].stringArray())
         input.enumValues.append(Outside(std::move(value)));
     return input;

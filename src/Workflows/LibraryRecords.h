@@ -30,7 +30,7 @@ struct WorkflowInput
     QString type = QStringLiteral("string");
     std::optional<Outside> description;
     bool required = false;
-    QString defaultValue; // an editor's starting text
+    Outside defaultValue; // an editor's starting text
     QList<Outside> enumValues;
 
     // Nothing for a non-object or one whose "name" has no text form (an empty name is kept).

@@ -1,5 +1,6 @@
 #include "WFInputsSheet.h"
 
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QCheckBox>
@@ -106,7 +107,7 @@ QWidget *WFInputsSheet::makeControl(qsizetype index)
     case WFInputsSheetModel::Control::Toggle: {
         auto *toggle = new QCheckBox(this);
         connect(toggle, &QCheckBox::toggled, this, [this, index](bool on) {
-            m_model->setText(index, on ? QStringLiteral("true") : QStringLiteral("false"));
+            m_model->setText(index, Outside(on ? QStringLiteral("true") : QStringLiteral("false")));
         });
         return toggle;
     }
@@ -115,8 +116,9 @@ QWidget *WFInputsSheet::makeControl(qsizetype index)
         // Each choice shows its start; the one picked goes as it came.
         for (const Outside &value : input.enumValues)
             picker->addItem(value.row(), value.wire());
-        connect(picker, &QComboBox::activated, this,
-            [this, index, picker](int row) { m_model->setText(index, picker->itemData(row).toString()); });
+        connect(picker, &QComboBox::activated, this, [this, index, picker](int row) {
+            m_model->setText(index, Outside(picker->itemData(row).toString()));
+        });
         return picker;
     }
     case WFInputsSheetModel::Control::Text:
@@ -124,7 +126,7 @@ QWidget *WFInputsSheet::makeControl(qsizetype index)
     }
     auto *field = new QLineEdit(this);
     connect(field, &QLineEdit::textEdited, this,
-        [this, index](const QString &text) { m_model->setText(index, text); });
+        [this, index](const QString &text) { m_model->setText(index, Outside(text)); });
     return field;
 }
 
@@ -132,16 +134,16 @@ QWidget *WFInputsSheet::makeControl(qsizetype index)
 void WFInputsSheet::sync()
 {
     for (qsizetype i = 0; i < m_controls.size(); ++i) {
-        const QString text = m_model->text(i);
+        const Outside text = m_model->text(i);
         QWidget *control = m_controls.at(i);
         const QSignalBlocker block(control);
         if (auto *toggle = qobject_cast<QCheckBox *>(control))
-            toggle->setChecked(WFInputsSheetModel::isTruthy(text));
+            toggle->setChecked(WFInputsSheetModel::isTruthy(text.wire()));
         else if (auto *picker = qobject_cast<QComboBox *>(control))
             picker->setCurrentIndex(
-                picker->findData(text, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        else if (auto *field = qobject_cast<QLineEdit *>(control); field && field->text() != text)
-            field->setText(text);
+                picker->findData(text.wire(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        else if (auto *field = qobject_cast<QLineEdit *>(control))
+            keepStoredText(field, text); // a default too long to edit shows its start, read-only
     }
     m_run->setEnabled(m_model->canRun() && !isSubmitting());
 }

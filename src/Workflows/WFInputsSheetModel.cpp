@@ -40,7 +40,7 @@ JSONValue WFInputsSheetModel::valueFrom(const WorkflowInput &input, const QStrin
     return JSONValue(text);
 }
 
-QString WFInputsSheetModel::text(qsizetype index) const
+Outside WFInputsSheetModel::text(qsizetype index) const
 {
     if (index < 0 || index >= m_inputs.size())
         return {};
@@ -49,7 +49,7 @@ QString WFInputsSheetModel::text(qsizetype index) const
     return it != m_values.cend() ? *it : input.defaultValue;
 }
 
-void WFInputsSheetModel::setText(qsizetype index, const QString &text)
+void WFInputsSheetModel::setText(qsizetype index, const Outside &text)
 {
     if (index < 0 || index >= m_inputs.size())
         return;
@@ -64,7 +64,7 @@ void WFInputsSheetModel::setText(qsizetype index, const QString &text)
 bool WFInputsSheetModel::canRun() const
 {
     for (qsizetype i = 0; i < m_inputs.size(); ++i) {
-        const QString current = text(i);
+        const QString current = text(i).wire();
         if (m_inputs.at(i).required && current.isEmpty())
             return false;
         if (m_inputs.at(i).type == u"number" && !current.isEmpty() && !numericText(current))
@@ -77,7 +77,7 @@ JSONValue WFInputsSheetModel::values() const
 {
     QList<JSONValue::Member> members;
     for (qsizetype i = 0; i < m_inputs.size(); ++i) {
-        const QString current = text(i);
+        const QString current = text(i).wire();
         if (!current.isEmpty())
             members.append({ m_inputs.at(i).name.wire(), valueFrom(m_inputs.at(i), current) });
     }

@@ -36,9 +36,9 @@ public:
     static JSONValue valueFrom(const WorkflowInput &input, const QString &text);
 
     // The text set for input `index`'s name, else its default. Inputs that share a name share it.
-    QString text(qsizetype index) const;
-    void setText(qsizetype index, const QString &text);
-    bool toggleOn(qsizetype index) const { return isTruthy(text(index)); }
+    Outside text(qsizetype index) const;
+    void setText(qsizetype index, const Outside &text);
+    bool toggleOn(qsizetype index) const { return isTruthy(text(index).wire()); }
 
     // Off while a required input is empty or a number input holds text that is no number (spaces
     // count: nothing is trimmed).
@@ -52,7 +52,7 @@ Q_SIGNALS:
 private:
     Outside m_name;
     QList<WorkflowInput> m_inputs;
-    QHash<QString, QString> m_values;
+    QHash<QString, Outside> m_values;
 };
 
 } // namespace Pelorin

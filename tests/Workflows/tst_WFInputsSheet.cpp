@@ -1,4 +1,5 @@
 #include "JsonFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Workflows/WFInputsSheet.h"
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void runEnablingAndValues();
     void controlsFollowTheInputs();
     void runHandsOverTheValuesThenCloses();
+    void longDefaultShowsItsStartAndRunsWhole();
     void cancelSendsNothing();
 };
 
@@ -95,7 +97,7 @@ void tst_WFInputsSheet::runEnablingAndValues()
     WFInputsSheetModel model(Outside(QStringLiteral("W")), inputsOf(inputs));
     QCOMPARE(model.title(), QStringLiteral("Run \u2068W\u2069")); // the name isolated from our words
     for (const auto &[index, text] : typed)
-        model.setText(index, text);
+        model.setText(index, Outside(text));
     QCOMPARE(model.canRun(), canRun);
     QCOMPARE(model.values(), *JSONValue::parse(values));
 }
@@ -116,7 +118,7 @@ void tst_WFInputsSheet::controlsFollowTheInputs()
     QCOMPARE(picker->currentIndex(), -1); // "qa" is not among the values
     QCOMPARE(field->text(), QStringLiteral("hi"));
     picker->activated(1);
-    QCOMPARE(sheet.model().text(1), QStringLiteral("prod"));
+    QCOMPARE(sheet.model().text(1).wire(), QStringLiteral("prod"));
 
     // A long choice shows its start; picked, it goes whole, and the picker shows it picked.
     const QString choice(2000, u'c');
@@ -127,7 +129,7 @@ void tst_WFInputsSheet::controlsFollowTheInputs()
     QVERIFY(choices);
     QVERIFY(choices->itemText(0).size() < choice.size());
     choices->activated(0);
-    QCOMPARE(longer.model().text(0), choice);
+    QCOMPARE(longer.model().text(0).wire(), choice);
     QCOMPARE(choices->currentIndex(), 0);
 }
 
@@ -154,6 +156,29 @@ void tst_WFInputsSheet::runHandsOverTheValuesThenCloses()
     QVERIFY(visibleWhenCalled); // open while the run starts
     QCOMPARE(*received, *JSONValue::parse(R"({"who":"ada"})"));
     QTRY_VERIFY(!guard);
+}
+
+// A default past what a field holds shows its start, read-only, instead of being laid out whole
+// (and cut at the field's length, which an edit then sent); Run sends the whole default.
+void tst_WFInputsSheet::longDefaultShowsItsStartAndRunsWhole()
+{
+    const QString whole(40'000, u'd');
+    std::optional<JSONValue> received;
+    const QByteArray inputs = R"([{"name":"note","default":")" + whole.toUtf8() + R"("}])";
+    WFInputsSheet sheet(Outside(QStringLiteral("W")), inputsOf(inputs.constData()), [&](JSONValue values) {
+        received = values;
+        return started();
+    });
+    sheet.show();
+    auto *field = qobject_cast<QLineEdit *>(sheet.control(0));
+    QVERIFY(field);
+    QVERIFY(field->isReadOnly());
+    QVERIFY(field->text().size() <= OutsideText::shownLimit + 1);
+    QTest::keyClicks(field, "x");
+    QVERIFY(sheet.runButton()->isEnabled());
+    sheet.runButton()->click();
+    QVERIFY(received);
+    QCOMPARE((*received)["note"].string(), std::optional(whole));
 }
 
 void tst_WFInputsSheet::cancelSendsNothing()

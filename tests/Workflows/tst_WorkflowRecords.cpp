@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(x.name.wire(), "x");
         QCOMPARE(x.type, "number");
         QVERIFY(x.required);
-        QCOMPARE(x.defaultValue, "5");
+        QCOMPARE(x.defaultValue.wire(), "5");
         QCOMPARE(x.enumValues,
             QList<Outside>({ Outside(QStringLiteral("a")), Outside(QStringLiteral("1")),
                 Outside(QStringLiteral("true")) }));
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(y.type, "string");
         QVERIFY(!y.required);
         QVERIFY(y.enumValues.isEmpty());
-        QCOMPARE(y.defaultValue, "");
+        QCOMPARE(y.defaultValue.wire(), "");
         QVERIFY(!item.hasSchedule && !item.scheduleEnabled);
         QCOMPARE(qHash(item), qHash(WorkflowItem(item)));
     }
