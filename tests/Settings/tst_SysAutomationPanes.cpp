@@ -11,6 +11,7 @@
 #include "SettleRequests.h"
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "Widgets/Labels.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -297,6 +298,34 @@ private Q_SLOTS:
         QVERIFY(!pane.switchToLocalButton()->isVisible());
         QCOMPARE(pane.providerPicker()->currentIndex(), 0);
         QVERIFY(pane.saveButton()->isEnabled());
+    }
+
+    // A provider this build does not name, 300 characters long, ends in an ellipsis beside
+    // Switch to Local instead of widening the pane past its window.
+    void browserViewFitsALongUnknownProvider()
+    {
+        AutoRunner a;
+        const QString word(300, u'p');
+        a.f.runner.route("GET", u"/api/settings"_s,
+            FakeResponse::json(
+                *JSONValue::object({ { u"browserProvider"_s, JSONValue(word) } }).serialize()));
+        a.f.runner.route(
+            "GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{"ngrok":false}})"));
+        a.f.runner.route("GET", u"/api/tunnels/status"_s, FakeResponse::json(R"({"tunnels":[]})"));
+        BrowserPane pane(*a.f.model);
+        pane.resize(1280, 820);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QVERIFY(pane.switchToLocalButton()->isVisible());
+        const QString wide = Test::tooWideAtEitherSize(pane);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        const ElidedLabel *named = nullptr;
+        for (const ElidedLabel *label : pane.findChildren<ElidedLabel *>())
+            if (label->text().startsWith(u"ppp"))
+                named = label;
+        QVERIFY(named);
+        QVERIFY2(named->shownText().startsWith(u"ppp") && named->shownText().endsWith(u'…'),
+            qPrintable(named->shownText()));
     }
 
     void executionReadsAndSaves()

@@ -15,6 +15,7 @@
 #include "Shared/TaskRunner.h"
 #include "Widgets/Badges.h"
 #include "Widgets/EmptyState.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
@@ -117,7 +118,7 @@ NamedColor browserDot(const QString &status)
 BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_model(new BrowserModel(app, this))
-    , m_unknownProvider(PaneStyle::plainLabel(QString()))
+    , m_unknownProvider(new ElidedLabel)
     , m_switchLocal(new QPushButton(tr("Switch to Local")))
     , m_outsideNote(PaneStyle::captionLabel(
           tr("This provider is configured outside this pane; its settings are kept as they are.")))
@@ -141,6 +142,8 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
             { u"browserbase"_s, tr("Browserbase") }, { u"stagehand"_s, tr("Stagehand (AI browser agent)") },
             { u"browser-use"_s, tr("Browser Use (AI browser agent)") } });
     m_provider->setObjectName(QStringLiteral("provider"));
+    // Its own width where there is room, shrinking to an ellipsis where there is not.
+    m_unknownProvider->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_unknownRow = Row { m_unknownProvider, Stretch(), m_switchLocal, margins(0) }.emerge();
 
     // Steel
@@ -302,7 +305,9 @@ void BrowserPane::refresh()
     const SysBrowserSettings &s = model.settings();
     const bool known = SysBrowserSettings::providers().contains(s.browserProvider);
     PaneStyle::setRowShown(m_provider, known);
-    m_unknownProvider->setText(s.browserProvider);
+    // The runner's name for a provider we don't know: its first line, ending in an ellipsis.
+    m_unknownProvider->setText(OutsideText::shownPart(s.browserProvider, OutsideText::shownLimit, 1));
+    m_unknownProvider->setToolTip(OutsideText::toolTip(s.browserProvider));
     PaneStyle::setRowShown(m_unknownRow, !known);
     PaneStyle::setRowShown(m_outsideNote, !known);
     for (const auto &[provider, rows] : m_providerRows) {
