@@ -113,6 +113,30 @@ private Q_SLOTS:
         QTRY_VERIFY(tab.model().options().embedKey.isEmpty()); // reloaded
     }
 
+    // An embedding provider of the runner's own, a megabyte long, is the picker's entry as its
+    // bounded start, and stays picked as the runner named it.
+    void anUnknownProviderShowsItsStart()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        const QString provider(1 << 20, u'v');
+        f.runner.route("GET", u"/api/ai-models/advanced"_s,
+            FakeResponse::json(*JSONValue::object(
+                { { u"embeddingModel"_s, JSONValue::object({ { u"provider"_s, provider } }) } })
+                                    .serialize()));
+        AIAdvancedTab tab(*f.model);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QComboBox *box = tab.embedProviderBox();
+        QVERIFY(box);
+        QVERIFY2(box->currentText().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(box->currentText().size())));
+        QVERIFY(box->currentText().startsWith(u"vvv"));
+        QCOMPARE(box->currentData().toString(), provider);
+        QCOMPARE(tab.model().options().embedProvider, provider);
+    }
+
     // A system prompt stored with a megabyte on one line opens its start, read-only; another edit
     // leaves it so, and Save sends the prompt as stored.
     void aLongStoredPromptOpensItsStartAndSavesWhole()

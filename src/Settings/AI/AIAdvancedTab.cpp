@@ -168,7 +168,7 @@ void AIAdvancedTab::refresh()
             listed = listed || options.embedProvider == QLatin1String(id);
         }
         if (!listed) // a provider of the runner's own shows as itself
-            m_embedProvider->addItem(options.embedProvider, options.embedProvider);
+            m_embedProvider->addItem(OutsideText::rowText(options.embedProvider), options.embedProvider);
         m_embedProvider->setCurrentIndex(m_embedProvider->findData(options.embedProvider));
     }
     m_key->setVisible(options.embedProvider != u"ollama");
