@@ -303,8 +303,9 @@ void WorkflowTemplatesView::sync()
     }
     const bool searching = !m_model->search().isEmpty();
     m_emptyTitle->setText(searching ? tr("No Matches") : tr("No Templates"));
-    m_emptyText->setText(searching ? tr("No template matches \u201c%1\u201d.").arg(m_model->search())
-                                   : tr("The runner didn't return any templates."));
+    m_emptyText->setText(searching
+            ? OutsideText::sentence(tr("No template matches \u201c%1\u201d."), m_model->search())
+            : tr("The runner didn't return any templates."));
     m_overlay->setListState(m_model->state(), visible.isEmpty());
 }
 

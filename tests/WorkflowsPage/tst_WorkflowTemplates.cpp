@@ -311,9 +311,15 @@ private Q_SLOTS:
         QCOMPARE(view->cards().size(), 1);
         Q_EMIT view->categoryPicker()->activated(0);
         // step: a search without matches
-        view->searchField()->setText("zzz");
+        view->searchField()->setText(QStringLiteral("\u05D0\u05D1 zzz"));
         QCOMPARE(view->overlay()->showing(), LoadingOverlay::Showing::Empty);
         QCOMPARE(view->emptyTitle(), QStringLiteral("No Matches"));
+        // A right-to-left search stays inside its quotes, after our words.
+        bool isolated = false;
+        for (const QLabel *label : view->findChildren<QLabel *>())
+            isolated = isolated
+                || label->text() == QStringLiteral("No template matches “\u2068\u05D0\u05D1 zzz\u2069”.");
+        QVERIFY(isolated);
         QCOMPARE(view->subtitle()->text(), QStringLiteral("4 templates"));
         view->searchField()->clear();
         // step: a card opens its preview; Use Template closes it before the page gets the document
