@@ -7,7 +7,9 @@
 //
 // Updates from the value never echo back into it. Main thread.
 #include "Panes/PaneValue.h"
+#include "Shared/Outside.h"
 #include "Widgets/ChoiceButtons.h"
+#include "Widgets/StoredTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,13 +72,12 @@ inline QCheckBox *bindTo(QCheckBox *control, const PaneValue<bool> &value)
     return control;
 }
 
+// The value is often a setting as the runner stores it: one too long for the field shows its start,
+// read-only, and is kept as it is (Widgets/StoredTextEdit.h); no edit comes from it then.
 inline QLineEdit *bindTo(QLineEdit *control, const PaneValue<QString> &value)
 {
-    const auto show = [control, value] {
-        const QString text = value.get();
-        if (control->text() != text) // keeps the cursor while the user types
-            control->setText(text);
-    };
+    // Set again only when it changed, which keeps the cursor while the user types.
+    const auto show = [control, value] { keepStoredText(control, Outside(value.get())); };
     show();
     value.observe(control, show);
     QObject::connect(

@@ -7,11 +7,13 @@
 #include "Settings/System/NotificationChannelsPane.h"
 #include "Settings/System/NotificationsModel.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -509,6 +511,38 @@ private Q_SLOTS:
         }
         for (const QString &line : sysCapturedLog)
             QVERIFY2(!line.contains(marker), qPrintable(line));
+    }
+
+    // A setting the runner stores past what a field holds opens its start, read-only, where the
+    // field cut it at its length (and an edit sent the cut); a save sends it as stored.
+    void aLongStoredSettingOpensItsStartAndSavesWhole()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        const QString host(40'000, u'h');
+        f.runner.route("GET", u"/api/config/notifications"_s,
+            FakeResponse::json(*JSONValue::object(
+                { { u"email"_s,
+                    JSONValue::object({ { u"to"_s, JSONValue(u"a@b.co"_s) },
+                        { u"smtp"_s, JSONValue::object({ { u"host"_s, JSONValue(host) } }) } }) } })
+                                    .serialize()));
+        f.runner.route("PUT", u"/api/config/notifications"_s, FakeResponse::json("{}"));
+        NotificationChannelsPane pane(*f.model);
+        pane.resize(720, 1400);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        auto *field = pane.findChild<QLineEdit *>(u"smtpHost"_s);
+        QVERIFY(field);
+        QVERIFY(field->isReadOnly());
+        QVERIFY2(field->text().size() <= OutsideText::shownLimit + 1,
+            qPrintable(QString::number(field->text().size())));
+        QCOMPARE(pane.model().prefs().smtpHost, host);
+        auto *to = pane.findChild<QLineEdit *>(u"emailTo"_s);
+        QVERIFY(to);
+        QTest::keyClicks(to, u"m"_s);
+        QVERIFY(field->isReadOnly());
+        QCOMPARE(pane.model().prefs().smtpHost, host);
     }
 };
 
