@@ -16,6 +16,7 @@
 #include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -659,9 +660,14 @@ private Q_SLOTS:
         listed.id = RowId::given(u"s1"_s);
         listed.name = Outside(u"K"_s + QString(40'000, u'K'));
         listed.description = Outside(QString(1'000'000, u'd'));
+        listed.scope = QString(1'000'000, u's'); // a scope of the runner's own
         ConnSecretEditor editor(ConnSecretDraft::of(listed),
             [&](ConnSecretDraft draft) { return secretsSaved(std::nullopt, &sent, std::move(draft)); });
         editor.show();
+        auto *scope = editor.findChild<QComboBox *>();
+        QVERIFY(scope);
+        QVERIFY2(scope->currentText().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(scope->currentText().size())));
         for (QLineEdit *field : { editor.nameField(), editor.descriptionField() }) {
             QVERIFY(field->isReadOnly());
             QVERIFY2(field->text().size() < 2'000, qPrintable(QString::number(field->text().size())));
@@ -672,6 +678,7 @@ private Q_SLOTS:
         QTRY_COMPARE(sent.size(), 1);
         QCOMPARE(sent.first().name, listed.name.wire());
         QCOMPARE(sent.first().description, listed.description->wire());
+        QCOMPARE(sent.first().scope, listed.scope);
     }
 
     void newSecretNeedsAValueAndKeepsItOnFailure()

@@ -73,7 +73,8 @@ ConnSecretEditor::ConnSecretEditor(ConnSecretDraft draft, Save save, QWidget *pa
     m_scope->addItem(tr("Shared"), QStringLiteral("shared"));
     const int scopeIndex = m_scope->findData(m_draft.scope);
     if (scopeIndex < 0)
-        m_scope->addItem(m_draft.scope, m_draft.scope); // a scope the runner knows and we don't
+        m_scope->addItem(
+            OutsideText::rowText(m_draft.scope), m_draft.scope); // a scope the runner knows and we don't
     m_scope->setCurrentIndex(scopeIndex < 0 ? m_scope->count() - 1 : scopeIndex);
     m_expires->setChecked(m_draft.expires);
     m_date->setCalendarPopup(true);
