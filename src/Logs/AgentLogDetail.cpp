@@ -193,7 +193,8 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new LogLevelBadge(entry.level), 0, Qt::AlignVCenter);
-    header->addWidget(logDetailLabel(entry.source, Theme::callout(font(), true)));
+    header->addWidget(logDetailLabel(
+        OutsideText::shownPart(entry.source, OutsideText::shownLimit, 1), Theme::callout(font(), true)));
     header->addWidget(
         logDetailLabel(logDetailDate(entry.createdAt), Theme::callout(font()), Theme::secondaryLabel()));
     if (entry.sessionId) {

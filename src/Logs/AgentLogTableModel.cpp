@@ -1,6 +1,7 @@
 #include "Logs/AgentLogTableModel.h"
 
 #include "Logs/RunnerLogsModel.h"
+#include "Shared/OutsideText.h"
 #include "Shared/ReleaseInSlices.h"
 
 #include <QHash>
@@ -39,8 +40,8 @@ AgentLogTableModel::~AgentLogTableModel() = default;
 std::unique_ptr<AgentLogTableModel::Row> AgentLogTableModel::makeRow(
     const AgentLogEntry &entry, qint64 seq) const
 {
-    return std::make_unique<Row>(
-        Row { entry, entry.message.row(), seq, entry.createdSortKey(), entry.levelRank() });
+    return std::make_unique<Row>(Row { entry, entry.message.row(), OutsideText::rowText(entry.source), seq,
+        entry.createdSortKey(), entry.levelRank() });
 }
 
 bool AgentLogTableModel::before(const Row &a, const Row &b) const
@@ -219,7 +220,7 @@ QVariant AgentLogTableModel::data(const QModelIndex &index, int role) const
         case Level:
             return e.level.toUpper();
         case Source:
-            return e.source;
+            return m_rows[size_t(index.row())]->source;
         default:
             return m_rows[size_t(index.row())]->message;
         }

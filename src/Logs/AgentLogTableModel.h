@@ -50,6 +50,7 @@ private:
     {
         AgentLogEntry entry;
         QString message; // what its cell shows, made with the row
+        QString source; // likewise
         qint64 seq; // stored order
         qint64 time;
         int rank;

@@ -3,6 +3,7 @@
 #include "Logs/AgentLogTableModel.h"
 #include "Logs/RunnerLogsView.h"
 #include "LogsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TextContrast.h"
 #include "Widgets/LoadingOverlay.h"
@@ -417,6 +418,38 @@ private Q_SLOTS:
         QVERIFY(view.detail()->messageLabel()->height() > 10 * lineHeight); // the token on many lines
         QVERIFY(view.detail()->metaLabel()->text().contains(line));
         QVERIFY(view.detail()->metaLabel()->height() > 50 * lineHeight);
+    }
+
+    // A source the runner names with a megabyte: its cell and the detail's header hold its start,
+    // made once, where each paint elided the whole.
+    void aMegabyteSourceShowsItsStart()
+    {
+        const QString source(1 << 20, u's');
+        LogsFixture f;
+        f.page = [&](const FakeRequest &) {
+            const QList<JSONValue> logs { JSONValue::object(
+                { { u"id"_s, u"t"_s }, { u"source"_s, source }, { u"message"_s, u"hi"_s } }) };
+            return LogsFixture::reply(JSONValue::array(logs).serialize().value_or(QByteArray()), 1);
+        };
+        f.makeReady();
+        RunnerLogsView view(*f.model);
+        view.resize(900, 600);
+        view.show();
+        QTRY_COMPARE(view.table()->model()->rowCount(), 1);
+        const QString cell = view.table()->model()->index(0, AgentLogTableModel::Source).data().toString();
+        QVERIFY2(cell.startsWith(u"sss") && cell.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(cell.size())));
+        view.table()->selectRow(0);
+        QTRY_VERIFY(view.detail());
+        bool headed = false;
+        for (const QLabel *label : view.detail()->findChildren<QLabel *>()) {
+            if (!label->text().startsWith(u"sss"))
+                continue;
+            headed = true;
+            QVERIFY2(label->text().size() <= OutsideText::shownLimit + 1,
+                qPrintable(QString::number(label->text().size())));
+        }
+        QVERIFY(headed);
     }
 };
 
