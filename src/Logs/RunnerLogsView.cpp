@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Logs/AgentLogDetail.h"
 #include "Logs/AgentLogTableModel.h"
+#include "Shared/Outside.h"
 #include "Widgets/ActionErrorAlert.h"
 #include "Widgets/ConfirmDialog.h"
 #include "Widgets/ErrorBanner.h"
@@ -381,11 +382,12 @@ void RunnerLogsView::syncSources()
     m_source->addItem(tr("All Sources"), QString());
     if (!m_model->sources().isEmpty())
         m_source->insertSeparator(1);
+    // Each entry shows the runner's name bounded; it filters by the whole of it.
     for (const QString &source : m_model->sources())
-        m_source->addItem(source, source);
+        m_source->addItem(Outside(source).row(), source);
     // A chosen source the runner no longer lists stays chosen.
     if (!m_model->source().isEmpty() && m_source->findData(m_model->source()) < 0)
-        m_source->addItem(m_model->source(), m_model->source());
+        m_source->addItem(Outside(m_model->source()).row(), m_model->source());
     selectLogsData(m_source, m_model->source());
 }
 

@@ -431,11 +431,19 @@ private Q_SLOTS:
                 { { u"id"_s, u"t"_s }, { u"source"_s, source }, { u"message"_s, u"hi"_s } }) };
             return LogsFixture::reply(JSONValue::array(logs).serialize().value_or(QByteArray()), 1);
         };
+        f.sources = JSONValue::object({ { u"sources"_s, JSONValue::array({ JSONValue(source) }) } })
+                        .serialize()
+                        .value_or(QByteArray());
         f.makeReady();
         RunnerLogsView view(*f.model);
         view.resize(900, 600);
         view.show();
         QTRY_COMPARE(view.table()->model()->rowCount(), 1);
+        // The picker shows the source's start and filters by the whole of it.
+        QTRY_COMPARE(view.sourcePicker()->findData(source), 2);
+        const QString entry = view.sourcePicker()->itemText(2);
+        QVERIFY2(entry.startsWith(u"sss") && entry.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(entry.size())));
         const QString cell = view.table()->model()->index(0, AgentLogTableModel::Source).data().toString();
         QVERIFY2(cell.startsWith(u"sss") && cell.size() <= OutsideText::rowLimit + 1,
             qPrintable(QString::number(cell.size())));
