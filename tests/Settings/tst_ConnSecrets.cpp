@@ -364,16 +364,17 @@ private Q_SLOTS:
     // asks nothing, and a selection hidden by the filter still names its secret.
     // A megabyte secret name: its cell holds a bounded start, made when the list is set, while
     // the filter still searches the whole name; the cell held the name whole and the tree laid it
-    // out at every paint.
+    // out at every paint. So is a scope of the runner's own.
     void aLongNameIsBoundedInItsCell()
     {
         Test::SettingsFixture f;
         QCoro::waitFor(f.supervisor().start());
         QVERIFY(f.makeReady());
         const QString name = QString(1'000'000, u'K') + u"TAIL"_s;
+        const QString scope = QString(1'000'000, u'p'); // a scope of the runner's own, shown as it is
         f.runner.route("GET", u"/api/secrets"_s,
-            FakeResponse::json(
-                "{\"secrets\":[{\"id\":\"1\",\"name\":\"" + name.toUtf8() + "\",\"scope\":\"personal\"}]}"));
+            FakeResponse::json("{\"secrets\":[{\"id\":\"1\",\"name\":\"" + name.toUtf8() + "\",\"scope\":\""
+                + scope.toUtf8() + "\"}]}"));
         f.runner.route("GET", u"/api/secrets/usage"_s, FakeResponse::json(R"({"usage":[]})"));
         SecretsPane pane(*f.model);
         pane.resize(900, 600);
@@ -382,6 +383,10 @@ private Q_SLOTS:
         const QString cell = pane.table()->topLevelItem(0)->text(0);
         QVERIFY2(cell.size() <= OutsideText::shownLimit + 1, qPrintable(QString::number(cell.size())));
         QVERIFY(cell.startsWith(u"KKK"_s));
+        const QString scopeCell = pane.table()->topLevelItem(0)->text(1);
+        QVERIFY2(
+            scopeCell.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(scopeCell.size())));
+        QVERIFY(scopeCell.startsWith(u"Ppp"_s));
         pane.model().setFilter(u"TAIL"_s);
         QCOMPARE(pane.model().shown().size(), 1);
     }

@@ -185,7 +185,7 @@ void SecretsPane::refresh()
         item->setFont(0, mono);
         if (described)
             item->setToolTip(0, secret.description->toolTip());
-        item->setText(1, SecretsModel::scopeText(secret.scope));
+        item->setText(1, Outside(SecretsModel::scopeText(secret.scope)).row());
         item->setForeground(1, secondary);
         const QStringList workflows = m_model->workflows(secret.name.wire());
         // Unknown usage leaves the cell blank: "—" would say no workflow uses it.
