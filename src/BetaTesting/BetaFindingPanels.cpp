@@ -229,8 +229,10 @@ void BetaFindingDetails::rebuild()
             QLabel *status = textLabel(QString::number(e.status), 0.85, QFont::Normal,
                 Theme::color(e.status >= 500 ? NamedColor::Red : NamedColor::Orange));
             status->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-            QLabel *method = selectable(e.method, 0.85, {}, true);
+            // A method is a short word; one of the runner's own is cut so it never widens the panel.
+            QLabel *method = selectableShown(e.method.shown(16, 1), 0.85, {}, true);
             method->setWordWrap(false);
+            method->setToolTip(e.method.toolTip());
             QLabel *url = selectable(e.url, 0.85, {}, true);
             url->setWordWrap(false);
             url->setToolTip(e.url.toolTip());

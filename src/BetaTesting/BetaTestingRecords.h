@@ -124,7 +124,7 @@ struct BetaRun
 struct BetaNetworkError
 {
     static BetaNetworkError decode(JSONDecoder &decoder);
-    QString method = QStringLiteral("GET");
+    Outside method { QStringLiteral("GET") };
     Outside url;
     qint64 status = 0;
     friend bool operator==(const BetaNetworkError &, const BetaNetworkError &) = default;

@@ -254,7 +254,7 @@ private Q_SLOTS:
         const auto f = Test::decoded<BetaFinding>(R"({"id":"f","networkErrors":[{"url":"/a"},{}],)"
                                                   R"("axeViolations":[{"id":"color","nodes":3}]})");
         QCOMPARE(f.networkErrors.size(), 2);
-        QCOMPARE(f.networkErrors[0], (BetaNetworkError { u"GET"_s, Outside(u"/a"_s), 0 }));
+        QCOMPARE(f.networkErrors[0], (BetaNetworkError { Outside(u"GET"_s), Outside(u"/a"_s), 0 }));
         QCOMPARE(f.networkErrors[1], BetaNetworkError {});
         QCOMPARE(f.axeViolations.value(0).nodes, 3);
         QCOMPARE(f.axeViolations.value(0).impact, QString());
