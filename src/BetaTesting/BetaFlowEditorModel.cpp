@@ -76,8 +76,9 @@ QVariant BetaFlowActionsModel::data(const QModelIndex &index, int role) const
     const BetaFlow::Action &action = m_editor.m_flow.actions[index.row()];
     switch (role) {
     case Qt::DisplayRole: {
+        // A kind of the runner's own shows its bounded start.
         const BetaFlowEditing::Kind *kind = BetaFlowEditing::kind(action.action);
-        return kind ? kind->label : action.action;
+        return kind ? kind->label : Outside(action.action).row();
     }
     case Uid:
         return action.uid;

@@ -176,6 +176,22 @@ private Q_SLOTS:
         QCOMPARE(actions.rowCount(), 4);
     }
 
+    // An action of a kind we don't know shows the runner's word as its bounded start and keeps
+    // it whole for Save.
+    void anUnknownKindShowsItsStart()
+    {
+        Test::BetaTestingFixture f;
+        BetaFlow flow = BetaFlow::blank();
+        const QString kind(1 << 20, u'h');
+        flow.actions.append(BetaFlow::Action { .action = kind });
+        BetaFlowEditorModel editor(*f.model, flowWebapp, flow, {});
+        const QModelIndex row = editor.actions()->index(editor.actions()->rowCount() - 1);
+        const QString shown = row.data(Qt::DisplayRole).toString();
+        QVERIFY2(shown.startsWith(u"hhh") && shown.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(shown.size())));
+        QCOMPARE(row.data(BetaFlowActionsModel::Kind).toString(), kind);
+    }
+
     void kindsTellWhichInputsARowShows()
     {
         QStringList shown;
