@@ -13,6 +13,7 @@
 #include "TestingKit/TestingToastText.h"
 #include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
+#include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 
 #include <QAbstractItemModelTester>
@@ -435,6 +436,16 @@ private Q_SLOTS:
         QCOMPARE(view.statusPicker()->currentIndex(), 0);
 
         QCOMPARE(view.labelRemoveButtons().size(), 2);
+        // Each chip shows its label whole when it is short.
+        QStringList chips;
+        for (const QWidget *chip : view.findChildren<QWidget *>(u"labelChip"_s)) {
+            const auto *text = chip->findChild<ElidedLabel *>();
+            QVERIFY(text);
+            QVERIFY2(text->width() >= text->fontMetrics().horizontalAdvance(text->text()),
+                qPrintable(u"%1 px for “%2”"_s.arg(text->width()).arg(text->text())));
+            chips.append(text->shownText());
+        }
+        QCOMPARE(chips, (QStringList { u"a"_s, u"b"_s }));
         view.labelRemoveButtons().first()->click();
         QTRY_COMPARE(f.shown().labels, outsides(QStringList { u"b"_s }));
         QTRY_COMPARE(view.labelRemoveButtons().size(), 1);
