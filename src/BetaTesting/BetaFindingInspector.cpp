@@ -405,8 +405,6 @@ void BetaFindingInspector::sync()
         small.setPointSizeF(small.pointSizeF() * 0.85);
         text->setFont(small);
         text->setMaximumWidth(QFontMetrics(small).averageCharWidth() * 24);
-        // Up to that width the chip asks for its label: an elided label asks for none of its own.
-        text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("removeLabel"));
         remove->setIcon(Icons::get(QStringLiteral("xmark")));

@@ -28,11 +28,18 @@ RunnerCardHeader::RunnerCardHeader(QWidget *parent)
     : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    // A button asks at least its size hint, which holds the whole tool name.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QSize RunnerCardHeader::sizeHint() const
 {
     return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
+}
+
+QSize RunnerCardHeader::minimumSizeHint() const
+{
+    return layout() ? layout()->minimumSize() : QAbstractButton::minimumSizeHint();
 }
 
 void RunnerCardHeader::paintEvent(QPaintEvent *)

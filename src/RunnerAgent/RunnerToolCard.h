@@ -20,6 +20,8 @@ class RunnerCardHeader : public QAbstractButton
 public:
     explicit RunnerCardHeader(QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    // As little as its row needs: the name and caption shrink to an ellipsis.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

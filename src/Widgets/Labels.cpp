@@ -85,7 +85,9 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // It asks for its text's width where there is room and shrinks to nothing where there is none:
+    // ignored, a stretch beside it took all the room and it showed nothing.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 namespace {

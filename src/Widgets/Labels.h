@@ -22,7 +22,7 @@ QLabel *textLabel(
     const QString &text, double scale = 1.0, QFont::Weight weight = QFont::Normal, const QColor &color = {});
 // A one-line label that ends its text with an ellipsis when short of room, where a plain label
 // cuts it mid-glyph; cut, it shows the whole text as its tooltip (unless it was given one). text()
-// stays the whole text; it asks for no width of its own.
+// stays the whole text; it asks for its text's width but needs none (its least width is 0).
 class ElidedLabel : public QLabel
 {
 public:

@@ -89,6 +89,17 @@ inline bool cut(const QLabel *label)
     return false;
 }
 
+// An ElidedLabel with a text laid out too narrow for its first character and the ellipsis: what
+// it shows is nothing (one that asks no width of its own, in a box sized to what it asks).
+inline bool showsNothing(const QLabel *label)
+{
+    if (!label->isVisible() || label->text().isEmpty() || !dynamic_cast<const ElidedLabel *>(label))
+        return false;
+    const QFontMetrics metrics(label->font());
+    const QString least = label->text().size() > 1 ? label->text().first(1) + u'…' : label->text();
+    return label->contentsRect().width() < metrics.horizontalAdvance(least);
+}
+
 // A push or tool button that shows less than its text: narrower than its text and icon with the
 // margins its style gives them (the size hint's, but past the least width a push button takes).
 inline bool cut(const QAbstractButton *button)
@@ -235,9 +246,12 @@ inline QStringList layoutFaults(QWidget *view, QWidget *page, QWidget *agent, bo
                         + span(viewport));
             }
         }
-        for (QLabel *label : root->findChildren<QLabel *>())
+        for (QLabel *label : root->findChildren<QLabel *>()) {
             if (cut(label))
                 found.append(describe(label) + u" cuts \"" + label->text().left(60) + u'"');
+            if (showsNothing(label))
+                found.append(describe(label) + u" shows nothing of \"" + label->text().left(60) + u'"');
+        }
         const QList<QAbstractButton *> buttons = root->findChildren<QAbstractButton *>();
         for (QAbstractButton *button : buttons) {
             if (cut(button))

@@ -16,6 +16,7 @@
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 #include "Widgets/Badges.h"
+#include "Widgets/Labels.h"
 #include "Widgets/SegmentedControl.h"
 
 #include <QApplication>
@@ -531,6 +532,13 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0)->findChild<QLabel *>(u"count"_s)->text(), u"1 variable"_s);
         QCOMPARE(rows.at(1)->findChild<QLabel *>(u"count"_s)->text(), u"2 variables"_s);
         QCOMPARE(tab.activePicker()->currentText(), u"Dev"_s);
+        // A short name shows whole where its row has room.
+        for (const QWidget *row : rows) {
+            const auto *name = row->findChild<ElidedLabel *>();
+            QVERIFY(name);
+            QVERIFY2(name->shownText() == name->text(),
+                qPrintable(u"“%1” in %2 px"_s.arg(name->shownText()).arg(name->width())));
+        }
         Test::saveShotBothSchemes(tab, u"prompt-library-environments"_s);
 
         std::unique_ptr<QMenu> menu(tab.rowMenu(tab.model().environments().at(0)));
