@@ -59,9 +59,10 @@ QString logDetailDate(const std::optional<QDateTime> &date)
 LogLevelBadge::LogLevelBadge(QString level, QWidget *parent)
     : QWidget(parent)
     , m_level(std::move(level))
+    , m_text(AgentLogEntry::levelText(m_level))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(m_level);
+    setAccessibleName(m_text);
 }
 
 QColor LogLevelBadge::color(const QString &level)
@@ -83,18 +84,17 @@ QFont LogLevelBadge::badgeFont(const QFont &body)
     return font;
 }
 
-QSize LogLevelBadge::badgeSize(const QFont &body, const QString &level)
+QSize LogLevelBadge::badgeSize(const QFont &body, const QString &text)
 {
     const QFontMetrics metrics(badgeFont(body));
-    return { metrics.horizontalAdvance(level.toUpper()) + 2 * logBadgeHorizontalPadding,
+    return { metrics.horizontalAdvance(text) + 2 * logBadgeHorizontalPadding,
         metrics.height() + 2 * logBadgeVerticalPadding };
 }
 
 void LogLevelBadge::paint(
-    QPainter *painter, QPoint at, const QFont &body, const QString &level, const QColor &shown)
+    QPainter *painter, QPoint at, const QFont &body, const QString &text, const QColor &tint)
 {
-    const QColor tint = shown.isValid() ? shown : color(level);
-    const QRect box(at, badgeSize(body, level));
+    const QRect box(at, badgeSize(body, text));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
@@ -102,19 +102,19 @@ void LogLevelBadge::paint(
     painter->drawRoundedRect(QRectF(box), 4, 4);
     painter->setFont(badgeFont(body));
     painter->setPen(tint);
-    painter->drawText(box, Qt::AlignCenter, level.toUpper());
+    painter->drawText(box, Qt::AlignCenter, text);
     painter->restore();
 }
 
 QSize LogLevelBadge::sizeHint() const
 {
-    return badgeSize(font(), m_level);
+    return badgeSize(font(), m_text);
 }
 
 void LogLevelBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(&painter, QPoint(0, 0), font(), m_level);
+    paint(&painter, QPoint(0, 0), font(), m_text, color(m_level));
 }
 
 // ---- table cells ----
@@ -141,12 +141,15 @@ void AgentLogCellDelegate::paint(
         break;
     }
     case AgentLogTableModel::Level: {
-        const QString level = index.data(AgentLogTableModel::LevelRole).toString();
-        const QSize size = LogLevelBadge::badgeSize(opt.font, level);
+        // The badge's text is the row's, made with it.
+        const QString shown = index.data(Qt::DisplayRole).toString();
+        const QSize size = LogLevelBadge::badgeSize(opt.font, shown);
         // On a selected row in the selection's text colour, as the message is.
         const bool selected = opt.state & QStyle::State_Selected;
         LogLevelBadge::paint(painter, QPoint(box.left(), box.center().y() - size.height() / 2 + 1), opt.font,
-            level, selected ? colors.primary : QColor());
+            shown,
+            selected ? colors.primary
+                     : LogLevelBadge::color(index.data(AgentLogTableModel::LevelRole).toString()));
         break;
     }
     default: {

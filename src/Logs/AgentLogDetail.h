@@ -20,21 +20,23 @@ class LogLevelBadge : public QWidget
 public:
     explicit LogLevelBadge(QString level, QWidget *parent = nullptr);
     const QString &level() const { return m_level; }
+    const QString &text() const { return m_text; } // what it shows
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     static QColor color(const QString &level);
     static QFont badgeFont(const QFont &body);
-    static QSize badgeSize(const QFont &body, const QString &level);
-    // Painted with its top-left at `at`, in the level's colour or in `tint` when one is given.
+    static QSize badgeSize(const QFont &body, const QString &text);
+    // `text` painted with its top-left at `at`, in `tint`.
     static void paint(
-        QPainter *painter, QPoint at, const QFont &body, const QString &level, const QColor &tint = {});
+        QPainter *painter, QPoint at, const QFont &body, const QString &text, const QColor &tint);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     QString m_level;
+    QString m_text;
 };
 
 // Time and source in the callout size, the level's badge, the message on one line (red for

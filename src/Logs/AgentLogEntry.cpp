@@ -1,6 +1,7 @@
 #include "Logs/AgentLogEntry.h"
 
 #include "Shared/ISODate.h"
+#include "Shared/OutsideText.h"
 
 #include <limits>
 
@@ -50,6 +51,12 @@ AgentLogEntry AgentLogEntry::decode(JSONDecoder &d)
 qint64 AgentLogEntry::createdSortKey() const
 {
     return createdAt ? createdAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+QString AgentLogEntry::levelText(const QString &level)
+{
+    // A badge is a word wide: a long level ends in an ellipsis instead of widening its row.
+    return OutsideText::elided(Outside(level).row(), 40).toUpper();
 }
 
 int AgentLogEntry::levelRank() const

@@ -35,6 +35,8 @@ struct AgentLogEntry
     qint64 createdSortKey() const;
     // error 0, warn 1, info 2, debug 3, anything else (also "ERROR") 4.
     int levelRank() const;
+    // What a level's badge shows of `level`: a level of the runner's own by its bounded start.
+    static QString levelText(const QString &level);
     // A non-empty object or array.
     bool hasMeta() const;
 

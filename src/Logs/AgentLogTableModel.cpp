@@ -40,8 +40,8 @@ AgentLogTableModel::~AgentLogTableModel() = default;
 std::unique_ptr<AgentLogTableModel::Row> AgentLogTableModel::makeRow(
     const AgentLogEntry &entry, qint64 seq) const
 {
-    return std::make_unique<Row>(Row { entry, entry.message.row(), OutsideText::rowText(entry.source), seq,
-        entry.createdSortKey(), entry.levelRank() });
+    return std::make_unique<Row>(Row { entry, entry.message.row(), OutsideText::rowText(entry.source),
+        AgentLogEntry::levelText(entry.level), seq, entry.createdSortKey(), entry.levelRank() });
 }
 
 bool AgentLogTableModel::before(const Row &a, const Row &b) const
@@ -218,7 +218,7 @@ QVariant AgentLogTableModel::data(const QModelIndex &index, int role) const
         case Time:
             return timeText(e.createdAt);
         case Level:
-            return e.level.toUpper();
+            return m_rows[size_t(index.row())]->level;
         case Source:
             return m_rows[size_t(index.row())]->source;
         default:

@@ -51,6 +51,7 @@ private:
         AgentLogEntry entry;
         QString message; // what its cell shows, made with the row
         QString source; // likewise
+        QString level; // its badge's text, likewise
         qint64 seq; // stored order
         qint64 time;
         int rank;

@@ -459,6 +459,37 @@ private Q_SLOTS:
         }
         QVERIFY(headed);
     }
+
+    // A level of the runner's own with a megabyte: its cell and the detail's badge show its start,
+    // made once, where each paint measured and drew the whole.
+    void aMegabyteLevelShowsItsStart()
+    {
+        const QString level(1 << 20, u'l');
+        LogsFixture f;
+        f.page = [&](const FakeRequest &) {
+            const QList<JSONValue> logs { JSONValue::object(
+                { { u"id"_s, u"t"_s }, { u"level"_s, level }, { u"message"_s, u"hi"_s } }) };
+            return LogsFixture::reply(JSONValue::array(logs).serialize().value_or(QByteArray()), 1);
+        };
+        f.makeReady();
+        RunnerLogsView view(*f.model);
+        view.resize(900, 600);
+        view.show();
+        QTRY_COMPARE(view.table()->model()->rowCount(), 1);
+        const QModelIndex index = view.table()->model()->index(0, AgentLogTableModel::Level);
+        const QString cell = index.data().toString();
+        QVERIFY2(cell.startsWith(u"LLL") && cell.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(cell.size())));
+        QCOMPARE(index.data(AgentLogTableModel::LevelRole).toString(), level);
+        view.table()->selectRow(0);
+        QTRY_VERIFY(view.detail());
+        const auto *badge = view.detail()->findChild<LogLevelBadge *>();
+        QVERIFY(badge);
+        QVERIFY2(badge->text().startsWith(u"LLL") && badge->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(badge->text().size())));
+        QVERIFY2(
+            badge->sizeHint().width() < view.width(), qPrintable(QString::number(badge->sizeHint().width())));
+    }
 };
 
 PELORIN_TEST(tst_RunnerLogsView)
