@@ -5,6 +5,7 @@
 #include "Runner/RunnerAuth.h"
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
+#include "Shared/Outside.h"
 #include "Shared/UrlPath.h"
 
 #include <QClipboard>
@@ -269,7 +270,8 @@ QString NotificationHistoryModel::typeLabel(const QString &type)
         return QStringLiteral("Beta test completed");
     if (type == u"performance_budget_breach")
         return QStringLiteral("Performance budget");
-    return notificationWords(type);
+    // A type of the runner's own, cased from its bounded start.
+    return notificationWords(Outside(type).row());
 }
 
 QList<NotificationHistoryModel::MenuItem> NotificationHistoryModel::menu(const QSet<QString> &ids) const

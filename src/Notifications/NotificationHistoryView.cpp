@@ -4,6 +4,7 @@
 #include "Notifications/NotificationHistoryModel.h"
 #include "Notifications/NotificationListModel.h"
 #include "Notifications/NotificationRow.h"
+#include "Shared/Outside.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
@@ -249,7 +250,7 @@ void NotificationHistoryView::syncHeader()
     };
     add(tr("All types"), std::nullopt);
     for (const QString &type : m_model->types())
-        add(NotificationHistoryModel::typeLabel(type), type);
+        add(Outside(NotificationHistoryModel::typeLabel(type)).action(), type);
 }
 
 void NotificationHistoryView::syncOverlay()

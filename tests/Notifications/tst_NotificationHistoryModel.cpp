@@ -3,6 +3,7 @@
 #include "Notifications/NotificationHistoryModel.h"
 #include "Notifications/NotificationListModel.h"
 #include "NotificationsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
 #include <QAbstractItemModelTester>
@@ -208,6 +209,11 @@ private Q_SLOTS:
             NotificationHistoryModel::typeLabel(u"performance_budget_breach"_s), u"Performance budget"_s);
         QCOMPARE(NotificationHistoryModel::typeLabel(u"beta_test_video_ready"_s), u"Beta Test Video Ready"_s);
         QCOMPARE(NotificationHistoryModel::typeLabel(u"INFO"_s), u"Info"_s);
+        // A type of the runner's own is cased from its bounded start: the row's label and the type
+        // menu held a megabyte type whole.
+        const QString label = NotificationHistoryModel::typeLabel(QString(1 << 20, u't'));
+        QVERIFY2(label.startsWith(u"Ttt") && label.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(label.size())));
     }
 
     void menuForIds_data()
