@@ -3,6 +3,7 @@
 #include "Settings/AI/AIHealthModel.h"
 #include "Settings/AI/AIHealthTab.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestMetaTypes.h"
 #include "TestRegistry.h"
 
@@ -57,6 +58,22 @@ private Q_SLOTS:
                                  health.lastCallAt ? u"dated"_s : u"none"_s })
                      .join(u'|'),
             row);
+    }
+
+    // A provider and a status of the runner's own show cased from their bounded start: the row's
+    // labels held a megabyte of each whole.
+    void wordsOfTheRunnersOwnShowTheirStart()
+    {
+        const QString provider(1 << 20, u'p');
+        const QString status(1 << 20, u's');
+        const auto read = RunnerClient::decode<AIProviderHealth>(
+            JSONValue::object({ { u"provider"_s, provider }, { u"status"_s, status } }));
+        QVERIFY(read);
+        for (const auto &[shown, start] :
+            { std::pair { read->name(), u"Ppp"_s }, { read->statusWord(), u"Sss"_s } })
+            QVERIFY2(shown.startsWith(start) && shown.size() <= OutsideText::rowLimit + 1,
+                qPrintable(QString::number(shown.size())));
+        QCOMPARE(read->provider, provider);
     }
 
     void replyShapesAndAFailedRefresh()

@@ -5,6 +5,7 @@
 #include "Shared/CountedWords.h"
 #include "Shared/JSONRecord.h"
 #include "Shared/JSONReply.h"
+#include "Shared/Outside.h"
 
 #include <QPointer>
 #include <cmath>
@@ -39,7 +40,7 @@ QString AIProviderHealth::name() const
 
 QString AIProviderHealth::statusWord() const
 {
-    return AIProviderOption::capitalized(status);
+    return AIProviderOption::capitalized(Outside(status).row()); // bounded: a status of the runner's own
 }
 
 NamedColor AIProviderHealth::statusColor() const

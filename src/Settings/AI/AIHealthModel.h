@@ -25,7 +25,7 @@ struct AIProviderHealth
     // "provider" required; a status left out reads "unknown", counts left out none.
     static AIProviderHealth decode(JSONDecoder &decoder);
     QString name() const; // the option's label, else the id capitalised
-    QString statusWord() const; // the status capitalised word by word
+    QString statusWord() const; // the status's row form capitalised word by word
     NamedColor statusColor() const; // ok green, degraded orange, else secondary
     QString callsLine() const; // "12 calls · 8% errors"
 

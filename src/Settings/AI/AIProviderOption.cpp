@@ -1,5 +1,7 @@
 #include "Settings/AI/AIProviderOption.h"
 
+#include "Shared/Outside.h"
+
 using namespace Qt::StringLiterals;
 
 namespace Pelorin {
@@ -32,7 +34,8 @@ QString AIProviderOption::displayName(const QString &id)
 {
     if (const auto option = find(id))
         return option->label;
-    return capitalized(id);
+    // A provider of the runner's own, cased from its bounded start.
+    return capitalized(Outside(id).row());
 }
 
 QString AIProviderOption::capitalized(const QString &text)

@@ -18,7 +18,8 @@ struct AIProviderOption
     static const QList<AIProviderOption> &all();
     // Exact, case-sensitive; nothing for any other text.
     static std::optional<AIProviderOption> find(const QString &id);
-    // The option's label, else the id with each word capitalised ("my provider" → "My Provider").
+    // The option's label, else the id's row form with each word capitalised ("my provider" → "My
+    // Provider").
     static QString displayName(const QString &id);
     // Each word's first letter in upper case, the rest in lower case.
     static QString capitalized(const QString &text);
