@@ -300,6 +300,36 @@ private Q_SLOTS:
         QVERIFY(pane.saveButton()->isEnabled());
     }
 
+    // A tunnel status of the runner's own shows cased from its bounded start, where its caption
+    // held a megabyte status whole.
+    void aTunnelStatusOfTheRunnersOwnShowsItsStart()
+    {
+        AutoRunner a;
+        const QString status(1 << 20, u's');
+        a.f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"browserProvider":"local"})"));
+        a.f.runner.route(
+            "GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{"ngrok":true}})"));
+        a.f.runner.route("GET", u"/api/tunnels/status"_s,
+            FakeResponse::json(*JSONValue::object(
+                { { u"tunnels"_s,
+                    JSONValue::array(
+                        { JSONValue::object({ { u"id"_s, u"t1"_s }, { u"status"_s, status } }) }) } })
+                                    .serialize()));
+        BrowserPane pane(*a.f.model);
+        pane.resize(1280, 820);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        const QLabel *caption = nullptr;
+        QTRY_VERIFY((caption = [&]() -> const QLabel * {
+            for (const QLabel *label : pane.findChildren<QLabel *>())
+                if (label->text().startsWith(u"Sss"))
+                    return label;
+            return nullptr;
+        }()));
+        QVERIFY2(caption->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(caption->text().size())));
+    }
+
     // A provider this build does not name, 300 characters long, ends in an ellipsis beside
     // Switch to Local instead of widening the pane past its window.
     void browserViewFitsALongUnknownProvider()

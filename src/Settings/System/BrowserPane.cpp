@@ -11,6 +11,7 @@
 #include "Settings/AI/AIProviderOption.h"
 #include "Settings/System/BrowserModel.h"
 #include "Settings/System/SysWidgets.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TaskRunner.h"
 #include "Widgets/Badges.h"
@@ -368,7 +369,8 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
         detail = sysTinted(PaneStyle::captionLabel(tunnel.error->wrapped()), NamedColor::Red);
     } else {
         detail = PaneStyle::captionLabel(
-            status == u"starting" ? tr("Starting…") : AIProviderOption::capitalized(status));
+            // A status of the runner's own, cased from its bounded start.
+            status == u"starting" ? tr("Starting…") : AIProviderOption::capitalized(Outside(status).row()));
     }
     auto *label
         = Column { Row { dot, title, Stretch(), spacing(6) }, detail, spacing(1), margins(0) }.emerge();
