@@ -89,6 +89,20 @@ private Q_SLOTS:
         QCOMPARE(PluginsModel::pluginRow(pluginsJSON(R"({"status":"loaded"})")).tint, NamedColor::Green);
         QCOMPARE(PluginsModel::pluginRow(pluginsJSON(R"({"status":"gated"})")).tint, NamedColor::Orange);
         QCOMPARE(PluginsModel::titleCase(u"needs API  key"_s), u"Needs Api  Key"_s);
+
+        // An unnamed plugin's megabyte id and a status of the runner's own show their bounded
+        // start, where the row held both whole; the reference keeps the whole id.
+        const QString id(1 << 20, u'i');
+        const QString status(1 << 20, u's');
+        ConnPlugin huge;
+        huge.id = id;
+        huge.status = status;
+        const auto row = PluginsModel::pluginRow(huge);
+        for (const auto &[shown, start] : { std::pair { row.title, u"iii"_s }, { row.status, u"Sss"_s } })
+            QVERIFY2(shown.startsWith(start) && shown.size() <= OutsideText::rowLimit + 1,
+                qPrintable(QString::number(shown.size())));
+        QVERIFY(row.ref);
+        QCOMPARE(row.ref->id, id);
     }
 
     void skillRows_data()

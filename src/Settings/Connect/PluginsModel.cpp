@@ -52,11 +52,11 @@ PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
     PluginRow row;
     const std::optional<QString> &id = p.id;
     const std::optional<Outside> &name = p.name;
-    row.title = name ? name->row() : id ? *id : tr("Plugin");
+    row.title = name ? name->row() : id ? Outside(*id).row() : tr("Plugin");
     if (p.version)
         row.version = OutsideText::sentence(QStringLiteral("v%1"), *p.version);
     const QString status = p.status.value_or(QStringLiteral("unknown"));
-    row.status = titleCase(status);
+    row.status = titleCase(Outside(status).row()); // a status of the runner's own by its start
     if (status == u"loaded") {
         row.symbol = QStringLiteral("checkmark.circle.fill");
         row.tint = NamedColor::Green;
