@@ -497,8 +497,8 @@ private Q_SLOTS:
     }
 
     // 300 characters without a space in every name the tabs show: neither a repository's group,
-    // its project, a delivery, an installation nor the authorized login widens a tab past the
-    // 600 of the smallest settings window; each cut name ends in an ellipsis.
+    // its project, a delivery (its status too), an installation nor the authorized login widens a tab past
+    // the 600 of the smallest settings window; each cut name ends in an ellipsis.
     void longNamesKeepTheTabsInsideTheWindow()
     {
         const QString m(300, u'm');
@@ -509,7 +509,7 @@ private Q_SLOTS:
                 + "\",\"type\":\"app-testing\"}]}]"));
         h.f->runner.route("GET", u"/api/integrations/github/webhook-log"_s,
             FakeResponse::json("[{\"eventType\":\"" + mm + "\",\"action\":\"" + mm + "\",\"repoFullName\":\""
-                + mm + "\",\"sender\":\"" + mm + "\",\"status\":\"error\",\"error\":\"" + mm + "\"}]"));
+                + mm + "\",\"sender\":\"" + mm + "\",\"status\":\"" + mm + "\",\"error\":\"" + mm + "\"}]"));
         h.f->runner.route("GET", u"/api/integrations/github/app/installations"_s,
             FakeResponse::json("[{\"id\":7,\"account\":\"" + mm + "\",\"targetType\":\"" + mm + "\"}]"));
         h.f->runner.route("GET", u"/api/integrations/github/oauth/status"_s,

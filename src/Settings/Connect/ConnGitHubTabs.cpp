@@ -527,7 +527,8 @@ void ConnGitHubReposTab::rebuild()
         log->addWidget(PaneStyle::secondaryLabel(tr("None yet.")));
     for (const ConnWebhookDelivery &delivery : tab.log()) {
         auto *row = new QWidget;
-        auto *status = PaneStyle::plainLabel(delivery.status.value_or(QString()));
+        // A status of the runner's own ends in an ellipsis instead of widening the tab.
+        auto *status = new ElidedLabel(Outside(delivery.status.value_or(QString())).row());
         status->setToolTip(delivery.error ? delivery.error->toolTip() : QString());
         connTint(status,
             ConnGitHubReposModel::deliveryFailed(delivery) ? Theme::color(NamedColor::Red)
