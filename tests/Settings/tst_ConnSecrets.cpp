@@ -751,6 +751,13 @@ private Q_SLOTS:
         for (const char *bad :
             { "[1]", R"({"created_at":"soon"})", R"({"action":5})", R"({"workflow_id":[1]})" })
             QVERIFY2(!entry(bad), bad);
+        // A megabyte workflow id: its cell holds the id's bounded start, where it held it whole.
+        const QByteArray id(1 << 20, 'w');
+        const auto huge = entry(QByteArray("{\"workflow_id\":\"" + id + "\"}").constData());
+        QVERIFY(huge);
+        const QString cell = ConnAuditModel::cells(*huge).value(4);
+        QVERIFY2(cell.startsWith(u"www") && cell.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(cell.size())));
     }
 
     // The log of all secrets or of one (its id as one path segment); odd shapes are an empty log.

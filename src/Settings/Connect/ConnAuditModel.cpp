@@ -36,7 +36,7 @@ QStringList ConnAuditModel::cells(const ConnAuditEntry &entry)
         entry.secretName ? entry.secretName->row() : none,
         entry.action ? Outside(SecretsModel::scopeText(entry.action->wire())).row() : none,
         entry.actor ? entry.actor->row() : none,
-        entry.workflowId.value_or(none),
+        entry.workflowId ? Outside(*entry.workflowId).row() : none,
     };
 }
 
