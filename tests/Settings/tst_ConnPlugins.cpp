@@ -103,6 +103,14 @@ private Q_SLOTS:
                 qPrintable(QString::number(shown.size())));
         QVERIFY(row.ref);
         QCOMPARE(row.ref->id, id);
+        // So does an unnamed skill's id; the export still asks for the whole id.
+        ConnSkill skill;
+        skill.id = id;
+        skill.hasWorkflow = true;
+        const auto skillRow = PluginsModel::skillRow(skill);
+        QVERIFY2(skillRow.title.startsWith(u"iii") && skillRow.title.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(skillRow.title.size())));
+        QCOMPARE(skillRow.id, std::optional(id));
     }
 
     void skillRows_data()

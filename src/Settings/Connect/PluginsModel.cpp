@@ -84,7 +84,7 @@ PluginsModel::SkillRow PluginsModel::skillRow(const ConnSkill &s)
     SkillRow row;
     const std::optional<QString> &id = s.id;
     const std::optional<Outside> &name = s.name;
-    row.title = name ? name->row() : id ? *id : tr("Skill");
+    row.title = name ? name->row() : id ? Outside(*id).row() : tr("Skill");
     QStringList parts;
     if (s.description)
         parts.append(s.description->row());
