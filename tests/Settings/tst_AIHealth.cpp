@@ -1,3 +1,4 @@
+#include "PageWidths.h"
 #include "Panes/PaneState.h"
 #include "Panes/RunnerPane.h"
 #include "Settings/AI/AIHealthModel.h"
@@ -100,6 +101,27 @@ private Q_SLOTS:
             QVERIFY2(!tab.model().apply(*JSONValue::parse(shape)), shape);
             QCOMPARE(tab.model().providers().size(), 2);
         }
+    }
+
+    // A 300-character provider and status end in an ellipsis instead of widening the tab.
+    void longWordsKeepTheTabInsideItsWindow()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        const QString word(300, u'w');
+        f.runner.route("GET", u"/api/ai-models/providers/health"_s,
+            FakeResponse::json(*JSONValue::object(
+                { { u"providers"_s,
+                    JSONValue::array(
+                        { JSONValue::object({ { u"provider"_s, word }, { u"status"_s, word } }) }) } })
+                                    .serialize()));
+        AIHealthTab tab(*f.model);
+        tab.show();
+        QTRY_COMPARE(tab.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QCOMPARE(tab.findChildren<QWidget *>(u"provider"_s).size(), 1);
+        const QString wide = Test::tooWideAtEitherSize(tab);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
     // Refresh pressed twice: the older answer, released last, is not shown.

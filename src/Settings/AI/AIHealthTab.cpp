@@ -6,6 +6,7 @@
 #include "PelorinKit/Fmt.h"
 #include "Settings/AI/AIHealthModel.h"
 #include "Widgets/Badges.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
@@ -58,7 +59,12 @@ void AIHealthTab::rebuild()
         row->setObjectName(QStringLiteral("provider"));
         const NamedColor tint = health.statusColor();
         auto *dot = new StatusDot([tint] { return Theme::color(tint); }, 8);
-        auto *status = PaneStyle::captionLabel(health.statusWord());
+        // A long provider or status of the runner's own ends in an ellipsis instead of widening the tab.
+        auto *status = new ElidedLabel(health.statusWord());
+        status->setForegroundRole(QPalette::PlaceholderText);
+        QFont caption = status->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        status->setFont(caption);
         auto *calls = PaneStyle::plainLabel(health.callsLine());
         PaneStyle::useTabularDigits(calls);
         calls->setAlignment(Qt::AlignRight);
@@ -67,7 +73,7 @@ void AIHealthTab::rebuild()
                       .arg(Fmt::relative(health.lastCallAt, now, PLFormat::RelativeWords::Counted))
                 : tr("No calls yet"));
         last->setAlignment(Qt::AlignRight);
-        Row { spacing(8), dot, PaneStyle::plainLabel(health.name()), status, Stretch(),
+        Row { spacing(8), dot, new ElidedLabel(health.name()), status, Stretch(),
             Column { spacing(2), calls, last }, margins(0) }
             .attachTo(row);
         m_rows->addWidget(row);
