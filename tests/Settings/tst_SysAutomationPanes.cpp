@@ -330,6 +330,30 @@ private Q_SLOTS:
             qPrintable(QString::number(caption->text().size())));
     }
 
+    // A 300-character tunnel status stays inside the pane at both window sizes.
+    void aLongTunnelStatusFits()
+    {
+        AutoRunner a;
+        const QString status(300, u's');
+        a.f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"browserProvider":"local"})"));
+        a.f.runner.route(
+            "GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{"ngrok":true}})"));
+        a.f.runner.route("GET", u"/api/tunnels/status"_s,
+            FakeResponse::json(*JSONValue::object(
+                { { u"tunnels"_s,
+                    JSONValue::array(
+                        { JSONValue::object({ { u"id"_s, u"t1"_s }, { u"status"_s, status } }) }) } })
+                                    .serialize()));
+        BrowserPane pane(*a.f.model);
+        pane.resize(1280, 820);
+        pane.show();
+        QTRY_COMPARE(pane.gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QTRY_VERIFY(std::ranges::any_of(pane.findChildren<QLabel *>(),
+            [](const QLabel *label) { return label->text().startsWith(u"Sss"); }));
+        const QString wide = Test::tooWideAtEitherSize(pane);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     // A provider this build does not name, 300 characters long, ends in an ellipsis beside
     // Switch to Local instead of widening the pane past its window.
     void browserViewFitsALongUnknownProvider()

@@ -368,9 +368,14 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
     } else if (tunnel.error) {
         detail = sysTinted(PaneStyle::captionLabel(tunnel.error->wrapped()), NamedColor::Red);
     } else {
-        detail = PaneStyle::captionLabel(
-            // A status of the runner's own, cased from its bounded start.
+        // A status of the runner's own, cased from its bounded start, ends in an ellipsis instead of
+        // widening the pane.
+        detail = new ElidedLabel(
             status == u"starting" ? tr("Starting…") : AIProviderOption::capitalized(Outside(status).row()));
+        detail->setForegroundRole(QPalette::PlaceholderText);
+        QFont caption = detail->font();
+        caption.setPointSizeF(caption.pointSizeF() * 0.85);
+        detail->setFont(caption);
     }
     auto *label
         = Column { Row { dot, title, Stretch(), spacing(6) }, detail, spacing(1), margins(0) }.emerge();
