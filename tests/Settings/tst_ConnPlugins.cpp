@@ -311,7 +311,8 @@ private Q_SLOTS:
         }
     }
 
-    // 300 characters without a space in every text of a plugin and a skill: the pane stays inside
+    // 300 characters without a space in every text of a plugin and a skill (an unnamed one's id
+    // too): the pane stays inside
     // the 600 of the smallest settings window, each row holding a bounded start.
     void longNamesKeepThePaneInsideTheWindow()
     {
@@ -320,15 +321,18 @@ private Q_SLOTS:
         h.f->runner.route("GET", u"/api/plugins"_s,
             FakeResponse::json(QJsonDocument(
                 QJsonObject { { u"plugins"_s,
-                    QJsonArray { QJsonObject { { u"id"_s, u"p"_s }, { u"name"_s, m }, { u"version"_s, m },
-                        { u"status"_s, u"loaded"_s }, { u"description"_s, m }, { u"statusReason"_s, m },
-                        { u"stepTypes"_s, QJsonArray { m, m } }, { u"channels"_s, QJsonArray { m } } } } } })
+                    QJsonArray {
+                        QJsonObject { { u"id"_s, u"p"_s }, { u"name"_s, m }, { u"version"_s, m },
+                            { u"status"_s, m }, { u"description"_s, m }, { u"statusReason"_s, m },
+                            { u"stepTypes"_s, QJsonArray { m, m } }, { u"channels"_s, QJsonArray { m } } },
+                        QJsonObject { { u"id"_s, m } } } } })
                                    .toJson()));
         h.f->runner.route("GET", u"/api/plugins/skills"_s,
             FakeResponse::json(QJsonDocument(
                 QJsonObject { { u"skills"_s,
                     QJsonArray { QJsonObject { { u"id"_s, u"s"_s }, { u"name"_s, m }, { u"description"_s, m },
-                        { u"pluginId"_s, m }, { u"hasWorkflow"_s, true } } } } })
+                                     { u"pluginId"_s, m }, { u"hasWorkflow"_s, true } },
+                        QJsonObject { { u"id"_s, m } } } } })
                                    .toJson()));
         QCoro::waitFor(h.f->supervisor().start());
         QVERIFY(h.f->makeReady());
@@ -336,7 +340,7 @@ private Q_SLOTS:
         pane.resize(600, 700);
         pane.show();
         QTRY_VERIFY(pane.plugins() && pane.plugins()->isVisible());
-        QTRY_COMPARE(pane.model().skills().size(), 1);
+        QTRY_COMPARE(pane.model().skills().size(), 2);
         const QString wide = Test::tooWide(&pane, 600);
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
