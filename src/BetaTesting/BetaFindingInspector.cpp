@@ -349,7 +349,7 @@ void BetaFindingInspector::sync()
     const BetaFinding *f = m_model->finding();
     setEnabled(f != nullptr);
     const BetaFinding shown = f ? *f : BetaFinding {};
-    if (m_severity->text() != capitalised(shown.severity)) {
+    if (m_severity->text() != severityBadgeText(shown.severity)) {
         Capsule *badge = makeSeverityBadge(shown.severity, m_body);
         delete m_top->replaceWidget(m_severity, badge);
         // Hidden now, or a queued show paints it until the deferred delete, at a size no layout set.
@@ -357,7 +357,10 @@ void BetaFindingInspector::sync()
         m_severity->deleteLater();
         m_severity = badge;
     }
-    m_category->setText(shown.categoryLabel());
+    // A category is a short word; one of the runner's own is cut so it never widens the top row.
+    const Outside category(shown.categoryLabel());
+    m_category->setText(category.shown(16, 1));
+    m_category->setToolTip(m_category->text() == category.wire() ? QString() : category.toolTip());
     m_regression->setVisible(shown.isRegression);
     m_slaRow->setVisible(shown.slaBreached);
     m_upvote->setText(QString::number(shown.upvotes));

@@ -546,7 +546,7 @@ void BetaRunDetailView::sync()
     } else
         m_content->setCurrentWidget(m_spinner);
     if (run) {
-        if (m_status->text() != statusTitle(run->status)) {
+        if (m_status->text() != statusBadgeText(run->status)) {
             Capsule *badge = makeStatusBadge(run->status);
             delete m_statusRow->layout()->replaceWidget(m_status, badge);
             m_status->deleteLater();

@@ -125,20 +125,38 @@ QString statusTitle(const QString &status)
     return words.join(u' ');
 }
 
+QString statusBadgeText(const QString &status)
+{
+    return statusTitle(OutsideText::elided(status, tagLimit));
+}
+
+QString severityBadgeText(const QString &severity)
+{
+    // A severity is one short word; the badge sits in narrow headers and rows.
+    return capitalised(OutsideText::elided(severity, tagLimit / 2));
+}
+
 Capsule *makeStatusBadge(const QString &status, QWidget *parent)
 {
     const NamedColor color = RunStatus::color(status);
-    return new Capsule(
-        { statusTitle(status), RunStatus::symbol(status), [color] { return Theme::color(color); } }, parent);
+    auto *badge = new Capsule(
+        { statusBadgeText(status), RunStatus::symbol(status), [color] { return Theme::color(color); } },
+        parent);
+    if (badge->text() != statusTitle(status))
+        badge->setToolTip(OutsideText::toolTip(status));
+    return badge;
 }
 
 Capsule *makeSeverityBadge(const QString &severity, QWidget *parent)
 {
     const NamedColor color = RunStatus::color(severity);
-    Capsule::Look look { capitalised(severity), {}, [color] { return Theme::color(color); } };
+    Capsule::Look look { severityBadgeText(severity), {}, [color] { return Theme::color(color); } };
     look.fillOpacity = 0.14;
     look.weight = QFont::DemiBold;
-    return new Capsule(look, parent);
+    auto *badge = new Capsule(look, parent);
+    if (look.text != capitalised(severity))
+        badge->setToolTip(OutsideText::toolTip(severity));
+    return badge;
 }
 
 Capsule *makeTagCapsule(const QString &text, std::function<QColor()> tint, QWidget *parent)

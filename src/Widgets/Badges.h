@@ -69,6 +69,10 @@ int paintCapsule(QPainter *painter, QPoint topLeft, int height, const QString &t
 Capsule *makeStatusBadge(const QString &status, QWidget *parent = nullptr);
 // "high" → "High" in the severity's colour, no symbol.
 Capsule *makeSeverityBadge(const QString &severity, QWidget *parent = nullptr);
+// The text each of those badges shows: a word of the runner's own shows its start, whole in the
+// badge's tooltip.
+QString statusBadgeText(const QString &status);
+QString severityBadgeText(const QString &severity);
 // The most characters a tag shows; a longer one ends in "…", whole in its tooltip.
 inline constexpr qsizetype tagLimit = 32;
 // A small tinted capsule label.

@@ -403,7 +403,7 @@ private Q_SLOTS:
         const QString word(300, u'w');
         const QString json = QStringLiteral(R"({"id":"f/1","url":"https:\/\/shop.example.com\/%1",
             "reproductionSteps":["%1"],"consoleErrors":["%1"],"networkErrors":[{"method":"%1","url":"\/%1","status":500}],
-            "labels":["%1","short"],"pageContext":"%1"})")
+            "labels":["%1","short"],"pageContext":"%1","severity":"%1","category":"%1"})")
                                  .arg(word);
         Inspecting f(json.toUtf8());
         BetaFindingInspector view(*f.model, f.findings, u"f/1"_s, std::nullopt);

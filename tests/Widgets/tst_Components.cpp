@@ -323,6 +323,23 @@ private Q_SLOTS:
         std::unique_ptr<Capsule> severity(makeSeverityBadge(QStringLiteral("high")));
         QCOMPARE(severity->text(), QStringLiteral("High"));
         QVERIFY(severity->symbol().isEmpty());
+        QVERIFY(status->toolTip().isEmpty());
+    }
+
+    // A status or severity of the runner's own shows its start on the badge, whole in its tooltip.
+    void badgesShowAnUnknownWordsStart()
+    {
+        const QString word(1 << 20, u'z');
+        std::unique_ptr<Capsule> status(makeStatusBadge(word));
+        std::unique_ptr<Capsule> severity(makeSeverityBadge(word));
+        for (Capsule *badge : { status.get(), severity.get() }) {
+            QVERIFY2(badge->text().startsWith(u"Zzz") && badge->text().size() <= tagLimit,
+                qPrintable(QString::number(badge->text().size())));
+            QVERIFY(badge->sizeHint().width() < 400);
+            QVERIFY(badge->toolTip().contains(u"zzz"));
+        }
+        QCOMPARE(status->text(), statusBadgeText(word));
+        QCOMPARE(severity->text(), severityBadgeText(word));
     }
 
     // "&" in a choice's title is shown, not taken for a mnemonic that eats it.
