@@ -190,7 +190,7 @@ QWidget *categories(const BetaReportModel &report)
     const int total = std::max<int>(1, int(report.findings().size()));
     for (const BetaReport::CategoryRow &row : rows) {
         auto *line = new QHBoxLayout;
-        auto *label = plain(row.label);
+        auto *label = plain(Outside(row.label).shown());
         label->setWordWrap(false);
         label->setFixedWidth(160);
         auto *bar = new QProgressBar;

@@ -149,7 +149,7 @@ QList<BetaFindingColumn> BetaRunDetail::findingColumns()
         { QStringLiteral("Category"), 80, 100, int(Key::Category),
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)
-                    return f.categoryLabel();
+                    return Outside(f.categoryLabel()).row();
                 if (role == TestingRoles::Tint)
                     return int(NamedColor::Secondary);
                 return {};

@@ -121,7 +121,7 @@ QVariant BetaRunsTableModel::data(const QModelIndex &index, int role) const
     switch (Column(index.column())) {
     case Status:
         if (role == Qt::DisplayRole)
-            return titleCased(r->status, u'_');
+            return Outside(titleCased(r->status, u'_')).row();
         if (role == TestingRoles::Tint)
             return int(RunStatus::color(r->status));
         if (role == TestingRoles::Capsule)

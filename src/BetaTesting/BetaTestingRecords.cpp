@@ -421,7 +421,7 @@ QString BetaWorkflow::label(const QString &status)
         return QStringLiteral("In progress");
     if (status == u"wont-fix")
         return QStringLiteral("Won't fix");
-    return titleCased(status);
+    return Outside(titleCased(status)).row();
 }
 
 // ---- hashing ----

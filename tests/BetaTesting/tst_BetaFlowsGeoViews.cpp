@@ -537,6 +537,10 @@ private Q_SLOTS:
             "locale":"%1","timezone":"%1","proxyUrl":"%1","proxyUsername":"%1"}]})")
                                .arg(stored)
                                .toUtf8());
+        // The table's country cell shows the code's start too.
+        const QString country = f.view->table()->model()->index(0, 1).data().toString();
+        QVERIFY2(country.startsWith(u"RRR") && country.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(country.size())));
         f.view->resize(960, 619);
         BetaGeoRegionEditor *sheet = f.view->openEditor(f.view->model().regions().first());
         QVERIFY(sheet);

@@ -521,6 +521,27 @@ private Q_SLOTS:
             *f.view, u"beta-run-findings-"_s + QString::number(size.width()) + u'-' + locale.name());
     }
 
+    // A category and a workflow status of the runner's own, a megabyte long: each findings cell
+    // shows its bounded start.
+    void unknownFindingWordsShowTheirStart()
+    {
+        RunPage f(runReply("completed"));
+        f.actions.insert(u"GET /api/beta-testing/runs/r1/findings"_s,
+            FakeResponse::json(QStringLiteral(R"({"findings":[{"id":"a","title":"T","category":"%1",
+                "workflowStatus":"%1"}]})")
+                                   .arg(QString(1 << 20, u'c'))
+                                   .toUtf8()));
+        QCoro::waitFor(f.view->model().reload());
+        auto *table = f.view->findChild<QTableView *>(u"findings"_s);
+        QVERIFY(table);
+        QTRY_COMPARE(table->model()->rowCount(), 1);
+        for (int column : { BetaRunDetail::Category, BetaRunDetail::Status }) {
+            const QString shown = table->model()->index(0, column).data().toString();
+            QVERIFY2(shown.startsWith(u"Ccc") && shown.size() <= OutsideText::rowLimit + 1,
+                qPrintable(QString::number(column) + u' ' + QString::number(shown.size())));
+        }
+    }
+
     // What the tested page wrote reaches the screen as the characters it is.
     void outsideTextStaysText()
     {

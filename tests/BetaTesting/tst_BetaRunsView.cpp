@@ -442,6 +442,19 @@ private Q_SLOTS:
 
     // A test's objective of a megabyte in many lines: its row's second line holds the first line's
     // bounded start, made once, not the whole text each paint lays out; so does a megabyte schedule.
+    // A status of the runner's own is titled from its word: the cell holds its bounded start, and
+    // the run still reads as that status.
+    void anUnknownStatusShowsItsStart()
+    {
+        PageReady f(R"({"id":"w/1","name":"Shop"})",
+            QStringLiteral(R"({"runs":[{"id":"r1","status":"%1"}]})").arg(QString(1 << 20, u's')).toUtf8(),
+            R"({"tests":[]})");
+        QTRY_COMPARE(f.view->runsRows()->rowCount(), 1);
+        const QString shown = f.cell(0, BetaRunsTableModel::Column::Status);
+        QVERIFY2(shown.startsWith(u"Sss") && shown.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(shown.size())));
+    }
+
     void aLongObjectiveIsShownByItsStart()
     {
         const QString objective = QString(u"look\\n"_s) + QString(1 << 20, u'o');

@@ -370,6 +370,10 @@ private Q_SLOTS:
         QCOMPARE(BetaWorkflow::color(u"duplicate"_s), NamedColor::Secondary);
         for (const QString &orange : { u"open"_s, QString(), u"Fixed"_s })
             QCOMPARE(BetaWorkflow::color(orange), NamedColor::Orange);
+        // A status of the runner's own is titled from its word: the findings cell shows its start.
+        const QString shown = BetaWorkflow::label(QString(1 << 20, u'w'));
+        QVERIFY2(shown.startsWith(u"Www") && shown.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(shown.size())));
     }
 };
 
