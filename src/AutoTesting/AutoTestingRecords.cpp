@@ -75,7 +75,7 @@ QString AutoTestSession::phaseLabel(const QString &key)
     for (const auto &[k, label] : labels)
         if (key == QStringView(k))
             return QString::fromUtf8(label);
-    return titleCased(key, u'_');
+    return Outside(titleCased(key, u'_')).row();
 }
 
 bool AutoTestSession::isFinished(const QString &status)

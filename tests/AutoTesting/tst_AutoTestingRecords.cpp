@@ -149,6 +149,11 @@ private Q_SLOTS:
         QCOMPARE(AutoTestSession::phaseLabel(u"Completed"_s), u"Completed"_s);
         QCOMPARE(AutoTestSession::phaseLabel(u"DEPLOY_PREVIEW"_s), u"Deploy Preview"_s);
         QCOMPARE(AutoTestSession::phaseLabel(QString()), QString());
+        // A phase of the runner's own is titled from its word: the status cell and the session's
+        // tile show its bounded start.
+        const QString shown = AutoTestSession::phaseLabel(QString(1 << 20, u'q'));
+        QVERIFY2(shown.startsWith(u"Qqq") && shown.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(shown.size())));
     }
 
     void theLogStoreKeepsTheNewestLinesPerSession()
