@@ -146,13 +146,13 @@ QString description(BrowserProjectMode mode)
 QString runner(const QString &raw)
 {
     const auto kind = browserRunnerKind(raw);
-    return kind ? of(*kind) : raw;
+    return kind ? of(*kind) : Outside(raw).row();
 }
 
 QString mode(const QString &raw)
 {
     const auto known = browserProjectMode(raw);
-    return known ? of(*known) : raw;
+    return known ? of(*known) : Outside(raw).row();
 }
 
 QString testKind(const QString &raw)
@@ -160,7 +160,7 @@ QString testKind(const QString &raw)
     const auto kind = browserTestKind(raw);
     if (kind)
         return of(*kind);
-    return titleCased(raw, u'-');
+    return Outside(titleCased(raw, u'-')).row();
 }
 
 } // namespace BrowserLabels

@@ -29,7 +29,7 @@ NamedColor browserModeTint(const QString &mode)
 QVariant statusCell(const QString &status, int role)
 {
     if (role == Qt::DisplayRole)
-        return titleCased(status, u'_');
+        return Outside(titleCased(status, u'_')).row();
     if (role == TestingRoles::Tint)
         return int(RunStatus::color(status));
     if (role == TestingRoles::Capsule)

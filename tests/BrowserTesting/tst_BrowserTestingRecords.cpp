@@ -270,6 +270,13 @@ private Q_SLOTS:
         QCOMPARE(run.kindLabel(), u"Suite"_s);
         QCOMPARE(browserProjectMode(u"Project"_s), std::nullopt);
         QCOMPARE(browserTestKind(u"smoke-test"_s), BrowserTestKind::Smoke);
+        // A word of the runner's own, a megabyte long: the cell or label shows its bounded start.
+        const QString word(1 << 20, u'k');
+        for (const QString &shown :
+            { BrowserLabels::testKind(word), BrowserLabels::runner(word), BrowserLabels::mode(word) })
+            QVERIFY2(
+                shown.startsWith(u"kkk", Qt::CaseInsensitive) && shown.size() <= OutsideText::rowLimit + 1,
+                qPrintable(QString::number(shown.size())));
     }
 
     void equalityTakesEveryField()

@@ -179,6 +179,31 @@ private Q_SLOTS:
         Test::savePageShots(view, u"browser-project-suites"_s);
     }
 
+    // A run whose status, kind and runner are words of the runner's own, a megabyte long: each
+    // cell holds its bounded start.
+    void aRunsUnknownWordsShowTheirStart()
+    {
+        Test::BrowserFixture f;
+        f.reply(u"GET /api/browser-testing/projects"_s, viewProjects);
+        f.reply(u"GET /api/browser-testing/projects/p1/runs"_s,
+            QStringLiteral(R"({"runs":[{"id":"r1","status":"%1","testKind":"%1","runner":"%1"}]})")
+                .arg(QString(1 << 20, u'u'))
+                .toUtf8());
+        f.reply(u"GET /api/browser-testing/projects/p1/suites"_s, R"({"suites":[]})");
+        f.makeReady();
+        NavPath path;
+        BrowserProjectView view(*f.model, u"p1"_s, path);
+        view.show();
+        QTRY_COMPARE(view.model().loadState(), LoadState::loaded());
+        QTRY_COMPARE(view.runsTable()->model()->rowCount(), 1);
+        for (int column : { BrowserRunsTable::Status, BrowserRunsTable::Test, BrowserRunsTable::Runner }) {
+            const QString shown = view.runsTable()->model()->index(0, column).data().toString();
+            QVERIFY2(
+                shown.startsWith(u"uuu", Qt::CaseInsensitive) && shown.size() <= OutsideText::rowLimit + 1,
+                qPrintable(QString::number(column) + u' ' + QString::number(shown.size())));
+        }
+    }
+
     // A suite whose every text is 300 characters without a space, opened with its steps shown,
     // keeps the suites tab inside the window at both sizes.
     void longTextsKeepTheSuiteCardsInsideTheWindow()
