@@ -259,7 +259,7 @@ QVariant LoadRunTableModel::data(const QModelIndex &index, int role) const
         case Started:
             return LoadTesting::dateText(run->startedAt);
         case Status:
-            return titleCased(run->status, u'_');
+            return Outside(titleCased(run->status, u'_')).row();
         case Kind:
             return run->kindWord();
         case Result:

@@ -267,6 +267,21 @@ private Q_SLOTS:
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
+    // A status of the runner's own, a megabyte long, is titled from its word: the cell holds its
+    // bounded start.
+    void anUnknownRunStatusShowsItsStart()
+    {
+        ViewsReady f;
+        f.runs = FakeResponse::json(
+            QStringLiteral(R"({"runs":[{"id":"r1","status":"%1"}]})").arg(QString(1 << 20, u'v')).toUtf8());
+        NavPath path;
+        LoadProjectView page(*f.model, u"api"_s, path);
+        QTRY_COMPARE(page.runsModel()->rowCount(), 1);
+        const QString shown = page.runsModel()->index(0, LoadRunTableModel::Status).data().toString();
+        QVERIFY2(shown.startsWith(u"Vvv") && shown.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(shown.size())));
+    }
+
     // Return or Enter opens the current run, as a double click does.
     void theKeysOpenTheCurrentRun_data()
     {
