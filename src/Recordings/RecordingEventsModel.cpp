@@ -86,7 +86,8 @@ QVariant RecordingEventsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole:
-        return title(e.type);
+        // A type of the runner's own is titled from its own word: its bounded start.
+        return Outside(title(e.type)).row();
     case DetailRole:
         return e.detail(m_redact);
     case SymbolRole:

@@ -199,6 +199,22 @@ private Q_SLOTS:
         QCOMPARE(RecordingEventsModel::title(u"drag_START"_s), u"Drag Start"_s);
         QCOMPARE(RecordingEventsModel::title(u"event"_s), u"Event"_s);
     }
+
+    // A type of the runner's own, a megabyte long, is titled from its word: the row shows its
+    // bounded start, and a search still finds it by its end.
+    void anUnknownTypeShowsItsStart()
+    {
+        RecordingEvent event;
+        event.type = QString(1 << 20, u't') + u"_zebra"_s;
+        RecordingEventsList list;
+        list.setEvents({ event });
+        QCOMPARE(list.filtered()->rowCount(), 1);
+        const QString shown = list.filtered()->index(0, 0).data(RecordingEventsModel::TitleRole).toString();
+        QVERIFY2(shown.startsWith(u"Ttt") && shown.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(shown.size())));
+        list.searchField()->setText(u"zebra"_s);
+        QCOMPARE(list.filtered()->rowCount(), 1);
+    }
 };
 
 PELORIN_TEST(tst_RecordingViewerParts)
