@@ -279,7 +279,8 @@ void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
         if (run.phaseDetail)
             row->addWidget(partLine(run.phaseDetail->shown(), true));
         else if (run.phase)
-            row->addWidget(partLine(*run.phase, true));
+            // A phase is a short word; one of the runner's own ends in "…" rather than widen the row.
+            row->addWidget(partElided(Outside(*run.phase), true));
     }
     // The pull request gives way first, ending in an ellipsis; the address keeps up to a third of
     // the row's first width, its middle elided, whole in its tooltip.

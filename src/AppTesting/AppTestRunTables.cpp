@@ -61,7 +61,8 @@ QVariant AppTestResultsTableModel::data(const QModelIndex &index, int role) cons
     case Qt::DisplayRole:
         switch (index.column()) {
         case StatusColumn:
-            return result.status;
+            // The capsule titles what it is handed: a status of the runner's own, its bounded start.
+            return Outside(result.status).row();
         case ScenarioColumn:
             return m_shown.value(m_rows[index.row()]).name;
         case StepsColumn:
@@ -331,7 +332,7 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case StatusColumn:
-            return run.status;
+            return Outside(run.status).row();
         case StartedColumn:
             return AppTestRunsModel::startedText(run);
         case EnvironmentColumn:

@@ -126,7 +126,8 @@ QVariant AppTestScenariosTableModel::data(const QModelIndex &index, int role) co
         case ScenarioColumn:
             return m_shown[index.row()].name;
         case PriorityColumn:
-            return QString(s.priority.left(1).toUpper() + s.priority.mid(1));
+            // A priority of the runner's own shows its bounded start.
+            return Outside(capitalised(s.priority)).row();
         case StepsColumn:
             return QString::number(s.steps.size());
         }

@@ -151,6 +151,32 @@ private Q_SLOTS:
         }
     }
 
+    // A phase and a result status of the runner's own, a megabyte long: the status cell shows its
+    // bounded start, and the header's phase line its start without widening the page.
+    void unknownWordsShowTheirStart()
+    {
+        Test::AppTestingFixture f;
+        const QString word(1 << 20, u'p');
+        answer(f, QStringLiteral(R"({"id":"r1","status":"running","phase":"%1"})").arg(word).toUtf8(),
+            QStringLiteral(R"([{"id":"a","scenarioName":"Checkout","status":"%1"}])").arg(word).toUtf8());
+        f.makeReady();
+        RunPage page(f);
+        QTRY_COMPARE(page->rows()->rowCount(), 1);
+        const QString status
+            = page->rows()->index(0, AppTestResultsTableModel::StatusColumn).data().toString();
+        QVERIFY2(status.startsWith(u"ppp") && status.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(status.size())));
+        const auto phaseLine = [&page]() -> QLabel * {
+            for (QLabel *label : page.view->findChildren<QLabel *>())
+                if (label->text().startsWith(u"ppp"))
+                    return label;
+            return nullptr;
+        };
+        QTRY_VERIFY(phaseLine());
+        const QString wide = Test::tooWide(page.view, page.view->width());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     void theDetailPaneShowsTheSelectionTheAnalysisOrAHint()
     {
         Test::AppTestingFixture f;

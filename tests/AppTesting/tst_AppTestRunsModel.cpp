@@ -416,6 +416,22 @@ private Q_SLOTS:
         QCOMPARE(shownTint.isValid() ? shownTint.toInt() : -1, tint);
     }
 
+    // A status of the runner's own, a megabyte long: the capsule's cell holds its bounded start.
+    void anUnknownStatusShowsItsStart()
+    {
+        Test::AppTestingFixture f;
+        f.reply(runsKey,
+            QStringLiteral(R"({"runs":[{"id":"r","status":"%1"}]})").arg(QString(1 << 20, u's')).toUtf8());
+        f.makeReady();
+        RunsPage page(f);
+        AppTestRunsTableModel rows(page.model);
+        QCoro::waitFor(page.model.load());
+        QTRY_COMPARE(rows.rowCount(), 1);
+        const QString shown = rows.index(0, AppTestRunsTableModel::StatusColumn).data().toString();
+        QVERIFY2(shown.startsWith(u"sss") && shown.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(shown.size())));
+    }
+
     void onlyActiveDurationsMoveWithTheClock()
     {
         Test::AppTestingFixture f;

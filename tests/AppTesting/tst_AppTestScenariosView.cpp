@@ -538,6 +538,25 @@ private Q_SLOTS:
         QCOMPARE(d.page.draft()->route, stored);
     }
 
+    // A priority of the runner's own, a megabyte long: its cell holds its bounded start.
+    void anUnknownPriorityShowsItsStart()
+    {
+        Test::AppTestingFixture f;
+        f.reply(libraryKey,
+            QStringLiteral(R"({"scenarios":[{"id":"s1","name":"Checkout","priority":"%1"}]})")
+                .arg(QString(1 << 20, u'r'))
+                .toUtf8());
+        f.makeReady();
+        NavPath path;
+        std::unique_ptr<AppTestScenariosView> view(AppTestScenariosView::make(*f.model, webShop(), path));
+        view->show();
+        QTRY_COMPARE(view->rows()->rowCount(), 1);
+        const QString shown
+            = view->rows()->index(0, AppTestScenariosTableModel::PriorityColumn).data().toString();
+        QVERIFY2(shown.startsWith(u"Rrr") && shown.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(shown.size())));
+    }
+
     void discardQuestionGuardsTheSelection()
     {
         Test::AppTestingFixture f;
