@@ -360,7 +360,8 @@ void BetaFindingInspector::sync()
     // A category is a short word; one of the runner's own is cut so it never widens the top row.
     const Outside category(shown.categoryLabel());
     m_category->setText(category.shown(16, 1));
-    m_category->setToolTip(m_category->text() == category.wire() ? QString() : category.toolTip());
+    const bool cut = m_category->text() != category.wire();
+    m_category->setToolTip(cut ? category.toolTip() : QString());
     m_regression->setVisible(shown.isRegression);
     m_slaRow->setVisible(shown.slaBreached);
     m_upvote->setText(QString::number(shown.upvotes));
