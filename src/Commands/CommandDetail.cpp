@@ -243,8 +243,8 @@ QWidget *CommandDetail::header()
     name->setWordWrap(true);
     // The slug and capsules wrap, so a narrow detail pane is not pushed wider than its view.
     auto *marks = new FlowLayout(nullptr, Flow::Style { .spacing = 6 });
-    marks->addWidget(detailWrapped(
-        detailText(u"/" + m_command.slug, Theme::callout(font(), true), Theme::secondaryLabel(), true)));
+    marks->addWidget(detailWrapped(detailText(Outside(u'/' + m_command.slug).wrapped(),
+        Theme::callout(font(), true), Theme::secondaryLabel(), true)));
     marks->addWidget(
         makeTagCapsule(RunnerCommand::categoryLabel(m_command.category), [] { return Theme::accent(); }));
     const auto secondary = [] { return Theme::color(NamedColor::Secondary); };
@@ -290,7 +290,8 @@ QWidget *CommandDetail::parametersCard()
         row->addWidget(detailWrapped(detailText(OutsideText::sentence(QStringLiteral("{{%1}}"), p.name), mono,
                            Theme::primaryLabel())),
             0, Qt::AlignTop);
-        row->addWidget(detailWrapped(detailText(p.type, caption, Theme::secondaryLabel())), 0, Qt::AlignTop);
+        row->addWidget(detailWrapped(detailText(Outside(p.type).wrapped(), caption, Theme::secondaryLabel())),
+            0, Qt::AlignTop);
         if (p.required)
             row->addWidget(makeTagCapsule(tr("Required"), [] { return Theme::color(NamedColor::Orange); }), 0,
                 Qt::AlignTop);

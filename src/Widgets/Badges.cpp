@@ -119,7 +119,9 @@ int paintCapsule(QPainter *painter, QPoint topLeft, int height, const QString &t
 
 QString statusTitle(const QString &status)
 {
-    QStringList words = QString(status).replace(u'_', u' ').split(u' ');
+    // A status of the runner's own shows as its bounded first line: a cell draws this at each
+    // paint, and only that much is worked on.
+    QStringList words = OutsideText::rowText(status).replace(u'_', u' ').split(u' ');
     for (QString &w : words)
         w = capitalised(w.toLower());
     return words.join(u' ');

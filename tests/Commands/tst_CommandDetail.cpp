@@ -1,7 +1,9 @@
 #include "Commands/CommandDetail.h"
 #include "Commands/CommandDetailText.h"
 #include "ManualClock.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 
@@ -282,6 +285,31 @@ private Q_SLOTS:
             views, [](const QPlainTextEdit *view) { return view->toPlainText().contains(u"19999"_s); }));
         for (const QPlainTextEdit *view : views)
             QVERIFY(view->height() <= 21 * view->fontMetrics().lineSpacing() + 20);
+    }
+
+    // The slug, a parameter's type and an execution's status are the runner's own words: each shows
+    // its bounded start, where a megabyte one went whole into its label or badge.
+    void theRunnersWordsShowTheirStart()
+    {
+        Test::ManualClock clock;
+        CommandDetail pane(clock);
+        pane.resize(700, 900);
+        const QByteArray word(1 << 20, 'w');
+        pane.setContent(detailCommand(R"({"id":"c","slug":")" + word
+                            + R"(","parameters":[{"name":"n","type":")" + word + R"("}]})"),
+            { detailExecution(R"({"id":"E","status":")" + word + R"("})") });
+        const QStringList texts = detailTexts(pane);
+        // A wrapping label holds its start with a break opportunity in each long run.
+        const auto bounded = [](const QString &text) { return text.size() <= 2 * OutsideText::shownLimit; };
+        for (const QString &text : texts)
+            QVERIFY2(bounded(text), qPrintable(text.left(20) + u' ' + QString::number(text.size())));
+        QVERIFY(texts.filter(QRegularExpression(u"^/www"_s)).size() == 1);
+        QVERIFY(texts.filter(QRegularExpression(u"^www"_s)).size() == 1);
+        const auto badges = pane.findChildren<Capsule *>();
+        const auto status = std::ranges::find_if(
+            badges, [](const Capsule *badge) { return badge->text().startsWith(u"Www"_s); });
+        QVERIFY(status != badges.end());
+        QVERIFY2(bounded((*status)->text()), qPrintable(QString::number((*status)->text().size())));
     }
 
     // A result of one long token wraps anywhere: wrapping at words lays out a run it cannot break
