@@ -50,7 +50,7 @@ QVariant AnalyticsWorkflowTableModel::data(const QModelIndex &index, int role) c
     case HealthColorRole:
         return int(AnalyticsWorkflowsText::healthColor(row.health));
     case HealthTextRole:
-        return AnalyticsWorkflowsText::capitalized(row.health);
+        return row.shownHealth;
     case WarnRole:
         return Column(index.column()) == Column::Success && AnalyticsWorkflowsText::successWarns(row.success);
     case IdRole:
@@ -58,9 +58,8 @@ QVariant AnalyticsWorkflowTableModel::data(const QModelIndex &index, int role) c
     case NameRole:
         return row.name.wire();
     case Qt::ToolTipRole:
-        return Column(index.column()) == Column::Workflow
-            ? QVariant(OutsideText::toolTip(AnalyticsWorkflowsText::capitalized(row.health)))
-            : QVariant();
+        return Column(index.column()) == Column::Workflow ? QVariant(OutsideText::toolTip(row.shownHealth))
+                                                          : QVariant();
     case Qt::TextAlignmentRole:
         return Column(index.column()) == Column::Workflow ? QVariant()
                                                           : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));

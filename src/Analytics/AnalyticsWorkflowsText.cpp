@@ -1,6 +1,7 @@
 #include "Analytics/AnalyticsWorkflowsText.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/OutsideText.h"
 #include "Workflows/WFStepCatalog.h"
 
 #include <QHash>
@@ -66,6 +67,8 @@ QList<AnalyticsWorkflowRow> rows(const AnalyticsData &data)
         row.avg = entry.avgDurationMs;
         row.last = entry.lastRunAt;
         row.health = health.value(row.id);
+        // A health of the runner's own is hover text: only its start is worked on.
+        row.shownHealth = capitalized(OutsideText::rowText(row.health));
         list.append(row);
     }
     return list;
@@ -144,7 +147,8 @@ QString stepLabel(const std::optional<QString> &type)
         return {};
     if (const WFStepKind *kind = WFStepCatalog::kind(*type))
         return kind->label;
-    return *type;
+    // A kind of the runner's own shows as its start: a row or chart label is one bounded line.
+    return Outside(*type).row();
 }
 
 QList<Entry> mostFailures(const QList<AnalyticsFailingWorkflow> &topFailed)

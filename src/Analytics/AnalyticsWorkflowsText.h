@@ -21,6 +21,7 @@ struct AnalyticsWorkflowRow
     std::optional<double> avg; // milliseconds
     std::optional<QDateTime> last;
     QString health;
+    QString shownHealth; // capitalised, its bounded start, made once with the row
 
     // Rows without a last run compare as the oldest.
     QDateTime lastKey() const;
@@ -54,7 +55,7 @@ int tableHeight(qsizetype rows); // min(26 × rows + 40, 420)
 std::optional<AnalyticsWorkflowRow> firstIn(
     const QList<AnalyticsWorkflowRow> &rows, const QSet<QString> &ids);
 
-// The step catalog's label for a "stepType", else the text itself.
+// The step catalog's label for a "stepType", else the text's bounded start.
 QString stepLabel(const std::optional<QString> &stepType);
 
 struct Entry

@@ -1,10 +1,12 @@
 #include "Analytics/AnalyticsOverviewText.h"
 #include "Analytics/AnalyticsProductivityText.h"
 #include "Analytics/AnalyticsQualityText.h"
+#include "Analytics/AnalyticsWorkflowTableModel.h"
 #include "Analytics/AnalyticsWorkflowsText.h"
 #include "Analytics/WeeklyHeatmapGrid.h"
 #include "Analytics/WorkflowAnalyticsText.h"
 #include "JsonFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/Icons.h"
 
@@ -326,6 +328,42 @@ private Q_SLOTS:
             textRecord<QList<AnalyticsStepTime>>(R"([{"stepType":"click"},{"totalDurationMs":2500}])"));
         QCOMPARE(time.size(), 1);
         QCOMPARE(time.first().second, 2.5);
+    }
+
+    // A step kind or a health of the runner's own, a megabyte long, is shown as its bounded start
+    // in every list, chart, step row and hover text; the health still picks the dot's colour whole.
+    void wordsOfTheRunnersOwnShowTheirStart()
+    {
+        const QByteArray kind(1 << 20, 'k');
+        const QString health(1 << 20, QLatin1Char('h'));
+        const auto bounded = [](const QString &text) {
+            return text.size() <= OutsideText::rowLimit + 1 && text.startsWith(u"kkk"_s);
+        };
+        using namespace AnalyticsWorkflowsText;
+        const QByteArray step = "[{\"stepType\":\"" + kind + "\",\"totalDurationMs\":1000,\"stepIndex\":0}]";
+        QVERIFY(bounded(flakiness(textRecord<QList<AnalyticsFlakiness>>(step.constData())).value(0).text));
+        QVERIFY(bounded(stepTime(textRecord<QList<AnalyticsStepTime>>(step.constData())).value(0).first));
+        QVERIFY(bounded(WorkflowAnalyticsText::stepRows(textRecord<QList<WorkflowStepStat>>(step.constData()))
+                            .value(0)
+                            .type));
+
+        AnalyticsData data;
+        data.workflows = textRecord<QList<WorkflowStatsEntry>>(R"([{"workflowId":"w"}])");
+        WorkflowHealthEntry entry;
+        entry.workflowId = u"w"_s;
+        entry.status = health;
+        data.health = { entry };
+        AnalyticsWorkflowTableModel model;
+        model.setRows(rows(data));
+        QCOMPARE(model.rowCount(), 1);
+        const QModelIndex cell = model.index(0, int(Column::Workflow));
+        const QString shown = cell.data(AnalyticsWorkflowTableModel::HealthTextRole).toString();
+        QVERIFY2(shown.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.startsWith(u"Hhh"_s));
+        const QString tip = cell.data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.size() <= 2 * OutsideText::rowLimit, qPrintable(QString::number(tip.size())));
+        QCOMPARE(healthColor(model.rows().value(0).health), NamedColor::Secondary);
+        QCOMPARE(model.rows().value(0).health, health);
     }
 
     void workflowDayCountsUseLocalDays()
