@@ -3,6 +3,7 @@
 #include "Charts/DashboardComponents.h"
 #include "Cloud/BillingText.h"
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Icons.h"
 #include "Widgets/Labels.h"
 #include "Widgets/Pointer.h"
@@ -105,7 +106,7 @@ void TransactionsModel::setRecords(QList<BillingTransaction> records)
     QStringList descriptions;
     descriptions.reserve(records.size());
     for (const BillingTransaction &t : records)
-        descriptions.append(t.reason ? t.reason->row() : BillingText::words(t.type));
+        descriptions.append(t.reason ? t.reason->row() : BillingText::words(OutsideText::rowText(t.type)));
     m_descriptions = std::move(descriptions);
     AccountRecordTable::setRecords(std::move(records));
 }

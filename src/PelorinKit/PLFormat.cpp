@@ -1,5 +1,7 @@
 #include "PLFormat.h"
 #include "Shared/HexDigit.h"
+#include "Shared/Outside.h"
+#include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
 #include <QLocale>
@@ -168,7 +170,10 @@ QString money(double amount, QStringView currency)
             return format(icu::number::NumberFormatter::withLocale(currentLocale()).unit(unit), amount);
     }
     const QString number = format(decimal(2, 2), amount);
-    return code.isEmpty() ? number : number + u' ' + code;
+    // A code of the cloud's own goes in as its isolated start.
+    return code.isEmpty()
+        ? number
+        : OutsideText::sentence(QStringLiteral("%1 %2"), OutsideText::Ours { number }, Outside(code));
 }
 
 QString relative(

@@ -8,6 +8,8 @@
 #include "Cloud/BillingText.h"
 #include "Cloud/BillingView.h"
 #include "PelorinKit/BillingStore.h"
+#include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Theme.h"
 
@@ -187,6 +189,25 @@ private Q_SLOTS:
 
         model.setRecords({ { u"c"_s, u"grant"_s, 1, Outside(u"Welcome"_s), day } });
         QCOMPARE(description(0), u"Welcome"_s);
+    }
+
+    // A transaction type or a currency of the cloud's own shows as its bounded start, where a
+    // megabyte one went whole into the row and the tier's price.
+    void wordsOfTheCloudsOwnShowTheirStart()
+    {
+        TransactionsModel model;
+        const QDateTime day(QDate(2026, 3, 5), QTime(15, 4), Qt::LocalTime);
+        model.setRecords({ { u"a"_s, QString(1 << 20, u't'), 5, std::nullopt, day } });
+        const QString description
+            = model.data(model.index(0, TransactionsModel::Description), Qt::DisplayRole).toString();
+        QVERIFY2(
+            description.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(description.size())));
+        QVERIFY(description.startsWith(u"Ttt"_s));
+
+        const QString price = PLFormat::money(49, QString(1 << 20, u'x'));
+        QVERIFY2(price.size() <= OutsideText::shownLimit + 10, qPrintable(QString::number(price.size())));
+        QVERIFY(price.startsWith(u"49.00 \u2068XXX"_s));
+        QCOMPARE(PLFormat::money(49, u"usd"_s), u"$49.00"_s);
     }
 
     // Coming back to the application while the page shows checks for the payment; not while hidden.

@@ -121,7 +121,7 @@ private Q_SLOTS:
         QTest::newRow("another currency") << 12.5 << "eur" << QStringLiteral(u"\u20AC12.50");
         QTest::newRow("unknown three letters") << 3.0 << "xqq" << QStringLiteral(u"XQQ\u00A03.00");
         QTest::newRow("not a code") << 3.0 << "dollars"
-                                    << "3.00 DOLLARS";
+                                    << QStringLiteral(u"3.00 \u2068DOLLARS\u2069"); // the code isolated
         QTest::newRow("no code") << 3.0 << ""
                                  << "3.00";
         QTest::newRow("not finite") << qQNaN() << "usd" << QStringLiteral(u"\u2014");
