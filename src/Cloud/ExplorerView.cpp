@@ -7,6 +7,7 @@
 #include "Cloud/ErrorDetailView.h"
 #include "Cloud/MetricExplorerPanel.h"
 #include "PelorinKit/CloudClient.h"
+#include "Shared/Outside.h"
 #include "Widgets/Cards.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/NavStack.h"
@@ -33,7 +34,7 @@ QList<CloudColumn<MetricName>> explorerCatalogColumns()
             .text = [](const MetricName &m) { return m.name.row(); },
             .width = 0 },
         { .title = QStringLiteral("Type"),
-            .text = [](const MetricName &m) { return m.type; },
+            .text = [](const MetricName &m) { return Outside(m.type).row(); },
             .color = [](const MetricName &) { return std::optional(NamedColor::Secondary); },
             .width = 120 },
         { .title = QStringLiteral("Apps reporting"),

@@ -9,6 +9,7 @@
 #include "Cloud/MetricExplorerPanel.h"
 #include "CloudInsightsFixture.h"
 #include "PelorinKit/SeriesFolding.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/PageFrame.h"
@@ -296,6 +297,32 @@ private Q_SLOTS:
         f.clock.advance(200);
         QTRY_VERIFY(view.panel()->model().store().result().has_value());
         saveShot(view, u"explorer"_s);
+    }
+
+    // A metric type of the cloud's own is its cell's bounded start, where a megabyte one went
+    // whole into the catalogue's cell.
+    void aTypeOfTheCloudsOwnShowsItsStart()
+    {
+        CloudInsightsFixture f;
+        MetricNamesResponse names = FakeCloud::sampleMetricNames();
+        names.metrics.prepend(MetricName { Outside(u"m"_s), QString(1 << 20, u'y'), 1 });
+        f.cloud.answer("GET", u"/api/metrics/names"_s, FakeCloud::reply(names.encode()));
+        ExplorerView view(f.app(), {});
+        view.resize(1200, 900);
+        view.show();
+        QTRY_VERIFY(view.catalogTable());
+        QTRY_COMPARE(view.catalogTable()->model()->rowCount(), names.metrics.size());
+        const QAbstractItemModel *model = view.catalogTable()->model();
+        const auto row = [&] {
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 0).data().toString() == u"m"_s)
+                    return r;
+            return -1;
+        }();
+        QVERIFY(row >= 0);
+        const QString type = model->index(row, 1).data().toString();
+        QVERIFY2(type.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(type.size())));
+        QVERIFY(type.startsWith(u"yyy"_s));
     }
 
     // The page's width at 1280 and, beside the agent, at 1280 and at the window's minimum: the
