@@ -119,7 +119,8 @@ QVariant TopPagesModel::data(const QModelIndex &index, int role) const
         case Platforms: {
             QStringList lines;
             for (const PagePlatformViews &platform : row.platforms)
-                lines.append(platform.label() + u": " + PLFormat::compact(platform.views));
+                lines.append(OutsideText::sentence(QStringLiteral("%1: %2"), platform.label(),
+                    OutsideText::Ours { PLFormat::compact(platform.views) }));
             return OutsideText::toolTip(lines.join(u'\n'));
         }
         default:

@@ -2,6 +2,7 @@
 
 #include "PelorinKit/DayKeys.h"
 #include "PelorinKit/PLFormat.h"
+#include "Shared/OutsideText.h"
 
 #include <cmath>
 
@@ -38,14 +39,16 @@ QString PageStats::platformLabel(const QString &platform)
         { u"visionos"_s, u"visionOS"_s },
         { u"android"_s, u"Android"_s },
     };
-    const QString lower = platform.toLower();
     for (const auto &[id, name] : names) {
-        if (id == lower)
+        if (platform.compare(id, Qt::CaseInsensitive) == 0)
             return name;
     }
     if (platform.isEmpty())
         return u"Web"_s;
-    return platform.left(1).toUpper() + platform.mid(1);
+    // A platform of the cloud's own: a cell asks for it at each paint, so only its bounded start
+    // is worked on.
+    const QString start = OutsideText::rowText(platform);
+    return start.left(1).toUpper() + start.mid(1);
 }
 
 QString PageStats::shareLabel(std::optional<double> share)

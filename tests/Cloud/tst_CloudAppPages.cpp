@@ -143,7 +143,22 @@ private Q_SLOTS:
         QCOMPARE(
             cell.data().toString(), stats.isMultiPlatform() ? QStringLiteral(u"Web \u00B7 iOS") : QString());
         // A platform the cloud names shows as written, never as markup.
-        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), OutsideText::toolTip(u"Web: 6\niOS: 4"));
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(),
+            OutsideText::toolTip(u"\u2068Web\u2069: 6\n\u2068iOS\u2069: 4"));
+
+        // A megabyte platform of the cloud's own: the cell holds its capitalised start, and the
+        // hover names it isolated, so it cannot move our figure.
+        stats.pages[0].platforms = { { QString(1 << 20, u'p'), 6 }, { QStringLiteral("ios"), 4 } };
+        stats.platforms = { { QStringLiteral("web"), 6 }, { QStringLiteral("ios"), 4 } };
+        QVERIFY(stats.isMultiPlatform());
+        model.setStats(stats);
+        const QString shown = model.index(0, TopPagesModel::Platforms).data().toString();
+        QVERIFY2(shown.size() <= OutsideText::rowLimit + 10, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.startsWith(u"Ppp"_s));
+        QVERIFY(shown.endsWith(u" \u00B7 iOS"_s));
+        const QString tip = model.index(0, TopPagesModel::Platforms).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.size() <= 2 * OutsideText::shownLimit, qPrintable(QString::number(tip.size())));
+        QVERIFY(tip.contains(u"\u2069: 6"_s));
     }
 };
 
