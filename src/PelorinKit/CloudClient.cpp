@@ -3,6 +3,7 @@
 #include "Shared/AppInfo.h"
 #include "Shared/HttpStatus.h"
 #include "Shared/Log.h"
+#include "Shared/OutsideText.h"
 
 #include <QHostAddress>
 #include <QUuid>
@@ -44,7 +45,8 @@ struct ErrorBody
 QString errorMessage(int status, const QByteArray &body)
 {
     const auto decoded = CloudDecoder::decode<ErrorBody>(QByteArrayView(body));
-    return decoded ? decoded->error : httpReasonPhrase(status);
+    // The service's own words reach every banner and alert: only their bounded start is kept.
+    return decoded ? OutsideText::shownPart(decoded->error) : httpReasonPhrase(status);
 }
 
 } // namespace

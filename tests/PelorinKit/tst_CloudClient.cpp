@@ -6,6 +6,7 @@
 #include "PelorinKit/CloudClient.h"
 #include "Shared/AppInfo.h"
 #include "Shared/Log.h"
+#include "Shared/OutsideText.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -234,6 +235,10 @@ private Q_SLOTS:
         QTest::newRow("503 with error text, error level")
             << FakeCloud::errorReply(503, u"down for maintenance"_s) << false << K::Server
             << u"down for maintenance"_s << L::Error;
+        // Every banner and alert shows the text: a megabyte of it is cut to its start once, here.
+        QTest::newRow("a megabyte error text: its start")
+            << FakeCloud::errorReply(500, QString(1 << 20, u'e')) << false << K::Server
+            << QString(OutsideText::shownLimit - 1, u'e') + u'\u2026' << L::Error;
     }
 
     void statusesMapToErrors()
