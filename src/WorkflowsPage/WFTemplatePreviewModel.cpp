@@ -1,4 +1,5 @@
 #include "WFTemplatePreviewModel.h"
+#include "Shared/Outside.h"
 
 #include "Runner/RunnerClient.h"
 #include "Shared/JSONRecord.h"
@@ -63,7 +64,7 @@ QString WFTemplatePreviewModel::inputLabel(const WorkflowInput &input)
 
 QString WFTemplatePreviewModel::inputValue(const WorkflowInput &input)
 {
-    return input.description ? input.description->shown() : input.type;
+    return input.description ? input.description->shown() : Outside(input.type).shown();
 }
 
 QList<WFStepRow> WFTemplatePreviewModel::steps() const

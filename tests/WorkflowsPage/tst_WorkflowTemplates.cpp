@@ -129,6 +129,13 @@ private Q_SLOTS:
         QCOMPARE(WFTemplatePreviewModel::inputLabel(inputs.at(0)), QStringLiteral("\u2068email\u2069 *"));
         QCOMPARE(WFTemplatePreviewModel::inputValue(inputs.at(0)), QStringLiteral("string"));
         QCOMPARE(WFTemplatePreviewModel::inputValue(inputs.at(1)), QStringLiteral("Where"));
+        // A type of the runner's own stands in for no description as its bounded start.
+        WorkflowInput odd = inputs.at(1);
+        odd.description.reset();
+        odd.type = QString(1 << 20, u't');
+        const QString shown = WFTemplatePreviewModel::inputValue(odd);
+        QVERIFY2(shown.size() <= OutsideText::shownLimit + 1, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.startsWith(u"ttt"));
         const QList<WFStepRow> steps = model.steps();
         QCOMPARE(steps.size(), 4);
         QCOMPARE(steps.at(0).symbol, QStringLiteral("questionmark"));
