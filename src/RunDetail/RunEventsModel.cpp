@@ -1,4 +1,5 @@
 #include "RunDetail/RunEventsModel.h"
+#include "Shared/Outside.h"
 
 #include "RunDetail/RunDetailModel.h"
 
@@ -144,11 +145,11 @@ QVariant RunEventsTableModel::data(const QModelIndex &index, int role) const
             return event->at ? QLocale().toString(event->at->toLocalTime().time(), QLocale::ShortFormat)
                              : QString();
         case Level:
-            return event->level;
+            return Outside(event->level).row();
         case Step:
             return event->stepIndex ? QString::number(*event->stepIndex + 1) : QString();
         case Event:
-            return event->type;
+            return Outside(event->type).row();
         case Detail:
             return m_details.value(index.row());
         default:

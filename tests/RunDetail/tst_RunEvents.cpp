@@ -53,6 +53,7 @@ private Q_SLOTS:
     void liveRowsArriveOncePerTurn();
     void aLoadAtTheLimitSaysOlderEventsAreLeftOut();
     void longMessagesShowTheirStart();
+    void wordsOfTheRunnersOwnShowTheirStart();
     void liveRowDetailShowsItsPayload_data();
     void liveRowDetailShowsItsPayload();
 };
@@ -161,6 +162,29 @@ void tst_RunEvents::longMessagesShowTheirStart()
     QCOMPARE(pane.source().index(0, RunEventsTableModel::Detail).data().toString(), QStringLiteral("first…"));
     const QString live = pane.source().index(1, RunEventsTableModel::Detail).data().toString();
     QVERIFY2(live.size() <= OutsideText::rowLimit + 1 && live.endsWith(u'…'), qPrintable(live.left(20)));
+    pane.searchField()->setText(QStringLiteral("needle"));
+    QCOMPARE(pane.countLabel()->text(), QStringLiteral("1 of 2"));
+}
+
+// A level and an event type of the runner's own are their cells' bounded start, where a megabyte
+// one went whole into the table at each paint; the search still reads the whole type.
+void tst_RunEvents::wordsOfTheRunnersOwnShowTheirStart()
+{
+    const QByteArray word(1'000'000, 'v');
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/events",
+        Test::FakeResponse::json("{\"events\":[{\"id\":\"a\",\"level\":\"" + word + "\",\"type\":\"" + word
+            + "needle\"},{\"id\":\"b\",\"type\":\"log\"}]}"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunEventsPane pane(model);
+    QCOMPARE(pane.source().rowCount(), 2);
+    for (const int column : { int(RunEventsTableModel::Level), int(RunEventsTableModel::Event) }) {
+        const QString cell = pane.source().index(0, column).data().toString();
+        QVERIFY2(cell.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(cell.size())));
+        QVERIFY(cell.startsWith(u"vvv"_s));
+    }
     pane.searchField()->setText(QStringLiteral("needle"));
     QCOMPARE(pane.countLabel()->text(), QStringLiteral("1 of 2"));
 }
