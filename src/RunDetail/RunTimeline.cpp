@@ -127,7 +127,8 @@ int chartHeight(qsizetype bars)
 QString kindLabel(const QString &stepType)
 {
     const WFStepKind *kind = WFStepCatalog::kind(stepType);
-    return kind ? kind->label : stepType;
+    // A kind of the runner's own is drawn at each paint: only its bounded start.
+    return kind ? kind->label : Outside(stepType).row();
 }
 
 QString kindSymbol(const QString &stepType)

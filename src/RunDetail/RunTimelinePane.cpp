@@ -1,4 +1,5 @@
 #include "RunDetail/RunTimelinePane.h"
+#include "Shared/Outside.h"
 
 #include "PelorinKit/Fmt.h"
 #include "RunDetail/RunDetailKit.h"
@@ -592,7 +593,7 @@ QWidget *RunTimelinePane::makeDetail(int row)
         column->addWidget(timelineHeading(tr("Events")));
         for (const WorkflowEventRow &event : events) {
             auto *line = new QHBoxLayout;
-            QLabel *type = RunDetailKit::caption(QString(event.type).replace(u'_', u' '));
+            QLabel *type = RunDetailKit::caption(Outside(QString(event.type).replace(u'_', u' ')).row());
             type->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             line->addWidget(type, 0, Qt::AlignTop);
             if (event.message) {

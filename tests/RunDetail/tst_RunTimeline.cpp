@@ -53,6 +53,7 @@ private Q_SLOTS:
     void burstsReachTheRowsOnceWithEachStepsLastState();
     void pacerSpacesItsRuns();
     void rowTextsAreMadeOnceWhenTheStepsAreSet();
+    void aKindOfTheRunnersOwnShowsItsStart();
 };
 
 void tst_RunTimeline::bars_data()
@@ -381,6 +382,37 @@ void tst_RunTimeline::rowTextsAreMadeOnceWhenTheStepsAreSet()
     model.upsertStep(
         7, QStringLiteral("failed"), std::nullopt, std::nullopt, Outside(QStringLiteral("again")));
     QTRY_COMPARE(text(2, RunStepsListModel::ErrorRole), QStringLiteral("again"));
+}
+
+// A step kind and an event type of the runner's own show as their bounded start in the step's row
+// and its open detail, where a megabyte one went whole to the row at each paint and to a caption.
+void tst_RunTimeline::aKindOfTheRunnersOwnShowsItsStart()
+{
+    const QByteArray word(1 << 20, 'q');
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/timeline",
+        Test::FakeResponse::json(
+            "{\"timeline\":[{\"stepIndex\":0,\"stepType\":\"" + word + "\",\"status\":\"completed\"}]}"));
+    f.runner.server.route("GET", "/api/runs/r1/events",
+        Test::FakeResponse::json("{\"events\":[{\"type\":\"" + word + "\",\"stepIndex\":0}]}"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunTimelinePane pane(model, *f.runner.supervisor);
+    pane.resize(900, 700);
+    pane.show();
+    QCOMPARE(pane.steps().rowCount(), 1);
+    const QString row = pane.steps().index(0).data().toString();
+    QVERIFY2(row.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(row.size())));
+    QVERIFY(row.startsWith(u"qqq"_s));
+    pane.steps().toggle(0);
+    QVERIFY(pane.detailOf(0));
+    bool sawType = false;
+    for (QLabel *label : pane.detailOf(0)->findChildren<QLabel *>()) {
+        QVERIFY2(label->text().size() <= OutsideText::shownLimit + 1, qPrintable(label->text().left(20)));
+        sawType = sawType || label->text().startsWith(u"qqq"_s);
+    }
+    QVERIFY(sawType);
 }
 
 PELORIN_TEST(tst_RunTimeline)
