@@ -1,4 +1,6 @@
 #include "RunDetail/RunDetailHeaderText.h"
+#include "Shared/Outside.h"
+#include "Shared/OutsideText.h"
 
 #include "PelorinKit/Fmt.h"
 #include "Shared/RunStatus.h"
@@ -12,10 +14,11 @@ std::optional<QString> statusDetail(const WorkflowRun &run)
     if (run.dryRun)
         return QStringLiteral("Dry run");
     if (run.priority) {
-        QString word = *run.priority;
+        // A priority of the runner's own goes into our words as its isolated start.
+        QString word = OutsideText::rowText(*run.priority);
         if (!word.isEmpty())
             word = word.left(1).toUpper() + word.mid(1).toLower();
-        return word + u" priority";
+        return OutsideText::sentence(QStringLiteral("%1 priority"), Outside(word));
     }
     return std::nullopt;
 }

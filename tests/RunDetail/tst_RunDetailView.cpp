@@ -176,7 +176,7 @@ void tst_RunDetailView::failedRunShowsErrorBannerAndResume()
     auto view = detailView(f, false);
     QTRY_COMPARE(view->pages()->currentIndex(), 2);
     RunDetailHeader *header = view->header();
-    QCOMPARE(tileDetail(header, 0), QStringLiteral("High priority"));
+    QCOMPARE(tileDetail(header, 0), QStringLiteral(u"\u2068High\u2069 priority")); // isolated in our words
     QVERIFY(header->errorBanner()->isVisible());
     QCOMPARE(header->errorText()->text(), QStringLiteral("<b>Element</b> not found"));
     QCOMPARE(header->errorText()->textFormat(), Qt::PlainText);
