@@ -5,7 +5,9 @@
 #include "PostedEvents.h"
 #include "Runs/RunCompareModel.h"
 #include "Runs/RunCompareView.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+#include "Widgets/Badges.h"
 #include "Widgets/Cards.h"
 #include "Widgets/Theme.h"
 
@@ -13,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace Pelorin;
 using Test::FakeRequest;
@@ -95,6 +99,7 @@ private Q_SLOTS:
     void stepsAndServerDifferencesMakeRows();
     void noneOfTheRunsKnown();
     void failedStepsAreNamedAndNotCompared();
+    void aStatusOfTheRunnersOwnIsItsBadgesStart();
     void newerLoadCancelsTheOlder();
     void deltaTexts();
     void contentByClicks();
@@ -284,6 +289,33 @@ void tst_RunCompare::failedStepsAreNamedAndNotCompared()
     f.model->reload();
     QTRY_VERIFY(f.model->unread().isEmpty());
     QCOMPARE(f.model->state().kind, LoadState::Kind::Loaded);
+}
+
+// A step status of the runner's own shows as its badge's bounded start, where a megabyte one went
+// whole into the badge; the step still differs by the whole status.
+void tst_RunCompare::aStatusOfTheRunnersOwnIsItsBadgesStart()
+{
+    CompareFixture f;
+    QVERIFY(f.start({ "a", "b" }));
+    f.runner.server.route("GET", "/api/runs/compare",
+        FakeResponse::json(
+            "{\"runs\":[" + compareRunJson("a", 0, 10) + "," + compareRunJson("b", 0, 10) + "]}"));
+    const QByteArray status(1 << 20, 'z');
+    f.runner.server.route("GET", "/api/runs/a/steps",
+        FakeResponse::json("{\"steps\":[{\"stepIndex\":0,\"status\":\"" + status + "\"}]}"));
+    f.runner.server.route("GET", "/api/runs/b/steps",
+        FakeResponse::json(R"({"steps":[{"stepIndex":0,"status":"completed"}]})"));
+    f.model->reload();
+    QTRY_COMPARE(f.model->state().kind, LoadState::Kind::Loaded);
+    QCOMPARE(f.model->stepDiff().size(), 1);
+    RunCompareView view(*f.model);
+    view.resize(1000, 700);
+    const auto badges = view.findChildren<Capsule *>();
+    QVERIFY(std::ranges::any_of(
+        badges, [](const Capsule *badge) { return badge->text().startsWith(QStringLiteral("Zzz")); }));
+    for (const Capsule *badge : badges)
+        QVERIFY2(badge->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(badge->text().size())));
 }
 
 void tst_RunCompare::newerLoadCancelsTheOlder()
