@@ -37,7 +37,8 @@ QString author(const RunCommentItem &comment, const std::optional<QString> &sign
 {
     if (comment.userId == u"default")
         return signedInName.value_or(QStringLiteral("You"));
-    return comment.userId;
+    // Another user is named by the runner's id for them: its bounded start.
+    return Outside(comment.userId).row();
 }
 
 namespace {

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void failedActionSignsOutAndShowsTheBanner();
     void postEditAndDeleteComments();
     void editingALongCommentOpensItsStart();
+    void anAuthorsIdShowsItsStart();
     void rowsWithoutAnIdSendNothing();
     void shareAndReceipt();
     void goingWithTheTagSheetOpenReloadsNothing();
@@ -345,6 +346,31 @@ void tst_RunCollaborate::editingALongCommentOpensItsStart()
         if (request.method == "PATCH")
             patch = request;
     QCOMPARE(Test::json(patch.body)["content"].string(), QString::fromLatin1(mega));
+}
+
+// A comment by another user is headed by the runner's id for them as its bounded start, where a
+// megabyte id went whole into the comment's header.
+void tst_RunCollaborate::anAuthorsIdShowsItsStart()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    collaborateRoutes(f, 0);
+    const QByteArray user(1 << 20, 'u');
+    f.runner.server.route("GET", "/api/runs/r1/comments",
+        FakeResponse::json("[{\"id\":\"c1\",\"userId\":\"" + user + "\",\"content\":\"hi\"}]"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunCollaboratePane pane(model, {});
+    pane.show();
+    QTRY_COMPARE(pane.model().comments().size(), 1);
+    QTRY_VERIFY(!pane.commentsBody()->findChildren<QLabel *>().isEmpty());
+    bool sawAuthor = false;
+    for (const QLabel *label : pane.commentsBody()->findChildren<QLabel *>()) {
+        QVERIFY2(label->text().size() <= OutsideText::shownLimit + 1,
+            qPrintable(QString::number(label->text().size())));
+        sawAuthor = sawAuthor || label->text().startsWith(u"uuu"_s);
+    }
+    QVERIFY(sawAuthor);
 }
 
 // A comment or tag the runner gave no id shows under a key of ours, and no action names it.
