@@ -5,6 +5,7 @@
 #include "Cloud/AIPromptModel.h"
 #include "Cloud/CloudViewKit.h"
 #include "PelorinKit/DeveloperSnippets.h"
+#include "Shared/Outside.h"
 #include "Widgets/Icons.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/Pointer.h"
@@ -131,11 +132,13 @@ namespace {
 class IngestKeyLabel : public QLabel
 {
 public:
-    explicit IngestKeyLabel(QString text)
-        : m_full(std::move(text))
+    // The key as the cloud sent it is for Copy; the label lays out and elides only its bounded
+    // start, made once.
+    explicit IngestKeyLabel(const QString &text)
+        : m_shown(Outside(text).row())
     {
         setTextFormat(Qt::PlainText);
-        setText(m_full);
+        setText(m_shown);
     }
     QSize minimumSizeHint() const override { return { 80, QLabel::minimumSizeHint().height() }; }
 
@@ -144,11 +147,11 @@ protected:
     {
         QLabel::resizeEvent(event);
         const int room = contentsRect().width();
-        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(room, 40)));
+        setText(fontMetrics().elidedText(m_shown, Qt::ElideMiddle, std::max(room, 40)));
     }
 
 private:
-    QString m_full;
+    QString m_shown;
 };
 
 const QString websiteExplanation = QStringLiteral(

@@ -2,8 +2,14 @@
 #include "Cloud/AppSheetModels.h"
 #include "Cloud/AppSheets.h"
 #include "Cloud/CloudAppDetailModel.h"
+#include "Cloud/IngestSnippets.h"
 #include "CloudAppFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
 
 #include <QLineEdit>
 #include <QPointer>
@@ -117,6 +123,32 @@ private Q_SLOTS:
         QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(),
             std::optional(FakeCloud::sampleCreatedApp().ingestKey));
         QCOMPARE(CloudAppDetailModel(f.app(), appId).newKey(), std::nullopt);
+    }
+
+    // A megabyte key shows as its bounded start, laid out and elided only that far, and Copy key
+    // still copies it whole.
+    void aLongKeyShowsItsStartAndCopiesWhole()
+    {
+        CloudAppFixture f;
+        const QString key(1 << 20, u'k');
+        IngestSnippets snippets(
+            f.app(), key, QStringLiteral("Shop"), QUrl(QStringLiteral("https://cloud.test")));
+        auto *label = snippets.findChild<QLabel *>(QStringLiteral("ingestKey"));
+        QVERIFY(label);
+        // What the label holds before its first layout is what it is sized by.
+        QVERIFY2(label->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(label->text().size())));
+        QVERIFY(label->text().startsWith(u"kkk"));
+        snippets.resize(700, 600);
+        snippets.show();
+        QVERIFY(label->text().startsWith(u"kkk"));
+        QPushButton *copy = nullptr;
+        for (QPushButton *button : snippets.findChildren<QPushButton *>())
+            if (button->text() == u"Copy key")
+                copy = button;
+        QVERIFY(copy);
+        copy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), key);
     }
 
     // Sample data, then "Open dashboard" while it runs: reported once, the request still ends.
