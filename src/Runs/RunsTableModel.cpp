@@ -1,6 +1,7 @@
 #include "Runs/RunsTableModel.h"
 
 #include "PelorinKit/Fmt.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Shared/RunStatus.h"
 
@@ -137,7 +138,8 @@ QVariant RunsTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case Status:
-            return run.status;
+            // The badge is drawn from StatusRole; the cell's own text is the status's bounded start.
+            return Outside(run.status).row();
         case Workflow:
             return m_shown.at(index.row()).name;
         case Started:

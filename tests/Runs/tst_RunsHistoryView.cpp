@@ -6,6 +6,7 @@
 #include "Runs/RunsTableView.h"
 #include "RunsFixture.h"
 #include "Shared/Log.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "Widgets/ErrorBanner.h"
 #include "Widgets/LoadingOverlay.h"
@@ -94,6 +95,7 @@ class tst_RunsHistoryView : public QObject
 
 private Q_SLOTS:
     void tableModelIsConsistent();
+    void aStatusOfTheRunnersOwnIsItsCellsStart();
     void showsRowsPagerAndSubtitle();
     void emptyStatesOverTheTable();
     void aFailedRefreshOverRowsIsALoggedBanner();
@@ -130,6 +132,22 @@ void tst_RunsHistoryView::tableModelIsConsistent()
     QCOMPARE(table.index(1, RunsTableModel::Duration).data().toString(), "1m 5s");
     QCOMPARE(table.index(4, RunsTableModel::Started).data().toString(), "—");
     QCOMPARE(table.index(4, RunsTableModel::Duration).data().toString(), "—");
+}
+
+// A status of the runner's own is the cell's bounded words, where a megabyte one went whole to the
+// view; the badge still reads the whole status.
+void tst_RunsHistoryView::aStatusOfTheRunnersOwnIsItsCellsStart()
+{
+    RunsTableModel table([] { return QDateTime::currentDateTimeUtc(); });
+    WorkflowRun run;
+    run.id = QStringLiteral("r");
+    run.status = QString(1 << 20, u's');
+    table.setRuns({ run });
+    const QModelIndex cell = table.index(0, RunsTableModel::Status);
+    const QString shown = cell.data().toString();
+    QVERIFY2(shown.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.startsWith(u"sss"));
+    QCOMPARE(cell.data(RunsTableModel::StatusRole).toString(), run.status);
 }
 
 void tst_RunsHistoryView::showsRowsPagerAndSubtitle()
