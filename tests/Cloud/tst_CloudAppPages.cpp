@@ -9,6 +9,7 @@
 #include <cmath>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "Widgets/ErrorBanner.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>

@@ -15,6 +15,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using RunTimeline::Bar;
 
 namespace {
