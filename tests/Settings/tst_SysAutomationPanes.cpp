@@ -52,6 +52,19 @@ struct AutoRunner
     }
 };
 
+// The Browser pane over local browsing with ngrok and one tunnel of `status`.
+void routeOneTunnel(AutoRunner &a, const QString &status)
+{
+    a.f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"browserProvider":"local"})"));
+    a.f.runner.route(
+        "GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{"ngrok":true}})"));
+    a.f.runner.route("GET", u"/api/tunnels/status"_s,
+        FakeResponse::json(*JSONValue::object({ { u"tunnels"_s,
+                                                  JSONValue::array({ JSONValue::object({ { u"id"_s, u"t1"_s },
+                                                      { u"status"_s, status } }) }) } })
+                                .serialize()));
+}
+
 } // namespace
 
 class tst_SysAutomationPanes : public QObject
@@ -306,15 +319,7 @@ private Q_SLOTS:
     {
         AutoRunner a;
         const QString status(1 << 20, u's');
-        a.f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"browserProvider":"local"})"));
-        a.f.runner.route(
-            "GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{"ngrok":true}})"));
-        a.f.runner.route("GET", u"/api/tunnels/status"_s,
-            FakeResponse::json(*JSONValue::object(
-                { { u"tunnels"_s,
-                    JSONValue::array(
-                        { JSONValue::object({ { u"id"_s, u"t1"_s }, { u"status"_s, status } }) }) } })
-                                    .serialize()));
+        routeOneTunnel(a, status);
         BrowserPane pane(*a.f.model);
         pane.resize(1280, 820);
         pane.show();
@@ -335,15 +340,7 @@ private Q_SLOTS:
     {
         AutoRunner a;
         const QString status(300, u's');
-        a.f.runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"browserProvider":"local"})"));
-        a.f.runner.route(
-            "GET", u"/api/tunnels/providers"_s, FakeResponse::json(R"({"providers":{"ngrok":true}})"));
-        a.f.runner.route("GET", u"/api/tunnels/status"_s,
-            FakeResponse::json(*JSONValue::object(
-                { { u"tunnels"_s,
-                    JSONValue::array(
-                        { JSONValue::object({ { u"id"_s, u"t1"_s }, { u"status"_s, status } }) }) } })
-                                    .serialize()));
+        routeOneTunnel(a, status);
         BrowserPane pane(*a.f.model);
         pane.resize(1280, 820);
         pane.show();
