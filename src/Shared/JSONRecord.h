@@ -29,6 +29,7 @@
 #include "Shared/JSONDecoder.h"
 #include "Shared/JSONEncoder.h"
 #include "Shared/JSONValue.h"
+#include "Shared/Outside.h"
 
 #include <QHash>
 
@@ -118,6 +119,15 @@ struct Id
         return true;
     }
     JSONValue encode(const QString &item) const { return JSONValue(item); }
+    bool decode(JSONDecoder &decoder, Outside &out) const
+    {
+        QString text;
+        if (!decode(decoder, text))
+            return false;
+        out = Outside(std::move(text));
+        return true;
+    }
+    JSONValue encode(const Outside &item) const { return JSONValue(item.wire()); }
 };
 
 // A member the peer may leave out, shown with the record's own default then ("—", 0, off); when

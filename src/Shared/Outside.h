@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <compare>
 #include <utility>
@@ -55,6 +56,9 @@ public:
     QString exactly() const { return OutsideText::shownExactly(m_text); }
 
     friend bool operator==(const Outside &, const Outside &) = default;
+    // A word of ours it may be (a status, a kind, an id we hold), compared as the characters came:
+    //   if (run.status == u"running") ...
+    friend bool operator==(const Outside &text, QStringView word) { return text.m_text == word; }
     friend std::strong_ordering operator<=>(const Outside &a, const Outside &b)
     {
         const int order = QString::compare(a.m_text, b.m_text);

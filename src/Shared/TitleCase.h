@@ -1,5 +1,7 @@
 #pragma once
 // Capital letters of words. Any thread.
+#include "Shared/Outside.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -31,6 +33,13 @@ inline QString titleCased(QStringView text, QChar separator = QChar::Space)
         }
     }
     return out;
+}
+
+// A word of the runner's own as a title: its row form (one line, bounded), so a megabyte "status"
+// is never lowered and cased whole.
+inline QString titleCased(const Outside &text, QChar separator = QChar::Space)
+{
+    return titleCased(text.row(), separator);
 }
 
 } // namespace Pelorin

@@ -2,6 +2,7 @@
 // Small status marks: a filled dot, tinted capsules with a word (status, severity, tag) and the
 // accent count badge. They keep their ideal size; colours are read at paint time.
 #include "Shared/NamedColor.h"
+#include "Shared/Outside.h"
 
 #include <QWidget>
 #include <functional>
@@ -73,6 +74,23 @@ Capsule *makeSeverityBadge(const QString &severity, QWidget *parent = nullptr);
 // badge's tooltip.
 QString statusBadgeText(const QString &status);
 QString severityBadgeText(const QString &severity);
+// The same for a status or severity as the runner or the cloud sent it.
+inline Capsule *makeStatusBadge(const Outside &status, QWidget *parent = nullptr)
+{
+    return makeStatusBadge(status.wire(), parent);
+}
+inline Capsule *makeSeverityBadge(const Outside &severity, QWidget *parent = nullptr)
+{
+    return makeSeverityBadge(severity.wire(), parent);
+}
+inline QString statusBadgeText(const Outside &status)
+{
+    return statusBadgeText(status.wire());
+}
+inline QString severityBadgeText(const Outside &severity)
+{
+    return severityBadgeText(severity.wire());
+}
 // The most characters a tag shows; a longer one ends in "…", whole in its tooltip.
 inline constexpr qsizetype tagLimit = 32;
 // A small tinted capsule label.
@@ -83,5 +101,9 @@ void setCount(Capsule *badge, qint64 count);
 
 // The status word as shown: "_" to space, each word capitalised.
 QString statusTitle(const QString &status);
+inline QString statusTitle(const Outside &status)
+{
+    return statusTitle(status.wire());
+}
 
 } // namespace Pelorin

@@ -23,6 +23,19 @@ struct Named
     };
 };
 
+// A run as the runner names it: its id and status are the runner's words too.
+struct Run
+{
+    Outside id;
+    std::optional<Outside> status;
+
+    PELORIN_JSON_RECORD(Run)
+    static constexpr FieldTable fields {
+        field("id", &Run::id, Wire::Id {}),
+        field("status", &Run::status),
+    };
+};
+
 // The ways an outside string reached the screen unbounded or joined to our words do not compile.
 static_assert(!std::is_convertible_v<Outside, QString>);
 static_assert(!std::is_convertible_v<Outside, QStringView>);
@@ -58,6 +71,20 @@ private Q_SLOTS:
         for (const char *wrong :
             { R"({"name":5})", R"({"name":null})", R"({})", R"({"name":"a","note":true})" })
             QVERIFY2(!Named::decode(*JSONValue::parse(wrong)), wrong);
+    }
+
+    // An id or a status is compared with our words as the characters came, and goes back unchanged.
+    void idsAndWordsCompareWithOursAsTheyCame()
+    {
+        const auto run = Run::decode(*JSONValue::parse(R"({"id":"ŕ","status":"running"})"));
+        QVERIFY(run);
+        QVERIFY(run->status == u"running");
+        QVERIFY(run->status != u"Running");
+        QVERIFY(run->id != u"r");
+        QVERIFY(run->id != u"ŕ"); // the composed letter is another id
+        QCOMPARE(run->encode()[u"id"_s].string(), u"ŕ"_s);
+        for (const char *wrong : { R"({"id":""})", R"({"id":true})", R"({"id":5})", R"({"status":"x"})" })
+            QVERIFY2(!Run::decode(*JSONValue::parse(wrong)), wrong);
     }
 };
 
