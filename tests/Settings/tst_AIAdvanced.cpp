@@ -32,7 +32,7 @@ private Q_SLOTS:
         const auto options = RunnerClient::decode<AIAdvancedOptions>(*JSONValue::parse("{}"));
         QVERIFY(options);
         AIAdvancedOptions expected;
-        expected.embedModel.clear(); // a load without a model leaves it empty
+        expected.embedModel = Outside(); // a load without a model leaves it empty
         QCOMPARE(*options, expected);
         QCOMPARE(options->splitText(), u"50% A / 50% B"_s);
         const auto read = RunnerClient::decode<AIAdvancedOptions>(*JSONValue::parse(

@@ -77,10 +77,10 @@ private Q_SLOTS:
         QCOMPARE(models.at(0).detail(), u"\u2068Ollama (Local)\u2069 · \u2068llama3.2:tuned\u2069"_s);
         QCOMPARE(models.at(1).modelId.wire(), u"gpt-x"_s);
         QCOMPARE(models.at(1).detail(), u"\u2068Azure Openai\u2069 · \u2068gpt-x\u2069"_s);
-        QCOMPARE(models.at(1).id.size(), 36);
+        QCOMPARE(models.at(1).id.wire().size(), 36);
         QVERIFY(!models.at(1).runnerId);
         QVERIFY(models.at(2).createdAt);
-        const QString generated = models.at(1).id;
+        const Outside generated = models.at(1).id;
         model.apply(*JSONValue::parse(aiModelsList));
         QVERIFY(model.models().at(1).id != generated); // a fresh row key on every load
 

@@ -25,7 +25,7 @@ namespace {
 AIContentFilter aiFilter(const QString &type, const QString &pattern)
 {
     AIContentFilter filter;
-    filter.type = type;
+    filter.type = Outside(type);
     filter.pattern = Outside(pattern);
     return filter;
 }

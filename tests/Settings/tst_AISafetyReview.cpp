@@ -90,8 +90,8 @@ private Q_SLOTS:
     {
         const auto bare = RunnerClient::decode<AIReviewItem>(*JSONValue::parse(R"({"status":"pending"})"));
         QVERIFY(bare);
-        QCOMPARE(bare->id.size(), 36); // a row key of ours, never sent
-        QCOMPARE(bare->id, bare->id.toUpper());
+        QCOMPARE(bare->id.wire().size(), 36); // a row key of ours, never sent
+        QCOMPARE(bare->id.wire(), bare->id.wire().toUpper());
         QVERIFY(!bare->runnerId);
         QVERIFY(!bare->confidence && !bare->createdAt && !bare->stepIndex && !bare->runReference());
         const auto read = RunnerClient::decode<AIReviewItem>(*JSONValue::parse(
@@ -110,7 +110,7 @@ private Q_SLOTS:
             { u"corrected"_s, u"completed"_s }, { u"Pending"_s, u"completed"_s } };
         for (const auto &[status, badge] : badges) {
             AIReviewItem item;
-            item.status = status;
+            item.status = Outside(status);
             QCOMPARE(item.badgeStatus(), badge);
         }
         QCOMPARE(AIReviewQueueModel::removedText(1), u"Removed 1 reviewed item."_s);
@@ -260,8 +260,8 @@ private Q_SLOTS:
         for (const bool whole : { false, true }) {
             const QString &output = whole ? manyLines : oneLine;
             AIReviewItem item;
-            item.id = u"q"_s;
-            item.status = u"pending"_s;
+            item.id = Outside(u"q"_s);
+            item.status = Outside(u"pending"_s);
             item.output = Outside(output);
             QStringList saved;
             auto *sheet

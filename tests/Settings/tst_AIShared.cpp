@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(both->id, u"7"_s);
         QCOMPARE(both->version, 3);
         QCOMPARE(both->updatedAt, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
-        QCOMPARE(both->variables, QStringList({ u"a"_s, u"2"_s }));
+        QCOMPARE(both->variables, QList<Outside>({ Outside(u"a"_s), Outside(u"2"_s) }));
         const auto camel
             = RunnerClient::decode<AIPromptTemplate>(aiSharedJson(R"({"updatedAt":1600000000})"));
         QVERIFY(camel);
@@ -85,8 +85,8 @@ private Q_SLOTS:
         const JSONValue anonymous = aiSharedJson(R"({"name":"n"})");
         const auto first = RunnerClient::decode<AIPromptTemplate>(anonymous);
         QVERIFY(first);
-        QCOMPARE(first->id.size(), 36);
-        QCOMPARE(first->id, first->id.toUpper());
+        QCOMPARE(first->id.wire().size(), 36);
+        QCOMPARE(first->id.wire(), first->id.wire().toUpper());
         QVERIFY(!first->runnerId);
         QVERIFY(*first != *RunnerClient::decode<AIPromptTemplate>(anonymous));
         for (const char *bad : { "[1]", R"({"id":7})", R"({"id":true})", R"({"version":"3"})",
@@ -144,7 +144,7 @@ private Q_SLOTS:
     {
         AIHeldSave held;
         AIPromptTemplate draft;
-        draft.variables = { u"stale"_s };
+        draft.variables = { Outside(u"stale"_s) };
         auto *sheet = new AITemplateEditor(draft, true, aiSaveInto(&held));
         QPointer guard(sheet);
         sheet->show();
@@ -170,7 +170,7 @@ private Q_SLOTS:
         sheet->confirmButton()->click();
         QVERIFY(!sheet->confirmButton()->isEnabled());
         QCOMPARE(held.received.size(), 1);
-        QCOMPARE(held.received.first().variables, QStringList({ u"who"_s }));
+        QCOMPARE(held.received.first().variables, QList<Outside>({ Outside(u"who"_s) }));
         QCOMPARE(held.received.first().name.wire(), u"  Greet"_s); // handed on untrimmed
         Q_EMIT held.released();
         QTRY_VERIFY(sheet->errorLabel()->isVisible());

@@ -109,13 +109,14 @@ private Q_SLOTS:
 
         const AIAgentRule bare = agentRule(R"({"id":"u1","category":"urlBlocklist"})");
         AIAgentRule expected = AIAgentRule::make(Category::UrlBlocklist);
-        expected.id = u"u1"_s;
+        expected.id = Outside(u"u1"_s);
         QCOMPARE(bare, expected);
 
         const AIAgentRule read = agentRule(R"({"category":"actionRestriction","name":"n","mode":"odd",
             "actionTypes":["terminal","click","fly"],"regions":[{"x":1,"y":2,"width":3,"height":4}],"promptText":null})");
         QCOMPARE(read.mode, u"odd"_s);
-        QCOMPARE(read.actionTypes, QSet<QString>({ u"terminal"_s, u"click"_s, u"fly"_s }));
+        QCOMPARE(read.actionTypes,
+            QSet<Outside>({ Outside(u"terminal"_s), Outside(u"click"_s), Outside(u"fly"_s) }));
         QCOMPARE(read.regions.size(), 1);
         QCOMPARE(read.regions.at(0).height, 4.0);
         QCOMPARE(read.promptText, Outside());

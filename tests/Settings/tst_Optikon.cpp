@@ -91,7 +91,7 @@ private Q_SLOTS:
     {
         QList<AIOptikonModel::Listed> elements;
         for (const QString &line : optikonTable.split(u'\n'))
-            elements.append({ line, Outside(u"x"_s), std::nullopt, 5, std::nullopt });
+            elements.append({ Outside(line), Outside(u"x"_s), std::nullopt, 5, std::nullopt });
         const QString longest = u"a"_s + QString(99, u'b');
         const auto listed = RunnerClient::decode<QList<AIOptikonModel::Listed>>(optikonJSON(R"([
             {"name":"abc","task":"second","sizeMb":1},
@@ -100,19 +100,20 @@ private Q_SLOTS:
             {"name":"plain","task":" │ detect │ ","sizeMb":-3,"downloaded":false}])"));
         QVERIFY(listed);
         elements += *listed;
-        elements.append({ longest, {}, {}, {}, {} });
-        elements.append({ QString(longest + u'c'), {}, {}, {}, {} });
-        elements.append({ u"\u252cabc2"_s, {}, {}, {}, {} }); // not a table character
+        elements.append({ Outside(longest), {}, {}, {}, {} });
+        elements.append({ Outside(longest + u'c'), {}, {}, {}, {} });
+        elements.append({ Outside(u"\u252cabc2"_s), {}, {}, {}, {} }); // not a table character
 
         const QList<AIOptikonModel> models = AIOptikonModel::clean(elements);
         QStringList names;
         for (const AIOptikonModel &m : models)
-            names.append(m.name);
+            names.append(m.name.wire());
         // "a b" is cut at its blank like a table line: it lists "a".
         QCOMPARE(names, (QStringList { u"abc"_s, u"7"_s, u"true"_s, u"a"_s, u"plain"_s, longest }));
-        QCOMPARE(models.at(0), (AIOptikonModel { u"abc"_s, Outside(), Outside(), 5, false }));
+        QCOMPARE(models.at(0), (AIOptikonModel { Outside(u"abc"_s), Outside(), Outside(), 5, false }));
         QVERIFY(models.at(2).downloaded);
-        QCOMPARE(models.at(4), (AIOptikonModel { u"plain"_s, Outside(u"detect"_s), Outside(), -3, false }));
+        QCOMPARE(models.at(4),
+            (AIOptikonModel { Outside(u"plain"_s), Outside(u"detect"_s), Outside(), -3, false }));
         QCOMPARE(models.at(4).sizeText(), std::nullopt);
         // An element that is no model, or one of the wrong type, fails the whole list.
         for (const char *bad : { R"([{"name":7}])", R"([{"name":null}])", R"(["junk"])",

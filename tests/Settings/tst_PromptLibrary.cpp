@@ -123,8 +123,8 @@ private Q_SLOTS:
     void environmentsDecodeStrictly()
     {
         const AIEnvironment empty = plEnv(plJSON("{}"));
-        QCOMPARE(empty.id.size(), 36); // the row's, never sent
-        QCOMPARE(empty.id, empty.id.toUpper());
+        QCOMPARE(empty.id.wire().size(), 36); // the row's, never sent
+        QCOMPARE(empty.id.wire(), empty.id.wire().toUpper());
         QVERIFY(!empty.runnerId);
         QVERIFY(!empty.json().contains(u"id"));
         QCOMPARE(empty.name.wire(), u"Environment"_s);
@@ -404,7 +404,7 @@ private Q_SLOTS:
         p.f.runner.clearRequests();
         p.f.runner.routePrefix("DELETE", u"/api/prompt-library/environments/"_s, FakeResponse::held());
         AIEnvironment odd = model.environments().at(1);
-        odd.id = u"a/../b"_s;
+        odd.id = Outside(u"a/../b"_s);
         odd.runnerId = odd.id;
         model.remove(odd);
         QTRY_COMPARE(p.f.runner.heldCount(), 1);
@@ -414,7 +414,7 @@ private Q_SLOTS:
             saved = co_await std::move(update);
         };
         auto task = save();
-        model.activate(u"7"_s);
+        model.activate(Outside(u"7"_s));
         // Both wait for their turn: neither has started its run.
         QVERIFY(!model.state().isBusy(u"save"_s) && !model.state().isBusy(u"active"_s));
         QCOMPARE(p.log(), (QStringList { u"DELETE /prompt-library/environments/a%2F..%2Fb"_s }));

@@ -21,9 +21,9 @@ const QStringList aiAdvancedMembers { u"systemPrompt"_s, u"streamingEnabled"_s, 
 
 struct AIEmbeddingRecord
 {
-    std::optional<QString> provider;
+    std::optional<Outside> provider;
     std::optional<Outside> model;
-    std::optional<QString> apiKey; // a stored key's stand-in
+    std::optional<Outside> apiKey; // a stored key's stand-in
 
     PELORIN_JSON_READ_RECORD(AIEmbeddingRecord)
     static constexpr FieldTable fields {
@@ -36,8 +36,8 @@ struct AIEmbeddingRecord
 struct AIRoutingRecord
 {
     std::optional<bool> enabled;
-    std::optional<QString> providerA;
-    std::optional<QString> providerB;
+    std::optional<Outside> providerA;
+    std::optional<Outside> providerB;
     std::optional<double> splitPercent;
 
     PELORIN_JSON_READ_RECORD(AIRoutingRecord)
@@ -57,43 +57,43 @@ AIAdvancedOptions AIAdvancedOptions::decode(JSONDecoder &decoder)
         = decoder.optional<AIEmbeddingRecord>("embeddingModel").value_or(AIEmbeddingRecord());
     const AIRoutingRecord ab = decoder.optional<AIRoutingRecord>("abRouting").value_or(AIRoutingRecord());
     AIAdvancedOptions options;
-    options.systemPrompt = decoder.optional<QString>("systemPrompt").value_or(QString());
+    options.systemPrompt = decoder.optional<Outside>("systemPrompt").value_or(Outside());
     options.streaming = decoder.optional<bool>("streamingEnabled").value_or(true);
     // A whole number of tokens; a fraction is cut.
     const double budget = decoder.optional<double>("contextWindowBudget").value_or(100000);
     options.contextBudget = std::isfinite(budget) ? int(std::clamp<double>(std::trunc(budget),
                                 std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
                                                   : 100000;
-    options.reasoning = decoder.optional<QString>("reasoningEffort").value_or(u"medium"_s);
+    options.reasoning = decoder.optional<Outside>("reasoningEffort").value_or(Outside(u"medium"_s));
     options.structured = decoder.optional<bool>("structuredOutputMode").value_or(false);
-    options.embedProvider = embed.provider.value_or(u"openai"_s);
-    options.embedModel = embed.model.value_or(Outside()).wire(); // edited as stored
+    options.embedProvider = embed.provider.value_or(Outside(u"openai"_s));
+    options.embedModel = embed.model.value_or(Outside()); // edited as stored
     options.embedKeySet = embed.apiKey && !embed.apiKey->isEmpty();
     options.abEnabled = ab.enabled.value_or(false);
-    options.abA = ab.providerA.value_or(u"primary"_s);
-    options.abB = ab.providerB.value_or(u"fallback"_s);
+    options.abA = ab.providerA.value_or(Outside(u"primary"_s));
+    options.abB = ab.providerB.value_or(Outside(u"fallback"_s));
     options.abSplit = ab.splitPercent.value_or(50);
     return options;
 }
 
 JSONValue AIAdvancedOptions::body() const
 {
-    QList<JSONValue::Member> embed { { u"provider"_s, embedProvider },
-        { u"model"_s, trimmedHorizontally(embedModel) } };
+    QList<JSONValue::Member> embed { { u"provider"_s, embedProvider.wire() },
+        { u"model"_s, trimmedHorizontally(embedModel.wire()) } };
     const QString key = Masked::typed(embedKey);
     if (!key.isEmpty())
         embed.append({ u"apiKey"_s, key });
     const double split = std::isfinite(abSplit) ? std::trunc(abSplit) : 50;
     return JSONValue::object({
-        { u"systemPrompt"_s, systemPrompt },
+        { u"systemPrompt"_s, systemPrompt.wire() },
         { u"streamingEnabled"_s, streaming },
         { u"contextWindowBudget"_s, JSONValue::number(contextBudget) },
-        { u"reasoningEffort"_s, reasoning },
+        { u"reasoningEffort"_s, reasoning.wire() },
         { u"structuredOutputMode"_s, structured },
         { u"embeddingModel"_s, JSONValue::object(std::move(embed)) },
         { u"abRouting"_s,
-            JSONValue::object({ { u"enabled"_s, abEnabled }, { u"providerA"_s, abA }, { u"providerB"_s, abB },
-                { u"splitPercent"_s, JSONValue::number(split) } }) },
+            JSONValue::object({ { u"enabled"_s, abEnabled }, { u"providerA"_s, abA.wire() },
+                { u"providerB"_s, abB.wire() }, { u"splitPercent"_s, JSONValue::number(split) } }) },
     });
 }
 

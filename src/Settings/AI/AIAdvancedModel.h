@@ -6,6 +6,7 @@
 // the members the runner sent, and one it left out only once the user set it. Main thread.
 #include "Panes/PaneSettings.h"
 #include "Panes/PaneState.h"
+#include "Shared/Outside.h"
 
 #include <QObject>
 
@@ -15,18 +16,18 @@ class AppModel;
 
 struct AIAdvancedOptions
 {
-    QString systemPrompt;
+    Outside systemPrompt;
     bool streaming = true;
     int contextBudget = 100000;
-    QString reasoning = QStringLiteral("medium");
+    Outside reasoning = Outside(QStringLiteral("medium"));
     bool structured = false;
-    QString embedProvider = QStringLiteral("openai");
-    QString embedModel = QStringLiteral("text-embedding-3-small");
+    Outside embedProvider = Outside(QStringLiteral("openai"));
+    Outside embedModel = Outside(QStringLiteral("text-embedding-3-small"));
     bool embedKeySet = false;
-    QString embedKey;
+    QString embedKey; // typed here, never read from the runner
     bool abEnabled = false;
-    QString abA = QStringLiteral("primary");
-    QString abB = QStringLiteral("fallback");
+    Outside abA = Outside(QStringLiteral("primary"));
+    Outside abB = Outside(QStringLiteral("fallback"));
     double abSplit = 50;
 
     // The record as loaded: members left out take their defaults (an embedding model left out is

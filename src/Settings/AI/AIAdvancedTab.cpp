@@ -43,12 +43,23 @@ template<typename T> PaneValue<T> aiAdvancedValue(AIAdvancedModel *model, T AIAd
         });
 }
 
-PaneChoice<QString> aiTierChoice(AIAdvancedModel *model, QString AIAdvancedOptions::*member)
+// A member the user types, edited as the characters stored.
+PaneValue<QString> aiAdvancedText(AIAdvancedModel *model, Outside AIAdvancedOptions::*member)
+{
+    const PaneValue<Outside> value = aiAdvancedValue(model, member);
+    return PaneValue<QString>([value] { return value.get().wire(); },
+        [value](const QString &text) { value.set(Outside(text)); },
+        [value](QObject *context, std::function<void()> onChange) {
+            return value.observe(context, std::move(onChange));
+        });
+}
+
+PaneChoice<Outside> aiTierChoice(AIAdvancedModel *model, Outside AIAdvancedOptions::*member)
 {
     return { aiAdvancedValue(model, member),
-        { { QStringLiteral("primary"), QObject::tr("Primary") },
-            { QStringLiteral("fallback"), QObject::tr("Fallback") },
-            { QStringLiteral("tertiary"), QObject::tr("Tertiary") } } };
+        { { Outside(QStringLiteral("primary")), QObject::tr("Primary") },
+            { Outside(QStringLiteral("fallback")), QObject::tr("Fallback") },
+            { Outside(QStringLiteral("tertiary")), QObject::tr("Tertiary") } } };
 }
 
 const std::pair<const char *, const char *> aiEmbedProviders[]
@@ -75,15 +86,16 @@ AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
     auto *structured = bindTo(
         new QCheckBox(tr("Structured output mode")), aiAdvancedValue(model, &AIAdvancedOptions::structured));
     bindTo(m_reasoning,
-        PaneChoice<QString> { aiAdvancedValue(model, &AIAdvancedOptions::reasoning),
-            { { QStringLiteral("low"), tr("Low") }, { QStringLiteral("medium"), tr("Medium") },
-                { QStringLiteral("high"), tr("High") } } });
+        PaneChoice<Outside> { aiAdvancedValue(model, &AIAdvancedOptions::reasoning),
+            { { Outside(QStringLiteral("low")), tr("Low") },
+                { Outside(QStringLiteral("medium")), tr("Medium") },
+                { Outside(QStringLiteral("high")), tr("High") } } });
     auto *budget = new IntField(tr("Context window budget"),
         aiAdvancedValue(model, &AIAdvancedOptions::contextBudget), 1000, 2000000, tr("tokens"));
     m_prompt->setObjectName(QStringLiteral("systemPrompt"));
     m_prompt->setFont(PaneStyle::monospaced());
     m_prompt->setMinimumHeight(90);
-    auto *embedModel = bindTo(new QLineEdit, aiAdvancedValue(model, &AIAdvancedOptions::embedModel));
+    auto *embedModel = bindTo(new QLineEdit, aiAdvancedText(model, &AIAdvancedOptions::embedModel));
     embedModel->setFont(PaneStyle::monospaced());
     const PaneValue<bool> keySet([model] { return model->options().embedKeySet; }, [](const bool &) {},
         [model](QObject *context, std::function<void()> onChange) {
@@ -134,12 +146,13 @@ AIAdvancedTab::AIAdvancedTab(AppModel &app, QWidget *parent)
         if (m_prompt->isReadOnly()) // a prompt too long to edit here stays as stored
             return;
         AIAdvancedOptions options = m_model->options();
-        m_promptShown = options.systemPrompt = storedTextOf(m_prompt);
+        m_promptShown = storedTextOf(m_prompt);
+        options.systemPrompt = Outside(m_promptShown);
         m_model->setOptions(options);
     });
     connect(m_embedProvider, &QComboBox::activated, this, [this](int index) {
         AIAdvancedOptions options = m_model->options();
-        options.embedProvider = m_embedProvider->itemData(index).toString();
+        options.embedProvider = Outside(m_embedProvider->itemData(index).toString());
         m_model->setOptions(options);
     });
     connect(m_split, &QSlider::valueChanged, this, [this](int value) {
@@ -156,8 +169,8 @@ void AIAdvancedTab::refresh()
     const AIAdvancedOptions &options = m_model->options();
     if (options.systemPrompt != m_promptShown) {
         const QSignalBlocker block(m_prompt);
-        m_promptShown = options.systemPrompt;
-        setStoredText(m_prompt, Outside(m_promptShown));
+        m_promptShown = options.systemPrompt.wire();
+        setStoredText(m_prompt, options.systemPrompt);
     }
     {
         const QSignalBlocker block(m_embedProvider);
@@ -165,11 +178,11 @@ void AIAdvancedTab::refresh()
         bool listed = false;
         for (const auto &[id, label] : aiEmbedProviders) {
             m_embedProvider->addItem(QString::fromUtf8(label), QString::fromUtf8(id));
-            listed = listed || options.embedProvider == QLatin1String(id);
+            listed = listed || options.embedProvider == QString::fromUtf8(id);
         }
         if (!listed) // a provider of the runner's own shows as itself
-            m_embedProvider->addItem(OutsideText::rowText(options.embedProvider), options.embedProvider);
-        m_embedProvider->setCurrentIndex(m_embedProvider->findData(options.embedProvider));
+            m_embedProvider->addItem(options.embedProvider.row(), options.embedProvider.wire());
+        m_embedProvider->setCurrentIndex(m_embedProvider->findData(options.embedProvider.wire()));
     }
     m_key->setVisible(options.embedProvider != u"ollama");
     m_abRows->setVisible(options.abEnabled);

@@ -56,11 +56,11 @@ bool aiRuleIsNewline(char16_t c)
 }
 
 // The action types the set holds, in the list's order; others are left out.
-QStringList aiRuleOrderedActions(const QSet<QString> &types)
+QStringList aiRuleOrderedActions(const QSet<Outside> &types)
 {
     QStringList ordered;
     for (const QString &action : AIAgentRule::actions()) {
-        if (types.contains(action))
+        if (types.contains(Outside(action)))
             ordered.append(action);
     }
     return ordered;
@@ -179,9 +179,9 @@ AIAgentRule AIAgentRule::decode(JSONDecoder &decoder)
     rule.enabled = decoder.optional<bool>("enabled").value_or(true);
     rule.name = decoder.optional<Outside>("name").value_or(Outside());
     rule.patterns = decoder.optional<QList<Outside>>("patterns").value_or(QList<Outside>());
-    const QList<QString> types = decoder.optional<QList<QString>>("actionTypes").value_or(QList<QString>());
-    rule.actionTypes = QSet<QString>(types.cbegin(), types.cend());
-    rule.mode = decoder.optional<QString>("mode").value_or(u"confirm"_s);
+    const QList<Outside> types = decoder.optional<QList<Outside>>("actionTypes").value_or(QList<Outside>());
+    rule.actionTypes = QSet<Outside>(types.cbegin(), types.cend());
+    rule.mode = decoder.optional<Outside>("mode").value_or(Outside(u"confirm"_s));
     rule.caseSensitive = decoder.optional<bool>("caseSensitive").value_or(false);
     for (const AIRuleRegionRecord &record :
         decoder.optional<QList<AIRuleRegionRecord>>("regions").value_or(QList<AIRuleRegionRecord>())) {
@@ -212,7 +212,7 @@ JSONValue AIAgentRule::body() const
         break;
     case Category::ActionRestriction:
         members.append({ u"actionTypes"_s, JSONValue::strings(aiRuleOrderedActions(actionTypes)) });
-        members.append({ u"mode"_s, mode });
+        members.append({ u"mode"_s, mode.wire() });
         break;
     case Category::ScreenRegionLock: {
         QList<JSONValue> list;

@@ -40,13 +40,13 @@ struct AIAgentRule
         friend bool operator==(const Region &, const Region &) = default;
     };
 
-    QString id; // empty until the runner stores the rule
+    Outside id; // empty until the runner stores the rule
     Category category = Category::AppBlocklist;
     bool enabled = true;
     Outside name;
     QList<Outside> patterns;
-    QSet<QString> actionTypes;
-    QString mode = QStringLiteral("confirm");
+    QSet<Outside> actionTypes;
+    Outside mode = Outside(QStringLiteral("confirm"));
     bool caseSensitive = false;
     QList<Region> regions;
     Outside promptText;
@@ -66,7 +66,7 @@ struct AIAgentRule
     // A stored rule: its "id" and a known "category" required, other members left out take their
     // defaults, and one of the wrong type (a region without its four numbers) fails the rule.
     static AIAgentRule decode(JSONDecoder &decoder);
-    QString identity() const { return id; }
+    QString identity() const { return id.wire(); } // compared, never shown
     // The request body: the category's fields only, the name trimmed of blanks, never the id.
     JSONValue body() const;
     // The line under the rule's name, each entry and label isolated in it and bounded.

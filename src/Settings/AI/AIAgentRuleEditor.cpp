@@ -181,7 +181,7 @@ QWidget *AIAgentRuleEditor::categorySection()
             if (index < 0 || index >= aiRuleModes().size())
                 return;
             AIAgentRule next = model->rule();
-            next.mode = aiRuleModes().at(index).first;
+            next.mode = Outside(aiRuleModes().at(index).first);
             model->setRule(next);
         });
         auto *boxes = new QWidget;
@@ -320,12 +320,12 @@ void AIAgentRuleEditor::refresh()
     if (m_mode) {
         int index = -1; // a mode of the runner's own marks no segment
         for (int i = 0; i < aiRuleModes().size(); ++i) {
-            if (aiRuleModes().at(i).first == rule.mode)
+            if (rule.mode == aiRuleModes().at(i).first)
                 index = i;
         }
         m_mode->setCurrentIndex(index);
         for (QCheckBox *box : std::as_const(m_actionBoxes))
-            box->setChecked(rule.actionTypes.contains(box->objectName()));
+            box->setChecked(rule.actionTypes.contains(Outside(box->objectName())));
     }
     if (m_regionRows)
         rebuildRegions();

@@ -26,7 +26,7 @@ using AIBenchmarkReply = ListUnder<"results", AIBenchmarkResult>;
 AIBenchmarkResult AIBenchmarkResult::decode(JSONDecoder &decoder)
 {
     AIBenchmarkResult result;
-    result.provider = decoder.required<QString>("provider");
+    result.provider = decoder.required<Outside>("provider");
     result.model = decoder.optional<Outside>("model").value_or(Outside());
     result.latencyMs = decoder.optional<qint64>("latencyMs");
     result.tokens = decoder.optional<qint64>("tokens");
@@ -37,7 +37,7 @@ AIBenchmarkResult AIBenchmarkResult::decode(JSONDecoder &decoder)
 
 QString AIBenchmarkResult::name() const
 {
-    return AIProviderOption::displayName(provider);
+    return AIProviderOption::displayName(provider.wire()); // bounded when not ours
 }
 
 QString AIBenchmarkResult::figures() const

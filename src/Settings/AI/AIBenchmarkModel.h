@@ -14,7 +14,7 @@ class AppModel;
 
 struct AIBenchmarkResult
 {
-    QString provider; // an id; a known one shows our label
+    Outside provider; // an id; a known one shows our label
     Outside model;
     std::optional<qint64> latencyMs;
     std::optional<qint64> tokens;

@@ -13,8 +13,8 @@ AIContentFilter AIContentFilter::decode(JSONDecoder &decoder)
     AIContentFilter filter;
     filter.name = decoder.optional<Outside>("name").value_or(Outside());
     filter.pattern = decoder.required<Outside>("pattern");
-    filter.type = decoder.optional<QString>("type").value_or(filter.type);
-    filter.action = decoder.optional<QString>("action").value_or(filter.action);
+    filter.type = decoder.optional<Outside>("type").value_or(filter.type);
+    filter.action = decoder.optional<Outside>("action").value_or(filter.action);
     filter.enabled = decoder.optional<bool>("enabled").value_or(true);
     return filter;
 }
@@ -22,7 +22,7 @@ AIContentFilter AIContentFilter::decode(JSONDecoder &decoder)
 JSONValue AIContentFilter::json() const
 {
     return JSONValue::object({ { u"name"_s, name.wire() }, { u"pattern"_s, pattern.wire() },
-        { u"type"_s, type }, { u"action"_s, action }, { u"enabled"_s, enabled } });
+        { u"type"_s, type.wire() }, { u"action"_s, action.wire() }, { u"enabled"_s, enabled } });
 }
 
 bool AIContentFilter::sameRule(const AIContentFilter &other) const

@@ -15,8 +15,8 @@ struct AIContentFilter
     qint64 id = -1;
     Outside name;
     Outside pattern;
-    QString type = QStringLiteral("keyword");
-    QString action = QStringLiteral("warn");
+    Outside type = Outside(QStringLiteral("keyword"));
+    Outside action = Outside(QStringLiteral("warn"));
     bool enabled = true;
 
     // One element of the runner's list: "pattern" required (what it filters), members left out

@@ -27,9 +27,9 @@ struct AIEnvVariableRecord
 
 // Object members by name, compared as code points after canonical composition (not UTF-16 units,
 // which put some astral letters before others).
-QList<AIEnvVariable> aiEnvVariablesFromObject(const QMap<QString, QString> &values)
+QList<AIEnvVariable> aiEnvVariablesFromObject(const QMap<QString, Outside> &values)
 {
-    QList<std::pair<QString, QString>> members;
+    QList<std::pair<QString, Outside>> members;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         members.append({ it.key(), it.value() });
     std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) {
@@ -40,7 +40,7 @@ QList<AIEnvVariable> aiEnvVariablesFromObject(const QMap<QString, QString> &valu
     for (const auto &[name, value] : members) {
         AIEnvVariable variable;
         variable.key = Outside(name);
-        variable.value = Outside(value);
+        variable.value = value;
         variables.append(variable);
     }
     return variables;
@@ -52,12 +52,12 @@ AIEnvironment AIEnvironment::decode(JSONDecoder &decoder)
 {
     AIEnvironment env;
     decoder.readMember("id", env.runnerId, Wire::Id {});
-    env.id = env.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    env.id = env.runnerId.value_or(Outside(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     env.name = decoder.optional<Outside>("name").value_or(Outside(u"Environment"_s));
     env.color = decoder.optional<QString>("color").value_or(defaultColor);
     const JSONValue variables = decoder.optional<JSONValue>("variables").value_or(JSONValue());
     if (variables.isObject()) {
-        if (const auto values = decoder.optional<QMap<QString, QString>>("variables"))
+        if (const auto values = decoder.optional<QMap<QString, Outside>>("variables"))
             env.variables = aiEnvVariablesFromObject(*values);
     } else if (const auto list = decoder.optional<QList<AIEnvVariableRecord>>("variables")) {
         for (const AIEnvVariableRecord &record : *list) {
@@ -83,7 +83,7 @@ JSONValue AIEnvironment::json() const
     }
     QList<JSONValue::Member> members;
     if (runnerId)
-        members.append({ u"id"_s, *runnerId });
+        members.append({ u"id"_s, runnerId->wire() });
     members.append({ u"name"_s, name.wire() });
     members.append({ u"color"_s, color });
     members.append({ u"variables"_s, JSONValue::array(std::move(list)) });

@@ -27,8 +27,8 @@ struct AIEnvironment
 {
     static inline const QString defaultColor = QStringLiteral("#6366f1");
 
-    QString id; // the row's: the runner's id, or a new upper-case UUID text when it sent none
-    std::optional<QString> runnerId; // the runner's id: the only one a request or a write names
+    Outside id; // the row's: the runner's id, or a new upper-case UUID text when it sent none
+    std::optional<Outside> runnerId; // the runner's id: the only one a request or a write names
     Outside name;
     QString color = defaultColor;
     QList<AIEnvVariable> variables;

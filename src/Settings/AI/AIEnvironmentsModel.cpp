@@ -22,7 +22,7 @@ const QString aiEnvironmentsPath = u"/prompt-library/environments"_s;
 struct AIEnvironmentsReply
 {
     QList<AIEnvironment> environments;
-    std::optional<QString> activeEnvironment;
+    std::optional<Outside> activeEnvironment;
 
     PELORIN_JSON_READ_RECORD(AIEnvironmentsReply)
     static constexpr FieldTable fields {
@@ -37,7 +37,7 @@ using AIEnvironmentsElements = ListUnder<"environments", JSONValue>;
 // What a create answers: the new environment's id.
 struct AIEnvironmentCreated
 {
-    QString id;
+    Outside id;
 
     PELORIN_JSON_READ_RECORD(AIEnvironmentCreated)
     static constexpr FieldTable fields { field("id", &AIEnvironmentCreated::id, Wire::Id {}) };
@@ -58,7 +58,7 @@ AIEnvironmentsModel::AIEnvironmentsModel(AppModel &app, QObject *parent)
 AIEnvironment AIEnvironmentsModel::blank()
 {
     AIEnvironment env;
-    env.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    env.id = Outside(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     return env;
 }
 
@@ -83,7 +83,7 @@ std::optional<JSONValue> AIEnvironmentsModel::mergedList(
     QList<JSONValue> written;
     bool replaced = false;
     for (const JSONValue &element : list) {
-        if (!replaced && env.runnerId && element["id"].string() == *env.runnerId) {
+        if (!replaced && env.runnerId && element["id"].string() == env.runnerId->wire()) {
             QList<JSONValue::Member> members = element.members();
             members.append(env.json().members()); // later members win; the runner's others stay
             written.append(JSONValue::object(std::move(members)));
@@ -117,12 +117,12 @@ PaneResult AIEnvironmentsModel::apply(const JSONValue &reply)
         return std::unexpected(read.error());
     m_environments = std::move(read->environments);
     m_active
-        = read->activeEnvironment.value_or(m_environments.isEmpty() ? QString() : m_environments.first().id);
+        = read->activeEnvironment.value_or(m_environments.isEmpty() ? Outside() : m_environments.first().id);
     Q_EMIT changed();
     return PaneResult();
 }
 
-void AIEnvironmentsModel::activate(const QString &id)
+void AIEnvironmentsModel::activate(const Outside &id)
 {
     if (id == m_active)
         return;
@@ -145,13 +145,13 @@ QCoro::Task<std::optional<bool>> AIEnvironmentsModel::runInTurn(
     co_return ok;
 }
 
-QCoro::Task<> AIEnvironmentsModel::activateTask(QString id)
+QCoro::Task<> AIEnvironmentsModel::activateTask(Outside id)
 {
     QPointer self(this);
     // A row the runner gave no id is never named to it.
     const bool made = std::any_of(m_environments.cbegin(), m_environments.cend(),
         [&id](const AIEnvironment &env) { return env.id == id && !env.runnerId; });
-    const JSONValue body = JSONValue::object({ { u"environmentId"_s, id } });
+    const JSONValue body = JSONValue::object({ { u"environmentId"_s, id.wire() } });
     auto ran = runInTurn(u"active"_s, u"Active environment changed."_s,
         [body, made](RunnerClient client, CancellationToken cancel) {
             if (made)
@@ -186,9 +186,9 @@ QCoro::Task<PaneResult> AIEnvironmentsModel::postNew(
     RunnerClient client, CancellationToken cancel, AIEnvironment env)
 {
     QPointer self(this);
-    const QString sheetId = env.id;
+    const Outside sheetId = env.id;
     // A POST that went through before, from this sheet, left only the list write to do.
-    std::optional<QString> id = m_created.value(sheetId, QString());
+    std::optional<Outside> id = m_created.value(sheetId, Outside());
     if (id->isEmpty()) {
         const JSONValue body = JSONValue::object(
             { { u"name"_s, trimmedHorizontally(env.name.wire()) }, { u"color"_s, env.color } });
@@ -264,8 +264,8 @@ QCoro::Task<> AIEnvironmentsModel::removeTask(AIEnvironment env)
     QPointer self(this);
     // The id is one segment: a slash or dot-dot in it cannot reach another endpoint.
     // One the runner gave no id has no segment: the request is refused unsent.
-    const UrlPath path
-        = UrlPath::segments({ u"prompt-library"_s, u"environments"_s, env.runnerId.value_or(QString()) });
+    const UrlPath path = UrlPath::segments(
+        { u"prompt-library"_s, u"environments"_s, env.runnerId.value_or(Outside()).wire() });
     auto ran = runInTurn(
         u"delete"_s, u"Environment deleted."_s, [path](RunnerClient client, CancellationToken cancel) {
             return aiRunnerCall(std::move(client), cancel, "DELETE", path);

@@ -25,7 +25,7 @@ public:
     PaneState &state() const { return *m_state; }
     const QList<AIEnvironment> &environments() const { return m_environments; }
     // Empty when there is none; may name an id the list does not hold.
-    const QString &active() const { return m_active; }
+    const Outside &active() const { return m_active; }
 
     // The record a new-environment sheet starts from.
     static AIEnvironment blank();
@@ -42,7 +42,7 @@ public:
     // The reply's `environments`, or unreadable (nothing changes).
     PaneResult apply(const JSONValue &reply);
     // Nothing for the active id; otherwise the runner's choice, then `active`.
-    void activate(const QString &id);
+    void activate(const Outside &id);
     // The editor's saves: nothing on success (after the reload), else the text for the sheet.
     QCoro::Task<std::optional<QString>> create(AIEnvironment env);
     QCoro::Task<std::optional<QString>> update(AIEnvironment env);
@@ -55,7 +55,7 @@ private:
     QCoro::Task<PaneResult> postNew(RunnerClient client, CancellationToken cancel, AIEnvironment env);
     static QCoro::Task<PaneResult> putAll(
         RunnerClient client, CancellationToken cancel, AIEnvironment env, bool appendIfMissing);
-    QCoro::Task<> activateTask(QString id);
+    QCoro::Task<> activateTask(Outside id);
     QCoro::Task<> removeTask(AIEnvironment env);
     // Waits for the turn, then runs the action; nothing when the model went away meanwhile.
     QCoro::Task<std::optional<bool>> runInTurn(QString id, QString notice, PaneState::Operation operation);
@@ -64,10 +64,10 @@ private:
 
     PaneState *m_state;
     QList<AIEnvironment> m_environments;
-    QString m_active;
+    Outside m_active;
     // Sheet id -> the runner's id of an environment created by a POST whose variable write then
     // failed: saving that sheet again writes the variables instead of creating a second one.
-    QHash<QString, QString> m_created;
+    QHash<Outside, Outside> m_created;
     AIEnvironmentTurns m_turns;
     TaskRunner m_reload;
 };

@@ -55,7 +55,7 @@ AIEnvironmentsTab::AIEnvironmentsTab(AppModel &app, QWidget *parent)
     Column { m_gate, margins(0) }.attachTo(this);
 
     connect(m_picker, &QComboBox::activated, model,
-        [this](int index) { m_model->activate(m_picker->itemData(index).toString()); });
+        [this](int index) { m_model->activate(Outside(m_picker->itemData(index).toString())); });
     connect(m_new, &QPushButton::clicked, this, [this] { openEditor(AIEnvironmentsModel::blank(), true); });
     connect(model, &AIEnvironmentsModel::changed, this, &AIEnvironmentsTab::rebuild);
     rebuild();
@@ -108,8 +108,8 @@ void AIEnvironmentsTab::rebuild()
         const QSignalBlocker block(m_picker);
         m_picker->clear();
         for (const AIEnvironment &env : m_model->environments())
-            m_picker->addItem(env.name.shown(OutsideText::shownLimit, 1), env.id);
-        m_picker->setCurrentIndex(m_picker->findData(m_model->active()));
+            m_picker->addItem(env.name.shown(OutsideText::shownLimit, 1), env.id.wire());
+        m_picker->setCurrentIndex(m_picker->findData(m_model->active().wire()));
     }
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         delete item->widget();

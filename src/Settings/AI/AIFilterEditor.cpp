@@ -73,11 +73,11 @@ AIFilterEditor::AIFilterEditor(
         [edit](const QString &text) { edit([&](AIContentFilter &f) { f.pattern = Outside(text); }); });
     connect(m_type, &ChoiceButtons::activated, model, [edit](int index) {
         edit([&](AIContentFilter &f) {
-            f.type = index == 1 ? QStringLiteral("regex") : QStringLiteral("keyword");
+            f.type = Outside(index == 1 ? QStringLiteral("regex") : QStringLiteral("keyword"));
         });
     });
     connect(m_action, &QComboBox::activated, model, [edit, this](int index) {
-        const QString action = m_action->itemData(index).toString();
+        const Outside action(m_action->itemData(index).toString());
         edit([&](AIContentFilter &f) { f.action = action; });
     });
     connect(m_enabled, &QCheckBox::clicked, model,

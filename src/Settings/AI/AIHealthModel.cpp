@@ -23,8 +23,8 @@ using AIHealthReply = ListUnder<"providers", AIProviderHealth>;
 AIProviderHealth AIProviderHealth::decode(JSONDecoder &decoder)
 {
     AIProviderHealth health;
-    health.provider = decoder.required<QString>("provider");
-    health.status = decoder.optional<QString>("status").value_or(u"unknown"_s);
+    health.provider = decoder.required<Outside>("provider");
+    health.status = decoder.optional<Outside>("status").value_or(Outside(u"unknown"_s));
     health.calls = decoder.optional<qint64>("totalCalls24h").value_or(0);
     // A whole percent: a fraction is cut.
     const double rate = decoder.optional<double>("errorRate24h").value_or(0);
@@ -35,12 +35,12 @@ AIProviderHealth AIProviderHealth::decode(JSONDecoder &decoder)
 
 QString AIProviderHealth::name() const
 {
-    return AIProviderOption::displayName(provider);
+    return AIProviderOption::displayName(provider.wire()); // bounded when not ours
 }
 
 QString AIProviderHealth::statusWord() const
 {
-    return AIProviderOption::capitalized(Outside(status).row()); // bounded: a status of the runner's own
+    return AIProviderOption::capitalized(status.row()); // bounded: a status of the runner's own
 }
 
 NamedColor AIProviderHealth::statusColor() const

@@ -5,6 +5,7 @@
 #include "Panes/PaneState.h"
 #include "Shared/JSONDecoder.h"
 #include "Shared/NamedColor.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
 #include <QDateTime>
@@ -16,8 +17,8 @@ class AppModel;
 
 struct AIProviderHealth
 {
-    QString provider;
-    QString status = QStringLiteral("unknown");
+    Outside provider;
+    Outside status = Outside(QStringLiteral("unknown"));
     qint64 calls = 0;
     qint64 errorRate = 0; // whole percent
     std::optional<QDateTime> lastCallAt;

@@ -18,9 +18,9 @@ AICustomModel AICustomModel::decode(JSONDecoder &decoder)
 {
     AICustomModel model;
     decoder.readMember("id", model.runnerId, Wire::Id {});
-    model.id = model.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    model.id = model.runnerId.value_or(Outside(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     model.nickname = decoder.optional<Outside>("nickname").value_or(Outside());
-    model.provider = decoder.optional<QString>("provider").value_or(QString());
+    model.provider = decoder.optional<Outside>("provider").value_or(Outside());
     const std::optional<Outside> snake = decoder.optional<Outside>("model_id");
     const std::optional<Outside> camel = decoder.optional<Outside>("modelId");
     model.modelId = snake.value_or(camel.value_or(Outside()));
@@ -31,7 +31,7 @@ AICustomModel AICustomModel::decode(JSONDecoder &decoder)
 
 QString AICustomModel::detail() const
 {
-    return OutsideText::sentence(u"%1 \u00b7 %2"_s, AIProviderOption::displayName(provider), modelId);
+    return OutsideText::sentence(u"%1 \u00b7 %2"_s, AIProviderOption::displayName(provider.wire()), modelId);
 }
 
 AIModelRegistryModel::AIModelRegistryModel(AppModel &app, QObject *parent)
@@ -89,7 +89,7 @@ QCoro::Task<std::optional<QString>> AIModelRegistryModel::registerModel(JSONValu
 void AIModelRegistryModel::remove(const AICustomModel &model)
 {
     // A row the runner gave no id has no segment: the request is refused unsent.
-    detach(removeTask(model.runnerId.value_or(QString())));
+    detach(removeTask(model.runnerId.value_or(Outside()).wire()));
 }
 
 QCoro::Task<> AIModelRegistryModel::removeTask(QString id)

@@ -20,10 +20,10 @@ class AppModel;
 
 struct AICustomModel
 {
-    QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
-    std::optional<QString> runnerId; // the runner's id: the only one a request names
+    Outside id; // the row's: the runner's id, or a new upper-case UUID when it sent none
+    std::optional<Outside> runnerId; // the runner's id: the only one a request names
     Outside nickname;
-    QString provider; // an id; a known one shows our label
+    Outside provider; // an id; a known one shows our label
     Outside modelId;
     Outside notes;
     std::optional<QDateTime> createdAt;

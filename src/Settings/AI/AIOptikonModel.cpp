@@ -69,7 +69,7 @@ bool AIOptikonModel::isModelName(const QString &text)
 AIOptikonModel::Listed AIOptikonModel::Listed::decode(JSONDecoder &decoder)
 {
     Listed listed;
-    listed.name = decoder.required<QString>("name");
+    listed.name = decoder.required<Outside>("name");
     listed.task = decoder.optional<Outside>("task");
     listed.description = decoder.optional<Outside>("description");
     listed.sizeMb = decoder.optional<qint64>("sizeMb");
@@ -82,14 +82,14 @@ QList<AIOptikonModel> AIOptikonModel::clean(const QList<Listed> &elements)
     QList<AIOptikonModel> models;
     QSet<QString> seen;
     for (const Listed &element : elements) {
-        const QString &raw = element.name;
+        const QString &raw = element.name.wire();
         const QStringList pieces = optikonPieces(raw);
         const QString name = pieces.isEmpty() ? QString() : pieces.first();
         if (!isModelName(name) || name.toLower() == u"model" || seen.contains(name))
             continue;
         seen.insert(name);
         AIOptikonModel model;
-        model.name = name;
+        model.name = Outside(name);
         if (name == raw) { // a table line's other cells are not this model's task or description
             model.task = optikonTidy(element.task);
             model.description = optikonTidy(element.description);

@@ -16,7 +16,7 @@ namespace Pelorin {
 
 struct AIOptikonModel
 {
-    QString name;
+    Outside name;
     Outside task;
     Outside description;
     qint64 sizeMb = 0; // units of 1,048,576 bytes; 0 when not given
@@ -26,7 +26,7 @@ struct AIOptikonModel
     // wrong type fails it (and so the list).
     struct Listed
     {
-        QString name;
+        Outside name;
         std::optional<Outside> task;
         std::optional<Outside> description;
         std::optional<qint64> sizeMb;
@@ -48,7 +48,7 @@ struct AIOptikonModel
 
 struct AIOptikonPull
 {
-    QString status; // "downloading", "complete", "error", or the runner's own word
+    Outside status; // "downloading", "complete", "error", or the runner's own word
     QDateTime startedAt; // when the pane began to follow it; replies leave it
     std::optional<Outside> error;
 

@@ -18,13 +18,13 @@ AIPromptTemplate AIPromptTemplate::decode(JSONDecoder &decoder)
 {
     AIPromptTemplate item;
     decoder.readMember("id", item.runnerId, Wire::Id {});
-    item.id = item.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    item.id = item.runnerId.value_or(Outside(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     item.name = decoder.optional<Outside>("name").value_or(Outside(u"Untitled"_s));
     item.description = decoder.optional<Outside>("description").value_or(Outside());
     item.content = decoder.optional<Outside>("content").value_or(Outside());
     if (const auto variables = decoder.optional<JSONValue>("variables")) {
         if (auto names = AITemplateVars::parse(*variables))
-            item.variables = std::move(*names);
+            item.variables = AITemplateVars::names(*names);
         else
             decoder.fail(DecodingError::Kind::TypeMismatch, u"Variables that are no list of names"_s);
     }
@@ -36,6 +36,24 @@ AIPromptTemplate AIPromptTemplate::decode(JSONDecoder &decoder)
 }
 
 namespace AITemplateVars {
+
+QList<Outside> names(const QStringList &texts)
+{
+    QList<Outside> out;
+    out.reserve(texts.size());
+    for (const QString &text : texts)
+        out.append(Outside(text));
+    return out;
+}
+
+QStringList wires(const QList<Outside> &variables)
+{
+    QStringList out;
+    out.reserve(variables.size());
+    for (const Outside &variable : variables)
+        out.append(variable.wire());
+    return out;
+}
 
 std::optional<QStringList> parse(const JSONValue &value)
 {
@@ -141,7 +159,7 @@ void AITemplateEditorModel::submit()
 {
     if (!canSave())
         return;
-    m_draft.variables = AITemplateVars::detect(m_draft.content.wire());
+    m_draft.variables = AITemplateVars::names(AITemplateVars::detect(m_draft.content.wire()));
     runSave(m_save(m_draft));
 }
 

@@ -18,12 +18,12 @@ namespace Pelorin {
 
 struct AIPromptTemplate
 {
-    QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
-    std::optional<QString> runnerId; // the runner's id: the only one a request names
+    Outside id; // the row's: the runner's id, or a new upper-case UUID when it sent none
+    std::optional<Outside> runnerId; // the runner's id: the only one a request names
     Outside name;
     Outside description;
     Outside content;
-    QStringList variables;
+    QList<Outside> variables;
     qint64 version = 1;
     std::optional<QDateTime> updatedAt;
 
@@ -41,6 +41,10 @@ std::optional<QStringList> parse(const JSONValue &value);
 // The placeholder names of `text`, each once, in order of first use. Names take letters, marks,
 // digits and connector punctuation of any script; "{{a b}}" and "{{a-b}}" are no placeholders.
 QStringList detect(const QString &text);
+// The names as the template's variables.
+QList<Outside> names(const QStringList &texts);
+// The variables as the runner stores them.
+QStringList wires(const QList<Outside> &variables);
 
 } // namespace AITemplateVars
 

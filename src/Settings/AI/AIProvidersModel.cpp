@@ -58,9 +58,9 @@ QString lower(const QString &label)
 AIProviderTierRecord AIProviderTierRecord::decode(JSONDecoder &decoder)
 {
     AIProviderTierRecord record;
-    record.provider = decoder.optional<QString>("provider");
+    record.provider = decoder.optional<Outside>("provider");
     record.model = decoder.optional<Outside>("model");
-    record.baseUrl = decoder.optional<QString>("baseUrl");
+    record.baseUrl = decoder.optional<Outside>("baseUrl");
     record.apiKey = decoder.optional<JSONValue>("apiKey");
     record.apiKeySet = decoder.optional<JSONValue>("apiKeySet");
     return record;
@@ -100,13 +100,14 @@ AIProviderTier::AIProviderTier(
     : label(std::move(label))
 {
     const AIProviderTierRecord tier = record.value_or(AIProviderTierRecord());
-    provider = tier.provider.value_or(defaultProvider);
+    // The form edits these as stored; its views bound them.
+    provider = tier.provider ? tier.provider->wire() : defaultProvider;
     if (tier.model) {
         model = tier.model->wire(); // the form edits the name as stored
     } else if (const auto option = AIProviderOption::find(provider); option && !option->models.isEmpty()) {
         model = option->models.first();
     }
-    baseURL = tier.baseUrl.value_or(QString());
+    baseURL = tier.baseUrl.value_or(Outside()).wire();
     keySet = Masked::isSet(tier.apiKey.value_or(JSONValue()), tier.apiKeySet.value_or(JSONValue()));
     storedProvider = provider;
 }

@@ -26,9 +26,9 @@ class AppModel;
 // its flag as they came (Masked::isSet reads them).
 struct AIProviderTierRecord
 {
-    std::optional<QString> provider;
+    std::optional<Outside> provider;
     std::optional<Outside> model;
-    std::optional<QString> baseUrl;
+    std::optional<Outside> baseUrl;
     std::optional<JSONValue> apiKey;
     std::optional<JSONValue> apiKeySet;
 

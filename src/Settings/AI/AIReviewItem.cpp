@@ -13,12 +13,12 @@ AIReviewItem AIReviewItem::decode(JSONDecoder &decoder)
 {
     AIReviewItem item;
     decoder.readMember("id", item.runnerId, Wire::Id {});
-    item.id = item.runnerId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    item.id = item.runnerId.value_or(Outside(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     item.output = decoder.optional<Outside>("ai_output").value_or(Outside());
     item.prompt = decoder.optional<Outside>("prompt_snippet").value_or(Outside());
-    item.status = decoder.required<QString>("status");
+    item.status = decoder.required<Outside>("status");
     item.filter = decoder.optional<Outside>("filter_matched").value_or(Outside());
-    item.runId = decoder.optional<QString>("run_id").value_or(QString());
+    item.runId = decoder.optional<Outside>("run_id").value_or(Outside());
     item.corrected = decoder.optional<Outside>("corrected_output").value_or(Outside());
     item.confidence = decoder.optional<double>("confidence");
     decoder.readMember("created_at", item.createdAt, Wire::RunnerDate {});
@@ -41,7 +41,8 @@ std::optional<QString> AIReviewItem::runReference() const
 {
     if (runId.isEmpty())
         return std::nullopt;
-    QString text = OutsideText::sentence(u"Run %1"_s, runId.left(8)); // the runner's id, isolated
+    QString text
+        = OutsideText::sentence(u"Run %1"_s, QStringView(runId.wire()).left(8)); // the runner's id, isolated
     // A step index near the 64-bit limit would overflow the shown step number.
     if (stepIndex && *stepIndex < std::numeric_limits<qint64>::max())
         text += u" \u00b7 step "_s + QString::number(*stepIndex + 1);

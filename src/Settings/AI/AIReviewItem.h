@@ -13,13 +13,13 @@ namespace Pelorin {
 
 struct AIReviewItem
 {
-    QString id; // the row's: the runner's id, or a new upper-case UUID when it sent none
-    std::optional<QString> runnerId; // the runner's id: the only one a request names
+    Outside id; // the row's: the runner's id, or a new upper-case UUID when it sent none
+    std::optional<Outside> runnerId; // the runner's id: the only one a request names
     Outside output;
     Outside prompt;
-    QString status; // required: it decides what the row offers
+    Outside status; // required: it decides what the row offers
     Outside filter; // the name of the user's content filter, as the runner sends it
-    QString runId;
+    Outside runId;
     Outside corrected;
     std::optional<double> confidence;
     std::optional<QDateTime> createdAt;

@@ -169,11 +169,11 @@ QCoro::Task<> AIReviewQueueModel::actTask(AIReviewItem item, QString action)
     QPointer self(this);
     const QString verb = action == u"approve" ? u"approve"_s : u"reject"_s;
     // An item the runner gave no id has no segment: the request is refused unsent.
-    const UrlPath target = aiReviewPath({ item.runnerId.value_or(QString()), verb });
+    const UrlPath target = aiReviewPath({ item.runnerId.value_or(Outside()).wire(), verb });
     PaneState::Operation operation = [target](RunnerClient client, CancellationToken cancel) {
         return aiRunnerCall(std::move(client), cancel, "POST", target, JSONValue::object({}));
     };
-    auto ran = m_state->run(item.id, verb == u"approve" ? u"Approved."_s : u"Rejected."_s, operation);
+    auto ran = m_state->run(item.id.wire(), verb == u"approve" ? u"Approved."_s : u"Rejected."_s, operation);
     const bool ok = co_await std::move(ran);
     if (self && ok)
         co_await reload();
@@ -182,12 +182,12 @@ QCoro::Task<> AIReviewQueueModel::actTask(AIReviewItem item, QString action)
 QCoro::Task<std::optional<QString>> AIReviewQueueModel::correct(AIReviewItem item, QString text)
 {
     QPointer self(this);
-    const UrlPath target = aiReviewPath({ item.runnerId.value_or(QString()), u"correct"_s });
+    const UrlPath target = aiReviewPath({ item.runnerId.value_or(Outside()).wire(), u"correct"_s });
     const JSONValue body = JSONValue::object({ { u"output"_s, text } });
     PaneState::Operation operation = [target, body](RunnerClient client, CancellationToken cancel) {
         return aiRunnerCall(std::move(client), cancel, "POST", target, body);
     };
-    auto ran = m_state->run(item.id, u"Correction saved."_s, operation);
+    auto ran = m_state->run(item.id.wire(), u"Correction saved."_s, operation);
     const bool ok = co_await std::move(ran);
     if (!self)
         co_return std::nullopt;

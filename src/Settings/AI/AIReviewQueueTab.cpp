@@ -165,7 +165,7 @@ QWidget *AIReviewQueueTab::row(const AIReviewItem &item)
             run->setWordWrap(false);
             actions->layout()->addWidget(run);
         }
-        actions->setEnabled(!m_model->state().isBusy(item.id));
+        actions->setEnabled(!m_model->state().isBusy(item.id.wire()));
         connect(approve, &QPushButton::clicked, m_model,
             [model = m_model, item] { model->act(item, QStringLiteral("approve")); });
         connect(reject, &QPushButton::clicked, m_model,

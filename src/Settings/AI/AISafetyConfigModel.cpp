@@ -66,7 +66,7 @@ const UrlPath aiSafetyConfigPath = UrlPath(u"/ai-safety/config"_s);
 struct AISafetyPIIRecord
 {
     std::optional<bool> enabled;
-    std::optional<QString> action;
+    std::optional<Outside> action;
 
     PELORIN_JSON_READ_RECORD(AISafetyPIIRecord)
     static constexpr FieldTable fields {
@@ -224,7 +224,9 @@ PaneResult AISafetyConfigModel::apply(const JSONValue &reply)
     m_pii.clear();
     const auto categories = read->piiCategories.value_or(QMap<QString, AISafetyPIIRecord>());
     for (auto it = categories.cbegin(); it != categories.cend(); ++it)
-        m_pii.insert(it.key(), { it->enabled.value_or(false), it->action.value_or(u"warn"_s) });
+        // The action only picks a menu entry: an unknown one marks none.
+        m_pii.insert(
+            it.key(), { it->enabled.value_or(false), it->action.value_or(Outside(u"warn"_s)).wire() });
     const AISafetyValidationRecord validation = read->outputValidation.value_or(AISafetyValidationRecord());
     m_validationEnabled = validation.enabled.value_or(false);
     m_loadedSchema = validation.schema.value_or(JSONValue());

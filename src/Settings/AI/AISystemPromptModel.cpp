@@ -19,9 +19,9 @@ const QString aiSystemPromptAll = u"all"_s;
 
 struct AISystemPromptRecord
 {
-    std::optional<QString> systemPrompt;
+    std::optional<Outside> systemPrompt;
     std::optional<bool> enabled;
-    std::optional<QList<QString>> applyTo;
+    std::optional<QList<Outside>> applyTo;
 
     PELORIN_JSON_READ_RECORD(AISystemPromptRecord)
     static constexpr FieldTable fields {
@@ -125,10 +125,13 @@ PaneResult AISystemPromptModel::apply(const JSONValue &reply)
     if (!read)
         return std::unexpected(read.error());
     m_read = settings;
-    m_prompt = read->systemPrompt.value_or(QString());
+    m_prompt = read->systemPrompt.value_or(Outside()).wire(); // edited as stored
     m_enabled = read->enabled.value_or(false);
-    const QList<QString> ids = read->applyTo.value_or(QList<QString>());
-    m_applyTo = ids.isEmpty() ? QSet<QString> { aiSystemPromptAll } : QSet<QString>(ids.begin(), ids.end());
+    // Targets only tick our boxes and go back as they came.
+    QSet<QString> ids;
+    for (const Outside &id : read->applyTo.value_or(QList<Outside>()))
+        ids.insert(id.wire());
+    m_applyTo = ids.isEmpty() ? QSet<QString> { aiSystemPromptAll } : std::move(ids);
     Q_EMIT changed();
     return PaneResult();
 }

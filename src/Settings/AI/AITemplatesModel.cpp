@@ -56,7 +56,7 @@ JSONValue AITemplatesModel::body(const AIPromptTemplate &draft)
 {
     return JSONValue::object({ { u"name"_s, trimmedHorizontally(draft.name.wire()) },
         { u"description"_s, draft.description.wire() }, { u"content"_s, draft.content.wire() },
-        { u"variables"_s, JSONValue::strings(draft.variables) } });
+        { u"variables"_s, JSONValue::strings(AITemplateVars::wires(draft.variables)) } });
 }
 
 UrlPath AITemplatesModel::path(const QStringList &tail) const
@@ -90,7 +90,7 @@ QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draf
 {
     QPointer self(this);
     // A template the runner gave no id has no segment: the request is refused unsent.
-    const UrlPath target = isNew ? path() : path({ draft.runnerId.value_or(QString()) });
+    const UrlPath target = isNew ? path() : path({ draft.runnerId.value_or(Outside()).wire() });
     const QByteArray method = isNew ? "POST" : "PUT";
     const JSONValue payload = body(draft);
     auto sent = m_state->run(u"save"_s, isNew ? u"Template created."_s : u"Template saved."_s,
@@ -113,13 +113,13 @@ QCoro::Task<std::optional<QString>> AITemplatesModel::save(AIPromptTemplate draf
 void AITemplatesModel::duplicate(const AIPromptTemplate &item)
 {
     detach(actionTask(u"dup"_s, OutsideText::sentence(u"Duplicated \u201c%1\u201d."_s, item.name), "POST",
-        path({ item.runnerId.value_or(QString()), u"duplicate"_s }), JSONValue::object({})));
+        path({ item.runnerId.value_or(Outside()).wire(), u"duplicate"_s }), JSONValue::object({})));
 }
 
 void AITemplatesModel::remove(const AIPromptTemplate &item)
 {
     detach(actionTask(u"delete"_s, u"Template deleted."_s, "DELETE",
-        path({ item.runnerId.value_or(QString()) }), std::nullopt));
+        path({ item.runnerId.value_or(Outside()).wire() }), std::nullopt));
 }
 
 QCoro::Task<> AITemplatesModel::actionTask(

@@ -69,10 +69,10 @@ QString promptLines(const Outside &prompt)
     return lines.join(u'\n');
 }
 
-QString bracedVariables(const QStringList &variables)
+QString bracedVariables(const QList<Outside> &variables)
 {
     QStringList braced;
-    for (const QString &variable : variables)
+    for (const Outside &variable : variables)
         braced.append(
             OutsideText::sentence(QStringLiteral("{{%1}}"), variable)); // two RTL ones keep their order
     return braced.join(u' ');

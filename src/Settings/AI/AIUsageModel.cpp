@@ -58,7 +58,7 @@ struct AIUsageBudgetRecord
 AIUsageReport::Row AIUsageReport::Row::decode(JSONDecoder &decoder)
 {
     Row row;
-    row.provider = decoder.optional<QString>("provider");
+    row.provider = decoder.optional<Outside>("provider");
     row.model = decoder.optional<Outside>("model");
     row.purpose = decoder.optional<Outside>("purpose");
     decoder.readMember("created_at", row.createdAt, Wire::RunnerDate {});
@@ -71,7 +71,7 @@ AIUsageReport::Row AIUsageReport::Row::decode(JSONDecoder &decoder)
 AIUsageReport::Day AIUsageReport::Day::decode(JSONDecoder &decoder)
 {
     Day day;
-    day.date = decoder.required<QString>("date");
+    day.date = decoder.required<Outside>("date");
     day.cost = decoder.optional<double>("cost");
     return day;
 }
@@ -186,7 +186,7 @@ QList<std::pair<QString, double>> AIUsageModel::costPerDay() const
 {
     QList<std::pair<QString, double>> bars;
     for (const AIUsageReport::Day &day : m_usage.byDay.value_or(QList<AIUsageReport::Day>()))
-        bars.append({ day.date, day.cost.value_or(0) });
+        bars.append({ day.date.wire(), day.cost.value_or(0) });
     return bars;
 }
 
@@ -216,13 +216,13 @@ QList<AIUsageModel::Line> AIUsageModel::recentCalls(const QDateTime &now) const
         const QString when = Fmt::relative(row.createdAt, now);
         // The model, the purpose and a provider we don't list are the runner's words: isolated, so
         // none reorders ours (nor a "%1" in one takes the next one's place).
-        const QString provider = row.provider.value_or(QString());
+        const Outside provider = row.provider.value_or(Outside());
         const Outside model = row.model.value_or(Outside());
-        const std::optional<AIProviderOption> option = AIProviderOption::find(provider);
+        const std::optional<AIProviderOption> option = AIProviderOption::find(provider.wire());
         lines.append({ option
                 ? OutsideText::sentence(u"%1 \u00b7 %2"_s, OutsideText::Ours { option->label }, model)
                 : OutsideText::sentence(
-                    u"%1 \u00b7 %2"_s, Outside(AIProviderOption::capitalized(provider)), model),
+                    u"%1 \u00b7 %2"_s, Outside(AIProviderOption::capitalized(provider.row())), model),
             row.purpose ? OutsideText::sentence(u"%1 \u00b7 %2"_s, *row.purpose, OutsideText::Ours { when })
                         : when,
             aiUsageCompact(row.inputTokens.value_or(0) + row.outputTokens.value_or(0)) + u" tok"_s,

@@ -21,7 +21,7 @@ struct AIUsageReport
 {
     struct Row
     {
-        std::optional<QString> provider;
+        std::optional<Outside> provider;
         std::optional<Outside> model;
         std::optional<Outside> purpose;
         std::optional<QDateTime> createdAt;
@@ -33,7 +33,7 @@ struct AIUsageReport
     };
     struct Day
     {
-        QString date;
+        Outside date;
         std::optional<double> cost;
 
         static Day decode(JSONDecoder &decoder);

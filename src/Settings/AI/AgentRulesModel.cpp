@@ -135,18 +135,18 @@ QCoro::Task<PaneResult> AgentRulesModel::putGlobal(
 void AgentRulesModel::toggle(const AIAgentRule &rule)
 {
     // A second flip while the first runs would undo it.
-    if (m_state->isBusy(rule.id))
+    if (m_state->isBusy(rule.id.wire()))
         return;
     m_state->start(
-        rule.id, std::nullopt, [this, id = rule.id](RunnerClient client, CancellationToken cancel) {
+        rule.id.wire(), std::nullopt, [this, id = rule.id](RunnerClient client, CancellationToken cancel) {
             return flip(std::move(client), cancel, id);
         });
 }
 
-QCoro::Task<PaneResult> AgentRulesModel::flip(RunnerClient client, CancellationToken cancel, QString id)
+QCoro::Task<PaneResult> AgentRulesModel::flip(RunnerClient client, CancellationToken cancel, Outside id)
 {
     QPointer self(this);
-    const UrlPath target = agentRulesPath({ id, u"toggle"_s });
+    const UrlPath target = agentRulesPath({ id.wire(), u"toggle"_s });
     auto sent = aiRunnerFetch(std::move(client), cancel, "POST", target, JSONValue::object({}));
     const AIReply reply = co_await std::move(sent);
     if (!reply)
@@ -159,7 +159,7 @@ QCoro::Task<PaneResult> AgentRulesModel::flip(RunnerClient client, CancellationT
     if (found == m_rules.end())
         co_return PaneResult();
     // The flip went through; an answer that isn't this rule is read again from the list.
-    auto updated = RunnerClient::decode<AIAgentRule>(*reply, id);
+    auto updated = RunnerClient::decode<AIAgentRule>(*reply, id.wire());
     if (!updated) {
         detach(reload());
         co_return PaneResult();
@@ -173,7 +173,7 @@ QCoro::Task<std::optional<QString>> AgentRulesModel::save(AIAgentRule rule)
 {
     QPointer self(this);
     const bool isNew = rule.id.isEmpty();
-    const UrlPath target = isNew ? agentRulesPath() : agentRulesPath({ rule.id });
+    const UrlPath target = isNew ? agentRulesPath() : agentRulesPath({ rule.id.wire() });
     const QByteArray method = isNew ? "POST" : "PUT";
     const JSONValue payload = rule.body();
     PaneState::Operation operation
@@ -202,7 +202,7 @@ void AgentRulesModel::remove(const AIAgentRule &rule)
 QCoro::Task<> AgentRulesModel::removeTask(AIAgentRule rule)
 {
     QPointer self(this);
-    const UrlPath target = agentRulesPath({ rule.id });
+    const UrlPath target = agentRulesPath({ rule.id.wire() });
     PaneState::Operation operation = [target](RunnerClient client, CancellationToken cancel) {
         return aiRunnerCall(std::move(client), cancel, "DELETE", target);
     };
@@ -242,9 +242,9 @@ void AIAgentRuleEditorModel::setAction(const QString &action, bool on)
 {
     AIAgentRule rule = m_rule;
     if (on)
-        rule.actionTypes.insert(action);
+        rule.actionTypes.insert(Outside(action));
     else
-        rule.actionTypes.remove(action);
+        rule.actionTypes.remove(Outside(action));
     setRule(rule);
 }
 

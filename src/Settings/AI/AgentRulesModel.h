@@ -27,7 +27,7 @@ public:
     const QList<AIAgentRule> &rules() const { return m_rules; }
     QList<AIAgentRule> rules(AIAgentRule::Category category) const;
     // The rule's flip is running: its switch and menu item wait.
-    bool isFlipping(const AIAgentRule &rule) const { return m_state->isBusy(rule.id); }
+    bool isFlipping(const AIAgentRule &rule) const { return m_state->isBusy(rule.id.wire()); }
 
     // "Delete rule “name”?".
     static QString deleteTitle(const AIAgentRule &rule);
@@ -48,7 +48,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<PaneResult> fetch(RunnerClient client, CancellationToken cancel);
     QCoro::Task<PaneResult> putGlobal(RunnerClient client, CancellationToken cancel, bool enabled);
-    QCoro::Task<PaneResult> flip(RunnerClient client, CancellationToken cancel, QString id);
+    QCoro::Task<PaneResult> flip(RunnerClient client, CancellationToken cancel, Outside id);
     QCoro::Task<> reload();
     QCoro::Task<> removeTask(AIAgentRule rule);
 

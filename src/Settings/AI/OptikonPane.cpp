@@ -249,12 +249,13 @@ QWidget *OptikonPane::rowControl(const QString &name, bool downloaded)
     return download;
 }
 
-QWidget *OptikonPane::modelRow(const QString &name, const Outside &task, const Outside &description,
+QWidget *OptikonPane::modelRow(const Outside &model, const Outside &task, const Outside &description,
     const std::optional<QString> &size, bool downloaded)
 {
+    const QString &name = model.wire(); // names the row and its requests, never shown
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("model:") + name);
-    auto *title = PaneStyle::plainLabel(name);
+    auto *title = PaneStyle::plainLabel(model.row());
     QFont mono = PaneStyle::monospaced();
     mono.setWeight(QFont::Medium);
     title->setFont(mono);
@@ -302,8 +303,8 @@ void OptikonPane::rebuildRows()
     // Built again only when what the rows show changes, not on every keystroke or tick.
     QStringList shape;
     for (const AIOptikonModel &m : model.models()) {
-        const OptikonControl c = model.control(m.name, m.downloaded);
-        shape.append(m.name + u'|' + m.task.wire() + u'|' + m.description.wire() + u'|'
+        const OptikonControl c = model.control(m.name.wire(), m.downloaded);
+        shape.append(m.name.wire() + u'|' + m.task.wire() + u'|' + m.description.wire() + u'|'
             + QString::number(m.sizeMb) + u'|' + QString::number(int(c.kind)) + u'|'
             + c.error.value_or(Outside()).wire());
     }
@@ -326,8 +327,8 @@ void OptikonPane::rebuildRows()
     for (const AIOptikonModel &m : model.models())
         m_rows->addWidget(modelRow(m.name, m.task, m.description, m.sizeText(), m.downloaded));
     for (const QString &name : model.otherPulls())
-        m_otherRows->addWidget(
-            modelRow(name, Outside(), Outside(), std::nullopt, model.pulls().at(name).status == u"complete"));
+        m_otherRows->addWidget(modelRow(
+            Outside(name), Outside(), Outside(), std::nullopt, model.pulls().at(name).status == u"complete"));
 }
 
 void OptikonPane::tick()

@@ -46,7 +46,7 @@ private:
     QWidget *statusSection();
     QWidget *connectionSection();
     QWidget *modelsSection();
-    QWidget *modelRow(const QString &name, const Outside &task, const Outside &description,
+    QWidget *modelRow(const Outside &model, const Outside &task, const Outside &description,
         const std::optional<QString> &size, bool downloaded);
     QWidget *rowControl(const QString &name, bool downloaded);
     void refresh();

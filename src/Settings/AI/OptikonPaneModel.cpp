@@ -33,7 +33,7 @@ const QStringList optikonSettingsMembers { u"enabled"_s, u"host"_s, u"port"_s, u
 struct OptikonSettings
 {
     std::optional<bool> enabled;
-    std::optional<QString> host;
+    std::optional<Outside> host;
     std::optional<qint64> port;
     std::optional<qint64> timeoutMs;
     std::optional<Outside> detectionModel;
@@ -55,13 +55,13 @@ using OptikonModelList = ListUnder<"models", AIOptikonModel::Listed>;
 // A download's state: its status word, never empty.
 struct OptikonPullReply
 {
-    QString status;
+    Outside status;
     std::optional<Outside> error;
 
     static OptikonPullReply decode(JSONDecoder &decoder)
     {
         OptikonPullReply reply;
-        reply.status = decoder.required<QString>("status");
+        reply.status = decoder.required<Outside>("status");
         reply.error = decoder.optional<Outside>("error");
         if (reply.status.isEmpty() && !decoder.failed())
             decoder.fail(DecodingError::Kind::DataCorrupted, u"An empty status"_s);
@@ -169,7 +169,7 @@ PaneResult OptikonPaneModel::applySettings(const JSONValue &reply)
         return std::unexpected(settings.error());
     m_settingsRead = read;
     m_enabled = settings->enabled.value_or(false);
-    m_host = settings->host.value_or(u"localhost"_s);
+    m_host = settings->host.value_or(Outside(u"localhost"_s)).wire(); // edited as stored
     m_port = optikonInt(settings->port, 8100);
     const std::optional<qint64> ms = settings->timeoutMs;
     m_timeoutSeconds = !ms ? 15 : *ms < 1000 ? 1 : optikonInt(*ms / 1000, 15);
@@ -469,7 +469,7 @@ void OptikonPaneModel::pull(const QString &name)
 {
     if (!AIOptikonModel::isModelName(name))
         return;
-    m_pulls[name] = { optikonDownloading, m_app.clock().now(), std::nullopt };
+    m_pulls[name] = { Outside(optikonDownloading), m_app.clock().now(), std::nullopt };
     followDownloads();
     Q_EMIT changed();
     detach(pullTask(name));
@@ -491,7 +491,7 @@ QCoro::Task<> OptikonPaneModel::pullTask(QString name)
     failed(*unread);
     if (!self)
         co_return;
-    m_pulls[name] = { u"error"_s, m_app.clock().now(), Outside(PaneState::message(*unread)) };
+    m_pulls[name] = { Outside(u"error"_s), m_app.clock().now(), Outside(PaneState::message(*unread)) };
     followDownloads();
     Q_EMIT changed();
 }
@@ -501,7 +501,7 @@ void OptikonPaneModel::apply(const QString &name, const JSONValue &reply)
     const auto read = aiDecode<OptikonPullReply>(reply);
     if (!read)
         return; // said by pullStatus() where the reply arrives
-    const QString &status = read->status;
+    const Outside &status = read->status;
     const auto found = m_pulls.find(name);
     const QDateTime startedAt = found == m_pulls.end() ? m_app.clock().now() : found->second.startedAt;
     if (status == u"idle") {
