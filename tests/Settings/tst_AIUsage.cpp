@@ -99,6 +99,18 @@ private Q_SLOTS:
         QCOMPARE(named.size(), 2);
         QCOMPARE(named.at(0).title, u"\u2068\u05d0%1\u2069 · \u2068m\u2069"_s);
         QCOMPARE(named.at(1).title, u"OpenAI · \u2068\u05d1\u2069"_s);
+        // A day of the runner's own that is no short date names its bar by its first line's start.
+        const QString longDay = u"2026-"_s + QString(300000, u'x');
+        QVERIFY(model.setUsage(JSONValue::object({ { u"rows"_s, JSONValue::array({}) },
+            { u"byDay"_s,
+                JSONValue::array({ JSONValue::object({ { u"date"_s, longDay } }),
+                    JSONValue::object({ { u"date"_s, u"12-03\n\u05d0 tail"_s } }) }) } })));
+        const auto days = model.costPerDay();
+        QCOMPARE(days.size(), 2);
+        QVERIFY2(days.at(0).first.size() <= 21, qPrintable(QString::number(days.at(0).first.size())));
+        QVERIFY(days.at(0).first.startsWith(u"2026-x"));
+        QVERIFY(days.at(0).first.endsWith(u'\u2026'));
+        QCOMPARE(days.at(1).first, u"12-03\u2026"_s);
         model.setUsage(*JSONValue::parse(aiUsageReply(1000)));
         QCOMPARE(model.callsText(), u"1000+"_s);
 

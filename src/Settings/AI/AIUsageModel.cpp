@@ -20,6 +20,9 @@ namespace {
 
 using AIUsageReply = std::expected<JSONValue, RunnerError>;
 
+// The most characters a day's bar is named by: a date and then some.
+constexpr qsizetype aiUsageDayLimit = 20;
+
 QCoro::Task<AIUsageReply> aiUsageSend(RunnerClient client, HttpRequest request)
 {
     co_return co_await client.send(std::move(request));
@@ -185,8 +188,9 @@ QString AIUsageModel::callsText() const
 QList<std::pair<QString, double>> AIUsageModel::costPerDay() const
 {
     QList<std::pair<QString, double>> bars;
+    // A bar's name is an axis tick: a day of the runner's own shows only as long as a date.
     for (const AIUsageReport::Day &day : m_usage.byDay.value_or(QList<AIUsageReport::Day>()))
-        bars.append({ day.date.wire(), day.cost.value_or(0) });
+        bars.append({ day.date.shown(aiUsageDayLimit, 1), day.cost.value_or(0) });
     return bars;
 }
 

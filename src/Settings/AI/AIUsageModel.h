@@ -94,7 +94,7 @@ public:
     QString inputTokensText() const;
     QString outputTokensText() const;
     QString callsText() const;
-    QList<std::pair<QString, double>> costPerDay() const;
+    QList<std::pair<QString, double>> costPerDay() const; // each day bounded, as its bar names it
     QList<std::pair<QString, QString>> byProvider() const; // name, "$1.50 · 3 calls", costliest first
     QList<Line> recentCalls(const QDateTime &now) const;
 
