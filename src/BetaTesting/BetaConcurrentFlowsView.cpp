@@ -192,7 +192,7 @@ QWidget *BetaConcurrentFlowsView::runRow(const BetaFlowRun &run)
     if (run.runId) {
         auto *open = new QPushButton(tr("Open"));
         open->setObjectName(u"open"_s);
-        connect(open, &QPushButton::clicked, this, [this, id = *run.runId] {
+        connect(open, &QPushButton::clicked, this, [this, id = run.runId->wire()] {
             m_path.push(BetaRoute::run(id, m_model->project().name.shown()).toVariant());
         });
         top->addWidget(open);

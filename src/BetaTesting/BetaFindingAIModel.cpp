@@ -16,7 +16,7 @@ namespace {
 
 struct BetaChatSession
 {
-    std::optional<QString> sessionId; // none: no session could be started
+    std::optional<Outside> sessionId; // none: no session could be started
     PELORIN_JSON_READ_RECORD(BetaChatSession)
     static constexpr FieldTable fields { field("sessionId", &BetaChatSession::sessionId, Wire::Id {}) };
 };
@@ -184,8 +184,8 @@ QCoro::Task<> BetaFindingAIModel::send()
         failure = RunnerError::server(500, QStringLiteral("Couldn't start a chat session."));
     if (!failure && id == m_finding.id) {
         HttpRequest message = BetaRequests::make("POST", aiSegments("chat", id.wire()),
-            JSONValue::object(
-                { { QStringLiteral("sessionId"), *m_sessionId }, { QStringLiteral("message"), text } }));
+            JSONValue::object({ { QStringLiteral("sessionId"), m_sessionId->wire() },
+                { QStringLiteral("message"), text } }));
         // An answer without its text fails as one that couldn't be read, never as an empty message.
         const auto reply = RunnerClient::decode<BetaChatAnswer>(co_await request(std::move(message)));
         if (!self)
@@ -213,7 +213,7 @@ QCoro::Task<> BetaFindingAIModel::clearChat()
         co_return;
     }
     QPointer self(this);
-    HttpRequest call = BetaRequests::make("DELETE", aiSegments("chat", *m_sessionId));
+    HttpRequest call = BetaRequests::make("DELETE", aiSegments("chat", m_sessionId->wire()));
     // Cleared here whatever the runner answers; a failure has gone to the account and the reports.
     m_sessionId.reset();
     m_messages.clear();

@@ -82,7 +82,7 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     void setError(std::optional<QString> text);
     void retry(); // the banner's Retry
-    const std::optional<QString> &sessionId() const { return m_sessionId; }
+    const std::optional<Outside> &sessionId() const { return m_sessionId; }
     const QList<Message> &messages() const { return m_messages; }
     const QString &chatDraft() const { return m_chatDraft; }
     void setChatDraft(const QString &text);
@@ -111,7 +111,7 @@ private:
     std::optional<QString> m_busy;
     std::optional<QString> m_error;
     RetryAction m_retry;
-    std::optional<QString> m_sessionId;
+    std::optional<Outside> m_sessionId;
     QList<Message> m_messages;
     QString m_chatDraft;
 };

@@ -105,7 +105,7 @@ int BetaFindingBrowserModel::sortColumn() const
 
 const BetaProject *BetaFindingBrowserModel::projectOf(const BetaFinding &finding) const
 {
-    return BetaInsights::projectOf(m_page.projects(), finding.projectId);
+    return BetaInsights::projectOf(m_page.projects(), finding.projectId.wire());
 }
 
 std::optional<BetaFinding> BetaFindingBrowserModel::actedOn(const QSet<QString> &ids) const
@@ -120,7 +120,7 @@ void BetaFindingBrowserModel::openRun(const BetaFinding &finding, bool titled)
 {
     const BetaProject *project = titled ? projectOf(finding) : nullptr;
     m_page.path().push(
-        BetaRoute::run(finding.runId, project ? std::optional(project->name.shown()) : std::nullopt)
+        BetaRoute::run(finding.runId.wire(), project ? std::optional(project->name.shown()) : std::nullopt)
             .toVariant());
 }
 

@@ -207,7 +207,7 @@ BetaFindingInspector::BetaFindingInspector(AppModel &app, BetaFindingsModel &fin
     m_prLink->setCursor(Qt::PointingHandCursor);
     connect(m_prLink, &QToolButton::clicked, this, [this] {
         const BetaFinding *f = m_model->finding();
-        if (const std::optional<QUrl> url = f ? linkOf(f->prLink.value_or(QString())) : std::nullopt)
+        if (const std::optional<QUrl> url = f ? linkOf(f->prLink.value_or(Outside()).wire()) : std::nullopt)
             m_app.openInBrowser(*url);
     });
     m_labels = new QWidget;
@@ -377,8 +377,8 @@ void BetaFindingInspector::sync()
                                 : std::pair(tr("Unreviewed"), Theme::color(NamedColor::Orange));
     m_review->setText(word);
     setTextColor(m_review, color);
-    m_status->setCurrentIndex(int(BetaWorkflow::statuses().indexOf(shown.workflowStatus)));
-    m_prLink->setVisible(linkOf(shown.prLink.value_or(QString())).has_value());
+    m_status->setCurrentIndex(int(BetaWorkflow::statuses().indexOf(shown.workflowStatus.wire())));
+    m_prLink->setVisible(linkOf(shown.prLink.value_or(Outside()).wire()).has_value());
 
     m_banner->setMessage(m_model->error().value_or(QString()));
     m_banner->setVisible(m_model->error().has_value());

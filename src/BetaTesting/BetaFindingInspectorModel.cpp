@@ -166,13 +166,13 @@ void BetaFindingInspectorModel::setTab(Tab tab)
 void BetaFindingInspectorModel::requestKeys()
 {
     const BetaFinding *f = finding();
-    if (!f || m_keysAsked.contains(f->projectId))
+    if (!f || m_keysAsked.contains(f->projectId.wire()))
         return;
     BetaKeysCache &cache = BetaKeysCache::of(m_app);
-    if (cache.cached(f->projectId))
+    if (cache.cached(f->projectId.wire()))
         return;
-    m_keysAsked.insert(f->projectId);
-    detach(cache.refresh(f->projectId));
+    m_keysAsked.insert(f->projectId.wire());
+    detach(cache.refresh(f->projectId.wire()));
 }
 
 void BetaFindingInspectorModel::setError(std::optional<QString> text)
@@ -235,8 +235,8 @@ void BetaFindingInspectorModel::setLabelDraft(const QString &text)
 void BetaFindingInspectorModel::syncDrafts()
 {
     const BetaFinding *f = finding();
-    m_assigneeDraft = f ? f->assigneeId.value_or(QString()) : QString();
-    m_prDraft = f ? f->prLink.value_or(QString()) : QString();
+    m_assigneeDraft = f ? f->assigneeId.value_or(Outside()).wire() : QString();
+    m_prDraft = f ? f->prLink.value_or(Outside()).wire() : QString();
     m_labelDraft.clear();
     Q_EMIT draftsChanged();
 }
@@ -332,19 +332,20 @@ QCoro::Task<> BetaFindingInspectorModel::setStatus(QString status)
     return edit(m_id,
         BetaRequests::make("PATCH", { findingsSegment(), wireId(), QStringLiteral("status") },
             JSONValue::object({ { QStringLiteral("status"), JSONValue(status) } })),
-        fieldEdit(QStringLiteral("status"), &BetaFinding::workflowStatus, status));
+        fieldEdit(QStringLiteral("status"), &BetaFinding::workflowStatus, Outside(status)));
 }
 
 QCoro::Task<> BetaFindingInspectorModel::assign(QString text)
 {
     const BetaFinding *f = finding();
     const QString trimmed = trimmedHorizontally(text);
-    if (!f || trimmed == f->assigneeId.value_or(QString()))
+    if (!f || trimmed == f->assigneeId.value_or(Outside()).wire())
         return nothing();
-    const std::optional<QString> next = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    const std::optional<Outside> next = trimmed.isEmpty() ? std::nullopt : std::optional(Outside(trimmed));
     return edit(m_id,
         BetaRequests::make("PATCH", { findingsSegment(), wireId(), QStringLiteral("assign") },
-            JSONValue::object({ { QStringLiteral("assigneeId"), next ? JSONValue(*next) : JSONValue() } })),
+            JSONValue::object(
+                { { QStringLiteral("assigneeId"), next ? JSONValue(next->wire()) : JSONValue() } })),
         fieldEdit(QStringLiteral("assignee"), &BetaFinding::assigneeId, next));
 }
 
@@ -358,10 +359,11 @@ QCoro::Task<> BetaFindingInspectorModel::setPR(QString text)
         fail(QStringLiteral("Enter a full pull request URL."), {}); // nothing to send again
         return nothing();
     }
-    const std::optional<QString> next = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    const std::optional<Outside> next = trimmed.isEmpty() ? std::nullopt : std::optional(Outside(trimmed));
     return edit(m_id,
         BetaRequests::make("PATCH", { findingsSegment(), wireId(), QStringLiteral("pr-link") },
-            JSONValue::object({ { QStringLiteral("prLink"), next ? JSONValue(*next) : JSONValue() } })),
+            JSONValue::object(
+                { { QStringLiteral("prLink"), next ? JSONValue(next->wire()) : JSONValue() } })),
         fieldEdit(QStringLiteral("prLink"), &BetaFinding::prLink, next));
 }
 
@@ -423,7 +425,7 @@ BetaFindingInspectorModel::FileMenu BetaFindingInspectorModel::fileMenu() const
 {
     const BetaFinding *f = finding();
     const std::optional<BetaIntegrationKeys> keys
-        = f ? BetaKeysCache::of(m_app).cached(f->projectId) : std::nullopt;
+        = f ? BetaKeysCache::of(m_app).cached(f->projectId.wire()) : std::nullopt;
     const BetaIntegrationKeys k = keys.value_or(BetaIntegrationKeys {});
     const bool read = keys.has_value();
     FileMenu menu;

@@ -178,7 +178,7 @@ void BetaFindingDetails::rebuild()
         metaRow->addWidget(
             iconText(QStringLiteral("link"), u"Issue #" + QString::number(*f.githubIssueNumber)));
     if (f.assigneeId)
-        metaRow->addWidget(iconText(QStringLiteral("person"), *f.assigneeId));
+        metaRow->addWidget(iconText(QStringLiteral("person"), f.assigneeId->wire()));
     metaRow->addStretch(1);
     column->addWidget(meta);
 
@@ -219,7 +219,7 @@ void BetaFindingDetails::rebuild()
             QLabel *text = selectable(OutsideText::sentence(QStringLiteral("%1 · "), v.description)
                     + counted(v.nodes, u"element", u"elements"),
                 0.85, Theme::secondaryLabel());
-            items.append(pair(makeSeverityBadge(impactSeverity(v.impact)), rows({ rule, text }, 2)));
+            items.append(pair(makeSeverityBadge(impactSeverity(v.impact.wire())), rows({ rule, text }, 2)));
         }
         card(QStringLiteral("accessibility"), tr("Accessibility violations"), rows(items));
     }

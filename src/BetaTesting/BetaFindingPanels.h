@@ -110,7 +110,7 @@ private:
     QPushButton *m_send;
     std::optional<BetaRootCause> m_rootShown;
     std::optional<BetaFix> m_fixShown;
-    std::optional<QString> m_projectShown;
+    std::optional<Outside> m_projectShown;
     QList<BetaFindingAIModel::Message> m_messagesShown;
     bool m_filled = false;
 };

@@ -9,11 +9,12 @@ namespace Pelorin {
 
 QVariant BetaFindingCells::severity(const BetaFinding &finding, int role, const QDateTime &)
 {
-    if (role == Qt::DisplayRole)
-        return finding.severity.isEmpty() ? finding.severity
-                                          : finding.severity.first(1).toUpper() + finding.severity.mid(1);
+    if (role == Qt::DisplayRole) {
+        const QString &shown = finding.severity.wire();
+        return shown.isEmpty() ? shown : shown.first(1).toUpper() + shown.mid(1);
+    }
     if (role == TestingRoles::Tint)
-        return int(RunStatus::color(finding.severity));
+        return int(RunStatus::color(finding.severity.wire()));
     if (role == TestingRoles::Capsule)
         return true;
     return {};
@@ -22,9 +23,9 @@ QVariant BetaFindingCells::severity(const BetaFinding &finding, int role, const 
 QVariant BetaFindingCells::status(const BetaFinding &finding, int role, const QDateTime &)
 {
     if (role == Qt::DisplayRole)
-        return BetaWorkflow::label(finding.workflowStatus);
+        return BetaWorkflow::label(finding.workflowStatus.wire());
     if (role == TestingRoles::Tint)
-        return int(BetaWorkflow::color(finding.workflowStatus));
+        return int(BetaWorkflow::color(finding.workflowStatus.wire()));
     return {};
 }
 

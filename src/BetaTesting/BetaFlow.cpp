@@ -16,7 +16,7 @@ BetaFlow::User BetaFlow::User::decode(JSONDecoder &d)
 {
     User user;
     // A user's key is the flow's own: one the runner left out is made here and saved with the flow.
-    user.key = d.optional<QString>("id").value_or(BetaTesting::newId());
+    user.key = d.optional<Outside>("id").value_or(Outside(BetaTesting::newId()));
     user.name = orDefault(d, "name", Outside(u"User"_s));
     user.role = orDefault(d, "role", Outside());
     return user;
@@ -25,20 +25,20 @@ BetaFlow::User BetaFlow::User::decode(JSONDecoder &d)
 BetaFlow::Action BetaFlow::Action::decode(JSONDecoder &d)
 {
     Action action;
-    action.userId = orDefault(d, "userId", QString());
-    action.action = orDefault(d, "action", u"navigate"_s);
+    action.userId = orDefault(d, "userId", Outside());
+    action.action = orDefault(d, "action", Outside(u"navigate"_s));
     action.selector = orDefault(d, "selector", Outside());
     action.value = orDefault(d, "value", Outside());
-    action.syncPointId = orDefault(d, "syncPointId", QString());
+    action.syncPointId = orDefault(d, "syncPointId", Outside());
     return action;
 }
 
 BetaFlow::SyncPoint BetaFlow::SyncPoint::decode(JSONDecoder &d)
 {
     SyncPoint point;
-    point.id = d.optional<QString>("id").value_or(BetaTesting::newId());
+    point.id = d.optional<Outside>("id").value_or(Outside(BetaTesting::newId()));
     point.name = orDefault(d, "name", Outside(u"Sync"_s));
-    point.requiredUsers = orDefault(d, "requiredUsers", QStringList());
+    point.requiredUsers = orDefault(d, "requiredUsers", QList<Outside>());
     return point;
 }
 
@@ -58,7 +58,7 @@ BetaFlow BetaFlow::decode(JSONDecoder &d)
 BetaFlow::UserResult BetaFlow::UserResult::decode(JSONDecoder &d)
 {
     UserResult result;
-    result.userId = d.optional<QString>("userId");
+    result.userId = d.optional<Outside>("userId");
     result.actions = orDefault(d, "actions", QList<Step>());
     return result;
 }
@@ -69,7 +69,7 @@ BetaFlowRun BetaFlowRun::decode(JSONDecoder &d)
     d.readMember("status", run.status, Wire::Id {});
     d.readMember("startedAt", run.startedAt, Wire::RunnerDate {});
     run.findingsCount = d.optional<qint64>("findingsCount");
-    run.runId = d.optional<QString>("runId");
+    run.runId = d.optional<Outside>("runId");
     run.error = d.optional<Outside>("error");
     for (const BetaFlow::UserResult &result : orDefault(d, "userResults", QList<BetaFlow::UserResult>()))
         run.users.append(BetaFlow::userResultLine(result));
@@ -90,12 +90,12 @@ BetaFlow BetaFlow::blank()
     BetaFlow flow;
     for (const auto &[key, name] : { std::pair(u"u1"_s, u"Alice"_s), std::pair(u"u2"_s, u"Bob"_s) }) {
         User user;
-        user.key = key;
+        user.key = Outside(key);
         user.name = Outside(name);
         user.role = Outside(u"buyer"_s);
         flow.users.append(user);
         Action action;
-        action.userId = key;
+        action.userId = Outside(key);
         action.value = Outside(u"/"_s);
         flow.actions.append(action);
     }
@@ -106,22 +106,23 @@ JSONValue BetaFlow::json() const
 {
     QList<JSONValue> userList;
     for (const User &user : users)
-        userList.append(JSONValue::object({ { u"id"_s, user.key }, { u"name"_s, user.name.wire() },
+        userList.append(JSONValue::object({ { u"id"_s, user.key.wire() }, { u"name"_s, user.name.wire() },
             { u"role"_s, JSONValue::optionalString(user.role.wire()) } }));
     QList<JSONValue> actionList;
     for (const Action &action : actions) {
-        QList<JSONValue::Member> members { { u"userId"_s, action.userId }, { u"action"_s, action.action } };
+        QList<JSONValue::Member> members { { u"userId"_s, action.userId.wire() },
+            { u"action"_s, action.action.wire() } };
         for (const auto &[key, value] :
             { std::pair(u"selector"_s, &action.selector.wire()), std::pair(u"value"_s, &action.value.wire()),
-                std::pair(u"syncPointId"_s, &action.syncPointId) })
+                std::pair(u"syncPointId"_s, &action.syncPointId.wire()) })
             if (!value->isEmpty())
                 members.append({ key, *value });
         actionList.append(JSONValue::object(std::move(members)));
     }
     QList<JSONValue> pointList;
     for (const SyncPoint &point : syncPoints)
-        pointList.append(JSONValue::object({ { u"id"_s, point.id }, { u"name"_s, point.name.wire() },
-            { u"requiredUsers"_s, JSONValue::strings(point.requiredUsers) } }));
+        pointList.append(JSONValue::object({ { u"id"_s, point.id.wire() }, { u"name"_s, point.name.wire() },
+            { u"requiredUsers"_s, JSONValue::strings(BetaTesting::wireTexts(point.requiredUsers)) } }));
     return JSONValue::object({
         { u"name"_s, name.wire() },
         { u"description"_s, description.wire() },

@@ -24,7 +24,7 @@ struct BetaFlow
     struct User
     {
         QUuid uid = QUuid::createUuid(); // never sent
-        QString key; // the user's id within the flow: what actions and sync points name
+        Outside key; // the user's id within the flow: what actions and sync points name
         Outside name;
         Outside role;
 
@@ -35,11 +35,11 @@ struct BetaFlow
     struct Action
     {
         QUuid uid = QUuid::createUuid(); // never sent
-        QString userId; // the acting user's key
-        QString action = QStringLiteral("navigate"); // a kind: navigate, click, fill, …
+        Outside userId; // the acting user's key
+        Outside action = Outside(QStringLiteral("navigate")); // a kind: navigate, click, fill, …
         Outside selector;
         Outside value;
-        QString syncPointId; // empty for none
+        Outside syncPointId; // empty for none
 
         static Action decode(JSONDecoder &decoder);
         friend bool operator==(const Action &, const Action &) = default;
@@ -47,9 +47,9 @@ struct BetaFlow
 
     struct SyncPoint
     {
-        QString id;
+        Outside id;
         Outside name;
-        QStringList requiredUsers; // keys; empty means every user
+        QList<Outside> requiredUsers; // keys; empty means every user
 
         static SyncPoint decode(JSONDecoder &decoder);
         friend bool operator==(const SyncPoint &, const SyncPoint &) = default;
@@ -63,7 +63,7 @@ struct BetaFlow
         friend bool operator==(const ResultLine &, const ResultLine &) = default;
     };
 
-    QString id; // empty for a flow the runner has not stored yet
+    Outside id; // empty for a flow the runner has not stored yet
     Outside name;
     Outside description;
     QList<User> users;
@@ -89,7 +89,7 @@ struct BetaFlow
             static constexpr FieldTable fields { field("success", &Step::success),
                 field("error", &Step::error) };
         };
-        std::optional<QString> userId;
+        std::optional<Outside> userId;
         QList<Step> actions;
         static UserResult decode(JSONDecoder &decoder);
     };
@@ -102,10 +102,10 @@ struct BetaFlow
 // What a flow run's row shows.
 struct BetaFlowRun
 {
-    QString status; // required: the row's state
+    Outside status; // required: the row's state
     std::optional<QDateTime> startedAt;
     std::optional<qint64> findingsCount; // none when the runner left it out: unknown, never 0
-    std::optional<QString> runId; // the beta-test run behind it: "Open"
+    std::optional<Outside> runId; // the beta-test run behind it: "Open"
     std::optional<Outside> error;
     QList<BetaFlow::ResultLine> users;
 

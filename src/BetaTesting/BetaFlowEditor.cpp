@@ -158,12 +158,11 @@ public:
         const BetaFlow &flow = m_editor.flow();
         QList<std::pair<QString, QString>> users;
         for (const BetaFlow::User &user : flow.users)
-            users.append(
-                { user.name.isEmpty() ? OutsideText::shownPart(user.key) : user.name.shown(), user.key });
+            users.append({ user.name.isEmpty() ? user.key.shown() : user.name.shown(), user.key.wire() });
         fill(m_user, users, m_index.data(BetaFlowActionsModel::UserId).toString());
         QList<std::pair<QString, QString>> points { { tr("Sync point…"), QString() } };
         for (const BetaFlow::SyncPoint &point : flow.syncPoints)
-            points.append({ point.name.shown(), point.id });
+            points.append({ point.name.shown(), point.id.wire() });
         fill(m_syncPoint, points, m_index.data(BetaFlowActionsModel::SyncPointId).toString());
 
         const QString kindName = m_index.data(BetaFlowActionsModel::Kind).toString();
@@ -426,7 +425,7 @@ void BetaFlowEditor::rebuildUsers()
         row->setObjectName(u"userRow"_s);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        QLineEdit *key = flowField(Outside(user.key), tr("ID"));
+        QLineEdit *key = flowField(user.key, tr("ID"));
         key->setObjectName(u"key"_s);
         key->setFixedWidth(60);
         key->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -436,7 +435,7 @@ void BetaFlowEditor::rebuildUsers()
         role->setObjectName(u"role"_s);
         const QUuid uid = user.uid;
         connect(key, &QLineEdit::textEdited, &m_model, [this, uid](const QString &text) {
-            m_model.editUser(uid, [&](BetaFlow::User &u) { u.key = text; });
+            m_model.editUser(uid, [&](BetaFlow::User &u) { u.key = Outside(text); });
         });
         connect(name, &QLineEdit::textEdited, &m_model, [this, uid](const QString &text) {
             m_model.editUser(uid, [&](BetaFlow::User &u) { u.name = Outside(text); });
@@ -464,7 +463,7 @@ void BetaFlowEditor::rebuildSyncPoints()
         line->setContentsMargins(0, 0, 0, 0);
         QLineEdit *name = flowField(point.name, tr("Name"));
         name->setObjectName(u"name"_s);
-        const QString id = point.id;
+        const QString id = point.id.wire();
         connect(name, &QLineEdit::textEdited, &m_model,
             [this, id](const QString &text) { m_model.renameSyncPoint(id, text); });
         // The users it waits for end in "…" when short of room, the whole list in its tooltip.

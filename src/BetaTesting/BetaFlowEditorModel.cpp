@@ -40,7 +40,7 @@ QString waitsFor(const BetaFlow::SyncPoint &point)
     // Each key isolated on its own, so one that starts right to left cannot reorder the others.
     QStringList keys;
     keys.reserve(point.requiredUsers.size());
-    for (const QString &key : point.requiredUsers)
+    for (const Outside &key : point.requiredUsers)
         keys.append(OutsideText::sentence(u"%1"_s, key));
     return u"waits for %1"_s.arg(keys.join(u", "));
 }
@@ -77,22 +77,23 @@ QVariant BetaFlowActionsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         // A kind of the runner's own shows its bounded start.
-        const BetaFlowEditing::Kind *kind = BetaFlowEditing::kind(action.action);
-        return kind ? kind->label : Outside(action.action).row();
+        const BetaFlowEditing::Kind *kind = BetaFlowEditing::kind(action.action.wire());
+        return kind ? kind->label : action.action.row();
     }
     case Uid:
         return action.uid;
+    // What the pickers select by: the keys as stored.
     case UserId:
-        return action.userId;
+        return action.userId.wire();
     case Kind:
-        return action.action;
+        return action.action.wire();
     // What the action's editor fields edit: the texts as stored.
     case Selector:
         return action.selector.wire();
     case Value:
         return action.value.wire();
     case SyncPointId:
-        return action.syncPointId;
+        return action.syncPointId.wire();
     default:
         return {};
     }
@@ -115,28 +116,20 @@ bool BetaFlowActionsModel::setData(const QModelIndex &index, const QVariant &val
         field = Outside(text);
         return edited();
     };
-    QString *field = nullptr;
     switch (role) {
     case UserId:
-        field = &action.userId;
-        break;
+        return editOutside(action.userId);
     case Kind:
-        field = &action.action;
-        break;
+        return editOutside(action.action);
     case Selector:
         return editOutside(action.selector);
     case Value:
         return editOutside(action.value);
     case SyncPointId:
-        field = &action.syncPointId;
-        break;
+        return editOutside(action.syncPointId);
     default:
         return false;
     }
-    if (*field == text)
-        return true;
-    *field = text;
-    return edited();
 }
 
 Qt::ItemFlags BetaFlowActionsModel::flags(const QModelIndex &index) const
@@ -221,7 +214,7 @@ void BetaFlowEditorModel::setDescription(const QString &description)
 void BetaFlowEditorModel::addUser()
 {
     BetaFlow::User user;
-    user.key = u'u' + QString::number(m_flow.users.size() + 1);
+    user.key = Outside(u'u' + QString::number(m_flow.users.size() + 1));
     m_flow.users.append(user);
     touched(true);
 }
@@ -253,8 +246,8 @@ void BetaFlowEditorModel::editUser(const QUuid &uid, const std::function<void(Be
 void BetaFlowEditorModel::addAction()
 {
     BetaFlow::Action action;
-    action.userId = m_flow.users.isEmpty() ? QString() : m_flow.users.first().key;
-    action.action = u"click"_s;
+    action.userId = m_flow.users.isEmpty() ? Outside() : m_flow.users.first().key;
+    action.action = Outside(u"click"_s);
     const int row = int(m_flow.actions.size());
     m_actions->beginInsertRows({}, row, row);
     m_flow.actions.append(action);
@@ -277,16 +270,16 @@ void BetaFlowEditorModel::removeAction(const QUuid &uid)
 
 void BetaFlowEditorModel::addSyncPoint()
 {
-    QSet<QString> taken;
+    QSet<Outside> taken;
     for (const BetaFlow::SyncPoint &point : m_flow.syncPoints)
         taken.insert(point.id);
     qsizetype n = m_flow.syncPoints.size() + 1;
-    while (taken.contains(u's' + QString::number(n)))
+    while (taken.contains(Outside(u's' + QString::number(n))))
         ++n;
-    QStringList keys;
+    QList<Outside> keys;
     for (const BetaFlow::User &user : m_flow.users)
         keys.append(user.key);
-    m_flow.syncPoints.append({ u's' + QString::number(n), Outside(u"Together"_s), keys });
+    m_flow.syncPoints.append({ Outside(u's' + QString::number(n)), Outside(u"Together"_s), keys });
     touched(true);
 }
 
@@ -333,7 +326,7 @@ bool BetaFlowEditorModel::canSave() const
     if (isSaving() || flowNameBlank(m_flow.name.wire()) || m_flow.users.size() < 2
         || m_flow.actions.isEmpty())
         return false;
-    QSet<QString> keys;
+    QSet<Outside> keys;
     for (const BetaFlow::User &user : m_flow.users) {
         if (user.key.isEmpty())
             return false;
@@ -344,9 +337,10 @@ bool BetaFlowEditorModel::canSave() const
 
 QCoro::Task<> BetaFlowEditorModel::save()
 {
-    return send(isNew() ? BetaRequests::make(
-                    "POST", { u"projects"_s, m_project.id.wire(), u"concurrent-flows"_s }, m_flow.json())
-                        : BetaRequests::make("PUT", { u"concurrent-flows"_s, m_flow.id }, m_flow.json()));
+    return send(isNew()
+            ? BetaRequests::make(
+                "POST", { u"projects"_s, m_project.id.wire(), u"concurrent-flows"_s }, m_flow.json())
+            : BetaRequests::make("PUT", { u"concurrent-flows"_s, m_flow.id.wire() }, m_flow.json()));
 }
 
 } // namespace Pelorin

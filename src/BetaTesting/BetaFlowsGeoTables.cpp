@@ -36,7 +36,7 @@ QVariant BetaFlowsTable::data(const QModelIndex &index, int role) const
     if (!flow)
         return {};
     if (role == TestingRoles::Id)
-        return flow->id;
+        return flow->id.wire();
     const auto column = Column(index.column());
     if (column == Flow && role == TestingRoles::Detail && !flow->description.isEmpty())
         return flow->description.row();
@@ -68,7 +68,7 @@ QVariant BetaGeoRegionsTable::data(const QModelIndex &index, int role) const
     if (!region)
         return {};
     if (role == TestingRoles::Id)
-        return region->id;
+        return region->id.wire();
     const auto column = Column(index.column());
     if (role == Qt::FontRole && column == Region)
         return flowMediumFont();
@@ -82,7 +82,7 @@ QVariant BetaGeoRegionsTable::data(const QModelIndex &index, int role) const
     case Region:
         return region->name.row();
     case Country:
-        return Outside(region->countryCode.toUpper()).row();
+        return region->countryCode.row().toUpper();
     case LocaleTimeZone:
         return region->localeCell();
     case Proxy:

@@ -50,7 +50,7 @@ void selectId(QTableView *table, const std::optional<QString> &id);
 template<class T> const T *firstListed(const QList<T> &list, const QSet<QString> &ids)
 {
     for (const T &item : list)
-        if (ids.contains(item.id))
+        if (ids.contains(item.id.wire()))
             return &item;
     return nullptr;
 }

@@ -153,7 +153,7 @@ void BetaFlowsModel::setRuns(KeptFor owner, QList<BetaFlowRun> runs)
 QCoro::Task<> BetaFlowsModel::run(BetaFlow flow)
 {
     QPointer self(this);
-    HttpRequest request = flowRunRequest(flow.id);
+    HttpRequest request = flowRunRequest(flow.id.wire());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;
@@ -163,8 +163,8 @@ QCoro::Task<> BetaFlowsModel::run(BetaFlow flow)
         co_return;
     }
     m_toast->show(OutsideText::sentence(u"Started %1"_s, flow.name));
-    if (m_selection != flow.id) {
-        m_selection = flow.id;
+    if (m_selection != flow.id.wire()) {
+        m_selection = flow.id.wire();
         Q_EMIT changed();
     }
     co_await loadRuns();
@@ -179,7 +179,7 @@ void BetaFlowsModel::runSelected()
 QCoro::Task<> BetaFlowsModel::remove(BetaFlow flow)
 {
     QPointer self(this);
-    HttpRequest request = BetaRequests::make("DELETE", { u"concurrent-flows"_s, flow.id });
+    HttpRequest request = BetaRequests::make("DELETE", { u"concurrent-flows"_s, flow.id.wire() });
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;

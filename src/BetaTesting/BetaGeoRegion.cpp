@@ -32,7 +32,7 @@ BetaGeoRegion BetaGeoRegion::decode(JSONDecoder &d)
     BetaGeoRegion region;
     d.readMember("id", region.id, Wire::Id {});
     region.name = orDefault(d, "name", Outside());
-    region.countryCode = orDefault(d, "countryCode", QString());
+    region.countryCode = orDefault(d, "countryCode", Outside());
     region.proxyUrl = orDefault(d, "proxyUrl", Outside());
     region.proxyUsername = orDefault(d, "proxyUsername", QString());
     region.hasProxyPassword = !orDefault(d, "proxyPasswordKey", QString()).isEmpty();

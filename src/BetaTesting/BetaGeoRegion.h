@@ -13,9 +13,9 @@ namespace Pelorin {
 
 struct BetaGeoRegion
 {
-    QString id; // empty for a region the runner has not stored yet
+    Outside id; // empty for a region the runner has not stored yet
     Outside name;
-    QString countryCode;
+    Outside countryCode;
     Outside proxyUrl;
     QString proxyUsername; // only sent back and edited, never shown
     bool hasProxyPassword = false;

@@ -80,7 +80,7 @@ JSONValue BetaGeoRegionEditorModel::body() const
 {
     QList<JSONValue::Member> members {
         { u"name"_s, m_region.name.wire() },
-        { u"countryCode"_s, JSONValue::optionalString(m_region.countryCode) },
+        { u"countryCode"_s, JSONValue::optionalString(m_region.countryCode.wire()) },
         { u"locale"_s, JSONValue::optionalString(m_region.locale.wire()) },
         { u"timezone"_s, JSONValue::optionalString(m_region.timezone.wire()) },
         { u"proxyUrl"_s, JSONValue::optionalString(m_region.proxyUrl.wire()) },
@@ -99,7 +99,7 @@ QCoro::Task<> BetaGeoRegionEditorModel::save()
 {
     return send(isNew()
             ? BetaRequests::make("POST", { u"projects"_s, m_project.id.wire(), u"geo-regions"_s }, body())
-            : BetaRequests::make("PUT", { u"geo-regions"_s, m_region.id }, body()));
+            : BetaRequests::make("PUT", { u"geo-regions"_s, m_region.id.wire() }, body()));
 }
 
 } // namespace Pelorin

@@ -59,7 +59,7 @@ QList<BetaRun> BetaGeoRegionsModel::finishedRuns() const
 {
     QList<BetaRun> finished;
     for (const BetaRun &run : m_runs)
-        if (!RunStatus::isActive(run.status))
+        if (!RunStatus::isActive(run.status.wire()))
             finished.append(run);
     return finished;
 }
@@ -191,7 +191,7 @@ void BetaGeoRegionsModel::setComparison(std::optional<QList<BetaGeoComparisonRow
 QCoro::Task<> BetaGeoRegionsModel::remove(BetaGeoRegion region)
 {
     QPointer self(this);
-    HttpRequest request = BetaRequests::make("DELETE", { u"geo-regions"_s, region.id });
+    HttpRequest request = BetaRequests::make("DELETE", { u"geo-regions"_s, region.id.wire() });
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;

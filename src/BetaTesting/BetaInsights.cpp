@@ -59,7 +59,7 @@ int compare(const BetaFinding &a, const BetaFinding &b, SortRule::Key key)
     case SortRule::Key::Title:
         return a.title.wire().compare(b.title.wire());
     case SortRule::Key::Status:
-        return a.workflowStatus.compare(b.workflowStatus);
+        return a.workflowStatus.wire().compare(b.workflowStatus.wire());
     case SortRule::Key::Discovered:
         return TestingSort::threeWay(a.discoveredSortKey(), b.discoveredSortKey());
     }

@@ -258,7 +258,7 @@ BetaFindingAgeView::BetaFindingAgeView(BetaTestingModel &page, QWidget *parent)
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (const std::optional<BetaFinding> finding
             = m_model->actedOn({ index.siblingAtColumn(0).data(TestingRoles::Id).toString() }))
-            m_page.path().push(BetaRoute::run(finding->runId).toVariant());
+            m_page.path().push(BetaRoute::run(finding->runId.wire()).toVariant());
     });
     QWidget *empty = new EmptyState(QStringLiteral("checkmark.seal"), tr("No open findings"));
     m_overlay = new LoadingOverlay(

@@ -206,7 +206,7 @@ QCoro::Task<> BetaReportAIModel::draftReleaseNotes()
     // The version goes as typed, spaces too.
     JSONValue body = m_version.isEmpty() ? JSONValue::emptyObject()
                                          : JSONValue::object({ { QStringLiteral("version"), m_version } });
-    HttpRequest request = aiRequest(QStringLiteral("release-notes"), m_run.projectId, std::move(body));
+    HttpRequest request = aiRequest(QStringLiteral("release-notes"), m_run.projectId.wire(), std::move(body));
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)
         co_return;

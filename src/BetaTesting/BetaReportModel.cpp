@@ -79,7 +79,7 @@ int compareFindings(BetaReportModel::FindingKey key, const BetaFinding &a, const
     case BetaReportModel::FindingKey::Title:
         return QString::compare(a.title.wire(), b.title.wire());
     case BetaReportModel::FindingKey::Status:
-        return QString::compare(a.workflowStatus, b.workflowStatus);
+        return QString::compare(a.workflowStatus.wire(), b.workflowStatus.wire());
     case BetaReportModel::FindingKey::Votes:
         break;
     }
@@ -363,8 +363,8 @@ QCoro::Task<> BetaReportModel::load(CancellationToken cancel)
     if (!partFailure)
         setLoadState(LoadState::loaded());
 
-    const QString projectId = m_run      ? m_run->projectId
-        : !m_table->findings().isEmpty() ? m_table->findings().first().projectId
+    const QString projectId = m_run      ? m_run->projectId.wire()
+        : !m_table->findings().isEmpty() ? m_table->findings().first().projectId.wire()
                                          : QString();
     auto calls = sectionCalls(m_app.auth().client(m_app.supervisor().endpoint()), runId, projectId);
     const auto outcomes = co_await allOf(std::move(calls), cancel);

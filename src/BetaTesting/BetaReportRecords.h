@@ -26,7 +26,7 @@ struct DiffCounts
 struct DiffRecord
 {
     std::optional<bool> hasPrevious;
-    std::optional<QString> previousRunId;
+    std::optional<Outside> previousRunId;
     std::optional<DiffCounts> diff;
     PELORIN_JSON_READ_RECORD(DiffRecord)
     static constexpr FieldTable fields { field("hasPrevious", &DiffRecord::hasPrevious),
@@ -61,7 +61,7 @@ struct PageRecord
 };
 struct CoverageRecord
 {
-    std::optional<QString> pageUrl;
+    std::optional<QString> pageUrl; // a lookup key, never shown
     std::optional<double> score;
     PELORIN_JSON_READ_RECORD(CoverageRecord)
     static constexpr FieldTable fields { field("pageUrl", &CoverageRecord::pageUrl),
@@ -90,7 +90,7 @@ struct EndpointRecord
 };
 struct ApiFindingRecord
 {
-    std::optional<QString> severity;
+    std::optional<Outside> severity;
     std::optional<Outside> title, probeType, description;
     PELORIN_JSON_READ_RECORD(ApiFindingRecord)
     static constexpr FieldTable fields { field("severity", &ApiFindingRecord::severity),

@@ -185,9 +185,10 @@ QList<ApiFindingRow> apiFindingRows(const QList<ApiFindingRecord> &apiFindings)
     QList<ApiFindingRow> rows;
     rows.reserve(apiFindings.size());
     for (const ApiFindingRecord &record : apiFindings) {
-        rows.append({ record.severity.value_or(QStringLiteral("info")), record.title.value_or(Outside()),
-            Outside(QString(record.probeType.value_or(Outside()).wire()).replace(u'_', u' ')),
-            record.description.value_or(Outside()) });
+        rows.append(
+            { record.severity.value_or(Outside(QStringLiteral("info"))), record.title.value_or(Outside()),
+                Outside(QString(record.probeType.value_or(Outside()).wire()).replace(u'_', u' ')),
+                record.description.value_or(Outside()) });
     }
     return rows;
 }

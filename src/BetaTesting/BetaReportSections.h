@@ -34,7 +34,7 @@ struct DiffSummary
 {
     enum class Kind { FirstRun, Loading, Counts };
     Kind kind = Kind::Loading;
-    std::optional<QString> previousRunId; // "Open Comparison" only with one
+    std::optional<Outside> previousRunId; // "Open Comparison" only with one
     qint64 added = 0;
     qint64 resolved = 0;
     qint64 recurring = 0;
@@ -109,7 +109,7 @@ QList<StabilityRow> stabilityRows(const QList<StabilityRecord> &stability);
 
 struct ApiFindingRow
 {
-    QString severity = QStringLiteral("info");
+    Outside severity = Outside(QStringLiteral("info"));
     Outside title;
     Outside probe; // "_" shown as spaces
     Outside description;

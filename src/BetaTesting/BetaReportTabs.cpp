@@ -147,7 +147,8 @@ QWidget *comparison(const BetaReportModel &report, const BetaRun &run, NavPath &
         open = new QPushButton(QObject::tr("Open Comparison"));
         open->setObjectName(QStringLiteral("openComparison"));
         QObject::connect(open, &QPushButton::clicked, open,
-            [&path, projectId = run.projectId, previous = *diff.previousRunId, runId = report.runId()] {
+            [&path, projectId = run.projectId.wire(), previous = diff.previousRunId->wire(),
+                runId = report.runId()] {
                 path.push(BetaRoute::compare(projectId, previous, runId).toVariant());
             });
     }

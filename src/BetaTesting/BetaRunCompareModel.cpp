@@ -71,7 +71,7 @@ const QStringList &BetaRunCompareModel::finishedStatuses()
 
 QString BetaRunCompareModel::matchKey(const BetaFinding &finding)
 {
-    return finding.url.wire() + u"::" + finding.category + u"::" + finding.title.wire();
+    return finding.url.wire() + u"::" + finding.category.wire() + u"::" + finding.title.wire();
 }
 
 BetaRunCompareModel::Split BetaRunCompareModel::split(

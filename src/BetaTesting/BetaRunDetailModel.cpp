@@ -33,7 +33,7 @@ constexpr int frameAllocationLimitMB = 64;
 
 BetaTwoFAPrompt waitingPrompt(const QDateTime &since)
 {
-    return { QStringLiteral("verification"), std::nullopt, since };
+    return { Outside(QStringLiteral("verification")), std::nullopt, since };
 }
 
 } // namespace
@@ -104,7 +104,7 @@ QStringList BetaRunDetail::rowMenu(const BetaFinding &finding)
 BetaRunDetail::EmptyTable BetaRunDetail::emptyTable(
     const std::optional<BetaRun> &run, bool hasFindings, const QString &search)
 {
-    if (run && RunStatus::isActive(run->status) && !hasFindings)
+    if (run && RunStatus::isActive(run->status.wire()) && !hasFindings)
         return { QStringLiteral("Exploring…"), QStringLiteral("binoculars"),
             QStringLiteral("Findings stream in as the AI tester discovers them.") };
     if (hasFindings && !search.isEmpty())
@@ -355,14 +355,14 @@ void BetaRunDetailModel::followFilter()
 
 bool BetaRunDetailModel::keeps(const BetaFinding &f) const
 {
-    if (m_severity != u"all" && f.severity != m_severity)
+    if (m_severity != u"all" && f.severity != QStringView(m_severity))
         return false;
     if (m_review != u"all" && QString::number(f.confirmed) != m_review)
         return false;
     if (m_search.isEmpty())
         return true;
     const auto has = [this](const QString &text) { return text.contains(m_search, Qt::CaseInsensitive); };
-    return has(f.title.wire()) || has(f.url.wire()) || has(f.category)
+    return has(f.title.wire()) || has(f.url.wire()) || has(f.category.wire())
         || std::any_of(
             f.labels.begin(), f.labels.end(), [&has](const Outside &label) { return has(label.wire()); });
 }
@@ -376,11 +376,11 @@ bool BetaRunDetailModel::less(const BetaFinding &a, const BetaFinding &b) const
         case SortKey::Title:
             return QString::compare(a.title.wire(), b.title.wire());
         case SortKey::Category:
-            return QString::compare(a.category, b.category);
+            return QString::compare(a.category.wire(), b.category.wire());
         case SortKey::Discovered:
             return TestingSort::threeWay(a.discoveredSortKey(), b.discoveredSortKey());
         case SortKey::Status:
-            return QString::compare(a.workflowStatus, b.workflowStatus);
+            return QString::compare(a.workflowStatus.wire(), b.workflowStatus.wire());
         case SortKey::Upvotes:
             break;
         }
@@ -464,8 +464,8 @@ QCoro::Task<> BetaRunDetailModel::load(CancellationToken cancel)
     const bool failed = m_state.isFailed();
 
     // The webapp's name, from the run or else from its findings.
-    const QString projectId = m_run      ? m_run->projectId
-        : !m_table->findings().isEmpty() ? m_table->findings().first().projectId
+    const QString projectId = m_run      ? m_run->projectId.wire()
+        : !m_table->findings().isEmpty() ? m_table->findings().first().projectId.wire()
                                          : QString();
     if (!m_project && !projectId.isEmpty()) {
         HttpRequest projects
@@ -567,7 +567,7 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
     const JSONValue payload = event.payload();
     const QString type = event.type();
     if (type == u"beta_test_progress") {
-        const bool wasActive = m_run && RunStatus::isActive(m_run->status);
+        const bool wasActive = m_run && RunStatus::isActive(m_run->status.wire());
         if (m_run) {
             BetaRun merged = *m_run;
             merged.applyProgress(payload, m_app.clock().now());
@@ -598,10 +598,11 @@ QCoro::Task<> BetaRunDetailModel::handle(RunnerEvent event)
             setSelection(id);
     } else if (type == u"beta_test_2fa_required") {
         if (m_run && m_run->status != u"twofa_pending") {
-            m_run->status = QStringLiteral("twofa_pending");
+            m_run->status = Outside(QStringLiteral("twofa_pending"));
             Q_EMIT runChanged();
         }
-        m_twoFA = BetaTwoFAPrompt { payload["codeType"].string().value_or(QStringLiteral("verification")),
+        m_twoFA = BetaTwoFAPrompt { Outside(payload["codeType"].string().value_or(
+                                        QStringLiteral("verification"))),
             payload["screenshotPath"].string(), m_app.clock().now() };
         Q_EMIT twoFAChanged();
     } else if (type == u"beta_test_screenshot") {

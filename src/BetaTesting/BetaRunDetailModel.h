@@ -44,7 +44,7 @@ class AppModel;
 
 struct BetaTwoFAPrompt
 {
-    QString codeType = QStringLiteral("verification");
+    Outside codeType = Outside(QStringLiteral("verification"));
     std::optional<QString> screenshot;
     QDateTime since;
     friend bool operator==(const BetaTwoFAPrompt &, const BetaTwoFAPrompt &) = default;
@@ -53,7 +53,8 @@ struct BetaTwoFAPrompt
 // What the runner says of a run's live view and recording; each member may be left out.
 struct BetaLiveInfo
 {
-    std::optional<QString> mode;
+    std::optional<Outside> mode;
+    // Only opened, never shown.
     std::optional<QString> devtoolsFrontendUrl;
     std::optional<QString> targetUrl;
     std::optional<QString> videoPath;

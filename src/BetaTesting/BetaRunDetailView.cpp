@@ -446,7 +446,7 @@ QString BetaRunDetailView::subtitle() const
 void BetaRunDetailView::openReport()
 {
     const std::optional<BetaRun> &run = m_model->run();
-    if (!m_path || !run || RunStatus::isActive(run->status))
+    if (!m_path || !run || RunStatus::isActive(run->status.wire()))
         return;
     const std::optional<QString> title = m_title ? m_title
         : m_model->project()                     ? std::optional(m_model->project()->name.shown())
@@ -459,7 +459,7 @@ void BetaRunDetailView::compare()
     const std::optional<BetaRun> &run = m_model->run();
     if (!m_path || !run)
         return;
-    m_path->push(BetaRoute::compare(run->projectId, std::nullopt, m_model->runId()).toVariant());
+    m_path->push(BetaRoute::compare(run->projectId.wire(), std::nullopt, m_model->runId()).toVariant());
 }
 
 QMenu *BetaRunDetailView::makeRowMenu(const QString &findingId)
@@ -518,7 +518,7 @@ void BetaRunDetailView::tick()
     const QDateTime now = m_app.clock().now();
     m_live->tick(now);
     if (const std::optional<BetaRun> &run = m_model->run()) {
-        if (!RunStatus::isActive(run->status))
+        if (!RunStatus::isActive(run->status.wire()))
             m_duration->setText(Fmt::duration(run->effectiveDurationMs(now)));
         else if (!run->startedAt)
             m_duration->setText(QStringLiteral("—"));
@@ -532,7 +532,7 @@ void BetaRunDetailView::sync()
     const std::optional<BetaRun> &run = m_model->run();
     setHeaderText(m_heading, title());
     setHeaderText(m_subtitle, subtitle());
-    const bool active = run && RunStatus::isActive(run->status);
+    const bool active = run && RunStatus::isActive(run->status.wire());
     m_liveToggle->setVisible(active);
     m_stop->setVisible(active);
     m_report->setEnabled(run && !active);

@@ -123,10 +123,11 @@ void BetaRunLiveView::sync()
     const std::optional<BetaLiveInfo> &info = m_model.liveInfo();
     m_devTools->setVisible(info && liveLink(info->devtoolsFrontendUrl).has_value());
     m_webapp->setVisible(info && liveLink(info->targetUrl).has_value());
-    const std::optional<QString> reported = info ? info->mode : std::nullopt;
+    const std::optional<Outside> reported = info ? info->mode : std::nullopt;
     const std::optional<BetaRun> &run = m_model.run();
-    const QString mode = reported  ? *reported
-        : run && run->liveViewMode ? *run->liveViewMode
+    // Only compared with the modes we know; an unknown one reads as off.
+    const QString mode = reported  ? reported->wire()
+        : run && run->liveViewMode ? run->liveViewMode->wire()
                                    : QStringLiteral("off");
     const bool hasFrame = m_model.liveFrameSize().has_value();
     m_frame->setVisible(hasFrame);

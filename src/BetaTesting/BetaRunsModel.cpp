@@ -157,7 +157,7 @@ QList<BetaRun> BetaRunsModel::sortedRuns() const
     const auto compare = [&now](const BetaRun &a, const BetaRun &b, RunSortKey key) -> int {
         switch (key) {
         case RunSortKey::Status:
-            return QString::compare(a.status, b.status);
+            return QString::compare(a.status.wire(), b.status.wire());
         case RunSortKey::Started:
             return TestingSort::threeWay(a.startedSortKey(), b.startedSortKey());
         case RunSortKey::Findings:
@@ -204,7 +204,7 @@ const BetaTest *BetaRunsModel::test(const QString &id) const
 QString BetaRunsModel::testName(const BetaRun &run) const
 {
     if (run.testId)
-        if (const BetaTest *named = test(*run.testId))
+        if (const BetaTest *named = test(run.testId->wire()))
             return named->name.shown(OutsideText::shownLimit, 1);
     return run.parentRunId ? QStringLiteral("Child run") : QStringLiteral("Quick run");
 }
@@ -280,8 +280,9 @@ QCoro::Task<> BetaRunsModel::deleteRun(QString runId)
 
 QCoro::Task<> BetaRunsModel::deleteTest(BetaTest test)
 {
-    return act(BetaRequests::make("DELETE",
-                   { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests"), test.id }),
+    return act(
+        BetaRequests::make("DELETE",
+            { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests"), test.id.wire() }),
         std::nullopt);
 }
 

@@ -100,13 +100,14 @@ int BetaRunsTableModel::rowOf(const QString &id) const
 
 bool BetaRunsTableModel::hasActiveRuns() const
 {
-    return std::ranges::any_of(m_rows, [](const BetaRun &run) { return RunStatus::isActive(run.status); });
+    return std::ranges::any_of(
+        m_rows, [](const BetaRun &run) { return RunStatus::isActive(run.status.wire()); });
 }
 
 void BetaRunsTableModel::tick()
 {
     for (int row = 0; row < m_rows.size(); ++row)
-        if (RunStatus::isActive(m_rows[row].status))
+        if (RunStatus::isActive(m_rows[row].status.wire()))
             Q_EMIT dataChanged(index(row, Duration), index(row, Duration), { Qt::DisplayRole });
 }
 
@@ -117,13 +118,13 @@ QVariant BetaRunsTableModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == TestingRoles::Id)
         return r->id.key();
-    const bool active = RunStatus::isActive(r->status);
+    const bool active = RunStatus::isActive(r->status.wire());
     switch (Column(index.column())) {
     case Status:
         if (role == Qt::DisplayRole)
-            return Outside(titleCased(r->status, u'_')).row();
+            return titleCased(r->status, u'_');
         if (role == TestingRoles::Tint)
-            return int(RunStatus::color(r->status));
+            return int(RunStatus::color(r->status.wire()));
         if (role == TestingRoles::Capsule)
             return true;
         if (role == TestingRoles::Busy)
@@ -267,7 +268,7 @@ QVariant BetaTestsTableModel::data(const QModelIndex &index, int role) const
     if (!t || !index.isValid())
         return {};
     if (role == TestingRoles::Id)
-        return t->id;
+        return t->id.wire();
     const auto budget
         = [](const std::optional<qint64> &n) { return n ? QString::number(*n) : QStringLiteral("—"); };
     switch (Column(index.column())) {

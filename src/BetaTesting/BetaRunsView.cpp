@@ -432,7 +432,7 @@ QMenu *BetaRunsView::runMenuFor(const QSet<QString> &ids, QWidget *parent)
     if (!found)
         return nullptr;
     const BetaRun run = *found;
-    const bool active = RunStatus::isActive(run.status);
+    const bool active = RunStatus::isActive(run.status.wire());
     auto *menu = new QMenu(parent);
     menu->addAction(tr("Open Findings"), this,
         [this, run, title] { m_path.push(BetaRoute::run(run.id.wire(), title).toVariant()); });
@@ -459,7 +459,7 @@ QMenu *BetaRunsView::testMenuFor(const QSet<QString> &ids, QWidget *parent)
 {
     const BetaTest *subject = nullptr;
     for (const BetaTest &test : m_model->tests()) {
-        if (ids.contains(test.id)) {
+        if (ids.contains(test.id.wire())) {
             subject = &test;
             break;
         }
@@ -482,7 +482,7 @@ void BetaRunsView::deleteSelectedRun()
     if (m_model->selection().size() != 1)
         return;
     const BetaRun *run = m_model->run(*m_model->selection().begin());
-    if (run && !RunStatus::isActive(run->status))
+    if (run && !RunStatus::isActive(run->status.wire()))
         askDeleteRun(*run);
 }
 

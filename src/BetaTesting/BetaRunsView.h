@@ -43,7 +43,7 @@ public:
     struct StartItem
     {
         std::optional<BetaTest> test;
-        QString id() const { return test ? test->id : QStringLiteral("quick"); }
+        QString id() const { return test ? test->id.wire() : QStringLiteral("quick"); }
     };
 
     BetaRunsView(AppModel &app, BetaProject project, NavPath &path, QWidget *parent = nullptr);

@@ -70,7 +70,7 @@ void BetaStartRunModel::setTestId(const QString &id)
 
 void BetaStartRunModel::apply(const BetaTest &test)
 {
-    m_form.testId = test.id;
+    m_form.testId = test.id.wire();
     if (test.maxPages)
         m_form.maxPages = *test.maxPages;
     if (test.maxInteractions)

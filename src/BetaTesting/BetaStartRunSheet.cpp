@@ -197,7 +197,7 @@ void BetaStartRunSheet::rebuildTests()
 {
     QList<QString> ids;
     for (const BetaTest &test : m_model.testList())
-        ids.append(test.id);
+        ids.append(test.id.wire());
     if (ids == m_testIds && m_test->count() == ids.size() + 1)
         return;
     m_testIds = ids;

@@ -232,7 +232,7 @@ QCoro::Task<> BetaTestEditorModel::save()
     Q_EMIT changed();
     QStringList path { QStringLiteral("projects"), m_project.id.wire(), QStringLiteral("tests") };
     if (!isNew())
-        path.append(m_test.id);
+        path.append(m_test.id.wire());
     HttpRequest request = BetaRequests::make(isNew() ? "POST" : "PUT", path, m_test.json());
     const auto reply = co_await BetaRequests::send(m_app, std::move(request));
     if (!self)

@@ -53,7 +53,7 @@ BetaTest BetaTest::decode(JSONDecoder &d)
 BetaTest BetaTest::blank(const QString &webappId)
 {
     BetaTest t;
-    t.webappId = webappId;
+    t.webappId = Outside(webappId);
     t.name = Outside();
     t.maxPages = 20;
     t.maxInteractions = 50;

@@ -9,8 +9,8 @@ namespace Pelorin {
 
 struct BetaTest
 {
-    QString id; // empty until the runner stores the test
-    QString webappId;
+    Outside id; // empty until the runner stores the test
+    Outside webappId;
     Outside name = Outside(QStringLiteral("Test"));
     Outside description;
     Outside objective;

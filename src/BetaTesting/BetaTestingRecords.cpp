@@ -21,7 +21,7 @@ namespace {
 // The one member of a run's configuration a page reads.
 struct BetaRunConfig
 {
-    std::optional<QString> liveViewMode;
+    std::optional<Outside> liveViewMode;
     PELORIN_JSON_READ_RECORD(BetaRunConfig)
     static constexpr FieldTable fields { field("liveViewMode", &BetaRunConfig::liveViewMode) };
 };
@@ -170,7 +170,7 @@ BetaProject BetaProject::decode(JSONDecoder &d)
     p.url = orDefault(d, "url", p.url);
     p.description = d.optional<Outside>("description");
     p.objective = d.optional<Outside>("objective");
-    p.authType = d.optional<QString>("authType");
+    p.authType = d.optional<Outside>("authType");
     p.createdAt = date(d, "createdAt");
     p.lastTestedAt = date(d, "lastTestedAt");
     p.totalRuns = orDefault<qint64>(d, "totalRuns", 0);
@@ -196,7 +196,8 @@ QString BetaProject::authLabel() const
 {
     if (!hasCredentials)
         return QStringLiteral("None");
-    const std::optional<BetaAuthType> type = BetaAuthTypes::fromRawValue(authType.value_or(u"password"_s));
+    const std::optional<BetaAuthType> type
+        = BetaAuthTypes::fromRawValue(authType.value_or(Outside(u"password"_s)).wire());
     return type ? BetaAuthTypes::label(*type) : QStringLiteral("Password");
 }
 
@@ -229,10 +230,10 @@ BetaRun BetaRun::decode(JSONDecoder &d)
     r.highCount = d.optional<qint64>("highCount");
     r.mediumCount = d.optional<qint64>("mediumCount");
     r.lowCount = d.optional<qint64>("lowCount");
-    r.browserEngine = d.optional<QString>("browserEngine");
+    r.browserEngine = d.optional<Outside>("browserEngine");
     r.branch = d.optional<Outside>("branch");
-    r.testId = d.optional<QString>("testId");
-    r.parentRunId = d.optional<QString>("parentRunId");
+    r.testId = d.optional<Outside>("testId");
+    r.parentRunId = d.optional<Outside>("parentRunId");
     if (const std::optional<BetaRunConfig> config = d.optional<BetaRunConfig>("config"))
         r.liveViewMode = config->liveViewMode;
     return r;
@@ -245,7 +246,7 @@ void BetaRun::applyProgress(const JSONValue &p, const QDateTime &now)
         return value ? value : p[second].string();
     };
     if (std::optional<QString> value = p["status"].string())
-        status = *value;
+        status = Outside(*value);
     if (std::optional<QString> value = eitherText("phaseDetail", "phase"))
         phaseDetail = Outside(*value);
     const auto count = [&p](const char *key, auto &field) {
@@ -261,7 +262,7 @@ void BetaRun::applyProgress(const JSONValue &p, const QDateTime &now)
     count("lowCount", lowCount);
     if (std::optional<QString> value = p["error"].string())
         error = Outside(*value);
-    if (!RunStatus::isActive(status) && !completedAt)
+    if (!RunStatus::isActive(status.wire()) && !completedAt)
         completedAt = now;
 }
 
@@ -331,14 +332,14 @@ BetaFinding BetaFinding::decode(JSONDecoder &d)
     f.runId = orDefault(d, "runId", f.runId);
     f.projectId = orDefault(d, "projectId", f.projectId);
     f.confirmed = orDefault<qint64>(d, "confirmed", 0);
-    f.assigneeId = d.optional<QString>("assigneeId");
-    f.prLink = d.optional<QString>("prLink");
+    f.assigneeId = d.optional<Outside>("assigneeId");
+    f.prLink = d.optional<Outside>("prLink");
     f.upvotes = orDefault<qint64>(d, "upvotes", 0);
     f.labels = orDefault(d, "labels", QList<Outside>());
     f.slaBreached = orDefault(d, "slaBreached", false);
     f.resolvedAt = date(d, "resolvedAt");
     f.githubIssueNumber = d.optional<qint64>("githubIssueNumber");
-    f.elementContext = d.optional<QString>("elementContext");
+    f.elementContext = d.optional<Outside>("elementContext");
     f.networkErrors = orDefault(d, "networkErrors", QList<BetaNetworkError>());
     f.axeViolations = orDefault(d, "axeViolations", QList<BetaAxeViolation>());
     return f;
@@ -346,13 +347,14 @@ BetaFinding BetaFinding::decode(JSONDecoder &d)
 
 int BetaFinding::severityRank() const
 {
-    return RunStatus::severityRank(severity);
+    return RunStatus::severityRank(severity.wire());
 }
 
 QString BetaFinding::categoryLabel() const
 {
     static const QStringList acronyms { u"js"_s, u"ui"_s, u"api"_s, u"csrf"_s };
-    QStringList pieces = category.split(u'_', Qt::SkipEmptyParts);
+    // The row form: a megabyte category is never split and cased whole.
+    QStringList pieces = category.row().split(u'_', Qt::SkipEmptyParts);
     for (QString &piece : pieces)
         piece = acronyms.contains(piece) ? piece.toUpper() : titleCased(piece);
     return pieces.join(u' ');
@@ -421,7 +423,7 @@ QString BetaWorkflow::label(const QString &status)
         return QStringLiteral("In progress");
     if (status == u"wont-fix")
         return QStringLiteral("Won't fix");
-    return Outside(titleCased(status)).row();
+    return titleCased(Outside(status));
 }
 
 // ---- hashing ----

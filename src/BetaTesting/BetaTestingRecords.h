@@ -59,7 +59,7 @@ struct BetaProject
     Outside url;
     std::optional<Outside> description;
     std::optional<Outside> objective;
-    std::optional<QString> authType;
+    std::optional<Outside> authType;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> lastTestedAt;
     qint64 totalRuns = 0;
@@ -91,8 +91,8 @@ struct BetaProject
 struct BetaRun
 {
     RowId id;
-    QString projectId;
-    QString status = QStringLiteral("pending");
+    Outside projectId;
+    Outside status = Outside(QStringLiteral("pending"));
     std::optional<Outside> phaseDetail;
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
@@ -105,11 +105,11 @@ struct BetaRun
     std::optional<qint64> highCount;
     std::optional<qint64> mediumCount;
     std::optional<qint64> lowCount;
-    std::optional<QString> browserEngine;
+    std::optional<Outside> browserEngine;
     std::optional<Outside> branch;
-    std::optional<QString> testId;
-    std::optional<QString> parentRunId;
-    std::optional<QString> liveViewMode;
+    std::optional<Outside> testId;
+    std::optional<Outside> parentRunId;
+    std::optional<Outside> liveViewMode;
 
     static BetaRun decode(JSONDecoder &decoder);
     // Merges a progress payload; `now` fills a missing end once the status is finished.
@@ -133,8 +133,8 @@ struct BetaNetworkError
 struct BetaAxeViolation
 {
     static BetaAxeViolation decode(JSONDecoder &decoder);
-    QString id;
-    QString impact;
+    Outside id;
+    Outside impact;
     Outside description;
     qint64 nodes = 0;
     friend bool operator==(const BetaAxeViolation &, const BetaAxeViolation &) = default;
@@ -143,33 +143,33 @@ struct BetaAxeViolation
 struct BetaFinding
 {
     RowId id;
-    QString severity = QStringLiteral("info");
-    QString category = QStringLiteral("functional");
+    Outside severity = Outside(QStringLiteral("info"));
+    Outside category = Outside(QStringLiteral("functional"));
     Outside title = Outside(QStringLiteral("Finding"));
     Outside description;
     Outside url;
     QList<Outside> reproductionSteps;
-    std::optional<QString> screenshotPath;
+    std::optional<QString> screenshotPath; // fetched, never shown
     std::optional<QString> visualDiffPath;
     QList<Outside> consoleErrors;
     std::optional<QDateTime> discoveredAt;
     std::optional<Outside> aiReasoning;
     bool isRegression = false;
     qint64 recurrenceCount = 0;
-    QString workflowStatus = QStringLiteral("open");
+    Outside workflowStatus = Outside(QStringLiteral("open"));
     std::optional<Outside> pageContext;
     std::optional<Outside> reproductionScript;
-    QString runId;
-    QString projectId;
+    Outside runId;
+    Outside projectId;
     qint64 confirmed = 0; // 1 confirmed, -1 false positive, 0 not reviewed
-    std::optional<QString> assigneeId;
-    std::optional<QString> prLink;
+    std::optional<Outside> assigneeId;
+    std::optional<Outside> prLink;
     qint64 upvotes = 0;
     QList<Outside> labels;
     bool slaBreached = false;
     std::optional<QDateTime> resolvedAt;
     std::optional<qint64> githubIssueNumber;
-    std::optional<QString> elementContext;
+    std::optional<Outside> elementContext;
     QList<BetaNetworkError> networkErrors;
     QList<BetaAxeViolation> axeViolations;
 

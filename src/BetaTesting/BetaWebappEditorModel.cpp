@@ -102,8 +102,8 @@ bool hasHost(const QUrl &url)
 
 struct CreatedProject
 {
-    std::optional<QString> projectId;
-    std::optional<QString> id;
+    std::optional<Outside> projectId;
+    std::optional<Outside> id;
     PELORIN_JSON_READ_RECORD(CreatedProject)
     static constexpr FieldTable fields {
         field("projectId", &CreatedProject::projectId, Wire::Id {}),
@@ -159,7 +159,8 @@ void BetaWebappEditorModel::populate()
     f.url = p.url.wire();
     f.description = p.description.value_or(Outside()).wire();
     f.objective = p.objective.value_or(Outside()).wire();
-    f.authType = BetaAuthTypes::fromRawValue(p.authType.value_or(QString())).value_or(BetaAuthType::Password);
+    f.authType
+        = BetaAuthTypes::fromRawValue(p.authType.value_or(Outside()).wire()).value_or(BetaAuthType::Password);
     f.include = BetaTesting::wireTexts(p.includePatterns).join(u'\n');
     f.exclude = BetaTesting::wireTexts(p.excludePatterns).join(u'\n');
     f.scenarios = BetaTesting::wireTexts(p.testScenarios).join(u'\n');
@@ -376,7 +377,7 @@ QCoro::Task<> BetaWebappEditorModel::save()
     if (!m_project) {
         // The new webapp's id, when the reply names one.
         const auto created = RunnerClient::decode<CreatedProject>(reply);
-        finish(created ? created->projectId.value_or(created->id.value_or(QString())) : QString());
+        finish(created ? created->projectId.value_or(created->id.value_or(Outside())).wire() : QString());
         co_return;
     }
     if (board) {

@@ -40,13 +40,14 @@ QVariant CompareFindingRows::data(const QModelIndex &index, int role) const
         return finding.title.row();
     case Qt::AccessibleTextRole:
         return OutsideText::sentence(
-            QStringLiteral("%1, %2, %3"), capitalised(finding.severity), finding.title, finding.path());
+            QStringLiteral("%1, %2, %3"), capitalised(finding.severity.row()), finding.title, finding.path());
+    // The delegate draws the badge of its bounded start.
     case SeverityRole:
-        return finding.severity;
+        return finding.severity.wire();
     case PathRole:
         return finding.path();
     case RunIdRole:
-        return finding.runId;
+        return finding.runId.wire();
     case IdRole:
         return finding.id.key();
     default:

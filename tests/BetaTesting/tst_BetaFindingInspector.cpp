@@ -132,7 +132,7 @@ private Q_SLOTS:
         // An edit moves its row, hides it, or shows it again; the id cannot change.
         const auto severity = [](const char *word) {
             return [word](BetaFinding &f) {
-                f.severity = QString::fromLatin1(word);
+                f.severity = Outside(QString::fromLatin1(word));
                 f.id = RowId::given(u"renamed"_s);
             };
         };
@@ -319,8 +319,9 @@ private Q_SLOTS:
         };
         const auto value = [&f] {
             const BetaFinding &x = f.shown();
-            return QStringList { x.workflowStatus, QString::number(x.confirmed),
-                x.assigneeId.value_or(u"-"_s), x.prLink.value_or(u"-"_s), outsidesJoined(x.labels) };
+            return QStringList { x.workflowStatus.wire(), QString::number(x.confirmed),
+                x.assigneeId.value_or(Outside(u"-"_s)).wire(), x.prLink.value_or(Outside(u"-"_s)).wire(),
+                outsidesJoined(x.labels) };
         };
         f.held.insert(findingKey("PATCH", field.toLatin1().constData()));
         QList<QStringList> values { value() };
@@ -451,7 +452,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view.labelRemoveButtons().size(), 1);
 
         // Another finding: fields follow it.
-        f.findings.update(u"other"_s, [](BetaFinding &x) { x.assigneeId = u"Cy"_s; });
+        f.findings.update(u"other"_s, [](BetaFinding &x) { x.assigneeId = Outside(u"Cy"_s); });
         view.setFinding(u"other"_s);
         QCOMPARE(view.assigneeField()->text(), u"Cy"_s);
         f.findings.setFindings({});

@@ -14,8 +14,9 @@ using Test::json;
 namespace {
 
 // A new random UUID in its upper-case text form.
-bool isFreshKey(const QString &key)
+bool isFreshKey(const Outside &outside)
 {
+    const QString &key = outside.wire();
     return key.size() == 36 && !QUuid::fromString(key).isNull() && key == key.toUpper();
 }
 
@@ -58,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(flow.actions[1].syncPointId, u"s1"_s);
         QCOMPARE(flow.actions[1].value.wire(), u"5"_s);
         QCOMPARE(flow.syncPoints[0].name.wire(), u"Sync"_s);
-        QCOMPARE(flow.syncPoints[0].requiredUsers, QStringList({ u"u2"_s }));
+        QCOMPARE(BetaTesting::wireTexts(flow.syncPoints[0].requiredUsers), QStringList({ u"u2"_s }));
         QVERIFY(isFreshKey(flow.syncPoints[1].id));
         QVERIFY(flow.syncPoints[1].requiredUsers.isEmpty());
         QCOMPARE(Test::decoded<BetaFlow>(json(R"({"id":"f","timeoutMs":90000})")).timeoutMs, 90000);
@@ -104,15 +105,17 @@ private Q_SLOTS:
     void bodyTrimsRolesAndLeavesOutEmptyActionFields()
     {
         BetaFlow flow = BetaFlow::blank();
-        flow.id = u"f1"_s;
+        flow.id = Outside(u"f1"_s);
         flow.name = Outside(u" Race "_s);
         flow.users[0].role = Outside(u"  buyer\n"_s);
         flow.users[1].role = Outside(u"   "_s);
-        flow.actions[0]
-            = BetaFlow::Action { .userId = u"u1"_s, .action = u"click"_s, .selector = Outside(u" "_s) };
+        flow.actions[0] = BetaFlow::Action {
+            .userId = Outside(u"u1"_s), .action = Outside(u"click"_s), .selector = Outside(u" "_s)
+        };
         flow.actions[1]
-            = BetaFlow::Action { .userId = QString(), .action = QString(), .syncPointId = u"s1"_s };
-        flow.syncPoints.append({ u"s1"_s, Outside(u"Together"_s), { u"u1"_s, u"u2"_s } });
+            = BetaFlow::Action { .userId = Outside(), .action = Outside(), .syncPointId = Outside(u"s1"_s) };
+        flow.syncPoints.append(
+            { Outside(u"s1"_s), Outside(u"Together"_s), { Outside(u"u1"_s), Outside(u"u2"_s) } });
         QCOMPARE(compactJSON(flow.json()),
             QByteArray(
                 R"({"name":" Race ","description":"","timeoutMs":60000,)"
@@ -166,7 +169,7 @@ private Q_SLOTS:
             {"status":"6","startedAt":"2026-03-01T10:00:00Z"}]})");
         QList<qint64> order;
         for (const BetaFlowRun &run : BetaFlowRun::sorted(reply.items))
-            order.append(run.status.toLongLong());
+            order.append(run.status.wire().toLongLong());
         // 5 is 11:00 in milliseconds: equal to 3, so the reply's order holds between them.
         QCOMPARE(order, QList<qint64>({ 3, 5, 1, 6, 2, 4 }));
     }

@@ -20,7 +20,7 @@ QStringList flowKeys(const BetaFlowEditorModel &editor)
 {
     QStringList result;
     for (const BetaFlow::User &user : editor.flow().users)
-        result.append(user.key);
+        result.append(user.key.wire());
     return result;
 }
 
@@ -64,10 +64,10 @@ private Q_SLOTS:
                 e.removeAction(e.flow().actions.first().uid);
         }) << false;
         QTest::newRow("equal keys") << FlowStep([](BetaFlowEditorModel &e) {
-            e.editUser(e.flow().users[1].uid, [](BetaFlow::User &u) { u.key = u"u1"_s; });
+            e.editUser(e.flow().users[1].uid, [](BetaFlow::User &u) { u.key = Outside(u"u1"_s); });
         }) << false;
         QTest::newRow("empty key") << FlowStep([](BetaFlowEditorModel &e) {
-            e.editUser(e.flow().users[0].uid, [](BetaFlow::User &u) { u.key.clear(); });
+            e.editUser(e.flow().users[0].uid, [](BetaFlow::User &u) { u.key = Outside(); });
         }) << false;
         QTest::newRow("actions naming nobody") << FlowStep([](BetaFlowEditorModel &e) {
             e.addUser();
@@ -100,7 +100,7 @@ private Q_SLOTS:
         editor.addUser(); // the count plus one: a second "u3"
         QCOMPARE(flowKeys(editor), QStringList({ u"u2"_s, u"u3"_s, u"u3"_s }));
         QVERIFY(!editor.canSave());
-        editor.editUser(editor.flow().users[2].uid, [](BetaFlow::User &u) { u.key = u"u4"_s; });
+        editor.editUser(editor.flow().users[2].uid, [](BetaFlow::User &u) { u.key = Outside(u"u4"_s); });
         QVERIFY(editor.canSave());
         // The removed user's actions keep naming it.
         QCOMPARE(editor.flow().actions[0].userId, u"u1"_s);
@@ -115,14 +115,15 @@ private Q_SLOTS:
         QCOMPARE(first.name.wire(), u"Together"_s);
         QCOMPARE(
             BetaFlowEditing::waitsFor(first), u"waits for \u2068u2\u2069, \u2068u3\u2069, \u2068u4\u2069"_s);
-        QCOMPARE(BetaFlowEditing::waitsFor({ u"s9"_s, Outside(u"Meet"_s), {} }), u"waits for all users"_s);
+        QCOMPARE(BetaFlowEditing::waitsFor({ Outside(u"s9"_s), Outside(u"Meet"_s), {} }),
+            u"waits for all users"_s);
         editor.addSyncPoint();
         editor.addSyncPoint();
         editor.removeSyncPoint(u"s1"_s);
         editor.addSyncPoint(); // "s3" is taken: the next free one
         QStringList ids;
         for (const BetaFlow::SyncPoint &point : editor.flow().syncPoints)
-            ids.append(point.id);
+            ids.append(point.id.wire());
         QCOMPARE(ids, QStringList({ u"s2"_s, u"s3"_s, u"s4"_s }));
         editor.removeSyncPoint(u"s3"_s);
         QCOMPARE(editor.flow().syncPoints.size(), 2);
@@ -183,7 +184,7 @@ private Q_SLOTS:
         Test::BetaTestingFixture f;
         BetaFlow flow = BetaFlow::blank();
         const QString kind(1 << 20, u'h');
-        flow.actions.append(BetaFlow::Action { .action = kind });
+        flow.actions.append(BetaFlow::Action { .action = Outside(kind) });
         BetaFlowEditorModel editor(*f.model, flowWebapp, flow, {});
         const QModelIndex row = editor.actions()->index(editor.actions()->rowCount() - 1);
         const QString shown = row.data(Qt::DisplayRole).toString();

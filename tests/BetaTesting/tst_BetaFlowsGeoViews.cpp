@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(!f.view->banner()->isVisible());
         f.runner.close();
         BetaFlow flow = BetaFlow::blank();
-        flow.id = u"f1"_s;
+        flow.id = Outside(u"f1"_s);
         QCoro::waitFor(f.view->model().run(flow));
         QVERIFY(f.view->banner()->isVisible());
         QCOMPARE(f.view->banner()->message(), BetaTesting::unreachableText);

@@ -48,7 +48,7 @@ struct FlowsReady : Test::BetaTestingFixture
     {
         QStringList statuses;
         for (const BetaFlowRun &run : tab->flowRuns())
-            statuses.append(run.status);
+            statuses.append(run.status.wire());
         return statuses;
     }
 };

@@ -76,7 +76,7 @@ private Q_SLOTS:
         BetaGeoRegionEditorModel editor(*f.model, regionWebapp, blankRegion(), {});
         editor.edit([](BetaGeoRegion &r) {
             r.name = Outside(u" EU West "_s);
-            r.countryCode = u" de\n"_s;
+            r.countryCode = Outside(u" de\n"_s);
             r.timezone = Outside(u"   "_s);
             r.latitude = u"52.52"_s;
         });
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(editor.title(), u"Edit \u2068EU\u2069"_s);
         QCOMPARE(editor.passwordPlaceholder(), u"Saved — type to replace"_s);
         editor.edit([](BetaGeoRegion &r) {
-            r.id = u"other"_s; // not editable
+            r.id = Outside(u"other"_s); // not editable
             r.proxyUrl = Outside();
         });
         QSignalSpy closed(&editor, &BetaGeoRegionEditorModel::closeRequested);

@@ -307,7 +307,7 @@ private Q_SLOTS:
             QStringList({ u"h1"_s, u"w1"_s, u"h2"_s, u"c1"_s }));
         pane->model().setSelection(u"h1"_s);
         QVERIFY(pane->model().browser().table().update(
-            u"h1"_s, [](BetaFinding &f) { f.workflowStatus = u"wont-fix"_s; }));
+            u"h1"_s, [](BetaFinding &f) { f.workflowStatus = Outside(u"wont-fix"_s); }));
         QCOMPARE(cellTexts(browser->table(), 0, TestingRoles::Id),
             QStringList({ u"w1"_s, u"h2"_s, u"c1"_s, u"h1"_s }));
         QCOMPARE(

@@ -64,7 +64,7 @@ struct ReportReady : Test::BetaTestingFixture
         QStringList parts {
             p.loadState().isFailed() ? u"failed: "_s + p.loadState().message
                                      : (p.loadState() == LoadState::loaded() ? u"loaded"_s : u"other"_s),
-            u"run "_s + (p.run() ? p.run()->projectId : u"-"_s),
+            u"run "_s + (p.run() ? p.run()->projectId.wire() : u"-"_s),
             u"findings "_s + n(p.findings().size()),
             u"diff "_s + (!p.diff() ? u"null"_s : u"set"_s),
             u"trend "_s + n(p.trend().size()),

@@ -29,7 +29,7 @@ BetaFinding findingAt(const QString &url, qint64 confirmed = 0, const QString &c
     BetaFinding f;
     f.url = Outside(url);
     f.confirmed = confirmed;
-    f.category = category;
+    f.category = Outside(category);
     return f;
 }
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
                               QString::number(summary.recurring), QString::number(summary.regressions) })
                   .join(u' '),
             "counts");
-        QTEST(summary.previousRunId.value_or(QString()), "previous");
+        QTEST(summary.previousRunId.value_or(Outside()).wire(), "previous");
     }
 
     void trendNeedsTwoPointsAndLabelsByPosition()

@@ -92,7 +92,7 @@ private Q_SLOTS:
     void repliesOfTheWrongShapeFailTheLoad()
     {
         RunReady f;
-        const QString status = f.page->run()->status;
+        const QString status = f.page->run()->status.wire();
         f.actions.insert(runKey, FakeResponse::json("[]"));
         f.actions.insert(findingsKey, FakeResponse::json(R"({"findings":[{"id":"new","severity":"low"}]})"));
         QCoro::waitFor(f.page->reload());
@@ -282,7 +282,7 @@ private Q_SLOTS:
         const QDateTime seen = f.clock.now();
         f.pushEvent(runEvent("beta_test_progress", R"({"status":"twofa_pending"})"));
         QTRY_VERIFY(f.page->twoFA().has_value());
-        QCOMPARE(*f.page->twoFA(), (BetaTwoFAPrompt { u"verification"_s, std::nullopt, seen }));
+        QCOMPARE(*f.page->twoFA(), (BetaTwoFAPrompt { Outside(u"verification"_s), std::nullopt, seen }));
         f.clock.advance(5000);
         f.pushEvent(runEvent("beta_test_progress", R"({"status":"twofa_pending","pagesVisited":4})"));
         QTRY_COMPARE(f.page->run()->pagesVisited, 4);
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.page->twoFA()->codeType, u"sms"_s);
         f.clock.advance(200000);
         QVERIFY(QCoro::waitFor(f.page->sendCode(u"1"_s)));
-        QCOMPARE(f.page->twoFA(), (BetaTwoFAPrompt { u"sms"_s, u"a.png"_s, f.clock.now() }));
+        QCOMPARE(f.page->twoFA(), (BetaTwoFAPrompt { Outside(u"sms"_s), u"a.png"_s, f.clock.now() }));
     }
 
     // A code's failure is about the code: it goes when one is taken or the run stops waiting.

@@ -284,7 +284,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, category);
         BetaFinding f;
-        f.category = category;
+        f.category = Outside(category);
         QTEST(f.categoryLabel(), "label");
     }
 
@@ -315,8 +315,8 @@ private Q_SLOTS:
             u"high"_s };
         std::stable_sort(order.begin(), order.end(), [](const QString &a, const QString &b) {
             BetaFinding x, y;
-            x.severity = a;
-            y.severity = b;
+            x.severity = Outside(a);
+            y.severity = Outside(b);
             return x.severityRank() < y.severityRank();
         });
         QCOMPARE(order,
