@@ -54,7 +54,7 @@ QList<BetaFindingColumn> ageColumns()
         { QStringLiteral("Assignee"), 80, 120, -1,
             [](const BetaFinding &f, int role, const QDateTime &) -> QVariant {
                 if (role == Qt::DisplayRole)
-                    return f.assigneeId ? f.assigneeId->wire() : QStringLiteral("—");
+                    return f.assigneeId ? f.assigneeId->row() : QStringLiteral("—");
                 if (role == TestingRoles::Tint)
                     return int(NamedColor::Secondary);
                 return {};

@@ -178,7 +178,7 @@ void BetaFindingDetails::rebuild()
         metaRow->addWidget(
             iconText(QStringLiteral("link"), u"Issue #" + QString::number(*f.githubIssueNumber)));
     if (f.assigneeId)
-        metaRow->addWidget(iconText(QStringLiteral("person"), f.assigneeId->wire()));
+        metaRow->addWidget(iconText(QStringLiteral("person"), f.assigneeId->row()));
     metaRow->addStretch(1);
     column->addWidget(meta);
 

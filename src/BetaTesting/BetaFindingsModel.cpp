@@ -10,7 +10,7 @@ namespace Pelorin {
 QVariant BetaFindingCells::severity(const BetaFinding &finding, int role, const QDateTime &)
 {
     if (role == Qt::DisplayRole) {
-        const QString &shown = finding.severity.wire();
+        const QString shown = finding.severity.row();
         return shown.isEmpty() ? shown : shown.first(1).toUpper() + shown.mid(1);
     }
     if (role == TestingRoles::Tint)

@@ -658,6 +658,23 @@ private Q_SLOTS:
         QVERIFY(!f.inspector->busy());
     }
 
+    void aMegabyteAssigneeShowsItsBoundedStart()
+    {
+        Test::BetaTestingFixture app;
+        BetaFinding finding = findingOf(R"({"id":"f","title":"T"})");
+        finding.assigneeId = Outside(QString(1 << 20, u'a'));
+        BetaFindingDetails view(*app.model, &finding);
+        QWidget *meta = view.findChild<QWidget *>(u"meta"_s);
+        QVERIFY(meta);
+        QStringList texts;
+        for (auto *label : meta->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                texts.append(label->text());
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(u"aaa") && texts[0].size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(texts[0].size())));
+    }
+
     void detailsShowOnlyTheEvidenceThereIs()
     {
         Test::BetaTestingFixture app;

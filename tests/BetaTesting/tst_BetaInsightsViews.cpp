@@ -15,6 +15,7 @@
 #include "BetaTestingFixture.h"
 #include "Charts/StatsCharts.h"
 #include "PageWidths.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 #include "TestingKit/TestingRoles.h"
 #include "TextContrast.h"
@@ -375,6 +376,26 @@ private Q_SLOTS:
         QTest::mouseClick(pane->table()->viewport(), Qt::LeftButton, {}, newest);
         QTest::mouseDClick(pane->table()->viewport(), Qt::LeftButton, {}, newest);
         QTRY_COMPARE(f.routes().value(0), BetaRoute::run(u"r9"_s).toVariant());
+    }
+
+    // A severity or an assignee id of a megabyte: each cell holds its bounded start, never the whole
+    // text that a row elides at each paint.
+    void ageCellsHoldAMegabyteWordsBoundedStart()
+    {
+        InsightsPage f;
+        const QByteArray huge(1 << 20, 'w');
+        f.actions.insert(u"GET /api/beta-testing/findings/age-report"_s,
+            FakeResponse::json(R"({"findings":[{"id":"x","title":"T","severity":")" + huge
+                + R"(","assigneeId":")" + huge + R"("}]})"));
+        auto *pane = f.pick<BetaFindingAgeView>(BetaPane::Age);
+        QTRY_COMPARE(pane->model().loadState(), LoadState::loaded());
+        for (const int column : { int(BetaFindingAgeModel::Severity), int(BetaFindingAgeModel::Assignee) }) {
+            const QStringList texts = cellTexts(pane->table(), column);
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].startsWith(u"W") || texts[0].startsWith(u"www"), qPrintable(texts[0].left(8)));
+            QVERIFY2(
+                texts[0].size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(texts[0].size())));
+        }
     }
 
     void ageWithoutWebappsSaysSo()
