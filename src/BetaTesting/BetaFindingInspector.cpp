@@ -17,6 +17,7 @@
 #include "Widgets/Labels.h"
 #include "Widgets/LoadingOverlay.h"
 #include "Widgets/SegmentedControl.h"
+#include "Widgets/StoredTextEdit.h"
 #include "Widgets/Theme.h"
 
 #include <QComboBox>
@@ -434,13 +435,12 @@ void BetaFindingInspector::sync()
 
 void BetaFindingInspector::syncDrafts()
 {
-    const auto put = [](QLineEdit *field, const QString &text) {
-        if (field->text() != text)
-            field->setText(text);
-    };
-    put(m_assignee, m_model->assigneeDraft());
-    put(m_pr, m_model->prDraft());
-    put(m_labelField, m_model->labelDraft());
+    // The assignee and the link come from the runner: one too long for its field shows its start
+    // read-only, where the field cut it and an edit sent the cut.
+    keepStoredText(m_assignee, Outside(m_model->assigneeDraft()));
+    keepStoredText(m_pr, Outside(m_model->prDraft()));
+    if (m_labelField->text() != m_model->labelDraft())
+        m_labelField->setText(m_model->labelDraft());
 }
 
 void BetaFindingInspector::syncFileMenu()

@@ -459,6 +459,31 @@ private Q_SLOTS:
         QVERIFY(!view.isEnabled()); // gone: nothing to act on
     }
 
+    // An assignee or a pull request link stored longer than its field holds shows its start
+    // read-only: typing there leaves the stored text, and Enter sends nothing.
+    void aStoredAssigneeOrLinkTooLongForItsFieldStaysWhole()
+    {
+        const QString huge(40'000, u'a');
+        const QString link = u"https://example.com/"_s + huge;
+        Inspecting f(R"({"id":"f/1","assigneeId":")" + huge.toLatin1() + R"(","prLink":")" + link.toLatin1()
+            + R"("})");
+        BetaFindingInspector view(*f.model, f.findings, u"f/1"_s, std::nullopt);
+        view.show();
+        for (QLineEdit *field : { view.assigneeField(), view.prField() }) {
+            QVERIFY(field);
+            QVERIFY2(field->isReadOnly(), qPrintable(field->objectName()));
+            QVERIFY2(field->text().size() <= OutsideText::shownLimit + 1,
+                qPrintable(QString::number(field->text().size())));
+            QTest::keyClicks(field, u"x"_s);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QCOMPARE(view.model().assigneeDraft(), huge);
+        QCOMPARE(view.model().prDraft(), link);
+        for (const Test::FakeRequest &request : f.runner.requests())
+            QVERIFY2(request.method == "GET", request.rawPath.constData());
+        QCOMPARE(f.shown().assigneeId, huge);
+    }
+
     // A finding of another severity swaps the badge: the one it replaces leaves the screen at once,
     // even when the swap happens twice before the event loop runs.
     void severityBadgeSwapsLeaveNoStrayBadge()
