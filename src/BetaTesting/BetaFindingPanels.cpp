@@ -50,7 +50,7 @@ void BetaFindingDetails::setFinding(const BetaFinding *finding)
     rebuild();
 }
 
-QString BetaFindingDetails::impactSeverity(const QString &impact)
+QString BetaFindingDetails::impactSeverity(const Outside &impact)
 {
     if (impact == u"critical")
         return QStringLiteral("critical");
@@ -219,7 +219,7 @@ void BetaFindingDetails::rebuild()
             QLabel *text = selectable(OutsideText::sentence(QStringLiteral("%1 · "), v.description)
                     + counted(v.nodes, u"element", u"elements"),
                 0.85, Theme::secondaryLabel());
-            items.append(pair(makeSeverityBadge(impactSeverity(v.impact.wire())), rows({ rule, text }, 2)));
+            items.append(pair(makeSeverityBadge(impactSeverity(v.impact)), rows({ rule, text }, 2)));
         }
         card(QStringLiteral("accessibility"), tr("Accessibility violations"), rows(items));
     }

@@ -30,7 +30,7 @@ public:
     BetaFindingDetails(AppModel &app, const BetaFinding *finding, QWidget *parent = nullptr);
     void setFinding(const BetaFinding *finding);
     // The badge word of an accessibility impact: exact lower-case words only.
-    static QString impactSeverity(const QString &impact);
+    static QString impactSeverity(const Outside &impact);
 
 private:
     void rebuild();

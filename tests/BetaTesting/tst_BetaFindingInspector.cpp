@@ -757,7 +757,7 @@ private Q_SLOTS:
             std::initializer_list<std::pair<QString, QString>> { { u"critical"_s, u"critical"_s },
                 { u"serious"_s, u"high"_s }, { u"moderate"_s, u"medium"_s }, { u"Serious"_s, u"low"_s },
                 { u"minor"_s, u"low"_s }, { QString(), u"low"_s } })
-            QCOMPARE(BetaFindingDetails::impactSeverity(impact), badge);
+            QCOMPARE(BetaFindingDetails::impactSeverity(Outside(impact)), badge);
     }
 
     void mentions_data()
