@@ -35,7 +35,7 @@ QStringList names(const QList<SysBackup> &backups)
 {
     QStringList out;
     for (const auto &backup : backups)
-        out.append(backup.filename);
+        out.append(backup.filename.wire());
     return out;
 }
 
@@ -183,16 +183,16 @@ private Q_SLOTS:
 
     void fileTextSaturatesAndNamesJoinAsOneSegment()
     {
-        QCOMPARE(
-            SysText::backupFileText(u"a.db"_s, std::nullopt), OutsideText::isolated(u"a.db") + u" · —"_s);
-        QVERIFY(SysText::backupFileText(u"a.db"_s, 1e30).contains(u"EB"_s));
+        QCOMPARE(SysText::backupFileText(Outside(u"a.db"_s), std::nullopt),
+            OutsideText::isolated(u"a.db") + u" · —"_s);
+        QVERIFY(SysText::backupFileText(Outside(u"a.db"_s), 1e30).contains(u"EB"_s));
         Test::SettingsFixture f;
         BackupsModel model(*f.model);
         QVERIFY(model.apply(*JSONValue::parse(
             R"({"backups":[],"settings":{"schedule":"daily","retentionCount":3,"backupDir":"/b"}})")));
-        QCOMPARE(model.backupPath(SysBackup { u"x.db"_s, {}, {} }), u"/b/x.db"_s);
-        QVERIFY(!model.backupPath(SysBackup { u"../x.db"_s, {}, {} }));
-        QVERIFY(!model.backupPath(SysBackup { u".."_s, {}, {} }));
+        QCOMPARE(model.backupPath(SysBackup { Outside(u"x.db"_s), {}, {} }), u"/b/x.db"_s);
+        QVERIFY(!model.backupPath(SysBackup { Outside(u"../x.db"_s), {}, {} }));
+        QVERIFY(!model.backupPath(SysBackup { Outside(u".."_s), {}, {} }));
     }
 
     // Back up, then the reload fails: the banner shows the reload's error and no backup notice.

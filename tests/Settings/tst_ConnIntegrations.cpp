@@ -453,7 +453,8 @@ private Q_SLOTS:
         QVERIFY(model.isOn(ConnServiceSpec::storage()[0]));
         QVERIFY(!model.isOn(ConnServiceSpec::storage()[1]));
         const QString port = QString::number(h.f->port);
-        QCOMPARE(model.webhookAddress().value(), u"http://localhost:%1/api/hooks?a=localhost:%1"_s.arg(port));
+        QCOMPARE(model.webhookAddress().value().wire(),
+            u"http://localhost:%1/api/hooks?a=localhost:%1"_s.arg(port));
         QCOMPARE(model.setupSteps(),
             (QStringList { u"1. \u2068Open Developer settings\u2069"_s, u"2. \u2068Copy it\u2069"_s }));
         const auto apps = model.oauthApps();

@@ -95,8 +95,8 @@ private Q_SLOTS:
         const QString id(1 << 20, u'i');
         const QString status(1 << 20, u's');
         ConnPlugin huge;
-        huge.id = id;
-        huge.status = status;
+        huge.id = Outside(id);
+        huge.status = Outside(status);
         const auto row = PluginsModel::pluginRow(huge);
         for (const auto &[shown, start] : { std::pair { row.title, u"iii"_s }, { row.status, u"Sss"_s } })
             QVERIFY2(shown.startsWith(start) && shown.size() <= OutsideText::rowLimit + 1,
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(row.ref->id, id);
         // So does an unnamed skill's id; the export still asks for the whole id.
         ConnSkill skill;
-        skill.id = id;
+        skill.id = Outside(id);
         skill.hasWorkflow = true;
         const auto skillRow = PluginsModel::skillRow(skill);
         QVERIFY2(skillRow.title.startsWith(u"iii") && skillRow.title.size() <= OutsideText::rowLimit + 1,

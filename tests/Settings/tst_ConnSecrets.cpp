@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(SecretsModel::usageText(0), u"—"_s);
         QCOMPARE(SecretsModel::usageText(1), u"1 workflow"_s);
         QCOMPARE(SecretsModel::usageText(2), u"2 workflows"_s);
-        QCOMPARE(SecretsModel::scopeText(u"sHARED team"_s), u"Shared Team"_s);
+        QCOMPARE(SecretsModel::scopeText(Outside(u"sHARED team"_s)), u"Shared Team"_s);
         const QDateTime now = QDateTime::fromSecsSinceEpoch(1767225600);
         ConnSecret secret;
         QCOMPARE(SecretsModel::expiry(secret, now), SecretsModel::Expiry::Never);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         SecretsModel model(*f.model);
         QCoro::waitFor(model.load());
         QCOMPARE(model.secrets().size(), 3);
-        QCOMPARE(model.workflows(u"DB_PASSWORD"_s), (QStringList { u"w1"_s, u"2"_s }));
+        QCOMPARE(model.workflows(u"DB_PASSWORD"_s), (QList { Outside(u"w1"_s), Outside(u"2"_s) }));
         QCOMPARE(model.usage().size(), 1);
         QCOMPARE(model.deleteMessage(model.secrets()[1]),
             u"2 workflows reference this secret and will fail until it's added again."_s);
@@ -398,13 +398,16 @@ private Q_SLOTS:
         QVERIFY(f.makeReady());
         f.runner.route("GET", u"/api/secrets"_s, FakeResponse::json(secretsWithExpired));
         f.runner.route("GET", u"/api/secrets/usage"_s,
-            FakeResponse::json(R"({"usage":[{"secretName":"DB_PASSWORD","workflowIds":["w1"]}]})"));
+            FakeResponse::json(R"({"usage":[{"secretName":"DB_PASSWORD","workflowIds":["א-1","w2"]}]})"));
         SecretsPane pane(*f.model);
         pane.resize(900, 600);
         pane.show();
         QTRY_COMPARE(pane.table()->topLevelItemCount(), 4);
-        QCOMPARE(pane.table()->topLevelItem(1)->text(2), u"1 workflow"_s);
-        QCOMPARE(pane.table()->topLevelItem(1)->toolTip(2), OutsideText::toolTip(u"w1"_s));
+        QCOMPARE(pane.table()->topLevelItem(1)->text(2), u"2 workflows"_s);
+        // Each id isolated: a Hebrew one does not carry the comma and the next id with it.
+        QCOMPARE(pane.table()->topLevelItem(1)->toolTip(2),
+            OutsideText::toolTip(
+                QString(OutsideText::isolated(u"\u05d0-1") + u", "_s + OutsideText::isolated(u"w2"))));
         QCOMPARE(pane.table()->topLevelItem(0)->text(3), u"Never"_s);
         QCOMPARE(pane.table()->findItems(u"OLD_TOKEN"_s, Qt::MatchExactly).value(0)->text(3), u"Expired"_s);
         Test::saveShotBothSchemes(pane, u"secrets-pane"_s);
@@ -665,7 +668,7 @@ private Q_SLOTS:
         listed.id = RowId::given(u"s1"_s);
         listed.name = Outside(u"K"_s + QString(40'000, u'K'));
         listed.description = Outside(QString(1'000'000, u'd'));
-        listed.scope = QString(1'000'000, u's'); // a scope of the runner's own
+        listed.scope = Outside(QString(1'000'000, u's')); // a scope of the runner's own
         ConnSecretEditor editor(ConnSecretDraft::of(listed),
             [&](ConnSecretDraft draft) { return secretsSaved(std::nullopt, &sent, std::move(draft)); });
         editor.show();
@@ -683,7 +686,7 @@ private Q_SLOTS:
         QTRY_COMPARE(sent.size(), 1);
         QCOMPARE(sent.first().name, listed.name.wire());
         QCOMPARE(sent.first().description, listed.description->wire());
-        QCOMPARE(sent.first().scope, listed.scope);
+        QCOMPARE(sent.first().scope, listed.scope.wire());
     }
 
     void newSecretNeedsAValueAndKeepsItOnFailure()

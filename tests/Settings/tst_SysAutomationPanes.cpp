@@ -127,7 +127,7 @@ private Q_SLOTS:
             R"({"browserProvider":"lambdatest","browserlessToken":"x","browserbaseApiKey":"y","ngrokAuthToken":"z"})"));
         QCOMPARE(s.body().keys().size(), 19);
         QVERIFY(!s.body().contains(u"browserProvider"));
-        s.browserProvider = u"steel"_s;
+        s.browserProvider = Outside(u"steel"_s);
         QCOMPARE(s.body()["browserProvider"].string(), u"steel"_s);
 
         // keep: nothing typed, nothing cleared
@@ -175,9 +175,9 @@ private Q_SLOTS:
         Test::SettingsFixture f;
         BrowserModel model(*f.model);
         auto s = model.settings();
-        s.browserProvider = provider;
-        s.steelBaseUrl = steel;
-        s.claudeChromeWsUrl = devTools;
+        s.browserProvider = Outside(provider);
+        s.steelBaseUrl = Outside(steel);
+        s.claudeChromeWsUrl = Outside(devTools);
         model.setSettings(s);
         QCOMPARE(model.validationProblem().value_or(QString()), problem);
     }
@@ -216,7 +216,7 @@ private Q_SLOTS:
         runner.route("POST", u"/api/settings"_s, FakeResponse::json(R"({"ok":true})"));
         runner.route("GET", u"/api/settings"_s, FakeResponse::json(R"({"error":"Gone"})", 500));
         auto s = model.settings();
-        s.defaultBrowser = u"firefox"_s;
+        s.defaultBrowser = Outside(u"firefox"_s);
         model.setSettings(s);
         model.setNgrokAuthToken(u"tok"_s);
         model.save();
@@ -610,7 +610,7 @@ private Q_SLOTS:
         QCoro::waitFor(model.load());
         QCOMPARE(model.state().phase(), LoadState::loaded());
         auto s = model.settings();
-        s.defaultBrowser = u"firefox"_s;
+        s.defaultBrowser = Outside(u"firefox"_s);
         model.setSettings(s);
         model.save();
         QTRY_COMPARE(autoRequests(runner, "POST", u"/api/settings"_s).size(), 1);

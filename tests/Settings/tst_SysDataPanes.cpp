@@ -243,11 +243,11 @@ private Q_SLOTS:
         QCOMPARE(HealthModel::thresholdQuery(10000), u"10000.0"_s);
         QCOMPARE(HealthModel::thresholdQuery(7.25), u"7.25"_s);
         QCOMPARE(HealthModel::color(std::nullopt), NamedColor::Secondary);
-        QCOMPARE(HealthModel::color(u"healthy"_s), NamedColor::Green);
-        QCOMPARE(HealthModel::color(u"degraded"_s), NamedColor::Orange);
-        QCOMPARE(HealthModel::color(u"OK"_s), NamedColor::Red);
-        QCOMPARE(HealthModel::statusText(u"OK"_s), u"Ok"_s);
-        QCOMPARE(HealthModel::statusText(u"healthy"_s), u"Healthy"_s);
+        QCOMPARE(HealthModel::color(Outside(u"healthy"_s)), NamedColor::Green);
+        QCOMPARE(HealthModel::color(Outside(u"degraded"_s)), NamedColor::Orange);
+        QCOMPARE(HealthModel::color(Outside(u"OK"_s)), NamedColor::Red);
+        QCOMPARE(HealthModel::statusText(Outside(u"OK"_s)), u"Ok"_s);
+        QCOMPARE(HealthModel::statusText(Outside(u"healthy"_s)), u"Healthy"_s);
         QCOMPARE(HealthModel::statusText(std::nullopt), u"Unknown"_s);
     }
 

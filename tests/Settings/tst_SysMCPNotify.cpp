@@ -407,14 +407,14 @@ private Q_SLOTS:
         Test::SettingsFixture f;
         NotificationsModel model(*f.model);
         auto p = model.prefs();
-        p.emailTo = to;
+        p.emailTo = Outside(to);
         p.emailEnabled = email;
-        p.smtpHost = host;
+        p.smtpHost = Outside(host);
         model.setPrefs(p);
         model.setWebhookUrl(webhook);
         QCOMPARE(model.validationProblem().value_or(QString()), problem);
         p.dndEnabled = true;
-        p.dndFrom = p.dndTo = u"22:00"_s;
+        p.dndFrom = p.dndTo = Outside(u"22:00"_s);
         model.setPrefs(p);
         if (problem.isEmpty())
             QCOMPARE(model.validationProblem(),
@@ -441,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(model.state().phase(), LoadState::loaded());
         auto p = model.prefs();
         p.telegramEnabled = true;
-        p.chatId = u"42"_s;
+        p.chatId = Outside(u"42"_s);
         model.setPrefs(p);
         model.setBotToken(u"bot"_s);
         model.startSave();

@@ -34,9 +34,9 @@ QStringList ConnAuditModel::cells(const ConnAuditEntry &entry)
     return {
         when,
         entry.secretName ? entry.secretName->row() : none,
-        entry.action ? Outside(SecretsModel::scopeText(entry.action->wire())).row() : none,
+        entry.action ? SecretsModel::scopeText(*entry.action) : none,
         entry.actor ? entry.actor->row() : none,
-        entry.workflowId ? Outside(*entry.workflowId).row() : none,
+        entry.workflowId ? entry.workflowId->row() : none,
     };
 }
 

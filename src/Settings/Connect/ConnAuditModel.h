@@ -18,7 +18,7 @@ struct ConnAuditEntry
     std::optional<Outside> secretName;
     std::optional<Outside> action;
     std::optional<Outside> actor;
-    std::optional<QString> workflowId; // a text or a number
+    std::optional<Outside> workflowId; // a text or a number
     PELORIN_JSON_READ_RECORD(ConnAuditEntry)
     static constexpr FieldTable fields {
         field("created_at", &ConnAuditEntry::createdAt, Wire::RunnerDate {}),

@@ -93,7 +93,8 @@ void ConnGitHubReposModel::setFlag(int repo, int project, const QString &key, bo
     ConnLinkedProject &target = list[project];
     target.*member = on;
     Q_EMIT changed();
-    detach(connReposKeepAlive(weak_from_this().lock(), sendFlag(*target.id, target.type, key, on)));
+    detach(connReposKeepAlive(
+        weak_from_this().lock(), sendFlag(target.id->wire(), target.type.wire(), key, on)));
 }
 
 QCoro::Task<> ConnGitHubReposModel::sendFlag(QString id, QString type, QString key, bool on)

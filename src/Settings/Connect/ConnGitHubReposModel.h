@@ -26,9 +26,9 @@ class RunnerError;
 // A project linked to a repository; one without an id shows but can't be switched.
 struct ConnLinkedProject
 {
-    std::optional<QString> id;
+    std::optional<Outside> id;
     std::optional<Outside> name;
-    QString type; // sent with each switch
+    Outside type; // sent with each switch
     std::optional<bool> autoTrigger;
     std::optional<bool> triggerOnPush;
     PELORIN_JSON_READ_RECORD(ConnLinkedProject)
@@ -58,7 +58,7 @@ struct ConnWebhookDelivery
     std::optional<Outside> action;
     std::optional<Outside> repoFullName;
     std::optional<Outside> sender;
-    std::optional<QString> status;
+    std::optional<Outside> status;
     std::optional<Outside> error;
     std::optional<QDateTime> receivedAt;
     std::optional<QList<JSONValue>> dispatchedRuns; // only counted

@@ -528,7 +528,7 @@ void ConnGitHubReposTab::rebuild()
     for (const ConnWebhookDelivery &delivery : tab.log()) {
         auto *row = new QWidget;
         // A status of the runner's own ends in an ellipsis instead of widening the tab.
-        auto *status = new ElidedLabel(Outside(delivery.status.value_or(QString())).row());
+        auto *status = new ElidedLabel(delivery.status.value_or(Outside()).row());
         status->setToolTip(delivery.error ? delivery.error->toolTip() : QString());
         connTint(status,
             ConnGitHubReposModel::deliveryFailed(delivery) ? Theme::color(NamedColor::Red)

@@ -13,7 +13,7 @@ ConnSecret ConnSecret::decode(JSONDecoder &d)
     d.readMember("id", secret.id, Wire::RowIdForm {});
     secret.name = d.required<Outside>("name");
     secret.description = d.optional<Outside>("description");
-    secret.scope = d.required<QString>("scope");
+    secret.scope = d.required<Outside>("scope");
     d.readMember("expires_at", secret.expiresAt, Wire::RunnerDate {});
     d.readMember("updated_at", secret.updatedAt, Wire::RunnerDate {});
     std::optional<QDateTime> created;
@@ -30,7 +30,7 @@ size_t qHash(const ConnSecret &secret, size_t seed) noexcept
     seed = combine(seed, secret.name.wire());
     seed = combine(seed, secret.description.has_value());
     seed = combine(seed, secret.description.value_or(Outside()).wire());
-    seed = combine(seed, secret.scope);
+    seed = combine(seed, secret.scope.wire());
     seed = combine(seed, secret.expiresAt ? secret.expiresAt->toMSecsSinceEpoch() : qint64(-1));
     seed = combine(seed, secret.updatedAt ? secret.updatedAt->toMSecsSinceEpoch() : qint64(-1));
     return seed;
@@ -59,7 +59,7 @@ ConnSecretDraft ConnSecretDraft::of(const ConnSecret &secret, const QDateTime &n
     draft.id = secret.id.wire();
     draft.name = secret.name.wire(); // the editor's field, saved back as it came
     draft.description = secret.description.value_or(Outside()).wire();
-    draft.scope = secret.scope;
+    draft.scope = secret.scope.wire();
     draft.expires = secret.expiresAt.has_value();
     draft.expiresAt = secret.expiresAt ? *secret.expiresAt : connSecretDefaultExpiry(now);
     return draft;

@@ -17,7 +17,7 @@ struct ConnSecret
     RowId id; // one the runner left out is ours: no request names it
     Outside name;
     std::optional<Outside> description;
-    QString scope; // required: an edit saves it back
+    Outside scope; // required: an edit saves it back
     std::optional<QDateTime> expiresAt;
     std::optional<QDateTime> updatedAt; // "updated_at", else "created_at"
 

@@ -20,7 +20,7 @@ using ConnSlaReply = std::expected<JSONValue, RunnerError>;
 struct ConnSlaAnomaly
 {
     std::optional<bool> enabled;
-    std::optional<QString> sensitivity;
+    std::optional<Outside> sensitivity;
     PELORIN_JSON_READ_RECORD(ConnSlaAnomaly)
     static constexpr FieldTable fields {
         field("enabled", &ConnSlaAnomaly::enabled),
@@ -32,7 +32,7 @@ struct ConnSlaAnomaly
 struct ConnSlaConfig
 {
     std::optional<QMap<QString, double>> slaTargets;
-    std::optional<QMap<QString, QString>> workflowLabels;
+    std::optional<QMap<QString, Outside>> workflowLabels;
     std::optional<ConnSlaAnomaly> anomalyDetection;
     PELORIN_JSON_READ_RECORD(ConnSlaConfig)
     static constexpr FieldTable fields {
@@ -291,10 +291,15 @@ PaneResult ConnSlaModel::applyRest(const std::optional<JSONValue> &performance)
     }
     const ConnSlaConfig config = RunnerClient::decode<ConnSlaConfig>(m_config).value_or(ConnSlaConfig());
     m_targets = config.slaTargets.value_or(QMap<QString, double>());
-    m_labels = config.workflowLabels.value_or(QMap<QString, QString>());
+    // Edited here, so held as the text a field edits; each field shows its bounded start.
+    m_labels.clear();
+    const QMap<QString, Outside> labels = config.workflowLabels.value_or(QMap<QString, Outside>());
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+        m_labels.insert(it.key(), it.value().wire());
     const ConnSlaAnomaly anomaly = config.anomalyDetection.value_or(ConnSlaAnomaly());
     m_anomalyOn = anomaly.enabled.value_or(false);
-    m_sensitivity = anomaly.sensitivity.value_or(u"medium"_s);
+    // Only compared with our choices and sent back as it came.
+    m_sensitivity = anomaly.sensitivity.value_or(Outside(u"medium"_s)).wire();
     Q_EMIT changed();
     return PaneResult();
 }

@@ -17,7 +17,7 @@ class AppModel;
 // The runner's 30-day verdict for one workflow.
 struct ConnSlaStatus
 {
-    QString workflowId;
+    Outside workflowId;
     std::optional<Outside> workflowName;
     std::optional<bool> met;
     std::optional<double> actualUptimePercent;

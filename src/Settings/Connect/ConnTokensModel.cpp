@@ -26,14 +26,14 @@ using ConnTokenList = ListUnder<"tokens", ConnToken>;
 
 struct ConnTokenCreated
 {
-    std::optional<QString> token;
+    std::optional<Outside> token;
     PELORIN_JSON_READ_RECORD(ConnTokenCreated)
     static constexpr FieldTable fields { field("token", &ConnTokenCreated::token) };
 };
 
 // The created token's text lands in `out`, which only the create task reads.
 QCoro::Task<PaneResult> connTokensPost(RunnerClient client, CancellationToken cancel, JSONValue body,
-    std::shared_ptr<std::optional<QString>> out)
+    std::shared_ptr<std::optional<Outside>> out)
 {
     auto call = aiRunnerFetch(std::move(client), std::move(cancel), "POST", connTokensPath, std::move(body));
     const AIReply reply = co_await std::move(call);
@@ -114,7 +114,7 @@ QCoro::Task<std::optional<QString>> ConnTokensModel::create(
     QString name, QStringList scopes, std::optional<QDateTime> expiry)
 {
     QPointer self(this);
-    auto token = std::make_shared<std::optional<QString>>();
+    auto token = std::make_shared<std::optional<Outside>>();
     const JSONValue body = createBody(name, scopes, expiry);
     auto ran = m_state->run(
         u"create"_s, std::nullopt, [body, token](RunnerClient client, CancellationToken cancel) {
@@ -132,7 +132,7 @@ QCoro::Task<std::optional<QString>> ConnTokensModel::create(
         reveal.title = u"Copy your new token"_s;
         reveal.message = OutsideText::sentence(
             u"This is the only time \"%1\" is shown. Send it as `Authorization: Bearer <token>`."_s, name);
-        reveal.values = { Outside(**token) };
+        reveal.values = { **token };
         reveal.fileName = u"pelorin-runner-token.txt"_s;
         m_reveal = std::move(reveal);
         Q_EMIT revealChanged();
@@ -149,7 +149,7 @@ void ConnTokensModel::revoke(const ConnToken &token)
         m_state->setError(HttpFailure::refusalText(HttpFailure::Kind::MissingSegment));
         return;
     }
-    revokeTask(*token.id);
+    revokeTask(token.id->wire());
 }
 
 QCoro::Task<> ConnTokensModel::revokeTask(QString id)

@@ -18,7 +18,7 @@ class AppModel;
 // shows but can't be revoked.
 struct ConnToken
 {
-    std::optional<QString> id;
+    std::optional<Outside> id;
     std::optional<Outside> name;
     std::optional<QList<Outside>> scopes;
     std::optional<Outside> preview;

@@ -104,8 +104,8 @@ Outside ConnWebhookLogModel::pretty(const JSONValue &value)
 QString ConnWebhookLogModel::requestLine(const ConnWebhookEvent &record)
 {
     // Its label wraps: a long endpoint breaks anywhere instead of widening the pane.
-    return OutsideText::sentence(
-        u"%1 %2"_s, record.method.value_or(u"POST"_s), record.endpoint.value_or(Outside()).wrapped());
+    return OutsideText::sentence(u"%1 %2"_s, record.method.value_or(Outside(u"POST"_s)),
+        record.endpoint.value_or(Outside()).wrapped());
 }
 
 ConnWebhookLogModel::ConnWebhookLogModel(AppModel &app, QObject *parent)
@@ -262,7 +262,7 @@ QVariant ConnWebhookLogModel::data(const QModelIndex &index, int role) const
     if (role == SymbolRole && column == Direction)
         return inbound ? u"arrow.down.left"_s : u"arrow.up.right"_s;
     if (role == Qt::ToolTipRole && column == Direction)
-        return OutsideText::toolTip(record.direction.value_or(QString()));
+        return record.direction.value_or(Outside()).toolTip();
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {

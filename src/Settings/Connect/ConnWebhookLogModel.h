@@ -16,8 +16,8 @@ class AppModel;
 // One record of the webhook log; what is left out shows as "—".
 struct ConnWebhookEvent
 {
-    std::optional<QString> direction;
-    std::optional<QString> method;
+    std::optional<Outside> direction;
+    std::optional<Outside> method;
     std::optional<Outside> endpoint;
     std::optional<qint64> responseStatus;
     std::optional<QDateTime> createdAt;

@@ -85,14 +85,14 @@ bool IntegrationsModel::isOn(const ConnServiceSpec &spec) const
     return member.isObject() && member[spec.statusKey].boolValue().value_or(false);
 }
 
-std::optional<QString> IntegrationsModel::webhookAddress() const
+std::optional<Outside> IntegrationsModel::webhookAddress() const
 {
     if (!m_zapier)
         return std::nullopt;
-    QString address = m_zapier->urlTemplate;
+    QString address = m_zapier->urlTemplate.wire();
     const QString live = QStringLiteral("localhost:%1").arg(m_app.supervisor().endpoint().port());
     address.replace(QLatin1String(integrationsDefaultAddress), live);
-    return address;
+    return Outside(std::move(address));
 }
 
 QStringList IntegrationsModel::setupSteps() const

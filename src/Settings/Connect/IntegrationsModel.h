@@ -17,8 +17,8 @@ class AppModel;
 struct IntegrationsOAuthApp
 {
     std::optional<Outside> name;
-    std::optional<QString> clientId;
-    std::optional<QString> tokenUrl;
+    std::optional<Outside> clientId;
+    std::optional<Outside> tokenUrl;
     std::optional<QList<Outside>> scopes;
     PELORIN_JSON_READ_RECORD(IntegrationsOAuthApp)
     static constexpr FieldTable fields {
@@ -57,7 +57,7 @@ struct IntegrationsConfig
 // The Zapier webhook address.
 struct IntegrationsZapier
 {
-    QString urlTemplate;
+    Outside urlTemplate;
     std::optional<QList<Outside>> instructions;
     PELORIN_JSON_READ_RECORD(IntegrationsZapier)
     static constexpr FieldTable fields {
@@ -96,7 +96,7 @@ public:
     bool isOn(const ConnServiceSpec &spec) const;
 
     // The webhook address with the runner's port in place of its default; none when unavailable.
-    std::optional<QString> webhookAddress() const;
+    std::optional<Outside> webhookAddress() const;
     // "1. …", numbered from 1.
     QStringList setupSteps() const;
 

@@ -158,7 +158,7 @@ QWidget *IntegrationsPane::zapierSection()
     column->setContentsMargins(0, 0, 0, 0);
     if (auto address = m_model->webhookAddress()) {
         // Two lines of it at most show; laid out whole, a long address held the window (Copy gives it whole).
-        const QString shown = OutsideText::shownWrapped(*address, 400, 2);
+        const QString shown = address->wrapped(400, 2);
         auto *value = new QLabel(shown == *address ? shown : OutsideText::isolated(shown));
         value->setTextFormat(Qt::PlainText);
         value->setObjectName(QStringLiteral("webhookUrl"));
@@ -172,7 +172,7 @@ QWidget *IntegrationsPane::zapierSection()
         // The port is read again at the copy: the runner may have moved.
         connect(copy, &QPushButton::clicked, this, [this] {
             if (auto live = m_model->webhookAddress())
-                QGuiApplication::clipboard()->setText(*live);
+                QGuiApplication::clipboard()->setText(live->wire());
         });
         column->addWidget(
             Row { PaneStyle::plainLabel(tr("Webhook URL")), sysGrow(value), copy, margins(0) }.emerge());

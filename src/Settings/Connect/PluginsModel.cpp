@@ -50,13 +50,13 @@ QString PluginsModel::titleCase(const QString &text)
 PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
 {
     PluginRow row;
-    const std::optional<QString> &id = p.id;
+    const std::optional<Outside> &id = p.id;
     const std::optional<Outside> &name = p.name;
-    row.title = name ? name->row() : id ? Outside(*id).row() : tr("Plugin");
+    row.title = name ? name->row() : id ? id->row() : tr("Plugin");
     if (p.version)
         row.version = OutsideText::sentence(QStringLiteral("v%1"), *p.version);
-    const QString status = p.status.value_or(QStringLiteral("unknown"));
-    row.status = titleCase(Outside(status).row()); // a status of the runner's own by its start
+    const Outside status = p.status.value_or(Outside(QStringLiteral("unknown")));
+    row.status = titleCase(status.row()); // a status of the runner's own by its start
     if (status == u"loaded") {
         row.symbol = QStringLiteral("checkmark.circle.fill");
         row.tint = NamedColor::Green;
@@ -75,16 +75,16 @@ PluginsModel::PluginRow PluginsModel::pluginRow(const ConnPlugin &p)
         lines.append(tr("Channels: %1").arg(connShownList(channels)));
     row.detail = lines.join(u'\n');
     if (id)
-        row.ref = ConnPluginRef { *id, name.value_or(Outside(tr("Plugin"))) };
+        row.ref = ConnPluginRef { id->wire(), name.value_or(Outside(tr("Plugin"))) };
     return row;
 }
 
 PluginsModel::SkillRow PluginsModel::skillRow(const ConnSkill &s)
 {
     SkillRow row;
-    const std::optional<QString> &id = s.id;
+    const std::optional<Outside> &id = s.id;
     const std::optional<Outside> &name = s.name;
-    row.title = name ? name->row() : id ? Outside(*id).row() : tr("Skill");
+    row.title = name ? name->row() : id ? id->row() : tr("Skill");
     QStringList parts;
     if (s.description)
         parts.append(s.description->row());
@@ -92,8 +92,9 @@ PluginsModel::SkillRow PluginsModel::skillRow(const ConnSkill &s)
         parts.append(OutsideText::sentence(tr("from %1"), *s.pluginId));
     row.subtitle = parts.join(QString::fromUtf8(" · "));
     if (id && s.hasWorkflow.value_or(false))
-        row.id = *id;
-    row.exportName = name ? name->wire() : id.value_or(QString()); // a file name, made safe when saved
+        row.id = id->wire();
+    // A file name, made safe when saved.
+    row.exportName = name ? name->wire() : id ? id->wire() : QString();
     return row;
 }
 

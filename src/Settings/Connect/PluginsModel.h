@@ -38,10 +38,10 @@ struct ConnScalarText
 // A plugin as the runner lists it; one without an id shows but has nothing to configure.
 struct ConnPlugin
 {
-    std::optional<QString> id;
+    std::optional<Outside> id;
     std::optional<Outside> name;
     std::optional<Outside> version;
-    std::optional<QString> status;
+    std::optional<Outside> status;
     std::optional<Outside> description;
     std::optional<Outside> statusReason;
     std::optional<QList<Outside>> stepTypes;
@@ -62,10 +62,10 @@ struct ConnPlugin
 // A skill; only one with an id and a workflow can be exported.
 struct ConnSkill
 {
-    std::optional<QString> id;
+    std::optional<Outside> id;
     std::optional<Outside> name;
     std::optional<Outside> description;
-    std::optional<QString> pluginId;
+    std::optional<Outside> pluginId;
     std::optional<bool> hasWorkflow;
     PELORIN_JSON_READ_RECORD(ConnSkill)
     static constexpr FieldTable fields {

@@ -54,9 +54,9 @@ QString SecretsModel::usageText(qsizetype count)
     return counted(count, u"workflow", u"workflows");
 }
 
-QString SecretsModel::scopeText(const QString &scope)
+QString SecretsModel::scopeText(const Outside &scope)
 {
-    QStringList words = scope.split(u' ');
+    QStringList words = scope.row().split(u' ');
     for (QString &word : words) {
         if (!word.isEmpty())
             word = word.left(1).toUpper() + word.mid(1).toLower();
@@ -127,9 +127,9 @@ void SecretsModel::applyList(QList<ConnSecret> secrets)
 
 void SecretsModel::applyUsage(const std::optional<QList<SecretsUsage>> &list)
 {
-    QHash<QString, QStringList> usage;
+    QHash<QString, QList<Outside>> usage;
     for (const SecretsUsage &element : list.value_or(QList<SecretsUsage>()))
-        usage.insert(element.secretName, element.workflowIds.value_or(QStringList()));
+        usage.insert(element.secretName.wire(), element.workflowIds.value_or(QList<Outside>()));
     m_usage = std::move(usage);
     m_usageKnown = list.has_value();
     Q_EMIT changed();

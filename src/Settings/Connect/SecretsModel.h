@@ -32,8 +32,8 @@ using SecretsList = ListUnder<"secrets", ConnSecret>;
 // Which workflows use one secret.
 struct SecretsUsage
 {
-    QString secretName;
-    std::optional<QStringList> workflowIds;
+    Outside secretName;
+    std::optional<QList<Outside>> workflowIds;
     PELORIN_JSON_READ_RECORD(SecretsUsage)
     static constexpr FieldTable fields {
         field("secretName", &SecretsUsage::secretName),
@@ -55,7 +55,7 @@ public:
     PaneState &state() const { return *m_state; }
 
     const QList<ConnSecret> &secrets() const { return m_secrets; }
-    const QHash<QString, QStringList> &usage() const { return m_usage; }
+    const QHash<QString, QList<Outside>> &usage() const { return m_usage; }
     const QString &filter() const { return m_filter; }
     void setFilter(const QString &filter);
     // The secrets the table shows: all for an empty filter, else those whose name or description
@@ -64,9 +64,9 @@ public:
     std::optional<ConnSecret> secret(const QString &id) const;
 
     // The workflows using `name`, as the "Used by" cell and the delete confirmation count them.
-    QStringList workflows(const QString &name) const { return m_usage.value(name); }
+    QList<Outside> workflows(const QString &name) const { return m_usage.value(name); }
     static QString usageText(qsizetype count); // "—" for none
-    static QString scopeText(const QString &scope); // each word capitalised
+    static QString scopeText(const Outside &scope); // its row form, each word capitalised
     static Expiry expiry(const ConnSecret &secret, const QDateTime &now);
     static QString deleteTitle(const std::optional<ConnSecret> &secret);
     QString deleteMessage(const ConnSecret &secret) const;
@@ -97,7 +97,7 @@ private:
     AppModel &m_app;
     PaneState *m_state;
     QList<ConnSecret> m_secrets;
-    QHash<QString, QStringList> m_usage;
+    QHash<QString, QList<Outside>> m_usage; // by the secret's name as it came
     KeptFor m_usageFor; // whose usage m_usage is
     bool m_usageKnown = false;
     QString m_filter;

@@ -5,6 +5,7 @@
 #include "Panes/RunnerPane.h"
 #include "PelorinKit/Fmt.h"
 #include "Settings/Connect/ConnEnvImportSheet.h"
+#include "Settings/Connect/ConnOutsideList.h"
 #include "Settings/Connect/ConnSecretAuditSheet.h"
 #include "Settings/Connect/ConnSecretEditor.h"
 #include "Settings/Connect/SecretsModel.h"
@@ -185,13 +186,13 @@ void SecretsPane::refresh()
         item->setFont(0, mono);
         if (described)
             item->setToolTip(0, secret.description->toolTip());
-        item->setText(1, Outside(SecretsModel::scopeText(secret.scope)).row());
+        item->setText(1, SecretsModel::scopeText(secret.scope));
         item->setForeground(1, secondary);
-        const QStringList workflows = m_model->workflows(secret.name.wire());
+        const QList<Outside> workflows = m_model->workflows(secret.name.wire());
         // Unknown usage leaves the cell blank: "—" would say no workflow uses it.
         item->setText(2, m_model->usageKnown() ? SecretsModel::usageText(workflows.size()) : QString());
         item->setForeground(2, workflows.isEmpty() ? tertiary : secondary);
-        item->setToolTip(2, OutsideText::toolTip(workflows.join(QStringLiteral(", "))));
+        item->setToolTip(2, OutsideText::toolTip(connShownList(workflows)));
         switch (SecretsModel::expiry(secret, now)) {
         case SecretsModel::Expiry::Never:
             item->setText(3, tr("Never"));

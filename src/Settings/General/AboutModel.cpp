@@ -18,14 +18,14 @@ namespace {
 // The runner's version, a text (or a number).
 struct AboutVersion
 {
-    std::optional<QString> version;
+    std::optional<Outside> version;
 
     static AboutVersion decode(JSONDecoder &d)
     {
         AboutVersion about;
         if (const auto version = d.optional<JSONValue>("version")) {
             if (version->isString() || version->isNumber())
-                about.version = version->string();
+                about.version = Outside(version->string().value_or(QString()));
             else
                 d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A version that is no text"));
         }
@@ -101,7 +101,7 @@ QCoro::Task<> AboutModel::loadVersion(CancellationToken cancel)
         handleRunnerFailure(m_model.auth(), reply.error());
         co_return;
     }
-    std::optional<QString> version;
+    std::optional<Outside> version;
     if (reply)
         version = reply->version;
     if (version != m_runnerVersion || m_versionError) {

@@ -8,6 +8,7 @@
 // cancels its requests; nothing is applied afterwards.
 #include "Panes/PaneValue.h"
 #include "Settings/General/ReleaseCheck.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
 #include <QCoroTask>
@@ -29,7 +30,7 @@ public:
     explicit AboutModel(AppModel &model, QObject *parent = nullptr);
 
     AppModel &app() const { return m_model; }
-    const std::optional<QString> &runnerVersion() const { return m_runnerVersion; }
+    const std::optional<Outside> &runnerVersion() const { return m_runnerVersion; }
     // Why the last fetch of the version failed; kept while the runner is not ready only when the
     // runner ended the session (it says why the version went).
     const std::optional<QString> &versionError() const { return m_versionError; }
@@ -72,7 +73,7 @@ private:
 
     AppModel &m_model;
     bool m_ready = false;
-    std::optional<QString> m_runnerVersion;
+    std::optional<Outside> m_runnerVersion;
     std::optional<QString> m_versionError;
     bool m_versionErrorEndedSession = false;
     bool m_onScreen = false;

@@ -123,7 +123,7 @@ bool BackupsModel::confirms(const QString &typed)
 
 std::optional<QString> BackupsModel::backupPath(const SysBackup &backup) const
 {
-    const QString &name = backup.filename;
+    const QString &name = backup.filename.wire();
     // A runner-given name joins the folder only as one plain segment.
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
         return std::nullopt;
@@ -208,7 +208,7 @@ void BackupsModel::saveSettings()
         return;
     // The values at the moment of the press, whatever the form holds later.
     const JSONValue body = JSONValue::object({
-        { QStringLiteral("schedule"), JSONValue(m_settings.schedule) },
+        { QStringLiteral("schedule"), JSONValue(m_settings.schedule.wire()) },
         { QStringLiteral("retentionCount"), JSONValue::number(double(m_settings.retentionCount)) },
         { QStringLiteral("backupDir"), JSONValue(standardizedPath(m_settings.backupDir.wire())) },
     });
@@ -243,7 +243,7 @@ void BackupsModel::restore(const SysBackup &backup)
 QCoro::Task<> BackupsModel::restoreTask(SysBackup backup)
 {
     QPointer self(this);
-    const QString filename = backup.filename;
+    const QString filename = backup.filename.wire();
     auto ran = m_state->run(QStringLiteral("restore"), std::nullopt,
         [this, filename](RunnerClient client, CancellationToken cancel) {
             return restoreOperation(std::move(client), cancel, filename);

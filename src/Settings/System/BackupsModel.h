@@ -19,11 +19,11 @@ class AppModel;
 // One copy the runner holds; its file name is its identity.
 struct SysBackup
 {
-    QString filename; // required: a restore names it
+    Outside filename; // required: a restore names it
     std::optional<double> size;
     std::optional<QDateTime> createdAt;
 
-    QString id() const { return filename; }
+    const QString &id() const { return filename.wire(); }
     friend bool operator==(const SysBackup &, const SysBackup &) = default;
     PELORIN_JSON_READ_RECORD(SysBackup)
     static constexpr FieldTable fields {
@@ -41,7 +41,7 @@ public:
     // Each is saved, so each must be read: none is made up.
     struct Settings
     {
-        QString schedule = QStringLiteral("daily");
+        Outside schedule = Outside(QStringLiteral("daily"));
         qint64 retentionCount = 10;
         Outside backupDir; // the runner's, or one the user chose; sent back as it is
         std::optional<QDateTime> lastBackupAt; // shown, never edited

@@ -150,7 +150,7 @@ BackupsPane::BackupsPane(AppModel &app, QWidget *parent)
         if (index < 0 || index > 2)
             return;
         auto settings = model->settings();
-        settings.schedule = backupsScheduleValues[index];
+        settings.schedule = Outside(backupsScheduleValues[index]);
         model->setSettings(settings);
     });
     connect(m_choose, &QPushButton::clicked, this, &BackupsPane::chooseFolder);

@@ -44,7 +44,7 @@ SysBrowserSettings SysBrowserSettings::decode(JSONDecoder &d)
     // them); a member of the wrong type fails the read.
     SysBrowserSettings s;
     const auto text
-        = [&d](const char *key, QString &field) { field = d.optional<QString>(key).value_or(field); };
+        = [&d](const char *key, Outside &field) { field = d.optional<Outside>(key).value_or(field); };
     const auto flag = [&d](const char *key, bool &field) { field = d.optional<bool>(key).value_or(field); };
     const auto integer
         = [&d](const char *key, qint64 &field) { field = d.optional<qint64>(key).value_or(field); };
@@ -80,29 +80,29 @@ SysBrowserSettings SysBrowserSettings::decode(JSONDecoder &d)
 JSONValue SysBrowserSettings::body() const
 {
     QList<JSONValue::Member> members {
-        { QStringLiteral("defaultBrowser"), JSONValue(defaultBrowser) },
-        { QStringLiteral("steelBaseUrl"), JSONValue(steelBaseUrl) },
+        { QStringLiteral("defaultBrowser"), JSONValue(defaultBrowser.wire()) },
+        { QStringLiteral("steelBaseUrl"), JSONValue(steelBaseUrl.wire()) },
         { QStringLiteral("steelBlockAds"), JSONValue(steelBlockAds) },
         { QStringLiteral("steelUseProxy"), JSONValue(steelUseProxy) },
-        { QStringLiteral("steelProxyUrl"), JSONValue(steelProxyUrl) },
-        { QStringLiteral("claudeChromeWsUrl"), JSONValue(claudeChromeWsUrl) },
-        { QStringLiteral("browserlessUrl"), JSONValue(browserlessUrl) },
-        { QStringLiteral("displayMode"), JSONValue(displayMode) },
+        { QStringLiteral("steelProxyUrl"), JSONValue(steelProxyUrl.wire()) },
+        { QStringLiteral("claudeChromeWsUrl"), JSONValue(claudeChromeWsUrl.wire()) },
+        { QStringLiteral("browserlessUrl"), JSONValue(browserlessUrl.wire()) },
+        { QStringLiteral("displayMode"), JSONValue(displayMode.wire()) },
         { QStringLiteral("xvfbDisplay"), JSONValue(xvfbDisplay) },
         { QStringLiteral("novncPort"), JSONValue(novncPort) },
-        { QStringLiteral("novncPath"), JSONValue(novncPath) },
-        { QStringLiteral("xquartzDisplay"), JSONValue(xquartzDisplay) },
+        { QStringLiteral("novncPath"), JSONValue(novncPath.wire()) },
+        { QStringLiteral("xquartzDisplay"), JSONValue(xquartzDisplay.wire()) },
         { QStringLiteral("allowPrivateUrls"), JSONValue(allowPrivateUrls) },
-        { QStringLiteral("tunnelProvider"), JSONValue(tunnelProvider) },
-        { QStringLiteral("browserbaseProjectId"), JSONValue(browserbaseProjectId) },
-        { QStringLiteral("stagehandModelProvider"), JSONValue(stagehandModelProvider) },
-        { QStringLiteral("stagehandModelName"), JSONValue(stagehandModelName) },
-        { QStringLiteral("browserUseModelProvider"), JSONValue(browserUseModelProvider) },
-        { QStringLiteral("browserUseModelName"), JSONValue(browserUseModelName) },
+        { QStringLiteral("tunnelProvider"), JSONValue(tunnelProvider.wire()) },
+        { QStringLiteral("browserbaseProjectId"), JSONValue(browserbaseProjectId.wire()) },
+        { QStringLiteral("stagehandModelProvider"), JSONValue(stagehandModelProvider.wire()) },
+        { QStringLiteral("stagehandModelName"), JSONValue(stagehandModelName.wire()) },
+        { QStringLiteral("browserUseModelProvider"), JSONValue(browserUseModelProvider.wire()) },
+        { QStringLiteral("browserUseModelName"), JSONValue(browserUseModelName.wire()) },
     };
     // A provider configured elsewhere stays the runner's.
-    if (providers().contains(browserProvider))
-        members.append({ QStringLiteral("browserProvider"), JSONValue(browserProvider) });
+    if (providers().contains(browserProvider.wire()))
+        members.append({ QStringLiteral("browserProvider"), JSONValue(browserProvider.wire()) });
     return JSONValue::object(members);
 }
 
@@ -185,10 +185,11 @@ bool BrowserModel::dirty() const
 
 std::optional<QString> BrowserModel::validationProblem() const
 {
-    if (m_settings.browserProvider == u"steel" && !m_settings.steelBaseUrl.startsWith(u"http"))
+    if (m_settings.browserProvider == u"steel" && !m_settings.steelBaseUrl.wire().startsWith(u"http"))
         return tr("The Steel URL must start with http:// or https://.");
-    if (m_settings.browserProvider == u"claude-chrome" && !m_settings.claudeChromeWsUrl.startsWith(u"http")
-        && !m_settings.claudeChromeWsUrl.startsWith(u"ws"))
+    if (m_settings.browserProvider == u"claude-chrome"
+        && !m_settings.claudeChromeWsUrl.wire().startsWith(u"http")
+        && !m_settings.claudeChromeWsUrl.wire().startsWith(u"ws"))
         return tr("The DevTools endpoint must start with http:// or ws://.");
     return std::nullopt;
 }
@@ -211,8 +212,8 @@ bool BrowserModel::canStartTunnel() const
     if (m_state->isBusy(QStringLiteral("tunnel-start"))
         || m_settings.tunnelProvider != m_saved.tunnelProvider)
         return false;
-    return !(
-        m_providers.contains(m_settings.tunnelProvider) && !m_providers.value(m_settings.tunnelProvider));
+    const QString &provider = m_settings.tunnelProvider.wire();
+    return !(m_providers.contains(provider) && !m_providers.value(provider));
 }
 
 JSONValue BrowserModel::saveBody() const
@@ -364,7 +365,7 @@ QCoro::Task<PaneResult> BrowserModel::saveOperation(
 void BrowserModel::startTunnel()
 {
     const JSONValue body = JSONValue::object({ { QStringLiteral("port"), JSONValue(m_tunnelPort) },
-        { QStringLiteral("provider"), JSONValue(m_saved.tunnelProvider) } });
+        { QStringLiteral("provider"), JSONValue(m_saved.tunnelProvider.wire()) } });
     detach(startTask(body));
 }
 

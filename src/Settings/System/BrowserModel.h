@@ -20,32 +20,33 @@ namespace Pelorin {
 class AppModel;
 
 // The browser keys of the runner's /settings. Stored secrets come back only as whether one is set.
+// The form edits this record too: its texts are the runner's until the user types one.
 struct SysBrowserSettings
 {
-    QString defaultBrowser = QStringLiteral("chrome");
-    QString browserProvider = QStringLiteral("local");
-    QString steelBaseUrl = QStringLiteral("http://localhost:3000");
+    Outside defaultBrowser = Outside(QStringLiteral("chrome"));
+    Outside browserProvider = Outside(QStringLiteral("local"));
+    Outside steelBaseUrl = Outside(QStringLiteral("http://localhost:3000"));
     bool steelBlockAds = false;
     bool steelUseProxy = false;
-    QString steelProxyUrl;
-    QString claudeChromeWsUrl = QStringLiteral("http://localhost:9222");
-    QString browserlessUrl = defaultBrowserlessUrl();
+    Outside steelProxyUrl;
+    Outside claudeChromeWsUrl = Outside(QStringLiteral("http://localhost:9222"));
+    Outside browserlessUrl = Outside(defaultBrowserlessUrl());
     bool browserlessTokenSet = false;
-    QString displayMode = QStringLiteral("native");
+    Outside displayMode = Outside(QStringLiteral("native"));
     qint64 xvfbDisplay = 99;
     qint64 novncPort = 6080;
-    QString novncPath = QStringLiteral("/usr/share/novnc");
-    QString xquartzDisplay = QStringLiteral(":0");
+    Outside novncPath = Outside(QStringLiteral("/usr/share/novnc"));
+    Outside xquartzDisplay = Outside(QStringLiteral(":0"));
     bool allowPrivateUrls = false;
-    QString tunnelProvider = QStringLiteral("ngrok");
+    Outside tunnelProvider = Outside(QStringLiteral("ngrok"));
     bool ngrokAuthTokenSet = false;
-    QString browserbaseProjectId;
+    Outside browserbaseProjectId;
     bool browserbaseApiKeySet = false;
-    QString stagehandModelProvider = QStringLiteral("anthropic");
-    QString stagehandModelName;
+    Outside stagehandModelProvider = Outside(QStringLiteral("anthropic"));
+    Outside stagehandModelName;
     bool stagehandApiKeySet = false;
-    QString browserUseModelProvider = QStringLiteral("anthropic");
-    QString browserUseModelName;
+    Outside browserUseModelProvider = Outside(QStringLiteral("anthropic"));
+    Outside browserUseModelName;
     bool browserUseApiKeySet = false;
 
     // The browser providers this pane edits, in the picker's order.
@@ -61,10 +62,10 @@ struct SysBrowserSettings
 struct SysTunnel
 {
     RowId id; // only a tunnel the runner named can be stopped
-    QString provider = QStringLiteral("ngrok");
+    Outside provider = Outside(QStringLiteral("ngrok"));
     std::optional<qint64> localPort;
     std::optional<Outside> publicUrl; // shown and copied, never opened
-    QString status;
+    Outside status;
     std::optional<Outside> error;
 
     bool hasId() const { return !id.isMade(); }

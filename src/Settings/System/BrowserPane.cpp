@@ -71,15 +71,30 @@ PaneValue<int> browserIntField(BrowserModel *model, qint64 SysBrowserSettings::*
         });
 }
 
-QComboBox *browserPicker(
-    BrowserModel *model, QString SysBrowserSettings::*field, const BrowserChoices &choices)
+// A text member as a field or a picker edits it: the runner's characters as they came (a field
+// bounds what it shows of them, a picker only compares them), and what the user typed or picked.
+PaneValue<QString> browserTextField(BrowserModel *model, Outside SysBrowserSettings::*field)
 {
-    return bindTo(new QComboBox, PaneChoice<QString> { browserField(model, field), choices });
+    return PaneValue<QString>([model, field] { return (model->settings().*field).wire(); },
+        [model, field](const QString &value) {
+            auto settings = model->settings();
+            settings.*field = Outside(value);
+            model->setSettings(settings);
+        },
+        [model](QObject *context, std::function<void()> onChange) {
+            return browserObserve(model, context, std::move(onChange));
+        });
 }
 
-QLineEdit *browserText(BrowserModel *model, QString SysBrowserSettings::*field, const QString &prompt = {})
+QComboBox *browserPicker(
+    BrowserModel *model, Outside SysBrowserSettings::*field, const BrowserChoices &choices)
 {
-    auto *edit = bindTo(new QLineEdit, browserField(model, field));
+    return bindTo(new QComboBox, PaneChoice<QString> { browserTextField(model, field), choices });
+}
+
+QLineEdit *browserText(BrowserModel *model, Outside SysBrowserSettings::*field, const QString &prompt = {})
+{
+    auto *edit = bindTo(new QLineEdit, browserTextField(model, field));
     edit->setPlaceholderText(prompt);
     edit->setMinimumWidth(260);
     return edit;
@@ -103,7 +118,7 @@ SecretField *browserKeyField(BrowserModel *model, const QString &member, bool Sy
         [model, member] { model->clearKey(member); });
 }
 
-NamedColor browserDot(const QString &status)
+NamedColor browserDot(const Outside &status)
 {
     if (status == u"active")
         return NamedColor::Green;
@@ -179,7 +194,7 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
     auto *useProvider = browserPicker(model, &S::browserUseModelProvider, modelProviders);
     auto *useModel = browserText(model, &S::browserUseModelName);
     auto *useKey = browserKeyField(model, u"browserUseApiKey"_s, &S::browserUseApiKeySet);
-    const auto modelPrompt = [model](QLineEdit *edit, QString SysBrowserSettings::*provider) {
+    const auto modelPrompt = [model](QLineEdit *edit, Outside SysBrowserSettings::*provider) {
         browserObserve(model, edit, [edit, model, provider] {
             edit->setPlaceholderText(
                 model->settings().*provider == u"openai" ? u"gpt-4o"_s : u"claude-sonnet-4-5"_s);
@@ -282,7 +297,7 @@ BrowserPane::BrowserPane(AppModel &app, QWidget *parent)
 
     connect(m_switchLocal, &QPushButton::clicked, this, [model] {
         auto settings = model->settings();
-        settings.browserProvider = QStringLiteral("local");
+        settings.browserProvider = Outside(QStringLiteral("local"));
         model->setSettings(settings);
     });
     connect(refreshTunnels, &QPushButton::clicked, this, [model] { model->reloadTunnels(); });
@@ -304,11 +319,11 @@ void BrowserPane::refresh()
 {
     const BrowserModel &model = *m_model;
     const SysBrowserSettings &s = model.settings();
-    const bool known = SysBrowserSettings::providers().contains(s.browserProvider);
+    const bool known = SysBrowserSettings::providers().contains(s.browserProvider.wire());
     PaneStyle::setRowShown(m_provider, known);
     // The runner's name for a provider we don't know: its first line, ending in an ellipsis.
-    m_unknownProvider->setText(OutsideText::shownPart(s.browserProvider, OutsideText::shownLimit, 1));
-    m_unknownProvider->setToolTip(OutsideText::toolTip(s.browserProvider));
+    m_unknownProvider->setText(s.browserProvider.shown(OutsideText::shownLimit, 1));
+    m_unknownProvider->setToolTip(s.browserProvider.toolTip());
     PaneStyle::setRowShown(m_unknownRow, !known);
     PaneStyle::setRowShown(m_outsideNote, !known);
     for (const auto &[provider, rows] : m_providerRows) {
@@ -355,7 +370,7 @@ void BrowserPane::rebuildTunnels()
 
 QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
 {
-    const QString status = tunnel.status;
+    const Outside status = tunnel.status;
     auto *dot = new StatusDot([status] { return Theme::color(browserDot(status)); }, 8);
     auto *title = PaneStyle::plainLabel((tunnel.provider == u"ngrok" ? u"ngrok"_s : u"Cloudflare"_s)
         + u" → :"_s + (tunnel.localPort ? QString::number(*tunnel.localPort) : u"—"_s));
@@ -371,7 +386,7 @@ QWidget *BrowserPane::tunnelRow(const SysTunnel &tunnel)
         // A status of the runner's own, cased from its bounded start, ends in an ellipsis instead of
         // widening the pane.
         detail = new ElidedLabel(
-            status == u"starting" ? tr("Starting…") : AIProviderOption::capitalized(Outside(status).row()));
+            status == u"starting" ? tr("Starting…") : AIProviderOption::capitalized(status.row()));
         detail->setForegroundRole(QPalette::PlaceholderText);
         QFont caption = detail->font();
         caption.setPointSizeF(caption.pointSizeF() * 0.85);

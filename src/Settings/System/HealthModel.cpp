@@ -52,7 +52,7 @@ struct HealthLastRun
 SysHealth SysHealth::decode(JSONDecoder &d)
 {
     SysHealth health;
-    health.status = d.optional<QString>("status");
+    health.status = d.optional<Outside>("status");
     health.database = d.optional<SysDatabaseHealth>("database");
     if (const auto last = d.optional<JSONValue>("lastSuccessfulRun")) {
         if (last->isObject())
@@ -155,7 +155,7 @@ QString HealthModel::fmtGb(std::optional<double> gigabytes) const
     return text;
 }
 
-NamedColor HealthModel::color(const std::optional<QString> &status)
+NamedColor HealthModel::color(const std::optional<Outside> &status)
 {
     if (!status || *status == u"unknown")
         return NamedColor::Secondary;
@@ -166,21 +166,23 @@ NamedColor HealthModel::color(const std::optional<QString> &status)
     return NamedColor::Red;
 }
 
-bool HealthModel::hasWordFor(const std::optional<QString> &status)
+bool HealthModel::hasWordFor(const std::optional<Outside> &status)
 {
     static const QStringList known { QStringLiteral("ok"), QStringLiteral("healthy"),
         QStringLiteral("degraded"), QStringLiteral("warning"), QStringLiteral("unknown"),
         QStringLiteral("error") };
-    return !status || known.contains(*status, Qt::CaseInsensitive);
+    return !status || known.contains(status->wire(), Qt::CaseInsensitive);
 }
 
-QString HealthModel::statusText(const std::optional<QString> &status)
+QString HealthModel::statusText(const std::optional<Outside> &status)
 {
-    const QString text = AIProviderOption::capitalized(status.value_or(QStringLiteral("unknown")));
+    // Cased whole, then bounded: one we have no word for shows its start.
+    const QString text
+        = AIProviderOption::capitalized(status.value_or(Outside(QStringLiteral("unknown"))).wire());
     return hasWordFor(status) ? text : Outside(text).wrapped(OutsideText::rowLimit, 2);
 }
 
-QString HealthModel::databaseText(const std::optional<QString> &status, const QString &size)
+QString HealthModel::databaseText(const std::optional<Outside> &status, const QString &size)
 {
     if (hasWordFor(status))
         return statusText(status) + u" \u00b7 " + size;

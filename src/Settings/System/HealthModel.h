@@ -27,7 +27,7 @@ struct SysUsageItem
 // The runner's database health (/data/health). Every member may be left out and shows as unknown.
 struct SysDatabaseHealth
 {
-    std::optional<QString> status;
+    std::optional<Outside> status;
     std::optional<double> sizeBytes;
     std::optional<qint64> totalRuns;
     PELORIN_JSON_READ_RECORD(SysDatabaseHealth)
@@ -40,7 +40,7 @@ struct SysDatabaseHealth
 
 struct SysHealth
 {
-    std::optional<QString> status;
+    std::optional<Outside> status;
     std::optional<SysDatabaseHealth> database;
     std::optional<QDateTime> lastSuccessfulRun; // a date, or a run's "completedAt"
 
@@ -125,15 +125,15 @@ public:
     // Gigabytes with at most one fraction digit ("5", "7.5"); none: the threshold.
     QString fmtGb(std::optional<double> gigabytes) const;
     // The dot of a status text: green for ok, orange for degraded, red for anything unknown to it.
-    static NamedColor color(const std::optional<QString> &status);
+    static NamedColor color(const std::optional<Outside> &status);
     // Whether the pane names `status` in its own words (none is "Unknown"); any other status is
     // the runner's text.
-    static bool hasWordFor(const std::optional<QString> &status);
+    static bool hasWordFor(const std::optional<Outside> &status);
     // "Healthy", "Ok", "Unknown" without one; a status it has no word for shows its start.
-    static QString statusText(const std::optional<QString> &status);
+    static QString statusText(const std::optional<Outside> &status);
     // The database row: its status, then `size` ("Degraded · 2 kB"), that status isolated when it
     // is the runner's own.
-    static QString databaseText(const std::optional<QString> &status, const QString &size);
+    static QString databaseText(const std::optional<Outside> &status, const QString &size);
     // The threshold as the warning check sends it: shortest exact form, always with a fraction.
     static QString thresholdQuery(double gigabytes);
 

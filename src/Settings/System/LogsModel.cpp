@@ -38,7 +38,7 @@ struct LogsFiles
 
 struct LogsLogging
 {
-    std::optional<QString> level;
+    std::optional<Outside> level;
     PELORIN_JSON_READ_RECORD(LogsLogging)
     static constexpr FieldTable fields { field("level", &LogsLogging::level) };
 };
@@ -245,7 +245,10 @@ QCoro::Task<PaneResult> LogsModel::fetch(RunnerClient client, CancellationToken 
     } else {
         m_levelKnown = true;
         m_levelAvailable = config->has_value();
-        m_level = settings->logging.value_or(LogsLogging()).level.value_or(QStringLiteral("info"));
+        // Only compared with our levels, and sent back only once one of ours is picked.
+        m_level = settings->logging.value_or(LogsLogging())
+                      .level.value_or(Outside(QStringLiteral("info")))
+                      .wire();
         m_savedLevel = m_level;
     }
     if (read) {

@@ -48,9 +48,24 @@ QCheckBox *notifyToggle(NotificationsModel *model, bool SysNotificationPrefs::*f
     return bindTo(new QCheckBox(title), notifyField(model, field));
 }
 
-QLineEdit *notifyText(NotificationsModel *model, QString SysNotificationPrefs::*field, const QString &prompt)
+// A text member as its field edits it: the runner's characters as they came (the field bounds what
+// it shows of them), then what the user typed.
+PaneValue<QString> notifyTextField(NotificationsModel *model, Outside SysNotificationPrefs::*field)
 {
-    auto *edit = bindTo(new QLineEdit, notifyField(model, field));
+    return PaneValue<QString>([model, field] { return (model->prefs().*field).wire(); },
+        [model, field](const QString &value) {
+            auto prefs = model->prefs();
+            prefs.*field = Outside(value);
+            model->setPrefs(prefs);
+        },
+        [model](QObject *c, std::function<void()> f) {
+            return QObject::connect(model, &NotificationsModel::changed, c, std::move(f));
+        });
+}
+
+QLineEdit *notifyText(NotificationsModel *model, Outside SysNotificationPrefs::*field, const QString &prompt)
+{
+    auto *edit = bindTo(new QLineEdit, notifyTextField(model, field));
     edit->setPlaceholderText(prompt);
     edit->setMinimumWidth(240);
     return edit;
@@ -70,19 +85,20 @@ SecretField *notifySecret(NotificationsModel *model, const QString &title, std::
         [model, channel] { model->clear(channel); });
 }
 
-QTimeEdit *notifyTimeEdit(NotificationsModel *model, QString SysNotificationPrefs::*field)
+QTimeEdit *notifyTimeEdit(NotificationsModel *model, Outside SysNotificationPrefs::*field)
 {
     auto *edit = new QTimeEdit;
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     const auto show = [edit, model, field] {
         const QSignalBlocker block(edit);
-        edit->setTime(NotificationsModel::readTime(model->prefs().*field).value_or(QTime::currentTime()));
+        edit->setTime(
+            NotificationsModel::readTime((model->prefs().*field).wire()).value_or(QTime::currentTime()));
     };
     show();
     QObject::connect(model, &NotificationsModel::changed, edit, show);
     QObject::connect(edit, &QTimeEdit::timeChanged, edit, [model, field](const QTime &time) {
         auto prefs = model->prefs();
-        prefs.*field = NotificationsModel::writeTime(time);
+        prefs.*field = Outside(NotificationsModel::writeTime(time));
         model->setPrefs(prefs);
     });
     return edit;

@@ -37,8 +37,8 @@ struct NotifySent
 struct NotifyDnd
 {
     std::optional<bool> enabled;
-    std::optional<QString> from;
-    std::optional<QString> to;
+    std::optional<Outside> from;
+    std::optional<Outside> to;
     PELORIN_JSON_READ_RECORD(NotifyDnd)
     static constexpr FieldTable fields {
         field("enabled", &NotifyDnd::enabled),
@@ -49,7 +49,7 @@ struct NotifyDnd
 
 struct NotifySmtp
 {
-    std::optional<QString> host;
+    std::optional<Outside> host;
     std::optional<qint64> port;
     std::optional<bool> secure;
     std::optional<Outside> user;
@@ -67,7 +67,7 @@ struct NotifySmtp
 struct NotifyEmail
 {
     std::optional<bool> enabled;
-    std::optional<QString> to;
+    std::optional<Outside> to;
     std::optional<NotifySmtp> smtp;
     PELORIN_JSON_READ_RECORD(NotifyEmail)
     static constexpr FieldTable fields {
@@ -138,11 +138,11 @@ SysNotificationPrefs SysNotificationPrefs::decode(JSONDecoder &d)
     p.dndFrom = dnd.from.value_or(p.dndFrom);
     p.dndTo = dnd.to.value_or(p.dndTo);
     p.emailEnabled = email.enabled.value_or(false);
-    p.emailTo = email.to.value_or(QString());
-    p.smtpHost = smtp.host.value_or(QString());
+    p.emailTo = email.to.value_or(Outside());
+    p.smtpHost = smtp.host.value_or(Outside());
     p.smtpPort = smtp.port.value_or(587);
     p.smtpSecure = smtp.secure.value_or(false);
-    p.smtpUser = smtp.user.value_or(Outside()).wire(); // edited as stored
+    p.smtpUser = smtp.user.value_or(Outside()); // edited as stored
     p.smtpPasswordSet = stored(smtp.password);
     p.discordEnabled = discord.enabled.value_or(false);
     p.webhookSet = stored(discord.webhookUrl);
@@ -150,7 +150,7 @@ SysNotificationPrefs SysNotificationPrefs::decode(JSONDecoder &d)
     p.botTokenSet = stored(telegram.botToken);
     if (telegram.chatId && !telegram.chatId->isString() && !telegram.chatId->isNumber())
         d.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("A chat id is no text"));
-    p.chatId = telegram.chatId ? telegram.chatId->string().value_or(QString()) : QString();
+    p.chatId = Outside(telegram.chatId ? telegram.chatId->string().value_or(QString()) : QString());
     return p;
 }
 
@@ -163,21 +163,21 @@ JSONValue SysNotificationPrefs::body() const
         { QStringLiteral("events"), JSONValue::object(eventMembers) },
         { QStringLiteral("doNotDisturb"),
             JSONValue::object({ { QStringLiteral("enabled"), JSONValue(dndEnabled) },
-                { QStringLiteral("from"), JSONValue(dndFrom) },
-                { QStringLiteral("to"), JSONValue(dndTo) } }) },
+                { QStringLiteral("from"), JSONValue(dndFrom.wire()) },
+                { QStringLiteral("to"), JSONValue(dndTo.wire()) } }) },
         { QStringLiteral("email"),
             JSONValue::object({ { QStringLiteral("enabled"), JSONValue(emailEnabled) },
-                { QStringLiteral("to"), JSONValue(notifyTrimmed(emailTo)) },
+                { QStringLiteral("to"), JSONValue(notifyTrimmed(emailTo.wire())) },
                 { QStringLiteral("smtp"),
-                    JSONValue::object({ { QStringLiteral("host"), JSONValue(notifyTrimmed(smtpHost)) },
+                    JSONValue::object({ { QStringLiteral("host"), JSONValue(notifyTrimmed(smtpHost.wire())) },
                         { QStringLiteral("port"), JSONValue(smtpPort) },
                         { QStringLiteral("secure"), JSONValue(smtpSecure) },
-                        { QStringLiteral("user"), JSONValue(smtpUser) } }) } }) },
+                        { QStringLiteral("user"), JSONValue(smtpUser.wire()) } }) } }) },
         { QStringLiteral("discord"),
             JSONValue::object({ { QStringLiteral("enabled"), JSONValue(discordEnabled) } }) },
         { QStringLiteral("telegram"),
             JSONValue::object({ { QStringLiteral("enabled"), JSONValue(telegramEnabled) },
-                { QStringLiteral("chatId"), JSONValue(notifyTrimmed(chatId)) } }) },
+                { QStringLiteral("chatId"), JSONValue(notifyTrimmed(chatId.wire())) } }) },
     });
 }
 
@@ -306,7 +306,7 @@ bool NotificationsModel::dirty() const
 std::optional<QString> NotificationsModel::validationProblem() const
 {
     static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    const QString to = notifyTrimmed(m_prefs.emailTo);
+    const QString to = notifyTrimmed(m_prefs.emailTo.wire());
     if (!to.isEmpty() && !address.match(to).hasMatch())
         return tr("Enter a valid email address.");
     if (m_prefs.emailEnabled && (to.isEmpty() || m_prefs.smtpHost.isEmpty()))

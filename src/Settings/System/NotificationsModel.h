@@ -5,6 +5,7 @@
 // the user typed or cleared, validation, saving and a test per channel. Main thread.
 #include "Panes/PaneState.h"
 #include "Panes/PaneTestResult.h"
+#include "Shared/Outside.h"
 
 #include <QMap>
 #include <QObject>
@@ -16,24 +17,25 @@ namespace Pelorin {
 
 class AppModel;
 
+// The runner's record as the form edits it: its texts are the runner's until the user types one.
 struct SysNotificationPrefs
 {
     QMap<QString, bool> events;
     bool dndEnabled = false;
-    QString dndFrom = QStringLiteral("22:00");
-    QString dndTo = QStringLiteral("08:00");
+    Outside dndFrom = Outside(QStringLiteral("22:00"));
+    Outside dndTo = Outside(QStringLiteral("08:00"));
     bool emailEnabled = false;
-    QString emailTo;
-    QString smtpHost;
+    Outside emailTo;
+    Outside smtpHost;
     qint64 smtpPort = 587;
     bool smtpSecure = false;
-    QString smtpUser;
+    Outside smtpUser;
     bool smtpPasswordSet = false;
     bool discordEnabled = false;
     bool webhookSet = false;
     bool telegramEnabled = false;
     bool botTokenSet = false;
-    QString chatId;
+    Outside chatId;
 
     // The runner's stand-in that keeps a stored secret.
     static constexpr QStringView keepSecret = u"__ZKCZFYB_JYPJJA__";

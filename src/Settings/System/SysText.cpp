@@ -26,7 +26,7 @@ QString relative(const QDateTime &date, const QDateTime &now)
     return PLFormat::relative(date, now, PLFormat::RelativeStyle::Short);
 }
 
-QString backupFileText(const QString &filename, std::optional<double> size)
+QString backupFileText(const Outside &filename, std::optional<double> size)
 {
     return OutsideText::sentence(QStringLiteral("%1 · "), filename)
         + (size ? Fmt::byteCount(saturatingInt64(*size)) : QStringLiteral("—"));

@@ -1,6 +1,8 @@
 #pragma once
 // The texts the system data panes share: a date with its time, a relative time, a backup's file
 // line. Pure functions of their input and the current locale.
+#include "Shared/Outside.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -12,6 +14,6 @@ QString dateTime(const std::optional<QDateTime> &date);
 // "just now" within 45 seconds of `now`, else the short relative form ("5 min. ago").
 QString relative(const QDateTime &date, const QDateTime &now);
 // "name · 1.2 MB", or "name · —" without a size.
-QString backupFileText(const QString &filename, std::optional<double> size);
+QString backupFileText(const Outside &filename, std::optional<double> size);
 
 } // namespace Pelorin::SysText
