@@ -7,12 +7,16 @@
 #include "Settings/Connect/SecurityModel.h"
 #include "Settings/Connect/SecurityPane.h"
 #include "SettingsFixture.h"
+#include "Shared/OutsideText.h"
 #include "TestRegistry.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <zbar.h>
 
@@ -116,7 +120,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QString, shown);
-        QCOMPARE(SecurityModel::grouped(key), shown);
+        QCOMPARE(SecurityModel::grouped(Outside(key)), shown);
     }
 
     void qrCodeReadsBackAsTheSetupURI_data()
@@ -338,6 +342,35 @@ private Q_SLOTS:
         QVERIFY(!pane.setupSection()->isVisible());
         QVERIFY(pane.keyLabel()->text().isEmpty());
         QCOMPARE(securityCount(f.runner, "POST", u"/api/security/mfa/setup"_s), 1);
+    }
+
+    // A setup key of the runner's own shows its start in fours, where a megabyte went whole into
+    // the label; Copy still gives the whole key.
+    void longSetupKeyShowsItsStart()
+    {
+        Test::SettingsFixture f;
+        QCoro::waitFor(f.supervisor().start());
+        QVERIFY(f.makeReady());
+        const QString key(1'000'000, u'K');
+        f.runner.route("GET", u"/api/security/mfa/status"_s, FakeResponse::json(R"({"enabled":false})"));
+        f.runner.route("POST", u"/api/security/mfa/setup"_s,
+            FakeResponse::json("{\"secret\":\"" + key.toUtf8() + "\",\"qrCodeUrl\":\"otpauth:x\"}"));
+        SecurityPane pane(*f.model);
+        pane.resize(800, 700);
+        pane.show();
+        QTRY_VERIFY(pane.setUpButton()->isVisible());
+        pane.setUpButton()->click();
+        QTRY_VERIFY(pane.setupSection()->isVisible());
+        const QString shown = pane.keyLabel()->text();
+        QVERIFY2(shown.startsWith(u"KKKK KKKK"_s), qPrintable(shown.left(20)));
+        QVERIFY2(shown.size() < 2 * OutsideText::rowLimit, qPrintable(QString::number(shown.size())));
+        QToolButton *copy = nullptr;
+        for (QToolButton *button : pane.findChildren<QToolButton *>())
+            if (button->toolTip() == u"Copy the setup key")
+                copy = button;
+        QVERIFY(copy);
+        copy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), key);
     }
 };
 

@@ -35,7 +35,7 @@ struct SecurityStatus
 
 struct SecuritySetupReply
 {
-    std::optional<QString> secret;
+    std::optional<Outside> secret;
     std::optional<QString> qrCodeUrl;
     PELORIN_JSON_READ_RECORD(SecuritySetupReply)
     static constexpr FieldTable fields {
@@ -105,8 +105,9 @@ void SecurityModel::cancelSetup()
     Q_EMIT changed();
 }
 
-QString SecurityModel::grouped(const QString &text)
+QString SecurityModel::grouped(const Outside &key)
 {
+    const QString text = key.row();
     QStringList groups;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
@@ -190,7 +191,7 @@ QCoro::Task<PaneResult> SecurityModel::setupOperation(RunnerClient client, Cance
     const auto reply = sysActionReply<SecuritySetupReply>(answer);
     if (!reply)
         co_return securityFailure(reply.error());
-    const std::optional<QString> &secret = reply->secret;
+    const std::optional<Outside> &secret = reply->secret;
     const std::optional<QString> &uri = reply->qrCodeUrl;
     if (!secret || !uri)
         co_return std::unexpected(PaneError::other(tr("The runner didn't return a setup key.")));

@@ -4,6 +4,7 @@
 // every piece of it; backup codes and the key live here only until shown. Main thread.
 #include "Panes/PaneState.h"
 #include "Settings/Connect/ConnReveal.h"
+#include "Shared/Outside.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -19,8 +20,8 @@ class SecurityModel : public QObject
 public:
     struct Setup
     {
-        QString secret;
-        QString uri;
+        Outside secret;
+        QString uri; // only drawn as a QR code
         friend bool operator==(const Setup &, const Setup &) = default;
     };
 
@@ -42,8 +43,9 @@ public:
     void cancelSetup();
 
     static QString normalizedCode(const QString &typed);
-    // The key in groups of four characters (as the user sees them), one space between.
-    static QString grouped(const QString &text);
+    // The key's row form in groups of four characters (as the user sees them), one space between:
+    // a key of the runner's own shows its start, and Copy gives it whole.
+    static QString grouped(const Outside &key);
     // The second line of the two-factor row.
     QString statusDetail() const;
     bool canVerify() const { return m_code.size() == 6 && m_state->busy().isEmpty(); }

@@ -200,7 +200,7 @@ SecurityPane::SecurityPane(AppModel &app, QWidget *parent)
     connect(m_cancelSetup, &QPushButton::clicked, model, &SecurityModel::cancelSetup);
     connect(copyKey, &QToolButton::clicked, this, [model] {
         if (model->setup())
-            QApplication::clipboard()->setText(model->setup()->secret);
+            QApplication::clipboard()->setText(model->setup()->secret.wire());
     });
     connect(m_turnOff, &QPushButton::clicked, this, &SecurityPane::showTurnOff);
     connect(m_newCodes, &QPushButton::clicked, this, &SecurityPane::confirmNewCodes);
@@ -243,7 +243,7 @@ void SecurityPane::refresh()
     if (model.setup()) {
         if (m_key->property("secret").toString() != model.setup()->secret
             || m_key->property("uri").toString() != model.setup()->uri) {
-            m_key->setProperty("secret", model.setup()->secret);
+            m_key->setProperty("secret", model.setup()->secret.wire());
             m_key->setProperty("uri", model.setup()->uri);
             m_key->setText(SecurityModel::grouped(model.setup()->secret));
             m_qr->setText(model.setup()->uri);
