@@ -68,7 +68,8 @@ QStringList devTabsRows(const QList<ConnOpenAPIOp> &ops)
 {
     QStringList out;
     for (const ConnOpenAPIOp &op : ops)
-        out.append(op.tag + u" | "_s + op.method + u' ' + op.path + u" | "_s + op.summary);
+        out.append(
+            op.tag.wire() + u" | "_s + op.method + u' ' + op.path.wire() + u" | "_s + op.summary.wire());
     return out;
 }
 
@@ -168,6 +169,34 @@ private Q_SLOTS:
         QVERIFY(text.contains(u"\n    "_s)); // one member per line, indented
         QCOMPARE(ConnOpenAPIModel::json(JSONValue(true)), QByteArray("true")); // a fragment is fine
         QVERIFY(ConnOpenAPIModel::json(JSONValue::number(qInf())).isEmpty());
+    }
+
+    // A document of the runner's own whose title, path, summary and tag are a megabyte each: the
+    // header and the rows show their bounded starts, made once, and the page keeps its width; Copy
+    // URL still gives the whole path.
+    void openAPILongTextsShowTheirStart()
+    {
+        const QByteArray big(1'000'000, 'x');
+        DevTabsRunner r;
+        r.f.runner.route("GET", u"/api/developer/openapi"_s,
+            FakeResponse::json("{\"info\":{\"title\":\"" + big + "\"},\"paths\":{\"/" + big
+                + "\":{\"get\":{\"summary\":\"" + big + "\",\"tags\":[\"" + big + "\"]}}}}"));
+        ConnOpenAPIView view(*r.f.model);
+        view.resize(900, 600);
+        view.show();
+        QTRY_COMPARE(view.model().rowCount(), 2);
+        for (const int role : { int(Qt::DisplayRole), int(ConnOpenAPIModel::SummaryRole) })
+            for (const int row : { 0, 1 }) {
+                const QString text = view.model().index(row).data(role).toString();
+                QVERIFY2(text.size() <= OutsideText::rowLimit + 1,
+                    qPrintable(u"row %1 role %2: %3"_s.arg(row).arg(role).arg(text.size())));
+            }
+        QVERIFY2(view.titleLabel()->text().size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(view.titleLabel()->text().size())));
+        const QString wide = Test::widestText(&view, view.width());
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+        view.copyURL(1);
+        QVERIFY(QGuiApplication::clipboard()->text().endsWith(u'/' + QString::fromLatin1(big)));
     }
 
     void openAPIViewListsFiltersAndCopies()

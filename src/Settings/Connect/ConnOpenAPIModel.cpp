@@ -28,16 +28,16 @@ char16_t openAPICodePointKey(char16_t unit)
 bool openAPIOpLess(const ConnOpenAPIOp &a, const ConnOpenAPIOp &b)
 {
     if (a.tag != b.tag)
-        return ConnOpenAPIModel::codePointLess(a.tag, b.tag);
+        return ConnOpenAPIModel::codePointLess(a.tag.wire(), b.tag.wire());
     if (a.path != b.path)
-        return ConnOpenAPIModel::codePointLess(a.path, b.path);
+        return ConnOpenAPIModel::codePointLess(a.path.wire(), b.path.wire());
     return ConnOpenAPIModel::codePointLess(a.method, b.method);
 }
 
 bool openAPIPasses(const ConnOpenAPIOp &op, const QString &query)
 {
-    return query.isEmpty() || op.path.contains(query, Qt::CaseInsensitive)
-        || op.summary.contains(query, Qt::CaseInsensitive);
+    return query.isEmpty() || op.path.wire().contains(query, Qt::CaseInsensitive)
+        || op.summary.wire().contains(query, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -81,9 +81,9 @@ QList<ConnOpenAPIOp> ConnOpenAPIModel::operations(const JSONValue &spec)
             ConnOpenAPIOp op;
             op.id = method + u' ' + path;
             op.method = method.toUpper();
-            op.path = path;
-            op.summary = operation["summary"].string().value_or(QString());
-            op.tag = operation["tags"].at(0).string().value_or(u"Other"_s); // null unless a list
+            op.path = Outside(path);
+            op.summary = Outside(operation["summary"].string().value_or(QString()));
+            op.tag = Outside(operation["tags"].at(0).string().value_or(u"Other"_s)); // null unless a list
 
             ops.append(std::move(op));
         }
@@ -106,7 +106,8 @@ QList<ConnOpenAPIOp> ConnOpenAPIModel::filtered(const QList<ConnOpenAPIOp> &ops,
 
 QString ConnOpenAPIModel::title(const JSONValue &spec)
 {
-    return spec["info"]["title"].string().value_or(u"Runner API"_s);
+    const auto title = spec["info"]["title"].string();
+    return title ? Outside(*title).row() : u"Runner API"_s;
 }
 
 QString ConnOpenAPIModel::subtitle(const JSONValue &spec)
@@ -151,7 +152,7 @@ std::optional<ConnOpenAPIOp> ConnOpenAPIModel::opAt(int row) const
 
 QString ConnOpenAPIModel::urlOf(const ConnOpenAPIOp &op) const
 {
-    return url(m_app.supervisor().endpoint().api(), op.path);
+    return url(m_app.supervisor().endpoint().api(), op.path.wire());
 }
 
 QCoro::Task<> ConnOpenAPIModel::load(CancellationToken cancel)
@@ -184,16 +185,16 @@ void ConnOpenAPIModel::rebuild()
 {
     beginResetModel();
     m_rows.clear();
-    const QString *tag = nullptr;
+    const Outside *tag = nullptr;
     for (int i = 0; i < m_all.size(); ++i) {
         const ConnOpenAPIOp &op = m_all.at(i);
         if (!openAPIPasses(op, m_query))
             continue;
         if (!tag || *tag != op.tag) {
-            m_rows.append(Row { -1, op.tag });
+            m_rows.append(Row { -1, op.tag.row(), {} });
             tag = &op.tag;
         }
-        m_rows.append(Row { i, {} });
+        m_rows.append(Row { i, op.path.row(), op.summary.row() });
     }
     endResetModel();
 }
@@ -211,22 +212,22 @@ QVariant ConnOpenAPIModel::data(const QModelIndex &index, int role) const
     if (row.op < 0) {
         if (role == IsSectionRole)
             return true;
-        return role == Qt::DisplayRole ? QVariant(row.tag) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(row.text) : QVariant();
     }
     const ConnOpenAPIOp &op = m_all.at(row.op);
     switch (role) {
     case IsSectionRole:
         return false;
     case Qt::DisplayRole:
-        return op.path;
+        return row.text;
     case MethodRole:
         return op.method;
     case SummaryRole:
-        return op.summary;
+        return row.summary;
     case ToneRole:
         return int(tone(op.method));
     case Qt::ToolTipRole:
-        return op.summary.isEmpty() ? QVariant() : QVariant(OutsideText::toolTip(op.summary));
+        return op.summary.isEmpty() ? QVariant() : QVariant(op.summary.toolTip());
     default:
         return {};
     }

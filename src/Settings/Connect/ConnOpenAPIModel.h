@@ -3,6 +3,7 @@
 // (get, post, put, patch and delete under each path) sorted by tag, path and method, and the
 // filter typed over them, as a flat list of section headers and operation rows. Widget-free.
 #include "Panes/PaneState.h"
+#include "Shared/Outside.h"
 
 #include <QAbstractListModel>
 
@@ -19,11 +20,11 @@ struct ConnOpenAPISpec
 
 struct ConnOpenAPIOp
 {
-    QString id; // "get /workflows": method key, one space, path key
-    QString method; // upper case
-    QString path;
-    QString summary;
-    QString tag; // the first tag, or "Other"
+    QString id; // "get /workflows": method key, one space, path key; never shown
+    QString method; // upper case, one of ours
+    Outside path;
+    Outside summary;
+    Outside tag; // the first tag, or "Other"
 
     friend bool operator==(const ConnOpenAPIOp &, const ConnOpenAPIOp &) = default;
     friend size_t qHash(const ConnOpenAPIOp &op, size_t seed = 0)
@@ -77,10 +78,12 @@ Q_SIGNALS:
     void specChanged();
 
 private:
+    // A list row with the texts it shows, bounded when the rows are made.
     struct Row
     {
         int op = -1; // into m_all; -1 for a header
-        QString tag;
+        QString text; // the header's tag, or the operation's path
+        QString summary;
     };
     void rebuild();
 

@@ -8,6 +8,7 @@
 #include "Shared/OutsideText.h"
 #include "Widgets/EditSheet.h"
 #include "Widgets/ItemRows.h"
+#include "Widgets/Labels.h"
 #include "Widgets/Layout.h"
 #include "Widgets/Theme.h"
 
@@ -128,7 +129,7 @@ public:
 ConnOpenAPIView::ConnOpenAPIView(AppModel &app, QWidget *parent)
     : QWidget(parent)
     , m_model(new ConnOpenAPIModel(app, this))
-    , m_title(PaneStyle::plainLabel(QString()))
+    , m_title(new ElidedLabel) // the document's title, which may be long
     , m_subtitle(PaneStyle::captionLabel(QString()))
     , m_filter(new QLineEdit)
     , m_copy(new QPushButton(tr("Copy JSON")))
