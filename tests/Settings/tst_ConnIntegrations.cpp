@@ -258,6 +258,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QTEST(ConnServiceSheetModel::testText(JSONValue::parse(reply).value()), "text");
     }
+    // A message of the runner's own shows its start, where a megabyte went whole to the result label.
+    void longTestMessageShowsItsStart()
+    {
+        const QString big(1'000'000, u'm');
+        const QString text
+            = ConnServiceSheetModel::testText(JSONValue::object({ { u"message"_s, JSONValue(big) } }));
+        QVERIFY2(text.startsWith(u"mmm"_s) && text.size() <= OutsideText::shownLimit + 1,
+            qPrintable(QString::number(text.size())));
+    }
 
     void failedSaveAndDisconnect()
     {

@@ -4,6 +4,7 @@
 #include "Settings/Connect/ConnMask.h"
 #include "Settings/Connect/ConnTasks.h"
 #include "Settings/System/SysRunner.h"
+#include "Shared/Outside.h"
 #include "Shared/OutsideText.h"
 #include "Shared/TextTrim.h"
 
@@ -219,7 +220,7 @@ bool ConnServiceSheetModel::offersDisconnect() const
 QString ConnServiceSheetModel::testText(const JSONValue &reply)
 {
     if (auto message = reply["message"].string())
-        return *message;
+        return Outside(*message).shown(); // the runner's words, by their start
     for (const JSONValue &candidate : { reply["login"], reply["displayName"], reply["viewer"]["name"] })
         if (auto name = candidate.string())
             return OutsideText::sentence(tr("Connected as %1"), *name);
