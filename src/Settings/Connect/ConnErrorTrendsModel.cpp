@@ -94,7 +94,7 @@ ConnErrorTrendsModel::Days ConnErrorTrendsModel::days() const
 {
     Days out;
     for (const Row &row : m_rows) {
-        const std::optional<QDate> date = row.date ? day(JSONValue(*row.date)) : std::nullopt;
+        const std::optional<QDate> date = row.date ? day(JSONValue(row.date->wire())) : std::nullopt;
         if (!date)
             continue;
         out.starts.append(date->startOfDay());

@@ -43,7 +43,7 @@ public:
     // One day of the trend; a count left out adds nothing to the sums.
     struct Row
     {
-        std::optional<QString> date;
+        std::optional<Outside> date; // only read as a day
         std::optional<qint64> totalRuns;
         std::optional<qint64> errorCount;
         std::optional<double> errorRate;

@@ -31,7 +31,7 @@ StorageModel::Values StorageModel::Values::decode(JSONDecoder &d)
 {
     // A key the runner left out shows the pane's default and is not sent unless the user sets it.
     Values values;
-    values.screenshotFormat = d.optional<QString>("screenshotFormat").value_or(values.screenshotFormat);
+    values.screenshotFormat = d.optional<Outside>("screenshotFormat").value_or(values.screenshotFormat);
     values.screenshotQuality = d.optional<qint64>("screenshotQuality").value_or(values.screenshotQuality);
     values.retentionDays = d.optional<qint64>("retentionDays").value_or(values.retentionDays);
     values.artifactsPath = d.optional<Outside>("artifactsPath").value_or(Outside());
@@ -41,7 +41,7 @@ StorageModel::Values StorageModel::Values::decode(JSONDecoder &d)
 JSONValue StorageModel::Values::body() const
 {
     QList<JSONValue::Member> members {
-        { QStringLiteral("screenshotFormat"), JSONValue(screenshotFormat) },
+        { QStringLiteral("screenshotFormat"), JSONValue(screenshotFormat.wire()) },
         { QStringLiteral("screenshotQuality"), JSONValue(std::clamp<qint64>(screenshotQuality, 1, 100)) },
         { QStringLiteral("retentionDays"), JSONValue(std::clamp<qint64>(retentionDays, 0, 3650)) },
     };

@@ -20,7 +20,7 @@ class StorageModel : public QObject
 public:
     struct Values
     {
-        QString screenshotFormat = QStringLiteral("png");
+        Outside screenshotFormat = Outside(QStringLiteral("png"));
         qint64 screenshotQuality = 80;
         qint64 retentionDays = 30; // 0: keep forever
         Outside artifactsPath; // empty: the runner's default folder

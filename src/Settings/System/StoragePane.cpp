@@ -107,7 +107,7 @@ StoragePane::StoragePane(AppModel &app, QWidget *parent)
         if (index < 0 || index >= int(std::size(storageFormats)))
             return;
         auto values = model->values();
-        values.screenshotFormat = storageFormats[index].first;
+        values.screenshotFormat = Outside(storageFormats[index].first);
         model->setValues(values);
     });
     connect(m_quality, &QSlider::valueChanged, this, [model](int quality) {
