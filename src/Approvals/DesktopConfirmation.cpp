@@ -171,9 +171,9 @@ DesktopConfirmation DesktopConfirmation::decode(JSONDecoder &decoder)
 {
     DesktopConfirmation c;
     decoder.readMember("token", c.token, Wire::Id {});
-    c.action = decoder.optional<QString>("action").value_or(c.action);
+    c.action = decoder.optional<Outside>("action").value_or(c.action);
     c.params = decoder.optional<JSONValue>("params").value_or(JSONValue());
-    c.ruleId = decoder.optional<QString>("ruleId").value_or(QString());
+    c.ruleId = decoder.optional<Outside>("ruleId").value_or(Outside());
     c.ruleName = decoder.optional<Outside>("ruleName").value_or(c.ruleName);
     c.reason = decoder.optional<Outside>("reason").value_or(Outside());
     // The runner has sent both epoch numbers and ISO texts here.
@@ -183,7 +183,7 @@ DesktopConfirmation DesktopConfirmation::decode(JSONDecoder &decoder)
         else
             decoder.fail(DecodingError::Kind::DataCorrupted, QStringLiteral("No date in createdAt"));
     }
-    c.source = decoder.optional<QString>("source").value_or(c.source);
+    c.source = decoder.optional<Outside>("source").value_or(c.source);
     c.label = decoder.optional<Outside>("label");
     c.summary = decoder.optional<Outside>("summary");
     return c;
@@ -203,10 +203,10 @@ std::optional<DesktopConfirmation> DesktopConfirmation::read(
 QString DesktopConfirmation::actionLabel() const
 {
     if (isAgent(*this))
-        return label ? label->wire() : TextShape::capitalized(QString(action).replace(u'_', u' '));
-    if (const Kind *kind = kindOf(action))
+        return label ? label->wire() : TextShape::capitalized(action.row().replace(u'_', u' '));
+    if (const Kind *kind = kindOf(action.wire()))
         return QString::fromUtf16(kind->label);
-    return TextShape::capitalized(QString(action).replace(u'-', u' '));
+    return TextShape::capitalized(action.row().replace(u'-', u' '));
 }
 
 QString DesktopConfirmation::title() const
@@ -219,12 +219,12 @@ QString DesktopConfirmation::symbol() const
 {
     if (isAgent(*this)) {
         for (const char *prefix : { "delete", "cleanup", "purge", "clear", "remove" }) {
-            if (action.startsWith(QLatin1String(prefix)))
+            if (action.wire().startsWith(QLatin1String(prefix)))
                 return QStringLiteral("trash");
         }
         return QStringLiteral("exclamationmark.shield");
     }
-    if (const Kind *kind = kindOf(action))
+    if (const Kind *kind = kindOf(action.wire()))
         return QString::fromUtf16(kind->symbol);
     return QStringLiteral("hand.raised");
 }
@@ -332,12 +332,12 @@ QStringList DesktopConfirmation::macroSteps(qsizetype limit) const
         if (limit >= 0 && length > limit)
             break;
         DesktopConfirmation step;
-        step.action = element["action"].string().value_or(QStringLiteral("step"));
+        step.action = Outside(element["action"].string().value_or(QStringLiteral("step")));
         step.params = element;
         step.ruleName = Outside();
         step.createdAt = now;
         const auto start = [limit](const QString &text) { return OutsideText::exactStart(text, limit); };
-        const QString action = OutsideText::shownExactly(start(step.action));
+        const QString action = OutsideText::shownExactly(start(step.action.wire()));
         if (const auto payload = step.payloadText()) {
             QString line = action + u' ' + quoted(visibleWhitespace(start(payload->text)).remove(u'\n'));
             if (step.pressesEnter())
@@ -359,7 +359,7 @@ bool DesktopConfirmation::isRisky() const
 {
     if (isAgent(*this))
         return true;
-    if (const Kind *kind = kindOf(action); kind && kind->risky)
+    if (const Kind *kind = kindOf(action.wire()); kind && kind->risky)
         return true;
     return pressesEnter();
 }

@@ -19,13 +19,13 @@ namespace Pelorin {
 struct DesktopConfirmation
 {
     QString token; // never empty; the identity
-    QString action = QStringLiteral("action");
+    Outside action { QStringLiteral("action") };
     JSONValue params;
-    QString ruleId;
+    Outside ruleId;
     Outside ruleName { QStringLiteral("Agent rule") };
     Outside reason;
     QDateTime createdAt;
-    QString source = QStringLiteral("desktop");
+    Outside source { QStringLiteral("desktop") };
     std::optional<Outside> label;
     std::optional<Outside> summary;
 

@@ -168,7 +168,7 @@ WFPendingRow WFPendingRow::decode(JSONDecoder &decoder)
     WFPendingRow row;
     row.stepIndex = decoder.optional<qint64>("stepIndex");
     row.plan = decoder.optional<JSONValue>("plan").value_or(JSONValue());
-    row.planHash = decoder.optional<QString>("planHash");
+    row.planHash = decoder.optional<Outside>("planHash");
     decoder.readMember("timestamp", row.timestamp, Wire::RunnerDate {});
     row.timeoutMs = decoder.optional<double>("timeoutMs");
     const JSONValue expires = decoder.value()["expiresAt"];

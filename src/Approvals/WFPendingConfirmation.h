@@ -20,11 +20,11 @@ struct WFPendingRow
 {
     std::optional<qint64> stepIndex; // every row of a list names one
     JSONValue plan; // null when the runner sent none
-    std::optional<QString> planHash; // as sent: an empty text stands for none
-    // planHash unless empty.
+    std::optional<Outside> planHash; // as sent: an empty text stands for none
+    // planHash unless empty, as sent: it is compared and sent back, never shown.
     std::optional<QString> givenPlanHash() const
     {
-        return planHash && !planHash->isEmpty() ? planHash : std::nullopt;
+        return planHash && !planHash->isEmpty() ? std::optional(planHash->wire()) : std::nullopt;
     }
     std::optional<QDateTime> timestamp;
     std::optional<double> timeoutMs;

@@ -59,10 +59,10 @@ struct PendingStepRows
 // GET /runs/<id>: the run's workflow name, for the notice.
 struct NamedRun
 {
-    QString id;
+    Outside id;
     std::optional<Outside> workflowName;
 
-    QString identity() const { return id; }
+    QString identity() const { return id.wire(); }
     PELORIN_JSON_READ_RECORD(NamedRun)
     static constexpr FieldTable fields {
         field("id", &NamedRun::id, Wire::Id {}),

@@ -243,7 +243,7 @@ QWidget *CommandDetail::header()
     name->setWordWrap(true);
     // The slug and capsules wrap, so a narrow detail pane is not pushed wider than its view.
     auto *marks = new FlowLayout(nullptr, Flow::Style { .spacing = 6 });
-    marks->addWidget(detailWrapped(detailText(Outside(u'/' + m_command.slug).wrapped(),
+    marks->addWidget(detailWrapped(detailText(Outside(u'/' + m_command.slug.wire()).wrapped(),
         Theme::callout(font(), true), Theme::secondaryLabel(), true)));
     marks->addWidget(
         makeTagCapsule(RunnerCommand::categoryLabel(m_command.category), [] { return Theme::accent(); }));

@@ -65,7 +65,7 @@ CommandEditorModel::CommandEditorModel(
     m_name = m_target.kind == CommandEditorTarget::Kind::Duplicate ? c.name.wire() + u" copy" : c.name.wire();
     m_description = c.description.wire();
     m_instruction = c.instruction.wire();
-    m_category = c.category;
+    m_category = c.category.wire();
     QStringList tags;
     for (const Outside &tag : c.tags)
         tags.append(tag.wire());

@@ -308,7 +308,7 @@ QWidget *CommandEditorSheet::parameterRow(const RunnerCommand::Parameter &parame
     type->addItem(tr("String"), QStringLiteral("string"));
     type->addItem(tr("Number"), QStringLiteral("number"));
     type->addItem(tr("Boolean"), QStringLiteral("boolean"));
-    type->setCurrentIndex(type->findData(parameter.type));
+    type->setCurrentIndex(type->findData(parameter.type.wire()));
     type->setFixedWidth(editorTypeWidth);
     type->setAccessibleName(tr("Type"));
     auto *description = new QLineEdit;
@@ -339,7 +339,7 @@ QWidget *CommandEditorSheet::parameterRow(const RunnerCommand::Parameter &parame
             if (!name->isReadOnly())
                 p.name = Outside(name->text());
             if (type->currentIndex() >= 0)
-                p.type = type->currentData().toString();
+                p.type = Outside(type->currentData().toString());
             if (!description->isReadOnly())
                 p.description = Outside(description->text());
             if (!fallback->isReadOnly())

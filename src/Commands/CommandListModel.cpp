@@ -21,7 +21,7 @@ void CommandListModel::setSections(QList<CommandsModel::Section> sections)
             const RunnerCommand &command = m_sections[s].commands[r];
             noteFirstRow(command.id.key(), s, r);
             shown.names.append(command.name.row());
-            shown.slugs.append(OutsideText::rowText(QString(u'/' + command.slug)));
+            shown.slugs.append(u'/' + command.slug.row());
         }
         m_shown.append(std::move(shown));
     }

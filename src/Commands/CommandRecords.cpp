@@ -7,11 +7,6 @@ namespace Pelorin {
 
 namespace {
 
-QString commandText(JSONDecoder &decoder, const char *key, const QString &fallback = {})
-{
-    return decoder.optional<QString>(key).value_or(fallback);
-}
-
 Outside commandText(JSONDecoder &decoder, const char *key, const Outside &fallback)
 {
     return decoder.optional<Outside>(key).value_or(fallback);
@@ -64,7 +59,7 @@ JSONValue RunnerCommand::Parameter::json() const
     QList<JSONValue::Member> members {
         { QStringLiteral("name"), name.wire() },
         { QStringLiteral("description"), description.wire() },
-        { QStringLiteral("type"), type },
+        { QStringLiteral("type"), type.wire() },
         { QStringLiteral("required"), required },
     };
     if (!defaultValue.isEmpty()) {
@@ -85,7 +80,7 @@ RunnerCommand RunnerCommand::decode(JSONDecoder &decoder)
     RunnerCommand command;
     decoder.readMember("id", command.id, Wire::RowIdForm {});
     command.name = commandText(decoder, "name", command.name);
-    command.slug = commandText(decoder, "slug");
+    command.slug = commandText(decoder, "slug", Outside());
     command.description = commandText(decoder, "description", Outside());
     command.instruction = commandText(decoder, "instruction", Outside());
     command.category = commandText(decoder, "category", command.category);

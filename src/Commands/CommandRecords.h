@@ -26,7 +26,7 @@ struct RunnerCommand
         QUuid id = QUuid::createUuid();
         Outside name;
         Outside description;
-        QString type = QStringLiteral("string");
+        Outside type { QStringLiteral("string") };
         Outside defaultValue;
         bool required = false;
 
@@ -40,10 +40,10 @@ struct RunnerCommand
 
     RowId id; // wire(): the runner's id, the only one requests name
     Outside name { QStringLiteral("Command") };
-    QString slug;
+    Outside slug;
     Outside description;
     Outside instruction;
-    QString category = QStringLiteral("general");
+    Outside category { QStringLiteral("general") };
     QList<Outside> tags;
     QList<Parameter> parameters;
     std::optional<qint64> maxIterations; // from "loopConfig" only; present: a looping command
@@ -59,6 +59,7 @@ struct RunnerCommand
     static const QList<std::pair<QString, QString>> &categories();
     // The label of a listed key; any other key capitalised word by word.
     static QString categoryLabel(const QString &key);
+    static QString categoryLabel(const Outside &key) { return categoryLabel(key.wire()); }
 
     friend bool operator==(const RunnerCommand &, const RunnerCommand &) = default;
 };
@@ -75,8 +76,8 @@ struct CommandExecution
     };
 
     RowId id;
-    QString commandId; // required: the runs shown under a command are found by it
-    QString status; // required
+    Outside commandId; // required: the runs shown under a command are found by it
+    Outside status; // required
     JSONValue parameters; // whole, of any kind
     qint64 iterations = 0;
     std::optional<qint64> maxIterations;

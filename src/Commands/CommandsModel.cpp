@@ -73,7 +73,7 @@ HttpRequest commandsSwitch(const QString &id, bool enabled)
 bool commandMatches(const RunnerCommand &command, const QString &search)
 {
     const auto has = [&](const QString &text) { return text.contains(search, Qt::CaseInsensitive); };
-    return has(command.name.wire()) || has(command.slug) || has(command.description.wire())
+    return has(command.name.wire()) || has(command.slug.wire()) || has(command.description.wire())
         || std::any_of(
             command.tags.begin(), command.tags.end(), [&](const Outside &tag) { return has(tag.wire()); });
 }
@@ -205,7 +205,7 @@ QList<CommandsModel::Section> CommandsModel::grouped() const
 QList<CommandsModel::Section> CommandsModel::grouped(const QList<RunnerCommand> &commands)
 {
     QList<Section> sections;
-    QHash<QString, qsizetype> byKey;
+    QHash<Outside, qsizetype> byKey;
     for (const RunnerCommand &command : commands) {
         auto at = byKey.constFind(command.category);
         if (at == byKey.constEnd()) {
@@ -279,7 +279,7 @@ QList<CommandsModel::MenuItem> CommandsModel::menu(const RunnerCommand &command)
 void CommandsModel::copySlug(const RunnerCommand &command)
 {
     QGuiApplication::clipboard()->clear();
-    QGuiApplication::clipboard()->setText(command.slug);
+    QGuiApplication::clipboard()->setText(command.slug.wire());
 }
 
 // ---- loading ----

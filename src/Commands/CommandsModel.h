@@ -46,7 +46,7 @@ public:
     // One category's commands, in list order.
     struct Section
     {
-        QString key;
+        Outside key;
         QList<RunnerCommand> commands;
     };
 

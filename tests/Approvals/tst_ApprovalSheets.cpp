@@ -595,7 +595,7 @@ private Q_SLOTS:
             { u"text"_qs, JSONValue(QString(1024 * 1024, u'x')) } }));
         DesktopConfirmation c;
         c.token = u"t"_qs;
-        c.action = u"run-macro"_qs;
+        c.action = Outside(u"run-macro"_qs);
         c.params = JSONValue::object({ { u"steps"_qs, JSONValue::array(many) } });
         const QStringList lines = c.macroSteps(ApprovalViewKit::shownValueLimit);
         QCOMPARE(lines.size(), 1);

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         RunnerCommand::Parameter parameter;
         parameter.name = Outside(u"p"_s);
-        parameter.type = type;
+        parameter.type = Outside(type);
         parameter.defaultValue = Outside(defaultValue);
         QCOMPARE(recordCompact(parameter.json()), expected);
     }

@@ -55,7 +55,7 @@ RunnerCommand commandNamed(const QString &id, const QString &name, const QString
     RunnerCommand c;
     c.id = RowId::given(id);
     c.name = Outside(name);
-    c.category = category;
+    c.category = Outside(category);
     return c;
 }
 
@@ -345,7 +345,7 @@ private Q_SLOTS:
             commandNamed(u"6"_s, u"l"_s, u"lower case"_s), commandNamed(u"7"_s, u"d"_s, u"docs"_s) };
         QStringList keys;
         for (const auto &section : CommandsModel::grouped(commands))
-            keys.append(section.key);
+            keys.append(section.key.wire());
         // The empty label first; "Lower Case" by its capitals; code points put "Review" after "Lower".
         QCOMPARE(keys,
             (QStringList {
