@@ -30,12 +30,12 @@ std::optional<double> overviewPercent(std::optional<double> percent)
 
 namespace AnalyticsOverviewTabDay {
 
-std::optional<QDateTime> parse(const std::optional<QString> &text)
+std::optional<QDateTime> parse(const std::optional<Outside> &text)
 {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (!text || !shape.match(*text).hasMatch())
+    if (!text || !shape.match(text->wire()).hasMatch())
         return std::nullopt;
-    const QDate date = QDate::fromString(*text, QStringLiteral("yyyy-MM-dd"));
+    const QDate date = QDate::fromString(text->wire(), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
         return std::nullopt;
     return QDateTime(date, QTime(0, 0), QTimeZone::utc());
@@ -117,7 +117,7 @@ bool showsEmptyState(const AnalyticsData &data)
     return data.stats && data.stats->totalRuns == 0;
 }
 
-QString icon(const std::optional<QString> &word)
+QString icon(const std::optional<Outside> &word)
 {
     if (word == u"error" || word == u"critical" || word == u"danger")
         return QStringLiteral("exclamationmark.octagon.fill");
@@ -128,7 +128,7 @@ QString icon(const std::optional<QString> &word)
     return QStringLiteral("lightbulb.fill");
 }
 
-NamedColor color(const std::optional<QString> &word)
+NamedColor color(const std::optional<Outside> &word)
 {
     if (word == u"error" || word == u"critical" || word == u"danger")
         return NamedColor::Red;
@@ -143,7 +143,7 @@ QList<Insight> insights(const QList<AnalyticsInsightCard> &cards)
 {
     QList<Insight> rows;
     for (const AnalyticsInsightCard &card : cards) {
-        const std::optional<QString> word = card.severity ? card.severity : card.type;
+        const std::optional<Outside> word = card.severity ? card.severity : card.type;
         rows.append({ icon(word), color(word), card.title ? card.title->wrapped() : QString(),
             card.body ? card.body->wrapped() : QString() });
     }

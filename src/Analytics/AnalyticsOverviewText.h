@@ -21,7 +21,7 @@ struct AnalyticsOverviewDayPoint
 
 namespace AnalyticsOverviewTabDay {
 // A "yyyy-MM-dd" day as midnight UTC; nothing for any other text (2024-02-30, 20240305) or none.
-std::optional<QDateTime> parse(const std::optional<QString> &text);
+std::optional<QDateTime> parse(const std::optional<Outside> &text);
 } // namespace AnalyticsOverviewTabDay
 
 namespace AnalyticsOverviewText {
@@ -47,8 +47,8 @@ std::optional<QString> successComparison(
 // Statistics read with a total of 0 runs; never for statistics not read.
 bool showsEmptyState(const AnalyticsData &data);
 
-QString icon(const std::optional<QString> &word);
-NamedColor color(const std::optional<QString> &word);
+QString icon(const std::optional<Outside> &word);
+NamedColor color(const std::optional<Outside> &word);
 
 struct Insight
 {

@@ -39,7 +39,7 @@ struct AnalyticsStats
 // One day of "/stats/timeseries"; a point without a readable day is not plotted.
 struct AnalyticsDayStats
 {
-    std::optional<QString> date; // "yyyy-MM-dd"
+    std::optional<Outside> date; // "yyyy-MM-dd"
     std::optional<double> runs;
     std::optional<double> completed;
     std::optional<double> failed;
@@ -74,7 +74,7 @@ struct AnalyticsHeatmapCell
 struct AnalyticsAnomaly
 {
     std::optional<Outside> workflowName;
-    std::optional<QString> direction; // "below", "above"
+    std::optional<Outside> direction; // "below", "above"
     std::optional<double> value; // percent
     std::optional<double> baseline; // percent
     std::optional<double> deviation; // sigmas
@@ -91,8 +91,8 @@ struct AnalyticsAnomaly
 
 struct AnalyticsInsightCard
 {
-    std::optional<QString> severity;
-    std::optional<QString> type;
+    std::optional<Outside> severity;
+    std::optional<Outside> type;
     std::optional<Outside> title;
     std::optional<Outside> body;
 
@@ -107,7 +107,7 @@ struct AnalyticsInsightCard
 
 struct AnalyticsFlakiness
 {
-    std::optional<QString> stepType;
+    std::optional<Outside> stepType;
     std::optional<double> flakinessRate; // percent
     std::optional<qint64> failedCount;
     std::optional<qint64> total;
@@ -162,7 +162,7 @@ struct AnalyticsDormantWorkflow
 
 struct AnalyticsFailingWorkflow
 {
-    QString workflowId;
+    Outside workflowId;
     std::optional<Outside> workflowName;
     std::optional<qint64> failedRuns;
     std::optional<qint64> totalRuns;
@@ -190,7 +190,7 @@ struct AnalyticsCorrelatedFailure
 
 struct AnalyticsStepTime
 {
-    std::optional<QString> stepType;
+    std::optional<Outside> stepType;
     std::optional<double> totalDurationMs;
 
     PELORIN_JSON_READ_RECORD(AnalyticsStepTime)
@@ -216,7 +216,7 @@ struct AnalyticsIntervention
 
 struct AnalyticsQualityDay
 {
-    std::optional<QString> date; // "yyyy-MM-dd"
+    std::optional<Outside> date; // "yyyy-MM-dd"
     std::optional<double> composite;
     std::optional<double> workflowScore;
     std::optional<double> appScore;

@@ -53,13 +53,13 @@ QList<AnalyticsWorkflowRow> rows(const AnalyticsData &data)
 {
     QHash<QString, QString> health;
     for (const WorkflowHealthEntry &entry : data.health) {
-        if (!health.contains(entry.workflowId))
-            health.insert(entry.workflowId, entry.status.value_or(QString()));
+        if (!health.contains(entry.workflowId.wire()))
+            health.insert(entry.workflowId.wire(), entry.status.value_or(Outside()).wire());
     }
     QList<AnalyticsWorkflowRow> list;
     for (const WorkflowStatsEntry &entry : data.workflows) {
         AnalyticsWorkflowRow row;
-        row.id = entry.workflowId;
+        row.id = entry.workflowId.wire();
         row.name = entry.workflowName.value_or(Outside(row.id));
         row.shownName = row.name.row();
         row.runs = entry.totalRuns;
@@ -141,14 +141,14 @@ std::optional<AnalyticsWorkflowRow> firstIn(const QList<AnalyticsWorkflowRow> &l
     return std::nullopt;
 }
 
-QString stepLabel(const std::optional<QString> &type)
+QString stepLabel(const std::optional<Outside> &type)
 {
     if (!type)
         return {};
-    if (const WFStepKind *kind = WFStepCatalog::kind(*type))
+    if (const WFStepKind *kind = WFStepCatalog::kind(type->wire()))
         return kind->label;
     // A kind of the runner's own shows as its start: a row or chart label is one bounded line.
-    return Outside(*type).row();
+    return type->row();
 }
 
 QList<Entry> mostFailures(const QList<AnalyticsFailingWorkflow> &topFailed)
@@ -161,7 +161,7 @@ QList<Entry> mostFailures(const QList<AnalyticsFailingWorkflow> &topFailed)
         e.figures
             = QObject::tr("%1 of %2").arg(workflowsCount(entry.failedRuns), workflowsCount(entry.totalRuns));
         e.tint = NamedColor::Red;
-        e.openId = entry.workflowId;
+        e.openId = entry.workflowId.wire();
         list.append(e);
     }
     return list;

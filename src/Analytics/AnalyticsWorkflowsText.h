@@ -56,7 +56,7 @@ std::optional<AnalyticsWorkflowRow> firstIn(
     const QList<AnalyticsWorkflowRow> &rows, const QSet<QString> &ids);
 
 // The step catalog's label for a "stepType", else the text's bounded start.
-QString stepLabel(const std::optional<QString> &stepType);
+QString stepLabel(const std::optional<Outside> &stepType);
 
 struct Entry
 {

@@ -17,7 +17,7 @@ namespace Pelorin {
 
 struct WorkflowStatsEntry
 {
-    QString workflowId;
+    Outside workflowId;
     std::optional<Outside> workflowName;
     std::optional<qint64> totalRuns;
     std::optional<qint64> failedRuns;
@@ -39,8 +39,8 @@ struct WorkflowStatsEntry
 
 struct WorkflowHealthEntry
 {
-    QString workflowId;
-    std::optional<QString> status; // "healthy", "critical", …
+    Outside workflowId;
+    std::optional<Outside> status; // "healthy", "critical", …
     std::optional<qint64> totalRunsLast7Days;
 
     PELORIN_JSON_READ_RECORD(WorkflowHealthEntry)
@@ -54,7 +54,7 @@ struct WorkflowHealthEntry
 struct WorkflowStepStat
 {
     std::optional<qint64> stepIndex; // zero-based
-    std::optional<QString> stepType;
+    std::optional<Outside> stepType;
     std::optional<qint64> totalExecutions;
     std::optional<double> successRate; // percent
     std::optional<double> avgDurationMs;
@@ -88,7 +88,7 @@ struct WorkflowDurationBucket
 struct WorkflowCorrelation
 {
     std::optional<qint64> stepIndex; // zero-based
-    std::optional<QString> stepType;
+    std::optional<Outside> stepType;
     std::optional<qint64> failureCount;
     std::optional<qint64> totalRuns;
     std::optional<double> correlationRate; // percent

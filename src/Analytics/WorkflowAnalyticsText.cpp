@@ -51,7 +51,7 @@ QString emptyDescription(const Outside &workflowName, AnalyticsPeriod period)
 QList<Tile> kpis(const std::optional<WorkflowStatsEntry> &stats,
     const std::optional<WorkflowHealthEntry> &health, const QDateTime &now)
 {
-    const std::optional<QString> status = health ? health->status : std::nullopt;
+    const std::optional<Outside> status = health ? health->status : std::nullopt;
     // Read through the optional's own test: GCC's -O2 flow analysis takes the copy made by a
     // conditional for uninitialised.
     const qint64 *recent = health && health->totalRunsLast7Days ? &*health->totalRunsLast7Days : nullptr;
@@ -60,7 +60,7 @@ QList<Tile> kpis(const std::optional<WorkflowStatsEntry> &stats,
         : (status == u"healthy" ? NamedColor::Green : NamedColor::Orange);
     const WorkflowStatsEntry figures = stats.value_or(WorkflowStatsEntry {});
     return {
-        { QObject::tr("Health"), status ? AnalyticsWorkflowsText::capitalized(*status) : none,
+        { QObject::tr("Health"), status ? AnalyticsWorkflowsText::capitalized(status->row()) : none,
             recent ? std::optional(counted(*recent, u"run", u"runs") + u" in 7 days") : std::nullopt,
             QStringLiteral("heart.text.square"), healthTint },
         { QObject::tr("Runs"), numberOr(figures.totalRuns),
@@ -122,7 +122,7 @@ QList<StepRow> stepRows(const QList<WorkflowStepStat> &steps)
     for (const WorkflowStepStat &step : steps) {
         StepRow row;
         row.step = stepNumber(step.stepIndex);
-        const WFStepKind *kind = step.stepType ? WFStepCatalog::kind(*step.stepType) : nullptr;
+        const WFStepKind *kind = step.stepType ? WFStepCatalog::kind(step.stepType->wire()) : nullptr;
         row.type = AnalyticsWorkflowsText::stepLabel(step.stepType);
         row.symbol = kind ? kind->symbol : QStringLiteral("square");
         row.runs = numberOr(step.totalExecutions);

@@ -14,7 +14,7 @@ namespace {
 // library file is).
 struct PreviewTemplate
 {
-    QString id;
+    Outside id;
     JSONValue workflow;
 
     static PreviewTemplate decode(JSONDecoder &decoder)
@@ -80,13 +80,14 @@ void WFTemplatePreviewModel::fetch()
 QCoro::Task<> WFTemplatePreviewModel::fetchTask(CancellationToken cancel)
 {
     QPointer self(this);
-    HttpRequest request { "GET", UrlPath::segments({ QStringLiteral("workflow-templates"), m_template.id }) };
+    HttpRequest request { "GET",
+        UrlPath::segments({ QStringLiteral("workflow-templates"), m_template.id.wire() }) };
     request.cancel = cancel;
     auto reply = co_await WFRunner::send(m_host.runner(), std::move(request));
     if (!self || cancel.isCancelled())
         co_return;
     // A template without its record, or without its workflow, shows no preview of no steps.
-    const auto read = RunnerClient::decode<PreviewReply>(reply, m_template.id);
+    const auto read = RunnerClient::decode<PreviewReply>(reply, m_template.id.wire());
     if (!read)
         m_error = WFRunner::message(read.error());
     else

@@ -19,7 +19,7 @@ namespace Pelorin {
 
 struct WFTemplate
 {
-    QString id;
+    Outside id;
     Outside name;
     Outside description; // empty when the runner gave none
     Outside category = Outside(QStringLiteral("Other")); // the gallery's group of templates without one
@@ -29,7 +29,7 @@ struct WFTemplate
     bool hasSchedule = false;
 
     static WFTemplate decode(JSONDecoder &decoder);
-    QString identity() const { return id; }
+    QString identity() const { return id.wire(); }
     friend bool operator==(const WFTemplate &, const WFTemplate &) = default;
 };
 

@@ -20,7 +20,7 @@ namespace {
 
 struct CreatedProject
 {
-    std::optional<QString> projectId;
+    std::optional<Outside> projectId;
     static constexpr FieldTable fields { field("projectId", &CreatedProject::projectId, Wire::Id {}) };
 };
 
@@ -150,7 +150,7 @@ QCoro::Task<> WorkflowsPageModel::saveProject()
         co_return;
     // The new project is picked when the reply names it; the list shows it either way.
     if (const auto created = RunnerClient::decode<CreatedProject>(reply); created && created->projectId)
-        setProjectFilter(WFProjectFilter::project(*created->projectId));
+        setProjectFilter(WFProjectFilter::project(created->projectId->wire()));
 }
 
 void WorkflowsPageModel::confirmProjectDeletion()

@@ -113,7 +113,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(bool, parses);
-        const std::optional<QDateTime> day = AnalyticsOverviewTabDay::parse(text);
+        const std::optional<QDateTime> day = AnalyticsOverviewTabDay::parse(Outside(text));
         QCOMPARE(day.has_value(), parses);
         if (day)
             QCOMPARE(*day, QDateTime(QDate(2024, 3, 5), QTime(0, 0), QTimeZone::utc()));
@@ -350,9 +350,13 @@ private Q_SLOTS:
         AnalyticsData data;
         data.workflows = textRecord<QList<WorkflowStatsEntry>>(R"([{"workflowId":"w"}])");
         WorkflowHealthEntry entry;
-        entry.workflowId = u"w"_s;
-        entry.status = health;
+        entry.workflowId = Outside(u"w"_s);
+        entry.status = Outside(health);
         data.health = { entry };
+        // The workflow page's Health tile as well.
+        const QString tile = WorkflowAnalyticsText::kpis(std::nullopt, entry, {}).value(0).value;
+        QVERIFY2(tile.size() <= OutsideText::rowLimit + 1, qPrintable(QString::number(tile.size())));
+        QVERIFY(tile.startsWith(u"Hhh"_s));
         AnalyticsWorkflowTableModel model;
         model.setRows(rows(data));
         QCOMPARE(model.rowCount(), 1);
@@ -535,7 +539,7 @@ private Q_SLOTS:
         add(AnalyticsProductivityText::tiles(AnalyticsProductivity()));
         add(WorkflowAnalyticsText::kpis(std::nullopt, std::nullopt, {}));
         for (const char *word : { "error", "warning", "success", "other" })
-            symbols.append(AnalyticsOverviewText::icon(QString::fromLatin1(word)));
+            symbols.append(AnalyticsOverviewText::icon(Outside(QString::fromLatin1(word))));
         symbols << u"arrow.down.right.circle.fill"_s << u"arrow.up.right.circle.fill"_s
                 << u"chart.bar.xaxis"_s << u"person.badge.clock"_s << u"lightbulb"_s
                 << u"exclamationmark.triangle"_s << u"square"_s << u"square.and.arrow.up"_s;

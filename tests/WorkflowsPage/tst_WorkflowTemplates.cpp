@@ -119,7 +119,8 @@ private Q_SLOTS:
                 R"({"template":{"id":"a/b","workflow":{"inputs":[{"name":"email","required":true},
                 {"name":"env","description":"Where"},7],
                 "steps":[{"type":"no_such_kind"},{"type":"ifCondition","thenSteps":[{"type":"ifCondition","thenSteps":[{}]}]}]}}})"));
-        WFTemplatePreviewModel model(host, WFTemplate { .id = "a/b", .name = Outside(QStringLiteral("A")) });
+        WFTemplatePreviewModel model(
+            host, WFTemplate { .id = Outside(QStringLiteral("a/b")), .name = Outside(QStringLiteral("A")) });
         model.fetch();
         QTRY_VERIFY(model.workflow().has_value());
         QVERIFY(model.hasInputs());
@@ -150,8 +151,8 @@ private Q_SLOTS:
                  QByteArray(R"({"template":{"id":"t8","workflow":{"steps":[]}}})"),
                  QByteArray(R"({"template":{"id":"t9","workflow":[]}})") }) {
             host.server().route("GET", "/api/workflow-templates/t9", FakeResponse::json(reply));
-            WFTemplatePreviewModel bare(
-                host, WFTemplate { .id = "t9", .name = Outside(QStringLiteral("T")) });
+            WFTemplatePreviewModel bare(host,
+                WFTemplate { .id = Outside(QStringLiteral("t9")), .name = Outside(QStringLiteral("T")) });
             bare.fetch();
             QTRY_VERIFY(bare.error());
             QCOMPARE(*bare.error(), QStringLiteral("The runner's reply couldn't be read."));
@@ -277,7 +278,7 @@ private Q_SLOTS:
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
         WFTemplateCard *card = nullptr;
         for (WFTemplateCard *each : view->cards())
-            if (each->templ().id == "t1")
+            if (each->templ().id == u"t1")
                 card = each;
         QVERIFY(card);
         const QString cardWide = Test::tooWide(card, card->width());
@@ -332,7 +333,7 @@ private Q_SLOTS:
         // step: a card opens its preview; Use Template closes it before the page gets the document
         WFTemplateCard *daily = nullptr;
         for (WFTemplateCard *card : view->cards()) {
-            if (card->templ().id == "t1")
+            if (card->templ().id == u"t1")
                 daily = card;
         }
         QTest::mouseClick(daily, Qt::LeftButton);
