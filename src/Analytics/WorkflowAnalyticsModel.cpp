@@ -64,10 +64,10 @@ QCoro::Task<> WorkflowAnalyticsModel::resync()
         co_return;
     qint64 live = m_liveRuns;
     for (const WorkflowRun &run : std::as_const(m_runs)) {
-        if (!m_liveIds.contains(run.id) || RunStatus::isActive(run.status))
+        if (!m_liveIds.contains(run.id.wire()) || RunStatus::isActive(run.status.wire()))
             continue;
-        m_liveIds.remove(run.id);
-        m_endedIds.insert(run.id);
+        m_liveIds.remove(run.id.wire());
+        m_endedIds.insert(run.id.wire());
         live = std::max<qint64>(0, live - 1);
     }
     setLiveRuns(live);

@@ -177,12 +177,12 @@ QList<RunRow> runRows(const QList<WorkflowRun> &runs, const QDateTime &now)
     QList<RunRow> rows;
     for (const WorkflowRun &run : runs.mid(0, 10)) {
         RunRow row;
-        row.id = run.id;
+        row.id = run.id.wire();
         row.status = run.status;
         row.started = run.startedAt ? QLocale().toString(run.startedAt->toLocalTime(), QLocale::ShortFormat)
                                     : QStringLiteral("—");
         row.error = run.error ? run.error->row() : QString();
-        if (RunStatus::isActive(run.status)) {
+        if (RunStatus::isActive(run.status.wire())) {
             row.duration = QStringLiteral("—");
         } else {
             const QDateTime start = run.startedAt.value_or(now);

@@ -74,7 +74,7 @@ AISummary aiSummary(const std::optional<WorkflowAIInsight> &ai);
 struct RunRow
 {
     QString id;
-    QString status;
+    Outside status;
     QString started; // "—" without a start
     QString error;
     QString duration; // "—" while the run is active

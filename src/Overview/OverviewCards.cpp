@@ -84,7 +84,7 @@ QWidget *activeJobRow(
     QLabel *name = cardsElided(run.workflowName.row());
     name->setFont(cardsScaled(name->font(), 1.0, QFont::Medium));
     nameLine->addWidget(name, 1);
-    if (model.needsApproval(run.id)) {
+    if (model.needsApproval(run.id.wire())) {
         auto *badge = makeTagCapsule(
             QStringLiteral("Needs approval"), [] { return Theme::color(NamedColor::Orange); });
         badge->setObjectName(QStringLiteral("needsApproval"));
@@ -122,7 +122,7 @@ QWidget *activeJobRow(
     elapsed.append({ since, run.startedAt });
 
     auto *open = new QPushButton(QObject::tr("Open"));
-    const QString id = run.id;
+    const QString id = run.id.wire();
     QObject::connect(open, &QPushButton::clicked, open, [&model, id] { model.openRun(id); });
     row->addWidget(open);
     auto *stop = new QToolButton;
@@ -130,12 +130,12 @@ QWidget *activeJobRow(
     stop->setIcon(Icons::get(QStringLiteral("stop.fill"), Theme::color(NamedColor::Red)));
     stop->setToolTip(QObject::tr("Stop this run"));
     stop->setAccessibleName(QObject::tr("Stop this run"));
-    stop->setEnabled(!model.stopping().contains(run.id));
+    stop->setEnabled(!model.stopping().contains(run.id.wire()));
     setPointer(stop);
     QObject::connect(stop, &QToolButton::clicked, stop, [&model, id] { model.requestStop(id); });
     row->addWidget(stop);
     auto *widget = cardsWrap(row);
-    widget->setObjectName(u"activeJob:" + run.id);
+    widget->setObjectName(u"activeJob:" + run.id.wire());
     return widget;
 }
 
@@ -293,10 +293,10 @@ void fillRecentRuns(QVBoxLayout *into, OverviewModel &model, const QDateTime &no
             ++r;
             grid->addWidget(makeStatusBadge(run.status), r, 0, Qt::AlignLeft | Qt::AlignVCenter);
             auto *name = new NameButton(run.workflowName.row());
-            name->setObjectName(u"recentRun:" + run.id);
+            name->setObjectName(u"recentRun:" + run.id.wire());
             makePlainPointerButton(name);
             name->setStyleSheet(name->styleSheet() + QStringLiteral(" QPushButton { text-align: left; }"));
-            const QString id = run.id;
+            const QString id = run.id.wire();
             QObject::connect(name, &QPushButton::clicked, name, [&model, id] { model.openRun(id); });
             grid->addWidget(name, r, 1);
             grid->addWidget(secondaryLabel(Fmt::relative(run.startedAt, now)), r, 2);
@@ -328,7 +328,7 @@ void fillFailures(QVBoxLayout *into, OverviewModel &model, const QDateTime &now)
 {
     for (const WorkflowRun &run : model.recentFailures().mid(0, failureRows)) {
         auto *button = new QPushButton;
-        button->setObjectName(u"failure:" + run.id);
+        button->setObjectName(u"failure:" + run.id.wire());
         makePlainPointerButton(button);
         auto *row = cardsRow(8);
         row->setContentsMargins(0, 0, 0, 0);
@@ -352,7 +352,7 @@ void fillFailures(QVBoxLayout *into, OverviewModel &model, const QDateTime &now)
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
         button->setMinimumHeight(row->sizeHint().height());
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        const QString id = run.id;
+        const QString id = run.id.wire();
         QObject::connect(button, &QPushButton::clicked, button, [&model, id] { model.openRun(id); });
         into->addWidget(button);
     }

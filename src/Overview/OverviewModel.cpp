@@ -347,7 +347,7 @@ QCoro::Task<> OverviewModel::loadActive()
     if (!self || lifetime.isCancelled() || generation < m_appliedActive)
         co_return;
     m_appliedActive = generation;
-    runs.removeIf([](const WorkflowRun &run) { return overviewFinished(run.status); });
+    runs.removeIf([](const WorkflowRun &run) { return overviewFinished(run.status.wire()); });
     std::stable_sort(runs.begin(), runs.end(),
         [](const WorkflowRun &a, const WorkflowRun &b) { return a.startedSortKey() > b.startedSortKey(); });
     setActiveRuns(std::move(runs));

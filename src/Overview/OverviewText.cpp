@@ -143,7 +143,7 @@ QString elapsed(const WorkflowRun &run, const QDateTime &now)
 
 QString duration(const WorkflowRun &run, const QDateTime &now)
 {
-    if (RunStatus::isActive(run.status))
+    if (RunStatus::isActive(run.status.wire()))
         return QStringLiteral("—");
     const QDateTime start = run.startedAt.value_or(now);
     const QDateTime end = run.completedAt.value_or(now);

@@ -90,7 +90,7 @@ RunAIPane::RunAIPane(RunDetailModel &page, QWidget *parent)
     connect(&m_model, &RunAIModel::changed, this, &RunAIPane::sync);
     for (const QString &section : RunAI::sections)
         sync(section);
-    m_model.start(page.run() ? page.run()->status : QString());
+    m_model.start(page.run() ? page.run()->status.wire() : QString());
 }
 
 void RunAIPane::sync(const QString &section)

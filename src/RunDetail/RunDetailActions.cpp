@@ -145,9 +145,9 @@ QCoro::Task<> RunDetailModel::rerun()
     setBusy(true);
     std::expected<std::optional<JSONValue>, RunnerError> definition = std::nullopt;
     if (m_deps.definition)
-        definition = co_await m_deps.definition(run.workflowId);
+        definition = co_await m_deps.definition(run.workflowId.wire());
     else
-        definition = co_await actionsDefinition(run.workflowId, m_deps.runner);
+        definition = co_await actionsDefinition(run.workflowId.wire(), m_deps.runner);
     if (!self || cancel.isCancelled())
         co_return;
     if (!definition) {

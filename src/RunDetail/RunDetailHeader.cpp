@@ -99,7 +99,7 @@ RunDetailActionsBar::RunDetailActionsBar(RunDetailModel &model, bool compact, QW
 void RunDetailActionsBar::sync()
 {
     const std::optional<WorkflowRun> &run = m_model.run();
-    const bool active = run && RunStatus::isActive(run->status);
+    const bool active = run && RunStatus::isActive(run->status.wire());
     const bool resumable = run && (run->status == u"failed" || run->status == u"stopped");
     const bool busy = m_model.busy();
     m_stop->setVisible(active);
@@ -270,10 +270,10 @@ void RunDetailHeader::syncTiles()
     const std::optional<WorkflowRun> &run = m_model.run();
     if (!run)
         return;
-    const NamedColor statusColor = RunStatus::color(run->status);
+    const NamedColor statusColor = RunStatus::color(run->status.wire());
     setTile(0,
         { tr("Status"), statusTitle(run->status), RunDetailHeaderText::statusDetail(*run), {},
-            RunStatus::symbol(run->status), headerNamed(statusColor) },
+            RunStatus::symbol(run->status.wire()), headerNamed(statusColor) },
         int(statusColor));
     setTile(1,
         { tr("Steps"), run->progressLabel(), m_model.failedStepLabel(), {}, QStringLiteral("list.number"),

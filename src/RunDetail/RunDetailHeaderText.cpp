@@ -15,7 +15,7 @@ std::optional<QString> statusDetail(const WorkflowRun &run)
         return QStringLiteral("Dry run");
     if (run.priority) {
         // A priority of the runner's own goes into our words as its isolated start.
-        QString word = OutsideText::rowText(*run.priority);
+        QString word = run.priority->row();
         if (!word.isEmpty())
             word = word.left(1).toUpper() + word.mid(1).toLower();
         return OutsideText::sentence(QStringLiteral("%1 priority"), Outside(word));
@@ -32,7 +32,7 @@ QString duration(const WorkflowRun &run, const QDateTime &now)
 
 QString durationDetail(const WorkflowRun &run)
 {
-    if (RunStatus::isActive(run.status))
+    if (RunStatus::isActive(run.status.wire()))
         return QStringLiteral("Running");
     return dateTime(run.completedAt);
 }
@@ -49,7 +49,7 @@ QString dateTime(const std::optional<QDateTime> &date)
 
 std::optional<std::pair<qint64, qint64>> progress(const WorkflowRun &run)
 {
-    if (!RunStatus::isActive(run.status) || run.totalSteps <= 0)
+    if (!RunStatus::isActive(run.status.wire()) || run.totalSteps <= 0)
         return std::nullopt;
     return std::pair { run.totalSteps, std::min(run.currentStepIndex.value_or(0), run.totalSteps) };
 }

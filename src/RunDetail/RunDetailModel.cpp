@@ -45,7 +45,7 @@ struct DetailRunReply
     WorkflowRun run;
     QStringList artifacts;
 
-    QString identity() const { return run.id; }
+    QString identity() const { return run.id.wire(); }
     static DetailRunReply decode(JSONDecoder &decoder)
     {
         DetailRunReply out;
@@ -135,8 +135,8 @@ struct RunDetailModel::Snapshot
             out.events = std::move(events->items);
             // Rows that say the same are told apart by their turn, so each row of the answer has its own.
             for (WorkflowEventRow &row : out.events) {
-                if (const int earlier = out.identities[row.id]++)
-                    row.id += u'#' + QString::number(earlier + 1);
+                if (const int earlier = out.identities[row.id.wire()]++)
+                    row.id = Outside(row.id.wire() + u'#' + QString::number(earlier + 1));
             }
         } else
             out.eventsError = events.error();
@@ -286,9 +286,9 @@ std::optional<QString> RunDetailModel::failedStepLabel() const
     const auto failed = std::find_if(
         all.cbegin(), all.cend(), [](const RunStepItem &step) { return step.status == u"failed"; });
     if (failed != all.cend()) {
-        const WFStepKind *kind = WFStepCatalog::kind(failed->stepType);
+        const WFStepKind *kind = WFStepCatalog::kind(failed->stepType.wire());
         return u"Failed at " + QString::number(failed->stepIndex + 1) + u" · "
-            + (kind ? kind->label : failed->stepType);
+            + (kind ? kind->label : failed->stepType.wire());
     }
     if (m_run && m_run->resumedFromCheckpoint)
         return u"Resumed from step " + QString::number(*m_run->resumedFromCheckpoint + 1);
@@ -439,7 +439,7 @@ void RunDetailModel::apply(Snapshot snapshot)
         m_loadedCopies = std::move(snapshot.identities);
         const qsizetype live = std::min(m_sinceLoad.rows, m_events.size() - m_loadedEvents);
         for (qsizetype row = m_loadedEvents; row < m_events.size(); ++row) {
-            if (!takeLoadedCopy(m_events.at(row).id) && row >= m_events.size() - live)
+            if (!takeLoadedCopy(m_events.at(row).id.wire()) && row >= m_events.size() - live)
                 snapshot.events.append(m_events.at(row));
         }
     }
@@ -560,11 +560,11 @@ bool RunDetailModel::accept(const RunnerEvent &event)
     // The row has read the step's index and the payload's step type already; it keeps its payload
     // as text, the event still holds it parsed.
     // An event the last load's answer holds already (queued while it loaded) is shown by it.
-    if (takeLoadedCopy(row.id))
+    if (takeLoadedCopy(row.id.wire()))
         return false;
     const std::optional<qint64> index = row.stepIndex;
-    std::optional<QString> stepType = row.stepType;
-    const auto stepMoved = [this, id = m_sinceLoad.active ? row.id : QString()](qint64 step) {
+    std::optional<QString> stepType = row.stepType ? std::optional(row.stepType->wire()) : std::nullopt;
+    const auto stepMoved = [this, id = m_sinceLoad.active ? row.id.wire() : QString()](qint64 step) {
         if (m_sinceLoad.active)
             m_sinceLoad.steps.append({ id, step });
     };
@@ -670,7 +670,7 @@ void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::
 {
     if (const int row = findStep(index); row >= 0) {
         RunStepItem &step = m_steps[row];
-        step.status = status;
+        step.status = Outside(status);
         if (status != u"running")
             step.completedAt = now();
         if (durationMs)
@@ -683,8 +683,8 @@ void RunDetailModel::upsertStep(qint64 index, const QString &status, const std::
     RunStepItem step;
     step.stepIndex = index;
     if (type)
-        step.stepType = *type;
-    step.status = status;
+        step.stepType = Outside(*type);
+    step.status = Outside(status);
     step.startedAt = now();
     // A step first heard of by its failure still says why it failed.
     step.error = error;

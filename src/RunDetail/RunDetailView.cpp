@@ -67,7 +67,7 @@ RunDetailView::RunDetailView(RunDetailDependencies dependencies, RunDetailViewHo
     stop->setContext(Qt::WidgetWithChildrenShortcut);
     connect(stop, &QShortcut::activated, this, [this] {
         const std::optional<WorkflowRun> &run = m_model->run();
-        if (run && RunStatus::isActive(run->status) && !m_model->busy())
+        if (run && RunStatus::isActive(run->status.wire()) && !m_model->busy())
             m_model->startStop();
     });
 

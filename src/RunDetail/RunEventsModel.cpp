@@ -16,7 +16,7 @@ bool passes(const WorkflowEventRow &event, const QString &level, const QString &
         return false;
     if (search.isEmpty())
         return true;
-    return event.type.contains(search, Qt::CaseInsensitive)
+    return event.type.wire().contains(search, Qt::CaseInsensitive)
         || (event.message && event.message->wire().contains(search, Qt::CaseInsensitive));
 }
 
@@ -136,9 +136,9 @@ QVariant RunEventsTableModel::data(const QModelIndex &index, int role) const
     if (!event)
         return {};
     if (role == IdRole)
-        return event->id;
+        return event->id.wire();
     if (role == LevelRole)
-        return event->level;
+        return event->level.wire();
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case Time:

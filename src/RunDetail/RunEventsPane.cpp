@@ -112,7 +112,7 @@ RunEventsPane::RunEventsPane(RunDetailModel &page, QWidget *parent)
     header->setStretchLastSection(true);
     topColumn->addWidget(m_table, 1);
 
-    const bool active = page.run() && RunStatus::isActive(page.run()->status);
+    const bool active = page.run() && RunStatus::isActive(page.run()->status.wire());
     m_placeholder = RunDetailKit::unavailable(QStringLiteral("list.bullet.rectangle"),
         active ? tr("Waiting for Events…") : tr("No Events"), {}, 120, m_table->viewport());
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);

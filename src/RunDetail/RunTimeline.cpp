@@ -74,8 +74,8 @@ void fillBars(QList<Bar> &out, const WorkflowRun &run, const QList<RunStepItem> 
         out.reserve(steps.size() + steps.size() / 4);
     // A run has a few kinds of step and thousands of steps: each kind's label is looked up once,
     // and the step before is asked first.
-    QHash<QString, QString> kindLabels;
-    const QString *lastType = nullptr;
+    QHash<Outside, QString> kindLabels;
+    const Outside *lastType = nullptr;
     const QString *lastKind = nullptr;
     qsizetype reuse = 0;
     double largest = 0;
@@ -108,7 +108,7 @@ void fillBars(QList<Bar> &out, const WorkflowRun &run, const QList<RunStepItem> 
             bar.end = bar.start + *step.durationMs / 1000.0;
         else
             bar.end = seconds(now);
-        bar.status = step.status;
+        bar.status = step.status.wire();
         bar.ms = stepDuration(step, now);
         largest = out.isEmpty() ? bar.end : std::max(largest, bar.end);
         out.append(std::move(bar));
@@ -124,16 +124,16 @@ int chartHeight(qsizetype bars)
     return int(std::min<qsizetype>(std::max<qsizetype>(bars, 1) * 26 + 40, 420));
 }
 
-QString kindLabel(const QString &stepType)
+QString kindLabel(const Outside &stepType)
 {
-    const WFStepKind *kind = WFStepCatalog::kind(stepType);
+    const WFStepKind *kind = WFStepCatalog::kind(stepType.wire());
     // A kind of the runner's own is drawn at each paint: only its bounded start.
-    return kind ? kind->label : Outside(stepType).row();
+    return kind ? kind->label : stepType.row();
 }
 
-QString kindSymbol(const QString &stepType)
+QString kindSymbol(const Outside &stepType)
 {
-    const WFStepKind *kind = WFStepCatalog::kind(stepType);
+    const WFStepKind *kind = WFStepCatalog::kind(stepType.wire());
     return kind ? kind->symbol : QStringLiteral("square");
 }
 
@@ -148,14 +148,14 @@ std::optional<double> stepDuration(const RunStepItem &step, const QDateTime &now
 
 QString emptyTitle(const WorkflowRun &run)
 {
-    return RunStatus::isActive(run.status) ? QStringLiteral("Waiting for the First Step")
-                                           : QStringLiteral("No Step Data");
+    return RunStatus::isActive(run.status.wire()) ? QStringLiteral("Waiting for the First Step")
+                                                  : QStringLiteral("No Step Data");
 }
 
 QString emptyDescription(const WorkflowRun &run)
 {
-    return RunStatus::isActive(run.status) ? QStringLiteral("Steps appear here as they start.")
-                                           : QStringLiteral("This run didn't record step timings.");
+    return RunStatus::isActive(run.status.wire()) ? QStringLiteral("Steps appear here as they start.")
+                                                  : QStringLiteral("This run didn't record step timings.");
 }
 
 } // namespace RunTimeline

@@ -39,8 +39,8 @@ void fillBars(QList<Bar> &out, const WorkflowRun &run, const QList<RunStepItem> 
 // 26 per bar (at least one) plus 40, at most 420.
 int chartHeight(qsizetype bars);
 // The kind's label, else the raw type; the kind's symbol, else "square".
-QString kindLabel(const QString &stepType);
-QString kindSymbol(const QString &stepType);
+QString kindLabel(const Outside &stepType);
+QString kindSymbol(const Outside &stepType);
 // The recorded duration, else start to end (or to now), else nothing.
 std::optional<double> stepDuration(const RunStepItem &step, const QDateTime &now);
 // "chart.bar.doc.horizontal" placeholder texts for a run without steps.

@@ -98,12 +98,13 @@ public:
         badgeFont.setWeight(QFont::Medium);
         const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(status) + 14 + 16;
         const QRect badge(right - badgeWidth, mid - 10, badgeWidth, 20);
-        const QColor tint = Theme::color(RunStatus::color(step->status));
+        const QColor tint = Theme::color(RunStatus::color(step->status.wire()));
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(badge), 10, 10);
         painter->fillPath(capsule, Theme::withAlpha(tint, 0.13));
         painter->drawPixmap(badge.left() + 6, mid - 6,
-            Icons::pixmap(RunStatus::symbol(step->status), 12, tint, painter->device()->devicePixelRatioF()));
+            Icons::pixmap(
+                RunStatus::symbol(step->status.wire()), 12, tint, painter->device()->devicePixelRatioF()));
         painter->setFont(badgeFont);
         painter->setPen(tint);
         painter->drawText(badge.adjusted(22, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, status);
@@ -593,7 +594,8 @@ QWidget *RunTimelinePane::makeDetail(int row)
         column->addWidget(timelineHeading(tr("Events")));
         for (const WorkflowEventRow &event : events) {
             auto *line = new QHBoxLayout;
-            QLabel *type = RunDetailKit::caption(Outside(QString(event.type).replace(u'_', u' ')).row());
+            QLabel *type
+                = RunDetailKit::caption(Outside(QString(event.type.wire()).replace(u'_', u' ')).row());
             type->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             line->addWidget(type, 0, Qt::AlignTop);
             if (event.message) {

@@ -95,7 +95,7 @@ QList<RunCompareDurationPoint> RunCompareModel::durationPoints() const
 {
     QList<RunCompareDurationPoint> points;
     for (int i = 0; i < m_runs.size(); ++i) {
-        const QString &id = m_runs.at(i).id;
+        const QString &id = m_runs.at(i).id.wire();
         for (const RunCompareStepRow &row : m_stepDiff) {
             const auto cell = row.cells.constFind(id);
             if (cell == row.cells.cend() || !cell->durationMs)
@@ -131,7 +131,7 @@ bool RunCompareModel::differs(qint64 index, const QMap<QString, RunCompareCell> 
     QSet<QString> statuses;
     QList<double> durations;
     for (const WorkflowRun &run : runs) {
-        const auto cell = cells.constFind(run.id);
+        const auto cell = cells.constFind(run.id.wire());
         statuses.insert(cell == cells.cend() ? QStringLiteral("missing") : cell->status);
         if (cell != cells.cend() && cell->durationMs)
             durations.append(*cell->durationMs);
@@ -201,8 +201,8 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
     }
     QHash<QString, WorkflowRun> byId;
     for (WorkflowRun &run : listed->runs) {
-        if (!byId.contains(run.id))
-            byId.insert(run.id, std::move(run));
+        if (!byId.contains(run.id.wire()))
+            byId.insert(run.id.wire(), std::move(run));
     }
     QList<WorkflowRun> runs;
     for (const QString &id : std::as_const(m_runIds)) {
@@ -268,7 +268,7 @@ QCoro::Task<> RunCompareModel::load(CancellationToken cancel)
     }
     QList<WorkflowRun> compared;
     for (const WorkflowRun &run : std::as_const(m_runs)) {
-        if (!unreadRuns.contains(run.id))
+        if (!unreadRuns.contains(run.id.wire()))
             compared.append(run);
     }
     QList<RunCompareStepRow> rows;

@@ -212,7 +212,7 @@ void RunCompareView::rebuildSummary()
         if (run.error)
             lines->addWidget(
                 compareLines(compareLabel(run.error->wrapped(), Theme::color(NamedColor::Red), 0.85), 3));
-        QLabel *id = compareLabel(run.id, Theme::tertiaryLabel(), 0.8);
+        QLabel *id = compareLabel(run.id.wire(), Theme::tertiaryLabel(), 0.8);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         mono.setPointSizeF(id->font().pointSizeF());
         id->setFont(mono);
@@ -282,8 +282,8 @@ void RunCompareView::rebuildGrid()
             grid->addWidget(number, r, 0, Qt::AlignTop);
         }
         for (int i = 0; i < runs.size(); ++i) {
-            const auto cell = row.cells.constFind(runs.at(i).id);
-            if (m_model.stepsUnread(runs.at(i).id)) {
+            const auto cell = row.cells.constFind(runs.at(i).id.wire());
+            if (m_model.stepsUnread(runs.at(i).id.wire())) {
                 grid->addWidget(
                     compareLabel(tr("Not loaded"), Theme::tertiaryLabel(), 0.85), r, i + 1, Qt::AlignTop);
                 continue;

@@ -38,22 +38,22 @@ QList<RunsMenuItem> RunsHistoryModel::rowMenu(const QSet<QString> &forIds)
     QPointer self(this);
     if (chosen.size() == 1) {
         const WorkflowRun run = chosen.constFirst();
-        const bool active = RunStatus::isActive(run.status);
+        const bool active = RunStatus::isActive(run.status.wire());
         QList<RunsMenuItem> items;
         items.append({ QStringLiteral("Runs.OpenRun"), tr("Open Run"), true, false, [self, run] {
                           if (self)
-                              self->openRun(run.id);
+                              self->openRun(run.id.wire());
                       } });
         if (active)
             items.append({ QStringLiteral("Runs.StopRun"), tr("Stop Run"), true, false, [self, run] {
                               if (self)
-                                  self->startStop({ run.id });
+                                  self->startStop({ run.id.wire() });
                           } });
         if (run.status == u"failed" || run.status == u"stopped")
             items.append(
                 { QStringLiteral("Runs.Resume"), tr("Resume from Failed Step"), true, false, [self, run] {
                      if (self)
-                         self->startResume(run.id);
+                         self->startResume(run.id.wire());
                  } });
         items.append({ QStringLiteral("Runs.RunAgain"), tr("Run Again"), true, true, [self, run] {
                           if (self)
@@ -66,7 +66,7 @@ QList<RunsMenuItem> RunsHistoryModel::rowMenu(const QSet<QString> &forIds)
                 if (!self)
                     return;
                 RunsQuery query;
-                query.workflowId = run.workflowId;
+                query.workflowId = run.workflowId.wire();
                 self->setQuery(std::move(query));
                 if (!self->m_searchText.isEmpty()) {
                     self->m_searchText.clear();
@@ -77,17 +77,17 @@ QList<RunsMenuItem> RunsHistoryModel::rowMenu(const QSet<QString> &forIds)
         items.append({ QStringLiteral("Runs.Analytics"), tr("Workflow Analytics"), true, false, [self, run] {
                           if (self)
                               self->m_path.push(
-                                  RunsRoute::analytics(run.workflowId, run.workflowName).toVariant());
+                                  RunsRoute::analytics(run.workflowId.wire(), run.workflowName).toVariant());
                       } });
         items.append({ QStringLiteral("Runs.AddTag"), tr("Add Tag…"), true, true, [self, run] {
                           if (!self)
                               return;
-                          self->setSelection({ run.id });
+                          self->setSelection({ run.id.wire() });
                           self->setTagging(true);
                       } });
         items.append({ QStringLiteral("Runs.CopyRunID"), tr("Copy Run ID"), true, false, [self, run] {
                           if (self)
-                              self->copy(run.id);
+                              self->copy(run.id.wire());
                       } });
         return items;
     }
@@ -95,9 +95,9 @@ QList<RunsMenuItem> RunsHistoryModel::rowMenu(const QSet<QString> &forIds)
     QStringList ids;
     QStringList activeIds;
     for (const WorkflowRun &run : chosen) {
-        ids.append(run.id);
-        if (RunStatus::isActive(run.status))
-            activeIds.append(run.id);
+        ids.append(run.id.wire());
+        if (RunStatus::isActive(run.status.wire()))
+            activeIds.append(run.id.wire());
     }
     const QString count = QString::number(n);
     QList<RunsMenuItem> items;
@@ -198,7 +198,7 @@ QCoro::Task<> RunsHistoryModel::rerun(WorkflowRun run)
     const WFRunnerLink runner = m_deps.runner;
     // A library of its own, nothing loaded: only the stored definition is looked up.
     auto library = std::make_unique<WorkflowLibrary>();
-    const auto definition = co_await library->definition(run.workflowId, runner);
+    const auto definition = co_await library->definition(run.workflowId.wire(), runner);
     if (!self || cancel.isCancelled())
         co_return;
     if (!definition) {

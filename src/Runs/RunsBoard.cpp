@@ -28,7 +28,7 @@ QList<WorkflowRun> runsOf(const RunsBoardColumn &column, const QList<WorkflowRun
     QList<WorkflowRun> out;
     out.reserve(runs.size());
     for (const WorkflowRun &run : runs) {
-        if (column.statuses.contains(run.status))
+        if (column.statuses.contains(run.status.wire()))
             out.append(run);
     }
     return out;
@@ -41,7 +41,7 @@ RunsBoardCard card(const WorkflowRun &run, const QDateTime &now)
     // pasted into an error held every paint of the board.
     card.name = run.workflowName.shown(200);
     card.started = Fmt::relative(run.startedAt, now);
-    card.active = RunStatus::isActive(run.status);
+    card.active = RunStatus::isActive(run.status.wire());
     if (!card.active)
         card.duration = Fmt::duration(double(RunsTableModel::finishedSpanMs(run, now)));
     else if (run.startedAt)
@@ -54,7 +54,7 @@ RunsBoardCard card(const WorkflowRun &run, const QDateTime &now)
             : std::min(run.currentStepIndex.value_or(0), run.totalSteps);
         card.progress = std::pair(std::max<qint64>(value, 0), run.totalSteps);
     }
-    card.tint = RunStatus::color(run.status);
+    card.tint = RunStatus::color(run.status.wire());
     if (run.error)
         card.error = run.error->shown(400, 2);
     return card;
@@ -99,9 +99,9 @@ QVariant RunsBoardColumnModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return run.workflowName.row();
     case RunIdRole:
-        return run.id;
+        return run.id.wire();
     case ActiveRole:
-        return RunStatus::isActive(run.status);
+        return RunStatus::isActive(run.status.wire());
     default:
         return {};
     }

@@ -19,12 +19,12 @@ QByteArray selectedRuns(const QList<WorkflowRun> &runs, const QDateTime &now)
 {
     QStringList lines { QString::fromLatin1(header) };
     for (const WorkflowRun &run : runs) {
-        const QString duration = RunStatus::isActive(run.status)
+        const QString duration = RunStatus::isActive(run.status.wire())
             ? QString()
             : QString::number(RunsTableModel::finishedSpanMs(run, now));
-        const QStringList cells { run.id, run.workflowId, run.workflowName.wire(), run.status,
-            csvDate(run.startedAt), csvDate(run.completedAt), duration, run.progressLabel(),
-            run.error ? run.error->wire() : QString() };
+        const QStringList cells { run.id.wire(), run.workflowId.wire(), run.workflowName.wire(),
+            run.status.wire(), csvDate(run.startedAt), csvDate(run.completedAt), duration,
+            run.progressLabel(), run.error ? run.error->wire() : QString() };
         QStringList encoded;
         for (const QString &cell : cells)
             encoded.append(field(cell));

@@ -382,8 +382,8 @@ QCoro::Task<> RunsHistoryModel::loadWorkflows(CancellationToken cancel)
     QSet<QString> ids;
     for (const WFDefinition &definition : definitions->items) {
         choices.append(
-            { definition.workflowId, definition.workflowName.value_or(Outside(definition.workflowId)) });
-        ids.insert(definition.workflowId);
+            { definition.workflowId.wire(), definition.workflowName.value_or(definition.workflowId) });
+        ids.insert(definition.workflowId.wire());
     }
     // Choices that came with navigation requests stay until the runner names them itself.
     for (const WorkflowChoice &choice : std::as_const(m_workflows)) {
@@ -528,7 +528,7 @@ QString RunsHistoryModel::subtitle() const
     if (m_query.isFiltered())
         text += QStringLiteral(" matching");
     const auto active = std::count_if(runs().cbegin(), runs().cend(),
-        [](const WorkflowRun &run) { return RunStatus::isActive(run.status); });
+        [](const WorkflowRun &run) { return RunStatus::isActive(run.status.wire()); });
     if (active > 0)
         text += QStringLiteral(" · ") + QString::number(active) + QStringLiteral(" running");
     return text;
@@ -556,7 +556,7 @@ QList<WorkflowRun> RunsHistoryModel::runsOf(const QSet<QString> &ids) const
 {
     QList<WorkflowRun> out;
     for (const WorkflowRun &run : runs()) {
-        if (ids.contains(run.id))
+        if (ids.contains(run.id.wire()))
             out.append(run);
     }
     return out;

@@ -234,7 +234,7 @@ QStringList RunsKanbanBoard::cardMenu(const QString &runId) const
     if (!run)
         return {};
     QStringList items { tr("Open Run") };
-    if (RunStatus::isActive(run->status))
+    if (RunStatus::isActive(run->status.wire()))
         items.append(tr("Stop Run"));
     items.append(tr("Copy Run ID"));
     return items;

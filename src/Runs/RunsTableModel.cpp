@@ -37,7 +37,7 @@ void RunsTableModel::setRuns(const QList<WorkflowRun> &runs)
     m_rows.clear();
     m_rows.reserve(m_runs.size());
     for (int i = 0; i < m_runs.size(); ++i) {
-        m_rows.insert(m_runs.at(i).id, i);
+        m_rows.insert(m_runs.at(i).id.wire(), i);
         m_shown.append(shownOf(m_runs.at(i)));
     }
     endResetModel();
@@ -65,13 +65,13 @@ int RunsTableModel::rowOf(const QString &id) const
 bool RunsTableModel::hasActiveRuns() const
 {
     return std::any_of(m_runs.cbegin(), m_runs.cend(),
-        [](const WorkflowRun &run) { return RunStatus::isActive(run.status); });
+        [](const WorkflowRun &run) { return RunStatus::isActive(run.status.wire()); });
 }
 
 void RunsTableModel::tickDurations()
 {
     for (int row = 0; row < m_runs.size(); ++row) {
-        if (RunStatus::isActive(m_runs.at(row).status))
+        if (RunStatus::isActive(m_runs.at(row).status.wire()))
             Q_EMIT dataChanged(index(row, Duration), index(row, Duration), { Qt::DisplayRole });
     }
 }
@@ -93,7 +93,7 @@ qint64 RunsTableModel::finishedSpanMs(const WorkflowRun &run, const QDateTime &n
 
 QString RunsTableModel::durationText(const WorkflowRun &run, const QDateTime &now)
 {
-    if (RunStatus::isActive(run.status)) {
+    if (RunStatus::isActive(run.status.wire())) {
         if (!run.startedAt)
             return QStringLiteral("—");
         return Fmt::duration(double(run.startedAt->msecsTo(now)));
@@ -118,13 +118,13 @@ QVariant RunsTableModel::data(const QModelIndex &index, int role) const
     const WorkflowRun &run = m_runs.at(index.row());
     switch (role) {
     case IdRole:
-        return run.id;
+        return run.id.wire();
     case StatusRole:
-        return run.status;
+        return run.status.wire();
     case ActiveRole:
-        return RunStatus::isActive(run.status);
+        return RunStatus::isActive(run.status.wire());
     case ProgressRole:
-        if (RunStatus::isActive(run.status) && run.totalSteps >= 1)
+        if (RunStatus::isActive(run.status.wire()) && run.totalSteps >= 1)
             return QPointF(
                 double(std::min(run.currentStepIndex.value_or(0), run.totalSteps)), double(run.totalSteps));
         return {};

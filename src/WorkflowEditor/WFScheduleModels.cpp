@@ -447,14 +447,14 @@ QCoro::Task<> WorkflowSchedulesModel::reloadTask(CancellationToken)
 QCoro::Task<> WorkflowSchedulesModel::toggle(WFSchedule schedule, bool enabled)
 {
     return act(QPointer(this), m_library, m_runner, QByteArray("PATCH"),
-        UrlPath::segments({ u"workflow-schedules"_s, schedule.workflowId, u"toggle"_s }),
+        UrlPath::segments({ u"workflow-schedules"_s, schedule.workflowId.wire(), u"toggle"_s }),
         JSONValue::object({ { u"enabled"_s, JSONValue(enabled) } }));
 }
 
 QCoro::Task<> WorkflowSchedulesModel::remove(WFSchedule schedule)
 {
     return act(QPointer(this), m_library, m_runner, QByteArray("DELETE"),
-        UrlPath::segments({ u"workflow-schedules"_s, schedule.workflowId }), std::nullopt);
+        UrlPath::segments({ u"workflow-schedules"_s, schedule.workflowId.wire() }), std::nullopt);
 }
 
 // Not tied to the page: each action ends with its own reload.

@@ -231,7 +231,7 @@ QCoro::Task<> WorkflowEditorModel::loadTask(CancellationToken cancel)
         if (!m_library)
             co_return;
         const WorkflowItem item = m_library->item(m_seed.id).value_or(
-            WorkflowItem::fromRegistry(WFDefinition { m_seed.id, std::nullopt, std::nullopt }));
+            WorkflowItem::fromRegistry(WFDefinition { Outside(m_seed.id), std::nullopt, std::nullopt }));
         auto definition = co_await m_library->definition(item, m_runner);
         if (!self || cancel.isCancelled())
             co_return;

@@ -102,7 +102,7 @@ WorkflowSchedulesView::WorkflowSchedulesView(WorkflowLibrary &library, WFRunnerL
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addAction(QStringLiteral("Edit Schedule"), this, [this, schedule] {
             if (m_onOpen)
-                m_onOpen(schedule.workflowId);
+                m_onOpen(schedule.workflowId.wire());
         });
         menu->addAction(schedule.enabled ? QStringLiteral("Pause") : QStringLiteral("Resume"), this,
             [this, schedule] { detach(m_model->toggle(schedule, !schedule.enabled)); });
@@ -150,7 +150,7 @@ void WorkflowSchedulesView::sync()
         m_table->setCellWidget(i, 0, cell);
         auto *name = new QTableWidgetItem(s.workflowName.row());
         name->setToolTip(s.workflowName.toolTip());
-        name->setData(Qt::UserRole, s.workflowId);
+        name->setData(Qt::UserRole, s.workflowId.wire());
         QFont medium = name->font();
         medium.setWeight(QFont::Medium);
         name->setFont(medium);

@@ -18,7 +18,8 @@ std::optional<WorkflowInput> WorkflowInput::fromJSON(const JSONValue &json)
         return std::nullopt;
     WorkflowInput input;
     input.name = Outside(*name);
-    input.type = json["type"].string().value_or(input.type);
+    if (std::optional<QString> type = json["type"].string())
+        input.type = Outside(std::move(*type));
     if (std::optional<QString> description = json["description"].string())
         input.description = Outside(std::move(*description));
     input.required = json["required"].boolValue().value_or(false);
@@ -84,8 +85,8 @@ WFDefinition WFDefinition::decode(JSONDecoder &decoder)
 WorkflowItem WorkflowItem::fromRegistry(const WFDefinition &definition)
 {
     WorkflowItem item;
-    item.id = definition.workflowId;
-    item.name = definition.workflowName.value_or(Outside(item.id));
+    item.id = definition.workflowId.wire();
+    item.name = definition.workflowName.value_or(definition.workflowId);
     item.source = Source::Registry;
     item.updatedAt = definition.updatedAt;
     return item;
@@ -104,7 +105,7 @@ WFSchedule WFSchedule::decode(JSONDecoder &decoder)
 {
     WFSchedule schedule;
     decoder.readMember("workflowId", schedule.workflowId, Wire::Id {});
-    schedule.workflowName = decoder.optional<Outside>("workflowName").value_or(Outside(schedule.workflowId));
+    schedule.workflowName = decoder.optional<Outside>("workflowName").value_or(schedule.workflowId);
     schedule.cronExpr = decoder.required<Outside>("cronExpr");
     schedule.timezone = decoder.optional<Outside>("timezone").value_or(schedule.timezone);
     schedule.enabled = decoder.required<bool>("enabled");

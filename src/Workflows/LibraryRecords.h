@@ -27,7 +27,7 @@ QDateTime wfDistantPast();
 struct WorkflowInput
 {
     Outside name; // identity
-    QString type = QStringLiteral("string");
+    Outside type { QStringLiteral("string") };
     std::optional<Outside> description;
     bool required = false;
     Outside defaultValue; // an editor's starting text
@@ -46,7 +46,7 @@ struct WorkflowInput
 // One definition of the runner's workflow registry. Required: "workflowId" (a non-empty string).
 struct WFDefinition
 {
-    QString workflowId;
+    Outside workflowId;
     std::optional<Outside> workflowName;
     std::optional<QDateTime> updatedAt;
 
@@ -115,7 +115,7 @@ struct WFProject
 // (a string) and "enabled" (a Boolean). Without a "timezone" it runs in UTC.
 struct WFSchedule
 {
-    QString workflowId;
+    Outside workflowId;
     Outside workflowName;
     Outside cronExpr;
     Outside timezone = Outside(QStringLiteral("UTC"));

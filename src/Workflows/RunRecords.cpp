@@ -10,9 +10,9 @@ WorkflowRun WorkflowRun::decode(JSONDecoder &decoder)
 {
     WorkflowRun run;
     decoder.readMember("id", run.id, Wire::Id {});
-    run.workflowId = decoder.required<QString>("workflowId");
+    run.workflowId = decoder.required<Outside>("workflowId");
     run.workflowName = decoder.required<Outside>("workflowName");
-    run.status = decoder.required<QString>("status");
+    run.status = decoder.required<Outside>("status");
     run.startedAt = decoder.optional<QDateTime>("startedAt");
     run.completedAt = decoder.optional<QDateTime>("completedAt");
     run.currentStepIndex = decoder.optional<qint64>("currentStepIndex");
@@ -20,7 +20,7 @@ WorkflowRun WorkflowRun::decode(JSONDecoder &decoder)
     run.error = decoder.optional<Outside>("error");
     run.dryRun = decoder.optional<bool>("dryRun").value_or(false);
     run.resumedFromCheckpoint = decoder.optional<qint64>("resumedFromCheckpoint");
-    run.priority = decoder.optional<QString>("priority");
+    run.priority = decoder.optional<Outside>("priority");
     return run;
 }
 
@@ -81,21 +81,22 @@ WorkflowEventRow WorkflowEventRow::read(JSONDecoder &decoder, const std::optiona
     std::optional<QString> id;
     decoder.readMember("id", id, Wire::Id {});
     if (type)
-        row.type = *type;
+        row.type = Outside(*type);
     else
         decoder.readMember("type", row.type); // a lenient read keeps "event"
     row.stepIndex = decoder.optional<qint64>("stepIndex");
-    row.level = decoder.optional<QString>("level").value_or(row.level);
+    row.level = decoder.optional<Outside>("level").value_or(row.level);
     row.at = decoder.optional<QDateTime>("timestamp");
     const JSONValue payload = decoder.value()["payload"];
     if (decoder.failed())
         return row;
-    row.id = id ? *id : eventContentIdentity(decoder.value());
+    row.id = Outside(id ? *id : eventContentIdentity(decoder.value()));
     row.payload = payload;
     if (!payload.isObject())
         return row;
     // The payload is the event's own and free in form: only what reads as text shows.
-    row.stepType = payload["stepType"].string();
+    if (std::optional<QString> stepType = payload["stepType"].string())
+        row.stepType = Outside(std::move(*stepType));
     for (const char *key : { "error", "message", "reasoning", "description", "workflowName" }) {
         if (std::optional<QString> text = payload[key].string()) {
             row.message = Outside(std::move(*text));

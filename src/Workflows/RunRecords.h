@@ -16,10 +16,10 @@ namespace Pelorin {
 
 struct WorkflowRun
 {
-    QString id; // identity
-    QString workflowId;
+    Outside id; // identity
+    Outside workflowId;
     Outside workflowName;
-    QString status; // as the runner sends it
+    Outside status; // as the runner sends it
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<qint64> currentStepIndex; // zero-based: the number of steps done
@@ -27,11 +27,11 @@ struct WorkflowRun
     std::optional<Outside> error;
     bool dryRun = false; // false when the runner gave none
     std::optional<qint64> resumedFromCheckpoint; // zero-based step; absent when not resumed
-    std::optional<QString> priority;
+    std::optional<Outside> priority;
 
     // Required: "id" (a non-empty string), "workflowId", "workflowName" and "status" (strings).
     static WorkflowRun decode(JSONDecoder &decoder);
-    QString identity() const { return id; }
+    QString identity() const { return id.wire(); }
     // "2/5"; the total for a completed run; "—" without steps.
     QString progressLabel() const;
     QDateTime startedSortKey() const;
@@ -48,12 +48,12 @@ struct WorkflowRun
 // One event of a run as a row of its event list.
 struct WorkflowEventRow
 {
-    QString id; // identity: "id", else made here from the event's content
-    QString type = QStringLiteral("event");
+    Outside id; // identity: "id", else made here from the event's content
+    Outside type { QStringLiteral("event") };
     std::optional<qint64> stepIndex; // the event's own, not the payload's
-    std::optional<QString> stepType;
+    std::optional<Outside> stepType;
     std::optional<Outside> message; // error, message, reasoning, description, workflow name or duration
-    QString level = QStringLiteral("info");
+    Outside level { QStringLiteral("info") };
     std::optional<QDateTime> at;
     // Kept as text: a run holds thousands of rows and shows one payload at a time.
     JSONText payload;

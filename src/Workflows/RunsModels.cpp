@@ -97,12 +97,13 @@ RunStepItem RunStepItem::decode(JSONDecoder &decoder)
 {
     RunStepItem step;
     step.stepIndex = decoder.required<qint64>("stepIndex");
-    step.status = decoder.required<QString>("status");
+    step.status = decoder.required<Outside>("status");
     const std::optional<JSONValue> config = decoder.optional<JSONValue>("stepConfig");
-    if (std::optional<QString> type = decoder.optional<QString>("stepType"))
-        step.stepType = *type;
+    if (std::optional<Outside> type = decoder.optional<Outside>("stepType"))
+        step.stepType = std::move(*type);
     else if (config && config->isObject())
-        step.stepType = (*config)["type"].string().value_or(step.stepType);
+        if (std::optional<QString> type = (*config)["type"].string())
+            step.stepType = Outside(std::move(*type));
     step.startedAt = decoder.optional<QDateTime>("startedAt");
     step.completedAt = decoder.optional<QDateTime>("completedAt");
     step.durationMs = decoder.optional<double>("durationMs");
@@ -133,7 +134,7 @@ RunCommentItem RunCommentItem::decode(JSONDecoder &decoder)
 {
     RunCommentItem comment;
     decoder.readMember("id", comment.id, Wire::RowIdForm {});
-    comment.userId = decoder.optional<QString>("userId").value_or(QString());
+    comment.userId = decoder.optional<Outside>("userId").value_or(Outside());
     comment.content = decoder.required<Outside>("content");
     comment.createdAt = decoder.optional<QDateTime>("createdAt");
     comment.updatedAt = decoder.optional<QDateTime>("updatedAt");

@@ -49,8 +49,8 @@ struct RunsQuery
 struct RunStepItem
 {
     qint64 stepIndex = 0; // identity
-    QString stepType = QStringLiteral("step"); // "stepType", else the config's "type", else "step"
-    QString status;
+    Outside stepType { QStringLiteral("step") }; // "stepType", else the config's "type", else "step"
+    Outside status;
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
@@ -69,7 +69,7 @@ struct RunStepItem
 struct RunCommentItem
 {
     RowId id; // wire(): "id", as the runner gave it
-    QString userId;
+    Outside userId;
     Outside content;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;

@@ -17,7 +17,7 @@ namespace {
 // The reply to a new tag: the id the runner gave it.
 struct CreatedTag
 {
-    QString id;
+    Outside id;
     static constexpr FieldTable fields { field("id", &CreatedTag::id, Wire::Id {}) };
 };
 
@@ -217,7 +217,7 @@ QCoro::Task<> RunsTagSheetModel::apply()
             co_return;
         }
         // Picked from now on, so a retry after a failure below tags with it instead of making a twin.
-        tagId = id->id;
+        tagId = id->id.wire();
         RunTagItem tag;
         tag.id = RowId::given(tagId);
         tag.name = Outside(tagName);

@@ -313,12 +313,12 @@ const WFStepPath &sortPath(const WFIssue &issue)
 // message reads "Invalid"), but each is of its kind.
 struct ServerDiagnostic
 {
-    std::optional<QString> severity;
+    std::optional<Outside> severity;
     std::optional<Outside> message;
-    std::optional<QString> member; // "field"
-    std::optional<QString> stepPath;
+    std::optional<Outside> member; // "field"
+    std::optional<Outside> stepPath;
     std::optional<qint64> stepIndex;
-    std::optional<QString> code;
+    std::optional<Outside> code;
     static constexpr FieldTable fields {
         field("severity", &ServerDiagnostic::severity),
         field("message", &ServerDiagnostic::message),
@@ -338,13 +338,15 @@ struct ServerDiagnostics
 WFIssue issueFromDiagnostic(const ServerDiagnostic &diagnostic)
 {
     WFIssue issue;
-    const QString severity = diagnostic.severity.value_or(u"info"_s);
+    const Outside severity = diagnostic.severity.value_or(Outside(u"info"_s));
     issue.severity = severity == u"error" ? Severity::Error
         : severity == u"warning"          ? Severity::Warning
                                           : Severity::Info;
-    issue.field = diagnostic.member;
+    // The member and the code are kept to compare and to find the step by, never shown.
+    if (diagnostic.member)
+        issue.field = diagnostic.member->wire();
     const std::optional<WFTree::Location> location
-        = diagnostic.stepPath ? WFTree::locate(*diagnostic.stepPath) : std::nullopt;
+        = diagnostic.stepPath ? WFTree::locate(diagnostic.stepPath->wire()) : std::nullopt;
     if (location) {
         issue.path = location->path;
         if (!issue.field)
@@ -357,7 +359,8 @@ WFIssue issueFromDiagnostic(const ServerDiagnostic &diagnostic)
     issue.message = message.wire() == u"Required" && issue.field
         ? Outside(OutsideText::sentence(u"%1 is required"_s, Outside(*issue.field)))
         : message;
-    issue.code = diagnostic.code;
+    if (diagnostic.code)
+        issue.code = diagnostic.code->wire();
     return issue;
 }
 

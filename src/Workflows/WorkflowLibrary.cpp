@@ -95,8 +95,8 @@ QHash<QString, const WFSchedule *> firstSchedules(const QList<WFSchedule> &sched
     QHash<QString, const WFSchedule *> first;
     first.reserve(schedules.size());
     for (const WFSchedule &schedule : schedules) {
-        if (!first.contains(schedule.workflowId))
-            first.insert(schedule.workflowId, &schedule);
+        if (!first.contains(schedule.workflowId.wire()))
+            first.insert(schedule.workflowId.wire(), &schedule);
     }
     return first;
 }
@@ -382,7 +382,7 @@ QCoro::Task<std::expected<std::optional<JSONValue>, RunnerError>> WorkflowLibrar
 {
     std::optional<WorkflowItem> found = item(workflowId);
     if (!found) {
-        found = WorkflowItem::fromRegistry(WFDefinition { workflowId, std::nullopt, std::nullopt });
+        found = WorkflowItem::fromRegistry(WFDefinition { Outside(workflowId), std::nullopt, std::nullopt });
     }
     co_return co_await definition(*found, runner);
 }

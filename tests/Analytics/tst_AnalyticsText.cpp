@@ -377,7 +377,7 @@ private Q_SLOTS:
         QList<WorkflowRun> runs;
         const auto run = [](const char *status, std::optional<QDateTime> start) {
             WorkflowRun r;
-            r.status = QString::fromLatin1(status);
+            r.status = Outside(QString::fromLatin1(status));
             r.startedAt = start;
             return r;
         };
@@ -555,8 +555,8 @@ private Q_SLOTS:
         const QDateTime ten(QDate(2026, 1, 1), QTime(10, 0), QTimeZone::utc());
         const auto run = [&](const char *status, std::optional<QDateTime> end) {
             WorkflowRun r;
-            r.id = QString::fromLatin1(status);
-            r.status = QString::fromLatin1(status);
+            r.id = Outside(QString::fromLatin1(status));
+            r.status = Outside(QString::fromLatin1(status));
             r.startedAt = ten;
             r.completedAt = end;
             return r;

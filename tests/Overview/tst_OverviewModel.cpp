@@ -371,7 +371,7 @@ private Q_SLOTS:
         QVERIFY(!fetched.contains(u"r21"_s));
         QStringList ids;
         for (const WorkflowRun &run : model.activeRuns())
-            ids.append(run.id);
+            ids.append(run.id.wire());
         QCOMPARE(ids, (QStringList { u"r1"_s, u"r0"_s, u"r4"_s }));
 
         // Every fetch failing empties the list.

@@ -20,7 +20,7 @@ OverviewStats overviewStats(qint64 total, std::optional<double> rate, std::optio
 WorkflowRun overviewRun(const QString &status, qint64 total, std::optional<qint64> current)
 {
     WorkflowRun run;
-    run.status = status;
+    run.status = Outside(status);
     run.totalSteps = total;
     run.currentStepIndex = current;
     return run;
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(OverviewText::duration(run, now), u"—"_s);
         run.completedAt.reset(); // until now
         QCOMPARE(OverviewText::duration(run, now), u"1m 40s"_s);
-        run.status = u"pending"_s;
+        run.status = Outside(u"pending"_s);
         QCOMPARE(OverviewText::duration(run, now), u"—"_s);
         run.startedAt.reset();
         QCOMPARE(OverviewText::elapsed(run, now), u"—"_s);

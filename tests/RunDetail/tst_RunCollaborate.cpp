@@ -24,7 +24,7 @@ RunCommentItem collaborateComment(
     const QString &user, std::optional<qint64> createdMs, std::optional<qint64> updatedMs)
 {
     RunCommentItem c;
-    c.userId = user;
+    c.userId = Outside(user);
     const QDateTime t0(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
     if (createdMs)
         c.createdAt = t0.addMSecs(*createdMs);

@@ -24,7 +24,7 @@ QString stepList(const QList<RunStepItem> &steps)
 {
     QStringList out;
     for (const RunStepItem &step : steps)
-        out.append(QString::number(step.stepIndex) + u':' + step.status);
+        out.append(QString::number(step.stepIndex) + u':' + step.status.wire());
     return out.join(u' ');
 }
 
@@ -498,7 +498,7 @@ void tst_RunDetailModel::liveStepsAndEventsOutliveAReload()
     const auto rows = [&] {
         QStringList shown;
         for (const WorkflowEventRow &row : model.events())
-            shown.append(row.type + u':' + (row.stepIndex ? QString::number(*row.stepIndex) : u"-"_s));
+            shown.append(row.type.wire() + u':' + (row.stepIndex ? QString::number(*row.stepIndex) : u"-"_s));
         return shown;
     };
     QTRY_COMPARE(rows(), (QStringList { u"run_started:-"_s, u"step_started:1"_s, u"step_started:2"_s }));
@@ -552,13 +552,13 @@ void tst_RunDetailModel::liveRowsGiveWayPastTheLimit()
             detailEvent(QStringLiteral(R"({"type":"log","runId":"r1","id":"live%1"})").arg(i).toUtf8()));
     QStringList ids;
     for (const WorkflowEventRow &row : model.events())
-        ids.append(row.id);
+        ids.append(row.id.wire());
     QCOMPARE(ids.mid(2), (QStringList { "live3", "live4" }));
     QCOMPARE(model.events().at(0).type, u"run_started"_s); // the loaded rows stay
 
     // A row without an id of its own is named by what it says: two that differ, differently.
     model.accept(detailEvent(R"({"type":"log","runId":"r1","payload":{"message":"a"}})"));
-    const QString first = model.events().last().id;
+    const QString first = model.events().last().id.wire();
     model.accept(detailEvent(R"({"type":"log","runId":"r1","payload":{"message":"b"}})"));
     QVERIFY(!first.isEmpty());
     QVERIFY(model.events().last().id != first);
@@ -604,7 +604,7 @@ void tst_RunDetailModel::everyLiveEventShowsAfterAReload()
     const auto shownLevels = [&model] {
         QStringList out;
         for (qsizetype i = 2; i < model.events().size(); ++i)
-            out.append(model.events().at(i).level);
+            out.append(model.events().at(i).level.wire());
         return out;
     };
     if (!before.isEmpty()) {

@@ -24,9 +24,9 @@ WorkflowEventRow eventsRow(const QString &id, const QString &type, const QString
     std::optional<QString> message = std::nullopt)
 {
     WorkflowEventRow row;
-    row.id = id;
-    row.type = type;
-    row.level = level;
+    row.id = Outside(id);
+    row.type = Outside(type);
+    row.level = Outside(level);
     if (message)
         row.message = Outside(std::move(*message));
     return row;
@@ -36,7 +36,7 @@ QStringList eventsIds(const QList<WorkflowEventRow> &rows)
 {
     QStringList out;
     for (const WorkflowEventRow &row : rows)
-        out.append(row.id);
+        out.append(row.id.wire());
     return out;
 }
 

@@ -27,7 +27,7 @@ namespace {
 WorkflowEventRow tabsSnapshot(const QByteArray &payload, std::optional<qint64> step = std::nullopt)
 {
     WorkflowEventRow row;
-    row.type = QStringLiteral("variable_snapshot");
+    row.type = Outside(QStringLiteral("variable_snapshot"));
     row.payload = Test::json(payload);
     row.stepIndex = step;
     return row;

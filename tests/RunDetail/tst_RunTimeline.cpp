@@ -27,8 +27,8 @@ RunStepItem timelineStep(qint64 index, std::optional<double> startS, std::option
 {
     RunStepItem step;
     step.stepIndex = index;
-    step.stepType = type;
-    step.status = QStringLiteral("completed");
+    step.stepType = Outside(type);
+    step.status = Outside(QStringLiteral("completed"));
     if (startS)
         step.startedAt = timelineT0.addMSecs(qint64(*startS * 1000));
     if (endS)
@@ -138,10 +138,10 @@ void tst_RunTimeline::chartHeightAndTexts()
     RunTimeline::fillBars(refilled, run, later, timelineT0.addSecs(10), again);
     QCOMPARE(refilled, again);
     QCOMPARE(again.at(2).label, QStringLiteral("2 · Xfrobnicate"));
-    QCOMPARE(RunTimeline::kindSymbol(QStringLiteral("frobnicate")), QStringLiteral("square"));
-    run.status = QStringLiteral("waiting");
+    QCOMPARE(RunTimeline::kindSymbol(Outside(QStringLiteral("frobnicate"))), QStringLiteral("square"));
+    run.status = Outside(QStringLiteral("waiting"));
     QCOMPARE(RunTimeline::emptyTitle(run), QStringLiteral("Waiting for the First Step"));
-    run.status = QStringLiteral("timed_out");
+    run.status = Outside(QStringLiteral("timed_out"));
     QCOMPARE(RunTimeline::emptyTitle(run), QStringLiteral("No Step Data"));
 }
 

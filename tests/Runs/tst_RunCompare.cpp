@@ -43,7 +43,7 @@ struct CompareFixture
     {
         QStringList out;
         for (const WorkflowRun &run : model->runs())
-            out.append(run.id);
+            out.append(run.id.wire());
         return out;
     }
     QStringList rows() const
@@ -67,7 +67,7 @@ RunCompareCell cell(const QString &status, std::optional<double> ms = std::nullo
 WorkflowRun compareRun(const QString &id)
 {
     WorkflowRun run;
-    run.id = id;
+    run.id = Outside(id);
     return run;
 }
 

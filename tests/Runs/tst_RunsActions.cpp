@@ -226,7 +226,7 @@ void tst_RunsActions::runAgainSendsTheStoredDefinition()
     QTRY_VERIFY(f.loaded());
 
     WorkflowRun none;
-    none.workflowId = QStringLiteral("wf-none");
+    none.workflowId = Outside(QStringLiteral("wf-none"));
     none.workflowName = Outside(QStringLiteral("Ghost"));
     f.model->startRerun(none);
     QTRY_VERIFY(f.model->message().has_value());
@@ -235,12 +235,12 @@ void tst_RunsActions::runAgainSendsTheStoredDefinition()
     QVERIFY(paths(f.runner.server, "POST").isEmpty());
 
     WorkflowRun down;
-    down.workflowId = QStringLiteral("wf-down");
+    down.workflowId = Outside(QStringLiteral("wf-down"));
     f.model->startRerun(down);
     QTRY_VERIFY(f.model->message()->text.startsWith("Couldn't start: "));
 
     WorkflowRun run;
-    run.workflowId = QStringLiteral("wf-a");
+    run.workflowId = Outside(QStringLiteral("wf-a"));
     f.model->startRerun(run);
     QTRY_COMPARE(f.model->path().routes(), QVariantList { RunsRoute::run("new-run").toVariant() });
     const FakeRequest post = f.runner.server.lastRequest();

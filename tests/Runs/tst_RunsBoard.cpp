@@ -29,7 +29,7 @@ void tst_RunsBoard::columnsTakeTheirStatuses()
     for (const char *status : { "pending", "passed", "running", "timed_out", "error", "cancelled",
              "completed", "skipped", "failed", "stopped" }) {
         WorkflowRun run;
-        run.id = QString::fromLatin1(status);
+        run.id = Outside(QString::fromLatin1(status));
         run.status = run.id;
         runs.append(run);
     }
@@ -37,7 +37,7 @@ void tst_RunsBoard::columnsTakeTheirStatuses()
     for (const RunsBoardColumn &column : RunsBoard::columns()) {
         QStringList ids;
         for (const WorkflowRun &run : RunsBoard::runsOf(column, runs))
-            ids.append(run.id);
+            ids.append(run.id.wire());
         shown.append(column.title + u':' + ids.join(u','));
     }
     QCOMPARE(shown,
@@ -82,7 +82,7 @@ void tst_RunsBoard::cards()
     QFETCH(qint64, totalSteps);
     QFETCH(int, current);
     WorkflowRun run;
-    run.status = status;
+    run.status = Outside(status);
     if (startedAgoS >= 0)
         run.startedAt = boardNow.addSecs(-startedAgoS);
     if (completedAgoS >= 0)

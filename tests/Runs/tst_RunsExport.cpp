@@ -19,10 +19,10 @@ const QDateTime exportNow(QDate(2025, 3, 10), QTime(14, 5, 9), Qt::UTC);
 WorkflowRun exportRun(const QString &status, const QString &name = QStringLiteral("Flow"))
 {
     WorkflowRun run;
-    run.id = QStringLiteral("r");
-    run.workflowId = QStringLiteral("w");
+    run.id = Outside(QStringLiteral("r"));
+    run.workflowId = Outside(QStringLiteral("w"));
     run.workflowName = Outside(name);
-    run.status = status;
+    run.status = Outside(status);
     return run;
 }
 

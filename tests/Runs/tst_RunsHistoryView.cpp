@@ -140,8 +140,8 @@ void tst_RunsHistoryView::aStatusOfTheRunnersOwnIsItsCellsStart()
 {
     RunsTableModel table([] { return QDateTime::currentDateTimeUtc(); });
     WorkflowRun run;
-    run.id = QStringLiteral("r");
-    run.status = QString(1 << 20, u's');
+    run.id = Outside(QStringLiteral("r"));
+    run.status = Outside(QString(1 << 20, u's'));
     table.setRuns({ run });
     const QModelIndex cell = table.index(0, RunsTableModel::Status);
     const QString shown = cell.data().toString();

@@ -122,8 +122,8 @@ void tst_RunsModels::stepRecords()
     const auto step = JSONDecoder::decode<RunStepItem>(Test::json(json));
     QVERIFY(step);
     QCOMPARE(step->stepIndex, 3);
-    QCOMPARE(step->status, "completed");
-    QTEST(step->stepType, "type");
+    QCOMPARE(step->status.wire(), "completed");
+    QTEST(step->stepType.wire(), "type");
     QTEST(step->screenshots, "screenshots");
     QTEST(step->eventCount, "events");
 }
@@ -151,7 +151,7 @@ void tst_RunsModels::commentAndTagDefaults()
     QCOMPARE(tag->colorHex, "#00ff00");
     const auto comment = JSONDecoder::decode<RunCommentItem>(Test::json(R"({"content":"ok","userId":"u5"})"));
     QVERIFY(comment);
-    QCOMPARE(comment->userId, "u5");
+    QCOMPARE(comment->userId.wire(), "u5");
     QCOMPARE(comment->id.key().size(), 36);
     QVERIFY(comment->id.isMade());
 

@@ -88,9 +88,10 @@ void tst_WorkflowLibraryFiles::exportThenImportGivesTheSameDocuments()
     runner.server.route("GET", "/api/workflows/gone/history", FakeResponse::json(R"({"history":[]})"));
     const JSONValue local = json(R"({"id":"a/b","name":"My flow","steps":[{"type":"wait"}]})");
     WorkflowItem file = WorkflowItem::fromFile(QUrl::fromLocalFile("/nowhere/a.json"), local);
-    const WorkflowItem reg
-        = WorkflowItem::fromRegistry(WFDefinition { "reg", Outside(QStringLiteral("R")), std::nullopt });
-    const WorkflowItem gone = WorkflowItem::fromRegistry(WFDefinition { "gone", std::nullopt, std::nullopt });
+    const WorkflowItem reg = WorkflowItem::fromRegistry(
+        WFDefinition { Outside(QStringLiteral("reg")), Outside(QStringLiteral("R")), std::nullopt });
+    const WorkflowItem gone = WorkflowItem::fromRegistry(
+        WFDefinition { Outside(QStringLiteral("gone")), std::nullopt, std::nullopt });
     WorkflowLibrary library;
     const auto bytes = QCoro::waitFor(library.exportZip({ file, gone, reg, file }, runner.link()));
     QVERIFY2(bytes, qPrintable(bytes ? QString() : bytes.error().errorDescription()));
@@ -123,8 +124,8 @@ void tst_WorkflowLibraryFiles::tagsProjectAndDuplicateRewriteTheFile()
         FakeResponse::json(
             R"({"history":[{"version":1,"workflowJson":{"id":"reg","name":"Runner","steps":[]}}]})"));
     WorkflowLibrary library;
-    const WorkflowItem reg
-        = WorkflowItem::fromRegistry(WFDefinition { "reg", Outside(QStringLiteral("Runner")), std::nullopt });
+    const WorkflowItem reg = WorkflowItem::fromRegistry(
+        WFDefinition { Outside(QStringLiteral("reg")), Outside(QStringLiteral("Runner")), std::nullopt });
 
     // Tagging a runner-only workflow creates its library file.
     QVERIFY(QCoro::waitFor(library.setTags({ "b", " a" }, reg, runner.link())));
@@ -179,8 +180,8 @@ void tst_WorkflowLibraryFiles::trashMovesTheFileAndDropsTheEntries()
     const QString path = putFile(WorkflowLibrary::folder(), "a.json", R"({"id":"a","steps":[]})");
     WorkflowLibrary library;
     const WorkflowItem fileItem = WorkflowLibrary::readFiles().first();
-    const WorkflowItem registryItem
-        = WorkflowItem::fromRegistry(WFDefinition { "a", std::nullopt, std::nullopt });
+    const WorkflowItem registryItem = WorkflowItem::fromRegistry(
+        WFDefinition { Outside(QStringLiteral("a")), std::nullopt, std::nullopt });
     library.setItems({ fileItem, registryItem });
     QVERIFY(library.trash(registryItem)); // no file: nothing happens
     QCOMPARE(library.items().size(), 2);
@@ -214,7 +215,7 @@ void tst_WorkflowLibraryFiles::storedDocumentFallsBackToHistoryThenSchedule()
 
     QVERIFY(!*QCoro::waitFor(library.definition(QString("s"), runner.link())));
     WFSchedule schedule;
-    schedule.workflowId = "s";
+    schedule.workflowId = Outside(QStringLiteral("s"));
     schedule.workflowJson = json(R"({"id":"s"})");
     library.setSchedules({ schedule });
     QCOMPARE(*QCoro::waitFor(library.definition(QString("s"), runner.link())), json(R"({"id":"s"})"));

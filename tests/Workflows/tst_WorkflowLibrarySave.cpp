@@ -200,8 +200,8 @@ void tst_WorkflowLibrarySave::conflicts()
     const QByteArray before = contents("abc.json");
 
     WorkflowLibrary library;
-    library.setItems({ WorkflowItem::fromRegistry(
-        WFDefinition { "reg", Outside(QStringLiteral("Registry flow")), std::nullopt }) });
+    library.setItems({ WorkflowItem::fromRegistry(WFDefinition {
+        Outside(QStringLiteral("reg")), Outside(QStringLiteral("Registry flow")), std::nullopt }) });
     std::optional<Origin> origin;
     if (hasOrigin)
         origin = Origin { originId.isEmpty() ? std::nullopt : std::optional(originId),

@@ -98,14 +98,14 @@ private Q_SLOTS:
         QCOMPARE(item.inputs.size(), 2);
         const WorkflowInput &x = item.inputs.at(0);
         QCOMPARE(x.name.wire(), "x");
-        QCOMPARE(x.type, "number");
+        QCOMPARE(x.type.wire(), "number");
         QVERIFY(x.required);
         QCOMPARE(x.defaultValue.wire(), "5");
         QCOMPARE(x.enumValues,
             QList<Outside>({ Outside(QStringLiteral("a")), Outside(QStringLiteral("1")),
                 Outside(QStringLiteral("true")) }));
         const WorkflowInput &y = item.inputs.at(1);
-        QCOMPARE(y.type, "string");
+        QCOMPARE(y.type.wire(), "string");
         QVERIFY(!y.required);
         QVERIFY(y.enumValues.isEmpty());
         QCOMPARE(y.defaultValue.wire(), "");
@@ -145,8 +145,8 @@ private Q_SLOTS:
         QVERIFY(item.tags.isEmpty());
         QCOMPARE(item.updatedSortKey(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
 
-        const WorkflowItem bare
-            = WorkflowItem::fromRegistry(WFDefinition { "w2", std::nullopt, std::nullopt });
+        const WorkflowItem bare = WorkflowItem::fromRegistry(
+            WFDefinition { Outside(QStringLiteral("w2")), std::nullopt, std::nullopt });
         QCOMPARE(bare.name.wire(), "w2");
         QVERIFY(bare.updatedSortKey() < QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
         QCOMPARE(
@@ -299,10 +299,10 @@ private Q_SLOTS:
             R"({"type":"step_completed","stepIndex":2,"level":"warn","timestamp":"2023-11-14T22:13:20Z",)"
             R"("payload":{"stepType":"wait","stepIndex":9}})"));
         QVERIFY(row);
-        QCOMPARE(row->type, "step_completed");
+        QCOMPARE(row->type.wire(), "step_completed");
         QCOMPARE(row->stepIndex, std::optional<qint64>(2));
         QCOMPARE(row->stepType, std::optional<QString>("wait"));
-        QCOMPARE(row->level, "warn");
+        QCOMPARE(row->level.wire(), "warn");
         QCOMPARE(row->at, std::optional(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)));
         // Without an id, a row is named by what the event says, in any member order but its run.
         const auto again = JSONDecoder::decode<WorkflowEventRow>(json(
@@ -311,13 +311,13 @@ private Q_SLOTS:
             R"("type":"step_completed"})"));
         QVERIFY(again);
         QCOMPARE(again->id, row->id);
-        QVERIFY(row->id.startsWith(u'c'));
+        QVERIFY(row->id.wire().startsWith(u'c'));
         const auto nested = JSONDecoder::decode<WorkflowEventRow>(
             json(R"({"id":"e1","type":"log","payload":{"stepIndex":3}})"));
         QVERIFY(nested);
-        QCOMPARE(nested->id, "e1");
+        QCOMPARE(nested->id.wire(), "e1");
         QCOMPARE(nested->stepIndex, std::nullopt);
-        QCOMPARE(nested->level, "info");
+        QCOMPARE(nested->level.wire(), "info");
         const auto stringPayload
             = JSONDecoder::decode<WorkflowEventRow>(json(R"({"type":"log","payload":"hi"})"));
         QVERIFY(stringPayload);
@@ -327,9 +327,9 @@ private Q_SLOTS:
         const auto live
             = WorkflowEventRow::live(json(R"({"stepIndex":"1"})"), QStringLiteral("step_started"));
         QVERIFY(live);
-        QCOMPARE(live->type, "step_started");
+        QCOMPARE(live->type.wire(), "step_started");
         QCOMPARE(live->stepIndex, std::optional<qint64>(1));
-        QCOMPARE(WorkflowEventRow::live(json(R"({"stepIndex":1})"), std::nullopt)->type, "event");
+        QCOMPARE(WorkflowEventRow::live(json(R"({"stepIndex":1})"), std::nullopt)->type.wire(), "event");
         QVERIFY(!WorkflowEventRow::live(json("[1]"), QStringLiteral("step_started")));
         for (const char *body :
             { "[1]", "{}", R"({"type":5})", R"({"type":"log","id":true})", R"({"type":"log","id":""})",

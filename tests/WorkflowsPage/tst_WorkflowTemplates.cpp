@@ -133,7 +133,7 @@ private Q_SLOTS:
         // A type of the runner's own stands in for no description as its bounded start.
         WorkflowInput odd = inputs.at(1);
         odd.description.reset();
-        odd.type = QString(1 << 20, u't');
+        odd.type = Outside(QString(1 << 20, u't'));
         const QString shown = WFTemplatePreviewModel::inputValue(odd);
         QVERIFY2(shown.size() <= OutsideText::shownLimit + 1, qPrintable(QString::number(shown.size())));
         QVERIFY(shown.startsWith(u"ttt"));

@@ -14,6 +14,8 @@ template<class Record> QStringList idsOf(const QList<Record> &records)
     for (const Record &record : records) {
         if constexpr (requires { record.id.key(); })
             list.append(record.id.key()); // a RowId
+        else if constexpr (requires { record.id.wire(); })
+            list.append(record.id.wire()); // an Outside
         else
             list.append(record.id);
     }
