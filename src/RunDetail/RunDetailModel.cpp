@@ -286,9 +286,10 @@ std::optional<QString> RunDetailModel::failedStepLabel() const
     const auto failed = std::find_if(
         all.cbegin(), all.cend(), [](const RunStepItem &step) { return step.status == u"failed"; });
     if (failed != all.cend()) {
-        const WFStepKind *kind = WFStepCatalog::kind(failed->stepType.wire());
-        return u"Failed at " + QString::number(failed->stepIndex + 1) + u" · "
-            + (kind ? kind->label : failed->stepType.wire());
+        const QString text = QStringLiteral("Failed at %1 · %2");
+        if (const WFStepKind *kind = WFStepCatalog::kind(failed->stepType.wire()))
+            return OutsideText::sentence(text, failed->stepIndex + 1, OutsideText::Ours { kind->label });
+        return OutsideText::sentence(text, failed->stepIndex + 1, failed->stepType);
     }
     if (m_run && m_run->resumedFromCheckpoint)
         return u"Resumed from step " + QString::number(*m_run->resumedFromCheckpoint + 1);

@@ -732,6 +732,19 @@ void tst_RunDetailModel::headerLabels()
     QCOMPARE(model.resumeCheckpointLabel(), QStringLiteral("Resume from Last Checkpoint"));
     QCOMPARE(
         model.resumeHelp(), QStringLiteral("Resume from the failed step, or from the last saved checkpoint"));
+
+    // A kind of the runner's own goes into our words isolated, and only its start.
+    f.runner.server.route("GET", "/api/runs/r1/timeline",
+        FakeResponse::json(R"({"timeline":[{"stepIndex":0,"stepType":"אב","status":"failed"}]})"));
+    QVERIFY(f.load());
+    QCOMPARE(*model.failedStepLabel(), u"Failed at 1 · \u2068אב\u2069"_s);
+    const QByteArray huge = R"({"timeline":[{"stepIndex":0,"status":"failed","stepType":")"
+        + QByteArray(1 << 20, 'k') + R"("}]})";
+    f.runner.server.route("GET", "/api/runs/r1/timeline", FakeResponse::json(huge));
+    QVERIFY(f.load());
+    QVERIFY(model.failedStepLabel());
+    QVERIFY2(model.failedStepLabel()->size() < 2 * OutsideText::shownLimit,
+        qPrintable(QString::number(model.failedStepLabel()->size())));
 }
 
 void tst_RunDetailModel::stopReplies_data()
