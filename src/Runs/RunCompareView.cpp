@@ -212,7 +212,8 @@ void RunCompareView::rebuildSummary()
         if (run.error)
             lines->addWidget(
                 compareLines(compareLabel(run.error->wrapped(), Theme::color(NamedColor::Red), 0.85), 3));
-        QLabel *id = compareLabel(run.id.wire(), Theme::tertiaryLabel(), 0.8);
+        QLabel *id = compareLabel(run.id.shown(OutsideText::shownLimit, 1), Theme::tertiaryLabel(), 0.8);
+        id->setMinimumWidth(40);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         mono.setPointSizeF(id->font().pointSizeF());
         id->setFont(mono);

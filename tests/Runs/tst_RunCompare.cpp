@@ -19,6 +19,7 @@
 #include <algorithm>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Test::FakeRequest;
 using Test::FakeResponse;
 using Cells = QMap<QString, RunCompareCell>;
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void noneOfTheRunsKnown();
     void failedStepsAreNamedAndNotCompared();
     void aStatusOfTheRunnersOwnIsItsBadgesStart();
+    void aLongRunIdShowsItsStart();
     void newerLoadCancelsTheOlder();
     void deltaTexts();
     void contentByClicks();
@@ -316,6 +318,31 @@ void tst_RunCompare::aStatusOfTheRunnersOwnIsItsBadgesStart()
     for (const Capsule *badge : badges)
         QVERIFY2(badge->text().size() <= OutsideText::rowLimit + 1,
             qPrintable(QString::number(badge->text().size())));
+}
+
+// A run's id as the runner gave it shows in its card as its bounded start, where the whole id went
+// into the label and widened the page.
+void tst_RunCompare::aLongRunIdShowsItsStart()
+{
+    const QString id(20'000, u'r');
+    CompareFixture f;
+    QVERIFY(f.start({ u"a"_s, id }));
+    f.runner.server.route("GET", "/api/runs/compare",
+        FakeResponse::json(
+            "{\"runs\":[" + compareRunJson("a", 0, 10) + "," + compareRunJson(id, 0, 10) + "]}"));
+    f.runner.server.routePrefix("GET", "/api/runs/", FakeResponse::json(R"({"steps":[]})"));
+    f.model->reload();
+    QTRY_COMPARE(f.model->state().kind, LoadState::Kind::Loaded);
+    QCOMPARE(f.runIds(), QStringList({ u"a"_s, id }));
+    RunCompareView view(*f.model);
+    view.resize(1000, 700);
+    const auto labels = view.findChildren<QLabel *>();
+    const auto shown = std::ranges::find_if(
+        labels, [](const QLabel *label) { return label->text().startsWith(u"rrrr"_s); });
+    QVERIFY(shown != labels.end());
+    QVERIFY2((*shown)->text().size() <= OutsideText::shownLimit + 1,
+        qPrintable(QString::number((*shown)->text().size())));
+    QVERIFY((*shown)->minimumWidth() > 0);
 }
 
 void tst_RunCompare::newerLoadCancelsTheOlder()
