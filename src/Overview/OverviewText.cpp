@@ -167,8 +167,8 @@ QList<OverviewWebapp> recentlyTested(QList<OverviewWebapp> projects, qsizetype l
 
 QString eventLabel(const RunnerEvent &event)
 {
-    QString label = event.type();
-    return label.replace(u'_', u' ');
+    // A type of the runner's own: its row form, one line and bounded, laid out at every paint.
+    return Outside(event.type()).row().replace(u'_', u' ');
 }
 
 } // namespace Pelorin::OverviewText

@@ -187,6 +187,24 @@ private Q_SLOTS:
         QCOMPARE(row.caption, caption);
     }
 
+    // The live feed's label of an event: its type with spaces for "_", on one line and by its start
+    // for a type of the runner's own (a megabyte one went whole into an eliding label).
+    void eventLabels()
+    {
+        const auto label = [](const QByteArray &type) {
+            const std::optional<JSONValue> payload
+                = JSONValue::parse(QByteArray(R"({"type":")" + type + R"("})"));
+            return payload ? OverviewText::eventLabel(
+                       RunnerEvent::fromPayload(*payload, QDateTime::currentDateTimeUtc()))
+                           : u"unreadable"_s;
+        };
+        QCOMPARE(label("run_started"), u"run started"_s);
+        const QString long_ = label("a_" + QByteArray(1 << 20, 'x'));
+        QVERIFY2(long_.startsWith(u"a xxx") && long_.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(long_.size())));
+        QCOMPARE(label(R"(one\ntwo)").count(u'\n'), 0);
+    }
+
     void progressOfARun()
     {
         using Progress = std::optional<std::pair<qint64, qint64>>;
