@@ -29,7 +29,7 @@ namespace Pelorin {
 // The local account as the runner reports it: its id, required, and what the page shows of it.
 struct AccountProfile
 {
-    QString id;
+    Outside id;
     std::optional<Outside> name;
     std::optional<QDateTime> createdAt;
 
@@ -69,7 +69,7 @@ public:
     PaneState &state() const { return *m_state; }
     void setSaveExport(SaveExport save) { m_saveExport = std::move(save); }
 
-    const QString &userId() const { return m_userId; }
+    const Outside &userId() const { return m_userId; }
     const QString &name() const { return m_name; }
     void setName(const QString &name);
     const Outside &savedName() const { return m_savedName; }
@@ -142,7 +142,7 @@ private:
     AppModel &m_app;
     PaneState *m_state;
     SaveExport m_saveExport;
-    QString m_userId;
+    Outside m_userId;
     QString m_name;
     Outside m_savedName;
     std::optional<QDateTime> m_createdAt;

@@ -301,7 +301,7 @@ void ProfileView::refreshIdentity()
     if (m_model->createdAt())
         m_since->setText(
             tr("Local account since ") + profileLongDate(m_model->createdAt()->toLocalTime().date()));
-    m_id->setText(m_model->userId());
+    m_id->setText(m_model->userId().wrapped());
 }
 
 void ProfileView::refresh()

@@ -108,6 +108,27 @@ private Q_SLOTS:
         QVERIFY2(wide.isEmpty(), qPrintable(wide));
     }
 
+    // The account's id is the runner's too: a megabyte one shows its beginning, and a 300-character
+    // one keeps the page inside its window.
+    void aLongIdShowsItsBeginning()
+    {
+        ProfileViewHarness h(
+            R"({"id":")" + QByteArray(1 << 20, 'i') + R"(","name":"Ada","hasPassword":true})");
+        QTRY_COMPARE(h.view->gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        QLabel *id = nullptr;
+        for (QLabel *label : h.view->findChildren<QLabel *>())
+            if (label->text().startsWith(u"iiii"))
+                id = label;
+        QVERIFY(id);
+        QVERIFY(id->text().size() < 2000);
+
+        ProfileViewHarness word(
+            R"({"id":")" + QByteArray(300, 'i') + R"(","name":"Ada","hasPassword":true})");
+        QTRY_COMPARE(word.view->gate()->presentation(), RunnerPaneModel::Presentation::Content);
+        const QString wide = Test::tooWideAtEitherSize(*word.view);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide));
+    }
+
     void gitHubAccountWithoutPasswordSetsOne()
     {
         ProfileViewHarness h(R"({"id":"acc-2","name":"Grace","authProvider":"github"})");
