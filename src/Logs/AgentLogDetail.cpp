@@ -56,7 +56,7 @@ QString logDetailDate(const std::optional<QDateTime> &date)
 
 // ---- badge ----
 
-LogLevelBadge::LogLevelBadge(QString level, QWidget *parent)
+LogLevelBadge::LogLevelBadge(Outside level, QWidget *parent)
     : QWidget(parent)
     , m_level(std::move(level))
     , m_text(AgentLogEntry::levelText(m_level))
@@ -114,7 +114,7 @@ QSize LogLevelBadge::sizeHint() const
 void LogLevelBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(&painter, QPoint(0, 0), font(), m_text, color(m_level));
+    paint(&painter, QPoint(0, 0), font(), m_text, color(m_level.wire()));
 }
 
 // ---- table cells ----
@@ -196,8 +196,8 @@ AgentLogDetail::AgentLogDetail(const AgentLogEntry &entry, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new LogLevelBadge(entry.level), 0, Qt::AlignVCenter);
-    header->addWidget(logDetailLabel(
-        OutsideText::shownPart(entry.source, OutsideText::shownLimit, 1), Theme::callout(font(), true)));
+    header->addWidget(
+        logDetailLabel(entry.source.shown(OutsideText::shownLimit, 1), Theme::callout(font(), true)));
     header->addWidget(
         logDetailLabel(logDetailDate(entry.createdAt), Theme::callout(font()), Theme::secondaryLabel()));
     if (entry.sessionId) {

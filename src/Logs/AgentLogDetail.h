@@ -18,8 +18,8 @@ class LogLevelBadge : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LogLevelBadge(QString level, QWidget *parent = nullptr);
-    const QString &level() const { return m_level; }
+    explicit LogLevelBadge(Outside level, QWidget *parent = nullptr);
+    const Outside &level() const { return m_level; }
     const QString &text() const { return m_text; } // what it shows
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -35,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QString m_level;
+    Outside m_level;
     QString m_text;
 };
 

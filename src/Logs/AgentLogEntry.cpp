@@ -39,9 +39,9 @@ AgentLogEntry AgentLogEntry::decode(JSONDecoder &d)
 {
     AgentLogEntry entry;
     d.readMember("id", entry.id, Wire::RowIdForm {});
-    entry.sessionId = d.optional<QString>("sessionId");
-    entry.level = d.optional<QString>("level").value_or(entry.level);
-    entry.source = d.optional<QString>("source").value_or(entry.source);
+    entry.sessionId = d.optional<Outside>("sessionId");
+    entry.level = d.optional<Outside>("level").value_or(entry.level);
+    entry.source = d.optional<Outside>("source").value_or(entry.source);
     entry.message = d.optional<Outside>("message").value_or(entry.message);
     entry.meta = d.optional<JSONValue>("meta").value_or(JSONValue());
     d.readMember("createdAt", entry.createdAt, Wire::RunnerDate {});
@@ -53,10 +53,10 @@ qint64 AgentLogEntry::createdSortKey() const
     return createdAt ? createdAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
-QString AgentLogEntry::levelText(const QString &level)
+QString AgentLogEntry::levelText(const Outside &level)
 {
     // A badge is a word wide: a long level ends in an ellipsis instead of widening its row.
-    return OutsideText::elided(Outside(level).row(), 40).toUpper();
+    return OutsideText::elided(level.row(), 40).toUpper();
 }
 
 int AgentLogEntry::levelRank() const
@@ -92,9 +92,10 @@ QByteArray jsonLines(const AgentLogList &entries)
         const JSONValue line = JSONValue::object({
             { QStringLiteral("id"), entry.id.isMade() ? JSONValue() : JSONValue(entry.id.wire()) },
             { QStringLiteral("createdAt"), isoTime(entry.createdAt) },
-            { QStringLiteral("level"), entry.level },
-            { QStringLiteral("source"), entry.source },
-            { QStringLiteral("sessionId"), entry.sessionId ? JSONValue(*entry.sessionId) : JSONValue() },
+            { QStringLiteral("level"), entry.level.wire() },
+            { QStringLiteral("source"), entry.source.wire() },
+            { QStringLiteral("sessionId"),
+                entry.sessionId ? JSONValue(entry.sessionId->wire()) : JSONValue() },
             { QStringLiteral("message"), entry.message.wire() },
             { QStringLiteral("meta"), entry.meta },
         });
@@ -110,9 +111,9 @@ QByteArray csv(const AgentLogList &entries)
     QString text = QString::fromLatin1(csvHeader);
     for (const AgentLogEntry &entry : entries) {
         text += u'\n';
-        text += logCsvQuoted(logCsvNeutral(isoTime(entry.createdAt))) + u',' + logCsvLevel(entry.level) + u','
-            + logCsvQuoted(logCsvNeutral(entry.source)) + u','
-            + logCsvQuoted(logCsvNeutral(entry.sessionId.value_or(QString()))) + u','
+        text += logCsvQuoted(logCsvNeutral(isoTime(entry.createdAt))) + u',' + logCsvLevel(entry.level.wire())
+            + u',' + logCsvQuoted(logCsvNeutral(entry.source.wire())) + u','
+            + logCsvQuoted(logCsvNeutral(entry.sessionId ? entry.sessionId->wire() : QString())) + u','
             + logCsvQuoted(logCsvNeutral(entry.message.wire()));
     }
     return text.toUtf8();
@@ -123,8 +124,8 @@ QString copyLines(const QList<AgentLogEntry> &entries)
     QStringList lines;
     lines.reserve(entries.size());
     for (const AgentLogEntry &entry : entries)
-        lines.append(isoTime(entry.createdAt) + u" [" + entry.level + u"] " + entry.source + u": "
-            + entry.message.wire());
+        lines.append(isoTime(entry.createdAt) + u" [" + entry.level.wire() + u"] " + entry.source.wire()
+            + u": " + entry.message.wire());
     return lines.join(u'\n');
 }
 

@@ -21,9 +21,9 @@ namespace Pelorin {
 struct AgentLogEntry
 {
     RowId id; // one of ours when the runner gave none: no delete names it
-    std::optional<QString> sessionId;
-    QString level = QStringLiteral("info");
-    QString source = QStringLiteral("system");
+    std::optional<Outside> sessionId;
+    Outside level { QStringLiteral("info") };
+    Outside source { QStringLiteral("system") };
     Outside message;
     JSONValue meta;
     std::optional<QDateTime> createdAt;
@@ -36,7 +36,7 @@ struct AgentLogEntry
     // error 0, warn 1, info 2, debug 3, anything else (also "ERROR") 4.
     int levelRank() const;
     // What a level's badge shows of `level`: a level of the runner's own by its bounded start.
-    static QString levelText(const QString &level);
+    static QString levelText(const Outside &level);
     // A non-empty object or array.
     bool hasMeta() const;
 
@@ -55,7 +55,7 @@ struct AgentLogPage
     };
 };
 
-using AgentLogSources = ListUnder<"sources", QString>;
+using AgentLogSources = ListUnder<"sources", Outside>;
 
 // The loaded entries: live ones go in front and older pages at the end, each without moving what
 // is already held (a contiguous list of 100,000 entries costs a copy of all of them when it grows).

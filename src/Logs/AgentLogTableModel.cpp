@@ -40,7 +40,7 @@ AgentLogTableModel::~AgentLogTableModel() = default;
 std::unique_ptr<AgentLogTableModel::Row> AgentLogTableModel::makeRow(
     const AgentLogEntry &entry, qint64 seq) const
 {
-    return std::make_unique<Row>(Row { entry, entry.message.row(), OutsideText::rowText(entry.source),
+    return std::make_unique<Row>(Row { entry, entry.message.row(), entry.source.row(),
         AgentLogEntry::levelText(entry.level), seq, entry.createdSortKey(), entry.levelRank() });
 }
 
@@ -52,7 +52,7 @@ bool AgentLogTableModel::before(const Row &a, const Row &b) const
         order = a.rank < b.rank ? -1 : (a.rank > b.rank ? 1 : 0);
         break;
     case Source:
-        order = QString::compare(a.entry.source, b.entry.source, Qt::CaseSensitive);
+        order = QString::compare(a.entry.source.wire(), b.entry.source.wire(), Qt::CaseSensitive);
         break;
     default:
         order = a.time < b.time ? -1 : (a.time > b.time ? 1 : 0);
@@ -74,9 +74,9 @@ void AgentLogTableModel::sortRows()
     QStringList names;
     QHash<QString, int> rankOf;
     for (const RowPtr &row : m_rows)
-        if (!rankOf.contains(row->entry.source)) {
-            rankOf.insert(row->entry.source, 0);
-            names.append(row->entry.source);
+        if (!rankOf.contains(row->entry.source.wire())) {
+            rankOf.insert(row->entry.source.wire(), 0);
+            names.append(row->entry.source.wire());
         }
     std::sort(names.begin(), names.end(),
         [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
@@ -85,7 +85,7 @@ void AgentLogTableModel::sortRows()
     std::vector<std::pair<int, Row *>> keyed;
     keyed.reserve(m_rows.size());
     for (const RowPtr &row : m_rows)
-        keyed.emplace_back(rankOf.value(row->entry.source), row.get());
+        keyed.emplace_back(rankOf.value(row->entry.source.wire()), row.get());
     const bool ascending = m_order == Qt::AscendingOrder;
     std::sort(keyed.begin(), keyed.end(), [ascending](const auto &a, const auto &b) {
         if (a.first != b.first)
@@ -227,7 +227,7 @@ QVariant AgentLogTableModel::data(const QModelIndex &index, int role) const
     case EntryIdRole:
         return e.id.key();
     case LevelRole:
-        return e.level;
+        return e.level.wire();
     case HasMetaRole:
         return e.hasMeta();
     default:

@@ -61,9 +61,9 @@ AgentLogList logsFromList(QList<AgentLogEntry> list)
     return AgentLogList(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
 }
 
-bool logSourceBefore(const QString &a, const QString &b)
+bool logSourceBefore(const Outside &a, const Outside &b)
 {
-    return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    return QString::compare(a.wire(), b.wire(), Qt::CaseSensitive) < 0;
 }
 
 } // namespace
@@ -109,7 +109,7 @@ void RunnerLogsModel::setLevel(const QString &level)
         filtersDidChange();
 }
 
-void RunnerLogsModel::setSource(const QString &source)
+void RunnerLogsModel::setSource(const Outside &source)
 {
     if (assignIfChanged(m_source, source))
         filtersDidChange();
@@ -131,7 +131,7 @@ void RunnerLogsModel::clearFilters()
 {
     const QString before = filterKey();
     m_level.clear();
-    m_source.clear();
+    m_source = {};
     m_search.clear();
     m_range = 0;
     if (filterKey() != before)
@@ -240,7 +240,7 @@ AgentLogList RunnerLogsModel::unseen(QList<AgentLogEntry> list) const
 
 QString RunnerLogsModel::filterKey() const
 {
-    return m_level + u'|' + m_source + u'|' + m_search + u'|' + QString::number(m_range);
+    return m_level + u'|' + m_source.wire() + u'|' + m_search + u'|' + QString::number(m_range);
 }
 
 bool RunnerLogsModel::isFiltered() const
@@ -336,7 +336,7 @@ QMap<QString, QString> RunnerLogsModel::query(qint64 offset, int limit) const
     if (!m_level.isEmpty())
         items.insert(QStringLiteral("level"), m_level);
     if (!m_source.isEmpty())
-        items.insert(QStringLiteral("source"), m_source);
+        items.insert(QStringLiteral("source"), m_source.wire());
     if (!m_search.isEmpty())
         items.insert(QStringLiteral("search"), m_search);
     if (m_range >= 1) {
@@ -480,7 +480,7 @@ QCoro::Task<> RunnerLogsModel::loadSources()
             Q_EMIT sourcesChanged();
         co_return;
     }
-    QStringList sources = std::move(list->items);
+    QList<Outside> sources = std::move(list->items);
     std::sort(sources.begin(), sources.end(), logSourceBefore);
     const bool errorGone = assignIfChanged(m_sourcesError, std::nullopt);
     if (assignIfChanged(m_sources, std::move(sources)) || errorGone)
@@ -641,7 +641,7 @@ QCoro::Task<> RunnerLogsModel::clear()
     RunnerAuth &auth = m_app.auth();
     const RunnerClient runner = client();
     const CancellationToken untilDone; // the clear runs to its end after the page goes
-    const auto reply = co_await runner.send(logsClearRequest(m_level, m_source, untilDone));
+    const auto reply = co_await runner.send(logsClearRequest(m_level, m_source.wire(), untilDone));
     if (!reply) {
         handleRunnerFailure(auth, reply.error());
         if (self)

@@ -66,7 +66,7 @@ public:
 
     const AgentLogList &logs() const { return m_logs; }
     qint64 total() const { return m_total; }
-    const QStringList &sources() const { return m_sources; }
+    const QList<Outside> &sources() const { return m_sources; }
     // Why the last read of the sources failed; none once one succeeds.
     const std::optional<QString> &sourcesError() const { return m_sourcesError; }
     const LoadState &loadState() const { return m_state; }
@@ -74,8 +74,8 @@ public:
 
     const QString &level() const { return m_level; }
     void setLevel(const QString &level);
-    const QString &source() const { return m_source; }
-    void setSource(const QString &source);
+    const Outside &source() const { return m_source; }
+    void setSource(const Outside &source);
     const QString &search() const { return m_search; }
     void setSearch(const QString &search);
     int range() const { return m_range; } // hours; 0: all time
@@ -173,11 +173,11 @@ private:
     AgentLogList m_logs;
     QSet<QString> m_ids;
     qint64 m_total = 0;
-    QStringList m_sources;
+    QList<Outside> m_sources;
     std::optional<QString> m_sourcesError;
     LoadState m_state;
     QString m_level;
-    QString m_source;
+    Outside m_source;
     QString m_search;
     int m_range = 0;
     bool m_live = true;

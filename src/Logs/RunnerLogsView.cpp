@@ -216,7 +216,7 @@ void RunnerLogsView::buildToolbar()
     m_source->setToolTip(tr("Filter by source"));
     fitNamePicker(m_source, 18);
     connect(m_source, &QComboBox::activated, this,
-        [this](int index) { m_model->setSource(m_source->itemData(index).toString()); });
+        [this](int index) { m_model->setSource(Outside(m_source->itemData(index).toString())); });
 
     m_range = new QComboBox;
     for (const auto &[label, hours] : logsRanges)
@@ -383,12 +383,12 @@ void RunnerLogsView::syncSources()
     if (!m_model->sources().isEmpty())
         m_source->insertSeparator(1);
     // Each entry shows the runner's name bounded; it filters by the whole of it.
-    for (const QString &source : m_model->sources())
-        m_source->addItem(Outside(source).row(), source);
+    for (const Outside &source : m_model->sources())
+        m_source->addItem(source.row(), source.wire());
     // A chosen source the runner no longer lists stays chosen.
-    if (!m_model->source().isEmpty() && m_source->findData(m_model->source()) < 0)
-        m_source->addItem(Outside(m_model->source()).row(), m_model->source());
-    selectLogsData(m_source, m_model->source());
+    if (!m_model->source().isEmpty() && m_source->findData(m_model->source().wire()) < 0)
+        m_source->addItem(m_model->source().row(), m_model->source().wire());
+    selectLogsData(m_source, m_model->source().wire());
 }
 
 void RunnerLogsView::syncFilters()
@@ -396,9 +396,9 @@ void RunnerLogsView::syncFilters()
     if (m_search->text() != m_model->search())
         m_search->setText(m_model->search());
     selectLogsData(m_level, m_model->level());
-    if (m_source->findData(m_model->source()) < 0)
+    if (m_source->findData(m_model->source().wire()) < 0)
         syncSources();
-    selectLogsData(m_source, m_model->source());
+    selectLogsData(m_source, m_model->source().wire());
     selectLogsData(m_range, m_model->range());
     syncHeader();
     syncOverlay();
@@ -521,7 +521,7 @@ QMenu *RunnerLogsView::buildMenu(const QSet<QString> &ids, QWidget *parent)
             break;
         case Kind::CopySession:
             connect(action, &QAction::triggered, this,
-                [session = *picked.first().sessionId] { RunnerLogsModel::copyText(session); });
+                [session = picked.first().sessionId->wire()] { RunnerLogsModel::copyText(session); });
             break;
         case Kind::Delete:
             connect(action, &QAction::triggered, this, [model, picked] {

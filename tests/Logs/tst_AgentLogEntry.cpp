@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QCOMPARE(entry.message.wire(), message);
         QFETCH(QString, session);
-        QCOMPARE(entry.sessionId.value_or(QString()), session);
+        QCOMPARE(entry.sessionId.value_or(Outside()).wire(), session);
         QFETCH(QDateTime, created);
         QCOMPARE(entry.createdAt.value_or(QDateTime()), created);
         QCOMPARE(entry.createdSortKey() == std::numeric_limits<qint64>::min(), !created.isValid());

@@ -79,7 +79,8 @@ private Q_SLOTS:
         QVERIFY(model.sourcesError());
         QVERIFY2(model.sourcesError()->startsWith(u"Couldn't load the log sources: "_s),
             qPrintable(*model.sourcesError()));
-        QCOMPARE(model.sources(), (QStringList { u"Cmd"_s, u"agent"_s, u"beta"_s }));
+        QCOMPARE(
+            model.sources(), (QList<Outside> { Outside(u"Cmd"_s), Outside(u"agent"_s), Outside(u"beta"_s) }));
         QCOMPARE(model.loadState(), LoadState::loaded());
         // The sources failing before the entries load: still said.
         QCoro::waitFor(model.loadSources());
@@ -89,7 +90,7 @@ private Q_SLOTS:
             "GET", QStringLiteral("/api/agent-logs/sources"), FakeResponse::json(R"({"sources":["agent"]})"));
         QCoro::waitFor(model.reload());
         QVERIFY(!model.sourcesError());
-        QCOMPARE(model.sources(), QStringList { u"agent"_s });
+        QCOMPARE(model.sources(), QList<Outside> { Outside(u"agent"_s) });
     }
 
     void aNewPageLoadsTheFirstPageAndTheSources()
@@ -104,7 +105,8 @@ private Q_SLOTS:
             (QMap<QString, QString> { { u"limit"_s, u"500"_s }, { u"offset"_s, u"0"_s } }));
         QCOMPARE(model.logs().size(), size_t(500));
         QCOMPARE(model.subtitle(), u"500 of 1,234 entries"_s);
-        QCOMPARE(model.sources(), (QStringList { u"Cmd"_s, u"agent"_s, u"beta"_s }));
+        QCOMPARE(
+            model.sources(), (QList<Outside> { Outside(u"Cmd"_s), Outside(u"agent"_s), Outside(u"beta"_s) }));
         QCOMPARE(model.lastLoadedId(), u"e500"_s);
 
         // Without "total" the count is what came: nothing older is asked for.
@@ -173,7 +175,7 @@ private Q_SLOTS:
         LogsFixture f;
         RunnerLogsModel model(*f.model);
         model.setLevel(level);
-        model.setSource(source);
+        model.setSource(Outside(source));
         model.setSearch(search);
         model.setRange(range);
         QCOMPARE(model.filterKey(), key);
@@ -373,7 +375,7 @@ private Q_SLOTS:
         RunnerLogsModel model(*f.model);
         startLoaded(f, model);
         model.setLive(false); // events merge all the same
-        model.setSource(u"agent"_s);
+        model.setSource(Outside(u"agent"_s));
         QTRY_COMPARE(f.pages().size(), 2);
         QTRY_COMPARE(model.loadState(), LoadState::loaded());
         model.setSearch(u"DISK"_s);
@@ -410,10 +412,10 @@ private Q_SLOTS:
     {
         AgentLogEntry lone;
         lone.id = RowId::given(u"a"_s);
-        lone.source = u"cmd"_s;
+        lone.source = Outside(u"cmd"_s);
         AgentLogEntry withSession = lone;
         withSession.id = RowId::given(u"b"_s);
-        withSession.sessionId = u"s"_s;
+        withSession.sessionId = Outside(u"s"_s);
         QCOMPARE(RunnerLogsModel::menu({ lone }),
             (QList<Item> { { Item::Kind::Copy, u"Copy Message"_s },
                 { Item::Kind::ShowOnly, u"Show Only “\u2068cmd\u2069”"_s }, { Item::Kind::Divider, {} },
@@ -500,7 +502,7 @@ private Q_SLOTS:
         RunnerLogsModel model(*f.model);
         startLoaded(f, model);
         model.setLevel(level);
-        model.setSource(source);
+        model.setSource(Outside(source));
         model.setSearch(u"ignored"_s);
         model.setRange(24);
         QFETCH(QString, item);
