@@ -142,7 +142,7 @@ void NotificationHistoryModel::setFilter(Filter filter)
     Q_EMIT filterChanged();
 }
 
-void NotificationHistoryModel::setTypeFilter(std::optional<QString> type)
+void NotificationHistoryModel::setTypeFilter(std::optional<Outside> type)
 {
     if (m_typeFilter == type)
         return;
@@ -234,12 +234,12 @@ qsizetype NotificationHistoryModel::unread() const
     return std::count_if(m_items.begin(), m_items.end(), [](const RunnerNotification &n) { return !n.read; });
 }
 
-QStringList NotificationHistoryModel::types() const
+QList<Outside> NotificationHistoryModel::types() const
 {
-    QSet<QString> seen;
+    QSet<Outside> seen;
     for (const RunnerNotification &n : m_items)
         seen.insert(n.type);
-    QStringList sorted(seen.begin(), seen.end());
+    QList<Outside> sorted(seen.begin(), seen.end());
     std::sort(sorted.begin(), sorted.end());
     return sorted;
 }
@@ -260,7 +260,7 @@ QString NotificationHistoryModel::dayTitle(const QDate &day) const
     return QLocale().toString(day, QLocale::LongFormat);
 }
 
-QString NotificationHistoryModel::typeLabel(const QString &type)
+QString NotificationHistoryModel::typeLabel(const Outside &type)
 {
     if (type == u"workflow_completed")
         return QStringLiteral("Workflow completed");
@@ -271,14 +271,14 @@ QString NotificationHistoryModel::typeLabel(const QString &type)
     if (type == u"performance_budget_breach")
         return QStringLiteral("Performance budget");
     // A type of the runner's own, cased from its bounded start.
-    return notificationWords(Outside(type).row());
+    return notificationWords(type.row());
 }
 
 QList<NotificationHistoryModel::MenuItem> NotificationHistoryModel::menu(const QSet<QString> &ids) const
 {
     QList<const RunnerNotification *> chosen;
     for (const RunnerNotification &n : m_items)
-        if (ids.contains(n.id))
+        if (ids.contains(n.id.wire()))
             chosen.append(&n);
     QList<MenuItem> items;
     if (chosen.size() == 1) {
@@ -305,7 +305,7 @@ QString NotificationHistoryModel::copyText(const QSet<QString> &ids) const
 {
     QStringList pieces;
     for (const RunnerNotification &n : m_items)
-        if (ids.contains(n.id))
+        if (ids.contains(n.id.wire()))
             pieces.append(n.title.wire() + u'\n' + n.body.wire());
     return pieces.join(QStringLiteral("\n\n"));
 }
@@ -414,7 +414,7 @@ void NotificationHistoryModel::setRead(const QSet<QString> &ids)
 {
     bool changed = false;
     for (RunnerNotification &n : m_items) {
-        if (!n.read && ids.contains(n.id)) {
+        if (!n.read && ids.contains(n.id.wire())) {
             n.read = true;
             changed = true;
         }
@@ -459,7 +459,7 @@ QCoro::Task<> NotificationHistoryModel::markAllRead()
     QPointer self(this);
     QSet<QString> all;
     for (const RunnerNotification &n : std::as_const(m_items))
-        all.insert(n.id);
+        all.insert(n.id.wire());
     setRead(all);
     setActionError(std::nullopt);
     const auto reply = co_await send("POST", UrlPath(QStringLiteral("/notifications/mark-read")), true);
@@ -478,7 +478,7 @@ QCoro::Task<> NotificationHistoryModel::remove(QSet<QString> ids)
     before.items = m_items;
     before.unread = m_app.unreadNotifications();
     QList<RunnerNotification> rest = m_items;
-    rest.removeIf([&](const RunnerNotification &n) { return ids.contains(n.id); });
+    rest.removeIf([&](const RunnerNotification &n) { return ids.contains(n.id.wire()); });
     setItems(std::move(rest));
     QSet<QString> selection = m_selection;
     selection.subtract(ids);
@@ -528,7 +528,7 @@ void NotificationHistoryModel::open(const RunnerNotification &notification)
     if (!route)
         return;
     if (!notification.read)
-        detach(markRead({ notification.id }));
+        detach(markRead({ notification.id.wire() }));
     m_app.notifier().setPendingRoute(route);
 }
 

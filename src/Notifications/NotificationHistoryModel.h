@@ -68,8 +68,8 @@ public:
     void setActionError(std::optional<QString> error);
     Filter filter() const { return m_filter; }
     void setFilter(Filter filter);
-    const std::optional<QString> &typeFilter() const { return m_typeFilter; }
-    void setTypeFilter(std::optional<QString> type);
+    const std::optional<Outside> &typeFilter() const { return m_typeFilter; }
+    void setTypeFilter(std::optional<Outside> type);
     const QSet<QString> &selection() const { return m_selection; }
     // A change to exactly one unread notification marks it read.
     void setSelection(const QSet<QString> &ids);
@@ -80,10 +80,10 @@ public:
     QList<RunnerNotification> visible() const;
     QList<Day> days() const;
     qsizetype unread() const;
-    QStringList types() const;
+    QList<Outside> types() const;
     QString subtitle() const; // "3 unread", or empty
     QString dayTitle(const QDate &day) const; // "Today", "Yesterday" or the full date
-    static QString typeLabel(const QString &type);
+    static QString typeLabel(const Outside &type);
     QList<MenuItem> menu(const QSet<QString> &ids) const;
     // Title, line break, body of each chosen notification in list order, with an empty line between.
     QString copyText(const QSet<QString> &ids) const;
@@ -139,7 +139,7 @@ private:
     std::optional<QString> m_actionError;
     Action m_retry;
     Filter m_filter = Filter::All;
-    std::optional<QString> m_typeFilter;
+    std::optional<Outside> m_typeFilter;
     QSet<QString> m_selection;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     int m_refreshing = 0;

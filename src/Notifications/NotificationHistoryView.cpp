@@ -241,7 +241,7 @@ void NotificationHistoryView::syncHeader()
                                      : QStringLiteral("line.3.horizontal.decrease.circle")));
     m_typeMenu->clear();
     auto *group = new QActionGroup(m_typeMenu);
-    const auto add = [&](const QString &text, std::optional<QString> type) {
+    const auto add = [&](const QString &text, std::optional<Outside> type) {
         QAction *action = m_typeMenu->addAction(text);
         action->setCheckable(true);
         action->setChecked(m_model->typeFilter() == type);
@@ -249,7 +249,7 @@ void NotificationHistoryView::syncHeader()
         connect(action, &QAction::triggered, this, [this, type] { m_model->setTypeFilter(type); });
     };
     add(tr("All types"), std::nullopt);
-    for (const QString &type : m_model->types())
+    for (const Outside &type : m_model->types())
         add(Outside(NotificationHistoryModel::typeLabel(type)).action(), type);
 }
 

@@ -18,7 +18,7 @@ void NotificationListModel::setDays(
     clearRowIds();
     m_titles = std::move(titles);
     m_zone = zone;
-    QHash<QString, QString> typeLabels;
+    QHash<Outside, QString> typeLabels;
     for (int d = 0; d < days.size(); ++d) {
         QList<Row> rows;
         rows.reserve(days[d].items.size());
@@ -26,7 +26,7 @@ void NotificationListModel::setDays(
             auto label = typeLabels.constFind(n.type);
             if (label == typeLabels.constEnd())
                 label = typeLabels.insert(n.type, NotificationHistoryModel::typeLabel(n.type));
-            noteRow(n.id, d, int(rows.size()));
+            noteRow(n.id.wire(), d, int(rows.size()));
             QString title = n.title.row();
             QString body = n.body.row(bodyLines);
             rows.append({ std::move(n), *label, std::move(title), std::move(body) });
@@ -55,7 +55,7 @@ QVariant NotificationListModel::rowData(int section, int index, int role) const
     case Qt::AccessibleDescriptionRole:
         return n.read ? QString() : QStringLiteral("Unread");
     case IdRole:
-        return n.id;
+        return n.id.wire();
     case ReadRole:
         return n.read;
     case BodyRole:

@@ -8,7 +8,7 @@ RunnerNotification RunnerNotification::decode(JSONDecoder &decoder)
 {
     RunnerNotification notification;
     decoder.readMember("id", notification.id, Wire::Id {});
-    notification.type = decoder.optional<QString>("type").value_or(notification.type);
+    notification.type = decoder.optional<Outside>("type").value_or(notification.type);
     notification.title = decoder.optional<Outside>("title").value_or(notification.title);
     notification.body = decoder.optional<Outside>("body").value_or(Outside());
     notification.read = decoder.optional<bool>("read").value_or(false);
@@ -36,11 +36,11 @@ std::optional<NotificationRoute> RunnerNotification::route() const
     const QString runId = metadata["runId"].string().value_or(QString());
     if (runId.isEmpty())
         return std::nullopt;
-    if (type.startsWith(u"beta_test"))
+    if (type.wire().startsWith(u"beta_test"))
         return NotificationRoute { NotificationRoute::Kind::BetaTest, runId };
-    if (metadata["kind"].string() == u"app" || type.startsWith(u"app_test"))
+    if (metadata["kind"].string() == u"app" || type.wire().startsWith(u"app_test"))
         return NotificationRoute { NotificationRoute::Kind::AppTest, runId };
-    if (type.startsWith(u"workflow"))
+    if (type.wire().startsWith(u"workflow"))
         return NotificationRoute { NotificationRoute::Kind::Workflow, runId };
     return std::nullopt;
 }

@@ -18,8 +18,8 @@ namespace Pelorin {
 
 struct RunnerNotification
 {
-    QString id; // identity
-    QString type = QStringLiteral("info");
+    Outside id; // identity
+    Outside type { QStringLiteral("info") };
     Outside title { QStringLiteral("Notification") };
     Outside body;
     bool read = false;

@@ -30,7 +30,7 @@ QStringList historyIds(const QList<RunnerNotification> &list)
 {
     QStringList ids;
     for (const auto &n : list)
-        ids.append(n.id);
+        ids.append(n.id.wire());
     return ids;
 }
 
@@ -188,30 +188,32 @@ private Q_SLOTS:
         NotificationHistoryModel model(*f.model);
         QCoro::waitFor(model.refresh());
         QCOMPARE(model.types(),
-            (QStringList { u"performance_budget_breach"_s, u"workflow_completed"_s, u"workflow_failed"_s }));
+            (QList<Outside> { Outside(u"performance_budget_breach"_s), Outside(u"workflow_completed"_s),
+                Outside(u"workflow_failed"_s) }));
         model.setFilter(NotificationHistoryModel::Filter::Unread);
         QCOMPARE(historyIds(model.visible()), (QStringList { u"b"_s, u"c"_s }));
-        model.setTypeFilter(u"workflow_completed"_s);
+        model.setTypeFilter(Outside(u"workflow_completed"_s));
         QVERIFY(model.visible().isEmpty());
         model.showAll();
         QCOMPARE(model.visible().size(), 3);
         // A chosen type that no longer occurs stays chosen.
-        model.setTypeFilter(u"gone"_s);
+        model.setTypeFilter(Outside(u"gone"_s));
         QCoro::waitFor(model.refresh());
-        QCOMPARE(model.typeFilter(), std::optional(u"gone"_s));
+        QCOMPARE(model.typeFilter(), std::optional(Outside(u"gone"_s)));
         QVERIFY(model.visible().isEmpty());
     }
 
     void typeLabels()
     {
-        QCOMPARE(NotificationHistoryModel::typeLabel(u"workflow_failed"_s), u"Workflow failed"_s);
-        QCOMPARE(
-            NotificationHistoryModel::typeLabel(u"performance_budget_breach"_s), u"Performance budget"_s);
-        QCOMPARE(NotificationHistoryModel::typeLabel(u"beta_test_video_ready"_s), u"Beta Test Video Ready"_s);
-        QCOMPARE(NotificationHistoryModel::typeLabel(u"INFO"_s), u"Info"_s);
+        QCOMPARE(NotificationHistoryModel::typeLabel(Outside(u"workflow_failed"_s)), u"Workflow failed"_s);
+        QCOMPARE(NotificationHistoryModel::typeLabel(Outside(u"performance_budget_breach"_s)),
+            u"Performance budget"_s);
+        QCOMPARE(NotificationHistoryModel::typeLabel(Outside(u"beta_test_video_ready"_s)),
+            u"Beta Test Video Ready"_s);
+        QCOMPARE(NotificationHistoryModel::typeLabel(Outside(u"INFO"_s)), u"Info"_s);
         // A type of the runner's own is cased from its bounded start: the row's label and the type
         // menu held a megabyte type whole.
-        const QString label = NotificationHistoryModel::typeLabel(QString(1 << 20, u't'));
+        const QString label = NotificationHistoryModel::typeLabel(Outside(QString(1 << 20, u't')));
         QVERIFY2(label.startsWith(u"Ttt") && label.size() <= OutsideText::rowLimit + 1,
             qPrintable(QString::number(label.size())));
     }

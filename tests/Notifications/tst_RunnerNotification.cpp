@@ -151,7 +151,7 @@ private Q_SLOTS:
         RunnerNotification::sortNewestFirst(list);
         QStringList ids;
         for (const auto &n : list)
-            ids.append(n.id);
+            ids.append(n.id.wire());
         QCOMPARE(ids, (QStringList { u"b"_s, u"d"_s, u"a"_s, u"c"_s }));
         // Equality takes the read flag.
         RunnerNotification read = list.first();
