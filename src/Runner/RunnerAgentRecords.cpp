@@ -65,9 +65,9 @@ Outside RunnerConversation::displayTitle() const
 RunnerAgentMessage RunnerAgentMessage::decode(JSONDecoder &decoder)
 {
     RunnerAgentMessage message;
-    std::optional<QString> id;
+    std::optional<Outside> id;
     decoder.readMember("id", id, Wire::Id {});
-    message.id = id.value_or(runnerAgentNewId());
+    message.id = id.value_or(Outside(runnerAgentNewId()));
     const QString role = decoder.optional<QString>("role").value_or(QString());
     message.role = role == u"user" ? Role::User : role == u"tool_result" ? Role::ToolResult : Role::Assistant;
     message.content = decoder.optional<Outside>("content").value_or(Outside());
@@ -83,7 +83,7 @@ RunnerAgentMessage RunnerAgentMessage::decode(JSONDecoder &decoder)
 RunnerAgentMessage RunnerAgentMessage::pending(const QString &text, const QDateTime &now)
 {
     RunnerAgentMessage message;
-    message.id = u"temp-"_s + runnerAgentNewId();
+    message.id = Outside(u"temp-"_s + runnerAgentNewId());
     message.role = Role::User;
     message.content = Outside(text);
     message.createdAt = now;

@@ -46,7 +46,7 @@ struct RunnerAgentMessage
         std::optional<Outside> error;
     };
 
-    QString id;
+    Outside id;
     Role role = Role::Assistant;
     Outside content;
     std::optional<ToolCall> toolCall;

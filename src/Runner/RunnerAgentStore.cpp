@@ -382,7 +382,7 @@ QCoro::Task<> RunnerAgentStore::loadMessages(QString id)
     QList<RunnerAgentMessage> fetched = std::move(list->items);
     runnerAgentDate(fetched, m_clock.now());
     const QList<RunnerAgentMessage> before = m_messages.value(id);
-    QSet<QString> fetchedIds;
+    QSet<Outside> fetchedIds;
     if (!before.isEmpty()) {
         for (const RunnerAgentMessage &message : std::as_const(fetched))
             fetchedIds.insert(message.id);
@@ -526,7 +526,7 @@ QCoro::Task<> RunnerAgentStore::send(std::optional<QString> text)
     QList<RunnerAgentMessage> transcript = m_messages.value(id);
     transcript.removeIf([&](const RunnerAgentMessage &m) { return m.id == copy.id; });
     if (reply) {
-        QSet<QString> held;
+        QSet<Outside> held;
         for (const RunnerAgentMessage &m : transcript)
             held.insert(m.id);
         auto answered = RunnerClient::decode<RunnerAgentMessages>(reply);
@@ -576,7 +576,7 @@ QCoro::Task<> RunnerAgentStore::cancel(QString id)
     Q_EMIT conversationChanged(id);
 }
 
-QCoro::Task<> RunnerAgentStore::retry(QString messageId, QString conversationId)
+QCoro::Task<> RunnerAgentStore::retry(Outside messageId, QString conversationId)
 {
     const QList<RunnerAgentMessage> transcript = m_messages.value(conversationId);
     qsizetype index = -1;

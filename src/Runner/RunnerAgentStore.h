@@ -99,7 +99,7 @@ public:
     QCoro::Task<> send(std::optional<QString> text = std::nullopt);
     QCoro::Task<> cancel(QString id);
     // Sends again the nearest user message before `messageId`.
-    QCoro::Task<> retry(QString messageId, QString conversationId);
+    QCoro::Task<> retry(Outside messageId, QString conversationId);
 
     // Applies one runner event (the listener's step; public for tests of the event rules).
     void receive(const RunnerEvent &event);

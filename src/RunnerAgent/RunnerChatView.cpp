@@ -293,7 +293,7 @@ QWidget *RunnerChatView::makeRow(int row, QWidget *parent)
         actions.retry = [this, shown] { detach(m_store.retry((*shown)->message().id, m_id)); };
         actions.open = [app = &m_app](SidebarItem item) { app->setSelection(item); };
         actions.openLink = [app = &m_app](const QString &href) { app->openInBrowser(QUrl(href)); };
-        actions.expandedChanged = [this](const QString &id, bool expanded) {
+        actions.expandedChanged = [this](const Outside &id, bool expanded) {
             if (expanded)
                 m_expandedCards.insert(id);
             else

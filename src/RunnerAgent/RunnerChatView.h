@@ -69,7 +69,7 @@ private:
     QToolButton *m_stop = nullptr;
     QLabel *m_hint = nullptr;
     QLabel *m_counter = nullptr;
-    QSet<QString> m_expandedCards;
+    QSet<Outside> m_expandedCards;
 };
 
 // The running turn's row: the streamed reply (faded) above a spinner and the status text. Text

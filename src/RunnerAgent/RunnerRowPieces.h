@@ -2,6 +2,7 @@
 // What the desktop agent's message views share: the link-coloured button, the reply's avatar, the
 // caption and the clipboard, and the actions a row reports its intent through.
 #include "AppModel/SidebarItem.h"
+#include "Shared/Outside.h"
 
 #include <QPushButton>
 #include <functional>
@@ -28,7 +29,7 @@ struct RunnerRowActions
     std::function<void()> retry; // the reply's Retry
     std::function<void(SidebarItem)> open; // a tool card's Open row
     std::function<void(const QString &href)> openLink; // a link in a reply
-    std::function<void(const QString &messageId, bool expanded)> expandedChanged;
+    std::function<void(const Outside &messageId, bool expanded)> expandedChanged;
 };
 
 namespace RunnerRows {

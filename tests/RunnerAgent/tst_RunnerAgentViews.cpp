@@ -694,7 +694,7 @@ private Q_SLOTS:
         for (const QString &text : { lines, word }) {
             const QString at = text.first(5);
             RunnerAgentMessage message;
-            message.id = u"m"_s;
+            message.id = Outside(u"m"_s);
             message.content = Outside(text);
             message.createdAt = QDateTime::currentDateTimeUtc();
             message.role = RunnerAgentMessage::Role::User;
