@@ -434,7 +434,7 @@ QCoro::Task<> ProfileModel::relinkCloud(std::optional<CloudSyncStatus> earlier)
         { QStringLiteral("token"), *token },
     };
     if (const auto &agent = earlier->agentId)
-        members.append({ QStringLiteral("agentId"), *agent });
+        members.append({ QStringLiteral("agentId"), agent->wire() });
     HttpRequest request
         = profileRequest("POST", QStringLiteral("/cloud/connect"), JSONValue::object(members));
     auto sentCall = client().send(std::move(request));

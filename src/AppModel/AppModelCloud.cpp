@@ -180,7 +180,7 @@ void AppModel::rememberCloudAgentId(const CloudSyncStatus &status)
             members.append(member);
         }
     }
-    members.append({ origin(baseUrl->wire()) % u'|' % *account, JSONValue(*agentId) });
+    members.append({ origin(baseUrl->wire()) % u'|' % account->wire(), JSONValue(agentId->wire()) });
     m_defaults->set(AppSettings::cloudSyncAgentIds, JSONValue::object(members));
 }
 

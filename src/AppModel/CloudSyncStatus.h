@@ -18,7 +18,7 @@ struct CloudSyncStatus
 {
     struct Account
     {
-        std::optional<QString> id;
+        std::optional<Outside> id;
         std::optional<Outside> email;
         std::optional<Outside> name;
         PELORIN_JSON_READ_RECORD(Account)
@@ -30,7 +30,7 @@ struct CloudSyncStatus
     };
     struct Bridge
     {
-        std::optional<QString> state;
+        std::optional<Outside> state;
         std::optional<Outside> detail;
         PELORIN_JSON_READ_RECORD(Bridge)
         static constexpr FieldTable fields {
@@ -40,7 +40,7 @@ struct CloudSyncStatus
     };
     struct Sync
     {
-        std::optional<QString> state;
+        std::optional<Outside> state;
         std::optional<QDateTime> lastSuccessAt;
         std::optional<qint64> pendingArtifacts;
         std::optional<qint64> rowsSent;
@@ -64,7 +64,7 @@ struct CloudSyncStatus
     };
 
     std::optional<bool> connected;
-    std::optional<QString> agentId; // the cloud's id of this computer's runner
+    std::optional<Outside> agentId; // the cloud's id of this computer's runner
     std::optional<Account> account;
     std::optional<Outside> baseUrl; // shown in the linked line, sent back as it came
     std::optional<Bridge> bridge;
@@ -83,7 +83,7 @@ struct CloudSyncStatus
 
     // Linked as the runner says it: "connected" true, or an agent id of its link.
     bool linked() const { return connected.value_or(false) || agentId.has_value(); }
-    std::optional<QString> accountId() const { return account ? account->id : std::nullopt; }
+    std::optional<Outside> accountId() const { return account ? account->id : std::nullopt; }
 
     // A reply read as a status. Unreadable when it doesn't decode, or says neither whether it is
     // linked nor an agent id: an answer of none of its members never passes for "not linked".

@@ -929,15 +929,16 @@ private Q_SLOTS:
         Harness h;
         auto &m = h.make();
         CloudSyncStatus status;
-        status.agentId = QStringLiteral("7");
-        status.account = CloudSyncStatus::Account { QStringLiteral("acc"), std::nullopt, std::nullopt };
+        status.agentId = Outside(QStringLiteral("7"));
+        status.account
+            = CloudSyncStatus::Account { Outside(QStringLiteral("acc")), std::nullopt, std::nullopt };
         status.baseUrl = Outside(QStringLiteral("https://cloud.example:8443/path?q=1"));
         m.rememberCloudAgentId(status);
         QCOMPARE(
             m.cloudSyncAgentId(QStringLiteral("https://cloud.example:8443/other"), QStringLiteral("acc")),
             std::optional(QStringLiteral("7")));
         status.agentId.reset();
-        status.account->id = QStringLiteral("b");
+        status.account->id = Outside(QStringLiteral("b"));
         status.baseUrl = Outside(QStringLiteral("x"));
         m.rememberCloudAgentId(status);
         QVERIFY(!m.cloudSyncAgentId(QStringLiteral("x"), QStringLiteral("b")));

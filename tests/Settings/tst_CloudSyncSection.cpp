@@ -108,9 +108,9 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, symbol);
         QFETCH(int, color);
-        QCOMPARE(CloudSyncSectionModel::label(word), label);
-        QCOMPARE(CloudSyncSectionModel::symbol(word), symbol);
-        QCOMPARE(int(CloudSyncSectionModel::color(word)), color);
+        QCOMPARE(CloudSyncSectionModel::label(Outside(word)), label);
+        QCOMPARE(CloudSyncSectionModel::symbol(Outside(word)), symbol);
+        QCOMPARE(int(CloudSyncSectionModel::color(Outside(word))), color);
     }
 
     void detailsFallBackToTheirDefaults()
@@ -120,8 +120,8 @@ private Q_SLOTS:
                 .value_or(CloudSyncStatus());
         };
         const auto empty = CloudSyncSectionModel::details(status(R"({"connected":true})"));
-        QCOMPARE(empty.bridgeState, QStringLiteral("off"));
-        QCOMPARE(empty.syncState, QStringLiteral("idle"));
+        QCOMPARE(empty.bridgeState, Outside(QStringLiteral("off")));
+        QCOMPARE(empty.syncState, Outside(QStringLiteral("idle")));
         QVERIFY(!empty.lastSuccessAt && !empty.lastError && !empty.bridgeDetail);
         QCOMPARE(empty.pendingArtifacts + empty.rowsSent + empty.artifactsUploaded, 0);
         // An empty sync error hides the live one; without it the live one shows.

@@ -29,7 +29,7 @@ void cloudSyncTint(QLabel *label, NamedColor color)
     label->setForegroundRole(QPalette::WindowText);
 }
 
-void cloudSyncShowState(QLabel *symbol, QLabel *label, const QString &state)
+void cloudSyncShowState(QLabel *symbol, QLabel *label, const Outside &state)
 {
     const NamedColor color = CloudSyncSectionModel::color(state);
     symbol->setPixmap(Icons::pixmap(

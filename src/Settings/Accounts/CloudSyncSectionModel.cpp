@@ -118,9 +118,9 @@ CloudSyncSectionModel::Details CloudSyncSectionModel::details(const CloudSyncSta
     const CloudSyncStatus::Bridge bridge = status.bridge.value_or(CloudSyncStatus::Bridge());
     const CloudSyncStatus::Sync sync = status.sync.value_or(CloudSyncStatus::Sync());
     Details details;
-    details.bridgeState = bridge.state.value_or(QStringLiteral("off"));
+    details.bridgeState = bridge.state.value_or(Outside(QStringLiteral("off")));
     details.bridgeDetail = nonEmpty(bridge.detail);
-    details.syncState = sync.state.value_or(QStringLiteral("idle"));
+    details.syncState = sync.state.value_or(Outside(QStringLiteral("idle")));
     details.lastSuccessAt = sync.lastSuccessAt;
     details.pendingArtifacts = sync.pendingArtifacts.value_or(0);
     details.rowsSent = sync.rowsSent.value_or(0);
@@ -216,7 +216,8 @@ QCoro::Task<> CloudSyncSectionModel::setLinked(bool on)
                 co_return;
             }
             // Linked to an account this computer no longer uses: undo it quietly.
-            const QString account = linked->account.value_or(CloudSyncStatus::Account()).id.value_or(u0);
+            const QString account
+                = linked->account.value_or(CloudSyncStatus::Account()).id.value_or(Outside(u0)).wire();
             co_await m_app.requestCloudDisconnect(account);
             if (!self)
                 co_return;
@@ -376,7 +377,7 @@ void CloudSyncSectionModel::setError(std::optional<QString> error, bool readFail
     Q_EMIT changed();
 }
 
-QString CloudSyncSectionModel::label(const QString &state)
+QString CloudSyncSectionModel::label(const Outside &state)
 {
     static const QHash<QString, QString> labels {
         { QStringLiteral("connected"), QStringLiteral("Connected") },
@@ -392,10 +393,10 @@ QString CloudSyncSectionModel::label(const QString &state)
         { QStringLiteral("off"), QStringLiteral("Off") },
     };
     // A word we do not know is the runner's: shown by its start, on one line.
-    return labels.value(state, OutsideText::elided(OutsideText::rowText(cloudSyncCapitalized(state)), 40));
+    return labels.value(state.wire(), OutsideText::elided(cloudSyncCapitalized(state.row()), 40));
 }
 
-QString CloudSyncSectionModel::symbol(const QString &state)
+QString CloudSyncSectionModel::symbol(const Outside &state)
 {
     if (state == u"connected" || state == u"idle")
         return QStringLiteral("checkmark.circle.fill");
@@ -406,7 +407,7 @@ QString CloudSyncSectionModel::symbol(const QString &state)
     return QStringLiteral("circle.slash");
 }
 
-NamedColor CloudSyncSectionModel::color(const QString &state)
+NamedColor CloudSyncSectionModel::color(const Outside &state)
 {
     if (state == u"connected" || state == u"idle")
         return NamedColor::Green;

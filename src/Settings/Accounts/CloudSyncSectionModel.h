@@ -37,9 +37,9 @@ public:
     // The rows shown under the switch while linked.
     struct Details
     {
-        QString bridgeState; // "off" when absent
+        Outside bridgeState; // "off" when absent
         std::optional<Outside> bridgeDetail; // non-empty only
-        QString syncState; // "idle" when absent
+        Outside syncState; // "idle" when absent
         std::optional<QDateTime> lastSuccessAt;
         qint64 pendingArtifacts = 0;
         qint64 rowsSent = 0;
@@ -73,9 +73,9 @@ public:
     void stopPolling();
     QString pollKey() const;
 
-    static QString label(const QString &state);
-    static QString symbol(const QString &state);
-    static NamedColor color(const QString &state);
+    static QString label(const Outside &state);
+    static QString symbol(const Outside &state);
+    static NamedColor color(const Outside &state);
     // The line under the switch after a failed link or unlink.
     static QString linkFailureText(const RunnerError &error);
 
