@@ -53,7 +53,7 @@ struct OverviewStats
 struct OverviewAnomaly
 {
     std::optional<Outside> workflowName;
-    std::optional<QString> direction; // "below", or above
+    std::optional<Outside> direction; // "below", or above
     std::optional<double> value; // percent
     std::optional<double> baseline; // percent
     std::optional<double> deviation; // standard deviations

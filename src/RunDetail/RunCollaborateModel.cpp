@@ -46,7 +46,7 @@ namespace {
 struct ShareReply
 {
     QString token;
-    std::optional<QString> url;
+    std::optional<Outside> url;
     static constexpr FieldTable fields {
         field("token", &ShareReply::token, Wire::Id {}),
         field("url", &ShareReply::url),
@@ -63,7 +63,7 @@ std::expected<RunShareLink, RunnerError> shareLink(
         return std::unexpected(share.error());
     QString url;
     if (share->url) {
-        url = *share->url;
+        url = share->url->wire();
     } else {
         const std::optional<QUrl> built
             = UrlPath::segments({ QStringLiteral("runs"), QStringLiteral("shared"), share->token })
@@ -71,7 +71,7 @@ std::expected<RunShareLink, RunnerError> shareLink(
         url = built ? built->toString(QUrl::FullyEncoded) : api.toString() + u"/runs/shared/" + share->token;
     }
     url.replace(QStringLiteral("localhost:3847"), u"127.0.0.1:" + QString::number(port));
-    return RunShareLink { share->token, url };
+    return RunShareLink { share->token, Outside(std::move(url)) };
 }
 
 QString trimmed(const QString &text)
@@ -386,7 +386,7 @@ QCoro::Task<> RunCollaborateModel::createShare()
     }
     m_share = *link;
     Q_EMIT changed();
-    copy(link->url);
+    copy(link->url.wire());
 }
 
 QCoro::Task<> RunCollaborateModel::copyReceipt()

@@ -5,6 +5,7 @@
 // is one request followed by a reload; a failed action hands its error to the account and the
 // error reports, while a failed load only shows its text. Main thread.
 #include "Shared/HttpCall.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/RunsModels.h"
 #include "Workflows/WFRunner.h"
@@ -19,8 +20,8 @@ class RunnerAuth;
 
 struct RunShareLink
 {
-    QString token;
-    QString url;
+    QString token; // only copied and sent back
+    Outside url;
     friend bool operator==(const RunShareLink &, const RunShareLink &) = default;
 };
 

@@ -337,12 +337,12 @@ void RunCollaboratePane::syncShare()
     auto *url = new QLabel;
     url->setTextFormat(Qt::PlainText);
     url->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    url->setText(url->fontMetrics().elidedText(share->url, Qt::ElideMiddle, 420));
-    url->setToolTip(OutsideText::toolTip(share->url));
+    url->setText(url->fontMetrics().elidedText(share->url.shown(), Qt::ElideMiddle, 420));
+    url->setToolTip(share->url.toolTip());
     url->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *copyLink = new QPushButton(tr("Copy Link"));
     auto *copyToken = new QPushButton(tr("Copy Token"));
-    connect(copyLink, &QPushButton::clicked, this, [this, link = share->url] { m_model.copy(link); });
+    connect(copyLink, &QPushButton::clicked, this, [this, link = share->url.wire()] { m_model.copy(link); });
     connect(copyToken, &QPushButton::clicked, this, [this, token = share->token] { m_model.copy(token); });
     layout->addWidget(url, 1);
     layout->addWidget(copyLink);

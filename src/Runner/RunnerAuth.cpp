@@ -20,7 +20,7 @@ namespace {
 struct AccountProfile
 {
     std::optional<bool> hasPassword;
-    std::optional<QString> authProvider;
+    std::optional<Outside> authProvider;
 
     PELORIN_JSON_READ_RECORD(AccountProfile)
     static constexpr FieldTable fields {
@@ -350,7 +350,7 @@ void RunnerAuth::profileLoaded(const JSONValue &reply)
         return;
     std::optional<bool> hasPassword = profile->hasPassword;
     if (!hasPassword && profile->authProvider)
-        hasPassword = *profile->authProvider != u"github"_s;
+        hasPassword = *profile->authProvider != u"github";
     publish(m_accountHasPassword, hasPassword);
     if (hasPassword == true)
         setAccountCreatedViaGitHub(false);

@@ -15,7 +15,7 @@ Reply replyOf(const HttpReply &reply)
     Reply result;
     result.body = reply.body;
     if (const QByteArray type = reply.header("Content-Type"); !type.isNull())
-        result.contentType = QString::fromLatin1(type);
+        result.contentType = Outside(QString::fromLatin1(type));
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include "Runner/RunnerError.h"
 #include "Shared/Cancellation.h"
 #include "Shared/HttpCall.h"
+#include "Shared/Outside.h"
 #include "Shared/UrlPath.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ namespace RunnerFetch {
 struct Reply
 {
     QByteArray body;
-    std::optional<QString> contentType; // the "Content-Type" header; nothing when the reply had none
+    std::optional<Outside> contentType; // the "Content-Type" header; nothing when the reply had none
 };
 
 // GET <api><path> with the session token when one is held. A 2xx answer gives its bytes (empty

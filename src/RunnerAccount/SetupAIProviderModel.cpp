@@ -18,8 +18,8 @@ namespace {
 // A tier of GET /config/ai as the step sends it back: its provider is what makes it one.
 struct StoredAITier
 {
-    QString provider;
-    std::optional<QString> model;
+    Outside provider;
+    std::optional<Outside> model;
     std::optional<QString> baseUrl;
 
     PELORIN_JSON_READ_RECORD(StoredAITier)

@@ -60,7 +60,7 @@ struct CompareReply
 
 RunCompareCell RunCompareCell::decode(JSONDecoder &decoder)
 {
-    return { decoder.optional<QString>("status").value_or(QStringLiteral("—")),
+    return { decoder.optional<Outside>("status").value_or(Outside(QStringLiteral("—"))),
         decoder.optional<double>("durationMs"), decoder.optional<Outside>("error") };
 }
 
@@ -128,11 +128,11 @@ bool RunCompareModel::differs(qint64 index, const QMap<QString, RunCompareCell> 
 {
     if (serverDifferences.contains(index))
         return true;
-    QSet<QString> statuses;
+    QSet<Outside> statuses;
     QList<double> durations;
     for (const WorkflowRun &run : runs) {
         const auto cell = cells.constFind(run.id.wire());
-        statuses.insert(cell == cells.cend() ? QStringLiteral("missing") : cell->status);
+        statuses.insert(cell == cells.cend() ? Outside(QStringLiteral("missing")) : cell->status);
         if (cell != cells.cend() && cell->durationMs)
             durations.append(*cell->durationMs);
     }

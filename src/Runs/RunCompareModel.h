@@ -6,6 +6,7 @@
 #include "Shared/Clock.h"
 #include "Shared/JSONDecoder.h"
 #include "Shared/LoadState.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 #include "Workflows/RunRecords.h"
 #include "Workflows/WFRunner.h"
@@ -18,7 +19,7 @@ namespace Pelorin {
 
 struct RunCompareCell
 {
-    QString status; // "—" when the runner gave none; "missing": the run did not reach the step
+    Outside status; // "—" when the runner gave none; "missing": the run did not reach the step
     std::optional<double> durationMs;
     std::optional<Outside> error;
 

@@ -113,7 +113,7 @@ void tst_RunCollaborate::shareLinks()
     QFETCH(QString, url);
     const RunnerEndpoint endpoint(4000);
     const auto link = RunCollaborate::shareLink(Test::json(reply), endpoint.api(), 4000);
-    QCOMPARE(link ? link->url : QString(), url);
+    QCOMPARE(link ? link->url.wire() : QString(), url);
 }
 
 void tst_RunCollaborate::loadShowsCardsAndQuickAdd()

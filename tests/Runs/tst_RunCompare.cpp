@@ -53,7 +53,7 @@ struct CompareFixture
         for (const RunCompareStepRow &row : model->stepDiff()) {
             QStringList cells;
             for (auto it = row.cells.cbegin(); it != row.cells.cend(); ++it)
-                cells.append(it.key() + u'=' + it->status);
+                cells.append(it.key() + u'=' + it->status.wire());
             out.append(QString::number(row.id) + (row.differs ? u"!" : u"") + u' ' + cells.join(u','));
         }
         return out;
@@ -62,7 +62,7 @@ struct CompareFixture
 
 RunCompareCell cell(const QString &status, std::optional<double> ms = std::nullopt)
 {
-    return { status, ms, std::nullopt };
+    return { Outside(status), ms, std::nullopt };
 }
 
 WorkflowRun compareRun(const QString &id)
