@@ -22,35 +22,38 @@ bool isImage(const QString &path)
 {
     static const QSet<QString> extensions { QStringLiteral("png"), QStringLiteral("jpg"),
         QStringLiteral("jpeg"), QStringLiteral("webp"), QStringLiteral("gif") };
-    return extensions.contains(QFileInfo(path).suffix().toLower());
+    // The text after the name's last dot, read from the string alone: a name of any length.
+    const QStringView name = QStringView(path).sliced(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 && extensions.contains(name.sliced(dot + 1).toString().toLower());
 }
 
-QStringList images(const QStringList &artifacts)
+QList<Outside> images(const QList<Outside> &artifacts)
 {
-    QStringList out;
-    for (const QString &path : artifacts)
-        if (isImage(path))
+    QList<Outside> out;
+    for (const Outside &path : artifacts)
+        if (isImage(path.wire()))
             out.append(path);
     return out;
 }
 
-QStringList files(const QStringList &artifacts)
+QList<Outside> files(const QList<Outside> &artifacts)
 {
-    QStringList out;
-    for (const QString &path : artifacts)
-        if (!isImage(path))
+    QList<Outside> out;
+    for (const Outside &path : artifacts)
+        if (!isImage(path.wire()))
             out.append(path);
     return out;
 }
 
-QString displayPath(const QString &path, const QString &runId)
+Outside displayPath(const Outside &path, const QString &runId)
 {
-    return QString(path).remove(u"runs/" + runId + u'/');
+    return Outside(QString(path.wire()).remove(u"runs/" + runId + u'/'));
 }
 
-QString fileName(const QString &path)
+Outside fileName(const Outside &path)
 {
-    return path.section(u'/', -1);
+    return Outside(path.wire().section(u'/', -1));
 }
 
 std::optional<QString> overflowNote(qsizetype images)

@@ -11,6 +11,7 @@
 // allocation limit. Main thread.
 #include "Runner/ArtifactOpening.h"
 #include "Runner/RunnerEndpoint.h"
+#include "Shared/Outside.h"
 #include "Shared/TaskRunner.h"
 
 #include <QCache>
@@ -29,12 +30,12 @@ namespace RunArtifacts {
 inline constexpr int maxThumbnails = 200;
 
 bool isImage(const QString &path);
-QStringList images(const QStringList &artifacts);
-QStringList files(const QStringList &artifacts);
+QList<Outside> images(const QList<Outside> &artifacts);
+QList<Outside> files(const QList<Outside> &artifacts);
 // The path without any "runs/<runId>/".
-QString displayPath(const QString &path, const QString &runId);
+Outside displayPath(const Outside &path, const QString &runId);
 // The last component.
-QString fileName(const QString &path);
+Outside fileName(const Outside &path);
 // "Showing the first 200 of 201." when there are more than 200 screenshots.
 std::optional<QString> overflowNote(qsizetype images);
 

@@ -17,7 +17,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStringListModel>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -45,7 +45,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QString path = index.data().toString();
+        const QString path = index.data(Qt::UserRole).toString();
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -77,7 +77,7 @@ public:
         painter->setPen(Theme::secondaryLabel());
         const QRect text(option.rect.left(), box.bottom() + 4, option.rect.width(), artifactsCaption);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(caption).elidedText(RunArtifacts::fileName(path), Qt::ElideMiddle, text.width()));
+            QFontMetrics(caption).elidedText(index.data().toString(), Qt::ElideMiddle, text.width()));
         painter->restore();
     }
 
@@ -103,7 +103,8 @@ RunArtifactZoom::RunArtifactZoom(
     , m_reveal(new QPushButton(tr("Show in Folder")))
     , m_close(new QPushButton(tr("Close")))
 {
-    setWindowTitle(RunArtifacts::fileName(path));
+    const QString name = RunArtifacts::fileName(Outside(path)).row();
+    setWindowTitle(name);
     setMinimumSize(800, 560);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -115,9 +116,9 @@ RunArtifactZoom::RunArtifactZoom(
     column->addLayout(imageBox, 1);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(12, 12, 12, 12);
-    QLabel *name = RunDetailKit::secondary(RunArtifacts::fileName(path));
-    name->setFont(Theme::callout(font()));
-    row->addWidget(name);
+    QLabel *nameLabel = RunDetailKit::secondary(name);
+    nameLabel->setFont(Theme::callout(font()));
+    row->addWidget(nameLabel);
     row->addStretch(1);
     row->addWidget(m_reveal);
     row->addWidget(m_close);
@@ -136,7 +137,7 @@ RunArtifactsPane::RunArtifactsPane(
     , m_supervisor(supervisor)
     , m_hooks(hooks.withDefaults())
     , m_thumbnails(supervisor)
-    , m_imageModel(new QStringListModel(this))
+    , m_imageModel(new QStandardItemModel(this))
 {
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -165,7 +166,7 @@ void RunArtifactsPane::rebuild()
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
-    const QStringList &artifacts = m_page.artifacts();
+    const QList<Outside> &artifacts = m_page.artifacts();
     if (artifacts.isEmpty()) {
         m_empty = RunDetailKit::unavailable(QStringLiteral("photo.on.rectangle"), tr("No Artifacts"),
             tr("Screenshots and files the run saves appear here."), 220);
@@ -173,13 +174,20 @@ void RunArtifactsPane::rebuild()
         column->addStretch(1);
         return;
     }
-    const QStringList images = RunArtifacts::images(artifacts);
-    const QStringList files = RunArtifacts::files(artifacts);
+    const QList<Outside> images = RunArtifacts::images(artifacts);
+    const QList<Outside> files = RunArtifacts::files(artifacts);
     if (!images.isEmpty()) {
         auto *body = new QWidget;
         auto *bodyColumn = new QVBoxLayout(body);
         bodyColumn->setContentsMargins(0, 0, 0, 0);
-        m_imageModel->setStringList(images.mid(0, RunArtifacts::maxThumbnails));
+        // Each tile's caption is made here, once: a tile paints often.
+        m_imageModel->clear();
+        for (const Outside &path : images.mid(0, RunArtifacts::maxThumbnails)) {
+            auto *item = new QStandardItem(RunArtifacts::fileName(path).row());
+            item->setData(path.wire(), Qt::UserRole);
+            item->setEditable(false);
+            m_imageModel->appendRow(item);
+        }
         m_grid = new QListView;
         m_grid->setViewMode(QListView::IconMode);
         m_grid->setResizeMode(QListView::Adjust);
@@ -194,7 +202,7 @@ void RunArtifactsPane::rebuild()
         m_grid->setMinimumHeight(artifactsTileHeight + artifactsCaption + 20);
         navRowPointer(m_grid);
         connect(m_grid, &QListView::clicked, this,
-            [this](const QModelIndex &index) { openZoom(index.data().toString()); });
+            [this](const QModelIndex &index) { openZoom(index.data(Qt::UserRole).toString()); });
         bodyColumn->addWidget(m_grid);
         if (const std::optional<QString> note = RunArtifacts::overflowNote(images.size()))
             bodyColumn->addWidget(RunDetailKit::secondary(*note, true));
@@ -212,7 +220,8 @@ void RunArtifactsPane::rebuild()
         auto *rows = new QVBoxLayout(body);
         rows->setContentsMargins(0, 0, 0, 0);
         const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        for (const QString &path : files) {
+        for (const Outside &file : files) {
+            const QString path = file.wire();
             auto *row = new QHBoxLayout;
             auto *icon = new QLabel;
             icon->setPixmap(
@@ -220,9 +229,9 @@ void RunArtifactsPane::rebuild()
             auto *name = new QLabel;
             name->setTextFormat(Qt::PlainText);
             name->setFont(mono);
-            const QString shown = RunArtifacts::displayPath(path, m_page.runId());
-            name->setText(QFontMetrics(mono).elidedText(shown, Qt::ElideMiddle, 520));
-            name->setToolTip(OutsideText::toolTip(shown));
+            const Outside shown = RunArtifacts::displayPath(file, m_page.runId());
+            name->setText(QFontMetrics(mono).elidedText(shown.row(), Qt::ElideMiddle, 520));
+            name->setToolTip(shown.toolTip());
             QPushButton *open = artifactsLink(tr("Open"));
             QPushButton *reveal = artifactsLink(tr("Reveal"));
             open->setObjectName(QStringLiteral("open"));

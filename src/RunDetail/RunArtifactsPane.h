@@ -12,7 +12,7 @@
 
 class QListView;
 class QPushButton;
-class QStringListModel;
+class QStandardItemModel;
 
 namespace Pelorin {
 
@@ -60,7 +60,7 @@ private:
     RunnerSupervisor &m_supervisor;
     RunDetailViewHooks m_hooks;
     RunThumbnails m_thumbnails;
-    QStringListModel *m_imageModel;
+    QStandardItemModel *m_imageModel; // the caption shown, the path as Qt::UserRole
     QWidget *m_content = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_screenshots = nullptr;

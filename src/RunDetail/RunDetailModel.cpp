@@ -43,7 +43,7 @@ bool detailCancelled(const RunnerError &error, const CancellationToken &cancel)
 struct DetailRunReply
 {
     WorkflowRun run;
-    QStringList artifacts;
+    QList<Outside> artifacts;
 
     QString identity() const { return run.id.wire(); }
     static DetailRunReply decode(JSONDecoder &decoder)
@@ -61,7 +61,7 @@ struct DetailRunReply
                 decoder.fail(DecodingError::Kind::TypeMismatch, QStringLiteral("An artifact without a name"));
                 return out;
             }
-            out.artifacts.append(*name);
+            out.artifacts.append(Outside(std::move(*name)));
         }
         return out;
     }
@@ -98,7 +98,7 @@ QCoro::Task<std::expected<RawReply, RunnerError>> detailPart(QCoro::Task<RawRepl
 struct RunDetailModel::Snapshot
 {
     WorkflowRun run;
-    QStringList artifacts;
+    QList<Outside> artifacts;
     QList<RunStepItem> steps;
     QList<WorkflowEventRow> events;
     QHash<QString, int> identities; // how many of the events have each identity
@@ -125,8 +125,8 @@ struct RunDetailModel::Snapshot
         auto events = RunnerClient::decode<DetailEventsReply>(read(eventsBytes));
         Snapshot out;
         out.run = std::move(run->run);
-        for (const QString &name : std::as_const(run->artifacts))
-            out.artifacts.append(u"runs/" + runId + u'/' + name);
+        for (const Outside &name : std::as_const(run->artifacts))
+            out.artifacts.append(Outside(u"runs/" + runId + u'/' + name.wire()));
         if (timeline)
             out.steps = std::move(timeline->items);
         else

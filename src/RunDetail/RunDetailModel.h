@@ -126,7 +126,7 @@ public:
     // "Older events are left out: the page loads the newest 2,000 stored events." when the last
     // load got eventsLimit of them; empty otherwise.
     QString eventsCutText() const;
-    const QStringList &artifacts() const { return m_artifacts; }
+    const QList<Outside> &artifacts() const { return m_artifacts; }
     const std::optional<RunCheckpoint> &checkpoint() const { return m_checkpoint; }
     const LoadState &state() const { return m_state; }
     RunDetailTab tab() const { return m_tab; }
@@ -227,7 +227,7 @@ private:
     LargeList<WorkflowEventRow> m_events;
     qsizetype m_loadedEvents = 0; // rows of the last load, at the front
     bool m_eventsUnread = false;
-    QStringList m_artifacts;
+    QList<Outside> m_artifacts;
     std::optional<RunCheckpoint> m_checkpoint;
     KeptFor m_checkpointFor; // the account whose checkpoint read m_checkpoint last took
     LoadState m_state;

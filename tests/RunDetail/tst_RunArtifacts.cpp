@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace Pelorin;
+using namespace Qt::StringLiterals;
 using Kind = RunArtifacts::Action::Kind;
 
 namespace {
@@ -38,20 +39,25 @@ private Q_SLOTS:
     void openAndReveal_data();
     void openAndReveal();
     void paneCardsAndZoom();
+    void longNamesShowTheirStart();
 };
 
 void tst_RunArtifacts::classification()
 {
-    const QStringList artifacts { "runs/r1/a.PNG", "runs/r1/b.JPEG", "runs/r1/notes", "runs/r1/c.pdf",
-        "runs/r1/d.tar.gz", "runs/r1/e.webp", "runs/r1/pages/home.html" };
-    QCOMPARE(RunArtifacts::images(artifacts),
-        (QStringList { "runs/r1/a.PNG", "runs/r1/b.JPEG", "runs/r1/e.webp" }));
+    QList<Outside> artifacts;
+    for (const char *path : { "runs/r1/a.PNG", "runs/r1/b.JPEG", "runs/r1/notes", "runs/r1/c.pdf",
+             "runs/r1/d.tar.gz", "runs/r1/e.webp", "runs/r1/pages/home.html" })
+        artifacts.append(Outside(QString::fromLatin1(path)));
+    QCOMPARE(RunArtifacts::images(artifacts), (QList<Outside> { artifacts[0], artifacts[1], artifacts[5] }));
     QCOMPARE(RunArtifacts::files(artifacts).size(), 4);
-    QCOMPARE(RunArtifacts::displayPath(QStringLiteral("runs/r1/logs/step-3.txt"), QStringLiteral("r1")),
+    QCOMPARE(
+        RunArtifacts::displayPath(Outside(QStringLiteral("runs/r1/logs/step-3.txt")), QStringLiteral("r1"))
+            .wire(),
         QStringLiteral("logs/step-3.txt"));
-    QCOMPARE(RunArtifacts::displayPath(QStringLiteral("other/x.txt"), QStringLiteral("r1")),
+    QCOMPARE(RunArtifacts::displayPath(Outside(QStringLiteral("other/x.txt")), QStringLiteral("r1")).wire(),
         QStringLiteral("other/x.txt"));
-    QCOMPARE(RunArtifacts::fileName(QStringLiteral("runs/r1/shots/a.png")), QStringLiteral("a.png"));
+    QCOMPARE(RunArtifacts::fileName(Outside(QStringLiteral("runs/r1/shots/a.png"))).wire(),
+        QStringLiteral("a.png"));
     QVERIFY(!RunArtifacts::overflowNote(200));
     QCOMPARE(*RunArtifacts::overflowNote(201), QStringLiteral("Showing the first 200 of 201."));
     QVERIFY(!RunArtifacts::runFolder(QStringLiteral("/h"), QStringLiteral("..")));
@@ -153,6 +159,47 @@ void tst_RunArtifacts::paneCardsAndZoom()
     QVERIFY(f.load());
     QVERIFY(pane.emptyView());
     QVERIFY(!pane.filesCard());
+}
+
+// A megabyte artifact name shows its start in the tile, the file row and the zoom sheet: the tile
+// elided the whole name at every paint, the sheet took it whole as its title. Open still asks for
+// the whole name.
+void tst_RunArtifacts::longNamesShowTheirStart()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start(QStringLiteral("completed")));
+    const QString shot = u"shot"_s + QString(1 << 20, u'x') + u".png"_s;
+    const QString file = u"logs/"_s + QString(1 << 20, u'y') + u".txt"_s;
+    f.route(Test::detailRun(
+        QStringLiteral("completed"), u"\"artifacts\":[\""_s + shot + u"\",\""_s + file + u"\"]"_s));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    QList<QUrl> opened;
+    RunArtifactsPane pane(model, *f.runner.supervisor,
+        { [&opened](const QUrl &url) { opened.append(url); }, [](const QString &) {} });
+    pane.resize(1000, 700);
+    pane.show();
+    QCOMPARE(model.artifacts().size(), 2);
+    QVERIFY(pane.filesCard());
+    QVERIFY(pane.grid());
+    const QModelIndex tile = pane.grid()->model()->index(0, 0);
+    QVERIFY(tile.data().toString().startsWith(u"shotxxx"));
+    QVERIFY(tile.data().toString().size() < 2000);
+    for (QLabel *label : pane.findChildren<QLabel *>())
+        QVERIFY2(label->text().size() < 2000 && label->toolTip().size() < 20000,
+            qPrintable(label->text().left(40)));
+    QTest::mouseClick(pane.filesCard()->findChild<QPushButton *>(QStringLiteral("open")), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().path(), u"/artifacts/runs/r1/"_s + file);
+
+    QTest::mouseClick(pane.grid()->viewport(), Qt::LeftButton, {}, pane.grid()->visualRect(tile).center());
+    QVERIFY(pane.zoom());
+    QVERIFY(pane.zoom()->windowTitle().startsWith(u"shotxxx"));
+    QVERIFY(pane.zoom()->windowTitle().size() < 2000);
+    for (QLabel *label : pane.zoom()->findChildren<QLabel *>())
+        QVERIFY(label->text().size() < 2000);
+    pane.zoom()->closeButton()->click();
+    QTRY_VERIFY(!pane.zoom());
 }
 
 PELORIN_TEST(tst_RunArtifacts)

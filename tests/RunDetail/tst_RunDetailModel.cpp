@@ -79,7 +79,8 @@ void tst_RunDetailModel::loadReadsRunStepsEventsAndArtifacts()
     QVERIFY(f.load());
     QCOMPARE(model.state().kind, LoadState::Kind::Loaded);
     QCOMPARE(model.run()->workflowName.wire(), QStringLiteral("Checkout"));
-    QCOMPARE(model.artifacts(), (QStringList { "runs/r1/a.png", "runs/r1/b.txt" }));
+    QCOMPARE(
+        model.artifacts(), (QList<Outside> { Outside(u"runs/r1/a.png"_s), Outside(u"runs/r1/b.txt"_s) }));
     QCOMPARE(stepList(model.steps()), QStringLiteral("0:completed 1:running"));
     QCOMPARE(model.events().size(), 2);
     // Rows without an id of their own are named by what they say, each its own.
