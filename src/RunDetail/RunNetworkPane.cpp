@@ -136,7 +136,7 @@ void RunNetworkPane::sync()
         for (const RunNetworkRequest &request : std::as_const(m_rows)) {
             QStandardItem *index = networkCell(QString::number(request.id + 1), request.id, request.id);
             index->setForeground(Theme::secondaryLabel());
-            QStandardItem *method = networkCell(request.method, request.method, request.id);
+            QStandardItem *method = networkCell(request.method.row(), request.method.wire(), request.id);
             method->setFont(mono);
             QStandardItem *status
                 = networkCell(RunNetwork::statusText(request.status), request.status, request.id);

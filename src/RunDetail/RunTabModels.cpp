@@ -30,7 +30,7 @@ using TabVariablesReply = ListUnder<"variables", TabVariable>;
 struct TabRequest
 {
     std::optional<qint64> stepIndex;
-    std::optional<QString> method;
+    std::optional<Outside> method;
     Outside url;
     std::optional<qint64> status;
     std::optional<double> latencyMs;
@@ -126,7 +126,7 @@ std::expected<QList<RunNetworkRequest>, RunnerError> requests(
         RunNetworkRequest request;
         request.id = index++;
         request.step = element.stepIndex;
-        request.method = element.method.value_or(QStringLiteral("—"));
+        request.method = element.method.value_or(Outside(QStringLiteral("—")));
         request.url = element.url;
         request.status = element.status.value_or(0);
         request.latency = element.latencyMs;

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void repliesWithoutTheirListFailTheTab();
     void unavailableDescriptionWrapsWhole();
     void networkPaneCountsFilterAndSort();
+    void aLongMethodShowsItsStart();
 };
 
 void tst_RunTabs::variablesMerge_data()
@@ -268,6 +269,28 @@ void tst_RunTabs::networkPaneCountsFilterAndSort()
         QStringLiteral("https://Example.com/a"));
     pane.copyUrl(1);
     QCOMPARE(f.copied, QStringList { "https://other.org/b" });
+}
+
+// A request's method is the runner's word: a megabyte one shows its bounded start in its cell,
+// where the table drew the whole method at every paint; known methods show as they came.
+void tst_RunTabs::aLongMethodShowsItsStart()
+{
+    Test::RunDetailFixture f;
+    QVERIFY(f.start());
+    f.runner.server.route("GET", "/api/runs/r1/network",
+        FakeResponse::json(R"({"requests":[{"url":"a","method":"GET"},{"url":"b","method":")"
+            + QByteArray(1 << 20, 'M') + R"("}]})"));
+    RunDetailModel &model = f.make();
+    QVERIFY(f.load());
+    RunNetworkPane pane(model, {});
+    pane.resize(900, 500);
+    pane.show();
+    QTRY_COMPARE(pane.rows().size(), 2);
+    pane.table()->sortByColumn(RunNetworkPane::Index, Qt::AscendingOrder);
+    QCOMPARE(pane.proxy()->index(0, RunNetworkPane::Method).data().toString(), u"GET"_s);
+    const QString long_ = pane.proxy()->index(1, RunNetworkPane::Method).data().toString();
+    QVERIFY2(long_.startsWith(u"MMM") && long_.size() <= OutsideText::rowLimit + 1,
+        qPrintable(QString::number(long_.size())));
 }
 
 // An empty tab's description wraps over as many lines as it needs, none cut at top or bottom.
