@@ -18,6 +18,7 @@ class tst_RunAI : public QObject
 private Q_SLOTS:
     void readers_data();
     void readers();
+    void aLongDimensionNameShowsItsStart();
     void suggestionItems();
     void loadsBySectionAndStatus_data();
     void loadsBySectionAndStatus();
@@ -76,6 +77,16 @@ void tst_RunAI::readers()
     QVERIFY(RunAI::confidenceText(aiCard("blame", R"({"confidence":0.82})"))->contains(u"82"));
     QCOMPARE(RunAI::postmortemText(aiCard("postmortem", R"({"summary":"s"})")), QStringLiteral("s"));
     QCOMPARE(RunAI::postmortemText(aiCard("postmortem", "{}")), QStringLiteral("No postmortem available."));
+}
+
+// A dimension's name is the runner's key: a megabyte one is named by its start.
+void tst_RunAI::aLongDimensionNameShowsItsStart()
+{
+    const QList<RunAI::Dimension> dims = RunAI::dimensions(
+        aiCard("quality", R"({"score":1,"dimensions":{")" + QByteArray(1 << 20, 'd') + R"(":50}})"));
+    QCOMPARE(dims.size(), 1);
+    QVERIFY2(dims.at(0).label.startsWith(u"Ddd") && dims.at(0).label.size() <= OutsideText::rowLimit + 1,
+        qPrintable(QString::number(dims.at(0).label.size())));
 }
 
 void tst_RunAI::suggestionItems()
