@@ -1,4 +1,5 @@
 #include "Recordings/RecordingEventsModel.h"
+#include "Shared/TitleCase.h"
 
 #include <QLocale>
 
@@ -67,10 +68,14 @@ void RecordingEventsModel::rebuildSearch()
 
 QString RecordingEventsModel::searchText(const RecordingEvent &event) const
 {
-    // Searched, not shown: without the isolates the detail puts around the runner's names.
+    // Searched, not shown: without the isolates the detail puts around the runner's names, and a
+    // type of the runner's own whole, so its end is found too.
     QString detail = event.detail(m_redact);
     detail.removeIf([](QChar c) { return c >= u'\u2066' && c <= u'\u2069'; });
-    return title(event.type) + u' ' + detail;
+    const Outside &type = event.type;
+    const bool named = type == u"mouse_click" || type == u"keyboard" || type == u"mouse_move"
+        || type == u"window_change" || type == u"screen_change";
+    return (named ? title(type) : titleCased(QStringView(type.wire()), u'_')) + u' ' + detail;
 }
 
 int RecordingEventsModel::rowCount(const QModelIndex &parent) const
@@ -86,8 +91,7 @@ QVariant RecordingEventsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole:
-        // A type of the runner's own is titled from its own word: its bounded start.
-        return Outside(title(e.type)).row();
+        return title(e.type);
     case DetailRole:
         return e.detail(m_redact);
     case SymbolRole:
@@ -99,7 +103,7 @@ QVariant RecordingEventsModel::data(const QModelIndex &index, int role) const
     case CurrentRole:
         return e.frameIndex && m_current && *e.frameIndex == *m_current;
     case TypeRole:
-        return e.type;
+        return e.type.wire();
     case SearchTextRole:
         return m_search.value(index.row());
     default:
@@ -107,7 +111,7 @@ QVariant RecordingEventsModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QString RecordingEventsModel::title(const QString &type)
+QString RecordingEventsModel::title(const Outside &type)
 {
     if (type == u"mouse_click")
         return tr("Click");
@@ -119,11 +123,8 @@ QString RecordingEventsModel::title(const QString &type)
         return tr("Window change");
     if (type == u"screen_change")
         return tr("Screen change");
-    QStringList words = type.split(u'_');
-    for (QString &word : words)
-        if (!word.isEmpty())
-            word = word.left(1).toUpper() + word.mid(1).toLower();
-    return words.join(u' ');
+    // A type of the runner's own is titled from its bounded start.
+    return titleCased(type, u'_');
 }
 
 QList<RecordingEventsModel::FilterOption> RecordingEventsModel::filterOptions()
@@ -175,7 +176,7 @@ bool RecordingEventsFilter::filterAcceptsRow(int row, const QModelIndex &) const
 {
     // Read straight from the rows: a keystroke filters every loaded event.
     const auto *rows = static_cast<const RecordingEventsModel *>(sourceModel());
-    if (m_type != u"all" && rows->event(row).type != m_type)
+    if (m_type != u"all" && rows->event(row).type != QStringView(m_type))
         return false;
     return m_searchText.isEmpty() || rows->searchTextAt(row).contains(m_searchText, Qt::CaseInsensitive);
 }

@@ -44,7 +44,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     // "Click", "Key", …; another type as its words capitalised ("drag_start" → "Drag Start").
-    static QString title(const QString &type);
+    static QString title(const Outside &type);
     // The type picker: label and the type it admits ("all" for every type).
     struct FilterOption
     {

@@ -40,11 +40,6 @@ std::optional<QDateTime> recordingDate(JSONDecoder &decoder, const char *key)
     return date;
 }
 
-QString recordingText(JSONDecoder &decoder, const char *key, const QString &fallback = {})
-{
-    return decoder.optional<QString>(key).value_or(fallback);
-}
-
 Outside recordingText(JSONDecoder &decoder, const char *key, const Outside &fallback)
 {
     return decoder.optional<Outside>(key).value_or(fallback);
@@ -112,7 +107,7 @@ QString recordingCoordinate(double value)
 
 } // namespace
 
-RecordingStatusLook RecordingStatusLook::of(const QString &status)
+RecordingStatusLook RecordingStatusLook::of(const Outside &status)
 {
     if (status == u"recording")
         return { QStringLiteral("Recording"), QStringLiteral("record.circle"), NamedColor::Red };
@@ -152,7 +147,7 @@ RecordingSession RecordingSession::decode(JSONDecoder &decoder)
     return session;
 }
 
-bool RecordingSession::isLive(const QString &status)
+bool RecordingSession::isLive(const Outside &status)
 {
     return status == u"recording" || status == u"paused";
 }
@@ -289,7 +284,7 @@ RecordingSuggestion RecordingSuggestion::decode(JSONDecoder &decoder)
 {
     RecordingSuggestion suggestion;
     decoder.readMember("id", suggestion.id, Wire::RowIdForm {});
-    suggestion.sessionId = recordingText(decoder, "sessionId");
+    suggestion.sessionId = recordingText(decoder, "sessionId", Outside());
     suggestion.title = recordingText(decoder, "title", suggestion.title);
     suggestion.description = recordingText(decoder, "description", Outside());
     suggestion.reasoning = recordingText(decoder, "reasoning", Outside());

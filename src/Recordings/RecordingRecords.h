@@ -27,7 +27,7 @@ struct RecordingStatusLook
     QString symbol;
     NamedColor tint;
 
-    static RecordingStatusLook of(const QString &status);
+    static RecordingStatusLook of(const Outside &status);
 };
 
 struct RecordingSession
@@ -36,8 +36,8 @@ struct RecordingSession
     std::optional<Outside> name;
     QList<Outside> tags;
     bool isFavorite = false;
-    QString mode = QStringLiteral("manual");
-    QString status = QStringLiteral("stopped");
+    Outside mode = Outside(QStringLiteral("manual"));
+    Outside status = Outside(QStringLiteral("stopped"));
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> stoppedAt;
     qint64 totalEvents = 0; // "metadata"
@@ -52,7 +52,7 @@ struct RecordingSession
     QString identity() const { return id.wire(); }
 
     // Recording or paused.
-    static bool isLive(const QString &status);
+    static bool isLive(const Outside &status);
     bool isLive() const { return isLive(status); }
     // The name, or "Recording " and the first 8 characters of the id.
     Outside displayName() const;
@@ -73,7 +73,7 @@ struct RecordingEvent
 {
     qint64 id = 0; // the position in the session's whole event list
     std::optional<QDateTime> timestamp;
-    QString type = QStringLiteral("event");
+    Outside type = Outside(QStringLiteral("event"));
     std::optional<double> x; // all below from "data"
     std::optional<double> y;
     std::optional<Outside> button;
@@ -119,12 +119,12 @@ struct RecordingAnnotation
 struct RecordingSuggestion
 {
     RowId id;
-    QString sessionId;
+    Outside sessionId;
     Outside title { QStringLiteral("Suggested workflow") };
     Outside description;
     Outside reasoning;
     double confidence = 0;
-    QString status = QStringLiteral("pending");
+    Outside status = Outside(QStringLiteral("pending"));
     QList<JSONValue> steps; // "detectedSteps" only, unchanged
     QList<double> stepConfidences;
     std::optional<QDateTime> createdAt;

@@ -569,7 +569,7 @@ QCoro::Task<> RecordingViewerModel::markSuggestion(RecordingSuggestion suggestio
     }
     for (RecordingSuggestion &item : m_suggestions) {
         if (item.id == suggestion.id) {
-            item.status = status;
+            item.status = Outside(status);
             Q_EMIT aiChanged();
             break;
         }
@@ -688,7 +688,7 @@ QCoro::Task<> RecordingViewerModel::handle(RunnerEvent event)
         }
     } else if (type == u"recording_stopped") {
         if (m_session) {
-            m_session->status = QStringLiteral("stopped");
+            m_session->status = Outside(QStringLiteral("stopped"));
             if (!m_session->stoppedAt)
                 m_session->stoppedAt = m_app.clock().now();
             m_session->totalEvents = data["totalEvents"].intValue().value_or(m_session->totalEvents);

@@ -498,7 +498,7 @@ QCoro::Task<> RecordingsModel::handle(RunnerEvent event)
         for (RecordingSession &session : sessions) {
             if (session.id.key() != *id)
                 continue;
-            session.status = QStringLiteral("stopped");
+            session.status = Outside(QStringLiteral("stopped"));
             if (!session.stoppedAt)
                 session.stoppedAt = m_app.clock().now();
             session.totalEvents = data["totalEvents"].intValue().value_or(session.totalEvents);

@@ -124,20 +124,20 @@ private Q_SLOTS:
         QVERIFY(s.startedSortKey() < QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC));
 
         s.startedAt = recordNow.addSecs(-90);
-        s.status = u"recording"_s;
+        s.status = Outside(u"recording"_s);
         QCOMPARE(s.durationMs(recordNow), 90000.0);
         QCOMPARE(s.durationMs(recordNow.addSecs(10)), 100000.0); // grows with the clock
-        s.status = u"stopped"_s;
+        s.status = Outside(u"stopped"_s);
         QCOMPARE(s.durationMs(recordNow), 0.0);
         s.stoppedAt = recordNow.addSecs(-30);
         QCOMPARE(s.durationMs(recordNow), 60000.0);
 
-        s.status = u"Recording"_s;
+        s.status = Outside(u"Recording"_s);
         QVERIFY(!s.isLive());
         QCOMPARE(s.statusLabel(), u"Stopped"_s);
-        QCOMPARE(RecordingStatusLook::of(u"Recording"_s).symbol, u"stop.circle"_s);
-        QCOMPARE(RecordingStatusLook::of(u"paused"_s).tint, NamedColor::Orange);
-        QCOMPARE(RecordingStatusLook::of(u"partial"_s).label, u"Partial"_s);
+        QCOMPARE(RecordingStatusLook::of(Outside(u"Recording"_s)).symbol, u"stop.circle"_s);
+        QCOMPARE(RecordingStatusLook::of(Outside(u"paused"_s)).tint, NamedColor::Orange);
+        QCOMPARE(RecordingStatusLook::of(Outside(u"partial"_s)).label, u"Partial"_s);
     }
 
     void eventDetail_data()

@@ -194,10 +194,10 @@ private Q_SLOTS:
 
     void eventTitles()
     {
-        QCOMPARE(RecordingEventsModel::title(u"mouse_click"_s), u"Click"_s);
-        QCOMPARE(RecordingEventsModel::title(u"window_change"_s), u"Window change"_s);
-        QCOMPARE(RecordingEventsModel::title(u"drag_START"_s), u"Drag Start"_s);
-        QCOMPARE(RecordingEventsModel::title(u"event"_s), u"Event"_s);
+        QCOMPARE(RecordingEventsModel::title(Outside(u"mouse_click"_s)), u"Click"_s);
+        QCOMPARE(RecordingEventsModel::title(Outside(u"window_change"_s)), u"Window change"_s);
+        QCOMPARE(RecordingEventsModel::title(Outside(u"drag_START"_s)), u"Drag Start"_s);
+        QCOMPARE(RecordingEventsModel::title(Outside(u"event"_s)), u"Event"_s);
     }
 
     // A type of the runner's own, a megabyte long, is titled from its word: the row shows its
@@ -205,7 +205,7 @@ private Q_SLOTS:
     void anUnknownTypeShowsItsStart()
     {
         RecordingEvent event;
-        event.type = QString(1 << 20, u't') + u"_zebra"_s;
+        event.type = Outside(QString(1 << 20, u't') + u"_zebra"_s);
         RecordingEventsList list;
         list.setEvents({ event });
         QCOMPARE(list.filtered()->rowCount(), 1);
