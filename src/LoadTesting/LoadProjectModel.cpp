@@ -465,7 +465,7 @@ QCoro::Task<> LoadProjectModel::handle(RunnerEvent event)
         co_return;
     }
     if (const std::optional<QString> status = event.status())
-        it->status = *status;
+        it->status = Outside(*status);
     const JSONValue &payload = event.payload();
     if (pytest && payload.isObject()) {
         // A count the event leaves out stays as it was.

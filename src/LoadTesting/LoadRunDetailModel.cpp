@@ -236,10 +236,10 @@ QCoro::Task<> LoadRunDetailModel::handle(RunnerEvent event)
             }
         }
         if (const std::optional<QString> status = payload["status"].string(); status && run)
-            run->status = *status;
+            run->status = Outside(*status);
     } else {
         if (const std::optional<QString> status = event.status(); status && run)
-            run->status = *status;
+            run->status = Outside(*status);
         if (run) {
             // A count the event leaves out stays as it was.
             for (auto [key, field] :

@@ -48,7 +48,7 @@ struct LoadRunHeader
         NamedColor detailColor = NamedColor::Secondary;
         friend bool operator==(const Tile &, const Tile &) = default;
     };
-    QString status;
+    Outside status;
     std::optional<Progress> progress;
     QList<Tile> tiles;
     friend bool operator==(const LoadRunHeader &, const LoadRunHeader &) = default;

@@ -253,10 +253,10 @@ void LoadRunDetailView::syncHeader()
     if (!m_model->run())
         return;
     const LoadRunHeader header = m_model->header(m_model->app().clock().now());
-    if (!m_badge || m_badge->property("status").toString() != header.status) {
+    if (!m_badge || m_badge->property("status").toString() != header.status.wire()) {
         delete m_badge;
         m_badge = makeStatusBadge(header.status);
-        m_badge->setProperty("status", header.status);
+        m_badge->setProperty("status", header.status.wire());
         m_badgeHolder->layout()->addWidget(m_badge);
     }
     m_progress->setVisible(header.progress.has_value());

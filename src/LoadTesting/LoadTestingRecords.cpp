@@ -155,8 +155,8 @@ LoadTestProject LoadTestProject::decode(JSONDecoder &d)
 
 QString LoadTestProject::modeLabel() const
 {
-    const std::optional<LoadTestMode> mode = LoadTestModes::fromRawValue(testMode);
-    return mode ? LoadTestModes::label(*mode) : testMode;
+    const std::optional<LoadTestMode> mode = LoadTestModes::fromRawValue(testMode.wire());
+    return mode ? LoadTestModes::label(*mode) : testMode.row();
 }
 
 // ---- configuration ----
@@ -216,7 +216,7 @@ LoadTestRun LoadTestRun::decode(JSONDecoder &d)
     run.totalTests = d.optional<qint64>("totalTests");
     run.output = orDefault(d, "output", run.output);
     run.error = d.optional<Outside>("error");
-    run.configId = d.optional<QString>("configId");
+    run.configId = d.optional<Outside>("configId");
     run.testMode = orDefault(d, "testMode", run.testMode);
     run.requestsTotal = d.optional<qint64>("requestsTotal");
     run.requestsFailed = d.optional<qint64>("requestsFailed");
@@ -229,7 +229,7 @@ LoadTestRun LoadTestRun::decode(JSONDecoder &d)
 
 bool LoadTestRun::isActive() const
 {
-    return RunStatus::isActive(status);
+    return RunStatus::isActive(status.wire());
 }
 
 QString LoadTestRun::kindWord() const

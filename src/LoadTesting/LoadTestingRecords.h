@@ -53,17 +53,17 @@ struct LoadTestProject
     Outside name = Outside(QStringLiteral("Untitled"));
     std::optional<Outside> description;
     Outside workingDir;
-    QString testSuite = QStringLiteral("both");
+    Outside testSuite = Outside(QStringLiteral("both"));
     JSONValue envVars;
     bool archived = false;
     std::optional<Outside> targetUrl;
-    QString testMode = QStringLiteral("pytest");
+    Outside testMode = Outside(QStringLiteral("pytest"));
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> lastRunAt;
     qint64 totalRuns = 0;
 
     static LoadTestProject decode(JSONDecoder &decoder);
-    // The mode's label; an unknown mode as it is.
+    // The mode's label; an unknown mode as its bounded start.
     QString modeLabel() const;
     QDateTime lastRunSortKey() const { return lastRunAt.value_or(LoadTesting::distantPast()); }
 
@@ -73,7 +73,7 @@ struct LoadTestProject
 struct StressEndpoint
 {
     QUuid id = QUuid::createUuid(); // new for every endpoint built; never read or sent
-    QString method = QStringLiteral("GET");
+    Outside method = Outside(QStringLiteral("GET"));
     Outside path = Outside(QStringLiteral("/"));
     Outside body;
     qint64 weight = 1;
@@ -85,15 +85,15 @@ struct StressEndpoint
 struct LoadTestConfig
 {
     RowId id;
-    QString projectId;
+    Outside projectId;
     Outside name = Outside(QStringLiteral("Stress config"));
     std::optional<Outside> description;
-    QString source = QStringLiteral("manual");
+    Outside source = Outside(QStringLiteral("manual"));
     Outside targetUrl;
     QList<StressEndpoint> endpoints;
     qint64 concurrency = 10;
     qint64 durationSeconds = 30;
-    QString rampPattern = QStringLiteral("linear");
+    Outside rampPattern = Outside(QStringLiteral("linear"));
     std::optional<qint64> rampSteps;
     JSONValue headers;
     std::optional<QDateTime> updatedAt;
@@ -108,8 +108,8 @@ struct LoadTestConfig
 struct LoadTestRun
 {
     RowId id;
-    QString projectId;
-    QString status; // required: what the page offers (Stop) follows it
+    Outside projectId;
+    Outside status; // required: what the page offers (Stop) follows it
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
@@ -119,8 +119,8 @@ struct LoadTestRun
     std::optional<qint64> totalTests;
     Outside output; // shown only through the console view, which bounds its lines
     std::optional<Outside> error;
-    std::optional<QString> configId;
-    QString testMode = QStringLiteral("pytest");
+    std::optional<Outside> configId;
+    Outside testMode = Outside(QStringLiteral("pytest"));
     std::optional<qint64> requestsTotal;
     std::optional<qint64> requestsFailed;
     std::optional<double> avgLatencyMs;

@@ -42,8 +42,8 @@ LoadProjectSheetModel::LoadProjectSheetModel(AppModel &app, Target target, OnSav
     description = project.description.value_or(Outside()).wire();
     workingDir = project.workingDir.wire();
     targetUrl = project.targetUrl.value_or(Outside()).wire();
-    testMode = LoadTestModes::fromRawValue(project.testMode).value_or(LoadTestMode::Pytest);
-    testSuite = LoadTestSuiteKinds::fromRawValue(project.testSuite).value_or(LoadTestSuiteKind::Both);
+    testMode = LoadTestModes::fromRawValue(project.testMode.wire()).value_or(LoadTestMode::Pytest);
+    testSuite = LoadTestSuiteKinds::fromRawValue(project.testSuite.wire()).value_or(LoadTestSuiteKind::Both);
     env = EnvVars::rows(project.envVars);
 }
 
@@ -173,7 +173,7 @@ void StressConfigSheetModel::seed()
     endpoints = m_config.endpoints;
     concurrency = m_config.concurrency;
     duration = m_config.durationSeconds;
-    ramp = m_config.rampPattern;
+    ramp = m_config.rampPattern.wire();
     rampSteps = m_config.rampSteps.value_or(5);
     headers = EnvVars::rows(m_config.headers);
     Q_EMIT changed();
@@ -200,7 +200,7 @@ JSONValue StressConfigSheetModel::body() const
 {
     QList<JSONValue> list;
     for (const StressEndpoint &endpoint : endpoints) {
-        QList<JSONValue::Member> members { { QStringLiteral("method"), JSONValue(endpoint.method) },
+        QList<JSONValue::Member> members { { QStringLiteral("method"), JSONValue(endpoint.method.wire()) },
             { QStringLiteral("path"), JSONValue(endpoint.path.wire()) },
             { QStringLiteral("weight"), JSONValue(std::max<qint64>(endpoint.weight, 1)) } };
         if (!endpoint.body.isEmpty())

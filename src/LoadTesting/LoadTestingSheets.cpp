@@ -399,11 +399,11 @@ void StressConfigSheet::rebuildEndpoints()
         auto *method = new QComboBox;
         for (const QString &known : StressConfigSheetModel::methods())
             method->addItem(known, known);
-        if (!StressConfigSheetModel::methods().contains(endpoint.method)) {
-            method->addItem(OutsideText::rowText(endpoint.method), endpoint.method);
-            method->setItemData(method->count() - 1, OutsideText::toolTip(endpoint.method), Qt::ToolTipRole);
+        if (!StressConfigSheetModel::methods().contains(endpoint.method.wire())) {
+            method->addItem(endpoint.method.row(), endpoint.method.wire());
+            method->setItemData(method->count() - 1, endpoint.method.toolTip(), Qt::ToolTipRole);
         }
-        method->setCurrentIndex(method->findData(endpoint.method));
+        method->setCurrentIndex(method->findData(endpoint.method.wire()));
         method->setFixedWidth(90);
         auto *path = new QLineEdit;
         setStoredText(path, endpoint.path); // edited as stored
@@ -432,7 +432,7 @@ void StressConfigSheet::rebuildEndpoints()
         blockLayout->addWidget(body);
         connect(method, &QComboBox::currentIndexChanged, this, [edit, body, method](int index) {
             const QString chosen = method->itemData(index).toString();
-            edit([&](StressEndpoint &e) { e.method = chosen; });
+            edit([&](StressEndpoint &e) { e.method = Outside(chosen); });
             body->setVisible(chosen != u"GET");
         });
         connect(path, &QLineEdit::textChanged, this,

@@ -278,9 +278,9 @@ QVariant LoadRunTableModel::data(const QModelIndex &index, int role) const
         if (role == TestingRoles::Capsule)
             return true;
         if (role == TestingRoles::Tint)
-            return int(RunStatus::color(run->status));
+            return int(RunStatus::color(run->status.wire()));
         if (role == Qt::DecorationRole)
-            return RunStatus::symbol(run->status);
+            return RunStatus::symbol(run->status.wire());
     }
     if (column == Result && role == TestingRoles::Tint && run->hasFailures())
         return int(NamedColor::Red);

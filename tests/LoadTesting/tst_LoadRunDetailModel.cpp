@@ -327,7 +327,7 @@ private Q_SLOTS:
             (LoadRunHeader::Progress { 0, 60, u"0s of 60s"_s }));
         QVERIFY(!LoadRunDetailModel::header(running, {}, Elapsed { 5, 0 }, now).progress);
         LoadTestRun done = running;
-        done.status = u"completed"_s;
+        done.status = Outside(u"completed"_s);
         QVERIFY(!LoadRunDetailModel::header(done, {}, Elapsed { 5, 60 }, now).progress);
         QCOMPARE(LoadRunDetailModel::header(done, {}, std::nullopt, now).tiles.last().value, u"—"_s);
     }

@@ -119,7 +119,7 @@ private Q_SLOTS:
         const auto config = JSONDecoder::decode<LoadTestConfig>(json(R"({"endpoints":[{},{"path":"/a"}]})"));
         QVERIFY(config);
         QCOMPARE(config->endpoints.size(), 2);
-        QCOMPARE(config->endpoints[0].method, u"GET"_s);
+        QCOMPARE(config->endpoints[0].method.wire(), u"GET"_s);
         QCOMPARE(config->endpoints[0].path.wire(), u"/"_s);
         QCOMPARE(config->endpoints[0].weight, 1);
         QVERIFY(config->endpoints[0].id != config->endpoints[1].id);
@@ -152,6 +152,17 @@ private Q_SLOTS:
             = read<LoadTestConfig>(u"{\"rampPattern\":\"%1\"}"_s.arg(mega).toUtf8()).summary();
         QVERIFY(summary.startsWith(u"0 endpoints · 10 connections · 30s · \u2068rrr"_s));
         QVERIFY2(summary.size() <= OutsideText::shownLimit + 64, qPrintable(QString::number(summary.size())));
+    }
+
+    // A mode of the runner's own names the project by its bounded start in its cell and header.
+    void unknownModeLabelIsBounded()
+    {
+        const QString mega(1 << 20, u'm');
+        const QString label
+            = read<LoadTestProject>(u"{\"testMode\":\"%1\"}"_s.arg(mega).toUtf8()).modeLabel();
+        QVERIFY(label.startsWith(u"mmm"_s));
+        QVERIFY2(label.size() <= OutsideText::shownLimit + 8, qPrintable(QString::number(label.size())));
+        QCOMPARE(read<LoadTestProject>(R"({"testMode":"nightly"})").modeLabel(), u"nightly"_s);
     }
 
     void runSummaryByKind_data()
