@@ -127,7 +127,8 @@ QList<AutoTestSessionModel::PhaseRow> AutoTestSessionModel::phaseRows(const QDat
                 row.message = entry->message;
             row.duration = sessionSpan(entry->startedAt, entry->completedAt, now);
         } else {
-            row.status = m_session->status == key ? QStringLiteral("running") : QStringLiteral("pending");
+            row.status
+                = Outside(m_session->status == key ? QStringLiteral("running") : QStringLiteral("pending"));
         }
         rows.append(row);
     }

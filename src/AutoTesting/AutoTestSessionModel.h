@@ -44,7 +44,7 @@ public:
     {
         QString key;
         QString label;
-        QString status; // "done", "running", "error", "skipped", "pending" or the runner's word
+        Outside status; // "done", "running", "error", "skipped", "pending" or the runner's word
         std::optional<Outside> message; // not empty when present
         std::optional<QString> duration;
     };

@@ -47,7 +47,7 @@ void sessionClear(QLayout *layout)
 }
 
 // The icon of a phase status: a spinner while it runs.
-QWidget *sessionPhaseIcon(const QString &status)
+QWidget *sessionPhaseIcon(const Outside &status)
 {
     constexpr int column = 18; // the same for the spinner, so every phase's title lines up
     if (status == u"running") {
@@ -340,7 +340,7 @@ void AutoTestSessionView::sync()
             marks->setSpacing(8);
             if (project.runStatus)
                 // An unknown status shows as written: its start, so it never widens the column.
-                marks->addWidget(makeStatusBadge(OutsideText::elided(*project.runStatus, 20)));
+                marks->addWidget(makeStatusBadge(OutsideText::elided(project.runStatus->wire(), 20)));
             if (project.findingCount)
                 marks->addWidget(textLabel(QString::number(*project.findingCount) + tr(" findings"), 0.85,
                     QFont::Normal, Theme::secondaryLabel()));

@@ -22,7 +22,7 @@ QString AutoTestCreatedProject::systemLabel() const
         return QStringLiteral("Beta Testing");
     if (system == u"browser-testing")
         return QStringLiteral("Browser Testing");
-    return system;
+    return system.row();
 }
 
 size_t qHash(const AutoTestCreatedProject &p, size_t seed)
@@ -75,10 +75,10 @@ QString AutoTestSession::phaseLabel(const QString &key)
     for (const auto &[k, label] : labels)
         if (key == QStringView(k))
             return QString::fromUtf8(label);
-    return Outside(titleCased(key, u'_')).row();
+    return titleCased(Outside(key), u'_');
 }
 
-bool AutoTestSession::isFinished(const QString &status)
+bool AutoTestSession::isFinished(QStringView status)
 {
     return status == u"completed" || status == u"failed" || status == u"stopped";
 }
@@ -88,12 +88,12 @@ void AutoTestSession::apply(const JSONValue &progress, const QDateTime &now)
     const std::optional<QString> phase = progress["phase"].string();
     if (!phase)
         return;
-    status = *phase;
+    status = Outside(*phase);
     for (AutoTestPhaseDetail &entry : phases) {
-        if (entry.phase != *phase)
+        if (entry.phase != QStringView(*phase))
             continue;
         if (const auto text = progress["phaseStatus"].string())
-            entry.status = *text;
+            entry.status = Outside(*text);
         if (const auto text = progress["message"].string())
             entry.message = Outside(*text);
         break;

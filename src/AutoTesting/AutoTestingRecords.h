@@ -24,8 +24,8 @@ namespace Pelorin {
 
 struct AutoTestPhaseDetail
 {
-    QString phase = QStringLiteral("analyzing");
-    QString status = QStringLiteral("pending");
+    Outside phase = Outside(QStringLiteral("analyzing"));
+    Outside status = Outside(QStringLiteral("pending"));
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<Outside> message;
@@ -43,11 +43,11 @@ size_t qHash(const AutoTestPhaseDetail &phase, size_t seed = 0);
 
 struct AutoTestCreatedProject
 {
-    QString system = QStringLiteral("app-testing");
-    QString projectId;
+    Outside system = Outside(QStringLiteral("app-testing"));
+    Outside projectId;
     Outside projectName = Outside(QStringLiteral("Project"));
-    std::optional<QString> runId;
-    std::optional<QString> runStatus;
+    std::optional<Outside> runId;
+    std::optional<Outside> runStatus;
     std::optional<qint64> findingCount;
 
     static constexpr FieldTable fields {
@@ -58,8 +58,8 @@ struct AutoTestCreatedProject
         field("runStatus", &AutoTestCreatedProject::runStatus),
         field("findingCount", &AutoTestCreatedProject::findingCount),
     };
-    QString id() const { return system + u':' + projectId; }
-    // "App Testing", "Beta Testing", "Browser Testing"; any other system as stored.
+    QString id() const { return system.wire() + u':' + projectId.wire(); } // a row key, never shown
+    // "App Testing", "Beta Testing", "Browser Testing"; any other system as its bounded start.
     QString systemLabel() const;
     friend bool operator==(const AutoTestCreatedProject &, const AutoTestCreatedProject &) = default;
 };
@@ -69,10 +69,10 @@ struct AutoTestSession
 {
     RowId id; // wire(): empty when the runner gave none
     Outside inputUrl;
-    QString inputType = QStringLiteral("app");
+    Outside inputType = Outside(QStringLiteral("app"));
     std::optional<Outside> githubRepo;
     std::optional<Outside> detectedUrl;
-    QString status;
+    Outside status;
     QList<AutoTestPhaseDetail> phases;
     QList<AutoTestCreatedProject> createdProjects;
     qint64 totalFindings = 0;
@@ -88,9 +88,10 @@ struct AutoTestSession
     static const QStringList &allPhases();
     // "Analyze input", …; any other key with "_" as spaces and each word capitalised.
     static QString phaseLabel(const QString &key);
+    static QString phaseLabel(const Outside &key) { return phaseLabel(key.wire()); }
     // "completed", "failed" or "stopped", exactly.
-    static bool isFinished(const QString &status);
-    bool isFinished() const { return isFinished(status); }
+    static bool isFinished(QStringView status);
+    bool isFinished() const { return isFinished(status.wire()); }
 
     // Merges a progress payload: nothing without a text "phase"; else the status, the first phase
     // entry of that key ("phaseStatus", "message"), a non-null "createdProjects", and `now` as the

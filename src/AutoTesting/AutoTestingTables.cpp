@@ -72,7 +72,7 @@ QVariant AutoSessionsTable::data(const QModelIndex &index, int role) const
         if (role == TestingRoles::Busy)
             return running;
         if (role == TestingRoles::Tint)
-            return int(running ? NamedColor::Accent : RunStatus::color(s->status));
+            return int(running ? NamedColor::Accent : RunStatus::color(s->status.wire()));
         if (role == TestingRoles::Capsule)
             return !running;
         break;

@@ -23,7 +23,7 @@ QStringList autoIds(const QList<AutoTestSession> &sessions)
 {
     QStringList ids;
     for (const AutoTestSession &s : sessions)
-        ids.append(s.id.wire() + u':' + s.status);
+        ids.append(s.id.wire() + u':' + s.status.wire());
     return ids;
 }
 
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(tiles[3].detail, u"https://app.test:8443/home"_s);
         QStringList rows;
         for (const auto &row : model.phaseRows(now))
-            rows.append(row.key + u'=' + row.status + u'/' + row.duration.value_or(u"-"_s));
+            rows.append(row.key + u'=' + row.status.wire() + u'/' + row.duration.value_or(u"-"_s));
         QCOMPARE(rows,
             (QStringList { u"analyzing=done/5.0s"_s, u"detecting=pending/-"_s, u"scanning=pending/-"_s,
                 u"creating_projects=pending/-"_s, u"running_tests=running/-"_s }));
@@ -329,7 +329,7 @@ private Q_SLOTS:
         Test::BrowserFixture f;
         AutoTestSessionModel model(*f.model, u"s"_s);
         AutoTestCreatedProject project;
-        project.system = system;
+        project.system = Outside(system);
         model.open(project);
         QTEST(int(f.model->selection().value()), "page");
     }

@@ -123,8 +123,8 @@ private Q_SLOTS:
         AutoTestSession s = Test::decoded<AutoTestSession>(parsed(
             R"({"id":"s","status":"detecting","phases":[{"phase":"scanning"},{"phase":"scanning","status":"x"}],"createdProjects":[{"system":"app-testing","projectId":"p"}]})"));
         s.apply(JSONValue::parse(payload).value(), autoNow);
-        QTEST(s.status, "status");
-        QTEST(s.phases[0].status, "scanStatus");
+        QTEST(s.status.wire(), "status");
+        QTEST(s.phases[0].status.wire(), "scanStatus");
         QCOMPARE(s.phases[1].status, u"x"_s); // only the first entry of a key
         QTEST(int(s.createdProjects.size()), "projects");
         QTEST(s.completedAt.has_value(), "completed");
@@ -153,6 +153,20 @@ private Q_SLOTS:
         // tile show its bounded start.
         const QString shown = AutoTestSession::phaseLabel(QString(1 << 20, u'q'));
         QVERIFY2(shown.startsWith(u"Qqq") && shown.size() <= OutsideText::rowLimit + 1,
+            qPrintable(QString::number(shown.size())));
+    }
+
+    // A created project's system names its row: ours by name, one of the runner's own by its
+    // bounded start.
+    void systemLabels()
+    {
+        AutoTestCreatedProject project;
+        QCOMPARE(project.systemLabel(), u"App Testing"_s);
+        project.system = Outside(u"load-testing"_s);
+        QCOMPARE(project.systemLabel(), u"load-testing"_s);
+        project.system = Outside(QString(1 << 20, u's'));
+        const QString shown = project.systemLabel();
+        QVERIFY2(shown.startsWith(u"sss") && shown.size() <= OutsideText::rowLimit + 1,
             qPrintable(QString::number(shown.size())));
     }
 
