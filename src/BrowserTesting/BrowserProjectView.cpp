@@ -110,7 +110,8 @@ QWidget *projectScenarioRow(const BrowserTestScenario &scenario, QSet<QString> &
     layout->setSpacing(4);
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
-    line->addWidget(makeSeverityBadge(OutsideText::elided(scenario.priority, OutsideText::unbrokenRun)));
+    line->addWidget(
+        makeSeverityBadge(OutsideText::elided(scenario.priority.wire(), OutsideText::unbrokenRun)));
     line->addWidget(nameLabel(scenario.name, 1.0, QFont::Medium));
     line->addWidget(projectCaption(scenario.route, Theme::secondaryLabel(), true));
     line->addStretch(1);

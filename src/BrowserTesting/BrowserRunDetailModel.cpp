@@ -174,7 +174,7 @@ QString BrowserRunDetailModel::title() const
     if (!m_run)
         return tr("Run");
     // A kind the client does not know is the runner's text inside our sentence.
-    const bool known = m_run->suiteId || browserTestKind(m_run->testKind);
+    const bool known = m_run->suiteId || browserTestKind(m_run->testKind.wire());
     if (known)
         return m_run->kindLabel() + tr(" run");
     return OutsideText::sentence(tr("%1 run"), m_run->kindLabel());
@@ -188,7 +188,7 @@ QString BrowserRunDetailModel::subtitle() const
         ? QLocale().toString(m_run->startedAt->toLocalTime(), QLocale::ShortFormat)
         : QStringLiteral("—");
     const QString runner = BrowserLabels::runner(m_run->runner);
-    if (browserRunnerKind(m_run->runner))
+    if (browserRunnerKind(m_run->runner.wire()))
         return runner + u" · " + started;
     return OutsideText::sentence(QStringLiteral("%1 · "), runner) + started;
 }

@@ -274,7 +274,7 @@ void BrowserRunDetailView::syncSide()
         selected = m_model->result(rows.first().data(TestingRoles::Id).toString());
     const QStringList shots = m_model->run() ? m_model->run()->screenshotPaths : QStringList();
     if (selected)
-        key = u"result:" + selected->id.key() + selected->status
+        key = u"result:" + selected->id.key() + selected->status.wire()
             + selected->errorMessage.value_or(Outside()).wire()
             + selected->screenshotPath.value_or(QString());
     else if (!shots.isEmpty())

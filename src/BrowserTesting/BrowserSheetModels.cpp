@@ -98,7 +98,7 @@ void BrowserProjectSheetModel::fill()
     name = p.name.wire();
     description = p.description.value_or(Outside()).wire();
     appUrl = p.appUrl.wire();
-    mode = browserProjectMode(p.mode).value_or(BrowserProjectMode::BuiltIn);
+    mode = browserProjectMode(p.mode.wire()).value_or(BrowserProjectMode::BuiltIn);
     projectDir = p.projectDir.value_or(Outside()).wire();
     const QList<BrowserRunnerKind> kinds = p.runners();
     runners = QSet<BrowserRunnerKind>(kinds.begin(), kinds.end());

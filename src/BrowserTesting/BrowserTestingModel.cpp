@@ -344,8 +344,8 @@ QCoro::Task<> BrowserTestingModel::handle(RunnerEvent event)
     if (at < 0) {
         BrowserTestRun run;
         run.id = RowId::given(key);
-        run.projectId = event.projectId().value_or(QString());
-        run.status = QStringLiteral("running");
+        run.projectId = Outside(event.projectId().value_or(QString()));
+        run.status = Outside(QStringLiteral("running"));
         runs.append({ key, run });
         at = runs.size() - 1;
     }

@@ -143,24 +143,24 @@ QString description(BrowserProjectMode mode)
     return {};
 }
 
-QString runner(const QString &raw)
+QString runner(const Outside &raw)
 {
-    const auto kind = browserRunnerKind(raw);
-    return kind ? of(*kind) : Outside(raw).row();
+    const auto kind = browserRunnerKind(raw.wire());
+    return kind ? of(*kind) : raw.row();
 }
 
-QString mode(const QString &raw)
+QString mode(const Outside &raw)
 {
-    const auto known = browserProjectMode(raw);
-    return known ? of(*known) : Outside(raw).row();
+    const auto known = browserProjectMode(raw.wire());
+    return known ? of(*known) : raw.row();
 }
 
-QString testKind(const QString &raw)
+QString testKind(const Outside &raw)
 {
-    const auto kind = browserTestKind(raw);
+    const auto kind = browserTestKind(raw.wire());
     if (kind)
         return of(*kind);
-    return Outside(titleCased(raw, u'-')).row();
+    return titleCased(raw, u'-');
 }
 
 } // namespace BrowserLabels
@@ -176,7 +176,7 @@ BrowserTestProject BrowserTestProject::decode(JSONDecoder &d)
     p.appUrl = orDefault(d, "appUrl", p.appUrl);
     p.projectDir = d.optional<Outside>("projectDir");
     p.mode = orDefault(d, "mode", p.mode);
-    p.enabledRunners = orDefault(d, "enabledRunners", QStringList());
+    p.enabledRunners = orDefault(d, "enabledRunners", QList<Outside>());
     p.envVars = d.optional<JSONValue>("envVars").value_or(JSONValue());
     d.readMember("isPinned", p.isPinned);
     d.readMember("archived", p.archived);
@@ -191,8 +191,8 @@ BrowserTestProject BrowserTestProject::decode(JSONDecoder &d)
 QList<BrowserRunnerKind> BrowserTestProject::runners() const
 {
     QList<BrowserRunnerKind> kinds;
-    for (const QString &raw : enabledRunners)
-        if (const auto kind = browserRunnerKind(raw))
+    for (const Outside &raw : enabledRunners)
+        if (const auto kind = browserRunnerKind(raw.wire()))
             kinds.append(*kind);
     if (kinds.isEmpty())
         kinds = { BrowserRunnerKind::ClaudeCode, BrowserRunnerKind::Playwright };
@@ -234,7 +234,7 @@ BrowserTestRun BrowserTestRun::decode(JSONDecoder &d)
     r.screenshotPaths = orDefault(d, "screenshotPaths", QStringList());
     r.headed = orDefault(d, "headed", false);
     r.cliCommand = d.optional<Outside>("cliCommand");
-    r.suiteId = d.optional<QString>("suiteId");
+    r.suiteId = d.optional<Outside>("suiteId");
     r.aiGenerated = orDefault(d, "aiGenerated", false);
     return r;
 }
@@ -242,7 +242,7 @@ BrowserTestRun BrowserTestRun::decode(JSONDecoder &d)
 void BrowserTestRun::apply(const JSONValue &progress, const QDateTime &now)
 {
     if (const auto text = progress["status"].string())
-        status = *text;
+        status = Outside(*text);
     if (const auto n = progress["totalTests"].intValue())
         totalTests = n;
     if (const auto n = progress["passedTests"].intValue())
@@ -257,7 +257,7 @@ void BrowserTestRun::apply(const JSONValue &progress, const QDateTime &now)
 
 bool BrowserTestRun::isActive() const
 {
-    return RunStatus::isActive(status);
+    return RunStatus::isActive(status.wire());
 }
 
 QString BrowserTestRun::resultLabel() const
@@ -317,7 +317,7 @@ BrowserTestScenario BrowserTestScenario::decode(JSONDecoder &d)
     s.route = orDefault(d, "route", s.route);
     s.priority = orDefault(d, "priority", s.priority);
     s.steps = orDefault(d, "steps", QList<BrowserTestStep>());
-    s.tags = orDefault(d, "tags", QStringList());
+    s.tags = orDefault(d, "tags", QList<Outside>());
     return s;
 }
 

@@ -48,13 +48,13 @@ QString description(BrowserTestKind kind);
 QString of(BrowserRunnerKind runner); // "Claude Code", "Playwright"
 QString of(BrowserProjectMode mode); // "Built-in", "Project", "Scaffold"
 QString description(BrowserProjectMode mode);
-// A runner word: the two known ones by name, any other unchanged.
-QString runner(const QString &raw);
-// A mode word: the three known ones by name, any other unchanged.
-QString mode(const QString &raw);
+// A runner word: the two known ones by name, any other as its bounded start.
+QString runner(const Outside &raw);
+// A mode word: the three known ones by name, any other as its bounded start.
+QString mode(const Outside &raw);
 // A test kind word: the three known ones by name; any other with "-" as spaces, each word
 // capitalised ("custom-flow" -> "Custom Flow").
-QString testKind(const QString &raw);
+QString testKind(const Outside &raw);
 } // namespace BrowserLabels
 
 struct BrowserTestProject
@@ -64,8 +64,8 @@ struct BrowserTestProject
     std::optional<Outside> description;
     Outside appUrl;
     std::optional<Outside> projectDir;
-    QString mode = QStringLiteral("built-in");
-    QStringList enabledRunners;
+    Outside mode = Outside(QStringLiteral("built-in"));
+    QList<Outside> enabledRunners;
     JSONValue envVars; // exactly as received
     bool isPinned = false;
     bool archived = false;
@@ -89,10 +89,10 @@ size_t qHash(const BrowserTestProject &project, size_t seed = 0);
 struct BrowserTestRun
 {
     RowId id;
-    QString projectId;
-    QString runner = QStringLiteral("playwright");
-    QString testKind = QStringLiteral("smoke-test");
-    QString status; // required: what the pages offer (Stop) follows it
+    Outside projectId;
+    Outside runner = Outside(QStringLiteral("playwright"));
+    Outside testKind = Outside(QStringLiteral("smoke-test"));
+    Outside status; // required: what the pages offer (Stop) follows it
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
     std::optional<double> durationMs;
@@ -104,7 +104,7 @@ struct BrowserTestRun
     QStringList screenshotPaths;
     bool headed = false;
     std::optional<Outside> cliCommand;
-    std::optional<QString> suiteId;
+    std::optional<Outside> suiteId;
     bool aiGenerated = false;
 
     static BrowserTestRun decode(JSONDecoder &decoder);
@@ -145,9 +145,9 @@ struct BrowserTestScenario
     Outside name = Outside(QStringLiteral("Scenario"));
     Outside description;
     Outside route = Outside(QStringLiteral("/"));
-    QString priority = QStringLiteral("medium");
+    Outside priority = Outside(QStringLiteral("medium"));
     QList<BrowserTestStep> steps;
-    QStringList tags;
+    QList<Outside> tags;
     JSONValue raw; // the scenario exactly as received: what goes back when the list is rewritten
 
     static BrowserTestScenario decode(JSONDecoder &decoder);
@@ -158,11 +158,11 @@ size_t qHash(const BrowserTestScenario &scenario, size_t seed = 0);
 struct BrowserTestSuite
 {
     RowId id;
-    QString projectId;
+    Outside projectId;
     Outside name = Outside(QStringLiteral("Suite"));
     std::optional<Outside> description;
-    QString source = QStringLiteral("ai");
-    QString suiteType = QStringLiteral("smoke");
+    Outside source = Outside(QStringLiteral("ai"));
+    Outside suiteType = Outside(QStringLiteral("smoke"));
     QList<BrowserTestScenario> scenarios;
     std::optional<Outside> aiModelUsed;
     qint64 version = 1;
@@ -178,7 +178,7 @@ struct BrowserTestResult
 {
     RowId id;
     Outside testName = Outside(QStringLiteral("Test"));
-    QString status; // required
+    Outside status; // required
     std::optional<double> durationMs;
     std::optional<Outside> errorMessage;
     std::optional<QString> screenshotPath;

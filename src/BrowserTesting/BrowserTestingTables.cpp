@@ -16,7 +16,7 @@ QString browserDateTime(const std::optional<QDateTime> &date)
     return date ? QLocale().toString(date->toLocalTime(), QLocale::ShortFormat) : QStringLiteral("—");
 }
 
-NamedColor browserModeTint(const QString &mode)
+NamedColor browserModeTint(const Outside &mode)
 {
     if (mode == u"built-in")
         return NamedColor::Blue;
@@ -26,12 +26,12 @@ NamedColor browserModeTint(const QString &mode)
 }
 
 // A run's or a result's status, as a tinted capsule.
-QVariant statusCell(const QString &status, int role)
+QVariant statusCell(const Outside &status, int role)
 {
     if (role == Qt::DisplayRole)
-        return Outside(titleCased(status, u'_')).row();
+        return titleCased(status, u'_');
     if (role == TestingRoles::Tint)
-        return int(RunStatus::color(status));
+        return int(RunStatus::color(status.wire()));
     if (role == TestingRoles::Capsule)
         return true;
     return {};

@@ -23,7 +23,7 @@ QStringList projectRunIds(const QList<BrowserTestRun> &runs)
 {
     QStringList ids;
     for (const BrowserTestRun &r : runs)
-        ids.append(r.id.key() + u':' + r.status);
+        ids.append(r.id.key() + u':' + r.status.wire());
     return ids;
 }
 

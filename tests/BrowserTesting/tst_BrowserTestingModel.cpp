@@ -34,7 +34,7 @@ QStringList browserKeys(const QList<BrowserTestingModel::ActiveRun> &runs)
 {
     QStringList keys;
     for (const auto &r : runs)
-        keys.append(r.key + u':' + r.run.status);
+        keys.append(r.key + u':' + r.run.status.wire());
     return keys;
 }
 
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(browserLabels(model.menu(p)),
             (QStringList { u"Open"_s, u"Run…"_s, u"Generate Tests with AI…"_s, u"-"_s, u"Edit…"_s, u"Unpin"_s,
                 u"Unarchive"_s, u"Open App in Browser"_s, u"Show Project Folder"_s, u"-"_s, u"Delete…"_s }));
-        p.mode = u"scaffold"_s;
+        p.mode = Outside(u"scaffold"_s);
         QVERIFY(browserLabels(model.menu(p)).contains(u"Scaffold Templates into Project"_s));
         // A run in progress turns off Run and Delete.
         model.handle(RunnerEvent::fromPayload(

@@ -257,21 +257,21 @@ private Q_SLOTS:
 
     void labelsOfKnownAndUnknownWords()
     {
-        QCOMPARE(BrowserLabels::testKind(u"visual-check"_s), u"Visual Check"_s);
-        QCOMPARE(BrowserLabels::testKind(u"accessibility-audit"_s), u"Accessibility Audit"_s);
-        QCOMPARE(BrowserLabels::testKind(u"CUSTOM-flow"_s), u"Custom Flow"_s);
-        QCOMPARE(BrowserLabels::runner(u"selenium"_s), u"selenium"_s);
-        QCOMPARE(BrowserLabels::runner(u"claude-code"_s), u"Claude Code"_s);
-        QCOMPARE(BrowserLabels::mode(u"hybrid"_s), u"hybrid"_s);
+        QCOMPARE(BrowserLabels::testKind(Outside(u"visual-check"_s)), u"Visual Check"_s);
+        QCOMPARE(BrowserLabels::testKind(Outside(u"accessibility-audit"_s)), u"Accessibility Audit"_s);
+        QCOMPARE(BrowserLabels::testKind(Outside(u"CUSTOM-flow"_s)), u"Custom Flow"_s);
+        QCOMPARE(BrowserLabels::runner(Outside(u"selenium"_s)), u"selenium"_s);
+        QCOMPARE(BrowserLabels::runner(Outside(u"claude-code"_s)), u"Claude Code"_s);
+        QCOMPARE(BrowserLabels::mode(Outside(u"hybrid"_s)), u"hybrid"_s);
         BrowserTestRun run;
-        run.testKind = u"full-regression"_s;
+        run.testKind = Outside(u"full-regression"_s);
         QCOMPARE(run.kindLabel(), u"Full Regression"_s);
-        run.suiteId = u"s"_s;
+        run.suiteId = Outside(u"s"_s);
         QCOMPARE(run.kindLabel(), u"Suite"_s);
         QCOMPARE(browserProjectMode(u"Project"_s), std::nullopt);
         QCOMPARE(browserTestKind(u"smoke-test"_s), BrowserTestKind::Smoke);
         // A word of the runner's own, a megabyte long: the cell or label shows its bounded start.
-        const QString word(1 << 20, u'k');
+        const Outside word(QString(1 << 20, u'k'));
         for (const QString &shown :
             { BrowserLabels::testKind(word), BrowserLabels::runner(word), BrowserLabels::mode(word) })
             QVERIFY2(
