@@ -119,7 +119,7 @@ QList<AppTestResult> AppTestReportModel::failures() const
 QList<AppTestReportModel::PriorityRow> AppTestReportModel::priorityBreakdown(
     const AppTestRun &run, const QList<AppTestResult> &results)
 {
-    QHash<QString, QString> planned;
+    QHash<QString, Outside> planned;
     for (const AppTestPlannedScenario &scenario : run.plannedScenarios) {
         if (!planned.contains(scenario.name.wire()))
             planned.insert(scenario.name.wire(), scenario.priority);
@@ -128,7 +128,8 @@ QList<AppTestReportModel::PriorityRow> AppTestReportModel::priorityBreakdown(
     for (const QString &priority : priorities) {
         PriorityRow row { priority };
         for (const AppTestResult &result : results) {
-            if (planned.value(result.scenarioName.wire(), QStringLiteral("medium")) != priority)
+            if (planned.value(result.scenarioName.wire(), Outside(QStringLiteral("medium")))
+                != QStringView(priority))
                 continue;
             ++row.total;
             if (result.status == u"passed")
@@ -145,8 +146,9 @@ QByteArray AppTestReportModel::resultsCSV(const QList<AppTestResult> &results)
     QStringList lines { QStringLiteral("scenario,status,viewport,durationMs,retries,error") };
     for (const AppTestResult &result : results) {
         const QStringList cells { CsvCells::quoted(result.scenarioName.wire()),
-            CsvCells::field(result.status), CsvCells::quoted(result.viewport.value_or(Outside()).wire()),
-            durationCell(result.durationMs), QString::number(result.retryCount),
+            CsvCells::field(result.status.wire()),
+            CsvCells::quoted(result.viewport.value_or(Outside()).wire()), durationCell(result.durationMs),
+            QString::number(result.retryCount),
             CsvCells::quoted(result.errorMessage.value_or(Outside()).wire()) };
         lines.append(cells.join(u','));
     }
@@ -230,7 +232,7 @@ QCoro::Task<> AppTestReportModel::fetch(CancellationToken cancel)
         co_return;
     }
     UrlPath trendPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("analytics"),
-        QStringLiteral("sparklines"), m_run->projectId });
+        QStringLiteral("sparklines"), m_run->projectId.wire() });
     const auto trend = co_await AppTestRequests::get(runner, std::move(trendPath), cancel);
     if (!self || cancel.isCancelled())
         co_return;

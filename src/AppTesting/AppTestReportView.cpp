@@ -175,7 +175,7 @@ QWidget *runContent(const AppTestRun &run)
     if (run.branch)
         add(QObject::tr("Branch"), oneLine(run.branch->shown()));
     if (run.commitSha)
-        add(QObject::tr("Commit"), oneLine(run.commitSha->left(10)));
+        add(QObject::tr("Commit"), oneLine(Outside(run.commitSha->wire().left(10)).row()));
     if (run.prNumber)
         add(QObject::tr("Pull request"), oneLine(u'#' + QString::number(*run.prNumber)));
     if (run.notes && !run.notes->isEmpty())
@@ -497,7 +497,7 @@ QWidget *AppTestReportView::makeRow(int row, QWidget *parent)
         analyze->setObjectName(QStringLiteral("analyze"));
         connect(analyze, &QPushButton::clicked, this, [this] {
             if (m_model->run())
-                detach(m_model->loadCoverage(m_model->run()->projectId));
+                detach(m_model->loadCoverage(m_model->run()->projectId.wire()));
         });
         widget = new SectionCard(tr("Route coverage"), coverage, analyze);
         updateRow(widget, row);

@@ -32,7 +32,7 @@ std::expected<AppTestRun, LoadState> runOf(
 
 std::optional<LoadState> missingResults(const AppTestRun &run, qsizetype results)
 {
-    if (results == 0 && !RunStatus::isActive(run.status)
+    if (results == 0 && !RunStatus::isActive(run.status.wire())
         && (run.scenariosPassed > 0 || run.scenariosFailed > 0))
         return LoadState::failed(QStringLiteral("The runner didn't return the run's results."));
     return std::nullopt;

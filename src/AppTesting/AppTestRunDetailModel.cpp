@@ -172,7 +172,7 @@ void AppTestRunDetailModel::setExplaining(const QString &id, bool on)
 
 bool AppTestRunDetailModel::isActive() const
 {
-    return m_run && RunStatus::isActive(m_run->status);
+    return m_run && RunStatus::isActive(m_run->status.wire());
 }
 
 std::optional<QString> AppTestRunDetailModel::title() const
@@ -429,7 +429,7 @@ QCoro::Task<> AppTestRunDetailModel::fetch(CancellationToken cancel)
     // guess one from.
     if (m_project || m_run->projectId.isEmpty())
         co_return;
-    const QString projectId = m_run->projectId;
+    const QString projectId = m_run->projectId.wire();
     UrlPath projectsPath = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects") });
     const auto projects = co_await AppTestRequests::get(runner, std::move(projectsPath), cancel);
     // Only the project's name: without a list that reads the page names none.
@@ -610,7 +610,7 @@ QCoro::Task<> AppTestRunDetailModel::playwright(AppTestResult result)
     QPointer self(this);
     const auto again = [this, result] { return playwright(result); };
     UrlPath path = UrlPath::segments({ QStringLiteral("app-testing"), QStringLiteral("projects"),
-        m_run->projectId, QStringLiteral("playwright-script"), result.id.wire() });
+        m_run->projectId.wire(), QStringLiteral("playwright-script"), result.id.wire() });
     const auto text = co_await TestingDownload::text({ m_app.supervisor(), m_app.auth() }, std::move(path));
     if (!self)
         co_return;
@@ -698,7 +698,7 @@ void AppTestRunDetailModel::openReport()
 void AppTestRunDetailModel::openOriginalRun()
 {
     if (m_run && m_run->parentRunId)
-        push(titledRun(*m_run->parentRunId));
+        push(titledRun(m_run->parentRunId->wire()));
 }
 
 AppTestRoute AppTestRunDetailModel::titledRun(const QString &id) const

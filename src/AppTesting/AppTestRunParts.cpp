@@ -255,7 +255,7 @@ AppTestRunHeader::AppTestRunHeader(std::function<void(const QUrl &)> openLink, Q
 
 QString AppTestRunHeader::durationValue(const AppTestRun &run, const QDateTime &now)
 {
-    if (RunStatus::isActive(run.status)) {
+    if (RunStatus::isActive(run.status.wire())) {
         if (!run.startedAt)
             return QStringLiteral("\u2014");
         return Fmt::duration(double(run.startedAt->msecsTo(now)));
@@ -266,7 +266,7 @@ QString AppTestRunHeader::durationValue(const AppTestRun &run, const QDateTime &
 void AppTestRunHeader::setRun(const AppTestRun &run, const QDateTime &now)
 {
     m_run = run;
-    const bool active = RunStatus::isActive(run.status);
+    const bool active = RunStatus::isActive(run.status.wire());
     auto *row = static_cast<QHBoxLayout *>(m_line->layout());
     while (QLayoutItem *item = row->takeAt(0)) {
         delete item->widget();
@@ -560,9 +560,9 @@ void AppTestResultDetail::addSteps(const AppTestResult &result)
     for (const AppTestStepResult &step : result.steps) {
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(
-            partSymbol(RunStatus::symbol(step.status), Theme::color(RunStatus::color(step.status))), 0,
-            Qt::AlignTop);
+        line->addWidget(partSymbol(RunStatus::symbol(step.status.wire()),
+                            Theme::color(RunStatus::color(step.status.wire()))),
+            0, Qt::AlignTop);
         QVBoxLayout *lines;
         QWidget *linesBox = partColumn(2, lines);
         lines->addWidget(partText(step.description.isEmpty() ? step.action : step.description, false, true));
@@ -647,7 +647,7 @@ void AppTestResultDetail::addConsole(const AppTestResult &result)
         status->setFont(partMono());
         partTint(status, Theme::color(error.status >= 500 ? NamedColor::Red : NamedColor::Orange));
         line->addWidget(status);
-        auto *method = partLine(error.method);
+        auto *method = partLine(error.method.row());
         method->setFont(mono);
         line->addWidget(method);
         auto *url = partLine(QString());

@@ -51,7 +51,7 @@ QVariant AppTestResultsTableModel::data(const QModelIndex &index, int role) cons
     case IdRole:
         return result.id.wire();
     case StatusRole:
-        return result.status;
+        return result.status.wire();
     case FlakyRole:
         return result.flakyCount >= 1 ? QVariant(result.flakyCount) : QVariant();
     case Qt::ToolTipRole:
@@ -239,7 +239,7 @@ QVariant AppTestLiveStepsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return (step.description.isEmpty() ? step.action : step.description).row();
     case StatusRole:
-        return step.status;
+        return step.status.wire();
     case DetailRole:
         return OutsideText::sentence(QStringLiteral("%1 \u00B7 step %2 \u00B7 %3"), step.scenarioName,
             step.stepIndex + 1, step.action);
@@ -301,12 +301,12 @@ QVariant AppTestRunsTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const AppTestRun &run = m_rows[index.row()];
-    const bool active = RunStatus::isActive(run.status);
+    const bool active = RunStatus::isActive(run.status.wire());
     switch (role) {
     case IdRole:
         return run.id.wire();
     case StatusRole:
-        return run.status;
+        return run.status.wire();
     case DryRunRole:
         return run.isDryRun;
     case NotesRole:
@@ -417,7 +417,7 @@ int AppTestRunsTableModel::rowOf(const QString &id) const
 void AppTestRunsTableModel::tick()
 {
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (RunStatus::isActive(m_rows[row].status))
+        if (RunStatus::isActive(m_rows[row].status.wire()))
             Q_EMIT dataChanged(index(int(row), DurationColumn), index(int(row), DurationColumn));
     }
 }

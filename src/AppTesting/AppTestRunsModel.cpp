@@ -21,7 +21,7 @@ namespace {
 
 bool runsFinished(const AppTestRun &run)
 {
-    return !RunStatus::isActive(run.status);
+    return !RunStatus::isActive(run.status.wire());
 }
 
 } // namespace
@@ -103,7 +103,7 @@ QList<AppTestRun> AppTestRunsModel::sortedRuns() const
     const auto less = [&](const AppTestRun &a, const AppTestRun &b) {
         switch (m_sort.column) {
         case SortColumn::Status:
-            return collator.compare(a.status, b.status) < 0;
+            return collator.compare(a.status.wire(), b.status.wire()) < 0;
         case SortColumn::Started:
             return a.startedSortKey() < b.startedSortKey();
         case SortColumn::Environment:

@@ -510,7 +510,7 @@ void AppTestRunsView::fillRowMenu(QMenu &menu, const QSet<QString> &ids)
     if (!found)
         return;
     const AppTestRun run = *found;
-    const bool finished = !RunStatus::isActive(run.status);
+    const bool finished = !RunStatus::isActive(run.status.wire());
     QPointer<AppTestRunsModel> model(m_model);
     menu.addAction(tr("Open Run"), this, [this, run] { m_model->openRun(run.id.wire()); });
     menu.addAction(tr("Open Report"), this, [this, run] { m_model->openReport(run.id.wire()); })

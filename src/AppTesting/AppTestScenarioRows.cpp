@@ -61,7 +61,7 @@ int AppTestScenariosTableModel::columnCount(const QModelIndex &parent) const
 
 QString AppTestScenariosTableModel::idAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].id : QString();
+    return row >= 0 && row < m_rows.size() ? m_rows[row].id.wire() : QString();
 }
 
 int AppTestScenariosTableModel::rowOf(const QString &id) const
@@ -105,7 +105,7 @@ QVariant AppTestScenariosTableModel::data(const QModelIndex &index, int role) co
     const AppTestSavedScenario &s = m_rows[index.row()];
     switch (role) {
     case TestingRoles::Id:
-        return s.id;
+        return s.id.wire();
     case TestingRoles::Pinned:
         return index.column() == ScenarioColumn && s.isPinned;
     case TestingRoles::Faint:
@@ -119,7 +119,7 @@ QVariant AppTestScenariosTableModel::data(const QModelIndex &index, int role) co
         return index.column() == PriorityColumn;
     case TestingRoles::Tint:
         if (index.column() == PriorityColumn)
-            return int(RunStatus::color(s.priority));
+            return int(RunStatus::color(s.priority.wire()));
         return {};
     case Qt::DisplayRole:
         switch (index.column()) {
@@ -127,7 +127,7 @@ QVariant AppTestScenariosTableModel::data(const QModelIndex &index, int role) co
             return m_shown[index.row()].name;
         case PriorityColumn:
             // A priority of the runner's own shows its bounded start.
-            return Outside(capitalised(s.priority)).row();
+            return capitalised(s.priority.row());
         case StepsColumn:
             return QString::number(s.steps.size());
         }
@@ -151,8 +151,7 @@ AppTestStepsModel::AppTestStepsModel(AppTestScenariosModel &page, QObject *paren
 
 AppTestStepsModel::Shown AppTestStepsModel::shownOf(const AppTestStepDraft &step)
 {
-    return { step.description.isEmpty() ? OutsideText::rowText(title(step.action)) : step.description.row(),
-        summary(step) };
+    return { step.description.isEmpty() ? title(step.action) : step.description.row(), summary(step) };
 }
 
 void AppTestStepsModel::makeShown()
@@ -223,7 +222,7 @@ QVariant AppTestStepsModel::data(const QModelIndex &index, int role) const
     case PositionRole:
         return index.row() + 1;
     case SymbolRole:
-        return symbol(step.action);
+        return symbol(step.action.wire());
     case SummaryRole:
         return m_shown[index.row()].summary;
     case Qt::DisplayRole:
@@ -298,7 +297,7 @@ std::optional<AppTestStepDraft> AppTestStepsModel::selectedStep() const
 void AppTestStepsModel::add(const QString &action)
 {
     AppTestStepDraft step;
-    step.action = action;
+    step.action = Outside(action);
     step.description = {};
     const int selected = m_selection ? rowOf(*m_selection) : -1;
     const int row = selected >= 0 ? selected + 1 : int(m_steps.size());
@@ -356,6 +355,11 @@ QString AppTestStepsModel::title(const QString &action)
     return titleCased(action, u'_');
 }
 
+QString AppTestStepsModel::title(const Outside &action)
+{
+    return titleCased(action, u'_');
+}
+
 QString AppTestStepsModel::symbol(const QString &action)
 {
     if (action == u"navigate" || action == u"open_tab" || action == u"wait_for_navigation")
@@ -388,7 +392,7 @@ QString AppTestStepsModel::summary(const AppTestStepDraft &step)
     // Each part in its own isolate: a selector starting right to left would otherwise carry the
     // separators and the value after it into its own order.
     QStringList parts;
-    for (const Outside &part : { Outside(step.action), step.selector, step.value }) {
+    for (const Outside &part : { step.action, step.selector, step.value }) {
         if (!part.isEmpty())
             parts.append(OutsideText::sentence(QStringLiteral("%1"), part));
     }

@@ -91,6 +91,7 @@ public:
 
     // "wait_for_navigation" → "Wait For Navigation".
     static QString title(const QString &action);
+    static QString title(const Outside &action); // one of the runner's own: its bounded start
     static QString symbol(const QString &action);
     // The row's second line: the action, selector and value present, each isolated, bounded.
     static QString summary(const AppTestStepDraft &step);

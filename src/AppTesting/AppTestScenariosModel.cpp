@@ -215,7 +215,7 @@ QStringList AppTestScenariosModel::tags() const
 std::optional<AppTestSavedScenario> AppTestScenariosModel::firstOf(const QSet<QString> &ids) const
 {
     for (const AppTestSavedScenario &scenario : m_scenarios) {
-        if (ids.contains(scenario.id))
+        if (ids.contains(scenario.id.wire()))
             return scenario;
     }
     return std::nullopt;
@@ -272,7 +272,7 @@ QCoro::Task<> AppTestScenariosModel::fetch(CancellationToken cancel)
     Q_EMIT scenariosChanged();
     setLoadState(LoadState::loaded());
     if (clean)
-        replaceDraft(find(m_draft->id));
+        replaceDraft(find(m_draft->id.wire()));
 }
 
 void AppTestScenariosModel::patch(const QString &id, Flag flag, bool value)
@@ -322,7 +322,7 @@ QCoro::Task<> AppTestScenariosModel::sendFlags(QString id)
 QCoro::Task<> AppTestScenariosModel::remove(AppTestSavedScenario scenario)
 {
     QPointer self(this);
-    UrlPath target = path({ scenario.id });
+    UrlPath target = path({ scenario.id.wire() });
     const auto reply = co_await send(QByteArrayLiteral("DELETE"), std::move(target));
     if (!self)
         co_return;
@@ -428,7 +428,7 @@ bool AppTestScenariosModel::isDirty() const
 {
     if (!m_draft)
         return false;
-    const std::optional<AppTestSavedScenario> stored = find(m_draft->id);
+    const std::optional<AppTestSavedScenario> stored = find(m_draft->id.wire());
     return !stored || stored->json() != m_draft->json();
 }
 
@@ -515,7 +515,7 @@ void AppTestScenariosModel::newScenario()
 void AppTestScenariosModel::duplicate(const AppTestSavedScenario &scenario)
 {
     AppTestSavedScenario copy = scenario;
-    copy.id.clear();
+    copy.id = Outside();
     copy.fromRunner = false;
     copy.name = Outside(scenario.name.wire() + u" copy");
     copy.isPinned = false;
@@ -526,7 +526,7 @@ void AppTestScenariosModel::duplicate(const AppTestSavedScenario &scenario)
 void AppTestScenariosModel::revert()
 {
     if (m_draft)
-        replaceDraft(find(m_draft->id));
+        replaceDraft(find(m_draft->id.wire()));
 }
 
 QCoro::Task<> AppTestScenariosModel::save()
@@ -541,7 +541,7 @@ QCoro::Task<> AppTestScenariosModel::save()
     // Only a scenario that was never stored is created; one the runner sent without an id is sent
     // for its empty id, which is refused unsent.
     const bool creating = sent.id.isEmpty() && !sent.fromRunner;
-    UrlPath target = creating ? path() : path({ sent.id });
+    UrlPath target = creating ? path() : path({ sent.id.wire() });
     QByteArray method = creating ? QByteArrayLiteral("POST") : QByteArrayLiteral("PUT");
     const auto reply = co_await send(std::move(method), std::move(target), sent.json());
     if (!self)
@@ -553,7 +553,7 @@ QCoro::Task<> AppTestScenariosModel::save()
         co_return;
     }
     m_toast.show(QStringLiteral("Scenario saved"));
-    const std::optional<AppTestSavedScenario> stored = storedOf(*reply, sent.id);
+    const std::optional<AppTestSavedScenario> stored = storedOf(*reply, sent.id.wire());
     if (!stored) {
         co_await load();
         co_return;
@@ -568,13 +568,13 @@ QCoro::Task<> AppTestScenariosModel::save()
         co_return;
     if (*m_draft == sent) {
         replaceDraft(*stored);
-        setSelection(stored->id);
+        setSelection(stored->id.wire());
     } else if (m_draft->id.isEmpty()) {
         // Edited while it was being created: the edits stay, and the next save updates the stored one.
         AppTestSavedScenario edited = *m_draft;
         edited.id = stored->id;
         setDraft(edited);
-        setSelection(stored->id);
+        setSelection(stored->id.wire());
     }
 }
 

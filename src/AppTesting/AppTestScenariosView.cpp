@@ -423,7 +423,7 @@ void AppTestScenariosView::fillMenu(QMenu &menu, int row)
     const std::optional<AppTestSavedScenario> scenario = m_model->firstOf({ m_rows->idAt(row) });
     if (!scenario)
         return;
-    const QString id = scenario->id;
+    const QString id = scenario->id.wire();
     using Flag = AppTestScenariosModel::Flag;
     const bool pinned = scenario->isPinned;
     const bool enabled = scenario->isEnabled;

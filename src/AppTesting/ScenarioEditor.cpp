@@ -211,7 +211,7 @@ StepInspector::StepInspector(AppTestStepsModel &steps, QWidget *parent)
     connect(m_action, &QComboBox::activated, this, [this](int index) {
         const QString action = m_action->itemData(index, Qt::UserRole).toString();
         if (!action.isEmpty())
-            edit([&](AppTestStepDraft &step) { step.action = action; });
+            edit([&](AppTestStepDraft &step) { step.action = Outside(action); });
     });
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_description->isReadOnly())
@@ -250,7 +250,7 @@ void StepInspector::sync()
     const QSignalBlocker blockDescription(m_description);
     const QSignalBlocker blockValue(m_value);
     m_action->setCurrentIndex(
-        m_action->findData(step->action, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_action->findData(step->action.wire(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
     // Editor fields hold the text as it is saved back.
     m_description->keepText(step->description);
     keepStoredText(m_selector, step->selector);
@@ -537,8 +537,9 @@ ScenarioEditor::ScenarioEditor(AppTestScenariosModel &page, QWidget *parent)
     });
     connect(m_route, &QLineEdit::textEdited, this,
         [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.route = Outside(text); }); });
-    connect(m_priority, &ChoiceButtons::activated, this,
-        [this](int index) { edit([&](AppTestSavedScenario &s) { s.priority = priorities.value(index); }); });
+    connect(m_priority, &ChoiceButtons::activated, this, [this](int index) {
+        edit([&](AppTestSavedScenario &s) { s.priority = Outside(priorities.value(index)); });
+    });
     connect(m_suite, &QLineEdit::textEdited, this,
         [this](const QString &text) { edit([&](AppTestSavedScenario &s) { s.suiteName = Outside(text); }); });
     connect(m_tags, &QLineEdit::textEdited, this,

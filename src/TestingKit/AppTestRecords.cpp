@@ -180,9 +180,9 @@ AppTestRun AppTestRun::decode(JSONDecoder &decoder)
 void AppTestRun::apply(const JSONValue &progress, const QDateTime &now)
 {
     if (std::optional<QString> value = progress["status"].string())
-        status = std::move(*value);
+        status = Outside(std::move(*value));
     if (std::optional<QString> value = progress["phase"].string())
-        phase = std::move(value);
+        phase = Outside(std::move(*value));
     if (std::optional<QString> value = progress["phaseDetail"].string())
         phaseDetail = Outside(std::move(*value));
     if (std::optional<qint64> value = progress["scenariosTotal"].intValue())
@@ -194,7 +194,7 @@ void AppTestRun::apply(const JSONValue &progress, const QDateTime &now)
     if (std::optional<QString> value = progress["error"].string())
         error = Outside(std::move(*value));
     // Every finished word stops the clock, so a cancelled or timed-out run's duration stops too.
-    if (!RunStatus::isActive(status) && !completedAt)
+    if (!RunStatus::isActive(status.wire()) && !completedAt)
         completedAt = now;
 }
 
@@ -312,7 +312,7 @@ struct StepPayload
     qint64 scenarioIndex = 0;
     qint64 stepIndex = 0;
     std::optional<Outside> scenarioName, stepAction, stepDescription, errorMessage;
-    std::optional<QString> stepStatus;
+    std::optional<Outside> stepStatus;
     std::optional<QDateTime> timestamp;
     static constexpr FieldTable fields {
         field("scenarioIndex", &StepPayload::scenarioIndex),

@@ -70,7 +70,7 @@ struct AppTestProject
     bool hasWebhookSecret = false; // "webhookSecretKey"
     bool hasGithubToken = false; // "githubTokenKey"
     qint64 savedScenarioCount = 0; // the length of "savedScenarios"
-    std::optional<QString> browserEngine;
+    std::optional<Outside> browserEngine;
 
     // Every member may be left out ("id" too); the name and repository are empty then.
     static AppTestProject decode(JSONDecoder &decoder);
@@ -83,7 +83,7 @@ size_t qHash(const AppTestProject &project, size_t seed = 0);
 struct AppTestPlannedScenario
 {
     Outside name = Outside(QStringLiteral("Scenario"));
-    QString priority = QStringLiteral("medium");
+    Outside priority = Outside(QStringLiteral("medium"));
     static constexpr FieldTable fields {
         field("name", &AppTestPlannedScenario::name, Wire::OrDefault {}),
         field("priority", &AppTestPlannedScenario::priority, Wire::OrDefault {}),
@@ -94,11 +94,11 @@ struct AppTestPlannedScenario
 struct AppTestRun
 {
     RowId id; // wire(): empty when the runner gave none
-    QString projectId; // empty when the runner gave none
+    Outside projectId; // empty when the runner gave none
     Outside environment = Outside(QStringLiteral("\u2014"));
     Outside environmentUrl; // shown, and opened when it is a URL
-    QString status;
-    std::optional<QString> phase;
+    Outside status;
+    std::optional<Outside> phase;
     std::optional<Outside> phaseDetail;
     std::optional<QDateTime> startedAt;
     std::optional<QDateTime> completedAt;
@@ -111,13 +111,13 @@ struct AppTestRun
     std::optional<Outside> branch;
     bool webhookTriggered = false;
     bool isDryRun = false;
-    std::optional<QString> browserEngine;
+    std::optional<Outside> browserEngine;
     std::optional<Outside> notes;
     std::optional<Outside> repoAnalysis;
     QList<AppTestPlannedScenario> plannedScenarios; // "scenarios"
-    std::optional<QString> parentRunId;
+    std::optional<Outside> parentRunId;
     std::optional<Outside> prTitle;
-    std::optional<QString> commitSha;
+    std::optional<Outside> commitSha;
     QList<Outside> viewportNames; // "name" of each object in "viewports"
     QMap<QString, QString> videoPaths; // scenario name or result id to a video artifact path
 
@@ -148,7 +148,7 @@ struct AppTestStepResult
     qint64 id = 0; // the position in the result's "steps"
     Outside action = Outside(QStringLiteral("step"));
     Outside description;
-    QString status = QStringLiteral("skipped");
+    Outside status = Outside(QStringLiteral("skipped"));
     std::optional<Outside> errorMessage;
     std::optional<QString> screenshotPath;
 
@@ -159,7 +159,7 @@ struct AppTestStepResult
 
 struct AppTestNetworkError
 {
-    QString method = QStringLiteral("GET");
+    Outside method = Outside(QStringLiteral("GET"));
     Outside url;
     qint64 status = 0;
     static constexpr FieldTable fields {
@@ -182,7 +182,7 @@ struct AppTestResult
     RowId id; // wire(): empty when the runner gave none
     Outside scenarioName; // required: runs and videos go by it
     std::optional<Outside> scenarioDescription;
-    QString status;
+    Outside status;
     std::optional<double> durationMs;
     std::optional<Outside> errorMessage;
     std::optional<QString> screenshotPath;
@@ -232,7 +232,7 @@ struct LiveStep
     qint64 stepIndex = 0;
     Outside action = Outside(QStringLiteral("step"));
     Outside description;
-    QString status = QStringLiteral("running");
+    Outside status = Outside(QStringLiteral("running"));
     std::optional<Outside> error;
     QDateTime at;
 

@@ -65,7 +65,7 @@ AppTestStepDraft AppTestStepDraft::decode(JSONDecoder &decoder)
 JSONValue AppTestStepDraft::json() const
 {
     QList<JSONValue::Member> members = membersOf(extra);
-    putMember(members, QStringLiteral("action"), JSONValue(action));
+    putMember(members, QStringLiteral("action"), JSONValue(action.wire()));
     putMember(members, QStringLiteral("description"), JSONValue(description.wire()));
     const std::pair<QString, const Outside *> inputs[] = {
         { QStringLiteral("selector"), &selector },
@@ -99,7 +99,7 @@ const QList<AppTestStepDraft::Group> &AppTestStepDraft::actions()
     return table;
 }
 
-AppTestStepDraft::Fields AppTestStepDraft::inputsOf(const QString &action)
+AppTestStepDraft::Fields AppTestStepDraft::inputsOf(const Outside &action)
 {
     static const QList<std::pair<QStringList, Fields>> table {
         { { "click", "hover", "verify_element", "verify_visual_element", "switch_tab" },
@@ -113,13 +113,13 @@ AppTestStepDraft::Fields AppTestStepDraft::inputsOf(const QString &action)
         { { "api_request", "mock_response" }, { true, true, true } },
     };
     for (const auto &[names, fields] : table) {
-        if (names.contains(action))
+        if (names.contains(action.wire()))
             return fields;
     }
     return {};
 }
 
-QString AppTestStepDraft::valuePrompt(const QString &action)
+QString AppTestStepDraft::valuePrompt(const Outside &action)
 {
     if (action == u"navigate" || action == u"open_tab")
         return QStringLiteral("/path or https://\u2026");
@@ -172,7 +172,7 @@ JSONValue AppTestSavedScenario::json() const
     putMember(members, QStringLiteral("description"), JSONValue(description.wire()));
     putMember(
         members, QStringLiteral("route"), JSONValue(route.isEmpty() ? QStringLiteral("/") : route.wire()));
-    putMember(members, QStringLiteral("priority"), JSONValue(priority));
+    putMember(members, QStringLiteral("priority"), JSONValue(priority.wire()));
     QList<JSONValue> stepDocuments;
     for (const AppTestStepDraft &step : steps)
         stepDocuments.append(step.json());
@@ -197,7 +197,7 @@ AppTestSavedScenario AppTestSavedScenario::blank()
     AppTestSavedScenario s;
     s.name = {};
     AppTestStepDraft first;
-    first.action = QStringLiteral("navigate");
+    first.action = Outside(QStringLiteral("navigate"));
     first.description = Outside(QStringLiteral("Open the page"));
     s.steps = { first };
     return s;

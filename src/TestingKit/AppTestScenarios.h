@@ -23,7 +23,7 @@ struct AppTestStepDraft
 {
     // Identifies the step in an editor's list only: new at every reading, never written.
     QUuid id = QUuid::createUuid();
-    QString action = QStringLiteral("navigate");
+    Outside action = Outside(QStringLiteral("navigate"));
     Outside description;
     Outside selector;
     Outside value;
@@ -49,19 +49,19 @@ struct AppTestStepDraft
 
     // The step actions offered, by group; an action outside them is still kept and written.
     static const QList<Group> &actions();
-    static Fields inputsOf(const QString &action); // the inputs an action takes
-    static QString valuePrompt(const QString &action);
+    static Fields inputsOf(const Outside &action); // the inputs an action takes
+    static QString valuePrompt(const Outside &action);
 
     friend bool operator==(const AppTestStepDraft &, const AppTestStepDraft &) = default;
 };
 
 struct AppTestSavedScenario
 {
-    QString id; // empty for a scenario the runner has not stored yet, or sent without one
+    Outside id; // empty for a scenario the runner has not stored yet, or sent without one
     Outside name = Outside(QStringLiteral("Scenario"));
     Outside description;
     Outside route = Outside(QStringLiteral("/"));
-    QString priority = QStringLiteral("medium");
+    Outside priority = Outside(QStringLiteral("medium"));
     QList<AppTestStepDraft> steps;
     QList<Outside> tags;
     Outside suiteName;

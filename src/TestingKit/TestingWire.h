@@ -15,13 +15,14 @@ using Date = Wire::RunnerDate;
 struct GivenId
 {
     static constexpr bool keepsDefault = true;
-    bool decode(JSONDecoder &decoder, QString &out) const
+    template<class Text> bool decode(JSONDecoder &decoder, Text &out) const
     {
         if (decoder.value().isNull())
             return false;
         return Wire::Id {}.decode(decoder, out);
     }
     JSONValue encode(const QString &item) const { return JSONValue(item); }
+    JSONValue encode(const Outside &item) const { return JSONValue(item.wire()); }
 };
 
 } // namespace Pelorin::TestingWire

@@ -363,6 +363,26 @@ private Q_SLOTS:
         QVERIFY(texts.contains(u"The AI is reading the failing step, error and screenshot\u2026"_s));
     }
 
+    // A request method is the runner's word: its line holds the bounded start of a megabyte one.
+    void aHugeNetworkMethodIsHeldByItsStart()
+    {
+        Test::AppTestingFixture f;
+        const QByteArray method(1 << 20, 'M');
+        const AppTestResult result = Test::decoded<AppTestResult>(
+            json(R"({"status":"failed","scenarioName":"S","networkErrors":[{"status":502,"method":")" + method
+                + R"(","url":"b"}]})"));
+        AppTestResultDetail detail(f.model->supervisor(), result, std::nullopt, false, {});
+        QVERIFY(detail.cardTitles().contains(u"Console & network"_s));
+        bool found = false;
+        for (const QString &text : labels(detail.widget())) {
+            if (!text.startsWith(u"MMM"_s))
+                continue;
+            found = true;
+            QVERIFY2(text.size() <= OutsideText::shownLimit, qPrintable(QString::number(text.size())));
+        }
+        QVERIFY(found);
+    }
+
     // A video's path is the runner's: its card holds a bounded start of a megabyte file name.
     void aHugeVideoNameIsHeldByItsStart()
     {
@@ -385,7 +405,7 @@ private Q_SLOTS:
     {
         QList<AppTestPlannedScenario> planned;
         for (int i = 1; i <= 9; ++i)
-            planned.append({ Outside(u"S"_s + QString::number(i)), u"critical"_s });
+            planned.append({ Outside(u"S"_s + QString::number(i)), Outside(u"critical"_s) });
         AppTestDryRunPreview nine(planned);
         QCOMPARE(nine.lines().size(), 10);
         QCOMPARE(nine.lines().first(), u"Dry run \u2014 9 scenarios would run"_s);
@@ -395,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(eight.lines().size(), 9);
         QCOMPARE(eight.lines().last(), u"S8"_s);
         // A 300-character name ends in an ellipsis instead of widening the preview.
-        AppTestDryRunPreview wide({ { Outside(QString(300, u'w')), u"high"_s } });
+        AppTestDryRunPreview wide({ { Outside(QString(300, u'w')), Outside(u"high"_s) } });
         const QString tooWide = Test::tooWide(&wide, 480);
         QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide));
     }

@@ -50,7 +50,7 @@ AppTestProject webShop()
 AppTestStepDraft draftStep(const QString &action, const QString &description = {})
 {
     AppTestStepDraft s;
-    s.action = action;
+    s.action = Outside(action);
     s.description = Outside(description);
     return s;
 }
@@ -59,7 +59,7 @@ QStringList stepActions(const AppTestStepsModel &steps)
 {
     QStringList actions;
     for (const AppTestStepDraft &s : steps.steps())
-        actions.append(s.description.isEmpty() ? s.action : s.description.wire());
+        actions.append(s.description.isEmpty() ? s.action.wire() : s.description.wire());
     return actions;
 }
 
@@ -147,7 +147,8 @@ private Q_SLOTS:
         QCOMPARE(stepActions(steps), after);
         // Every edit lands in the page's draft.
         QCOMPARE(d.page.draft()->steps, steps.steps());
-        QCOMPARE(steps.selectedStep().transform([](const auto &s) { return s.action; }).value_or(QString()),
+        QCOMPARE(
+            steps.selectedStep().transform([](const auto &s) { return s.action.wire(); }).value_or(QString()),
             selection);
         for (int i = 0; i < steps.rowCount(); ++i)
             QCOMPARE(steps.index(i).data(AppTestStepsModel::PositionRole).toInt(), i + 1);
@@ -460,7 +461,7 @@ private Q_SLOTS:
         QTRY_COMPARE(editor.tagsField()->text(), u"a, b"_s);
         // An unknown priority selects no segment; a segment writes the lower-case word.
         AppTestSavedScenario urgent = *d.page.draft();
-        urgent.priority = u"urgent"_s;
+        urgent.priority = Outside(u"urgent"_s);
         d.page.setDraft(urgent);
         QCOMPARE(editor.priorityPicker()->currentIndex(), -1);
         Q_EMIT editor.priorityPicker()->activated(1);

@@ -143,8 +143,8 @@ private Q_SLOTS:
             "videoPaths": {"Login": "runs/r/v.webm"}})"));
         QCOMPARE(run.environment, Outside(u"—"_s));
         QVERIFY(run.projectId.isEmpty());
-        const QList<AppTestPlannedScenario> planned { { Outside(u"Login"_s), u"medium"_s },
-            { Outside(u"Scenario"_s), u"high"_s } };
+        const QList<AppTestPlannedScenario> planned { { Outside(u"Login"_s), Outside(u"medium"_s) },
+            { Outside(u"Scenario"_s), Outside(u"high"_s) } };
         QCOMPARE(run.plannedScenarios, planned);
         QCOMPARE(run.viewportNames, QList<Outside> { Outside(u"mobile"_s) });
         QCOMPARE(run.videoPaths.size(), 1);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         AppTestRun run = Test::decoded<AppTestRun>(json(
             R"({"id":"r","status":"running","phase":"p","phaseDetail":"d","error":"e","scenariosPassed":1})"));
         run.apply(json(progress), recordsNow);
-        QTEST(run.status, "status");
+        QTEST(run.status.wire(), "status");
         QTEST(run.scenariosPassed.value_or(-1), "passed");
         QFETCH(bool, completed);
         QCOMPARE(run.completedAt, completed ? std::optional(recordsNow) : std::nullopt);
@@ -226,7 +226,7 @@ private Q_SLOTS:
         auto y = Test::decoded<AppTestResult>(json(
             R"({"id":"x","status":"failed","scenarioName":"L","viewport":"mobile","steps":[{"action":"click"}]})"));
         QCOMPARE(x, y);
-        y.steps[0].status = u"passed"_s;
+        y.steps[0].status = Outside(u"passed"_s);
         QVERIFY(x != y);
     }
 
@@ -239,8 +239,8 @@ private Q_SLOTS:
         const QList<AppTestMetric> perf { { u"TTFB"_s, 80 }, { u"LCP"_s, 1200 } };
         QCOMPARE(r.perf, perf);
         QCOMPARE(r.networkErrorCount, 2);
-        const QList<AppTestNetworkError> errors { { u"GET"_s, Outside(u"/api"_s), 500 },
-            { u"GET"_s, Outside(), 0 } };
+        const QList<AppTestNetworkError> errors { { Outside(u"GET"_s), Outside(u"/api"_s), 500 },
+            { Outside(u"GET"_s), Outside(), 0 } };
         QCOMPARE(r.networkErrors, errors);
         QCOMPARE(r.steps.size(), 2);
         QCOMPARE(r.steps[1].id, 1);
@@ -338,12 +338,12 @@ private Q_SLOTS:
         QCOMPARE(
             Test::decoded<AppTestSavedScenario>(json(R"({"name":"n","priority":"low"})")).priorityRank(), 3);
         using F = AppTestStepDraft::Fields;
-        QCOMPARE(AppTestStepDraft::inputsOf(u"type"_s), (F { true, true, false }));
-        QCOMPARE(AppTestStepDraft::inputsOf(u"verify_text"_s), (F { true, false, true }));
-        QCOMPARE(AppTestStepDraft::inputsOf(u"close_tab"_s), F {});
-        QCOMPARE(AppTestStepDraft::inputsOf(u"unknown"_s), F {});
-        QCOMPARE(AppTestStepDraft::valuePrompt(u"click"_s), u"Value (supports ${VAR})"_s);
-        QCOMPARE(AppTestStepDraft::valuePrompt(u"open_tab"_s), u"/path or https://…"_s);
+        QCOMPARE(AppTestStepDraft::inputsOf(Outside(u"type"_s)), (F { true, true, false }));
+        QCOMPARE(AppTestStepDraft::inputsOf(Outside(u"verify_text"_s)), (F { true, false, true }));
+        QCOMPARE(AppTestStepDraft::inputsOf(Outside(u"close_tab"_s)), F {});
+        QCOMPARE(AppTestStepDraft::inputsOf(Outside(u"unknown"_s)), F {});
+        QCOMPARE(AppTestStepDraft::valuePrompt(Outside(u"click"_s)), u"Value (supports ${VAR})"_s);
+        QCOMPARE(AppTestStepDraft::valuePrompt(Outside(u"open_tab"_s)), u"/path or https://…"_s);
         qsizetype count = 0;
         for (const auto &group : AppTestStepDraft::actions())
             count += group.items.size();
