@@ -298,38 +298,54 @@ RecordingSuggestion RecordingSuggestion::decode(JSONDecoder &decoder)
 
 QString RecordingSuggestion::describe(const JSONValue &step)
 {
+    // Every text of the step is the runner's: each isolated and bounded, so a right-to-left one
+    // cannot reorder our words after it, nor a megabyte command hold the card. A number is written
+    // as it came.
+    const auto part = [&](const char *key, const QString &missing = {}) {
+        const JSONValue value = step[key];
+        if (value.isNumber())
+            return value.string().value_or(missing);
+        if (const std::optional<QString> text = value.string(); text && !text->isEmpty())
+            return OutsideText::sentence(QStringLiteral("%1"), Outside(*text));
+        return missing;
+    };
     const QString type = recordingText(step, "type", QStringLiteral("step"));
-    const auto value = [&](const char *key) { return step[key].string(); };
+    const QString unknown = QStringLiteral("?");
+    bool known = true;
     QString detail;
     if (type == u"moveMouse" || type == u"browserClickAt") {
-        detail = u'(' + value("x").value_or(QStringLiteral("?")) + u", "
-            + value("y").value_or(QStringLiteral("?")) + u')';
+        detail = u'(' + part("x", unknown) + u", " + part("y", unknown) + u')';
     } else if (type == u"click") {
-        const std::optional<QString> button = value("button");
+        const std::optional<QString> button = step["button"].string();
         if (button && *button != u"left")
-            detail = u'[' + *button + u']';
+            detail = u'[' + part("button") + u']';
     } else if (type == u"type" || type == u"browserType") {
-        detail = u'“' + value("text").value_or(QString()) + u'”';
+        detail = u'“' + part("text") + u'”';
     } else if (type == u"press") {
-        detail = step["keys"].stringArray().join(QStringLiteral(" + "));
+        QStringList keys;
+        for (const QString &key : step["keys"].stringArray())
+            keys.append(OutsideText::sentence(QStringLiteral("%1"), Outside(key)));
+        detail = keys.join(QStringLiteral(" + "));
     } else if (type == u"wait") {
-        detail = value("ms").value_or(QStringLiteral("?")) + u" ms";
+        detail = part("ms", unknown) + u" ms";
     } else if (type == u"screenshot" || type == u"browserScreenshot") {
-        detail = value("name").value_or(QString());
+        detail = part("name");
     } else if (type == u"runShell") {
-        detail = value("command").value_or(QString());
+        detail = part("command");
     } else if (type == u"browserNavigate") {
-        detail = u"→ " + value("url").value_or(QString());
+        detail = u"→ " + part("url");
     } else if (type == u"aiClick" || type == u"browserAiClick" || type == u"browserClick") {
-        detail = value("description").value_or(value("selector").value_or(QString()));
+        detail = step["description"].string() ? part("description") : part("selector");
     } else if (type == u"aiVerify") {
-        detail = value("condition").value_or(QString());
+        detail = part("condition");
     } else if (type == u"aiNavigate") {
-        detail = value("goal").value_or(QString());
+        detail = part("goal");
     } else {
-        detail = value("description").value_or(QString());
+        known = type == u"step";
+        detail = part("description");
     }
-    return detail.isEmpty() ? type : type + u' ' + detail;
+    const QString word = known ? type : OutsideText::sentence(QStringLiteral("%1"), Outside(type));
+    return detail.isEmpty() ? word : word + u' ' + detail;
 }
 
 } // namespace Pelorin

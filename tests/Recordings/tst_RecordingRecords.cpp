@@ -231,11 +231,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("step");
         QTest::addColumn<QString>("line");
         QTest::newRow("right click") << QByteArray(R"({"type":"click","button":"right"})")
-                                     << u"click [right]"_s;
+                                     << u"click [\u2068right\u2069]"_s;
         QTest::newRow("left click") << QByteArray(R"({"type":"click","button":"left"})") << u"click"_s;
         QTest::newRow("wait") << QByteArray(R"({"type":"wait","ms":500})") << u"wait 500 ms"_s;
         QTest::newRow("wait, no ms") << QByteArray(R"({"type":"wait"})") << u"wait ? ms"_s;
-        QTest::newRow("press") << QByteArray(R"({"type":"press","keys":["cmd","c"]})") << u"press cmd + c"_s;
+        QTest::newRow("press") << QByteArray(R"({"type":"press","keys":["cmd","c"]})")
+                               << u"press \u2068cmd\u2069 + \u2068c\u2069"_s;
         QTest::newRow("move, no y") << QByteArray(R"({"type":"moveMouse","x":5})") << u"moveMouse (5, ?)"_s;
         QTest::newRow("move, decimals")
             << QByteArray(R"({"type":"browserClickAt","x":1.5,"y":120})") << u"browserClickAt (1.5, 120)"_s;
@@ -243,18 +244,28 @@ private Q_SLOTS:
             << QByteArray(R"({"type":"browserNavigate"})") << u"browserNavigate → "_s;
         QTest::newRow("type, no text") << QByteArray(R"({"type":"type"})") << u"type “”"_s;
         QTest::newRow("selector") << QByteArray("{\"type\":\"browserClick\",\"selector\":\"#go\"}")
-                                  << u"browserClick #go"_s;
+                                  << u"browserClick \u2068#go\u2069"_s;
         QTest::newRow("verify takes condition only")
             << QByteArray(R"({"type":"aiVerify","description":"x"})") << u"aiVerify"_s;
         QTest::newRow("no type") << QByteArray(R"({})") << u"step"_s;
-        QTest::newRow("other with description")
-            << QByteArray(R"({"type":"custom","description":"do it"})") << u"custom do it"_s;
+        QTest::newRow("other with description") << QByteArray(R"({"type":"custom","description":"do it"})")
+                                                << u"\u2068custom\u2069 \u2068do it\u2069"_s;
     }
     void describeSteps()
     {
         QFETCH(QByteArray, step);
         QFETCH(QString, line);
         QCOMPARE(RecordingSuggestion::describe(JSONValue::parse(step).value()), line);
+    }
+
+    // A step's command from the runner, a megabyte long, goes into the card as its bounded start.
+    void aHugeStepCommandShowsItsStart()
+    {
+        const QString command(1 << 20, u'c');
+        const QString line = RecordingSuggestion::describe(
+            JSONValue::parse(u"{\"type\":\"runShell\",\"command\":\"%1\"}"_s.arg(command).toUtf8()).value());
+        QVERIFY(line.startsWith(u"runShell \u2068ccc"_s));
+        QVERIFY2(line.size() <= OutsideText::shownLimit + 16, qPrintable(QString::number(line.size())));
     }
 };
 
