@@ -34,8 +34,9 @@ std::expected<QList<AppTestAnalyticsModel::TrendPoint>, RunnerError> trendOf(con
         if (!point.startedAt)
             return std::unexpected(RunnerError::unreadable());
         // A point without its run only keys its place in the chart.
-        points.append({ point.runId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces)),
-            *point.startedAt, point.passRate });
+        points.append(
+            { point.runId ? point.runId->wire() : QUuid::createUuid().toString(QUuid::WithoutBraces),
+                *point.startedAt, point.passRate });
     }
     return points;
 }

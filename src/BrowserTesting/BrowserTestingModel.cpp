@@ -295,11 +295,12 @@ QCoro::Task<> BrowserTestingModel::load(CancellationToken cancel)
     if (!projects)
         failed(tr("Projects"), projects.error());
     if (active) {
-        const QList<QString> &ids = active->items;
+        const QList<Outside> &ids = active->items;
         QList<ActiveRun> kept = m_activeRuns;
-        kept.removeIf([&](const ActiveRun &run) { return !ids.contains(run.key); });
+        kept.removeIf([&](const ActiveRun &run) { return !ids.contains(Outside(run.key)); });
         setActiveRuns(std::move(kept));
-        for (const QString &id : ids) {
+        for (const Outside &each : ids) {
+            const QString &id = each.wire(); // a key and a request's path, never shown
             if (activeIndex(id) >= 0)
                 continue; // what earlier loads and events made of it stays
             // A run of defaults, or of another run, would show under the id asked for.

@@ -202,7 +202,7 @@ using BrowserSuitesReply = ListUnder<"suites", BrowserTestSuite>;
 using BrowserSuiteReply = RecordUnder<"suite", BrowserTestSuite>;
 
 using BrowserResultsReply = ListUnder<"results", BrowserTestResult>;
-using BrowserActiveRunsReply = ListUnder<"activeRunIds", QString>;
+using BrowserActiveRunsReply = ListUnder<"activeRunIds", Outside>;
 
 // What a scaffold wrote: only the number of its files is shown.
 struct BrowserScaffoldReply

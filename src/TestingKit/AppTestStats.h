@@ -66,7 +66,7 @@ using AppTestCoverageReply = RecordUnder<"coverage", AppTestCoverage>;
 // One run of a project's pass-rate trend.
 struct AppTestTrendPoint
 {
-    std::optional<QString> runId;
+    std::optional<Outside> runId;
     std::optional<QDateTime> startedAt; // the analytics chart needs it; a sparkline does not
     double passRate = 0; // a percentage
     static constexpr FieldTable fields {
